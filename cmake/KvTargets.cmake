@@ -1,0 +1,51 @@
+# Helpers that keep every library and test executable alike.
+#
+# kv_add_library(<name> DIR <folder> [DEPS <targets...>])
+#   One static library from every .cpp/.h below <folder> (recursively).
+# kv_add_tests(<name> DIR <folder> [DEPS <targets...>] [LABELS <labels...>])
+#   One GoogleTest executable from every .cpp below <folder>, with a shared main
+#   that starts a QApplication (offscreen unless a display is set) and points
+#   the settings store at a temporary folder.
+
+function(kv_add_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.c)
+  list(FILTER _srcs INCLUDE REGEX "\\.(cpp|c)$")
+  if(_srcs)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.c)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${ARG_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  else()
+    # A folder that has no sources yet still takes part in the build.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ARG_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
+endfunction()
+
+function(kv_add_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+  if(NOT _srcs)
+    return()
+  endif()
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+      KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      KV_SHARED_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
+      KV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+endfunction()

@@ -1,0 +1,23 @@
+// Shared main of every test executable: one QApplication for widget and
+// painting tests, a private settings folder, a private temporary folder.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Tests never touch the user's settings.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Ekor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kalvora3DTests"));
+    return RUN_ALL_TESTS();
+}

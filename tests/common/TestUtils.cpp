@@ -1,0 +1,49 @@
+#include "TestUtils.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace kvtest {
+
+QString dataDir() { return QStringLiteral(KV_TEST_DATA_DIR_STR); }
+QString sharedTestDataDir() { return QStringLiteral(KV_SHARED_TESTDATA_DIR_STR); }
+QString binDir() { return QStringLiteral(KV_BIN_DIR_STR); }
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+int runProgram(const QString &program, const QStringList &args, QString *output, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.waitForFinished(timeoutMs);
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+bool haveProgram(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+} // namespace kvtest

@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers shared by the test executables.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kvtest {
+
+// Folder with the small fixtures stored in the repository (tests/data).
+QString dataDir();
+// Folder with the shared test files that nothing here can make (../shared/testdata).
+QString sharedTestDataDir();
+// Folder of the built programs (stand-ins for outside programs, helper libraries).
+QString binDir();
+
+// Whole file as bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &data);
+
+// Runs a program with arguments (no shell); returns its exit code, or -1 when it
+// could not start. Standard output and error go to *output when given.
+int runProgram(const QString &program, const QStringList &args, QString *output = nullptr,
+               int timeoutMs = 120000);
+// True when a program is on the PATH.
+bool haveProgram(const QString &program);
+
+} // namespace kvtest
