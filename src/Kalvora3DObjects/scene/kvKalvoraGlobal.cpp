@@ -61,9 +61,9 @@ const QString kJupiterHost = QStringLiteral("https://jupiter.kalvora3d.net/");
 const QString kEkorHost = QStringLiteral("nimbora.kalvora3d.net");
 const QString kGeusNimboraHost = QStringLiteral("nimbora-survey.kalvora3d.net");
 
-const QColor kLime(0, 255, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kRed(255, 0, 0);
+constexpr TColor kLime = clLime;
+constexpr TColor kYellow = kv::rgbColor(255, 255, 0);
+constexpr TColor kRed = clRed;
 
 } // namespace
 
@@ -453,7 +453,7 @@ TekKalvoraInterpolation *TekKalvoraGlobal::KalvoraInterpolation()
 
 // --- memory and frame rate ------------------------------------------------------------
 
-QColor TekKalvoraGlobal::SystemMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalPhys)
+TColor TekKalvoraGlobal::SystemMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalPhys)
 {
     const double ratio = kbTotalPhys < 1 ? 0.0 : double(kbAvailPhys) / double(kbTotalPhys);
     if (ratio < 0.1)
@@ -463,7 +463,7 @@ QColor TekKalvoraGlobal::SystemMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotal
     return kLime;
 }
 
-QColor TekKalvoraGlobal::ProcessMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalVirtual, qint64 kbWorkingSet)
+TColor TekKalvoraGlobal::ProcessMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalVirtual, qint64 kbWorkingSet)
 {
     if (kbAvailPhys < 10000)
         return kRed;
@@ -477,7 +477,7 @@ QColor TekKalvoraGlobal::ProcessMemoryColorFor(qint64 kbAvailPhys, qint64 kbTota
     return kLime;
 }
 
-QColor TekKalvoraGlobal::FPSColorFor(double fps)
+TColor TekKalvoraGlobal::FPSColorFor(double fps)
 {
     if (fps > 26)
         return kLime;

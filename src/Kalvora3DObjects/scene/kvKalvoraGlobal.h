@@ -7,7 +7,8 @@
 // One instance per program: the program creates it first thing in main() and
 // frees it last (KalvoraGlobal() answers it meanwhile). The toolbox program
 // uses the same class with AppType atToolbox.
-#include <QColor>
+#include "kvColor.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -233,17 +234,17 @@ public:
     qint64 KBTotalVirtual() const { return FKBTotalVirtual; }
     qint64 KBAvailVirtual() const { return FKBAvailVirtual; }
     qint64 KBWorkingSetSize() const { return FKBWorkingSetSize; }
-    QColor SystemMemoryColor() const { return FSystemMemoryColor; }
-    QColor ProcessMemoryColor() const { return FProcessMemoryColor; }
-    QColor FPSColor() const { return FFPSColor; }
+    TColor SystemMemoryColor() const { return FSystemMemoryColor; }
+    TColor ProcessMemoryColor() const { return FProcessMemoryColor; }
+    TColor FPSColor() const { return FFPSColor; }
     KV_GLOBAL_PROP(double, FPS, 0)
     KV_GLOBAL_PROP(bool, FPSCollect, false)
 
 public:
     // Indicator colours from the figures (kilobytes, frames per second).
-    static QColor SystemMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalPhys);
-    static QColor ProcessMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalVirtual, qint64 kbWorkingSet);
-    static QColor FPSColorFor(double fps);
+    static TColor SystemMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalPhys);
+    static TColor ProcessMemoryColorFor(qint64 kbAvailPhys, qint64 kbTotalVirtual, qint64 kbWorkingSet);
+    static TColor FPSColorFor(double fps);
 
     // --- operations ---
     // Makes this instance's own temporary folder (unique name, private to the
@@ -299,9 +300,9 @@ private:
     qint64 FKBTotalVirtual = 0;
     qint64 FKBAvailVirtual = 0;
     qint64 FKBWorkingSetSize = 0;
-    QColor FSystemMemoryColor;
-    QColor FProcessMemoryColor;
-    QColor FFPSColor;
+    TColor FSystemMemoryColor;
+    TColor FProcessMemoryColor;
+    TColor FFPSColor;
 };
 
 #undef KV_GLOBAL_PROP
