@@ -1,5 +1,7 @@
 #include "qmColorScale.h"
 
+#include "kvSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -252,4 +254,55 @@ double TqmColorScale::MaxValue() const noexcept
 {
     const TqmColorNode *node = FColorNodes.Last();
     return node ? node->FValue : 0.0;
+}
+
+// ---------------------------------------------------------------- registry form
+
+void TqmColorNodes::SaveColorsRegistry(const QString &keyName) const
+{
+    kv::SettingsStore store;
+    if (!store.OpenKey(keyName, true))
+        return;
+    store.WriteInteger(QStringLiteral("ColorCount"), Count());
+    for (int i = 0; i < Count(); ++i) {
+        const TqmColorNode *node = FItems[static_cast<size_t>(i)].get();
+        try {
+            store.WriteFloat(QStringLiteral("Color%1Value").arg(i), node->Value());
+            store.WriteInteger(QStringLiteral("Color%1").arg(i), node->Color());
+        } catch (const std::exception &) {
+            // a node that cannot be written is skipped
+        }
+    }
+    store.CloseKey();
+}
+
+void TqmColorNodes::LoadColorsRegistry(const QString &keyName, int count)
+{
+    kv::SettingsStore store;
+    if (!store.OpenKey(keyName, false))
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (!store.ValueExists(QStringLiteral("Color%1Value").arg(i))
+            || !store.ValueExists(QStringLiteral("Color%1").arg(i))) {
+            store.CloseKey();
+            return;
+        }
+    }
+    Clear();
+    for (int i = 0; i < count; ++i) {
+        double value = 0.0;
+        TColor color = 0;
+        try {
+            value = store.ReadFloat(QStringLiteral("Color%1Value").arg(i));
+        } catch (const std::exception &) {
+            value = 0.0;
+        }
+        try {
+            color = store.ReadInteger(QStringLiteral("Color%1").arg(i));
+        } catch (const std::exception &) {
+            color = 0;
+        }
+        AddNew(value, color);
+    }
+    store.CloseKey();
 }
