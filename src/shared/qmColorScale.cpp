@@ -1,6 +1,10 @@
 #include "qmColorScale.h"
 
 #include "kvSettings.h"
+#include "qmXMLUtils.h"
+
+#include <QDomDocument>
+#include <QDomElement>
 
 #include <algorithm>
 #include <cmath>
@@ -305,4 +309,57 @@ void TqmColorNodes::LoadColorsRegistry(const QString &keyName, int count)
         AddNew(value, color);
     }
     store.CloseKey();
+}
+
+// ---------------------------------------------------------------- XML form
+
+void TqmColorScale::SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const
+{
+    if (parent.isNull())
+        return;
+    QDomElement node = doc.createElement(nodeName);
+    parent.appendChild(node);
+    XMLWriteString(node, QStringLiteral("Name"), FName);
+    XMLWriteBool(node, QStringLiteral("Discrete"), FDiscrete);
+    XMLWriteBool(node, QStringLiteral("Logarithmic"), FLogarithmic);
+    XMLWriteBool(node, QStringLiteral("ShowLog"), FShowLog);
+    XMLWriteInteger(node, QStringLiteral("ColorCount"), FColorNodes.Count());
+    for (int i = 0; i < FColorNodes.Count(); ++i) {
+        const TqmColorNode *n = FColorNodes.FItems[static_cast<size_t>(i)].get();
+        XMLWriteInteger(node, QStringLiteral("CSColor%1").arg(i), n->Color());
+        XMLWriteFloatDecimals(node, QStringLiteral("CSValue%1").arg(i), n->Value(), 5);
+    }
+}
+
+void TqmColorScale::LoadXML(const QDomDocument &, const QDomElement &parent, const QString &nodeName,
+                            QChar decimalSep)
+{
+    const QDomElement node = XMLFindChildNode(parent, nodeName);
+    if (node.isNull())
+        return;
+    // Everything is read first, so that a value that does not convert leaves
+    // the scale as it was.
+    const QString name = XMLReadString(node, QStringLiteral("Name"), QString());
+    const bool discrete = XMLReadBool(node, QStringLiteral("Discrete"), FDiscrete);
+    const bool logarithmic = XMLReadBool(node, QStringLiteral("Logarithmic"), FLogarithmic);
+    const bool showLog = XMLReadBool(node, QStringLiteral("ShowLog"), FShowLog);
+    const int count = XMLReadInteger(node, QStringLiteral("ColorCount"), 0);
+    std::vector<std::pair<double, TColor>> nodes;
+    if (count > 0) {
+        nodes.reserve(static_cast<size_t>(std::min(count, 100000)));
+        for (int i = 0; i < count; ++i) {
+            const TColor color = XMLReadInteger(node, QStringLiteral("CSColor%1").arg(i), 0);
+            const double value = XMLReadFloat(node, QStringLiteral("CSValue%1").arg(i), i, decimalSep);
+            nodes.emplace_back(value, color);
+        }
+    }
+    FName = name;
+    FDiscrete = discrete;
+    FLogarithmic = logarithmic;
+    FShowLog = showLog;
+    if (count > 0) {
+        FColorNodes.Clear();
+        for (const auto &[value, color] : nodes)
+            FColorNodes.AddNew(value, color);
+    }
 }
