@@ -17,14 +17,10 @@
 
 #include "qmRegistry.h"
 #define KV_HAVE_QM_REGISTRY 1
-#if __has_include("qmLogFile.h")
 #include "qmLogFile.h"
 #define KV_HAVE_QM_LOGFILE 1
-#endif
-#if __has_include("qmUtils.h")
 #include "qmUtils.h"
 #define KV_HAVE_QM_UTILS 1
-#endif
 #if __has_include("qmHostValidation.h")
 #include "qmHostValidation.h"
 #define KV_HAVE_QM_HOSTS 1

@@ -111,12 +111,8 @@ TEST_F(BackupTest, CreateBackupFile)
 
 TEST_F(BackupTest, FailedCopyAsksWhetherToGoOn)
 {
-    kvtest::writeFile(project, "v1");
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(dir.path()).isWritable()) {
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
+    // Something of the project's name that cannot be copied.
+    QDir().mkpath(project);
     QString asked;
     TModalResult answer = TModalResult::mrNo;
     const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
@@ -124,12 +120,13 @@ TEST_F(BackupTest, FailedCopyAsksWhetherToGoOn)
         return answer;
     });
     EXPECT_FALSE(CreateBackupFile(project));
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("Could not create backup file: ") + project + QStringLiteral(".Backup_1\n")));
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Could not create backup file: ") + project + QStringLiteral(".Backup_1\n")))
+        << asked.toStdString();
     EXPECT_TRUE(asked.endsWith(QStringLiteral("\nProceed anyway?")));
     answer = TModalResult::mrYes;
     EXPECT_TRUE(CreateBackupFile(project));
     SetMessageDlgHandler(old);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".Backup_1")));
 }
 
 TEST_F(BackupTest, DeleteOldBackupFilesKeepsTheNewest)
