@@ -1,11 +1,11 @@
 #include "qmDllWrapper.h"
 
-#include <QApplication>
+#include "qmUtils.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -15,12 +15,6 @@ QString &libraryFolderOverride()
 {
     static QString folder;
     return folder;
-}
-
-TdllWrapper::TErrorHandler &errorHandler()
-{
-    static TdllWrapper::TErrorHandler handler;
-    return handler;
 }
 
 } // namespace
@@ -77,11 +71,6 @@ QByteArray TdllWrapper::PlatformSymbolName(const char *AExportedName)
     return name;
 }
 
-void TdllWrapper::SetErrorHandler(TErrorHandler AHandler)
-{
-    errorHandler() = std::move(AHandler);
-}
-
 void TdllWrapper::LoadDll()
 {
     FDllHandle = 0;
@@ -130,14 +119,6 @@ void TdllWrapper::SetBuiltIn()
 
 void TdllWrapper::ShowLoadError() const
 {
-    const QString text = FErrorMsgLine1 + QLatin1Char('\n') + FErrorMsgLine2;
-    if (errorHandler()) {
-        errorHandler()(text);
-        return;
-    }
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text,
-                              QMessageBox::Ok);
-    else
-        qWarning("%s", qPrintable(text));
+    MessageDlgOwnerCentered(nullptr, FErrorMsgLine1 + QLatin1Char('\n') + FErrorMsgLine2,
+                            TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }

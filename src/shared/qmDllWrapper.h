@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <memory>
 
 class QLibrary;
@@ -45,11 +44,6 @@ public:
     // Name under which this platform exports an entry point given in its
     // decorated form ("_dfsFileRead@12" is dfsFileRead outside Windows).
     static QByteArray PlatformSymbolName(const char *AExportedName);
-
-    // Receives the error message of a failed load; the default shows an error
-    // message box. Tests replace it to answer the message.
-    using TErrorHandler = std::function<void(const QString &)>;
-    static void SetErrorHandler(TErrorHandler AHandler);
 
 protected:
     // Binds the entry points of the loaded library (each lookup on its own).

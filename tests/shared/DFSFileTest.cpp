@@ -2,6 +2,7 @@
 // that the tests build into the program folder (tests/fakes/fakeufs.c).
 #include "qmDFS.h"
 #include "qmGrid.h"
+#include "qmUtils.h"
 
 #include "TestUtils.h"
 
@@ -56,12 +57,16 @@ protected:
     void SetUp() override
     {
         TdllWrapper::SetLibraryFolder(QString());
-        TdllWrapper::SetErrorHandler([this](const QString &text) { messages << text; });
+        FPrevious = SetMessageDlgHandler([this](const QString &text, TMsgDlgType type, TMsgDlgButtons) {
+            if (type == TMsgDlgType::mtError)
+                messages << text;
+            return TModalResult::mrOk;
+        });
     }
     void TearDown() override
     {
         TdllWrapper::SetLibraryFolder(QString());
-        TdllWrapper::SetErrorHandler(nullptr);
+        SetMessageDlgHandler(FPrevious);
     }
     QString write(const FakeDfs &f, const QString &name = QStringLiteral("model.dfs2"))
     {
@@ -78,6 +83,7 @@ protected:
 
     QTemporaryDir dir;
     QStringList messages;
+    TMessageDlgHandler FPrevious;
 };
 
 } // namespace
