@@ -175,6 +175,12 @@ TEST(GridFilesSurferTest, Surfer7OwnBlankIsBlankEverywhere)
   EXPECT_FALSE(header.HasValues());
   EXPECT_DOUBLE_EQ(header.MaxValue(), 9.0);
   EXPECT_TRUE(header.NodeIsBlank(0, 0));
+  // Re-opening a loaded grid header-only drops its values; opening it again loads them.
+  grid.Open(path, true);
+  EXPECT_FALSE(grid.HasValues());
+  EXPECT_TRUE(grid.NodeIsBlank(2, 1));
+  grid.Open(path, false);
+  EXPECT_DOUBLE_EQ(grid.GetValue(2, 1), 9.0);
 }
 
 TEST(GridFilesSurferTest, RecognitionByExtensionAndMagic)
