@@ -13,10 +13,8 @@
 
 #include <stdexcept>
 
-#if __has_include("qmRegistry.h") && __has_include("qmRegistry.cpp")
 #include "qmRegistry.h"
 #define KV_HAVE_QM_REGISTRY 1
-#endif
 #if __has_include("qmLogFile.h")
 #include "qmLogFile.h"
 #define KV_HAVE_QM_LOGFILE 1

@@ -1,5 +1,6 @@
 // The program-wide object: temporary folders, links, flags, indicators.
 #include "kvKalvoraGlobal.h"
+#include "qmRegistry.h"
 
 #include "TestUtils.h"
 
@@ -170,4 +171,84 @@ TEST(KalvoraGlobal, IndicatorColours)
     EXPECT_EQ(TekKalvoraGlobal::FPSColorFor(26), yellow);
     EXPECT_EQ(TekKalvoraGlobal::FPSColorFor(12.5), yellow);
     EXPECT_EQ(TekKalvoraGlobal::FPSColorFor(12), clRed);
+}
+
+// --- general settings in the settings store -------------------------------------------
+
+TEST(KalvoraGlobalSettings, FirstStartKeepsBuiltInAddressesThenStoredOnesWin)
+{
+    QTemporaryDir root;
+    {
+        TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("NewInstall"), true);
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_Ekor_Nimbora"), QStringLiteral("stored.host"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_GEUS_JupiterSVG"), QStringLiteral("https://stored/pdf"));
+    }
+    QString builtIn;
+    {
+        TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+        EXPECT_TRUE(g.NewInstall());
+        EXPECT_NE(g.URL_Ekor_Nimbora(), QStringLiteral("stored.host"));
+        builtIn = g.URL_Ekor_Nimbora();
+        TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
+        EXPECT_FALSE(reg.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("NewInstall"), true));
+        // The run writes its (built-in) addresses back when it ends.
+        g.SetURL_Ekor_Nimbora(QStringLiteral("stored.host"));
+        g.SetURL_GEUS_JupiterPDF(QStringLiteral("https://stored/pdf"));
+    }
+    {
+        TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+        EXPECT_FALSE(g.NewInstall());
+        EXPECT_EQ(g.URL_Ekor_Nimbora(), QStringLiteral("stored.host"));
+        EXPECT_EQ(g.URL_GEUS_JupiterPDF(), QStringLiteral("https://stored/pdf"));
+        // The survey's cloud host is written but never read back.
+        TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_GEUS_Nimbora"), QStringLiteral("elsewhere"));
+    }
+    TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+    EXPECT_NE(g.URL_GEUS_Nimbora(), QStringLiteral("elsewhere"));
+    EXPECT_NE(builtIn, QString());
+}
+
+TEST(KalvoraGlobalSettings, ValuesSurviveARestartAndClosingTheDialogWritesThem)
+{
+    QTemporaryDir root;
+    {
+        TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+        g.SetMouse3DSize(123.5);
+        g.SetBackupKeep(9);
+        g.SetSelectObjectOn3DClick(true);
+        g.SetGridValueTypeKv(TGridValueType(1));
+        g.SetOnlineTimeoutNb(30000);
+        g.SetUserColorDir(QStringLiteral("/colours"));
+        g.SetUSerSymbolDir(QStringLiteral("/symbols"));
+    }
+    {
+        TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+        EXPECT_EQ(g.Mouse3DSize(), 123.5);
+        EXPECT_EQ(g.BackupKeep(), 9);
+        EXPECT_TRUE(g.SelectObjectOn3DClick());
+        EXPECT_EQ(g.GridValueTypeKv(), TGridValueType(1));
+        EXPECT_EQ(g.OnlineTimeoutNb(), 30000);
+        EXPECT_EQ(g.UserColorDir(), QStringLiteral("/colours"));
+        EXPECT_EQ(g.USerSymbolDir(), QStringLiteral("/symbols"));
+        TqmRegistry shared(QStringLiteral("Software\\Ekor\\Shared"));
+        EXPECT_EQ(shared.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("UserSymbolDir"), QString()),
+                  QStringLiteral("/symbols"));
+
+        // A dialog closed with "Close" changes nothing, yet everything is written.
+        TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("BackupKeep"), 1);
+        int shown = 0;
+        TekKalvoraGlobal::SetGeneralSettingsEditor([&](TekKalvoraGlobal *) { ++shown; });
+        g.ShowEditor();
+        TekKalvoraGlobal::SetGeneralSettingsEditor({});
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(reg.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("BackupKeep"), 0), 9);
+        g.SetBackupKeep(5);
+        g.SetMouse3DSize(200);
+        g.SetSelectObjectOn3DClick(false);
+        g.SetGridValueTypeKv(TGridValueType(0));
+        g.SetOnlineTimeoutNb(60000);
+    }
 }
