@@ -545,13 +545,34 @@ void TGrid::UpdateNonBlankValues()
     return;
   }
   std::int32_t minX = INT32_MAX, maxX = -1, minY = INT32_MAX, maxY = -1, minZ = INT32_MAX, maxZ = -1;
-  for (std::int32_t z = 0; z < FNumNodesZ; ++z)
-    for (std::int32_t y = 0; y < FNumNodesY; ++y)
-      for (std::int32_t x = 0; x < FNumNodesX; ++x) {
-        if (IsBlankValue(GetValue(x, y, z)))
+  // First and last non-blank node of each row, from the raw row.
+  const auto rowRange = [this](const auto *ARow, std::int32_t &AFirst, std::int32_t &ALast) {
+    AFirst = -1;
+    for (std::int32_t x = 0; x < FNumNodesX; ++x)
+      if (!IsBlankValue(static_cast<double>(ARow[x]))) {
+        AFirst = x;
+        break;
+      }
+    if (AFirst < 0)
+      return;
+    for (ALast = FNumNodesX - 1; ALast > AFirst; --ALast)
+      if (!IsBlankValue(static_cast<double>(ARow[ALast])))
+        break;
+  };
+  if (HasValues())
+    for (std::int32_t z = 0; z < FNumNodesZ; ++z)
+      for (std::int32_t y = 0; y < FNumNodesY; ++y) {
+        std::int32_t first = -1, last = -1;
+        switch (FGridValueType) {
+        case TGridValueType::gvtSingle: rowRange(RowSingle(y, z), first, last); break;
+        case TGridValueType::gvtDouble: rowRange(RowDouble(y, z), first, last); break;
+        case TGridValueType::gvtByte: rowRange(RowByte(y, z), first, last); break;
+        case TGridValueType::gvtWord: rowRange(RowWord(y, z), first, last); break;
+        }
+        if (first < 0)
           continue;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
         minZ = std::min(minZ, z);

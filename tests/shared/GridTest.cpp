@@ -275,3 +275,18 @@ TEST(GridTest, ClassifyThroughIntervals)
   small.InitGrid(0, 0, 1, 1, 2, 2);
   EXPECT_THROW(small.SetGridValuesCopy(src, false, intervals), EGridError);
 }
+
+TEST(GridTest, NonBlankExtentOf3DGrid)
+{
+  TGrid g(TGridValueType::gvtWord);
+  g.InitGrid(0, 0, 100, 40, 40, 400, 5, 5, 5, TGridValueType::gvtWord);
+  g.FillBlanks();
+  g.SetValue(1, 3, 2, 5);
+  g.SetValue(4, 2, 3, 6);
+  EXPECT_DOUBLE_EQ(g.MinXNonBlank(), 10);
+  EXPECT_DOUBLE_EQ(g.MaxXNonBlank(), 40);
+  EXPECT_DOUBLE_EQ(g.MinYNonBlank(), 20);
+  EXPECT_DOUBLE_EQ(g.MaxYNonBlank(), 30);
+  EXPECT_DOUBLE_EQ(g.MinZNonBlank(), 200);
+  EXPECT_DOUBLE_EQ(g.MaxZNonBlank(), 300);
+}
