@@ -279,7 +279,7 @@ TEST(GridTest, ClassifyThroughIntervals)
 TEST(GridTest, NonBlankExtentOf3DGrid)
 {
   TGrid g(TGridValueType::gvtWord);
-  g.InitGrid(0, 0, 100, 40, 40, 400, 5, 5, 5, TGridValueType::gvtWord);
+  g.InitGrid(0, 0, 0, 40, 40, 400, 5, 5, 5, TGridValueType::gvtWord);
   g.FillBlanks();
   g.SetValue(1, 3, 2, 5);
   g.SetValue(4, 2, 3, 6);
