@@ -445,3 +445,23 @@ void ShowGridMessage(const QString &AText, bool AError)
     qInfo().noquote() << AText;
 }
 } // namespace qmgrid
+
+namespace qmgrid {
+TGridProgress::TGridProgress(const QString &AText, bool AShow, bool AStopEnabled) : FShow(AShow)
+{
+  (void)AText;
+  (void)AStopEnabled;
+}
+
+TGridProgress::~TGridProgress() = default;
+
+bool TGridProgress::Update(std::int64_t ADone, std::int64_t ATotal)
+{
+  if (!FShow || ATotal <= 0)
+    return false;
+  const int percent = static_cast<int>(std::llround(100.0 * static_cast<double>(ADone) / ATotal));
+  while (FPercent < percent)
+    ++FPercent;
+  return false;
+}
+} // namespace qmgrid
