@@ -83,6 +83,25 @@ private:
     QRgb FWhite = 0xFFFFFFFF;
 };
 
+// The last pixel column and row lie exactly on MaxX and MaxY, where the
+// triangle lookup finds no cell: the triangle is found a hair inside and its
+// plane is taken at the exact position.
+double EdgeValue(const TGrid &AGrid, double x, double y, double z, double dX, double dY,
+                 bool lastColumn, bool lastRow)
+{
+    const double xs = lastColumn ? x - 1e-6 * dX : x;
+    const double ys = lastRow ? y - 1e-6 * dY : y;
+    double px[3], py[3], pz[3];
+    if (!AGrid.GetInterpolationTriangle(xs, ys, z, px, py, pz))
+        return AGrid.BlankValue();
+    const double ax = px[1] - px[0], ay = py[1] - py[0], az = pz[1] - pz[0];
+    const double bx = px[2] - px[0], by = py[2] - py[0], bz = pz[2] - pz[0];
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    if (nz == 0)
+        return AGrid.BlankValue();
+    return pz[0] - (nx * (x - px[0]) + ny * (y - py[0])) / nz;
+}
+
 // Runs APaintRow(i) for every row, on several threads when allowed and worth it.
 template <typename F>
 void forEachRow(int AHeight, qint64 APixels, bool AParallel, F &&APaintRow)
@@ -249,10 +268,11 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColo
                     v = rowValues[size_t(j)];
                 else if (SubSamp == 1)
                     v = GetValue(j, i, layer);
-                else if (FIs3D)
-                    v = GetValueAt(x, y, z, true);
+                else if (j < width - 1 && i < height - 1)
+                    v = FIs3D ? GetValueAt(x, y, z, true) : GetValueAt(x, y, true);
                 else
-                    v = GetValueAt(x, y, true);
+                    v = EdgeValue(*this, x, y, FIs3D ? z : 0.0, dX, dY, j == width - 1,
+                                  i == height - 1);
                 bool visible = true;
                 if (FOnIsVisible)
                     visible = FOnIsVisible(x, y, z, v, true, AElevationMode, true);
