@@ -9,6 +9,8 @@
 // is the node order of every grid file format. Bulk loops use the raw
 // pointers (ValuesSingle(), RowDouble(Y, Z), ...) instead of per-node calls.
 
+#include "qmMath.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -284,9 +286,9 @@ public:
   void SetGridValuesCopy(const TGrid &AGrid, bool AChangeGridValueType);
   void SetGridValuesCopy(const TGrid &AGrid, bool AChangeGridValueType,
                          const TqmIntervals &AIntervals);
-  bool GetValuesAtIndices(std::int32_t X, std::int32_t Y, std::vector<float> &Values, double &UTMX,
+  bool GetValuesAtIndices(std::int32_t X, std::int32_t Y, TArrayOfSingle &Values, double &UTMX,
                           double &UTMY) const;
-  bool GetValuesAt(double X, double Y, std::vector<float> &Values) const;
+  bool GetValuesAt(double X, double Y, TArrayOfSingle &Values) const;
 
   // Storage of file values into an extracted grid: node (X, Y, Z) of the file
   // goes to (X - SubGridOffsetX, Y - SubGridOffsetY, Z) when that column and

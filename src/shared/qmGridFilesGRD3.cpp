@@ -118,15 +118,6 @@ void ReadGRD3Slice(TGrid &AGrid, TBinaryFile &AFile, const TGRD3Header &AHeader,
   }
 }
 
-// True when A and B agree within the relative tolerance.
-bool SameValueRel(double A, double B, double ATolerance)
-{
-  if (A == B)
-    return true;
-  const double rel = std::fabs(B) > std::fabs(A) ? (A - B) / B : (A - B) / A;
-  return std::fabs(rel) <= ATolerance;
-}
-
 // A header number in either decimal separator; blanks and tabs are ignored.
 bool ReadHeaderNumber(std::string AText, double &AValue)
 {

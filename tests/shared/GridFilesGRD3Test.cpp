@@ -3,6 +3,7 @@
 
 #include "GridGdal.h"
 #include "TestUtils.h"
+#include "qmUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +132,19 @@ TEST(GridFilesGRD3Test, UpdateSourceInPlaceTouchesOnlyTheBox)
   }
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
-  // Another value type: nothing is written.
+  // Another value type: an error message, nothing is written.
+  QString message;
+  const TMessageDlgHandler previous =
+      SetMessageDlgHandler([&](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+        message = AText;
+        return TModalResult::mrOk;
+      });
   TGrid other(TGridValueType::gvtDouble);
   other.InitGrid(12, 24, -30, 16, 30, -10, 3, 4, 3, TGridValueType::gvtDouble);
   other.Fill(5);
   source.UpdateSource(other);
+  SetMessageDlgHandler(previous);
+  EXPECT_EQ(message, QStringLiteral("Grid value type in source grid differs from the grid to update from!\r") + path);
   EXPECT_EQ(kvtest::readFile(path), after);
   // Another layer count is refused.
   TGrid flat(TGridValueType::gvtSingle);

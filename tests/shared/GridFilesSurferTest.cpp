@@ -175,6 +175,12 @@ TEST(GridFilesSurferTest, Surfer7OwnBlankIsBlankEverywhere)
   EXPECT_FALSE(header.HasValues());
   EXPECT_DOUBLE_EQ(header.MaxValue(), 9.0);
   EXPECT_TRUE(header.NodeIsBlank(0, 0));
+  // Re-opening a loaded grid header-only drops its values; opening it again loads them.
+  grid.Open(path, true);
+  EXPECT_FALSE(grid.HasValues());
+  EXPECT_TRUE(grid.NodeIsBlank(2, 1));
+  grid.Open(path, false);
+  EXPECT_DOUBLE_EQ(grid.GetValue(2, 1), 9.0);
 }
 
 TEST(GridFilesSurferTest, RecognitionByExtensionAndMagic)
@@ -339,4 +345,33 @@ TEST(GridFilesSurferTest, UpdateSourceSurferASCIIInMemory)
   source.Save();
   TGrid back(path);
   EXPECT_DOUBLE_EQ(back.GetValue(3, 2), 7.0);
+}
+
+#include "qmUtils.h"
+
+// Formats without a writer or without write-back say so and change nothing.
+TEST(GridFilesSurferTest, UnsupportedSaveAndUpdateAreReported)
+{
+  QStringList messages;
+  const TMessageDlgHandler previous = SetMessageDlgHandler(
+      [&](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+        messages << AText;
+        return TModalResult::mrOk;
+      });
+  QTemporaryDir dir;
+  TGrid grid;
+  grid.InitGrid(0, 0, 1, 1, 2, 2);
+  const QString s6 = dir.filePath(QStringLiteral("s6.grd"));
+  grid.Save(TGridFileFormat::gffSurferBin6, s6, false);
+  EXPECT_FALSE(QFile::exists(s6));
+  const QString asc = dir.filePath(QStringLiteral("a.asc"));
+  grid.SaveArcASCII(asc);
+  TGrid arc(asc, true);
+  const QByteArray before = kvtest::readFile(asc);
+  arc.UpdateSource(grid);
+  EXPECT_EQ(kvtest::readFile(asc), before);
+  SetMessageDlgHandler(previous);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_EQ(messages[0], QStringLiteral("Save is not implemented for Surfer 6 binary format"));
+  EXPECT_EQ(messages[1], QStringLiteral("Partial grid source update is not implemented for this grid format!"));
 }
