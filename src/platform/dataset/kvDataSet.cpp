@@ -28,7 +28,7 @@ qint64 roundToInteger(double d)
 
 } // namespace
 
-QString fieldTypeName(TFieldType type)
+QString FieldTypeName(TFieldType type)
 {
     static const char *const names[] = {
         "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat",

@@ -79,7 +79,7 @@ public:
             m_bits |= bit(t);
     }
     constexpr bool contains(TFieldType t) const { return (m_bits & bit(t)) != 0; }
-    constexpr bool empty() const { return m_bits == 0; }
+    constexpr bool isEmpty() const { return m_bits == 0; }
     constexpr TFieldTypeSet &insert(TFieldType t) { m_bits |= bit(t); return *this; }
     constexpr TFieldTypeSet &remove(TFieldType t) { m_bits &= ~bit(t); return *this; }
     constexpr TFieldTypeSet operator|(TFieldTypeSet o) const { TFieldTypeSet r; r.m_bits = m_bits | o.m_bits; return r; }
@@ -106,7 +106,7 @@ constexpr TFieldTypeSet DateTimes{TFieldType::ftDate, TFieldType::ftTime, TField
 } // namespace kv::fieldtypes
 
 // Name of a field type for diagnostics ("ftFloat").
-QString fieldTypeName(TFieldType type);
+QString FieldTypeName(TFieldType type);
 
 // Definition of one field.
 struct TFieldDef

@@ -1,0 +1,472 @@
+#include "kvCacheFile.h"
+
+#include "kvAnsiCodec.h"
+#include "kvKalvoraGlobal.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+constexpr qint64 kBufferSize = 256 * 1024;
+
+QString childText(const QDomElement &node, const QString &name, const QString &def)
+{
+    const QDomElement e = node.firstChildElement(name);
+    if (e.isNull())
+        return def;
+    return e.text();
+}
+
+void addTextChild(QDomDocument &doc, QDomElement &node, const QString &name, const QString &text)
+{
+    QDomElement e = doc.createElement(name);
+    e.appendChild(doc.createTextNode(text));
+    node.appendChild(e);
+}
+
+template <typename T> void toLittleEndian(T value, unsigned char *out)
+{
+    static_assert(std::is_integral_v<T>);
+    using U = std::make_unsigned_t<T>;
+    U u = static_cast<U>(value);
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+        out[i] = static_cast<unsigned char>(u & 0xFF);
+        u = static_cast<U>(u >> 8);
+    }
+}
+
+template <typename T> T fromLittleEndian(const unsigned char *in)
+{
+    static_assert(std::is_integral_v<T>);
+    using U = std::make_unsigned_t<T>;
+    U u = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;)
+        u = static_cast<U>((u << 8) | in[i]);
+    return static_cast<T>(u);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+ECacheFileException::ECacheFileException(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString ECacheFileException::Message() const
+{
+    return QString::fromStdString(what());
+}
+
+// ---------------------------------------------------------------------------
+
+const QByteArray TekKvCacheFile::Magic = QByteArrayLiteral("KvDAT");
+
+TekKvCacheFile::TekKvCacheFile(TekKvOwnerClassNameFn ownerClassName)
+    : FOwnerClassName(std::move(ownerClassName))
+{
+}
+
+TekKvCacheFile::TekKvCacheFile(const QString &ownerClassName)
+    : FOwnerClassName([ownerClassName] { return ownerClassName; })
+{
+}
+
+TekKvCacheFile::~TekKvCacheFile()
+{
+    // A write still open here was never finished by its owner: keep the old file.
+    closeStreams(false);
+}
+
+QString TekKvCacheFile::OwnerClassName() const
+{
+    return FOwnerClassName ? FOwnerClassName() : QString();
+}
+
+void TekKvCacheFile::SaveXML(QDomDocument &doc, QDomElement &cacheFileNode) const
+{
+    addTextChild(doc, cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
+    addTextChild(doc, cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
+}
+
+void TekKvCacheFile::LoadXML(const QDomDocument &, const QDomElement &cacheFileNode)
+{
+    LoadXML(cacheFileNode, TekKalvoraGlobal::CacheFolder());
+}
+
+void TekKvCacheFile::LoadXML(const QDomElement &cacheFileNode, const QString &cacheFolder)
+{
+    FFileNameShort = childText(cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
+    FFileNameUnique = childText(cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
+    // Only the file-name part is taken: a stored name never leads out of the cache folder.
+    const QString baseName = QFileInfo(QString(FFileNameUnique).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    FFileNameFull = QDir(cacheFolder).filePath(baseName);
+}
+
+// --- streams ----------------------------------------------------------------
+
+bool TekKvCacheFile::IsOpen() const
+{
+    return FSaveFile || FFile;
+}
+
+bool TekKvCacheFile::IsWriting() const
+{
+    return static_cast<bool>(FSaveFile);
+}
+
+void TekKvCacheFile::StreamCreate()
+{
+    StreamFree();
+    auto file = std::make_unique<QSaveFile>(FFileNameFull);
+    if (FFileNameFull.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ECacheFileException(QStringLiteral("Cannot create file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
+    FSaveFile = std::move(file);
+    FBuffer.resize(kBufferSize);
+    FBufferPos = 0;
+    FBufferLen = 0;
+    FBufferFilePos = 0;
+    FWriteFailed = false;
+}
+
+void TekKvCacheFile::StreamOpen()
+{
+    StreamFree();
+    auto file = std::make_unique<QFile>(FFileNameFull);
+    if (FFileNameFull.isEmpty() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw ECacheFileException(QStringLiteral("Cannot open file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
+    FFile = std::move(file);
+    FBuffer.resize(kBufferSize);
+    FBufferPos = 0;
+    FBufferLen = 0;
+    FBufferFilePos = 0;
+}
+
+void TekKvCacheFile::StreamFree()
+{
+    closeStreams(true);
+}
+
+void TekKvCacheFile::StreamDiscard()
+{
+    closeStreams(false);
+}
+
+void TekKvCacheFile::closeStreams(bool commit)
+{
+    if (FSaveFile) {
+        std::unique_ptr<QSaveFile> file = std::move(FSaveFile);
+        bool ok = !FWriteFailed;
+        if (commit && ok && FBufferPos > 0)
+            ok = file->write(FBuffer.constData(), FBufferPos) == FBufferPos;
+        FBufferPos = 0;
+        if (commit && ok) {
+            if (!file->commit())
+                throw ECacheFileException(QStringLiteral("Cannot write file \"%1\". %2")
+                                              .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
+        } else {
+            file->cancelWriting();
+            if (commit)
+                throw ECacheFileException(QStringLiteral("Cannot write file \"%1\". %2")
+                                              .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
+        }
+    }
+    if (FFile) {
+        FFile->close();
+        FFile.reset();
+    }
+    FBuffer.clear();
+    FBufferPos = 0;
+    FBufferLen = 0;
+    FBufferFilePos = 0;
+}
+
+qint64 TekKvCacheFile::StreamPosition() const
+{
+    if (!IsOpen())
+        return -1;
+    return FBufferFilePos + FBufferPos;
+}
+
+void TekKvCacheFile::SetStreamPosition(qint64 value)
+{
+    if (!IsOpen() || value < 0)
+        return;
+    if (FSaveFile) {
+        if (FBufferPos > 0) {
+            if (FSaveFile->write(FBuffer.constData(), FBufferPos) != FBufferPos)
+                FWriteFailed = true;
+        }
+        FBufferPos = 0;
+        FSaveFile->seek(value);
+        FBufferFilePos = value;
+        return;
+    }
+    if (value >= FBufferFilePos && value <= FBufferFilePos + FBufferLen) {
+        FBufferPos = value - FBufferFilePos;
+        return;
+    }
+    FFile->seek(value);
+    FBufferFilePos = value;
+    FBufferPos = 0;
+    FBufferLen = 0;
+}
+
+void TekKvCacheFile::write(const void *data, qint64 size)
+{
+    if (!FSaveFile)
+        throw ECacheFileException(QStringLiteral("Cache file is not open for writing: %1")
+                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+    if (size <= 0)
+        return;
+    const char *p = static_cast<const char *>(data);
+    if (FBufferPos + size > FBuffer.size()) {
+        if (FBufferPos > 0 && FSaveFile->write(FBuffer.constData(), FBufferPos) != FBufferPos)
+            FWriteFailed = true;
+        FBufferFilePos += FBufferPos;
+        FBufferPos = 0;
+        if (size >= FBuffer.size()) {
+            if (FSaveFile->write(p, size) != size)
+                FWriteFailed = true;
+            FBufferFilePos += size;
+            return;
+        }
+    }
+    std::memcpy(FBuffer.data() + FBufferPos, p, static_cast<std::size_t>(size));
+    FBufferPos += size;
+    if (FWriteFailed)
+        throw ECacheFileException(QStringLiteral("Cannot write file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(FFileNameFull), FSaveFile->errorString()));
+}
+
+void TekKvCacheFile::raiseReadError() const
+{
+    throw ECacheFileException(QStringLiteral("Stream read error: %1").arg(QDir::toNativeSeparators(FFileNameFull)));
+}
+
+void TekKvCacheFile::read(void *data, qint64 size)
+{
+    if (!FFile)
+        throw ECacheFileException(QStringLiteral("Cache file is not open for reading: %1")
+                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+    if (size <= 0)
+        return;
+    // Nothing is handed to the caller unless the whole value is there.
+    if (StreamPosition() + size > FFile->size())
+        raiseReadError();
+    char *out = static_cast<char *>(data);
+    qint64 inBuffer = FBufferLen - FBufferPos;
+    if (inBuffer >= size) {
+        std::memcpy(out, FBuffer.constData() + FBufferPos, static_cast<std::size_t>(size));
+        FBufferPos += size;
+        return;
+    }
+    if (inBuffer > 0) {
+        std::memcpy(out, FBuffer.constData() + FBufferPos, static_cast<std::size_t>(inBuffer));
+        out += inBuffer;
+        size -= inBuffer;
+    }
+    FBufferFilePos += FBufferLen;
+    FBufferPos = 0;
+    FBufferLen = 0;
+    if (!FFile->seek(FBufferFilePos))
+        raiseReadError();
+    if (size >= FBuffer.size()) {
+        if (FFile->read(out, size) != size)
+            raiseReadError();
+        FBufferFilePos += size;
+        return;
+    }
+    const qint64 got = FFile->read(FBuffer.data(), FBuffer.size());
+    if (got < size)
+        raiseReadError();
+    FBufferLen = got;
+    std::memcpy(out, FBuffer.constData(), static_cast<std::size_t>(size));
+    FBufferPos = size;
+}
+
+// --- header -----------------------------------------------------------------
+
+void TekKvCacheFile::WriteHeader()
+{
+    write(Magic.constData(), Magic.size());
+    WriteWor(FStreamHeader.VersionWrite());
+    WriteStr(OwnerClassName());
+}
+
+void TekKvCacheFile::ReadHeader()
+{
+    char magic[5];
+    read(magic, 5);
+    if (std::memcmp(magic, Magic.constData(), 5) != 0)
+        throw ECacheFileException(QStringLiteral("Not a valid Kalvora3D cache file:") + FFileNameFull);
+    const std::uint16_t version = ReadWor();
+    const QString className = ReadStr();
+    FStreamHeader.SetVersionRead(version);
+    FStreamHeader.SetClassStr(className);
+}
+
+// --- typed values -------------------------------------------------------------
+
+void TekKvCacheFile::WriteByt(std::uint8_t value)
+{
+    write(&value, 1);
+}
+
+void TekKvCacheFile::WriteWor(std::uint16_t value)
+{
+    unsigned char b[2];
+    toLittleEndian(value, b);
+    write(b, 2);
+}
+
+void TekKvCacheFile::WriteInt(std::int32_t value)
+{
+    unsigned char b[4];
+    toLittleEndian(value, b);
+    write(b, 4);
+}
+
+void TekKvCacheFile::WriteSin(float value)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &value, 4);
+    unsigned char b[4];
+    toLittleEndian(u, b);
+    write(b, 4);
+}
+
+void TekKvCacheFile::WriteDbl(double value)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &value, 8);
+    unsigned char b[8];
+    toLittleEndian(u, b);
+    write(b, 8);
+}
+
+void TekKvCacheFile::WriteBoo(bool value)
+{
+    WriteByt(value ? 1 : 0);
+}
+
+void TekKvCacheFile::WriteStr(const QString &value)
+{
+    const QByteArray bytes = kv::toAnsi(value);
+    if (bytes.size() > std::numeric_limits<std::uint16_t>::max())
+        throw ECacheFileException(QStringLiteral("Text of %1 bytes is too long for the cache file %2 (at most 65535)")
+                                      .arg(bytes.size())
+                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+    WriteWor(static_cast<std::uint16_t>(bytes.size()));
+    write(bytes.constData(), bytes.size());
+}
+
+void TekKvCacheFile::WriteStL(const QStringList &value)
+{
+    if (value.size() > std::numeric_limits<std::uint16_t>::max())
+        throw ECacheFileException(QStringLiteral("List of %1 items is too long for the cache file %2 (at most 65535)")
+                                      .arg(value.size())
+                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+    WriteWor(static_cast<std::uint16_t>(value.size()));
+    for (const QString &s : value)
+        WriteStr(s);
+}
+
+void TekKvCacheFile::WriteBytes(const void *data, qint64 size)
+{
+    write(data, size);
+}
+
+std::uint8_t TekKvCacheFile::ReadByt()
+{
+    std::uint8_t v;
+    read(&v, 1);
+    return v;
+}
+
+std::uint16_t TekKvCacheFile::ReadWor()
+{
+    unsigned char b[2];
+    read(b, 2);
+    return fromLittleEndian<std::uint16_t>(b);
+}
+
+std::int32_t TekKvCacheFile::ReadInt()
+{
+    unsigned char b[4];
+    read(b, 4);
+    return fromLittleEndian<std::int32_t>(b);
+}
+
+float TekKvCacheFile::ReadSin()
+{
+    unsigned char b[4];
+    read(b, 4);
+    const std::uint32_t u = fromLittleEndian<std::uint32_t>(b);
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
+double TekKvCacheFile::ReadDbl()
+{
+    unsigned char b[8];
+    read(b, 8);
+    const std::uint64_t u = fromLittleEndian<std::uint64_t>(b);
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+
+bool TekKvCacheFile::ReadBoo()
+{
+    return ReadByt() != 0;
+}
+
+QString TekKvCacheFile::ReadStr()
+{
+    const std::uint16_t n = ReadWor();
+    if (n == 0)
+        return QString();
+    QByteArray bytes(n, Qt::Uninitialized);
+    read(bytes.data(), n);
+    return kv::fromAnsi(bytes);
+}
+
+void TekKvCacheFile::ReadStL(QStringList &value)
+{
+    const std::uint16_t n = ReadWor();
+    QStringList items;
+    items.reserve(n);
+    for (int i = 0; i < n; ++i)
+        items.append(ReadStr());
+    value.append(items);
+}
+
+void TekKvCacheFile::ReadBytes(void *data, qint64 size)
+{
+    read(data, size);
+}
+
+// ---------------------------------------------------------------------------
+
+TekKvCacheStreamGuard::~TekKvCacheStreamGuard()
+{
+    // Reached with the stream still open only when the owner did not get to its
+    // StreamFree: a write is dropped, a read is closed.
+    if (FFile && FFile->IsOpen())
+        FFile->StreamDiscard();
+}

@@ -1,0 +1,175 @@
+#pragma once
+// Typed binary cache files ("KvDAT"): one file per owner and short name in the
+// running instance's cache folder. A fixed header (magic, stream version, owner
+// class name) is followed by the owner's values, little-endian, unpadded.
+//
+// Writing goes through a temporary file beside the target that is renamed into
+// place when the stream is freed, so an interrupted write never leaves a partial
+// cache file behind. Reads and writes are buffered: owners write one value at a
+// time, millions of them.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QDomDocument;
+class QDomElement;
+class QFile;
+class QSaveFile;
+
+// Failures of the cache layer: a file that is no cache file, a read past the
+// end of a file, a file that cannot be created or opened, a value that cannot
+// be stored.
+class ECacheFileException : public std::runtime_error
+{
+public:
+    explicit ECacheFileException(const QString &message);
+    QString Message() const;
+};
+
+// Gives the class name of a cache file's owner at the time it is asked (the
+// header carries the owner's class name as it is when the file is written).
+using TekKvOwnerClassNameFn = std::function<QString()>;
+
+class TekKvStreamHeader
+{
+public:
+    static constexpr std::uint16_t StreamVersion = 18;
+
+    TekKvStreamHeader() = default;
+
+    std::uint16_t VersionRead() const { return FVersionRead; }
+    void SetVersionRead(std::uint16_t value) { FVersionRead = value; }
+    std::uint16_t VersionWrite() const { return FVersionWrite; }
+    QString ClassStr() const { return FClassStr; }
+    void SetClassStr(const QString &value) { FClassStr = value; }
+
+private:
+    std::uint16_t FVersionRead = 1;
+    std::uint16_t FVersionWrite = StreamVersion;
+    QString FClassStr;
+};
+
+class TekKvCacheFile
+{
+public:
+    // The magic at the start of every cache file.
+    static const QByteArray Magic; // "KvDAT"
+
+    explicit TekKvCacheFile(TekKvOwnerClassNameFn ownerClassName);
+    explicit TekKvCacheFile(const QString &ownerClassName);
+    ~TekKvCacheFile();
+
+    TekKvCacheFile(const TekKvCacheFile &) = delete;
+    TekKvCacheFile &operator=(const TekKvCacheFile &) = delete;
+
+    // Names.
+    QString FileNameShort() const { return FFileNameShort; }
+    void SetFileNameShort(const QString &value) { FFileNameShort = value; }
+    QString FileNameUnique() const { return FFileNameUnique; }
+    void SetFileNameUnique(const QString &value) { FFileNameUnique = value; }
+    QString FileNameFull() const { return FFileNameFull; }
+    void SetFileNameFull(const QString &value) { FFileNameFull = value; }
+    QString OwnerClassName() const;
+
+    // Versions seen by readers and written into headers.
+    std::uint16_t VersionRead() const { return FStreamHeader.VersionRead(); }
+    void SetVersionRead(std::uint16_t value) { FStreamHeader.SetVersionRead(value); }
+    std::uint16_t VersionWrite() const { return FStreamHeader.VersionWrite(); }
+    QString ClassStr() const { return FStreamHeader.ClassStr(); }
+    const TekKvStreamHeader &StreamHeader() const { return FStreamHeader; }
+
+    // XML: "FileNameShort" and "FileNameUnique" under the given node. LoadXML
+    // rebuilds FileNameFull from the instance's cache folder.
+    void SaveXML(QDomDocument &doc, QDomElement &cacheFileNode) const;
+    void LoadXML(const QDomDocument &doc, const QDomElement &cacheFileNode);
+    // Same, with the cache folder given by the caller.
+    void LoadXML(const QDomElement &cacheFileNode, const QString &cacheFolder);
+
+    // Streams. StreamCreate writes into a temporary file beside FileNameFull;
+    // StreamFree flushes and renames it into place. StreamDiscard drops a write
+    // without touching FileNameFull (used when a write fails).
+    void StreamCreate();
+    void StreamOpen();
+    void StreamFree();
+    void StreamDiscard();
+    bool IsOpen() const;
+    bool IsWriting() const;
+
+    // Position in the current stream; -1 when none is open. Setting it is
+    // ignored without a stream or for a negative value.
+    qint64 StreamPosition() const;
+    void SetStreamPosition(qint64 value);
+
+    void WriteHeader();
+    // Raises ECacheFileException "Not a valid Kalvora3D cache file:<path>" on a
+    // wrong magic; a file too short for its header raises the read error.
+    void ReadHeader();
+
+    void WriteByt(std::uint8_t value);
+    void WriteWor(std::uint16_t value);
+    void WriteInt(std::int32_t value);
+    void WriteSin(float value);
+    void WriteDbl(double value);
+    void WriteBoo(bool value);
+    void WriteStr(const QString &value);
+    void WriteStL(const QStringList &value);
+    // Raw bytes, for owners that store blocks (arrays of values) in one go.
+    void WriteBytes(const void *data, qint64 size);
+
+    std::uint8_t ReadByt();
+    std::uint16_t ReadWor();
+    std::int32_t ReadInt();
+    float ReadSin();
+    double ReadDbl();
+    bool ReadBoo();
+    QString ReadStr();
+    // Appends the items to the list; nothing is appended when the list cannot
+    // be read whole.
+    void ReadStL(QStringList &value);
+    void ReadBytes(void *data, qint64 size);
+
+private:
+    void write(const void *data, qint64 size);
+    void read(void *data, qint64 size);
+    [[noreturn]] void raiseReadError() const;
+    void closeStreams(bool commit);
+
+    TekKvOwnerClassNameFn FOwnerClassName;
+    QString FFileNameShort;
+    QString FFileNameUnique;
+    QString FFileNameFull;
+    TekKvStreamHeader FStreamHeader;
+
+    std::unique_ptr<QSaveFile> FSaveFile; // writing
+    std::unique_ptr<QFile> FFile;         // reading
+    QByteArray FBuffer;
+    qint64 FBufferPos = 0;      // next byte in the buffer
+    qint64 FBufferLen = 0;      // valid bytes in the buffer (reading)
+    qint64 FBufferFilePos = 0;  // file position of the buffer's first byte
+    bool FWriteFailed = false;
+};
+
+// Closes the stream of a cache file that is still open when the guard goes out
+// of scope (an exception left the owner's reader or writer before its
+// StreamFree): a write is discarded, so the file on disk stays as it was.
+//
+//   TekKvCacheStreamGuard guard(cacheFile);
+//   cacheFile->StreamCreate();
+//   cacheFile->WriteHeader(); ... values ...
+//   cacheFile->StreamFree();   // commits
+class TekKvCacheStreamGuard
+{
+public:
+    explicit TekKvCacheStreamGuard(TekKvCacheFile *file) : FFile(file) {}
+    ~TekKvCacheStreamGuard();
+    TekKvCacheStreamGuard(const TekKvCacheStreamGuard &) = delete;
+    TekKvCacheStreamGuard &operator=(const TekKvCacheStreamGuard &) = delete;
+
+private:
+    TekKvCacheFile *FFile;
+};

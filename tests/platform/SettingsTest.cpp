@@ -1,0 +1,125 @@
+// Settings store: file and group of a key path, typed values that keep their
+// type in the file, type errors, names without regard to case.
+#include "kvSettings.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using kv::SettingsDataType;
+using kv::SettingsStore;
+
+namespace {
+const QString kRoot = QStringLiteral("Software\\Ekor\\SettingsTest");
+}
+
+TEST(SettingsStoreTest, KeyPathMapsToFileAndGroups)
+{
+    const QString cfg = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    EXPECT_EQ(SettingsStore::fileForKey("Software\\Ekor\\Kalvora3D\\GeneralSettings"), cfg + "/Ekor/Kalvora3D.ini");
+    EXPECT_EQ(SettingsStore::groupForKey("Software\\Ekor\\Kalvora3D\\GeneralSettings\\SceneExtentMove\\"),
+              "GeneralSettings/SceneExtentMove");
+    EXPECT_EQ(SettingsStore::groupForKey("Software\\Ekor\\Shared"), "");
+    // Tests never write into the user's own folder.
+    EXPECT_TRUE(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+    EXPECT_TRUE(cfg.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+}
+
+TEST(SettingsStoreTest, EveryTypeSurvivesARoundTripThroughTheFile)
+{
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.OpenKey(kRoot + "\\RoundTrip", true));
+        s.WriteString("Text", QString::fromUtf8("æøå, \"quoted\" = ; #x"));
+        s.WriteInteger("Int", -123456);
+        s.WriteInt64("Big", 4294967297LL);
+        s.WriteInt64("Min64", std::numeric_limits<std::int64_t>::min());
+        s.WriteBool("Flag", true);
+        s.WriteFloat("Pi", 3.141592653589793);
+        s.WriteFloat("Tiny", 5e-324);
+        s.WriteBinaryData("State", QByteArray(1, '\x02'));
+        s.CloseKey();
+    }
+    // A fresh QSettings on the file sees the tagged text.
+    QSettings raw(SettingsStore::fileForKey(kRoot), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("RoundTrip/Int").toString(), "dword:-123456");
+    EXPECT_EQ(raw.value("RoundTrip/Big").toString(), "qword:4294967297");
+    EXPECT_EQ(raw.value("RoundTrip/Pi").toString(), "binary:182d4454fb210940");
+
+    SettingsStore s;
+    ASSERT_TRUE(s.OpenKey(kRoot + "\\RoundTrip", false));
+    EXPECT_EQ(s.ReadString("Text"), QString::fromUtf8("æøå, \"quoted\" = ; #x"));
+    EXPECT_EQ(s.ReadInteger("Int"), -123456);
+    EXPECT_EQ(s.ReadInt64("Big"), 4294967297LL);
+    EXPECT_EQ(s.ReadInt64("Min64"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(s.ReadInt64("Int"), -123456); // a 32-bit value reads as a 64-bit one
+    EXPECT_TRUE(s.ReadBool("Flag"));
+    EXPECT_EQ(s.ReadFloat("Pi"), 3.141592653589793);
+    EXPECT_EQ(s.ReadFloat("Tiny"), 5e-324);
+    EXPECT_EQ(s.ReadBinaryData("State", 1), QByteArray(1, '\x02'));
+    EXPECT_EQ(s.GetDataType("Pi"), SettingsDataType::Binary);
+    EXPECT_EQ(s.GetDataType("Missing"), SettingsDataType::None);
+}
+
+TEST(SettingsStoreTest, WrongTypeReadsRaise)
+{
+    SettingsStore s;
+    ASSERT_TRUE(s.OpenKey(kRoot + "\\Types", true));
+    s.WriteInteger("AnInt", 7);
+    s.WriteString("AText", "7");
+    s.WriteBinaryData("FourBytes", QByteArray(4, '\0'));
+    s.WriteFloat("AFloat", 1.5);
+
+    struct Case { const char *what; std::function<void()> read; const char *message; };
+    const Case cases[] = {
+        {"float from dword", [&] { s.ReadFloat("AnInt"); }, "Invalid data type for 'AnInt'"},
+        {"float from 4 bytes", [&] { s.ReadFloat("FourBytes"); }, "Invalid data type for 'FourBytes'"},
+        {"int from text", [&] { s.ReadInteger("AText"); }, "Invalid data type for 'AText'"},
+        {"text from dword", [&] { s.ReadString("AnInt"); }, "Invalid data type for 'AnInt'"},
+        {"int64 from binary", [&] { s.ReadInt64("AFloat"); }, "Invalid data type for 'AFloat'"},
+        {"1 byte from 8", [&] { s.ReadBinaryData("AFloat", 1); }, "Failed to get data for 'AFloat'"},
+    };
+    for (const Case &c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << c.what;
+        } catch (const ERegistryException &e) {
+            EXPECT_EQ(e.Message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST(SettingsStoreTest, NamesIgnoreCaseAndStoresShareWrites)
+{
+    SettingsStore a;
+    SettingsStore b;
+    ASSERT_TRUE(a.OpenKey(kRoot + "\\GeneralSettings", true));
+    a.WriteInteger("NFiles", 3);
+    ASSERT_TRUE(b.OpenKey(kRoot + "\\generalsettings", false));
+    EXPECT_EQ(b.ReadInteger("nfiles"), 3);
+    b.WriteInteger("NFILES", 4); // replaces the value of the stored spelling
+    EXPECT_EQ(a.ReadInteger("NFiles"), 4);
+    EXPECT_EQ(a.GetValueNames(), QStringList{"NFiles"});
+    EXPECT_FALSE(b.OpenKey(kRoot + "\\NoSuchKey", false));
+    EXPECT_FALSE(b.KeyIsOpen());
+    ASSERT_TRUE(b.OpenKey(kRoot + "\\GENERALSETTINGS", false));
+    EXPECT_TRUE(b.DeleteValue("nFiles"));
+    EXPECT_FALSE(a.ValueExists("NFiles"));
+}
+
+TEST(SettingsStoreTest, ValuesWrittenByHandReadAsText)
+{
+    {
+        QSettings raw(SettingsStore::fileForKey(kRoot), QSettings::IniFormat);
+        raw.setValue("Hand/Folder", "/home/user/data");
+    }
+    SettingsStore s;
+    ASSERT_TRUE(s.OpenKey(kRoot + "\\Hand", false));
+    EXPECT_EQ(s.ReadString("Folder"), "/home/user/data");
+    EXPECT_THROW(s.ReadInteger("Folder"), ERegistryException);
+}
