@@ -102,7 +102,7 @@ public:
     void SubI_ShowEditor() override;
     void SubI_InitItems() override;
     TekSubItems *SubI_SubItems() override { return FSubItems; }
-    void SubI_MouseDblClick(QObject *Sender) override {}
+    void SubI_MouseDblClick(TComponent *Sender) override {}
     void SubI_MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {}
     void SubI_MouseMove(TShiftState Shift, int X, int Y) override {}
     void SubI_MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {}
@@ -297,8 +297,8 @@ public:
     virtual void ObjectVisibleChanged(TekKvObject *KvObject);
     virtual void Blank() { FObjectBlanked = true; }
     virtual void BlankUnBlank() { FObjectBlanked = false; }
-    virtual void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool SetVisible) { FObjectBlanked = true; }
-    virtual void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool SetVisible, double Radius,
+    virtual void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) { FObjectBlanked = true; }
+    virtual void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
                        bool RoundedPolylineEnds)
     {
         FObjectBlanked = true;

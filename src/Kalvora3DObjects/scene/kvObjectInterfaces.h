@@ -81,7 +81,7 @@ public:
     virtual void SubI_ShowEditor() = 0;
     virtual void SubI_InitItems() = 0;
     virtual TekSubItems *SubI_SubItems() = 0;
-    virtual void SubI_MouseDblClick(QObject *Sender) = 0;
+    virtual void SubI_MouseDblClick(TComponent *Sender) = 0;
     virtual void SubI_MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) = 0;
     virtual void SubI_MouseMove(TShiftState Shift, int X, int Y) = 0;
     virtual void SubI_MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) = 0;

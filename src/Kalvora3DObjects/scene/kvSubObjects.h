@@ -132,11 +132,11 @@ public:
 
     virtual QWidget *CreateEditor() { return nullptr; }
     // Mouse events of the GL parts a subclass creates; they go to the host.
-    virtual void MouseDblClick(QObject *Sender);
-    virtual void MouseDown(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    virtual void MouseMove(QObject *Sender, TShiftState Shift, int X, int Y);
-    virtual void MouseUp(QObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    virtual void MouseShowInfo(QObject *Sender);
+    virtual void MouseDblClick(TComponent *Sender);
+    virtual void MouseDown(TComponent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TComponent *Sender, TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TComponent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseShowInfo(TComponent *Sender);
     virtual void SaveStream(TekKvCacheFile *ACacheFile);
     virtual void LoadStream(TekKvCacheFile *ACacheFile);
     virtual void ShowEditor() { SetEditorVisible(true); }
