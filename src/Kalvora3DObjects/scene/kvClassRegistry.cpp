@@ -104,7 +104,7 @@ QString GetKvObjectTypeName(const QString &className)
     return KvObjectClasses().DisplayName(className);
 }
 
-TekKvObject *CreateKvObjectByClassName(const QString &className)
+TekKvObject *CreateKvObjectByClassName(const QString &className, TComponent *owner)
 {
-    return KvObjectClasses().Create(className);
+    return KvObjectClasses().Create(className, owner);
 }

@@ -173,11 +173,12 @@ private:
 
 // --- scene objects -------------------------------------------------------------
 
+class TComponent;
 class TekKvObject;
 
-// Scene objects are made without arguments; the loader places the new object
-// in the scene (which then owns it).
-using TekKvObjectClassRegistry = TekKvClassRegistry<TekKvObject *>;
+// Scene objects are made with their owner component, as their constructors
+// take it; the loader then places the new object in the scene.
+using TekKvObjectClassRegistry = TekKvClassRegistry<TekKvObject *, TComponent *>;
 using TekKvObjectClass = TekKvObjectClassRegistry::TekKvClassEntry;
 
 // The registry of scene-object classes, declared with every current class name
@@ -193,4 +194,4 @@ const TekKvObjectClass *GetKvObjectClassByName(const QString &className);
 QString GetKvObjectTypeName(const QString &className);
 // A new object of the class a stored name stands for; nullptr when the name
 // matches nothing; EClassNotRegistered when the class is not built in.
-TekKvObject *CreateKvObjectByClassName(const QString &className);
+TekKvObject *CreateKvObjectByClassName(const QString &className, TComponent *owner);

@@ -1,5 +1,7 @@
 #include "kvKalvoraGlobal.h"
 
+#include "qmGrid.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,10 +13,8 @@
 
 #include <stdexcept>
 
-#if __has_include("qmRegistry.h")
 #include "qmRegistry.h"
 #define KV_HAVE_QM_REGISTRY 1
-#endif
 #if __has_include("qmLogFile.h")
 #include "qmLogFile.h"
 #define KV_HAVE_QM_LOGFILE 1
@@ -288,8 +288,8 @@ void TekKalvoraGlobal::LoadGeneralSettings()
     FPortalOnlineTimeout = reg->GetValue(key, QStringLiteral("PortalOnlineTimeout"), 60000);
     FAutoExpandNode = reg->GetValue(key, QStringLiteral("AutoExpandNode"), false);
     FSelectObjectOnProfClick = reg->GetValue(key, QStringLiteral("SelectObjectOnProfClick"), false);
-    FGridValueTypeKv = reg->GetValue(key, QStringLiteral("GridValueTypeKv"), 0);
-    FGridValueTypeTB = reg->GetValue(key, QStringLiteral("GridValueTypeTB"), 1);
+    FGridValueTypeKv = static_cast<TGridValueType>(reg->GetValue(key, QStringLiteral("GridValueTypeKv"), 0));
+    FGridValueTypeTB = static_cast<TGridValueType>(reg->GetValue(key, QStringLiteral("GridValueTypeTB"), 1));
     FNewVersionCheckDate = reg->GetValue(key, QStringLiteral("NewVersionCheckDate"), 0.0);
     FNewVersionNumber = reg->GetValue(key, QStringLiteral("NewVersionNumber"), QString());
     FNewVersionName = reg->GetValue(key, QStringLiteral("NewVersionName"), QString());
@@ -344,8 +344,8 @@ void TekKalvoraGlobal::SaveGeneralSettings()
     reg->SetValue(key, QStringLiteral("PortalOnlineTimeout"), FPortalOnlineTimeout);
     reg->SetValue(key, QStringLiteral("AutoExpandNode"), FAutoExpandNode);
     reg->SetValue(key, QStringLiteral("SelectObjectOnProfClick"), FSelectObjectOnProfClick);
-    reg->SetValue(key, QStringLiteral("GridValueTypeKv"), FGridValueTypeKv);
-    reg->SetValue(key, QStringLiteral("GridValueTypeTB"), FGridValueTypeTB);
+    reg->SetValue(key, QStringLiteral("GridValueTypeKv"), static_cast<int>(FGridValueTypeKv));
+    reg->SetValue(key, QStringLiteral("GridValueTypeTB"), static_cast<int>(FGridValueTypeTB));
 #ifdef KV_HAVE_QM_LOGFILE
     if (FLogFile) {
         reg->SetValue(key, QStringLiteral("LogFileName"), FLogFile->FileName());

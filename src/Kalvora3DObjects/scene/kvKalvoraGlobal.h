@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,8 @@ class IWellQCFactory;
 class IThickQCFactory;
 class IHistoFactory;
 class IAquiferFactory;
+
+enum class TGridValueType : std::uint8_t;
 
 enum class TAppType { atKalvora, atToolbox };
 
@@ -161,9 +164,8 @@ public:
     KV_GLOBAL_PROP(int, OnlineTimeout, 5000)
     KV_GLOBAL_PROP(int, OnlineTimeoutNb, 60000)
     KV_GLOBAL_PROP(int, PortalOnlineTimeout, 60000)
-    // Ordinals of the grid value type (0 single, 1 double).
-    KV_GLOBAL_PROP(int, GridValueTypeKv, 0)
-    KV_GLOBAL_PROP(int, GridValueTypeTB, 1)
+    KV_GLOBAL_PROP(TGridValueType, GridValueTypeKv, TGridValueType(0)) // gvtSingle
+    KV_GLOBAL_PROP(TGridValueType, GridValueTypeTB, TGridValueType(1)) // gvtDouble
     KV_GLOBAL_PROP_REF(QString, UserColorDir)
     KV_GLOBAL_PROP_REF(QString, USerSymbolDir)
     KV_GLOBAL_PROP(bool, NewInstall, true)

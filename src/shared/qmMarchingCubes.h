@@ -1,0 +1,100 @@
+#pragma once
+// Iso-surface extraction from a regular 3D grid by marching cubes.
+//
+// Corner numbering of a cell, as node index offsets (dX, dY, dZ) from the cell's
+// lowest node: 0 (0,0,0), 1 (1,0,0), 2 (1,0,1), 3 (0,0,1), 4 (0,1,0), 5 (1,1,0),
+// 6 (1,1,1), 7 (0,1,1). Edges: 0 0-1, 1 1-2, 2 2-3, 3 3-0, 4 4-5, 5 5-6, 6 6-7,
+// 7 7-4, 8 0-4, 9 1-5, 10 2-6, 11 3-7.
+//
+// The cells are streamed: only two X slabs of node values are held at a time,
+// so memory stays at 2 * NumNodesY * NumNodesZ values whatever the grid size.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TGrid;
+
+struct TMCCoord
+{
+    double X = 0.0;
+    double Y = 0.0;
+    double Z = 0.0;
+};
+
+// Source of node values for the streaming pass: the node coordinates per axis and a
+// routine that fills the values of one X slab (index j * nz + k).
+struct TMCSource
+{
+    int NumNodesX = 0;
+    int NumNodesY = 0;
+    int NumNodesZ = 0;
+    std::vector<double> NodeX;   // NumNodesX entries
+    std::vector<double> NodeY;   // NumNodesY entries
+    std::vector<double> NodeZ;   // NumNodesZ entries
+    double BlankValue = 1.70141e38;
+    std::function<bool(double)> IsBlank;                  // optional; default: never blank
+    std::function<void(int AIndexX, double *ASlab)> FillSlab;
+};
+
+class TMarchingCubes
+{
+public:
+    using TTriangleCreatedEvent = std::function<void(double X1, double Y1, double Z1,
+                                                     double X2, double Y2, double Z2,
+                                                     double X3, double Y3, double Z3)>;
+    // A batch of ACount triangles, 9 doubles each (x1 y1 z1 x2 y2 z2 x3 y3 z3), in the
+    // same order and vertex order as OnTriangleCreated reports them.
+    using TTrianglesCreatedEvent = std::function<void(const double *ACoords, std::size_t ACount)>;
+    using TNotifyEvent = std::function<void(TMarchingCubes *ASender)>;
+
+    TMarchingCubes() = default;
+    ~TMarchingCubes();
+    TMarchingCubes(const TMarchingCubes &) = delete;
+    TMarchingCubes &operator=(const TMarchingCubes &) = delete;
+
+    // Binds the grid: node coordinates are taken now; node values are read per slab
+    // during Execute. Value and Discrete must be set before (the discrete blank
+    // substitute is Value - 1 as of this call).
+    void Initialize(TGrid *AGrid);
+    // Same for any node source (used by Initialize(TGrid*) and by callers with arrays).
+    void Initialize(TMCSource ASource);
+    void Execute();
+    void CleanUp();
+
+    TGrid *Grid() const { return FGrid; }
+    double Value() const { return FValue; }
+    void SetValue(double AValue) { FValue = AValue; }
+    bool Discrete() const { return FDiscrete; }
+    void SetDiscrete(bool ADiscrete) { FDiscrete = ADiscrete; }
+    bool Initialized() const { return FInitialized; }
+
+    TTriangleCreatedEvent OnTriangleCreated;
+    TTrianglesCreatedEvent OnTrianglesCreated;
+    TNotifyEvent OnFinished;
+
+    // Cells visited by the last Execute.
+    std::int64_t CellsProcessed() const { return FCellsProcessed; }
+    std::int64_t TrianglesCreated() const { return FTrianglesCreated; }
+
+    // The standard tables in the numbering above.
+    static int EdgeMask(int ACase);
+    // Edge numbers of the triangles of a case, three per triangle; returns the count of
+    // numbers written to AEdges (at most 15).
+    static int TriangleEdges(int ACase, int *AEdges);
+
+    // Edge point between two corners (iso value AValue).
+    static TMCCoord InterpolateEdge(const TMCCoord &pA, const TMCCoord &pB, double valA,
+                                    double valB, double AValue);
+
+private:
+    void Flush(std::vector<double> &ABuffer);
+
+    TGrid *FGrid = nullptr;
+    TMCSource FSource;
+    double FValue = 0.0;
+    double FBlankSubstitute = 0.0;
+    bool FDiscrete = false;
+    bool FInitialized = false;
+    std::int64_t FCellsProcessed = 0;
+    std::int64_t FTrianglesCreated = 0;
+};
