@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QWidget>
 #include <QStringList>
 #include <QUuid>
 
@@ -30,7 +31,6 @@ class QDomDocument;
 class QDomElement;
 class QPainter;
 class QRect;
-class QWidget;
 class TekKvCacheFile;
 class TekKvCacheManager;
 class TekKalvoraCreatorObject;

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QWidget>
 #include <QStringList>
 
 #include <cstdint>
@@ -24,7 +25,6 @@
 
 class QDomDocument;
 class QDomElement;
-class QWidget;
 class TekKvCacheFile;
 
 // Called when an editor applies its changes.

@@ -22,6 +22,7 @@ class ObjectBaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        FGlobal = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), FTempRoot.path());
         ResetProjectSettings();
         ProjectSettings()->SetFalseEasting(1000);
         ProjectSettings()->SetFalseNorthing(2000);
@@ -33,7 +34,11 @@ protected:
     {
         KalvoraFilerEditor()->SetIsLoading(false);
         ResetProjectSettings();
+        FGlobal.reset();
     }
+
+    QTemporaryDir FTempRoot;
+    std::unique_ptr<TekKalvoraGlobal> FGlobal;
 
     // Saves an object to a fresh document and returns its node.
     static QDomElement Save(TekKvObject &o, QDomDocument &doc)
@@ -141,10 +146,7 @@ TEST_F(ObjectBaseTest, XmlRoundTripKeepsValues)
     o.SetVisible(false);
     o.SetEasting(1234.5);
     o.SetElevation(12.25);
-    o.ExtentObject()->SetMinX(1);
-    o.ExtentObject()->SetMaxX(5);
-    o.ExtentObject()->SetMinY(1);
-    o.ExtentObject()->SetMaxY(5);
+    *o.ExtentObject() = TqmExtent(1, 5, 1, 5);
     o.CacheManager()->SetCacheFolder(QDir::tempPath());
     o.CacheManager()->AddNew(QStringLiteral("XYZ_Points.kvdat"));
 
@@ -235,14 +237,17 @@ TEST_F(ObjectBaseTest, LoadReadsFloatsWithStoredSeparatorAndRejectsBadUid)
 TEST_F(ObjectBaseTest, OldContainersClearExtents)
 {
     TekKvObject o;
-    o.ExtentSource()->SetMaxX(10);
-    o.ExtentSource()->SetMaxY(10);
+    *o.ExtentSource() = TqmExtent(0, 10, 0, 10);
     QDomDocument doc;
     QDomElement node = Save(o, doc);
     KalvoraFilerEditor()->SetKvMODVersionRead(9);
     TekKvObject r;
     r.LoadXML(doc, node);
     EXPECT_DOUBLE_EQ(r.ExtentSource()->MaxX(), 0);
+    KalvoraFilerEditor()->SetKvMODVersionRead(10);
+    TekKvObject current;
+    current.LoadXML(doc, node);
+    EXPECT_DOUBLE_EQ(current.ExtentSource()->MaxX(), 10);
 }
 
 TEST_F(ObjectBaseTest, PartCacheRecordRoundTripAndOlderVersions)

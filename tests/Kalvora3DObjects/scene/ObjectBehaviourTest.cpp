@@ -207,8 +207,8 @@ TEST(ObjectBehaviour, NoticesTravelDownFirstToLastAndClearExtents)
     g.AddChild(a);
     a->AddChild(new NoticeObject(a, QStringLiteral("A1")));
     g.AddChild(new NoticeObject(&g, QStringLiteral("B")));
-    a->ExtentObject()->SetMaxX(3);
-    a->ExtentObject()->SetMaxY(3);
+    *a->ExtentObject() = TqmExtent(0, 3, 0, 3);
+    EXPECT_DOUBLE_EQ(a->ExtentObject()->MaxX(), 3);
     g.ObjectChanged(&g);
     EXPECT_EQ(NoticeObject::Log, (QStringList{"changed:G", "changed:A", "changed:A1", "changed:B"}));
     EXPECT_DOUBLE_EQ(a->ExtentObject()->MaxX(), 0);
@@ -246,8 +246,7 @@ TEST(ObjectBehaviour, EditorLifecycle)
 {
     EditorObject o(nullptr, QStringLiteral("North"));
     o.NoEditor = true;
-    o.ExtentObject()->SetMaxX(1);
-    o.ExtentObject()->SetMaxY(1);
+    *o.ExtentObject() = TqmExtent(0, 1, 0, 1);
     o.ShowEditor();
     EXPECT_EQ(o.Editor(), nullptr);
     EXPECT_DOUBLE_EQ(o.ExtentObject()->MaxX(), 0); // extents cleared anyway

@@ -14,6 +14,12 @@
 
 using namespace scenetest;
 
+// Stands in for the 3D viewer window (known to the cursor by its class name).
+class TekKalvoraViewer : public QWidget
+{
+    Q_OBJECT
+};
+
 namespace {
 
 TEST(SceneRoots, RootDefaults)
@@ -81,12 +87,6 @@ TEST(SceneRoots, ObjectListOwnsOnlyWhenAsked)
     }
     EXPECT_TRUE(Alive().empty());
 }
-
-// A class that reports itself as the 3D viewer.
-class TekKalvoraViewer : public QWidget
-{
-    Q_OBJECT
-};
 
 TEST(SceneRoots, CrossCursor)
 {

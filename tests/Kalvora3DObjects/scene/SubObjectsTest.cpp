@@ -104,6 +104,8 @@ TEST(SubObjects, BindingByIdentifierAndDeleting)
 
 TEST(SubObjects, IdentifiersAreNotReused)
 {
+    QTemporaryDir tmp;
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), tmp.path());
     TestObject o(nullptr);
     EXPECT_EQ(o.SubO_GetNewObjectID(), 1);
     EXPECT_EQ(o.SubO_GetNewObjectID(), 2);
