@@ -20,6 +20,8 @@ QDomElement findChild(const QDomElement &parent, const QString &name);
 QDomElement appendChild(QDomElement &parent, const QString &name);
 
 // Replaces the element's content by one text node (no text node for "").
+// A text of blanks only (a space or tab delimiter) is kept as a CDATA section
+// so that it survives saving and loading.
 void setText(QDomElement &element, const QString &text);
 
 // The element's text; *hasValue (when given) is false for a null element or an
@@ -33,7 +35,11 @@ QDomElement child(const QDomElement &element, int index);
 // A new document with an XML declaration and a root element of that name.
 QDomDocument newDocument(const QString &rootName, QDomElement *root = nullptr);
 
-// Loads a document from a file; false with a message in *error on failure.
+// Parses a document. Unlike QDomDocument::setContent, an element whose only
+// content is blanks keeps them (" " as a value stays " "); blanks between
+// child elements (indentation) are dropped. False with a message in *error.
+bool parseDocument(const QByteArray &bytes, QDomDocument &doc, QString *error = nullptr);
+// Loads a document from a file with parseDocument.
 bool loadDocument(QDomDocument &doc, const QString &path, QString *error = nullptr);
 // Writes a document (UTF-8, indented) to a temporary file beside the target
 // and renames it into place, so a failure leaves an existing file untouched.

@@ -1,5 +1,11 @@
 #include "qmColorScale.h"
 
+#include "kvSettings.h"
+#include "qmXMLUtils.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -252,4 +258,108 @@ double TqmColorScale::MaxValue() const noexcept
 {
     const TqmColorNode *node = FColorNodes.Last();
     return node ? node->FValue : 0.0;
+}
+
+// ---------------------------------------------------------------- registry form
+
+void TqmColorNodes::SaveColorsRegistry(const QString &keyName) const
+{
+    kv::SettingsStore store;
+    if (!store.OpenKey(keyName, true))
+        return;
+    store.WriteInteger(QStringLiteral("ColorCount"), Count());
+    for (int i = 0; i < Count(); ++i) {
+        const TqmColorNode *node = FItems[static_cast<size_t>(i)].get();
+        try {
+            store.WriteFloat(QStringLiteral("Color%1Value").arg(i), node->Value());
+            store.WriteInteger(QStringLiteral("Color%1").arg(i), node->Color());
+        } catch (const std::exception &) {
+            // a node that cannot be written is skipped
+        }
+    }
+    store.CloseKey();
+}
+
+void TqmColorNodes::LoadColorsRegistry(const QString &keyName, int count)
+{
+    kv::SettingsStore store;
+    if (!store.OpenKey(keyName, false))
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (!store.ValueExists(QStringLiteral("Color%1Value").arg(i))
+            || !store.ValueExists(QStringLiteral("Color%1").arg(i))) {
+            store.CloseKey();
+            return;
+        }
+    }
+    Clear();
+    for (int i = 0; i < count; ++i) {
+        double value = 0.0;
+        TColor color = 0;
+        try {
+            value = store.ReadFloat(QStringLiteral("Color%1Value").arg(i));
+        } catch (const std::exception &) {
+            value = 0.0;
+        }
+        try {
+            color = store.ReadInteger(QStringLiteral("Color%1").arg(i));
+        } catch (const std::exception &) {
+            color = 0;
+        }
+        AddNew(value, color);
+    }
+    store.CloseKey();
+}
+
+// ---------------------------------------------------------------- XML form
+
+void TqmColorScale::SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const
+{
+    if (parent.isNull())
+        return;
+    QDomElement node = doc.createElement(nodeName);
+    parent.appendChild(node);
+    XMLWriteString(node, QStringLiteral("Name"), FName);
+    XMLWriteBool(node, QStringLiteral("Discrete"), FDiscrete);
+    XMLWriteBool(node, QStringLiteral("Logarithmic"), FLogarithmic);
+    XMLWriteBool(node, QStringLiteral("ShowLog"), FShowLog);
+    XMLWriteInteger(node, QStringLiteral("ColorCount"), FColorNodes.Count());
+    for (int i = 0; i < FColorNodes.Count(); ++i) {
+        const TqmColorNode *n = FColorNodes.FItems[static_cast<size_t>(i)].get();
+        XMLWriteInteger(node, QStringLiteral("CSColor%1").arg(i), n->Color());
+        XMLWriteFloatDecimals(node, QStringLiteral("CSValue%1").arg(i), n->Value(), 5);
+    }
+}
+
+void TqmColorScale::LoadXML(const QDomDocument &, const QDomElement &parent, const QString &nodeName,
+                            QChar decimalSep)
+{
+    const QDomElement node = XMLFindChildNode(parent, nodeName);
+    if (node.isNull())
+        return;
+    // Everything is read first, so that a value that does not convert leaves
+    // the scale as it was.
+    const QString name = XMLReadString(node, QStringLiteral("Name"), QString());
+    const bool discrete = XMLReadBool(node, QStringLiteral("Discrete"), FDiscrete);
+    const bool logarithmic = XMLReadBool(node, QStringLiteral("Logarithmic"), FLogarithmic);
+    const bool showLog = XMLReadBool(node, QStringLiteral("ShowLog"), FShowLog);
+    const int count = XMLReadInteger(node, QStringLiteral("ColorCount"), 0);
+    std::vector<std::pair<double, TColor>> nodes;
+    if (count > 0) {
+        nodes.reserve(static_cast<size_t>(std::min(count, 100000)));
+        for (int i = 0; i < count; ++i) {
+            const TColor color = XMLReadInteger(node, QStringLiteral("CSColor%1").arg(i), 0);
+            const double value = XMLReadFloat(node, QStringLiteral("CSValue%1").arg(i), i, decimalSep);
+            nodes.emplace_back(value, color);
+        }
+    }
+    FName = name;
+    FDiscrete = discrete;
+    FLogarithmic = logarithmic;
+    FShowLog = showLog;
+    if (count > 0) {
+        FColorNodes.Clear();
+        for (const auto &[value, color] : nodes)
+            FColorNodes.AddNew(value, color);
+    }
 }

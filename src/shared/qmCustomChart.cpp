@@ -1,6 +1,7 @@
 #include "qmCustomChart.h"
 
 #include "chart/kvImageWriters.h"
+#include "qmRegistry.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -812,4 +813,41 @@ TqmAxisSettings *TqmAxisSettingsList::GetSettings(const QString &name) const
         if (s->Name().compare(name, Qt::CaseInsensitive) == 0)
             result = s.get();
     return result;
+}
+
+void TqmAxisSettingsList::SaveSettings(TqmRegistry *registry, const QString &keyName) const
+{
+    if (registry == nullptr)
+        return;
+    registry->SetValue(keyName, QStringLiteral("Count"), Count());
+    for (int i = 0; i < Count(); ++i) {
+        const TqmAxisSettings *s = FItems[static_cast<size_t>(i)].get();
+        const QString key = keyName + QString::number(i);
+        registry->SetValue(key, QStringLiteral("Name"), s->Name());
+        registry->SetValue(key, QStringLiteral("Minimum"), s->Minimum());
+        registry->SetValue(key, QStringLiteral("Maximum"), s->Maximum());
+        registry->SetValue(key, QStringLiteral("Logarithmic"), s->Logarithmic());
+    }
+}
+
+void TqmAxisSettingsList::LoadSettings(TqmRegistry *registry, const QString &keyName)
+{
+    if (registry == nullptr)
+        return;
+    const int n = registry->GetValue(keyName, QStringLiteral("Count"), Count());
+    for (int i = 0; i < n; ++i) {
+        const QString key = keyName + QString::number(i);
+        const QString name = registry->GetValue(key, QStringLiteral("Name"), QString());
+        if (name.isEmpty())
+            continue;
+        TqmAxisSettings *s = GetSettings(name);
+        if (s == nullptr) {
+            s = new TqmAxisSettings;
+            s->SetName(name);
+            Add(s);
+        }
+        s->SetMinimum(registry->GetValue(key, QStringLiteral("Minimum"), s->Minimum()));
+        s->SetMaximum(registry->GetValue(key, QStringLiteral("Maximum"), s->Maximum()));
+        s->SetLogarithmic(registry->GetValue(key, QStringLiteral("Logarithmic"), s->Logarithmic()));
+    }
 }

@@ -3,6 +3,8 @@
 #include "qmGrid.h"
 
 #include "qmGridConvert.h"
+#include "qmGridFileIO.h"
+#include "qmTypes.h"
 
 #include <QRandomGenerator>
 
@@ -23,15 +25,6 @@ std::int32_t TruncIndex(double AValue)
   return AValue > 0 ? INT32_MAX : INT32_MIN;
 }
 
-double PlaneHeightAt(const double PX[3], const double PY[3], const double PZ[3], double X, double Y)
-{
-  const double ax = PX[1] - PX[0], ay = PY[1] - PY[0], az = PZ[1] - PZ[0];
-  const double bx = PX[2] - PX[0], by = PY[2] - PY[0], bz = PZ[2] - PZ[0];
-  const double nx = ay * bz - az * by;
-  const double ny = az * bx - ax * bz;
-  const double nz = ax * by - ay * bx;
-  return PZ[0] - (nx * (X - PX[0]) + ny * (Y - PY[0])) / nz;
-}
 
 } // namespace
 
@@ -349,7 +342,8 @@ double TGrid::GetValueAt(double X, double Y, double Z, bool Interpolated) const
     double px[3], py[3], pz[3];
     if (!GetInterpolationTriangle(X, Y, Z, px, py, pz))
       return FBlankValue;
-    return PlaneHeightAt(px, py, pz, X, Y);
+    return PlaneHeight(TCoordXYZ{px[0], py[0], pz[0]}, TCoordXYZ{px[1], py[1], pz[1]},
+                       TCoordXYZ{px[2], py[2], pz[2]}, X, Y);
   }
   if (!(FMinX <= X && X <= FMaxX && FMinY <= Y && Y <= FMaxY))
     return FBlankValue;
@@ -389,8 +383,8 @@ bool TGrid::GetInterpolationTriangle(double XValue, double YValue, double ZValue
     lower = r;
     upper = r + 1;
   }
-  const double dUL = std::hypot(XValue - CellMidX(left), YValue - CellMidY(upper));
-  const double dLR = std::hypot(XValue - CellMidX(right), YValue - CellMidY(lower));
+  const double dUL = PointDistance(XValue, CellMidX(left), YValue, CellMidY(upper));
+  const double dLR = PointDistance(XValue, CellMidX(right), YValue, CellMidY(lower));
   std::int32_t cx[3], cy[3];
   if (dLR >= dUL) {
     cx[0] = left; cy[0] = lower;
@@ -506,8 +500,15 @@ void TGrid::UpdateValueProperties(bool AShowProgress)
   TScanResult res;
   if (HasValues() && NumNodes() > 0) {
     const double blank = FBlankValue;
+    const std::int64_t total = NumNodes();
+    qmgrid::TGridProgress progress(
+        QStringLiteral("Please wait while searching min/max values of the 3D grid ") + FFileName,
+        AShowProgress && total > 1000000, false);
+    std::int64_t visited = 0;
     for (std::int32_t z = 0; z < FNumNodesZ; ++z) {
       for (std::int32_t y = 0; y < FNumNodesY; ++y) {
+        visited += FNumNodesX;
+        progress.Update(visited, total);
         switch (FGridValueType) {
         case TGridValueType::gvtSingle:
           ScanRow(RowSingle(y, z), FNumNodesX, [](double v) { return IsSurferBlankValue(v); }, res);
@@ -528,7 +529,6 @@ void TGrid::UpdateValueProperties(bool AShowProgress)
     // No values held: every node reads blank.
     res.HasBlanks = NumNodes() > 0;
   }
-  (void)AShowProgress;
   FMinValue = res.Min;
   FMaxValue = res.Max;
   FHasBlankValues = res.HasBlanks;
@@ -777,7 +777,34 @@ void TGrid::SetGridValuesCopy(const TGrid &AGrid, bool AChangeGridValueType)
   }
 }
 
-bool TGrid::GetValuesAtIndices(std::int32_t X, std::int32_t Y, std::vector<float> &Values,
+void TGrid::SetGridValuesCopy(const TGrid &AGrid, bool AChangeGridValueType,
+                              const TqmIntervals &AIntervals)
+{
+  if (AGrid.FNumNodesX != FNumNodesX || AGrid.FNumNodesY != FNumNodesY ||
+      AGrid.FNumNodesZ != FNumNodesZ)
+    throw EGridError("Inconsistent grid node counts");
+  if (AChangeGridValueType && AGrid.FGridValueType != FGridValueType)
+    InitGrid(AGrid);
+  if (!HasValues())
+    return;
+  // The class of each source value; a source blank or a value in no interval
+  // gives a blank node. Byte and Word blanks are integers the list can
+  // answer; the Single and Double blank is not, so a marker stands for it.
+  const bool integerBlank = Discrete();
+  const int blankInt = integerBlank ? static_cast<int>(FBlankValue) : INT_MIN;
+  for (std::int32_t z = 0; z < FNumNodesZ; ++z)
+    for (std::int32_t y = 0; y < FNumNodesY; ++y)
+      for (std::int32_t x = 0; x < FNumNodesX; ++x) {
+        const double v = AGrid.GetValue(x, y, z);
+        const int c = AGrid.IsBlankValue(v) ? blankInt : AIntervals.GetInt(v, blankInt);
+        if (c == blankInt)
+          SetValueBlank(x, y, z);
+        else
+          SetValue(x, y, z, c);
+      }
+}
+
+bool TGrid::GetValuesAtIndices(std::int32_t X, std::int32_t Y, TArrayOfSingle &Values,
                                double &UTMX, double &UTMY) const
 {
   const std::int32_t nz = std::max(FNumNodesZ, 0);
@@ -803,7 +830,7 @@ bool TGrid::GetValuesAtIndices(std::int32_t X, std::int32_t Y, std::vector<float
   return filled > 0;
 }
 
-bool TGrid::GetValuesAt(double X, double Y, std::vector<float> &Values) const
+bool TGrid::GetValuesAt(double X, double Y, TArrayOfSingle &Values) const
 {
   double utmX, utmY;
   return GetValuesAtIndices(GetValueColumn(X), GetValueRow(Y), Values, utmX, utmY);

@@ -9,6 +9,8 @@
 // is the node order of every grid file format. Bulk loops use the raw
 // pointers (ValuesSingle(), RowDouble(Y, Z), ...) instead of per-node calls.
 
+#include "qmMath.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -284,9 +286,9 @@ public:
   void SetGridValuesCopy(const TGrid &AGrid, bool AChangeGridValueType);
   void SetGridValuesCopy(const TGrid &AGrid, bool AChangeGridValueType,
                          const TqmIntervals &AIntervals);
-  bool GetValuesAtIndices(std::int32_t X, std::int32_t Y, std::vector<float> &Values, double &UTMX,
+  bool GetValuesAtIndices(std::int32_t X, std::int32_t Y, TArrayOfSingle &Values, double &UTMX,
                           double &UTMY) const;
-  bool GetValuesAt(double X, double Y, std::vector<float> &Values) const;
+  bool GetValuesAt(double X, double Y, TArrayOfSingle &Values) const;
 
   // Storage of file values into an extracted grid: node (X, Y, Z) of the file
   // goes to (X - SubGridOffsetX, Y - SubGridOffsetY, Z) when that column and
@@ -430,8 +432,101 @@ public:
   void SetOnIsVisible(TOnIsVisible AValue) { FOnIsVisible = std::move(AValue); }
 
   // ---- Operations and queries (qmGridOps.cpp) ------------------------------
+  enum class TRegionGrowMode : std::uint8_t { rgmFace = 0, rgmFaceEdge = 1, rgmFaceEdgeCorner = 2 };
+
+  // Copies the source's values into the nodes both grids share (the source's
+  // origin rounded to this grid's nodes; equal spacings assumed).
+  void PasteGrid(const TGrid &ASourceGrid);
+  // Makes this grid a copy of ASource (geometry, values, file properties).
+  void Assign(const TGrid &ASource);
+  // The nodes of a box, read from memory or straight from the source file; a
+  // box that misses the grid gives a grid without nodes. Owned by the caller.
+  std::unique_ptr<TGrid> ExtractGrid(double AMinX, double AMaxX, double AMinY, double AMaxY,
+                                     bool AUpdateValueProps);
+  // One layer of a GRD3 grid as a 2D Double grid; nullptr for other formats.
+  std::unique_ptr<TGrid> ExtractGridSlice(std::int32_t ASliceIndex);
+  void OffsetGridX(double ADeltaX);
+  void OffsetGridY(double ADeltaY);
+
+  void GetExtentNodes(class TqmExtent *AExtent) const;
+  void GetExtentCells(class TqmExtent *AExtent) const;
+  bool SameGeometryAs(const TGrid &AGrid) const;
+  bool IsWithinGrid(const TGrid &AGrid) const;
+
+  bool NodeNextToBlank(std::int32_t X, std::int32_t Y, std::int32_t Level) const;
+  // Bits of the cube positions (bit n: position n of TqmCubeTopology) among the
+  // groups asked for whose node is outside the grid or blank; see
+  // GetGridNodeTopology in qmGridOps.h for the set form.
+  std::uint64_t GetGridNodeTopologyBits(std::int32_t AX, std::int32_t AY, std::int32_t AZ,
+                                        bool ACenter, bool AFaces, bool AEdges,
+                                        bool ACorners) const;
+  double GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t SearchRad) const;
+  double GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t SearchRad, std::int32_t &XX,
+                         std::int32_t &YY) const;
+  double GetMeanValueBox(std::int32_t X, std::int32_t Y, std::int32_t Z,
+                         std::int32_t SearchRad) const;
+  bool GetMinMaxValueExtent(const class TqmExtent &AExtent, double &AMinValue,
+                            double &AMaxValue) const;
+
+  void GetValuesOnLine(const struct TCoordDblXY &Point1, const struct TCoordDblXY &Point2,
+                       class TqmCoords &Coords, double &StepLength) const;
+  void GetSymbolsUsed(const class TqmSymbols &ASymbols, class TqmSymbols &ASymbolsUsed) const;
+  void GetSymbolStatistics(const class TqmSymbols &ASymbols, double AVolumeConversionFactor,
+                           const QString &AVolumeUnitLabel, QStringList &AStrings) const;
+
+  // Selection into a Byte on/off grid of the same node counts: 0 excluded,
+  // 1 candidate, 2 and more selected.
+  void SelectNodesValue(TGrid &AOnOffGrid, double AMinValue, double AMaxValue) const;
+  void SelectNodesValue(TGrid &AOnOffGrid, double AMinValue, double AMaxValue,
+                        std::int32_t AStartX, std::int32_t AStartY, std::int32_t AStartZ,
+                        std::int32_t AStopX, std::int32_t AStopY, std::int32_t AStopZ) const;
+  void SelectNodesRegionGrow(TGrid &AOnOffGrid, double AMinValue, double AMaxValue,
+                             std::int32_t ASeedX, std::int32_t ASeedY, std::int32_t ASeedZ,
+                             TRegionGrowMode AGrowMode) const;
+
+  void GetGridInfo(QStringList &AStrings) const;
+  // Summary of a 2D grid with the area, mean and volume of its non-blank nodes.
+  static void GetGridVolumeInfo(QStringList &AStrings, TGrid &AGrid);
+  // Area, volume and mean thickness of the part of ATopGrid above ABottomGrid,
+  // inside APolygon when one is given.
+  static void GetDifferenceVolume(const TGrid *ATopGrid, const TGrid *ABottomGrid,
+                                  const class TqmCoords *APolygon, double &AArea,
+                                  double &AVolume, double &AThickness);
 
   // ---- Painting (qmGridPaint.cpp) ------------------------------------------
+  enum class TGridSliceOrientation : std::uint8_t { gsoXY = 0, gsoZX = 1, gsoZY = 2 };
+
+  // Pictures of the grid, north up (node row 0 is the bottom row). Each form
+  // sizes the image itself and keeps its pixel format (a null image becomes
+  // 32-bit RGB). Colours are 0x00BBGGRR values; blank or hidden nodes get
+  // BlankColor.
+  // Mask: Color where the layer containing AtZ has a value.
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor, std::int32_t Color);
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor, std::int32_t Color, double AtZ);
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor, const class TqmSymbols *Symbols);
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor,
+                     const class TqmColorScale *ColorScale, std::int32_t SubSamp);
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor,
+                     const class TqmColorScale *ColorScale, std::int32_t SubSamp,
+                     const class TqmSymbols *Symbols);
+  // General form: one pixel per node (SubSamp 1) or SubSamp - 1 interpolated
+  // pixels between nodes; colour scale first, then symbols, else grey. With
+  // AElevationMode false the picture follows the surface ASliceing2DGrid
+  // lowered by AGridOffset.
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor,
+                     const class TqmColorScale *ColorScale, std::int32_t SubSamp,
+                     const class TqmSymbols *Symbols, double AtZ, bool AElevationMode,
+                     const TGrid *ASliceing2DGrid, double AGridOffset);
+  // One layer, row or column of a 3D grid, one pixel per node, top layer up.
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor,
+                     TGridSliceOrientation SliceOrientation, std::int32_t SliceIndex,
+                     const class TqmColorScale *ColorScale);
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor,
+                     TGridSliceOrientation SliceOrientation, std::int32_t SliceIndex,
+                     const class TqmSymbols *Symbols);
+  void PaintToBitmap(class QImage &Bitmap, std::int32_t BlankColor,
+                     TGridSliceOrientation SliceOrientation, std::int32_t SliceIndex,
+                     const class TqmColorScale *ColorScale, const class TqmSymbols *Symbols);
 
 private:
   void SetGridValueType(TGridValueType AGridValueType);

@@ -434,14 +434,39 @@ void TUpdateFile::Commit()
 
 } // namespace qmgrid
 
-#include <QDebug>
+#include "qmProgress.h"
+#include "qmUtils.h"
 
 namespace qmgrid {
 void ShowGridMessage(const QString &AText, bool AError)
 {
-  if (AError)
-    qWarning().noquote() << AText;
-  else
-    qInfo().noquote() << AText;
+  MessageDlgOwnerCentered(nullptr, AText, AError ? TMsgDlgType::mtError : TMsgDlgType::mtInformation,
+                          TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+} // namespace qmgrid
+
+namespace qmgrid {
+TGridProgress::TGridProgress(const QString &AText, bool AShow, bool AStopEnabled) : FShow(AShow)
+{
+  if (FShow)
+    fProgress->Initialize(AText, 100, 1, true, AStopEnabled);
+}
+
+TGridProgress::~TGridProgress()
+{
+  if (FShow)
+    fProgress->Hide();
+}
+
+bool TGridProgress::Update(std::int64_t ADone, std::int64_t ATotal)
+{
+  if (!FShow || ATotal <= 0)
+    return false;
+  const int percent = static_cast<int>(std::llround(100.0 * static_cast<double>(ADone) / ATotal));
+  while (FPercent < percent) {
+    ++FPercent;
+    fProgress->UpdateStatus();
+  }
+  return fProgress->Stopped();
 }
 } // namespace qmgrid

@@ -137,3 +137,22 @@ namespace qmgrid {
 // Information (AError false) or error message with an OK button.
 void ShowGridMessage(const QString &AText, bool AError);
 } // namespace qmgrid
+
+namespace qmgrid {
+// The shared progress form as the grid writers and scans use it: at most one
+// step per percent.
+class TGridProgress
+{
+public:
+  TGridProgress(const QString &AText, bool AShow, bool AStopEnabled);
+  ~TGridProgress(); // hides the form
+  TGridProgress(const TGridProgress &) = delete;
+  TGridProgress &operator=(const TGridProgress &) = delete;
+  // Reports ADone of ATotal; true when the user pressed Stop.
+  bool Update(std::int64_t ADone, std::int64_t ATotal);
+
+private:
+  bool FShow = false;
+  int FPercent = 0;
+};
+} // namespace qmgrid

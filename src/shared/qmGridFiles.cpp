@@ -72,6 +72,9 @@ void TGrid::Open(const QString &AFileName, bool AHeaderOnly)
   }
   FFileName.clear();
   FGridFileFormat = format;
+  // A header-only grid holds no values, also none of an earlier read.
+  if (FHeaderOnly && format != TGridFileFormat::gffNone && !FExtractedGrid && !FExtractedSlice)
+    ReleaseValues();
   switch (format) {
   case TGridFileFormat::gffSurferASCII: OpenSurferASCII(AFileName); break;
   case TGridFileFormat::gffSurferBin6: OpenSurferBinary6(AFileName); break;

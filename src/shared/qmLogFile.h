@@ -11,11 +11,12 @@ enum class TLoggingLevel { llAllways, llNormal, llLong };
 
 class TqmLogFile;
 using TLogWriteStringEvent = std::function<void(TqmLogFile *Sender, const QString &ALine)>;
-using TNotifyEvent = std::function<void(void *Sender)>;
 
 class TqmLogFile
 {
 public:
+    using TNotifyEvent = std::function<void(TqmLogFile *Sender)>;
+
     TqmLogFile();
     virtual ~TqmLogFile();
     TqmLogFile(const TqmLogFile &) = delete;

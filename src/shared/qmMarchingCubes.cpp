@@ -1,5 +1,7 @@
 #include "qmMarchingCubes.h"
 
+#include "qmGrid.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -118,6 +120,51 @@ void TMarchingCubes::Initialize(TMCSource ASource)
     FSource = std::move(ASource);
     FBlankSubstitute = FValue - 1.0;
     FInitialized = true;
+}
+
+void TMarchingCubes::Initialize(TGrid *AGrid)
+{
+    TMCSource s;
+    if (AGrid) {
+        const TGrid *g = AGrid;
+        s.NumNodesX = g->NumNodesX();
+        s.NumNodesY = g->NumNodesY();
+        s.NumNodesZ = g->NumNodesZ();
+        s.NodeX.resize(std::max(0, s.NumNodesX));
+        s.NodeY.resize(std::max(0, s.NumNodesY));
+        s.NodeZ.resize(std::max(0, s.NumNodesZ));
+        for (int i = 0; i < s.NumNodesX; ++i)
+            s.NodeX[i] = g->CellMidX(i);
+        for (int j = 0; j < s.NumNodesY; ++j)
+            s.NodeY[j] = g->CellMidY(j);
+        for (int k = 0; k < s.NumNodesZ; ++k)
+            s.NodeZ[k] = g->CellMidZ(k);
+        s.BlankValue = g->BlankValue();
+        s.IsBlank = [g](double v) { return g->IsBlankValue(v); };
+        const int ny = s.NumNodesY, nz = s.NumNodesZ;
+        // One X slab: every (Y, Z) node of column X, read along the rows of the grid.
+        s.FillSlab = [g, ny, nz](int i, double *slab) {
+            auto copy = [&](auto row) {
+                for (int j = 0; j < ny; ++j)
+                    for (int k = 0; k < nz; ++k)
+                        slab[static_cast<std::size_t>(j) * nz + k] = static_cast<double>(row(j, k)[i]);
+            };
+            switch (g->GridValueType()) {
+            case TGridValueType::gvtSingle: copy([g](int j, int k) { return g->RowSingle(j, k); }); break;
+            case TGridValueType::gvtDouble: copy([g](int j, int k) { return g->RowDouble(j, k); }); break;
+            case TGridValueType::gvtByte: copy([g](int j, int k) { return g->RowByte(j, k); }); break;
+            case TGridValueType::gvtWord: copy([g](int j, int k) { return g->RowWord(j, k); }); break;
+            }
+        };
+        const bool loaded = (g->GridValueType() == TGridValueType::gvtSingle && g->ValuesSingle())
+                            || (g->GridValueType() == TGridValueType::gvtDouble && g->ValuesDouble())
+                            || (g->GridValueType() == TGridValueType::gvtByte && g->ValuesByte())
+                            || (g->GridValueType() == TGridValueType::gvtWord && g->ValuesWord());
+        if (!loaded)
+            s.FillSlab = nullptr; // header only: no cells
+    }
+    Initialize(std::move(s));
+    FGrid = AGrid;
 }
 
 void TMarchingCubes::CleanUp()

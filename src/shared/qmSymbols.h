@@ -3,12 +3,15 @@
 // colour (lithology codes, class values of byte/word grids, voxel attributes).
 #include "kvColor.h"
 
+#include "dataset/kvDataSet.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -152,3 +155,65 @@ private:
 
 // Codes compare without regard to the case of the ASCII letters a to z only.
 bool SameSymbolCode(const QString &a, const QString &b);
+
+// The symbol list of one field of a dataset and the field's current symbol value.
+class TekKvDatasetSymbol
+{
+public:
+    TekKvDatasetSymbol() = default;
+    TekKvDatasetSymbol(const TekKvDatasetSymbol &) = delete;
+    TekKvDatasetSymbol &operator=(const TekKvDatasetSymbol &) = delete;
+
+    TqmSymbols &Symbols() { return FSymbols; }
+    const TqmSymbols &Symbols() const { return FSymbols; }
+    // The live field the entry is bound to; not owned, may be empty.
+    const std::optional<TField> &Field() const { return FField; }
+    // Binding a field also takes its name; unbinding keeps the name.
+    void SetField(const std::optional<TField> &field);
+    std::int32_t SymbolValue() const { return FSymbolValue; }
+    void SetSymbolValue(std::int32_t value) { FSymbolValue = value; }
+    const QString &FieldName() const { return FFieldName; }
+    void SetFieldName(const QString &name) { FFieldName = name; }
+
+    void SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const;
+    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName,
+                 QChar decimalSep);
+
+private:
+    TqmSymbols FSymbols;
+    std::optional<TField> FField;
+    std::int32_t FSymbolValue = 0;
+    QString FFieldName;
+};
+
+// Owning list of dataset symbol entries.
+class TekKvDatasetSymbols
+{
+public:
+    TekKvDatasetSymbols() = default;
+    TekKvDatasetSymbols(const TekKvDatasetSymbols &) = delete;
+    TekKvDatasetSymbols &operator=(const TekKvDatasetSymbols &) = delete;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    TekKvDatasetSymbol *Items(int index) const;
+    TekKvDatasetSymbol *operator[](int index) const { return Items(index); }
+    int Add(TekKvDatasetSymbol *entry); // takes ownership
+    void Delete(int index);
+    int Remove(TekKvDatasetSymbol *entry);
+    void Clear() { FItems.clear(); }
+
+    // Unbinds every entry (names kept).
+    void ResetFields();
+    // Removes and frees every entry without a field.
+    void ClearNoField();
+    // First entry of that field name (ASCII case ignored); nullptr when none.
+    TekKvDatasetSymbol *GetDatasetSymbol(const QString &fieldName) const;
+
+    void SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const;
+    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName,
+                 QChar decimalSep);
+
+private:
+    std::vector<std::unique_ptr<TekKvDatasetSymbol>> FItems;
+};

@@ -6,7 +6,7 @@
 
 #include "kvEnumSet.h"
 #include "kvErrors.h"
-#include "kvFieldTypes.h"
+#include "dataset/kvDataSet.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -253,3 +253,25 @@ TEST(GridTest, PitchValueAndColumnValues)
   EXPECT_FALSE(g.GetValuesAtIndices(1, 1, values, utmX, utmY));
   EXPECT_FLOAT_EQ(values[0], -1.0f);
 }
+
+#include "qmTypes.h"
+
+TEST(GridTest, ClassifyThroughIntervals)
+{
+  TGrid src = MakeGrid11(TGridValueType::gvtSingle);
+  for (int x = 0; x < 11; ++x)
+    src.SetValue(x, 0, x * 10.0);
+  src.SetValueBlank(0, 1, 0);
+  TqmIntervals intervals;
+  intervals.AddNew(0, 25, 1);
+  intervals.AddNew(25, 60, 2);
+  TGrid classes = MakeGrid11(TGridValueType::gvtByte);
+  classes.SetGridValuesCopy(src, false, intervals);
+  EXPECT_EQ(classes.GetValueByte(2, 0, 0), 1);
+  EXPECT_EQ(classes.GetValueByte(3, 0, 0), 2);
+  EXPECT_TRUE(classes.NodeIsBlank(6, 0)); // in no interval
+  EXPECT_TRUE(classes.NodeIsBlank(0, 1)); // blank source
+  TGrid small(TGridValueType::gvtByte);
+  small.InitGrid(0, 0, 1, 1, 2, 2);
+  EXPECT_THROW(small.SetGridValuesCopy(src, false, intervals), EGridError);
+}

@@ -306,3 +306,32 @@ TEST(MarchingCubes, EveryCaseIsConsistentAcrossCells)
         EXPECT_TRUE(m.Oriented) << round;
     }
 }
+
+#include "qmGrid.h"
+
+TEST(MarchingCubes, ReadsNodePositionsAndValuesFromAGrid)
+{
+    // 3 x 2 x 2 Single grid over 10..30, 0..5, 100..101 with one low node at (2,1,1).
+    TGrid grid(TGridValueType::gvtSingle);
+    grid.InitGrid(10.0, 0.0, 100.0, 30.0, 5.0, 101.0, 3, 2, 2, TGridValueType::gvtSingle);
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i)
+                grid.RowSingle(j, k)[i] = 10.0f;
+    grid.RowSingle(1, 1)[2] = 0.0f; // corner 6 of cell (1,0,0)
+    TMarchingCubes mc;
+    mc.SetValue(5.0);
+    mc.Initialize(&grid);
+    EXPECT_EQ(mc.Grid(), &grid);
+    const auto tris = RunMc(mc);
+    ASSERT_EQ(tris.size(), 1u);
+    // Case 64 (corner 6 below): edges 6 (6-7), 5 (5-6), 10 (2-6); all points halfway.
+    for (int v = 0; v < 3; ++v) {
+        const double x = tris[0].P[3 * v], y = tris[0].P[3 * v + 1], z = tris[0].P[3 * v + 2];
+        const int atNode = (x == 30.0) + (y == 5.0) + (z == 101.0);
+        EXPECT_EQ(atNode, 2) << v;
+    }
+    mc.CleanUp();
+    EXPECT_EQ(mc.Grid(), nullptr);
+    EXPECT_FALSE(mc.Initialized());
+}

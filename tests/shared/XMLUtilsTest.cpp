@@ -294,3 +294,21 @@ TEST(Mime, DecodesIntoTheStreamFromTheStartWithoutTruncating)
     EXPECT_EQ(buf.data(), QByteArray("ABC3456789"));
     EXPECT_EQ(buf.pos(), 4);
 }
+
+TEST(XMLUtils, DelimiterCharactersSurviveAFile)
+{
+    QDomElement root;
+    QDomDocument doc = kv::xml::newDocument(QStringLiteral("Root"), &root);
+    XMLWriteChar(root, QStringLiteral("Space"), QLatin1Char(' '));
+    XMLWriteChar(root, QStringLiteral("Tab"), QLatin1Char('\t'));
+    XMLWriteString(root, QStringLiteral("Blanks"), QStringLiteral("  "));
+    QDomDocument back;
+    ASSERT_TRUE(kv::xml::parseDocument(doc.toByteArray(2), back));
+    const QDomElement r = back.documentElement();
+    EXPECT_EQ(XMLReadChar(r, QStringLiteral("Space"), QLatin1Char(';')), QLatin1Char(' '));
+    EXPECT_EQ(XMLReadChar(r, QStringLiteral("Tab"), QLatin1Char(';')), QLatin1Char('\t'));
+    EXPECT_EQ(XMLReadString(r, QStringLiteral("Blanks"), QString()), QStringLiteral("  "));
+    // Without a "DecimalSep" node the program-wide separator is assumed.
+    TScopedDecimalSeparator comma(QLatin1Char(','));
+    EXPECT_EQ(XMLReadDecimalSep(r), QLatin1Char(','));
+}

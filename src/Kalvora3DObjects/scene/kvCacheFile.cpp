@@ -2,6 +2,7 @@
 
 #include "kvAnsiCodec.h"
 #include "kvKalvoraGlobal.h"
+#include "qmXMLUtils.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -18,21 +19,6 @@
 namespace {
 
 constexpr qint64 kBufferSize = 256 * 1024;
-
-QString childText(const QDomElement &node, const QString &name, const QString &def)
-{
-    const QDomElement e = node.firstChildElement(name);
-    if (e.isNull())
-        return def;
-    return e.text();
-}
-
-void addTextChild(QDomDocument &doc, QDomElement &node, const QString &name, const QString &text)
-{
-    QDomElement e = doc.createElement(name);
-    e.appendChild(doc.createTextNode(text));
-    node.appendChild(e);
-}
 
 template <typename T> void toLittleEndian(T value, unsigned char *out)
 {
@@ -94,10 +80,10 @@ QString TekKvCacheFile::OwnerClassName() const
     return FOwnerClassName ? FOwnerClassName() : QString();
 }
 
-void TekKvCacheFile::SaveXML(QDomDocument &doc, QDomElement &cacheFileNode) const
+void TekKvCacheFile::SaveXML(QDomDocument &, QDomElement &cacheFileNode) const
 {
-    addTextChild(doc, cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
-    addTextChild(doc, cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
+    XMLWriteString(cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
+    XMLWriteString(cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
 }
 
 void TekKvCacheFile::LoadXML(const QDomDocument &, const QDomElement &cacheFileNode)
@@ -107,8 +93,8 @@ void TekKvCacheFile::LoadXML(const QDomDocument &, const QDomElement &cacheFileN
 
 void TekKvCacheFile::LoadXML(const QDomElement &cacheFileNode, const QString &cacheFolder)
 {
-    FFileNameShort = childText(cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
-    FFileNameUnique = childText(cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
+    FFileNameShort = XMLReadString(cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
+    FFileNameUnique = XMLReadString(cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
     // Only the file-name part is taken: a stored name never leads out of the cache folder.
     const QString baseName = QFileInfo(QString(FFileNameUnique).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     FFileNameFull = QDir(cacheFolder).filePath(baseName);

@@ -1,6 +1,8 @@
 #include "kvCacheManager.h"
 
 #include "kvKalvoraGlobal.h"
+#include "kvXmlNode.h"
+#include "qmXMLUtils.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -30,33 +32,27 @@ QString TekKvCacheManager::CacheFolder() const
 
 void TekKvCacheManager::SaveXML(QDomDocument &doc, QDomElement &parentNode) const
 {
-    QDomElement cache = doc.createElement(QStringLiteral("Cache"));
-    parentNode.appendChild(cache);
-    QDomElement version = doc.createElement(QStringLiteral("Version"));
-    version.appendChild(doc.createTextNode(QString::number(FVersionWrite)));
-    cache.appendChild(version);
-    QDomElement files = doc.createElement(QStringLiteral("CacheFiles"));
-    cache.appendChild(files);
+    QDomElement cache = kv::xml::appendChild(parentNode, QStringLiteral("Cache"));
+    XMLWriteInteger(cache, QStringLiteral("Version"), FVersionWrite);
+    QDomElement files = kv::xml::appendChild(cache, QStringLiteral("CacheFiles"));
     for (const auto &item : FItems) {
-        QDomElement node = doc.createElement(QStringLiteral("CacheFile"));
-        files.appendChild(node);
+        QDomElement node = kv::xml::appendChild(files, QStringLiteral("CacheFile"));
         item->SaveXML(doc, node);
     }
 }
 
 void TekKvCacheManager::LoadXML(const QDomDocument &, const QDomElement &parentNode, QChar)
 {
-    const QDomElement cache = parentNode.firstChildElement(QStringLiteral("Cache"));
+    const QDomElement cache = XMLFindChildNode(parentNode, QStringLiteral("Cache"));
     if (cache.isNull())
         return;
-    const QDomElement version = cache.firstChildElement(QStringLiteral("Version"));
-    bool ok = false;
-    const int v = version.isNull() ? 0 : version.text().trimmed().toInt(&ok);
-    FVersionRead = ok ? v : 0;
+    FVersionRead = XMLReadInteger(cache, QStringLiteral("Version"), 0);
     Clear();
     const QString folder = CacheFolder();
-    const QDomElement files = cache.firstChildElement(QStringLiteral("CacheFiles"));
-    for (QDomElement node = files.firstChildElement(); !node.isNull(); node = node.nextSiblingElement()) {
+    const QDomElement files = XMLFindChildNode(cache, QStringLiteral("CacheFiles"));
+    const int n = kv::xml::childCount(files);
+    for (int i = 0; i < n; ++i) {
+        const QDomElement node = kv::xml::child(files, i);
         auto item = std::make_unique<TekKvCacheFile>(FOwnerClassName);
         item->LoadXML(node, folder);
         FItems.push_back(std::move(item));

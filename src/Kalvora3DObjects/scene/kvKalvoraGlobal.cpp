@@ -13,12 +13,14 @@
 
 #include <stdexcept>
 
+#include <sys/resource.h>
+
 #include "qmRegistry.h"
 #define KV_HAVE_QM_REGISTRY 1
-#if __has_include("qmLogFile.h")
 #include "qmLogFile.h"
 #define KV_HAVE_QM_LOGFILE 1
-#endif
+#include "qmUtils.h"
+#define KV_HAVE_QM_UTILS 1
 #if __has_include("qmHostValidation.h")
 #include "qmHostValidation.h"
 #define KV_HAVE_QM_HOSTS 1
@@ -486,9 +488,51 @@ TColor TekKalvoraGlobal::FPSColorFor(double fps)
     return kRed;
 }
 
+namespace {
+
+// The address space the process may use and what of it is still free, in
+// bytes: the address-space limit (the 47-bit user space of a 64-bit process
+// without one) and the process's virtual size.
+void virtualMemory(quint64 &total, quint64 &avail)
+{
+    total = quint64(1) << 47;
+    struct rlimit rl{};
+    if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        total = rl.rlim_cur;
+    quint64 used = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("VmSize:")) {
+                used = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+                break;
+            }
+        }
+    }
+    avail = used < total ? total - used : 0;
+}
+
+} // namespace
+
 void TekKalvoraGlobal::UpdatePerformanceInfo()
 {
-    // TODO memory figures
+#ifdef KV_HAVE_QM_UTILS
+    try {
+        const TMemoryStatus ms = GetMemoryStatus();
+        FKBTotalPhys = qint64(ms.TotalPhys / 1024);
+        FKBAvailPhys = qint64(ms.AvailPhys / 1024);
+        FKBTotalPageFile = qint64(ms.TotalPageFile / 1024);
+        FKBAvailPageFile = qint64(ms.AvailPageFile / 1024);
+        FKBWorkingSetSize = qint64(GetProcessMemoryCounters().WorkingSetSize / 1024);
+    } catch (const std::exception &) {
+        // The figures stay as they were; the indicators follow them.
+    }
+#endif
+    quint64 totalVirtual = 0, availVirtual = 0;
+    virtualMemory(totalVirtual, availVirtual);
+    FKBTotalVirtual = qint64(totalVirtual / 1024);
+    FKBAvailVirtual = qint64(availVirtual / 1024);
     FSystemMemoryColor = SystemMemoryColorFor(FKBAvailPhys, FKBTotalPhys);
     FProcessMemoryColor = ProcessMemoryColorFor(FKBAvailPhys, FKBTotalVirtual, FKBWorkingSetSize);
     FFPSColor = FPSColorFor(FFPS);

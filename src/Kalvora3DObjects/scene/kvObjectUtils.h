@@ -13,6 +13,7 @@
 class QPlainTextEdit;
 class TGLBaseSceneObject;
 class TqmExtent;
+class TGrid;
 
 // --- archive numbering -----------------------------------------------------------
 
@@ -83,3 +84,10 @@ void MemoDeleteEmptyLines(QPlainTextEdit *memo);
 void GetExtentSliceCorners(const TqmExtent &extent, int kind, double position, double marginEW, double marginNS,
                            double marginVertical, osg::Vec3f &p1, osg::Vec3f &p2, osg::Vec3f &p3, osg::Vec3f &p4,
                            osg::Vec3f &p5, osg::Vec3f &p6);
+
+// The same for one cell of a 3D grid: the box centred on the node with the
+// node spacings as sizes, the plane through the node (kind 1 at the node's Z,
+// 2 at its Y, 3 at its X).
+void GetGridCellSliceCorners(const TGrid &grid, int kind, int column, int row, int layer, double marginEW,
+                             double marginNS, double marginVertical, osg::Vec3f &p1, osg::Vec3f &p2, osg::Vec3f &p3,
+                             osg::Vec3f &p4, osg::Vec3f &p5, osg::Vec3f &p6);

@@ -252,3 +252,36 @@ TEST(KalvoraGlobalSettings, ValuesSurviveARestartAndClosingTheDialogWritesThem)
         g.SetOnlineTimeoutNb(60000);
     }
 }
+
+TEST(KalvoraGlobalLog, LogFollowsTheSettingsAndTakesLines)
+{
+    QTemporaryDir root;
+    const QString logName = root.filePath(QStringLiteral("run.log"));
+    TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
+    reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LogFileName"), logName);
+    reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LogFileEnabled"), false);
+    {
+        TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+        WriteLogLine(QStringLiteral("before the log exists")); // nothing happens
+        g.StartLogging();
+        WriteLogLine(QStringLiteral("while disabled"));
+        EXPECT_FALSE(QFileInfo::exists(logName));
+    }
+    reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LogFileEnabled"), true);
+    {
+        TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
+        g.StartLogging();
+        WriteLogLine(QStringLiteral("Project loaded"));
+    }
+    const QString text = QString::fromLatin1(kvtest::readFile(logName));
+    const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Kalvora3D log file"));
+    EXPECT_EQ(lines[1], QString(82, QLatin1Char('=')));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": Project loaded")));
+    EXPECT_FALSE(lines[2].contains(QStringLiteral("while disabled")));
+    EXPECT_EQ(lines[3], QString(82, QLatin1Char('-')));
+    // The log's state went back to the settings when the program ended.
+    EXPECT_EQ(reg.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LogFileName"), QString()), logName);
+    EXPECT_TRUE(reg.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LogFileEnabled"), false));
+}

@@ -3,6 +3,7 @@
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "qmGrid.h"
 #include "qmTypes.h"
 #include "qmUtils.h"
 
@@ -110,12 +111,8 @@ TEST_F(BackupTest, CreateBackupFile)
 
 TEST_F(BackupTest, FailedCopyAsksWhetherToGoOn)
 {
-    kvtest::writeFile(project, "v1");
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(dir.path()).isWritable()) {
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
+    // Something of the project's name that cannot be copied.
+    QDir().mkpath(project);
     QString asked;
     TModalResult answer = TModalResult::mrNo;
     const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
@@ -123,12 +120,13 @@ TEST_F(BackupTest, FailedCopyAsksWhetherToGoOn)
         return answer;
     });
     EXPECT_FALSE(CreateBackupFile(project));
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("Could not create backup file: ") + project + QStringLiteral(".Backup_1\n")));
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Could not create backup file: ") + project + QStringLiteral(".Backup_1\n")))
+        << asked.toStdString();
     EXPECT_TRUE(asked.endsWith(QStringLiteral("\nProceed anyway?")));
     answer = TModalResult::mrYes;
     EXPECT_TRUE(CreateBackupFile(project));
     SetMessageDlgHandler(old);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral(".Backup_1")));
 }
 
 TEST_F(BackupTest, DeleteOldBackupFilesKeepsTheNewest)
@@ -210,5 +208,27 @@ TEST(ObjectUtils, ExtentSliceCorners)
         v.set(7, 7, 7);
     GetExtentSliceCorners(e, 4, 0, 0, 0, 0, p[0], p[1], p[2], p[3], p[4], p[5]);
     EXPECT_EQ(p[3], osg::Vec3f(7, 7, 7));
+    ResetProjectSettings();
+}
+
+TEST(ObjectUtils, GridCellSliceCorners)
+{
+    ResetProjectSettings();
+    ProjectSettings()->SetFalseEasting(1000);
+    ProjectSettings()->SetFalseNorthing(2000);
+    TGrid grid(TGridValueType::gvtSingle);
+    // Nodes every 10 in X, 20 in Y, 4 in Z.
+    grid.InitGrid(1000, 1800, -8, 1040, 1880, 8, 5, 5, 5, TGridValueType::gvtSingle);
+    osg::Vec3f p[6];
+    // Node (2, 1, 3): x 1020, y 1820, z 4 -> scene x 20, z 180, y 4.
+    GetGridCellSliceCorners(grid, 1, 2, 1, 3, 0, 0, 0, p[0], p[1], p[2], p[3], p[4], p[5]);
+    EXPECT_EQ(p[0], osg::Vec3f(15, 4, 190));
+    EXPECT_EQ(p[2], osg::Vec3f(25, 4, 170));
+    GetGridCellSliceCorners(grid, 2, 2, 1, 3, 1, 0, 0.5, p[0], p[1], p[2], p[3], p[4], p[5]);
+    EXPECT_EQ(p[0], osg::Vec3f(16, 2.5f, 180));
+    EXPECT_EQ(p[1], osg::Vec3f(24, 5.5f, 180));
+    GetGridCellSliceCorners(grid, 3, 2, 1, 3, 0, 0, 0, p[0], p[1], p[2], p[3], p[4], p[5]);
+    EXPECT_EQ(p[0], osg::Vec3f(20, 2, 170));
+    EXPECT_EQ(p[1], osg::Vec3f(20, 6, 190));
     ResetProjectSettings();
 }

@@ -2,6 +2,7 @@
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "qmGrid.h"
 #include "qmTypes.h"
 #include "qmUtils.h"
 #include "scene/kvGLScene.h"
@@ -285,4 +286,32 @@ void GetExtentSliceCorners(const TqmExtent &extent, int kind, double position, d
     default:
         break;
     }
+}
+
+void GetGridCellSliceCorners(const TGrid &grid, int kind, int column, int row, int layer, double marginEW,
+                             double marginNS, double marginVertical, osg::Vec3f &p1, osg::Vec3f &p2, osg::Vec3f &p3,
+                             osg::Vec3f &p4, osg::Vec3f &p5, osg::Vec3f &p6)
+{
+    const double x = grid.CellMidX(column);
+    const double y = grid.CellMidY(row);
+    const double z = grid.CellMidZ(layer);
+    const double hx = grid.NodeSpacingX() / 2;
+    const double hy = grid.NodeSpacingY() / 2;
+    const double hz = grid.NodeSpacingZ() / 2;
+    const TqmExtent cell(x - hx, x + hx, y - hy, y + hy, z - hz, z + hz);
+    double position = 0;
+    switch (kind) {
+    case 1:
+        position = z;
+        break;
+    case 2:
+        position = y;
+        break;
+    case 3:
+        position = x;
+        break;
+    default:
+        return;
+    }
+    GetExtentSliceCorners(cell, kind, position, marginEW, marginNS, marginVertical, p1, p2, p3, p4, p5, p6);
 }
