@@ -244,3 +244,4 @@ void ComboSelectText(QComboBox *ACombo, const QString &AText);
 // A new image: with AFlip rows upside down, with AReverse each row mirrored.
 QImage FlipReverseBitmap(bool AFlip, bool AReverse, const QImage &ASource);
 void FlipBitmapVertically(QImage &ABitmap);
+#include "qmUtilsCSV.h"
