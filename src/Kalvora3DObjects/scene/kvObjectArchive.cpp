@@ -129,8 +129,11 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir)
     QDir dir(folder);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        const bool encrypted = (info.flags & 1) != 0;
         QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly, password.constData()))
+        if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
             throw zipError(QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
                            archiveName, entry.getZipError());
         const QString target = dir.filePath(name);
@@ -183,6 +186,8 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files)
     {
         QuaZip out(temp.fileName());
         out.setZip64Enabled(true);
+        // Sizes in the local headers: readers check the password against the CRC.
+        out.setDataDescriptorWritingEnabled(false);
         if (!out.open(QuaZip::mdCreate))
             throw zipError(QStringLiteral("Could not create the archive"), archiveName, out.getZipError());
 
@@ -197,7 +202,7 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files)
                 if (newNames.contains(info.name.toLower()))
                     continue;
                 QuaZipFile in(&old);
-                if (!in.open(QIODevice::ReadOnly, passwordBytes.constData()))
+                if (!in.open(QIODevice::ReadOnly, (info.flags & 1) != 0 ? passwordBytes.constData() : nullptr))
                     throw zipError(QStringLiteral("Could not read the entry \"%1\"").arg(info.name), archiveName,
                                    in.getZipError());
                 QuaZipNewInfo newInfo(info.name);
