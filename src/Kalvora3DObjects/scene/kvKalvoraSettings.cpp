@@ -1,5 +1,7 @@
 #include "kvKalvoraSettings.h"
 
+#include "kvKalvoraSettingsForms.h"
+
 #include "kvFormatSettings.h"
 #include "kvXmlNode.h"
 #include "qmUtils.h"
@@ -153,6 +155,13 @@ void TekKalvoraSettings::SetVerticalScale(double value)
     for (const auto &[id, listener] : current)
         if (listener)
             listener(value);
+}
+
+void TekKalvoraSettings::ShowEditorVScale()
+{
+    TfKalvoraProjectSettingsEditorVScale editor;
+    editor.SetKalvoraSettings(this);
+    editor.exec();
 }
 
 void TekKalvoraSettings::GenerateNewModelGUID()

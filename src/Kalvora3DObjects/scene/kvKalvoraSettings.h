@@ -104,6 +104,8 @@ public:
     double SceneZToNorthing(double z) const { return FFalseNorthing - z; }
 
     void GenerateNewModelGUID();
+    // Shows the "Scene Settings" dialog (vertical scale) modally.
+    void ShowEditorVScale();
     // FlyExtent = SceneExtent widened on every side by twice its larger size
     // (only for a scene extent with width and height above 0).
     void UpdateFlyExtent();
