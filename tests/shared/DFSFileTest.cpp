@@ -98,9 +98,11 @@ TEST_F(DFSFileTest, LibraryIsLoadedByFullPathFromTheProgramFolder)
     EXPECT_TRUE(messages.isEmpty());
 
     // A folder given relative to the current folder is not the program folder.
+    const QString current = QDir::currentPath();
     QDir::setCurrent(kvtest::binDir());
     TdllWrapper::SetLibraryFolder(QStringLiteral("."));
     TDFSdllWrapper relative;
+    QDir::setCurrent(current);
     EXPECT_FALSE(relative.OK());
     EXPECT_EQ(messages.size(), 1);
 }
