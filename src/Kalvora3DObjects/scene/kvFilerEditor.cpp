@@ -4,6 +4,7 @@
 #include "kvCacheManager.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
 #include "kvObjectArchive.h"
@@ -403,12 +404,22 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         if (TekKvRootMap *m = scene->KvRootMap())
             m->UpdateHidden();
     }
+    FIsLoading = false;
     if (g) {
         g->ResetProgressBar();
-        // The after-load step of the object manager clears it.
-        g->SetNavigationBlocked(false);
+        // The object manager's after-load step clears NavigationBlocked.
+        if (TekKalvoraManager *m = g->KalvoraManager()) {
+            try {
+                m->PostLoadProject();
+            } catch (const std::exception &e) {
+                if (FLastError.isEmpty())
+                    FLastError = QString::fromStdString(e.what());
+            }
+        } else {
+            g->SetNavigationBlocked(false);
+            ClearStartup();
+        }
     }
-    FIsLoading = false;
     if (!FLastError.isEmpty()) {
         log(QStringLiteral("Load failed: ") + FLastError);
         MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

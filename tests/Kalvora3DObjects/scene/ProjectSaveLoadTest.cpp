@@ -280,3 +280,24 @@ TEST_F(ProjectSaveLoad, LoadReportsMissingFilesAndKeepsGoing)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Project.xml"))) << messages[0].toStdString();
 }
+
+TEST_F(ProjectSaveLoad, DamagedStartupDocumentStillUnblocksNavigation)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString file = tmp.filePath(QStringLiteral("s.kvmod"));
+    ASSERT_TRUE(filer->Save(file, false));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("<Startup><Extent>");
+    }
+    messages.clear();
+    EXPECT_FALSE(filer->Load(file));
+    EXPECT_FALSE(fx.Global->NavigationBlocked());
+    EXPECT_TRUE(filer->StartupFileName().isEmpty());
+    EXPECT_FALSE(filer->StartupCacheBlock());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("startup document")));
+    // The objects were loaded before the after-load step failed.
+    EXPECT_NE(fx.Scene->KvRootObject(), nullptr);
+}
