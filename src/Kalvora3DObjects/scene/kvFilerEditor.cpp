@@ -1,0 +1,7 @@
+#include "kvFilerEditor.h"
+
+TfKalvoraFilerEditor *KalvoraFilerEditor()
+{
+    static TfKalvoraFilerEditor filer;
+    return &filer;
+}
