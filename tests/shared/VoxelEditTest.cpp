@@ -234,7 +234,7 @@ TEST(VoxelEdit, CutOutReplacesTheHitVoxelByItsOutsideCells)
     m.Voxels.ClientDataset()->SetAsString("Lith", QStringLiteral("Clay"));
     m.Voxels.ClientDataset()->SetAsInteger("Value", 42);
     m.Voxels.ClientDataset()->Post();
-    TqmVoxel *whole = m.Add(25, 75, 1, 30, 30, 2); // not a multiple of the LOD cell
+    const std::uint32_t wholeId = m.Add(25, 75, 1, 30, 30, 2)->ID(); // not a multiple of the LOD cell
     m.Voxels.UpdateTree();
     // The region: inside one corner cell of the big voxel.
     const TqmExtent region(5, 20, 5, 20, 0.2, 0.8);
@@ -265,7 +265,7 @@ TEST(VoxelEdit, CutOutReplacesTheHitVoxelByItsOutsideCells)
     m.Voxels.CutOut(region2, p, added2, deleted);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(added2.Count(), 0);
-    EXPECT_EQ(m.Voxels.VoxelDict().GetVoxel(whole->ID() ), nullptr);
+    EXPECT_EQ(m.Voxels.VoxelDict().GetVoxel(wholeId), nullptr);
 
     // Without the region handlers nothing happens.
     TModel n;
