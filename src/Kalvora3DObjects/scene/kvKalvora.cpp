@@ -1,6 +1,5 @@
 #include "kvKalvora.h"
 
-#include "kvClassRegistry.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 
@@ -291,13 +290,4 @@ TekKvRootObject *TekKalvora::KvRootObject() const
             if (auto *r = dynamic_cast<TekKvRootObject *>(FRootObjects->Children(i)))
                 return r;
     return nullptr;
-}
-
-void RegisterKvSceneObjectClasses()
-{
-    RegisterKvObjectClass(QStringLiteral("TekKvObject"), [](TComponent *o) { return new TekKvObject(o); });
-    RegisterKvObjectClass(QStringLiteral("TekKvRootObject"), [](TComponent *o) { return new TekKvRootObject(o); });
-    RegisterKvObjectClass(QStringLiteral("TekKvRootMap"), [](TComponent *o) { return new TekKvRootMap(o); });
-    RegisterKvObjectClass(QStringLiteral("TekKvClusterGroup"),
-                          [](TComponent *o) { return new TekKvClusterGroup(o); });
 }

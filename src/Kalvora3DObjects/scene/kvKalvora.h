@@ -126,6 +126,3 @@ private:
     TekSceneMouse *FSceneMouse = nullptr;
     bool FRegistered = false;
 };
-
-// Registers the classes of this file with the class registry (at program start).
-void RegisterKvSceneObjectClasses();

@@ -1,7 +1,6 @@
 // The sub-object list of the object editors.
 #include "SceneObjectFixtures.h"
 
-#include "kvClassRegistry.h"
 #include "kvSubObjectsFrame.h"
 #include "qmUtils.h"
 
@@ -86,16 +85,6 @@ TEST(SubObjectsFrame, AddCheckDeleteAndEdit)
     // A new one gets the next identifier, not a freed one.
     frame.aAddPlaneDoc->trigger();
     EXPECT_EQ(o.SubObjects()->Items(1)->SubObjectID(), 3);
-}
-
-TEST(SubObjectsFrame, SceneClassesCanBeCreatedByName)
-{
-    RegisterKvSceneObjectClasses();
-    for (const char *name : {"TekKvObject", "tekkvrootobject", "TekKvRootMap", "TekKvClusterGroup"}) {
-        std::unique_ptr<TekKvObject> o(CreateKvObjectByClassName(QString::fromLatin1(name), nullptr));
-        ASSERT_NE(o, nullptr) << name;
-        EXPECT_EQ(o->ClassName().toLower(), QString::fromLatin1(name).toLower());
-    }
 }
 
 } // namespace
