@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,8 +24,10 @@ double timeMs(F &&f)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // "--no-subsamp" leaves out the slow oversampled picture.
+    const bool subsamp = !(argc > 1 && std::strcmp(argv[1], "--no-subsamp") == 0);
     const int n = 4000;
     TGrid grid(TGridValueType::gvtSingle);
     grid.InitGrid(0, 0, n - 1, n - 1, n, n);
@@ -58,7 +61,9 @@ int main()
     std::printf("grey, 1 pixel per node:         %dx%d in %.1f ms\n", image.width(), image.height(), tGrey);
     const double tSymbols = timeMs([&] { grid.PaintToBitmap(image, blank, &symbols); });
     std::printf("symbols, 1 pixel per node:      %dx%d in %.1f ms\n", image.width(), image.height(), tSymbols);
-    const double tSub = timeMs([&] { grid.PaintToBitmap(image, blank, &scale, 2); });
-    std::printf("colour scale, SubSamp 2:        %dx%d in %.1f ms\n", image.width(), image.height(), tSub);
+    if (subsamp) {
+        const double tSub = timeMs([&] { grid.PaintToBitmap(image, blank, &scale, 2); });
+        std::printf("colour scale, SubSamp 2:        %dx%d in %.1f ms\n", image.width(), image.height(), tSub);
+    }
     return 0;
 }

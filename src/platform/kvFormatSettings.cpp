@@ -96,57 +96,68 @@ QString FloatToStrGeneral(double value, QChar decimalSeparator)
     if (value == 0.0)
         return QStringLiteral("0");
 
-    // 15 significant digits: d.dddddddddddddde[+-]xxx
+    // 15 significant digits: [-]d.dddddddddddddde[+-]xx
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     const char *p = buf;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
+    const char *const end = res.ptr;
+    const bool negative = *p == '-';
+    if (negative)
         ++p;
-    }
     char digits[16];
     int n = 0;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && n < 15)
             digits[n++] = *p;
-    const int exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (p < end && *p == 'e') {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        std::from_chars(p, end, exponent);
+    }
     while (n > 1 && digits[n - 1] == '0')
         --n;
 
-    QString out;
-    out.reserve(32);
+    // Assembled in bytes with '.' first; the separator is put in at the end.
+    char out[48];
+    int k = 0;
+    int dot = -1;
     if (negative)
-        out += QLatin1Char('-');
+        out[k++] = '-';
     if (exponent < -5 || exponent >= 15) {
-        out += QLatin1Char(digits[0]);
+        out[k++] = digits[0];
         if (n > 1) {
-            out += decimalSeparator;
+            dot = k;
+            out[k++] = '.';
             for (int i = 1; i < n; ++i)
-                out += QLatin1Char(digits[i]);
+                out[k++] = digits[i];
         }
-        out += QLatin1Char('E');
-        out += QString::number(exponent);
-        return out;
-    }
-    if (exponent < 0) {
-        out += QLatin1Char('0');
-        out += decimalSeparator;
+        out[k++] = 'E';
+        const auto e = std::to_chars(out + k, out + sizeof out, exponent);
+        k = static_cast<int>(e.ptr - out);
+    } else if (exponent < 0) {
+        out[k++] = '0';
+        dot = k;
+        out[k++] = '.';
         for (int i = 0; i < -exponent - 1; ++i)
-            out += QLatin1Char('0');
+            out[k++] = '0';
         for (int i = 0; i < n; ++i)
-            out += QLatin1Char(digits[i]);
-        return out;
+            out[k++] = digits[i];
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            out[k++] = i < n ? digits[i] : '0';
+        if (n > exponent + 1) {
+            dot = k;
+            out[k++] = '.';
+            for (int i = exponent + 1; i < n; ++i)
+                out[k++] = digits[i];
+        }
     }
-    // exponent + 1 integer digits
-    for (int i = 0; i <= exponent; ++i)
-        out += QLatin1Char(i < n ? digits[i] : '0');
-    if (n > exponent + 1) {
-        out += decimalSeparator;
-        for (int i = exponent + 1; i < n; ++i)
-            out += QLatin1Char(digits[i]);
-    }
-    return out;
+    QString text = QString::fromLatin1(out, k);
+    if (dot >= 0 && decimalSeparator != QLatin1Char('.'))
+        text[dot] = decimalSeparator;
+    return text;
 }
 
 QString FloatToStrGeneral(double value)

@@ -2,11 +2,11 @@
 
 #include "chart/kvImageWriters.h"
 #include "qmRegistry.h"
+#include "qmUtils.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
@@ -674,7 +674,8 @@ void TqmCustomChart::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
         try {
             ZoomRect(TqmChartRect{cr.Left + dx, cr.Top + dy, cr.Right + dx, cr.Bottom + dy});
         } catch (const std::exception &e) {
-            QMessageBox::critical(this, QString(), QString::fromStdString(e.what()), QMessageBox::Ok);
+            MessageDlgOwnerCentered(window(), QString::fromUtf8(e.what()), TMsgDlgType::mtError,
+                                    TMsgDlgButtons{TMsgDlgBtn::mbOK});
         }
         FPanStart = QPoint(x, y);
     }
@@ -706,7 +707,8 @@ void TqmCustomChart::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int 
                 break; // the box just disappears
             }
         } catch (const std::exception &e) {
-            QMessageBox::critical(this, QString(), QString::fromStdString(e.what()), QMessageBox::Ok);
+            MessageDlgOwnerCentered(window(), QString::fromUtf8(e.what()), TMsgDlgType::mtError,
+                                    TMsgDlgButtons{TMsgDlgBtn::mbOK});
         }
         FBoxDragging = false;
         update();

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -501,28 +502,57 @@ void TGrid::UpdateValueProperties(bool AShowProgress)
   if (HasValues() && NumNodes() > 0) {
     const double blank = FBlankValue;
     const std::int64_t total = NumNodes();
-    qmgrid::TGridProgress progress(
-        QStringLiteral("Please wait while searching min/max values of the 3D grid ") + FFileName,
-        AShowProgress && total > 1000000, false);
-    std::int64_t visited = 0;
-    for (std::int32_t z = 0; z < FNumNodesZ; ++z) {
-      for (std::int32_t y = 0; y < FNumNodesY; ++y) {
-        visited += FNumNodesX;
-        progress.Update(visited, total);
+    const std::int64_t rows = static_cast<std::int64_t>(FNumNodesY) * FNumNodesZ;
+    // Rows [AFirst, ALast) in layer-by-layer order into AResult.
+    const auto scanRows = [&](std::int64_t AFirst, std::int64_t ALast, TScanResult &AResult,
+                              qmgrid::TGridProgress *AProgress) {
+      for (std::int64_t r = AFirst; r < ALast; ++r) {
+        if (AProgress)
+          AProgress->Update((r + 1) * FNumNodesX, total);
+        const std::int64_t start = r * FNumNodesX;
         switch (FGridValueType) {
         case TGridValueType::gvtSingle:
-          ScanRow(RowSingle(y, z), FNumNodesX, [](double v) { return IsSurferBlankValue(v); }, res);
+          ScanRow(FGridValuesSingle.data() + start, FNumNodesX,
+                  [](double v) { return IsSurferBlankValue(v); }, AResult);
           break;
         case TGridValueType::gvtDouble:
-          ScanRow(RowDouble(y, z), FNumNodesX, [](double v) { return IsSurferBlankValue(v); }, res);
+          ScanRow(FGridValuesDouble.data() + start, FNumNodesX,
+                  [](double v) { return IsSurferBlankValue(v); }, AResult);
           break;
         case TGridValueType::gvtByte:
-          ScanRow(RowByte(y, z), FNumNodesX, [blank](double v) { return v == blank; }, res);
+          ScanRow(FGridValuesByte.data() + start, FNumNodesX, [blank](double v) { return v == blank; },
+                  AResult);
           break;
         case TGridValueType::gvtWord:
-          ScanRow(RowWord(y, z), FNumNodesX, [blank](double v) { return v == blank; }, res);
+          ScanRow(FGridValuesWord.data() + start, FNumNodesX, [blank](double v) { return v == blank; },
+                  AResult);
           break;
         }
+      }
+    };
+    const bool showProgress = AShowProgress && total > 1000000;
+    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (showProgress || total < 4000000 || threads < 2 || rows < threads) {
+      qmgrid::TGridProgress progress(
+          QStringLiteral("Please wait while searching min/max values of the 3D grid ") + FFileName,
+          showProgress, false);
+      scanRows(0, rows, res, &progress);
+    } else {
+      // Large grids without a progress form: the rows are shared among threads.
+      std::vector<TScanResult> parts(threads);
+      std::vector<std::thread> workers;
+      for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&, t]() {
+          scanRows(rows * t / threads, rows * (t + 1) / threads, parts[t], nullptr);
+        });
+      for (std::thread &w : workers)
+        w.join();
+      for (const TScanResult &p : parts) {
+        res.Min = std::min(res.Min, p.Min);
+        res.Max = std::max(res.Max, p.Max);
+        res.Sum += p.Sum;
+        res.Count += p.Count;
+        res.HasBlanks = res.HasBlanks || p.HasBlanks;
       }
     }
   } else {
@@ -545,13 +575,34 @@ void TGrid::UpdateNonBlankValues()
     return;
   }
   std::int32_t minX = INT32_MAX, maxX = -1, minY = INT32_MAX, maxY = -1, minZ = INT32_MAX, maxZ = -1;
-  for (std::int32_t z = 0; z < FNumNodesZ; ++z)
-    for (std::int32_t y = 0; y < FNumNodesY; ++y)
-      for (std::int32_t x = 0; x < FNumNodesX; ++x) {
-        if (IsBlankValue(GetValue(x, y, z)))
+  // First and last non-blank node of each row, from the raw row.
+  const auto rowRange = [this](const auto *ARow, std::int32_t &AFirst, std::int32_t &ALast) {
+    AFirst = -1;
+    for (std::int32_t x = 0; x < FNumNodesX; ++x)
+      if (!IsBlankValue(static_cast<double>(ARow[x]))) {
+        AFirst = x;
+        break;
+      }
+    if (AFirst < 0)
+      return;
+    for (ALast = FNumNodesX - 1; ALast > AFirst; --ALast)
+      if (!IsBlankValue(static_cast<double>(ARow[ALast])))
+        break;
+  };
+  if (HasValues())
+    for (std::int32_t z = 0; z < FNumNodesZ; ++z)
+      for (std::int32_t y = 0; y < FNumNodesY; ++y) {
+        std::int32_t first = -1, last = -1;
+        switch (FGridValueType) {
+        case TGridValueType::gvtSingle: rowRange(RowSingle(y, z), first, last); break;
+        case TGridValueType::gvtDouble: rowRange(RowDouble(y, z), first, last); break;
+        case TGridValueType::gvtByte: rowRange(RowByte(y, z), first, last); break;
+        case TGridValueType::gvtWord: rowRange(RowWord(y, z), first, last); break;
+        }
+        if (first < 0)
           continue;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
         minZ = std::min(minZ, z);

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,23 @@ void SetNewFilePermissions(const QString &AFileName)
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::chmod(QFile::encodeName(AFileName).constData(), 0666 & ~mask);
+}
+
+// Makes ATarget (an existing empty file) a clone of ASource; false when the
+// file system cannot.
+bool CloneFile(const QString &ASource, const QString &ATarget)
+{
+  const int src = ::open(QFile::encodeName(ASource).constData(), O_RDONLY | O_CLOEXEC);
+  if (src < 0)
+    return false;
+  const int dst = ::open(QFile::encodeName(ATarget).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = false;
+  if (dst >= 0) {
+    ok = ::ioctl(dst, FICLONE, src) == 0;
+    ::close(dst);
+  }
+  ::close(src);
+  return ok;
 }
 
 } // namespace
@@ -394,8 +414,11 @@ TUpdateFile::TUpdateFile(const QString &AFileName) : FFileName(AFileName)
 {
   FTempName = MakeSiblingTempFile(AFileName);
   std::error_code ec;
-  std::filesystem::copy_file(FsPath(AFileName), FsPath(FTempName),
-                             std::filesystem::copy_options::overwrite_existing, ec);
+  // A clone shares the blocks on file systems that can (no copying of large
+  // grids); elsewhere the file is copied.
+  if (!CloneFile(AFileName, FTempName))
+    std::filesystem::copy_file(FsPath(AFileName), FsPath(FTempName),
+                               std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
     QFile::remove(FTempName);
     throw EGridFileError(QStringLiteral("Cannot copy file %1: %2")

@@ -186,10 +186,16 @@ TArcHeader ReadArcASCIIHeader(TTextReader &AReader, const QString &AFileName)
       throw EGridFileError(QStringLiteral("Invalid ArcInfo ASCII grid header line '%1': %2")
                                .arg(QString::fromLatin1(line.data(), static_cast<int>(line.size())), AFileName)
                                .toStdString());
+    const auto count = [&](double c) {
+      if (!(c >= 1 && c <= 2147483647.0))
+        throw EGridFileError(
+            QStringLiteral("Invalid ArcInfo ASCII grid header: %1").arg(AFileName).toStdString());
+      return static_cast<std::int64_t>(c);
+    };
     if (key == "ncols")
-      h.NCols = static_cast<std::int64_t>(v);
+      h.NCols = count(v);
     else if (key == "nrows")
-      h.NRows = static_cast<std::int64_t>(v);
+      h.NRows = count(v);
     else if (key == "xllcorner" || key == "xllcenter") {
       h.XLL = v;
       h.XCenter = key == "xllcenter";

@@ -248,6 +248,22 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColo
                     break;
                 }
             }
+            if (rowFast && !FOnIsVisible) {
+                // The common case: one pixel per node, nothing to ask the owner.
+                if (Discrete()) {
+                    const double blankValue = FBlankValue;
+                    for (int j = 0; j < width; ++j) {
+                        const double v = rowValues[size_t(j)];
+                        line[j] = v == blankValue ? blank : colors.Color(v);
+                    }
+                } else {
+                    for (int j = 0; j < width; ++j) {
+                        const double v = rowValues[size_t(j)];
+                        line[j] = IsSurferBlankValue(v) ? blank : colors.Color(v);
+                    }
+                }
+                return;
+            }
             const double y = SubSamp == 1 ? CellMidY(i) : FMinY + i * dY;
             for (int j = 0; j < width; ++j) {
                 const double x = SubSamp == 1 ? CellMidX(j) : FMinX + j * dX;

@@ -2,6 +2,8 @@
 
 #include "qmGrid.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -143,11 +145,26 @@ void TMarchingCubes::Initialize(TGrid *AGrid)
         s.IsBlank = [g](double v) { return g->IsBlankValue(v); };
         const int ny = s.NumNodesY, nz = s.NumNodesZ;
         // One X slab: every (Y, Z) node of column X, read along the rows of the grid.
-        s.FillSlab = [g, ny, nz](int i, double *slab) {
+        // A block of X slabs at once: each grid row is read once for the whole block.
+        s.FillSlabs = [g, ny, nz](int i0, int count, double *const *slabs) {
             auto copy = [&](auto row) {
-                for (int j = 0; j < ny; ++j)
+                auto layer = [&](int k) {
+                    for (int j = 0; j < ny; ++j) {
+                        const auto *r = row(j, k) + i0;
+                        const std::size_t at = static_cast<std::size_t>(j) * nz + k;
+                        for (int b = 0; b < count; ++b)
+                            slabs[b][at] = static_cast<double>(r[b]);
+                    }
+                };
+                if (static_cast<std::int64_t>(ny) * nz * count < 65536) {
                     for (int k = 0; k < nz; ++k)
-                        slab[static_cast<std::size_t>(j) * nz + k] = static_cast<double>(row(j, k)[i]);
+                        layer(k);
+                } else {
+                    std::vector<int> ks(static_cast<std::size_t>(nz));
+                    for (int k = 0; k < nz; ++k)
+                        ks[static_cast<std::size_t>(k)] = k;
+                    QtConcurrent::blockingMap(ks, layer);
+                }
             };
             switch (g->GridValueType()) {
             case TGridValueType::gvtSingle: copy([g](int j, int k) { return g->RowSingle(j, k); }); break;
@@ -161,7 +178,7 @@ void TMarchingCubes::Initialize(TGrid *AGrid)
                             || (g->GridValueType() == TGridValueType::gvtByte && g->ValuesByte())
                             || (g->GridValueType() == TGridValueType::gvtWord && g->ValuesWord());
         if (!loaded)
-            s.FillSlab = nullptr; // header only: no cells
+            s.FillSlabs = nullptr; // header only: no cells
     }
     Initialize(std::move(s));
     FGrid = AGrid;
@@ -183,95 +200,126 @@ void TMarchingCubes::Flush(std::vector<double> &ABuffer)
     ABuffer.clear();
 }
 
+void TMarchingCubes::ProcessSlab(int AIndexX, const double *a, const double *b, std::vector<double> &AOut) const
+{
+    const TTables &tab = Tables();
+    const int ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
+    const double iso = FValue;
+    const double blank = FSource.BlankValue;
+    const double *ys = FSource.NodeY.data();
+    const double *zs = FSource.NodeZ.data();
+    const double x0 = FSource.NodeX[AIndexX], x1 = FSource.NodeX[AIndexX + 1];
+    for (int j = 0; j + 1 < ny; ++j) {
+        const double *a0 = a + static_cast<std::size_t>(j) * nz;
+        const double *a1 = a0 + nz;
+        const double *b0 = b + static_cast<std::size_t>(j) * nz;
+        const double *b1 = b0 + nz;
+        const double y0 = ys[j], y1 = ys[j + 1];
+        for (int k = 0; k + 1 < nz; ++k) {
+            const double v[8] = {a0[k], b0[k], b0[k + 1], a0[k + 1], a1[k], b1[k], b1[k + 1], a1[k + 1]};
+            int c = 0;
+            for (int q = 0; q < 8; ++q)
+                c |= (v[q] < iso ? 1 : 0) << q;
+            if (c == 0 || c == 255)
+                continue;
+            bool hasBlank = false;
+            for (int q = 0; q < 8; ++q)
+                hasBlank |= (v[q] == blank);
+            if (hasBlank)
+                continue;
+            const double z0 = zs[k], z1 = zs[k + 1];
+            const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                                   {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+            const unsigned mask = tab.Mask[c];
+            TMCCoord ep[12];
+            for (int e = 0; e < 12; ++e)
+                if (mask & (1u << e))
+                    ep[e] = InterpolateEdge(p[kCornerEdges[e][0]], p[kCornerEdges[e][1]], v[kCornerEdges[e][0]],
+                                            v[kCornerEdges[e][1]], iso);
+            const std::int8_t *t = tab.Tri[c];
+            for (int n = 0; n < 15 && t[n] >= 0; n += 3) {
+                // Reported in the reverse of the table's vertex order.
+                const TMCCoord &q1 = ep[t[n + 2]];
+                const TMCCoord &q2 = ep[t[n + 1]];
+                const TMCCoord &q3 = ep[t[n]];
+                AOut.insert(AOut.end(), {q1.X, q1.Y, q1.Z, q2.X, q2.Y, q2.Z, q3.X, q3.Y, q3.Z});
+            }
+        }
+    }
+}
+
 void TMarchingCubes::Execute()
 {
     FCellsProcessed = 0;
     FTrianglesCreated = 0;
     const int nx = FSource.NumNodesX, ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
-    if (FInitialized && FSource.FillSlab && nx >= 2 && ny >= 2 && nz >= 2
-        && static_cast<int>(FSource.NodeX.size()) >= nx
-        && static_cast<int>(FSource.NodeY.size()) >= ny
+    if (FInitialized && (FSource.FillSlab || FSource.FillSlabs) && nx >= 2 && ny >= 2 && nz >= 2
+        && static_cast<int>(FSource.NodeX.size()) >= nx && static_cast<int>(FSource.NodeY.size()) >= ny
         && static_cast<int>(FSource.NodeZ.size()) >= nz) {
-        const TTables &tab = Tables();
         const std::size_t slab = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
-        std::vector<double> slabA(slab), slabB(slab);
-        const double iso = FValue;
-        const double blank = FSource.BlankValue;
+        // Slabs are read in blocks (whole rows of the source at a time) and the cells
+        // between them are processed in parallel; triangles are reported in cell order.
+        const int block = static_cast<int>(
+            std::clamp<std::size_t>((std::size_t(8) << 20) / (slab * sizeof(double)), 1, 32));
+        std::vector<std::vector<double>> buf(static_cast<std::size_t>(block) + 1, std::vector<double>(slab));
+        std::vector<std::vector<double>> out(static_cast<std::size_t>(block));
         const bool discrete = FDiscrete;
         const double substitute = FBlankSubstitute;
+        const double blank = FSource.BlankValue;
         const auto &isBlank = FSource.IsBlank;
-        auto fill = [&](int i, std::vector<double> &s) {
-            FSource.FillSlab(i, s.data());
-            if (discrete) {
-                for (double &v : s)
-                    if (isBlank ? isBlank(v) : v == blank)
-                        v = substitute;
-            }
+        auto fill = [&](int i0, int count, std::size_t first) {
+            std::vector<double *> ptrs;
+            for (int b = 0; b < count; ++b)
+                ptrs.push_back(buf[first + static_cast<std::size_t>(b)].data());
+            if (FSource.FillSlabs)
+                FSource.FillSlabs(i0, count, ptrs.data());
+            else
+                for (int b = 0; b < count; ++b)
+                    FSource.FillSlab(i0 + b, ptrs[static_cast<std::size_t>(b)]);
+            if (discrete)
+                for (double *s : ptrs)
+                    for (std::size_t q = 0; q < slab; ++q)
+                        if (isBlank ? isBlank(s[q]) : s[q] == blank)
+                            s[q] = substitute;
         };
         const bool perTriangle = static_cast<bool>(OnTriangleCreated);
         const bool batches = static_cast<bool>(OnTrianglesCreated);
-        std::vector<double> buffer;
-        if (batches)
-            buffer.reserve(kBatchTriangles * 9);
-        const double *ys = FSource.NodeY.data();
-        const double *zs = FSource.NodeZ.data();
-
-        fill(0, slabA);
-        for (int i = 0; i + 1 < nx; ++i) {
-            fill(i + 1, slabB);
-            const double x0 = FSource.NodeX[i], x1 = FSource.NodeX[i + 1];
-            const double *a = slabA.data();
-            const double *b = slabB.data();
-            for (int j = 0; j + 1 < ny; ++j) {
-                const double *a0 = a + static_cast<std::size_t>(j) * nz;
-                const double *a1 = a0 + nz;
-                const double *b0 = b + static_cast<std::size_t>(j) * nz;
-                const double *b1 = b0 + nz;
-                const double y0 = ys[j], y1 = ys[j + 1];
-                for (int k = 0; k + 1 < nz; ++k) {
-                    double v[8] = {a0[k], b0[k], b0[k + 1], a0[k + 1],
-                                   a1[k], b1[k], b1[k + 1], a1[k + 1]};
-                    int c = 0;
-                    for (int q = 0; q < 8; ++q)
-                        c |= (v[q] < iso ? 1 : 0) << q;
-                    if (c == 0 || c == 255)
-                        continue;
-                    bool hasBlank = false;
-                    for (int q = 0; q < 8; ++q)
-                        hasBlank |= (v[q] == blank);
-                    if (hasBlank)
-                        continue;
-                    const double z0 = zs[k], z1 = zs[k + 1];
-                    const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
-                                           {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
-                    const unsigned mask = tab.Mask[c];
-                    TMCCoord ep[12];
-                    for (int e = 0; e < 12; ++e)
-                        if (mask & (1u << e))
-                            ep[e] = InterpolateEdge(p[kCornerEdges[e][0]], p[kCornerEdges[e][1]],
-                                                    v[kCornerEdges[e][0]], v[kCornerEdges[e][1]],
-                                                    iso);
-                    const std::int8_t *t = tab.Tri[c];
-                    for (int n = 0; n < 15 && t[n] >= 0; n += 3) {
-                        const TMCCoord &q1 = ep[t[n + 2]];
-                        const TMCCoord &q2 = ep[t[n + 1]];
-                        const TMCCoord &q3 = ep[t[n]];
-                        ++FTrianglesCreated;
-                        if (perTriangle)
-                            OnTriangleCreated(q1.X, q1.Y, q1.Z, q2.X, q2.Y, q2.Z, q3.X, q3.Y, q3.Z);
-                        if (batches) {
-                            buffer.insert(buffer.end(),
-                                          {q1.X, q1.Y, q1.Z, q2.X, q2.Y, q2.Z, q3.X, q3.Y, q3.Z});
-                            if (buffer.size() >= kBatchTriangles * 9)
-                                Flush(buffer);
-                        }
-                    }
+        std::vector<double> pending;
+        fill(0, 1, 0);
+        for (int i0 = 1; i0 < nx; i0 += block) {
+            const int count = std::min(block, nx - i0);
+            fill(i0, count, 1);
+            std::vector<int> slabs(static_cast<std::size_t>(count));
+            for (int b = 0; b < count; ++b) {
+                slabs[static_cast<std::size_t>(b)] = b;
+                out[static_cast<std::size_t>(b)].clear();
+            }
+            auto work = [&](int b) {
+                ProcessSlab(i0 - 1 + b, buf[static_cast<std::size_t>(b)].data(),
+                            buf[static_cast<std::size_t>(b) + 1].data(), out[static_cast<std::size_t>(b)]);
+            };
+            if (count > 1 && slab >= 4096)
+                QtConcurrent::blockingMap(slabs, work);
+            else
+                for (int b : slabs)
+                    work(b);
+            for (int b = 0; b < count; ++b) {
+                const std::vector<double> &o = out[static_cast<std::size_t>(b)];
+                FTrianglesCreated += static_cast<std::int64_t>(o.size() / 9);
+                if (perTriangle)
+                    for (std::size_t q = 0; q + 9 <= o.size(); q += 9)
+                        OnTriangleCreated(o[q], o[q + 1], o[q + 2], o[q + 3], o[q + 4], o[q + 5], o[q + 6],
+                                          o[q + 7], o[q + 8]);
+                if (batches) {
+                    pending.insert(pending.end(), o.begin(), o.end());
+                    if (pending.size() >= kBatchTriangles * 9)
+                        Flush(pending);
                 }
             }
-            FCellsProcessed += static_cast<std::int64_t>(ny - 1) * (nz - 1);
-            std::swap(slabA, slabB);
+            FCellsProcessed += static_cast<std::int64_t>(count) * (ny - 1) * (nz - 1);
+            std::swap(buf[0], buf[static_cast<std::size_t>(count)]);
         }
-        Flush(buffer);
+        Flush(pending);
     }
     if (OnFinished)
         OnFinished(this);

@@ -6,8 +6,10 @@
 // 6 (1,1,1), 7 (0,1,1). Edges: 0 0-1, 1 1-2, 2 2-3, 3 3-0, 4 4-5, 5 5-6, 6 6-7,
 // 7 7-4, 8 0-4, 9 1-5, 10 2-6, 11 3-7.
 //
-// The cells are streamed: only two X slabs of node values are held at a time,
-// so memory stays at 2 * NumNodesY * NumNodesZ values whatever the grid size.
+// The cells are streamed: node values are read a block of X slabs at a time (at
+// most 8 MB of values, at least two slabs), never the whole grid, and no record
+// is built per node. The cells of a block are processed in parallel; triangles
+// are still reported in cell order (X outermost, then Y, Z innermost).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -34,6 +36,8 @@ struct TMCSource
     double BlankValue = 1.70141e38;
     std::function<bool(double)> IsBlank;                  // optional; default: never blank
     std::function<void(int AIndexX, double *ASlab)> FillSlab;
+    // Optional: fills ACount slabs from AIndexX on (faster for sources stored X fastest).
+    std::function<void(int AIndexX, int ACount, double *const *ASlabs)> FillSlabs;
 };
 
 class TMarchingCubes
@@ -88,6 +92,7 @@ public:
 
 private:
     void Flush(std::vector<double> &ABuffer);
+    void ProcessSlab(int AIndexX, const double *ASlabA, const double *ASlabB, std::vector<double> &AOut) const;
 
     TGrid *FGrid = nullptr;
     TMCSource FSource;

@@ -1,5 +1,6 @@
 #include "qmPFS.h"
 
+#include <dataset/kvClientDataSet.h>
 #include <kvAnsiCodec.h>
 
 #include <QFile>
@@ -245,4 +246,91 @@ bool TPFSFile::ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMa
         }
     });
     return true;
+}
+
+// ---- Tables ------------------------------------------------------------------
+
+std::unique_ptr<TClientDataSet> TPFSFile::GetWellDataset(double AMinX, double AMaxX, double AMinY,
+                                                         double AMaxY)
+{
+    std::vector<TPFSWellRow> rows;
+    if (!ReadWellRows(AMinX, AMaxX, AMinY, AMaxY, rows))
+        return nullptr;
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->AddFieldDef(QStringLiteral("ID"), TFieldType::ftString);
+    ds->AddFieldDef(QStringLiteral("XCOR"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("YCOR"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("WELLDEPTH1"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("LEVEL"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("FILTERNO"), TFieldType::ftInteger);
+    ds->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
+    ds->CreateDataSet();
+    for (const TPFSWellRow &r : rows) {
+        ds->Append();
+        ds->SetAsString(0, r.ID);
+        ds->SetAsFloat(1, r.XCOR);
+        ds->SetAsFloat(2, r.YCOR);
+        ds->SetAsFloat(3, r.WELLDEPTH1);
+        ds->SetAsFloat(4, r.LEVEL);
+        ds->SetAsInteger(5, r.FILTERNO);
+        ds->SetAsFloat(6, r.TOP);
+        ds->SetAsFloat(7, r.BOTTOM);
+        ds->Post();
+    }
+    return ds;
+}
+
+std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetLayers(double AMinX, double AMaxX, double AMinY,
+                                                           double AMaxY)
+{
+    std::vector<TPFSWellRow> rows;
+    if (!ReadLayerRows(AMinX, AMaxX, AMinY, AMaxY, rows))
+        return nullptr;
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString);
+    ds->AddFieldDef(QStringLiteral("ELEVATION"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("XUTM"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("YUTM"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("SAMPLENO"), TFieldType::ftInteger);
+    ds->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("ROCKSYMBOL"), TFieldType::ftString);
+    ds->CreateDataSet();
+    for (const TPFSWellRow &r : rows) {
+        ds->Append();
+        ds->SetAsString(0, r.ID);
+        ds->SetAsFloat(1, r.LEVEL);
+        ds->SetAsFloat(2, r.XCOR);
+        ds->SetAsFloat(3, r.YCOR);
+        ds->SetAsInteger(4, 1);
+        ds->SetAsFloat(5, r.TOP);
+        ds->SetAsFloat(6, r.BOTTOM);
+        ds->SetAsString(7, QString());
+        ds->Post();
+    }
+    return ds;
+}
+
+std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetFilters(double AMinX, double AMaxX,
+                                                            double AMinY, double AMaxY)
+{
+    std::vector<TPFSWellRow> rows;
+    if (!ReadFilterRows(AMinX, AMaxX, AMinY, AMaxY, rows))
+        return nullptr;
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString);
+    ds->AddFieldDef(QStringLiteral("SCREENNO"), TFieldType::ftInteger);
+    ds->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
+    ds->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
+    ds->CreateDataSet();
+    for (const TPFSWellRow &r : rows) {
+        ds->Append();
+        ds->SetAsString(0, r.ID);
+        ds->SetAsInteger(1, r.FILTERNO);
+        ds->SetAsFloat(2, r.TOP);
+        ds->SetAsFloat(3, r.BOTTOM);
+        ds->Post();
+    }
+    return ds;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class TClientDataSet;
+#include <dataset/kvClientDataSet.h>
 
 // One well of the file as read (values default when their keyword is missing).
 struct TPFSWellRow {

@@ -1,5 +1,7 @@
 #include "qmRegistry.h"
 
+#include "qmUtils.h"
+
 #include <QAction>
 #include <QFont>
 #include <QGuiApplication>
@@ -429,7 +431,7 @@ namespace {
 // The action's tag byte (flag 8: the user may change the shortcut).
 bool shortcutEditable(const QAction *a)
 {
-    return a && (a->property("kvActionTag").toInt() & 8) != 0;
+    return a && (GetActionTag(a) & kActionTagShortcutEditable) != 0;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QUrl>
@@ -455,8 +456,13 @@ int RunProcessAndWait(const QString &AProgram, const QStringList &AArguments, co
         if (AStatus)
             *AStatus = s;
     };
+    const QString program = FindProgram(AProgram);
+    if (program.isEmpty()) {
+        status(TRunProcessStatus::rpsFailedToStart);
+        return 1;
+    }
     QProcess p;
-    p.setProgram(AProgram);
+    p.setProgram(program);
     p.setArguments(AArguments);
     if (!AWorkingFolder.isEmpty())
         p.setWorkingDirectory(AWorkingFolder);
@@ -520,6 +526,22 @@ int RunProcessAndWait(const QString &AProgram, const QStringList &AArguments, co
     }
     status(TRunProcessStatus::rpsFinished);
     return p.exitCode();
+}
+
+QString FindProgram(const QString &AProgram)
+{
+    if (AProgram.isEmpty())
+        return QString();
+    if (AProgram.contains(QLatin1Char('/'))) {
+        const QFileInfo fi(AProgram);
+        return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
+    }
+    if (QCoreApplication::instance()) {
+        const QFileInfo own(QDir(QCoreApplication::applicationDirPath()).filePath(AProgram));
+        if (own.isFile() && own.isExecutable())
+            return own.absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(AProgram);
 }
 
 bool IsLocalHost(const QString &AHostName)

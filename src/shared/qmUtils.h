@@ -164,7 +164,8 @@ struct TRunProcessOptions
 };
 
 // Starts AProgram with AArguments (no shell: every argument reaches the
-// program as given) in AWorkingFolder (the current folder when empty) with the
+// program as given; a program name without a folder is looked up in the
+// running program's own folder first, then on the PATH) in AWorkingFolder (the current folder when empty) with the
 // inherited environment, and waits until it ends. Returns its exit code, or 1
 // when it could not be started, crashed, timed out or was aborted; *AStatus
 // tells which.
@@ -202,6 +203,10 @@ struct TProcessMemoryCounters
 TMemoryStatus GetMemoryStatus();
 TProcessMemoryCounters GetProcessMemoryCounters();
 void TrimWorkingSet();
+// The executable a program name stands for: a name with a folder as it is;
+// a bare name from the running program's own folder, else from the PATH;
+// "" when there is none.
+QString FindProgram(const QString &AProgram);
 
 // ---- Controls, actions and messages ----
 
@@ -239,3 +244,4 @@ void ComboSelectText(QComboBox *ACombo, const QString &AText);
 // A new image: with AFlip rows upside down, with AReverse each row mirrored.
 QImage FlipReverseBitmap(bool AFlip, bool AReverse, const QImage &ASource);
 void FlipBitmapVertically(QImage &ABitmap);
+#include "qmUtilsCSV.h"

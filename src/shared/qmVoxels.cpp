@@ -1061,9 +1061,26 @@ void TqmVoxels::QueryVoxelsV_VerticalCylinder(TqmVoxelDict &D, TqmVoxelOctreeNod
 
 TqmVoxel *TqmVoxels::GetVoxel(double AEasting, double ANorthing, double AElevation)
 {
-    TqmVoxelDict found(false);
-    QueryVoxelsV_Coord(found, FRootNode.get(), TqmCoord(AEasting, ANorthing, AElevation, 0));
-    return found.Count() > 0 ? found.Items(0) : nullptr;
+    // The first voxel the point query would return, without collecting the others.
+    TqmVoxelOctreeNode *N = FRootNode.get();
+    const double x = AEasting, y = ANorthing, z = AElevation;
+    while (N && N->FExtent.PointWithin(x, y, z, true)) {
+        if (!N->FChildren) {
+            for (TqmVoxel *v : N->FVoxelList.Vector())
+                if (v->ID() != 0 && v->Extent().PointWithin(x, y, z, true))
+                    return v;
+            for (TqmVoxel *v : N->FVoxelListOL.Vector())
+                if (v->ID() != 0 && v->Extent().PointWithin(x, y, z, true))
+                    return v;
+            return nullptr;
+        }
+        TqmVoxelOctreeNode *next = nullptr;
+        for (int i = 0; i < 8 && !next; ++i)
+            if (N->FChildren[static_cast<std::size_t>(i)].FExtent.PointWithin(x, y, z, true))
+                next = &N->FChildren[static_cast<std::size_t>(i)];
+        N = next;
+    }
+    return nullptr;
 }
 
 int TqmVoxels::CountNodes(TqmVoxelOctreeNode *N) const

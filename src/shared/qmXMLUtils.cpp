@@ -3,6 +3,7 @@
 #include "qmMime.h"
 
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -22,12 +23,22 @@ bool childText(const QDomElement &parent, const QString &name, QString &text)
     return has;
 }
 
+// A whole number; a number with decimals (either separator) is rounded to
+// the nearest whole number, halves to even, as a variant conversion does.
 bool parseInteger(const QString &text, qint64 &value)
 {
     bool ok = false;
     const QString t = text.trimmed();
     value = t.toLongLong(&ok, 10);
-    return ok;
+    if (ok)
+        return true;
+    double d = 0;
+    if (!TryStrToFloat(t, d, QLatin1Char('.')) && !TryStrToFloat(t, d, QLatin1Char(',')))
+        return false;
+    if (!(d > -9.2e18 && d < 9.2e18))
+        return false;
+    value = static_cast<qint64>(std::nearbyint(d));
+    return true;
 }
 
 // Index n of a child named prefix + n (decimal, no leading zeros); -1 otherwise.

@@ -11,9 +11,13 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // Tests never touch the user's settings.
+    // Tests never touch the user's settings, data, trash or caches.
     QTemporaryDir configHome;
+    QTemporaryDir dataHome;
+    QTemporaryDir cacheHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -116,6 +116,15 @@ TEST_F(ChartTest, ZoomRectSetsEveryAxisToTheEdgeValues)
         EXPECT_NEAR(e.axis->range().lower, e.lo, 1e-9);
         EXPECT_NEAR(e.axis->range().upper, e.hi, 1e-9);
     }
+    // A logarithmic axis takes the values at the edges on its own scale.
+    TqmCustomChart::SetAxisLogarithmic(chart.TopAxis(), true);
+    chart.TopAxis()->setRange(1, 10000);
+    chart.Repaint();
+    cr = chart.ChartRect();
+    const TqmChartRect half{cr.Left + cr.Width() / 4, cr.Top, cr.Left + cr.Width() / 2, cr.Bottom};
+    chart.ZoomRect(half);
+    EXPECT_NEAR(chart.TopAxis()->range().lower, std::pow(10.0, 4.0 * (cr.Width() / 4) / cr.Width()), 1e-9);
+    EXPECT_NEAR(chart.TopAxis()->range().upper, std::pow(10.0, 4.0 * (cr.Width() / 2) / cr.Width()), 1e-9);
     // Zooming to the whole plotting area changes nothing.
     const QCPRange before = chart.BottomAxis()->range();
     chart.ZoomRect(chart.ChartRect());
@@ -292,12 +301,15 @@ TEST_F(ChartTest, ImagesRenderedOffScreenInEveryFormat)
 {
     QTemporaryDir dir;
     int hookCalls = 0;
+    QPoint inImage;
     chart.SetOnAfterDraw([&](TqmCustomChart *c, QPainter *p) {
         ++hookCalls;
         // A red block around the data point (50, 100), placed through the axes.
         const int px = TqmCustomChart::CalcPosValue(c->BottomAxis(), 50);
         const int py = TqmCustomChart::CalcPosValue(c->LeftAxis(), 100);
         p->fillRect(px - 5, py - 5, 11, 11, QColor(255, 0, 0));
+        if (p->device() != nullptr && p->device()->width() == 1000)
+            inImage = QPoint(px, py);
     });
     const QSize before = chart.size();
     const TqmChartRect crBefore = chart.ChartRect();
@@ -316,6 +328,9 @@ TEST_F(ChartTest, ImagesRenderedOffScreenInEveryFormat)
             if (image.pixel(x, y) == qRgb(255, 0, 0))
                 ++reds;
     EXPECT_GE(reds, 100);
+    // ... in the layout of the image, not of the widget.
+    EXPECT_NEAR(inImage.x(), 500, 40);
+    EXPECT_EQ(image.pixel(inImage), qRgb(255, 0, 0));
 
     chart.SaveChartToFileJPG(dir.filePath("chart"), 320, 200, 90);
     QImage jpg(dir.filePath("chart.jpg"));

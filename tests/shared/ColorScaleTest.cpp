@@ -1,6 +1,8 @@
 // Colour scale: value to colour, fitting, flipping, grey ramps, built-in scales.
 #include "qmColorScale.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,4 +220,22 @@ TEST(ColorScaleTest, NodeListOwnership)
     n.SetColor(static_cast<TColor>(0xFF00000Fu));
     EXPECT_EQ(n.Red(), 0x0F);
     EXPECT_EQ(n.Blue(), 0);
+}
+
+// Many threads may ask one scale for colours at once.
+TEST(ColorScaleTest, GetColorFromManyThreads)
+{
+    TqmColorScale s;
+    s.InitPredefined("Elevation Of Good Conductor");
+    std::vector<double> values;
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(-300.0 + (i * 7919 % 200000) * 400.0 / 200000.0);
+    std::vector<TColor> serial;
+    for (double v : values)
+        serial.push_back(s.GetColor(v));
+    const QList<TColor> parallel = QtConcurrent::blockingMapped<QList<TColor>>(
+        values, [&s](double v) { return s.GetColor(v); });
+    ASSERT_EQ(parallel.size(), static_cast<qsizetype>(serial.size()));
+    for (size_t i = 0; i < serial.size(); ++i)
+        ASSERT_EQ(parallel[static_cast<qsizetype>(i)], serial[i]) << i;
 }

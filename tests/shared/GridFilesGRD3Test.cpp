@@ -335,9 +335,12 @@ TEST(GridFilesArcTest, CommaDecimalsAndMissingNoData)
   EXPECT_DOUBLE_EQ(n.GetValue(1, 0), 10.0);
   EXPECT_FALSE(n.HasBlankValues());
   const QString noCols = dir.filePath(QStringLiteral("bad.asc"));
-  ASSERT_TRUE(kvtest::writeFile(noCols, "1 2\n3 4\n"));
-  TGrid b;
-  EXPECT_THROW(b.Open(noCols), EGridFileError);
+  for (const char *text : {"1 2\n3 4\n", "ncols 1e30\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n",
+                           "ncols 3000000\nnrows 3000\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n"}) {
+    ASSERT_TRUE(kvtest::writeFile(noCols, text));
+    TGrid b;
+    EXPECT_THROW(b.Open(noCols), EGridFileError) << text;
+  }
 }
 
 // ---- Vertical Mapper -------------------------------------------------------------------

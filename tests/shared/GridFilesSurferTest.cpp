@@ -375,3 +375,22 @@ TEST(GridFilesSurferTest, UnsupportedSaveAndUpdateAreReported)
   EXPECT_EQ(messages[0], QStringLiteral("Save is not implemented for Surfer 6 binary format"));
   EXPECT_EQ(messages[1], QStringLiteral("Partial grid source update is not implemented for this grid format!"));
 }
+
+// A saved file is replaced as a whole; a new file gets the usual permissions,
+// a replaced one keeps its own.
+TEST(GridFilesSurferTest, ReplacedFilesKeepPermissions)
+{
+  QTemporaryDir dir;
+  const QString plain = dir.filePath(QStringLiteral("plain.txt"));
+  ASSERT_TRUE(kvtest::writeFile(plain, "x"));
+  TGrid grid;
+  grid.InitGrid(0, 0, 1, 1, 2, 2);
+  const QString path = dir.filePath(QStringLiteral("p.grd"));
+  grid.SaveSurferBinary7(path);
+  EXPECT_EQ(QFileInfo(path).permissions(), QFileInfo(plain).permissions());
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  grid.SaveSurferASCII(path);
+  EXPECT_EQ(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+  TGrid back(path);
+  EXPECT_EQ(back.GridFileFormat(), TGridFileFormat::gffSurferASCII);
+}

@@ -9,6 +9,7 @@
 #include <kvFormatSettings.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -329,4 +330,45 @@ TEST(GridOpsTest, SymbolsUsedAndStatistics)
                             + QStringLiteral(" Count: 7 Volume: 7 km3"));
     d.GetSymbolStatistics(symbols, 1, QStringLiteral("m3"), lines);
     EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST(GridOpsTest, ExtractFromTheSourceFileAndSlices)
+{
+    QTemporaryDir dir;
+    auto g = makeGrid(5, 4);
+    for (const char *name : {"a.grd", "b7.grd"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        if (QLatin1String(name) == QLatin1String("a.grd"))
+            g->SaveSurferASCII(path);
+        else
+            g->SaveSurferBinary7(path);
+        TGrid header(path, true);
+        ASSERT_TRUE(header.HeaderOnly()) << name;
+        auto box = header.ExtractGrid(12, 24, 4, 14, true);
+        ASSERT_EQ(box->NumNodesX(), 2) << name;
+        ASSERT_EQ(box->NumNodesY(), 2) << name;
+        EXPECT_TRUE(box->ExtractedGrid());
+        EXPECT_TRUE(box->FileName().isEmpty());
+        EXPECT_EQ(box->SubGridOffsetX(), 1) << name;
+        EXPECT_EQ(box->GetValue(0, 0), 1.0) << name;
+        EXPECT_EQ(box->GetValue(1, 1), 12.0) << name;
+        EXPECT_EQ(box->MaxValue(), 12.0) << name;
+    }
+
+    TGrid g3(TGridValueType::gvtSingle);
+    g3.InitGrid(0, 0, 0, 20, 10, 30, 3, 2, 4, true, TGridValueType::gvtSingle);
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                g3.SetValue(x, y, z, 100.0 * z + 10.0 * y + x);
+    const QString bin = dir.filePath(QStringLiteral("c.grd3"));
+    g3.SaveGRD3Binary(bin);
+    TGrid header3(bin, true);
+    auto slice = header3.ExtractGridSlice(2);
+    ASSERT_NE(slice, nullptr);
+    EXPECT_TRUE(slice->Is2D());
+    EXPECT_TRUE(slice->ExtractedSlice());
+    EXPECT_EQ(slice->ExtractedSliceIdx(), 2);
+    EXPECT_EQ(slice->GetValue(2, 1), 212.0);
+    EXPECT_EQ(g->ExtractGridSlice(0), nullptr); // a grid in memory has no slices to read
 }

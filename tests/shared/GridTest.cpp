@@ -275,3 +275,40 @@ TEST(GridTest, ClassifyThroughIntervals)
   small.InitGrid(0, 0, 1, 1, 2, 2);
   EXPECT_THROW(small.SetGridValuesCopy(src, false, intervals), EGridError);
 }
+
+TEST(GridTest, NonBlankExtentOf3DGrid)
+{
+  TGrid g(TGridValueType::gvtWord);
+  g.InitGrid(0, 0, 0, 40, 40, 400, 5, 5, 5, TGridValueType::gvtWord);
+  g.FillBlanks();
+  g.SetValue(1, 3, 2, 5);
+  g.SetValue(4, 2, 3, 6);
+  EXPECT_DOUBLE_EQ(g.MinXNonBlank(), 10);
+  EXPECT_DOUBLE_EQ(g.MaxXNonBlank(), 40);
+  EXPECT_DOUBLE_EQ(g.MinYNonBlank(), 20);
+  EXPECT_DOUBLE_EQ(g.MaxYNonBlank(), 30);
+  EXPECT_DOUBLE_EQ(g.MinZNonBlank(), 200);
+  EXPECT_DOUBLE_EQ(g.MaxZNonBlank(), 300);
+}
+
+// Large grids are scanned by several threads; the result is the same.
+TEST(GridTest, StatisticsOfLargeGrid)
+{
+  TGrid g(TGridValueType::gvtSingle);
+  g.InitGrid(0, 0, 2099, 1999, 2100, 2000);
+  float *v = g.ValuesSingle();
+  const std::int64_t n = g.NumNodes();
+  for (std::int64_t i = 0; i < n; ++i)
+    v[i] = static_cast<float>(i % 7);
+  v[n - 1] = -3;
+  v[12345] = TGrid::SingleBlank;
+  g.ResetValueProperties();
+  EXPECT_DOUBLE_EQ(g.MinValue(), -3);
+  EXPECT_DOUBLE_EQ(g.MaxValue(), 6);
+  EXPECT_TRUE(g.HasBlankValues());
+  double sum = 0;
+  for (std::int64_t i = 0; i < n; ++i)
+    if (i != 12345)
+      sum += v[i];
+  EXPECT_NEAR(g.MeanValue(), sum / (n - 1), 1e-9);
+}

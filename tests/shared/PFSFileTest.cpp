@@ -87,3 +87,75 @@ TEST(PFSFileTest, ExtentOfWellsWithBothCoordinates)
     ASSERT_TRUE(e.GetExtent(minX, maxX, minY, maxY));
     EXPECT_EQ(minY, 20.0);
 }
+
+
+TEST(PFSFileTest, LayersOnePerWellInTheBox)
+{
+    TPFSFile f(dhi("wells.pfs"));
+    // The box ends exactly on the second well: it is included.
+    auto ds = f.GetDatasetLayers(500000, 501000, 6200000, 6201000);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->FieldNames(),
+              QStringList({"BOREHOLENO", "ELEVATION", "XUTM", "YUTM", "SAMPLENO", "TOP", "BOTTOM",
+                           "ROCKSYMBOL"}));
+    ASSERT_EQ(ds->RecordCount(), 3);
+    ds->First();
+    EXPECT_EQ(ds->AsString(QStringLiteral("BOREHOLENO")), QStringLiteral("DK 1"));
+    EXPECT_EQ(ds->AsFloat(QStringLiteral("ELEVATION")), 30.0);
+    EXPECT_EQ(ds->AsInteger(QStringLiteral("SAMPLENO")), 1);
+    EXPECT_EQ(ds->AsFloat(QStringLiteral("TOP")), 0.0);
+    EXPECT_EQ(ds->AsFloat(QStringLiteral("BOTTOM")), 40.0);
+    ds->Next();
+    // LEVEL 9999 still gives its layer.
+    EXPECT_EQ(ds->AsString(QStringLiteral("BOREHOLENO")), QStringLiteral("On, the border"));
+
+    auto narrow = f.GetDatasetLayers(500000, 500999, 6200000, 6201000);
+    EXPECT_EQ(narrow->RecordCount(), 2);
+    TPFSFile none(dhi("no-welldata.pfs"));
+    EXPECT_EQ(none.GetDatasetLayers(-Big, Big, -Big, Big), nullptr);
+    EXPECT_EQ(none.GetWellDataset(-Big, Big, -Big, Big), nullptr);
+    EXPECT_EQ(none.GetDatasetFilters(-Big, Big, -Big, Big), nullptr);
+    TPFSFile zero(dhi("no-wells.pfs"));
+    auto empty = zero.GetWellDataset(-Big, Big, -Big, Big);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->RecordCount(), 0);
+}
+
+TEST(PFSFileTest, ScreensAsElevationsAndAsRawDepths)
+{
+    TPFSFile f(dhi("wells.pfs"));
+    auto filters = f.GetDatasetFilters(-Big, Big, -Big, Big);
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->FieldNames(), QStringList({"BOREHOLENO", "SCREENNO", "TOP", "BOTTOM"}));
+    // Only DK 1: the well with LEVEL 9999 and the one without screens give none.
+    ASSERT_EQ(filters->RecordCount(), 2);
+    filters->First();
+    EXPECT_EQ(filters->AsString(QStringLiteral("BOREHOLENO")), QStringLiteral("DK 1"));
+    EXPECT_EQ(filters->AsInteger(QStringLiteral("SCREENNO")), 1);
+    EXPECT_EQ(filters->AsFloat(QStringLiteral("TOP")), 28.0);
+    EXPECT_EQ(filters->AsFloat(QStringLiteral("BOTTOM")), 25.0);
+    filters->Next();
+    EXPECT_EQ(filters->AsInteger(QStringLiteral("SCREENNO")), 2);
+    EXPECT_EQ(filters->AsFloat(QStringLiteral("TOP")), 20.0);
+
+    auto wells = f.GetWellDataset(-Big, Big, -Big, Big);
+    ASSERT_NE(wells, nullptr);
+    EXPECT_EQ(wells->FieldNames(), QStringList({"ID", "XCOR", "YCOR", "WELLDEPTH1", "LEVEL",
+                                                "FILTERNO", "TOP", "BOTTOM"}));
+    // DK 1 two screens, the border well one screen, the last well one row without.
+    ASSERT_EQ(wells->RecordCount(), 4);
+    wells->First();
+    EXPECT_EQ(wells->AsInteger(QStringLiteral("FILTERNO")), 1);
+    EXPECT_EQ(wells->AsFloat(QStringLiteral("TOP")), 2.0);
+    EXPECT_EQ(wells->AsFloat(QStringLiteral("BOTTOM")), 5.0);
+    wells->Last();
+    EXPECT_EQ(wells->AsString(QStringLiteral("ID")), QStringLiteral("No screens"));
+    EXPECT_EQ(wells->AsInteger(QStringLiteral("FILTERNO")), -1);
+    EXPECT_EQ(wells->AsFloat(QStringLiteral("LEVEL")), 12.0);
+
+    // "NoFilters" 0 gives no row at all.
+    TPFSFile e(dhi("empty-filters.pfs"));
+    auto w = e.GetWellDataset(0, 100, 10, 100); // the well without YCOR lies at 0
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->RecordCount(), 0);
+}

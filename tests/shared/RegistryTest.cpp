@@ -2,6 +2,7 @@
 // reads raise, 64-bit integers keep all bits, fonts, form placement, column
 // widths and action shortcuts.
 #include "qmRegistry.h"
+#include "qmUtils.h"
 
 #include <QAction>
 #include <QDialog>
@@ -128,7 +129,7 @@ TEST(RegistryTest, ActionShortcutsOfFlaggedActionsOnly)
     QAction save;
     save.setObjectName("acSave");
     save.setShortcut(QKeySequence("Ctrl+S"));
-    save.setProperty("kvActionTag", 8);
+    SetActionTag(&save, kActionTagShortcutEditable);
     QAction open;
     open.setObjectName("acOpen");
     open.setShortcut(QKeySequence("Ctrl+O"));

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -258,6 +260,14 @@ TEST(Utils, RunProcessAndWaitPassesArgumentsVerbatim)
 
     EXPECT_EQ(RunProcessAndWait(tmp.filePath(QStringLiteral("no-such-program")), {}, QString(), {}, &st), 1);
     EXPECT_EQ(st, TRunProcessStatus::rpsFailedToStart);
+    EXPECT_EQ(RunProcessAndWait(QStringLiteral("no-such-program-kv"), {}, QString(), {}, &st), 1);
+    EXPECT_EQ(st, TRunProcessStatus::rpsFailedToStart);
+
+    // Bare names: the program's own folder first, then the PATH.
+    EXPECT_EQ(FindProgram(QStringLiteral("sh")), QStandardPaths::findExecutable(QStringLiteral("sh")));
+    EXPECT_EQ(QFileInfo(FindProgram(QFileInfo(QCoreApplication::applicationFilePath()).fileName())).absoluteFilePath(),
+              QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    EXPECT_EQ(RunProcessAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}), 3);
 }
 
 TEST(Utils, RunProcessAndWaitTimeOutAndAbort)

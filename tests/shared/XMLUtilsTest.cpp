@@ -212,6 +212,11 @@ TEST(XMLUtils, BoolByteAndFirstChildRules)
     XMLWriteInteger(d.root, QStringLiteral("Twice"), 2);
     EXPECT_EQ(XMLReadInteger(d.root, QStringLiteral("Twice"), 0), 1);
 
+    XMLWriteString(d.root, QStringLiteral("Whole"), QStringLiteral("12.5"));
+    EXPECT_EQ(XMLReadInteger(d.root, QStringLiteral("Whole"), 0), 12); // halves to even
+    XMLWriteString(d.root, QStringLiteral("Whole2"), QStringLiteral("13,6"));
+    EXPECT_EQ(XMLReadInteger(d.root, QStringLiteral("Whole2"), 0), 14);
+
     XMLWriteString(d.root, QStringLiteral("Bad"), QStringLiteral("abc"));
     EXPECT_THROW(XMLReadInteger(d.root, QStringLiteral("Bad"), 0), EConvertError);
     EXPECT_THROW(XMLReadBool(d.root, QStringLiteral("Bad"), false), EConvertError);

@@ -134,6 +134,7 @@ void TekKvCacheFile::StreamOpen()
     if (FFileNameFull.isEmpty() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw ECacheFileException(QStringLiteral("Cannot open file \"%1\". %2")
                                       .arg(QDir::toNativeSeparators(FFileNameFull), file->errorString()));
+    FFileSize = file->size();
     FFile = std::move(file);
     FBuffer.resize(kBufferSize);
     FBufferPos = 0;
@@ -245,21 +246,21 @@ void TekKvCacheFile::raiseReadError() const
 
 void TekKvCacheFile::read(void *data, qint64 size)
 {
-    if (!FFile)
-        throw ECacheFileException(QStringLiteral("Cache file is not open for reading: %1")
-                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
     if (size <= 0)
         return;
-    // Nothing is handed to the caller unless the whole value is there.
-    if (StreamPosition() + size > FFile->size())
-        raiseReadError();
     char *out = static_cast<char *>(data);
-    qint64 inBuffer = FBufferLen - FBufferPos;
+    const qint64 inBuffer = FBufferLen - FBufferPos;
     if (inBuffer >= size) {
         std::memcpy(out, FBuffer.constData() + FBufferPos, static_cast<std::size_t>(size));
         FBufferPos += size;
         return;
     }
+    if (!FFile)
+        throw ECacheFileException(QStringLiteral("Cache file is not open for reading: %1")
+                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+    // Nothing is handed to the caller unless the whole value is there.
+    if (FBufferFilePos + FBufferPos + size > FFileSize)
+        raiseReadError();
     if (inBuffer > 0) {
         std::memcpy(out, FBuffer.constData() + FBufferPos, static_cast<std::size_t>(inBuffer));
         out += inBuffer;

@@ -151,6 +151,7 @@ private:
     qint64 FBufferPos = 0;      // next byte in the buffer
     qint64 FBufferLen = 0;      // valid bytes in the buffer (reading)
     qint64 FBufferFilePos = 0;  // file position of the buffer's first byte
+    qint64 FFileSize = 0;       // size of the file being read
     bool FWriteFailed = false;
 };
 

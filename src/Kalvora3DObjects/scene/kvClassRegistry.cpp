@@ -1,5 +1,8 @@
 #include "kvClassRegistry.h"
 
+#include "kvKalvora.h"
+#include "kvObject.h"
+
 namespace {
 
 struct ClassName
@@ -84,6 +87,15 @@ TekKvObjectClassRegistry &KvObjectClasses()
         for (const OlderName &o : kOlderObjectNames)
             r.RegisterOlderName(QString::fromLatin1(o.Stored), QString::fromLatin1(o.Current),
                                 QString::fromLatin1(o.Display));
+        // The classes of this library; every other library registers its own
+        // when the program starts.
+        r.RegisterClass(QStringLiteral("TekKvObject"), [](TComponent *owner) -> TekKvObject * { return new TekKvObject(owner); });
+        r.RegisterClass(QStringLiteral("TekKvRootObject"),
+                        [](TComponent *owner) -> TekKvObject * { return new TekKvRootObject(owner); });
+        r.RegisterClass(QStringLiteral("TekKvRootMap"),
+                        [](TComponent *owner) -> TekKvObject * { return new TekKvRootMap(owner); });
+        r.RegisterClass(QStringLiteral("TekKvClusterGroup"),
+                        [](TComponent *owner) -> TekKvObject * { return new TekKvClusterGroup(owner); });
         return r;
     }();
     return registry;

@@ -16,25 +16,14 @@
 #include <sys/resource.h>
 
 #include "qmRegistry.h"
-#define KV_HAVE_QM_REGISTRY 1
 #include "qmLogFile.h"
-#define KV_HAVE_QM_LOGFILE 1
 #include "qmUtils.h"
-#define KV_HAVE_QM_UTILS 1
-#if __has_include("qmHostValidation.h")
-#include "qmHostValidation.h"
-#define KV_HAVE_QM_HOSTS 1
-#endif
 
 namespace {
 
 TekKalvoraGlobal *gInstance = nullptr;
-#ifdef KV_HAVE_QM_REGISTRY
 std::unique_ptr<TqmRegistry> gProgramRegistry;
-#endif
-#ifdef KV_HAVE_QM_HOSTS
-std::unique_ptr<TqmHostInfos> gHostInfos;
-#endif
+std::shared_ptr<TqmHostInfos> gHostInfos;
 
 TekKalvoraGlobal::InterpolationMaker &interpolationMaker()
 {
@@ -78,30 +67,23 @@ TekKalvoraGlobal *KalvoraGlobal()
 
 TqmRegistry *ProgramRegistry()
 {
-#ifdef KV_HAVE_QM_REGISTRY
     return gProgramRegistry.get();
-#else
-    return nullptr;
-#endif
 }
 
 TqmHostInfos *HostInfos()
 {
-#ifdef KV_HAVE_QM_HOSTS
     return gHostInfos.get();
-#else
-    return nullptr;
-#endif
+}
+
+void SetHostInfos(std::shared_ptr<TqmHostInfos> hostInfos)
+{
+    gHostInfos = std::move(hostInfos);
 }
 
 void WriteLogLine(const QString &text)
 {
-#ifdef KV_HAVE_QM_LOGFILE
     if (gInstance && gInstance->LogFile())
         gInstance->LogFile()->WriteString(text, TLoggingLevel::llAllways);
-#else
-    Q_UNUSED(text);
-#endif
 }
 
 QString TekKalvoraGlobal::CacheFolder()
@@ -143,17 +125,9 @@ TekKalvoraGlobal::TekKalvoraGlobal(const QString &programBaseName, const QString
     if (!gInstance)
         gInstance = this;
 
-#ifdef KV_HAVE_QM_REGISTRY
     if (gInstance == this)
         gProgramRegistry = std::make_unique<TqmRegistry>(kRegistryRoot);
-#endif
     LoadGeneralSettings();
-#ifdef KV_HAVE_QM_HOSTS
-    if (gInstance == this) {
-        gHostInfos = std::make_unique<TqmHostInfos>();
-        gHostInfos->SetTimeout(FOnlineTimeout);
-    }
-#endif
     UpdatePerformanceInfo();
 }
 
@@ -163,12 +137,8 @@ TekKalvoraGlobal::~TekKalvoraGlobal()
     FActiveTool.reset();
     if (gInstance == this) {
         SaveGeneralSettings();
-#ifdef KV_HAVE_QM_HOSTS
         gHostInfos.reset();
-#endif
-#ifdef KV_HAVE_QM_REGISTRY
         gProgramRegistry.reset();
-#endif
     }
     FLogFile.reset();
     // The instance's temporary folder goes with it, with everything in it.
@@ -245,7 +215,6 @@ void TekKalvoraGlobal::setBuiltInAddresses()
 void TekKalvoraGlobal::LoadGeneralSettings()
 {
     setBuiltInAddresses();
-#ifdef KV_HAVE_QM_REGISTRY
     TqmRegistry *reg = ProgramRegistry();
     if (!reg)
         return;
@@ -302,12 +271,10 @@ void TekKalvoraGlobal::LoadGeneralSettings()
     TqmRegistry shared(kSharedRoot);
     FUserColorDir = shared.GetValue(key, QStringLiteral("UserColorDir"), QString());
     FUSerSymbolDir = shared.GetValue(key, QStringLiteral("UserSymbolDir"), QString());
-#endif
 }
 
 void TekKalvoraGlobal::SaveGeneralSettings()
 {
-#ifdef KV_HAVE_QM_REGISTRY
     TqmRegistry *reg = ProgramRegistry();
     if (!reg)
         return;
@@ -348,35 +315,28 @@ void TekKalvoraGlobal::SaveGeneralSettings()
     reg->SetValue(key, QStringLiteral("SelectObjectOnProfClick"), FSelectObjectOnProfClick);
     reg->SetValue(key, QStringLiteral("GridValueTypeKv"), static_cast<int>(FGridValueTypeKv));
     reg->SetValue(key, QStringLiteral("GridValueTypeTB"), static_cast<int>(FGridValueTypeTB));
-#ifdef KV_HAVE_QM_LOGFILE
     if (FLogFile) {
         reg->SetValue(key, QStringLiteral("LogFileName"), FLogFile->FileName());
         reg->SetValue(key, QStringLiteral("LogFileEnabled"), FLogFile->Enabled());
     }
-#endif
     TqmRegistry shared(kSharedRoot);
     shared.SetValue(key, QStringLiteral("UserColorDir"), FUserColorDir);
     shared.SetValue(key, QStringLiteral("UserSymbolDir"), FUSerSymbolDir);
-#endif
 }
 
 void TekKalvoraGlobal::StartLogging()
 {
-#ifdef KV_HAVE_QM_LOGFILE
     FLogFile = std::make_shared<TqmLogFile>();
     FLogFile->SetHeader(QStringLiteral("Kalvora3D log file\r\n") + QString(82, QLatin1Char('=')));
     FLogFile->SetFooter(QString(82, QLatin1Char('-')));
     QString fileName = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalvora3D.log"));
     bool enabled = false;
-#ifdef KV_HAVE_QM_REGISTRY
     if (TqmRegistry *reg = ProgramRegistry()) {
         fileName = reg->GetValue(GeneralSettingsKey(), QStringLiteral("LogFileName"), fileName);
         enabled = reg->GetValue(GeneralSettingsKey(), QStringLiteral("LogFileEnabled"), false);
     }
-#endif
     FLogFile->SetFileName(fileName);
     FLogFile->SetEnabled(enabled);
-#endif
 }
 
 void TekKalvoraGlobal::ShowEditor()
@@ -517,7 +477,6 @@ void virtualMemory(quint64 &total, quint64 &avail)
 
 void TekKalvoraGlobal::UpdatePerformanceInfo()
 {
-#ifdef KV_HAVE_QM_UTILS
     try {
         const TMemoryStatus ms = GetMemoryStatus();
         FKBTotalPhys = qint64(ms.TotalPhys / 1024);
@@ -528,7 +487,6 @@ void TekKalvoraGlobal::UpdatePerformanceInfo()
     } catch (const std::exception &) {
         // The figures stay as they were; the indicators follow them.
     }
-#endif
     quint64 totalVirtual = 0, availVirtual = 0;
     virtualMemory(totalVirtual, availVirtual);
     FKBTotalVirtual = qint64(totalVirtual / 1024);

@@ -315,7 +315,10 @@ TekKalvoraGlobal *KalvoraGlobal();
 // The program-wide settings store rooted at "Software\Ekor\Kalvora3D"; nullptr
 // while no global object exists.
 TqmRegistry *ProgramRegistry();
-// The program-wide host check cache.
+// The program-wide host check cache: the program makes it right after the
+// global object (with OnlineTimeout as its time-out) and hands it over here;
+// it is freed with the global object.
 TqmHostInfos *HostInfos();
+void SetHostInfos(std::shared_ptr<TqmHostInfos> hostInfos);
 // Writes a line to the program's log (nothing before StartLogging).
 void WriteLogLine(const QString &text);

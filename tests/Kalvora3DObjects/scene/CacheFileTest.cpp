@@ -560,3 +560,83 @@ TEST(CacheFolder, NewItemsGoIntoTheInstanceCacheFolder)
     TekKvCacheFile *f = manager.GetCacheFile(QStringLiteral("WEL_Stacks.kvdat"), true);
     EXPECT_EQ(QFileInfo(f->FileNameFull()).absolutePath(), QFileInfo(global.TempDirCache()).absoluteFilePath());
 }
+
+// --- an independent reader and writer of the format -------------------------------------
+
+namespace {
+
+const char *kPythonKvDat = R"PY(
+import struct, sys
+mode, path = sys.argv[1], sys.argv[2]
+def s(b): return struct.pack('<H', len(b)) + b
+if mode == 'read':
+    d = open(path, 'rb').read()
+    assert d[:5] == b'KvDAT', d[:5]
+    ver, n = struct.unpack_from('<HH', d, 5)
+    cls = d[9:9 + n].decode('cp1252')
+    p = 9 + n
+    b, w, i, f, g, t = struct.unpack_from('<BHifd?', d, p); p += 1 + 2 + 4 + 4 + 8 + 1
+    n, = struct.unpack_from('<H', d, p); p += 2
+    txt = d[p:p + n].decode('cp1252'); p += n
+    cnt, = struct.unpack_from('<H', d, p); p += 2
+    items = []
+    for _ in range(cnt):
+        n, = struct.unpack_from('<H', d, p); p += 2
+        items.append(d[p:p + n].decode('cp1252')); p += n
+    assert p == len(d), (p, len(d))
+    print(ver, cls, b, w, i, f, g, t, txt, '|'.join(items), sep=';')
+else:
+    # A version 5 file of a point set: singles for easting and northing before
+    # version 4 are long gone, so doubles; then the elevation and its deviation.
+    out = b'KvDAT' + struct.pack('<H', 5) + s(b'TekKvXYZPoints')
+    out += struct.pack('<i', 2)
+    for e, n, z, sd in ((512000.5, 6200000.25, 12.5, 0.1), (512010.0, 6200010.0, -3.0, 0.2)):
+        out += struct.pack('<dddd', e, n, z, sd)
+    out += s('Århus'.encode('cp1252'))
+    open(path, 'wb').write(out)
+)PY";
+
+} // namespace
+
+TEST_F(CacheFileTest, IndependentReaderAndWriterAgree)
+{
+    if (!kvtest::haveProgram(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 is not installed";
+    const QString script = path(QStringLiteral("kvdat.py"));
+    kvtest::writeFile(script, kPythonKvDat);
+
+    auto w = fileAt(QStringLiteral("ours.kvdat"), QStringLiteral("TekKvWells"));
+    w->StreamCreate();
+    w->WriteHeader();
+    w->WriteByt(200);
+    w->WriteWor(65535);
+    w->WriteInt(-123456);
+    w->WriteSin(0.25f);
+    w->WriteDbl(6212345.125);
+    w->WriteBoo(true);
+    w->WriteStr(QStringLiteral("Brønd Æ"));
+    w->WriteStL({QStringLiteral("x"), QString(), QStringLiteral("€")});
+    w->StreamFree();
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"), {script, QStringLiteral("read"), path(QStringLiteral("ours.kvdat"))}, &out), 0)
+        << out.toStdString();
+    EXPECT_EQ(out.trimmed(), QStringLiteral("18;TekKvWells;200;65535;-123456;0.25;6212345.125;True;Brønd Æ;x||€"));
+
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"), {script, QStringLiteral("write"), path(QStringLiteral("theirs.kvdat"))}, &out), 0)
+        << out.toStdString();
+    auto r = fileAt(QStringLiteral("theirs.kvdat"));
+    r->StreamOpen();
+    r->ReadHeader();
+    EXPECT_EQ(r->VersionRead(), 5);
+    EXPECT_EQ(r->ClassStr(), QStringLiteral("TekKvXYZPoints"));
+    ASSERT_EQ(r->ReadInt(), 2);
+    EXPECT_EQ(r->ReadDbl(), 512000.5);
+    EXPECT_EQ(r->ReadDbl(), 6200000.25);
+    EXPECT_EQ(r->ReadDbl(), 12.5);
+    EXPECT_EQ(r->ReadDbl(), 0.1);
+    for (int i = 0; i < 4; ++i)
+        r->ReadDbl();
+    EXPECT_EQ(r->ReadStr(), QStringLiteral("Århus"));
+    EXPECT_THROW(r->ReadByt(), ECacheFileException); // nothing follows
+    r->StreamFree();
+}

@@ -1,5 +1,6 @@
 // Classes by stored name: current names, older names, display names, factories.
 #include "kvClassRegistry.h"
+#include "kvObject.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,15 @@ TEST(KvObjectClasses, TableOfCurrentAndOlderNames)
     EXPECT_EQ(GetKvObjectClassByName(QStringLiteral("TekKvSomethingElse")), nullptr);
     EXPECT_EQ(GetKvObjectTypeName(QStringLiteral("TekKvSomethingElse")), QStringLiteral("Unknown Type"));
     EXPECT_EQ(CreateKvObjectByClassName(QStringLiteral("TekKvSomethingElse"), nullptr), nullptr);
+}
+
+TEST(KvObjectClasses, ClassesOfThisLibraryAreMadeByName)
+{
+    for (const char *name : {"TekKvObject", "tekkvrootobject", "TekKvRootMap", "TekKvClusterGroup"}) {
+        std::unique_ptr<TekKvObject> object(CreateKvObjectByClassName(QString::fromLatin1(name), nullptr));
+        ASSERT_TRUE(object) << name;
+        EXPECT_EQ(object->ClassName().compare(QString::fromLatin1(name), Qt::CaseInsensitive), 0);
+    }
+    // Known, but built by a later library.
+    EXPECT_THROW(CreateKvObjectByClassName(QStringLiteral("TekKvTerrain"), nullptr), EClassNotRegistered);
 }
