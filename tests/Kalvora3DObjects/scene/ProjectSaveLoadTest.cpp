@@ -8,6 +8,7 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
+#include "kvKalvoraManager.h"
 #include "kvObjectArchive.h"
 #include "kvObjectCreator.h"
 #include "kvProjectContainer.h"
@@ -300,4 +301,26 @@ TEST_F(ProjectSaveLoad, DamagedStartupDocumentStillUnblocksNavigation)
     EXPECT_TRUE(messages[0].contains(QLatin1String("startup document")));
     // The objects were loaded before the after-load step failed.
     EXPECT_NE(fx.Scene->KvRootObject(), nullptr);
+}
+
+TEST_F(ProjectSaveLoad, CloneCopiesSubtreeAndCachesUnderNewNames)
+{
+    fillScene();
+    TekKalvoraManager manager;
+    TekKvObject *wells = findByName(fx.Scene->RootObjects(), QStringLiteral("Wells"));
+    TekKvObject *copy = manager.CloneObject(wells, QStringLiteral("Wells copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->Uid(), wells->Uid());
+    EXPECT_EQ(copy->Parent(), wells->Parent());
+    EXPECT_EQ(copy->Remark(), wells->Remark());
+    EXPECT_EQ(ChildNames(copy), QStringList({QStringLiteral("Deep wells")}));
+    // Same cache contents, different files.
+    ASSERT_EQ(copy->CacheManager()->Count(), 1);
+    const QString mine = wells->CacheManager()->Items(0)->FileNameFull();
+    const QString theirs = copy->CacheManager()->Items(0)->FileNameFull();
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(kvtest::readFile(theirs), kvtest::readFile(mine));
+    // No archive is left in the cache folder.
+    EXPECT_TRUE(QDir(TekKalvoraGlobal::CacheFolder()).entryList({QStringLiteral("*.kvobj"), QStringLiteral("*.xml")},
+                                                               QDir::Files).isEmpty());
 }
