@@ -31,6 +31,10 @@ QString TdllWrapper::LibraryFolder()
 {
     if (!libraryFolderOverride().isEmpty())
         return libraryFolderOverride();
+    // Without an application object the program folder is unknown: no folder
+    // (never the current one).
+    if (!QCoreApplication::instance())
+        return QString();
     return QCoreApplication::applicationDirPath();
 }
 
@@ -76,10 +80,11 @@ void TdllWrapper::LoadDll()
     FDllHandle = 0;
     bool ok = false;
     try {
+        const QString folder = LibraryFolder();
         const QString path = LibraryFilePath(FDllName);
         // Only the file in the library folder is accepted: a library found
         // through the search path could be anybody's.
-        if (QFileInfo(path).isFile()) {
+        if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(path).isFile()) {
             FLibrary = std::make_unique<QLibrary>(path);
             if (FLibrary->load()) {
                 FDllHandle = reinterpret_cast<quintptr>(FLibrary.get());

@@ -120,19 +120,24 @@ void TGrid::Assign(const TGrid &ASource)
 {
     if (&ASource == this)
         return;
+    // A header-only target has no buffer to write into, and a header-only
+    // source has no values to read: start from a clean buffer state and copy
+    // the values only when the source has them.
+    ReleaseValues();
+    FHeaderOnly = ASource.FHeaderOnly;
     InitGrid(ASource);
-    const std::int64_t total = ASource.NumNodes();
+    const std::int64_t total = ASource.FHeaderOnly ? 0 : ASource.NumNodes();
     fProgress->Initialize(QStringLiteral("Please wait while cloning the 3D grid ") + ASource.FileName(),
                           100, 1, total > 500000, false);
     std::int64_t copied = 0;
     int percent = -1;
-    for (std::int32_t z = 0; z < FNumNodesZ; ++z)
+    for (std::int32_t z = 0; total > 0 && z < FNumNodesZ; ++z)
         for (std::int32_t y = 0; y < FNumNodesY; ++y) {
             for (std::int32_t x = 0; x < FNumNodesX; ++x)
                 SetValue(x, y, z, ASource.GetValue(x, y, z));
             // Progress once per row, not per node.
             copied += FNumNodesX;
-            const int p = total > 0 ? int(std::lround(double(copied * 100 + 100) / double(total))) : 100;
+            const int p = int(std::lround(double(copied * 100 + 100) / double(total)));
             if (p != percent) {
                 percent = p;
                 fProgress->Update(std::min(p, 100));

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 class QAction;
 class QFont;
@@ -74,6 +75,32 @@ public:
     QString GetValue(const QWidget *AForm, const QString &AValueName, const char *ADefault);
     double GetValue(const QWidget *AForm, const QString &AValueName, double ADefault);
     bool GetValue(const QWidget *AForm, const QString &AValueName, bool ADefault);
+
+    // qint64 (long long) forms of the 64-bit overloads, where std::int64_t is long.
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
+    void SetValue(const QString &AKeyName, const QString &AValueName, T AValue)
+    {
+        SetValue(AKeyName, AValueName, static_cast<std::int64_t>(AValue));
+    }
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
+    void SetValue(const QWidget *AForm, const QString &AValueName, T AValue)
+    {
+        SetValue(AForm, AValueName, static_cast<std::int64_t>(AValue));
+    }
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
+    T GetValue(const QString &AKeyName, const QString &AValueName, T ADefault)
+    {
+        return static_cast<T>(GetValue(AKeyName, AValueName, static_cast<std::int64_t>(ADefault)));
+    }
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
+    T GetValue(const QWidget *AForm, const QString &AValueName, T ADefault)
+    {
+        return static_cast<T>(GetValue(AForm, AValueName, static_cast<std::int64_t>(ADefault)));
+    }
 
     // ---- fonts: sub-key <key>\<value name> with "Name", "Color", "Size",
     // "Bold", "Italic", "UnderLine", "StrikeOut". The colour is the font's

@@ -41,38 +41,38 @@ void TqmSpatialIndexTree::BuildTree(const TqmExtent *AExtent, TqmCoords *ACoords
         InsertCoord(FRootNode.get(), p);
 }
 
+int TqmSpatialIndexTree::ChildIndexOf(const TqmSpatialIndexNode *, double, double, double) const { return -1; }
+
 void TqmSpatialIndexTree::InsertCoord(TqmSpatialIndexNode *ANode, TqmCoord *ACoord)
 {
     if (!ANode || !ACoord || !NodeContains(ANode, ACoord))
         return;
-    // Down to the one leaf whose box holds the point.
+    const double x = ACoord->Easting(), y = ACoord->Northing(), z = ACoord->Elevation();
+    // Down to the one leaf whose box holds the point: the child on the
+    // greater side of each dividing line.
     while (ANode->Count() > 0) {
-        TqmSpatialIndexNode *next = nullptr;
-        for (int i = 0; i < ANode->Count(); ++i) {
-            TqmSpatialIndexNode *child = ANode->GetItem(i);
-            if (NodeContains(child, ACoord)) {
-                next = child;
-                break;
-            }
-        }
-        if (!next)
+        const int i = ChildIndexOf(ANode, x, y, z);
+        if (i < 0)
             return;
-        ANode = next;
+        ANode = ANode->child(i);
     }
-    TqmCoords *coords = ANode->Coords();
-    coords->Add(ACoord);
-    if (coords->Count() <= FMaxCount || ANode->Depth() >= FMaxDepth || FSubNodeCount == 0)
+    ANode->addPoint(ACoord);
+    if (ANode->FCoords.Count() <= FMaxCount || ANode->Depth() >= FMaxDepth || FSubNodeCount == 0)
         return;
-    // Split one level and hand the points to the children.
+    // Split one level and hand the points to the children, in their order.
     AddSubNodes(ANode);
-    for (int i = 0; i < ANode->Count(); ++i) {
-        TqmSpatialIndexNode *child = ANode->GetItem(i);
-        child->SetDepth(ANode->Depth() + 1);
-        for (TqmCoord *p : *coords)
-            if (NodeContains(child, p))
-                child->Coords()->Add(p);
+    for (int i = 0; i < ANode->Count(); ++i)
+        ANode->child(i)->SetDepth(ANode->Depth() + 1);
+    const std::vector<double> &xyz = ANode->FXYZ;
+    int k = 0;
+    for (TqmCoord *p : ANode->FCoords) {
+        const int c = ChildIndexOf(ANode, xyz[size_t(k)], xyz[size_t(k) + 1], xyz[size_t(k) + 2]);
+        if (c >= 0)
+            ANode->child(c)->addPoint(p);
+        k += 3;
     }
-    coords->Clear();
+    ANode->FCoords.Clear();
+    std::vector<double>().swap(ANode->FXYZ);
 }
 
 void TqmSpatialIndexTree::GetCoords(const TqmExtent *ASearchExtent, TqmCoords *AResultCoords)
@@ -116,6 +116,12 @@ void TqmQuadTree::AddSubNodes(TqmSpatialIndexNode *ANode)
     }
 }
 
+int TqmQuadTree::ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double) const
+{
+    const TqmExtent *e = ANode->Extent();
+    return (x >= e->MidX() ? 1 : 0) + (y >= e->MidY() ? 2 : 0);
+}
+
 void TqmQuadTree::GetCoords(const TqmExtent *S, TqmCoords *AResultCoords, const TqmSpatialIndexNode *ANode)
 {
     const TqmExtent *e = ANode->Extent();
@@ -124,13 +130,16 @@ void TqmQuadTree::GetCoords(const TqmExtent *S, TqmCoords *AResultCoords, const 
     if (e->MinX() > S->MaxX() || S->MinX() > e->MaxX() || e->MinY() > S->MaxY() || S->MinY() > e->MaxY())
         return;
     if (ANode->Count() == 0) {
-        for (TqmCoord *p : *ANode->Coords())
-            if (S->PointWithin(p->Easting(), p->Northing(), false))
-                AResultCoords->Add(p);
+        const double x0 = S->MinX(), x1 = S->MaxX(), y0 = S->MinY(), y1 = S->MaxY();
+        const double *xyz = ANode->FXYZ.data();
+        const int n = ANode->FCoords.Count();
+        for (int k = 0; k < n; ++k, xyz += 3)
+            if (x0 <= xyz[0] && xyz[0] <= x1 && y0 <= xyz[1] && xyz[1] <= y1)
+                AResultCoords->Add(ANode->FCoords[k]);
         return;
     }
     for (int i = 0; i < ANode->Count(); ++i)
-        GetCoords(S, AResultCoords, ANode->GetItem(i));
+        GetCoords(S, AResultCoords, ANode->child(i));
 }
 
 // ---------------------------------------------------------------- octree
@@ -168,6 +177,12 @@ void TqmOcTree::AddSubNodes(TqmSpatialIndexNode *ANode)
     }
 }
 
+int TqmOcTree::ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const
+{
+    const TqmExtent *e = ANode->Extent();
+    return (x >= e->MidX() ? 1 : 0) + (y >= e->MidY() ? 2 : 0) + (z >= e->MidZ() ? 4 : 0);
+}
+
 void TqmOcTree::GetCoords(const TqmExtent *S, TqmCoords *AResultCoords, const TqmSpatialIndexNode *ANode)
 {
     const TqmExtent *e = ANode->Extent();
@@ -175,11 +190,15 @@ void TqmOcTree::GetCoords(const TqmExtent *S, TqmCoords *AResultCoords, const Tq
         || e->MinZ() > S->MaxZ() || S->MinZ() > e->MaxZ())
         return;
     if (ANode->Count() == 0) {
-        for (TqmCoord *p : *ANode->Coords())
-            if (S->PointWithin(p->Easting(), p->Northing(), p->Elevation(), false))
-                AResultCoords->Add(p);
+        const double x0 = S->MinX(), x1 = S->MaxX(), y0 = S->MinY(), y1 = S->MaxY(), z0 = S->MinZ(),
+                     z1 = S->MaxZ();
+        const double *xyz = ANode->FXYZ.data();
+        const int n = ANode->FCoords.Count();
+        for (int k = 0; k < n; ++k, xyz += 3)
+            if (x0 <= xyz[0] && xyz[0] <= x1 && y0 <= xyz[1] && xyz[1] <= y1 && z0 <= xyz[2] && xyz[2] <= z1)
+                AResultCoords->Add(ANode->FCoords[k]);
         return;
     }
     for (int i = 0; i < ANode->Count(); ++i)
-        GetCoords(S, AResultCoords, ANode->GetItem(i));
+        GetCoords(S, AResultCoords, ANode->child(i));
 }

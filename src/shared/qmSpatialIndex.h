@@ -47,8 +47,21 @@ public:
     void SetDepth(int ADepth) { FDepth = ADepth; }
 
 private:
+    friend class TqmSpatialIndexTree;
+    friend class TqmQuadTree;
+    friend class TqmOcTree;
+    TqmSpatialIndexNode *child(int i) const { return FChildren[size_t(i)].get(); }
+    void addPoint(TqmCoord *p)
+    {
+        FCoords.Add(p);
+        FXYZ.push_back(p->Easting());
+        FXYZ.push_back(p->Northing());
+        FXYZ.push_back(p->Elevation());
+    }
+
     TqmExtent FExtent;
     TqmCoords FCoords{false};
+    std::vector<double> FXYZ; // positions of the leaf's points, 3 per point, for fast tests
     std::vector<std::unique_ptr<TqmSpatialIndexNode>> FChildren;
     int FDepth = 0;
 };
@@ -99,6 +112,8 @@ protected:
                            const TqmSpatialIndexNode *ASpatialIndexNode);
     // Appends the children of a split, in the order of the tree kind.
     virtual void AddSubNodes(TqmSpatialIndexNode *ANode);
+    // Index of the child of an inner node whose box holds the position.
+    virtual int ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const;
 
     // Half-open containment on one axis, closed on the root's maximum.
     static bool InAxis(double v, double lo, double hi, double rootHi) { return lo <= v && (v < hi || (v == hi && hi == rootHi)); }
@@ -124,6 +139,7 @@ protected:
     void GetCoords(const TqmExtent *ASearchExtent, TqmCoords *AResultCoords,
                    const TqmSpatialIndexNode *ASpatialIndexNode) override;
     void AddSubNodes(TqmSpatialIndexNode *ANode) override;
+    int ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const override;
 };
 
 class TqmOcTree : public TqmSpatialIndexTree
@@ -138,4 +154,5 @@ protected:
     void GetCoords(const TqmExtent *ASearchExtent, TqmCoords *AResultCoords,
                    const TqmSpatialIndexNode *ASpatialIndexNode) override;
     void AddSubNodes(TqmSpatialIndexNode *ANode) override;
+    int ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const override;
 };

@@ -515,8 +515,10 @@ public:
     // Save dialog, then ExportCSV; the chosen name or "" when cancelled.
     QString ExportDialog(const QString &ADialogTitle, QWidget *AParent = nullptr);
     // Creates voxels from the rows of a CSV file; returns false when the file cannot
-    // be read or lacks a coordinate column.
-    bool ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors);
+    // be read (the reason in AError) or lacks a coordinate column (AError empty).
+    // An empty attribute cell leaves the attribute empty in the new record.
+    bool ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors,
+                   QString *AError = nullptr);
     void ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QWidget *AParent = nullptr);
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode, const QString &ANodeName) const;
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &AParentNode, const QString &ANodeName,

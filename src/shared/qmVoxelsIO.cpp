@@ -115,7 +115,8 @@ QString TqmVoxels::ExportDialog(const QString &ADialogTitle, QWidget *AParent)
 
 // ======================================================================== CSV import
 
-bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors)
+bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors,
+                          QString *AError)
 {
     TWaitCursor cursor;
     StatusText(QStringLiteral("Importing voxels"));
@@ -127,7 +128,8 @@ bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, 
     try {
         csv = std::make_unique<TCsvDataSet>(AFileName, fmt, false);
     } catch (const EDatabaseError &e) {
-        StatusText(e.Message());
+        if (AError)
+            *AError = e.Message();
         return false;
     }
     auto column = [&](const char *name) {
@@ -230,7 +232,9 @@ void TqmVoxels::ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QWi
                                                           QStringLiteral("CSV File (*.csv)"));
     if (fileName.isEmpty())
         return;
-    ImportCSV(fileName, AVoxelsAdded, AUseSelectors);
+    QString error;
+    if (!ImportCSV(fileName, AVoxelsAdded, AUseSelectors, &error) && !error.isEmpty())
+        QMessageBox::critical(AParent, QString(), error);
 }
 
 // ======================================================================== XML

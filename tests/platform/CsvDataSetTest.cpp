@@ -242,3 +242,19 @@ TEST(CsvDataSetTest, ExplicitColumnsFromSchemaIni)
     EXPECT_EQ(ds.AsString(0), "01");
     EXPECT_DOUBLE_EQ(ds.AsFloat("amount"), 2.5);
 }
+
+TEST(CsvDataSetTest, CharacterSets)
+{
+    QTemporaryDir dir;
+    // Windows-1252 by default, UTF-8 by schema.ini or by a byte-order mark.
+    const QString ansi = writeText(dir, "ansi.csv", "Navn\n\xe6\xf8\xe5 \x80\n");
+    const QString utf = writeText(dir, "utf.csv", "Navn\n\xc3\xa6\xc3\xb8\xc3\xa5 \xe2\x82\xac\n");
+    const QString bom = writeText(dir, "bom.csv", "\xef\xbb\xbfNavn\n\xc3\xa6\xc3\xb8\xc3\xa5 \xe2\x82\xac\n");
+    writeText(dir, "schema.ini", "[utf.csv]\nCharacterSet=65001\n");
+    for (const QString &path : {ansi, utf, bom}) {
+        TCsvDataSet ds(path);
+        EXPECT_EQ(ds.FieldName(0), "Navn") << path.toStdString();
+        ds.First();
+        EXPECT_EQ(ds.AsString("Navn"), QString::fromUtf8("æøå €")) << path.toStdString();
+    }
+}

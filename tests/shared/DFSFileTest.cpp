@@ -96,6 +96,15 @@ TEST_F(DFSFileTest, LibraryIsLoadedByFullPathFromTheProgramFolder)
     TDFSdllWrapper wrapper;
     EXPECT_TRUE(wrapper.OK());
     EXPECT_TRUE(messages.isEmpty());
+
+    // A folder given relative to the current folder is not the program folder.
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(kvtest::binDir());
+    TdllWrapper::SetLibraryFolder(QStringLiteral("."));
+    TDFSdllWrapper relative;
+    QDir::setCurrent(current);
+    EXPECT_FALSE(relative.OK());
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(DFSFileTest, MissingLibraryIsReportedForEveryFileAndReadsNothing)

@@ -102,6 +102,28 @@ TEST(GridOpsTest, AssignCopiesGeometryValuesAndType)
     EXPECT_EQ(copy.MaxValue(), 12.0);
 }
 
+TEST(GridOpsTest, AssignBetweenHeaderOnlyAndLoadedGrids)
+{
+    // Into a grid that was unloaded to its header: the values come back.
+    auto source = makeGrid(4, 3);
+    auto target = makeGrid(2, 2);
+    target->UnloadData();
+    ASSERT_TRUE(target->HeaderOnly());
+    target->Assign(*source);
+    EXPECT_FALSE(target->HeaderOnly());
+    EXPECT_TRUE(target->SameGeometryAs(*source));
+    EXPECT_EQ(target->GetValue(3, 2), 23.0);
+
+    // From a header-only grid: only the header is copied.
+    auto headerOnly = makeGrid(5, 5);
+    headerOnly->UnloadData();
+    TGrid copy;
+    copy.Assign(*headerOnly);
+    EXPECT_TRUE(copy.HeaderOnly());
+    EXPECT_EQ(copy.NumNodesX(), 5);
+    EXPECT_EQ(copy.NumNodesY(), 5);
+}
+
 TEST(GridOpsTest, GridInfoLines)
 {
     TScopedDecimalSeparator dot(QLatin1Char('.'));

@@ -41,6 +41,9 @@ TEST(RegistryTest, TypedValuesRoundTripAndDefaults)
     EXPECT_EQ(other.GetValue(key, "Missing", 7), 7);
     EXPECT_EQ(other.GetValue("\\NoKey", "Int", std::int64_t(-5)), -5);
     EXPECT_FALSE(other.KeyGood());
+    // qint64 callers reach the 64-bit forms too.
+    other.SetValue(key, "QBig", qint64(-8589934593LL));
+    EXPECT_EQ(other.GetValue(key, "QBig", qint64(0)), -8589934593LL);
     // A value stored by the 32-bit form reads through the 64-bit one.
     EXPECT_EQ(other.GetValue(key, "Int", std::int64_t(0)), 42);
 }

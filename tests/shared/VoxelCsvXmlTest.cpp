@@ -150,8 +150,11 @@ TEST(VoxelCsv, ImportRefusesFilesWithoutCoordinateColumns)
     kvtest::writeFile(path, QByteArray("X;Y;Z;DX;DY;dz\r\n1;1;1;1;1;1\r\n")); // dz, not DZ
     TModel m;
     TqmVoxelList added;
-    EXPECT_FALSE(m.Voxels.ImportCSV(path, added, false));
-    EXPECT_FALSE(m.Voxels.ImportCSV(dir.filePath("missing.csv"), added, false));
+    QString error;
+    EXPECT_FALSE(m.Voxels.ImportCSV(path, added, false, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(m.Voxels.ImportCSV(dir.filePath("missing.csv"), added, false, &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(added.Count(), 0);
     EXPECT_EQ(m.Voxels.ClientDataset()->RecordCount(), 0);
 }

@@ -234,7 +234,7 @@ TEST(VoxelEdit, CutOutReplacesTheHitVoxelByItsOutsideCells)
     m.Voxels.ClientDataset()->SetAsString("Lith", QStringLiteral("Clay"));
     m.Voxels.ClientDataset()->SetAsInteger("Value", 42);
     m.Voxels.ClientDataset()->Post();
-    TqmVoxel *whole = m.Add(25, 75, 1, 30, 30, 2); // not a multiple of the LOD cell
+    const std::uint32_t wholeId = m.Add(25, 75, 1, 30, 30, 2)->ID(); // not a multiple of the LOD cell
     m.Voxels.UpdateTree();
     // The region: inside one corner cell of the big voxel.
     const TqmExtent region(5, 20, 5, 20, 0.2, 0.8);
@@ -265,7 +265,7 @@ TEST(VoxelEdit, CutOutReplacesTheHitVoxelByItsOutsideCells)
     m.Voxels.CutOut(region2, p, added2, deleted);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(added2.Count(), 0);
-    EXPECT_EQ(m.Voxels.VoxelDict().GetVoxel(whole->ID() ), nullptr);
+    EXPECT_EQ(m.Voxels.VoxelDict().GetVoxel(wholeId), nullptr);
 
     // Without the region handlers nothing happens.
     TModel n;
@@ -362,4 +362,78 @@ TEST(VoxelEdit, JoinAfterVoxelationReturnsToTheSavedTablePlusTheJoinedVoxels)
     EXPECT_DOUBLE_EQ(ds->AsFloat("DX"), 50);
     EXPECT_DOUBLE_EQ(ds->AsFloat("DZ"), 2);
     EXPECT_TRUE(m.Voxels.ActivateVoxelRecord(1));
+}
+
+TEST(VoxelEdit, AttributeWritesReachTheSelectedRecordsAndMoveTheVoxel)
+{
+    TModel m;
+    TqmVoxel *a = m.Add(1, 1, 1, 1, 1, 1);
+    TqmVoxel *b = m.Add(3, 1, 1, 1, 1, 1);
+    TqmVoxel *c = m.Add(5, 1, 1, 1, 1, 1);
+    a->SetSelected(true);
+    c->SetSelected(true);
+    std::vector<int> changed;
+    TqmVoxelEvents ev;
+    ev.OnFieldChange = [&](TqmVoxel *, int f) { changed.push_back(f); };
+    a->SetEvents(&ev);
+    TqmVoxelFieldValues values;
+    values.Add("Lith", QStringLiteral("Kalk"));
+    values.Add("X", 10.0);
+    values.Add("NoSuchField", 1);
+    m.Voxels.UpdateVoxelRecords(values, true);
+    TClientDataSet *ds = m.Voxels.ClientDataset();
+    ASSERT_TRUE(m.Voxels.ActivateVoxelRecord(a->ID()));
+    EXPECT_EQ(ds->AsString("Lith"), QStringLiteral("Kalk"));
+    EXPECT_DOUBLE_EQ(a->X(), 10.0); // re-read from its record
+    EXPECT_DOUBLE_EQ(a->DX(), 1.0);
+    EXPECT_EQ(changed, (std::vector<int>{ds->FieldIndex("Lith"), ds->FieldIndex("X")}));
+    ASSERT_TRUE(m.Voxels.ActivateVoxelRecord(b->ID()));
+    EXPECT_TRUE(ds->IsNull("Lith"));
+    // Without events: one edit per record, the voxel itself is not re-read.
+    values.Items(1).FieldValue = 20.0;
+    m.Voxels.UpdateVoxelRecords(values, false);
+    ASSERT_TRUE(m.Voxels.ActivateVoxelRecord(c->ID()));
+    EXPECT_DOUBLE_EQ(ds->AsFloat("X"), 20.0);
+    EXPECT_DOUBLE_EQ(c->X(), 10.0); // from the first write, not re-read now
+
+    m.Voxels.MoveToExtent(b, TqmExtent(0, 4, 0, 2, 0, 1));
+    ASSERT_TRUE(m.Voxels.ActivateVoxelRecord(b->ID()));
+    EXPECT_DOUBLE_EQ(ds->AsFloat("X"), 2.0);
+    EXPECT_DOUBLE_EQ(ds->AsFloat("DX"), 4.0);
+    m.Voxels.MoveToCoord(nullptr, 0, 0, 0);
+    m.Voxels.CopyParameters(a, b);
+    ASSERT_TRUE(m.Voxels.ActivateVoxelRecord(b->ID()));
+    EXPECT_EQ(ds->AsString("Lith"), QStringLiteral("Kalk"));
+    EXPECT_DOUBLE_EQ(ds->AsFloat("X"), 2.0); // geometry stays
+}
+
+TEST(VoxelOctreeRegion, NodeAndOverlapAllQueriesAskTheRegion)
+{
+    TModel m;
+    for (int i = 0; i < 4; ++i)
+        m.Add(-37.5 + i * 25, 12.5, 0.5, 25, 25, 1);
+    m.Voxels.UpdateTree();
+    // Region: x < 0.
+    m.Voxels.OnPointInside = [](double x, double, double, bool &in) { in = x < 0; };
+    m.Voxels.OnExtentIntersects = [](const TqmExtent &e, bool &hit) { hit = e.MinX() < 0 && e.MaxX() > 0; };
+    m.Voxels.OnExtentOverlapAll = [](const TqmExtent &e, bool &all, bool &hit) {
+        all = e.MinX() < 0;
+        hit = e.MinX() < 0 && e.MaxX() > 0;
+    };
+    const TqmExtent everything(-100, 100, -100, 100, -10, 10);
+    TqmVoxelOctreeNodes nodes;
+    m.Voxels.QueryNodesC(nodes, m.Voxels.RootNode(), 1, everything, true, false);
+    EXPECT_EQ(nodes.Count(), 2);
+    nodes.Clear();
+    m.Voxels.QueryNodesC(nodes, m.Voxels.RootNode(), 1, everything, false, false);
+    EXPECT_EQ(nodes.Count(), 4);
+    TqmVoxelDict r;
+    m.Voxels.QueryVoxelsC_Extent(r, m.Voxels.RootNode(), everything, true);
+    EXPECT_EQ(Ids(r), (std::set<std::uint32_t>{1, 2}));
+    r.Clear();
+    m.Voxels.QueryVoxelsV_Extent(r, m.Voxels.RootNode(), everything, true);
+    EXPECT_EQ(Ids(r), (std::set<std::uint32_t>{1, 2}));
+    r.Clear();
+    m.Voxels.QueryVoxelsV_Extent(r, m.Voxels.RootNode(), everything, false);
+    EXPECT_EQ(r.Count(), 4);
 }

@@ -114,7 +114,9 @@ bool TekKvCacheFile::IsWriting() const
 
 void TekKvCacheFile::StreamCreate()
 {
-    StreamFree();
+    // A stream still open here was never finished by its owner: a write of it
+    // is dropped rather than committed half done.
+    closeStreams(false);
     auto file = std::make_unique<QSaveFile>(FFileNameFull);
     if (FFileNameFull.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ECacheFileException(QStringLiteral("Cannot create file \"%1\". %2")
@@ -129,7 +131,7 @@ void TekKvCacheFile::StreamCreate()
 
 void TekKvCacheFile::StreamOpen()
 {
-    StreamFree();
+    closeStreams(false);
     auto file = std::make_unique<QFile>(FFileNameFull);
     if (FFileNameFull.isEmpty() || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw ECacheFileException(QStringLiteral("Cannot open file \"%1\". %2")

@@ -92,7 +92,9 @@ public:
 
     // Streams. StreamCreate writes into a temporary file beside FileNameFull;
     // StreamFree flushes and renames it into place. StreamDiscard drops a write
-    // without touching FileNameFull (used when a write fails).
+    // without touching FileNameFull (used when a write fails). Opening a stream
+    // while one is still open drops the old one the same way: only a write
+    // that reached its StreamFree ever replaces the file.
     void StreamCreate();
     void StreamOpen();
     void StreamFree();

@@ -1,7 +1,454 @@
 #include "kvFilerEditor.h"
 
+#include "kvBaseProject.h"
+#include "kvCacheManager.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvObject.h"
+#include "kvObjectArchive.h"
+#include "kvObjectCreator.h"
+#include "kvObjectUtils.h"
+#include "kvProjectContainer.h"
+#include "kvFormatSettings.h"
+#include "qmUtils.h"
+#include "qmXMLUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <vector>
+
 TfKalvoraFilerEditor *KalvoraFilerEditor()
 {
     static TfKalvoraFilerEditor filer;
     return &filer;
+}
+
+namespace {
+
+void status(const QString &text)
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(text);
+}
+
+void log(const QString &text) { WriteLogLine(text); }
+
+void collectObjects(TGLBaseSceneObject *node, std::vector<TekKvObject *> &out)
+{
+    for (int i = 0; i < node->Count(); ++i) {
+        TGLBaseSceneObject *child = node->Children(i);
+        if (auto *obj = dynamic_cast<TekKvObject *>(child)) {
+            out.push_back(obj);
+            collectObjects(obj, out);
+        }
+    }
+}
+
+QString cacheFolder() { return TekKalvoraGlobal::CacheFolder(); }
+
+// The running program's version as four numbers.
+QString exeVersion()
+{
+    QString v = QCoreApplication::applicationVersion();
+    QStringList parts = v.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    while (parts.size() < 4)
+        parts.append(QStringLiteral("0"));
+    return parts.mid(0, 4).join(QLatin1Char('.'));
+}
+
+void removeArchivesIn(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &f : dir.entryList({QStringLiteral("*.kvpro"), QStringLiteral("*.kvobj")}, QDir::Files))
+        dir.remove(f);
+    dir.remove(QStringLiteral("Project.xml"));
+}
+
+TekKalvora *programScene()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvora *scene = g ? g->Kalvora() : nullptr;
+    if (!scene)
+        throw EKvProjectFileError(QStringLiteral("No scene is open"));
+    return scene;
+}
+
+} // namespace
+
+void DeleteAllSceneObjects(TekKalvora *AScene)
+{
+    TGLSceneRootObject *top = AScene ? AScene->RootObjects() : nullptr;
+    if (!top)
+        return;
+    for (int i = top->Count() - 1; i >= 0; --i)
+        if (auto *obj = dynamic_cast<TekKvObject *>(top->Children(i)))
+            delete obj;
+}
+
+QString TfKalvoraFilerEditor::Directory() const
+{
+    if (FFileName.isEmpty())
+        return QString();
+    const QFileInfo fi(FFileName);
+    return fi.isDir() ? FFileName : fi.path();
+}
+
+bool TfKalvoraFilerEditor::HasBeenSaved() const { return !FFileName.isEmpty() && QFileInfo::exists(FFileName); }
+
+QString TfKalvoraFilerEditor::TempFileName() const
+{
+    const QFileInfo fi(FFileName);
+    return fi.path() + QLatin1Char('/') + QLatin1Char('~') + fi.fileName();
+}
+
+QString TfKalvoraFilerEditor::UnTempFileName(const QString &AFileName)
+{
+    const QFileInfo fi(AFileName);
+    QString name = fi.fileName();
+    name.remove(QLatin1Char('~'));
+    const int cut = static_cast<int>(AFileName.size() - fi.fileName().size());
+    return AFileName.left(cut) + name;
+}
+
+bool TfKalvoraFilerEditor::Save(const QString &AFileName, bool AShowDoneMessage)
+{
+    FFilerAction = TekFilerAction::faSave;
+    FFileName = AFileName;
+    FShowDoneMessage = AShowDoneMessage;
+    return ExecuteSave();
+}
+
+bool TfKalvoraFilerEditor::SaveTemp()
+{
+    if (FIsSaving || FIsLoading)
+        return false;
+    const QString remembered = FFileName;
+    FFilerAction = TekFilerAction::faSaveTemp;
+    FFileName = TempFileName();
+    FShowDoneMessage = false;
+    const bool ok = ExecuteSave();
+    FFileName = remembered;
+    return ok;
+}
+
+bool TfKalvoraFilerEditor::Load(const QString &AFileName)
+{
+    FFilerAction = TekFilerAction::faLoad;
+    FFileName = AFileName;
+    FShowDoneMessage = false;
+    return ExecuteLoad();
+}
+
+bool TfKalvoraFilerEditor::LoadTemp(const QString &AFileName)
+{
+    FFilerAction = TekFilerAction::faLoadTemp;
+    FFileName = AFileName;
+    const bool ok = ExecuteLoad();
+    FFileName = UnTempFileName(AFileName);
+    return ok;
+}
+
+bool TfKalvoraFilerEditor::ExecuteSave()
+{
+    FStartupCacheBlock = false;
+    FLastError.clear();
+    if (!CreateBackupFile(FFileName))
+        return false;
+    FIsSaving = true;
+    const QString cache = cacheFolder();
+    bool ok = false;
+    qint64 savedSize = 0;
+    try {
+        TekKalvora *scene = programScene();
+        QStringList containerFiles;
+
+        status(QStringLiteral("Refreshing cache files"));
+        std::vector<TekKvObject *> all;
+        collectObjects(scene->RootObjects(), all);
+        for (TekKvObject *obj : all)
+            if (obj->CacheManager() && obj->CacheManager()->MustUpdateCache())
+                obj->SaveCache();
+
+        const QString folder = QFileInfo(FFileName).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw EKvProjectFileError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+        ResetObjectFileCounter();
+        removeArchivesIn(cache);
+        const QString xmlName = QDir(cache).filePath(QStringLiteral("Project.xml"));
+        const QString kvproName = QDir(cache).filePath(QStringLiteral("Project.kvpro"));
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->InitProgressBar(0, static_cast<int>(all.size()));
+
+        status(QStringLiteral("Saving project settings"));
+        QDomDocument doc;
+        doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
+        QDomElement root = doc.createElement(QStringLiteral("Kalvora"));
+        doc.appendChild(root);
+        XMLWriteString(root, QStringLiteral("ExeVersion"), exeVersion());
+        XMLWriteInteger(root, QStringLiteral("WindowsVersion"), static_cast<int>(GetWindowsVersion()));
+        XMLWriteString(root, QStringLiteral("UserName"), GetWindowsUserName());
+        XMLWriteInteger(root, QStringLiteral("FileVersion"), KvMODVersionWrite);
+        XMLWriteString(root, QStringLiteral("DecimalSep"), QString(ProgramFormatSettings().DecimalSeparator));
+        XMLWriteInteger(root, QStringLiteral("NumberOfFiles"), static_cast<int>(all.size()));
+        if (TekKalvoraSettings *settings = ProjectSettings())
+            settings->SaveXML(doc, root);
+
+        QDomElement objects = doc.createElement(QStringLiteral("Objects"));
+        root.appendChild(objects);
+        // The object archives are packed together on several threads.
+        TekArchiveBatch batch;
+        TGLSceneRootObject *top = scene->RootObjects();
+        for (int i = 0; i < top->Count(); ++i) {
+            auto *obj = dynamic_cast<TekKvObject *>(top->Children(i));
+            if (!obj)
+                continue;
+            const QString archive = SaveKvOBJ(obj, QString(), true, &containerFiles, false, &batch);
+            QDomElement entry = doc.createElement(QStringLiteral("Object"));
+            objects.appendChild(entry);
+            obj->SaveXMLObjectInfo(entry);
+            containerFiles.append(archive);
+        }
+        batch.Run();
+
+        {
+            QSaveFile f(xmlName);
+            if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
+                throw EKvProjectFileError(QStringLiteral("Could not write %1: %2")
+                                              .arg(QDir::toNativeSeparators(xmlName), f.errorString()));
+        }
+        ZipArchiveAddFiles(kvproName, {xmlName});
+        QFile::remove(xmlName);
+        containerFiles.append(kvproName);
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ResetProgressBar();
+
+        WriteProjectContainer(FFileName, containerFiles, KvMODVersionWrite);
+        savedSize = QFileInfo(FFileName).size();
+        ok = true;
+    } catch (const std::exception &e) {
+        FLastError = QString::fromStdString(e.what());
+    }
+    removeArchivesIn(cache);
+    FIsSaving = false;
+    if (!ok) {
+        log(QStringLiteral("Save failed: ") + FLastError);
+        MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    const bool sizeOk = savedSize / 1000 > 9;
+    if (!sizeOk)
+        MessageDlgOwnerCentered(nullptr,
+                                QStringLiteral("BEWARE OF POSSIBLE PROBLEM\r\rThe saved project file is very small and "
+                                               "may not have been saved properly!\r\rPlease report this problem"),
+                                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+    else
+        DeleteOldBackupFiles(FFileName);
+    if (FFilerAction == TekFilerAction::faSave) {
+        FMustSaveProject = false;
+        if (FShowDoneMessage && sizeOk) {
+            status(QStringLiteral("Save complete"));
+            MessageDlgOwnerCentered(nullptr, QStringLiteral("Done saving: ") + FFileName, TMsgDlgType::mtInformation,
+                                    {TMsgDlgBtn::mbOK});
+        }
+    }
+    return true;
+}
+
+bool TfKalvoraFilerEditor::ExecuteLoad()
+{
+    FStartupFileName.clear();
+    FStartupCacheBlock = false;
+    FLastError.clear();
+    if (!QFileInfo::exists(FFileName)) {
+        FLastError = QStringLiteral("File does not exist: ") + FFileName;
+        MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    log(QStringLiteral("Load: ") + FFileName);
+    FIsLoading = true;
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g)
+        g->SetNavigationBlocked(true);
+    bool upgraded = false;
+    int disabledCount = 0;
+    QStringList creatorErrors;
+    try {
+        TekKalvora *scene = programScene();
+        RegisterBaseKvObjectClasses();
+        const QString cache = cacheFolder();
+
+        log(QStringLiteral("Delete objects"));
+        status(QStringLiteral("Removing previous project objects"));
+        DeleteAllSceneObjects(scene);
+        if (g)
+            g->RefreshCurrentViewer();
+        QDir cacheDir(cache);
+        for (const QString &f : cacheDir.entryList(QDir::Files | QDir::Hidden))
+            cacheDir.remove(f);
+
+        status(QStringLiteral("Extracting files"));
+        const TekContainerReadResult read = ReadProjectContainer(FFileName, cache);
+        FKvMODVersionRead = read.VersionRead;
+        if (FKvMODVersionRead > 7) {
+            const QString kvpro = cacheDir.filePath(QStringLiteral("Project.kvpro"));
+            if (QFileInfo::exists(kvpro)) {
+                UnzipArchive(kvpro, cache);
+                QFile::remove(kvpro);
+            }
+            FStartupFileName = read.StartupFileName;
+            FStartupCacheBlock = read.StartupCacheBlock;
+            // Every object archive at once, on several threads; an archive
+            // that fails here is extracted again (and reported) by the creator.
+            QStringList archives;
+            for (const QString &f : read.Files)
+                if (f.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive))
+                    archives.append(f);
+            for (const QString &failed : UnzipArchives(archives, cache))
+                QFile::remove(cacheDir.filePath(QFileInfo(failed).completeBaseName() + QStringLiteral(".xml")));
+            FArchivesExtracted = true;
+        } else {
+            UnzipArchive(FFileName, cache);
+            const QFileInfo fi(FFileName);
+            QDir beside(fi.absolutePath());
+            for (const QString &f : beside.entryList({fi.completeBaseName() + QStringLiteral("*.kvobj")}, QDir::Files)) {
+                cacheDir.remove(f);
+                if (!QFile::copy(beside.filePath(f), cacheDir.filePath(f)))
+                    throw EKvProjectFileError(QStringLiteral("Could not copy %1").arg(QDir::toNativeSeparators(beside.filePath(f))));
+            }
+        }
+
+        const QString xmlName = FKvMODVersionRead > 7
+                                    ? cacheDir.filePath(QStringLiteral("Project.xml"))
+                                    : cacheDir.filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".xml"));
+        QFile xf(xmlName);
+        if (!xf.open(QIODevice::ReadOnly))
+            throw EKvProjectFileError(QStringLiteral("The project document %1 is missing")
+                                          .arg(QDir::toNativeSeparators(xmlName)));
+        QDomDocument doc;
+        QString errorMessage;
+        int errorLine = 0;
+        if (!doc.setContent(&xf, &errorMessage, &errorLine))
+            throw EKvProjectFileError(QStringLiteral("The project document is no valid XML (line %1: %2)")
+                                          .arg(errorLine)
+                                          .arg(errorMessage));
+        xf.close();
+        const QDomElement root = doc.documentElement();
+        FKvMODVersionRead = XMLReadInteger(root, QStringLiteral("FileVersion"), 1);
+        const QString sep = XMLReadString(root, QStringLiteral("DecimalSep"), QString());
+        const QChar decimalSep = sep.isEmpty() ? ProgramFormatSettings().DecimalSeparator : sep.at(0);
+        const int objectCount = XMLReadInteger(root, QStringLiteral("NumberOfFiles"), 0);
+
+        const QString saved = XMLReadString(root, QStringLiteral("ExeVersion"), QString());
+        const QStringList parts = saved.split(QLatin1Char('.'));
+        if (!saved.isEmpty() && parts.size() == 4 && !parts[3].isEmpty()) {
+            bool isNumber = false;
+            const int build = parts[3].toInt(&isNumber);
+            if (!isNumber)
+                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(parts[3]));
+            if (g) {
+                g->SetKvMODExeVer(saved);
+                g->SetKvMODBuild(build);
+            }
+            const QString running = exeVersion();
+            if (running.split(QLatin1Char('.')).value(3).toInt() < build)
+                MessageDlgOwnerCentered(
+                    nullptr,
+                    QStringLiteral("The project that is opening has been created with a newer version of Kalvora3D and "
+                                   "may not open properly\r\rUpgrading to a newer version of Kalvora3D is highly "
+                                   "recommended!\r\rProject saved with version: ") +
+                        saved + QStringLiteral("\rCurrent program version: ") + running,
+                    TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+        }
+        if (g)
+            g->InitProgressBar(0, objectCount);
+
+        log(QStringLiteral("Load settings"));
+        status(QStringLiteral("Loading project settings"));
+        if (TekKalvoraSettings *settings = ProjectSettings())
+            settings->LoadXML(doc, root, decimalSep);
+
+        log(QStringLiteral("Load objects <begin>"));
+        status(QStringLiteral("Loading objects"));
+        FChildFiles.clear();
+        const QDomElement objects = root.firstChildElement(QStringLiteral("Objects"));
+        for (QDomElement e = objects.firstChildElement(QStringLiteral("Object")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("Object")))
+            FChildFiles.append(XMLReadString(e, QStringLiteral("FileName"), QString()));
+
+        TGLBaseSceneObject *parent = scene->RootObjects();
+        if (FKvMODVersionRead <= 2) {
+            CreateBaseProject(scene, false, false, false, false, false, false);
+            parent = scene->KvRootObject();
+        }
+        QStringList childFiles = FChildFiles;
+        TekKalvoraCreatorObject creator(parent, &childFiles, cache);
+        creator.Execute();
+        // The creator reported each failed archive itself.
+        creatorErrors = creator.Errors();
+        log(QStringLiteral("Load objects <end>"));
+        status(QStringLiteral("Load complete"));
+
+        if (FKvMODVersionRead <= 7) {
+            std::vector<TekKvObject *> all;
+            collectObjects(scene->RootObjects(), all);
+            for (TekKvObject *obj : all)
+                if (!obj->Enabled()) {
+                    ++disabledCount;
+                    obj->SetUpgradedKvmod7(false);
+                }
+            upgraded = true;
+        }
+    } catch (const std::exception &e) {
+        FLastError = QString::fromStdString(e.what());
+    }
+    // Closing steps, also after a failure.
+    FArchivesExtracted = false;
+    FMustSaveProject = false;
+    if (TekKalvora *scene = g ? g->Kalvora() : nullptr) {
+        if (TekKvRootObject *r = scene->KvRootObject())
+            r->UpdateHidden();
+        if (TekKvRootMap *m = scene->KvRootMap())
+            m->UpdateHidden();
+    }
+    FIsLoading = false;
+    if (g) {
+        g->ResetProgressBar();
+        // The object manager's after-load step clears NavigationBlocked.
+        if (TekKalvoraManager *m = g->KalvoraManager()) {
+            try {
+                m->PostLoadProject();
+            } catch (const std::exception &e) {
+                if (FLastError.isEmpty())
+                    FLastError = QString::fromStdString(e.what());
+            }
+        } else {
+            g->SetNavigationBlocked(false);
+            ClearStartup();
+        }
+    }
+    if (!FLastError.isEmpty()) {
+        log(QStringLiteral("Load failed: ") + FLastError);
+        MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    if (upgraded) {
+        QString text = QStringLiteral("The project has been successfully upgraded from an older version!\r\rThe project "
+                                      "kvmod file will remain unchanged until the project is saved.");
+        if (disabledCount > 0)
+            text += QStringLiteral("\r\rNOTE: Disabled objects must be enabled and then refreshed from source to "
+                                   "complete the upgrade.");
+        MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    }
+    if (!creatorErrors.isEmpty()) {
+        FLastError = creatorErrors.join(QLatin1Char('\r'));
+        return false;
+    }
+    return true;
 }

@@ -1,7 +1,16 @@
 #pragma once
-// State of the project filer that the scene objects consult while a project
-// container is read: whether a load is under way and the container version
-// being read.
+// The project filer: saves the open project into a project container
+// (".kvmod") and loads one, and the same for the restore copy ("~" in front
+// of the file name). Saving writes the dataset cache files, one object
+// archive per scene object and "Project.kvpro" (a zip holding "Project.xml").
+// The sequences run directly; status texts go through the program's status
+// text, messages through the program's message dialog.
+#include <QString>
+#include <QStringList>
+
+class TekKalvora;
+
+enum class TekFilerAction { faSave, faLoad, faSaveTemp, faLoadTemp };
 
 class TfKalvoraFilerEditor
 {
@@ -11,14 +20,69 @@ public:
 
     bool IsLoading() const { return FIsLoading; }
     void SetIsLoading(bool Value) { FIsLoading = Value; }
+    bool IsSaving() const { return FIsSaving; }
     // Version of the container just read; the current version while none was read.
     int KvMODVersionRead() const { return FKvMODVersionRead; }
     void SetKvMODVersionRead(int Value) { FKvMODVersionRead = Value; }
 
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &Value) { FFileName = Value; }
+    // The file name when it names an existing folder, else the file's folder.
+    QString Directory() const;
+    bool HasBeenSaved() const;
+    // The same folder, with "~" in front of the file's name.
+    QString TempFileName() const;
+    static QString UnTempFileName(const QString &AFileName);
+    void ResetFileName() { FFileName.clear(); }
+    QString StartupFileName() const { return FStartupFileName; }
+    bool StartupCacheBlock() const { return FStartupCacheBlock; }
+    void ClearStartup()
+    {
+        FStartupFileName.clear();
+        FStartupCacheBlock = false;
+    }
+
+    // The project has changes that are not saved (kept here for the program's
+    // edit sessions). A save clears it only when it succeeded.
+    bool MustSaveProject() const { return FMustSaveProject; }
+    void SetMustSaveProject(bool Value) { FMustSaveProject = Value; }
+
+    // Saves the program's scene to the file. True when the file was written;
+    // on failure the message is shown, the earlier file stays as it was and
+    // MustSaveProject stays set.
+    bool Save(const QString &AFileName, bool AShowDoneMessage);
+    bool SaveTemp();
+    // Loads the file into the program's scene. True when it loaded without error.
+    bool Load(const QString &AFileName);
+    bool LoadTemp(const QString &AFileName);
+
+    // The sequences of the current action; the error text of the last failure.
+    bool ExecuteSave();
+    bool ExecuteLoad();
+    QString LastError() const { return FLastError; }
+    // While a load runs: the object archives of the container were already
+    // extracted into the cache folder.
+    bool ArchivesExtracted() const { return FIsLoading && FArchivesExtracted; }
+    // Archive names of the top-level objects of the last load.
+    const QStringList &ChildFiles() const { return FChildFiles; }
+
 private:
     bool FIsLoading = false;
+    bool FIsSaving = false;
     int FKvMODVersionRead = KvMODVersionWrite;
+    QString FFileName;
+    TekFilerAction FFilerAction = TekFilerAction::faSave;
+    bool FShowDoneMessage = false;
+    QStringList FChildFiles;
+    QString FStartupFileName;
+    bool FStartupCacheBlock = false;
+    bool FMustSaveProject = false;
+    QString FLastError;
+    bool FArchivesExtracted = false;
 };
 
 // The program's project filer.
 TfKalvoraFilerEditor *KalvoraFilerEditor();
+
+// Deletes every scene object under the scene's object roots.
+void DeleteAllSceneObjects(TekKalvora *AScene);

@@ -640,3 +640,32 @@ TEST_F(CacheFileTest, IndependentReaderAndWriterAgree)
     EXPECT_THROW(r->ReadByt(), ECacheFileException); // nothing follows
     r->StreamFree();
 }
+
+TEST_F(CacheFileTest, AnUnfinishedWriteIsNeverCommittedLater)
+{
+    auto f = fileAt(QStringLiteral("half.kvdat"));
+    f->StreamCreate();
+    f->WriteHeader();
+    f->WriteInt(1);
+    f->StreamFree();
+    const QByteArray before = kvtest::readFile(path(QStringLiteral("half.kvdat")));
+
+    f->StreamCreate();
+    f->WriteHeader();
+    f->WriteInt(2); // the owner stops here (an error it caught elsewhere)
+    f->StreamOpen(); // reading the old file: the half write is dropped
+    f->ReadHeader();
+    EXPECT_EQ(f->ReadInt(), 1);
+    f->StreamFree();
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("half.kvdat"))), before);
+
+    {
+        TekKvCacheFile other(QStringLiteral("TekKvXYZPoints"));
+        other.SetFileNameFull(path(QStringLiteral("half.kvdat")));
+        other.StreamCreate();
+        other.WriteHeader();
+        other.WriteInt(3);
+    } // freed without StreamFree
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("half.kvdat"))), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("half.kvdat")});
+}

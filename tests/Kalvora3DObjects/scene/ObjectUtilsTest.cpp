@@ -66,6 +66,7 @@ protected:
         project = dir.filePath(QStringLiteral("Model.kvmod"));
         // The trash used by the tests lives beside the files, never the user's.
         savedDataHome = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(dir.filePath(QStringLiteral("data/Trash")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     }
     void TearDown() override
@@ -151,6 +152,9 @@ TEST_F(BackupTest, DeleteOldBackupFilesKeepsTheNewest)
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].Number, 3);
     EXPECT_EQ(list[2].Number, 5);
+    // The two oldest went to the trash, not away.
+    const QStringList trashed = QDir(dir.filePath(QStringLiteral("data/Trash/files"))).entryList(QDir::Files);
+    EXPECT_EQ(trashed, (QStringList{QStringLiteral("Model.kvmod.Backup_1"), QStringLiteral("Model.kvmod.Backup_2")}));
 }
 
 // --- files in the project folder -----------------------------------------------------------

@@ -1,0 +1,125 @@
+// Saving and loading a project whose object caches total 500 MB: the whole
+// save (object archives with encrypted deflate, project document, container)
+// and the whole load (container extraction, archives, objects), against a
+// plain copy of the same cache bytes in the same run.
+#include "kvBaseProject.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvFilerEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvObject.h"
+#include "qmUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point AStart)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+// Grid-like cache content: single-precision elevations of a smooth surface
+// with noise, so that deflate has something to do but not everything.
+void FillCache(TekKvObject *AObject, int AIndex, qint64 ABytes)
+{
+    TekKvCacheFile *f = AObject->CacheManager()->GetCacheFile(QStringLiteral("GRD_Values%1.kvdat").arg(AIndex), true);
+    f->StreamCreate();
+    const int chunk = 1 << 20; // floats per block
+    std::vector<float> values(chunk);
+    quint32 seed = 12345u + AIndex;
+    qint64 written = 0;
+    qint64 n = 0;
+    while (written < ABytes) {
+        const qint64 count = std::min<qint64>(chunk, (ABytes - written) / 4);
+        for (qint64 i = 0; i < count; ++i, ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            values[i] = 50.0f + 20.0f * std::sin(n * 0.001f) + float(seed >> 24) * 0.01f;
+        }
+        f->WriteBytes(values.data(), count * 4);
+        written += count * 4;
+    }
+    f->StreamFree();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+
+    QTemporaryDir work;
+    auto global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DBench"), work.path());
+    auto scene = std::make_unique<TekKalvora>(nullptr, true);
+    CreateBaseProject(scene.get(), true, false, false, false, false, true);
+
+    const int objects = 10;
+    const qint64 perObject = 50LL * 1000 * 1000;
+    TekKvObject *root = scene->KvRootObject();
+    TekKvObject *parent = dynamic_cast<TekKvObject *>(root->Children(0));
+    QStringList cacheFiles;
+    for (int i = 0; i < objects; ++i) {
+        auto *o = new TekKvObject(parent);
+        o->SetSilentDisplayName(QStringLiteral("Surface %1").arg(i + 1));
+        parent->AddChild(o);
+        FillCache(o, i, perObject);
+        cacheFiles << o->CacheManager()->Items(0)->FileNameFull();
+    }
+    const double totalMB = double(objects * perObject) / 1e6;
+
+    // Plain copy of the same bytes.
+    const QString copyDir = work.filePath(QStringLiteral("copy"));
+    QDir().mkpath(copyDir);
+    auto t0 = std::chrono::steady_clock::now();
+    for (const QString &f : cacheFiles)
+        QFile::copy(f, QDir(copyDir).filePath(QFileInfo(f).fileName()));
+    const double copySeconds = Seconds(t0);
+
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString project = work.filePath(QStringLiteral("project/bench.kvmod"));
+    t0 = std::chrono::steady_clock::now();
+    const bool saved = filer->Save(project, false);
+    const double saveSeconds = Seconds(t0);
+    if (!saved) {
+        std::printf("save failed: %s\n", qPrintable(filer->LastError()));
+        return 1;
+    }
+    const double fileMB = double(QFileInfo(project).size()) / 1e6;
+
+    t0 = std::chrono::steady_clock::now();
+    const bool loaded = filer->Load(project);
+    const double loadSeconds = Seconds(t0);
+    if (!loaded) {
+        std::printf("load failed: %s\n", qPrintable(filer->LastError()));
+        return 1;
+    }
+    std::vector<TekKvObject *> all;
+    TekKalvoraManager::GetKvObjects(all);
+    const int loadedObjects = static_cast<int>(all.size());
+
+    std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%)\n", objects, totalMB, fileMB,
+                100.0 * fileMB / totalMB);
+    std::printf("plain copy : %7.3f s  %7.1f MB/s\n", copySeconds, totalMB / copySeconds);
+    std::printf("save       : %7.3f s  %7.1f MB/s  (%.1f x the copy time)\n", saveSeconds, totalMB / saveSeconds,
+                saveSeconds / copySeconds);
+    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time), %d scene objects loaded\n",
+                loadSeconds, totalMB / loadSeconds, loadSeconds / copySeconds, loadedObjects);
+    scene.reset();
+    global.reset();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The starting content of a new or emptied scene: the roots "Maps" and
+// "Objects" and, on request, sky dome, cameras, lights and the default groups.
+class TekKalvora;
+class TqmExtent;
+
+// Makes the classes of the object model itself known to the class registry
+// (plain groups and the roots), so archives of them can be loaded.
+void RegisterBaseKvObjectClasses();
+
+// The default extent of new projects from the settings ("NewProj\Extent*").
+TqmExtent NewProjectDefaultExtent();
+
+// Builds the base project in the scene. Sky dome, cameras and lights are made
+// through the class registry; while their classes are not part of the program
+// that raises EClassNotRegistered.
+void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, bool ACameras, bool AActivateCamera,
+                       bool ALight, bool AGroups);
+void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, bool ACameras, bool AActivateCamera,
+                       bool ALight, bool AGroups, const TqmExtent &AExtent);

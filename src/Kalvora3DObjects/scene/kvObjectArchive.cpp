@@ -1,0 +1,360 @@
+#include "kvObjectArchive.h"
+
+#include "kvKalvoraGlobal.h"
+#include "kvProjectContainer.h"
+#include "qmRegistry.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kBlock = 4 * 1024 * 1024;
+// Fast deflate: cache files are large and compress little.
+constexpr int kLevel = Z_BEST_SPEED;
+
+const QString kPasswordValue = QStringLiteral("ArchivePassword");
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+EKvZipError zipError(const QString &what, const QString &archiveName, int code = 0)
+{
+    QString text = what;
+    if (code != 0)
+        text += QStringLiteral(" (zip error %1)").arg(code);
+    return EKvZipError(text + QLatin1Char('\r') + native(archiveName));
+}
+
+quint32 fileCrc(const QString &path, const QString &archiveName, std::vector<char> &buffer)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kBlock);
+        if (n < 0)
+            throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
+        if (n == 0)
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.data()), static_cast<uInt>(n));
+    }
+    return static_cast<quint32>(crc);
+}
+
+bool encryptArchives()
+{
+    TekKalvoraGlobal *global = KalvoraGlobal();
+    return global == nullptr || global->EncryptDatafiles();
+}
+
+// Streams one source (file or entry being read) into a newly opened entry.
+void copyStream(QIODevice &in, QuaZipFile &out, const QString &what, const QString &archiveName,
+                std::vector<char> &buffer)
+{
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), kBlock);
+        if (n < 0)
+            throw zipError(QStringLiteral("Could not read %1: %2").arg(what, in.errorString()), archiveName);
+        if (n == 0)
+            break;
+        if (out.write(buffer.data(), n) != n)
+            throw zipError(QStringLiteral("Could not write %1").arg(what), archiveName, out.getZipError());
+    }
+}
+
+} // namespace
+
+QString DefaultArchivePassword() { return QStringLiteral("583016"); }
+
+QString ArchivePassword()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        return reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), kPasswordValue, DefaultArchivePassword());
+    return DefaultArchivePassword();
+}
+
+void SetArchivePassword(const QString &password)
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), kPasswordValue, password);
+}
+
+QStringList ZipArchiveEntryNames(const QString &archiveName)
+{
+    QuaZip zip(archiveName);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
+    QStringList names = zip.getFileNameList();
+    zip.close();
+    return names;
+}
+
+void UnzipArchive(const QString &archiveName, const QString &baseDir)
+{
+    UnzipArchive(archiveName, baseDir, ArchivePassword());
+}
+
+void UnzipArchive(const QString &archiveName, const QString &baseDir, const QString &archivePassword)
+{
+    const QString folder = baseDir.isEmpty() ? QFileInfo(archiveName).absolutePath() : baseDir;
+    QuaZip zip(archiveName);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
+
+    // Every name is checked before the first file is written.
+    const QStringList names = zip.getFileNameList();
+    for (const QString &name : names) {
+        if (!IsSafeContainerEntryName(name))
+            throw zipError(
+                QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted").arg(name),
+                archiveName);
+    }
+    if (!QDir().mkpath(folder))
+        throw zipError(QStringLiteral("Could not create the folder %1").arg(native(folder)), archiveName);
+
+    const QByteArray password = archivePassword.toLatin1();
+    std::vector<char> buffer(static_cast<std::size_t>(kBlock));
+    QDir dir(folder);
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        const bool encrypted = (info.flags & 1) != 0;
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
+            throw zipError(QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
+                           archiveName, entry.getZipError());
+        const QString target = dir.filePath(name);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()), archiveName);
+        for (;;) {
+            const qint64 n = entry.read(buffer.data(), kBlock);
+            if (n < 0)
+                throw zipError(QStringLiteral("Could not read the entry \"%1\"").arg(name), archiveName,
+                               entry.getZipError());
+            if (n == 0)
+                break;
+            if (out.write(buffer.data(), n) != n)
+                throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()),
+                               archiveName);
+        }
+        entry.close();
+        if (entry.getZipError() != UNZ_OK)
+            throw zipError(QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(name),
+                           archiveName, entry.getZipError());
+        if (!out.flush())
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()), archiveName);
+    }
+    if (zip.getZipError() != UNZ_OK)
+        throw zipError(QStringLiteral("Could not read the archive"), archiveName, zip.getZipError());
+    zip.close();
+}
+
+void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files)
+{
+    ZipArchiveAddFiles(archiveName, files, ArchivePassword(), encryptArchives());
+}
+
+void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, const QString &archivePassword,
+                        bool encrypt)
+{
+    const QFileInfo archiveInfo(archiveName);
+    const QByteArray passwordBytes = archivePassword.toLatin1();
+    const char *password = encrypt ? passwordBytes.constData() : nullptr;
+
+    QSet<QString> newNames;
+    for (const QString &f : files)
+        newNames.insert(QFileInfo(f).fileName().toLower());
+
+    // The new archive goes to a temporary file in the same folder first.
+    if (!QDir().mkpath(archiveInfo.absolutePath()))
+        throw zipError(QStringLiteral("Could not create the folder %1").arg(native(archiveInfo.absolutePath())),
+                       archiveName);
+    QTemporaryFile temp(archiveInfo.absolutePath() + QStringLiteral("/.~zipXXXXXX"));
+    if (!temp.open())
+        throw zipError(QStringLiteral("Could not create a temporary file: %1").arg(temp.errorString()), archiveName);
+    temp.close();
+
+    std::vector<char> buffer(static_cast<std::size_t>(kBlock));
+    {
+        QuaZip out(temp.fileName());
+        out.setZip64Enabled(true);
+        // Sizes in the local headers: readers check the password against the CRC.
+        out.setDataDescriptorWritingEnabled(false);
+        if (!out.open(QuaZip::mdCreate))
+            throw zipError(QStringLiteral("Could not create the archive"), archiveName, out.getZipError());
+
+        // Entries of an existing archive that are not replaced are kept.
+        if (archiveInfo.exists()) {
+            QuaZip old(archiveName);
+            if (!old.open(QuaZip::mdUnzip))
+                throw zipError(QStringLiteral("Could not open the archive"), archiveName, old.getZipError());
+            for (bool more = old.goToFirstFile(); more; more = old.goToNextFile()) {
+                QuaZipFileInfo64 info;
+                old.getCurrentFileInfo(&info);
+                if (newNames.contains(info.name.toLower()))
+                    continue;
+                QuaZipFile in(&old);
+                if (!in.open(QIODevice::ReadOnly, (info.flags & 1) != 0 ? passwordBytes.constData() : nullptr))
+                    throw zipError(QStringLiteral("Could not read the entry \"%1\"").arg(info.name), archiveName,
+                                   in.getZipError());
+                QuaZipNewInfo newInfo(info.name);
+                newInfo.dateTime = info.dateTime;
+                QuaZipFile entry(&out);
+                if (!entry.open(QIODevice::WriteOnly, newInfo, password, info.crc, Z_DEFLATED, kLevel))
+                    throw zipError(QStringLiteral("Could not add \"%1\"").arg(info.name), archiveName,
+                                   entry.getZipError());
+                copyStream(in, entry, info.name, archiveName, buffer);
+                entry.close();
+                in.close();
+                if (entry.getZipError() != ZIP_OK || in.getZipError() != UNZ_OK)
+                    throw zipError(QStringLiteral("Could not copy the entry \"%1\"").arg(info.name), archiveName);
+            }
+            old.close();
+        }
+
+        for (const QString &path : files) {
+            const QString name = QFileInfo(path).fileName();
+            const quint32 crc = password ? fileCrc(path, archiveName, buffer) : 0;
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly))
+                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
+            QuaZipNewInfo newInfo(name, path);
+            QuaZipFile entry(&out);
+            // Cache files are binary numbers that deflate shrinks little at a
+            // high cost in time: they are stored (still encrypted).
+            const bool store = name.startsWith(QLatin1String("CA_"), Qt::CaseInsensitive);
+            if (!entry.open(QIODevice::WriteOnly, newInfo, password, crc, store ? 0 : Z_DEFLATED, store ? 0 : kLevel))
+                throw zipError(QStringLiteral("Could not add %1").arg(native(path)), archiveName, entry.getZipError());
+            copyStream(in, entry, native(path), archiveName, buffer);
+            entry.close();
+            if (entry.getZipError() != ZIP_OK)
+                throw zipError(QStringLiteral("Could not add %1").arg(native(path)), archiveName, entry.getZipError());
+        }
+        out.close();
+        if (out.getZipError() != ZIP_OK)
+            throw zipError(QStringLiteral("Could not write the archive"), archiveName, out.getZipError());
+    }
+    // Into place: the earlier archive is replaced only now.
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(archiveName).constData()) != 0)
+        throw zipError(QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
+                       archiveName);
+    temp.setAutoRemove(false);
+}
+
+// --- batches ---------------------------------------------------------------------
+
+void TekArchiveBatch::Add(const QString &archiveName, const QStringList &files, const QStringList &removeAfter)
+{
+    FJobs.push_back({archiveName, files, removeAfter});
+}
+
+namespace {
+
+// Runs job(i) for i in [0, count) on up to one thread per core; the error
+// texts per job.
+template <typename F> std::vector<QString> runParallel(std::size_t count, F job)
+{
+    std::atomic<std::size_t> next{0};
+    std::vector<QString> errors(count);
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count)
+                return;
+            try {
+                job(i);
+            } catch (const std::exception &e) {
+                errors[i] = QString::fromStdString(e.what());
+            }
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+    return errors;
+}
+
+} // namespace
+
+QStringList UnzipArchives(const QStringList &archiveNames, const QString &baseDir)
+{
+    const QString password = ArchivePassword();
+    const std::vector<QString> errors = runParallel(
+        static_cast<std::size_t>(archiveNames.size()),
+        [&](std::size_t i) { UnzipArchive(archiveNames[static_cast<qsizetype>(i)], baseDir, password); });
+    QStringList failed;
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        if (!errors[i].isEmpty())
+            failed.append(archiveNames[static_cast<qsizetype>(i)]);
+    return failed;
+}
+
+void TekArchiveBatch::Run()
+{
+    const QString password = ArchivePassword();
+    const bool encrypt = encryptArchives();
+    std::atomic<std::size_t> next{0};
+    std::vector<QString> errors(FJobs.size());
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= FJobs.size())
+                return;
+            try {
+                ZipArchiveAddFiles(FJobs[i].Archive, FJobs[i].Files, password, encrypt);
+            } catch (const std::exception &e) {
+                errors[i] = QString::fromStdString(e.what());
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(FJobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+    // Files that only served the archives go, whatever happened.
+    for (const Job &job : FJobs)
+        for (const QString &f : job.RemoveAfter)
+            if (QFileInfo::exists(f))
+                QFile::remove(f);
+    FJobs.clear();
+    for (const QString &e : errors)
+        if (!e.isEmpty())
+            throw EKvZipError(e);
+}
+
+TekArchiveBatch::~TekArchiveBatch()
+{
+    for (const Job &job : FJobs)
+        for (const QString &f : job.RemoveAfter)
+            if (QFileInfo::exists(f))
+                QFile::remove(f);
+}

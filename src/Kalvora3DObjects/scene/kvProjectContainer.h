@@ -1,0 +1,53 @@
+#pragma once
+// The project container (".kvmod"): "KvMOD", a 32-bit version, a 32-bit file
+// count, then per file a 32-bit name length, the name (8-bit, no folder), a
+// 64-bit size and the content; bytes after the last entry are the optional
+// startup document. Files of version 7 and older are plain zip archives.
+#include "kvErrors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Raised for every failure to write or read a project file.
+class EKvProjectFileError : public kv::EKvError
+{
+public:
+    using kv::EKvError::EKvError;
+};
+
+constexpr int KvMODVersionCurrent = 10;
+
+// True for a plain file name that stays inside the folder it is put in: not
+// empty, no folder separators, no drive, not "." or "..", no control characters.
+bool IsSafeContainerEntryName(const QString &name);
+
+// Called after each file entry has been written (index from 0, count).
+// Throwing from it aborts the write; the target stays as it was.
+using TekContainerProgress = std::function<void(int index, int count)>;
+
+// Writes the container to a temporary file beside the target and renames it
+// into place only when everything was written: on any failure the earlier
+// file is kept byte for byte and EKvProjectFileError is raised.
+void WriteProjectContainer(const QString &fileName, const QStringList &files, int version = KvMODVersionCurrent,
+                           const TekContainerProgress &progress = {});
+
+struct TekContainerReadResult
+{
+    int VersionRead = 7;          // 7 when the file is no container (plain zip project)
+    QStringList Files;            // full paths of the files extracted
+    QString StartupFileName;      // "Startup.xml" in the folder when trailing bytes followed
+    bool StartupCacheBlock = false;
+};
+
+// The version in the header: 7 when the magic is missing or the file is shorter.
+int ReadProjectContainerVersion(const QString &fileName);
+
+// Extracts a container of version 8 and above into the folder (same-named
+// files are replaced) and copies trailing bytes to "Startup.xml". Every entry
+// name is checked before anything is written: a container with a name that
+// is no plain file name, or whose sizes run past its end, is refused as a
+// whole. For an older plain zip project, VersionRead is 7 and nothing is
+// extracted here.
+TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder);

@@ -1,0 +1,309 @@
+// Project container and project zip archives: layout, round trips, hostile
+// names, failed writes, and the archives checked with Info-ZIP's unzip.
+#include "kvObjectArchive.h"
+#include "kvProjectContainer.h"
+
+#include "kvKalvoraGlobal.h"
+
+#include "TestUtils.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (int i = 0; i < size; ++i)
+        b[i] = static_cast<char>(gen.bounded(256));
+    return b;
+}
+
+QByteArray le32(qint32 v)
+{
+    char b[4];
+    qToLittleEndian<qint32>(v, b);
+    return QByteArray(b, 4);
+}
+QByteArray le64(qint64 v)
+{
+    char b[8];
+    qToLittleEndian<qint64>(v, b);
+    return QByteArray(b, 8);
+}
+
+// A container made by hand from (name, content) pairs.
+QByteArray makeContainer(const std::vector<std::pair<QByteArray, QByteArray>> &entries, qint32 version = 10)
+{
+    QByteArray out = "KvMOD" + le32(version) + le32(static_cast<qint32>(entries.size()));
+    for (const auto &[name, data] : entries)
+        out += le32(static_cast<qint32>(name.size())) + name + le64(data.size()) + data;
+    return out;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class ProjectContainer : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    QString path(const QString &name) const { return tmp.filePath(name); }
+    QString write(const QString &name, const QByteArray &data) const
+    {
+        const QString p = path(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        EXPECT_TRUE(kvtest::writeFile(p, data));
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectContainer, LayoutIsByteExact)
+{
+    const QString a = write(QStringLiteral("src/CA_a.dat"), "abc");
+    const QString b = write(QStringLiteral("src/Project.kvpro"), QByteArray());
+    const QString target = path(QStringLiteral("p.kvmod"));
+    WriteProjectContainer(target, {a, b});
+    EXPECT_EQ(kvtest::readFile(target),
+              makeContainer({{"CA_a.dat", "abc"}, {"Project.kvpro", QByteArray()}}));
+}
+
+TEST_F(ProjectContainer, RoundTripWithStartupDocument)
+{
+    const QByteArray big = randomBytes(9 * 1024 * 1024 + 17, 1); // crosses the copy block
+    const QString a = write(QStringLiteral("src/CA_big.dat"), big);
+    const QString b = write(QStringLiteral("src/Object_1.kvobj"), "x");
+    const QString target = path(QStringLiteral("p.kvmod"));
+    WriteProjectContainer(target, {a, b});
+    EXPECT_EQ(ReadProjectContainerVersion(target), 10);
+
+    const QString cache = path(QStringLiteral("cache"));
+    auto r = ReadProjectContainer(target, cache);
+    EXPECT_EQ(r.VersionRead, 10);
+    EXPECT_EQ(r.Files, QStringList({QDir(cache).filePath(QStringLiteral("CA_big.dat")),
+                                    QDir(cache).filePath(QStringLiteral("Object_1.kvobj"))}));
+    EXPECT_EQ(kvtest::readFile(r.Files[0]), big);
+    EXPECT_FALSE(r.StartupCacheBlock);
+    EXPECT_TRUE(r.StartupFileName.isEmpty());
+
+    // Trailing bytes become Startup.xml, byte for byte.
+    const QByteArray startup = "<Startup><Extent/></Startup>";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(startup);
+    }
+    r = ReadProjectContainer(target, cache);
+    EXPECT_TRUE(r.StartupCacheBlock);
+    EXPECT_EQ(r.StartupFileName, QDir(cache).filePath(QStringLiteral("Startup.xml")));
+    EXPECT_EQ(kvtest::readFile(r.StartupFileName), startup);
+}
+
+TEST_F(ProjectContainer, OldAndShortFilesAreVersion7)
+{
+    for (const QByteArray &data : {QByteArray("PK\x03\x04 rest of a zip"), QByteArray("KvM"), QByteArray()}) {
+        const QString p = write(QStringLiteral("old.kvmod"), data);
+        EXPECT_EQ(ReadProjectContainerVersion(p), 7) << data.constData();
+        const auto r = ReadProjectContainer(p, path(QStringLiteral("cache")));
+        EXPECT_EQ(r.VersionRead, 7);
+        EXPECT_TRUE(r.Files.isEmpty());
+    }
+    const QString empty = write(QStringLiteral("empty.kvmod"), makeContainer({}));
+    const auto r = ReadProjectContainer(empty, path(QStringLiteral("cache2")));
+    EXPECT_EQ(r.VersionRead, 10);
+    EXPECT_TRUE(r.Files.isEmpty());
+}
+
+TEST_F(ProjectContainer, HostileOrDamagedContainersAreRefusedWhole)
+{
+    const std::vector<QByteArray> badNames = {"../evil.txt", "..", "sub/evil.txt", "..\\evil.txt",
+                                              "/tmp/evil.txt", "C:evil.txt", QByteArray("a\0b", 3)};
+    const QString cache = path(QStringLiteral("box/cache"));
+    for (const QByteArray &bad : badNames) {
+        QDir(path(QStringLiteral("box"))).removeRecursively();
+        QDir().mkpath(cache);
+        // A good entry first: it must not be written either.
+        const QString p = write(QStringLiteral("bad.kvmod"), makeContainer({{"CA_ok.dat", "ok"}, {bad, "pwned"}}));
+        try {
+            ReadProjectContainer(p, cache);
+            ADD_FAILURE() << "accepted " << bad.constData();
+        } catch (const EKvProjectFileError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("invalid name"))) << e.what();
+        }
+        EXPECT_TRUE(filesIn(cache).isEmpty()) << bad.constData();
+        EXPECT_EQ(filesIn(path(QStringLiteral("box"))), QStringList()) << bad.constData();
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil.txt")));
+    }
+
+    // Sizes that run past the end, a missing count, negative sizes.
+    QByteArray truncated = makeContainer({{"CA_a.dat", "abcdef"}});
+    truncated.chop(2);
+    QByteArray negative = "KvMOD" + le32(10) + le32(1) + le32(3) + "a.b" + le64(-5);
+    QByteArray hugeName = "KvMOD" + le32(10) + le32(1) + le32(0x7fffffff);
+    for (const QByteArray &data : {truncated, QByteArray("KvMOD") + le32(10), negative, hugeName}) {
+        QDir(cache).removeRecursively();
+        const QString p = write(QStringLiteral("damaged.kvmod"), data);
+        EXPECT_THROW(ReadProjectContainer(p, cache), EKvProjectFileError);
+        EXPECT_TRUE(filesIn(cache).isEmpty());
+    }
+}
+
+TEST_F(ProjectContainer, FailedWriteKeepsTheEarlierFile)
+{
+    const QString a = write(QStringLiteral("src/CA_a.dat"), randomBytes(100000, 2));
+    const QString b = write(QStringLiteral("src/CA_b.dat"), randomBytes(1000, 3));
+    const QString target = path(QStringLiteral("out/p.kvmod"));
+    QDir().mkpath(path(QStringLiteral("out")));
+    WriteProjectContainer(target, {a});
+    const QByteArray before = kvtest::readFile(target);
+
+    // A file that cannot be read part-way through the list.
+    EXPECT_THROW(WriteProjectContainer(target, {a, path(QStringLiteral("src/missing.dat")), b}), EKvProjectFileError);
+    EXPECT_EQ(kvtest::readFile(target), before);
+
+    // A write that fails after some entries (the progress callback stands in
+    // for a full disk).
+    EXPECT_THROW(WriteProjectContainer(target, {b, a},
+                                       KvMODVersionCurrent,
+                                       [](int index, int) {
+                                           if (index == 0)
+                                               throw EKvProjectFileError(QStringLiteral("disk full"));
+                                       }),
+                 EKvProjectFileError);
+    EXPECT_EQ(kvtest::readFile(target), before);
+    EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList({QStringLiteral("p.kvmod")})); // no temp left
+
+    // A target that cannot be written at all.
+    QDir().mkpath(path(QStringLiteral("out/dir.kvmod")));
+    EXPECT_THROW(WriteProjectContainer(path(QStringLiteral("out/dir.kvmod")), {a}), EKvProjectFileError);
+    EXPECT_THROW(WriteProjectContainer(path(QStringLiteral("src/CA_a.dat/x.kvmod")), {b}), EKvProjectFileError);
+}
+
+// --- zip archives -----------------------------------------------------------------
+
+TEST_F(ProjectContainer, ArchivesOpenWithUnzipAndThePassword)
+{
+    if (!kvtest::haveProgram(QStringLiteral("unzip")))
+        GTEST_SKIP() << "unzip missing";
+    const QByteArray xml = "<TekKvObject><Objects/></TekKvObject>";
+    const QByteArray cacheData = randomBytes(300000, 4);
+    const QString x = write(QStringLiteral("src/Object_1.xml"), xml);
+    const QString c = write(QStringLiteral("src/CA_Points_1.dat"), cacheData);
+    const QString archive = path(QStringLiteral("src/Object_1.kvobj"));
+    ZipArchiveAddFiles(archive, {x, c});
+    EXPECT_EQ(ZipArchiveEntryNames(archive), QStringList({QStringLiteral("Object_1.xml"), QStringLiteral("CA_Points_1.dat")}));
+
+    const QString out = path(QStringLiteral("unz"));
+    QString output;
+    EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                 {QStringLiteral("-P"), DefaultArchivePassword(), archive, QStringLiteral("-d"), out},
+                                 &output),
+              0)
+        << output.toStdString();
+    EXPECT_EQ(kvtest::readFile(out + QStringLiteral("/Object_1.xml")), xml);
+    EXPECT_EQ(kvtest::readFile(out + QStringLiteral("/CA_Points_1.dat")), cacheData);
+    // Encrypted: a wrong password fails.
+    EXPECT_NE(kvtest::runProgram(QStringLiteral("unzip"),
+                                 {QStringLiteral("-o"), QStringLiteral("-P"), QStringLiteral("000000"), archive,
+                                  QStringLiteral("-d"), path(QStringLiteral("unz2"))}, &output),
+              0);
+
+    // Our reader gives the same bytes back.
+    const QString ours = path(QStringLiteral("ours"));
+    UnzipArchive(archive, ours);
+    EXPECT_EQ(kvtest::readFile(ours + QStringLiteral("/CA_Points_1.dat")), cacheData);
+}
+
+TEST_F(ProjectContainer, ArchiveReplacesSameNamedEntriesAndReadsForeignZips)
+{
+    const QString a1 = write(QStringLiteral("one/a.txt"), "first");
+    const QString b = write(QStringLiteral("one/b.txt"), "bee");
+    const QString archive = path(QStringLiteral("x.kvobj"));
+    ZipArchiveAddFiles(archive, {a1, b});
+    const QString a2 = write(QStringLiteral("two/A.TXT"), "second");
+    ZipArchiveAddFiles(archive, {a2});
+    EXPECT_EQ(ZipArchiveEntryNames(archive), QStringList({QStringLiteral("b.txt"), QStringLiteral("A.TXT")}));
+    UnzipArchive(archive, path(QStringLiteral("out")));
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("out/A.TXT"))), "second");
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("out/b.txt"))), "bee");
+
+    if (!kvtest::haveProgram(QStringLiteral("zip")))
+        return;
+    // An archive made by zip without a password is extracted too; one made
+    // with folders in its names is refused whole.
+    const QString plain = path(QStringLiteral("plain.zip"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("zip"), {QStringLiteral("-j"), plain, b}), 0);
+    UnzipArchive(plain, path(QStringLiteral("plainout")));
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("plainout/b.txt"))), "bee");
+
+    QString output;
+    const QString nested = path(QStringLiteral("nested.zip"));
+    write(QStringLiteral("deep/sub/evil.txt"), "evil");
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sh"),
+                                 {QStringLiteral("-c"),
+                                  QStringLiteral("cd '%1' && zip -q '%2' b.txt && cd '%3' && zip -q '%2' sub/evil.txt")
+                                      .arg(path(QStringLiteral("one")), nested, path(QStringLiteral("deep")))},
+                                 &output),
+              0)
+        << output.toStdString();
+    const QString target = path(QStringLiteral("nestedout"));
+    QDir().mkpath(target);
+    try {
+        UnzipArchive(nested, target);
+        ADD_FAILURE() << "accepted a folder entry";
+    } catch (const EKvZipError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("invalid name"))) << e.what();
+    }
+    EXPECT_TRUE(filesIn(target).isEmpty());
+}
+
+TEST_F(ProjectContainer, ArchiveErrorsReachTheCaller)
+{
+    const QString notZip = write(QStringLiteral("broken.kvobj"), "this is no zip");
+    EXPECT_THROW(UnzipArchive(notZip, path(QStringLiteral("o"))), EKvZipError);
+    EXPECT_THROW(UnzipArchive(path(QStringLiteral("missing.kvobj")), path(QStringLiteral("o"))), EKvZipError);
+    const QString a = write(QStringLiteral("a.txt"), "a");
+    EXPECT_THROW(ZipArchiveAddFiles(path(QStringLiteral("z.kvobj")), {a, path(QStringLiteral("nope.txt"))}),
+                 EKvZipError);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("z.kvobj"))));
+    // A failed add leaves the earlier archive as it was.
+    ZipArchiveAddFiles(path(QStringLiteral("z.kvobj")), {a});
+    const QByteArray before = kvtest::readFile(path(QStringLiteral("z.kvobj")));
+    EXPECT_THROW(ZipArchiveAddFiles(path(QStringLiteral("z.kvobj")), {path(QStringLiteral("nope.txt"))}), EKvZipError);
+    EXPECT_EQ(kvtest::readFile(path(QStringLiteral("z.kvobj"))), before);
+}
+
+TEST_F(ProjectContainer, PasswordComesFromTheSettings)
+{
+    QTemporaryDir root;
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3D"), root.path());
+    EXPECT_EQ(ArchivePassword(), DefaultArchivePassword());
+    const QString a = write(QStringLiteral("a.txt"), "secret data");
+    SetArchivePassword(QStringLiteral("123456"));
+    ZipArchiveAddFiles(path(QStringLiteral("p.kvobj")), {a});
+    if (kvtest::haveProgram(QStringLiteral("unzip"))) {
+        QString output;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-p"), QStringLiteral("-P"), QStringLiteral("123456"),
+                                      path(QStringLiteral("p.kvobj"))},
+                                     &output),
+                  0);
+        EXPECT_EQ(output, QStringLiteral("secret data"));
+    }
+    SetArchivePassword(QStringLiteral("654321"));
+    EXPECT_THROW(UnzipArchive(path(QStringLiteral("p.kvobj")), path(QStringLiteral("o"))), EKvZipError);
+    SetArchivePassword(DefaultArchivePassword());
+}

@@ -1,0 +1,303 @@
+// Saving a scene into a project container and loading it back: the base
+// project, the tree with names, order and properties, cache contents, the
+// archives read by unzip, and saves that fail part-way.
+#include "SceneObjectFixtures.h"
+
+#include "kvBaseProject.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvClassRegistry.h"
+#include "kvFilerEditor.h"
+#include "kvObjectArchive.h"
+#include "kvObjectCreator.h"
+#include "kvProjectContainer.h"
+#include "qmUtils.h"
+
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace scenetest;
+
+namespace {
+
+struct Dump
+{
+    QString Class, Name, Remark, Caches;
+    bool Visible = true;
+    int Depth = 0;
+    bool operator==(const Dump &o) const
+    {
+        return Class == o.Class && Name == o.Name && Remark == o.Remark && Caches == o.Caches &&
+               Visible == o.Visible && Depth == o.Depth;
+    }
+};
+
+std::ostream &operator<<(std::ostream &s, const Dump &d)
+{
+    return s << d.Depth << ' ' << d.Class.toStdString() << " '" << d.Name.toStdString() << "' "
+             << d.Remark.toStdString() << ' ' << d.Visible << ' ' << d.Caches.toStdString();
+}
+
+// Every scene object in scene order, with the contents of its cache files.
+void dumpTree(TGLBaseSceneObject *node, int depth, std::vector<Dump> &out)
+{
+    for (int i = 0; i < node->Count(); ++i) {
+        auto *o = dynamic_cast<TekKvObject *>(node->Children(i));
+        if (!o)
+            continue;
+        Dump d;
+        d.Class = o->ClassName();
+        d.Name = o->DisplayName();
+        d.Remark = o->Remark();
+        d.Visible = o->Visible();
+        d.Depth = depth;
+        for (int c = 0; c < o->CacheManager()->Count(); ++c) {
+            TekKvCacheFile *f = o->CacheManager()->Items(c);
+            d.Caches += f->FileNameShort() + QLatin1Char('=') +
+                        QString::fromLatin1(kvtest::readFile(f->FileNameFull()).toHex()) + QLatin1Char(';');
+        }
+        out.push_back(d);
+        dumpTree(o, depth + 1, out);
+    }
+}
+
+std::vector<Dump> dumpScene(TekKalvora *scene)
+{
+    std::vector<Dump> r;
+    dumpTree(scene->RootObjects(), 0, r);
+    return r;
+}
+
+TekKvObject *findByName(TGLBaseSceneObject *node, const QString &name)
+{
+    for (int i = 0; i < node->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(node->Children(i))) {
+            if (o->DisplayName() == name)
+                return o;
+            if (TekKvObject *f = findByName(o, name))
+                return f;
+        }
+    return nullptr;
+}
+
+void writeCache(TekKvObject *o, const QString &shortName, const QByteArray &data)
+{
+    TekKvCacheFile *f = o->CacheManager()->GetCacheFile(shortName, true);
+    f->StreamCreate();
+    f->WriteBytes(data.constData(), data.size());
+    f->StreamFree();
+}
+
+class ProjectSaveLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        oldHandler = SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return TModalResult::mrOk;
+        });
+        RegisterBaseKvObjectClasses();
+        // The fixture's roots are replaced by the base project.
+        CreateBaseProject(fx.Scene.get(), true, false, false, false, false, true, TqmExtent(1000, 3000, 2000, 5000));
+    }
+    void TearDown() override { SetMessageDlgHandler(oldHandler); }
+
+    // Content beyond the base project: nested groups, caches, remarks, visibility.
+    void fillScene()
+    {
+        TekKvObject *data = findByName(fx.Scene->RootObjects(), QStringLiteral("Data"));
+        auto *wells = new TekKvObject(data);
+        wells->SetSilentDisplayName(QStringLiteral("Wells"));
+        wells->SetRemark(QStringLiteral("from the survey"));
+        data->AddChild(wells);
+        auto *deep = new TekKvObject(wells);
+        deep->SetSilentDisplayName(QStringLiteral("Deep wells"));
+        deep->SetVisible(false);
+        wells->AddChild(deep);
+        writeCache(wells, QStringLiteral("WEL_Stacks.kvdat"), QByteArray("stack data \x01\x02", 13));
+        writeCache(deep, QStringLiteral("XYZ_Points.kvdat"), QByteArray(70000, 'x') + "end");
+        TekKvObject *maps = fx.Scene->KvRootMap();
+        auto *map = new TekKvObject(maps);
+        map->SetSilentDisplayName(QStringLiteral("Map group"));
+        maps->AddChild(map);
+    }
+
+    SceneFixture fx;
+    QTemporaryDir tmp;
+    QStringList messages;
+    TMessageDlgHandler oldHandler;
+};
+
+} // namespace
+
+TEST_F(ProjectSaveLoad, BaseProjectHasTheRootsAndGroupsInOrder)
+{
+    TGLSceneRootObject *top = fx.Scene->RootObjects();
+    EXPECT_EQ(ChildNames(top), QStringList({QStringLiteral("Maps"), QStringLiteral("Objects")}));
+    EXPECT_NE(fx.Scene->KvRootMap(), nullptr);
+    ASSERT_NE(fx.Scene->KvRootObject(), nullptr);
+    EXPECT_EQ(ChildNames(fx.Scene->KvRootObject()),
+              QStringList({"Data", "Layers", "Points", "3D Grids", "2D Grids", "Surfaces", "Regions", "Profiles"}));
+    const TqmExtent &e = ProjectSettings()->SceneExtent();
+    EXPECT_EQ(e.MinX(), 1000);
+    EXPECT_EQ(e.MaxY(), 5000);
+    EXPECT_EQ(ProjectSettings()->FalseEasting(), 1000);
+    EXPECT_EQ(ProjectSettings()->FalseNorthing(), 2000);
+
+    // Cameras, sky and lights belong to classes this program does not hold yet.
+    EXPECT_THROW(CreateBaseProject(fx.Scene.get(), false, false, true, false, false, false), EClassNotRegistered);
+}
+
+TEST_F(ProjectSaveLoad, SavedAndLoadedTreeIsTheSame)
+{
+    fillScene();
+    const std::vector<Dump> before = dumpScene(fx.Scene.get());
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    filer->SetMustSaveProject(true);
+    const QString file = tmp.filePath(QStringLiteral("proj/p.kvmod"));
+    ASSERT_TRUE(filer->Save(file, false)) << filer->LastError().toStdString();
+    EXPECT_FALSE(filer->MustSaveProject());
+
+    // Archives in post-order, numbered in pre-order, the project archive last.
+    const QString look = tmp.filePath(QStringLiteral("look"));
+    const auto read = ReadProjectContainer(file, look);
+    QStringList names;
+    for (const QString &f : read.Files)
+        names << QFileInfo(f).fileName();
+    ASSERT_EQ(names.size(), 14) << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(names.first(), QStringLiteral("Object_2.kvobj")); // "Map group" under "Maps" (Object_1)
+    EXPECT_EQ(names[1], QStringLiteral("Object_1.kvobj"));
+    EXPECT_EQ(names.last(), QStringLiteral("Project.kvpro"));
+    EXPECT_EQ(names[names.size() - 2], QStringLiteral("Object_3.kvobj")); // "Objects" after its subtree
+
+    // Every archive opens with unzip and the archive password.
+    if (kvtest::haveProgram(QStringLiteral("unzip"))) {
+        for (const QString &f : read.Files) {
+            QString out;
+            EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                         {QStringLiteral("-o"), QStringLiteral("-P"), DefaultArchivePassword(), f,
+                                          QStringLiteral("-d"), tmp.filePath(QStringLiteral("unz"))},
+                                         &out),
+                      0)
+                << f.toStdString() << out.toStdString();
+        }
+        QFile xml(tmp.filePath(QStringLiteral("unz/Project.xml")));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(&xml));
+        const QDomElement root = doc.documentElement();
+        EXPECT_EQ(root.tagName(), QStringLiteral("Kalvora"));
+        EXPECT_EQ(root.firstChildElement(QStringLiteral("FileVersion")).text(), QStringLiteral("10"));
+        EXPECT_EQ(root.firstChildElement(QStringLiteral("NumberOfFiles")).text(), QStringLiteral("13"));
+        EXPECT_FALSE(root.firstChildElement(QStringLiteral("Settings")).isNull());
+        QStringList top;
+        const QDomElement objects = root.firstChildElement(QStringLiteral("Objects"));
+        for (QDomElement o = objects.firstChildElement(); !o.isNull(); o = o.nextSiblingElement())
+            top << o.firstChildElement(QStringLiteral("FileName")).text() + QLatin1Char(':') +
+                       o.firstChildElement(QStringLiteral("ClassName")).text();
+        EXPECT_EQ(top, QStringList({"Object_1.kvobj:TekKvRootMap", "Object_3.kvobj:TekKvRootObject"}));
+    }
+    // Nothing but the live cache files is left in the cache folder.
+    for (const QString &f : QDir(TekKalvoraGlobal::CacheFolder()).entryList(QDir::Files))
+        EXPECT_TRUE(f.startsWith(QLatin1String("CA_"))) << f.toStdString();
+
+    // A second save names the archives the same way and gives the same bytes
+    // apart from the zip time stamps: same size.
+    const QString file2 = tmp.filePath(QStringLiteral("proj/q.kvmod"));
+    ASSERT_TRUE(filer->Save(file2, false));
+    EXPECT_EQ(QFileInfo(file2).size(), QFileInfo(file).size());
+
+    // Load into an emptied scene.
+    DeleteAllSceneObjects(fx.Scene.get());
+    EXPECT_TRUE(dumpScene(fx.Scene.get()).empty());
+    ASSERT_TRUE(filer->Load(file)) << filer->LastError().toStdString();
+    const std::vector<Dump> after = dumpScene(fx.Scene.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_EQ(filer->KvMODVersionRead(), 10);
+    EXPECT_FALSE(filer->IsLoading());
+    EXPECT_FALSE(fx.Global->NavigationBlocked());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ProjectSaveLoad, FailedSaveKeepsTheEarlierFileAndTheUnsavedState)
+{
+    fillScene();
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString file = tmp.filePath(QStringLiteral("p.kvmod"));
+    ASSERT_TRUE(filer->Save(file, false));
+    const QByteArray before = kvtest::readFile(file);
+    filer->SetMustSaveProject(true);
+
+    // A cache file that is gone part-way through the save.
+    TekKvObject *deep = findByName(fx.Scene->RootObjects(), QStringLiteral("Deep wells"));
+    ASSERT_TRUE(QFile::remove(deep->CacheManager()->Items(0)->FileNameFull()));
+    messages.clear();
+    EXPECT_FALSE(filer->Save(file, true));
+    EXPECT_EQ(kvtest::readFile(file), before);
+    EXPECT_TRUE(filer->MustSaveProject());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages[0].startsWith(QLatin1String("Done saving")));
+    EXPECT_FALSE(filer->IsSaving());
+
+    // A target that cannot be written (a folder of that name).
+    const QString dirTarget = tmp.filePath(QStringLiteral("folder.kvmod"));
+    QDir().mkpath(dirTarget);
+    TekKvObject *wells = findByName(fx.Scene->RootObjects(), QStringLiteral("Wells"));
+    delete deep;
+    EXPECT_FALSE(filer->Save(dirTarget, true));
+    EXPECT_TRUE(filer->MustSaveProject());
+    EXPECT_TRUE(QFileInfo(dirTarget).isDir());
+    ASSERT_NE(wells, nullptr);
+    // Nothing but live caches is left behind in the cache folder.
+    for (const QString &f : QDir(TekKalvoraGlobal::CacheFolder()).entryList(QDir::Files))
+        EXPECT_TRUE(f.startsWith(QLatin1String("CA_"))) << f.toStdString();
+}
+
+TEST_F(ProjectSaveLoad, LoadReportsMissingFilesAndKeepsGoing)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    EXPECT_FALSE(filer->Load(tmp.filePath(QStringLiteral("none.kvmod"))));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("File does not exist: ")));
+    EXPECT_EQ(ChildNames(fx.Scene->RootObjects()), QStringList({QStringLiteral("Maps"), QStringLiteral("Objects")}));
+
+    // A container without files holds no project document.
+    const QString empty = tmp.filePath(QStringLiteral("empty.kvmod"));
+    WriteProjectContainer(empty, {});
+    messages.clear();
+    EXPECT_FALSE(filer->Load(empty));
+    EXPECT_FALSE(filer->IsLoading());
+    EXPECT_FALSE(fx.Global->NavigationBlocked());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("Project.xml"))) << messages[0].toStdString();
+}
+
+TEST_F(ProjectSaveLoad, DamagedStartupDocumentStillUnblocksNavigation)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString file = tmp.filePath(QStringLiteral("s.kvmod"));
+    ASSERT_TRUE(filer->Save(file, false));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("<Startup><Extent>");
+    }
+    messages.clear();
+    EXPECT_FALSE(filer->Load(file));
+    EXPECT_FALSE(fx.Global->NavigationBlocked());
+    EXPECT_TRUE(filer->StartupFileName().isEmpty());
+    EXPECT_FALSE(filer->StartupCacheBlock());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("startup document")));
+    // The objects were loaded before the after-load step failed.
+    EXPECT_NE(fx.Scene->KvRootObject(), nullptr);
+}
