@@ -330,8 +330,10 @@ QString TGrid::ExportDialog(bool A3D, const QString &ADialogTitle, const QString
     }
   }
 
-  if (FHeaderOnly)
-    Open(FFileName, false);
+  if (FHeaderOnly) {
+    const QString source = FFileName; // Open clears FFileName before it reads
+    Open(source, false);
+  }
 
   const QString savedFileName = FFileName;
   struct TRestoreFileName

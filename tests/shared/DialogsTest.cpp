@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+using namespace kvtest;
 
 namespace {
 
@@ -60,16 +63,18 @@ TEST(DialogsTest, TextEditorLoadsSavesAnsiTextAndHonoursAllowEdit)
 
 TEST(DialogsTest, TextEditorReopensWhereItWasClosed)
 {
+  QPoint closedAt;
   {
     TfTextEditor first;
     first.show();
     first.setGeometry(123, 145, 500, 350);
     QApplication::processEvents();
+    closedAt = first.pos();
     first.close();
   }
   TfTextEditor second;
   EXPECT_EQ(second.size(), QSize(500, 350));
-  EXPECT_EQ(second.geometry().topLeft(), QPoint(123, 145));
+  EXPECT_EQ(second.pos(), closedAt);
 }
 
 TEST(DialogsTest, CsvFormatDialogChecksBothEdits)

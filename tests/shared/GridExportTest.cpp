@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using namespace kvtest;
+
 namespace {
 
 QStringList Lines(const QString &APath)

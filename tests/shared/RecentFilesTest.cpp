@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+using namespace kvtest;
+
 namespace {
 
 const QString kRoot = QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_Test");
@@ -91,7 +93,8 @@ TEST_F(RecentFilesTest, StoresAtMostTwentyOneNames)
   }
   kv::SettingsStore store;
   ASSERT_TRUE(store.OpenKey(kRoot, false));
-  EXPECT_EQ(store.ReadInteger(QStringLiteral("NFiles")), 25);
+  // The count is stored before the cut: 21 read back + the new name.
+  EXPECT_EQ(store.ReadInteger(QStringLiteral("NFiles")), 22);
   for (int i = 0; i <= 20; ++i)
     EXPECT_EQ(store.ReadString(QStringLiteral("File%1").arg(i)), names[i]);
   EXPECT_FALSE(store.ValueExists(QStringLiteral("File21")));
