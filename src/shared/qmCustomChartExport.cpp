@@ -105,7 +105,15 @@ TfCustomChartExport::TfCustomChartExport(QWidget *AOwner)
 
     connect(eFileName, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
     connect(bBrowse, &QToolButton::clicked, this, [this] { BrowseClick(); });
-    connect(bExport, &QPushButton::clicked, this, [this] { bExportClick(); });
+    connect(bExport, &QPushButton::clicked, this, [this] {
+        // A write failure must not leave through the event loop: report it.
+        try {
+            bExportClick();
+        } catch (const std::exception &e) {
+            MessageDlgOwnerCentered(this, QString::fromLocal8Bit(e.what()), TMsgDlgType::mtError,
+                                    TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        }
+    });
     connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
 
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));

@@ -109,6 +109,20 @@ TEST_F(ChartDialogsTest, ExportOverExistingFileAnsweredNoWritesNothing)
     EXPECT_FALSE(dlg.isVisible());
 }
 
+TEST_F(ChartDialogsTest, ExportWriteFailureIsRaisedWithoutCompletionMessage)
+{
+    const QString png = dir.filePath(QStringLiteral("missing/chart.png"));
+    TfCustomChartExport dlg;
+    dlg.SetChart(&chart);
+    dlg.eFileName->setText(png);
+    EXPECT_THROW(dlg.bExportClick(), EChartException);
+    EXPECT_TRUE(messages.isEmpty());
+    // Through the button the failure is reported to the user instead.
+    dlg.bExport->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages[0].startsWith(QStringLiteral("Export complete")));
+}
+
 TEST_F(ChartDialogsTest, ExportSvgIsAVectorFile)
 {
     const QString svg = dir.filePath(QStringLiteral("chart.svg"));
