@@ -89,9 +89,10 @@ void TqmRecentFiles::AddToMenuItem(QMenu *MenuItem)
   for (const QString &path : list) {
     auto *item = new QAction(path, MenuItem);
     item->setData(path);
-    QObject::connect(item, &QAction::triggered, item, [this, item]() {
-      if (FOnReopenClick)
-        FOnReopenClick(item);
+    std::weak_ptr<TNotifyEvent> handler = FOnReopenClick;
+    QObject::connect(item, &QAction::triggered, item, [handler, item]() {
+      if (const auto h = handler.lock(); h && *h)
+        (*h)(item);
     });
     MenuItem->addAction(item);
   }

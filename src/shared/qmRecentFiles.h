@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QObject;
@@ -26,8 +27,8 @@ public:
   TqmRecentFiles &operator=(const TqmRecentFiles &) = delete;
 
   const QString &RootKeyName() const { return FRootKeyName; }
-  const TNotifyEvent &OnReopenClick() const { return FOnReopenClick; }
-  void SetOnReopenClick(TNotifyEvent AValue) { FOnReopenClick = std::move(AValue); }
+  const TNotifyEvent &OnReopenClick() const { return *FOnReopenClick; }
+  void SetOnReopenClick(TNotifyEvent AValue) { *FOnReopenClick = std::move(AValue); }
 
   void InsertFileName(const QString &AFileName);
   void AppendFileName(const QString &AFileName);
@@ -45,5 +46,7 @@ private:
   void ChangeList(const QString &AFileName, TChange AChange);
 
   QString FRootKeyName;
-  TNotifyEvent FOnReopenClick;
+  // Shared with the menu actions, which hold it weakly: an action clicked
+  // after this object is gone does nothing.
+  std::shared_ptr<TNotifyEvent> FOnReopenClick = std::make_shared<TNotifyEvent>();
 };

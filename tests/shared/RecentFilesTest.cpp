@@ -121,6 +121,18 @@ TEST_F(RecentFilesTest, MenuListsFilesAndReportsClicks)
   EXPECT_EQ(items[1]->text(), a);
   items[1]->trigger();
   EXPECT_EQ(sender, items[1]);
+
+  // Actions that outlive the list object do nothing when clicked.
+  QMenu later;
+  {
+    TqmRecentFiles shortLived(kRoot);
+    shortLived.SetOnReopenClick([&](QObject *s) { sender = s; });
+    shortLived.AddToMenuItem(&later);
+  }
+  sender = nullptr;
+  ASSERT_FALSE(later.actions().isEmpty());
+  later.actions().first()->trigger();
+  EXPECT_EQ(sender, nullptr);
 }
 
 TEST_F(RecentFilesTest, UnopenableKeyGivesEmptyList)
