@@ -1,5 +1,7 @@
 // Point-list text exports of TGrid and the grid save dialogs.
 #include "qmGrid.h"
+
+#include "kvWaitCursor.h"
 #include "qmGridFileIO.h"
 #include "qmProgress.h"
 
@@ -24,27 +26,7 @@ TGrid::TExportSaveDialogHandler &ExportSaveDialogHandler()
   return handler;
 }
 
-// Hourglass cursor while a text export runs (only with a GUI application).
-class TWaitCursor
-{
-public:
-  TWaitCursor()
-  {
-    FActive = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (FActive)
-      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  }
-  ~TWaitCursor()
-  {
-    if (FActive)
-      QGuiApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor &) = delete;
-  TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-  bool FActive = false;
-};
+using kv::TWaitCursor;
 
 // Progress form for a text export: one step per line written.
 class TExportProgress

@@ -2,6 +2,8 @@
 // comparisons, neighbourhood queries, sampling along lines, symbol usage,
 // node selection, info texts and volumes between surfaces.
 #include "qmGrid.h"
+
+#include "kvWaitCursor.h"
 #include "qmGridOps.h"
 
 #include "qmMath.h"
@@ -48,26 +50,7 @@ QString fixed(double v, int decimals)
     return FloatToStrFixed(v, decimals);
 }
 
-// Waits with an hourglass cursor while it lives (also when an exception leaves).
-class TWaitCursor
-{
-public:
-    TWaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            FSet = true;
-        }
-    }
-    ~TWaitCursor()
-    {
-        if (FSet)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool FSet = false;
-};
+using kv::TWaitCursor;
 
 } // namespace
 

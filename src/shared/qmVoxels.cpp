@@ -1,5 +1,7 @@
 #include "qmVoxels.h"
 
+#include "kvWaitCursor.h"
+
 #include "qmProgress.h"
 
 #include <QCursor>
@@ -10,27 +12,7 @@
 
 namespace {
 
-// Hourglass cursor while alive, when there is a GUI application.
-class TWaitCursor
-{
-public:
-    explicit TWaitCursor(bool AShow = true)
-    {
-        FOn = AShow && qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (FOn)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursor()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool FOn = false;
-};
+using kv::TWaitCursor;
 
 inline std::int64_t PtrKey(const void *p)
 {

@@ -2,6 +2,8 @@
 // voxelation, cut-out, cell merging and joins.
 #include "qmVoxels.h"
 
+#include "kvWaitCursor.h"
+
 #include "kvFormatSettings.h"
 #include "qmProgress.h"
 
@@ -15,26 +17,7 @@
 
 namespace {
 
-class TWaitCursor
-{
-public:
-    explicit TWaitCursor(bool AShow = true)
-    {
-        FOn = AShow && qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (FOn)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursor()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool FOn = false;
-};
+using kv::TWaitCursor;
 
 // Data-set controls disabled while alive.
 class TControlsOff

@@ -1,6 +1,8 @@
 // Voxel CSV files and the XML settings of the voxel model.
 #include "qmVoxels.h"
 
+#include "kvWaitCursor.h"
+
 #include "dataset/kvCsvDataSet.h"
 #include "kvAnsiCodec.h"
 #include "qmProgress.h"
@@ -16,26 +18,7 @@
 
 namespace {
 
-class TWaitCursor
-{
-public:
-    TWaitCursor()
-    {
-        FOn = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-        if (FOn)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursor()
-    {
-        if (FOn)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool FOn = false;
-};
+using kv::TWaitCursor;
 
 // One CSV field: quoted (quotes doubled) when it holds the separator, a quote or a
 // line break.
