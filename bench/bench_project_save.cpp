@@ -8,6 +8,7 @@
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvObject.h"
 #include "qmUtils.h"
 
@@ -107,16 +108,16 @@ int main(int argc, char **argv)
         std::printf("load failed: %s\n", qPrintable(filer->LastError()));
         return 1;
     }
-    int loadedObjects = 0;
-    if (TekKvRootObject *r = scene->KvRootObject())
-        loadedObjects = r->CountKvObjects();
+    std::vector<TekKvObject *> all;
+    TekKalvoraManager::GetKvObjects(all);
+    const int loadedObjects = static_cast<int>(all.size());
 
     std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%)\n", objects, totalMB, fileMB,
                 100.0 * fileMB / totalMB);
     std::printf("plain copy : %7.3f s  %7.1f MB/s\n", copySeconds, totalMB / copySeconds);
     std::printf("save       : %7.3f s  %7.1f MB/s  (%.1f x the copy time)\n", saveSeconds, totalMB / saveSeconds,
                 saveSeconds / copySeconds);
-    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time), %d objects under \"Objects\"\n",
+    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time), %d scene objects loaded\n",
                 loadSeconds, totalMB / loadSeconds, loadSeconds / copySeconds, loadedObjects);
     scene.reset();
     global.reset();

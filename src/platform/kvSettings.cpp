@@ -1,12 +1,17 @@
 #include "kvSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace kv {
 
@@ -47,16 +52,102 @@ QString invalidType(const QString &name)
 
 } // namespace
 
+// Each store keeps one QSettings per file it has opened, from the first
+// OpenKey until it is flushed or destroyed, so writing a value only changes
+// memory: QSettings writes the file back on Flush, when the store goes, and at
+// program exit. QSettings objects of one process on one file share their
+// unsaved changes, so every store sees every write at once.
 struct SettingsStore::Impl
 {
-    std::unique_ptr<QSettings> settings;
+    std::map<QString, std::unique_ptr<QSettings>> files;
+    QSettings *settings = nullptr; // of the open key
     QString group; // resolved group of the open key ('/'-separated, may be empty)
-    bool dirty = false;
+
+    QSettings &fileSettings(const QString &file);
+    void syncAll()
+    {
+        for (auto &f : files)
+            f.second->sync();
+    }
 };
 
-SettingsStore::SettingsStore() : d(std::make_unique<Impl>()) {}
+namespace {
 
-SettingsStore::~SettingsStore() { CloseKey(); }
+// Every live store, so that their changes are written when the program ends
+// even for a store that is never destroyed (or destroyed after Qt's own
+// globals are gone).
+struct LiveStores
+{
+    std::mutex mutex;
+    std::set<SettingsStore::Impl *> stores;
+    bool hooked = false;
+};
+
+LiveStores &liveStores()
+{
+    static LiveStores *live = new LiveStores; // never freed: used until the very end
+    return *live;
+}
+
+void syncLiveStores()
+{
+    LiveStores &live = liveStores();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (SettingsStore::Impl *impl : live.stores)
+        impl->syncAll();
+}
+
+void releaseLiveStores()
+{
+    LiveStores &live = liveStores();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    for (SettingsStore::Impl *impl : live.stores) {
+        impl->syncAll();
+        impl->settings = nullptr;
+        impl->group.clear();
+        impl->files.clear();
+    }
+}
+
+} // namespace
+
+QSettings &SettingsStore::Impl::fileSettings(const QString &file)
+{
+    auto it = files.find(file);
+    if (it != files.end())
+        return *it->second;
+    QSettings *s = files.emplace(file, std::make_unique<QSettings>(file, QSettings::IniFormat)).first->second.get();
+    LiveStores &live = liveStores();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    if (!live.hooked) {
+        // Registered after the first QSettings exists, so the exit hook runs
+        // while Qt's settings machinery is still there.
+        live.hooked = true;
+        std::atexit(releaseLiveStores);
+        if (QCoreApplication::instance())
+            qAddPostRoutine(syncLiveStores);
+    }
+    return *s;
+}
+
+SettingsStore::SettingsStore() : d(std::make_unique<Impl>())
+{
+    LiveStores &live = liveStores();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    live.stores.insert(d.get());
+}
+
+SettingsStore::~SettingsStore()
+{
+    CloseKey();
+    {
+        LiveStores &live = liveStores();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.stores.erase(d.get());
+    }
+    d->syncAll();
+    d->files.clear();
+}
 
 QString SettingsStore::fileForKey(const QString &keyPath)
 {
@@ -111,7 +202,7 @@ bool SettingsStore::OpenKey(const QString &keyPath, bool canCreate)
     CloseKey();
     const QString file = fileForKey(keyPath);
     const QString group = groupForKey(keyPath);
-    auto s = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    QSettings *s = &d->fileSettings(file);
     QString resolved;
     if (!resolveGroup(*s, group, resolved)) {
         if (!canCreate)
@@ -134,7 +225,7 @@ bool SettingsStore::OpenKey(const QString &keyPath, bool canCreate)
     } else if (!canCreate && group.isEmpty() && s->allKeys().isEmpty()) {
         return false;
     }
-    d->settings = std::move(s);
+    d->settings = s;
     d->group = resolved;
     FCurrentPath = keyPath;
     return true;
@@ -142,21 +233,14 @@ bool SettingsStore::OpenKey(const QString &keyPath, bool canCreate)
 
 void SettingsStore::CloseKey()
 {
-    if (d->settings && d->dirty)
-        d->settings->sync();
-    d->settings.reset();
+    d->settings = nullptr;
     d->group.clear();
-    d->dirty = false;
     FCurrentPath.clear();
 }
 
 bool SettingsStore::KeyIsOpen() const { return d->settings != nullptr; }
 
-void SettingsStore::Flush()
-{
-    if (d->settings)
-        d->settings->sync();
-}
+void SettingsStore::Flush() { d->syncAll(); }
 
 namespace {
 
@@ -213,7 +297,6 @@ void SettingsStore::writeRaw(const QString &name, const QString &tagged)
     if (stored.isEmpty())
         stored = name;
     d->settings->setValue(fullName(d->group, stored), tagged);
-    d->dirty = true;
 }
 
 bool SettingsStore::ValueExists(const QString &name) const
@@ -257,7 +340,6 @@ bool SettingsStore::DeleteValue(const QString &name)
     if (stored.isEmpty())
         return false;
     d->settings->remove(fullName(d->group, stored));
-    d->dirty = true;
     return true;
 }
 
@@ -363,7 +445,7 @@ double SettingsStore::ReadFloat(const QString &name) const
 
 bool SettingsStore::KeyExists(const QString &keyPath) const
 {
-    QSettings s(fileForKey(keyPath), QSettings::IniFormat);
+    QSettings &s = d->fileSettings(fileForKey(keyPath));
     QString resolved;
     const QString group = groupForKey(keyPath);
     if (group.isEmpty())
@@ -374,7 +456,7 @@ bool SettingsStore::KeyExists(const QString &keyPath) const
 bool SettingsStore::DeleteKey(const QString &keyPath)
 {
     const QString group = groupForKey(keyPath);
-    QSettings s(fileForKey(keyPath), QSettings::IniFormat);
+    QSettings &s = d->fileSettings(fileForKey(keyPath));
     QString resolved;
     if (!resolveGroup(s, group, resolved))
         return false;

@@ -18,6 +18,8 @@
 // A value stored without a known tag (edited by hand) reads as text.
 //
 // All stores of the process on one file see each other's writes at once.
+// Writes are kept in memory and written to the file together: on Flush, when
+// the store is destroyed, and when the program ends.
 // A store is used by one thread at a time.
 #include <QByteArray>
 #include <QString>
@@ -90,14 +92,15 @@ public:
     // Settings file and group of a full key path (see above).
     static QString fileForKey(const QString &keyPath);
     static QString groupForKey(const QString &keyPath);
-    // Writes pending changes of every open file to disk.
+    // Writes pending changes of every file this store has opened to disk.
     void Flush();
+
+    struct Impl; // opaque
 
 private:
     bool readRaw(const QString &name, SettingsDataType &type, QString &payload) const;
     void writeRaw(const QString &name, const QString &tagged);
 
-    struct Impl;
     std::unique_ptr<Impl> d;
     QString FCurrentPath;
 };

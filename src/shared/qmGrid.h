@@ -12,6 +12,7 @@
 #include "qmMath.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -619,4 +620,42 @@ private:
   bool FSourceEdgeMinZ = true;
   bool FSourceEdgeMaxZ = true;
   TOnIsVisible FOnIsVisible;
+
+  // ---- Text exports (qmGridExport.cpp) ---------------------------------------
+public:
+  // Point lists of the non-blank nodes: ";"-separated CSV, fixed-width
+  // columns and TRP text (ends with "END"). "." decimals, CR LF lines.
+  void SaveCSV(const QString &AFileName);
+  void SaveCSV(const QString &AFileName, bool AShowProgress, bool AIncludeHeader);
+  void SaveSpace(const QString &AFileName, bool AShowProgress);
+  void SaveTRP(const QString &AFileName, bool AShowProgress);
+  // Save dialogs with the grid formats; a chosen name equal (ignoring case)
+  // to an existing file of ABlockFiles is refused with ABlockPromt. Returns
+  // the file written, or "".
+  QString ExportDialog2D();
+  QString ExportDialog2D(const QString &ADialogTitle);
+  QString ExportDialog2D(const QString &ADialogTitle, const QString &ABlockPromt,
+                         const QStringList *ABlockFiles);
+  QString ExportDialog3D();
+  QString ExportDialog3D(const QString &ADialogTitle);
+  QString ExportDialog3D(const QString &ADialogTitle, const QString &ABlockPromt,
+                         const QStringList *ABlockFiles);
+  // The save dialog the export dialogs show: title, filter text
+  // ("Desc|*.ext|..."), default extension; the answer is the chosen file
+  // name and the 1-based filter index, false when cancelled. A handler set
+  // here (tests, batch runs) answers instead of the standard save dialog.
+  struct TExportSaveDialog
+  {
+    QString Title;
+    QString Filter;
+    QString DefaultExt;
+    QString FileName;
+    int FilterIndex = 1;
+  };
+  using TExportSaveDialogHandler = std::function<bool(TExportSaveDialog &ADialog)>;
+  static TExportSaveDialogHandler SetExportSaveDialogHandler(TExportSaveDialogHandler AHandler);
+
+private:
+  QString ExportDialog(bool A3D, const QString &ADialogTitle, const QString &ABlockPromt,
+                       const QStringList *ABlockFiles);
 };

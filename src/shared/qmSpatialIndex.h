@@ -10,15 +10,25 @@
 // inside the root box (borders included) is stored in exactly one leaf, and a
 // query returns it once.
 //
-// A leaf splits when it holds more than MaxCount points, unless it lies
-// MaxDepth levels below the root: there it keeps every point that reaches it,
-// so many points at one position cannot deepen the tree without bound.
+// The tree has the shape that inserting the points one by one in list order
+// gives: a leaf splits when a point arrives and it then holds more than
+// MaxCount points, handing its points to the new children without splitting
+// them further. A leaf MaxDepth levels below the root never splits: it keeps
+// every point that reaches it, so many points at one position cannot deepen
+// the tree without bound. Points of a leaf are kept in list order.
 //
 // Query: every point of the tree inside the search box, borders included, in
 // tree order. A search box of no width or no height (or, in the octree, no
 // depth) finds nothing.
+//
+// Storage: the nodes live in one flat array, and the positions and points of
+// all leaves in flat arrays in tree order, each node covering one contiguous
+// range of them; the tree is built by partitioning these arrays level by
+// level. The node objects (RootNode, GetItem) are a view made on first use
+// after a build.
 #include "qmTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,21 +57,8 @@ public:
     void SetDepth(int ADepth) { FDepth = ADepth; }
 
 private:
-    friend class TqmSpatialIndexTree;
-    friend class TqmQuadTree;
-    friend class TqmOcTree;
-    TqmSpatialIndexNode *child(int i) const { return FChildren[size_t(i)].get(); }
-    void addPoint(TqmCoord *p)
-    {
-        FCoords.Add(p);
-        FXYZ.push_back(p->Easting());
-        FXYZ.push_back(p->Northing());
-        FXYZ.push_back(p->Elevation());
-    }
-
     TqmExtent FExtent;
     TqmCoords FCoords{false};
-    std::vector<double> FXYZ; // positions of the leaf's points, 3 per point, for fast tests
     std::vector<std::unique_ptr<TqmSpatialIndexNode>> FChildren;
     int FDepth = 0;
 };
@@ -91,13 +88,14 @@ public:
     // Levels below the root at which leaves stop splitting (24 by default).
     int MaxDepth() const { return FMaxDepth; }
     void SetMaxDepth(int AValue) { FMaxDepth = AValue; }
-    TqmSpatialIndexNode *RootNode() const { return FRootNode.get(); }
+    // The root of the node view; nullptr before the first build and after Clear.
+    TqmSpatialIndexNode *RootNode() const;
     int SubNodeCount() const { return FSubNodeCount; }
     TqmSpatialIndexType SpatialIndexType() const { return FSpatialIndexType; }
     TqmCoords *Coords() const { return FCoords; }
 
-    // Frees the old tree, makes a root over a copy of AExtent and inserts the
-    // points of ACoords in list order (points outside the extent are left out).
+    // Frees the old tree, makes a root over a copy of AExtent and indexes the
+    // points of ACoords (points outside the extent are left out).
     void BuildTree(const TqmExtent *AExtent, TqmCoords *ACoords);
     // Appends the points inside ASearchExtent to AResultCoords (not cleared
     // first; must not own its points). Nothing before BuildTree.
@@ -105,54 +103,56 @@ public:
     void Clear();
 
 protected:
+    // A new node of the tree's node class (for the node view).
     virtual TqmSpatialIndexNode *CreateNode();
-    virtual bool NodeContains(const TqmSpatialIndexNode *ANode, const TqmCoord *ACoord) const;
-    virtual void InsertCoord(TqmSpatialIndexNode *ANode, TqmCoord *ACoord);
-    virtual void GetCoords(const TqmExtent *ASearchExtent, TqmCoords *AResultCoords,
-                           const TqmSpatialIndexNode *ASpatialIndexNode);
-    // Appends the children of a split, in the order of the tree kind.
-    virtual void AddSubNodes(TqmSpatialIndexNode *ANode);
-    // Index of the child of an inner node whose box holds the position.
-    virtual int ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const;
-
-    // Half-open containment on one axis, closed on the root's maximum.
-    static bool InAxis(double v, double lo, double hi, double rootHi) { return lo <= v && (v < hi || (v == hi && hi == rootHi)); }
 
     TqmCoords *FCoords = nullptr;
     TqmExtent FRootExtent;
     int FMaxCount = 5;
     int FMaxDepth = 24;
-    std::unique_ptr<TqmSpatialIndexNode> FRootNode;
     int FSubNodeCount = 0;
     TqmSpatialIndexType FSpatialIndexType = TqmSpatialIndexType::sitNone;
+
+private:
+    // One node: its box, its range [Begin, End) of the leaf arrays, the
+    // index of its first child in FNodes (children are consecutive) or -1,
+    // and a bit for each child that holds points.
+    struct FlatNode
+    {
+        double MinX, MaxX, MinY, MaxY, MinZ, MaxZ;
+        std::int32_t Begin, End;
+        std::int32_t FirstChild;
+        std::uint32_t FilledChildren;
+    };
+
+    template <bool Oct>
+    void buildFlat(const TqmExtent &AExtent, TqmCoords *ACoords);
+    template <bool Oct>
+    void query(const TqmExtent &S, TqmCoords *AResultCoords);
+    void makeNodeView() const;
+
+    bool FBuilt = false;
+    std::vector<FlatNode> FNodes;
+    std::vector<double> FXYZ;           // positions of the indexed points, 3 each, tree order
+    std::vector<TqmCoord *> FPoints;    // the points, same order
+    std::vector<std::int32_t> FStack;   // node stack of queries, kept between calls
+    mutable std::unique_ptr<TqmSpatialIndexNode> FRootNode; // node view
 };
 
 class TqmQuadTree : public TqmSpatialIndexTree
 {
 public:
     TqmQuadTree();
-    using TqmSpatialIndexTree::GetCoords;
 
 protected:
     TqmSpatialIndexNode *CreateNode() override;
-    bool NodeContains(const TqmSpatialIndexNode *ANode, const TqmCoord *ACoord) const override;
-    void GetCoords(const TqmExtent *ASearchExtent, TqmCoords *AResultCoords,
-                   const TqmSpatialIndexNode *ASpatialIndexNode) override;
-    void AddSubNodes(TqmSpatialIndexNode *ANode) override;
-    int ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const override;
 };
 
 class TqmOcTree : public TqmSpatialIndexTree
 {
 public:
     TqmOcTree();
-    using TqmSpatialIndexTree::GetCoords;
 
 protected:
     TqmSpatialIndexNode *CreateNode() override;
-    bool NodeContains(const TqmSpatialIndexNode *ANode, const TqmCoord *ACoord) const override;
-    void GetCoords(const TqmExtent *ASearchExtent, TqmCoords *AResultCoords,
-                   const TqmSpatialIndexNode *ASpatialIndexNode) override;
-    void AddSubNodes(TqmSpatialIndexNode *ANode) override;
-    int ChildIndexOf(const TqmSpatialIndexNode *ANode, double x, double y, double z) const override;
 };

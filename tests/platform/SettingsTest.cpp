@@ -123,3 +123,28 @@ TEST(SettingsStoreTest, ValuesWrittenByHandReadAsText)
     EXPECT_EQ(s.ReadString("Folder"), "/home/user/data");
     EXPECT_THROW(s.ReadInteger("Folder"), ERegistryException);
 }
+
+TEST(SettingsStoreTest, WritesReachTheFileOnFlushAndWhenTheStoreGoes)
+{
+    const QString key = QStringLiteral("Software\\Ekor\\SettingsFlushTest");
+    const QString file = SettingsStore::fileForKey(key);
+    auto fileText = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.OpenKey(key + "\\Flushed", true));
+        s.WriteInteger("A", 11);
+        s.CloseKey();
+        SettingsStore other; // another store on the file sees the value at once
+        ASSERT_TRUE(other.OpenKey(key + "\\Flushed", false));
+        EXPECT_EQ(other.ReadInteger("A"), 11);
+        s.Flush();
+        EXPECT_TRUE(fileText().contains("A=dword:11")) << fileText().toStdString();
+
+        ASSERT_TRUE(s.OpenKey(key + "\\Later", true));
+        s.WriteString("B", "kept");
+    }
+    EXPECT_TRUE(fileText().contains("B=sz:kept")) << fileText().toStdString();
+}

@@ -202,17 +202,20 @@ bool TfKalvoraFilerEditor::ExecuteSave()
 
         QDomElement objects = doc.createElement(QStringLiteral("Objects"));
         root.appendChild(objects);
+        // The object archives are packed together on several threads.
+        TekArchiveBatch batch;
         TGLSceneRootObject *top = scene->RootObjects();
         for (int i = 0; i < top->Count(); ++i) {
             auto *obj = dynamic_cast<TekKvObject *>(top->Children(i));
             if (!obj)
                 continue;
-            const QString archive = SaveKvOBJ(obj, QString(), true, &containerFiles, false);
+            const QString archive = SaveKvOBJ(obj, QString(), true, &containerFiles, false, &batch);
             QDomElement entry = doc.createElement(QStringLiteral("Object"));
             objects.appendChild(entry);
             obj->SaveXMLObjectInfo(entry);
             containerFiles.append(archive);
         }
+        batch.Run();
 
         {
             QSaveFile f(xmlName);
@@ -301,6 +304,15 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             }
             FStartupFileName = read.StartupFileName;
             FStartupCacheBlock = read.StartupCacheBlock;
+            // Every object archive at once, on several threads; an archive
+            // that fails here is extracted again (and reported) by the creator.
+            QStringList archives;
+            for (const QString &f : read.Files)
+                if (f.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive))
+                    archives.append(f);
+            for (const QString &failed : UnzipArchives(archives, cache))
+                QFile::remove(cacheDir.filePath(QFileInfo(failed).completeBaseName() + QStringLiteral(".xml")));
+            FArchivesExtracted = true;
         } else {
             UnzipArchive(FFileName, cache);
             const QFileInfo fi(FFileName);
@@ -397,6 +409,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         FLastError = QString::fromStdString(e.what());
     }
     // Closing steps, also after a failure.
+    FArchivesExtracted = false;
     FMustSaveProject = false;
     if (TekKalvora *scene = g ? g->Kalvora() : nullptr) {
         if (TekKvRootObject *r = scene->KvRootObject())

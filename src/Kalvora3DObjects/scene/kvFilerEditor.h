@@ -60,6 +60,9 @@ public:
     bool ExecuteSave();
     bool ExecuteLoad();
     QString LastError() const { return FLastError; }
+    // While a load runs: the object archives of the container were already
+    // extracted into the cache folder.
+    bool ArchivesExtracted() const { return FIsLoading && FArchivesExtracted; }
     // Archive names of the top-level objects of the last load.
     const QStringList &ChildFiles() const { return FChildFiles; }
 
@@ -75,6 +78,7 @@ private:
     bool FStartupCacheBlock = false;
     bool FMustSaveProject = false;
     QString FLastError;
+    bool FArchivesExtracted = false;
 };
 
 // The program's project filer.

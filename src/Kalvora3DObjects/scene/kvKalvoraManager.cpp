@@ -5,9 +5,11 @@
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
 #include "kvObjectCreator.h"
+#include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
 #include "qmXMLUtils.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -270,4 +272,61 @@ void TekKalvoraManager::PostLoadProject()
     RefreshTree();
     if (g)
         g->RefreshCurrentViewer();
+}
+
+TekKvObject *TekKalvoraManager::CloneGetNew(TekKvObject *AClonedFrom)
+{
+    std::vector<TekKvObject *> list;
+    const QString className = AClonedFrom->ClassName();
+    GetKvObjects(list, [&](TekKvObject *o) { return o->ClassName() == className; });
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (*it != AClonedFrom && (*it)->Uid() == AClonedFrom->Uid())
+            return *it;
+    return nullptr;
+}
+
+TekKvObject *TekKalvoraManager::CloneObject(TekKvObject *KvObject, const QString &AObjectName)
+{
+    if (!KvObject)
+        return nullptr;
+    ResetObjectFileCounter();
+    const QString archive = SaveKvOBJ(KvObject, QString(), true, nullptr, true);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ResetProgressBar();
+    TGLBaseSceneObject *parent = dynamic_cast<TekKvObject *>(KvObject->Parent());
+    if (!parent) {
+        TekKalvora *scene = Scene();
+        parent = scene ? scene->KvRootObject() : nullptr;
+    }
+    TekKvObject *copy = nullptr;
+    try {
+        if (parent && QFileInfo::exists(archive)) {
+            QStringList childFiles{QFileInfo(archive).fileName()};
+            TekKalvoraCreatorObject creator(parent, &childFiles, QFileInfo(archive).absolutePath());
+            creator.Execute();
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->ResetProgressBar();
+        }
+        copy = CloneGetNew(KvObject);
+        if (copy) {
+            copy->SetUid(QUuid::createUuid());
+            if (!AObjectName.isEmpty())
+                copy->SetSilentDisplayName(AObjectName);
+            copy->AfterClone(KvObject);
+            ObjectChanged(KvObject);
+        }
+    } catch (const std::exception &) {
+        // A failed copy leaves the scene as the creator left it.
+    }
+    QFile::remove(archive);
+    // The archives of the copied children served only this copy.
+    if (copy) {
+        std::vector<TekKvObject *> copied;
+        GetKvObjects(copied, {}, copy);
+        const QString folder = QFileInfo(archive).absolutePath();
+        for (TekKvObject *o : copied)
+            if (!o->FileName().isEmpty() && IsSafeContainerEntryName(o->FileName()))
+                QFile::remove(QDir(folder).filePath(o->FileName()));
+    }
+    return copy;
 }

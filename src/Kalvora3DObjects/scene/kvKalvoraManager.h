@@ -98,6 +98,13 @@ public:
     bool DeleteObject(TekKvObject *AKvObject);
     // Deletes every scene object under the scene's RootObjects.
     void DeleteAll();
+    // Copies the object with its subtree and cache files (through an archive
+    // in the cache folder) under the same parent, with a new UID, named
+    // AObjectName (the original's name when empty). Nil when no copy was made.
+    TekKvObject *CloneObject(TekKvObject *KvObject, const QString &AObjectName);
+    // The last object of the same class as AClonedFrom with its UID, other
+    // than AClonedFrom itself.
+    static TekKvObject *CloneGetNew(TekKvObject *AClonedFrom);
     // ADefaultName, else ADefaultName followed by 1, 2, ... until no object
     // for which the test holds has that name (without regard to case).
     static QString GetUniqueObjectName(const QString &ADefaultName, const Predicate &ATest = {});

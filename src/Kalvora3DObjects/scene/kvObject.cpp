@@ -99,9 +99,19 @@ TekKvObjectBase::TekKvObjectBase(TComponent *AOwner)
       FUid(QUuid::createUuid())
 {
     FKvPosition->GLObject = this;
-    SetOnVisibilityDetermination([this](TGLBaseSceneObject *Sender, const TRenderContextInfo &rci) {
-        return VisibilityDetermination(Sender, rci);
-    });
+}
+
+void TekKvObjectBase::SetMaxCameraDistance(double Value)
+{
+    FMaxCameraDistance = Value;
+    if (Value > -1) {
+        if (!OnVisibilityDetermination())
+            SetOnVisibilityDetermination([this](TGLBaseSceneObject *Sender, const TRenderContextInfo &rci) {
+                return VisibilityDetermination(Sender, rci);
+            });
+    } else if (OnVisibilityDetermination()) {
+        SetOnVisibilityDetermination(nullptr);
+    }
 }
 
 TekKvObjectBase::~TekKvObjectBase() = default;

@@ -72,7 +72,9 @@ public:
     double KvRotateZ() const { return RollAngle(); }
     void SetKvRotateZ(double Value) { SetRollAngle(Value); }
     double MaxCameraDistance() const { return FMaxCameraDistance; }
-    void SetMaxCameraDistance(double Value) { FMaxCameraDistance = Value; }
+    // The draw-pass hook is installed only while a limit is set, so unlimited
+    // objects cost nothing per frame.
+    void SetMaxCameraDistance(double Value);
     bool Blanked() const { return GetBlanked(); }
     bool Selected() const { return FSelected; }
     TekSubItems *SubItems() const { return FSubItems; }

@@ -18,6 +18,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +110,11 @@ QStringList ZipArchiveEntryNames(const QString &archiveName)
 
 void UnzipArchive(const QString &archiveName, const QString &baseDir)
 {
+    UnzipArchive(archiveName, baseDir, ArchivePassword());
+}
+
+void UnzipArchive(const QString &archiveName, const QString &baseDir, const QString &archivePassword)
+{
     const QString folder = baseDir.isEmpty() ? QFileInfo(archiveName).absolutePath() : baseDir;
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
@@ -124,7 +131,7 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir)
     if (!QDir().mkpath(folder))
         throw zipError(QStringLiteral("Could not create the folder %1").arg(native(folder)), archiveName);
 
-    const QByteArray password = ArchivePassword().toLatin1();
+    const QByteArray password = archivePassword.toLatin1();
     std::vector<char> buffer(static_cast<std::size_t>(kBlock));
     QDir dir(folder);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -165,9 +172,15 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir)
 
 void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files)
 {
+    ZipArchiveAddFiles(archiveName, files, ArchivePassword(), encryptArchives());
+}
+
+void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, const QString &archivePassword,
+                        bool encrypt)
+{
     const QFileInfo archiveInfo(archiveName);
-    const QByteArray passwordBytes = ArchivePassword().toLatin1();
-    const char *password = encryptArchives() ? passwordBytes.constData() : nullptr;
+    const QByteArray passwordBytes = archivePassword.toLatin1();
+    const char *password = encrypt ? passwordBytes.constData() : nullptr;
 
     QSet<QString> newNames;
     for (const QString &f : files)
@@ -228,7 +241,10 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files)
                 throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
             QuaZipNewInfo newInfo(name, path);
             QuaZipFile entry(&out);
-            if (!entry.open(QIODevice::WriteOnly, newInfo, password, crc, Z_DEFLATED, kLevel))
+            // Cache files are binary numbers that deflate shrinks little at a
+            // high cost in time: they are stored (still encrypted).
+            const bool store = name.startsWith(QLatin1String("CA_"), Qt::CaseInsensitive);
+            if (!entry.open(QIODevice::WriteOnly, newInfo, password, crc, store ? 0 : Z_DEFLATED, store ? 0 : kLevel))
                 throw zipError(QStringLiteral("Could not add %1").arg(native(path)), archiveName, entry.getZipError());
             copyStream(in, entry, native(path), archiveName, buffer);
             entry.close();
@@ -244,4 +260,101 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files)
         throw zipError(QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
                        archiveName);
     temp.setAutoRemove(false);
+}
+
+// --- batches ---------------------------------------------------------------------
+
+void TekArchiveBatch::Add(const QString &archiveName, const QStringList &files, const QStringList &removeAfter)
+{
+    FJobs.push_back({archiveName, files, removeAfter});
+}
+
+namespace {
+
+// Runs job(i) for i in [0, count) on up to one thread per core; the error
+// texts per job.
+template <typename F> std::vector<QString> runParallel(std::size_t count, F job)
+{
+    std::atomic<std::size_t> next{0};
+    std::vector<QString> errors(count);
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= count)
+                return;
+            try {
+                job(i);
+            } catch (const std::exception &e) {
+                errors[i] = QString::fromStdString(e.what());
+            }
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+    return errors;
+}
+
+} // namespace
+
+QStringList UnzipArchives(const QStringList &archiveNames, const QString &baseDir)
+{
+    const QString password = ArchivePassword();
+    const std::vector<QString> errors = runParallel(
+        static_cast<std::size_t>(archiveNames.size()),
+        [&](std::size_t i) { UnzipArchive(archiveNames[static_cast<qsizetype>(i)], baseDir, password); });
+    QStringList failed;
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        if (!errors[i].isEmpty())
+            failed.append(archiveNames[static_cast<qsizetype>(i)]);
+    return failed;
+}
+
+void TekArchiveBatch::Run()
+{
+    const QString password = ArchivePassword();
+    const bool encrypt = encryptArchives();
+    std::atomic<std::size_t> next{0};
+    std::vector<QString> errors(FJobs.size());
+    auto worker = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= FJobs.size())
+                return;
+            try {
+                ZipArchiveAddFiles(FJobs[i].Archive, FJobs[i].Files, password, encrypt);
+            } catch (const std::exception &e) {
+                errors[i] = QString::fromStdString(e.what());
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(FJobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+    // Files that only served the archives go, whatever happened.
+    for (const Job &job : FJobs)
+        for (const QString &f : job.RemoveAfter)
+            if (QFileInfo::exists(f))
+                QFile::remove(f);
+    FJobs.clear();
+    for (const QString &e : errors)
+        if (!e.isEmpty())
+            throw EKvZipError(e);
+}
+
+TekArchiveBatch::~TekArchiveBatch()
+{
+    for (const Job &job : FJobs)
+        for (const QString &f : job.RemoveAfter)
+            if (QFileInfo::exists(f))
+                QFile::remove(f);
 }

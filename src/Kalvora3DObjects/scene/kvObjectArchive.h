@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Raised for every failure to write or read a zip archive.
 class EKvZipError : public kv::EKvError
 {
@@ -28,12 +30,45 @@ void SetArchivePassword(const QString &password);
 // is refused as a whole before anything is written. Raises EKvZipError.
 void UnzipArchive(const QString &archiveName, const QString &baseDir = QString());
 
+void UnzipArchive(const QString &archiveName, const QString &baseDir, const QString &archivePassword);
+// Extracts several archives into one folder on several threads; gives the
+// archives that failed (their errors are left to a later, single extraction).
+QStringList UnzipArchives(const QStringList &archiveNames, const QString &baseDir);
+
 // Adds the files to the archive (made when absent) under their names without
 // folders, replacing entries of the same name; encrypted when the program's
 // EncryptDatafiles setting is on (always without a program object). The
 // archive is written beside the target and renamed into place, so a failure
 // leaves an earlier archive as it was. Raises EKvZipError.
 void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files);
+
+// The same with the password and the encryption switch given (for use off
+// the main thread).
+void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, const QString &archivePassword,
+                        bool encrypt);
+
+// Archives to be written together: Run writes them on several threads, then
+// removes the listed files (also after a failure), and raises the first error.
+class TekArchiveBatch
+{
+public:
+    TekArchiveBatch() = default;
+    ~TekArchiveBatch();
+    TekArchiveBatch(const TekArchiveBatch &) = delete;
+    TekArchiveBatch &operator=(const TekArchiveBatch &) = delete;
+    void Add(const QString &archiveName, const QStringList &files, const QStringList &removeAfter);
+    void Run();
+    int Count() const { return static_cast<int>(FJobs.size()); }
+
+private:
+    struct Job
+    {
+        QString Archive;
+        QStringList Files;
+        QStringList RemoveAfter;
+    };
+    std::vector<Job> FJobs;
+};
 
 // Names of the entries of an archive, in stored order.
 QStringList ZipArchiveEntryNames(const QString &archiveName);

@@ -3,6 +3,7 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
+#include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
@@ -72,7 +73,7 @@ QStringList CollectCacheFiles(TekKvObject *AObject)
 }
 
 QString SaveKvOBJ(TekKvObject *AObject, const QString &AFileName, bool ASaveChilds, QStringList *AFilesKvMOD,
-                  bool AExportOrClone)
+                  bool AExportOrClone, TekArchiveBatch *ABatch)
 {
     showStatus(QStringLiteral("Saving object: ") + AObject->DisplayName());
     QDomDocument doc;
@@ -134,7 +135,7 @@ QString SaveKvOBJ(TekKvObject *AObject, const QString &AFileName, bool ASaveChil
             auto *child = dynamic_cast<TekKvObject *>(AObject->Children(i));
             if (!child)
                 continue;
-            const QString childArchive = SaveKvOBJ(child, AFileName, ASaveChilds, AFilesKvMOD, AExportOrClone);
+            const QString childArchive = SaveKvOBJ(child, AFileName, ASaveChilds, AFilesKvMOD, AExportOrClone, ABatch);
             QDomElement entry = doc.createElement(QStringLiteral("Object"));
             objects.appendChild(entry);
             child->SaveXMLObjectInfo(entry);
@@ -149,6 +150,14 @@ QString SaveKvOBJ(TekKvObject *AObject, const QString &AFileName, bool ASaveChil
 
     QStringList toArchive{xmlName};
     toArchive += cacheFiles;
+    QStringList removeAfter;
+    for (const QString &f : toArchive)
+        if (AExportOrClone || !QFileInfo(f).fileName().startsWith(QLatin1String("CA_"), Qt::CaseInsensitive))
+            removeAfter.append(f);
+    if (ABatch) {
+        ABatch->Add(archiveName, toArchive, removeAfter);
+        return archiveName;
+    }
     try {
         ZipArchiveAddFiles(archiveName, toArchive);
     } catch (...) {
@@ -208,9 +217,13 @@ void TekKalvoraCreatorObject::LoadObjectFile()
     if (!QFileInfo::exists(FCreateObjectSpecs.OpenFileName))
         throw EKvProjectFileError(QStringLiteral("Object file does not exist: ") + FCreateObjectSpecs.FileName);
     const QString cache = cacheFolder();
-    UnzipArchive(FCreateObjectSpecs.OpenFileName, cache);
     const QString xmlName =
         QDir(cache).filePath(QFileInfo(FCreateObjectSpecs.FileName).completeBaseName() + QStringLiteral(".xml"));
+    // A project load may have extracted the archives of the container already.
+    const bool extracted = KalvoraFilerEditor()->ArchivesExtracted() && QFileInfo::exists(xmlName) &&
+                           QFileInfo(FCreateObjectSpecs.OpenFileName).absolutePath() == QFileInfo(cache).absoluteFilePath();
+    if (!extracted)
+        UnzipArchive(FCreateObjectSpecs.OpenFileName, cache);
     QFile f(xmlName);
     if (!f.open(QIODevice::ReadOnly))
         throw EKvProjectFileError(QStringLiteral("Could not open %1: %2")

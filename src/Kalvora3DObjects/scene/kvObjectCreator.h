@@ -27,8 +27,9 @@ public:
 // AFilesKvMOD when given. With AExportOrClone the cache files are copied to
 // new names for the archive and the copies removed afterwards. Failures
 // raise (EKvZipError, EKvProjectFileError).
+// With ABatch the archives are only listed there and written by its Run.
 QString SaveKvOBJ(TekKvObject *AObject, const QString &AFileName, bool ASaveChilds, QStringList *AFilesKvMOD,
-                  bool AExportOrClone);
+                  bool AExportOrClone, class TekArchiveBatch *ABatch = nullptr);
 
 // Lists the object's cache files (saving the cache first when one is
 // missing), shapefiles with their companions.

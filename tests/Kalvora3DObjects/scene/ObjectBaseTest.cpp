@@ -131,6 +131,10 @@ TEST_F(ObjectBaseTest, MaxCameraDistanceLimitsDrawing)
         EXPECT_EQ(b.DetermineVisibility(rci), c.drawn) << c.max << " " << c.cam.x();
     }
     EXPECT_NEAR(b.HorizontalCameraDistance(rci), std::sqrt(2561.0), 1e-3);
+    // Without a limit no per-frame hook is installed.
+    EXPECT_TRUE(bool(b.OnVisibilityDetermination()));
+    b.SetMaxCameraDistance(-1);
+    EXPECT_FALSE(bool(b.OnVisibilityDetermination()));
 }
 
 TEST_F(ObjectBaseTest, XmlRoundTripKeepsValues)

@@ -8,8 +8,10 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
+#include "kvKalvoraManager.h"
 #include "kvObjectArchive.h"
 #include "kvObjectCreator.h"
+#include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
 #include "qmUtils.h"
 
@@ -300,4 +302,60 @@ TEST_F(ProjectSaveLoad, DamagedStartupDocumentStillUnblocksNavigation)
     EXPECT_TRUE(messages[0].contains(QLatin1String("startup document")));
     // The objects were loaded before the after-load step failed.
     EXPECT_NE(fx.Scene->KvRootObject(), nullptr);
+}
+
+TEST_F(ProjectSaveLoad, CloneCopiesSubtreeAndCachesUnderNewNames)
+{
+    fillScene();
+    TekKalvoraManager manager;
+    TekKvObject *wells = findByName(fx.Scene->RootObjects(), QStringLiteral("Wells"));
+    TekKvObject *copy = manager.CloneObject(wells, QStringLiteral("Wells copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->Uid(), wells->Uid());
+    EXPECT_EQ(copy->Parent(), wells->Parent());
+    EXPECT_EQ(copy->Remark(), wells->Remark());
+    EXPECT_EQ(ChildNames(copy), QStringList({QStringLiteral("Deep wells")}));
+    // Same cache contents, different files.
+    ASSERT_EQ(copy->CacheManager()->Count(), 1);
+    const QString mine = wells->CacheManager()->Items(0)->FileNameFull();
+    const QString theirs = copy->CacheManager()->Items(0)->FileNameFull();
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(kvtest::readFile(theirs), kvtest::readFile(mine));
+    // No archive is left in the cache folder.
+    EXPECT_TRUE(QDir(TekKalvoraGlobal::CacheFolder()).entryList({QStringLiteral("*.kvobj"), QStringLiteral("*.xml")},
+                                                               QDir::Files).isEmpty());
+}
+
+TEST_F(ProjectSaveLoad, OldFileVersionLoadsUnderAFreshObjectRoot)
+{
+    // An archive of one group, then a project document of file version 2.
+    const QString cache = TekKalvoraGlobal::CacheFolder();
+    auto *group = new TekKvObject(fx.Scene->KvRootObject());
+    group->SetSilentDisplayName(QStringLiteral("Old group"));
+    fx.Scene->KvRootObject()->AddChild(group);
+    ResetObjectFileCounter();
+    const QString archive = SaveKvOBJ(group, QString(), true, nullptr, false);
+    const QString moved = tmp.filePath(QFileInfo(archive).fileName());
+    ASSERT_TRUE(QFile::rename(archive, moved));
+    const QString xml = tmp.filePath(QStringLiteral("Project.xml"));
+    ASSERT_TRUE(kvtest::writeFile(xml, "<Kalvora><FileVersion>2</FileVersion><Objects><Object><FileName>" +
+                                           QFileInfo(moved).fileName().toLatin1() +
+                                           "</FileName></Object><Object><FileName>Object_99.kvobj</FileName>"
+                                           "</Object></Objects></Kalvora>"));
+    const QString kvpro = tmp.filePath(QStringLiteral("Project.kvpro"));
+    ZipArchiveAddFiles(kvpro, {xml});
+    const QString file = tmp.filePath(QStringLiteral("old.kvmod"));
+    WriteProjectContainer(file, {moved, kvpro});
+
+    messages.clear();
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    EXPECT_FALSE(filer->Load(file)); // the missing archive is reported, the rest loads
+    EXPECT_EQ(filer->KvMODVersionRead(), 2);
+    ASSERT_NE(fx.Scene->KvRootObject(), nullptr);
+    EXPECT_EQ(ChildNames(fx.Scene->RootObjects()), QStringList({QStringLiteral("Maps"), QStringLiteral("Objects")}));
+    EXPECT_EQ(ChildNames(fx.Scene->KvRootObject()), QStringList({QStringLiteral("Old group")}));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("Object file does not exist: Object_99.kvobj")))
+        << messages[0].toStdString();
+    Q_UNUSED(cache);
 }
