@@ -1,0 +1,148 @@
+#include "qmColorScaleLegend.h"
+
+#include "qmColorBar.h"
+#include "qmColorScale.h"
+#include "qmRegistry.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TfColorScaleLegend::TfColorScaleLegend(QWidget *AOwner)
+    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
+{
+    setObjectName(QStringLiteral("fColorScaleLegend"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Color Scale"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setMinimumSize(100, 200);
+    resize(92, 348);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FColorBar = new TqmColorBar(this);
+    FColorBar->setObjectName(QStringLiteral("FColorBar"));
+    FColorBar->SetVertical(true);
+    layout->addWidget(FColorBar);
+
+    aExport = new QAction(QStringLiteral("Export..."), this);
+    aPrint = new QAction(QStringLiteral("Print..."), this);
+    aChartEdit = new QAction(QStringLiteral("Edit Chart..."), this);
+    aShowHideScaleName = new QAction(QStringLiteral("Colorscale Name"), this);
+    aShowHideScaleName->setCheckable(true);
+    aShowHideScaleName->setChecked(true);
+    connect(aExport, &QAction::triggered, this, [this]() { aExportExecute(); });
+    connect(aPrint, &QAction::triggered, this, [this]() { aPrintExecute(); });
+    aChartEdit->setEnabled(false); // no chart editor dialog in this library
+    connect(aChartEdit, &QAction::triggered, this, [this]() { aChartEditExecute(); });
+    connect(aShowHideScaleName, &QAction::triggered, this, [this]() { aShowHideScaleNameExecute(); });
+
+    pumChart = new QMenu(this);
+    pumChart->addAction(aExport);
+    pumChart->addAction(aPrint);
+    pumChart->addSeparator();
+    QMenu *advanced = pumChart->addMenu(QStringLiteral("Advanced"));
+    advanced->addAction(aShowHideScaleName);
+    advanced->addAction(aChartEdit);
+    FColorBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FColorBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pumChart->popup(FColorBar->mapToGlobal(pos)); });
+
+    // FormCreate
+    FRegistry->GetValue(GetRegistryKeyName(), this);
+    FColorBar->LeftAxis()->setTickLabelRotation(0);
+    FColorBar->SetPixelMargins(13, 10, 2, 5);
+    QCPGraph *point = FColorBar->AddPointSeries(QString(), clBlack);
+    point->addData(0.0, 0.0);
+}
+
+TfColorScaleLegend::~TfColorScaleLegend()
+{
+    // FormDestroy
+    FRegistry->SetValue(GetRegistryKeyName(), this);
+}
+
+QString TfColorScaleLegend::GetRegistryKeyName() const
+{
+    return QStringLiteral("\\") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+           QStringLiteral("\\") + objectName();
+}
+
+TqmColorScale *TfColorScaleLegend::ColorScale() const
+{
+    return FColorBar->ColorScale();
+}
+
+void TfColorScaleLegend::SetColorScale(TqmColorScale *AScale)
+{
+    FColorBar->SetColorScale(AScale);
+}
+
+void TfColorScaleLegend::ColorScaleUpdated()
+{
+    FColorBar->SetColorScale(FColorBar->ColorScale());
+}
+
+void TfColorScaleLegend::showEvent(QShowEvent *AEvent)
+{
+    QWidget::showEvent(AEvent);
+    if (TqmColorScale *scale = ColorScale())
+    {
+        // The handler outlives nothing: a legend freed without closing leaves
+        // behind a handler that does nothing.
+        QPointer<TfColorScaleLegend> self(this);
+        scale->SetOnUpdate([self](TqmColorScale *) {
+            if (self)
+                self->ColorScaleUpdated();
+        });
+    }
+}
+
+void TfColorScaleLegend::closeEvent(QCloseEvent *AEvent)
+{
+    if (TqmColorScale *scale = ColorScale())
+        scale->SetOnUpdate({});
+    if (FOnBeforeClose)
+        FOnBeforeClose(this);
+    AEvent->accept();
+}
+
+void TfColorScaleLegend::aExportExecute()
+{
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export"), QString(),
+        QStringLiteral("PNG (*.png);;Bitmap (*.bmp);;JPEG (*.jpg)"));
+    if (fileName.isEmpty())
+        return;
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("bmp"))
+        FColorBar->SaveChartToFileBMP(fileName, FColorBar->width(), FColorBar->height());
+    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        FColorBar->SaveChartToFileJPG(fileName, FColorBar->width(), FColorBar->height(), 90);
+    else
+        FColorBar->SaveChartToFilePNG(fileName, FColorBar->width(), FColorBar->height());
+}
+
+void TfColorScaleLegend::aPrintExecute()
+{
+    FColorBar->PrintPreview();
+}
+
+void TfColorScaleLegend::aChartEditExecute()
+{
+    // The chart editor dialog is not available in this library yet.
+}
+
+void TfColorScaleLegend::aShowHideScaleNameExecute()
+{
+    FColorBar->SetShowName(aShowHideScaleName->isChecked());
+}
