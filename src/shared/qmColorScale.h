@@ -50,12 +50,6 @@ public:
 private:
     friend class TqmColorScale;
 
-// A colour file that cannot be written.
-class EColorScaleFileError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
     double FValue = 0.0;
     TColor FColor = 0;
     int FRed = 0;
@@ -99,12 +93,6 @@ public:
 private:
     friend class TqmColorScale;
 
-// A colour file that cannot be written.
-class EColorScaleFileError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
     std::vector<std::unique_ptr<TqmColorNode>> FItems;
 };
 

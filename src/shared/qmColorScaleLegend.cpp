@@ -2,11 +2,12 @@
 
 #include "qmColorBar.h"
 #include "qmColorScale.h"
+#include "qmChartEditor.h"
+#include "qmCustomChartExport.h"
 #include "qmRegistry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
@@ -42,7 +43,6 @@ TfColorScaleLegend::TfColorScaleLegend(QWidget *AOwner)
     aShowHideScaleName->setChecked(true);
     connect(aExport, &QAction::triggered, this, [this]() { aExportExecute(); });
     connect(aPrint, &QAction::triggered, this, [this]() { aPrintExecute(); });
-    aChartEdit->setEnabled(false); // no chart editor dialog in this library
     connect(aChartEdit, &QAction::triggered, this, [this]() { aChartEditExecute(); });
     connect(aShowHideScaleName, &QAction::triggered, this, [this]() { aShowHideScaleNameExecute(); });
 
@@ -118,18 +118,9 @@ void TfColorScaleLegend::closeEvent(QCloseEvent *AEvent)
 
 void TfColorScaleLegend::aExportExecute()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export"), QString(),
-        QStringLiteral("PNG (*.png);;Bitmap (*.bmp);;JPEG (*.jpg)"));
-    if (fileName.isEmpty())
-        return;
-    const QString ext = QFileInfo(fileName).suffix().toLower();
-    if (ext == QLatin1String("bmp"))
-        FColorBar->SaveChartToFileBMP(fileName, FColorBar->width(), FColorBar->height());
-    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
-        FColorBar->SaveChartToFileJPG(fileName, FColorBar->width(), FColorBar->height(), 90);
-    else
-        FColorBar->SaveChartToFilePNG(fileName, FColorBar->width(), FColorBar->height());
+    TfCustomChartExport dialog(this);
+    dialog.SetChart(FColorBar);
+    dialog.exec();
 }
 
 void TfColorScaleLegend::aPrintExecute()
@@ -139,7 +130,9 @@ void TfColorScaleLegend::aPrintExecute()
 
 void TfColorScaleLegend::aChartEditExecute()
 {
-    // The chart editor dialog is not available in this library yet.
+    TfChartEditor editor(this);
+    editor.SetChart(FColorBar);
+    editor.exec();
 }
 
 void TfColorScaleLegend::aShowHideScaleNameExecute()
