@@ -7,8 +7,21 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
+
+// An empty, open table with the given fields.
+std::unique_ptr<TClientDataSet>
+NewTable(std::initializer_list<std::pair<const char *, TFieldType>> AFields)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    for (const auto &[name, type] : AFields)
+        ds->AddFieldDef(QString::fromLatin1(name), type);
+    ds->CreateDataSet();
+    return ds;
+}
 
 bool inBox(double x, double y, double AMinX, double AMaxX, double AMinY, double AMaxY)
 {
@@ -256,16 +269,14 @@ std::unique_ptr<TClientDataSet> TPFSFile::GetWellDataset(double AMinX, double AM
     std::vector<TPFSWellRow> rows;
     if (!ReadWellRows(AMinX, AMaxX, AMinY, AMaxY, rows))
         return nullptr;
-    auto ds = std::make_unique<TClientDataSet>();
-    ds->AddFieldDef(QStringLiteral("ID"), TFieldType::ftString);
-    ds->AddFieldDef(QStringLiteral("XCOR"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("YCOR"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("WELLDEPTH1"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("LEVEL"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("FILTERNO"), TFieldType::ftInteger);
-    ds->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
-    ds->CreateDataSet();
+    auto ds = NewTable({{"ID", TFieldType::ftString},
+                        {"XCOR", TFieldType::ftFloat},
+                        {"YCOR", TFieldType::ftFloat},
+                        {"WELLDEPTH1", TFieldType::ftFloat},
+                        {"LEVEL", TFieldType::ftFloat},
+                        {"FILTERNO", TFieldType::ftInteger},
+                        {"TOP", TFieldType::ftFloat},
+                        {"BOTTOM", TFieldType::ftFloat}});
     for (const TPFSWellRow &r : rows) {
         ds->Append();
         ds->SetAsString(0, r.ID);
@@ -287,16 +298,14 @@ std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetLayers(double AMinX, double 
     std::vector<TPFSWellRow> rows;
     if (!ReadLayerRows(AMinX, AMaxX, AMinY, AMaxY, rows))
         return nullptr;
-    auto ds = std::make_unique<TClientDataSet>();
-    ds->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString);
-    ds->AddFieldDef(QStringLiteral("ELEVATION"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("XUTM"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("YUTM"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("SAMPLENO"), TFieldType::ftInteger);
-    ds->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("ROCKSYMBOL"), TFieldType::ftString);
-    ds->CreateDataSet();
+    auto ds = NewTable({{"BOREHOLENO", TFieldType::ftString},
+                        {"ELEVATION", TFieldType::ftFloat},
+                        {"XUTM", TFieldType::ftFloat},
+                        {"YUTM", TFieldType::ftFloat},
+                        {"SAMPLENO", TFieldType::ftInteger},
+                        {"TOP", TFieldType::ftFloat},
+                        {"BOTTOM", TFieldType::ftFloat},
+                        {"ROCKSYMBOL", TFieldType::ftString}});
     for (const TPFSWellRow &r : rows) {
         ds->Append();
         ds->SetAsString(0, r.ID);
@@ -318,12 +327,10 @@ std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetFilters(double AMinX, double
     std::vector<TPFSWellRow> rows;
     if (!ReadFilterRows(AMinX, AMaxX, AMinY, AMaxY, rows))
         return nullptr;
-    auto ds = std::make_unique<TClientDataSet>();
-    ds->AddFieldDef(QStringLiteral("BOREHOLENO"), TFieldType::ftString);
-    ds->AddFieldDef(QStringLiteral("SCREENNO"), TFieldType::ftInteger);
-    ds->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
-    ds->AddFieldDef(QStringLiteral("BOTTOM"), TFieldType::ftFloat);
-    ds->CreateDataSet();
+    auto ds = NewTable({{"BOREHOLENO", TFieldType::ftString},
+                        {"SCREENNO", TFieldType::ftInteger},
+                        {"TOP", TFieldType::ftFloat},
+                        {"BOTTOM", TFieldType::ftFloat}});
     for (const TPFSWellRow &r : rows) {
         ds->Append();
         ds->SetAsString(0, r.ID);

@@ -494,6 +494,8 @@ public:
     void Voxelate(const TqmExtent &AExtent, const TqmVoxParams &AVoxParams, TqmVoxelList &AVoxelsAdded);
     void VoxelateFill(const TqmExtent &AExtent, const TqmVoxParams &AVoxParams, TqmVoxelList &AVoxelsAdded);
     void VoxelateSplit(const TqmExtent &AExtent, const TqmVoxParams &AVoxParams, TqmVoxelList &AVoxelsAdded);
+    // A scratch model in this model's coordinates that reports status through it.
+    void InitScratchModel(TqmVoxels &AModel) const;
     void CutOut(const TqmExtent &AExtent, const TqmVoxParams &AVoxParams, TqmVoxelList &AVoxelsAdded,
                 int &AVoxelsDeleted);
     void JoinNodes(const TqmVoxParams &AJoinParams, TqmVoxelOctreeNode *ARootNode);

@@ -315,16 +315,21 @@ void TqmVoxels::Voxelate(const TqmExtent &AExtent, const TqmVoxParams &P, TqmVox
     }
 }
 
+void TqmVoxels::InitScratchModel(TqmVoxels &AModel) const
+{
+    AModel.FCenterX = FCenterX;
+    AModel.FCenterY = FCenterY;
+    AModel.FCenterZ = FCenterZ;
+    AModel.OnStatusText = OnStatusText;
+}
+
 void TqmVoxels::VoxelateFill(const TqmExtent &E, const TqmVoxParams &P, TqmVoxelList &AVoxelsAdded)
 {
     const double h = P.LodMaxHori(), vz = P.LodMaxVert();
     if (!(h > 0) || !(vz > 0))
         return;
     TqmVoxels tmp;
-    tmp.FCenterX = FCenterX;
-    tmp.FCenterY = FCenterY;
-    tmp.FCenterZ = FCenterZ;
-    tmp.OnStatusText = OnStatusText;
+    InitScratchModel(tmp);
 
     const std::int64_t nx = std::max<std::int64_t>(0, RoundHalfEven(E.Width() / h));
     const std::int64_t ny = std::max<std::int64_t>(0, RoundHalfEven(E.Height() / h));
@@ -419,10 +424,7 @@ void TqmVoxels::VoxelateSplit(const TqmExtent &E, const TqmVoxParams &P, TqmVoxe
     if (!(h > 0) || !(vz > 0))
         return;
     TqmVoxels tmp;
-    tmp.FCenterX = FCenterX;
-    tmp.FCenterY = FCenterY;
-    tmp.FCenterZ = FCenterZ;
-    tmp.OnStatusText = OnStatusText;
+    InitScratchModel(tmp);
     tmp.FVoxelDict.Add(tmp.CreateVoxel(1, E.MidX(), E.MidY(), E.MidZ(), h, h, vz));
     tmp.UpdateTree();
     const TqmExtent rootExtent = tmp.RootExtent();
