@@ -1,27 +1,16 @@
 // Marching cubes over a 256^3 Single grid (distance to the centre, iso value at a
 // sphere): cells per second and peak memory (VmHWM from /proc/self/status).
 #include "qmGrid.h"
+#include "qmUtils.h"
 #include "qmMarchingCubes.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-long StatusKB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 } // namespace
 
@@ -38,8 +27,8 @@ int main(int argc, char **argv)
             for (int i = 0; i < n; ++i)
                 row[i] = static_cast<float>(std::sqrt((i - c) * (i - c) + (j - c) * (j - c) + (k - c) * (k - c)));
         }
-    const long rssGrid = StatusKB("VmRSS:");
-    const long hwmGrid = StatusKB("VmHWM:");
+    const long rssGrid = long(GetProcessMemoryCounters().WorkingSetSize / 1024);
+    const long hwmGrid = long(GetProcessMemoryCounters().PeakWorkingSetSize / 1024);
 
     TMarchingCubes mc;
     mc.SetValue(100.0);
@@ -58,7 +47,7 @@ int main(int argc, char **argv)
     mc.Initialize(&grid);
     mc.Execute();
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const long hwm = StatusKB("VmHWM:");
+    const long hwm = long(GetProcessMemoryCounters().PeakWorkingSetSize / 1024);
 
     const double cells = static_cast<double>(mc.CellsProcessed());
     std::printf("grid %d^3 (%.0f cells), iso-surface of a sphere of radius 100\n", n, cells);

@@ -1,9 +1,9 @@
 // Voxel model: insert 1,000,000 voxels (records, dictionary, octree) and query them.
 // Prints timings and the peak resident memory (VmHWM).
 #include "qmVoxels.h"
+#include "qmUtils.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <chrono>
 #include <cstdio>
@@ -14,17 +14,6 @@ namespace {
 double Seconds(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-long StatusKB(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 } // namespace
@@ -108,6 +97,6 @@ int main(int argc, char **argv)
     std::printf("horizontal plane queries (whole model): %d in %.3f s, %.0f voxels each\n", nPlane, tPlane,
                 double(planeFound) / nPlane);
     std::printf("delete %zu voxels by ID with records and tree rebuild: %.2f s\n", ids.size(), tDelete);
-    std::printf("peak memory (VmHWM): %ld MB\n", StatusKB("VmHWM:") / 1024);
+    std::printf("peak memory (VmHWM): %ld MB\n", long(GetProcessMemoryCounters().PeakWorkingSetSize / 1024) / 1024);
     return 0;
 }
