@@ -8,6 +8,7 @@
 // frees it last (KalvoraGlobal() answers it meanwhile). The toolbox program
 // uses the same class with AppType atToolbox.
 #include "kvColor.h"
+#include "kvToolBase.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,7 +33,6 @@ class TekKalvora;
 class TekKalvoraManager;
 class TekKalvoraViewer;
 class TekKalvoraInterpolation;
-class TekKvToolBase;
 class TekKvPseudoWell;
 class TGLSceneBuffer;
 class TGLCadencer;
@@ -133,8 +133,11 @@ public:
     // The active 3D mouse tool (owned); the tool switch of the viewer sets it.
     TekKvToolBase *ActiveTool() const { return FActiveTool.get(); }
     void SetActiveTool(std::shared_ptr<TekKvToolBase> tool) { FActiveTool = std::move(tool); }
-    // Ordinal of the previous tool type (0 = no tool).
-    KV_GLOBAL_PROP(int, PreviousToolType, 0)
+    // The active tool's type; ttNone when no tool is active.
+    TekKvToolType ActiveToolType() const { return FActiveTool ? FActiveTool->ToolType() : TekKvToolType::ttNone; }
+    TekKvToolType GetActiveToolType() const { return ActiveToolType(); }
+    // The type of the tool that was replaced last.
+    KV_GLOBAL_PROP(TekKvToolType, PreviousToolType, TekKvToolType::ttNone)
 
 public:
     // --- general settings (persisted) ---
