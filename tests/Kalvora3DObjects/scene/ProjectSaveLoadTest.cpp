@@ -421,3 +421,33 @@ TEST_F(ProjectSaveLoad, ProjectPartsAreWrittenAndReadInTheirOrder)
     EXPECT_EQ(loaded, QStringList({QStringLiteral("Sources=1,5") + sep, QStringLiteral("Datasets=1,5") + sep,
                                    QStringLiteral("CameraBookmarks=1,5") + sep}));
 }
+
+TEST_F(ProjectSaveLoad, DuplicateNamesOfOneTypeAreListedAndAskedAbout)
+{
+    TekKvObject *data = findByName(fx.Scene->RootObjects(), QStringLiteral("Data"));
+    auto add = [&](TekKvObject *parent, const QString &name, const QString &cls) {
+        auto *o = new TestObject(parent, name, TekKvObjectType::otObject, cls);
+        parent->AddChild(o);
+        return o;
+    };
+    EXPECT_TRUE(DuplicateObjectNames().isEmpty());
+    add(data, QStringLiteral("Terrain"), QStringLiteral("TekKvSurface"));
+    add(data, QStringLiteral("terrain"), QStringLiteral("TekKvSurface")); // case is ignored
+    add(data, QStringLiteral("Terrain"), QStringLiteral("TekKvXYZPoints")); // another type: no clash
+    add(data, QStringLiteral("Layers"), QStringLiteral("TekKvObject"));      // a second plain group "Layers"
+    EXPECT_EQ(DuplicateObjectNames().join(QLatin1Char('|')).toStdString(),
+              QStringList({QStringLiteral("Multiple 'Group Object (branch node)s' are named 'Layers'"),
+                           QStringLiteral("Multiple 'Surfaces' are named 'Terrain'"),
+                           QStringLiteral("Multiple 'Surfaces' are named 'terrain'")})
+                  .join(QLatin1Char('|'))
+                  .toStdString());
+
+    SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return TModalResult::mrNo;
+    });
+    EXPECT_FALSE(CheckObjectNames());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Multiple objects of the same type have identical names\r")));
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("'terrain'\r\rProceed anyway?")));
+}
