@@ -37,12 +37,6 @@ TekKvMovement::ScreenPlaneIntersector &ToPlaneXY()
     return f;
 }
 
-std::function<void()> &OpenEditorRequest()
-{
-    static std::function<void()> f;
-    return f;
-}
-
 void ShowScreenText(const QString &AText)
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
@@ -630,11 +624,6 @@ void TekKvMovement::SetScreenPlaneIntersectors(ScreenPlaneIntersector AToPlaneXZ
     ToPlaneXY() = std::move(AToPlaneXY);
 }
 
-void TekKvMovement::SetOpenEditorRequest(std::function<void()> ARequest)
-{
-    OpenEditorRequest() = std::move(ARequest);
-}
-
 void TekKvMovement::TakePlaneHits(int X, int Y)
 {
     FHaveHitXZ = FHaveHitXY = false;
@@ -711,8 +700,10 @@ void TekKvMovement::WaypointMouseUp(TGLBaseSceneObject *Sender, TMouseButton But
 
 void TekKvMovement::WaypointMouseDblClick(TGLBaseSceneObject *Sender)
 {
-    if (OpenEditorRequest())
-        OpenEditorRequest()();
+    // The object manager opens the editor of its selected object (later, from the event loop).
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (auto *tree = dynamic_cast<TekKalvoraManagerTree *>(g->KalvoraManager()))
+            tree->PostShowEditor();
 }
 
 void TekKvMovement::WaypointMouseShowInfo(TGLBaseSceneObject *Sender)

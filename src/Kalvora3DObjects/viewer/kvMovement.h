@@ -196,9 +196,6 @@ public:
     // depth Z (ScreenPointToPlaneXY); false when it does not. Set by the 3D viewer.
     using ScreenPlaneIntersector = std::function<bool(int X, int Y, double APlaneValue, osg::Vec3d &AHit)>;
     static void SetScreenPlaneIntersectors(ScreenPlaneIntersector AToPlaneXZ, ScreenPlaneIntersector AToPlaneXY);
-    // Opens the editor of the selected object in the object manager (the
-    // double-click on a waypoint posts it). Set by the program.
-    static void SetOpenEditorRequest(std::function<void()> ARequest);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -4,6 +4,7 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvMessages.h"
 #include "kvMovement.h"
 #include "kvObjectUtils.h"
 #include "dataset/kvCsvDataSet.h"
@@ -47,11 +48,8 @@ TfKvMovementEditor::CameraMover &CameraMoverHook()
     return f;
 }
 
-std::function<void()> &KeepRenderingRequest()
-{
-    static std::function<void()> f;
-    return f;
-}
+// Asks the main form to keep the render clock running.
+constexpr unsigned WM_KV_KEEP_RENDERING = 0x40F;
 
 void ShowError(const QString &AText)
 {
@@ -252,15 +250,9 @@ void TfKvMovementEditor::SetViewerCamera(CameraPositionReader AReader, CameraMov
     CameraMoverHook() = std::move(AMover);
 }
 
-void TfKvMovementEditor::SetKeepRenderingRequest(std::function<void()> ARequest)
-{
-    KeepRenderingRequest() = std::move(ARequest);
-}
-
 void TfKvMovementEditor::KeepRendering()
 {
-    if (KeepRenderingRequest())
-        KeepRenderingRequest()();
+    PostMessageToMainForm(WM_KV_KEEP_RENDERING, 0, 0);
 }
 
 void TfKvMovementEditor::LoadSettings()

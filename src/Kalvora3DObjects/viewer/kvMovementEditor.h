@@ -49,8 +49,6 @@ public:
     using CameraPositionReader = std::function<bool(double &AEasting, double &ANorthing, double &AElevation)>;
     using CameraMover = std::function<bool(double AEasting, double ANorthing, double AElevation)>;
     static void SetViewerCamera(CameraPositionReader AReader, CameraMover AMover);
-    // Keeps the render clock running (the main window's wake-up); set by the program.
-    static void SetKeepRenderingRequest(std::function<void()> ARequest);
 
 public slots:
     // Fills the controls from the object.
