@@ -25,18 +25,6 @@ TekKvMovement::TerrainHeightReader &TerrainReader()
     return reader;
 }
 
-TekKvMovement::ScreenPlaneIntersector &ToPlaneXZ()
-{
-    static TekKvMovement::ScreenPlaneIntersector f;
-    return f;
-}
-
-TekKvMovement::ScreenPlaneIntersector &ToPlaneXY()
-{
-    static TekKvMovement::ScreenPlaneIntersector f;
-    return f;
-}
-
 void ShowScreenText(const QString &AText)
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
@@ -618,22 +606,14 @@ void TekKvMovement::ConnectMouse(TGLBaseSceneObject *AObject)
     (void)AObject;
 }
 
-void TekKvMovement::SetScreenPlaneIntersectors(ScreenPlaneIntersector AToPlaneXZ, ScreenPlaneIntersector AToPlaneXY)
-{
-    ToPlaneXZ() = std::move(AToPlaneXZ);
-    ToPlaneXY() = std::move(AToPlaneXY);
-}
-
 void TekKvMovement::TakePlaneHits(int X, int Y)
 {
     FHaveHitXZ = FHaveHitXY = false;
     if (!FDragSphere)
         return;
     const osg::Vec3d p = FDragSphere->AbsolutePosition();
-    if (ToPlaneXZ())
-        FHaveHitXZ = ToPlaneXZ()(X, Y, p.y(), FHitXZ);
-    if (ToPlaneXY())
-        FHaveHitXY = ToPlaneXY()(X, Y, p.z(), FHitXY);
+    FHaveHitXZ = ScreenPointToPlaneXZ(X, Y, p.y(), FHitXZ);
+    FHaveHitXY = ScreenPointToPlaneXY(X, Y, p.z(), FHitXY);
 }
 
 void TekKvMovement::WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton Button, TShiftState Shift, int X,
@@ -648,7 +628,7 @@ void TekKvMovement::WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton B
         FDragSphere = Sender;
         FreeNotification(FDragSphere);
     }
-    FLastAlt = Shift.testFlag(Qt::AltModifier);
+    FLastAlt = Shift.contains(TShiftStateItem::ssAlt);
     TakePlaneHits(X, Y);
 }
 
@@ -657,8 +637,8 @@ void TekKvMovement::WaypointMouseMove(TGLBaseSceneObject *Sender, TShiftState Sh
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (!g || g->ActiveToolType() != TekKvToolType::ttDefault || !FDragSphere)
         return;
-    const bool alt = Shift.testFlag(Qt::AltModifier);
-    const bool all = Shift.testFlag(Qt::ControlModifier);
+    const bool alt = Shift.contains(TShiftStateItem::ssAlt);
+    const bool all = Shift.contains(TShiftStateItem::ssCtrl);
     if (alt != FLastAlt)
         TakePlaneHits(X, Y);
     auto moveBy = [&](const osg::Vec3d &d) {
@@ -672,14 +652,14 @@ void TekKvMovement::WaypointMouseMove(TGLBaseSceneObject *Sender, TShiftState Sh
     const osg::Vec3d p = FDragSphere->AbsolutePosition();
     osg::Vec3d hit;
     if (alt) {
-        if (ToPlaneXY() && ToPlaneXY()(X, Y, p.z(), hit)) {
+        if (ScreenPointToPlaneXY(X, Y, p.z(), hit)) {
             if (FHaveHitXY)
                 moveBy(osg::Vec3d(0, hit.y() - FHitXY.y(), 0));
             FHitXY = hit;
             FHaveHitXY = true;
         }
     } else {
-        if (ToPlaneXZ() && ToPlaneXZ()(X, Y, p.y(), hit)) {
+        if (ScreenPointToPlaneXZ(X, Y, p.y(), hit)) {
             if (FHaveHitXZ)
                 moveBy(osg::Vec3d(hit.x() - FHitXZ.x(), 0, hit.z() - FHitXZ.z()));
             FHitXZ = hit;

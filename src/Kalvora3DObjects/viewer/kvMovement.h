@@ -191,11 +191,6 @@ public:
     void WaypointMouseDblClick(TGLBaseSceneObject *Sender);
     void WaypointMouseShowInfo(TGLBaseSceneObject *Sender);
 
-    // Where the pointer at a screen position meets the horizontal scene plane
-    // at scene height Y (ScreenPointToPlaneXZ) or the vertical one at scene
-    // depth Z (ScreenPointToPlaneXY); false when it does not. Set by the 3D viewer.
-    using ScreenPlaneIntersector = std::function<bool(int X, int Y, double APlaneValue, osg::Vec3d &AHit)>;
-    static void SetScreenPlaneIntersectors(ScreenPlaneIntersector AToPlaneXZ, ScreenPlaneIntersector AToPlaneXY);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
