@@ -67,10 +67,10 @@ void FillSplineLine(TGLLines *ALine, const std::vector<osg::Vec3d> &APoints)
 // TekWaypoint
 
 TekWaypoint::TekWaypoint(TComponent *AOwner)
-    : TekWaypointMarker(AOwner)
+    : TekGLSphere(AOwner)
 {
-    FGLDodecahedron = new TekWaypointMarker(this);
-    FGLDodecahedron->SetColor(Qt::blue);
+    FGLDodecahedron = new TekGLDodecahedron(this);
+    FGLDodecahedron->Material().FrontProperties().SetDiffuse(clBlue);
     AddChild(FGLDodecahedron);
 }
 
@@ -120,8 +120,8 @@ TekKvMovement::TekKvMovement(TComponent *AOwner)
     FGLLines->SetNodesAspect(TGLLineNodesAspect::lnaAxes);
     FGLLines->SetLineWidth(2);
     AddChild(FGLLines);
-    FGLMarker = new TekWaypointMarker(this);
-    FGLMarker->SetColor(QColor(0, 255, 255)); // aqua
+    FGLMarker = new TekGLSphere(this);
+    FGLMarker->Material().FrontProperties().SetDiffuse(clAqua);
     FGLMarker->SetVisible(false);
     FGLMarker->SetRadius(30);
     AddChild(FGLMarker);
@@ -600,10 +600,27 @@ bool TekKvMovement::AlignCamera(TGLBaseSceneObject *AObject)
 
 // ---- mouse ----
 
+namespace {
+template <typename T> void BindMouse(T *AObject, TekKvMovement *AMovement)
+{
+    AObject->OnMouseDown = [AMovement](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                       int Y) { AMovement->WaypointMouseDown(Sender, Button, Shift, X, Y); };
+    AObject->OnMouseMove = [AMovement](TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y) {
+        AMovement->WaypointMouseMove(Sender, Shift, X, Y);
+    };
+    AObject->OnMouseUp = [AMovement](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                     int Y) { AMovement->WaypointMouseUp(Sender, Button, Shift, X, Y); };
+    AObject->OnMouseDblClick = [AMovement](TGLBaseSceneObject *Sender) { AMovement->WaypointMouseDblClick(Sender); };
+    AObject->OnMouseShowInfo = [AMovement](TGLBaseSceneObject *Sender) { AMovement->WaypointMouseShowInfo(Sender); };
+}
+} // namespace
+
 void TekKvMovement::ConnectMouse(TGLBaseSceneObject *AObject)
 {
-    // The sphere wrappers' mouse events are bound here once they exist.
-    (void)AObject;
+    if (auto *sphere = dynamic_cast<TekGLSphere *>(AObject))
+        BindMouse(sphere, this);
+    else if (auto *dodecahedron = dynamic_cast<TekGLDodecahedron *>(AObject))
+        BindMouse(dodecahedron, this);
 }
 
 void TekKvMovement::TakePlaneHits(int X, int Y)

@@ -91,6 +91,7 @@ TEST_F(MovementRig, NewPathDefaultsAndSettings)
     EXPECT_EQ(Path->HandleRadius(), 20);
     EXPECT_EQ(Path->MarkerRadius(), 30);
     EXPECT_FALSE(Path->GLMarker()->Visible());
+    EXPECT_EQ(Path->GLMarker()->Material().FrontProperties().Diffuse(), osg::Vec4(0, 1, 1, 1)); // aqua
     EXPECT_EQ(Path->GLLines()->LineWidth(), 2);
     EXPECT_TRUE(Path->AlignDirection());
     EXPECT_EQ(Path->SpeedFactor(), 1);
@@ -98,6 +99,7 @@ TEST_F(MovementRig, NewPathDefaultsAndSettings)
     TekWaypoint *wp = Add(571000, 6209000, 10);
     EXPECT_EQ(wp->Speed(), 500);
     EXPECT_EQ(wp->Movement(), Path);
+    EXPECT_EQ(wp->GLDodecahedron()->Material().FrontProperties().Diffuse(), osg::Vec4(0, 0, 1, 1));
     Path->SetHandleVisible(true);
     Path->UpdateSettings();
     EXPECT_EQ(wp->Radius(), 20);
@@ -421,8 +423,11 @@ TEST_F(MovementRig, DraggingWaypointsMovesThemOnTheScenePlanes)
     });
     Global->SetActiveTool(std::make_shared<DefaultTool>());
 
-    Path->WaypointMouseDown(b, Qt::LeftButton, TShiftState{}, 10, 10);
-    Path->WaypointMouseMove(b, TShiftState{}, 15, 30); // 5 east, 20 south
+    // The viewer talks to the picked sphere; the sphere passes it on to its movement.
+    IekKvMouseObjectEvents *picked = b;
+    EXPECT_TRUE(picked->MouseMovable());
+    picked->MouseDown(Qt::LeftButton, TShiftState{}, 10, 10);
+    picked->MouseMove(TShiftState{}, 15, 30); // 5 east, 20 south
     EXPECT_NEAR(b->Position().x(), 105, 1e-9);
     EXPECT_NEAR(b->Position().z(), 20, 1e-9);
     EXPECT_NEAR(a->Position().x(), 0, 1e-9);
@@ -438,8 +443,8 @@ TEST_F(MovementRig, DraggingWaypointsMovesThemOnTheScenePlanes)
     EXPECT_EQ(Path->GLLines()->NodeAt(0), a->Position());
 
     // Pressing something that is no sphere drags nothing; another tool drags nothing.
-    Path->WaypointMouseDown(b->GLDodecahedron(), Qt::LeftButton, TShiftState{}, 0, 0);
-    Path->WaypointMouseMove(b->GLDodecahedron(), TShiftState{}, 50, 50);
+    b->GLDodecahedron()->MouseDown(Qt::LeftButton, TShiftState{}, 0, 0);
+    b->GLDodecahedron()->MouseMove(TShiftState{}, 50, 50);
     EXPECT_NEAR(b->Position().x(), 115, 1e-9);
     Global->SetActiveTool(nullptr);
     Path->WaypointMouseDown(b, Qt::LeftButton, TShiftState{}, 0, 0);
