@@ -297,12 +297,12 @@ void TekKvCamera::MoveToBookmark(const TekKvCameraBookmark *Bookmark)
 
 void TekKvCamera::NotifyMoveXY()
 {
-    TekKvCameraServices::PostMessageToAllForms(KvMsg::CameraMoved, Uid(), 0);
+    PostMessageToAllForms(KvMsg::CameraMoved, quintptr(static_cast<TekKvObject *>(this)), 0);
 }
 
 void TekKvCamera::NotifyRotate()
 {
-    TekKvCameraServices::PostMessageToAllForms(KvMsg::CameraMoved, Uid(), 0);
+    PostMessageToAllForms(KvMsg::CameraMoved, quintptr(static_cast<TekKvObject *>(this)), 0);
 }
 
 void TekKvCamera::NotifyMoveZ()
@@ -464,4 +464,5 @@ void RegisterCameraKvObjectClasses()
     RegisterKvObjectClass(QStringLiteral("TekKvCamera"), [](TComponent *AOwner) -> TekKvObject * {
         return new TekKvCamera(AOwner);
     });
+    RegisterCameraBookmarksProjectSection();
 }

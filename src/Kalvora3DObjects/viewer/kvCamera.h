@@ -24,7 +24,7 @@ class TekCameraViewerLink;
 class TekVisibleCamera;
 class TekKvCameraBookmark;
 
-class TekKvCamera : public TekKvObject
+class TekKvCamera : public TekKvObject, public IekKvCamera
 {
 public:
     explicit TekKvCamera(TComponent *AOwner = nullptr);
@@ -48,6 +48,7 @@ public:
     // ---- colour (body and object-manager box) ----
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
+    void SetCameraColor(std::int32_t Value) override { SetColor(Value); }
 
     // ---- lens memory (-1 = none) and near-plane shortcuts ----
     double PerspNearPlaneBias() const { return FPerspNearPlaneBias; }
@@ -66,10 +67,10 @@ public:
     double VerticalAngle() const;
     // Rewrites A.x and A.z for the heading (A.y stays, so the arm is of unit
     // length again only after the tilt is set); the bound viewer fires FireRotate.
-    void SetCompasAngle(double Value);
+    void SetCompasAngle(double Value) override;
     // Folds the tilt into +-90 (exactly +-90 becomes +-89.98) and rewrites A
     // for the current heading; no notification.
-    void SetVerticalAngle(double Value);
+    void SetVerticalAngle(double Value) override;
 
     // ---- binding ----
     // The viewer link has a viewer.
@@ -145,5 +146,6 @@ private:
     TekVisibleCamera *FVisibleCamera = nullptr; // child, freed with the object
 };
 
-// Registers the camera's scene-object class.
+// Registers the camera's scene-object class and the camera bookmarks' part
+// of the project document.
 void RegisterCameraKvObjectClasses();

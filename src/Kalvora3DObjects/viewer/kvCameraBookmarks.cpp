@@ -1,6 +1,7 @@
 #include "kvCameraBookmarks.h"
 
 #include "kvCamera.h"
+#include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraViewer.h"
 
@@ -162,6 +163,16 @@ TekKvCameraBookmarks *KvCameraBookmarks()
 {
     static TekKvCameraBookmarks bookmarks;
     return &bookmarks;
+}
+
+void RegisterCameraBookmarksProjectSection()
+{
+    TekProjectSectionHandler handler;
+    handler.Save = [](QDomDocument &doc, QDomElement &root, QStringList &) { KvCameraBookmarks()->SaveXML(doc, root); };
+    handler.Load = [](QDomDocument &doc, const QDomElement &root, QChar decimalSep) {
+        KvCameraBookmarks()->LoadXML(doc, root, decimalSep);
+    };
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psCameraBookmarks, std::move(handler));
 }
 
 // ---------------------------------------------------------------------------

@@ -71,6 +71,8 @@ private:
 
 // The program's bookmark list (made on first use, freed at program end).
 TekKvCameraBookmarks *KvCameraBookmarks();
+// Lets the project filer write and read the program's list ("CameraBookmarks").
+void RegisterCameraBookmarksProjectSection();
 
 class TfKvCameraBookmarksEditor : public QDialog
 {

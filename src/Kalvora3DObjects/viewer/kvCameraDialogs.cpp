@@ -524,7 +524,7 @@ void TfKvCameraEditor::CloseClick()
 void TfKvCameraEditor::ActivateCameraClick()
 {
     if (FKvCamera)
-        TekKvCameraServices::PostMessageToMainForm(KvMsg::ActivateCamera, FKvCamera->Uid());
+        PostMessageToMainForm(KvMsg::ActivateCamera, quintptr(static_cast<TekKvObject *>(FKvCamera)), 0);
     bActivateCamera->setEnabled(false);
 }
 
@@ -647,7 +647,7 @@ void TfKvCameraGotoEditor::Fly()
 {
     if (!FKvCamera)
         return;
-    TekKvCameraServices::SendMessageToMainForm(KvMsg::WakeRenderer, QUuid());
+    PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
     FKvCamera->GoToTarget(seX->value(), seY->value(), seZ->value());
 }
 

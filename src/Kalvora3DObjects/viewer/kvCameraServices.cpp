@@ -4,17 +4,8 @@
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QWidget>
 
 namespace {
-QPointer<QObject> &MainFormRef()
-{
-    static QPointer<QObject> form;
-    return form;
-}
-
 TekKvCameraServices::ElevationMovedHandler &ElevationHandler()
 {
     static TekKvCameraServices::ElevationMovedHandler handler;
@@ -27,49 +18,6 @@ TekKvCameraServices::SurfaceServices &SurfaceServicesRef()
     return services;
 }
 } // namespace
-
-TekKvMessageEvent::TekKvMessageEvent(int AMsg, const QUuid &AObjectUid, qintptr ALParam)
-    : QEvent(EventType()), FMsg(AMsg), FObjectUid(AObjectUid), FLParam(ALParam)
-{
-}
-
-QEvent::Type TekKvMessageEvent::EventType()
-{
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-void TekKvCameraServices::PostMessageToAllForms(int AMsg, const QUuid &AObjectUid, qintptr ALParam)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QCoreApplication::postEvent(w, new TekKvMessageEvent(AMsg, AObjectUid, ALParam));
-}
-
-void TekKvCameraServices::SetMainForm(QObject *AMainForm)
-{
-    MainFormRef() = AMainForm;
-}
-
-QObject *TekKvCameraServices::MainForm()
-{
-    return MainFormRef().data();
-}
-
-void TekKvCameraServices::PostMessageToMainForm(int AMsg, const QUuid &AObjectUid, qintptr ALParam)
-{
-    if (QObject *form = MainForm())
-        QCoreApplication::postEvent(form, new TekKvMessageEvent(AMsg, AObjectUid, ALParam));
-}
-
-void TekKvCameraServices::SendMessageToMainForm(int AMsg, const QUuid &AObjectUid, qintptr ALParam)
-{
-    if (QObject *form = MainForm()) {
-        TekKvMessageEvent event(AMsg, AObjectUid, ALParam);
-        QCoreApplication::sendEvent(form, &event);
-    }
-}
 
 void TekKvCameraServices::SetElevationMovedHandler(ElevationMovedHandler AHandler)
 {

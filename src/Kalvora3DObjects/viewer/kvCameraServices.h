@@ -1,62 +1,30 @@
 #pragma once
-// What cameras and their dialogs ask of the rest of the program: the window
-// messages they post, the edit-session manager's working elevation and the
-// surfaces (elevation at a point, grid extent, height data to rebuild).
+// What cameras and their dialogs ask of the rest of the program that has no
+// home of its own yet: the edit-session manager's working elevation and the
+// surfaces (elevation at a point, grid extent, height data to rebuild). Those
+// parts register their services when they exist; until then the calls do
+// nothing (or answer "none").
 //
-// Messages become queued events (TekKvMessageEvent) that carry the UID of the
-// object concerned, never a pointer. The main window registers itself as the
-// receiver of the messages meant for it; the surfaces and the edit-session
-// manager register their services when they exist. Without a receiver or a
-// service the calls do nothing (or answer "none").
+// The window messages cameras post (kvMessages.h) are numbered in KvMsg.
+#include "kvMessages.h"
 #include "qmTypes.h"
-
-#include <QEvent>
-#include <QPointer>
-#include <QUuid>
 
 #include <functional>
 
-class QObject;
 class TekKvObject;
 
-// Message numbers (WM_USER + n) of the main window's message table.
+// Message numbers of the main window's message table that cameras post; the
+// first parameter is the camera object (full pointer width) or 0.
 namespace KvMsg {
-constexpr int ShowSelectedEditor = 0x406; // to the object manager: open the selected object's editor
-constexpr int CameraMoved = 0x40B;        // to all forms: a camera moved or turned
-constexpr int ActivateCamera = 0x40E;     // to the main window: bind the camera to a viewer window
-constexpr int WakeRenderer = 0x40F;       // to the main window: keep the render clock running
+constexpr unsigned ShowSelectedEditor = KV_WM_USER + 6; // object manager: open the selected object's editor
+constexpr unsigned CameraMoved = KV_WM_USER + 11;       // all forms: a camera moved or turned
+constexpr unsigned ActivateCamera = KV_WM_USER + 14;    // main form: bind the camera to a viewer window
+constexpr unsigned WakeRenderer = KV_WM_USER + 15;      // main form: keep the render clock running
 } // namespace KvMsg
-
-class TekKvMessageEvent : public QEvent
-{
-public:
-    TekKvMessageEvent(int AMsg, const QUuid &AObjectUid, qintptr ALParam = 0);
-    static QEvent::Type EventType();
-
-    int Msg() const { return FMsg; }
-    // UID of the scene object the message concerns; null for none.
-    QUuid ObjectUid() const { return FObjectUid; }
-    qintptr LParam() const { return FLParam; }
-
-private:
-    int FMsg;
-    QUuid FObjectUid;
-    qintptr FLParam;
-};
 
 class TekKvCameraServices
 {
 public:
-    // ---- messages ----
-    // Posts the message to every top-level window of the application.
-    static void PostMessageToAllForms(int AMsg, const QUuid &AObjectUid, qintptr ALParam = 0);
-    // The main window (nil when none).
-    static void SetMainForm(QObject *AMainForm);
-    static QObject *MainForm();
-    // Posts to the main window (queued), or sends it and returns after it was handled.
-    static void PostMessageToMainForm(int AMsg, const QUuid &AObjectUid, qintptr ALParam = 0);
-    static void SendMessageToMainForm(int AMsg, const QUuid &AObjectUid, qintptr ALParam = 0);
-
     // ---- edit sessions ----
     // The edit-session manager's ElevationMoved (no sender).
     using ElevationMovedHandler = std::function<void(double AElevation)>;

@@ -237,28 +237,19 @@ TEST_F(CameraDialogsTest, SizeOfTheViewThroughItsWindow)
 
 TEST_F(CameraDialogsTest, ActivateCameraAsksTheMainWindow)
 {
-    struct Sink : QObject
-    {
-        std::vector<std::pair<int, QUuid>> Got;
-        bool event(QEvent *e) override
-        {
-            if (e->type() != TekKvMessageEvent::EventType())
-                return QObject::event(e);
-            auto *m = static_cast<TekKvMessageEvent *>(e);
-            Got.emplace_back(m->Msg(), m->ObjectUid());
-            return true;
-        }
-    } main;
-    TekKvCameraServices::SetMainForm(&main);
+    QObject main;
+    std::vector<std::pair<unsigned, quintptr>> got;
+    RegisterMessageWindow(&main, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
     TekKvCamera c;
     TfKvCameraEditor e;
     e.SetKvCamera(&c);
     e.bActivateCamera->click();
     EXPECT_FALSE(e.bActivateCamera->isEnabled());
     QCoreApplication::processEvents();
-    ASSERT_EQ(main.Got.size(), 1u);
-    EXPECT_EQ(main.Got[0].first, KvMsg::ActivateCamera);
-    EXPECT_EQ(main.Got[0].second, c.Uid());
+    UnregisterMessageWindow(&main);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, KvMsg::ActivateCamera);
+    EXPECT_EQ(got[0].second, quintptr(static_cast<TekKvObject *>(&c)));
 }
 
 TEST_F(CameraDialogsTest, LensButtonsSwitchAndRefill)

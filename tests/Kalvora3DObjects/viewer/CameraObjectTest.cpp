@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QWidget>
 
 #include <cmath>
 
@@ -239,22 +238,17 @@ TEST_F(CameraObjectTest, MoveToBookmark)
     EXPECT_NEAR(c.VerticalAngle(), -30, 1e-9);
 }
 
-// Collects the window messages a top-level window receives.
-class MessageSink : public QWidget
+// Collects the window messages a registered window receives.
+struct MessageSink
 {
-public:
-    std::vector<std::pair<int, QUuid>> Received;
-
-protected:
-    bool event(QEvent *e) override
+    QObject Window;
+    std::vector<std::pair<unsigned, quintptr>> Received;
+    explicit MessageSink(bool AMainForm = false)
     {
-        if (e->type() == TekKvMessageEvent::EventType()) {
-            auto *m = static_cast<TekKvMessageEvent *>(e);
-            Received.emplace_back(m->Msg(), m->ObjectUid());
-            return true;
-        }
-        return QWidget::event(e);
+        RegisterMessageWindow(
+            &Window, [this](unsigned m, quintptr w, qintptr) { Received.emplace_back(m, w); }, AMainForm);
     }
+    ~MessageSink() { UnregisterMessageWindow(&Window); }
 };
 
 TEST_F(CameraObjectTest, MovesAndTurnsArePostedToEveryWindowWithTheCameraId)
@@ -272,7 +266,7 @@ TEST_F(CameraObjectTest, MovesAndTurnsArePostedToEveryWindowWithTheCameraId)
     QCoreApplication::processEvents();
     ASSERT_FALSE(sink.Received.empty());
     EXPECT_EQ(sink.Received.front().first, KvMsg::CameraMoved);
-    EXPECT_EQ(sink.Received.front().second, c.Uid());
+    EXPECT_EQ(sink.Received.front().second, quintptr(static_cast<TekKvObject *>(&c)));
 
     // A turn while a mouse button is held in the view is not posted.
     sink.Received.clear();

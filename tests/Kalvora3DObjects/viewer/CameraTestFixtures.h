@@ -38,7 +38,6 @@ protected:
     {
         TekKvCameraServices::SetSurfaceServices({});
         TekKvCameraServices::SetElevationMovedHandler({});
-        TekKvCameraServices::SetMainForm(nullptr);
         ResetProjectSettings();
         FGlobal.reset();
     }
