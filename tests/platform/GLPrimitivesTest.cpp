@@ -198,6 +198,20 @@ TEST(GLPrimitivesGeometry, VertexBoundsMatchTheSizes)
         osg::Geometry *g = obj->Geometry();
         ASSERT_GT(TriangleCount(g), 0) << c.name;
         ExpectBox(VertexBounds(g), c.min, c.max, c.name);
+        // Every triangle turns its front to the side its normals point to.
+        const auto *v = static_cast<const osg::Vec3Array *>(g->getVertexArray());
+        const auto *n = static_cast<const osg::Vec3Array *>(g->getNormalArray());
+        const auto *idx = static_cast<const osg::DrawElementsUInt *>(g->getPrimitiveSet(0));
+        int wrong = 0;
+        for (size_t t = 0; t + 2 < idx->size(); t += 3) {
+            const unsigned a = (*idx)[t], b = (*idx)[t + 1], cc = (*idx)[t + 2];
+            const osg::Vec3 face = ((*v)[b] - (*v)[a]) ^ ((*v)[cc] - (*v)[a]);
+            if (face.length() < 1e-9f)
+                continue; // collapsed at a pole or centre
+            if (face * ((*n)[a] + (*n)[b] + (*n)[cc]) <= 0)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 
