@@ -5,6 +5,7 @@
 #include "kvGLWrappers.h"
 #include "kvKalvoraViewer.h"
 #include "kvVisibleCamera.h"
+#include "qmUtils.h"
 #include "scene/kvGLCamera.h"
 
 using namespace cameratest;
