@@ -6,6 +6,7 @@
 #include "kvCameraViewerLink.h"
 #include "kvClassRegistry.h"
 #include "kvKalvoraViewer.h"
+#include "kvMovement.h"
 #include "kvVisibleCamera.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLCamera.h"
@@ -153,6 +154,63 @@ TEST_F(CameraObjectTest, GoToTargetStaysInsideTheFlyExtent)
     EXPECT_NEAR(c.Easting(), 502000, 1e-6);
     EXPECT_NEAR(c.Northing(), 6201500, 1e-6);
     EXPECT_NEAR(c.Elevation(), 300, 1e-6);
+}
+
+TEST_F(CameraObjectTest, FlyToANearTargetOnlyTurns)
+{
+    TekKvCamera c;
+    c.SetEasting(501000);
+    c.SetNorthing(6201000);
+    c.SetElevation(100);
+    c.SetCompasAngle(0);
+    c.SetVerticalAngle(0);
+    c.FlyToTarget(501150, 6201000, 100, 100, true, 2, true); // 150 away, stop 100
+    EXPECT_FALSE(c.MovementActive());
+    EXPECT_EQ(c.KvMovement()->WaypointCount(), 0);
+    EXPECT_NEAR(c.CompasAngle(), 90, 1e-6);
+    EXPECT_NEAR(c.Easting(), 501000, 1e-6);
+}
+
+TEST_F(CameraObjectTest, FlyToBuildsTheCamerasPath)
+{
+    ProjectSettings()->SetVerticalScale(2);
+    TekKvCamera c;
+    c.SetEasting(501000);
+    c.SetNorthing(6201000);
+    c.SetElevation(100);
+    EXPECT_EQ(c.KvMovement()->DisplayName(), QStringLiteral("CameraGoTo"));
+    EXPECT_EQ(c.KvMovement()->Parent(), nullptr);
+
+    // Straight: start and stop point, the stop point 100 short on the line.
+    c.FlyToTarget(502000, 6201000, 100, 100, false, 2, false);
+    TekKvMovement *m = c.KvMovement();
+    ASSERT_EQ(m->WaypointCount(), 2);
+    EXPECT_TRUE(c.MovementActive());
+    EXPECT_EQ(m->ObjectToMove(), &c);
+    EXPECT_FALSE(m->AlignDirection());
+    EXPECT_NEAR(m->Waypoint(0)->Easting(), 501000, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Easting(), 501900, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Northing(), 6201000, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Elevation(), 100, 1e-6);
+    EXPECT_NEAR(m->Waypoint(0)->Speed(), 500, 1e-9); // 1000 units in 2 s
+
+    // A second flight while one runs does nothing.
+    c.FlyToTarget(501000, 6202000, 100, 100, true, 2, false);
+    EXPECT_EQ(m->WaypointCount(), 2);
+    m->Stop();
+    EXPECT_FALSE(c.MovementActive());
+
+    // With the arc: start, apex above the middle, stop point on the line from the apex.
+    c.SetEasting(501000);
+    c.FlyToTarget(503000, 6201000, 100, 100, true, 4, true);
+    ASSERT_EQ(m->WaypointCount(), 3);
+    EXPECT_TRUE(m->AlignDirection());
+    EXPECT_NEAR(m->Waypoint(1)->Easting(), 502000, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Elevation(), 100 + 2000.0 / (2 * 10), 1e-6);
+    const double ve = 1000, vz = -100, len = std::sqrt(ve * ve + vz * vz);
+    EXPECT_NEAR(m->Waypoint(2)->Easting(), 503000 - ve * 100 / len, 1e-6);
+    EXPECT_NEAR(m->Waypoint(2)->Elevation(), 100 - vz * 100 / len, 1e-6);
+    m->Stop();
 }
 
 TEST_F(CameraObjectTest, OrthogonalAndPerspectiveLensMemory)
