@@ -24,6 +24,13 @@ class CameraObjectTest : public CameraTest
 {
 };
 
+class SurfaceObject : public TekKvObject
+{
+public:
+    SurfaceObject() { FObjectType = TekKvObjectType::otSurface; }
+    QWidget *CreateEditor() override { return nullptr; }
+};
+
 double ArmLength(const TekKvCamera &c)
 {
     return c.GLCamera()->Position().length();
@@ -254,14 +261,18 @@ TEST_F(CameraObjectTest, StatusTextWithAndWithoutSurface)
               QStringLiteral("X: 501234  Y: 6201679  Z: 210  Height: 0  Dir: 90  Tilt: -20"));
 
     TekKvCamera notASurface;
+    SurfaceObject surface;
     TekKvCameraServices::SurfaceServices services;
-    services.ElevationAt = [](TekKvObject *, double, double, double &z) {
+    services.ElevationAt = [](TekKvObject *, double e, double n, double &z) {
         z = 60.1;
-        return true;
+        return e > 501000 && n > 6201000;
     };
     TekKvCameraServices::SetSurfaceServices(services);
-    // Only surface objects answer an elevation.
-    EXPECT_TRUE(c.GetStatusText(&notASurface).contains(QStringLiteral("Height: 0  ")));
+    EXPECT_TRUE(c.GetStatusText(&surface).contains(QStringLiteral("  Height: 150  ")));
+    // Only surface objects answer an elevation, and only where they have one.
+    EXPECT_TRUE(c.GetStatusText(&notASurface).contains(QStringLiteral("  Height: 0  ")));
+    c.SetEasting(500500);
+    EXPECT_TRUE(c.GetStatusText(&surface).contains(QStringLiteral("  Height: 0  ")));
 }
 
 TEST_F(CameraObjectTest, SceneExtentChangeShiftsByTheChangeOfTheHalfSizes)
