@@ -8,9 +8,9 @@
 #include "kvObjectCreator.h"
 #include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
+#include "kvStartupLoad.h"
 #include "kvToolBase.h"
 #include "kvWaitCursor.h"
-#include "profiles/kvFence.h"
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
 
@@ -305,8 +305,9 @@ void TekKalvoraManager::PostLoadProject()
         RefreshData();
     const QString startup = filer->StartupFileName();
     const bool hasStartup = !startup.isEmpty() && QFileInfo::exists(startup);
+    TekStartupDocument startupDocument;
     if (hasStartup)
-        ReadStartupDocument(startup); // a damaged document stops here
+        startupDocument = ReadStartupDocument(startup); // a damaged document stops here
     TekKalvora *scene = Scene();
     if (scene) {
         std::vector<TekKvObject *> list;
@@ -322,12 +323,13 @@ void TekKalvoraManager::PostLoadProject()
     }
     if (g)
         g->ResetProgressBar();
+    if (hasStartup)
+        StartupFileAfterLoad(startupDocument);
     RefreshTree();
     if (g)
         g->RefreshCurrentViewer();
     // Fences blank again as they did when the project was saved.
-    for (TekKvFence *f : GetKvObjectsOf<TekKvFence>())
-        f->SetBlankingActive(f->BlankingActiveLoad);
+    ApplyLoadedBlanking();
     Repaint();
 }
 
