@@ -30,6 +30,9 @@ constexpr int KvMsgRefreshTree = 0x401;     // RefreshTree
 constexpr int KvMsgLoadChildFiles = 0x404;  // LoadChildFiles
 constexpr int KvMsgShowEditor = 0x406;      // ShowEditor
 constexpr int KvMsgPostLoadProject = 0x408; // PostLoadProject
+// Posted by the manager to the main form with the object (WParam) whose
+// paused edit session a double click resumes.
+constexpr int KvMsgStartEditSession = 0x415;
 
 using TekKvObjectTypeSet = kv::EnumSet<TekKvObjectType>;
 

@@ -4,6 +4,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraSettings.h"
+#include "kvMessages.h"
 #include "kvObject.h"
 #include "profiles/kvFence.h"
 #include "qmUtils.h"
@@ -631,12 +632,14 @@ TekKalvoraManagerTree::TekKalvoraManagerTree(QWidget *AParent)
     FWatch = std::make_unique<TObjectWatch>(this);
     FMenus = new TekKalvoraManagerMenus(this);
     FVerticalScaleListener = TekKalvoraSettings::AddVerticalScaleListener([this](double) { UpdateVerticalScale(); });
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr, qintptr) { WindowMessage(AMsg); });
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetKalvoraManager(this);
 }
 
 TekKalvoraManagerTree::~TekKalvoraManagerTree()
 {
+    UnregisterMessageWindow(this);
     if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->KalvoraManager() == this)
         g->SetKalvoraManager(nullptr);
     TekKalvoraSettings::RemoveVerticalScaleListener(FVerticalScaleListener);
@@ -968,21 +971,18 @@ void TekKalvoraManagerTree::ClearObjectSelection()
     SelectNode(nullptr);
 }
 
-void TekKalvoraManagerTree::PostMessage(int AMsg)
+void TekKalvoraManagerTree::PostMessage(int AMsg) { PostMessageToWindow(this, unsigned(AMsg), 0, 0); }
+
+void TekKalvoraManagerTree::WindowMessage(unsigned AMsg)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, AMsg] {
-            try {
-                HandleMessage(AMsg);
-            } catch (const std::exception &e) {
-                // Nothing above the event loop could report it.
-                const QString text = QString::fromStdString(e.what());
-                WriteLogLine(text);
-                MessageDlgOwnerCentered(this, text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-            }
-        },
-        Qt::QueuedConnection);
+    try {
+        HandleMessage(int(AMsg));
+    } catch (const std::exception &e) {
+        // Nothing above the event loop could report it.
+        const QString text = QString::fromStdString(e.what());
+        WriteLogLine(text);
+        MessageDlgOwnerCentered(this, text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
 }
 
 bool TekKalvoraManagerTree::OnStatePicture(const QModelIndex &AIndex, const QPoint &APos) const
@@ -1109,8 +1109,10 @@ void TekKalvoraManagerTree::DblClickTimerFired()
     FDblClickTimer.stop();
     TekKvObject *o = FDblClickObject;
     if (o) {
-        if (o->EditingPaused())
+        if (o->EditingPaused()) {
             emit StartEditSession(o);
+            PostMessageToMainForm(KvMsgStartEditSession, quintptr(o), 0);
+        }
         else
             o->ShowEditor();
         ClearObjectSelection();

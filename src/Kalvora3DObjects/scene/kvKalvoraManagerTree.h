@@ -222,6 +222,8 @@ protected:
 
 private:
     void DblClickTimerFired();
+    // A message posted to the manager's window.
+    void WindowMessage(unsigned AMsg);
     void ClassifyObject(TekKvObject *AKvObject);
     void BuildChildren(TekKvNode *ANode);
     void ApplyExpansion(TekKvNode *ANode);

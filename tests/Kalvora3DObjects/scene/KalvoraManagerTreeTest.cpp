@@ -5,11 +5,13 @@
 #include "kvKalvoraManagerTree.h"
 
 #include "kvKalvoraManagerMenus.h"
+#include "kvMessages.h"
 #include "qmUtils.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -555,4 +557,27 @@ TEST_F(KalvoraManagerTreeTest, ObjectLeavingTheSceneKeepsNoNodeOfAnEarlierBuild)
     tree->viewport()->repaint(); // painting the orphan node touches no object
     tree->RefreshTree();
     EXPECT_EQ(ChildTexts(node(group)), QStringList());
+}
+
+TEST_F(KalvoraManagerTreeTest, DoubleClickOnPausedObjectAsksTheMainFormToResume)
+{
+    ShowTree(*tree);
+    QObject mainForm;
+    std::vector<std::pair<unsigned, quintptr>> got;
+    RegisterMessageWindow(&mainForm, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
+    a->SetEditingPaused(true);
+    const QPoint p = tree->LabelOf(node(a));
+    tree->Press(p);
+    tree->Release(p);
+    tree->DoubleClick(p);
+    tree->Release(p);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    UnregisterMessageWindow(&mainForm);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, 0x415u);
+    EXPECT_EQ(got[0].second, quintptr(static_cast<TekKvObject *>(a)));
+    EXPECT_EQ(tree->SelectedKvObject(), a);
 }
