@@ -14,6 +14,10 @@ constexpr TColor clRed = 0x0000FF;
 constexpr TColor clLime = 0x00FF00;
 constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clGray = 0x808080;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clPurple = 0x800080;
+constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clSilver = 0xC0C0C0;
 constexpr TColor clCream = 0xF0FBFF; // RGB 255, 251, 240
 // System colours: top byte set, index in the low byte.

@@ -5,6 +5,9 @@
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvMessages.h"
+#include "kvObjectInterfaces.h"
+#include "kvColor.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 
@@ -33,6 +36,36 @@ TqmExtent NewProjectDefaultExtent()
         maxY = reg->GetValue(key, QStringLiteral("ExtentMaxY"), maxY);
     }
     return TqmExtent(minX, maxX, minY, maxY);
+}
+
+void CreateDefaultLights(TekKvObject *AObjects)
+{
+    auto *lights = new TekKvObject(AObjects);
+    lights->SetSilentDisplayName(QStringLiteral("Lights"));
+    AObjects->AddChild(lights);
+    TekKalvoraSettings *settings = ProjectSettings();
+    const TqmExtent scene = settings ? settings->SceneExtent() : TqmExtent();
+    const double W = scene.MaxX() - scene.MinX();
+    const double H = scene.MaxY() - scene.MinY();
+    struct LightPlace
+    {
+        const char *Name;
+        double Easting, Northing, Elevation;
+    };
+    // West stands below the scene.
+    const LightPlace places[] = {{"South", scene.MinX() + W / 2, scene.MinY() - H / 2, 2000},
+                                 {"East", scene.MaxX() + W / 2, scene.MaxY() + H / 2, 2000},
+                                 {"West", scene.MinX() - W / 2, scene.MaxY() + H / 2, -2000}};
+    for (const LightPlace &p : places) {
+        TekKvObject *light = CreateKvObjectByClassName(QStringLiteral("TekKvLightSource"), lights);
+        if (!light)
+            throw EClassNotRegistered(QStringLiteral("TekKvLightSource"));
+        light->SetSilentDisplayName(QString::fromLatin1(p.Name));
+        lights->AddChild(light);
+        light->SetEasting(p.Easting);
+        light->SetNorthing(p.Northing);
+        light->SetElevation(p.Elevation);
+    }
 }
 
 void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, bool ACameras, bool AActivateCamera,
@@ -65,36 +98,56 @@ void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, b
     auto *objects = new TekKvRootObject(top);
     top->AddChild(objects);
 
-    auto addByClass = [objects](const QString &className, const QString &name) {
-        TekKvObject *obj = CreateKvObjectByClassName(className, objects);
+    auto addByClass = [](TekKvObject *parent, const QString &className, const QString &name) {
+        TekKvObject *obj = CreateKvObjectByClassName(className, parent);
         if (!obj)
             throw EClassNotRegistered(className);
         obj->SetSilentDisplayName(name);
-        objects->AddChild(obj);
+        parent->AddChild(obj);
         return obj;
     };
+    const TqmExtent scene = settings ? settings->SceneExtent() : TqmExtent();
+    const double W = scene.MaxX() - scene.MinX();
+    const double H = scene.MaxY() - scene.MinY();
     if (ASkyDome)
-        addByClass(QStringLiteral("TekKvEarthSkyDome"), QStringLiteral("Sky"));
+        addByClass(objects, QStringLiteral("TekKvEarthSkyDome"), QStringLiteral("Sky"));
     if (ACameras) {
-        // Position and colour belong to the camera class; it is not part of this program yet.
-        addByClass(QStringLiteral("TekKvCamera"), QStringLiteral("Camera 2"));
-        addByClass(QStringLiteral("TekKvCamera"), QStringLiteral("Camera 1"));
-    }
-    Q_UNUSED(AActivateCamera); // the main form activates the first camera when it has one
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-    if (ALight) {
-        auto *lights = new TekKvObject(objects);
-        lights->SetSilentDisplayName(QStringLiteral("Lights"));
-        objects->AddChild(lights);
-        for (const char *name : {"South", "East", "West"}) {
-            TekKvObject *light = CreateKvObjectByClassName(QStringLiteral("TekKvLightSource"), lights);
-            if (!light)
-                throw EClassNotRegistered(QStringLiteral("TekKvLightSource"));
-            light->SetSilentDisplayName(QString::fromLatin1(name));
-            lights->AddChild(light);
+        struct CameraPlace
+        {
+            int Number;
+            double Easting;
+        };
+        // Camera colours by number counted from 0: yellow, red, blue, green, then purple.
+        auto cameraColor = [](int n) -> TColor {
+            switch (n) {
+            case 0: return clYellow;
+            case 1: return clRed;
+            case 2: return clBlue;
+            case 3: return clGreen;
+            default: return clPurple;
+            }
+        };
+        for (const CameraPlace &c : {CameraPlace{1, scene.MinX() + W / 4 + W / 10}, CameraPlace{0, scene.MinX() + W / 4}}) {
+            TekKvObject *camera = addByClass(objects, QStringLiteral("TekKvCamera"),
+                                             QStringLiteral("Camera %1").arg(c.Number + 1));
+            camera->SetEasting(c.Easting);
+            camera->SetNorthing(scene.MinY() + H / 5);
+            camera->SetElevation(200);
+            if (auto *cam = dynamic_cast<IekKvCamera *>(camera)) {
+                cam->SetCompasAngle(0);
+                cam->SetVerticalAngle(-20);
+                cam->SetCameraColor(cameraColor(c.Number));
+            }
         }
     }
+    if (AActivateCamera) {
+        // The main form activates the first camera in scene order.
+        PostMessageToMainForm(KV_WM_USER + 10, 0, 0);
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    if (ALight)
+        CreateDefaultLights(objects);
     if (AGroups) {
         for (const char *name : {"Data", "Layers", "Points", "3D Grids", "2D Grids", "Surfaces", "Regions", "Profiles"}) {
             auto *group = new TekKvObject(objects);

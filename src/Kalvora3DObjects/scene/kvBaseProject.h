@@ -2,6 +2,7 @@
 // The starting content of a new or emptied scene: the roots "Maps" and
 // "Objects" and, on request, sky dome, cameras, lights and the default groups.
 class TekKalvora;
+class TekKvObject;
 class TqmExtent;
 
 // Makes the classes of the object model itself known to the class registry
@@ -10,6 +11,10 @@ void RegisterBaseKvObjectClasses();
 
 // The default extent of new projects from the settings ("NewProj\Extent*").
 TqmExtent NewProjectDefaultExtent();
+
+// The group "Lights" with the three default light sources "South", "East"
+// and "West", placed around the project's scene extent, under the root.
+void CreateDefaultLights(TekKvObject *AObjects);
 
 // Builds the base project in the scene. Sky dome, cameras and lights are made
 // through the class registry; while their classes are not part of the program

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <array>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -155,6 +156,50 @@ bool TfKalvoraFilerEditor::LoadTemp(const QString &AFileName)
     return ok;
 }
 
+namespace {
+
+std::array<TekProjectSectionHandler, 6> &sectionHandlers()
+{
+    static std::array<TekProjectSectionHandler, 6> handlers;
+    return handlers;
+}
+
+void loadSections(QDomDocument &doc, const QDomElement &root, QChar decimalSep);
+
+} // namespace
+
+void TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection ASection, TekProjectSectionHandler AHandler)
+{
+    sectionHandlers()[static_cast<std::size_t>(ASection)] = std::move(AHandler);
+}
+
+namespace {
+
+void loadSections(QDomDocument &doc, const QDomElement &root, QChar decimalSep)
+{
+    auto &h = sectionHandlers();
+    auto load = [&](TekProjectSection section) {
+        const TekProjectSectionHandler &handler = h[static_cast<std::size_t>(section)];
+        if (handler.Load)
+            handler.Load(doc, root, decimalSep);
+    };
+    log(QStringLiteral("Load sources"));
+    status(QStringLiteral("Loading sources"));
+    load(TekProjectSection::psSources);
+    log(QStringLiteral("Load datasets"));
+    status(QStringLiteral("Loading datasets"));
+    load(TekProjectSection::psDatasets);
+    log(QStringLiteral("Load camera bookmarks"));
+    load(TekProjectSection::psCameraBookmarks);
+    log(QStringLiteral("Load interpolation settings"));
+    load(TekProjectSection::psInterpolation);
+    log(QStringLiteral("Load grid tools settings"));
+    load(TekProjectSection::psGridAdjustment);
+    load(TekProjectSection::psGridDifference);
+}
+
+} // namespace
+
 bool TfKalvoraFilerEditor::ExecuteSave()
 {
     FStartupCacheBlock = false;
@@ -199,6 +244,9 @@ bool TfKalvoraFilerEditor::ExecuteSave()
         XMLWriteInteger(root, QStringLiteral("NumberOfFiles"), static_cast<int>(all.size()));
         if (TekKalvoraSettings *settings = ProjectSettings())
             settings->SaveXML(doc, root);
+        for (const TekProjectSectionHandler &h : sectionHandlers())
+            if (h.Save)
+                h.Save(doc, root, containerFiles);
 
         QDomElement objects = doc.createElement(QStringLiteral("Objects"));
         root.appendChild(objects);
@@ -373,6 +421,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         status(QStringLiteral("Loading project settings"));
         if (TekKalvoraSettings *settings = ProjectSettings())
             settings->LoadXML(doc, root, decimalSep);
+        loadSections(doc, root, decimalSep);
 
         log(QStringLiteral("Load objects <begin>"));
         status(QStringLiteral("Loading objects"));

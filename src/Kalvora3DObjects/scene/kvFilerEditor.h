@@ -5,10 +5,35 @@
 // archive per scene object and "Project.kvpro" (a zip holding "Project.xml").
 // The sequences run directly; status texts go through the program's status
 // text, messages through the program's message dialog.
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDomDocument;
+class QDomElement;
 class TekKalvora;
+
+// The parts of "Project.xml" between the project settings and the objects,
+// written and read in this order by the managers that own them.
+enum class TekProjectSection {
+    psSources,
+    psDatasets,
+    psCameraBookmarks,
+    psInterpolation,
+    psGridAdjustment,
+    psGridDifference
+};
+
+// Writer and reader of one part of "Project.xml". The writer may add files
+// to the list of container files; the reader gets the document's decimal
+// separator.
+struct TekProjectSectionHandler
+{
+    std::function<void(QDomDocument &doc, QDomElement &root, QStringList &containerFiles)> Save;
+    std::function<void(QDomDocument &doc, const QDomElement &root, QChar decimalSep)> Load;
+};
 
 enum class TekFilerAction { faSave, faLoad, faSaveTemp, faLoadTemp };
 
@@ -17,6 +42,10 @@ class TfKalvoraFilerEditor
 public:
     // Version of the current project container format.
     static constexpr int KvMODVersionWrite = 10;
+
+    // The owner of a part of the project document registers its writer and
+    // reader (replacing an earlier one); parts without one are skipped.
+    static void SetProjectSectionHandler(TekProjectSection ASection, TekProjectSectionHandler AHandler);
 
     bool IsLoading() const { return FIsLoading; }
     void SetIsLoading(bool Value) { FIsLoading = Value; }

@@ -10,6 +10,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -357,4 +358,29 @@ TekArchiveBatch::~TekArchiveBatch()
         for (const QString &f : job.RemoveAfter)
             if (QFileInfo::exists(f))
                 QFile::remove(f);
+}
+
+QString GetKvObjFileClassName(const QString &archiveName)
+{
+    QuaZip zip(archiveName);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        if (!name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) || !IsSafeContainerEntryName(name))
+            continue;
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        const bool encrypted = (info.flags & 1) != 0;
+        const QByteArray password = ArchivePassword().toLatin1();
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
+            throw zipError(QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
+                           archiveName, entry.getZipError());
+        QDomDocument doc;
+        if (!doc.setContent(&entry))
+            return QString();
+        return doc.documentElement().tagName();
+    }
+    return QString();
 }

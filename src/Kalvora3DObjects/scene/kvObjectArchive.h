@@ -72,3 +72,9 @@ private:
 
 // Names of the entries of an archive, in stored order.
 QStringList ZipArchiveEntryNames(const QString &archiveName);
+
+// The class name stored in an object archive: the name of the document
+// element of the archive's first ".xml" entry; empty when the archive holds
+// no XML entry or the entry is no XML document. Only that entry is read
+// (nothing is extracted). Raises EKvZipError when the archive cannot be read.
+QString GetKvObjFileClassName(const QString &archiveName);

@@ -73,6 +73,20 @@ enum class TekKvObjectType {
 using TMouseButton = Qt::MouseButton;
 using TShiftState = Qt::KeyboardModifiers;
 
+// What the object model sets on a camera object when it builds a new project
+// (the camera class itself belongs to the viewer): heading and tilt in
+// degrees and the colour of its body (0x00BBGGRR).
+class IekKvCamera
+{
+public:
+    virtual void SetCompasAngle(double Value) = 0;
+    virtual void SetVerticalAngle(double Value) = 0;
+    virtual void SetCameraColor(std::int32_t Value) = 0;
+
+protected:
+    ~IekKvCamera() = default;
+};
+
 // A part that carries sub-items ({1A511894-F7F2-48B8-BE02-0C491343B5FF}).
 class IekSubItemsHost
 {

@@ -315,3 +315,39 @@ void GetGridCellSliceCorners(const TGrid &grid, int kind, int column, int row, i
     }
     GetExtentSliceCorners(cell, kind, position, marginEW, marginNS, marginVertical, p1, p2, p3, p4, p5, p6);
 }
+
+namespace {
+TekScreenPlaneIntersector &screenPlaneIntersector()
+{
+    static TekScreenPlaneIntersector intersector;
+    return intersector;
+}
+
+bool screenPointToPlane(int AX, int AY, bool AHorizontal, double APlaneCoord, osg::Vec3d &APoint)
+{
+    APoint = osg::Vec3d(0, 0, 0);
+    const TekScreenPlaneIntersector &f = screenPlaneIntersector();
+    if (!f)
+        return false;
+    osg::Vec3d p;
+    if (!f(AX, AY, AHorizontal, APlaneCoord, p))
+        return false;
+    APoint = p;
+    return true;
+}
+} // namespace
+
+void SetScreenPlaneIntersector(TekScreenPlaneIntersector AIntersector)
+{
+    screenPlaneIntersector() = std::move(AIntersector);
+}
+
+bool ScreenPointToPlaneXZ(int AX, int AY, double ASceneY, osg::Vec3d &APoint)
+{
+    return screenPointToPlane(AX, AY, true, ASceneY, APoint);
+}
+
+bool ScreenPointToPlaneXY(int AX, int AY, double ASceneZ, osg::Vec3d &APoint)
+{
+    return screenPointToPlane(AX, AY, false, ASceneZ, APoint);
+}

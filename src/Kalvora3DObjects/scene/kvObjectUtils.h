@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QString>
 
+#include <osg/Vec3d>
 #include <osg/Vec3f>
 
+#include <functional>
 #include <vector>
 
 class QPlainTextEdit;
@@ -73,6 +75,20 @@ QString FindFileInProjectDir(const QString &storedPath, const QString &projectDi
 
 // The smallest power of two from 1 to 2048 not below the value.
 int NextPowerOfTwo(int value);
+
+// --- pointer rays of the current viewer ------------------------------------------------
+
+// The viewer answers where the ray through a pixel (column, row from the top)
+// meets the horizontal scene plane at a scene Y (AHorizontal) or the vertical
+// plane at a scene Z; false when it does not meet it.
+using TekScreenPlaneIntersector =
+    std::function<bool(int AX, int AY, bool AHorizontal, double APlaneCoord, osg::Vec3d &APoint)>;
+// The current viewer registers its intersector (an empty one removes it).
+void SetScreenPlaneIntersector(TekScreenPlaneIntersector AIntersector);
+// True and the scene point where the pointer ray meets the plane; false and
+// a zero point when it does not or when there is no viewer.
+bool ScreenPointToPlaneXZ(int AX, int AY, double ASceneY, osg::Vec3d &APoint);
+bool ScreenPointToPlaneXY(int AX, int AY, double ASceneZ, osg::Vec3d &APoint);
 // Resamples the image (linear) to power-of-two width and height when it is not already.
 void ResizeGraphicToPowerOfTwo(QImage &image);
 void MemoDeleteEmptyLines(QPlainTextEdit *memo);

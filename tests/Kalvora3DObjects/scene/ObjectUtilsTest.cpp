@@ -236,3 +236,26 @@ TEST(ObjectUtils, GridCellSliceCorners)
     EXPECT_EQ(p[1], osg::Vec3f(20, 6, 190));
     ResetProjectSettings();
 }
+
+TEST(ScreenPlanes, PointerRaysGoThroughTheViewersIntersector)
+{
+    osg::Vec3d p(5, 5, 5);
+    SetScreenPlaneIntersector({});
+    EXPECT_FALSE(ScreenPointToPlaneXZ(10, 20, 3, p)); // no viewer
+    EXPECT_EQ(p, osg::Vec3d(0, 0, 0));
+
+    SetScreenPlaneIntersector([](int x, int y, bool horizontal, double coord, osg::Vec3d &out) {
+        if (x < 0)
+            return false;
+        out = horizontal ? osg::Vec3d(x, coord, y) : osg::Vec3d(x, y, coord);
+        return true;
+    });
+    EXPECT_TRUE(ScreenPointToPlaneXZ(10, 20, 3, p));
+    EXPECT_EQ(p, osg::Vec3d(10, 3, 20));
+    EXPECT_TRUE(ScreenPointToPlaneXY(10, 20, -4, p));
+    EXPECT_EQ(p, osg::Vec3d(10, 20, -4));
+    p = osg::Vec3d(1, 1, 1);
+    EXPECT_FALSE(ScreenPointToPlaneXY(-1, 20, -4, p)); // the ray misses the plane
+    EXPECT_EQ(p, osg::Vec3d(0, 0, 0));
+    SetScreenPlaneIntersector({});
+}

@@ -307,3 +307,24 @@ TEST_F(ProjectContainer, PasswordComesFromTheSettings)
     EXPECT_THROW(UnzipArchive(path(QStringLiteral("p.kvobj")), path(QStringLiteral("o"))), EKvZipError);
     SetArchivePassword(DefaultArchivePassword());
 }
+
+TEST_F(ProjectContainer, ArchiveClassNameIsTheRootOfItsXml)
+{
+    // The stored cache files come first in this archive; the XML decides.
+    const QString c = write(QStringLiteral("k/CA_Points_1.dat"), randomBytes(1000, 9));
+    const QString x = write(QStringLiteral("k/Object_4.xml"), "<?xml version=\"1.0\"?>\n<TekKvXYZPoints><Name>P</Name></TekKvXYZPoints>");
+    const QString archive = path(QStringLiteral("k/Object_4.kvobj"));
+    ZipArchiveAddFiles(archive, {c, x});
+    EXPECT_EQ(GetKvObjFileClassName(archive), QStringLiteral("TekKvXYZPoints"));
+    EXPECT_TRUE(filesIn(path(QStringLiteral("k"))).contains(QStringLiteral("Object_4.kvobj")));
+
+    // No XML entry, or one that is no XML document: no class.
+    const QString noXml = path(QStringLiteral("k/none.kvobj"));
+    ZipArchiveAddFiles(noXml, {c});
+    EXPECT_EQ(GetKvObjFileClassName(noXml), QString());
+    const QString bad = write(QStringLiteral("b/Object_1.xml"), "not <xml");
+    const QString badArchive = path(QStringLiteral("b/bad.kvobj"));
+    ZipArchiveAddFiles(badArchive, {bad});
+    EXPECT_EQ(GetKvObjFileClassName(badArchive), QString());
+    EXPECT_THROW(GetKvObjFileClassName(write(QStringLiteral("nozip.kvobj"), "plain text")), EKvZipError);
+}

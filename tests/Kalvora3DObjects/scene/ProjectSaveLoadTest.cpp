@@ -359,3 +359,65 @@ TEST_F(ProjectSaveLoad, OldFileVersionLoadsUnderAFreshObjectRoot)
         << messages[0].toStdString();
     Q_UNUSED(cache);
 }
+
+TEST_F(ProjectSaveLoad, ProjectPartsAreWrittenAndReadInTheirOrder)
+{
+    // Owners of project parts register writer and reader; the parts stand
+    // between the settings and the objects, and a writer may add files.
+    QStringList loaded;
+    const QString extra = tmp.filePath(QStringLiteral("CA_dataset.kvdat"));
+    ASSERT_TRUE(kvtest::writeFile(extra, "dataset cache"));
+    auto handler = [&](const QString &tag, bool addFile) {
+        TekProjectSectionHandler h;
+        h.Save = [tag, addFile, extra](QDomDocument &doc, QDomElement &root, QStringList &files) {
+            QDomElement e = doc.createElement(tag);
+            e.appendChild(doc.createTextNode(QStringLiteral("1,5")));
+            root.appendChild(e);
+            if (addFile)
+                files << extra;
+        };
+        h.Load = [tag, &loaded](QDomDocument &, const QDomElement &root, QChar sep) {
+            loaded << tag + QLatin1Char('=') + root.firstChildElement(tag).text() + sep;
+        };
+        return h;
+    };
+    // Registered out of order on purpose.
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psCameraBookmarks, handler("CameraBookmarks", false));
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psSources, handler("Sources", false));
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psDatasets, handler("Datasets", true));
+    struct Reset
+    {
+        ~Reset()
+        {
+            for (auto s : {TekProjectSection::psCameraBookmarks, TekProjectSection::psSources, TekProjectSection::psDatasets})
+                TfKalvoraFilerEditor::SetProjectSectionHandler(s, {});
+        }
+    } reset;
+
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString file = tmp.filePath(QStringLiteral("parts.kvmod"));
+    ASSERT_TRUE(filer->Save(file, false)) << filer->LastError().toStdString();
+    const auto read = ReadProjectContainer(file, tmp.filePath(QStringLiteral("look")));
+    QStringList names;
+    for (const QString &f : read.Files)
+        names << QFileInfo(f).fileName();
+    EXPECT_TRUE(names.contains(QStringLiteral("CA_dataset.kvdat"))) << names.join(',').toStdString();
+
+    UnzipArchive(tmp.filePath(QStringLiteral("look/Project.kvpro")), tmp.filePath(QStringLiteral("doc")));
+    QFile xml(tmp.filePath(QStringLiteral("doc/Project.xml")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(&xml));
+    QStringList order;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        order << e.tagName();
+    const int settings = order.indexOf(QStringLiteral("Settings"));
+    ASSERT_GE(settings, 0);
+    EXPECT_EQ(order.mid(settings + 1),
+              QStringList({"Sources", "Datasets", "CameraBookmarks", "Objects"}));
+
+    ASSERT_TRUE(filer->Load(file)) << filer->LastError().toStdString();
+    const QChar sep = ProgramFormatSettings().DecimalSeparator;
+    EXPECT_EQ(loaded, QStringList({QStringLiteral("Sources=1,5") + sep, QStringLiteral("Datasets=1,5") + sep,
+                                   QStringLiteral("CameraBookmarks=1,5") + sep}));
+}
