@@ -5,32 +5,19 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvLightSourceEditor.h"
+#include "kvObjectUtils.h"
 
 #include "kvColor.h"
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLLightSource.h"
 
-#include <QApplication>
 #include <QDomDocument>
-#include <QWidget>
 
 namespace {
 
-constexpr TColor kShiningColor = 0x00FFFF; // yellow
+constexpr TColor kShiningColor = clYellow;
 constexpr TColor kDarkColor = clSilver;
-
-TekKvScreenPlaneIntersection &PlaneXZHandler()
-{
-    static TekKvScreenPlaneIntersection handler;
-    return handler;
-}
-
-TekKvScreenPlaneIntersection &PlaneXYHandler()
-{
-    static TekKvScreenPlaneIntersection handler;
-    return handler;
-}
 
 bool AltHeld(TShiftState AShift)
 {
@@ -115,11 +102,7 @@ void TekKvLightSource::UpdateSphereColor()
 
 void TekKvLightSource::NotifyMoveXY()
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    const QUuid uid = Uid();
-    for (QWidget *form : QApplication::topLevelWidgets())
-        QCoreApplication::postEvent(form, new TekKvLightSourceMovedEvent(uid));
+    PostMessageToAllForms(KV_WM_LIGHTSOURCE_MOVEXY, reinterpret_cast<quintptr>(this), 0);
 }
 
 QWidget *TekKvLightSource::CreateEditor()
@@ -249,34 +232,6 @@ void TekKvLightSource::SphereMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton
 void TekKvLightSource::SphereMouseShowInfo(TGLBaseSceneObject *Sender)
 {
     MessageDlgOwnerCentered(nullptr, DisplayName(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-}
-
-// ---------------------------------------------------------------------------
-// Plane intersections of the current view
-
-void TekKvLightSource::SetScreenPointToPlane(TekKvScreenPlaneIntersection APlaneXZ,
-                                             TekKvScreenPlaneIntersection APlaneXY)
-{
-    PlaneXZHandler() = std::move(APlaneXZ);
-    PlaneXYHandler() = std::move(APlaneXY);
-}
-
-bool TekKvLightSource::ScreenPointToPlaneXZ(int X, int Y, double ASceneY, osg::Vec3d &APoint)
-{
-    APoint.set(0, 0, 0);
-    if (PlaneXZHandler() && PlaneXZHandler()(X, Y, ASceneY, APoint))
-        return true;
-    APoint.set(0, 0, 0);
-    return false;
-}
-
-bool TekKvLightSource::ScreenPointToPlaneXY(int X, int Y, double ASceneZ, osg::Vec3d &APoint)
-{
-    APoint.set(0, 0, 0);
-    if (PlaneXYHandler() && PlaneXYHandler()(X, Y, ASceneZ, APoint))
-        return true;
-    APoint.set(0, 0, 0);
-    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,12 +11,10 @@
 
 #include "kvGLWrappers.h"
 
-#include <QEvent>
+#include "kvMessages.h"
 
 #include <osg/Vec3d>
 #include <osg/Vec4>
-
-#include <functional>
 
 class TGLLightSource;
 class TekKvLightSource;
@@ -30,27 +28,9 @@ public:
     bool MouseMovable() override { return true; }
 };
 
-// Window message of a light that moved in the plan (map windows move their
-// light control); posted to every top-level window.
-constexpr int KV_MSG_LIGHTSOURCE_MOVED = 0x40D;
-
-// The queued form of that message. It carries the light's UID, not the light
-// itself: a receiver looks the light up and finds nothing when it has gone.
-class TekKvLightSourceMovedEvent : public QEvent
-{
-public:
-    static QEvent::Type EventType() { return QEvent::Type(QEvent::User + KV_MSG_LIGHTSOURCE_MOVED); }
-    explicit TekKvLightSourceMovedEvent(const QUuid &ALightUid) : QEvent(EventType()), FLightUid(ALightUid) {}
-    QUuid LightUid() const { return FLightUid; }
-
-private:
-    QUuid FLightUid;
-};
-
-// Where the ray of the current 3D view through a pixel (column X, row Y of the
-// viewer's client area) meets a scene plane. True and the scene point, or
-// False and a zero point when the ray misses the plane.
-using TekKvScreenPlaneIntersection = std::function<bool(int X, int Y, double APlaneValue, osg::Vec3d &APoint)>;
+// Window message of a light that moved in the plan, posted to every form with
+// the light as first parameter (map windows move their light control).
+constexpr unsigned KV_WM_LIGHTSOURCE_MOVEXY = KV_WM_USER + 13; // 0x40D
 
 class TekKvLightSource : public TekKvObject
 {
@@ -90,13 +70,6 @@ public:
     void SphereMouseMove(TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y);
     void SphereMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
     void SphereMouseShowInfo(TGLBaseSceneObject *Sender);
-
-    // The intersections the drag asks for: with the horizontal scene plane at
-    // a scene Y, and with the vertical scene plane at a scene Z. The 3D viewer
-    // installs them; while none are installed no ray meets a plane.
-    static void SetScreenPointToPlane(TekKvScreenPlaneIntersection APlaneXZ, TekKvScreenPlaneIntersection APlaneXY);
-    static bool ScreenPointToPlaneXZ(int X, int Y, double ASceneY, osg::Vec3d &APoint);
-    static bool ScreenPointToPlaneXY(int X, int Y, double ASceneZ, osg::Vec3d &APoint);
 
 private:
     void UpdateSphereColor();

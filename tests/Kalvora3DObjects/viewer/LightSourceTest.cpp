@@ -204,19 +204,15 @@ protected:
     void SetUp() override
     {
         LightSourceTest::SetUp();
-        TekKvLightSource::SetScreenPointToPlane(
-            [](int X, int Y, double ASceneY, osg::Vec3d &APoint) {
-                if (X < 0)
-                    return false;
-                APoint.set(X * 10.0, ASceneY, Y * 10.0);
-                return true;
-            },
-            [](int X, int Y, double ASceneZ, osg::Vec3d &APoint) {
-                if (X < 0)
-                    return false;
-                APoint.set(X * 10.0, -Y * 10.0, ASceneZ);
-                return true;
-            });
+        SetScreenPlaneIntersector([](int X, int Y, bool AHorizontal, double APlaneCoord, osg::Vec3d &APoint) {
+            if (X < 0)
+                return false;
+            if (AHorizontal)
+                APoint.set(X * 10.0, APlaneCoord, Y * 10.0);
+            else
+                APoint.set(X * 10.0, -Y * 10.0, APlaneCoord);
+            return true;
+        });
         SetTool(TekKvToolType::ttDefault);
         FLight.SetEasting(570000);
         FLight.SetNorthing(6215000);
@@ -297,10 +293,7 @@ TEST_F(LightDragTest, RayMissingThePlaneMovesNothing)
 
 TEST_F(LightDragTest, WithoutViewerNoRayMeetsAPlane)
 {
-    TekKvLightSource::SetScreenPointToPlane({}, {});
-    osg::Vec3d p(1, 2, 3);
-    EXPECT_FALSE(TekKvLightSource::ScreenPointToPlaneXZ(5, 5, 0, p));
-    EXPECT_EQ(p, osg::Vec3d(0, 0, 0));
+    SetScreenPlaneIntersector({});
     Press(0, 0);
     Move(10, 5);
     ExpectAt(570000, 6215000, 2000);
@@ -335,19 +328,19 @@ TEST_F(LightSourceTest, ReleaseRefreshesOpenEditorPosition)
 
 // ---- editor ----
 
-// Records the light-moved messages a window receives.
+// Records the light-moved messages a form receives.
 class MessageReceiver : public QWidget
 {
 public:
-    QList<QUuid> Moved;
-
-protected:
-    bool event(QEvent *AEvent) override
+    MessageReceiver()
     {
-        if (AEvent->type() == TekKvLightSourceMovedEvent::EventType())
-            Moved << static_cast<TekKvLightSourceMovedEvent *>(AEvent)->LightUid();
-        return QWidget::event(AEvent);
+        RegisterMessageWindow(this, [this](unsigned Msg, quintptr WParam, qintptr) {
+            if (Msg == 0x40D)
+                Moved << WParam;
+        });
     }
+    ~MessageReceiver() override { UnregisterMessageWindow(this); }
+    QList<quintptr> Moved;
 };
 
 TEST_F(LightSourceTest, EditorShowsTheLight)
@@ -440,11 +433,11 @@ TEST_F(LightSourceTest, ApplySetsEverythingAndTellsTheWindows)
     EXPECT_EQ(FManager.TreeRefreshes, refreshes + 1);
     EXPECT_EQ(light.Editor(), e); // Apply keeps the editor open
 
-    // The move message is queued for every window, with the light's identity.
+    // The move message is queued for every form, with the light as first parameter.
     EXPECT_TRUE(receiver.Moved.isEmpty());
     QCoreApplication::processEvents();
     ASSERT_EQ(receiver.Moved.size(), 1);
-    EXPECT_EQ(receiver.Moved[0], light.Uid());
+    EXPECT_EQ(receiver.Moved[0], reinterpret_cast<quintptr>(&light));
 }
 
 TEST_F(LightSourceTest, OkAppliesAndClosesCloseOnlyCloses)

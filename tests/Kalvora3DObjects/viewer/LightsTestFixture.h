@@ -9,6 +9,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLightSource.h"
+#include "kvObjectUtils.h"
 #include "kvToolBase.h"
 #include "qmUtils.h"
 
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        TekKvLightSource::SetScreenPointToPlane({}, {});
+        SetScreenPlaneIntersector({});
         SetMessageDlgHandler(FPreviousHandler);
         FScene.reset();
         FGlobal->SetKalvoraManager(nullptr);
