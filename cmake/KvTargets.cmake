@@ -1,19 +1,24 @@
 # Helpers that keep every library and test executable alike.
 #
-# kv_add_library(<name> DIR <folder> [DEPS <targets...>])
-#   One static library from every .cpp/.h below <folder> (recursively).
+# kv_add_library(<name> DIR <folder> [EXCLUDE <sub-folder>] [DEPS <targets...>])
+#   One static library from every .cpp/.h below <folder> (recursively), except
+#   those below <folder>/<sub-folder>.
 # kv_add_tests(<name> DIR <folder> [DEPS <targets...>] [LABELS <labels...>])
 #   One GoogleTest executable from every .cpp below <folder>, with a shared main
 #   that starts a QApplication (offscreen unless a display is set) and points
 #   the settings store at a temporary folder.
 
 function(kv_add_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.c)
   list(FILTER _srcs INCLUDE REGEX "\\.(cpp|c)$")
   if(_srcs)
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.c)
+    if(ARG_EXCLUDE)
+      # A sub-folder that holds program blocks, built as programs of their own.
+      list(FILTER _srcs EXCLUDE REGEX "^${ARG_DIR}/${ARG_EXCLUDE}/")
+    endif()
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${ARG_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -4,6 +4,8 @@
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "qmUtils.h"
 #include "kvKalvoraSettings.h"
 #include "kvMessages.h"
 #include "kvObjectInterfaces.h"
@@ -155,4 +157,47 @@ void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, b
             objects->AddChild(group);
         }
     }
+}
+
+QStringList DuplicateObjectNames()
+{
+    std::vector<TekKvObject *> all;
+    TekKalvoraManager::GetKvObjects(all);
+    QStringList classes;
+    for (TekKvObject *o : all)
+        if (!classes.contains(o->ClassName()))
+            classes << o->ClassName();
+    QStringList lines;
+    for (const QString &className : classes) {
+        std::vector<TekKvObject *> same;
+        for (TekKvObject *o : all)
+            if (o->ClassName().compare(className, Qt::CaseInsensitive) == 0)
+                same.push_back(o);
+        QString type = GetKvObjectTypeName(className);
+        if (type.endsWith(QLatin1Char('s')))
+            type.chop(1);
+        for (TekKvObject *a : same)
+            for (TekKvObject *b : same) {
+                if (a == b || a->DisplayName().compare(b->DisplayName(), Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString line = QStringLiteral("Multiple '%1s' are named '%2'").arg(type, a->DisplayName());
+                if (!lines.contains(line))
+                    lines << line;
+            }
+    }
+    return lines;
+}
+
+bool CheckObjectNames()
+{
+    const QStringList lines = DuplicateObjectNames();
+    if (lines.isEmpty())
+        return true;
+    QString text = QStringLiteral("Multiple objects of the same type have identical names\r"
+                                  "It is recommended that objects of identical type have unique names.\r\r");
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\r');
+    text += QStringLiteral("\rProceed anyway?");
+    return MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) ==
+           TModalResult::mrYes;
 }

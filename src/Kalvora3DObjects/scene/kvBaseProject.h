@@ -1,6 +1,8 @@
 #pragma once
 // The starting content of a new or emptied scene: the roots "Maps" and
 // "Objects" and, on request, sky dome, cameras, lights and the default groups.
+#include <QStringList>
+
 class TekKalvora;
 class TekKvObject;
 class TqmExtent;
@@ -23,3 +25,10 @@ void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, b
                        bool ALight, bool AGroups);
 void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, bool ACameras, bool AActivateCamera,
                        bool ALight, bool AGroups, const TqmExtent &AExtent);
+
+// Lines "Multiple '<type>s' are named '<name>'" for every class of the scene
+// whose objects share a display name (compared ignoring case), in scene order.
+QStringList DuplicateObjectNames();
+// True when no objects of one class share a name, or when the user chooses to
+// go on anyway. The main window asks before it saves a project.
+bool CheckObjectNames();

@@ -676,7 +676,7 @@ void TekKalvoraManagerTree::mousePressEvent(QMouseEvent *event)
     if (TekKvObject *o = SelectedKvObject()) {
         if (FSelectedObjects->IndexOf(o) < 0)
             FSelectedObjects->Add(o);
-        o->TreeNodeMouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
+        o->TreeNodeMouseDown(event->button(), ShiftStateFromQt(event->modifiers(), event->buttons()), pos.x(), pos.y());
     }
     if (event->button() == Qt::LeftButton)
         FDragging = true;

@@ -1,5 +1,7 @@
 #pragma once
 // Object kinds and the role interfaces of scene objects and their parts.
+#include "kvShiftState.h"
+
 #include <QString>
 
 #include <Qt>
@@ -71,7 +73,6 @@ enum class TekKvObjectType {
 
 // Mouse events of GL parts are forwarded with these.
 using TMouseButton = Qt::MouseButton;
-using TShiftState = Qt::KeyboardModifiers;
 
 // What the object model sets on a camera object when it builds a new project
 // (the camera class itself belongs to the viewer): heading and tilt in

@@ -1,5 +1,7 @@
 #include "scene/kvGLScene.h"
 
+#include "scene/kvGLCadencer.h"
+
 #include <osg/CullStack>
 #include <osg/Group>
 #include <osg/MatrixTransform>
@@ -61,6 +63,17 @@ TGLBaseSceneObject::~TGLBaseSceneObject()
         FNode->removeCullCallback(FCullCallback.get());
         FCullCallback = nullptr;
     }
+    // Behaviours go while the node is still whole (they may look at it).
+    if (!FBehaviours.empty()) {
+        AddSubtreeBehaviours(-int(FBehaviours.size()));
+        ++FBehaviourListVersion;
+        std::vector<std::unique_ptr<TGLBehaviour>> behaviours;
+        behaviours.swap(FBehaviours);
+        for (auto &b : behaviours)
+            b->FOwner = nullptr;
+        while (!behaviours.empty())
+            behaviours.pop_back();
+    }
     if (FParent)
         FParent->Unlink(this);
     DeleteChildren();
@@ -115,6 +128,8 @@ void TGLBaseSceneObject::InsertNoCheck(int AIndex, TGLBaseSceneObject *AChild)
     FChildren.insert(FChildren.begin() + AIndex, AChild);
     AChild->FParent = this;
     FChildGroup->insertChild(unsigned(AIndex), AChild->FNode.get());
+    if (AChild->FSubtreeBehaviours)
+        AddSubtreeBehaviours(AChild->FSubtreeBehaviours);
     ChildrenChanged();
 }
 
@@ -126,6 +141,8 @@ void TGLBaseSceneObject::Unlink(TGLBaseSceneObject *AChild)
     FChildren.erase(FChildren.begin() + i);
     FChildGroup->removeChild(unsigned(i), 1);
     AChild->FParent = nullptr;
+    if (AChild->FSubtreeBehaviours)
+        AddSubtreeBehaviours(-AChild->FSubtreeBehaviours);
     ChildrenChanged();
 }
 
@@ -426,6 +443,95 @@ bool TGLBaseSceneObject::DetermineVisibility(const TRenderContextInfo &rci)
     return !FOnVisibilityDetermination || FOnVisibilityDetermination(this, rci);
 }
 
+// ---- behaviours ----
+
+TGLBehaviour *TGLBaseSceneObject::Behaviours(int Index) const
+{
+    if (Index < 0 || Index >= BehaviourCount())
+        throw EGLSceneError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FBehaviours[size_t(Index)].get();
+}
+
+TGLBehaviour *TGLBaseSceneObject::AddBehaviour(std::unique_ptr<TGLBehaviour> ABehaviour)
+{
+    if (!ABehaviour)
+        return nullptr;
+    if (IsDestroying())
+        throw EGLSceneError("A scene object that is being destroyed takes no behaviour");
+    if (ABehaviour->FOwner)
+        throw EGLSceneError("The behaviour is attached to another scene object");
+    if (ABehaviour->UniqueItem()) {
+        const std::type_info &cls = typeid(*ABehaviour);
+        for (const auto &b : FBehaviours)
+            if (typeid(*b) == cls)
+                throw EGLSceneError("The scene object already has a behaviour of this kind");
+    }
+    ABehaviour->FOwner = this;
+    FBehaviours.push_back(std::move(ABehaviour));
+    ++FBehaviourListVersion;
+    AddSubtreeBehaviours(1);
+    return FBehaviours.back().get();
+}
+
+void TGLBaseSceneObject::ReleaseBehaviour(std::size_t AIndex)
+{
+    std::unique_ptr<TGLBehaviour> b = std::move(FBehaviours[AIndex]);
+    FBehaviours.erase(FBehaviours.begin() + std::ptrdiff_t(AIndex));
+    ++FBehaviourListVersion;
+    AddSubtreeBehaviours(-1);
+    b->FOwner = nullptr;
+    if (FProgressDepth > 0)
+        FReleasedBehaviours.push_back(std::move(b)); // still running: freed after the step
+    // else freed here
+}
+
+void TGLBaseSceneObject::DeleteBehaviour(TGLBehaviour *ABehaviour)
+{
+    for (std::size_t i = 0; i < FBehaviours.size(); ++i)
+        if (FBehaviours[i].get() == ABehaviour) {
+            ReleaseBehaviour(i);
+            return;
+        }
+}
+
+void TGLBaseSceneObject::ClearBehaviours()
+{
+    while (!FBehaviours.empty())
+        ReleaseBehaviour(FBehaviours.size() - 1);
+}
+
+void TGLBaseSceneObject::AddSubtreeBehaviours(int ADelta)
+{
+    for (TGLBaseSceneObject *p = this; p; p = p->FParent)
+        p->FSubtreeBehaviours += ADelta;
+}
+
+void TGLBaseSceneObject::DoProgress(const TGLProgressTimes &progressTime)
+{
+    if (FSubtreeBehaviours <= 0)
+        return;
+    ++FProgressDepth;
+    struct DepthGuard
+    {
+        TGLBaseSceneObject *o;
+        ~DepthGuard()
+        {
+            if (--o->FProgressDepth == 0)
+                o->FReleasedBehaviours.clear();
+        }
+    } guard{this};
+    // A behaviour may change the list (remove itself, attach another): the walk
+    // stops at a changed list and goes on at the next step.
+    const unsigned version = FBehaviourListVersion;
+    for (std::size_t i = 0; i < FBehaviours.size() && version == FBehaviourListVersion; ++i)
+        FBehaviours[i]->DoProgress(progressTime);
+    for (int i = 0; i < Count(); ++i) {
+        TGLBaseSceneObject *c = FChildren[size_t(i)];
+        if (c->FSubtreeBehaviours > 0)
+            c->DoProgress(progressTime);
+    }
+}
+
 osg::MatrixTransform *TGLBaseSceneObject::Node() const
 {
     return FNode.get();
@@ -474,5 +580,7 @@ void TGLScene::Notification(TComponent *AComponent, TOperation Operation)
 {
     if (Operation == TOperation::opRemove && AComponent == FObjects)
         FObjects = nullptr;
+    if (Operation == TOperation::opRemove && FCadencer && AComponent == static_cast<TComponent *>(FCadencer))
+        FCadencer = nullptr;
     TComponent::Notification(AComponent, Operation);
 }

@@ -27,7 +27,9 @@
 #include <osg/ref_ptr>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 namespace osg {
@@ -39,6 +41,7 @@ class Callback;
 
 class TGLBaseSceneObject;
 class TGLScene;
+class TGLCadencer;
 
 // Raised for calls that would break the tree (a node made its own descendant,
 // an index out of range).
@@ -53,6 +56,40 @@ struct TRenderContextInfo
 {
     // Camera (eye) position in scene coordinates.
     osg::Vec3d cameraPosition;
+};
+
+// The times of one cadencer step, in seconds.
+struct TGLProgressTimes
+{
+    double deltaTime = 0; // since the previous step
+    double newTime = 0;   // the cadencer's current time
+};
+
+// A behaviour: per-frame logic attached to a scene node (moving it along a
+// path, ...). The node owns its behaviours; the cadencer's progress step
+// reaches them through the node tree (TGLBaseSceneObject::DoProgress).
+class TGLBehaviour
+{
+public:
+    TGLBehaviour() = default;
+    virtual ~TGLBehaviour() = default;
+    TGLBehaviour(const TGLBehaviour &) = delete;
+    TGLBehaviour &operator=(const TGLBehaviour &) = delete;
+
+    // The node the behaviour is attached to; nil while it is attached to none.
+    TGLBaseSceneObject *OwnerBaseSceneObject() const { return FOwner; }
+
+    virtual QString FriendlyName() const { return QString(); }
+    virtual QString FriendlyDescription() const { return QString(); }
+    // True: a node holds at most one behaviour of the class.
+    virtual bool UniqueItem() const { return true; }
+
+    // One cadencer step.
+    virtual void DoProgress(const TGLProgressTimes &progressTime) {}
+
+private:
+    friend class TGLBaseSceneObject;
+    TGLBaseSceneObject *FOwner = nullptr;
 };
 
 // Called before a node and its children are drawn; false skips them for the
@@ -150,6 +187,40 @@ public:
     // What the draw pass asks: the hook's answer for the frame (true without hook).
     bool DetermineVisibility(const TRenderContextInfo &rci);
 
+    // ---- behaviours ----
+    int BehaviourCount() const { return int(FBehaviours.size()); }
+    // Raises EGLSceneError for an index out of range.
+    TGLBehaviour *Behaviours(int Index) const;
+    // Attaches the behaviour (the node owns it from now on) and returns it.
+    // Raises EGLSceneError when the node already holds a behaviour of the same
+    // class that allows one per node.
+    TGLBehaviour *AddBehaviour(std::unique_ptr<TGLBehaviour> ABehaviour);
+    // The first behaviour of the class; nil when none.
+    template <typename T> T *GetBehaviour() const
+    {
+        for (const auto &b : FBehaviours)
+            if (b && typeid(*b) == typeid(T))
+                return static_cast<T *>(b.get());
+        return nullptr;
+    }
+    // The behaviour of the class, attached first when the node has none.
+    template <typename T> T *GetOrCreateBehaviour()
+    {
+        if (T *b = GetBehaviour<T>())
+            return b;
+        return static_cast<T *>(AddBehaviour(std::make_unique<T>()));
+    }
+    // Detaches and frees the behaviour (nothing when it is not this node's).
+    // A behaviour taken away during the progress step is freed after the step,
+    // so a behaviour may remove itself from inside its own DoProgress.
+    void DeleteBehaviour(TGLBehaviour *ABehaviour);
+    // Detaches and frees every behaviour (as DeleteBehaviour).
+    void ClearBehaviours();
+    // One cadencer step: the node's behaviours, in order, then the children's
+    // steps. Sub-trees without any behaviour are skipped.
+    void DoProgress(const TGLProgressTimes &progressTime);
+    void DoProgress(double deltaTime, double newTime) { DoProgress(TGLProgressTimes{deltaTime, newTime}); }
+
     // ---- OSG ----
     osg::MatrixTransform *Node() const;
     // Group for this node's own drawables.
@@ -165,6 +236,9 @@ private:
     void UpdateMatrix();
     void RotateAbout(const osg::Vec3d &AAxis, double ADegrees);
     void Orthonormalize(bool AKeepDirection);
+    // Adds ADelta to the behaviour count of this node's sub-tree and its ancestors'.
+    void AddSubtreeBehaviours(int ADelta);
+    void ReleaseBehaviour(std::size_t AIndex);
 
     TGLBaseSceneObject *FParent = nullptr;
     std::vector<TGLBaseSceneObject *> FChildren;
@@ -179,6 +253,14 @@ private:
     osg::ref_ptr<osg::Group> FContent;
     osg::ref_ptr<osg::Group> FChildGroup;
     osg::ref_ptr<osg::Callback> FCullCallback;
+    std::vector<std::unique_ptr<TGLBehaviour>> FBehaviours;
+    // Behaviours taken away during this node's progress step; freed after it.
+    std::vector<std::unique_ptr<TGLBehaviour>> FReleasedBehaviours;
+    // Number of behaviours of this node and all its descendants.
+    int FSubtreeBehaviours = 0;
+    // Bumped whenever the behaviour list changes (the step stops walking a changed list).
+    unsigned FBehaviourListVersion = 0;
+    int FProgressDepth = 0;
 };
 
 // Invisible container that draws its children.
@@ -213,10 +295,14 @@ public:
     TGLSceneRootObject *Objects() const { return FObjects; }
     // The OSG node a viewer shows.
     osg::Node *SceneNode() const;
+    // The cadencer that steps this scene (set by TGLCadencer::SetScene); nil when none.
+    TGLCadencer *Cadencer() const { return FCadencer; }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
+    friend class TGLCadencer;
     TGLSceneRootObject *FObjects = nullptr;
+    TGLCadencer *FCadencer = nullptr;
 };

@@ -13,6 +13,8 @@
 #include "kvObjectCreator.h"
 #include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
+#include "kvStartupLoad.h"
+#include "qmRegistry.h"
 #include "qmUtils.h"
 
 #include "TestUtils.h"
@@ -420,4 +422,75 @@ TEST_F(ProjectSaveLoad, ProjectPartsAreWrittenAndReadInTheirOrder)
     const QChar sep = ProgramFormatSettings().DecimalSeparator;
     EXPECT_EQ(loaded, QStringList({QStringLiteral("Sources=1,5") + sep, QStringLiteral("Datasets=1,5") + sep,
                                    QStringLiteral("CameraBookmarks=1,5") + sep}));
+}
+
+TEST_F(ProjectSaveLoad, DuplicateNamesOfOneTypeAreListedAndAskedAbout)
+{
+    TekKvObject *data = findByName(fx.Scene->RootObjects(), QStringLiteral("Data"));
+    auto add = [&](TekKvObject *parent, const QString &name, const QString &cls) {
+        auto *o = new TestObject(parent, name, TekKvObjectType::otObject, cls);
+        parent->AddChild(o);
+        return o;
+    };
+    EXPECT_TRUE(DuplicateObjectNames().isEmpty());
+    add(data, QStringLiteral("Terrain"), QStringLiteral("TekKvSurface"));
+    add(data, QStringLiteral("terrain"), QStringLiteral("TekKvSurface")); // case is ignored
+    add(data, QStringLiteral("Terrain"), QStringLiteral("TekKvXYZPoints")); // another type: no clash
+    add(data, QStringLiteral("Layers"), QStringLiteral("TekKvObject"));      // a second plain group "Layers"
+    EXPECT_EQ(DuplicateObjectNames().join(QLatin1Char('|')).toStdString(),
+              QStringList({QStringLiteral("Multiple 'Group Object (branch node)s' are named 'Layers'"),
+                           QStringLiteral("Multiple 'Surfaces' are named 'Terrain'"),
+                           QStringLiteral("Multiple 'Surfaces' are named 'terrain'")})
+                  .join(QLatin1Char('|'))
+                  .toStdString());
+
+    SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return TModalResult::mrNo;
+    });
+    EXPECT_FALSE(CheckObjectNames());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Multiple objects of the same type have identical names\r")));
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("'terrain'\r\rProceed anyway?")));
+}
+
+TEST_F(ProjectSaveLoad, StartupDocumentMakesProfilesAndPlacesTheCameras)
+{
+    TekKvObject *objects = fx.Scene->KvRootObject();
+    auto *cam1 = new TestObject(objects, QStringLiteral("Camera 1"), TekKvObjectType::otCamera, QStringLiteral("TekKvCamera"));
+    objects->AddChild(cam1);
+    auto *cam2 = new TestObject(objects, QStringLiteral("Camera 2"), TekKvObjectType::otCamera, QStringLiteral("TekKvCamera"));
+    objects->AddChild(cam2);
+    cam2->SetElevation(999);
+
+    const QString doc = tmp.filePath(QStringLiteral("Startup.xml"));
+    ASSERT_TRUE(kvtest::writeFile(doc, R"(<Startup>
+  <Profiles>
+    <P><Name>North</Name><Buffer>350.5</Buffer><Nodes><N><X>1500</X><Y>2500</Y></N><N><X>2500</X><Y>2600</Y></N></Nodes></P>
+    <P><Name></Name><Nodes><N><X>0</X><Y>2500</Y></N><N><X>1600</X><Y>2700</Y></N><N><X>1700</X><Y>2800</Y></N></Nodes></P>
+    <P><Name>Short</Name><Buffer>10</Buffer><Nodes><N><X>1500</X><Y>2500</Y></N></Nodes></P>
+  </Profiles>
+</Startup>)"));
+    std::vector<std::pair<QString, int>> made;
+    std::vector<double> buffers;
+    SetStartupProfileCreator([&](const QString &name, const std::vector<std::pair<double, double>> &pts) {
+        made.emplace_back(name, static_cast<int>(pts.size()));
+        buffers.push_back(ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(),
+                                                      QStringLiteral("DefaultBuffer"), -1.0));
+    });
+    StartupFileAfterLoad(ReadStartupDocument(doc));
+    SetStartupProfileCreator({});
+
+    // The node at X = 0 is dropped; a profile of one point is skipped; a
+    // missing buffer takes the stored one.
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0], std::make_pair(QStringLiteral("North"), 2));
+    EXPECT_EQ(made[1], std::make_pair(QStringLiteral("Profile"), 2));
+    EXPECT_EQ(buffers, std::vector<double>({350.5, 350.5}));
+    // Scene extent 1000..3000 x 2000..5000: cameras at the middle of the south edge.
+    for (TekKvObject *c : {static_cast<TekKvObject *>(cam1), static_cast<TekKvObject *>(cam2)}) {
+        EXPECT_NEAR(c->Easting(), 2000, 1e-6);
+        EXPECT_NEAR(c->Northing(), 2000, 1e-6);
+        EXPECT_NEAR(c->Elevation(), 200, 1e-6);
+    }
 }

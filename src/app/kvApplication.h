@@ -1,0 +1,14 @@
+#pragma once
+// The program's application object: an exception that leaves an event
+// handler is shown in an error message and written to the log; the program
+// goes on.
+#include <QApplication>
+
+class TKvApplication : public QApplication
+{
+public:
+    TKvApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    bool notify(QObject *receiver, QEvent *event) override;
+    // Shows the message of an exception that no handler caught.
+    static void HandleException(const QString &AMessage);
+};

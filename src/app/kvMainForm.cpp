@@ -1,0 +1,358 @@
+#include "kvMainForm.h"
+
+#include "kvBaseProject.h"
+#include "kvClassRegistry.h"
+#include "kvFilerEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvMessages.h"
+#include "qmRecentFiles.h"
+#include "qmRegistry.h"
+#include "qmUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("Kalvora3D Project (*.kvmod)");
+const QString kLastDirValue = QStringLiteral("LastDirKvMOD");
+
+QString lastDir()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        return reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), kLastDirValue, QString());
+    return QString();
+}
+
+void storeLastDir(const QString &AFileName)
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), kLastDirValue, QFileInfo(AFileName).absolutePath());
+}
+
+TModalResult ask(QWidget *owner, const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return MessageDlgOwnerCentered(owner, text, type, buttons);
+}
+
+} // namespace
+
+TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AParent), FArguments(AArguments)
+{
+    FormCreate();
+}
+
+TfMain::~TfMain()
+{
+    UnregisterMessageWindow(this);
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
+        if (g->KalvoraManager() == FKalvoraManager)
+            g->SetKalvoraManager(nullptr);
+        g->SetStatusBar(nullptr);
+        g->SetProgressBar(nullptr);
+        g->SetStatusPanels({});
+        g->SetLeftPanel(nullptr);
+    }
+    // The scene goes before the tree that points at its objects.
+    if (FKalvora)
+        DeleteAllSceneObjects(FKalvora.get());
+    FKalvora.reset();
+}
+
+void TfMain::FormCreate()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g) {
+        g->SetIsStartingUp(true);
+        g->SetIsShuttingDown(false);
+    }
+    setWindowTitle(QStringLiteral("Kalvora3D"));
+    setMinimumSize(511, 303);
+
+    FKalvora = std::make_unique<TekKalvora>(nullptr, true);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    auto *left = new QWidget(splitter);
+    left->setObjectName(QStringLiteral("pLeft"));
+    left->setMinimumWidth(200);
+    FKalvoraManager = new TekKalvoraManagerTree(left);
+    FKalvoraManager->setObjectName(QStringLiteral("KalvoraManager"));
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(FKalvoraManager);
+    FMdiArea = new QMdiArea(splitter);
+    splitter->addWidget(left);
+    splitter->addWidget(FMdiArea);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 900});
+    setCentralWidget(splitter);
+
+    // Six status panels; the status text goes into the fifth, the progress bar
+    // stands in the fourth.
+    const int widths[] = {70, 70, 350, 150, 200, 80};
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QLabel(this);
+        panel->setMinimumWidth(widths[i]);
+        FStatusPanels << panel;
+        if (i == 3) {
+            FProgressBar = new QProgressBar(this);
+            FProgressBar->setMinimumWidth(widths[i]);
+            FProgressBar->setTextVisible(false);
+            statusBar()->addWidget(FProgressBar);
+            panel->hide();
+        } else {
+            statusBar()->addWidget(panel, i == 5 ? 1 : 0);
+        }
+    }
+    if (g) {
+        g->SetKalvoraManager(FKalvoraManager);
+        g->SetStatusBar(statusBar());
+        g->SetStatusPanels(FStatusPanels);
+        g->SetStatusTextIndex(4);
+        g->SetProgressBar(FProgressBar);
+        g->SetLeftPanel(left);
+        g->StartLogging();
+    }
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    aFileOpen = file->addAction(QStringLiteral("Open Project..."));
+    aFileOpen->setShortcut(QKeySequence::Open);
+    connect(aFileOpen, &QAction::triggered, this, [this] {
+        if (!SavePromt())
+            return;
+        const QString name =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Open Kalvora3D Project"), lastDir(), kProjectFilter);
+        if (!name.isEmpty())
+            OpenProject(name);
+    });
+    aFileNewProject = file->addAction(QStringLiteral("New Project"));
+    connect(aFileNewProject, &QAction::triggered, this, [this] { NewProject(true); });
+    aFileSave = file->addAction(QStringLiteral("Save Project"));
+    aFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(aFileSave, &QAction::triggered, this, [this] { SaveCurrentProject(true); });
+    aFileSaveAs = file->addAction(QStringLiteral("Save Project As..."));
+    connect(aFileSaveAs, &QAction::triggered, this, [this] { SaveProjectAs(true); });
+    QMenu *recent = file->addMenu(QStringLiteral("Recent Projects"));
+    FRecentKvMODFiles = std::make_unique<TqmRecentFiles>(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD"));
+    FRecentKvMODFiles->SetOnReopenClick([this](QObject *sender) {
+        auto *action = qobject_cast<QAction *>(sender);
+        if (!action)
+            return;
+        QString name = action->data().toString();
+        if (name.isEmpty())
+            name = action->text().remove(QLatin1Char('&'));
+        if (!SavePromt())
+            return;
+        ResetProjectSettings();
+        OpenProject(name);
+    });
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FRecentKvMODFiles->AddToMenuItem(recent); });
+    file->addSeparator();
+    aFileExit = file->addAction(QStringLiteral("Exit"));
+    connect(aFileExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *window = menuBar()->addMenu(QStringLiteral("Window"));
+    connect(window->addAction(QStringLiteral("Tile &Horizontally")), &QAction::triggered, FMdiArea,
+            &QMdiArea::tileSubWindows);
+    connect(window->addAction(QStringLiteral("&Tile Vertically")), &QAction::triggered, FMdiArea,
+            &QMdiArea::tileSubWindows);
+    connect(window->addAction(QStringLiteral("&Cascade")), &QAction::triggered, FMdiArea,
+            &QMdiArea::cascadeSubWindows);
+    connect(window->addAction(QStringLiteral("&Minimize All")), &QAction::triggered, this, [this] {
+        for (QMdiSubWindow *w : FMdiArea->subWindowList())
+            w->showMinimized();
+    });
+
+    RegisterMessageWindow(this, [this](unsigned m, quintptr w, qintptr l) { HandleMessage(m, w, l); }, true);
+    QTimer::singleShot(200, this, [this] { LoadTimerTimer(); });
+}
+
+void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
+{
+    Q_UNUSED(WParam);
+    Q_UNUSED(LParam);
+    switch (Msg) {
+    case KV_WM_USER + 10:
+        // Activates the first camera of the scene in a viewer window; the
+        // viewer windows are not part of this program yet.
+        break;
+    default:
+        break;
+    }
+}
+
+void TfMain::LoadTimerTimer()
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->SetIsStartingUp(false);
+    for (const QString &arg : FArguments) {
+        if (arg.endsWith(QStringLiteral(".kvmod"), Qt::CaseInsensitive) && QFileInfo::exists(arg)) {
+            OpenProject(arg);
+            return;
+        }
+    }
+    if (!FKalvora->KvRootObject()) {
+        CreateBaseProject(FKalvora.get(), true, true, false, true, true, true);
+        FKalvoraManager->RefreshTree();
+    }
+}
+
+bool TfMain::SavePromt()
+{
+    switch (ask(this, QStringLiteral("Save possible project changes?"), TMsgDlgType::mtConfirmation,
+                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
+    case TModalResult::mrYes:
+        return SaveCurrentProject(false);
+    case TModalResult::mrNo:
+        if (KalvoraFilerEditor()->MustSaveProject()) {
+            switch (ask(this,
+                        QStringLiteral("Data has been edited and saved in an edit session since this project has been saved\r"
+                                       "If the project is not saved the edited objects will not show the recent changes "
+                                       "the next time this project is opened!\r"
+                                       "It is recommended that the project is saved now\r\rSave project now?"),
+                        TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
+            case TModalResult::mrYes:
+                return SaveCurrentProject(false);
+            case TModalResult::mrNo:
+                return true;
+            default:
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfMain::ClearAll()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FKalvoraManager->DeleteAll();
+    KalvoraFilerEditor()->ResetFileName();
+    UpdateTitle(QString());
+    FKalvoraManager->RefreshTree();
+    QApplication::restoreOverrideCursor();
+}
+
+bool TfMain::OpenProject(const QString &AFileName)
+{
+    ClearAll();
+    for (QMdiSubWindow *w : FMdiArea->subWindowList())
+        w->close();
+    const bool ok = KalvoraFilerEditor()->Load(AFileName);
+    FRecentKvMODFiles->InsertFileName(AFileName);
+    UpdateTitle(AFileName);
+    storeLastDir(AFileName);
+    FKalvoraManager->RefreshTree();
+    return ok;
+}
+
+bool TfMain::SaveCurrentProject(bool AShowDone)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    bool result = false;
+    if (!filer->FileName().isEmpty() && QFileInfo(filer->FileName()).isFile()) {
+        result = ::CheckObjectNames() && SaveProjectToFile(AShowDone, filer->FileName());
+    } else {
+        result = SaveProjectAs(AShowDone);
+    }
+    UpdateTitle(filer->FileName());
+    return result;
+}
+
+bool TfMain::SaveProjectAs(bool AShowDone, const QString &AFileName)
+{
+    QString name = AFileName;
+    if (name.isEmpty()) {
+        QFileDialog dialog(this, QStringLiteral("Save Kalvora3D Project"), lastDir(), kProjectFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("kvmod"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        name = dialog.selectedFiles().constFirst();
+    }
+    if (TekKalvoraSettings *settings = ProjectSettings())
+        settings->GenerateNewModelGUID();
+    if (!::CheckObjectNames())
+        return false;
+    return SaveProjectToFile(AShowDone, name);
+}
+
+bool TfMain::SaveProjectToFile(bool AShowDone, const QString &AFileName)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const bool ok = filer->Save(AFileName, AShowDone);
+    UpdateTitle(filer->FileName());
+    if (ok) {
+        storeLastDir(AFileName);
+        FRecentKvMODFiles->InsertFileName(AFileName);
+    }
+    FKalvoraManager->viewport()->update();
+    return ok;
+}
+
+bool TfMain::AskSaveBeforeNew()
+{
+    switch (ask(this, QStringLiteral("Save current project before creating new project?"), TMsgDlgType::mtConfirmation,
+                {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
+    case TModalResult::mrYes:
+        return SaveCurrentProject(false);
+    case TModalResult::mrNo:
+        return ask(this, QStringLiteral("Unsaved data will be lost!"), TMsgDlgType::mtConfirmation,
+                   {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrCancel;
+    default:
+        return false;
+    }
+}
+
+void TfMain::NewProject(bool AAsk)
+{
+    if (AAsk && !AskSaveBeforeNew())
+        return;
+    ClearAll();
+    for (QMdiSubWindow *w : FMdiArea->subWindowList())
+        w->close();
+    // The new-project wizard is not part of this program yet: the new project
+    // takes the default extent of new projects.
+    CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
+    FKalvoraManager->RefreshTree();
+}
+
+void TfMain::UpdateTitle(const QString &AFileName)
+{
+    setWindowTitle(AFileName.isEmpty() ? QStringLiteral("Kalvora3D")
+                                       : QStringLiteral("Kalvora3D - %1").arg(QDir::toNativeSeparators(AFileName)));
+}
+
+void TfMain::closeEvent(QCloseEvent *AEvent)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g)
+        g->SetIsShuttingDown(true);
+    const bool canClose = SavePromt();
+    if (!canClose) {
+        if (g)
+            g->SetIsShuttingDown(false);
+        AEvent->ignore();
+        return;
+    }
+    AEvent->accept();
+}

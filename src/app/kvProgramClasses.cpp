@@ -1,0 +1,8 @@
+#include "kvProgramClasses.h"
+
+#include "kvBaseProject.h"
+
+void RegisterProgramClasses()
+{
+    RegisterBaseKvObjectClasses();
+}

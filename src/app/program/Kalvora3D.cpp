@@ -1,0 +1,22 @@
+// The modelling program: the application-wide object, the classes of the
+// scene objects, the main window and the message loop.
+#include "kvApplication.h"
+#include "kvKalvoraGlobal.h"
+#include "kvMainForm.h"
+#include "kvProgramClasses.h"
+
+int main(int argc, char *argv[])
+{
+    TKvApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvora3D"));
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));
+    global.SetAppTitle(QStringLiteral("Kalvora3D"));
+    RegisterProgramClasses();
+    int result = 0;
+    {
+        TfMain main(QApplication::arguments().mid(1));
+        main.show();
+        result = QApplication::exec();
+    }
+    return result;
+}
