@@ -1,0 +1,536 @@
+// Scene primitives: sizes and defaults, normals, rebuild only on change,
+// material state, sky dome, free-form mesh files, space text.
+#include "scene/kvGLFreeForm.h"
+#include "scene/kvGLMaterial.h"
+#include "scene/kvGLPrimitives.h"
+#include "scene/kvGLSkyDome.h"
+#include "scene/kvGLSpaceText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <osg/BlendFunc>
+#include <osg/Depth>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/PolygonMode>
+#include <osgText/Text3D>
+#include <osgUtil/UpdateVisitor>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+osg::BoundingBox VertexBounds(osg::Geometry *AGeometry)
+{
+    osg::BoundingBox bb;
+    const auto *v = dynamic_cast<const osg::Vec3Array *>(AGeometry->getVertexArray());
+    if (v)
+        for (const osg::Vec3 &p : *v)
+            bb.expandBy(p);
+    return bb;
+}
+
+int TriangleCount(osg::Geometry *AGeometry)
+{
+    int n = 0;
+    for (unsigned i = 0; i < AGeometry->getNumPrimitiveSets(); ++i)
+        n += int(AGeometry->getPrimitiveSet(i)->getNumIndices() / 3);
+    return n;
+}
+
+void ExpectBox(const osg::BoundingBox &bb, osg::Vec3 AMin, osg::Vec3 AMax, const char *AWhat)
+{
+    const float eps = 1e-4f;
+    EXPECT_NEAR(bb.xMin(), AMin.x(), eps) << AWhat;
+    EXPECT_NEAR(bb.yMin(), AMin.y(), eps) << AWhat;
+    EXPECT_NEAR(bb.zMin(), AMin.z(), eps) << AWhat;
+    EXPECT_NEAR(bb.xMax(), AMax.x(), eps) << AWhat;
+    EXPECT_NEAR(bb.yMax(), AMax.y(), eps) << AWhat;
+    EXPECT_NEAR(bb.zMax(), AMax.z(), eps) << AWhat;
+}
+
+} // namespace
+
+TEST(GLPrimitivesGeometry, VertexBoundsMatchTheSizes)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<TGLMeshSceneObject>()> make;
+        osg::Vec3 min, max;
+    };
+    const Case cases[] = {
+        {"cube 2x3x4",
+         [] {
+             auto c = std::make_unique<TGLCube>();
+             c->SetCubeWidth(2);
+             c->SetCubeHeight(3);
+             c->SetCubeDepth(4);
+             return c;
+         },
+         {-1, -1.5f, -2},
+         {1, 1.5f, 2}},
+        {"sphere r 2",
+         [] {
+             auto s = std::make_unique<TGLSphere>();
+             s->SetRadius(2);
+             return s;
+         },
+         {-2, -2, -2},
+         {2, 2, 2}},
+        {"half sphere",
+         [] {
+             auto s = std::make_unique<TGLSphere>();
+             s->SetBottom(0);
+             s->SetBottomCap(TCapType::ctFlat);
+             return s;
+         },
+         {-0.5f, 0, -0.5f},
+         {0.5f, 0.5f, 0.5f}},
+        {"cylinder r 1.5 h 3",
+         [] {
+             auto c = std::make_unique<TGLCylinder>();
+             c->SetBottomRadius(1.5);
+             c->SetTopRadius(1.5);
+             c->SetHeight(3);
+             return c;
+         },
+         {-1.5f, -1.5f, -1.5f},
+         {1.5f, 1.5f, 1.5f}},
+        {"cone r 1 h 4",
+         [] {
+             auto c = std::make_unique<TGLCone>();
+             c->SetBottomRadius(1);
+             c->SetHeight(4);
+             return c;
+         },
+         {-1, -2, -1},
+         {1, 2, 1}},
+        {"annulus",
+         [] {
+             auto a = std::make_unique<TGLAnnulus>();
+             a->SetBottomRadius(3);
+             a->SetTopRadius(2);
+             a->SetBottomInnerRadius(1);
+             a->SetTopInnerRadius(1);
+             a->SetHeight(0.4);
+             return a;
+         },
+         {-3, -0.2f, -3},
+         {3, 0.2f, 3}},
+        {"frustum 2x4 h 1",
+         [] {
+             auto f = std::make_unique<TGLFrustrum>();
+             f->SetBaseWidth(2);
+             f->SetBaseDepth(4);
+             f->SetHeight(1);
+             f->SetApexHeight(2);
+             return f;
+         },
+         {-1, -0.5f, -2},
+         {1, 0.5f, 2}},
+        {"disk r 2", [] {
+             auto d = std::make_unique<TGLDisk>();
+             d->SetOuterRadius(2);
+             return d;
+         }, {-2, -2, 0}, {2, 2, 0}},
+        {"quarter disk from +Y to +X", [] {
+             auto d = std::make_unique<TGLDisk>();
+             d->SetOuterRadius(1);
+             d->SetSweepAngle(90);
+             return d;
+         }, {0, 0, 0}, {1, 1, 0}},
+        {"plane 4x2", [] {
+             auto p = std::make_unique<TGLPlane>();
+             p->SetWidth(4);
+             p->SetHeight(2);
+             return p;
+         }, {-2, -1, 0}, {2, 1, 0}},
+        {"torus", [] {
+             // Ring and side counts that put vertices on the extremes.
+             auto t = std::make_unique<TGLTorus>();
+             t->SetRings(24);
+             t->SetSides(16);
+             return t;
+         }, {-0.5f, -0.5f, -0.1f}, {0.5f, 0.5f, 0.1f}},
+        {"arrow line h 2", [] {
+             auto a = std::make_unique<TGLArrowLine>();
+             a->SetHeight(2);
+             return a;
+         }, {-0.2f, -0.2f, -1}, {0.2f, 0.2f, 1}},
+        {"pipe", [] {
+             auto p = std::make_unique<TGLPipe>();
+             p->AddNode(0, 0, 0);
+             p->AddNode(0, 10, 0);
+             p->SetRadius(0.5);
+             return p;
+         }, {-0.5f, 0, -0.5f}, {0.5f, 10, 0.5f}},
+        {"extrusion", [] {
+             auto e = std::make_unique<TGLExtrusionSolid>();
+             // L-shaped outline, clockwise: the solid must not care.
+             for (auto [x, y] : {std::pair{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}})
+                 e->AddNode(x, y, 0);
+             e->SetHeight(3);
+             return e;
+         }, {0, 0, 0}, {2, 2, 3}},
+        {"revolution", [] {
+             auto r = std::make_unique<TGLRevolutionSolid>();
+             r->AddNode(1, -1, 0);
+             r->AddNode(2, 0, 0);
+             r->AddNode(1, 1, 0);
+             return r;
+         }, {-2, -1, -2}, {2, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        auto obj = c.make();
+        osg::Geometry *g = obj->Geometry();
+        ASSERT_GT(TriangleCount(g), 0) << c.name;
+        ExpectBox(VertexBounds(g), c.min, c.max, c.name);
+    }
+}
+
+TEST(GLPrimitivesGeometry, PolyhedraHaveTheirFacesWithCornersOnTheUnitSphere)
+{
+    TGLDodecahedron d;
+    TGLIcosahedron i;
+    struct Case
+    {
+        TGLMeshSceneObject *obj;
+        int triangles;
+    };
+    // 12 pentagons (3 triangles each), 20 triangles.
+    for (const Case &c : {Case{&d, 36}, Case{&i, 20}}) {
+        osg::Geometry *g = c.obj->Geometry();
+        EXPECT_EQ(TriangleCount(g), c.triangles);
+        const auto *v = static_cast<const osg::Vec3Array *>(g->getVertexArray());
+        const auto *n = static_cast<const osg::Vec3Array *>(g->getNormalArray());
+        for (size_t k = 0; k < v->size(); ++k) {
+            EXPECT_NEAR((*v)[k].length(), 1.0f, 1e-4f);
+            // Flat faces point away from the centre.
+            EXPECT_GT((*v)[k] * (*n)[k], 0.5f);
+        }
+    }
+}
+
+TEST(GLPrimitivesGeometry, NormalsAreUnitAndPointOutwards)
+{
+    TGLSphere sphere;
+    sphere.SetRadius(3);
+    osg::Geometry *g = sphere.Geometry();
+    const auto *v = static_cast<const osg::Vec3Array *>(g->getVertexArray());
+    const auto *n = static_cast<const osg::Vec3Array *>(g->getNormalArray());
+    ASSERT_EQ(v->size(), n->size());
+    EXPECT_EQ(g->getNormalArray()->getBinding(), osg::Array::BIND_PER_VERTEX);
+    // 16 slices and 16 stacks: a 17 x 17 vertex grid.
+    EXPECT_EQ(v->size(), 17u * 17u);
+    for (size_t k = 0; k < v->size(); ++k) {
+        EXPECT_NEAR((*n)[k].length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(((*v)[k] / 3.0f - (*n)[k]).length(), 0.0f, 1e-5f);
+    }
+
+    TGLCylinder cyl;
+    g = cyl.Geometry();
+    v = static_cast<const osg::Vec3Array *>(g->getVertexArray());
+    n = static_cast<const osg::Vec3Array *>(g->getNormalArray());
+    for (size_t k = 0; k < v->size(); ++k) {
+        EXPECT_NEAR((*n)[k].length(), 1.0f, 1e-5f);
+        EXPECT_GE((*v)[k] * (*n)[k], -1e-5f) << "normal " << k << " points inwards";
+    }
+}
+
+TEST(GLPrimitivesDefaults, ClassicDefaults)
+{
+    TGLCube cube;
+    EXPECT_EQ(cube.CubeWidth(), 1);
+    EXPECT_EQ(cube.CubeHeight(), 1);
+    EXPECT_EQ(cube.CubeDepth(), 1);
+    TGLSphere sphere;
+    EXPECT_EQ(sphere.Radius(), 0.5);
+    EXPECT_EQ(sphere.Slices(), 16);
+    EXPECT_EQ(sphere.Stacks(), 16);
+    EXPECT_EQ(sphere.Top(), 90);
+    EXPECT_EQ(sphere.Bottom(), -90);
+    EXPECT_EQ(sphere.Stop(), 360);
+    TGLCylinder cyl;
+    EXPECT_EQ(cyl.TopRadius(), 0.5);
+    EXPECT_EQ(cyl.BottomRadius(), 0.5);
+    EXPECT_EQ(cyl.Height(), 1);
+    EXPECT_EQ(cyl.Slices(), 16);
+    EXPECT_EQ(cyl.Stacks(), 4);
+    EXPECT_EQ(cyl.Loops(), 1);
+    TGLDisk disk;
+    EXPECT_EQ(disk.InnerRadius(), 0);
+    EXPECT_EQ(disk.OuterRadius(), 0.5);
+    EXPECT_EQ(disk.Loops(), 2);
+    EXPECT_EQ(disk.SweepAngle(), 360);
+    TGLFrustrum fr;
+    EXPECT_EQ(fr.ApexHeight(), 1);
+    EXPECT_EQ(fr.Height(), 0.5);
+    TGLTorus torus;
+    EXPECT_EQ(torus.MajorRadius(), 0.4);
+    EXPECT_EQ(torus.MinorRadius(), 0.1);
+    EXPECT_EQ(torus.Rings(), 25);
+    EXPECT_EQ(torus.Sides(), 15);
+}
+
+TEST(GLPrimitivesGeometry, PartsLeaveOutFaces)
+{
+    TGLCube cube;
+    EXPECT_EQ(TriangleCount(cube.Geometry()), 12);
+    TCubeParts parts = cube.Parts();
+    parts -= TCubePart::cpLeft;
+    cube.SetParts(parts);
+    EXPECT_EQ(TriangleCount(cube.Geometry()), 10);
+    // Without the left face nothing lies at x = -0.5 with a -X normal.
+    const auto *n = static_cast<const osg::Vec3Array *>(cube.Geometry()->getNormalArray());
+    for (const osg::Vec3 &nn : *n)
+        EXPECT_NE(nn, osg::Vec3(-1, 0, 0));
+}
+
+TEST(GLPrimitivesRebuild, OnlyAChangedValueRebuildsTheMesh)
+{
+    TGLCube cube;
+    osg::Geometry *g = cube.Geometry();
+    const osg::Array *before = g->getVertexArray();
+    EXPECT_FALSE(cube.RebuildPending());
+
+    cube.SetCubeWidth(1); // same value
+    cube.SetParts(cube.Parts());
+    EXPECT_FALSE(cube.RebuildPending());
+    EXPECT_EQ(cube.Geometry()->getVertexArray(), before);
+
+    cube.SetCubeWidth(5);
+    cube.SetCubeHeight(6);
+    EXPECT_TRUE(cube.RebuildPending());
+    const osg::Array *after = cube.Geometry()->getVertexArray();
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(cube.RebuildPending());
+    ExpectBox(VertexBounds(cube.Geometry()), {-2.5f, -3, -0.5f}, {2.5f, 3, 0.5f}, "resized cube");
+}
+
+TEST(GLPrimitivesRebuild, UpdatePassBuildsPendingMesh)
+{
+    TGLSphere sphere;
+    sphere.SetRadius(4);
+    ASSERT_TRUE(sphere.RebuildPending());
+    osgUtil::UpdateVisitor update;
+    sphere.Node()->accept(update);
+    EXPECT_FALSE(sphere.RebuildPending());
+}
+
+// ---- material ---------------------------------------------------------------
+
+TEST(GLMaterial, ColoursBlendingFogAndPolygonModeReachTheStateSet)
+{
+    TGLCube cube;
+    TGLMaterial &m = cube.Material();
+    EXPECT_EQ(cube.Content()->getStateSet(), m.StateSet());
+
+    m.FrontProperties().SetDiffuse(kv::rgbColor(255, 0, 0));
+    m.FrontProperties().SetAmbient(kv::rgbColor(0, 0, 255));
+    auto *mat = dynamic_cast<osg::Material *>(m.StateSet()->getAttribute(osg::StateAttribute::MATERIAL));
+    ASSERT_NE(mat, nullptr);
+    EXPECT_EQ(mat->getDiffuse(osg::Material::FRONT), osg::Vec4(1, 0, 0, 1));
+    EXPECT_EQ(mat->getAmbient(osg::Material::FRONT), osg::Vec4(0, 0, 1, 1));
+    // Unlit drawing uses the overall colour.
+    EXPECT_EQ((*m.ColorArray())[0], osg::Vec4(1, 0, 0, 1));
+    EXPECT_EQ(cube.Geometry()->getColorArray(), m.ColorArray());
+
+    EXPECT_EQ(m.StateSet()->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
+    m.FrontProperties().SetDiffuseAlpha(0.5f);
+    m.SetBlendingMode(TBlendingMode::bmTransparency);
+    EXPECT_NE(m.StateSet()->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
+    EXPECT_EQ(m.StateSet()->getRenderingHint(), int(osg::StateSet::TRANSPARENT_BIN));
+    mat = dynamic_cast<osg::Material *>(m.StateSet()->getAttribute(osg::StateAttribute::MATERIAL));
+    EXPECT_FLOAT_EQ(mat->getDiffuse(osg::Material::FRONT).a(), 0.5f);
+    m.SetBlendingMode(TBlendingMode::bmOpaque);
+    EXPECT_EQ(m.StateSet()->getAttribute(osg::StateAttribute::BLENDFUNC), nullptr);
+
+    EXPECT_EQ(m.StateSet()->getMode(GL_FOG), osg::StateAttribute::INHERIT);
+    m.SetIgnoreFog(true);
+    EXPECT_TRUE(m.IgnoreFog());
+    EXPECT_EQ(m.StateSet()->getMode(GL_FOG) & osg::StateAttribute::ON, 0u);
+    EXPECT_NE(m.StateSet()->getMode(GL_FOG) & osg::StateAttribute::PROTECTED, 0u);
+    m.SetIgnoreFog(false);
+    EXPECT_EQ(m.StateSet()->getMode(GL_FOG), osg::StateAttribute::INHERIT);
+
+    m.SetPolygonMode(TPolygonMode::pmLines);
+    auto *pm = dynamic_cast<osg::PolygonMode *>(m.StateSet()->getAttribute(osg::StateAttribute::POLYGONMODE));
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->getMode(osg::PolygonMode::FRONT), osg::PolygonMode::LINE);
+}
+
+TEST(GLMaterial, AssignCopiesTheLook)
+{
+    TGLMaterial a, b;
+    a.FrontProperties().SetDiffuse(osg::Vec4(0.1f, 0.2f, 0.3f, 0.4f));
+    a.BackProperties().SetAmbient(kv::rgbColor(0, 255, 0));
+    a.SetBlendingMode(TBlendingMode::bmAdditive);
+    a.SetNoLighting(true);
+    b.Assign(a);
+    EXPECT_EQ(b.FrontProperties().Diffuse(), osg::Vec4(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(b.BackProperties().Ambient(), osg::Vec4(0, 1, 0, 1));
+    EXPECT_EQ(b.BlendingMode(), TBlendingMode::bmAdditive);
+    EXPECT_TRUE(b.NoLighting());
+    EXPECT_EQ(b.StateSet()->getMode(GL_LIGHTING) & osg::StateAttribute::ON, 0u);
+}
+
+// ---- sky dome ---------------------------------------------------------------
+
+TEST(GLSkyDome, BackgroundIgnoresDepthAndIsDrawnFirst)
+{
+    TGLEarthSkyDome dome;
+    EXPECT_EQ(dome.SunElevation(), 75);
+    // Find the state set that carries the depth setting below the content.
+    osg::Node *pass = dome.Content()->getChild(0);
+    osg::StateSet *ss = pass->getStateSet();
+    ASSERT_NE(ss, nullptr);
+    auto *depth = dynamic_cast<osg::Depth *>(ss->getAttribute(osg::StateAttribute::DEPTH));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->getFunction(), osg::Depth::ALWAYS);
+    EXPECT_FALSE(depth->getWriteMask());
+    EXPECT_EQ(ss->getBinNumber(), -1);
+    EXPECT_EQ(ss->getMode(GL_LIGHTING) & osg::StateAttribute::ON, 0u);
+    // The dome adds nothing to the scene's extent.
+    EXPECT_FALSE(dome.Geometry()->getBoundingBox().valid());
+    EXPECT_GT(TriangleCount(dome.Geometry()), 0);
+
+    dome.SetOptions(TEarthSkydomeOptions{TEarthSkydomeOption::esoDepthTest});
+    depth = dynamic_cast<osg::Depth *>(ss->getAttribute(osg::StateAttribute::DEPTH));
+    EXPECT_EQ(depth->getFunction(), osg::Depth::LEQUAL);
+}
+
+TEST(GLSkyDome, GradientFollowsTheSun)
+{
+    TGLEarthSkyDome dome;
+    const osg::Vec3d zenith(0, 1, 0), horizon(1, 0.01, 0), below(0, -1, 0);
+    dome.SetSunElevation(60);
+    const osg::Vec4 dayZenith = dome.SkyColorAt(zenith);
+    const osg::Vec4 dayHorizon = dome.SkyColorAt(horizon);
+    // Blue sky above, paler haze at the horizon.
+    EXPECT_GT(dayZenith.b(), dayZenith.r());
+    EXPECT_GT(dayHorizon.r() + dayHorizon.g() + dayHorizon.b(), dayZenith.r() + dayZenith.g() + dayZenith.b());
+    EXPECT_EQ(dome.SkyColorAt(below), dome.DeepColor());
+
+    dome.SetSunElevation(-45);
+    const osg::Vec4 night = dome.SkyColorAt(zenith);
+    EXPECT_LT(night.r() + night.g() + night.b(), 0.05f);
+
+    // The per-vertex colours follow, after one rebuild.
+    dome.SetSunElevation(60);
+    const osg::Array *before = dome.Geometry()->getColorArray();
+    dome.SetSunElevation(60);
+    EXPECT_EQ(dome.Geometry()->getColorArray(), before);
+    dome.SetSunElevation(-30);
+    const auto *colours = static_cast<const osg::Vec4Array *>(dome.Geometry()->getColorArray());
+    EXPECT_NE(static_cast<const osg::Array *>(colours), before);
+    const auto *verts = static_cast<const osg::Vec3Array *>(dome.Geometry()->getVertexArray());
+    ASSERT_EQ(colours->size(), verts->size());
+    for (size_t i = 0; i < verts->size(); ++i)
+        EXPECT_EQ((*colours)[i], dome.SkyColorAt(osg::Vec3d((*verts)[i])));
+
+    dome.SetSunElevation(200);
+    EXPECT_EQ(dome.SunElevation(), 90);
+}
+
+// ---- free form --------------------------------------------------------------
+
+TEST(GLFreeForm, ReadsAnObjFileAndComputesMissingNormals)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("quad.obj"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 0\nf 1 2 3 4\n");
+    f.close();
+
+    TGLFreeForm ff;
+    ff.LoadFromFile(path);
+    ASSERT_EQ(ff.MeshObjectCount(), 1);
+    TGLMeshObject *mesh = ff.MeshObjects(0);
+    EXPECT_EQ(mesh->TriangleCount(), 2);
+    ASSERT_EQ(mesh->Normals.size(), mesh->Vertices.size());
+    for (const osg::Vec3f &n : mesh->Normals)
+        EXPECT_NEAR(std::fabs(n.z()), 1.0f, 1e-5f);
+    osg::BoundingBox bb;
+    for (const osg::Vec3f &v : mesh->Vertices)
+        bb.expandBy(v);
+    ExpectBox(bb, {0, 0, 0}, {2, 3, 0}, "quad");
+    ASSERT_EQ(ff.Geode()->getNumDrawables(), 1u);
+}
+
+TEST(GLFreeForm, SaveAndLoadKeepTheTriangles)
+{
+    QTemporaryDir dir;
+    TGLFreeForm ff;
+    TGLMeshObject *m = ff.AddMeshObject(QStringLiteral("tri"));
+    m->Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    m->Indices = {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3};
+    m->BuildNormals();
+    ff.StructureChanged();
+    for (const char *ext : {"obj", "stl", "osgt"}) {
+        const QString path = dir.filePath(QStringLiteral("mesh.%1").arg(QLatin1String(ext)));
+        ff.SaveToFile(path);
+        ASSERT_TRUE(QFile::exists(path)) << ext;
+        TGLFreeForm back;
+        back.LoadFromFile(path);
+        int triangles = 0;
+        osg::BoundingBox bb;
+        for (int i = 0; i < back.MeshObjectCount(); ++i) {
+            triangles += back.MeshObjects(i)->TriangleCount();
+            for (const auto &v : back.MeshObjects(i)->Vertices)
+                bb.expandBy(v);
+        }
+        EXPECT_EQ(triangles, 4) << ext;
+        ExpectBox(bb, {0, 0, 0}, {1, 1, 1}, ext);
+    }
+    // No temporary files are left beside the meshes.
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+}
+
+TEST(GLFreeForm, UnreadableFilesRaise)
+{
+    QTemporaryDir dir;
+    TGLFreeForm ff;
+    ff.AddMeshObject();
+    EXPECT_THROW(ff.LoadFromFile(dir.filePath(QStringLiteral("missing.obj"))), EGLMeshFileError);
+    const QString junk = dir.filePath(QStringLiteral("junk.unknownext"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("nothing");
+    f.close();
+    EXPECT_THROW(ff.LoadFromFile(junk), EGLMeshFileError);
+    // A failed read keeps the meshes.
+    EXPECT_EQ(ff.MeshObjectCount(), 1);
+    EXPECT_THROW(ff.SaveToFile(dir.filePath(QStringLiteral("out.unknownext"))), EGLMeshFileError);
+}
+
+// ---- space text -------------------------------------------------------------
+
+TEST(GLSpaceText, ExtrudedTextHasDepthAndGrowsWithItsText)
+{
+    TGLSpaceText text;
+    text.SetText(QStringLiteral("AB"));
+    text.SetExtrusion(0.5);
+    osg::BoundingBox bb = text.TextDrawable()->getBoundingBox();
+    ASSERT_TRUE(bb.valid());
+    EXPECT_NEAR(bb.zMax() - bb.zMin(), 0.5, 0.05);
+    const float width2 = bb.xMax() - bb.xMin();
+    EXPECT_GT(width2, 0.5f);
+    text.SetText(QStringLiteral("ABAB"));
+    bb = text.TextDrawable()->getBoundingBox();
+    EXPECT_GT(bb.xMax() - bb.xMin(), 1.5f * width2);
+
+    text.Material().FrontProperties().SetDiffuse(kv::rgbColor(0, 255, 0));
+    EXPECT_EQ(text.TextDrawable()->getColor(), osg::Vec4(0, 1, 0, 1));
+}
