@@ -25,18 +25,6 @@ TekKvMovement::TerrainHeightReader &TerrainReader()
     return reader;
 }
 
-TekKvMovement::ScreenPlaneIntersector &ToPlaneXZ()
-{
-    static TekKvMovement::ScreenPlaneIntersector f;
-    return f;
-}
-
-TekKvMovement::ScreenPlaneIntersector &ToPlaneXY()
-{
-    static TekKvMovement::ScreenPlaneIntersector f;
-    return f;
-}
-
 void ShowScreenText(const QString &AText)
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
@@ -79,10 +67,10 @@ void FillSplineLine(TGLLines *ALine, const std::vector<osg::Vec3d> &APoints)
 // TekWaypoint
 
 TekWaypoint::TekWaypoint(TComponent *AOwner)
-    : TekWaypointMarker(AOwner)
+    : TekGLSphere(AOwner)
 {
-    FGLDodecahedron = new TekWaypointMarker(this);
-    FGLDodecahedron->SetColor(Qt::blue);
+    FGLDodecahedron = new TekGLDodecahedron(this);
+    FGLDodecahedron->Material().FrontProperties().SetDiffuse(clBlue);
     AddChild(FGLDodecahedron);
 }
 
@@ -132,8 +120,8 @@ TekKvMovement::TekKvMovement(TComponent *AOwner)
     FGLLines->SetNodesAspect(TGLLineNodesAspect::lnaAxes);
     FGLLines->SetLineWidth(2);
     AddChild(FGLLines);
-    FGLMarker = new TekWaypointMarker(this);
-    FGLMarker->SetColor(QColor(0, 255, 255)); // aqua
+    FGLMarker = new TekGLSphere(this);
+    FGLMarker->Material().FrontProperties().SetDiffuse(clAqua);
     FGLMarker->SetVisible(false);
     FGLMarker->SetRadius(30);
     AddChild(FGLMarker);
@@ -612,16 +600,27 @@ bool TekKvMovement::AlignCamera(TGLBaseSceneObject *AObject)
 
 // ---- mouse ----
 
+namespace {
+template <typename T> void BindMouse(T *AObject, TekKvMovement *AMovement)
+{
+    AObject->OnMouseDown = [AMovement](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                       int Y) { AMovement->WaypointMouseDown(Sender, Button, Shift, X, Y); };
+    AObject->OnMouseMove = [AMovement](TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y) {
+        AMovement->WaypointMouseMove(Sender, Shift, X, Y);
+    };
+    AObject->OnMouseUp = [AMovement](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                     int Y) { AMovement->WaypointMouseUp(Sender, Button, Shift, X, Y); };
+    AObject->OnMouseDblClick = [AMovement](TGLBaseSceneObject *Sender) { AMovement->WaypointMouseDblClick(Sender); };
+    AObject->OnMouseShowInfo = [AMovement](TGLBaseSceneObject *Sender) { AMovement->WaypointMouseShowInfo(Sender); };
+}
+} // namespace
+
 void TekKvMovement::ConnectMouse(TGLBaseSceneObject *AObject)
 {
-    // The sphere wrappers' mouse events are bound here once they exist.
-    (void)AObject;
-}
-
-void TekKvMovement::SetScreenPlaneIntersectors(ScreenPlaneIntersector AToPlaneXZ, ScreenPlaneIntersector AToPlaneXY)
-{
-    ToPlaneXZ() = std::move(AToPlaneXZ);
-    ToPlaneXY() = std::move(AToPlaneXY);
+    if (auto *sphere = dynamic_cast<TekGLSphere *>(AObject))
+        BindMouse(sphere, this);
+    else if (auto *dodecahedron = dynamic_cast<TekGLDodecahedron *>(AObject))
+        BindMouse(dodecahedron, this);
 }
 
 void TekKvMovement::TakePlaneHits(int X, int Y)
@@ -630,10 +629,8 @@ void TekKvMovement::TakePlaneHits(int X, int Y)
     if (!FDragSphere)
         return;
     const osg::Vec3d p = FDragSphere->AbsolutePosition();
-    if (ToPlaneXZ())
-        FHaveHitXZ = ToPlaneXZ()(X, Y, p.y(), FHitXZ);
-    if (ToPlaneXY())
-        FHaveHitXY = ToPlaneXY()(X, Y, p.z(), FHitXY);
+    FHaveHitXZ = ScreenPointToPlaneXZ(X, Y, p.y(), FHitXZ);
+    FHaveHitXY = ScreenPointToPlaneXY(X, Y, p.z(), FHitXY);
 }
 
 void TekKvMovement::WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton Button, TShiftState Shift, int X,
@@ -648,7 +645,7 @@ void TekKvMovement::WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton B
         FDragSphere = Sender;
         FreeNotification(FDragSphere);
     }
-    FLastAlt = Shift.testFlag(Qt::AltModifier);
+    FLastAlt = Shift.contains(TShiftStateItem::ssAlt);
     TakePlaneHits(X, Y);
 }
 
@@ -657,8 +654,8 @@ void TekKvMovement::WaypointMouseMove(TGLBaseSceneObject *Sender, TShiftState Sh
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (!g || g->ActiveToolType() != TekKvToolType::ttDefault || !FDragSphere)
         return;
-    const bool alt = Shift.testFlag(Qt::AltModifier);
-    const bool all = Shift.testFlag(Qt::ControlModifier);
+    const bool alt = Shift.contains(TShiftStateItem::ssAlt);
+    const bool all = Shift.contains(TShiftStateItem::ssCtrl);
     if (alt != FLastAlt)
         TakePlaneHits(X, Y);
     auto moveBy = [&](const osg::Vec3d &d) {
@@ -672,14 +669,14 @@ void TekKvMovement::WaypointMouseMove(TGLBaseSceneObject *Sender, TShiftState Sh
     const osg::Vec3d p = FDragSphere->AbsolutePosition();
     osg::Vec3d hit;
     if (alt) {
-        if (ToPlaneXY() && ToPlaneXY()(X, Y, p.z(), hit)) {
+        if (ScreenPointToPlaneXY(X, Y, p.z(), hit)) {
             if (FHaveHitXY)
                 moveBy(osg::Vec3d(0, hit.y() - FHitXY.y(), 0));
             FHitXY = hit;
             FHaveHitXY = true;
         }
     } else {
-        if (ToPlaneXZ() && ToPlaneXZ()(X, Y, p.y(), hit)) {
+        if (ScreenPointToPlaneXZ(X, Y, p.y(), hit)) {
             if (FHaveHitXZ)
                 moveBy(osg::Vec3d(hit.x() - FHitXZ.x(), 0, hit.z() - FHitXZ.z()));
             FHitXZ = hit;

@@ -3,6 +3,7 @@
 // speed and a caption) that draws itself as a smooth line and moves another
 // scene object (its ObjectToMove, usually a camera) along the waypoints
 // through a movement behaviour attached to that object.
+#include "kvGLWrappers.h"
 #include "kvObject.h"
 
 #include <QPointer>
@@ -14,27 +15,11 @@ class TekGLMovement;
 class TekGLMovementPath;
 class TekKvMovement;
 
-// Sphere with a radius (the waypoint handles and the movement's marker).
-class TekWaypointMarker : public TGLDummyCube
-{
-public:
-    explicit TekWaypointMarker(TComponent *AOwner = nullptr) : TGLDummyCube(AOwner) {}
-    QString ClassName() const override { return QStringLiteral("TekGLSphere"); }
-    double Radius() const { return FRadius; }
-    void SetRadius(double AValue) { FRadius = AValue; }
-    QColor Color() const { return FColor; }
-    void SetColor(const QColor &AValue) { FColor = AValue; }
-
-private:
-    double FRadius = 0.5;
-    QColor FColor = Qt::white;
-};
-
 // One waypoint: a grabbable sphere (radius 0 when not grabbable) with a blue
 // dodecahedron as its marker; a child of the movement's waypoint node.
 // Easting, northing and elevation convert to and from the sphere's scene
 // position with the project's false origin and vertical scale.
-class TekWaypoint : public TekWaypointMarker
+class TekWaypoint : public TekGLSphere
 {
 public:
     explicit TekWaypoint(TComponent *AOwner = nullptr);
@@ -51,7 +36,7 @@ public:
     void SetOrigElevation(double AValue) { FOrigElevation = AValue; }
     // The movement the waypoint belongs to (nil outside one).
     TekKvMovement *Movement() const { return FMovement; }
-    TekWaypointMarker *GLDodecahedron() const { return FGLDodecahedron; }
+    TekGLDodecahedron *GLDodecahedron() const { return FGLDodecahedron; }
 
     double Easting() const;
     void SetEasting(double AValue);
@@ -61,7 +46,7 @@ public:
     void SetElevation(double AValue);
 
     // The 3D viewer starts a drag on a left press.
-    bool MouseMovable() const { return true; }
+    bool MouseMovable() override { return true; }
 
 private:
     friend class TekKvMovement;
@@ -69,7 +54,7 @@ private:
     QString FText;
     double FOrigElevation = 0;
     TekKvMovement *FMovement = nullptr;
-    TekWaypointMarker *FGLDodecahedron = nullptr;
+    TekGLDodecahedron *FGLDodecahedron = nullptr;
 };
 
 class TekKvMovement : public TekKvObject
@@ -108,7 +93,7 @@ public:
 
     // ---- drawing ----
     TGLLines *GLLines() const { return FGLLines; }
-    TekWaypointMarker *GLMarker() const { return FGLMarker; }
+    TekGLSphere *GLMarker() const { return FGLMarker; }
     double MarkerRadius() const;
     double NodeSize() const { return FNodeSize; }
     void SetNodeSize(double AValue) { FNodeSize = AValue; }
@@ -191,11 +176,6 @@ public:
     void WaypointMouseDblClick(TGLBaseSceneObject *Sender);
     void WaypointMouseShowInfo(TGLBaseSceneObject *Sender);
 
-    // Where the pointer at a screen position meets the horizontal scene plane
-    // at scene height Y (ScreenPointToPlaneXZ) or the vertical one at scene
-    // depth Z (ScreenPointToPlaneXY); false when it does not. Set by the 3D viewer.
-    using ScreenPlaneIntersector = std::function<bool(int X, int Y, double APlaneValue, osg::Vec3d &AHit)>;
-    static void SetScreenPlaneIntersectors(ScreenPlaneIntersector AToPlaneXZ, ScreenPlaneIntersector AToPlaneXY);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -213,7 +193,7 @@ private:
     TGLBaseSceneObject *FObjectToMove = nullptr;
     TGLDummyCube *FWaypoints = nullptr;
     TGLLines *FGLLines = nullptr;
-    TekWaypointMarker *FGLMarker = nullptr;
+    TekGLSphere *FGLMarker = nullptr;
     double FPrevEasting = 0, FPrevNorthing = 0, FPrevElevation = 0;
     double FCurEasting = 0, FCurNorthing = 0, FCurElevation = 0;
     int FLastNodeIndex = -1;

@@ -564,7 +564,7 @@ void TfKvMovementEditor::ShowMarker()
 {
     if (!FMovement || !FMovement->GLMarker())
         return;
-    TekWaypointMarker *marker = FMovement->GLMarker();
+    TekGLSphere *marker = FMovement->GLMarker();
     marker->SetVisible(true);
     const int r = SelectedRow();
     if (CellText(r, colX).trimmed().isEmpty())

@@ -6,6 +6,8 @@
 #include "kvClassRegistry.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvObjectUtils.h"
+#include "kvToolBase.h"
 #include "qmUtils.h"
 #include "scene/kvGLCadencer.h"
 #include "scene/kvGLLines.h"
@@ -89,6 +91,7 @@ TEST_F(MovementRig, NewPathDefaultsAndSettings)
     EXPECT_EQ(Path->HandleRadius(), 20);
     EXPECT_EQ(Path->MarkerRadius(), 30);
     EXPECT_FALSE(Path->GLMarker()->Visible());
+    EXPECT_EQ(Path->GLMarker()->Material().FrontProperties().Diffuse(), osg::Vec4(0, 1, 1, 1)); // aqua
     EXPECT_EQ(Path->GLLines()->LineWidth(), 2);
     EXPECT_TRUE(Path->AlignDirection());
     EXPECT_EQ(Path->SpeedFactor(), 1);
@@ -96,6 +99,7 @@ TEST_F(MovementRig, NewPathDefaultsAndSettings)
     TekWaypoint *wp = Add(571000, 6209000, 10);
     EXPECT_EQ(wp->Speed(), 500);
     EXPECT_EQ(wp->Movement(), Path);
+    EXPECT_EQ(wp->GLDodecahedron()->Material().FrontProperties().Diffuse(), osg::Vec4(0, 0, 1, 1));
     Path->SetHandleVisible(true);
     Path->UpdateSettings();
     EXPECT_EQ(wp->Radius(), 20);
@@ -397,4 +401,54 @@ TEST_F(MovementRig, RegisteredByName)
     std::unique_ptr<TekKvObject> o(CreateKvObjectByClassName(QStringLiteral("TekKvMovement"), nullptr));
     ASSERT_NE(o, nullptr);
     EXPECT_NE(dynamic_cast<TekKvMovement *>(o.get()), nullptr);
+}
+
+namespace {
+class DefaultTool : public TekKvToolBase
+{
+public:
+    DefaultTool() : TekKvToolBase(TekKvToolType::ttDefault, 0) {}
+};
+} // namespace
+
+TEST_F(MovementRig, DraggingWaypointsMovesThemOnTheScenePlanes)
+{
+    TekWaypoint *a = Add(570000, 6210000, 0);
+    TekWaypoint *b = Add(570100, 6210000, 0);
+    // A viewer whose pointer ray meets the planes at X = column, Z = row; the
+    // vertical plane at height = -row.
+    SetScreenPlaneIntersector([](int x, int y, bool horizontal, double plane, osg::Vec3d &p) {
+        p = horizontal ? osg::Vec3d(x, plane, y) : osg::Vec3d(x, -y, plane);
+        return true;
+    });
+    Global->SetActiveTool(std::make_shared<DefaultTool>());
+
+    // The viewer talks to the picked sphere; the sphere passes it on to its movement.
+    IekKvMouseObjectEvents *picked = b;
+    EXPECT_TRUE(picked->MouseMovable());
+    picked->MouseDown(Qt::LeftButton, TShiftState{}, 10, 10);
+    picked->MouseMove(TShiftState{}, 15, 30); // 5 east, 20 south
+    EXPECT_NEAR(b->Position().x(), 105, 1e-9);
+    EXPECT_NEAR(b->Position().z(), 20, 1e-9);
+    EXPECT_NEAR(a->Position().x(), 0, 1e-9);
+    // With Alt: up and down on the vertical plane.
+    Path->WaypointMouseMove(b, TShiftState{TShiftStateItem::ssAlt}, 15, 30);
+    Path->WaypointMouseMove(b, TShiftState{TShiftStateItem::ssAlt}, 15, 20);
+    EXPECT_NEAR(b->Position().y(), 10, 1e-9);
+    // With Ctrl: every waypoint.
+    Path->WaypointMouseMove(b, TShiftState{TShiftStateItem::ssCtrl}, 15, 20);
+    Path->WaypointMouseMove(b, TShiftState{TShiftStateItem::ssCtrl}, 25, 20);
+    EXPECT_NEAR(a->Position().x(), 10, 1e-9);
+    EXPECT_NEAR(b->Position().x(), 115, 1e-9);
+    EXPECT_EQ(Path->GLLines()->NodeAt(0), a->Position());
+
+    // Pressing something that is no sphere drags nothing; another tool drags nothing.
+    b->GLDodecahedron()->MouseDown(Qt::LeftButton, TShiftState{}, 0, 0);
+    b->GLDodecahedron()->MouseMove(TShiftState{}, 50, 50);
+    EXPECT_NEAR(b->Position().x(), 115, 1e-9);
+    Global->SetActiveTool(nullptr);
+    Path->WaypointMouseDown(b, Qt::LeftButton, TShiftState{}, 0, 0);
+    Path->WaypointMouseMove(b, TShiftState{}, 50, 50);
+    EXPECT_NEAR(b->Position().x(), 115, 1e-9);
+    SetScreenPlaneIntersector({});
 }
