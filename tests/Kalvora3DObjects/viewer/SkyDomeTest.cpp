@@ -105,20 +105,21 @@ TEST_F(SkyDomeTest, InfoToolShowsDisplayName)
 TEST_F(SkyDomeTest, DoubleClickOpensEditorOfSelectedObject)
 {
     TekKvRootObject *objects = MakeScene();
-    TekKalvoraManagerTree tree;
-    FGlobal->SetKalvoraManager(&tree);
+    auto tree = std::make_unique<TekKalvoraManagerTree>();
+    FGlobal->SetKalvoraManager(tree.get());
     auto *dome = new TekKvEarthSkyDome(objects);
     objects->AddChild(dome);
-    tree.RefreshTree();
+    tree->RefreshTree();
     FGlobal->SetSelectObjectOn3DClick(true);
     dome->GLEarthSkyDome()->MouseDown(Qt::LeftButton, TShiftState(), 1, 1);
-    EXPECT_EQ(tree.SelectedKvObject(), dome);
+    EXPECT_EQ(tree->SelectedKvObject(), dome);
     dome->GLEarthSkyDome()->MouseDblClick();
     EXPECT_EQ(dome->Editor(), nullptr); // queued
     QCoreApplication::processEvents();
     EXPECT_NE(dynamic_cast<TfKvEarthSkyDomeEditor *>(dome->Editor()), nullptr);
-    FScene.reset();
+    // The tree goes before the scene it shows.
     FGlobal->SetKalvoraManager(&FManager);
+    tree.reset();
 }
 
 TEST_F(SkyDomeTest, EditorApplyOkClose)
