@@ -1,5 +1,6 @@
 #include "kvKalvoraManager.h"
 
+#include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -7,12 +8,31 @@
 #include "kvObjectCreator.h"
 #include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
+#include "kvStartupLoad.h"
+#include "kvToolBase.h"
+#include "kvWaitCursor.h"
+#include "qmUtils.h"
 #include "qmXMLUtils.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+std::function<void(TekKalvoraViewer *)> &viewerCameraReleaser()
+{
+    static std::function<void(TekKalvoraViewer *)> releaser;
+    return releaser;
+}
+
+} // namespace
 
 TekKalvora *TekKalvoraManager::Scene()
 {
@@ -151,7 +171,37 @@ bool TekKalvoraManager::DeleteObject(TekKvObject *AKvObject)
     return true;
 }
 
-void TekKalvoraManager::DeleteAll() { DeleteAllSceneObjects(Scene()); }
+void TekKalvoraManager::SetViewerCameraReleaser(std::function<void(TekKalvoraViewer *)> AReleaser)
+{
+    viewerCameraReleaser() = std::move(AReleaser);
+}
+
+void TekKalvoraManager::ReleaseViewerCamera()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g && g->KalvoraViewer() && viewerCameraReleaser())
+        viewerCameraReleaser()(g->KalvoraViewer());
+}
+
+void TekKalvoraManager::DeleteAll()
+{
+    FIsDeletingAll = true;
+    struct Reset
+    {
+        bool &Flag;
+        ~Reset() { Flag = false; }
+    } reset{FIsDeletingAll};
+    ReleaseViewerCamera();
+    if (TekKalvora *scene = Scene()) {
+        if (TGLBaseSceneObject *top = scene->RootObjects())
+            top->DeleteChildren();
+        if (TGLBaseSceneObject *temp = scene->RootTemp())
+            temp->DeleteChildren();
+        scene->CreateSceneMouse();
+    }
+    RefreshTree();
+    UpdateMapObjectsList();
+}
 
 QString TekKalvoraManager::GetUniqueObjectName(const QString &ADefaultName, const Predicate &ATest)
 {
@@ -250,10 +300,14 @@ void TekKalvoraManager::PostLoadProject()
         }
     } finally{filer, g};
 
+    // Containers before version 3 carry stale data: refresh from the sources.
+    if (filer->KvMODVersionRead() < 3)
+        RefreshData();
     const QString startup = filer->StartupFileName();
     const bool hasStartup = !startup.isEmpty() && QFileInfo::exists(startup);
+    TekStartupDocument startupDocument;
     if (hasStartup)
-        ReadStartupDocument(startup); // a damaged document stops here
+        startupDocument = ReadStartupDocument(startup); // a damaged document stops here
     TekKalvora *scene = Scene();
     if (scene) {
         std::vector<TekKvObject *> list;
@@ -269,9 +323,14 @@ void TekKalvoraManager::PostLoadProject()
     }
     if (g)
         g->ResetProgressBar();
+    if (hasStartup)
+        StartupFileAfterLoad(startupDocument);
     RefreshTree();
     if (g)
         g->RefreshCurrentViewer();
+    // Fences blank again as they did when the project was saved.
+    ApplyLoadedBlanking();
+    Repaint();
 }
 
 TekKvObject *TekKalvoraManager::CloneGetNew(TekKvObject *AClonedFrom)
@@ -329,4 +388,399 @@ TekKvObject *TekKalvoraManager::CloneObject(TekKvObject *KvObject, const QString
                 QFile::remove(QDir(folder).filePath(o->FileName()));
     }
     return copy;
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TekKalvoraManager::HandleMessage(int AMsg)
+{
+    switch (AMsg) {
+    case KvMsgRefreshTree: RefreshTree(); return true;
+    case KvMsgLoadChildFiles: LoadChildFiles(); return true;
+    case KvMsgShowEditor: ShowEditor(); return true;
+    case KvMsgPostLoadProject: PostLoadProject(); return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- lookups
+
+TekKvObject *TekKalvoraManager::GetKvObject(const QUuid &AGuid, const Predicate &ATest, TGLBaseSceneObject *ABaseObject)
+{
+    TGLBaseSceneObject *base = ABaseObject;
+    if (!base) {
+        TekKalvora *scene = Scene();
+        base = scene ? scene->KvRootObject() : nullptr;
+    }
+    if (!base)
+        return nullptr;
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list, {}, base);
+    for (TekKvObject *o : list)
+        if ((!ATest || ATest(o)) && o->Uid() == AGuid)
+            return o;
+    return nullptr;
+}
+
+bool TekKalvoraManager::GetGuidFromName(const QString &ADisplayName, QUuid &AGuid, const Predicate &ATest)
+{
+    TekKvObject *o = GetKvObject(ADisplayName, ATest);
+    if (!o)
+        return false;
+    AGuid = o->Uid();
+    return true;
+}
+
+bool TekKalvoraManager::GetNameFromGUID(const QUuid &AGuid, QString &AName)
+{
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list);
+    for (TekKvObject *o : list)
+        if (o->Uid() == AGuid) {
+            AName = o->DisplayName();
+            return true;
+        }
+    return false;
+}
+
+void TekKalvoraManager::GetKvObjects(std::vector<std::pair<QString, TekKvObject *>> &AStrings)
+{
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        AStrings.emplace_back((*it)->DisplayName(), *it);
+}
+
+namespace {
+
+void addComboItems(QComboBox *ACombo, const std::vector<TekKvObject *> &AList)
+{
+    for (auto it = AList.rbegin(); it != AList.rend(); ++it)
+        ACombo->addItem((*it)->DisplayName(), QVariant::fromValue(static_cast<void *>(*it)));
+    if (ACombo->count() > 0)
+        ACombo->setCurrentIndex(0);
+}
+
+} // namespace
+
+void TekKalvoraManager::GetKvObjects(QComboBox *AComboBox, const Predicate &ATest, TGLBaseSceneObject *ABaseObject)
+{
+    if (!AComboBox)
+        return;
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list, ATest, ABaseObject);
+    addComboItems(AComboBox, list);
+}
+
+void TekKalvoraManager::GetKvObjects(QComboBox *AComboBox, const Predicate &ATest, const QString &ASelectName,
+                                     TGLBaseSceneObject *ABaseObject)
+{
+    if (!AComboBox)
+        return;
+    try {
+        GetKvObjects(AComboBox, ATest, ABaseObject);
+        const int i = AComboBox->findText(ASelectName, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (!ASelectName.isEmpty() && i >= 0) {
+            AComboBox->setCurrentIndex(i);
+        } else if (!ASelectName.isEmpty() || AComboBox->count() == 0) {
+            AComboBox->setCurrentIndex(-1);
+            if (AComboBox->isEditable())
+                AComboBox->setEditText(QString());
+        } else {
+            AComboBox->setCurrentIndex(0);
+        }
+    } catch (const std::exception &) {
+        // A combo that cannot be filled stays as it is.
+    }
+}
+
+void TekKalvoraManager::GetKvObjects(QComboBox *AComboBox, TekKvObjectTypeSet AObjectTypeSet)
+{
+    if (!AComboBox)
+        return;
+    AComboBox->clear();
+    GetKvObjects(AComboBox, [AObjectTypeSet](TekKvObject *o) { return AObjectTypeSet.contains(o->ObjectType()); });
+}
+
+TekKvObject *TekKalvoraManager::ComboObject(const QComboBox *AComboBox, int AIndex)
+{
+    if (!AComboBox || AIndex < 0 || AIndex >= AComboBox->count())
+        return nullptr;
+    return static_cast<TekKvObject *>(AComboBox->itemData(AIndex).value<void *>());
+}
+
+// ---------------------------------------------------------------- groups
+
+TekKvObject *TekKalvoraManager::GetKvAttributeGroup(const QString &ADisplayName, bool ACanCreate)
+{
+    if (ADisplayName.isEmpty())
+        return nullptr;
+    const QString className = QStringLiteral("TekKvAttributeGroup");
+    TekKvObject *found =
+        GetKvObject(ADisplayName, [&](TekKvObject *o) { return o->ClassName() == className; });
+    TekKalvora *scene = Scene();
+    TekKvRootObject *root = scene ? scene->KvRootObject() : nullptr;
+    if (!found && ACanCreate && root && GetKvObjectClassByName(className)) {
+        found = CreateKvObjectByClassName(className, root);
+        if (found) {
+            found->SetSilentDisplayName(ADisplayName);
+            root->AddChild(found);
+            found->SetTreeNodeExpanded(true);
+            RefreshTree();
+        }
+    }
+    return found;
+}
+
+namespace {
+
+TekKvClusterGroup *findClusterGroup(TekKvObject *AParent)
+{
+    for (int i = 0; i < AParent->Count(); ++i)
+        if (auto *c = dynamic_cast<TekKvClusterGroup *>(AParent->Children(i));
+            c && c->DisplayName() == QLatin1String("Clusters"))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+TekKvClusterGroup *TekKalvoraManager::GetKvClusterGroup(const QString &AParantName, const Predicate &AParentTest)
+{
+    TekKvObject *parent = GetKvObject(AParantName, AParentTest);
+    if (!parent)
+        return nullptr;
+    if (TekKvClusterGroup *c = findClusterGroup(parent))
+        return c;
+    auto *c = new TekKvClusterGroup(parent);
+    c->SetSilentDisplayName(QStringLiteral("Clusters"));
+    parent->AddChild(c);
+    c->SetTreeNodeExpanded(true);
+    RefreshTree();
+    return c;
+}
+
+bool TekKalvoraManager::GetClusterList(const QString &AParantName, const Predicate &AParentTest,
+                                       QStringList &AClusterlist, QStringList &ClusterGUIDS)
+{
+    AClusterlist.clear();
+    TekKvObject *parent = GetKvObject(AParantName, AParentTest);
+    if (!parent)
+        return false;
+    TekKvClusterGroup *group = findClusterGroup(parent);
+    if (!group)
+        return false;
+    for (int i = 0; i < group->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(group->Children(i))) {
+            AClusterlist.append(o->DisplayName());
+            ClusterGUIDS.append(o->Uid().toString(QUuid::WithBraces).toUpper());
+        }
+    return !AClusterlist.isEmpty();
+}
+
+void TekKalvoraManager::GetKvGroupsContainingClassObject(const Predicate &ATest, std::vector<TekKvObject *> &AObjectList)
+{
+    std::vector<TekKvObject *> groups;
+    GetKvObjects(groups, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
+    for (TekKvObject *g : groups) {
+        if (std::find(AObjectList.begin(), AObjectList.end(), g) != AObjectList.end())
+            continue;
+        for (int i = 0; i < g->Count(); ++i)
+            if (auto *c = dynamic_cast<TekKvObject *>(g->Children(i)); c && (!ATest || ATest(c))) {
+                AObjectList.push_back(g);
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------- scene-wide updates
+
+void TekKalvoraManager::UpdateVerticalScale()
+{
+    TekKalvora *scene = Scene();
+    if (!scene)
+        return;
+    std::vector<TekKvObject *> surfaces;
+    GetKvObjects(surfaces, [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otSurface; });
+    for (TekKvObject *s : surfaces)
+        s->UpdateVerticalScale();
+    for (TGLBaseSceneObject *top : {static_cast<TGLBaseSceneObject *>(scene->RootObjects()),
+                                    static_cast<TGLBaseSceneObject *>(scene->RootTemp())}) {
+        if (!top)
+            continue;
+        for (int i = top->Count() - 1; i >= 0; --i)
+            if (auto *o = dynamic_cast<TekKvObjectBase *>(top->Children(i)))
+                o->UpdateVerticalScale();
+    }
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveTool())
+        g->ActiveTool()->UpdateVerticalScale();
+}
+
+void TekKalvoraManager::UpdateMapObjectsList()
+{
+    FKvMapObjects.clear();
+    // Cameras and light sources are known by their kind (their classes live
+    // with the viewer).
+    for (TekKvObjectType kind : {TekKvObjectType::otCamera, TekKvObjectType::otLightSource}) {
+        std::vector<TekKvObject *> list;
+        GetKvObjects(list, [kind](TekKvObject *o) { return o->OwnObjectType() == kind; });
+        FKvMapObjects.insert(FKvMapObjects.end(), list.begin(), list.end());
+    }
+}
+
+// ---------------------------------------------------------------- refreshing data
+
+bool TekKalvoraManager::RefreshChildren(TGLBaseSceneObject *ARoot, const QString &AStatus, bool ARepaintViewer)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!ARoot)
+        return true;
+    for (int i = ARoot->Count() - 1; i >= 0; --i) {
+        if (g && g->StopSceneExtentMove())
+            break;
+        if (i >= ARoot->Count())
+            continue;
+        auto *o = dynamic_cast<TekKvObject *>(ARoot->Children(i));
+        if (!o)
+            continue;
+        if (g)
+            g->ShowStatusText(AStatus + o->DisplayName());
+        o->RefreshData();
+        if (g && ARepaintViewer)
+            g->RefreshCurrentViewer();
+        if (g && g->MovingSceneExtent())
+            QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+bool TekKalvoraManager::RefreshDataObjects()
+{
+    kv::TWaitCursor wait;
+    TekKalvora *scene = Scene();
+    RefreshChildren(scene ? scene->KvRootObject() : nullptr, QStringLiteral("Refreshing object: "), true);
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || !g->StopSceneExtentMove())
+        UpdateProfiles();
+    return true;
+}
+
+bool TekKalvoraManager::RefreshDataMaps()
+{
+    kv::TWaitCursor wait;
+    TekKalvora *scene = Scene();
+    return RefreshChildren(scene ? scene->KvRootMap() : nullptr, QStringLiteral("Refreshing map: "), false);
+}
+
+void TekKalvoraManager::RefreshData()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    const QString errorFile = g ? QDir(g->TempDirTemp()).filePath(g->TempFileRefreshErrors()) : QString();
+    if (g) {
+        g->SetRefreshingAllData(true);
+        QFile::remove(errorFile);
+    }
+    struct Finally
+    {
+        TekKalvoraManager *Manager;
+        TekKalvoraGlobal *Global;
+        QString ErrorFile;
+        ~Finally()
+        {
+            if (!Global)
+                return;
+            Global->SetRefreshingAllData(false);
+            try {
+                if (QFileInfo::exists(ErrorFile))
+                    Manager->ShowRefreshErrorsBox();
+            } catch (...) {
+            }
+        }
+    } finally{this, g, errorFile};
+    const bool ok = RefreshDataObjects();
+    if (ok && !(g && g->StopSceneExtentMove()))
+        RefreshDataMaps();
+    // Surfaces showing a map get their textures from the map window (none in this build).
+}
+
+void TekKalvoraManager::ShowRefreshErrorsBox()
+{
+    const QString text =
+        QStringLiteral("Some objects failed to refresh. Press the button Show Error List for details!");
+    const QString platform = QGuiApplication::platformName();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal")) {
+        MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    auto *errors = new QPushButton(QStringLiteral("Show Error List!"));
+    errors->setMinimumWidth(200);
+    box.addButton(errors, QMessageBox::ActionRole);
+    // The error list opens on top of the box, which stays open.
+    errors->disconnect();
+    QObject::connect(errors, &QAbstractButton::clicked, [this] { ShowErrorsClick(); });
+    box.setDefaultButton(errors);
+    box.exec();
+}
+
+void TekKalvoraManager::ShowErrorsClick()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g)
+        return;
+    QFile f(QDir(g->TempDirTemp()).filePath(g->TempFileRefreshErrors()));
+    QString text;
+    if (f.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(f.readAll());
+    MessageDlgOwnerCentered(nullptr, QStringLiteral("Errors:\r\n") + text, TMsgDlgType::mtInformation,
+                            {TMsgDlgBtn::mbOK});
+}
+
+void TekKalvoraManager::RefreshDataObject()
+{
+    TekKvObject *o = SelectedKvObject();
+    if (!o)
+        return;
+    if (o->Editing()) {
+        MessageDlgOwnerCentered(nullptr, QStringLiteral("Stop edit session before refreshing data in object!"),
+                                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    {
+        kv::TWaitCursor wait;
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowStatusText(QStringLiteral("Refreshing: ") + o->DisplayName());
+        o->RefreshData();
+    }
+    ObjectChanged(o);
+}
+
+bool TekKalvoraManager::RefreshObjects(const QStringList &AList)
+{
+    for (qsizetype i = AList.size() - 1; i >= 0; --i)
+        if (TekKvObject *o = GetKvObject(AList[i]))
+            o->RefreshData();
+    return true;
+}
+
+void TekKalvoraManager::GetOfflineMsgTxt(QString &AStr)
+{
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list);
+    for (TekKvObject *o : list) {
+        // Maps report their offline layers (no map layers exist in this build).
+        if (o->OwnObjectType() == TekKvObjectType::otMap)
+            continue;
+        if (!o->Online())
+            AStr += QStringLiteral("Object: ") + o->DisplayName() + QStringLiteral(" is offline") + QLatin1Char('\r');
+    }
+}
+
+void TekKalvoraManager::CloseAllPropertyEditors()
+{
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list);
+    for (TekKvObject *o : list)
+        o->CloseEditor();
 }

@@ -5,17 +5,36 @@
 // manager's tree window derives from this class.
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "kvEnumSet.h"
+#include "kvObjectInterfaces.h"
 #include "qmTypes.h"
 
+class QComboBox;
 class TGLBaseSceneObject;
 class TekKalvora;
+class TekKalvoraViewer;
+class TekKvClusterGroup;
 class TekKvObject;
 class TekKvObjectBase;
 class TqmExtent;
+
+// Window messages the object manager handles; other parts post them so that
+// the work runs after the current event has finished.
+constexpr int KvMsgRefreshTree = 0x401;     // RefreshTree
+constexpr int KvMsgLoadChildFiles = 0x404;  // LoadChildFiles
+constexpr int KvMsgShowEditor = 0x406;      // ShowEditor
+constexpr int KvMsgPostLoadProject = 0x408; // PostLoadProject
+// Posted by the manager to the main form with the object (WParam) whose
+// paused edit session a double click resumes.
+constexpr int KvMsgStartEditSession = 0x415;
+
+using TekKvObjectTypeSet = kv::EnumSet<TekKvObjectType>;
 
 // The startup document of a project container: a scene extent and profiles
 // to create after the load.
@@ -54,10 +73,30 @@ public:
     void UpdateOnline();
     void SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent);
 
+    // Re-applies the vertical scale: surfaces first, then the top-level
+    // objects of RootObjects and of RootTemp (last to first), then the active
+    // mouse tool.
+    void UpdateVerticalScale();
+    // Refills KvMapObjects: every camera, then every light source, in scene order.
+    void UpdateMapObjectsList();
+    std::vector<TekKvObject *> &KvMapObjects() { return FKvMapObjects; }
+    // Redraws the profile windows (no profile windows exist in this build).
+    virtual void UpdateProfiles() {}
+
     // Rebuilds the tree from the scene; repaints the tree control (nothing
     // without a tree window).
     virtual void RefreshTree() {}
     virtual void Repaint() {}
+    // Opens the editor of the selected object (nothing without a tree window).
+    virtual void ShowEditor() {}
+    // The scene object selected in the tree (nil without a tree window).
+    virtual TekKvObject *SelectedKvObject() const { return nullptr; }
+
+    // ---- window messages ----
+    // Runs the work of a manager message (KvMsg*); false for other numbers.
+    bool HandleMessage(int AMsg);
+    // Queues the message for the manager (runs it at once without an event loop object).
+    virtual void PostMessage(int AMsg) { HandleMessage(AMsg); }
 
     // ---- lookups ----
     using Predicate = std::function<bool(TekKvObject *)>;
@@ -80,13 +119,65 @@ public:
     // for which the test holds; nil for an empty name or none.
     static TekKvObject *GetKvObject(const QString &ADisplayName, const Predicate &ATest = {},
                                     TGLBaseSceneObject *ABaseObject = nullptr);
+    // The first object under the root "Objects" (the root included) with the
+    // UID for which the test holds; nil when none.
+    static TekKvObject *GetKvObject(const QUuid &AGuid, const Predicate &ATest = {},
+                                    TGLBaseSceneObject *ABaseObject = nullptr);
+    static bool GetGuidFromName(const QString &ADisplayName, QUuid &AGuid, const Predicate &ATest = {});
+    // The display name of the scene object with the UID (maps included).
+    static bool GetNameFromGUID(const QUuid &AGuid, QString &AName);
+
+    // Display names and objects of every scene object, in reverse scene order
+    // (the order of the tree).
+    static void GetKvObjects(std::vector<std::pair<QString, TekKvObject *>> &AStrings);
+    // Combo items (display name, object as item data) in reverse scene order,
+    // after the items already there; item 0 is selected when there are items.
+    static void GetKvObjects(QComboBox *AComboBox, const Predicate &ATest = {},
+                             TGLBaseSceneObject *ABaseObject = nullptr);
+    // The same, then the item named ASelectName is selected; an unknown name
+    // leaves nothing selected, an empty one selects item 0.
+    static void GetKvObjects(QComboBox *AComboBox, const Predicate &ATest, const QString &ASelectName,
+                             TGLBaseSceneObject *ABaseObject = nullptr);
+    // Clears the combo, then fills it with the objects whose kind is in the set.
+    static void GetKvObjects(QComboBox *AComboBox, TekKvObjectTypeSet AObjectTypeSet);
+    // The object of a combo item filled by the forms above; nil for none.
+    static TekKvObject *ComboObject(const QComboBox *AComboBox, int AIndex);
+
     // A plain group (class name exactly "TekKvObject") under "Objects";
     // created and appended there when missing and ACanCreate.
     TekKvObject *GetKvObjectGroup(const QString &ADisplayName, bool ACanCreate = false);
+    // An attribute group (class name exactly "TekKvAttributeGroup") under
+    // "Objects"; created when missing, ACanCreate and the class is registered.
+    TekKvObject *GetKvAttributeGroup(const QString &ADisplayName, bool ACanCreate);
+    // The group "Clusters" directly below the named parent; created when
+    // missing. Nil when there is no such parent.
+    TekKvClusterGroup *GetKvClusterGroup(const QString &AParantName, const Predicate &AParentTest = {});
+    // Names and braced UIDs of the clusters of the named parent (AClusterlist
+    // is cleared first, ClusterGUIDS is not); true when there are any.
+    bool GetClusterList(const QString &AParantName, const Predicate &AParentTest, QStringList &AClusterlist,
+                        QStringList &ClusterGUIDS);
+    // Plain groups with a direct child for which the test holds, once each.
+    static void GetKvGroupsContainingClassObject(const Predicate &ATest, std::vector<TekKvObject *> &AObjectList);
+
+    // ---- refreshing data from the sources ----
+    // Every object, then every map, then the refresh-error box.
+    void RefreshData();
+    bool RefreshDataObjects();
+    bool RefreshDataMaps();
+    // The selected object (announces the change afterwards).
+    void RefreshDataObject();
+    // The objects of the given names, last first.
+    bool RefreshObjects(const QStringList &AList);
+    // Shows the refresh-error file.
+    void ShowErrorsClick();
+    // Appends a line per offline object.
+    static void GetOfflineMsgTxt(QString &AStr);
+    // Every object closes its editor.
+    static void CloseAllPropertyEditors();
 
     // ---- after a project load ----
     // Loads the next level of child archives under every top-level object.
-    void LoadChildFiles();
+    virtual void LoadChildFiles();
     // Finishes a load: every object's AfterLoadProject (objects under
     // "Objects", then the maps), the tree, the startup document; always
     // clears NavigationBlocked and the filer's startup fields, also when a
@@ -96,8 +187,13 @@ public:
     // ---- objects ----
     // Announces the deletion, then frees the object with its subtree. False for nil.
     bool DeleteObject(TekKvObject *AKvObject);
-    // Deletes every scene object under the scene's RootObjects.
-    void DeleteAll();
+    // Clears the scene: every node under RootObjects and RootTemp, then a new
+    // scene mouse; the viewer lets go of its camera first. No object is told.
+    virtual void DeleteAll();
+    bool IsDeletingAll() const { return FIsDeletingAll; }
+    // Lets the program's viewer drop its camera before the scene is cleared
+    // (the viewer registers it).
+    static void SetViewerCameraReleaser(std::function<void(TekKalvoraViewer *)> AReleaser);
     // Copies the object with its subtree and cache files (through an archive
     // in the cache folder) under the same parent, with a new UID, named
     // AObjectName (the original's name when empty). Nil when no copy was made.
@@ -111,6 +207,16 @@ public:
     // Names used by more than one scene object (without regard to case).
     static void IdenticalNames(QStringList &FoundList, bool &Found, bool AReturnNamesOnly);
 
+protected:
+    // Shows the box that offers the refresh-error list.
+    virtual void ShowRefreshErrorsBox();
+    // The viewer lets go of its camera (when there is a viewer).
+    static void ReleaseViewerCamera();
+    bool FIsDeletingAll = false;
+
 private:
     template <typename F> void forTopLevelLastToFirst(F f);
+    bool RefreshChildren(TGLBaseSceneObject *ARoot, const QString &AStatus, bool ARepaintViewer);
+
+    std::vector<TekKvObject *> FKvMapObjects;
 };

@@ -2,16 +2,22 @@
 
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraSettings.h"
+#include "kvMessages.h"
 #include "kvObject.h"
 #include "profiles/kvFence.h"
+#include "qmUtils.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 #include <algorithm>
@@ -53,7 +59,257 @@ bool IsAttributeGroup(TGLBaseSceneObject *AObject)
     return o && o->ClassName() == QLatin1String("TekKvAttributeGroup");
 }
 
+// How the picture of an image index is drawn.
+enum class TGlyph { Folder, Cylinders, Surface, Sign, Points, Plane, PlaneXY, PlaneVertical, Fence, Profile,
+                    Region, Grid3D, Logs, Arrows, RootObjects, RootMaps, Map, Axes, Voxels, Text, Chart,
+                    Wiggles, Camera, Light, Sky, Path, Mesh, Flask, Generic };
+
+struct TPictureSpec
+{
+    TGlyph Glyph;
+    QColor Color;
+};
+
+// One entry per image index the object kinds use.
+const TPictureSpec PictureSpecs[] = {
+    {TGlyph::Folder, QColor(230, 190, 60)},     // 0 groups
+    {TGlyph::Cylinders, QColor(160, 100, 50)},  // 1 cylinder stacks and wells
+    {TGlyph::Surface, QColor(60, 160, 70)},     // 2 surfaces
+    {TGlyph::Sign, QColor(210, 40, 40)},        // 3 signs
+    {TGlyph::Camera, QColor(70, 70, 70)},       // 4 cameras
+    {TGlyph::Light, QColor(240, 210, 40)},      // 5 light sources
+    {TGlyph::Sky, QColor(90, 160, 230)},        // 6 sky domes
+    {TGlyph::Path, QColor(200, 90, 30)},        // 7 movement paths
+    {TGlyph::Points, QColor(40, 90, 210)},      // 8 point sets
+    {TGlyph::Mesh, QColor(150, 120, 190)},      // 9 freeform meshes
+    {TGlyph::Cylinders, QColor(120, 120, 200)}, // 10 cylinders
+    {TGlyph::Plane, QColor(140, 140, 140)},     // 11 planes
+    {TGlyph::PlaneXY, QColor(140, 140, 140)},   // 12 horizontal planes
+    {TGlyph::Generic, QColor(100, 150, 150)},   // 13
+    {TGlyph::Generic, QColor(150, 100, 150)},   // 14
+    {TGlyph::Cylinders, QColor(140, 60, 160)},  // 15 1D models
+    {TGlyph::PlaneVertical, QColor(140, 140, 140)}, // 16 vertical planes
+    {TGlyph::Mesh, QColor(90, 130, 90)},        // 17 simple objects
+    {TGlyph::Generic, QColor(150, 150, 100)},   // 18
+    {TGlyph::Fence, QColor(150, 100, 40)},      // 19 fences
+    {TGlyph::Surface, QColor(40, 140, 140)},    // 20 surface time series
+    {TGlyph::Path, QColor(60, 60, 180)},        // 21 animations
+    {TGlyph::Profile, QColor(200, 60, 40)},     // 22 profiles
+    {TGlyph::Flask, QColor(40, 140, 200)},      // 23 water chemistry
+    {TGlyph::Region, QColor(220, 120, 30)},     // 24 regions
+    {TGlyph::Mesh, QColor(180, 140, 80)},       // 25 solid layers
+    {TGlyph::Profile, QColor(120, 60, 160)},    // 26 2D models
+    {TGlyph::Grid3D, QColor(50, 110, 180)},     // 27 3D grids
+    {TGlyph::Logs, QColor(30, 120, 60)},        // 28 well logs
+    {TGlyph::Arrows, QColor(170, 40, 120)},     // 29 vector themes
+    {TGlyph::Chart, QColor(80, 80, 160)},       // 30 graphs
+    {TGlyph::RootObjects, QColor(60, 100, 170)}, // 31 root "Objects"
+    {TGlyph::RootMaps, QColor(60, 150, 90)},    // 32 root "Maps"
+    {TGlyph::Map, QColor(80, 170, 110)},        // 33 maps
+    {TGlyph::Axes, QColor(40, 40, 40)},         // 34 coordinate systems
+    {TGlyph::Voxels, QColor(200, 120, 40)},     // 35 voxel models
+    {TGlyph::Text, QColor(30, 30, 30)},         // 36 generic texts
+    {TGlyph::Chart, QColor(40, 120, 200)},      // 37 generic charts
+    {TGlyph::Wiggles, QColor(60, 60, 60)},      // 38 SEG-Y profiles
+    {TGlyph::Generic, QColor(120, 120, 120)},   // 39
+};
+
+QPixmap DrawObjectPicture(int AIndex, const TPictureSpec &ASpec)
+{
+    const int n = TekKalvoraManagerModel::PictureSize;
+    QPixmap pm(n, n);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = ASpec.Color;
+    const QPen outline(c.darker(160), 1);
+    p.setPen(outline);
+    p.setBrush(c);
+    switch (ASpec.Glyph) {
+    case TGlyph::Folder:
+        p.drawRect(1, 4, 13, 9);
+        p.drawRect(1, 2, 5, 2);
+        break;
+    case TGlyph::Cylinders:
+        for (int x : {2, 7, 12}) {
+            p.drawRect(x - 1, 3 + (x % 3), 3, 11 - (x % 3));
+        }
+        break;
+    case TGlyph::Surface: {
+        QPainterPath path;
+        path.moveTo(1, 10);
+        path.cubicTo(5, 4, 9, 14, 15, 7);
+        path.lineTo(15, 14);
+        path.lineTo(1, 14);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case TGlyph::Sign:
+        p.drawLine(4, 2, 4, 14);
+        p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(13, 5), QPoint(4, 8)}));
+        break;
+    case TGlyph::Points:
+        for (const QPoint &pt : {QPoint(3, 4), QPoint(9, 3), QPoint(6, 8), QPoint(12, 9), QPoint(4, 12), QPoint(10, 13)})
+            p.drawEllipse(pt, 1, 1);
+        break;
+    case TGlyph::Plane:
+        p.drawPolygon(QPolygon({QPoint(1, 11), QPoint(6, 4), QPoint(15, 4), QPoint(10, 11)}));
+        break;
+    case TGlyph::PlaneXY:
+        p.drawPolygon(QPolygon({QPoint(1, 12), QPoint(5, 7), QPoint(15, 7), QPoint(11, 12)}));
+        break;
+    case TGlyph::PlaneVertical:
+        p.drawRect(5, 1, 6, 13);
+        break;
+    case TGlyph::Fence:
+        p.setPen(QPen(c, 2));
+        p.drawLine(1, 12, 6, 5);
+        p.drawLine(6, 5, 10, 10);
+        p.drawLine(10, 10, 15, 3);
+        break;
+    case TGlyph::Profile:
+        p.drawRect(1, 5, 14, 7);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawLine(1, 8, 15, 9);
+        break;
+    case TGlyph::Region:
+        p.drawPolygon(QPolygon({QPoint(2, 4), QPoint(9, 2), QPoint(14, 7), QPoint(11, 14), QPoint(3, 12)}));
+        break;
+    case TGlyph::Grid3D:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, 1));
+        for (int i = 0; i <= 12; i += 4) {
+            p.drawLine(2 + i, 2, 2 + i, 14);
+            p.drawLine(2, 2 + i, 14, 2 + i);
+        }
+        break;
+    case TGlyph::Logs: {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, 2));
+        QPainterPath path;
+        path.moveTo(8, 1);
+        path.cubicTo(2, 5, 14, 9, 6, 15);
+        p.drawPath(path);
+        break;
+    }
+    case TGlyph::Arrows:
+        p.setPen(QPen(c, 2));
+        p.drawLine(2, 13, 12, 3);
+        p.drawLine(12, 3, 7, 4);
+        p.drawLine(12, 3, 11, 8);
+        break;
+    case TGlyph::RootObjects:
+        p.drawRect(2, 5, 9, 9);
+        p.setBrush(c.lighter(140));
+        p.drawPolygon(QPolygon({QPoint(2, 5), QPoint(6, 1), QPoint(15, 1), QPoint(11, 5)}));
+        p.setBrush(c.darker(130));
+        p.drawPolygon(QPolygon({QPoint(11, 5), QPoint(15, 1), QPoint(15, 10), QPoint(11, 14)}));
+        break;
+    case TGlyph::RootMaps:
+    case TGlyph::Map:
+        p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(6, 1), QPoint(10, 3), QPoint(15, 1), QPoint(15, 13),
+                                QPoint(10, 15), QPoint(6, 13), QPoint(1, 15)}));
+        p.drawLine(6, 1, 6, 13);
+        p.drawLine(10, 3, 10, 15);
+        if (ASpec.Glyph == TGlyph::RootMaps) {
+            p.setPen(QPen(Qt::white, 1));
+            p.drawLine(2, 8, 14, 8);
+        }
+        break;
+    case TGlyph::Axes:
+        p.setPen(QPen(Qt::red, 2));
+        p.drawLine(3, 13, 14, 13);
+        p.setPen(QPen(Qt::darkGreen, 2));
+        p.drawLine(3, 13, 3, 2);
+        p.setPen(QPen(Qt::blue, 2));
+        p.drawLine(3, 13, 10, 6);
+        break;
+    case TGlyph::Voxels:
+        for (const QPoint &pt : {QPoint(1, 8), QPoint(8, 8), QPoint(4, 1)})
+            p.drawRect(pt.x(), pt.y(), 6, 6);
+        break;
+    case TGlyph::Text: {
+        QFont f = p.font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, n, n), Qt::AlignCenter, QStringLiteral("T"));
+        break;
+    }
+    case TGlyph::Chart:
+        p.drawRect(2, 9, 3, 6);
+        p.drawRect(7, 4, 3, 11);
+        p.drawRect(12, 7, 3, 8);
+        break;
+    case TGlyph::Wiggles: {
+        p.setBrush(Qt::NoBrush);
+        for (int x : {3, 8, 13}) {
+            QPainterPath path;
+            path.moveTo(x, 1);
+            path.cubicTo(x - 3, 5, x + 3, 10, x, 15);
+            p.drawPath(path);
+        }
+        break;
+    }
+    case TGlyph::Camera:
+        p.drawRect(1, 5, 10, 8);
+        p.drawPolygon(QPolygon({QPoint(11, 8), QPoint(15, 5), QPoint(15, 13), QPoint(11, 10)}));
+        break;
+    case TGlyph::Light:
+        p.drawEllipse(3, 1, 10, 10);
+        p.setBrush(Qt::gray);
+        p.drawRect(6, 11, 4, 4);
+        break;
+    case TGlyph::Sky:
+        p.drawChord(1, 3, 14, 22, 0, 180 * 16);
+        break;
+    case TGlyph::Path:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, 2, Qt::DashLine));
+        p.drawArc(2, 2, 12, 12, 30 * 16, 300 * 16);
+        break;
+    case TGlyph::Mesh:
+        p.drawPolygon(QPolygon({QPoint(1, 12), QPoint(5, 3), QPoint(11, 5), QPoint(15, 13)}));
+        p.drawLine(5, 3, 8, 13);
+        p.drawLine(11, 5, 8, 13);
+        break;
+    case TGlyph::Flask:
+        p.drawPolygon(QPolygon({QPoint(6, 1), QPoint(10, 1), QPoint(10, 6), QPoint(14, 14), QPoint(2, 14), QPoint(6, 6)}));
+        break;
+    case TGlyph::Generic: {
+        p.drawRoundedRect(1, 1, 14, 14, 3, 3);
+        QFont f = p.font();
+        f.setPixelSize(8);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, n, n), Qt::AlignCenter, QString::number(AIndex));
+        break;
+    }
+    }
+    return pm;
+}
+
 } // namespace
+
+// Watches the objects that have nodes and tells the tree when one is freed.
+class TekKalvoraManagerTree::TObjectWatch : public TComponent
+{
+public:
+    explicit TObjectWatch(TekKalvoraManagerTree *ATree) : FTree(ATree) {}
+    ~TObjectWatch() override { BeginDestroy(); }
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        if (Operation == TOperation::opRemove && FTree)
+            FTree->ObjectFreed(AComponent);
+        TComponent::Notification(AComponent, Operation);
+    }
+
+private:
+    TekKalvoraManagerTree *FTree;
+};
 
 // ---------------------------------------------------------------- TekKvNode
 
@@ -293,10 +549,7 @@ QVariant TekKalvoraManagerModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return n->Text();
-    case Qt::DecorationRole: {
-        const int s = n->StateIndex();
-        return s >= 1 && s <= 5 ? QVariant(FTree->FStateImages[std::size_t(s)]) : QVariant();
-    }
+    case Qt::DecorationRole: return FTree->NodePicture(n);
     case StateIndexRole: return n->StateIndex();
     case ImageIndexRole: return n->ImageIndex();
     default: return {};
@@ -372,19 +625,96 @@ TekKalvoraManagerTree::TekKalvoraManagerTree(QWidget *AParent)
     connect(&FDblClickTimer, &QTimer::timeout, this, [this] { DblClickTimerFired(); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) { OnExpanded(i); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) { OnCollapsed(i); });
+    setIconSize(QSize(2 * TekKalvoraManagerModel::PictureSize + TekKalvoraManagerModel::PictureGap,
+                      TekKalvoraManagerModel::PictureSize));
+    // The tree opens its own menu on the right-button release.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    FWatch = std::make_unique<TObjectWatch>(this);
+    FMenus = new TekKalvoraManagerMenus(this);
+    FVerticalScaleListener = TekKalvoraSettings::AddVerticalScaleListener([this](double) { UpdateVerticalScale(); });
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr, qintptr) { WindowMessage(AMsg); });
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetKalvoraManager(this);
 }
 
 TekKalvoraManagerTree::~TekKalvoraManagerTree()
 {
+    UnregisterMessageWindow(this);
     if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->KalvoraManager() == this)
         g->SetKalvoraManager(nullptr);
-    std::vector<std::unique_ptr<TekKvNode>> old;
-    old.swap(FTopNodes);
-    for (const auto &n : old)
-        if (n->KvObject() && n->KvObject()->TreeNode() == n.get())
-            n->KvObject()->SetTreeNode(nullptr);
+    TekKalvoraSettings::RemoveVerticalScaleListener(FVerticalScaleListener);
+    ReleaseNodes();
+    FTopNodes.clear();
+    FWatch.reset();
+}
+
+void TekKalvoraManagerTree::WatchObject(TekKvObject *AKvObject, TekKvNode *ANode)
+{
+    const TComponent *key = AKvObject;
+    FObjectNodes[key] = {AKvObject, ANode};
+    if (FWatched.insert(key).second)
+        FWatch->FreeNotification(AKvObject);
+}
+
+void TekKalvoraManagerTree::ObjectFreed(TComponent *AComponent)
+{
+    // Only the pointer is compared: the object is being destroyed.
+    FWatched.erase(AComponent);
+    const auto it = FObjectNodes.find(AComponent);
+    if (it == FObjectNodes.end())
+        return;
+    TekKvObject *o = it->second.first;
+    it->second.second->FKvObject = nullptr;
+    FObjectNodes.erase(it);
+    FSelectedObjects->Remove(o);
+    if (FDblClickObject == o)
+        FDblClickObject = nullptr;
+    if (static_cast<TekKvObject *>(FKvRootObject) == o)
+        FKvRootObject = nullptr;
+    if (static_cast<TekKvObject *>(FKvRootMap) == o)
+        FKvRootMap = nullptr;
+}
+
+void TekKalvoraManagerTree::ReleaseNodes()
+{
+    for (const auto &[key, entry] : FObjectNodes)
+        if (entry.first->TreeNode() == entry.second)
+            entry.first->SetTreeNode(nullptr);
+    FObjectNodes.clear();
+}
+
+const std::vector<QPixmap> &TekKalvoraManagerTree::ObjectImages()
+{
+    static const std::vector<QPixmap> images = [] {
+        std::vector<QPixmap> r;
+        int i = 0;
+        for (const TPictureSpec &spec : PictureSpecs)
+            r.push_back(DrawObjectPicture(i++, spec));
+        return r;
+    }();
+    return images;
+}
+
+QPixmap TekKalvoraManagerTree::NodePicture(const TekKvNode *ANode) const
+{
+    const int state = ANode->StateIndex();
+    const int image = ANode->ImageIndex();
+    const int key = state * 1000 + (image + 1);
+    if (const auto it = FNodePictures.constFind(key); it != FNodePictures.constEnd())
+        return *it;
+    const int n = TekKalvoraManagerModel::PictureSize;
+    QPixmap pm(2 * n + TekKalvoraManagerModel::PictureGap, n);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        if (state >= 1 && state <= 5)
+            p.drawPixmap(0, 0, FStateImages[std::size_t(state)].pixmap(n, n));
+        const auto &images = ObjectImages();
+        if (image >= 0 && image < int(images.size()))
+            p.drawPixmap(n + TekKalvoraManagerModel::PictureGap, 0, images[std::size_t(image)]);
+    }
+    FNodePictures.insert(key, pm);
+    return pm;
 }
 
 void TekKalvoraManagerTree::ClassifyObject(TekKvObject *AKvObject)
@@ -408,6 +738,7 @@ void TekKalvoraManagerTree::BuildChildren(TekKvNode *ANode)
         TekKvNode *n = ANode->AddChild(std::make_unique<TekKvNode>(this, child));
         n->InitializeSelect();
         child->SetTreeNode(n);
+        WatchObject(child, n);
         n->RefreshNodes();
     }
 }
@@ -429,6 +760,7 @@ void TekKalvoraManagerTree::RefreshTree()
     FDraggedNodes.clear();
     FModel->BeginReset();
     FRefreshing = true;
+    ReleaseNodes();
     FTopNodes.clear();
     FKvRootObject = nullptr;
     FKvRootMap = nullptr;
@@ -446,6 +778,7 @@ void TekKalvoraManagerTree::RefreshTree()
             n->InitializeSelect();
             n->RefreshNodes();
             obj->SetTreeNode(n);
+            WatchObject(obj, n);
             if (auto *r = dynamic_cast<TekKvRootObject *>(obj))
                 FKvRootObject = r;
             if (auto *r = dynamic_cast<TekKvRootMap *>(obj))
@@ -612,6 +945,7 @@ void TekKalvoraManagerTree::DeleteKvObjects()
 {
     FIsDeletingAll = true;
     try {
+        ReleaseViewerCamera();
         if (FKvRootObject)
             FKvRootObject->DeleteChildren();
     } catch (...) {
@@ -621,6 +955,7 @@ void TekKalvoraManagerTree::DeleteKvObjects()
     }
     FIsDeletingAll = false;
     RefreshTree();
+    UpdateMapObjectsList();
 }
 
 void TekKalvoraManagerTree::DeleteKvMaps()
@@ -636,14 +971,18 @@ void TekKalvoraManagerTree::ClearObjectSelection()
     SelectNode(nullptr);
 }
 
-void TekKalvoraManagerTree::PostRefreshTree()
-{
-    QMetaObject::invokeMethod(this, [this] { RefreshTree(); }, Qt::QueuedConnection);
-}
+void TekKalvoraManagerTree::PostMessage(int AMsg) { PostMessageToWindow(this, unsigned(AMsg), 0, 0); }
 
-void TekKalvoraManagerTree::PostShowEditor()
+void TekKalvoraManagerTree::WindowMessage(unsigned AMsg)
 {
-    QMetaObject::invokeMethod(this, [this] { ShowEditor(); }, Qt::QueuedConnection);
+    try {
+        HandleMessage(int(AMsg));
+    } catch (const std::exception &e) {
+        // Nothing above the event loop could report it.
+        const QString text = QString::fromStdString(e.what());
+        WriteLogLine(text);
+        MessageDlgOwnerCentered(this, text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
 }
 
 bool TekKalvoraManagerTree::OnStatePicture(const QModelIndex &AIndex, const QPoint &APos) const
@@ -651,9 +990,9 @@ bool TekKalvoraManagerTree::OnStatePicture(const QModelIndex &AIndex, const QPoi
     if (!AIndex.isValid())
         return false;
     const QRect r = visualRect(AIndex);
-    const int w = iconSize().isValid() ? iconSize().width() : 16;
+    // The state picture is the left part of the decoration (after the item margin).
     return APos.y() >= r.top() && APos.y() <= r.bottom() && APos.x() >= r.left() &&
-           APos.x() < r.left() + std::max(w, 16) + 4;
+           APos.x() < r.left() + TekKalvoraManagerModel::PictureSize + 4;
 }
 
 void TekKalvoraManagerTree::mousePressEvent(QMouseEvent *event)
@@ -680,12 +1019,12 @@ void TekKalvoraManagerTree::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() == Qt::LeftButton)
         FDragging = true;
-    // Click handling: the state picture toggles the mark; outside every item clears the selection.
-    if (event->button() == Qt::LeftButton) {
-        if (node && OnStatePicture(idx, pos))
-            node->ToggleChecked();
-        else if (!node)
-            ClearObjectSelection();
+    // The click on the mark is finished by the release on the same mark.
+    FPressIndex = idx;
+    FPressOnMark = event->button() == Qt::LeftButton && node && OnStatePicture(idx, pos);
+    if (event->button() == Qt::RightButton) {
+        FMenus->UpdateManagerActions();
+        FMenus->UpdateAssociatedColorAction();
     }
     // Expand/collapse arrows and editing go through the view (selection is ours).
     QTreeView::mousePressEvent(event);
@@ -704,6 +1043,7 @@ void TekKalvoraManagerTree::mouseMoveEvent(QMouseEvent *event)
         (std::abs(pos.x() - FMouseDownX) > 5 || std::abs(pos.y() - FMouseDownY) > 5)) {
         FDraggedNodes = SelectedNodes();
         if (!FDraggedNodes.empty()) {
+            FPressOnMark = false;
             FDragUnderWay = true;
             StartNodeDrag();
             FDragUnderWay = false;
@@ -725,10 +1065,31 @@ void TekKalvoraManagerTree::mouseReleaseEvent(QMouseEvent *event)
 {
     QTreeView::mouseReleaseEvent(event);
     FDragging = false;
-    if (FMouseDownButton == Qt::RightButton && event->button() == Qt::RightButton &&
-        contextMenuPolicy() != Qt::NoContextMenu)
+    const bool onMark = FPressOnMark;
+    FPressOnMark = false;
+    // The release that ends a double click is no click of its own.
+    if (FDblClicking) {
+        FDblClicking = false;
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && FMouseDownButton == Qt::LeftButton) {
+        const QModelIndex idx = indexAt(pos);
+        TekKvNode *node = TekKalvoraManagerModel::NodeAt(idx);
+        if (onMark && node && idx == QModelIndex(FPressIndex) && OnStatePicture(idx, pos))
+            node->ToggleChecked();
+        else if (!node && !TekKalvoraManagerModel::NodeAt(FPressIndex))
+            ClearObjectSelection();
+        UpdateProfiles();
+        FMenus->UpdateManagerActions();
+    } else if (event->button() == Qt::RightButton && FMouseDownButton == Qt::RightButton) {
+        if (FPopupMenu)
+            PopupMenuAt(FPopupMenu, viewport()->mapToGlobal(QPoint(FMouseDownX, FMouseDownY)));
         Repaint();
+    }
 }
+
+void TekKalvoraManagerTree::PopupMenuAt(QMenu *AMenu, const QPoint &AGlobalPos) { AMenu->exec(AGlobalPos); }
 
 void TekKalvoraManagerTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -748,8 +1109,10 @@ void TekKalvoraManagerTree::DblClickTimerFired()
     FDblClickTimer.stop();
     TekKvObject *o = FDblClickObject;
     if (o) {
-        if (o->EditingPaused())
+        if (o->EditingPaused()) {
             emit StartEditSession(o);
+            PostMessageToMainForm(KvMsgStartEditSession, quintptr(o), 0);
+        }
         else
             o->ShowEditor();
         ClearObjectSelection();

@@ -7,15 +7,23 @@
 
 #include <QAbstractItemModel>
 #include <QDomDocument>
+#include <QHash>
 #include <QIcon>
+#include <QPersistentModelIndex>
+#include <QPixmap>
 #include <QPoint>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+class QMenu;
+class TComponent;
+class TekKalvoraManagerMenus;
 class TekKalvoraManagerTree;
 class TekKvObjects;
 class TekKvRootMap;
@@ -97,6 +105,9 @@ class TekKalvoraManagerModel : public QAbstractItemModel
 public:
     static constexpr int StateIndexRole = Qt::UserRole + 1;
     static constexpr int ImageIndexRole = Qt::UserRole + 2;
+    // The decoration is the state picture followed by the object picture.
+    static constexpr int PictureSize = 16;
+    static constexpr int PictureGap = 2;
 
     explicit TekKalvoraManagerModel(TekKalvoraManagerTree *ATree);
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -140,7 +151,6 @@ public:
 
     bool InversedNodeOrder() const { return FInversedNodeOrder; }
     void SetInversedNodeOrder(bool Value) { FInversedNodeOrder = Value; }
-    bool IsDeletingAll() const { return FIsDeletingAll; }
     TekKvRootObject *KvRootObject() const { return FKvRootObject; }
     TekKvRootMap *KvRootMap() const { return FKvRootMap; }
     TekKvObjects &Animations() { return *FAnimations; }
@@ -152,6 +162,16 @@ public:
 
     // The 5 state pictures, indexed 1..5 (index 0 unused).
     const std::vector<QIcon> &StateImages() const { return FStateImages; }
+    // The object pictures (ilKvObjects), one per image index of the object kinds.
+    static const std::vector<QPixmap> &ObjectImages();
+    // The node's decoration: state picture and object picture side by side.
+    QPixmap NodePicture(const TekKvNode *ANode) const;
+
+    // The popup menus of the tree and the actions they show.
+    TekKalvoraManagerMenus *Menus() const { return FMenus; }
+    // The menu a right click opens (nil: none).
+    QMenu *PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu *AMenu) { FPopupMenu = AMenu; }
 
     void RefreshTree() override;
     void Repaint() override { viewport()->update(); }
@@ -159,7 +179,7 @@ public:
     TekKvNode *SelectedNode() const;
     void SelectNode(TekKvNode *ANode, bool AAdd = false);
     std::vector<TekKvNode *> SelectedNodes() const;
-    TekKvObject *SelectedKvObject() const;
+    TekKvObject *SelectedKvObject() const override;
     TekKvObject *SelectedRootObject() const;
     TekKvRootType SelectedRootType() const;
     TekKvNode *NodeOfObject(TekKvObject *AKvObject) const;
@@ -167,7 +187,7 @@ public:
 
     void MoveUp();
     void MoveDown();
-    void ShowEditor();
+    void ShowEditor() override;
     void ShowLegend();
     // Writes the tree as "Tree" / "Object" ("Name", "ClassName") elements.
     bool AddTreeToXML(QDomDocument &XMLDocument);
@@ -176,8 +196,9 @@ public:
     void ClearObjectSelection();
 
     // Deferred work, run after the current event has finished.
-    void PostRefreshTree();
-    void PostShowEditor();
+    void PostMessage(int AMsg) override;
+    void PostRefreshTree() { PostMessage(KvMsgRefreshTree); }
+    void PostShowEditor() { PostMessage(KvMsgShowEditor); }
 
 signals:
     // An object whose editing is paused was double-clicked: resume its session.
@@ -196,9 +217,13 @@ protected:
     virtual void StartNodeDrag();
     // True when the position is on the node's state picture.
     bool OnStatePicture(const QModelIndex &AIndex, const QPoint &APos) const;
+    // Opens the menu at the screen position (runs the menu loop).
+    virtual void PopupMenuAt(QMenu *AMenu, const QPoint &AGlobalPos);
 
 private:
     void DblClickTimerFired();
+    // A message posted to the manager's window.
+    void WindowMessage(unsigned AMsg);
     void ClassifyObject(TekKvObject *AKvObject);
     void BuildChildren(TekKvNode *ANode);
     void ApplyExpansion(TekKvNode *ANode);
@@ -206,6 +231,11 @@ private:
     void OnCollapsed(const QModelIndex &AIndex);
     void AddNodeXML(QDomDocument &ADoc, QDomElement &AParent, TekKvNode *ANode);
     bool IsDropSource(const QDropEvent *AEvent) const;
+    // Objects with a node are watched, so that a node never points at a freed object.
+    void WatchObject(TekKvObject *AKvObject, TekKvNode *ANode);
+    void ObjectFreed(TComponent *AComponent);
+    // Forgets the nodes a rebuild is about to free (objects keep no pointer to them).
+    void ReleaseNodes();
 
     TekKalvoraManagerModel *FModel;
     std::vector<std::unique_ptr<TekKvNode>> FTopNodes;
@@ -227,8 +257,18 @@ private:
     bool FDblClicking = false;
     QTimer FDblClickTimer;
     TekKvObject *FDblClickObject = nullptr;
-    bool FIsDeletingAll = false;
     bool FRefreshing = false;
+    // The node the last left press was on, for the click on its mark.
+    QPersistentModelIndex FPressIndex;
+    bool FPressOnMark = false;
+    class TObjectWatch;
+    std::unique_ptr<TObjectWatch> FWatch;
+    std::unordered_map<const TComponent *, std::pair<TekKvObject *, TekKvNode *>> FObjectNodes;
+    std::unordered_set<const TComponent *> FWatched;
+    mutable QHash<int, QPixmap> FNodePictures;
+    TekKalvoraManagerMenus *FMenus = nullptr;
+    QMenu *FPopupMenu = nullptr;
+    int FVerticalScaleListener = -1;
 
     friend class TekKvNode;
     friend class TekKalvoraManagerModel;

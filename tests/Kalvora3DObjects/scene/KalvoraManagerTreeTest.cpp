@@ -4,9 +4,18 @@
 
 #include "kvKalvoraManagerTree.h"
 
+#include "kvKalvoraManagerMenus.h"
+#include "kvMessages.h"
+#include "qmUtils.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +36,48 @@ public:
         Changed << AKvObject->DisplayName();
         TekKalvoraManagerTree::ObjectChanged(AKvObject);
     }
+    using TekKalvoraManagerTree::OnStatePicture;
     void StartNodeDrag() override { ++DragsStarted; }
-    void Press(const QPoint &p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    void PopupMenuAt(QMenu *AMenu, const QPoint &AGlobalPos) override
     {
-        QMouseEvent e(QEvent::MouseButtonPress, p, viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
+        Popups.push_back(AMenu);
+        PopupPos = AGlobalPos;
+    }
+    void LoadChildFiles() override { ++ChildFileLoads; }
+    void PostLoadProject() override
+    {
+        ++PostLoads;
+        if (FailPostLoad)
+            throw std::runtime_error("The startup document is no valid XML");
+    }
+    void Press(const QPoint &p, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, p, viewport()->mapToGlobal(p), button, button, mods);
         mousePressEvent(&e);
     }
+    void Release(const QPoint &p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent e(QEvent::MouseButtonRelease, p, viewport()->mapToGlobal(p), button, Qt::NoButton, Qt::NoModifier);
+        mouseReleaseEvent(&e);
+    }
+    void DoubleClick(const QPoint &p)
+    {
+        QMouseEvent e(QEvent::MouseButtonDblClick, p, viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        mouseDoubleClickEvent(&e);
+    }
+    // The centre of the node's state picture, and of its label.
+    QPoint MarkOf(TekKvNode *n)
+    {
+        const QRect r = visualRect(Model()->IndexOf(n));
+        return QPoint(r.left() + 8, r.center().y());
+    }
+    QPoint LabelOf(TekKvNode *n) { return visualRect(Model()->IndexOf(n)).center(); }
+    std::vector<QMenu *> Popups;
+    QPoint PopupPos;
+    int ChildFileLoads = 0;
+    int PostLoads = 0;
+    bool FailPostLoad = false;
     void Move(const QPoint &p)
     {
         QMouseEvent e(QEvent::MouseMove, p, viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -342,4 +387,197 @@ TEST_F(KalvoraManagerTreeTest, DeleteObjectsKeepsTheRoots)
     EXPECT_FALSE(tree->IsDeletingAll());
     tree->DeleteKvMaps();
     EXPECT_EQ(fx.RootMap->Count(), 0);
+}
+
+// ---- the click on a mark, messages, clearing, pictures, freed nodes ----
+
+namespace {
+
+// The tree laid out on screen (offscreen) with every branch open.
+void ShowTree(TestTree &tree)
+{
+    tree.resize(300, 300);
+    tree.show();
+    tree.expandAll();
+}
+
+} // namespace
+
+TEST_F(KalvoraManagerTreeTest, MarkTogglesOncePerClickOnTheRelease)
+{
+    ShowTree(*tree);
+    TekKvNode *n = node(a);
+    const QPoint mark = tree->MarkOf(n);
+    ASSERT_TRUE(tree->OnStatePicture(tree->Model()->IndexOf(n), mark));
+
+    tree->Press(mark);
+    EXPECT_TRUE(a->Visible()) << "the press alone toggles nothing";
+    tree->Release(mark);
+    EXPECT_FALSE(a->Visible());
+    EXPECT_EQ(tree->VisibleNotices, 1);
+
+    // Pressed on the mark, released on another node: no click.
+    tree->Press(tree->MarkOf(node(a)));
+    tree->Release(tree->MarkOf(node(b)));
+    EXPECT_FALSE(a->Visible());
+    EXPECT_TRUE(b->Visible());
+    EXPECT_EQ(tree->VisibleNotices, 1);
+
+    // A double click on the mark is one click: press, release, double click, release.
+    tree->Press(tree->MarkOf(node(b)));
+    tree->Release(tree->MarkOf(node(b)));
+    tree->DoubleClick(tree->MarkOf(node(b)));
+    tree->Release(tree->MarkOf(node(b)));
+    EXPECT_FALSE(b->Visible());
+    EXPECT_EQ(tree->VisibleNotices, 2);
+
+    // The press after a double click is handled again.
+    tree->Press(tree->LabelOf(node(cam)));
+    tree->Release(tree->LabelOf(node(cam)));
+    EXPECT_EQ(tree->SelectedKvObject(), cam);
+    // A click on the label toggles nothing.
+    EXPECT_TRUE(cam->Visible());
+}
+
+TEST_F(KalvoraManagerTreeTest, PostedMessagesRunAfterTheCurrentEvent)
+{
+    std::vector<QString> shown;
+    const TMessageDlgHandler previous = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        shown.push_back(text);
+        return TModalResult::mrOk;
+    });
+    tree->PostMessage(KvMsgLoadChildFiles);
+    tree->PostMessage(KvMsgPostLoadProject);
+    EXPECT_EQ(tree->ChildFileLoads, 0);
+    EXPECT_EQ(tree->PostLoads, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->ChildFileLoads, 1);
+    EXPECT_EQ(tree->PostLoads, 1);
+
+    // A failing step is reported, not thrown out of the event loop.
+    tree->FailPostLoad = true;
+    tree->PostMessage(KvMsgPostLoadProject);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->PostLoads, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], QStringLiteral("The startup document is no valid XML"));
+
+    EXPECT_FALSE(tree->HandleMessage(0x402));
+    SetMessageDlgHandler(previous);
+}
+
+TEST_F(KalvoraManagerTreeTest, DeleteAllEmptiesTheSceneAndMakesANewSceneMouse)
+{
+    int released = 0;
+    int viewer = 0;
+    TekKalvoraManager::SetViewerCameraReleaser([&](TekKalvoraViewer *v) {
+        EXPECT_EQ(v, reinterpret_cast<TekKalvoraViewer *>(&viewer));
+        ++released;
+    });
+    fx.Global->SetKalvoraViewer(reinterpret_cast<TekKalvoraViewer *>(&viewer));
+    auto *temp = new TestObject(fx.Scene.get(), QStringLiteral("Temp"));
+    fx.Scene->RootTemp()->AddChild(temp);
+    TekSceneMouse *oldMouse = fx.Scene->SceneMouse();
+    ASSERT_NE(oldMouse, nullptr);
+    tree->SelectNode(node(a));
+
+    tree->DeleteAll();
+
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(tree->IsDeletingAll());
+    EXPECT_EQ(fx.Scene->RootObjects()->Count(), 0);
+    ASSERT_EQ(fx.Scene->RootTemp()->Count(), 1);
+    EXPECT_NE(fx.Scene->SceneMouse(), nullptr);
+    EXPECT_EQ(fx.Scene->RootTemp()->Children(0), fx.Scene->SceneMouse());
+    EXPECT_EQ(tree->TopCount(), 0);
+    EXPECT_EQ(tree->KvRootObject(), nullptr);
+    EXPECT_EQ(tree->KvRootMap(), nullptr);
+    EXPECT_EQ(tree->SelectedKvObject(), nullptr);
+    EXPECT_TRUE(tree->KvMapObjects().empty());
+    fx.Global->SetKalvoraViewer(nullptr);
+    TekKalvoraManager::SetViewerCameraReleaser({});
+}
+
+TEST_F(KalvoraManagerTreeTest, ObjectPicturesFollowTheImageIndex)
+{
+    const auto &images = TekKalvoraManagerTree::ObjectImages();
+    ASSERT_GE(images.size(), 39u);
+    for (const QPixmap &pm : images) {
+        EXPECT_EQ(pm.size(), QSize(16, 16));
+        const QImage im = pm.toImage();
+        int painted = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                painted += im.pixelColor(x, y).alpha() > 0;
+        EXPECT_GT(painted, 10);
+    }
+    // Kinds differ: a group, a surface, a point set, a map, the two roots.
+    const int kinds[] = {0, 2, 8, 33, 31, 32};
+    for (int i : kinds)
+        for (int j : kinds)
+            if (i != j)
+                EXPECT_NE(images[std::size_t(i)].toImage(), images[std::size_t(j)].toImage()) << i << " vs " << j;
+
+    // The decoration: state picture, then the object's picture.
+    auto decoration = [&](TekKvObject *o) {
+        return tree->Model()->data(tree->Model()->IndexOf(node(o)), Qt::DecorationRole).value<QPixmap>().toImage();
+    };
+    const QImage objects = decoration(fx.RootObject);
+    ASSERT_EQ(objects.size(), QSize(34, 16));
+    EXPECT_EQ(objects.copy(18, 0, 16, 16), images[31].toImage().convertToFormat(objects.format()));
+    EXPECT_EQ(decoration(fx.RootMap).copy(18, 0, 16, 16), images[32].toImage().convertToFormat(objects.format()));
+    // A hidden object shows the other mark with the same object picture.
+    const QImage shown = decoration(a);
+    a->SetVisible(false);
+    tree->RefreshTree();
+    const QImage hidden = decoration(a);
+    EXPECT_NE(shown.copy(0, 0, 16, 16), hidden.copy(0, 0, 16, 16));
+    EXPECT_EQ(shown.copy(18, 0, 16, 16), hidden.copy(18, 0, 16, 16));
+}
+
+TEST_F(KalvoraManagerTreeTest, ObjectLeavingTheSceneKeepsNoNodeOfAnEarlierBuild)
+{
+    ASSERT_NE(a->TreeNode(), nullptr);
+    // Taken out of the scene without being deleted (kept elsewhere).
+    group->Remove(a, false);
+    fx.Scene->RootTemp()->AddChild(a);
+    tree->RefreshTree();
+    EXPECT_EQ(a->TreeNode(), nullptr);
+    EXPECT_EQ(tree->NodeOfObject(a), nullptr);
+    EXPECT_EQ(b->TreeNode(), node(b));
+
+    // An object freed before the next rebuild leaves a node without object.
+    TekKvNode *nb = node(b);
+    tree->SelectNode(nb);
+    tree->SelectedObjects().Add(b);
+    delete b;
+    EXPECT_EQ(nb->KvObject(), nullptr);
+    EXPECT_EQ(tree->SelectedObjects().Count(), 0);
+    EXPECT_EQ(tree->SelectedKvObject(), nullptr);
+    tree->viewport()->repaint(); // painting the orphan node touches no object
+    tree->RefreshTree();
+    EXPECT_EQ(ChildTexts(node(group)), QStringList());
+}
+
+TEST_F(KalvoraManagerTreeTest, DoubleClickOnPausedObjectAsksTheMainFormToResume)
+{
+    ShowTree(*tree);
+    QObject mainForm;
+    std::vector<std::pair<unsigned, quintptr>> got;
+    RegisterMessageWindow(&mainForm, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
+    a->SetEditingPaused(true);
+    const QPoint p = tree->LabelOf(node(a));
+    tree->Press(p);
+    tree->Release(p);
+    tree->DoubleClick(p);
+    tree->Release(p);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    UnregisterMessageWindow(&mainForm);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, 0x415u);
+    EXPECT_EQ(got[0].second, quintptr(static_cast<TekKvObject *>(a)));
+    EXPECT_EQ(tree->SelectedKvObject(), a);
 }
