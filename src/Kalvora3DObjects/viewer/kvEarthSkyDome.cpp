@@ -54,9 +54,10 @@ QWidget *TekKvEarthSkyDome::CreateEditor()
 
 void TekKvEarthSkyDome::DomeMouseDblClick(TGLBaseSceneObject *Sender)
 {
-    TekKalvoraGlobal *g = KalvoraGlobal();
-    if (auto *tree = dynamic_cast<TekKalvoraManagerTree *>(g ? g->KalvoraManager() : nullptr))
-        tree->PostShowEditor();
+    // The object manager opens the editor of the selected object.
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->PostMessage(KvMsgShowEditor);
 }
 
 void TekKvEarthSkyDome::DomeMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,

@@ -148,9 +148,10 @@ void TekKvLightSource::SceneExtentChanged(const TqmExtent *OldExtent, const TqmE
 
 void TekKvLightSource::SphereMouseDblClick(TGLBaseSceneObject *Sender)
 {
-    TekKalvoraGlobal *g = KalvoraGlobal();
-    if (auto *tree = dynamic_cast<TekKalvoraManagerTree *>(g ? g->KalvoraManager() : nullptr))
-        tree->PostShowEditor();
+    // The object manager opens the editor of the selected object.
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->PostMessage(KvMsgShowEditor);
 }
 
 void TekKvLightSource::SphereMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,

@@ -312,6 +312,13 @@ TEST_F(LightSourceTest, InfoToolShowsDisplayName)
     EXPECT_EQ(FMessageTypes[0], TMsgDlgType::mtInformation);
 }
 
+TEST_F(LightSourceTest, DoubleClickAsksManagerToOpenTheEditor)
+{
+    TekKvLightSource light;
+    light.Sphere()->MouseDblClick();
+    EXPECT_EQ(FManager.Posted, QList<int>{0x406});
+}
+
 TEST_F(LightSourceTest, ReleaseRefreshesOpenEditorPosition)
 {
     TekKvLightSource light;

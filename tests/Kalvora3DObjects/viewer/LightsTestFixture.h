@@ -26,7 +26,9 @@ class RecordingManager : public TekKalvoraManager
 {
 public:
     void RefreshTree() override { ++TreeRefreshes; }
+    void PostMessage(int AMsg) override { Posted << AMsg; }
     int TreeRefreshes = 0;
+    QList<int> Posted;
 };
 
 // A mouse tool of a chosen type.
