@@ -664,3 +664,14 @@ TEST(GLSpaceText, ExtrudedTextHasDepthAndGrowsWithItsText)
     text.Material().FrontProperties().SetDiffuse(kv::rgbColor(0, 255, 0));
     EXPECT_EQ(text.TextDrawable()->getColor(), osg::Vec4(0, 1, 0, 1));
 }
+
+TEST(GLSpaceText, TextsShareTheirFontAndUnknownFamiliesFallBack)
+{
+    TGLSpaceText a, b;
+    a.SetFontName(QStringLiteral("No Such Family 123"));
+    a.SetText(QStringLiteral("x"));
+    b.SetText(QStringLiteral("y"));
+    ASSERT_NE(a.TextDrawable()->getFont(), nullptr);
+    EXPECT_EQ(a.TextDrawable()->getFont(), b.TextDrawable()->getFont());
+    EXPECT_TRUE(a.TextDrawable()->getBoundingBox().valid());
+}
