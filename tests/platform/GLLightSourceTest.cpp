@@ -1,7 +1,7 @@
 // Scene light: colours, shining, light numbers, the state set it is enabled in.
 #include "scene/kvGLLightSource.h"
 
-#include <osg/Transform>
+#include <osgUtil/UpdateVisitor>
 #include <osg/Group>
 #include <osg/Light>
 #include <osg/LightSource>
@@ -26,11 +26,11 @@ TEST(GLLightSourceTest, NewLightShinesWhite)
     EXPECT_EQ(light.Light()->getDiffuse(), osg::Vec4(1, 1, 1, 1));
     EXPECT_EQ(light.Light()->getAmbient(), kDark);
     EXPECT_EQ(light.Light()->getSpecular(), kDark);
-    // An omni light at the node's origin, placed in the node's frame.
+    // An omni light at the node's origin, in scene coordinates; the scene
+    // decides where its light source goes.
     EXPECT_EQ(light.Light()->getPosition(), osg::Vec4(0, 0, 0, 1));
-    EXPECT_EQ(light.LightSourceNode()->getReferenceFrame(), osg::LightSource::RELATIVE_RF);
-    ASSERT_EQ(light.LightSourceNode()->getNumParents(), 1u);
-    EXPECT_EQ(light.LightSourceNode()->getParent(0), light.Content());
+    EXPECT_EQ(light.LightSourceNode()->getReferenceFrame(), osg::LightSource::ABSOLUTE_RF);
+    EXPECT_EQ(light.LightSourceNode()->getNumParents(), 0u);
 }
 
 TEST(GLLightSourceTest, SwitchedOffLightGivesNoColourButKeepsIt)
@@ -95,22 +95,28 @@ TEST(GLLightSourceTest, EnabledStateSetFollowsShining)
     EXPECT_EQ(ss->getMode(mode), osg::StateAttribute::INHERIT);
 }
 
-TEST(GLLightSourceTest, LightFollowsItsParentNode)
+TEST(GLLightSourceTest, LightFollowsItsNodeAlsoWhenHidden)
 {
+    osg::ref_ptr<osg::Group> root = new osg::Group;
     TGLDummyCube parent;
     auto *light = new TGLLightSource(&parent);
     parent.AddChild(light);
+    root->addChild(light->LightSourceNode());
     parent.SetPosition(100, 200, 300);
-    EXPECT_EQ(light->AbsolutePosition(), osg::Vec3d(100, 200, 300));
-    // The OSG light source hangs below the parent's transform.
-    osg::NodePathList paths = light->LightSourceNode()->getParentalNodePaths();
-    ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(paths[0].front(), parent.Node());
-    osg::Matrixd world = osg::computeLocalToWorld(paths[0]);
-    osg::Vec4 pos = light->Light()->getPosition() * world;
-    EXPECT_NEAR(pos.x(), 100, 1e-9);
-    EXPECT_NEAR(pos.y(), 200, 1e-9);
-    EXPECT_NEAR(pos.z(), 300, 1e-9);
+    parent.SetVisible(false);
+
+    // The update pass over the scene places the light at its node.
+    osgUtil::UpdateVisitor update;
+    root->accept(update);
+    EXPECT_EQ(light->Light()->getPosition(), osg::Vec4(100, 200, 300, 1));
+    parent.SetPosition(-50, 0, 25);
+    root->accept(update);
+    EXPECT_EQ(light->Light()->getPosition(), osg::Vec4(-50, 0, 25, 1));
+
+    // A freed light leaves the scene.
+    delete light;
+    EXPECT_EQ(root->getNumChildren(), 0u);
+    root->accept(update);
 }
 
 } // namespace

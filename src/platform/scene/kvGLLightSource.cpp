@@ -3,6 +3,7 @@
 #include <osg/Group>
 #include <osg/Light>
 #include <osg/LightSource>
+#include <osg/NodeCallback>
 #include <osg/StateSet>
 
 #include <array>
@@ -36,6 +37,20 @@ void ReleaseLightNumber(int ANumber)
 
 const osg::Vec4 kDark(0, 0, 0, 1);
 
+// Places the light at its node before each frame.
+class TGLLightPositionCallback : public osg::NodeCallback
+{
+public:
+    explicit TGLLightPositionCallback(TGLLightSource *AOwner) : FOwner(AOwner) {}
+    void operator()(osg::Node *ANode, osg::NodeVisitor *AVisitor) override
+    {
+        if (FOwner)
+            FOwner->UpdateLightPosition();
+        traverse(ANode, AVisitor);
+    }
+    TGLLightSource *FOwner;
+};
+
 } // namespace
 
 TGLLightSource::TGLLightSource(TComponent *AOwner)
@@ -45,13 +60,20 @@ TGLLightSource::TGLLightSource(TComponent *AOwner)
     light->setPosition(osg::Vec4(0, 0, 0, 1));
     FLightSource = new osg::LightSource;
     FLightSource->setLight(light.get());
-    FLightSource->setReferenceFrame(osg::LightSource::RELATIVE_RF);
-    Content()->addChild(FLightSource.get());
+    FLightSource->setReferenceFrame(osg::LightSource::ABSOLUTE_RF);
+    FUpdateCallback = new TGLLightPositionCallback(this);
+    FLightSource->addUpdateCallback(FUpdateCallback.get());
     UpdateLight();
+    UpdateLightPosition();
 }
 
 TGLLightSource::~TGLLightSource()
 {
+    if (auto *cb = dynamic_cast<TGLLightPositionCallback *>(FUpdateCallback.get()))
+        cb->FOwner = nullptr;
+    FLightSource->removeUpdateCallback(FUpdateCallback.get());
+    while (FLightSource->getNumParents() > 0)
+        FLightSource->getParent(0)->removeChild(FLightSource.get());
     if (osg::ref_ptr<osg::StateSet> ss; FStateSet.lock(ss) && FLightNumber >= 0)
         ss->removeMode(GLenum(GL_LIGHT0 + FLightNumber));
     ReleaseLightNumber(FLightNumber);
@@ -60,6 +82,12 @@ TGLLightSource::~TGLLightSource()
 osg::Light *TGLLightSource::Light() const
 {
     return FLightSource->getLight();
+}
+
+void TGLLightSource::UpdateLightPosition()
+{
+    const osg::Vec3d p = AbsolutePosition();
+    Light()->setPosition(osg::Vec4(float(p.x()), float(p.y()), float(p.z()), 1.0f));
 }
 
 void TGLLightSource::SetShining(bool AValue)

@@ -1,9 +1,13 @@
 #pragma once
-// A light of the scene: an OSG light source inside a scene node.
+// A light of the scene: an OSG light source that stands at a scene node.
 //
 // The light sits at the node's origin, so it takes its position from wherever
 // the node is placed (as a child of a scene object it follows the object). It
-// is an omni light: position (0, 0, 0, 1) in the node's frame.
+// is an omni light. A light shines whether or not its node is shown, so its
+// OSG light source is not inside the node's subtree: the scene adds
+// LightSourceNode() under its root; every update pass then gives the light
+// the node's absolute position (scene coordinates). A freed light leaves the
+// groups it was added to.
 //
 // Each light holds one of the eight GL light numbers while it lives (the
 // lowest free one; -1 when all are taken). Whether GL lighting uses the light
@@ -21,6 +25,7 @@
 #include <osg/ref_ptr>
 
 namespace osg {
+class Callback;
 class Light;
 class LightSource;
 class StateSet;
@@ -55,6 +60,9 @@ public:
 
     osg::LightSource *LightSourceNode() const { return FLightSource.get(); }
     osg::Light *Light() const;
+    // Gives the light the node's absolute position now (the update pass does
+    // it for a light source that is in the scene).
+    void UpdateLightPosition();
 
 private:
     void UpdateLight();
@@ -66,5 +74,6 @@ private:
     osg::Vec4 FSpecular{0, 0, 0, 1};
     int FLightNumber = -1;
     osg::ref_ptr<osg::LightSource> FLightSource;
+    osg::ref_ptr<osg::Callback> FUpdateCallback;
     osg::observer_ptr<osg::StateSet> FStateSet;
 };

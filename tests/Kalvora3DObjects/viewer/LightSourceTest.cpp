@@ -249,6 +249,11 @@ TEST_F(LightDragTest, WithoutAltMovesOverTheGroundAndKeepsElevation)
     ExpectAt(570100, 6214950, 2000);
     Move(12, 5);
     ExpectAt(570120, 6214950, 2000);
+    // The GL light goes with the object.
+    FLight.GLLightSource()->UpdateLightPosition();
+    const osg::Vec3d p = FLight.AbsolutePosition();
+    EXPECT_EQ(FLight.GLLightSource()->Light()->getPosition(),
+              osg::Vec4(float(p.x()), float(p.y()), float(p.z()), 1.0f));
 }
 
 TEST_F(LightDragTest, WithAltOnlyElevationChanges)
