@@ -17,6 +17,8 @@
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/PolygonMode>
+#include <osg/TexEnv>
+#include <osg/Texture2D>
 #include <osgText/Text3D>
 #include <osgUtil/CullVisitor>
 #include <osgUtil/RenderStage>
@@ -419,6 +421,71 @@ TEST(GLMaterial, AssignCopiesTheLook)
     EXPECT_EQ(b.BlendingMode(), TBlendingMode::bmAdditive);
     EXPECT_TRUE(b.NoLighting());
     EXPECT_EQ(b.StateSet()->getMode(GL_LIGHTING) & osg::StateAttribute::ON, 0u);
+}
+
+TEST(GLMaterial, TextureIsDrawnOnlyWhenEnabledWithAPicture)
+{
+    TGLMaterial m;
+    EXPECT_TRUE(m.Texture().Disabled());
+    QImage img(4, 2, QImage::Format_RGB32);
+    img.fill(QColor(10, 20, 30));
+    img.setPixel(0, 0, qRgb(0, 0, 0));
+    m.Texture().SetImage(img);
+    EXPECT_EQ(m.StateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE), nullptr);
+
+    m.Texture().SetDisabled(false);
+    m.Texture().SetTextureMode(TGLTextureMode::tmModulate);
+    m.Texture().SetMagFilter(TGLMagFilter::maNearest);
+    auto *tex = dynamic_cast<osg::Texture2D *>(m.StateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    ASSERT_NE(tex, nullptr);
+    ASSERT_NE(tex->getImage(), nullptr);
+    EXPECT_EQ(tex->getImage()->s(), 4);
+    EXPECT_EQ(tex->getImage()->t(), 2);
+    EXPECT_EQ(tex->getFilter(osg::Texture::MAG_FILTER), osg::Texture::NEAREST);
+    auto *env = dynamic_cast<osg::TexEnv *>(m.StateSet()->getTextureAttribute(0, osg::StateAttribute::TEXENV));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->getMode(), osg::TexEnv::MODULATE);
+
+    // Black becomes see-through; the picture's top row is the texture's last row.
+    m.Texture().SetImageAlpha(TGLTextureImageAlpha::tiaSuperBlackTransparent);
+    const osg::Image *oi = tex->getImage();
+    EXPECT_EQ(oi->data(0, 1)[3], 0);
+    EXPECT_EQ(oi->data(1, 1)[3], 255);
+    EXPECT_EQ(oi->data(0, 0)[3], 255);
+    EXPECT_EQ(oi->data(1, 0)[0], 10);
+
+    m.Texture().SetDisabled(true);
+    EXPECT_EQ(m.StateSet()->getTextureAttribute(0, osg::StateAttribute::TEXTURE), nullptr);
+}
+
+TEST(GLMaterial, ImageAlphaRules)
+{
+    TGLMaterial m;
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgba(90, 90, 90, 40));
+    img.setPixel(1, 0, qRgba(255, 0, 0, 200));
+    m.Texture().SetImage(img);
+    struct Case
+    {
+        TGLTextureImageAlpha rule;
+        int alpha0, alpha1, red0;
+    };
+    const Case cases[] = {
+        {TGLTextureImageAlpha::tiaDefault, 40, 200, 90},
+        {TGLTextureImageAlpha::tiaAlphaFromIntensity, 90, 85, 90},
+        {TGLTextureImageAlpha::tiaOpaque, 255, 255, 90},
+        {TGLTextureImageAlpha::tiaLuminance, 90, 85, 90},
+        {TGLTextureImageAlpha::tiaInverseLuminance, 165, 170, 165},
+        {TGLTextureImageAlpha::tiaTopLeftPointColorTransparent, 0, 255, 90},
+        {TGLTextureImageAlpha::tiaBottomRightPointColorTransparent, 255, 0, 90},
+    };
+    for (const Case &c : cases) {
+        m.Texture().SetImageAlpha(c.rule);
+        const QImage out = m.Texture().ProcessedImage();
+        EXPECT_EQ(out.constScanLine(0)[3], c.alpha0) << int(c.rule);
+        EXPECT_EQ(out.constScanLine(0)[7], c.alpha1) << int(c.rule);
+        EXPECT_EQ(out.constScanLine(0)[0], c.red0) << int(c.rule);
+    }
 }
 
 // ---- sky dome ---------------------------------------------------------------

@@ -6,6 +6,11 @@
 #include <osg/Material>
 #include <osg/PolygonMode>
 #include <osg/StateSet>
+#include <osg/TexEnv>
+#include <osg/Texture2D>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -57,6 +62,99 @@ void TGLFaceProperties::SetDiffuseAlpha(float AValue)
 {
     FDiffuse.a() = AValue;
     FMaterial->Apply();
+}
+
+// ---- texture ----------------------------------------------------------------
+
+void TGLTexture::SetDisabled(bool AValue)
+{
+    if (AValue == FDisabled)
+        return;
+    FDisabled = AValue;
+    FMaterial->ApplyTexture();
+}
+
+void TGLTexture::SetTextureMode(TGLTextureMode AValue)
+{
+    if (AValue == FTextureMode)
+        return;
+    FTextureMode = AValue;
+    FMaterial->ApplyTexture();
+}
+
+void TGLTexture::SetImageAlpha(TGLTextureImageAlpha AValue)
+{
+    if (AValue == FImageAlpha)
+        return;
+    FImageAlpha = AValue;
+    FImageChanged = true;
+    FMaterial->ApplyTexture();
+}
+
+void TGLTexture::SetMagFilter(TGLMagFilter AValue)
+{
+    if (AValue == FMagFilter)
+        return;
+    FMagFilter = AValue;
+    FMaterial->ApplyTexture();
+}
+
+void TGLTexture::SetImage(const QImage &AImage)
+{
+    FImage = AImage;
+    FImageChanged = true;
+    FMaterial->ApplyTexture();
+}
+
+QImage TGLTexture::ProcessedImage() const
+{
+    if (FImage.isNull())
+        return QImage();
+    QImage img = FImage.convertToFormat(QImage::Format_RGBA8888);
+    const int w = img.width(), h = img.height();
+    const QRgb topLeft = img.pixel(0, 0) & 0x00FFFFFFu;
+    const QRgb bottomRight = img.pixel(w - 1, h - 1) & 0x00FFFFFFu;
+    for (int y = 0; y < h; ++y) {
+        uchar *p = img.scanLine(y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            const int r = p[0], g = p[1], b = p[2];
+            const int l = (r + g + b) / 3;
+            auto sqrtOf = [](int v) { return int(std::lround(std::sqrt(v / 255.0) * 255.0)); };
+            auto sameRgb = [&](QRgb c) { return qRed(c) == r && qGreen(c) == g && qBlue(c) == b; };
+            switch (FImageAlpha) {
+            case TGLTextureImageAlpha::tiaDefault:
+                break;
+            case TGLTextureImageAlpha::tiaAlphaFromIntensity:
+                p[3] = uchar(l);
+                break;
+            case TGLTextureImageAlpha::tiaSuperBlackTransparent:
+                p[3] = (r == 0 && g == 0 && b == 0) ? 0 : 255;
+                break;
+            case TGLTextureImageAlpha::tiaLuminance:
+                p[0] = p[1] = p[2] = p[3] = uchar(l);
+                break;
+            case TGLTextureImageAlpha::tiaLuminanceSqrt:
+                p[0] = p[1] = p[2] = p[3] = uchar(sqrtOf(l));
+                break;
+            case TGLTextureImageAlpha::tiaOpaque:
+                p[3] = 255;
+                break;
+            case TGLTextureImageAlpha::tiaTopLeftPointColorTransparent:
+                p[3] = sameRgb(topLeft) ? 0 : 255;
+                break;
+            case TGLTextureImageAlpha::tiaInverseLuminance:
+                p[0] = p[1] = p[2] = p[3] = uchar(255 - l);
+                break;
+            case TGLTextureImageAlpha::tiaInverseLuminanceSqrt:
+                p[0] = p[1] = p[2] = p[3] = uchar(255 - sqrtOf(l));
+                break;
+            case TGLTextureImageAlpha::tiaBottomRightPointColorTransparent:
+                p[3] = sameRgb(bottomRight) ? 0 : 255;
+                break;
+            }
+        }
+    }
+    return img;
 }
 
 // ---- material ---------------------------------------------------------------
@@ -121,7 +219,70 @@ void TGLMaterial::Assign(const TGLMaterial &ASource)
     FBack.FAmbient = ASource.FBack.FAmbient;
     FBack.FDiffuse = ASource.FBack.FDiffuse;
     FBack.FEmission = ASource.FBack.FEmission;
+    FTexture.FDisabled = ASource.FTexture.FDisabled;
+    FTexture.FTextureMode = ASource.FTexture.FTextureMode;
+    FTexture.FImageAlpha = ASource.FTexture.FImageAlpha;
+    FTexture.FMagFilter = ASource.FTexture.FMagFilter;
+    FTexture.FImage = ASource.FTexture.FImage;
+    FTexture.FImageChanged = true;
+    ApplyTexture();
     Apply();
+}
+
+void TGLMaterial::ApplyTexture()
+{
+    osg::StateSet *ss = FStateSet.get();
+    if (FTexture.FDisabled || FTexture.FImage.isNull()) {
+        ss->removeTextureAttribute(0, osg::StateAttribute::TEXTURE);
+        ss->removeTextureAttribute(0, osg::StateAttribute::TEXENV);
+        ss->removeTextureMode(0, GL_TEXTURE_2D);
+        if (FOnChange)
+            FOnChange();
+        return;
+    }
+    if (!FTexture2D) {
+        FTexture2D = new osg::Texture2D;
+        FTexture2D->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+        FTexture2D->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
+        FTexture2D->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
+        FTexture2D->setResizeNonPowerOfTwoHint(false);
+    }
+    if (FTexture.FImageChanged || !FTexture2D->getImage()) {
+        FTexture.FImageChanged = false;
+        // GL rows run bottom-up.
+        const QImage img = FTexture.ProcessedImage().mirrored(false, true);
+        osg::ref_ptr<osg::Image> image = new osg::Image;
+        image->allocateImage(img.width(), img.height(), 1, GL_RGBA, GL_UNSIGNED_BYTE);
+        image->setInternalTextureFormat(GL_RGBA);
+        for (int y = 0; y < img.height(); ++y)
+            std::copy_n(img.constScanLine(y), size_t(img.width()) * 4, image->data(0, unsigned(y)));
+        FTexture2D->setImage(image.get());
+    }
+    FTexture2D->setFilter(osg::Texture::MAG_FILTER, FTexture.FMagFilter == TGLMagFilter::maNearest
+                                                        ? osg::Texture::NEAREST
+                                                        : osg::Texture::LINEAR);
+    osg::TexEnv::Mode mode = osg::TexEnv::DECAL;
+    switch (FTexture.FTextureMode) {
+    case TGLTextureMode::tmDecal:
+        mode = osg::TexEnv::DECAL;
+        break;
+    case TGLTextureMode::tmModulate:
+        mode = osg::TexEnv::MODULATE;
+        break;
+    case TGLTextureMode::tmBlend:
+        mode = osg::TexEnv::BLEND;
+        break;
+    case TGLTextureMode::tmReplace:
+        mode = osg::TexEnv::REPLACE;
+        break;
+    case TGLTextureMode::tmAdd:
+        mode = osg::TexEnv::ADD;
+        break;
+    }
+    ss->setTextureAttributeAndModes(0, FTexture2D.get(), osg::StateAttribute::ON);
+    ss->setTextureAttribute(0, new osg::TexEnv(mode));
+    if (FOnChange)
+        FOnChange();
 }
 
 osg::StateSet *TGLMaterial::StateSet() const

@@ -8,6 +8,8 @@
 #include "kvColor.h"
 #include "kvEnumSet.h"
 
+#include <QImage>
+
 #include <osg/Array>
 #include <osg/Vec4>
 #include <osg/ref_ptr>
@@ -16,6 +18,7 @@
 
 namespace osg {
 class StateSet;
+class Texture2D;
 } // namespace osg
 
 // Ordinals are stored in project files.
@@ -23,8 +26,53 @@ enum class TBlendingMode { bmOpaque, bmTransparency, bmAdditive, bmAlphaTest50, 
 enum class TPolygonMode { pmFill, pmLines, pmPoints };
 enum class TMaterialOption { moIgnoreFog, moNoLighting };
 using TMaterialOptions = kv::EnumSet<TMaterialOption>;
+enum class TGLTextureMode { tmDecal, tmModulate, tmBlend, tmReplace, tmAdd };
+enum class TGLTextureImageAlpha {
+    tiaDefault,
+    tiaAlphaFromIntensity,
+    tiaSuperBlackTransparent,
+    tiaLuminance,
+    tiaLuminanceSqrt,
+    tiaOpaque,
+    tiaTopLeftPointColorTransparent,
+    tiaInverseLuminance,
+    tiaInverseLuminanceSqrt,
+    tiaBottomRightPointColorTransparent
+};
+enum class TGLMagFilter { maNearest, maLinear };
 
 class TGLMaterial;
+
+// Texture of a material: one picture with how its alpha is made and how it
+// combines with the material colour. Disabled (no texture drawn) by default.
+class TGLTexture
+{
+public:
+    bool Disabled() const { return FDisabled; }
+    void SetDisabled(bool AValue);
+    TGLTextureMode TextureMode() const { return FTextureMode; }
+    void SetTextureMode(TGLTextureMode AValue);
+    TGLTextureImageAlpha ImageAlpha() const { return FImageAlpha; }
+    void SetImageAlpha(TGLTextureImageAlpha AValue);
+    TGLMagFilter MagFilter() const { return FMagFilter; }
+    void SetMagFilter(TGLMagFilter AValue);
+    // The picture as given (any format); a null image draws no texture.
+    const QImage &Image() const { return FImage; }
+    void SetImage(const QImage &AImage);
+    // The picture with the image-alpha rule applied, as RGBA (what is drawn).
+    QImage ProcessedImage() const;
+
+private:
+    friend class TGLMaterial;
+    explicit TGLTexture(TGLMaterial *AMaterial) : FMaterial(AMaterial) {}
+    TGLMaterial *FMaterial;
+    bool FDisabled = true;
+    TGLTextureMode FTextureMode = TGLTextureMode::tmDecal;
+    TGLTextureImageAlpha FImageAlpha = TGLTextureImageAlpha::tiaDefault;
+    TGLMagFilter FMagFilter = TGLMagFilter::maLinear;
+    QImage FImage;
+    bool FImageChanged = true;
+};
 
 // Colours of one face side.
 class TGLFaceProperties
@@ -75,8 +123,11 @@ public:
     void SetNoLighting(bool AValue);
     TPolygonMode PolygonMode() const { return FPolygonMode; }
     void SetPolygonMode(TPolygonMode AValue);
+    TGLTexture &Texture() { return FTexture; }
+    const TGLTexture &Texture() const { return FTexture; }
 
-    // Copies blending, options, polygon mode and both faces' colours.
+    // Copies blending, options, polygon mode, both faces' colours and the
+    // texture settings with its picture.
     void Assign(const TGLMaterial &ASource);
 
     // The state set the owner puts on its drawables.
@@ -89,14 +140,18 @@ public:
 
 private:
     friend class TGLFaceProperties;
+    friend class TGLTexture;
     void Apply();
+    void ApplyTexture();
 
     TGLFaceProperties FFront{this};
     TGLFaceProperties FBack{this};
     TBlendingMode FBlendingMode = TBlendingMode::bmOpaque;
     TMaterialOptions FOptions;
     TPolygonMode FPolygonMode = TPolygonMode::pmFill;
+    TGLTexture FTexture{this};
     osg::ref_ptr<osg::StateSet> FStateSet;
+    osg::ref_ptr<osg::Texture2D> FTexture2D;
     osg::ref_ptr<osg::Vec4Array> FColorArray;
     std::function<void()> FOnChange;
 };
