@@ -41,6 +41,11 @@ TEST_F(SkyDomeTest, NewSkyDomeDefaults)
     EXPECT_NEAR(up.x(), 0, 1e-12);
     EXPECT_NEAR(up.y(), 0, 1e-12);
     EXPECT_NEAR(up.z(), -1, 1e-12);
+    // The zenith (the dome's direction) is the scene's up.
+    const osg::Vec3d zenith = gl->Direction();
+    EXPECT_NEAR(zenith.x(), 0, 1e-12);
+    EXPECT_NEAR(zenith.y(), 1, 1e-12);
+    EXPECT_NEAR(zenith.z(), 0, 1e-12);
 }
 
 TEST_F(SkyDomeTest, HiddenByMapBlocksShowingWithMessage)
