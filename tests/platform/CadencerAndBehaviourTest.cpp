@@ -2,6 +2,8 @@
 #include "scene/kvGLCadencer.h"
 #include "scene/kvGLScene.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -177,4 +179,24 @@ TEST(SceneBehaviours, ABehaviourMayRemoveAllBehavioursDuringItsStep)
     EXPECT_TRUE(fresh->Steps.empty()); // the changed list is walked at the next step
     node.DoProgress(0.1, 2);
     EXPECT_EQ(fresh->Steps.size(), 1u);
+}
+
+TEST(Cadencer, IdleModeStepsFromTheEventLoopWhileEnabled)
+{
+    TGLCadencer cad;
+    ManualClock clock;
+    clock.Attach(cad);
+    int steps = 0;
+    cad.AddOnProgress([&](TGLCadencer *, double, double) { ++steps; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 0); // manual at creation
+    cad.SetMode(TGLCadencerMode::cmApplicationIdle);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(steps, 0);
+    cad.SetEnabled(false);
+    const int stopped = steps;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(steps, stopped);
 }

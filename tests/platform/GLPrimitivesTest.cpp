@@ -18,7 +18,11 @@
 #include <osg/MatrixTransform>
 #include <osg/PolygonMode>
 #include <osgText/Text3D>
+#include <osgUtil/CullVisitor>
+#include <osgUtil/RenderStage>
+#include <osgUtil/StateGraph>
 #include <osgUtil/UpdateVisitor>
+#include <osg/Viewport>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,20 @@ TEST(GLPrimitivesGeometry, VertexBoundsMatchTheSizes)
         osg::Geometry *g = obj->Geometry();
         ASSERT_GT(TriangleCount(g), 0) << c.name;
         ExpectBox(VertexBounds(g), c.min, c.max, c.name);
+        // Every triangle turns its front to the side its normals point to.
+        const auto *v = static_cast<const osg::Vec3Array *>(g->getVertexArray());
+        const auto *n = static_cast<const osg::Vec3Array *>(g->getNormalArray());
+        const auto *idx = static_cast<const osg::DrawElementsUInt *>(g->getPrimitiveSet(0));
+        int wrong = 0;
+        for (size_t t = 0; t + 2 < idx->size(); t += 3) {
+            const unsigned a = (*idx)[t], b = (*idx)[t + 1], cc = (*idx)[t + 2];
+            const osg::Vec3 face = ((*v)[b] - (*v)[a]) ^ ((*v)[cc] - (*v)[a]);
+            if (face.length() < 1e-9f)
+                continue; // collapsed at a pole or centre
+            if (face * ((*n)[a] + (*n)[b] + (*n)[cc]) <= 0)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 
@@ -293,6 +311,26 @@ TEST(GLPrimitivesGeometry, PartsLeaveOutFaces)
     const auto *n = static_cast<const osg::Vec3Array *>(cube.Geometry()->getNormalArray());
     for (const osg::Vec3 &nn : *n)
         EXPECT_NE(nn, osg::Vec3(-1, 0, 0));
+}
+
+TEST(GLPrimitivesGeometry, ExtrusionCapsCoverAConcaveOutlineExactly)
+{
+    TGLExtrusionSolid e;
+    // L-shape of area 3, given clockwise.
+    for (auto [x, y] : {std::pair{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}})
+        e.AddNode(x, y, 0);
+    e.SetParts(TExtrusionSolidParts{TExtrusionSolidPart::espStopPolygon});
+    osg::Geometry *g = e.Geometry();
+    const auto *v = static_cast<const osg::Vec3Array *>(g->getVertexArray());
+    const auto *idx = static_cast<const osg::DrawElementsUInt *>(g->getPrimitiveSet(0));
+    double area = 0;
+    for (size_t t = 0; t + 2 < idx->size(); t += 3) {
+        const osg::Vec3 &a = (*v)[(*idx)[t]], &b = (*v)[(*idx)[t + 1]], &c = (*v)[(*idx)[t + 2]];
+        const osg::Vec3 n = (b - a) ^ (c - a);
+        EXPECT_GT(n.z(), 0) << "triangle " << t / 3 << " faces away from the stop side";
+        area += n.length() / 2;
+    }
+    EXPECT_NEAR(area, 3.0, 1e-6);
 }
 
 TEST(GLPrimitivesRebuild, OnlyAChangedValueRebuildsTheMesh)
@@ -408,10 +446,22 @@ TEST(GLSkyDome, BackgroundIgnoresDepthAndIsDrawnFirst)
     EXPECT_EQ(depth->getFunction(), osg::Depth::LEQUAL);
 }
 
+TEST(GLSkyDome, ZenithIsTheScenesUpAlsoAfterSettingUpVectorZMinus)
+{
+    TGLEarthSkyDome dome;
+    auto expectNear = [](const osg::Vec3d &a, const osg::Vec3d &b) { EXPECT_LT((a - b).length(), 1e-9); };
+    expectNear(dome.LocalToAbsolute(osg::Vec3d(0, 0, 1)), osg::Vec3d(0, 1, 0));
+    dome.SetUp(osg::Vec3d(0, 0, -1));
+    expectNear(dome.LocalToAbsolute(osg::Vec3d(0, 0, 1)), osg::Vec3d(0, 1, 0));
+    // The sun's side is the south (scene +Z).
+    expectNear(dome.LocalToAbsolute(osg::Vec3d(0, -1, 0)), osg::Vec3d(0, 0, 1));
+}
+
 TEST(GLSkyDome, GradientFollowsTheSun)
 {
     TGLEarthSkyDome dome;
-    const osg::Vec3d zenith(0, 1, 0), horizon(1, 0.01, 0), below(0, -1, 0);
+    // Local directions: zenith +Z.
+    const osg::Vec3d zenith(0, 0, 1), horizon(1, 0, 0.01), below(0, 0, -1);
     dome.SetSunElevation(60);
     const osg::Vec4 dayZenith = dome.SkyColorAt(zenith);
     const osg::Vec4 dayHorizon = dome.SkyColorAt(horizon);
@@ -439,6 +489,86 @@ TEST(GLSkyDome, GradientFollowsTheSun)
 
     dome.SetSunElevation(200);
     EXPECT_EQ(dome.SunElevation(), 90);
+}
+
+namespace {
+
+struct CullResult
+{
+    double zNear = 0, zFar = 0;
+    osg::ref_ptr<osgUtil::RenderStage> stage;
+    osg::ref_ptr<osgUtil::CullVisitor> visitor; // owns the render leaves
+    osg::ref_ptr<osgUtil::StateGraph> graph;
+};
+
+// One cull pass with near/far computed from the drawables, eye at AEye looking along -Z.
+CullResult CullScene(TGLScene &AScene, const osg::Vec3d &AEye)
+{
+    CullResult r;
+    r.visitor = new osgUtil::CullVisitor;
+    r.graph = new osgUtil::StateGraph;
+    osgUtil::CullVisitor *cv = r.visitor.get();
+    osgUtil::StateGraph *sg = r.graph.get();
+    r.stage = new osgUtil::RenderStage;
+    osg::ref_ptr<osg::Viewport> vp = new osg::Viewport(0, 0, 800, 600);
+    cv->setStateGraph(sg);
+    cv->setRenderStage(r.stage.get());
+    r.stage->setViewport(vp.get());
+    cv->pushViewport(vp.get());
+    osg::ref_ptr<osg::RefMatrix> proj = new osg::RefMatrix(osg::Matrix::perspective(60, 800.0 / 600.0, 1, 1e6));
+    osg::ref_ptr<osg::RefMatrix> view =
+        new osg::RefMatrix(osg::Matrix::lookAt(AEye, AEye + osg::Vec3d(0, 0, -1), osg::Vec3d(0, 1, 0)));
+    cv->pushProjectionMatrix(proj.get());
+    cv->pushModelViewMatrix(view.get(), osg::Transform::ABSOLUTE_RF);
+    cv->setComputeNearFarMode(osg::CullSettings::COMPUTE_NEAR_FAR_USING_BOUNDING_VOLUMES);
+    AScene.SceneNode()->accept(*cv);
+    cv->popModelViewMatrix();
+    cv->popProjectionMatrix();
+    cv->popViewport();
+    r.zNear = cv->getCalculatedNearPlane();
+    r.zFar = cv->getCalculatedFarPlane();
+    return r;
+}
+
+} // namespace
+
+TEST(GLSkyDome, SurroundsTheEyeWithoutMovingTheDepthPlanes)
+{
+    TGLScene scene;
+    auto *cube = new TGLCube(&scene);
+    scene.Objects()->AddChild(cube);
+    cube->SetPosition(0, 0, -10);
+    cube->Geometry();
+    const CullResult without = CullScene(scene, osg::Vec3d(0, 0, 0));
+    ASSERT_NEAR(without.zNear, 9.5, 0.6);
+
+    auto *dome = new TGLEarthSkyDome(&scene);
+    scene.Objects()->AddChild(dome);
+    dome->Geometry();
+    const osg::Vec3d eye(50, 20, 30);
+    cube->SetPosition(eye + osg::Vec3d(0, 0, -10));
+    const CullResult with = CullScene(scene, eye);
+    EXPECT_NEAR(with.zNear, without.zNear, 1e-6);
+    EXPECT_NEAR(with.zFar, without.zFar, 1e-6);
+
+    // The dome is drawn in the background bin, centred on the eye, with a
+    // radius between the planes of its projection (sqrt(1 * 1e6)).
+    auto &bins = with.stage->getRenderBinList();
+    auto it = bins.find(-1);
+    ASSERT_NE(it, bins.end());
+    std::vector<osgUtil::RenderLeaf *> leaves;
+    std::function<void(osgUtil::StateGraph *)> collect = [&](osgUtil::StateGraph *g) {
+        for (auto &l : g->_leaves)
+            leaves.push_back(l.get());
+        for (auto &c : g->_children)
+            collect(c.second.get());
+    };
+    for (auto *g : it->second->getStateGraphList())
+        collect(g);
+    ASSERT_EQ(leaves.size(), 1u);
+    const osg::Matrix &mv = *leaves[0]->_modelview;
+    EXPECT_NEAR(mv.getTrans().length(), 0, 1e-6);
+    EXPECT_NEAR(mv.getScale().x(), 1000, 1e-3);
 }
 
 // ---- free form --------------------------------------------------------------
@@ -533,4 +663,15 @@ TEST(GLSpaceText, ExtrudedTextHasDepthAndGrowsWithItsText)
 
     text.Material().FrontProperties().SetDiffuse(kv::rgbColor(0, 255, 0));
     EXPECT_EQ(text.TextDrawable()->getColor(), osg::Vec4(0, 1, 0, 1));
+}
+
+TEST(GLSpaceText, TextsShareTheirFontAndUnknownFamiliesFallBack)
+{
+    TGLSpaceText a, b;
+    a.SetFontName(QStringLiteral("No Such Family 123"));
+    a.SetText(QStringLiteral("x"));
+    b.SetText(QStringLiteral("y"));
+    ASSERT_NE(a.TextDrawable()->getFont(), nullptr);
+    EXPECT_EQ(a.TextDrawable()->getFont(), b.TextDrawable()->getFont());
+    EXPECT_TRUE(a.TextDrawable()->getBoundingBox().valid());
 }

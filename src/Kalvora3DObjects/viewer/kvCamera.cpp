@@ -8,6 +8,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
+#include "kvMovement.h"
 #include "kvObjectUtils.h"
 #include "kvVisibleCamera.h"
 
@@ -66,12 +67,17 @@ TekKvCamera::TekKvCamera(TComponent *AOwner)
     FVisibleCamera = new TekVisibleCamera(this);
     AddChild(FVisibleCamera);
 
+    FKvMovement = std::make_unique<TekKvMovement>(nullptr);
+    FKvMovement->SetSilentDisplayName(QStringLiteral("CameraGoTo"));
+
     FVisibleCamera->UpdatePosition();
 }
 
 TekKvCamera::~TekKvCamera()
 {
     BeginDestroy();
+    // The flight ends with the camera.
+    FKvMovement.reset();
     // The link unbinds a viewer that still shows this camera.
     FCameraViewerLink.reset();
     if (FPointToObject) {
@@ -215,6 +221,57 @@ void TekKvCamera::GoToTarget(double TargetX, double TargetY, double TargetZ)
         v->FireMoveXY();
         v->FireElev();
     });
+}
+
+void TekKvCamera::FlyToTarget(double TargetX, double TargetY, double TargetZ, double StopDistance, bool DoArc,
+                              double Seconds, bool AlignDirection)
+{
+    if (!InsideFlyExtent(TargetX, TargetY, TargetZ))
+        return;
+    const double e = Easting(), n = Northing(), z = Elevation();
+    const double d = std::sqrt((e - TargetX) * (e - TargetX) + (n - TargetY) * (n - TargetY)
+                               + (z - TargetZ) * (z - TargetZ));
+    if (d <= 2 * StopDistance) {
+        PointToTarget(TargetX, TargetY, TargetZ);
+        return;
+    }
+    if (FMovementActive || !FKvMovement)
+        return;
+    TekKvMovement *path = FKvMovement.get();
+    path->ClearWaypoints();
+    path->SetAlignDirection(AlignDirection);
+    const double speed = d / Seconds;
+    auto add = [&](double x, double y, double elevation) {
+        TekWaypoint *w = path->AddWaypoint();
+        w->SetEasting(x);
+        w->SetNorthing(y);
+        w->SetElevation(elevation);
+        w->SetOrigElevation(elevation);
+        w->SetSpeed(speed);
+    };
+    add(e, n, z);
+    double px = e, py = n, pz = z;
+    if (DoArc) {
+        px = TargetX + (e - TargetX) / 2;
+        py = TargetY + (n - TargetY) / 2;
+        pz = TargetZ + d / (ProjectSettings()->VerticalScale() * 10);
+        add(px, py, pz);
+    }
+    // The stop point lies StopDistance short of the target on the line from the previous waypoint.
+    const double vx = TargetX - px, vy = TargetY - py, vz = TargetZ - pz;
+    const double v = std::sqrt(vx * vx + vy * vy + vz * vz);
+    const double f = v > 0 ? StopDistance / v : 0;
+    add(TargetX - vx * f, TargetY - vy * f, TargetZ - vz * f);
+
+    path->SetObjectToMove(this);
+    path->OnMovementStop = [this](TekKvMovement *) { FMovementActive = false; };
+    path->UpdateMovement();
+    if (AlignDirection) {
+        const osg::Vec3f t = path->SplineTangentStart();
+        TurnTo(AzimuthDeg(t.x(), -t.z()), VerticalAngleDeg(0, t.x(), 0, t.z(), 0, -t.y()));
+    }
+    path->Start();
+    FMovementActive = true;
 }
 
 void TekKvCamera::PointToTarget(double PointToX, double PointToY, double PointToZ)

@@ -23,6 +23,7 @@ class TGLCamera;
 class TekCameraViewerLink;
 class TekVisibleCamera;
 class TekKvCameraBookmark;
+class TekKvMovement;
 
 class TekKvCamera : public TekKvObject, public IekKvCamera
 {
@@ -35,6 +36,8 @@ public:
     TGLCamera *GLCamera() const { return FGLCamera; }
     TekCameraViewerLink *CameraViewerLink() const { return FCameraViewerLink.get(); }
     TekVisibleCamera *VisibleCamera() const { return FVisibleCamera; }
+    // The camera's own movement path "CameraGoTo" of its fly-to flights (owned, not in the scene).
+    TekKvMovement *KvMovement() const { return FKvMovement.get(); }
     bool MovementActive() const { return FMovementActive; }
 
     // ---- pointing at an object ----
@@ -81,6 +84,11 @@ public:
     // ---- moving and pointing (world coordinates) ----
     // Nothing outside the fly extent; else moves there and notifies the current viewer.
     void GoToTarget(double TargetX, double TargetY, double TargetZ);
+    // Flies along the camera's movement path to StopDistance short of the
+    // target in about Seconds: only turns towards a target closer than twice
+    // the stop distance; ignored outside the fly extent and while a flight runs.
+    void FlyToTarget(double TargetX, double TargetY, double TargetZ, double StopDistance, bool DoArc, double Seconds,
+                     bool AlignDirection);
     void PointToTarget(double PointToX, double PointToY, double PointToZ);
     void PointToTarget(double PointToX, double PointToY);
     void PointAwayTarget(double AwayFromX, double AwayFromY, double AwayFromZ);
@@ -133,6 +141,7 @@ private:
     TGLCamera *FGLCamera = nullptr; // child, freed with the object
     TGLBaseSceneObject *FPointToObject = nullptr;
     bool FPointToObjectActive = false;
+    std::unique_ptr<TekKvMovement> FKvMovement;
     bool FMovementActive = false;
     bool FPointToHorizOnly = false;
     std::unique_ptr<TekCameraViewerLink> FCameraViewerLink;

@@ -648,7 +648,7 @@ void TfKvCameraGotoEditor::Fly()
     if (!FKvCamera)
         return;
     PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
-    FKvCamera->GoToTarget(seX->value(), seY->value(), seZ->value());
+    FKvCamera->FlyToTarget(seX->value(), seY->value(), seZ->value(), seDistance->value(), true, 2, true);
 }
 
 void TfKvCameraGotoEditor::OKClick()

@@ -1,6 +1,8 @@
 #include "kvMovement.h"
 
+#include "kvCamera.h"
 #include "kvClassRegistry.h"
+#include "kvKalvoraViewer.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
@@ -444,6 +446,12 @@ void TekKvMovement::AfterProgress()
                 obj->SetPosition(p.x(), (h + FHeight) * vs, p.z());
             }
         }
+        // 4. The viewer announces the camera's move.
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (TekKalvoraViewer *viewer = g->KalvoraViewer()) {
+                viewer->FireMoveXY();
+                viewer->FireElev();
+            }
         // 5. Tell the listener how far the travel has come.
         if (OnMovementEvent)
             OnMovementEvent(this, path->TravelledTime());
@@ -593,9 +601,19 @@ QWidget *TekKvMovement::CreateEditor()
 
 bool TekKvMovement::AlignCamera(TGLBaseSceneObject *AObject)
 {
-    // Cameras are turned by the camera object itself once it is part of the build.
-    (void)AObject;
-    return false;
+    auto *camera = dynamic_cast<TekKvCamera *>(AObject);
+    if (!camera)
+        return false;
+    if (camera->PointToObject())
+        return true; // it keeps looking at its object
+    FCurEasting = camera->Easting();
+    FCurNorthing = camera->Northing();
+    FCurElevation = camera->Elevation();
+    camera->PointAwayTarget(FPrevEasting, FPrevNorthing, FPrevElevation, FAlignDirectionXYOnly);
+    FPrevEasting = FCurEasting;
+    FPrevNorthing = FCurNorthing;
+    FPrevElevation = FCurElevation;
+    return true;
 }
 
 // ---- mouse ----

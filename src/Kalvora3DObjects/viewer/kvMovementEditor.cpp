@@ -1,9 +1,11 @@
 #include "kvMovementEditor.h"
 
 #include "kvAnsiCodec.h"
+#include "kvCamera.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvMovement.h"
 #include "kvObjectUtils.h"
@@ -36,16 +38,12 @@ namespace {
 
 enum Col { colNo = 0, colX, colY, colZ, colSpeed, colText, colCount };
 
-TfKvMovementEditor::CameraPositionReader &CameraReaderHook()
+// The camera of the 3D viewer; nil without a viewer or camera.
+TekKvCamera *ViewerCamera()
 {
-    static TfKvMovementEditor::CameraPositionReader f;
-    return f;
-}
-
-TfKvMovementEditor::CameraMover &CameraMoverHook()
-{
-    static TfKvMovementEditor::CameraMover f;
-    return f;
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr;
+    return viewer ? viewer->KvCamera() : nullptr;
 }
 
 // Asks the main form to keep the render clock running.
@@ -242,12 +240,6 @@ TfKvMovementEditor::~TfKvMovementEditor()
     SetMovement(nullptr);
     if (m)
         m->OnBeforeEditorClose(this);
-}
-
-void TfKvMovementEditor::SetViewerCamera(CameraPositionReader AReader, CameraMover AMover)
-{
-    CameraReaderHook() = std::move(AReader);
-    CameraMoverHook() = std::move(AMover);
 }
 
 void TfKvMovementEditor::KeepRendering()
@@ -533,11 +525,10 @@ void TfKvMovementEditor::CameraAddNew()
     AddNewLast();
     const int last = sgWayPoints->rowCount() - 1;
     sgWayPoints->setCurrentCell(last, colX);
-    double e, n, z;
-    if (CameraReaderHook() && CameraReaderHook()(e, n, z)) {
-        SetCellText(last, colX, FloatToStrFixed(e, 1));
-        SetCellText(last, colY, FloatToStrFixed(n, 1));
-        SetCellText(last, colZ, FloatToStrFixed(z, 1));
+    if (TekKvCamera *camera = ViewerCamera()) {
+        SetCellText(last, colX, FloatToStrFixed(camera->Easting(), 1));
+        SetCellText(last, colY, FloatToStrFixed(camera->Northing(), 1));
+        SetCellText(last, colZ, FloatToStrFixed(camera->Elevation(), 1));
         SetCellText(last, colSpeed, QStringLiteral("500"));
         if (Check())
             ApplyToObject();
@@ -553,8 +544,8 @@ void TfKvMovementEditor::CameraMoveToSelected()
     const int r = SelectedRow();
     double x, y, z;
     if (ReadCell(r, colX, x, true) && ReadCell(r, colY, y, true) && ReadCell(r, colZ, z, true))
-        if (CameraMoverHook())
-            CameraMoverHook()(x, y, z);
+        if (TekKvCamera *camera = ViewerCamera())
+            camera->GoToTarget(x, y, z);
     KeepRendering();
 }
 

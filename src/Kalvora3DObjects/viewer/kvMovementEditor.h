@@ -44,11 +44,6 @@ public:
     QPushButton *bCameraAddNew = nullptr, *bCameraMoveTo = nullptr;
     QPushButton *bImport = nullptr, *bExport = nullptr, *bOK = nullptr, *bApply = nullptr, *bClose = nullptr;
 
-    // The viewer camera's world position (false without a viewer camera), and
-    // sending it to a world position. Set by the 3D viewer.
-    using CameraPositionReader = std::function<bool(double &AEasting, double &ANorthing, double &AElevation)>;
-    using CameraMover = std::function<bool(double AEasting, double ANorthing, double AElevation)>;
-    static void SetViewerCamera(CameraPositionReader AReader, CameraMover AMover);
 
 public slots:
     // Fills the controls from the object.

@@ -6,6 +6,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
 
+#include "kvGLWrappers.h"
+
 #include "kvFormatSettings.h"
 #include "qmUtils.h"
 #include "scene/kvGLCamera.h"
@@ -16,16 +18,48 @@ TekVisibleCamera::TekVisibleCamera(TekKvCamera *AOwner)
     : TGLDummyCube(AOwner),
       FKvCamera(AOwner)
 {
+    // Not drawn in the camera's own view.
     SetOnVisibilityDetermination(
         [this](TGLBaseSceneObject *, const TRenderContextInfo &rci) { return ShownFromEye(rci.cameraPosition); });
+
+    FGLCube = new TekGLCube(this);
+    FGLAnnulus = new TekGLAnnulus(this);
+    auto bind = [this](auto *part) {
+        part->OnMouseDblClick = [this](TGLBaseSceneObject *) { MouseDblClick(); };
+        part->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) { MouseDown(); };
+        part->OnMouseUp = [](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {};
+        part->OnMouseShowInfo = [this](TGLBaseSceneObject *) { MouseShowInfo(); };
+    };
+    bind(FGLCube);
+    bind(FGLAnnulus);
+    AddChild(FGLCube);
+    AddChild(FGLAnnulus);
+    FGLAnnulus->Material().FrontProperties().SetDiffuse(clBlack);
+    FGLAnnulus->Material().FrontProperties().SetAmbient(clBlack);
+
     UpdateColor();
     ApplyScale();
 }
 
 TekVisibleCamera::~TekVisibleCamera() = default;
 
+void TekVisibleCamera::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == TOperation::opRemove) {
+        if (AComponent == FGLCube)
+            FGLCube = nullptr;
+        if (AComponent == FGLAnnulus)
+            FGLAnnulus = nullptr;
+    }
+    TGLDummyCube::Notification(AComponent, Operation);
+}
+
 void TekVisibleCamera::UpdateColor()
 {
+    if (!FGLCube || !FKvCamera)
+        return;
+    FGLCube->Material().FrontProperties().SetDiffuse(FKvCamera->Color());
+    FGLCube->Material().FrontProperties().SetAmbient(FKvCamera->Color());
 }
 
 void TekVisibleCamera::SetScale(double Value)
@@ -36,7 +70,32 @@ void TekVisibleCamera::SetScale(double Value)
 
 void TekVisibleCamera::ApplyScale()
 {
+    const double s = FScale;
+    if (FGLCube) {
+        // Each size changes only when it differs (the mesh is rebuilt once).
+        FGLCube->SetCubeWidth(s);
+        FGLCube->SetCubeHeight(0.8 * s);
+        FGLCube->SetCubeDepth(0.6 * s);
+    }
+    if (FGLAnnulus) {
+        FGLAnnulus->SetBottomRadius(0.3 * s);
+        FGLAnnulus->SetTopRadius(0.3 * s);
+        FGLAnnulus->SetBottomInnerRadius(0.2 * s);
+        FGLAnnulus->SetTopInnerRadius(0.2 * s);
+        FGLAnnulus->SetHeight(0.2 * s);
+        // On the face towards the camera object.
+        FGLAnnulus->SetPosition(0, 0, 0.6 * s / 2 + 0.2 * s / 2);
+    }
     UpdatePosition();
+    for (TGLBaseSceneObject *part : {static_cast<TGLBaseSceneObject *>(FGLCube),
+                                     static_cast<TGLBaseSceneObject *>(FGLAnnulus)}) {
+        if (!part)
+            continue;
+        part->SetUp(osg::Vec3d(0, 1, 0));
+        part->SetDirection(osg::Vec3d(0, 0, 1));
+    }
+    if (FGLAnnulus)
+        FGLAnnulus->Pitch(90);
 }
 
 void TekVisibleCamera::UpdatePosition()

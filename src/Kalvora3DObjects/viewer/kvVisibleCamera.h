@@ -42,6 +42,9 @@ public:
     // The text of the information dialog.
     QString InfoText() const;
 
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
 private:
     void MouseDblClick();
     void MouseDown();

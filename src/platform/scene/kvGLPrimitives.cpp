@@ -132,8 +132,8 @@ void AddRing(TGLMeshData &AMesh, const osg::Vec3f &ACentre, const osg::Vec3f &U,
                             osg::Vec2f(0.5f + 0.5f * s * float(std::cos(a)), 0.5f + 0.5f * s * float(std::sin(a))));
         }
     }
-    // Winding follows the facing side.
-    const bool flip = ((U ^ V) * AFacing) < 0;
+    // The quads below wind towards -(U x V); turn them when facing the other way.
+    const bool flip = ((U ^ V) * AFacing) > 0;
     const std::uint32_t row = std::uint32_t(slices + 1);
     for (int l = 0; l < loops; ++l)
         for (int k = 0; k < slices; ++k) {

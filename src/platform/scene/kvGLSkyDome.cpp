@@ -130,6 +130,9 @@ TGLEarthSkyDome::TGLEarthSkyDome(TComponent *AOwner)
     UpdateDepthState();
 
     Content()->addChild(pass.get());
+
+    SetDirection(osg::Vec3d(0, 1, 0));
+    SetUp(osg::Vec3d(0, 0, -1));
 }
 
 TGLEarthSkyDome::~TGLEarthSkyDome()
@@ -203,13 +206,13 @@ osg::Vec4 TGLEarthSkyDome::SkyColorAt(const osg::Vec3d &ADirection) const
 {
     osg::Vec3d d = ADirection;
     if (d.normalize() <= 0)
-        d = osg::Vec3d(0, 1, 0);
-    const double elevation = std::asin(std::clamp(d.y(), -1.0, 1.0)) * 180 / kPi;
+        d = osg::Vec3d(0, 0, 1);
+    const double elevation = std::asin(std::clamp(d.z(), -1.0, 1.0)) * 180 / kPi;
     if (elevation < 0)
         return FDeepColor;
 
     const double sun = FSunElevation * kPi / 180;
-    const osg::Vec3d sunDir(0, std::sin(sun), -std::cos(sun));
+    const osg::Vec3d sunDir(0, -std::cos(sun), std::sin(sun));
     const double towardsSun = std::max(0.0, d * sunDir);
 
     // Haze fades out with the height above the horizon; turbidity widens it.
@@ -246,7 +249,7 @@ void TGLEarthSkyDome::BuildIfNeeded()
         const double lat = -kPi / 2 + kPi * double(j) / FStacks;
         for (int k = 0; k <= FSlices; ++k) {
             const double lon = 2 * kPi * double(k) / FSlices;
-            const osg::Vec3d p(std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon));
+            const osg::Vec3d p(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
             v->push_back(osg::Vec3(p));
             c->push_back(SkyColorAt(p));
         }

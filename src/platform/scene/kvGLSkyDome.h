@@ -3,9 +3,11 @@
 // the zenith that follows the height of the sun, drawn around the eye before
 // everything else and without touching the depth buffer.
 //
-// The dome's zenith is the node's local +Y axis (its up vector); the sun
-// stands in the local -Z direction at SunElevation degrees above the horizon.
-// Below the horizon the dome shows DeepColor.
+// The dome's zenith is the node's local +Z axis (its direction); a new dome
+// has direction (0, 1, 0) and up vector (0, 0, -1), so the zenith is the
+// scene's up and the local -Y axis points south. The sun stands in the local
+// -Y direction at SunElevation degrees above the horizon. Below the horizon
+// the dome shows DeepColor.
 #include "kvEnumSet.h"
 #include "scene/kvGLScene.h"
 

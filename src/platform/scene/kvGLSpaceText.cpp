@@ -58,19 +58,28 @@ QString FindFontFile(const QString &AName)
     return found;
 }
 
+// Fonts are shared by every text that uses them (labels come by thousands).
 osg::ref_ptr<osgText::Font> LoadFont(const QString &AName)
 {
+    static QMutex mutex;
+    static QHash<QString, osg::ref_ptr<osgText::Font>> fonts;
+    QMutexLocker lock(&mutex);
+    const auto known = fonts.constFind(AName);
+    if (known != fonts.constEnd())
+        return known.value();
+    osg::ref_ptr<osgText::Font> font;
     for (const QString &name : {AName, QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}) {
         if (name.isEmpty())
             continue;
         const QString file = FindFontFile(name);
         if (file.isEmpty())
             continue;
-        osg::ref_ptr<osgText::Font> font = osgText::readRefFontFile(file.toStdString());
+        font = osgText::readRefFontFile(file.toStdString());
         if (font)
-            return font;
+            break;
     }
-    return nullptr;
+    fonts.insert(AName, font);
+    return font;
 }
 
 osgText::TextBase::AlignmentType Alignment(TGLTextHorzAdjust AHorz, TGLTextVertAdjust AVert)
@@ -173,7 +182,8 @@ osgText::Text3D *TGLSpaceText::TextDrawable() const
 
 void TGLSpaceText::UpdateText()
 {
-    if (osg::ref_ptr<osgText::Font> font = LoadFont(FFontName))
+    osg::ref_ptr<osgText::Font> font = LoadFont(FFontName);
+    if (font && FTextDrawable->getFont() != font.get())
         FTextDrawable->setFont(font.get());
     FTextDrawable->setCharacterSize(float(FTextHeight));
     // A flat text keeps a hair of depth so the glyph walls stay well formed.

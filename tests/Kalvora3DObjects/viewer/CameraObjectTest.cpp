@@ -6,6 +6,7 @@
 #include "kvCameraViewerLink.h"
 #include "kvClassRegistry.h"
 #include "kvKalvoraViewer.h"
+#include "kvMovement.h"
 #include "kvVisibleCamera.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLCamera.h"
@@ -21,6 +22,13 @@ namespace {
 
 class CameraObjectTest : public CameraTest
 {
+};
+
+class SurfaceObject : public TekKvObject
+{
+public:
+    SurfaceObject() { FObjectType = TekKvObjectType::otSurface; }
+    QWidget *CreateEditor() override { return nullptr; }
 };
 
 double ArmLength(const TekKvCamera &c)
@@ -155,6 +163,63 @@ TEST_F(CameraObjectTest, GoToTargetStaysInsideTheFlyExtent)
     EXPECT_NEAR(c.Elevation(), 300, 1e-6);
 }
 
+TEST_F(CameraObjectTest, FlyToANearTargetOnlyTurns)
+{
+    TekKvCamera c;
+    c.SetEasting(501000);
+    c.SetNorthing(6201000);
+    c.SetElevation(100);
+    c.SetCompasAngle(0);
+    c.SetVerticalAngle(0);
+    c.FlyToTarget(501150, 6201000, 100, 100, true, 2, true); // 150 away, stop 100
+    EXPECT_FALSE(c.MovementActive());
+    EXPECT_EQ(c.KvMovement()->WaypointCount(), 0);
+    EXPECT_NEAR(c.CompasAngle(), 90, 1e-6);
+    EXPECT_NEAR(c.Easting(), 501000, 1e-6);
+}
+
+TEST_F(CameraObjectTest, FlyToBuildsTheCamerasPath)
+{
+    ProjectSettings()->SetVerticalScale(2);
+    TekKvCamera c;
+    c.SetEasting(501000);
+    c.SetNorthing(6201000);
+    c.SetElevation(100);
+    EXPECT_EQ(c.KvMovement()->DisplayName(), QStringLiteral("CameraGoTo"));
+    EXPECT_EQ(c.KvMovement()->Parent(), nullptr);
+
+    // Straight: start and stop point, the stop point 100 short on the line.
+    c.FlyToTarget(502000, 6201000, 100, 100, false, 2, false);
+    TekKvMovement *m = c.KvMovement();
+    ASSERT_EQ(m->WaypointCount(), 2);
+    EXPECT_TRUE(c.MovementActive());
+    EXPECT_EQ(m->ObjectToMove(), &c);
+    EXPECT_FALSE(m->AlignDirection());
+    EXPECT_NEAR(m->Waypoint(0)->Easting(), 501000, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Easting(), 501900, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Northing(), 6201000, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Elevation(), 100, 1e-6);
+    EXPECT_NEAR(m->Waypoint(0)->Speed(), 500, 1e-9); // 1000 units in 2 s
+
+    // A second flight while one runs does nothing.
+    c.FlyToTarget(501000, 6202000, 100, 100, true, 2, false);
+    EXPECT_EQ(m->WaypointCount(), 2);
+    m->Stop();
+    EXPECT_FALSE(c.MovementActive());
+
+    // With the arc: start, apex above the middle, stop point on the line from the apex.
+    c.SetEasting(501000);
+    c.FlyToTarget(503000, 6201000, 100, 100, true, 4, true);
+    ASSERT_EQ(m->WaypointCount(), 3);
+    EXPECT_TRUE(m->AlignDirection());
+    EXPECT_NEAR(m->Waypoint(1)->Easting(), 502000, 1e-6);
+    EXPECT_NEAR(m->Waypoint(1)->Elevation(), 100 + 2000.0 / (2 * 10), 1e-6);
+    const double ve = 1000, vz = -100, len = std::sqrt(ve * ve + vz * vz);
+    EXPECT_NEAR(m->Waypoint(2)->Easting(), 503000 - ve * 100 / len, 1e-6);
+    EXPECT_NEAR(m->Waypoint(2)->Elevation(), 100 - vz * 100 / len, 1e-6);
+    m->Stop();
+}
+
 TEST_F(CameraObjectTest, OrthogonalAndPerspectiveLensMemory)
 {
     TekKvCamera c;
@@ -196,14 +261,18 @@ TEST_F(CameraObjectTest, StatusTextWithAndWithoutSurface)
               QStringLiteral("X: 501234  Y: 6201679  Z: 210  Height: 0  Dir: 90  Tilt: -20"));
 
     TekKvCamera notASurface;
+    SurfaceObject surface;
     TekKvCameraServices::SurfaceServices services;
-    services.ElevationAt = [](TekKvObject *, double, double, double &z) {
+    services.ElevationAt = [](TekKvObject *, double e, double n, double &z) {
         z = 60.1;
-        return true;
+        return e > 501000 && n > 6201000;
     };
     TekKvCameraServices::SetSurfaceServices(services);
-    // Only surface objects answer an elevation.
-    EXPECT_TRUE(c.GetStatusText(&notASurface).contains(QStringLiteral("Height: 0  ")));
+    EXPECT_TRUE(c.GetStatusText(&surface).contains(QStringLiteral("  Height: 150  ")));
+    // Only surface objects answer an elevation, and only where they have one.
+    EXPECT_TRUE(c.GetStatusText(&notASurface).contains(QStringLiteral("  Height: 0  ")));
+    c.SetEasting(500500);
+    EXPECT_TRUE(c.GetStatusText(&surface).contains(QStringLiteral("  Height: 0  ")));
 }
 
 TEST_F(CameraObjectTest, SceneExtentChangeShiftsByTheChangeOfTheHalfSizes)

@@ -1,4 +1,6 @@
 // The movement path editor: table, checks, list operations, CSV, marker.
+#include "kvCamera.h"
+#include "kvKalvoraViewer.h"
 #include "kvMovement.h"
 #include "kvMovementEditor.h"
 
@@ -210,33 +212,36 @@ TEST_F(MovementEditorTest, ListOperations)
 
 TEST_F(MovementEditorTest, CameraPositionIsRecorded)
 {
+    ProjectSettings()->SceneExtent() = TqmExtent(560000, 580000, 6200000, 6220000);
+    ProjectSettings()->UpdateFlyExtent();
     Add(571000, 6209000, 10);
     Open();
-    double gotoE = 0, gotoN = 0, gotoZ = 0;
-    TfKvMovementEditor::SetViewerCamera(
-        [](double &e, double &n, double &z) {
-            e = 572000.26;
-            n = 6208000;
-            z = 300;
-            return true;
-        },
-        [&](double e, double n, double z) {
-            gotoE = e;
-            gotoN = n;
-            gotoZ = z;
-            return true;
-        });
+    // Without a viewer camera the new row keeps the values of "Add New (last)".
     Editor->bCameraAddNew->click();
     ASSERT_EQ(Path->WaypointCount(), 2);
-    EXPECT_NEAR(Path->Waypoint(1)->Easting(), 572000.3, 1e-9); // through the table's "0.0"
-    EXPECT_NEAR(Path->Waypoint(1)->Elevation(), 300, 1e-9);
-    EXPECT_EQ(Path->Waypoint(1)->Speed(), 500);
+    EXPECT_NEAR(Path->Waypoint(1)->Easting(), 571060, 1e-9);
+
+    TekKvCamera camera(&Scene);
+    Scene.Objects()->AddChild(&camera);
+    TekKalvoraViewer viewer;
+    viewer.SetKvCamera(&camera);
+    Global->SetKalvoraViewer(&viewer);
+    camera.SetEasting(572000.26);
+    camera.SetNorthing(6208000);
+    camera.SetElevation(300);
+    Editor->bCameraAddNew->click();
+    ASSERT_EQ(Path->WaypointCount(), 3);
+    EXPECT_NEAR(Path->Waypoint(2)->Easting(), 572000.3, 1e-9); // through the table's "0.0"
+    EXPECT_NEAR(Path->Waypoint(2)->Elevation(), 300, 1e-9);
+    EXPECT_EQ(Path->Waypoint(2)->Speed(), 500);
     Editor->sgWayPoints->setCurrentCell(0, 1);
     Editor->bCameraMoveTo->click();
-    EXPECT_NEAR(gotoE, 571000, 1e-9);
-    EXPECT_NEAR(gotoN, 6209000, 1e-9);
-    EXPECT_NEAR(gotoZ, 10, 1e-9);
-    TfKvMovementEditor::SetViewerCamera({}, {});
+    EXPECT_NEAR(camera.Easting(), 571000, 1e-6);
+    EXPECT_NEAR(camera.Northing(), 6209000, 1e-6);
+    EXPECT_NEAR(camera.Elevation(), 10, 1e-6);
+    Global->SetKalvoraViewer(nullptr);
+    viewer.SetKvCamera(nullptr);
+    Scene.Objects()->Remove(&camera);
 }
 
 TEST_F(MovementEditorTest, ExportThenImportGivesTheSameWaypoints)

@@ -3,6 +3,7 @@
 #include "kvMovement.h"
 #include "kvMovementBehaviour.h"
 
+#include "kvCamera.h"
 #include "kvClassRegistry.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -451,4 +453,40 @@ TEST_F(MovementRig, DraggingWaypointsMovesThemOnTheScenePlanes)
     Path->WaypointMouseMove(b, TShiftState{}, 50, 50);
     EXPECT_NEAR(b->Position().x(), 115, 1e-9);
     SetScreenPlaneIntersector({});
+}
+
+TEST_F(MovementRig, AMovedCameraLooksAlongItsTravel)
+{
+    TekKvCamera camera(&Scene);
+    Scene.Objects()->AddChild(&camera);
+    TekWaypoint *a = Add(570000, 6210000, 0, 100);
+    TekWaypoint *b = Add(571000, 6210000, 0, 100); // east
+    Path->SetObjectToMove(&camera);
+    Path->Start();
+    StepTo(1);
+    StepTo(2);
+    EXPECT_NEAR(camera.CompasAngle(), 90, 1e-4);
+    EXPECT_EQ(camera.BehaviourCount(), 1);
+    // Northwards, horizontally only.
+    b->SetNorthing(6211000);
+    b->SetEasting(570000);
+    b->SetElevation(100);
+    Path->SetAlignDirectionXYOnly(true);
+    Path->Start();
+    StepTo(3);
+    StepTo(4);
+    EXPECT_NEAR(std::fmod(camera.CompasAngle() + 180, 360) - 180, 0, 1e-4);
+    (void)a;
+
+    // Pointing at an object: not turned.
+    TGLDummyCube target(&Scene);
+    camera.SetPointToObject(&target);
+    const double before = camera.CompasAngle();
+    Path->Start();
+    StepTo(30);
+    StepTo(35);
+    EXPECT_NEAR(camera.CompasAngle(), before, 1e-9);
+    Path->Stop();
+    camera.SetPointToObject(nullptr);
+    Scene.Objects()->Remove(&camera);
 }

@@ -1,0 +1,112 @@
+#include "scene/kvGLLightSource.h"
+
+#include <osg/Group>
+#include <osg/Light>
+#include <osg/LightSource>
+#include <osg/StateSet>
+
+#include <array>
+
+namespace {
+
+// GL light numbers in use by living lights (scene objects live on the UI thread).
+std::array<bool, TGLLightSource::MaxLights> &UsedLightNumbers()
+{
+    static std::array<bool, TGLLightSource::MaxLights> used{};
+    return used;
+}
+
+int TakeLightNumber()
+{
+    auto &used = UsedLightNumbers();
+    for (int i = 0; i < TGLLightSource::MaxLights; ++i) {
+        if (!used[size_t(i)]) {
+            used[size_t(i)] = true;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ReleaseLightNumber(int ANumber)
+{
+    if (ANumber >= 0 && ANumber < TGLLightSource::MaxLights)
+        UsedLightNumbers()[size_t(ANumber)] = false;
+}
+
+const osg::Vec4 kDark(0, 0, 0, 1);
+
+} // namespace
+
+TGLLightSource::TGLLightSource(TComponent *AOwner)
+    : TGLBaseSceneObject(AOwner), FLightNumber(TakeLightNumber())
+{
+    osg::ref_ptr<osg::Light> light = new osg::Light(FLightNumber >= 0 ? unsigned(FLightNumber) : 0u);
+    light->setPosition(osg::Vec4(0, 0, 0, 1));
+    FLightSource = new osg::LightSource;
+    FLightSource->setLight(light.get());
+    FLightSource->setReferenceFrame(osg::LightSource::RELATIVE_RF);
+    Content()->addChild(FLightSource.get());
+    UpdateLight();
+}
+
+TGLLightSource::~TGLLightSource()
+{
+    if (osg::ref_ptr<osg::StateSet> ss; FStateSet.lock(ss) && FLightNumber >= 0)
+        ss->removeMode(GLenum(GL_LIGHT0 + FLightNumber));
+    ReleaseLightNumber(FLightNumber);
+}
+
+osg::Light *TGLLightSource::Light() const
+{
+    return FLightSource->getLight();
+}
+
+void TGLLightSource::SetShining(bool AValue)
+{
+    if (AValue == FShining)
+        return;
+    FShining = AValue;
+    UpdateLight();
+    UpdateStateSet();
+}
+
+void TGLLightSource::SetDiffuse(const osg::Vec4 &AValue)
+{
+    FDiffuse = AValue;
+    UpdateLight();
+}
+
+void TGLLightSource::SetAmbient(const osg::Vec4 &AValue)
+{
+    FAmbient = AValue;
+    UpdateLight();
+}
+
+void TGLLightSource::SetSpecular(const osg::Vec4 &AValue)
+{
+    FSpecular = AValue;
+    UpdateLight();
+}
+
+void TGLLightSource::EnableIn(osg::StateSet *AStateSet)
+{
+    FStateSet = AStateSet;
+    UpdateStateSet();
+}
+
+void TGLLightSource::UpdateLight()
+{
+    osg::Light *light = Light();
+    light->setDiffuse(FShining ? FDiffuse : kDark);
+    light->setAmbient(FShining ? FAmbient : kDark);
+    light->setSpecular(FShining ? FSpecular : kDark);
+}
+
+void TGLLightSource::UpdateStateSet()
+{
+    osg::ref_ptr<osg::StateSet> ss;
+    if (FLightNumber < 0 || !FStateSet.lock(ss))
+        return;
+    ss->setMode(GLenum(GL_LIGHT0 + FLightNumber), FShining ? osg::StateAttribute::ON : osg::StateAttribute::OFF);
+}
