@@ -581,3 +581,26 @@ TEST_F(KalvoraManagerTreeTest, DoubleClickOnPausedObjectAsksTheMainFormToResume)
     EXPECT_EQ(got[0].second, quintptr(static_cast<TekKvObject *>(a)));
     EXPECT_EQ(tree->SelectedKvObject(), a);
 }
+
+TEST_F(KalvoraManagerTreeTest, NewVerticalScaleReachesTheObjectsThroughTheTree)
+{
+    struct ScaleCounter : public TestObject
+    {
+        using TestObject::TestObject;
+        void UpdateVerticalScale() override
+        {
+            ++Updates;
+            TestObject::UpdateVerticalScale();
+        }
+        int Updates = 0;
+    };
+    auto *s = new ScaleCounter(fx.Scene.get(), QStringLiteral("S"), TekKvObjectType::otSurface);
+    group->AddChild(s);
+    TekKalvoraSettings settings;
+    settings.SetVerticalScale(5);
+    // Once as a surface, once through its top-level ancestor.
+    EXPECT_EQ(s->Updates, 2);
+    tree.reset();
+    settings.SetVerticalScale(2);
+    EXPECT_EQ(s->Updates, 2) << "a freed tree listens no more";
+}
