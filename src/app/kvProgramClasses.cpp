@@ -1,8 +1,18 @@
 #include "kvProgramClasses.h"
 
 #include "kvBaseProject.h"
+#include "kvCamera.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraViewer.h"
+#include "kvLightSource.h"
+#include "kvMovement.h"
 
 void RegisterProgramClasses()
 {
     RegisterBaseKvObjectClasses();
+    RegisterCameraKvObjectClasses();
+    RegisterLightKvObjectClasses();
+    RegisterMovementKvObjectClasses();
+    // Emptying the scene first unbinds the camera of the current viewer.
+    TekKalvoraManager::SetViewerCameraReleaser([](TekKalvoraViewer *AViewer) { AViewer->SetKvCamera(nullptr); });
 }

@@ -1,0 +1,94 @@
+// The main window: start-up builds the base project, projects are saved and
+// opened through the file commands, the save question guards closing.
+#include "kvBaseProject.h"
+#include "kvFilerEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvProgramClasses.h"
+#include "qmUtils.h"
+
+#include "TestUtils.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList childNames(TGLBaseSceneObject *parent)
+{
+    QStringList r;
+    for (int i = 0; i < parent->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(parent->Children(i)))
+            r << o->DisplayName();
+    return r;
+}
+
+class MainForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        old = SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            asked << text;
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageDlgHandler(old); }
+
+    QTemporaryDir tempRoot;
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+    QTemporaryDir tmp;
+    QStringList asked;
+    TModalResult answer = TModalResult::mrNo;
+    TMessageDlgHandler old;
+};
+
+} // namespace
+
+TEST_F(MainForm, StartUpBuildsTheBaseProjectWithoutCameras)
+{
+    TfMain main;
+    main.LoadTimerTimer();
+    TekKalvora *scene = main.Kalvora();
+    ASSERT_NE(scene->KvRootObject(), nullptr);
+    EXPECT_EQ(childNames(scene->KvRootObject()),
+              QStringList({"Sky", "Lights", "Data", "Layers", "Points", "3D Grids", "2D Grids", "Surfaces", "Regions",
+                           "Profiles"}));
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Kalvora3D"));
+    EXPECT_FALSE(global.IsStartingUp());
+}
+
+TEST_F(MainForm, SaveThenOpenGivesTheSameTreeAndTitle)
+{
+    const QString file = tmp.filePath(QStringLiteral("model.kvmod"));
+    QStringList before;
+    {
+        TfMain main;
+        main.NewProject(false); // with cameras
+        before = childNames(main.Kalvora()->KvRootObject());
+        ASSERT_TRUE(main.SaveProjectAs(false, file)) << KalvoraFilerEditor()->LastError().toStdString();
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("Kalvora3D - ") + QDir::toNativeSeparators(file));
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    }
+    TfMain main({file});
+    main.LoadTimerTimer();
+    EXPECT_EQ(childNames(main.Kalvora()->KvRootObject()), before);
+    EXPECT_TRUE(before.contains(QStringLiteral("Camera 1")));
+    EXPECT_EQ(KalvoraFilerEditor()->FileName(), file);
+
+    // Closing asks the save question; Cancel keeps the window open.
+    answer = TModalResult::mrCancel;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&main, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_EQ(asked.last(), QStringLiteral("Save possible project changes?"));
+    EXPECT_FALSE(global.IsShuttingDown());
+}
