@@ -1,6 +1,7 @@
 #include "kvExtentFrame.h"
 
 #include "kvAnsiCodec.h"
+#include "kvDialogButtons.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "qmGrid.h"
@@ -335,16 +336,11 @@ TfKalvoraExtentEditor::TfKalvoraExtentEditor(QWidget *parent) : QDialog(parent)
     aFileImport = pmFavorites->addAction(QStringLiteral("File Import..."));
     aFileExport = pmFavorites->addAction(QStringLiteral("File Export..."));
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bOK = makeButton(this, QStringLiteral("OK"), "bOK");
-    bOK->setDefault(true);
-    bApply = makeButton(this, QStringLiteral("Apply"), "bApply");
-    bClose = makeButton(this, QStringLiteral("Close"), "bClose");
-    bottom->addWidget(bOK);
-    bottom->addWidget(bApply);
-    bottom->addWidget(bClose);
-    main->addLayout(bottom);
+    const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
+    bOK = buttons.OK;
+    bApply = buttons.Apply;
+    bClose = buttons.Close;
+    main->addLayout(buttons.Layout);
 
     connect(frSceneExtent, &TfrKalvoraExtent::ExtentChanged, this, [this] { extentChanged(); });
     connect(seWidth, &QDoubleSpinBox::valueChanged, this, [this] { widthChanged(); });
