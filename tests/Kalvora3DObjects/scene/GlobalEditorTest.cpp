@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -45,6 +46,9 @@ protected:
         global = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3D"), tmp.path());
         global->StartLogging();
         global->LogFile()->SetEnabled(false);
+        // Settings stored by earlier tests may name folders that are gone.
+        global->SetUserColorDir(QString());
+        global->SetUSerSymbolDir(QString());
     }
     QString readLog(const QString &name) { return QString::fromLatin1(kvtest::readFile(tmp.filePath(name))); }
 };
