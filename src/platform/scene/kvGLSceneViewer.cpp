@@ -177,13 +177,13 @@ TGLBaseSceneObject *TGLSceneViewer::GetPickedObject(int AX, int AY) const
         parentInv.invert(root->Parent()->AbsoluteMatrix());
     osg::ref_ptr<osgUtil::LineSegmentIntersector> li =
         new osgUtil::LineSegmentIntersector(start * parentInv, (start + dir * reach) * parentInv);
+    // Collecting the nodes also brings pending meshes up to date.
+    std::unordered_map<const osg::Node *, TGLBaseSceneObject *> nodes;
+    CollectNodes(root, nodes);
     osgUtil::IntersectionVisitor iv(li.get());
     root->Node()->accept(iv);
     if (!li->containsIntersections())
         return nullptr;
-
-    std::unordered_map<const osg::Node *, TGLBaseSceneObject *> nodes;
-    CollectNodes(root, nodes);
     TRenderContextInfo rci;
     rci.cameraPosition = FCamera->AbsolutePosition();
     for (const auto &hit : li->getIntersections()) {

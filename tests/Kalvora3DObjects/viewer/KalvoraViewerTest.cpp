@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QPainter>
 
 #include <cmath>
@@ -114,7 +115,7 @@ TEST_F(KalvoraViewerTest, MovesAreMetresAlongTheHeading)
         EXPECT_NEAR(FCamera->Easting() - kE0, k.DE, 1e-6);
         EXPECT_NEAR(FCamera->Northing() - kN0, k.DN, 1e-6);
         EXPECT_NEAR(FCamera->Elevation() - kZ0, k.DZ, 1e-6);
-        EXPECT_NEAR(FCamera->CompasAngle(), k.Heading, 1e-6);
+        EXPECT_NEAR(std::remainder(FCamera->CompasAngle() - k.Heading, 360.0), 0, 1e-6);
     }
 }
 
@@ -215,6 +216,7 @@ TEST_F(KalvoraViewerTest, NothingMovesWithoutCameraBlockedOrFrozen)
     EXPECT_DOUBLE_EQ(FCamera->Northing(), kN0);
 
     FViewer->SetKvCamera(FCamera);
+    FViewer->SpeedSlow = 100; // binding applied the camera's own speeds
     FGlobal->SetNavigationBlocked(true);
     Frame();
     EXPECT_DOUBLE_EQ(FCamera->Northing(), kN0);
@@ -383,7 +385,7 @@ TEST_F(KalvoraViewerPickTest, LeftDragOverAFixedObjectTurnsTheView)
     FViewer->MouseDown(Qt::LeftButton, Left(), 100, 50);
     EXPECT_FALSE(FViewer->DraggingObject());
     FViewer->MouseMove(Left(), 110, 50); // ten pixels right: ten degrees right
-    EXPECT_NEAR(FCamera->CompasAngle(), 10, 1e-6);
+    EXPECT_NEAR(std::remainder(FCamera->CompasAngle() - 10, 360.0), 0, 1e-6);
     FViewer->MouseUp(Qt::LeftButton, Left(), 110, 50);
     // The release picks again: the box has left the centre line, the ray still hits it.
     EXPECT_EQ(FLog.first(), QStringLiteral("down 100,50"));
@@ -418,8 +420,11 @@ TEST_F(KalvoraViewerPickTest, CleanClicksFeedTheDigitizer)
     }
     ASSERT_FALSE(points.isEmpty());
     EXPECT_NEAR(points.first().y(), kN0 + 190, 1e-3);
-    EXPECT_NEAR(points.first().x(), kE0, 1e-3);
-    EXPECT_NEAR(points.first().z(), kZ0, 1e-3);
+    // Released one pixel right of and below the centre: a little east and lower.
+    EXPECT_GT(points.first().x(), kE0);
+    EXPECT_LT(points.first().x(), kE0 + 2);
+    EXPECT_LT(points.first().z(), kZ0);
+    EXPECT_GT(points.first().z(), kZ0 - 2);
 }
 
 TEST_F(KalvoraViewerPickTest, DoubleClickGoesToTheToolOrTheObject)
@@ -520,6 +525,43 @@ TEST_F(KalvoraViewerTest, CompassPointsNorth)
     }
     // Looking east north is to the left.
     EXPECT_EQ(QColor(image.pixel(142, 40)), QColor(Qt::red));
+}
+
+} // namespace
+
+namespace {
+
+// Draws through the bound camera where the platform gives a GL context.
+TEST_F(KalvoraViewerTest, RendersTheBackgroundAndTheScene)
+{
+    {
+        QOpenGLContext probe;
+        if (!probe.create())
+            GTEST_SKIP() << "no OpenGL context here";
+    }
+    TGLScene scene;
+    scene.Objects()->AddChild(FCamera);
+    auto *cube = new TGLCube;
+    cube->SetCubeWidth(50);
+    cube->SetCubeHeight(50);
+    cube->SetCubeDepth(5);
+    cube->SetPosition(EastingToSceneX(kE0), ElevationToSceneY(kZ0), NorthingToSceneZ(kN0 + 100));
+    scene.Objects()->AddChild(cube);
+    FViewer->Buffer().BackgroundColor = kv::rgbColor(0, 0, 255);
+    int rendered = 0;
+    QObject::connect(FViewer.get(), &TekKalvoraViewer::KvCameraChanged, [&] { ++rendered; });
+    FViewer->show();
+    const QImage image = FViewer->grabFramebuffer();
+    FViewer->hide();
+    scene.Objects()->Remove(FCamera);
+    if (image.isNull() || !FViewer->context() || !FViewer->context()->isValid())
+        GTEST_SKIP() << "the view got no GL context";
+    EXPECT_GT(rendered, 0);
+    const QColor corner = image.pixelColor(2, 2);
+    EXPECT_EQ(corner.blue(), 255);
+    EXPECT_EQ(corner.red(), 0);
+    // The box fills the centre of the view.
+    EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), corner);
 }
 
 } // namespace
