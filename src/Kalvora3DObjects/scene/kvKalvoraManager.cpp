@@ -122,11 +122,8 @@ void TekKalvoraManager::GetKvObjects(std::vector<TekKvObject *> &AObjectList, co
     walk(base, visit);
 }
 
-TekKvObject *TekKalvoraManager::GetKvObject(const QString &ADisplayName, const Predicate &ATest,
-                                            TGLBaseSceneObject *ABaseObject)
+TekKvObject *TekKalvoraManager::FindKvObject(TGLBaseSceneObject *ABaseObject, const Predicate &AMatch)
 {
-    if (ADisplayName.isEmpty())
-        return nullptr;
     TGLBaseSceneObject *base = ABaseObject;
     if (!base) {
         TekKalvora *scene = Scene();
@@ -137,9 +134,19 @@ TekKvObject *TekKalvoraManager::GetKvObject(const QString &ADisplayName, const P
     std::vector<TekKvObject *> list;
     GetKvObjects(list, {}, base);
     for (TekKvObject *o : list)
-        if ((!ATest || ATest(o)) && o->DisplayName().compare(ADisplayName, Qt::CaseInsensitive) == 0)
+        if (AMatch(o))
             return o;
     return nullptr;
+}
+
+TekKvObject *TekKalvoraManager::GetKvObject(const QString &ADisplayName, const Predicate &ATest,
+                                            TGLBaseSceneObject *ABaseObject)
+{
+    if (ADisplayName.isEmpty())
+        return nullptr;
+    return FindKvObject(ABaseObject, [&](TekKvObject *o) {
+        return (!ATest || ATest(o)) && o->DisplayName().compare(ADisplayName, Qt::CaseInsensitive) == 0;
+    });
 }
 
 TekKvObject *TekKalvoraManager::GetKvObjectGroup(const QString &ADisplayName, bool ACanCreate)
@@ -407,19 +414,7 @@ bool TekKalvoraManager::HandleMessage(int AMsg)
 
 TekKvObject *TekKalvoraManager::GetKvObject(const QUuid &AGuid, const Predicate &ATest, TGLBaseSceneObject *ABaseObject)
 {
-    TGLBaseSceneObject *base = ABaseObject;
-    if (!base) {
-        TekKalvora *scene = Scene();
-        base = scene ? scene->KvRootObject() : nullptr;
-    }
-    if (!base)
-        return nullptr;
-    std::vector<TekKvObject *> list;
-    GetKvObjects(list, {}, base);
-    for (TekKvObject *o : list)
-        if ((!ATest || ATest(o)) && o->Uid() == AGuid)
-            return o;
-    return nullptr;
+    return FindKvObject(ABaseObject, [&](TekKvObject *o) { return (!ATest || ATest(o)) && o->Uid() == AGuid; });
 }
 
 bool TekKalvoraManager::GetGuidFromName(const QString &ADisplayName, QUuid &AGuid, const Predicate &ATest)

@@ -114,6 +114,9 @@ public:
             r.push_back(dynamic_cast<T *>(o));
         return r;
     }
+    // The first object in scene order from ABaseObject (the root "Objects"
+    // when none) for which the match holds; nil when none.
+    static TekKvObject *FindKvObject(TGLBaseSceneObject *ABaseObject, const Predicate &AMatch);
     // The first object under the root "Objects" (the root included, maps
     // never) whose display name equals the name without regard to case and
     // for which the test holds; nil for an empty name or none.

@@ -1,4 +1,5 @@
 #include "kvKalvoraSettingsForms.h"
+#include "kvDialogButtons.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
@@ -24,16 +25,11 @@ TfKalvoraProjectSettingsEditorVScale::TfKalvoraProjectSettingsEditorVScale(QWidg
     row->addWidget(seVerticalScale);
     layout->addLayout(row);
 
-    auto *buttons = new QHBoxLayout;
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
-    bApply = new QPushButton(QStringLiteral("Apply"), this);
-    bClose = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
-    layout->addLayout(buttons);
+    const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
+    bOK = buttons.OK;
+    bApply = buttons.Apply;
+    bClose = buttons.Close;
+    layout->addLayout(buttons.Layout);
     connect(bOK, &QPushButton::clicked, this, [this] {
         Apply();
         accept();

@@ -1,4 +1,5 @@
 #include "kvCameraDialogs.h"
+#include "kvDialogButtons.h"
 
 #include "kvCamera.h"
 #include "kvCameraServices.h"
@@ -278,18 +279,13 @@ TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent)
     }
     Pages->addTab(page3D, QStringLiteral("3D"));
 
-    bApply = new QPushButton(QStringLiteral("Apply"), this);
-    bClose = new QPushButton(QStringLiteral("Close"), this);
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
-    buttons->addWidget(bOK);
+    const TOkApplyCloseButtons okApplyClose = CreateOkApplyCloseButtons(this);
+    bOK = okApplyClose.OK;
+    bApply = okApplyClose.Apply;
+    bClose = okApplyClose.Close;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Pages);
-    layout->addLayout(buttons);
+    layout->addLayout(okApplyClose.Layout);
 
     connect(bOK, &QPushButton::clicked, this, &TfKvCameraEditor::OKClick);
     connect(bApply, &QPushButton::clicked, this, &TfKvCameraEditor::ApplyClick);
@@ -575,21 +571,16 @@ TfKvCameraGotoEditor::TfKvCameraGotoEditor(QWidget *AParent)
         l->addRow(bGetCurrentPosition);
     }
     seDistance = FloatEdit(this, QStringLiteral("seDistance"), -kBig, 10000000, 2, 100);
-    bApply = new QPushButton(QStringLiteral("Apply"), this);
-    bClose = new QPushButton(QStringLiteral("Close"), this);
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
+    const TOkApplyCloseButtons okApplyClose = CreateOkApplyCloseButtons(this);
+    bOK = okApplyClose.OK;
+    bApply = okApplyClose.Apply;
+    bClose = okApplyClose.Close;
     auto *distance = new QFormLayout;
     distance->addRow(QStringLiteral("Stop Distance:"), seDistance);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
-    buttons->addWidget(bOK);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(posBox);
     layout->addLayout(distance);
-    layout->addLayout(buttons);
+    layout->addLayout(okApplyClose.Layout);
 
     connect(bOK, &QPushButton::clicked, this, &TfKvCameraGotoEditor::OKClick);
     connect(bApply, &QPushButton::clicked, this, &TfKvCameraGotoEditor::ApplyClick);
@@ -752,19 +743,14 @@ TfKvCameraOrthogonalEditor::TfKvCameraOrthogonalEditor(QWidget *AParent)
         l->addWidget(lTopDownElevation, 2, 0);
         l->addWidget(seTopDownElevation, 2, 1);
     }
-    bApply = new QPushButton(QStringLiteral("Apply"), this);
-    bClose = new QPushButton(QStringLiteral("Close"), this);
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
-    buttons->addWidget(bOK);
+    const TOkApplyCloseButtons okApplyClose = CreateOkApplyCloseButtons(this);
+    bOK = okApplyClose.OK;
+    bApply = okApplyClose.Apply;
+    bClose = okApplyClose.Close;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(customBox);
     layout->addWidget(topBox);
-    layout->addLayout(buttons);
+    layout->addLayout(okApplyClose.Layout);
 
     connect(bOK, &QPushButton::clicked, this, &TfKvCameraOrthogonalEditor::OKClick);
     connect(bApply, &QPushButton::clicked, this, &TfKvCameraOrthogonalEditor::ApplyClick);

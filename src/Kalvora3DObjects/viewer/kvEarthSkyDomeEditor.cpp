@@ -1,4 +1,5 @@
 #include "kvEarthSkyDomeEditor.h"
+#include "kvDialogButtons.h"
 
 #include "kvEarthSkyDome.h"
 #include "kvKalvoraGlobal.h"
@@ -27,16 +28,11 @@ TfKvEarthSkyDomeEditor::TfKvEarthSkyDomeEditor(TekKvEarthSkyDome *ASkyDome) : QD
     fields->addRow(QString(), cbVisible);
     layout->addLayout(fields);
 
-    auto *buttons = new QHBoxLayout;
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
-    bApply = new QPushButton(QStringLiteral("Apply"), this);
-    bClose = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
-    layout->addLayout(buttons);
+    const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
+    bOK = buttons.OK;
+    bApply = buttons.Apply;
+    bClose = buttons.Close;
+    layout->addLayout(buttons.Layout);
 
     connect(bOK, &QPushButton::clicked, this, &TfKvEarthSkyDomeEditor::bOKClick);
     connect(bApply, &QPushButton::clicked, this, &TfKvEarthSkyDomeEditor::Apply);

@@ -1,4 +1,5 @@
 #include "kvLightSourceEditor.h"
+#include "kvDialogButtons.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -90,16 +91,11 @@ TfKvLightSourceEditor::TfKvLightSourceEditor(TekKvLightSource *ALightSource)
     bright->addWidget(bReset, 3, 1, Qt::AlignRight);
     layout->addWidget(brightness);
 
-    auto *buttons = new QHBoxLayout;
-    bOK = new QPushButton(QStringLiteral("OK"), this);
-    bOK->setDefault(true);
-    bApply = new QPushButton(QStringLiteral("Apply"), this);
-    bClose = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
-    layout->addLayout(buttons);
+    const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
+    bOK = buttons.OK;
+    bApply = buttons.Apply;
+    bClose = buttons.Close;
+    layout->addLayout(buttons.Layout);
 
     connect(bOK, &QPushButton::clicked, this, &TfKvLightSourceEditor::bOKClick);
     connect(bApply, &QPushButton::clicked, this, &TfKvLightSourceEditor::Apply);
