@@ -2,11 +2,112 @@
 
 #include "kvCamera.h"
 #include "kvCameraViewerLink.h"
+#include "kvFilerEditor.h"
+#include "kvFormatSettings.h"
+#include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraSettings.h"
+#include "kvMessages.h"
+#include "kvObjectUtils.h"
+#include "kvVisibleCamera.h"
+#include "scene/kvGLCadencer.h"
+#include "scene/kvGLCamera.h"
+#include "scene/kvGLPrimitives.h"
+#include "scene/kvGLSkyDome.h"
 
-TekKalvoraViewer::TekKalvoraViewer(QObject *AParent)
-    : QObject(AParent)
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned KV_WM_WAKE_RENDERER = KV_WM_USER + 15;
+
+bool GlobalFlag(bool (TekKalvoraGlobal::*AGetter)() const)
 {
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g && (g->*AGetter)();
+}
+
+TekKvToolType ActiveToolType()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->ActiveToolType() : TekKvToolType::ttNone;
+}
+
+bool IsOneOf(TekKvToolType AType, std::initializer_list<TekKvToolType> ATypes)
+{
+    for (TekKvToolType t : ATypes)
+        if (t == AType)
+            return true;
+    return false;
+}
+
+IekKvMouseEditorEvents *ActiveMouseEditor()
+{
+    const auto &f = TekKalvoraViewerServices::Instance().ActiveMouseEditor;
+    return f ? f() : nullptr;
+}
+
+void WakeRenderer()
+{
+    PostMessageToMainForm(KV_WM_WAKE_RENDERER, 0, 0);
+}
+
+// The current viewer answers the pointer-ray questions of the scene objects.
+void RegisterPlaneIntersector()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    SetScreenPlaneIntersector([](int AX, int AY, bool AHorizontal, double APlaneCoord, osg::Vec3d &APoint) {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        TekKalvoraViewer *v = g ? g->KalvoraViewer() : nullptr;
+        if (!v)
+            return false;
+        return AHorizontal ? v->ScreenVectorIntersectWithPlaneXZ(AX, AY, APlaneCoord, APoint)
+                           : v->ScreenVectorIntersectWithPlaneXY(AX, AY, APlaneCoord, APoint);
+    });
+}
+
+} // namespace
+
+TekKalvoraViewerServices &TekKalvoraViewerServices::Instance()
+{
+    static TekKalvoraViewerServices services;
+    return services;
+}
+
+// ---- TekKalvoraViewer -----------------------------------------------------------
+
+TekKalvoraViewer::TekKalvoraViewer(QWidget *AParent)
+    : TGLSceneViewer(AParent)
+{
+    Buffer().BackgroundColor = clBlack;
+    Buffer().FaceCulling = false;
+    Buffer().AntiAliasing = TGLAntiAliasing::aa2xHQ;
+    Buffer().FogEnable = false;
+    Buffer().FogEnvironment.FogColor = clWhite;
+
+    FPopupMenuTimer = new QTimer(this);
+    FPopupMenuTimer->setInterval(100);
+    FPopupMenuTimer->setSingleShot(false);
+    connect(FPopupMenuTimer, &QTimer::timeout, this, [this] {
+        FPopupMenuTimer->stop();
+        FPopupShowing = false;
+    });
+    FInfoTimer = new QTimer(this);
+    FInfoTimer->setInterval(100);
+    connect(FInfoTimer, &QTimer::timeout, this, &TekKalvoraViewer::InfoTimerTimer);
+    RegisterPlaneIntersector();
 }
 
 TekKalvoraViewer::~TekKalvoraViewer()
@@ -27,9 +128,10 @@ void TekKalvoraViewer::SetKvCamera(TekKvCamera *Value)
                 if (old->KalvoraViewer() == this)
                     old->SetKalvoraViewer(nullptr);
         FKvCamera = Value;
-        FCamera = Value->GLCamera();
+        SetCamera(Value->GLCamera());
         if (TekCameraViewerLink *link = Value->CameraViewerLink())
             link->SetKalvoraViewer(this);
+        BufferChanged();
         emit KvCameraChanged(this);
         return;
     }
@@ -40,14 +142,47 @@ void TekKalvoraViewer::SetKvCamera(TekKvCamera *Value)
             if (link->KalvoraViewer() == this)
                 link->SetKalvoraViewer(nullptr);
     }
-    FCamera = nullptr;
+    FPickedObject = nullptr;
+    SetCamera(nullptr);
 }
 
-void TekKalvoraViewer::SetSize(int AWidth, int AHeight)
+bool &TekKalvoraViewer::FlyFlag(TekFlyDirection ADirection)
 {
-    FWidth = AWidth;
-    FHeight = AHeight;
+    switch (ADirection) {
+    case TekFlyDirection::ekFlyUp: return FlyUp;
+    case TekFlyDirection::ekFlyDown: return FlyDown;
+    case TekFlyDirection::ekFlyLeft: return FlyLeft;
+    case TekFlyDirection::ekFlyRight: return FlyRight;
+    case TekFlyDirection::ekFlyUpLeft: return FlyUpLeft;
+    case TekFlyDirection::ekFlyUpRight: return FlyUpRight;
+    case TekFlyDirection::ekFlyElevUp: return FlyElevUp;
+    case TekFlyDirection::ekFlyElevDown: return FlyElevDown;
+    case TekFlyDirection::ekFlyRotateDown: return FlyRotateDown;
+    case TekFlyDirection::ekFlyRotateLeft: return FlyRotateLeft;
+    case TekFlyDirection::ekFlyRotateUp: return FlyRotateUp;
+    case TekFlyDirection::ekFlyRotateRight: return FlyRotateRight;
+    case TekFlyDirection::ekFlyZoomIn: return FlyZoomIn;
+    case TekFlyDirection::ekFlyZoomOut: return FlyZoomOut;
+    }
+    return FlyUp;
 }
+
+void TekKalvoraViewer::SetPopupShowing(bool Value)
+{
+    if (Value)
+        FPopupShowing = true;
+    else
+        FPopupMenuTimer->start();
+}
+
+void TekKalvoraViewer::GetClickedPosition(double &X, double &Y, double &Z) const
+{
+    X = FClickedKvX;
+    Y = FClickedKvY;
+    Z = FClickedKvZ;
+}
+
+// ---- notifications ------------------------------------------------------------------
 
 void TekKalvoraViewer::MarkNavigated()
 {
@@ -83,4 +218,624 @@ void TekKalvoraViewer::FireElev()
         return;
     FKvCamera->NotifyMoveZ();
     MarkNavigated();
+}
+
+// ---- navigation ---------------------------------------------------------------------
+
+void TekKalvoraViewer::ClampToFlyExtent()
+{
+    TekKalvoraSettings *s = ProjectSettings();
+    if (!FKvCamera || !s || !s->UseFlyExtent())
+        return;
+    const TqmExtent &e = s->FlyExtent();
+    const double x = FKvCamera->Easting();
+    if (x < e.MinX())
+        FKvCamera->SetEasting(e.MinX());
+    else if (x > e.MaxX())
+        FKvCamera->SetEasting(e.MaxX());
+    const double y = FKvCamera->Northing();
+    if (y < e.MinY())
+        FKvCamera->SetNorthing(e.MinY());
+    else if (y > e.MaxY())
+        FKvCamera->SetNorthing(e.MaxY());
+}
+
+void TekKalvoraViewer::ChangeElevation(double ADelta)
+{
+    osg::Vec3d p = FKvCamera->Position();
+    p.y() += ADelta;
+    FKvCamera->SetPosition(p);
+    FireElev();
+}
+
+void TekKalvoraViewer::DoProgress(double ADeltaTime)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    auto setNavigating = [g](bool AValue) {
+        if (g)
+            g->SetNavigating(AValue);
+    };
+    const bool frozen = Frozen && g && g->AutoFreezeViewers();
+    if ((g && g->NavigationBlocked()) || frozen || !Camera() || !FKvCamera) {
+        setNavigating(false);
+        return;
+    }
+    FNavigatingTmp = false;
+    TGLCamera *cam = Camera();
+    const TekViewerKeyState &k = FKeys;
+
+    const bool fast = k.Shift || FlyFast;
+    const double d = (fast ? SpeedFast : SpeedSlow) * ADeltaTime * 10;
+    const double r = (fast ? RotateSpeedFast : RotateSpeedSlow) * ADeltaTime;
+
+    // Zoom, or height.
+    if (k.NumPlus || FlyZoomIn) {
+        Zoom(true);
+    } else if (k.NumMinus || FlyZoomOut) {
+        Zoom(false);
+    } else {
+        if (k.PageUp || FlyElevUp)
+            ChangeElevation(d);
+        if (k.PageDown || FlyElevDown)
+            ChangeElevation(-d);
+        if (k.KeyA || FlyElevUp)
+            ChangeElevation(d);
+        if (k.KeyZ || FlyElevDown)
+            ChangeElevation(-d);
+        if (k.Alt && k.Up)
+            ChangeElevation(d);
+        if (k.Alt && k.Down)
+            ChangeElevation(-d);
+    }
+
+    // Turning and moving.
+    if (k.Ctrl && !k.Alt) {
+        if (k.Up) {
+            cam->MoveAroundTarget(-r, 0);
+            FireTilt();
+        }
+        if (k.Down) {
+            cam->MoveAroundTarget(r, 0);
+            FireTilt();
+        }
+        if (k.Left) {
+            cam->MoveAroundTarget(0, 1.5 * r);
+            FireRotate();
+        }
+        if (k.Right) {
+            cam->MoveAroundTarget(0, -1.5 * r);
+            FireRotate();
+        }
+    } else if (FlyRotateUp) {
+        cam->MoveAroundTarget(-r, 0);
+        FireTilt();
+    } else if (FlyRotateDown) {
+        cam->MoveAroundTarget(r, 0);
+        FireTilt();
+    } else if (FlyRotateLeft) {
+        cam->MoveAroundTarget(0, 1.5 * r);
+        FireRotate();
+    } else if (FlyRotateRight) {
+        cam->MoveAroundTarget(0, -1.5 * r);
+        FireRotate();
+    } else if (!k.Alt) {
+        if (FKvCamera->PointToObjectActive()) {
+            // Map directions, whatever the heading.
+            bool moved = true;
+            if (k.Up || FlyUp)
+                FKvCamera->SetNorthing(FKvCamera->Northing() + d);
+            else if (k.Down || FlyDown)
+                FKvCamera->SetNorthing(FKvCamera->Northing() - d);
+            else if (k.Left || FlyLeft)
+                FKvCamera->SetEasting(FKvCamera->Easting() - d);
+            else if (k.Right || FlyRight)
+                FKvCamera->SetEasting(FKvCamera->Easting() + d);
+            else
+                moved = false;
+            if (moved) {
+                ClampToFlyExtent();
+                FireMoveXY();
+            }
+        } else {
+            const osg::Vec3d a = cam->Position();
+            auto translate = [this](double dx, double dz) {
+                FKvCamera->SetPosition(FKvCamera->Position() + osg::Vec3d(dx, 0, dz));
+                ClampToFlyExtent();
+            };
+            const bool upLeft = (k.Up && k.Left) || FlyUpLeft;
+            const bool upRight = (k.Up && k.Right) || FlyUpRight;
+            if (upLeft || upRight) {
+                translate(-a.x() * d, -a.z() * d);
+                const double turnFactor = k.Shift ? 0.3 : 0.6;
+                if (k.Left || FlyUpLeft)
+                    cam->MoveAroundTarget(0, r * turnFactor);
+                if (k.Right || FlyUpRight)
+                    cam->MoveAroundTarget(0, -r * turnFactor);
+                FireMoveXY();
+                FireRotate();
+            } else if (k.Up || FlyUp) {
+                translate(-a.x() * d, -a.z() * d);
+                FireMoveXY();
+            } else if (k.Down || FlyDown) {
+                translate(a.x() * d, a.z() * d);
+                FireMoveXY();
+            } else if (k.Left || FlyLeft) {
+                translate(-a.z() * d, a.x() * d);
+                FireMoveXY();
+            } else if (k.Right || FlyRight) {
+                translate(a.z() * d, -a.x() * d);
+                FireMoveXY();
+            }
+        }
+    }
+
+    // A camera pointing at an object keeps looking at it.
+    if (FKvCamera->PointToObjectActive() && FKvCamera->PointToObject()) {
+        const osg::Vec3d p = FKvCamera->PointToObject()->AbsolutePosition();
+        const double e = SceneXToEasting(p.x()), n = SceneZToNorthing(p.z()), z = SceneYToElevation(p.y());
+        if (FKvCamera->PointToHorizOnly())
+            FKvCamera->PointToTarget(e, n);
+        else
+            FKvCamera->PointToTarget(e, n, z);
+        FireRotate();
+    }
+
+    if (TekVisibleCamera *body = FKvCamera->VisibleCamera())
+        body->UpdatePosition();
+    setNavigating(FNavigatingTmp);
+}
+
+void TekKalvoraViewer::Zoom(bool AZoomIn)
+{
+    if (!FKvCamera || !Camera())
+        return;
+    const osg::Vec3d v = FKvCamera->AbsolutePosition() - Camera()->AbsolutePosition();
+    double s = (FKeys.Shift ? ScrollWeelFast : ScrollWeelSlow) / 2;
+    if (!AZoomIn)
+        s = -s;
+    FKvCamera->SetPosition(FKvCamera->Position() + v * s);
+    FireMoveXY();
+}
+
+// ---- picking ----------------------------------------------------------------------
+
+void TekKalvoraViewer::PickObjectAt(TShiftState AShift, int X, int Y)
+{
+    if (FPopupShowing && !AShift.contains(TShiftStateItem::ssRight))
+        return;
+    FPickedObject = nullptr;
+    try {
+        TGLBaseSceneObject *o = GetPickedObject(X, Y);
+        if (dynamic_cast<TGLCustomSceneObject *>(o))
+            FPickedObject = o;
+    } catch (...) {
+        FPickedObject = nullptr;
+    }
+}
+
+void TekKalvoraViewer::UpdatePickedPoint(int X, int Y)
+{
+    FPickedNormal = osg::Vec4d(0, 0, 0, 0);
+    FPickedPoint = osg::Vec4d(0, 0, 0, 0);
+    if (!FPickedObject || !Camera())
+        return;
+    try {
+        const osg::Vec3d start = Camera()->AbsolutePosition();
+        const osg::Vec3d dir = ScreenToVector(X, Height() - Y);
+        TGLRayHit hit;
+        if (RayCastIntersect(FPickedObject, start, dir, hit)) {
+            FPickedPoint = osg::Vec4d(hit.Point, 1);
+            FPickedNormal = osg::Vec4d(hit.Normal, 0);
+        }
+    } catch (...) {
+        FPickedNormal = osg::Vec4d(0, 0, 0, 0);
+        FPickedPoint = osg::Vec4d(0, 0, 0, 0);
+    }
+}
+
+bool TekKalvoraViewer::CalculateKvCoordinate(int AScreenX, int AScreenY, double &AClickedKvX, double &AClickedKvY,
+                                             double &AClickedKvZ)
+{
+    if (!FPickedObject || !Camera())
+        return false;
+    try {
+        const osg::Vec3d start = Camera()->AbsolutePosition();
+        const osg::Vec3d dir = ScreenToVector(AScreenX, Height() - AScreenY);
+        TGLRayHit hit;
+        if (!RayCastIntersect(FPickedObject, start, dir, hit))
+            return false;
+        AClickedKvX = SceneXToEasting(hit.Point.x());
+        AClickedKvY = SceneZToNorthing(hit.Point.z());
+        AClickedKvZ = SceneYToElevation(hit.Point.y());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TekKalvoraViewer::CalculateClicked(int X, int Y)
+{
+    return CalculateKvCoordinate(X, Y, FClickedKvX, FClickedKvY, FClickedKvZ);
+}
+
+// ---- mouse --------------------------------------------------------------------------
+
+void TekKalvoraViewer::MouseDown(Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    try {
+        FLastMouseDown = QPoint(X, Y);
+        FLastMouseDownShift = AShift;
+        FLastMouseDownButton = AButton;
+        WakeRenderer();
+        FMouseRotate = QPoint(X, Y);
+        if (ParseToolEvents) {
+            PickObjectAt(AShift, X, Y);
+            UpdatePickedPoint(X, Y);
+            if (auto *events = dynamic_cast<IekKvMouseObjectEvents *>(FPickedObject)) {
+                events->MouseDown(AButton, AShift, X, Y);
+                if (events->MouseMovable() && AShift.contains(TShiftStateItem::ssLeft))
+                    FDraggingObject = true;
+            }
+        }
+        FMouseIsDown = true;
+        if (!FHasDblClicked && AButton == Qt::LeftButton)
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->SetNavigatingMouse(true);
+    } catch (...) {
+        // The press is dropped; the view stays usable.
+    }
+}
+
+void TekKalvoraViewer::EditorUpdateAndInfoRestart(int X, int Y)
+{
+    const TekKalvoraViewerServices &services = TekKalvoraViewerServices::Instance();
+    if (!GlobalFlag(&TekKalvoraGlobal::Animating) && services.HasEditorInterfaces && services.HasEditorInterfaces()) {
+        double e = 0, n = 0, z = 0;
+        if (CalculateKvCoordinate(X, Y, e, n, z) && services.EditorMouseMoved)
+            services.EditorMouseMoved(this, e, n, z, true);
+    }
+    FInfoTimer->stop();
+    if (!GlobalFlag(&TekKalvoraGlobal::Navigating))
+        FInfoTimer->start();
+}
+
+void TekKalvoraViewer::MouseMove(TShiftState AShift, int X, int Y)
+{
+    FLastMouseMove = QPoint(X, Y);
+    FLastMouseMoveShift = AShift;
+    const bool animating = GlobalFlag(&TekKalvoraGlobal::Animating);
+    const bool navigating = GlobalFlag(&TekKalvoraGlobal::Navigating);
+    try {
+        if (FMouseIsDown) {
+            if (FDraggingObject) {
+                if (FPickedObject && !navigating)
+                    if (auto *events = dynamic_cast<IekKvMouseObjectEvents *>(FPickedObject)) {
+                        events->MouseMove(AShift, X, Y);
+                        EditorUpdateAndInfoRestart(X, Y);
+                    }
+            } else if (Camera()) {
+                if (AShift.contains(TShiftStateItem::ssLeft)) {
+                    Camera()->MoveAroundTarget(FMouseRotate.y() - Y, FMouseRotate.x() - X);
+                    FMouseRotate = QPoint(X, Y);
+                    FireRotate();
+                    update();
+                } else if (!animating && !navigating) {
+                    if (IekKvMouseEditorEvents *editor = ActiveMouseEditor()) {
+                        PickObjectAt(AShift, X, Y);
+                        if (CalculateClicked(X, Y))
+                            editor->ViewerMouseMove(AShift, X, Y, FPickedObject);
+                    }
+                    EditorUpdateAndInfoRestart(X, Y);
+                }
+            }
+            FHasDblClicked = false;
+        } else if (!navigating && !animating) {
+            EditorUpdateAndInfoRestart(X, Y);
+            if (IekKvMouseEditorEvents *editor = ActiveMouseEditor())
+                if (CalculateClicked(X, Y))
+                    editor->ViewerMouseMove(AShift, X, Y, FPickedObject);
+        }
+    } catch (...) {
+    }
+}
+
+void TekKalvoraViewer::MouseUp(Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    FMouseIsDown = false;
+    try {
+        if (AButton == Qt::RightButton) {
+            PickObjectAt(AShift, X, Y);
+            if (PopupMenu) {
+                SetPopupShowing(true);
+                PopupMenu->popup(mapToGlobal(QPoint(X, Y)));
+            }
+        } else if (ParseToolEvents) {
+            if (FDraggingObject) {
+                if (auto *events = dynamic_cast<IekKvMouseObjectEvents *>(FPickedObject))
+                    events->MouseUp(AButton, AShift, X, Y);
+                FDraggingObject = false;
+            } else {
+                PickObjectAt(AShift, X, Y);
+                if (FPickedObject && CalculateClicked(X, Y)) {
+                    if (auto *events = dynamic_cast<IekKvMouseObjectEvents *>(FPickedObject))
+                        events->MouseUp(AButton, AShift, X, Y);
+                    const bool clean = std::abs(X - FLastMouseDown.x()) < 2 && std::abs(Y - FLastMouseDown.y()) < 2
+                                       && (std::abs(X - FLastMouseUp.x()) > 2 || std::abs(Y - FLastMouseUp.y()) > 2);
+                    const TekKvToolType tool = ActiveToolType();
+                    const auto &add = TekKalvoraViewerServices::Instance().AddToolPoint;
+                    if (clean && add
+                        && IsOneOf(tool, {TekKvToolType::ttDigitizer, TekKvToolType::ttGridPolyHori,
+                                          TekKvToolType::ttDigitizerProfile, TekKvToolType::ttDigitizerRegion,
+                                          TekKvToolType::ttDigitizerMovement, TekKvToolType::ttMeasure}))
+                        add(tool, FClickedKvX, FClickedKvY, FClickedKvZ);
+                }
+            }
+            if (IekKvMouseEditorEvents *editor = ActiveMouseEditor())
+                if (CalculateClicked(X, Y))
+                    editor->ViewerMouseUp(AButton, AShift, X, Y, FClickedKvX, FClickedKvY, FClickedKvZ,
+                                          FPickedObject);
+            FireRotate();
+        }
+    } catch (...) {
+    }
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->SetNavigatingMouse(false);
+    FLastMouseUp = QPoint(X, Y);
+    FLastMouseUpShift = AShift;
+    FLastMouseUpButton = AButton;
+}
+
+void TekKalvoraViewer::DblClick()
+{
+    try {
+        if (!ParseToolEvents || !FPickedObject)
+            return;
+        const TekKvToolType tool = ActiveToolType();
+        if (IsOneOf(tool, {TekKvToolType::ttDigitizer, TekKvToolType::ttMeasure, TekKvToolType::ttDigitizerProfile,
+                           TekKvToolType::ttDigitizerRegion, TekKvToolType::ttDigitizerMovement,
+                           TekKvToolType::ttDigitizerCylinderZ})) {
+            if (const auto &f = TekKalvoraViewerServices::Instance().ToolDblClick)
+                f(tool);
+        } else if (auto *events = dynamic_cast<IekKvMouseObjectEvents *>(FPickedObject)) {
+            events->MouseDblClick();
+            FHasDblClicked = true;
+            FDraggingObject = false;
+        }
+    } catch (...) {
+    }
+}
+
+void TekKalvoraViewer::InfoTimerTimer()
+{
+    FInfoTimer->stop();
+    try {
+        if (FDraggingObject)
+            return;
+        if (TfKalvoraFilerEditor *f = KalvoraFilerEditor())
+            if (f->IsLoading() || f->IsSaving())
+                return;
+        QString text;
+        PickObjectAt(TShiftState(), FLastMouseMove.x(), FLastMouseMove.y());
+        double e = 0, n = 0, z = 0;
+        if (FPickedObject && !dynamic_cast<TGLEarthSkyDome *>(FPickedObject)
+            && CalculateKvCoordinate(FLastMouseMove.x(), FLastMouseMove.y(), e, n, z)) {
+            text = QStringLiteral("X: ") + FloatToStrFixed(e, 1) + QStringLiteral("  Y: ") + FloatToStrFixed(n, 1)
+                   + QStringLiteral("  Z: ") + FloatToStrFixed(z, 1);
+            const TekKvToolType tool = ActiveToolType();
+            const auto &lengthText = TekKalvoraViewerServices::Instance().ToolLengthText;
+            if (IsOneOf(tool, {TekKvToolType::ttDigitizer, TekKvToolType::ttMeasure, TekKvToolType::ttDigitizerProfile,
+                               TekKvToolType::ttDigitizerRegion, TekKvToolType::ttDigitizerMovement,
+                               TekKvToolType::ttDigitizerCylinderZ})) {
+                if (lengthText)
+                    text += lengthText(tool, e, n, z);
+            } else if (auto *status = dynamic_cast<IekMouseStatusText *>(FPickedObject)) {
+                text += QStringLiteral("  ") + status->GetMouseStatusText(e, n);
+            }
+        }
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowStatusText(text);
+    } catch (...) {
+    }
+}
+
+// ---- compass --------------------------------------------------------------------------
+
+void TekKalvoraViewer::DrawArrow(QPainter &ACanvas, const QPoint &P, const QPoint &Q, double L, int AStyle)
+{
+    const double h = std::atan2(double(Q.y() - P.y()), double(Q.x() - P.x()));
+    const double h1 = h + M_PI / 6;
+    double h2 = h - M_PI / 6;
+    if (h2 < 0)
+        h2 += 2 * M_PI;
+    const double mx = P.x() + (Q.x() - P.x()) / 2.0, my = P.y() + (Q.y() - P.y()) / 2.0;
+    const QPoint b1(int(std::lround(mx - L * std::cos(h1))), int(std::lround(my - L * std::sin(h1))));
+    const QPoint b2(int(std::lround(mx - L * std::cos(h2))), int(std::lround(my - L * std::sin(h2))));
+    if (AStyle == 0) {
+        ACanvas.save();
+        ACanvas.setBrush(ACanvas.pen().color());
+        ACanvas.drawPolygon(QPolygon({b1, Q, b2}));
+        ACanvas.restore();
+    } else if (AStyle == 1) {
+        ACanvas.drawLine(b1, Q);
+        ACanvas.drawLine(b2, Q);
+    }
+}
+
+void TekKalvoraViewer::DrawCompass(QPainter &ACanvas)
+{
+    if (!Camera() || !FKvCamera)
+        return;
+    const QPoint c(Width() - 40, 40);
+    const double a = FKvCamera->CompasAngleRad() + M_PI / 2;
+    const int dx = int(std::trunc(-25 * std::sin(a)));
+    const int dy = int(std::trunc(25 * std::cos(a)));
+    ACanvas.save();
+    ACanvas.setPen(QPen(Qt::red, 2));
+    DrawArrow(ACanvas, c, QPoint(c.x() + dx, c.y() + dy), 12, 0);
+    ACanvas.setPen(QPen(Qt::white, 2));
+    DrawArrow(ACanvas, c, QPoint(c.x() - dx, c.y() - dy), 12, 0);
+    ACanvas.restore();
+}
+
+// ---- rendering and Qt events -----------------------------------------------------------
+
+void TekKalvoraViewer::paintGL()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (Frozen && g && g->AutoFreezeViewers())
+        return; // the view keeps its last image
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (g)
+        g->SetRenderingBuffer(&Buffer());
+    try {
+        TGLSceneViewer::paintGL();
+    } catch (...) {
+    }
+    if (g)
+        g->SetRenderingBuffer(nullptr);
+}
+
+void TekKalvoraViewer::DoAfterRender()
+{
+    TGLSceneViewer::DoAfterRender();
+    emit KvCameraChanged(this);
+}
+
+void TekKalvoraViewer::mousePressEvent(QMouseEvent *AEvent)
+{
+    const QPoint p = AEvent->position().toPoint();
+    MouseDown(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()), p.x(), p.y());
+}
+
+void TekKalvoraViewer::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    const QPoint p = AEvent->position().toPoint();
+    MouseMove(ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons()), p.x(), p.y());
+}
+
+void TekKalvoraViewer::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    const QPoint p = AEvent->position().toPoint();
+    // The released button counts as held in the shift state of the release.
+    MouseUp(AEvent->button(), ShiftStateFromQt(AEvent->modifiers(), AEvent->buttons() | AEvent->button()), p.x(),
+            p.y());
+    update();
+}
+
+void TekKalvoraViewer::mouseDoubleClickEvent(QMouseEvent *AEvent)
+{
+    mousePressEvent(AEvent);
+    DblClick();
+}
+
+void TekKalvoraViewer::SetKey(int AKey, Qt::KeyboardModifiers AModifiers, bool ADown)
+{
+    FKeys.Shift = AModifiers & Qt::ShiftModifier;
+    FKeys.Ctrl = AModifiers & Qt::ControlModifier;
+    FKeys.Alt = AModifiers & Qt::AltModifier;
+    switch (AKey) {
+    case Qt::Key_Shift: FKeys.Shift = ADown; break;
+    case Qt::Key_Control: FKeys.Ctrl = ADown; break;
+    case Qt::Key_Alt: FKeys.Alt = ADown; break;
+    case Qt::Key_Up: FKeys.Up = ADown; break;
+    case Qt::Key_Down: FKeys.Down = ADown; break;
+    case Qt::Key_Left: FKeys.Left = ADown; break;
+    case Qt::Key_Right: FKeys.Right = ADown; break;
+    case Qt::Key_PageUp: FKeys.PageUp = ADown; break;
+    case Qt::Key_PageDown: FKeys.PageDown = ADown; break;
+    case Qt::Key_A: FKeys.KeyA = ADown; break;
+    case Qt::Key_Z: FKeys.KeyZ = ADown; break;
+    case Qt::Key_Plus:
+        if (AModifiers & Qt::KeypadModifier || !ADown)
+            FKeys.NumPlus = ADown;
+        break;
+    case Qt::Key_Minus:
+        if (AModifiers & Qt::KeypadModifier || !ADown)
+            FKeys.NumMinus = ADown;
+        break;
+    default: break;
+    }
+}
+
+void TekKalvoraViewer::keyPressEvent(QKeyEvent *AEvent)
+{
+    SetKey(AEvent->key(), AEvent->modifiers(), true);
+    WakeRenderer();
+    TGLSceneViewer::keyPressEvent(AEvent);
+}
+
+void TekKalvoraViewer::keyReleaseEvent(QKeyEvent *AEvent)
+{
+    if (!AEvent->isAutoRepeat())
+        SetKey(AEvent->key(), AEvent->modifiers(), false);
+    TGLSceneViewer::keyReleaseEvent(AEvent);
+}
+
+void TekKalvoraViewer::focusOutEvent(QFocusEvent *AEvent)
+{
+    FKeys = TekViewerKeyState();
+    TGLSceneViewer::focusOutEvent(AEvent);
+}
+
+// ---- TekKalvoraFlightControl ---------------------------------------------------------------
+
+TekKalvoraFlightControl::TekKalvoraFlightControl(QWidget *AParent)
+    : QToolButton(AParent)
+{
+    connect(this, &QToolButton::pressed, this, &TekKalvoraFlightControl::Press);
+    connect(this, &QToolButton::released, this, &TekKalvoraFlightControl::Release);
+}
+
+void TekKalvoraFlightControl::SetKalvoraViewer(TekKalvoraViewer *AViewer)
+{
+    FKalvoraViewer = AViewer;
+}
+
+void TekKalvoraFlightControl::Press()
+{
+    WakeRenderer();
+    FHint = toolTip();
+    setToolTip(QString());
+    if (FKalvoraViewer)
+        FKalvoraViewer->FlyFlag(FlyDirection) = true;
+}
+
+void TekKalvoraFlightControl::Release()
+{
+    if (FKalvoraViewer)
+        FKalvoraViewer->FlyFlag(FlyDirection) = false;
+    if (toolTip().isEmpty())
+        setToolTip(FHint);
+}
+
+// ---- the main window's first viewer ---------------------------------------------------------
+
+TekKalvoraViewer *OpenCameraViewerSubWindow(QMdiArea *AArea, TekKvCamera *ACamera)
+{
+    if (!AArea || !ACamera)
+        return nullptr;
+    auto *sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    auto *viewer = new TekKalvoraViewer(sub);
+    sub->setWidget(viewer);
+    sub->setWindowTitle(ACamera->DisplayName());
+    AArea->addSubWindow(sub);
+    viewer->SetKvCamera(ACamera);
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g)
+        g->SetKalvoraViewer(viewer);
+    if (TGLCadencer *cadencer = g ? g->Cadencer() : nullptr) {
+        const int id = cadencer->AddOnProgress([viewer](TGLCadencer *, double ADeltaTime, double) {
+            viewer->DoProgress(ADeltaTime);
+            viewer->update();
+        });
+        QObject::connect(viewer, &QObject::destroyed, [cadencer, id] {
+            TekKalvoraGlobal *gl = KalvoraGlobal();
+            if (gl && gl->Cadencer() == cadencer)
+                cadencer->RemoveOnProgress(id);
+        });
+    }
+    sub->show();
+    return viewer;
 }
