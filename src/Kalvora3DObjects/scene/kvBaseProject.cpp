@@ -157,6 +157,12 @@ void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, b
             objects->AddChild(group);
         }
     }
+    // Both roots open in the rebuilt tree.
+    maps->SetTreeNodeExpanded(true);
+    objects->SetTreeNodeExpanded(true);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *manager = g->KalvoraManager())
+            manager->RefreshTree();
 }
 
 QStringList DuplicateObjectNames()
