@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -284,4 +286,21 @@ TEST_F(GlobalEditor, ToolboxShowsOnlyGridsAndWritesOnlyItsGridType)
     EXPECT_EQ(g.GridValueTypeTB(), TGridValueType::gvtSingle);
     EXPECT_EQ(g.GridValueTypeKv(), TGridValueType::gvtDouble);
     EXPECT_EQ(g.MouseMapSize(), 50);
+}
+
+TEST_F(GlobalEditor, RegisteredEditorIsShownModallyByTheGlobalObject)
+{
+    RegisterGeneralSettingsEditor();
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto *dlg = qobject_cast<TfKalvoraGlobalEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        dlg->seBackupKeep->setValue(3);
+        dlg->bOK->click();
+    });
+    global->ShowEditor();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(global->BackupKeep(), 3);
+    TekKalvoraGlobal::SetGeneralSettingsEditor(nullptr);
 }
