@@ -167,6 +167,17 @@ void TfMain::FormCreate()
     });
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { FRecentKvMODFiles->AddToMenuItem(recent); });
     file->addSeparator();
+    aFileGeneralSettings = file->addAction(QStringLiteral("General Settings..."));
+    connect(aFileGeneralSettings, &QAction::triggered, this, [] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowEditor();
+    });
+    aFileVerticalScale = file->addAction(QStringLiteral("Vertical Scale..."));
+    connect(aFileVerticalScale, &QAction::triggered, this, [] {
+        if (TekKalvoraSettings *settings = ProjectSettings())
+            settings->ShowEditorVScale();
+    });
+    file->addSeparator();
     aFileExit = file->addAction(QStringLiteral("Exit"));
     connect(aFileExit, &QAction::triggered, this, &QWidget::close);
 

@@ -50,6 +50,8 @@ public:
     QAction *aFileSave = nullptr;
     QAction *aFileSaveAs = nullptr;
     QAction *aFileNewProject = nullptr;
+    QAction *aFileGeneralSettings = nullptr;
+    QAction *aFileVerticalScale = nullptr;
     QAction *aFileExit = nullptr;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvGlobalEditor.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
@@ -13,6 +14,7 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterGeneralSettingsEditor();
     // Emptying the scene first unbinds the camera of the current viewer.
     TekKalvoraManager::SetViewerCameraReleaser([](TekKalvoraViewer *AViewer) { AViewer->SetKvCamera(nullptr); });
 }
