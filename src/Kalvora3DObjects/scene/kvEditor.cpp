@@ -373,6 +373,12 @@ void TekKalvoraEditor::EndSession()
     if (FLogSession) {
         FLogSession->DateTimeEnd = nowDays();
         FEditorLog.FileName = LogFileName(KalvoraFilerEditor()->FileName());
+        // A project that was never saved logs to the program's documents folder.
+        if (FEditorLog.FileName.isEmpty() && KalvoraGlobal() && !KalvoraGlobal()->PublicDocDir().isEmpty()) {
+            const QDir docs(KalvoraGlobal()->PublicDocDir());
+            docs.mkpath(QStringLiteral("."));
+            FEditorLog.FileName = docs.filePath(QStringLiteral("_EditLog.xml"));
+        }
         if (FSaveLog) {
             try {
                 FEditorLog.Save();
