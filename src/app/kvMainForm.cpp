@@ -2,6 +2,7 @@
 
 #include "kvBaseProject.h"
 #include "kvClassRegistry.h"
+#include "kvEditor.h"
 #include "kvExtentMove.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
@@ -267,12 +268,18 @@ void TfMain::StartupChoice()
 
 bool TfMain::SavePromt()
 {
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (editor->Editing()) {
+        editor->StopSession(editor->EditedObject());
+        if (editor->Editing())
+            return false;
+    }
     switch (ask(this, QStringLiteral("Save possible project changes?"), TMsgDlgType::mtConfirmation,
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
     case TModalResult::mrYes:
         return SaveCurrentProject(false);
     case TModalResult::mrNo:
-        if (KalvoraFilerEditor()->MustSaveProject()) {
+        if (editor->MustSaveProject()) {
             switch (ask(this,
                         QStringLiteral("Data has been edited and saved in an edit session since this project has been saved\r"
                                        "If the project is not saved the edited objects will not show the recent changes "

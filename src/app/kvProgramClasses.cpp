@@ -2,6 +2,8 @@
 
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvCameraServices.h"
+#include "kvEditor.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
@@ -15,6 +17,8 @@ void RegisterProgramClasses()
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
     RegisterGeneralSettingsEditor();
+    // Camera elevation changes reach the edit-session manager.
+    TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());
     // Emptying the scene first unbinds the camera of the current viewer.
     TekKalvoraManager::SetViewerCameraReleaser([](TekKalvoraViewer *AViewer) { AViewer->SetKvCamera(nullptr); });
 }

@@ -1,5 +1,6 @@
 #include "kvKalvoraManager.h"
 
+#include "kvEditor.h"
 #include "kvExtentMove.h"
 
 #include "kvClassRegistry.h"
@@ -71,6 +72,9 @@ void TekKalvoraManager::ObjectDeleting(TekKvObject *AKvObject)
 {
     if (KalvoraFilerEditor()->IsLoading())
         return;
+    // An edit session on the object ends first, without saving.
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->ObjectDeleting(AKvObject);
     forTopLevelLastToFirst([&](TekKvObject *o) { o->ObjectDeleting(AKvObject); });
 }
 

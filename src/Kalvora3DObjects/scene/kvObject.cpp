@@ -1,5 +1,7 @@
 #include "kvObject.h"
 
+#include "kvEditor.h"
+
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvFilerEditor.h"
@@ -1008,4 +1010,10 @@ void TekKvObject::DoRender(const std::function<void()> &ARender)
     } else {
         ARender();
     }
+}
+
+bool TekKvObject::Editing() const
+{
+    const TekKalvoraEditor *editor = KalvoraEditor();
+    return editor && editor->EditedObject() == this;
 }

@@ -233,9 +233,8 @@ public:
     void SetEditorUndoList(std::unique_ptr<TekKvUndoList> Value) { FEditorUndoList = std::move(Value); }
     bool EditingPaused() const { return FEditingPaused; }
     void SetEditingPaused(bool Value) { FEditingPaused = Value; }
-    // This object is the edited object of the program's edit session (no edit
-    // session exists in this build, so no object is being edited).
-    bool Editing() const { return false; }
+    // This object is the edited object of the program's edit session.
+    bool Editing() const;
     TekKvObjectBase *SelectedObject() const { return FSelectedObject; }
     const std::vector<TekKvObjectBase *> &SelectedObjects() const { return FSelectedObjects; }
     TekDatasetHandles &DatasetHandles() { return FDatasetHandles; }
