@@ -2,6 +2,7 @@
 
 #include "kvBaseProject.h"
 #include "kvClassRegistry.h"
+#include "kvExtentMove.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -208,6 +210,44 @@ void TfMain::LoadTimerTimer()
             return;
         }
     }
+    StartupChoice();
+}
+
+void TfMain::StartupChoice()
+{
+    // A scene-extent move that did not end leaves the path of its project copy.
+    TqmRegistry *reg = ProgramRegistry();
+    const QString backup =
+        reg ? reg->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()) : QString();
+    if (!backup.isEmpty() && QFileInfo::exists(backup)) {
+        reg->SetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString());
+        switch (ask(this,
+                    QStringLiteral("It seems that Kalvora3D has crashed while moving scene extent\r\r"
+                                   "A backed up project file has been found: %1\r\r"
+                                   "Do you want to recover this project?")
+                        .arg(QDir::toNativeSeparators(backup)),
+                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
+        case TModalResult::mrCancel:
+            return;
+        case TModalResult::mrYes: {
+            OpenProject(backup);
+            TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+            filer->SetFileName(TfKalvoraFilerEditor::UnTempFileName(backup));
+            UpdateTitle(filer->FileName());
+            if (QFileInfo::exists(backup)) {
+                const QFileInfo info(backup);
+                const QString old = info.dir().filePath(QStringLiteral("Old_") + info.fileName());
+                if (QFileInfo::exists(old))
+                    MoveToRecycleBin(old, 0);
+                QFile::rename(backup, old);
+            }
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    // The welcome dialog is not part of this program yet: start with a new project.
     if (!FKalvora->KvRootObject()) {
         CreateBaseProject(FKalvora.get(), true, true, false, true, true, true);
         FKalvoraManager->RefreshTree();

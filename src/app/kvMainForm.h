@@ -30,6 +30,9 @@ public:
     // The start-up step: a project named on the command line is opened;
     // otherwise a base project is built.
     void LoadTimerTimer();
+    // Offers to recover a project whose scene-extent move did not end, else
+    // starts with a new project.
+    void StartupChoice();
 
     // True when the caller may go on (close, open another project).
     bool SavePromt();

@@ -1,6 +1,8 @@
 // The main window: start-up builds the base project, projects are saved and
 // opened through the file commands, the save question guards closing.
 #include "kvBaseProject.h"
+#include "kvExtentMove.h"
+#include "qmRegistry.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -91,4 +93,31 @@ TEST_F(MainForm, SaveThenOpenGivesTheSameTreeAndTitle)
     EXPECT_FALSE(close.isAccepted());
     EXPECT_EQ(asked.last(), QStringLiteral("Save possible project changes?"));
     EXPECT_FALSE(global.IsShuttingDown());
+}
+
+TEST_F(MainForm, StartUpOffersTheCopyOfAnUnfinishedExtentMove)
+{
+    // A saved project and its "~" copy, as a scene-extent move leaves them.
+    const QString project = tmp.filePath(QStringLiteral("model.kvmod"));
+    const QString copy = tmp.filePath(QStringLiteral("~model.kvmod"));
+    {
+        TfMain main;
+        main.NewProject(false);
+        ASSERT_TRUE(main.SaveProjectAs(false, copy));
+    }
+    ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("Old_~model.kvmod")), "older copy"));
+    ProgramRegistry()->SetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), copy);
+
+    answer = TModalResult::mrYes;
+    TfMain main;
+    main.LoadTimerTimer();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("It seems that Kalvora3D has crashed while moving scene extent")));
+    // The copy is opened under the project's own name and kept as "Old_".
+    EXPECT_EQ(KalvoraFilerEditor()->FileName(), project);
+    EXPECT_TRUE(childNames(main.Kalvora()->KvRootObject()).contains(QStringLiteral("Camera 1")));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_GT(QFileInfo(tmp.filePath(QStringLiteral("Old_~model.kvmod"))).size(), 100);
+    // The offer is made once.
+    EXPECT_EQ(ProgramRegistry()->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()), QString());
 }

@@ -1,5 +1,7 @@
 #include "kvKalvoraManager.h"
 
+#include "kvExtentMove.h"
+
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
@@ -313,8 +315,12 @@ void TekKalvoraManager::PostLoadProject()
     const QString startup = filer->StartupFileName();
     const bool hasStartup = !startup.isEmpty() && QFileInfo::exists(startup);
     TekStartupDocument startupDocument;
-    if (hasStartup)
+    if (hasStartup) {
         startupDocument = ReadStartupDocument(startup); // a damaged document stops here
+        // The document's extent becomes the scene extent through the move window.
+        if (startupDocument.HasRoot)
+            RunStartupExtentMove(startupDocument.Extent);
+    }
     TekKalvora *scene = Scene();
     if (scene) {
         std::vector<TekKvObject *> list;
