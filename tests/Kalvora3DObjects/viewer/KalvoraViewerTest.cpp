@@ -8,11 +8,14 @@
 #include "kvKalvoraViewer.h"
 #include "kvObjectUtils.h"
 #include "kvToolBase.h"
+#include "scene/kvGLCadencer.h"
 #include "scene/kvGLCamera.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QOpenGLContext>
 #include <QPainter>
 
@@ -562,6 +565,41 @@ TEST_F(KalvoraViewerTest, RendersTheBackgroundAndTheScene)
     EXPECT_EQ(corner.red(), 0);
     // The box fills the centre of the view.
     EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), corner);
+}
+
+} // namespace
+
+namespace {
+
+// The main window's first viewer: a sub-window bound to the camera, made the
+// current viewer and driven by the program's cadencer.
+TEST_F(KalvoraViewerTest, SubWindowViewerFollowsTheCadencer)
+{
+    TGLCadencer cadencer;
+    double now = 0;
+    cadencer.SetClock([&] { return now; });
+    cadencer.SetMode(TGLCadencerMode::cmManual);
+    FGlobal->SetCadencer(&cadencer);
+    QMdiArea area;
+    TekKalvoraViewer *v = OpenCameraViewerSubWindow(&area, FCamera);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->KvCamera(), FCamera);
+    EXPECT_EQ(FGlobal->KalvoraViewer(), v);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    v->SpeedSlow = 100;
+    v->FlyUp = true;
+    cadencer.Progress();
+    now = 0.1;
+    cadencer.Progress();
+    EXPECT_NEAR(FCamera->Northing(), kN0 + 100, 0.01);
+    // The first viewer let go of the camera before it goes.
+    FViewer->SetKvCamera(nullptr);
+    delete area.subWindowList().first();
+    EXPECT_EQ(FGlobal->KalvoraViewer(), nullptr);
+    now = 0.2;
+    cadencer.Progress(); // no viewer is stepped any more
+    EXPECT_NEAR(FCamera->Northing(), kN0 + 100, 0.01);
+    FGlobal->SetCadencer(nullptr);
 }
 
 } // namespace
