@@ -1,6 +1,7 @@
 #include "kvMainForm.h"
 
 #include "kvBaseProject.h"
+#include "kvCamera.h"
 #include "kvClassRegistry.h"
 #include "kvEditor.h"
 #include "kvExtentMove.h"
@@ -10,6 +11,8 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "scene/kvGLCadencer.h"
 #include "kvMessages.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
@@ -65,6 +68,12 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
 TfMain::~TfMain()
 {
     UnregisterMessageWindow(this);
+    // The viewer windows go first: they are driven by the cadencer and look
+    // through the scene's cameras.
+    if (FCadencerTimer)
+        FCadencerTimer->stop();
+    for (QMdiSubWindow *w : FMdiArea->subWindowList())
+        delete w;
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         if (g->KalvoraManager() == FKalvoraManager)
             g->SetKalvoraManager(nullptr);
@@ -72,6 +81,8 @@ TfMain::~TfMain()
         g->SetProgressBar(nullptr);
         g->SetStatusPanels({});
         g->SetLeftPanel(nullptr);
+        if (g->Cadencer() == FGLCadencer.get())
+            g->SetCadencer(nullptr);
     }
     // The scene goes before the tree that points at its objects.
     if (FKalvora)
@@ -90,6 +101,14 @@ void TfMain::FormCreate()
     setMinimumSize(511, 303);
 
     FKalvora = std::make_unique<TekKalvora>(nullptr, true);
+    // The render clock: every tick moves what moves in the scene and lets the
+    // viewers navigate and repaint.
+    FGLCadencer = std::make_unique<TGLCadencer>();
+    FGLCadencer->SetScene(FKalvora.get());
+    FCadencerTimer = new QTimer(this);
+    FCadencerTimer->setInterval(16);
+    connect(FCadencerTimer, &QTimer::timeout, this, [this] { FGLCadencer->Progress(); });
+    FCadencerTimer->start();
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     auto *left = new QWidget(splitter);
@@ -131,6 +150,7 @@ void TfMain::FormCreate()
         g->SetStatusTextIndex(4);
         g->SetProgressBar(FProgressBar);
         g->SetLeftPanel(left);
+        g->SetCadencer(FGLCadencer.get());
         g->StartLogging();
     }
 
@@ -204,12 +224,28 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
     Q_UNUSED(LParam);
     switch (Msg) {
     case KV_WM_USER + 10:
-        // Activates the first camera of the scene in a viewer window; the
-        // viewer windows are not part of this program yet.
+        ActivateFirstCamera();
         break;
     default:
         break;
     }
+}
+
+void TfMain::ActivateFirstCamera()
+{
+    const std::vector<TekKvCamera *> cameras = TekKalvoraManager::GetKvObjectsOf<TekKvCamera>();
+    if (cameras.empty())
+        return;
+    TekKvCamera *camera = cameras.front();
+    // A camera already shown keeps its window.
+    for (QMdiSubWindow *w : FMdiArea->subWindowList())
+        if (auto *viewer = w->findChild<TekKalvoraViewer *>())
+            if (viewer->KvCamera() == camera) {
+                FMdiArea->setActiveSubWindow(w);
+                return;
+            }
+    if (TekKalvoraViewer *viewer = OpenCameraViewerSubWindow(FMdiArea, camera))
+        viewer->parentWidget()->showMaximized();
 }
 
 void TfMain::LoadTimerTimer()
@@ -316,6 +352,7 @@ bool TfMain::OpenProject(const QString &AFileName)
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         w->close();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
+    PostMessageToMainForm(KV_WM_USER + 10, 0, 0);
     FRecentKvMODFiles->InsertFileName(AFileName);
     UpdateTitle(AFileName);
     storeLastDir(AFileName);

@@ -14,6 +14,8 @@ class QMdiArea;
 class QProgressBar;
 class TekKalvora;
 class TekKalvoraManagerTree;
+class QTimer;
+class TGLCadencer;
 class TqmRecentFiles;
 
 class TfMain : public QMainWindow
@@ -45,6 +47,9 @@ public:
     bool SaveProjectToFile(bool AShowDone, const QString &AFileName);
     void NewProject(bool AAsk);
     void UpdateTitle(const QString &AFileName);
+    // Shows the first camera of the scene in a viewer window (message 0x40A).
+    void ActivateFirstCamera();
+    QMdiArea *MdiArea() const { return FMdiArea; }
 
     QAction *aFileOpen = nullptr;
     QAction *aFileSave = nullptr;
@@ -64,6 +69,8 @@ private:
 
     QStringList FArguments;
     std::unique_ptr<TekKalvora> FKalvora;
+    std::unique_ptr<TGLCadencer> FGLCadencer;
+    QTimer *FCadencerTimer = nullptr;
     TekKalvoraManagerTree *FKalvoraManager = nullptr;
     QMdiArea *FMdiArea = nullptr;
     QProgressBar *FProgressBar = nullptr;

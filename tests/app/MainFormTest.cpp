@@ -1,6 +1,8 @@
 // The main window: start-up builds the base project, projects are saved and
 // opened through the file commands, the save question guards closing.
 #include "kvBaseProject.h"
+#include "kvCamera.h"
+#include "kvKalvoraViewer.h"
 #include "kvExtentMove.h"
 #include "qmRegistry.h"
 #include "kvFilerEditor.h"
@@ -14,6 +16,8 @@
 #include "TestUtils.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -120,4 +124,24 @@ TEST_F(MainForm, StartUpOffersTheCopyOfAnUnfinishedExtentMove)
     EXPECT_GT(QFileInfo(tmp.filePath(QStringLiteral("Old_~model.kvmod"))).size(), 100);
     // The offer is made once.
     EXPECT_EQ(ProgramRegistry()->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()), QString());
+}
+
+TEST_F(MainForm, NewProjectShowsTheFirstCameraInAViewerWindow)
+{
+    auto main = std::make_unique<TfMain>();
+    main->NewProject(false);
+    QCoreApplication::processEvents(); // the activation message
+    const QList<QMdiSubWindow *> windows = main->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    auto *viewer = windows.first()->findChild<TekKalvoraViewer *>();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->KvCamera(), nullptr);
+    EXPECT_EQ(viewer->KvCamera()->DisplayName(), QStringLiteral("Camera 2"));
+    EXPECT_EQ(global.KalvoraViewer(), viewer);
+    // Asking again keeps the one window.
+    main->ActivateFirstCamera();
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 1);
+    main.reset(); // viewers, cameras and the render clock go in a safe order
+    EXPECT_EQ(global.KalvoraViewer(), nullptr);
+    EXPECT_EQ(global.Cadencer(), nullptr);
 }
