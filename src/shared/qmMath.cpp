@@ -1,5 +1,7 @@
 #include "qmMath.h"
 
+#include <cfenv>
+
 #include "qmTypes.h"
 #include "qmUtils.h"
 
@@ -492,4 +494,13 @@ double LogNormalDensity(double X, double AMean, double AStdDev)
         throw EInvalidArgument(QStringLiteral("Standard deviation must be positive"));
     const double d = std::log(X) - AMean;
     return std::exp(-d * d / (2 * AStdDev * AStdDev)) / (X * AStdDev * std::sqrt(2 * kPi));
+}
+
+double RoundHalfEven(double AValue)
+{
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(AValue);
+    std::fesetround(saved);
+    return r;
 }

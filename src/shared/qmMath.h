@@ -76,6 +76,10 @@ using TBooleanEvent = std::function<void(bool AValue)>;
 // ---- Angles and distances ----
 
 // Angle of (DX, DY) from +X, counter-clockwise, in (-pi, pi]; (0, 0) gives -pi/2.
+// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4),
+// whatever rounding mode the thread has.
+double RoundHalfEven(double AValue);
+
 double VectorAngle(double DX, double DY);
 // atan2(DY, DX) with DX = 0 replaced by 1e-7.
 double SafeArcTan2(double DX, double DY);

@@ -1,4 +1,5 @@
 #include "qmSymbolsEditor.h"
+#include "qmMath.h"
 
 #include "qmRegistry.h"
 #include "qmUtils.h"
@@ -55,15 +56,6 @@ bool cellInt(const QString &text, int &value)
 }
 
 // Rounds to the nearest whole number, halves to even.
-double roundHalfEven(double v)
-{
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(v);
-    std::fesetround(saved);
-    return r;
-}
-
 // One CSV record as mdb-export writes it: "," between fields, text in double
 // quotes with inner quotes doubled. Records may span lines inside quotes.
 QList<QStringList> parseCsv(const QString &text)
@@ -730,13 +722,13 @@ bool ReadJupiterSymbols(const QString &AFileName, double AColorFactor, TqmSymbol
             AError = QStringLiteral("Invalid variant type conversion (SORTNO %1)").arg(field(iSort));
             return false;
         }
-        const double value = roundHalfEven(rec.SortNo);
+        const double value = RoundHalfEven(rec.SortNo);
         if (value < INT_MIN || value > INT_MAX) {
             AError = QStringLiteral("Invalid variant type conversion (SORTNO %1)").arg(field(iSort));
             return false;
         }
         auto component = [&](double c) {
-            return static_cast<int>(static_cast<long long>(roundHalfEven(c * AColorFactor)) & 0xFF);
+            return static_cast<int>(static_cast<long long>(RoundHalfEven(c * AColorFactor)) & 0xFF);
         };
         ASymbols.AddNew(static_cast<std::int32_t>(value), field(iCode), field(iText),
                         kv::rgbColor(component(red), component(green), component(blue)));

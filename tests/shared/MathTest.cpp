@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include <cmath>
 
 namespace {
@@ -168,4 +170,19 @@ TEST(Math, SolidsPlanesAndStatistics)
     } catch (const EInvalidArgument &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Standard deviation must be positive"));
     }
+}
+
+TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbourWhateverTheRoundingMode)
+{
+    const int saved = std::fegetround();
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        EXPECT_EQ(RoundHalfEven(2.5), 2);
+        EXPECT_EQ(RoundHalfEven(3.5), 4);
+        EXPECT_EQ(RoundHalfEven(-2.5), -2);
+        EXPECT_EQ(RoundHalfEven(2.4999), 2);
+        EXPECT_EQ(RoundHalfEven(12.5000001), 13);
+        EXPECT_EQ(std::fegetround(), mode); // the caller's mode is kept
+    }
+    std::fesetround(saved);
 }

@@ -1,4 +1,5 @@
 #include "kvGlobalEditor.h"
+#include "qmMath.h"
 
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -33,15 +34,7 @@
 
 namespace {
 
-// Rounds to the nearest whole number, halves to the even neighbour.
-int roundHalfEven(double value)
-{
-    const int old = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(old);
-    return static_cast<int>(r);
-}
+int roundHalfEvenInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
 
 constexpr int kNoMaximum = std::numeric_limits<int>::max();
 
@@ -401,9 +394,9 @@ void TfKalvoraGlobalEditor::WriteControls()
 
     g.SetMouse3DSize(seMouse3DSize->value() / 2);
     g.SetMouse3DWidth(seMouse3DWidth->value());
-    g.SetMouseMapSize(roundHalfEven(seMouseMapSize->value() / 2.0));
+    g.SetMouseMapSize(roundHalfEvenInt(seMouseMapSize->value() / 2.0));
     g.SetMouseMapWidth(seMouseMapWidth->value());
-    g.SetMouseProSize(roundHalfEven(seMouseProSize->value() / 2.0));
+    g.SetMouseProSize(roundHalfEvenInt(seMouseProSize->value() / 2.0));
     g.SetMouseProWidth(seMouseProWidth->value());
     g.SetBackupKeep(seBackupKeep->value());
 

@@ -32,15 +32,7 @@
 
 namespace {
 
-// Rounds to the nearest whole number, halves to the even neighbour.
-int roundHalfEven(double value)
-{
-    const int old = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(old);
-    return static_cast<int>(r);
-}
+int roundHalfEvenInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
 
 constexpr double kNoLimit = 1e15;
 
@@ -366,8 +358,8 @@ void TFrmKalvoraValueSliderFrame::Initialize(int AMin, int AMax, double AIncreme
 
 void TFrmKalvoraValueSliderFrame::GetValues(int &AMin, int &AMax, double &AIncrement) const
 {
-    AMin = roundHalfEven(seMin->value());
-    AMax = roundHalfEven(seMax->value());
+    AMin = roundHalfEvenInt(seMin->value());
+    AMax = roundHalfEvenInt(seMax->value());
     AIncrement = seInc->value();
 }
 
