@@ -76,10 +76,10 @@ const TPictureSpec PictureSpecs[] = {
     {TGlyph::Cylinders, QColor(160, 100, 50)},  // 1 cylinder stacks and wells
     {TGlyph::Surface, QColor(60, 160, 70)},     // 2 surfaces
     {TGlyph::Sign, QColor(210, 40, 40)},        // 3 signs
-    {TGlyph::Camera, QColor(70, 70, 70)},       // 4 cameras
-    {TGlyph::Light, QColor(240, 210, 40)},      // 5 light sources
-    {TGlyph::Sky, QColor(90, 160, 230)},        // 6 sky domes
-    {TGlyph::Path, QColor(200, 90, 30)},        // 7 movement paths
+    {TGlyph::Path, QColor(200, 90, 30)},        // 4 movement paths
+    {TGlyph::Sky, QColor(90, 160, 230)},        // 5 sky domes
+    {TGlyph::Light, QColor(240, 210, 40)},      // 6 light sources
+    {TGlyph::Camera, QColor(70, 70, 70)},       // 7 cameras
     {TGlyph::Points, QColor(40, 90, 210)},      // 8 point sets
     {TGlyph::Mesh, QColor(150, 120, 190)},      // 9 freeform meshes
     {TGlyph::Cylinders, QColor(120, 120, 200)}, // 10 cylinders
