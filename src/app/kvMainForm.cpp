@@ -2,6 +2,7 @@
 
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvCameraServices.h"
 #include "kvClassRegistry.h"
 #include "kvEditor.h"
 #include "kvExtentMove.h"
@@ -108,7 +109,17 @@ void TfMain::FormCreate()
     FCadencerTimer = new QTimer(this);
     FCadencerTimer->setInterval(16);
     connect(FCadencerTimer, &QTimer::timeout, this, [this] { FGLCadencer->Progress(); });
-    FCadencerTimer->start();
+    // Rendering sleeps after 10 s without input and wakes on input.
+    FDeactivateTimer = new QTimer(this);
+    FDeactivateTimer->setInterval(10000);
+    connect(FDeactivateTimer, &QTimer::timeout, this, &TfMain::SleepRendering);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            WakeRendering();
+        else
+            SleepRendering();
+    });
+    WakeRendering();
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     auto *left = new QWidget(splitter);
@@ -226,9 +237,34 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
     case KV_WM_USER + 10:
         ActivateFirstCamera();
         break;
+    case KvMsg::WakeRenderer:
+        WakeRendering();
+        break;
     default:
         break;
     }
+}
+
+void TfMain::WakeRendering()
+{
+    FGLCadencer->SetEnabled(true);
+    FCadencerTimer->start();
+    FDeactivateTimer->start();
+}
+
+bool TfMain::RenderingAwake() const
+{
+    return FGLCadencer->Enabled() && FCadencerTimer->isActive();
+}
+
+void TfMain::SleepRendering()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || !g->StopCadencerOnDeactivate())
+        return;
+    // No animation objects exist in this program yet, so none can be running.
+    FGLCadencer->SetEnabled(false);
+    FCadencerTimer->stop();
 }
 
 void TfMain::ActivateFirstCamera()

@@ -49,6 +49,11 @@ public:
     void UpdateTitle(const QString &AFileName);
     // Shows the first camera of the scene in a viewer window (message 0x40A).
     void ActivateFirstCamera();
+    // The render clock runs while the user works and sleeps after 10 s
+    // without input (when the general settings ask for it).
+    void WakeRendering();
+    void SleepRendering();
+    bool RenderingAwake() const;
     QMdiArea *MdiArea() const { return FMdiArea; }
 
     QAction *aFileOpen = nullptr;
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<TekKalvora> FKalvora;
     std::unique_ptr<TGLCadencer> FGLCadencer;
     QTimer *FCadencerTimer = nullptr;
+    QTimer *FDeactivateTimer = nullptr;
     TekKalvoraManagerTree *FKalvoraManager = nullptr;
     QMdiArea *FMdiArea = nullptr;
     QProgressBar *FProgressBar = nullptr;

@@ -2,6 +2,8 @@
 // opened through the file commands, the save question guards closing.
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvCameraServices.h"
+#include "kvMessages.h"
 #include "kvKalvoraViewer.h"
 #include "kvExtentMove.h"
 #include "qmRegistry.h"
@@ -144,4 +146,19 @@ TEST_F(MainForm, NewProjectShowsTheFirstCameraInAViewerWindow)
     main.reset(); // viewers, cameras and the render clock go in a safe order
     EXPECT_EQ(global.KalvoraViewer(), nullptr);
     EXPECT_EQ(global.Cadencer(), nullptr);
+}
+
+TEST_F(MainForm, RenderingSleepsWithoutInputAndWakesOnIt)
+{
+    TfMain main;
+    EXPECT_TRUE(main.RenderingAwake());
+    global.SetStopCadencerOnDeactivate(false);
+    main.SleepRendering();
+    EXPECT_TRUE(main.RenderingAwake()); // the setting keeps it running
+    global.SetStopCadencerOnDeactivate(true);
+    main.SleepRendering();
+    EXPECT_FALSE(main.RenderingAwake());
+    PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0); // input in a viewer
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.RenderingAwake());
 }

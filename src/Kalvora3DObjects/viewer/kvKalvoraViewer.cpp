@@ -7,6 +7,7 @@
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvCameraServices.h"
 #include "kvMessages.h"
 #include "kvObjectUtils.h"
 #include "kvVisibleCamera.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr unsigned KV_WM_WAKE_RENDERER = KV_WM_USER + 15;
 
 bool GlobalFlag(bool (TekKalvoraGlobal::*AGetter)() const)
 {
@@ -58,7 +58,7 @@ IekKvMouseEditorEvents *ActiveMouseEditor()
 
 void WakeRenderer()
 {
-    PostMessageToMainForm(KV_WM_WAKE_RENDERER, 0, 0);
+    PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
 }
 
 // The current viewer answers the pointer-ray questions of the scene objects.

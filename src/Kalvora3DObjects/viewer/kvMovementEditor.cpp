@@ -6,6 +6,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
+#include "kvCameraServices.h"
 #include "kvMessages.h"
 #include "kvMovement.h"
 #include "kvObjectUtils.h"
@@ -47,7 +48,6 @@ TekKvCamera *ViewerCamera()
 }
 
 // Asks the main form to keep the render clock running.
-constexpr unsigned WM_KV_KEEP_RENDERING = 0x40F;
 
 void ShowError(const QString &AText)
 {
@@ -244,7 +244,7 @@ TfKvMovementEditor::~TfKvMovementEditor()
 
 void TfKvMovementEditor::KeepRendering()
 {
-    PostMessageToMainForm(WM_KV_KEEP_RENDERING, 0, 0);
+    PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
 }
 
 void TfKvMovementEditor::LoadSettings()
