@@ -1,15 +1,25 @@
 # Helpers that keep every library and test executable alike.
 #
-# kv_add_library(<name> DIR <folder> [EXCLUDE <sub-folder>] [DEPS <targets...>])
-#   One static library from every .cpp/.h below <folder> (recursively), except
-#   those below <folder>/<sub-folder>.
-# kv_add_tests(<name> DIR <folder> [DEPS <targets...>] [LABELS <labels...>])
-#   One GoogleTest executable from every .cpp below <folder>, with a shared main
-#   that starts a QApplication (offscreen unless a display is set) and points
-#   the settings store at a temporary folder.
+# kv_add_library(<name> DIR <folder> [SOURCES <files...>] [EXCLUDE <sub-folder>] [DEPS <targets...>])
+#   One static library. With SOURCES, from exactly the files listed (relative to
+#   <folder>); without, from every .cpp/.h below <folder> (recursively), except
+#   those below <folder>/<sub-folder>. <folder> is the public include root.
+# kv_add_tests(<name> DIR <folder> [SOURCES <files...>] [DEPS <targets...>] [LABELS <labels...>])
+#   One GoogleTest executable (the listed files, else every .cpp below <folder>),
+#   with a shared main that starts a QApplication (offscreen unless a display is
+#   set) and points the settings store at a temporary folder.
 
 function(kv_add_library name)
-  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${ARG_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
+    return()
+  endif()
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.c)
   list(FILTER _srcs INCLUDE REGEX "\\.(cpp|c)$")
@@ -33,13 +43,18 @@ function(kv_add_library name)
 endfunction()
 
 function(kv_add_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-  list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
-  if(NOT _srcs)
-    return()
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
+    set(_srcs ${ARG_SOURCES})
+  else()
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+    list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+    if(NOT _srcs)
+      return()
+    endif()
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   endif()
-  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE

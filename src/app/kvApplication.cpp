@@ -5,6 +5,13 @@
 
 #include <exception>
 
+TKvApplication::TKvApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
+        return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
+    });
+}
+
 bool TKvApplication::notify(QObject *receiver, QEvent *event)
 {
     try {

@@ -7,7 +7,8 @@
 class TKvApplication : public QApplication
 {
 public:
-    TKvApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+    // Also installs the message box that answers the questions of model code.
+    TKvApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
     // Shows the message of an exception that no handler caught.
     static void HandleException(const QString &AMessage);

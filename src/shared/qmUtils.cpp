@@ -746,12 +746,6 @@ void AdjustComboDropDownWidth(QComboBox *ACombo)
 }
 
 namespace {
-TMessageDlgHandler &messageHandler()
-{
-    static TMessageDlgHandler handler;
-    return handler;
-}
-
 bool canShowWindows()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -761,27 +755,14 @@ bool canShowWindows()
 }
 } // namespace
 
-TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler AHandler)
-{
-    TMessageDlgHandler old = std::move(messageHandler());
-    messageHandler() = std::move(AHandler);
-    return old;
-}
-
 TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType,
                                      TMsgDlgButtons AButtons)
 {
-    if (messageHandler())
-        return messageHandler()(AText, AType, AButtons);
+    if (MessageDlgHandler())
+        return MessageDlgHandler()(AText, AType, AButtons);
     if (!canShowWindows()) {
         qInfo("%s", qPrintable(AText));
-        if (AButtons.contains(TMsgDlgBtn::mbOK))
-            return TModalResult::mrOk;
-        if (AButtons.contains(TMsgDlgBtn::mbYes))
-            return TModalResult::mrYes;
-        if (AButtons.contains(TMsgDlgBtn::mbCancel))
-            return TModalResult::mrCancel;
-        return TModalResult::mrNone;
+        return DefaultAnswer(AButtons);
     }
     struct Map
     {

@@ -7,6 +7,7 @@
 #include "kvEnumSet.h"
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
+#include "kvUserQuestion.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -214,10 +215,6 @@ void PopupMenuBelowControl(QObject *ASender, QMenu *APopupMenu);
 void DisableOEMConvert(QWidget *AEdit);
 void AdjustComboDropDownWidth(QComboBox *ACombo);
 
-enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
-using TMsgDlgButtons = kv::EnumSet<TMsgDlgBtn>;
-enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrClose, mrHelp, mrAll, mrNoToAll, mrYesToAll };
 
 // Shows a modal message owned by and centred on AOwner. When a handler is set
 // (tests, batch runs) it answers instead; without a display that can show
@@ -225,11 +222,6 @@ enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mr
 // Cancel found in AButtons is answered and the text goes to the debug log.
 TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType,
                                      TMsgDlgButtons AButtons);
-using TMessageDlgHandler = std::function<TModalResult(const QString &AText, TMsgDlgType AType,
-                                                      TMsgDlgButtons AButtons)>;
-// Installs a handler that answers every message (an empty one removes it);
-// returns the previous handler.
-TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler AHandler);
 
 void SetActionTag(QAction *AAction, std::uint8_t ATag);
 // The tag byte; 1 for nil.

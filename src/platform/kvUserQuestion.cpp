@@ -1,0 +1,57 @@
+#include "kvUserQuestion.h"
+
+#include <QtGlobal>
+
+namespace {
+TMessageDlgHandler &messageHandler()
+{
+    static TMessageDlgHandler handler;
+    return handler;
+}
+
+TMessageDlgHandler &userInterface()
+{
+    static TMessageDlgHandler ui;
+    return ui;
+}
+} // namespace
+
+TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler AHandler)
+{
+    TMessageDlgHandler old = std::move(messageHandler());
+    messageHandler() = std::move(AHandler);
+    return old;
+}
+
+const TMessageDlgHandler &MessageDlgHandler()
+{
+    return messageHandler();
+}
+
+TMessageDlgHandler SetUserQuestionUi(TMessageDlgHandler AUi)
+{
+    TMessageDlgHandler old = std::move(userInterface());
+    userInterface() = std::move(AUi);
+    return old;
+}
+
+TModalResult DefaultAnswer(TMsgDlgButtons AButtons)
+{
+    if (AButtons.contains(TMsgDlgBtn::mbOK))
+        return TModalResult::mrOk;
+    if (AButtons.contains(TMsgDlgBtn::mbYes))
+        return TModalResult::mrYes;
+    if (AButtons.contains(TMsgDlgBtn::mbCancel))
+        return TModalResult::mrCancel;
+    return TModalResult::mrNone;
+}
+
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)
+{
+    if (messageHandler())
+        return messageHandler()(AText, AType, AButtons);
+    if (userInterface())
+        return userInterface()(AText, AType, AButtons);
+    qInfo("%s", qPrintable(AText));
+    return DefaultAnswer(AButtons);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Questions and messages from model code to the user, without widgets.
+//
+// Model libraries never open a dialog themselves: they call AskUser, which
+// goes to the handler a test or batch run installed (SetMessageDlgHandler),
+// else to the user-interface answerer the program installs at start-up
+// (SetUserQuestionUi, a message box), else answers by itself: the first of
+// OK, Yes, Cancel among the buttons, with the text written to the log.
+#include "kvEnumSet.h"
+
+#include <QString>
+
+#include <functional>
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+using TMsgDlgButtons = kv::EnumSet<TMsgDlgBtn>;
+enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrClose, mrHelp, mrAll, mrNoToAll, mrYesToAll };
+
+using TMessageDlgHandler = std::function<TModalResult(const QString &AText, TMsgDlgType AType,
+                                                      TMsgDlgButtons AButtons)>;
+
+// Installs a handler that answers every message (an empty one removes it);
+// returns the previous handler. Tests and batch runs use it.
+TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler AHandler);
+// The handler installed by SetMessageDlgHandler, empty when there is none.
+const TMessageDlgHandler &MessageDlgHandler();
+
+// Installs the program's answerer that shows the question to the user;
+// returns the previous one.
+TMessageDlgHandler SetUserQuestionUi(TMessageDlgHandler AUi);
+
+// Asks the user (see the header comment for who answers).
+TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons);
+// The answer given when nobody can be asked.
+TModalResult DefaultAnswer(TMsgDlgButtons AButtons);
