@@ -143,13 +143,14 @@ QString TekToolboxItemGrid::Description() const
         return FFileName + QStringLiteral(" (not readable)");
     const QLocale c = QLocale::c();
     auto n = [&](double v) { return c.toString(v, 'g', 10); };
-    QString s = FGrid->Is3D() ? QStringLiteral("3D grid %1 x %2 x %3 nodes")
+    const bool is3D = FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
+    QString s = is3D ? QStringLiteral("3D grid %1 x %2 x %3 nodes")
                                     .arg(FGrid->NumNodesX())
                                     .arg(FGrid->NumNodesY())
                                     .arg(FGrid->NumNodesZ())
                               : QStringLiteral("2D grid %1 x %2 nodes").arg(FGrid->NumNodesX()).arg(FGrid->NumNodesY());
     s += QStringLiteral(", X %1 - %2, Y %3 - %4").arg(n(FGrid->MinX()), n(FGrid->MaxX()), n(FGrid->MinY()), n(FGrid->MaxY()));
-    if (FGrid->Is3D())
+    if (is3D)
         s += QStringLiteral(", Z %1 - %2").arg(n(FGrid->MinZ()), n(FGrid->MaxZ()));
     s += QStringLiteral(", values %1 - %2").arg(n(FGrid->MinValue()), n(FGrid->MaxValue()));
     return s;
