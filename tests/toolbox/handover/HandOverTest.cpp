@@ -5,6 +5,8 @@
 #include "ekToolboxMain.h"
 #include "kvKalvora.h"
 #include "kvToolboxHandOver.h"
+#include "profiles/kvFence.h"
+#include "qmTypes.h"
 #include "qmGrid.h"
 
 #include "TestUtils.h"
@@ -193,4 +195,57 @@ TEST(ToolboxHandOver, MissingOrBrokenHandOverGivesAnEmptyToolbox)
         EXPECT_TRUE(h.Objects.empty());
         EXPECT_EQ(!h.Error.isEmpty(), c.Error) << c.Arg.toStdString();
     }
+}
+
+namespace {
+
+// A profile as the scene has it: a fence with nodes.
+class TestProfile : public TekKvFence
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TekKvFenceProfile"); }
+    TqmCoords *GetPointData(bool, QString &) override
+    {
+        auto *c = new TqmCoords();
+        c->AddNew(500000.25, 6100000.5, 0, 1.5);
+        c->AddNew(500100, 6100050.125, 0, 2);
+        c->AddNew(500200.0005, 6100100, 0, 3);
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(ToolboxHandOver, FencesAreWrittenWithTheirNodes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("~ToolboxObjects.xml");
+    TestProfile profile;
+    profile.SetDisplayName("Line 1");
+    for (const QChar sep : {QChar(u'.'), QChar(u',')}) {
+        QString err;
+        ASSERT_TRUE(WriteToolboxHandOver(path, sep, {}, {&profile}, err)) << err.toStdString();
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(kvtest::readFile(path)));
+        const QDomElement objects = doc.documentElement().firstChildElement("Objects");
+        const QDomElement obj = objects.firstChildElement("Object");
+        ASSERT_FALSE(obj.isNull());
+        EXPECT_TRUE(obj.nextSiblingElement("Object").isNull());
+        EXPECT_EQ(obj.firstChildElement("DecimalSep").text(), QString(sep));
+        EXPECT_EQ(obj.firstChildElement("ClassName").text(), "TekKvFenceProfile");
+        EXPECT_EQ(obj.firstChildElement("DisplayName").text(), "Line 1");
+        const QDomNodeList coords = obj.firstChildElement("FenceNodes").elementsByTagName("Coord");
+        ASSERT_EQ(coords.count(), 3);
+        const QString first = coords.at(0).firstChildElement("Easting").text();
+        EXPECT_EQ(first, QStringLiteral("500000") + sep + QStringLiteral("250"));
+        EXPECT_EQ(coords.at(1).firstChildElement("Northing").text(), QStringLiteral("6100050") + sep + QStringLiteral("125"));
+        EXPECT_EQ(coords.at(2).firstChildElement("Value").text(), QStringLiteral("3") + sep + QStringLiteral("000"));
+    }
+    // A project without sources and fences: empty Sources and Objects.
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(path, u'.', {}, {}, err));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(kvtest::readFile(path)));
+    EXPECT_TRUE(doc.documentElement().firstChildElement("Sources").firstChildElement().isNull());
+    EXPECT_TRUE(doc.documentElement().firstChildElement("Objects").firstChildElement().isNull());
 }
