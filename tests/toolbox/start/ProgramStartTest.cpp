@@ -1,6 +1,6 @@
 // Each program started as a new user would (empty home, settings and cache
 // folders) on the virtual display shows its main window. The screen is
-// grabbed and the window found on it; the toolbox's and the well editor's
+// grabbed (ImageMagick) and the window found on it; the toolbox's and the well editor's
 // windows are also compared with a reference picture, with a tolerance.
 #include "TestUtils.h"
 
@@ -77,14 +77,17 @@ Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome)
     Started s;
     if (!p.waitForStarted(20000))
         return s;
-    QScreen *screen = QGuiApplication::primaryScreen();
+    const QString shotFile = AHome.filePath("shot.png");
     QRect last;
     int stable = 0;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
         p.waitForFinished(300);
-        const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        // The screen as the X server has it (ImageMagick's import), whatever platform this test runs on.
+        if (kvtest::runProgram("import", {"-window", "root", shotFile}) != 0)
+            continue;
+        const QImage shot = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
         const QRect box = ContentBox(shot);
         if (box.width() >= 400 && box.height() >= 300 && box == last) {
             if (++stable >= 3) {
@@ -106,8 +109,8 @@ Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome)
 
 TEST(ProgramStart, EachProgramShowsItsMainWindow)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs the virtual X display";
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !kvtest::haveProgram("import"))
+        GTEST_SKIP() << "needs an X display and ImageMagick's import";
     struct Case { const char *Program; const char *Reference; } cases[] = {
         {"Kalvora3D", nullptr},
         {"Kalvora3DToolbox", "toolbox-start.png"},
