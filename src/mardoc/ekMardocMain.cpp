@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QUrl>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,9 +79,33 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
         if (!f.isEmpty())
             OpenDatabase(f);
     });
+    auto *serverDb = new QPushButton(QStringLiteral("Server..."), central);
+    serverDb->setToolTip(QStringLiteral("Open a well database on a PostgreSQL or Firebird server"));
+    connect(serverDb, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        QString address = QInputDialog::getText(
+            this, QStringLiteral("Open Database"),
+            QStringLiteral("Server address (postgresql://user@host:port/database or "
+                           "firebird://user@host:port/path):"),
+            QLineEdit::Normal, QStringLiteral("postgresql://"), &ok);
+        if (!ok || address.trimmed().isEmpty())
+            return;
+        QUrl url(address.trimmed());
+        if (!url.userName().isEmpty() && url.password().isEmpty()) {
+            const QString pwd = QInputDialog::getText(this, QStringLiteral("Open Database"),
+                                                      QStringLiteral("Password of ") + url.userName() + u':',
+                                                      QLineEdit::Password, QString(), &ok);
+            if (!ok)
+                return;
+            if (!pwd.isEmpty())
+                url.setPassword(pwd);
+        }
+        OpenDatabase(url.toString());
+    });
     auto *dbRow = new QHBoxLayout();
     dbRow->addWidget(edtWellDatabase);
     dbRow->addWidget(browseDb);
+    dbRow->addWidget(serverDb);
     top->addLayout(dbRow, 1, 0, 1, 2);
     JvEdtImportSeries = new QLineEdit(central);
     JvEdtImportSeries->setObjectName(QStringLiteral("JvEdtImportSeries"));
@@ -326,7 +352,9 @@ void TfMain::OpenDatabase(const QString &APath)
             return;
     }
     FDBPath = APath;
-    edtWellDatabase->setText(APath);
+    const QUrl url(APath);
+    // A server address is shown without its password.
+    edtWellDatabase->setText(url.scheme().size() > 1 ? url.toString(QUrl::RemovePassword) : APath);
     ConnectToDatabaseAndInit();
 }
 
