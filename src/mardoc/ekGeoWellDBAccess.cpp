@@ -3,6 +3,8 @@
 #include "kvUserQuestion.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -53,9 +55,16 @@ QByteArray RunMdbTool(const QString &AProgram, const QStringList &AArguments)
     return out;
 }
 
-// Splits SQL text into statements at ';' outside quoted text.
-QStringList SplitStatements(const QString &ASql)
+// Splits SQL text into statements at ';' outside quoted text; lines that
+// start with "--" are comments and dropped when asked.
+QStringList SplitStatements(const QString &ASqlText, bool AStripComments)
 {
+    QStringList lines = ASqlText.split(u'\n');
+    if (AStripComments)
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
+                lines.end());
+    const QString ASql = lines.join(u'\n');
     QStringList result;
     QString cur;
     QChar quote;
@@ -133,9 +142,7 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
                 throw EWellDBError(db.lastError().text());
             db.transaction();
             QSqlQuery q(db);
-            for (const QString &st : SplitStatements(schema)) {
-                if (st.startsWith(QLatin1String("--")) && !st.contains(u'\n'))
-                    continue;
+            for (const QString &st : SplitStatements(schema, true)) {
                 if (!q.exec(st))
                     throw EWellDBError(q.lastError().text() + QStringLiteral(": ") + st.left(200));
             }
@@ -147,7 +154,7 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
                     QStringLiteral("mdb-export"),
                     {QStringLiteral("-I"), QStringLiteral("sqlite"), QStringLiteral("-D"),
                      QStringLiteral("%Y-%m-%d %H:%M:%S"), AAccessPath, table}));
-                for (const QString &st : SplitStatements(inserts))
+                for (const QString &st : SplitStatements(inserts, false))
                     if (!q.exec(st))
                         throw EWellDBError(q.lastError().text() + QStringLiteral(": ") + st.left(200));
             }

@@ -184,16 +184,61 @@ TEST(WellDBModel, FactoryAndFailedOpenTellTheUser)
 
 TEST(WellDBModel, AccessFileIsImportedAndNeverWritten)
 {
-    // No tool on this platform writes Access files; a fixture is used when the
-    // shared test data hold one.
-    const QString mdb = kvtest::sharedTestDataDir() + "/real/access/jupiter.mdb";
-    if (!QFile::exists(mdb))
-        GTEST_SKIP() << "no Access fixture available";
+    // Stand-ins for the mdbtools programs (nothing here can write an Access
+    // file to read): they log their arguments and print what mdbtools prints.
     QTemporaryDir tmp;
-    const QString copy = QDir(tmp.path()).filePath("j.mdb");
-    QFile::copy(mdb, copy);
-    const QByteArray before = kvtest::readFile(copy);
-    const Opened o = OpenAndValidate(copy);
-    EXPECT_TRUE(o.Model->IsOpen());
-    EXPECT_EQ(kvtest::readFile(copy), before);
+    const QDir d(tmp.path());
+    d.mkpath("bin");
+    const QString log = d.filePath("args.log");
+    const QString tables = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-tables:$a\" >> '" + log + "'; done\n"
+                           "printf 'BOREHOLE\\nLITHSAMP\\n'\n";
+    const QString schema = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-schema:$a\" >> '" + log + "'; done\n"
+                           "cat <<'EOS'\n-- ----------------------------------------------------------\n"
+                           "-- MDB Tools - A library for reading MS Access database files\n\n"
+                           "CREATE TABLE `BOREHOLE`\n (\n\t`BOREHOLENO`\t\tvarchar,\n\t`XUTM`\t\tdouble,\n"
+                           "\t`YUTM`\t\tdouble,\n\t`ELEVATION`\t\tdouble\n);\n\n"
+                           "-- CREATE INDEXES ...\nCREATE TABLE `LITHSAMP`\n (\n\t`BOREHOLENO`\t\tvarchar,\n"
+                           "\t`SAMPLENO`\t\tint,\n\t`TOP`\t\tdouble,\n\t`BOTTOM`\t\tdouble,\n\t`ROCKSYMBOL`\t\tvarchar\n);\nEOS\n";
+    const QString exporter = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-export:$a\" >> '" + log + "'; done\n"
+                             "eval last=\\${$#}\n"
+                             "if [ \"$last\" = BOREHOLE ]; then\n"
+                             "  echo \"INSERT INTO \\`BOREHOLE\\` (\\`BOREHOLENO\\`, \\`XUTM\\`, \\`YUTM\\`, \\`ELEVATION\\`) "
+                             "VALUES ('B; 1',500.5,601.5,42);\"\n"
+                             "else\n"
+                             "  echo \"INSERT INTO \\`LITHSAMP\\` (\\`BOREHOLENO\\`, \\`SAMPLENO\\`, \\`TOP\\`, \\`BOTTOM\\`, "
+                             "\\`ROCKSYMBOL\\`) VALUES ('B; 1',1,0,2,'it''s\n-- not a comment');\"\n"
+                             "fi\n";
+    for (const auto &[name, text] : {std::pair{"mdb-tables", tables}, std::pair{"mdb-schema", schema},
+                                     std::pair{"mdb-export", exporter}}) {
+        const QString p = d.filePath(QStringLiteral("bin/") + name);
+        kvtest::writeFile(p, text.toUtf8());
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(d.filePath("bin")) + ':' + oldPath);
+
+    const QString mdb = d.filePath("wells; x 'y'.mdb");
+    kvtest::writeFile(mdb, "access bytes");
+    MessageCatcher m;
+    Opened o = OpenAndValidate(mdb);
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(o.Ok) << o.Message.toStdString() << m.Texts.join("|").toStdString();
+    EXPECT_TRUE(o.Model->OpenNote().contains("wells; x 'y'.sqlite"));
+    // The path reached every program as one argument.
+    const QStringList args = QString::fromUtf8(kvtest::readFile(log)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(args.contains("mdb-tables:" + mdb));
+    EXPECT_TRUE(args.contains("mdb-schema:" + mdb));
+    EXPECT_TRUE(args.contains("mdb-export:" + mdb));
+    // Edits go to the imported file; the Access file stays as it was.
+    QSqlTableModel *t = nullptr;
+    o.Model->DatasetTables(t, "LITHSAMP", {"B; 1"});
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rowCount(), 1);
+    EXPECT_EQ(t->data(t->index(0, t->fieldIndex("ROCKSYMBOL"))).toString(), "it's\n-- not a comment");
+    t->setData(t->index(0, t->fieldIndex("TOP")), 0.5);
+    QString err;
+    EXPECT_TRUE(o.Model->PostDataset(t, err)) << err.toStdString();
+    o.Model.reset();
+    EXPECT_EQ(Sqlite3(d.filePath("wells; x 'y'.sqlite"), "SELECT TOP FROM LITHSAMP"), "0.5");
+    EXPECT_EQ(kvtest::readFile(mdb), QByteArray("access bytes"));
 }
