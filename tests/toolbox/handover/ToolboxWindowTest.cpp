@@ -113,3 +113,29 @@ TEST(ToolboxWindow, WrittenFilesComeBackIntoTheList)
     tb.FileHide(nullptr, out);
     EXPECT_EQ(tb.ItemList()->item(2)->checkState(), Qt::Unchecked);
 }
+
+#include "ekTatukDialogs.h"
+
+TEST(ToolboxLayers, CoordinateSystemChoice)
+{
+    struct Case { bool Ok; int Chosen; bool Assign; int Result; int LayerAfter; } cases[] = {
+        {false, 25832, true, -999, 4326}, // cancelled: never 0
+        {true, 0, true, -999, 4326},      // no system chosen
+        {true, 25832, false, 25832, 4326},
+        {true, 25832, true, 25832, 25832},
+    };
+    for (const Case &c : cases) {
+        TGIS_Layer layer(TGIS_LayerKind::lkGRD);
+        layer.EPSG = 4326;
+        int offered = 0;
+        auto old = SetSelectCSHandler([&](int current, int &epsg) {
+            offered = current;
+            epsg = c.Chosen;
+            return c.Ok;
+        });
+        EXPECT_EQ(Tatuk_SelectCS_Layer(&layer, c.Assign), c.Result);
+        EXPECT_EQ(layer.EPSG, c.LayerAfter);
+        EXPECT_EQ(offered, 4326) << "the dialog starts on the layer's system";
+        SetSelectCSHandler(old);
+    }
+}
