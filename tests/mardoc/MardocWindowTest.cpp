@@ -196,3 +196,51 @@ TEST(MardocWindow, ClosingWithUnsavedEditsAsks)
         EXPECT_EQ(Sqlite3(db, "SELECT ROCKSYMBOL FROM LITHSAMP WHERE BOREHOLENO='201. 1234' AND SAMPLENO=1"), c.Rock);
     }
 }
+
+TEST(MardocWindow, InsertedLayerTakesTheBoreholeAndBlocksPageChange)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    w.InsertTableRecord();
+    QSqlTableModel *t = w.DatasetTables();
+    const int row = t->rowCount() - 1;
+    EXPECT_EQ(t->data(t->index(row, t->fieldIndex("BOREHOLENO"))).toString(), "201. 1234");
+    EXPECT_EQ(w.StatusText(0), "Wells disabled during layer edit!");
+    EXPECT_FALSE(w.WellsGrid()->isEnabled());
+    a.Texts.clear();
+    w.TablesPages()->setCurrentIndex(1);
+    EXPECT_EQ(w.TablesPages()->currentIndex(), 0);
+    EXPECT_EQ(a.Texts, QStringList{"Please finish the edit or cancel before changing the view"});
+    t->setData(t->index(row, t->fieldIndex("SAMPLENO")), 4);
+    t->setData(t->index(row, t->fieldIndex("TOP")), 9.5);
+    t->setData(t->index(row, t->fieldIndex("ROCKSYMBOL")), "sk");
+    EXPECT_TRUE(w.PostTables());
+    EXPECT_EQ(Sqlite3(db, "SELECT BOREHOLENO, TOP FROM LITHSAMP WHERE SAMPLENO=4"), "201. 1234|9.5");
+    EXPECT_TRUE(w.WellsGrid()->isEnabled());
+    EXPECT_TRUE(w.StatusText(0).startsWith("Wells: 3"));
+}
+
+TEST(MardocWindow, LegendColoursTheLayers)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    const QString legend = QDir(tmp.path()).filePath("legend.csv");
+    kvtest::writeFile(legend, "No;Symbol;R;G;B;Text\n1;\"ml\";255;200;0;Moraine clay\n2;ds;0;0;255;Sand\n");
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    w.SetLegendFile(legend);
+    EXPECT_TRUE(a.Texts.isEmpty()) << a.Texts.join("|").toStdString();
+    std::map<QString, QColor> brush;
+    for (int i = 0; i < w.Chart()->itemCount(); ++i)
+        if (auto *r = qobject_cast<QCPItemRect *>(w.Chart()->item(i)); r && r->objectName() == "layer")
+            brush[r->property("Rocksymbol").toString()] = r->brush().color();
+    EXPECT_EQ(brush["ml"], QColor(255, 200, 0));
+    EXPECT_EQ(brush["ds"], QColor(0, 0, 255));
+    EXPECT_EQ(brush["gl"], QColor(Qt::black)) << "a symbol the legend lacks is black";
+}
