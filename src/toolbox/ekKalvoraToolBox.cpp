@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -109,6 +112,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     statusBar()->showMessage(kNoMap);
 
     CreateActions();
+    InitHelpIds(QCoreApplication::applicationDirPath());
     connect(FListBox, &QListWidget::itemSelectionChanged, this, [this] {
         if (!FRebuilding)
             UpdateActions();
@@ -154,6 +158,39 @@ void TfKalvoraToolBox::closeEvent(QCloseEvent *AEvent)
     settings.setValue(QStringLiteral("TfKalvoraToolBox/LeftPanelWidth"), FSplitter->sizes().value(0, 200));
     FClosed = true;
     AEvent->accept();
+}
+
+QString TfKalvoraToolBox::HelpURL(int AHelpContext) const
+{
+    QString url = FHelpURLList.value(QString::number(AHelpContext));
+    if (url.isEmpty())
+        url = FHelpURLList.value(QStringLiteral("10308"));
+    return url;
+}
+
+void TfKalvoraToolBox::InitHelpIds(const QString &AFolder)
+{
+    FHelpURLList.clear();
+    QFile f(QDir(AFolder).filePath(QStringLiteral("HelpIds.txt")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const int eq = line.indexOf(u'=');
+        if (eq > 0)
+            FHelpURLList.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+}
+
+void TfKalvoraToolBox::ApplicationHelp(int AHelpContext)
+{
+    const QString url = HelpURL(AHelpContext);
+    if (url.isEmpty()) {
+        AskUser(QStringLiteral("No help page is known (HelpIds.txt is missing in the program folder)."),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
 QAction *TfKalvoraToolBox::Action(const QString &AName) const
@@ -311,6 +348,10 @@ void TfKalvoraToolBox::CreateActions()
                                     QStringLiteral("LastDirSymbols"));
     });
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QAction *wiki = make(help, "aHelpContents", "Toolbox Wiki Help...");
+    wiki->setShortcut(QKeySequence::HelpContents);
+    connect(wiki, &QAction::triggered, this, [this] { ApplicationHelp(10308); });
+    help->addSeparator();
     QAction *about = make(help, "aHelpAbout", "About Kalvora3D Toolbox...");
     connect(about, &QAction::triggered, this, [this] {
         QMessageBox::about(this, QStringLiteral("About Kalvora3D Toolbox"),

@@ -5,6 +5,7 @@
 #include "ekToolboxHandOver.h"
 #include "ekToolboxItems.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -57,6 +58,12 @@ public:
     // The text beside the list that describes the selected items.
     QString DetailsText() const;
 
+    // Help pages from "HelpIds.txt" (context number = address) in AFolder.
+    void InitHelpIds(const QString &AFolder);
+    // The page of a help context, else that of the toolbox window (10308).
+    QString HelpURL(int AHelpContext) const;
+    void ApplicationHelp(int AHelpContext);
+
     // IToolboxItemList
     bool RowSelected(int ARow) const override;
     void SetRowSelected(int ARow, bool AValue) override;
@@ -95,4 +102,5 @@ private:
     QPlainTextEdit *FDetails = nullptr;
     bool FRebuilding = false;
     bool FClosed = false;
+    QHash<QString, QString> FHelpURLList;
 };

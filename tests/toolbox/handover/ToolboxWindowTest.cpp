@@ -139,3 +139,16 @@ TEST(ToolboxLayers, CoordinateSystemChoice)
         SetSelectCSHandler(old);
     }
 }
+
+TEST(ToolboxWindow, HelpPagesFromHelpIds)
+{
+    QTemporaryDir dir;
+    kvtest::writeFile(dir.filePath("HelpIds.txt"), "10308=https://example.org/toolbox\n10400 = https://example.org/grid\n10500=\n");
+    TfKalvoraToolBox tb;
+    tb.InitHelpIds(dir.path());
+    EXPECT_EQ(tb.HelpURL(10400), "https://example.org/grid");
+    EXPECT_EQ(tb.HelpURL(10500), "https://example.org/toolbox") << "an empty page falls back to the window's";
+    EXPECT_EQ(tb.HelpURL(1), "https://example.org/toolbox");
+    tb.InitHelpIds(dir.filePath("none"));
+    EXPECT_EQ(tb.HelpURL(10308), QString());
+}
