@@ -256,20 +256,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
         FInsertRowWells = -1;
         StateChanged();
     });
-    connect(dbnvgrWells.Delete, &QPushButton::clicked, this, [this] {
-        if (!FDatasetBorehole || !dbgrdWells->currentIndex().isValid())
-            return;
-        if (MessageDlgOwnerCentered(this, QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
-                                    {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrOk)
-            return;
-        FDatasetBorehole->removeRow(dbgrdWells->currentIndex().row());
-        QString err;
-        if (!FGeoWellDB->PostDataset(FDatasetBorehole, err)) {
-            Message(err, true);
-            FDatasetBorehole->revertAll();
-        }
-        UpdatePlot();
-    });
+    connect(dbnvgrWells.Delete, &QPushButton::clicked, this, [this] { DeleteCurrent(FDatasetBorehole, dbgrdWells); });
     for (int i = 0; i < 3; ++i) {
         connect(dbnvgrTables[i].Insert, &QPushButton::clicked, this, &TfMain::InsertTableRecord);
         connect(dbnvgrTables[i].Post, &QPushButton::clicked, this, [this] {
@@ -282,21 +269,8 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
             FInsertRowTables = -1;
             StateChanged();
         });
-        connect(dbnvgrTables[i].Delete, &QPushButton::clicked, this, [this] {
-            QTableView *g = ActiveTableGrid();
-            if (!FDatasetTables || !g->currentIndex().isValid())
-                return;
-            if (MessageDlgOwnerCentered(this, QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
-                                        {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrOk)
-                return;
-            FDatasetTables->removeRow(g->currentIndex().row());
-            QString err;
-            if (!FGeoWellDB->PostDataset(FDatasetTables, err)) {
-                Message(err, true);
-                FDatasetTables->revertAll();
-            }
-            UpdatePlot();
-        });
+        connect(dbnvgrTables[i].Delete, &QPushButton::clicked, this,
+                [this] { DeleteCurrent(FDatasetTables, ActiveTableGrid()); });
     }
     ResetWindow();
 }
@@ -592,18 +566,22 @@ bool TfMain::CheckRequiredFields(QSqlTableModel *AModel, int ARow, const QString
     return false;
 }
 
+namespace {
+bool RowDirty(const QSqlTableModel *AModel, int ARow)
+{
+    for (int c = 0; c < AModel->columnCount(); ++c)
+        if (AModel->isDirty(AModel->index(ARow, c)))
+            return true;
+    return false;
+}
+} // namespace
+
 bool TfMain::BoreholeBeforePost()
 {
     for (int row = 0; row < FDatasetBorehole->rowCount(); ++row) {
-        const bool isNew = FDatasetBorehole->isDirty(FDatasetBorehole->index(row, 0)) &&
-                           FDatasetBorehole->headerData(row, Qt::Vertical).toString() == QLatin1String("*");
-        if (!FDatasetBorehole->isDirty(FDatasetBorehole->index(row, 0)) && row != FInsertRowWells) {
-            bool dirty = false;
-            for (int c = 0; c < FDatasetBorehole->columnCount() && !dirty; ++c)
-                dirty = FDatasetBorehole->isDirty(FDatasetBorehole->index(row, c));
-            if (!dirty)
-                continue;
-        }
+        const bool isNew = FDatasetBorehole->headerData(row, Qt::Vertical).toString() == QLatin1String("*");
+        if (row != FInsertRowWells && !RowDirty(FDatasetBorehole, row))
+            continue;
         if (!CheckRequiredFields(FDatasetBorehole, row, RequiredWells))
             return false;
         if (isNew || row == FInsertRowWells) {
@@ -622,12 +600,24 @@ bool TfMain::TablesBeforePost()
 {
     const QStringList required = RequiredFieldsOf(ActiveTableId());
     for (int row = 0; row < FDatasetTables->rowCount(); ++row) {
-        bool dirty = row == FInsertRowTables;
-        for (int c = 0; c < FDatasetTables->columnCount() && !dirty; ++c)
-            dirty = FDatasetTables->isDirty(FDatasetTables->index(row, c));
+        const bool dirty = row == FInsertRowTables || RowDirty(FDatasetTables, row);
         if (dirty && !CheckRequiredFields(FDatasetTables, row, required))
             return false;
     }
+    return true;
+}
+
+bool TfMain::PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow)
+{
+    if (!APassed)
+        return false;
+    QString err;
+    if (!FGeoWellDB->PostDataset(AModel, err)) {
+        Message(QStringLiteral("The database refused the change; nothing was written.\r\n") + err, true);
+        return false;
+    }
+    AInsertRow = -1;
+    StateChanged();
     return true;
 }
 
@@ -635,32 +625,30 @@ bool TfMain::PostWells()
 {
     if (!FDatasetBorehole || !FDatasetBorehole->isDirty())
         return true;
-    if (!BoreholeBeforePost())
-        return false;
-    QString err;
-    if (!FGeoWellDB->PostDataset(FDatasetBorehole, err)) {
-        Message(QStringLiteral("The database refused the change; nothing was written.\r\n") + err, true);
-        return false;
-    }
-    FInsertRowWells = -1;
-    StateChanged();
-    return true;
+    return PostModel(FDatasetBorehole, BoreholeBeforePost(), FInsertRowWells);
 }
 
 bool TfMain::PostTables()
 {
     if (!FDatasetTables || !FDatasetTables->isDirty())
         return true;
-    if (!TablesBeforePost())
-        return false;
+    return PostModel(FDatasetTables, TablesBeforePost(), FInsertRowTables);
+}
+
+void TfMain::DeleteCurrent(QSqlTableModel *AModel, QTableView *AGrid)
+{
+    if (!AModel || !AGrid->currentIndex().isValid())
+        return;
+    if (MessageDlgOwnerCentered(this, QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
+                                {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrOk)
+        return;
+    AModel->removeRow(AGrid->currentIndex().row());
     QString err;
-    if (!FGeoWellDB->PostDataset(FDatasetTables, err)) {
-        Message(QStringLiteral("The database refused the change; nothing was written.\r\n") + err, true);
-        return false;
+    if (!FGeoWellDB->PostDataset(AModel, err)) {
+        Message(err, true);
+        AModel->revertAll();
     }
-    FInsertRowTables = -1;
-    StateChanged();
-    return true;
+    UpdatePlot();
 }
 
 void TfMain::InsertTableRecord()

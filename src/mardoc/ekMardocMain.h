@@ -78,6 +78,9 @@ private:
     bool CanChangeView();
     bool CheckRequiredFields(QSqlTableModel *AModel, int ARow, const QStringList &AFields);
     bool BoreholeBeforePost();
+    // Writes a data set whose checks gave APassed; clears the insert mark on success.
+    bool PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow);
+    void DeleteCurrent(QSqlTableModel *AModel, QTableView *AGrid);
     bool TablesBeforePost();
     QString ActiveTableId() const;
     QTableView *ActiveTableGrid() const;

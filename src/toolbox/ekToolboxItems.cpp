@@ -351,15 +351,25 @@ QString Companion(const QString &AFile, const char *AExt)
 }
 } // namespace
 
-void TekToolboxItemINF::SetFileName(const QString &AValue)
+void TekToolboxItemProbe::SetFileName(const QString &AValue)
 {
     TekToolboxItem::SetFileName(AValue);
-    FileNameGAS = Companion(AValue, ".gas");
-    FileNameDAT = Companion(AValue, ".dat");
+    SetCompanions(AValue);
     LoadIni();
     SaveIni();
     FConfigured = true;
-    FGeoProbeINF = std::make_unique<TqmGeoProbeINF>(AValue);
+    OpenLog(AValue);
+}
+
+void TekToolboxItemINF::SetCompanions(const QString &AFileName)
+{
+    FileNameGAS = Companion(AFileName, ".gas");
+    FileNameDAT = Companion(AFileName, ".dat");
+}
+
+void TekToolboxItemINF::OpenLog(const QString &AFileName)
+{
+    FGeoProbeINF = std::make_unique<TqmGeoProbeINF>(AFileName);
 }
 
 void TekToolboxItemINF::AddExport(QStringList &ALines) const
@@ -370,14 +380,14 @@ void TekToolboxItemINF::AddExport(QStringList &ALines) const
     FGeoProbeINF->AddExportLinesCSV(ALines, Easting, Northing, BoreHoleNo);
 }
 
-void TekToolboxItemNFO::SetFileName(const QString &AValue)
+void TekToolboxItemNFO::SetCompanions(const QString &AFileName)
 {
-    TekToolboxItem::SetFileName(AValue);
-    FileNameMIP = Companion(AValue, ".mip");
-    LoadIni();
-    SaveIni();
-    FConfigured = true;
-    FGeoProbeNFO = std::make_unique<TqmGeoProbeNFO>(AValue);
+    FileNameMIP = Companion(AFileName, ".mip");
+}
+
+void TekToolboxItemNFO::OpenLog(const QString &AFileName)
+{
+    FGeoProbeNFO = std::make_unique<TqmGeoProbeNFO>(AFileName);
 }
 
 void TekToolboxItemNFO::AddExport(QStringList &ALines) const

@@ -183,20 +183,26 @@ public:
     void SaveIni();
     QString IniFileName() const;
     bool ExportCSV(const QString &AFileName);
+    // Finds the companion files, reads the settings file (writing it when it
+    // is missing) and opens the probe log.
+    void SetFileName(const QString &AValue) override;
 
 protected:
     virtual void AddExport(QStringList &ALines) const = 0;
+    virtual void SetCompanions(const QString &AFileName) = 0;
+    virtual void OpenLog(const QString &AFileName) = 0;
 };
 
 class TekToolboxItemINF : public TekToolboxItemProbe
 {
 public:
-    void SetFileName(const QString &AValue) override;
     QString FileNameGAS, FileNameDAT;
     TqmGeoProbeINF *GeoProbeINF() const { return FGeoProbeINF.get(); }
 
 protected:
     void AddExport(QStringList &ALines) const override;
+    void SetCompanions(const QString &AFileName) override;
+    void OpenLog(const QString &AFileName) override;
 
 private:
     std::unique_ptr<TqmGeoProbeINF> FGeoProbeINF;
@@ -205,12 +211,13 @@ private:
 class TekToolboxItemNFO : public TekToolboxItemProbe
 {
 public:
-    void SetFileName(const QString &AValue) override;
     QString FileNameMIP;
     TqmGeoProbeNFO *GeoProbeNFO() const { return FGeoProbeNFO.get(); }
 
 protected:
     void AddExport(QStringList &ALines) const override;
+    void SetCompanions(const QString &AFileName) override;
+    void OpenLog(const QString &AFileName) override;
 
 private:
     std::unique_ptr<TqmGeoProbeNFO> FGeoProbeNFO;
