@@ -119,6 +119,49 @@ QString DetectorLine(const QStringList &ALines)
     return i < 0 ? QString() : ALines[i].mid(14);
 }
 
+// The first part of an export line: well, position and depth, then the row's values.
+QStringList ExportFields(const TqmGeoProbeDataFile &AFile, int ARow, int ADepthColumn, double AX, double AY,
+                         const QString &AWellID)
+{
+    const std::vector<double> &row = AFile.Values[size_t(ARow)];
+    QStringList f{AWellID, Num(AX), Num(AY), Num(row[size_t(ADepthColumn)])};
+    for (double v : row)
+        f << Num(v);
+    return f;
+}
+
+// The depth column of a data file, or -1 after telling the user.
+int DepthColumn(const TqmGeoProbeDataFile &AFile, const char *AHeader, const char *AKind)
+{
+    const int z = AFile.GetColIndex(QString::fromLatin1(AHeader));
+    if (z < 0)
+        AskUser(QStringLiteral("Could not find depth in %1 file: ").arg(QLatin1String(AKind)) + AFile.FileName,
+                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    return z;
+}
+
+bool CheckExtension(const QString &AFileName, const char *AExt)
+{
+    if (QFileInfo(AFileName).suffix().compare(QLatin1String(AExt), Qt::CaseInsensitive) == 0)
+        return true;
+    AskUser(QStringLiteral("Invalid GeoProbe data file: ") + AFileName, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    return false;
+}
+
+// Log start and end times and the end depth (token ADepthToken of its line).
+void ReadTimesAndDepth(const QStringList &ALines, int ADepthToken, const QString &AFileName, QDateTime &ATimeStart,
+                       QDateTime &ATimeEnd, double &ADepthMeters)
+{
+    const int ts = KeyLine(ALines, QStringLiteral("LOG START TIME:"));
+    const int te = KeyLine(ALines, QStringLiteral("LOG END TIME:"));
+    ATimeStart = ts >= 0 ? GeoProbeTime(ALines[ts]) : QDateTime();
+    ATimeEnd = te >= 0 ? GeoProbeTime(ALines[te]) : QDateTime();
+    ADepthMeters = DepthFrom(ALines, ADepthToken);
+    if (ADepthMeters == 0)
+        AskUser(QStringLiteral("LOG END DEPTH is missing in file: ") + AFileName, TMsgDlgType::mtWarning,
+                {TMsgDlgBtn::mbOK});
+}
+
 } // namespace
 
 int TqmGPColumns::Add(TqmGPColumn *AColumn)
@@ -218,10 +261,8 @@ QDateTime GeoProbeTime(const QString &ALine)
 
 void TqmGeoProbeINF::Open(const QString &AFileName)
 {
-    if (QFileInfo(AFileName).suffix().compare(QLatin1String("inf"), Qt::CaseInsensitive) != 0) {
-        AskUser(QStringLiteral("Invalid GeoProbe data file: ") + AFileName, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    if (!CheckExtension(AFileName, "inf"))
         return;
-    }
     FileName = AFileName;
     const QStringList lines = ReadLines(AFileName);
     const QFileInfo fi(AFileName);
@@ -251,14 +292,7 @@ void TqmGeoProbeINF::Open(const QString &AFileName)
                 col->LogDesc.clear();
             }
     }
-    const int ts = KeyLine(lines, QStringLiteral("LOG START TIME:"));
-    const int te = KeyLine(lines, QStringLiteral("LOG END TIME:"));
-    TimeStart = ts >= 0 ? GeoProbeTime(lines[ts]) : QDateTime();
-    TimeEnd = te >= 0 ? GeoProbeTime(lines[te]) : QDateTime();
-    DepthMeters = DepthFrom(lines, 5);
-    if (DepthMeters == 0)
-        AskUser(QStringLiteral("LOG END DEPTH is missing in file: ") + AFileName, TMsgDlgType::mtWarning,
-                {TMsgDlgBtn::mbOK});
+    ReadTimesAndDepth(lines, 5, AFileName, TimeStart, TimeEnd, DepthMeters);
 }
 
 void TqmGeoProbeINF::AddExportHeaderCSV(QStringList &AStringList) const
@@ -274,17 +308,11 @@ void TqmGeoProbeINF::AddExportHeaderCSV(QStringList &AStringList) const
 
 void TqmGeoProbeINF::AddExportLinesCSV(QStringList &AStringList, double AX, double AY, const QString &AWellID) const
 {
-    const int z = DataFileDAT.GetColIndex(QStringLiteral("M"));
-    if (z < 0) {
-        AskUser(QStringLiteral("Could not find depth in dat file: ") + DataFileDAT.FileName, TMsgDlgType::mtError,
-                {TMsgDlgBtn::mbOK});
+    const int z = DepthColumn(DataFileDAT, "M", "dat");
+    if (z < 0)
         return;
-    }
     for (int r = 0; r < DataFileDAT.Count; ++r) {
-        QStringList f{AWellID, Num(AX), Num(AY), Num(DataFileDAT.Values[size_t(r)][size_t(z)])};
-        for (double v : DataFileDAT.Values[size_t(r)])
-            f << Num(v);
-        QString line = f.join(u';');
+        QString line = ExportFields(DataFileDAT, r, z, AX, AY, AWellID).join(u';');
         if (DataFileGAS.Columns.Count() > 0) {
             line += u';';
             if (r < DataFileGAS.Count) {
@@ -300,10 +328,8 @@ void TqmGeoProbeINF::AddExportLinesCSV(QStringList &AStringList, double AX, doub
 
 void TqmGeoProbeNFO::Open(const QString &AFileName)
 {
-    if (QFileInfo(AFileName).suffix().compare(QLatin1String("nfo"), Qt::CaseInsensitive) != 0) {
-        AskUser(QStringLiteral("Invalid GeoProbe data file: ") + AFileName, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    if (!CheckExtension(AFileName, "nfo"))
         return;
-    }
     FileName = AFileName;
     const QStringList lines = ReadLines(AFileName);
     const QFileInfo fi(AFileName);
@@ -331,14 +357,7 @@ void TqmGeoProbeNFO::Open(const QString &AFileName)
             }
         }
     }
-    const int ts = KeyLine(lines, QStringLiteral("LOG START TIME:"));
-    const int te = KeyLine(lines, QStringLiteral("LOG END TIME:"));
-    TimeStart = ts >= 0 ? GeoProbeTime(lines[ts]) : QDateTime();
-    TimeEnd = te >= 0 ? GeoProbeTime(lines[te]) : QDateTime();
-    DepthMeters = DepthFrom(lines, 3);
-    if (DepthMeters == 0)
-        AskUser(QStringLiteral("LOG END DEPTH is missing in file: ") + AFileName, TMsgDlgType::mtWarning,
-                {TMsgDlgBtn::mbOK});
+    ReadTimesAndDepth(lines, 3, AFileName, TimeStart, TimeEnd, DepthMeters);
 }
 
 void TqmGeoProbeNFO::AddExportHeaderCSV(QStringList &AStringList) const
@@ -351,16 +370,9 @@ void TqmGeoProbeNFO::AddExportHeaderCSV(QStringList &AStringList) const
 
 void TqmGeoProbeNFO::AddExportLinesCSV(QStringList &AStringList, double AX, double AY, const QString &AWellID) const
 {
-    const int z = DataFileMIP.GetColIndex(QStringLiteral("Depth_m"));
-    if (z < 0) {
-        AskUser(QStringLiteral("Could not find depth in mip file: ") + DataFileMIP.FileName, TMsgDlgType::mtError,
-                {TMsgDlgBtn::mbOK});
+    const int z = DepthColumn(DataFileMIP, "Depth_m", "mip");
+    if (z < 0)
         return;
-    }
-    for (int r = 0; r < DataFileMIP.Count; ++r) {
-        QStringList f{AWellID, Num(AX), Num(AY), Num(DataFileMIP.Values[size_t(r)][size_t(z)])};
-        for (double v : DataFileMIP.Values[size_t(r)])
-            f << Num(v);
-        AStringList << f.join(u';');
-    }
+    for (int r = 0; r < DataFileMIP.Count; ++r)
+        AStringList << ExportFields(DataFileMIP, r, z, AX, AY, AWellID).join(u';');
 }

@@ -181,6 +181,16 @@ TEST(ProbeLogs, NfoFamilyAndErrors)
     m.Texts.clear();
     TqmGeoProbeINF wrong(nfo);
     EXPECT_EQ(m.Texts, QStringList{"Invalid GeoProbe data file: " + nfo});
+
+    // Without a metre depth column nothing is exported.
+    const QString feet = Touch(d, "f.nfo", "LOG END DEPTH: 3 m\n");
+    Touch(d, "f.mip", "Depth (ft)\tOther\n3.28\t1\n");
+    TqmGeoProbeNFO onlyFeet(feet);
+    m.Texts.clear();
+    QStringList none;
+    onlyFeet.AddExportLinesCSV(none, 0, 0, "F");
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(m.Texts, QStringList{"Could not find depth in mip file: " + d.filePath("f.mip")});
 }
 
 TEST(ToolboxItems, ProbeItemWritesItsSettingsFile)
