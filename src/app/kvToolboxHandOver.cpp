@@ -133,9 +133,9 @@ QString ToolboxProgramPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalvora3DToolbox"));
 }
 
-bool ToolBoxApplicationExecute(QWidget *AParent)
+bool ToolBoxApplicationExecute(QWidget *AParent, const QString &AProgram)
 {
-    const QString program = ToolboxProgramPath();
+    const QString program = AProgram;
     if (!QFileInfo(program).isExecutable()) {
         MessageDlgOwnerCentered(AParent, QStringLiteral("Could not find Kalvora3D Toolbox: ") + program,
                                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

@@ -48,7 +48,8 @@ QString ToolboxProgramPath();
 
 // The "Toolbox Standalone Application..." command: writes the hand-over file
 // and starts the toolbox without waiting for it. Returns whether it started.
-bool ToolBoxApplicationExecute(QWidget *AParent);
+// AProgram is the toolbox program (default: beside the running program).
+bool ToolBoxApplicationExecute(QWidget *AParent, const QString &AProgram = ToolboxProgramPath());
 
 // Adds the "Toolbox" and "Utilities" menus of these commands to a main window.
 class QMainWindow;

@@ -249,3 +249,48 @@ TEST(ToolboxHandOver, FencesAreWrittenWithTheirNodes)
     EXPECT_TRUE(doc.documentElement().firstChildElement("Sources").firstChildElement().isNull());
     EXPECT_TRUE(doc.documentElement().firstChildElement("Objects").firstChildElement().isNull());
 }
+
+#include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+TEST(ToolboxHandOver, ToolboxStartsWithTheHandOverPathAsItsOnlyArgument)
+{
+    QTemporaryDir dir;
+    TekKalvoraGlobal global(QStringLiteral("HandOverTest"), dir.filePath("tmp"));
+    QStringList messages;
+    auto old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        messages << t;
+        return TModalResult::mrOk;
+    });
+    // No toolbox program: nothing is written.
+    const QString missing = dir.filePath("no such dir/Kalvora3DToolbox");
+    EXPECT_FALSE(ToolBoxApplicationExecute(nullptr, missing));
+    EXPECT_EQ(messages, QStringList{"Could not find Kalvora3D Toolbox: " + missing});
+    EXPECT_FALSE(QFile::exists(ToolboxHandOverPath()));
+
+    // A stand-in toolbox that records its arguments, one per line.
+    const QString log = dir.filePath("args.txt");
+    const QString stub = dir.filePath("toolbox stub.sh");
+    kvtest::writeFile(stub, ("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + log + "'\n").toUtf8());
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (int run = 0; run < 2; ++run) {
+        QFile::remove(log);
+        messages.clear();
+        ASSERT_TRUE(ToolBoxApplicationExecute(nullptr, stub));
+        EXPECT_TRUE(messages.isEmpty());
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(log) && t.elapsed() < 20000)
+            QThread::msleep(50);
+        QThread::msleep(100);
+        const QStringList args = QString::fromUtf8(kvtest::readFile(log)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(args, QStringList{ToolboxHandOverPath()}) << "run " << run;
+        EXPECT_TRUE(ToolboxHandOverPath().startsWith(global.TempDirToolbox()));
+        const TToolboxHandOver h = ReadToolboxHandOver(args.value(0));
+        EXPECT_TRUE(h.Error.isEmpty());
+    }
+    SetMessageDlgHandler(old);
+}
