@@ -364,7 +364,14 @@ void TfMain::ConnectToDatabaseAndInit()
     ResetWindow();
     FGeoWellDB.reset();
     FGeoWellDB = FGeoWellFactory.CreateWellDBModel(QStringLiteral("Access"));
-    FGeoWellDB->OpenDB(true, FDBPath);
+    {
+        // Opening may import an Access file first.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        statusBar()->showMessage(QStringLiteral("Opening ") + edtWellDatabase->text() + QStringLiteral(" ..."));
+        FGeoWellDB->OpenDB(true, FDBPath);
+        statusBar()->clearMessage();
+        QApplication::restoreOverrideCursor();
+    }
     QString msg;
     bool hasLayers = false, hasScreen = false, hasWater = false;
     bool ok = false;

@@ -244,3 +244,30 @@ TEST(MardocWindow, LegendColoursTheLayers)
     EXPECT_EQ(brush["ds"], QColor(0, 0, 255));
     EXPECT_EQ(brush["gl"], QColor(Qt::black)) << "a symbol the legend lacks is black";
 }
+
+TEST(MardocWindow, PagesFollowTheUsableTables)
+{
+    QTemporaryDir tmp;
+    struct Case { const char *Name; const char *Sql; bool Visible[3]; int Active; bool Panel; const char *Message; } cases[] = {
+        {"screens-only", "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL;", {false, true, false}, 1, true,
+         "Missing Lithsamp Table\r\nMissing Watlevel Table"},
+        {"no-children", "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL; DROP TABLE SCREEN;", {false, false, false}, -1, false,
+         "Missing Lithsamp Table\r\nMissing Screen Table\r\nMissing Watlevel Table"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString db = MakeJupiterDb(QDir(tmp.path()), QString::fromLatin1(c.Name) + ".sqlite", c.Sql);
+        Answers a;
+        TfMain w;
+        w.OpenDatabase(db);
+        EXPECT_EQ(a.Texts, QStringList{QString::fromLatin1(c.Message)});
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(w.TablesPages()->isTabVisible(i), c.Visible[i]) << i;
+        if (c.Active >= 0)
+            EXPECT_EQ(w.TablesPages()->currentIndex(), c.Active);
+        EXPECT_EQ(!w.TablesPages()->parentWidget()->isHidden(), c.Panel);
+        // The boreholes stay editable.
+        ASSERT_NE(w.DatasetBorehole(), nullptr);
+        EXPECT_EQ(w.DatasetBorehole()->rowCount(), 3);
+    }
+}
