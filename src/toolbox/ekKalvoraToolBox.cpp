@@ -8,6 +8,7 @@
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
 #include "qmTextEditor.h"
@@ -31,7 +32,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -103,12 +103,13 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     FSplitter->addWidget(FListBox);
     FSplitter->addWidget(right);
     setCentralWidget(FSplitter);
-    QSettings settings(QStringLiteral("Ekor"), QStringLiteral("Kalvora3DToolbox"));
-    const int left = std::max(100, settings.value(QStringLiteral("TfKalvoraToolBox/LeftPanelWidth"), 200).toInt());
+    resize(900, 600);
+    int left = 200;
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+        left = std::max(100, reg->GetValue(this, QStringLiteral("LeftPanelWidth"), 200));
+    }
     FSplitter->setSizes({left, 600});
-    restoreGeometry(settings.value(QStringLiteral("TfKalvoraToolBox/Placement")).toByteArray());
-    if (!settings.contains(QStringLiteral("TfKalvoraToolBox/Placement")))
-        resize(900, 600);
     statusBar()->showMessage(kNoMap);
 
     CreateActions();
@@ -153,9 +154,10 @@ TfKalvoraToolBox::~TfKalvoraToolBox()
 
 void TfKalvoraToolBox::closeEvent(QCloseEvent *AEvent)
 {
-    QSettings settings(QStringLiteral("Ekor"), QStringLiteral("Kalvora3DToolbox"));
-    settings.setValue(QStringLiteral("TfKalvoraToolBox/Placement"), saveGeometry());
-    settings.setValue(QStringLiteral("TfKalvoraToolBox/LeftPanelWidth"), FSplitter->sizes().value(0, 200));
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+        reg->SetValue(this, QStringLiteral("LeftPanelWidth"), FSplitter->sizes().value(0, 200));
+    }
     FClosed = true;
     AEvent->accept();
 }
@@ -464,10 +466,11 @@ void TfKalvoraToolBox::AddSourceFiles(const QList<TToolboxSource> &ASources)
 
 void TfKalvoraToolBox::AddFilesDialog()
 {
-    QSettings settings(QStringLiteral("Ekor"), QStringLiteral("Kalvora3DToolbox"));
-    const QString key = QStringLiteral("GeneralSettings/LastDirToolbox");
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirToolbox");
+    const QString start = reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath();
     QStringList names = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Add File"), settings.value(key, QDir::currentPath()).toString(),
+        this, QStringLiteral("Add File"), start,
         QStringLiteral("All Types (*.grd *.grd3 *.asc *.csv *.txt *.inf *.nfo *.dem *.ddf *.mdb *.accdb *.fdb);;"
                        "2D Grid File (*.grd);;3D Grid File (*.grd3);;ArcInfo ASCII Grid File (*.asc);;"
                        "Text File (*.csv *.txt);;GeoProbe Inf (*.inf);;GeoProbe Inf (*.nfo);;"
@@ -484,7 +487,8 @@ void TfKalvoraToolBox::AddFilesDialog()
         RefreshItemList();
         UpdateActions();
     }
-    settings.setValue(key, QFileInfo(names.first()).absolutePath());
+    if (reg)
+        reg->SetValue(key, value, QFileInfo(names.first()).absolutePath());
 }
 
 void TfKalvoraToolBox::AddSourcesDialog()
