@@ -224,9 +224,9 @@ int TqmGeoProbeDataFile::GetColIndex(const QString &AHeader) const
 void NameGeoProbeColumns(TqmGeoProbeDataFile &AFile, const QString &AHeader, QChar ASeparator, bool ARemoveDots,
                          bool ABlankRuns)
 {
-    const QStringList pieces = ABlankRuns ? Tokens(AHeader) : AHeader.split(ASeparator);
+    const QStringList names = ABlankRuns ? Tokens(AHeader) : AHeader.split(ASeparator);
     int col = 0;
-    for (QString p : pieces) {
+    for (QString p : names) {
         p.remove(u'(');
         p.remove(u')');
         if (ARemoveDots)
