@@ -216,8 +216,10 @@ void TGeoWellDBAccess::OpenDB(bool AOpen, const QString &ADBPath)
             db.setPassword(url.password());
             db.setDatabaseName(url.path());
         } else if (IsFirebirdFile(ADBPath)) {
+            // A local file opens in the embedded engine, which only records the user name.
             db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), FConnectionName);
             db.setDatabaseName(ADBPath);
+            db.setUserName(qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")));
         } else {
             QString file = ADBPath;
             if (IsAccessFile(ADBPath)) {

@@ -135,3 +135,63 @@ TEST(WellDBServer, PostgreSQLEditAndRefusedWrite)
     EXPECT_EQ(pg.Psql("SELECT * FROM lithsamp ORDER BY 1, 2"), before);
     model.reset();
 }
+
+namespace {
+
+// Runs SQL through Firebird's own isql on a database file (embedded engine).
+QString Isql(const QString &AScript)
+{
+    QTemporaryDir d;
+    const QString f = d.filePath("s.sql");
+    kvtest::writeFile(f, AScript.toUtf8());
+    QString out;
+    kvtest::runProgram("isql-fb", {"-q", "-user", "SYSDBA", "-i", f}, &out);
+    return out;
+}
+
+} // namespace
+
+TEST(WellDBServer, FirebirdFileEditAndRefusedWrite)
+{
+    if (!kvtest::haveProgram("isql-fb"))
+        GTEST_SKIP() << "Firebird's isql is not installed";
+    QTemporaryDir tmp;
+    const QString fdb = tmp.filePath("wells.fdb");
+    const QString create = QStringLiteral(
+        "CREATE DATABASE '%1' USER 'SYSDBA';\n"
+        "CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(40) NOT NULL PRIMARY KEY, XUTM DOUBLE PRECISION, "
+        "YUTM DOUBLE PRECISION, ELEVATION DOUBLE PRECISION);\n"
+        "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(40) NOT NULL, SAMPLENO INTEGER NOT NULL, "
+        "\"TOP\" DOUBLE PRECISION CHECK (\"TOP\" >= 0), BOTTOM DOUBLE PRECISION, ROCKSYMBOL VARCHAR(10), "
+        "PRIMARY KEY (BOREHOLENO, SAMPLENO));\n"
+        "INSERT INTO BOREHOLE VALUES ('B1', 1, 2, 10);\n"
+        "INSERT INTO LITHSAMP VALUES ('B1', 1, 0, 2, 'ml');\n"
+        "INSERT INTO LITHSAMP VALUES ('B1', 2, 2, 4, 'ds');\n"
+        "COMMIT;\n").arg(fdb);
+    Isql(create);
+    if (!QFile::exists(fdb))
+        GTEST_SKIP() << "the embedded Firebird engine could not create a database";
+    const QString select = QStringLiteral("CONNECT '%1' USER 'SYSDBA';\n"
+                                          "SELECT SAMPLENO, ROCKSYMBOL FROM LITHSAMP ORDER BY SAMPLENO;\n").arg(fdb);
+    auto model = TekGeoWellFactory().CreateWellDBModel("Access");
+    model->OpenDB(true, fdb);
+    ASSERT_TRUE(model->IsOpen());
+    QString msg;
+    bool l = false, s = false, w = false;
+    EXPECT_TRUE(model->ValidateDB(msg, l, s, w)) << msg.toStdString();
+    EXPECT_TRUE(l);
+    QSqlTableModel *t = nullptr;
+    model->DatasetTables(t, "LITHSAMP", {"B1"});
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rowCount(), 2);
+    t->setData(t->index(1, t->fieldIndex("ROCKSYMBOL")), "sl");
+    QString err;
+    ASSERT_TRUE(model->PostDataset(t, err)) << err.toStdString();
+    t->setData(t->index(0, t->fieldIndex("TOP")), -1.0);
+    EXPECT_FALSE(model->PostDataset(t, err));
+    EXPECT_FALSE(err.isEmpty());
+    model.reset();
+    const QString rows = Isql(select).simplified();
+    EXPECT_TRUE(rows.contains("1 ml")) << rows.toStdString();
+    EXPECT_TRUE(rows.contains("2 sl")) << rows.toStdString();
+}
