@@ -282,6 +282,10 @@ void TfKalvoraToolBox::CreateActions()
     QAction *exportA = Action(QStringLiteral("aExport"));
     exportA->setToolTip(QString());
     connect(exportA, &QAction::triggered, this, [this] {
+        if (FSelectedItems->Count() == 1 && dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
+            FSelectedItem->ExportDialog();
+            return;
+        }
         for (int i = 0; i < FSelectedItems->Count(); ++i)
             if (auto *p = dynamic_cast<TekToolboxItemProbe *>(FSelectedItems->Items(i))) {
                 QString name = QFileDialog::getSaveFileName(
@@ -681,7 +685,8 @@ void TfKalvoraToolBox::UpdateActions()
     set("aItemSymbols", FSelCountDiscrete == 1);
     set("aItemLoadColorScale", false);
     set("aItemLoadSymbols", false);
-    set("aExport", n >= 1 && ((FSelCountINF == n) || (FSelCountNFO == n)));
+    set("aExport", n >= 1 && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n ||
+                              FSelCountNFO == n));
     UpdateDetails();
 }
 

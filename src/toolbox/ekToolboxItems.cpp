@@ -156,6 +156,33 @@ QString TekToolboxItemGrid::Description() const
     return s;
 }
 
+void TekToolboxItemGrid::ExportDialog()
+{
+    if (!FGrid)
+        return;
+    const QStringList block{FFileName};
+    QString written;
+    const bool is3D = FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
+    try {
+        if (!is3D) {
+            const bool visible = GISLayerVisible();
+            SetGISLayerVisible(false);
+            written = FGrid->ExportDialog2D(QStringLiteral("Export 2D Grid"), QStringLiteral("Can not overwrite!"), &block);
+            SetGISLayerVisible(visible);
+        } else {
+            written = FGrid->ExportDialog3D(QStringLiteral("Export 3D Grid"), QStringLiteral("Can not overwrite!"), &block);
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "Toolbox: exporting" << FFileName << "failed:" << e.what();
+        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+    // The item keeps only the header in memory.
+    if (!FGrid->HeaderOnly())
+        FGrid->UnloadData();
+    if (!written.isEmpty() && QFileInfo::exists(written))
+        AskUser(QStringLiteral("Export complete: ") + written, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
 void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
 {
     if (!FGIS)

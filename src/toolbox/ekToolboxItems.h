@@ -106,6 +106,8 @@ public:
     ~TekToolboxItemGrid() override;
     void SetFileName(const QString &AValue) override;
     void UpdateGISLayer(bool ACanCreateNew) override;
+    // Writes the grid in another format (never over its own file).
+    void ExportDialog() override;
     QString Description() const override;
 
     TGrid *Grid() const { return FGrid.get(); }

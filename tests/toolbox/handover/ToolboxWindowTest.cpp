@@ -152,3 +152,47 @@ TEST(ToolboxWindow, HelpPagesFromHelpIds)
     tb.InitHelpIds(dir.filePath("none"));
     EXPECT_EQ(tb.HelpURL(10308), QString());
 }
+
+#include "qmGrid.h"
+
+TEST(ToolboxWindow, GridExportWritesAnotherFormatAndNeverItsOwnFile)
+{
+    QTemporaryDir dir;
+    QStringList messages;
+    auto oldMsg = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        messages << t;
+        return TModalResult::mrOk;
+    });
+    const QString src = Grid(dir, "src.grd", 7);
+    const QString out = dir.filePath("out.asc");
+    QString answer = out;
+    auto oldDlg = TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &d) {
+        EXPECT_EQ(d.Title, "Export 2D Grid");
+        d.FileName = answer;
+        d.FilterIndex = 3; // ArcInfo ASCII
+        return true;
+    });
+    TfKalvoraToolBox tb;
+    auto *item = dynamic_cast<TekToolboxItemGrid *>(tb.AddFile(src, false));
+    ASSERT_NE(item, nullptr);
+    tb.PrepareShow();
+    tb.ItemList()->item(1)->setSelected(true);
+    tb.UpdateActions();
+    ASSERT_TRUE(tb.Action("aExport")->isEnabled());
+    tb.Action("aExport")->trigger();
+    EXPECT_EQ(messages, QStringList{"Export complete: " + out});
+    EXPECT_TRUE(item->Grid()->HeaderOnly() || !item->Grid()->HasValues());
+    const gridgdal::TRaster a = gridgdal::Read(src), b = gridgdal::Read(out);
+    ASSERT_EQ(a.Values.size(), b.Values.size());
+    for (size_t i = 0; i < a.Values.size(); ++i)
+        EXPECT_DOUBLE_EQ(a.Values[i], b.Values[i]) << i;
+    // Its own file is refused.
+    messages.clear();
+    answer = src;
+    const QByteArray before = kvtest::readFile(src);
+    tb.Action("aExport")->trigger();
+    EXPECT_EQ(messages, QStringList{"Can not overwrite!"});
+    EXPECT_EQ(kvtest::readFile(src), before);
+    TGrid::SetExportSaveDialogHandler(oldDlg);
+    SetMessageDlgHandler(oldMsg);
+}
