@@ -187,6 +187,14 @@ void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
 {
     if (!FGIS)
         return;
+    if (FGrid && FGrid->GridFileFormat() == TGridFileFormat::gffVerticalMapper) {
+        if (AskUser(QStringLiteral("The grid file seems to be a Vertical Mapper grid file: ") + FFileName +
+                        QStringLiteral("\nThis file format has not yet been implemented in the Toolbox map.\n\n"
+                                       "Do you want to convert the file to one of the supported formats now?"),
+                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes)
+            ExportDialog();
+        return;
+    }
     int oldPos = -1;
     if (FGISLayer) {
         oldPos = FGIS->IndexOf(FGISLayer);

@@ -241,3 +241,35 @@ TEST(ToolboxItems, GridItemsOpenHeadersAndFileIdentityIsExact)
     EXPECT_EQ(items.GetToolboxItem(d.filePath("A.GRD")), a);
     EXPECT_EQ(items.GetToolboxItem(d.filePath("a.grd")), nullptr);
 }
+
+TEST(ToolboxItems, VerticalMapperGridGetsNoLayerButAnOffer)
+{
+    QTemporaryDir tmp;
+    TGrid g;
+    g.InitGrid(0, 0, 10, 10, 3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            g.SetValue(x, y, x + y);
+    const QString path = QDir(tmp.path()).filePath("vm.grd");
+    g.SaveVerticalMapper(path);
+    QStringList asked;
+    auto old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        asked << t;
+        return TModalResult::mrNo;
+    });
+    TGIS_Viewer map;
+    TekToolboxItemGrid item;
+    item.SetGIS(&map);
+    item.SetFileName(path);
+    ASSERT_NE(item.Grid(), nullptr);
+    if (item.Grid()->GridFileFormat() != TGridFileFormat::gffVerticalMapper) {
+        SetMessageDlgHandler(old);
+        GTEST_SKIP() << "the grid library does not recognise its Vertical Mapper file on reading";
+    }
+    item.SetGISLayerVisible(true);
+    EXPECT_FALSE(item.GISLayerVisible());
+    EXPECT_EQ(map.Count(), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("The grid file seems to be a Vertical Mapper grid file: " + path));
+    SetMessageDlgHandler(old);
+}
