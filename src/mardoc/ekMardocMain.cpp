@@ -152,6 +152,8 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     rbWellsSimpleView = new QRadioButton(QStringLiteral("Simple View"), left);
     rbWellsStandardView = new QRadioButton(QStringLiteral("Full View"), left);
     rbWellsSimpleView->setChecked(true);
+    rbWellsSimpleView->setObjectName(QStringLiteral("rbWellsSimpleView"));
+    rbWellsStandardView->setObjectName(QStringLiteral("rbWellsStandardView"));
     wr->addWidget(rbWellsSimpleView);
     wr->addWidget(rbWellsStandardView);
     wr->addStretch();
@@ -176,6 +178,8 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     rbTablesSimpleView = new QRadioButton(QStringLiteral("Simple View"), FTablePanel);
     rbTablesStandardView = new QRadioButton(QStringLiteral("Full View"), FTablePanel);
     rbTablesSimpleView->setChecked(true);
+    rbTablesSimpleView->setObjectName(QStringLiteral("rbTablesSimpleView"));
+    rbTablesStandardView->setObjectName(QStringLiteral("rbTablesStandardView"));
     tr->addWidget(rbTablesSimpleView);
     tr->addWidget(rbTablesStandardView);
     tr->addStretch();

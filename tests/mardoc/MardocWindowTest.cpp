@@ -271,3 +271,37 @@ TEST(MardocWindow, PagesFollowTheUsableTables)
         EXPECT_EQ(w.DatasetBorehole()->rowCount(), 3);
     }
 }
+
+#include <QRadioButton>
+
+TEST(MardocWindow, SimpleAndFullViews)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()), "views.sqlite",
+                                     "ALTER TABLE BOREHOLE ADD COLUMN DRILLER TEXT;"
+                                     "ALTER TABLE LITHSAMP ADD COLUMN COLOUR TEXT;");
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    auto hidden = [](QTableView *g, const char *field) {
+        auto *m = qobject_cast<QSqlTableModel *>(g->model());
+        return g->isColumnHidden(m->fieldIndex(QString::fromLatin1(field)));
+    };
+    EXPECT_TRUE(hidden(w.WellsGrid(), "DRILLER"));
+    EXPECT_FALSE(hidden(w.WellsGrid(), "TOTALDESCR"));
+    // The borehole view changes at once.
+    w.findChild<QRadioButton *>("rbWellsStandardView")->setChecked(true);
+    EXPECT_FALSE(hidden(w.WellsGrid(), "DRILLER"));
+    // The table view changes at the next load.
+    QTableView *tableGrid = nullptr;
+    for (QTableView *g : w.findChildren<QTableView *>())
+        if (g->model() == w.DatasetTables())
+            tableGrid = g;
+    ASSERT_NE(tableGrid, nullptr);
+    EXPECT_TRUE(hidden(tableGrid, "COLOUR"));
+    w.findChild<QRadioButton *>("rbTablesStandardView")->setChecked(true);
+    EXPECT_TRUE(hidden(tableGrid, "COLOUR"));
+    w.UpdatePlot();
+    EXPECT_FALSE(hidden(tableGrid, "COLOUR"));
+}
