@@ -1,4 +1,5 @@
 #include "kvMainForm.h"
+#include "kvToolboxHandOver.h"
 
 #include "kvBaseProject.h"
 #include "kvCamera.h"
@@ -213,6 +214,7 @@ void TfMain::FormCreate()
     aFileExit = file->addAction(QStringLiteral("Exit"));
     connect(aFileExit, &QAction::triggered, this, &QWidget::close);
 
+    AddToolboxMenus(this);
     QMenu *window = menuBar()->addMenu(QStringLiteral("Window"));
     connect(window->addAction(QStringLiteral("Tile &Horizontally")), &QAction::triggered, FMdiArea,
             &QMdiArea::tileSubWindows);

@@ -1,0 +1,196 @@
+#include "kvToolboxHandOver.h"
+
+#include "kvFormatSettings.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvUserQuestion.h"
+#include "profiles/kvFence.h"
+#include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
+#include "qmTypes.h"
+#include "qmUtils.h"
+#include "qmXMLUtils.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace {
+
+TToolboxSourceCollector &Collector()
+{
+    static TToolboxSourceCollector c;
+    return c;
+}
+
+} // namespace
+
+void SetToolboxSourceCollector(TToolboxSourceCollector ACollector)
+{
+    Collector() = std::move(ACollector);
+}
+
+QList<TToolboxHandOverSource> CollectToolboxSources()
+{
+    return Collector() ? Collector()() : QList<TToolboxHandOverSource>();
+}
+
+bool IsSecretName(const QString &AName)
+{
+    static const QRegularExpression re(QStringLiteral("(pwd|passw|secret|token|apikey|api_key)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(AName).hasMatch();
+}
+
+QString StripSecrets(const QString &AText)
+{
+    static const QRegularExpression re(QStringLiteral("(^|;)\\s*(password|pwd|passwd)\\s*=[^;]*;?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString s = AText;
+    s.replace(re, QStringLiteral("\\1"));
+    return s;
+}
+
+bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<TToolboxHandOverSource> &ASources,
+                          const std::vector<TekKvFence *> &AFences, QString &AError)
+{
+    TScopedDecimalSeparator sep(ADecimalSep);
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(QStringLiteral("Root"));
+    doc.appendChild(root);
+    XMLWriteString(root, QStringLiteral("DecimalSep"), QString(ADecimalSep));
+    QDomElement sources = doc.createElement(QStringLiteral("Sources"));
+    root.appendChild(sources);
+    for (const TToolboxHandOverSource &s : ASources) {
+        QDomElement e = doc.createElement(QStringLiteral("Source"));
+        sources.appendChild(e);
+        XMLWriteString(e, QStringLiteral("ClassName"), s.ClassName);
+        XMLWriteString(e, QStringLiteral("SourceType"), QString::number(s.SourceType));
+        XMLWriteString(e, QStringLiteral("SourceSubType"), QString::number(s.SourceSubType));
+        XMLWriteString(e, QStringLiteral("SourceName"), s.SourceName);
+        XMLWriteString(e, QStringLiteral("SrcMaxLimit"), QString::number(s.SrcMaxLimit));
+        XMLWriteString(e, QStringLiteral("Source"), StripSecrets(s.Source));
+        for (const auto &x : s.Extra)
+            if (!IsSecretName(x.first))
+                XMLWriteString(e, x.first, StripSecrets(x.second));
+    }
+    QDomElement objects = doc.createElement(QStringLiteral("Objects"));
+    root.appendChild(objects);
+    for (TekKvFence *f : AFences) {
+        QDomElement o = doc.createElement(QStringLiteral("Object"));
+        objects.appendChild(o);
+        XMLWriteString(o, QStringLiteral("DecimalSep"), QString(ADecimalSep));
+        XMLWriteString(o, QStringLiteral("ClassName"), f->ClassName());
+        XMLWriteString(o, QStringLiteral("DisplayName"), f->DisplayName());
+        std::unique_ptr<TqmCoords> nodes(f->GetPointData());
+        if (nodes)
+            nodes->SaveXML(doc, o, QStringLiteral("FenceNodes"));
+        else
+            o.appendChild(doc.createElement(QStringLiteral("FenceNodes")));
+    }
+    const QFileInfo fi(APath);
+    QDir().mkpath(fi.absolutePath());
+    QFile::setPermissions(fi.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile out(APath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        AError = out.errorString();
+        return false;
+    }
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(doc.toByteArray(2));
+    if (!out.commit()) {
+        AError = out.errorString();
+        return false;
+    }
+    QFile::setPermissions(APath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+QString ToolboxHandOverPath()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    const QString dir = g ? g->TempDirToolbox() : QDir::tempPath();
+    return QDir(dir).filePath(QStringLiteral("~ToolboxObjects.xml"));
+}
+
+QString ToolboxProgramPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Kalvora3DToolbox"));
+}
+
+bool ToolBoxApplicationExecute(QWidget *AParent, const QString &AProgram)
+{
+    const QString program = AProgram;
+    if (!QFileInfo(program).isExecutable()) {
+        MessageDlgOwnerCentered(AParent, QStringLiteral("Could not find Kalvora3D Toolbox: ") + program,
+                                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    QString path = ToolboxHandOverPath();
+    if (QFile::exists(path) && !QFile::remove(path))
+        WriteLogLine(QStringLiteral("Could not delete the old toolbox hand-over file ") + path);
+    std::vector<TekKvFence *> fences;
+    if (KalvoraGlobal() && KalvoraGlobal()->KalvoraManager())
+        fences = TekKalvoraManager::GetKvObjectsOf<TekKvFence>();
+    QString error;
+    if (!WriteToolboxHandOver(path, ProgramFormatSettings().DecimalSeparator, CollectToolboxSources(), fences, error))
+        WriteLogLine(QStringLiteral("Writing the toolbox hand-over file failed: ") + error);
+    if (!QFile::exists(path))
+        path.clear();
+    if (!QProcess::startDetached(program, {path})) {
+        MessageDlgOwnerCentered(AParent, QStringLiteral("Could not launch Kalvora3D Toolbox"), TMsgDlgType::mtError,
+                                {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    return true;
+}
+
+void AddToolboxMenus(QMainWindow *AMainWindow)
+{
+    QMenu *toolbox = AMainWindow->menuBar()->addMenu(QStringLiteral("Toolbox"));
+    QAction *app = toolbox->addAction(QStringLiteral("Toolbox Standalone Application..."));
+    app->setObjectName(QStringLiteral("aToolBoxApplication"));
+    app->setStatusTip(QStringLiteral("Toolbox that operates directly on source files"));
+    app->setToolTip(QStringLiteral("Toolbox that operates directly on source files"));
+    QObject::connect(app, &QAction::triggered, AMainWindow, [AMainWindow] { ToolBoxApplicationExecute(AMainWindow); });
+    const QString needsGridTools = QStringLiteral("Needs the project's grid tools, which this build does not have yet");
+    for (const auto &[name, caption] : {std::pair{"aToolboxGridToolsAdjust", "Grid Adjustment and Evaluation..."},
+                                        std::pair{"aToolboxGridToolsDifference", "Grid Difference Calculation..."}}) {
+        QAction *a = toolbox->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+        a->setToolTip(needsGridTools);
+        a->setStatusTip(needsGridTools);
+    }
+    toolbox->actions().at(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    toolbox->setToolTipsVisible(true);
+
+    QMenu *util = AMainWindow->menuBar()->addMenu(QStringLiteral("Utilities"));
+    QAction *cs = util->addAction(QStringLiteral("Color Scale Editor..."));
+    cs->setObjectName(QStringLiteral("aUtilColorScaleEditor"));
+    QObject::connect(cs, &QAction::triggered, AMainWindow, [] {
+        ShowStandAloneColorScaleEditor(ProgramRegistry(), TekKalvoraGlobal::GeneralSettingsKey(),
+                                       QStringLiteral("LastDirColorScale"));
+    });
+    QAction *sy = util->addAction(QStringLiteral("Symbol List Editor..."));
+    sy->setObjectName(QStringLiteral("aUtilSymbolsEditor"));
+    QObject::connect(sy, &QAction::triggered, AMainWindow, [] {
+        ShowStandAloneSymbolsEditor(ProgramRegistry(), TekKalvoraGlobal::GeneralSettingsKey(),
+                                    QStringLiteral("LastDirSymbols"));
+    });
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The well database over Qt SQL: SQLite files, Firebird files (embedded or
+// "firebird://user@host:port/path") and PostgreSQL
+// ("postgresql://user@host:port/database"). An Access file is imported into an
+// SQLite file beside it (or in the cache folder) on opening; the Access file
+// itself is never written.
+#include "ekGeoMardoc.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlTableModel>
+
+#include <memory>
+
+namespace mardoc {
+
+// An editable table with the row order the well editor asks for.
+class TWellTableModel : public QSqlTableModel
+{
+public:
+    explicit TWellTableModel(const QSqlDatabase &ADb) : QSqlTableModel(nullptr, ADb) {}
+    void SetOrderBy(const QString &AClause) { FOrderBy = AClause; }
+
+protected:
+    QString orderByClause() const override { return FOrderBy; }
+
+private:
+    QString FOrderBy;
+};
+
+class TGeoWellDBAccess : public IGeoWellDBInterface
+{
+public:
+    TGeoWellDBAccess();
+    ~TGeoWellDBAccess() override;
+
+    void OpenDB(bool AOpen, const QString &ADBPath) override;
+    bool ValidateUniqueValue(const QString &ATable, const QString &AField, const QString &AValue) override;
+    bool ValidateDB(QString &AMessage, bool &HasLayers, bool &HasScreen, bool &HasWaterlev) override;
+    bool DatasetBorehole(QSqlTableModel *&ADataset, const QString &TableId, const QString &SearchId) override;
+    bool DatasetTables(QSqlTableModel *&ADataset, const QString &TableId, const QStringList &StringIds) override;
+    bool DatasetSeriesBorehole(QSqlQuery *&ADataset, const QStringList &StringIds) override;
+    bool DatasetSeriesLayers(QSqlQuery *&ADataset, const QStringList &StringIds) override;
+    bool DatasetSeriesScreens(QSqlQuery *&ADataset, const QStringList &StringIds) override;
+    bool DatasetSeriesWaterLev(QSqlQuery *&ADataset, const QStringList &StringIds) override;
+    void OnBeforePostTables(const QString &ATableId, QSqlTableModel *ADataset, int ARow) override;
+    void WellsViewSelector(TViewSelected ViewSelected) override { WellsViewStatus = ViewSelected; }
+    void TablesViewSelector(TViewSelected ViewSelected) override { TablesViewStatus = ViewSelected; }
+    bool PostDataset(QSqlTableModel *ADataset, QString &AError) override;
+    QStringList ViewFields(const QString &ATableId) const override;
+    bool IsOpen() const override { return FIsOpen; }
+    QString OpenNote() const override { return FOpenNote; }
+
+    TViewSelected WellsViewStatus = TViewSelected::Standard;
+    TViewSelected TablesViewStatus = TViewSelected::Standard;
+
+    // Imports the tables of an Access file into a new SQLite file through
+    // mdbtools; throws EWellDBError on failure (the target is then not created).
+    static void ImportAccessFile(const QString &AAccessPath, const QString &ASQLitePath);
+    // The SQLite file an Access file is imported into.
+    static QString ImportTargetFor(const QString &AAccessPath);
+
+    bool HasBoreholeSupport() const { return FHasBoreholeSupport; }
+    QSqlDatabase Database() const;
+
+private:
+    bool TableExists(const QString &ATable, const QStringList &ATables) const;
+    bool CheckFields(const QString &ATable, const QStringList &AFields, QStringList &ATarget);
+    void InspectDatabase();
+    void GetSimpleFields(const QString &ATable, QStringList &AList) const;
+    QString Table(const QString &ATable) const;        // quoted real table name
+    QString Field(const QString &ATable, const QString &AField) const; // quoted real field name
+    QString RealField(const QString &ATable, const QString &AField) const;
+    QString Literal(const QString &AValue) const;
+    void ChartQuery(QSqlQuery *&ADataset, bool ASupported, const QStringList &StringIds, const QString &ASql);
+
+    QString FConnectionName;
+    std::unique_ptr<TWellTableModel> FADOQueryWell;
+    std::unique_ptr<TWellTableModel> FADOQueryTables;
+    std::unique_ptr<QSqlQuery> FADOQueryChart;
+    bool FHasBoreholeTable = false, FHasLayersTable = false, FHasScreenTable = false, FHasWaterLevTable = false;
+    bool FHasBoreholeSupport = false, FHasLayersSupport = false, FHasScreenSupport = false,
+         FHasWatlevelSupport = false;
+    QString FDBPath;
+    bool FIsOpen = false;
+    QString FOpenNote;
+    QStringList FSVWells, FSVLayers, FSVScreens, FSVWatLev;
+    // Upper-case table name -> real name; upper-case "TABLE.FIELD" -> real field name.
+    QHash<QString, QString> FTableNames;
+    QHash<QString, QString> FFieldNames;
+};
+
+} // namespace mardoc

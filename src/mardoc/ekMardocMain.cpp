@@ -1,0 +1,845 @@
+#include "ekMardocMain.h"
+
+#include "kvUserQuestion.h"
+#include "qmUtils.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QUrl>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <qcustomplot.h>
+
+namespace mardoc {
+
+namespace {
+
+const QString kTableIds[3] = {cLITHSAMP, cSCREEN, cWATLEVEL};
+
+QTableView *MakeGrid(QWidget *AParent)
+{
+    auto *g = new QTableView(AParent);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed);
+    g->verticalHeader()->setDefaultSectionSize(20);
+    return g;
+}
+
+} // namespace
+
+TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
+{
+    setWindowTitle(QStringLiteral("Geo Well Database Editor"));
+    setObjectName(QStringLiteral("fMain"));
+    resize(1000, 560);
+    setMinimumSize(710, 400);
+    auto *central = new QWidget(this);
+    auto *root = new QVBoxLayout(central);
+
+    // Top strip.
+    auto *top = new QGridLayout();
+    top->addWidget(new QLabel(QStringLiteral("Open Database"), central), 0, 0);
+    top->addWidget(new QLabel(QStringLiteral("Legend File"), central), 0, 2);
+    top->addWidget(new QLabel(QStringLiteral("Borehole Fiilter"), central), 2, 0);
+    edtWellDatabase = new QLineEdit(central);
+    edtWellDatabase->setReadOnly(true);
+    edtWellDatabase->setObjectName(QStringLiteral("edtWellDatabase"));
+    auto *browseDb = new QPushButton(QStringLiteral("..."), central);
+    browseDb->setMaximumWidth(30);
+    connect(browseDb, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open Database"), QString(),
+            QStringLiteral("Well databases (*.mdb *.accdb *.sqlite *.db *.fdb);;Microsoft Access Database (*.mdb);;"
+                           "Microsoft Access Database (*.accdb);;SQLite database (*.sqlite *.db);;"
+                           "Firebird database (*.fdb);;All files (*)"));
+        if (!f.isEmpty())
+            OpenDatabase(f);
+    });
+    auto *serverDb = new QPushButton(QStringLiteral("Server..."), central);
+    serverDb->setToolTip(QStringLiteral("Open a well database on a PostgreSQL or Firebird server"));
+    connect(serverDb, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        QString address = QInputDialog::getText(
+            this, QStringLiteral("Open Database"),
+            QStringLiteral("Server address (postgresql://user@host:port/database or "
+                           "firebird://user@host:port/path):"),
+            QLineEdit::Normal, QStringLiteral("postgresql://"), &ok);
+        if (!ok || address.trimmed().isEmpty())
+            return;
+        QUrl url(address.trimmed());
+        if (!url.userName().isEmpty() && url.password().isEmpty()) {
+            const QString pwd = QInputDialog::getText(this, QStringLiteral("Open Database"),
+                                                      QStringLiteral("Password of ") + url.userName() + u':',
+                                                      QLineEdit::Password, QString(), &ok);
+            if (!ok)
+                return;
+            if (!pwd.isEmpty())
+                url.setPassword(pwd);
+        }
+        OpenDatabase(url.toString());
+    });
+    auto *dbRow = new QHBoxLayout();
+    dbRow->addWidget(edtWellDatabase);
+    dbRow->addWidget(browseDb);
+    dbRow->addWidget(serverDb);
+    top->addLayout(dbRow, 1, 0, 1, 2);
+    JvEdtImportSeries = new QLineEdit(central);
+    JvEdtImportSeries->setObjectName(QStringLiteral("JvEdtImportSeries"));
+    auto *browseLegend = new QPushButton(QStringLiteral("..."), central);
+    browseLegend->setMaximumWidth(30);
+    connect(browseLegend, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Legend File"), QString(),
+                                                       QStringLiteral("Comma Seperated (*.csv)"));
+        if (!f.isEmpty())
+            JvEdtImportSeries->setText(f);
+    });
+    connect(JvEdtImportSeries, &QLineEdit::textChanged, this, [this] { LoadLegend(); });
+    auto *legendRow = new QHBoxLayout();
+    legendRow->addWidget(JvEdtImportSeries);
+    legendRow->addWidget(browseLegend);
+    top->addLayout(legendRow, 1, 2, 1, 2);
+    edtWellSearch = new QLineEdit(central);
+    BtnSearch = new QPushButton(QStringLiteral("Search"), central);
+    connect(BtnSearch, &QPushButton::clicked, this, [this] {
+        if (!FGeoWellDB || !FGeoWellDB->IsOpen()) {
+            Message(QStringLiteral("Connect a Database first"));
+            return;
+        }
+        LoadBoreholes(edtWellSearch->text());
+    });
+    connect(edtWellSearch, &QLineEdit::returnPressed, BtnSearch, &QPushButton::click);
+    top->addWidget(edtWellSearch, 3, 0);
+    top->addWidget(BtnSearch, 3, 1);
+    btnUpdatePlot = new QPushButton(QStringLiteral("Validate and Update Plot"), central);
+    connect(btnUpdatePlot, &QPushButton::clicked, this, &TfMain::UpdatePlot);
+    top->addWidget(btnUpdatePlot, 3, 3, Qt::AlignRight);
+    top->setColumnStretch(0, 1);
+    top->setColumnStretch(2, 2);
+    root->addLayout(top);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, central);
+    root->addWidget(splitter, 1);
+
+    // Boreholes.
+    auto *left = new QWidget(splitter);
+    auto *leftL = new QVBoxLayout(left);
+    leftL->setContentsMargins(0, 0, 0, 0);
+    auto *wr = new QHBoxLayout();
+    rbWellsSimpleView = new QRadioButton(QStringLiteral("Simple View"), left);
+    rbWellsStandardView = new QRadioButton(QStringLiteral("Full View"), left);
+    rbWellsSimpleView->setChecked(true);
+    rbWellsSimpleView->setObjectName(QStringLiteral("rbWellsSimpleView"));
+    rbWellsStandardView->setObjectName(QStringLiteral("rbWellsStandardView"));
+    wr->addWidget(rbWellsSimpleView);
+    wr->addWidget(rbWellsStandardView);
+    wr->addStretch();
+    leftL->addLayout(wr);
+    auto *wellPages = new QTabWidget(left);
+    auto *wellsPage = new QWidget(wellPages);
+    auto *wpl = new QVBoxLayout(wellsPage);
+    dbgrdWells = MakeGrid(wellsPage);
+    dbgrdWells->setObjectName(QStringLiteral("dbgrdWells"));
+    dbnvgrWells = MakeNavigator(wellsPage);
+    wpl->addWidget(dbgrdWells, 1);
+    wpl->addWidget(dbnvgrWells.Panel);
+    wellPages->addTab(wellsPage, QStringLiteral("Boreholes"));
+    leftL->addWidget(wellPages, 1);
+    connect(rbWellsSimpleView, &QRadioButton::toggled, this, [this] { ApplyWellsView(); });
+
+    // Child tables.
+    FTablePanel = new QWidget(splitter);
+    auto *midL = new QVBoxLayout(FTablePanel);
+    midL->setContentsMargins(0, 0, 0, 0);
+    auto *tr = new QHBoxLayout();
+    rbTablesSimpleView = new QRadioButton(QStringLiteral("Simple View"), FTablePanel);
+    rbTablesStandardView = new QRadioButton(QStringLiteral("Full View"), FTablePanel);
+    rbTablesSimpleView->setChecked(true);
+    rbTablesSimpleView->setObjectName(QStringLiteral("rbTablesSimpleView"));
+    rbTablesStandardView->setObjectName(QStringLiteral("rbTablesStandardView"));
+    tr->addWidget(rbTablesSimpleView);
+    tr->addWidget(rbTablesStandardView);
+    tr->addStretch();
+    midL->addLayout(tr);
+    connect(rbTablesSimpleView, &QRadioButton::toggled, this, [this] { ApplyTablesView(); });
+    pgcTables = new QTabWidget(FTablePanel);
+    const char *names[3] = {"Layers", "Screens", "Water Levels"};
+    QTableView **grids[3] = {&dbgrdLayers, &dbgrdScreens, &dbgrdWaterLevels};
+    for (int i = 0; i < 3; ++i) {
+        tsPages[i] = new QWidget(pgcTables);
+        auto *l = new QVBoxLayout(tsPages[i]);
+        *grids[i] = MakeGrid(tsPages[i]);
+        dbnvgrTables[i] = MakeNavigator(tsPages[i]);
+        l->addWidget(*grids[i], 1);
+        l->addWidget(dbnvgrTables[i].Panel);
+        pgcTables->addTab(tsPages[i], QString::fromLatin1(names[i]));
+    }
+    midL->addWidget(pgcTables, 1);
+    connect(pgcTables, &QTabWidget::currentChanged, this, [this](int AIndex) {
+        if (AIndex == FLastPage)
+            return;
+        if (!CanChangeView()) {
+            QSignalBlocker b(pgcTables);
+            pgcTables->setCurrentIndex(FLastPage);
+            return;
+        }
+        FLastPage = AIndex;
+        UpdatePlot();
+    });
+
+    // Chart.
+    chrtWells = new QCustomPlot(splitter);
+    chrtWells->setObjectName(QStringLiteral("chrtWells"));
+    chrtWells->setMinimumWidth(240);
+    chrtWells->plotLayout()->insertRow(0);
+    FTitle = new QCPTextElement(chrtWells, QString(), QFont(QStringLiteral("Verdana"), 9, QFont::Bold));
+    chrtWells->plotLayout()->addElement(0, 0, FTitle);
+    chrtWells->plotLayout()->addElement(2, 0,
+                                        FFoot = new QCPTextElement(chrtWells, QString(),
+                                                                   QFont(QStringLiteral("Verdana"), 9, QFont::Bold)));
+    chrtWells->yAxis->setRangeReversed(true);
+    chrtWells->xAxis->setRange(0, 6);
+    chrtWells->xAxis->setTickLabels(false);
+    chrtWells->xAxis->setTicks(false);
+    chrtWells->legend->setVisible(false);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 2);
+
+    setCentralWidget(central);
+    for (int i = 0; i < 2; ++i) {
+        FStatus[i] = new QLabel(this);
+        QFont f = FStatus[i]->font();
+        f.setBold(true);
+        FStatus[i]->setFont(f);
+    }
+    FStatus[0]->setMinimumWidth(190);
+    statusBar()->addWidget(FStatus[0]);
+    statusBar()->addWidget(FStatus[1], 1);
+
+    // Navigators.
+    connect(dbnvgrWells.Insert, &QPushButton::clicked, this, [this] {
+        if (!FDatasetBorehole)
+            return;
+        const int row = FDatasetBorehole->rowCount();
+        FDatasetBorehole->insertRow(row);
+        FInsertRowWells = row;
+        dbgrdWells->selectRow(row);
+        StateChanged();
+    });
+    connect(dbnvgrWells.Post, &QPushButton::clicked, this, [this] {
+        if (PostWells())
+            LoadBoreholes(edtWellSearch->text());
+    });
+    connect(dbnvgrWells.Cancel, &QPushButton::clicked, this, [this] {
+        if (FDatasetBorehole)
+            FDatasetBorehole->revertAll();
+        FInsertRowWells = -1;
+        StateChanged();
+    });
+    connect(dbnvgrWells.Delete, &QPushButton::clicked, this, [this] { DeleteCurrent(FDatasetBorehole, dbgrdWells); });
+    for (int i = 0; i < 3; ++i) {
+        connect(dbnvgrTables[i].Insert, &QPushButton::clicked, this, &TfMain::InsertTableRecord);
+        connect(dbnvgrTables[i].Post, &QPushButton::clicked, this, [this] {
+            if (PostTables())
+                UpdatePlot();
+        });
+        connect(dbnvgrTables[i].Cancel, &QPushButton::clicked, this, [this] {
+            if (FDatasetTables)
+                FDatasetTables->revertAll();
+            FInsertRowTables = -1;
+            StateChanged();
+        });
+        connect(dbnvgrTables[i].Delete, &QPushButton::clicked, this,
+                [this] { DeleteCurrent(FDatasetTables, ActiveTableGrid()); });
+    }
+    ResetWindow();
+}
+
+TfMain::~TfMain()
+{
+    for (QTableView *g : {dbgrdWells, dbgrdLayers, dbgrdScreens, dbgrdWaterLevels})
+        g->setModel(nullptr);
+}
+
+TNavigator TfMain::MakeNavigator(QWidget *AParent)
+{
+    TNavigator n;
+    n.Panel = new QWidget(AParent);
+    auto *l = new QHBoxLayout(n.Panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    n.Insert = new QPushButton(QStringLiteral("Insert"), n.Panel);
+    n.Delete = new QPushButton(QStringLiteral("Delete"), n.Panel);
+    n.Post = new QPushButton(QStringLiteral("Post"), n.Panel);
+    n.Cancel = new QPushButton(QStringLiteral("Cancel"), n.Panel);
+    for (QPushButton *b : {n.Insert, n.Delete, n.Post, n.Cancel})
+        l->addWidget(b);
+    l->addStretch();
+    return n;
+}
+
+void TfMain::Message(const QString &AText, bool AError)
+{
+    MessageDlgOwnerCentered(this, AText, AError ? TMsgDlgType::mtError : TMsgDlgType::mtInformation,
+                            {TMsgDlgBtn::mbOK});
+}
+
+QString TfMain::StatusText(int APanel) const
+{
+    return FStatus[APanel]->text();
+}
+
+bool TfMain::HasPendingEdits() const
+{
+    return (FDatasetBorehole && FDatasetBorehole->isDirty()) || (FDatasetTables && FDatasetTables->isDirty());
+}
+
+void TfMain::OpenDatabase(const QString &APath)
+{
+    if (HasPendingEdits()) {
+        const TModalResult r =
+            MessageDlgOwnerCentered(this, QStringLiteral("Save the changes of the open database first?"),
+                                    TMsgDlgType::mtConfirmation,
+                                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+        if (r == TModalResult::mrCancel)
+            return;
+        if (r == TModalResult::mrYes && (!PostWells() || !PostTables()))
+            return;
+    }
+    FDBPath = APath;
+    const QUrl url(APath);
+    // A server address is shown without its password.
+    edtWellDatabase->setText(url.scheme().size() > 1 ? url.toString(QUrl::RemovePassword) : APath);
+    ConnectToDatabaseAndInit();
+}
+
+void TfMain::SetLegendFile(const QString &APath)
+{
+    JvEdtImportSeries->setText(APath);
+}
+
+void TfMain::ResetWindow()
+{
+    for (QTableView *g : {dbgrdWells, dbgrdLayers, dbgrdScreens, dbgrdWaterLevels})
+        g->setModel(nullptr);
+    for (int i = 0; i < 3; ++i)
+        pgcTables->setTabVisible(i, true);
+    ClearChart();
+    FTitle->setText(QStringLiteral("Borehole No: "));
+    FFoot->setText(QStringLiteral("X :         Y : "));
+    chrtWells->replot();
+}
+
+void TfMain::ClearChart()
+{
+    chrtWells->clearItems();
+    chrtWells->clearGraphs();
+}
+
+void TfMain::ConnectToDatabaseAndInit()
+{
+    FInitializing = true;
+    FDatasetTables = nullptr;
+    FDatasetBorehole = nullptr;
+    FInsertRowTables = FInsertRowWells = -1;
+    ResetWindow();
+    FGeoWellDB.reset();
+    FGeoWellDB = FGeoWellFactory.CreateWellDBModel(QStringLiteral("Access"));
+    {
+        // Opening may import an Access file first.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        statusBar()->showMessage(QStringLiteral("Opening ") + edtWellDatabase->text() + QStringLiteral(" ..."));
+        FGeoWellDB->OpenDB(true, FDBPath);
+        statusBar()->clearMessage();
+        QApplication::restoreOverrideCursor();
+    }
+    QString msg;
+    bool hasLayers = false, hasScreen = false, hasWater = false;
+    bool ok = false;
+    try {
+        ok = FGeoWellDB->ValidateDB(msg, hasLayers, hasScreen, hasWater);
+    } catch (const std::exception &e) {
+        qWarning() << "Checking the tables of" << FDBPath << "failed:" << e.what();
+        msg += QString::fromUtf8(e.what());
+    }
+    if (!FGeoWellDB->OpenNote().isEmpty())
+        msg = FGeoWellDB->OpenNote() + QStringLiteral("\r\n") + msg;
+    if (!msg.isEmpty())
+        Message(msg.trimmed());
+    if (ok) {
+        const bool support[3] = {hasLayers, hasScreen, hasWater};
+        for (int i = 2; i >= 0; --i) {
+            pgcTables->setTabVisible(i, support[i]);
+            if (support[i]) {
+                QSignalBlocker b(pgcTables);
+                pgcTables->setCurrentIndex(i);
+                FLastPage = i;
+            }
+        }
+        FTablePanel->setVisible(hasLayers || hasScreen || hasWater);
+        LoadBoreholes(edtWellSearch->text());
+        ApplyTablesView();
+        ApplyWellsView();
+    }
+    FInitializing = false;
+    UpdatePlot();
+    StateChanged();
+}
+
+void TfMain::ApplyViewColumns(QTableView *AGrid, const QString &ATableId)
+{
+    auto *m = qobject_cast<QSqlTableModel *>(AGrid->model());
+    if (!m || !FGeoWellDB)
+        return;
+    const QStringList fields = FGeoWellDB->ViewFields(ATableId);
+    for (int c = 0; c < m->columnCount(); ++c)
+        AGrid->setColumnHidden(c, !fields.isEmpty() && !fields.contains(m->record().fieldName(c), Qt::CaseInsensitive));
+}
+
+void TfMain::LoadBoreholes(const QString &ASearch)
+{
+    if (!FGeoWellDB)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FGeoWellDB->DatasetBorehole(FDatasetBorehole, cBOREHOLE, ASearch);
+    FInsertRowWells = -1;
+    if (FDatasetBorehole && dbgrdWells->model() != FDatasetBorehole) {
+        dbgrdWells->setModel(FDatasetBorehole);
+        connect(dbgrdWells->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &cur, const QModelIndex &prev) {
+                    if (FDatasetBorehole && FDatasetBorehole->isDirty() && FInsertRowWells < 0 && prev.isValid())
+                        PostWells();
+                    if (FInsertRowWells < 0)
+                        UpdatePlot();
+                });
+        connect(FDatasetBorehole, &QAbstractItemModel::dataChanged, this, [this] { StateChanged(); });
+    }
+    ApplyViewColumns(dbgrdWells, cBOREHOLE);
+    if (FDatasetBorehole && FDatasetBorehole->rowCount() > 0 && !dbgrdWells->currentIndex().isValid())
+        dbgrdWells->setCurrentIndex(FDatasetBorehole->index(0, 0));
+    QApplication::restoreOverrideCursor();
+    StateChanged();
+}
+
+QString TfMain::ActiveTableId() const
+{
+    return kTableIds[qBound(0, pgcTables->currentIndex(), 2)];
+}
+
+QTableView *TfMain::ActiveTableGrid() const
+{
+    QTableView *grids[3] = {dbgrdLayers, dbgrdScreens, dbgrdWaterLevels};
+    return grids[qBound(0, pgcTables->currentIndex(), 2)];
+}
+
+QString TfMain::CurrentBoreholeNo() const
+{
+    if (!FDatasetBorehole)
+        return {};
+    const QModelIndex cur = dbgrdWells->currentIndex();
+    if (!cur.isValid())
+        return {};
+    const int col = FDatasetBorehole->record().indexOf(cBOREHOLENO);
+    int c = col;
+    if (c < 0)
+        for (int i = 0; i < FDatasetBorehole->columnCount(); ++i)
+            if (FDatasetBorehole->record().fieldName(i).compare(cBOREHOLENO, Qt::CaseInsensitive) == 0)
+                c = i;
+    return c < 0 ? QString() : FDatasetBorehole->data(FDatasetBorehole->index(cur.row(), c)).toString();
+}
+
+void TfMain::LoadTable(const QString &ATableId, const QStringList &AIds)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FGeoWellDB->DatasetTables(FDatasetTables, ATableId, AIds);
+    FInsertRowTables = -1;
+    QTableView *g = ActiveTableGrid();
+    if (FDatasetTables) {
+        for (QTableView *other : {dbgrdLayers, dbgrdScreens, dbgrdWaterLevels})
+            if (other != g)
+                other->setModel(nullptr);
+        if (g->model() != FDatasetTables) {
+            g->setModel(FDatasetTables);
+            connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this](const QModelIndex &, const QModelIndex &prev) {
+                        if (FDatasetTables && FDatasetTables->isDirty() && FInsertRowTables < 0 && prev.isValid())
+                            PostTables();
+                    });
+        }
+        ApplyViewColumns(g, ATableId);
+    }
+    QApplication::restoreOverrideCursor();
+    StateChanged();
+}
+
+void TfMain::UpdatePlot()
+{
+    if (!FGeoWellDB || !FDatasetBorehole || dbgrdWells->model() != FDatasetBorehole)
+        return;
+    const QStringList ids{CurrentBoreholeNo()};
+    DrawBorehole(ids);
+    if (pgcTables->isTabVisible(pgcTables->currentIndex()) && !FTablePanel->isHidden())
+        LoadTable(ActiveTableId(), ids);
+}
+
+bool TfMain::Inserting(QSqlTableModel *AModel) const
+{
+    return AModel && ((AModel == FDatasetBorehole && FInsertRowWells >= 0) ||
+                      (AModel == FDatasetTables && FInsertRowTables >= 0));
+}
+
+bool TfMain::CanChangeView()
+{
+    if (Inserting(FDatasetBorehole) || Inserting(FDatasetTables)) {
+        Message(QStringLiteral("Please finish the edit or cancel before changing the view"));
+        return false;
+    }
+    return true;
+}
+
+void TfMain::ApplyWellsView()
+{
+    if (!FGeoWellDB)
+        return;
+    FGeoWellDB->WellsViewSelector(rbWellsSimpleView->isChecked() ? TViewSelected::Simple : TViewSelected::Standard);
+    LoadBoreholes(edtWellSearch->text());
+}
+
+void TfMain::ApplyTablesView()
+{
+    if (FGeoWellDB)
+        FGeoWellDB->TablesViewSelector(rbTablesSimpleView->isChecked() ? TViewSelected::Simple
+                                                                       : TViewSelected::Standard);
+}
+
+void TfMain::StateChanged()
+{
+    const bool inserting = Inserting(FDatasetBorehole) || Inserting(FDatasetTables);
+    for (QRadioButton *r : {rbWellsSimpleView, rbWellsStandardView, rbTablesSimpleView, rbTablesStandardView})
+        r->setEnabled(!inserting);
+    if (Inserting(FDatasetTables)) {
+        dbgrdWells->setEnabled(false);
+        FStatus[0]->setText(QStringLiteral("Wells disabled during layer edit!"));
+    } else {
+        dbgrdWells->setEnabled(true);
+        if (FDatasetBorehole)
+            FStatus[0]->setText(QStringLiteral("Wells: ") + QString::number(FDatasetBorehole->rowCount()));
+    }
+}
+
+bool TfMain::CheckRequiredFields(QSqlTableModel *AModel, int ARow, const QStringList &AFields)
+{
+    QStringList missing;
+    const QSqlRecord rec = AModel->record();
+    for (const QString &f : AFields) {
+        int col = -1;
+        for (int c = 0; c < rec.count(); ++c)
+            if (rec.fieldName(c).compare(f, Qt::CaseInsensitive) == 0) {
+                col = c;
+                break;
+            }
+        if (col < 0)
+            continue;
+        const QVariant v = AModel->data(AModel->index(ARow, col));
+        if (v.isNull() || v.toString().isEmpty())
+            missing << f;
+    }
+    if (missing.isEmpty())
+        return true;
+    QString s;
+    for (const QString &m : missing)
+        s += m + QStringLiteral(", ");
+    s.remove(s.size() - 2, 1); // the last comma goes, its blank stays
+    Message(s + QStringLiteral(" are required fields. Please add values."));
+    return false;
+}
+
+namespace {
+bool RowDirty(const QSqlTableModel *AModel, int ARow)
+{
+    for (int c = 0; c < AModel->columnCount(); ++c)
+        if (AModel->isDirty(AModel->index(ARow, c)))
+            return true;
+    return false;
+}
+} // namespace
+
+bool TfMain::BoreholeBeforePost()
+{
+    for (int row = 0; row < FDatasetBorehole->rowCount(); ++row) {
+        const bool isNew = FDatasetBorehole->headerData(row, Qt::Vertical).toString() == QLatin1String("*");
+        if (row != FInsertRowWells && !RowDirty(FDatasetBorehole, row))
+            continue;
+        if (!CheckRequiredFields(FDatasetBorehole, row, RequiredWells))
+            return false;
+        if (isNew || row == FInsertRowWells) {
+            const int col = FDatasetBorehole->record().indexOf(cBOREHOLENO);
+            const QString no = FDatasetBorehole->data(FDatasetBorehole->index(row, col)).toString();
+            if (!no.isEmpty() && !FGeoWellDB->ValidateUniqueValue(cBOREHOLE, cBOREHOLENO, no)) {
+                Message(cBOREHOLENO + QStringLiteral(": ") + no + QStringLiteral(" is already in the database"));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TfMain::TablesBeforePost()
+{
+    const QStringList required = RequiredFieldsOf(ActiveTableId());
+    for (int row = 0; row < FDatasetTables->rowCount(); ++row) {
+        const bool dirty = row == FInsertRowTables || RowDirty(FDatasetTables, row);
+        if (dirty && !CheckRequiredFields(FDatasetTables, row, required))
+            return false;
+    }
+    return true;
+}
+
+bool TfMain::PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow)
+{
+    if (!APassed)
+        return false;
+    QString err;
+    if (!FGeoWellDB->PostDataset(AModel, err)) {
+        Message(QStringLiteral("The database refused the change; nothing was written.\r\n") + err, true);
+        return false;
+    }
+    AInsertRow = -1;
+    StateChanged();
+    return true;
+}
+
+bool TfMain::PostWells()
+{
+    if (!FDatasetBorehole || !FDatasetBorehole->isDirty())
+        return true;
+    return PostModel(FDatasetBorehole, BoreholeBeforePost(), FInsertRowWells);
+}
+
+bool TfMain::PostTables()
+{
+    if (!FDatasetTables || !FDatasetTables->isDirty())
+        return true;
+    return PostModel(FDatasetTables, TablesBeforePost(), FInsertRowTables);
+}
+
+void TfMain::DeleteCurrent(QSqlTableModel *AModel, QTableView *AGrid)
+{
+    if (!AModel || !AGrid->currentIndex().isValid())
+        return;
+    if (MessageDlgOwnerCentered(this, QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
+                                {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrOk)
+        return;
+    AModel->removeRow(AGrid->currentIndex().row());
+    QString err;
+    if (!FGeoWellDB->PostDataset(AModel, err)) {
+        Message(err, true);
+        AModel->revertAll();
+    }
+    UpdatePlot();
+}
+
+void TfMain::InsertTableRecord()
+{
+    if (!FDatasetTables)
+        return;
+    const int row = FDatasetTables->rowCount();
+    FDatasetTables->insertRow(row);
+    const int col = FDatasetTables->record().indexOf(cBOREHOLENO);
+    if (col >= 0)
+        FDatasetTables->setData(FDatasetTables->index(row, col), CurrentBoreholeNo());
+    FInsertRowTables = row;
+    ActiveTableGrid()->selectRow(row);
+    StateChanged();
+}
+
+void TfMain::DrawBorehole(const QStringList &AIds)
+{
+    QSqlQuery *layers = nullptr;
+    ClearChart();
+    try {
+        FGeoWellDB->DatasetSeriesLayers(layers, AIds);
+    } catch (const std::exception &e) {
+        qWarning() << "Layer query failed:" << e.what();
+        chrtWells->replot();
+        return;
+    }
+    if (!layers) {
+        chrtWells->replot();
+        return;
+    }
+    std::optional<TLayerList> list;
+    try {
+        list = BuildLayerList(*layers);
+    } catch (const std::exception &e) {
+        qWarning() << "Reading the layers failed:" << e.what();
+    }
+    if (!list) {
+        chrtWells->replot();
+        return;
+    }
+    if (!FInitializing) {
+        QString overlaps;
+        FStatus[1]->setText(QString());
+        QFont f = statusBar()->font();
+        f.setBold(false);
+        statusBar()->setFont(f);
+        if (!ValidateLayers(*list, overlaps)) {
+            FStatus[1]->setText(overlaps.trimmed());
+            f.setBold(true);
+            statusBar()->setFont(f);
+            chrtWells->replot();
+            return;
+        }
+    }
+    // Layers: one stacked segment per layer from depth 0 down.
+    double depth = 0;
+    const double x0 = 1.0, x1 = 1.0 + 0.8 * 2.0;
+    for (const TLayer &l : *list) {
+        const double h = l.Bottom - l.Top;
+        auto *rect = new QCPItemRect(chrtWells);
+        rect->setObjectName(QStringLiteral("layer"));
+        rect->setProperty("Rocksymbol", l.Rocksymbol);
+        rect->topLeft->setCoords(x0, depth);
+        rect->bottomRight->setCoords(x1, depth + h);
+        if (l.Rocksymbol == cHole) {
+            rect->setBrush(Qt::NoBrush);
+            rect->setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
+        } else {
+            rect->setBrush(GetLegendColor(FColors, l.Rocksymbol));
+            rect->setPen(QPen(Qt::gray));
+        }
+        auto *label = new QCPItemText(chrtWells);
+        label->setObjectName(QStringLiteral("layerLabel"));
+        label->position->setCoords((x0 + x1) / 2, depth + h / 2);
+        label->setText(l.Rocksymbol);
+        label->setBrush(Qt::white);
+        label->setPositionAlignment(Qt::AlignCenter);
+        depth += h;
+    }
+    double maxDepth = depth;
+    try {
+        QSqlQuery *bh = nullptr;
+        FGeoWellDB->DatasetSeriesBorehole(bh, AIds);
+        if (!bh || !bh->next()) {
+            chrtWells->yAxis->setRange(0, std::max(1.0, maxDepth));
+            chrtWells->replot();
+            return;
+        }
+        const QString no = bh->value(0).toString();
+        const double east = std::nearbyint(bh->value(1).toDouble());
+        const double north = std::nearbyint(bh->value(2).toDouble());
+        const bool hasElevation = !bh->value(3).isNull();
+        const double elevation = bh->value(3).toDouble();
+        FTitle->setText(QStringLiteral("Borehole: ") + no);
+        FFoot->setText(QStringLiteral("X : ") + QString::number(east, 'f', 0) + QStringLiteral("        Y : ") +
+                       QString::number(north, 'f', 0));
+        if (hasElevation) {
+            QSqlQuery *wl = nullptr;
+            FGeoWellDB->DatasetSeriesWaterLev(wl, AIds);
+            if (wl && wl->next() && !wl->value(2).isNull()) {
+                QCPGraph *g = chrtWells->addGraph();
+                g->setObjectName(QStringLiteral("waterLevel"));
+                g->setLineStyle(QCPGraph::lsNone);
+                QPainterPath tri;
+                tri.moveTo(-3, 0);
+                tri.lineTo(3, -3);
+                tri.lineTo(3, 3);
+                tri.closeSubpath();
+                g->setScatterStyle(QCPScatterStyle(tri, QPen(Qt::blue), QBrush(Qt::blue), 6));
+                const double d = elevation - wl->value(2).toDouble();
+                g->addData(5, d);
+                maxDepth = std::max(maxDepth, d);
+            }
+        }
+        QSqlQuery *sc = nullptr;
+        FGeoWellDB->DatasetSeriesScreens(sc, AIds);
+        if (sc) {
+            while (sc->next()) {
+                if (sc->value(0).isNull() || sc->value(1).isNull())
+                    continue;
+                const double top = sc->value(0).toDouble(), bottom = sc->value(1).toDouble();
+                auto *rect = new QCPItemRect(chrtWells);
+                rect->setObjectName(QStringLiteral("screen"));
+                rect->topLeft->setCoords(3.6 - 0.03, top);
+                rect->bottomRight->setCoords(3.6 + 0.03, bottom);
+                rect->setBrush(Qt::black);
+                maxDepth = std::max(maxDepth, bottom);
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "Plot query failed:" << e.what();
+        FTitle->setText(QString());
+        FFoot->setText(QString());
+    }
+    chrtWells->yAxis->setRange(0, std::max(1.0, maxDepth * 1.05));
+    chrtWells->replot();
+}
+
+void TfMain::LoadLegend()
+{
+    const QString path = JvEdtImportSeries->text();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        Message(f.errorString(), true);
+        return;
+    }
+    QStringList lines;
+    QTextStream ts(&f);
+    while (!ts.atEnd())
+        lines << ts.readLine();
+    const TLegendReadResult r = ReadLegendLines(lines);
+    FColors = r.Colors;
+    if (!r.FailedLines.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, LegendFailedCaption(r), LegendFailedText(r), QMessageBox::Ok, this);
+        if (MessageDlgHandler())
+            MessageDlgHandler()(LegendFailedCaption(r) + QStringLiteral("\n") + LegendFailedText(r),
+                                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        else
+            box.exec();
+    }
+    FInitializing = true;
+    UpdatePlot();
+    FInitializing = false;
+}
+
+void TfMain::closeEvent(QCloseEvent *AEvent)
+{
+    if (HasPendingEdits()) {
+        const TModalResult r = MessageDlgOwnerCentered(
+            this, QStringLiteral("There are changes that have not been saved. Save them before closing?"),
+            TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+        if (r == TModalResult::mrCancel || (r == TModalResult::mrYes && (!PostWells() || !PostTables()))) {
+            AEvent->ignore();
+            return;
+        }
+    }
+    AEvent->accept();
+}
+
+} // namespace mardoc

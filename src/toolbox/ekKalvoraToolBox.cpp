@@ -1,0 +1,771 @@
+#include "ekKalvoraToolBox.h"
+
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvObject.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
+#include "qmGrid.h"
+#include "qmRegistry.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
+#include "qmTextEditor.h"
+#include "qmUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kItemRole = Qt::UserRole + 1;
+
+enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF, NFO, Jupiter };
+
+const QString kNoMap = QStringLiteral(
+    "The map pane is not part of this build yet: the items are listed, described and processed without a map.");
+const QString kNotYet = QStringLiteral("This tool is not part of this build yet");
+
+} // namespace
+
+struct TfKalvoraToolBox::Category
+{
+    TCategoryKind Kind;
+    QString Header;
+    QStringList Extensions;
+    std::unique_ptr<TekToolboxItems> Items = std::make_unique<TekToolboxItems>(true);
+    bool ReturnExistingAlways = false;
+};
+
+TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
+    : QMainWindow(AParent), FSelectedItems(std::make_unique<TekToolboxItems>(false)),
+      FKvObjects(std::make_unique<TekKvObjects>(true)), FColorScale(std::make_unique<TqmColorScale>()),
+      FSymbols(std::make_unique<TqmSymbols>())
+{
+    setWindowTitle(QStringLiteral("Kalvora3D Toolbox"));
+    setObjectName(QStringLiteral("fKalvoraToolBox"));
+    const auto add = [this](TCategoryKind k, const char *h, QStringList ext, bool always) {
+        Category c{k, QString::fromLatin1(h), std::move(ext)};
+        c.ReturnExistingAlways = always;
+        FCategories.push_back(std::move(c));
+    };
+    add(TCategoryKind::Grid2D, "2D Grid Files", {"grd", "asc"}, false);
+    add(TCategoryKind::Grid3D, "3D Grid Files", {"grd3"}, false);
+    add(TCategoryKind::GridTatuk, "Misc Grid Files", {"ddf", "dem", "adf"}, false);
+    add(TCategoryKind::CSV, "Text Files (*.csv, *.txt)", {"csv", "txt"}, true);
+    add(TCategoryKind::Region, "Regions", {}, false);
+    add(TCategoryKind::Profile, "Profiles", {}, false);
+    add(TCategoryKind::INF, "GeoProbe INF", {"inf"}, true);
+    add(TCategoryKind::NFO, "GeoProbe NFO", {"nfo"}, true);
+    add(TCategoryKind::Jupiter, "Jupiter Well Database", {"mdb", "accdb", "fdb"}, false);
+
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FListBox = new QListWidget(FSplitter);
+    FListBox->setObjectName(QStringLiteral("lbItems"));
+    FListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *right = new QWidget(FSplitter);
+    auto *rl = new QVBoxLayout(right);
+    FMapPane = new QLabel(kNoMap, right);
+    FMapPane->setObjectName(QStringLiteral("lblNoMap"));
+    FMapPane->setWordWrap(true);
+    FMapPane->setAlignment(Qt::AlignCenter);
+    FMapPane->setFrameShape(QFrame::StyledPanel);
+    FMapPane->setMinimumHeight(120);
+    FDetails = new QPlainTextEdit(right);
+    FDetails->setReadOnly(true);
+    FDetails->setObjectName(QStringLiteral("memoDetails"));
+    rl->addWidget(FMapPane, 1);
+    rl->addWidget(FDetails, 1);
+    FSplitter->addWidget(FListBox);
+    FSplitter->addWidget(right);
+    setCentralWidget(FSplitter);
+    resize(900, 600);
+    int left = 200;
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+        left = std::max(100, reg->GetValue(this, QStringLiteral("LeftPanelWidth"), 200));
+    }
+    FSplitter->setSizes({left, 600});
+    statusBar()->showMessage(kNoMap);
+
+    CreateActions();
+    InitHelpIds(QCoreApplication::applicationDirPath());
+    connect(FListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!FRebuilding)
+            UpdateActions();
+    });
+    connect(FListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem *row) {
+        if (FRebuilding)
+            return;
+        if (TekToolboxItem *i = RowItem(FListBox->row(row))) {
+            const bool checked = row->checkState() == Qt::Checked;
+            if (checked != i->GISLayerVisible())
+                i->SetGISLayerVisible(checked);
+            UpdateActions();
+        }
+    });
+    connect(FListBox, &QListWidget::itemDoubleClicked, this, [this] {
+        if (FSelectedItem && FSelectedItem->EditorEnabled())
+            FSelectedItem->ShowEditor();
+    });
+    TekToolboxItem::TextViewer() = [this](const QString &AFile) {
+        try {
+            TfTextEditor viewer(this);
+            viewer.SetFileName(AFile);
+            viewer.ShowModal();
+        } catch (const std::exception &e) {
+            qWarning("Toolbox: showing %s failed: %s", qPrintable(AFile), e.what());
+            AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
+    };
+}
+
+TfKalvoraToolBox::~TfKalvoraToolBox()
+{
+    TekToolboxItem::TextViewer() = nullptr;
+    FSelectedItems->Clear();
+    for (Category &c : FCategories)
+        c.Items->Clear();
+}
+
+void TfKalvoraToolBox::closeEvent(QCloseEvent *AEvent)
+{
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+        reg->SetValue(this, QStringLiteral("LeftPanelWidth"), FSplitter->sizes().value(0, 200));
+    }
+    FClosed = true;
+    AEvent->accept();
+}
+
+QString TfKalvoraToolBox::HelpURL(int AHelpContext) const
+{
+    QString url = FHelpURLList.value(QString::number(AHelpContext));
+    if (url.isEmpty())
+        url = FHelpURLList.value(QStringLiteral("10308"));
+    return url;
+}
+
+void TfKalvoraToolBox::InitHelpIds(const QString &AFolder)
+{
+    FHelpURLList.clear();
+    QFile f(QDir(AFolder).filePath(QStringLiteral("HelpIds.txt")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const int eq = line.indexOf(u'=');
+        if (eq > 0)
+            FHelpURLList.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+}
+
+void TfKalvoraToolBox::ApplicationHelp(int AHelpContext)
+{
+    const QString url = HelpURL(AHelpContext);
+    if (url.isEmpty()) {
+        AskUser(QStringLiteral("No help page is known (HelpIds.txt is missing in the program folder)."),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(url));
+}
+
+QAction *TfKalvoraToolBox::Action(const QString &AName) const
+{
+    return findChild<QAction *>(AName);
+}
+
+void TfKalvoraToolBox::CreateActions()
+{
+    auto make = [this](QMenu *menu, const char *name, const char *caption, const char *hint = nullptr) {
+        auto *a = new QAction(QString::fromLatin1(caption), this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (hint) {
+            a->setToolTip(QString::fromLatin1(hint));
+            a->setStatusTip(QString::fromLatin1(hint));
+        }
+        if (menu)
+            menu->addAction(a);
+        return a;
+    };
+    QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+    QAction *addFiles = make(file, "aFileAddFiles", "Add Files...", "Add files");
+    file->addSeparator();
+    QAction *addSource = make(file, "aFileAddSource", "Add Files From Source Manager...",
+                              "Add files used in the current Kalvora3D project");
+    file->addSeparator();
+    QAction *addRegions = make(file, "aFileAddObjectRegions", "Add Region Objects...",
+                               "Add region objects from current Kalvora3D project");
+    QAction *addProfiles = make(file, "aFileAddObjectProfiles", "Add Profile Objects...",
+                                "Add profile objects from current Kalvora3D project");
+    file->addSeparator();
+    QAction *remove = make(file, "aFileRemove", "Remove Selected Items", "Remove selected items from list");
+    file->addSeparator();
+    QAction *general = make(file, "aFileGeneralSettings", "General Settings...");
+    file->addSeparator();
+    QAction *exitA = make(file, "aFileExit", "Exit");
+    connect(addFiles, &QAction::triggered, this, &TfKalvoraToolBox::AddFilesDialog);
+    connect(addSource, &QAction::triggered, this, &TfKalvoraToolBox::AddSourcesDialog);
+    connect(addRegions, &QAction::triggered, this, [this] { AddObjectsDialog(true); });
+    connect(addProfiles, &QAction::triggered, this, [this] { AddObjectsDialog(false); });
+    connect(remove, &QAction::triggered, this, &TfKalvoraToolBox::RemoveSelectedItems);
+    connect(general, &QAction::triggered, this, [] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowEditor();
+    });
+    connect(exitA, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *ops = menuBar()->addMenu(QStringLiteral("Operations"));
+    ops->setToolTipsVisible(true);
+    const char *tools[][2] = {
+        {"aGridExportType", "Convert Grid Value Type..."},
+        {"aGridStack2Dto3D", "Stack Multiple 2D Grids in 3D Grid..."},
+        {"aGridStack3Dto2D", "Unstack Single 3D Grid to Multiple 2D Grids..."},
+        {"aGridValueOperations", "Grid Value Operations..."},
+        {"aGridBlankGeometry", "Blank Grids Using Geometry..."},
+        {"aGridBlankGrid", "Blank Grid Using Grid.."},
+        {"aGridMath", "Grid Math..."},
+        {"aGridConsistency", "Grid Order Consistency Check..."},
+        {"aGridDifference", "Adjust Grid Difference..."},
+        {"aGridResample", "Resample and Mosaic Grids..."},
+        {"aGridReproject", "Reproject Grid..."},
+        {"aGridIsoline", "Create Isoline..."},
+        {nullptr, nullptr},
+        {"aFileUtilSimplifyPolyLine", "Simplify Polyline..."},
+        {nullptr, nullptr},
+        {"aExport", "Export..."},
+        {"aExportGrids", "Export Multiple Grids..."},
+        {nullptr, nullptr},
+        {"aImportCSVToGrid", "Import Text Files To Grids..."},
+        {"aImportINFToGerda", "Import GeoProbe Data to GERDA/Jupiter (*.inf)..."},
+        {"aImportNFOToGerda", "Import GeoProbe Data to GERDA/Jupiter (*.nfo)..."},
+        {nullptr, nullptr},
+        {"aItemInterpolate", "Interpolate..."},
+        {nullptr, nullptr},
+        {"aCalcWellQuality", "Calculate Well Quality..."},
+    };
+    for (const auto &t : tools) {
+        if (!t[0]) {
+            ops->addSeparator();
+            continue;
+        }
+        QAction *a = make(ops, t[0], t[1]);
+        a->setEnabled(false);
+        a->setToolTip(kNotYet);
+    }
+    // Exporting probe logs works without the tools.
+    QAction *exportA = Action(QStringLiteral("aExport"));
+    exportA->setToolTip(QString());
+    connect(exportA, &QAction::triggered, this, [this] {
+        if (FSelectedItems->Count() == 1 && dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
+            FSelectedItem->ExportDialog();
+            return;
+        }
+        for (int i = 0; i < FSelectedItems->Count(); ++i)
+            if (auto *p = dynamic_cast<TekToolboxItemProbe *>(FSelectedItems->Items(i))) {
+                QString name = QFileDialog::getSaveFileName(
+                    this, QStringLiteral("Export"),
+                    p->BoreHoleNo.isEmpty() ? QString() : p->BoreHoleNo + QStringLiteral(".csv"),
+                    QStringLiteral("CSV File (*.csv)"));
+                if (name.isEmpty())
+                    continue;
+                if (QFileInfo(name).suffix().isEmpty())
+                    name += QStringLiteral(".csv");
+                if (p->ExportCSV(name))
+                    AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            }
+    });
+
+    QMenu *items = new QMenu(this);
+    QAction *props = make(items, "aItemProperties", "Properties...");
+    QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
+    QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
+    QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");
+    QAction *cs = make(items, "aItemColorScale", "Color Scale...");
+    QAction *lcs = make(items, "aItemLoadColorScale", "Load Color Scale...");
+    QAction *sy = make(items, "aItemSymbols", "Symbols...");
+    QAction *lsy = make(items, "aItemLoadSymbols", "Load Symbols...");
+    connect(props, &QAction::triggered, this, [this] {
+        if (FSelectedItem)
+            FSelectedItem->ShowEditor();
+    });
+    connect(text, &QAction::triggered, this, [this] {
+        if (FSelectedItem)
+            FSelectedItem->ViewFile();
+    });
+    connect(show, &QAction::triggered, this, [this] { ShowSelectedLayers(true); });
+    connect(hide, &QAction::triggered, this, [this] { ShowSelectedLayers(false); });
+    connect(cs, &QAction::triggered, this, [this] {
+        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
+            TfColorScaleEditor editor(this);
+            editor.SetColorScale(g->ColorScale());
+            editor.exec();
+        }
+    });
+    connect(sy, &QAction::triggered, this, [this] {
+        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
+            TfSymbolsEditor editor(this);
+            editor.SetSymbols(g->Symbols());
+            editor.exec();
+            for (int i = 0; i < FSelectedItems->Count(); ++i)
+                if (auto *gi = dynamic_cast<TekToolboxItemGrid *>(FSelectedItems->Items(i)); gi && gi->GISLayer())
+                    Tatuk_ApplySymbols(gi->GISLayer(), *gi->Symbols());
+        }
+    });
+    for (QAction *a : {lcs, lsy}) {
+        a->setToolTip(QStringLiteral("Needs the map pane, which is not part of this build yet"));
+    }
+    FListBox->addActions({addFiles, addSource, addRegions, addProfiles, remove, props, text, show, hide, cs, lcs, sy, lsy});
+
+    QMenu *util = menuBar()->addMenu(QStringLiteral("Utilities"));
+    QAction *ucs = make(util, "aUtilColorScaleEditor", "Color Scale Editor...");
+    QAction *usy = make(util, "aUtilSymbolsEditor", "Symbol List Editor...");
+    connect(ucs, &QAction::triggered, this, [] {
+        ShowStandAloneColorScaleEditor(ProgramRegistry(), TekKalvoraGlobal::GeneralSettingsKey(),
+                                       QStringLiteral("LastDirColorScale"));
+    });
+    connect(usy, &QAction::triggered, this, [] {
+        ShowStandAloneSymbolsEditor(ProgramRegistry(), TekKalvoraGlobal::GeneralSettingsKey(),
+                                    QStringLiteral("LastDirSymbols"));
+    });
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    QAction *wiki = make(help, "aHelpContents", "Toolbox Wiki Help...");
+    wiki->setShortcut(QKeySequence::HelpContents);
+    connect(wiki, &QAction::triggered, this, [this] { ApplicationHelp(10308); });
+    help->addSeparator();
+    QAction *about = make(help, "aHelpAbout", "About Kalvora3D Toolbox...");
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QStringLiteral("About Kalvora3D Toolbox"),
+                           QStringLiteral("Kalvora3D Toolbox\nGrid, text and probe-log files of Kalvora3D projects."));
+    });
+
+    QToolBar *tb = addToolBar(QStringLiteral("File"));
+    tb->addActions({addFiles, addSource, addRegions, addProfiles, remove});
+}
+
+void TfKalvoraToolBox::PrepareShow()
+{
+    FAvailableSource = int(std::count_if(FSources.begin(), FSources.end(),
+                                         [](const TToolboxSource &s) { return s.IsToolboxFile(); }));
+    FAvailableRegion = FAvailableProfile = 0;
+    for (int i = 0; i < FKvObjects->Count(); ++i) {
+        const QString cls = FKvObjects->GetItem(i)->ClassName();
+        if (cls.contains(QLatin1String("Region")))
+            ++FAvailableRegion;
+        else if (cls.contains(QLatin1String("Profile")))
+            ++FAvailableProfile;
+    }
+    RefreshItemList();
+    UpdateActions();
+}
+
+void TfKalvoraToolBox::ShowModal()
+{
+    PrepareShow();
+    FClosed = false;
+    show();
+    QEventLoop loop;
+    while (!FClosed && isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TekToolboxItem *TfKalvoraToolBox::AddFile(const QString &AFileName, bool AReturnExisting)
+{
+    const QString ext = QFileInfo(AFileName).suffix().toLower();
+    for (Category &c : FCategories) {
+        if (!c.Extensions.contains(ext))
+            continue;
+        TekToolboxItem *item = c.Items->GetToolboxItem(AFileName);
+        if (!item) {
+            switch (c.Kind) {
+            case TCategoryKind::Grid2D:
+            case TCategoryKind::Grid3D:
+                item = new TekToolboxItemGrid();
+                break;
+            case TCategoryKind::GridTatuk:
+                item = new TekToolboxItemTatukGrid();
+                break;
+            case TCategoryKind::CSV:
+                item = new TekToolboxItemCSV();
+                break;
+            case TCategoryKind::INF:
+                item = new TekToolboxItemINF();
+                break;
+            case TCategoryKind::NFO:
+                item = new TekToolboxItemNFO();
+                break;
+            default:
+                item = new TekToolboxItemJupiter();
+                break;
+            }
+            c.Items->Add(item);
+        } else if (!c.ReturnExistingAlways && !AReturnExisting) {
+            return nullptr;
+        }
+        item->SetFileName(AFileName);
+        item->SetDisplayName(AFileName);
+        item->SetGIS(&FGIS);
+        item->SetListBox(this);
+        item->SetIsReplasing(false);
+        return item;
+    }
+    return nullptr;
+}
+
+void TfKalvoraToolBox::AddKvObject(TekKvObject *AObject)
+{
+    const QString cls = AObject->ClassName();
+    TCategoryKind kind;
+    if (cls.contains(QLatin1String("Region")))
+        kind = TCategoryKind::Region;
+    else if (cls.contains(QLatin1String("Profile")))
+        kind = TCategoryKind::Profile;
+    else
+        return;
+    for (Category &c : FCategories)
+        if (c.Kind == kind && !c.Items->GetToolboxItem(AObject)) {
+            auto *item = new TekToolboxItemKvObject();
+            item->SetKvObject(AObject);
+            item->SetGIS(&FGIS);
+            item->SetListBox(this);
+            item->SetDisplayName(AObject->DisplayName());
+            c.Items->Add(item);
+        }
+}
+
+void TfKalvoraToolBox::AddSourceFiles(const QList<TToolboxSource> &ASources)
+{
+    kv::TWaitCursor wait;
+    for (const TToolboxSource &s : ASources)
+        if (s.IsToolboxFile() && QFileInfo::exists(s.Source))
+            AddFile(s.Source, false);
+    RefreshItemList();
+    UpdateActions();
+}
+
+void TfKalvoraToolBox::AddFilesDialog()
+{
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirToolbox");
+    const QString start = reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath();
+    QStringList names = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Add File"), start,
+        QStringLiteral("All Types (*.grd *.grd3 *.asc *.csv *.txt *.inf *.nfo *.dem *.ddf *.mdb *.accdb *.fdb);;"
+                       "2D Grid File (*.grd);;3D Grid File (*.grd3);;ArcInfo ASCII Grid File (*.asc);;"
+                       "Text File (*.csv *.txt);;GeoProbe Inf (*.inf);;GeoProbe Inf (*.nfo);;"
+                       "Digital Elevation Model (*.dem);;Digital Elevation Model, SDTS (*.ddf);;"
+                       "Jupiter XL, Access (*.mdb *.accdb);;Jupiter XL, Firebird (*.fdb);;All (*)"));
+    if (names.isEmpty())
+        return;
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    {
+        kv::TWaitCursor wait;
+        for (const QString &n : names)
+            AddFile(n, false);
+        RefreshItemList();
+        UpdateActions();
+    }
+    if (reg)
+        reg->SetValue(key, value, QFileInfo(names.first()).absolutePath());
+}
+
+void TfKalvoraToolBox::AddSourcesDialog()
+{
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Source Manager"));
+    auto *l = new QVBoxLayout(&dlg);
+    auto *list = new QListWidget(&dlg);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QList<TToolboxSource> offered;
+    for (const TToolboxSource &s : FSources)
+        if (s.IsToolboxFile()) {
+            offered << s;
+            list->addItem(s.SourceName + QStringLiteral("  (") + s.Source + u')');
+        }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    l->addWidget(list);
+    l->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QList<TToolboxSource> chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            chosen << offered[i];
+    AddSourceFiles(chosen);
+}
+
+void TfKalvoraToolBox::AddObjectsDialog(bool ARegions)
+{
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Select Objects"));
+    auto *l = new QVBoxLayout(&dlg);
+    auto *list = new QListWidget(&dlg);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    std::vector<TekKvObject *> offered;
+    for (int i = 0; i < FKvObjects->Count(); ++i) {
+        TekKvObject *o = FKvObjects->GetItem(i);
+        if (o->ClassName().contains(ARegions ? QLatin1String("Region") : QLatin1String("Profile"))) {
+            offered.push_back(o);
+            list->addItem(o->DisplayName());
+        }
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    l->addWidget(list);
+    l->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            AddKvObject(offered[size_t(i)]);
+    RefreshItemList();
+    UpdateActions();
+}
+
+TekToolboxItem *TfKalvoraToolBox::RowItem(int ARow) const
+{
+    if (ARow < 0 || ARow >= FListBox->count())
+        return nullptr;
+    return static_cast<TekToolboxItem *>(FListBox->item(ARow)->data(kItemRole).value<void *>());
+}
+
+bool TfKalvoraToolBox::RowSelected(int ARow) const
+{
+    return ARow >= 0 && ARow < FListBox->count() && FListBox->item(ARow)->isSelected();
+}
+
+void TfKalvoraToolBox::SetRowSelected(int ARow, bool AValue)
+{
+    if (ARow >= 0 && ARow < FListBox->count())
+        FListBox->item(ARow)->setSelected(AValue);
+}
+
+bool TfKalvoraToolBox::RowChecked(int ARow) const
+{
+    return ARow >= 0 && ARow < FListBox->count() && FListBox->item(ARow)->checkState() == Qt::Checked;
+}
+
+void TfKalvoraToolBox::SetRowChecked(int ARow, bool AValue)
+{
+    if (ARow < 0 || ARow >= FListBox->count())
+        return;
+    const bool old = FRebuilding;
+    FRebuilding = true;
+    FListBox->item(ARow)->setCheckState(AValue ? Qt::Checked : Qt::Unchecked);
+    FRebuilding = old;
+}
+
+void TfKalvoraToolBox::RefreshItemList()
+{
+    FRebuilding = true;
+    for (int r = 0; r < FListBox->count(); ++r)
+        if (TekToolboxItem *i = RowItem(r))
+            i->SetSelectedOld(FListBox->item(r)->isSelected());
+    FListBox->clear();
+    int index = -1;
+    for (Category &c : FCategories) {
+        if (c.Items->Count() == 0)
+            continue;
+        auto *header = new QListWidgetItem(c.Header);
+        QFont f = header->font();
+        f.setBold(true);
+        header->setFont(f);
+        header->setForeground(QColor(Qt::blue));
+        header->setFlags(Qt::ItemIsEnabled);
+        FListBox->addItem(header);
+        ++index;
+        for (int k = 0; k < c.Items->Count(); ++k) {
+            TekToolboxItem *item = c.Items->Items(k);
+            ++index;
+            item->SetListBox(this);
+            item->SetListBoxIndex(index);
+            auto *row = new QListWidgetItem(item->DisplayName());
+            row->setData(kItemRole, QVariant::fromValue<void *>(item));
+            row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            row->setCheckState(item->GISLayerVisible() ? Qt::Checked : Qt::Unchecked);
+            row->setToolTip(item->Description());
+            FListBox->addItem(row);
+            row->setSelected(item->SelectedOld());
+        }
+    }
+    FRebuilding = false;
+}
+
+void TfKalvoraToolBox::UpdateSelection()
+{
+    FSelectedItems->Clear();
+    FSelectedItem = nullptr;
+    FSelCountGrid2D = FSelCountJupiter = FSelCountGrid3D = FSelCountGridTatuk = FSelCountCSV = FSelCountRegion =
+        FSelCountProfile = FSelCountGeometry = FSelCountINF = FSelCountNFO = FSelCountFloating = FSelCountDiscrete = 0;
+    for (int r = 0; r < FListBox->count(); ++r) {
+        TekToolboxItem *i = RowItem(r);
+        if (!i || !FListBox->item(r)->isSelected())
+            continue;
+        if (!FSelectedItem)
+            FSelectedItem = i;
+        FSelectedItems->Add(i);
+        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(i)) {
+            if (g->Grid()) {
+                if (g->Grid()->Discrete())
+                    ++FSelCountDiscrete;
+                else
+                    ++FSelCountFloating;
+                if (g->Grid()->Is3D())
+                    ++FSelCountGrid3D;
+                else
+                    ++FSelCountGrid2D;
+            }
+        } else if (dynamic_cast<TekToolboxItemTatukGrid *>(i)) {
+            ++FSelCountGridTatuk;
+        } else if (dynamic_cast<TekToolboxItemCSV *>(i)) {
+            ++FSelCountCSV;
+            ++FSelCountGeometry;
+        } else if (auto *k = dynamic_cast<TekToolboxItemKvObject *>(i)) {
+            if (k->GeometryType() == TekGeometryType::gtPolygon)
+                ++FSelCountRegion;
+            else
+                ++FSelCountProfile;
+            ++FSelCountGeometry;
+        } else if (dynamic_cast<TekToolboxItemINF *>(i)) {
+            ++FSelCountINF;
+        } else if (dynamic_cast<TekToolboxItemNFO *>(i)) {
+            ++FSelCountNFO;
+        } else if (dynamic_cast<TekToolboxItemJupiter *>(i)) {
+            ++FSelCountJupiter;
+        }
+    }
+}
+
+void TfKalvoraToolBox::UpdateActions()
+{
+    UpdateSelection();
+    const int n = FSelectedItems->Count();
+    auto set = [this](const char *name, bool enabled) {
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setEnabled(enabled);
+    };
+    set("aFileAddSource", FAvailableSource >= 1);
+    set("aFileAddObjectRegions", FAvailableRegion >= 1);
+    set("aFileAddObjectProfiles", FAvailableProfile >= 1);
+    set("aFileRemove", n >= 1);
+    set("aItemProperties", n == 1 && FSelectedItem->EditorEnabled());
+    set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
+    set("aItemShowSelected", n >= 1);
+    set("aItemHideSelected", n >= 1);
+    set("aItemColorScale", FSelCountFloating == 1);
+    set("aItemSymbols", FSelCountDiscrete == 1);
+    set("aItemLoadColorScale", false);
+    set("aItemLoadSymbols", false);
+    set("aExport", n >= 1 && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n ||
+                              FSelCountNFO == n));
+    UpdateDetails();
+}
+
+void TfKalvoraToolBox::UpdateDetails()
+{
+    QStringList lines;
+    for (int i = 0; i < FSelectedItems->Count(); ++i) {
+        TekToolboxItem *item = FSelectedItems->Items(i);
+        lines << item->DisplayName() + QStringLiteral("\n    ") + item->Description();
+    }
+    FDetails->setPlainText(lines.join(u'\n'));
+}
+
+QString TfKalvoraToolBox::DetailsText() const
+{
+    return FDetails->toPlainText();
+}
+
+void TfKalvoraToolBox::ShowSelectedLayers(bool AShow)
+{
+    for (int i = 0; i < FSelectedItems->Count(); ++i) {
+        TekToolboxItem *item = FSelectedItems->Items(i);
+        if (item->GISLayerVisible() != AShow)
+            item->SetGISLayerVisible(AShow);
+    }
+    UpdateActions();
+}
+
+void TfKalvoraToolBox::RemoveSelectedItems()
+{
+    std::vector<TekToolboxItem *> chosen;
+    for (int r = FListBox->count() - 1; r >= 0; --r)
+        if (TekToolboxItem *i = RowItem(r); i && FListBox->item(r)->isSelected())
+            chosen.push_back(i);
+    for (int r = 0; r < FListBox->count(); ++r)
+        if (TekToolboxItem *i = RowItem(r))
+            i->SetSelectedOld(FListBox->item(r)->isSelected());
+    FSelectedItems->Clear();
+    FSelectedItem = nullptr;
+    FRebuilding = true;
+    FListBox->clear();
+    FRebuilding = false;
+    for (TekToolboxItem *i : chosen)
+        for (Category &c : FCategories)
+            c.Items->Remove(i);
+    RefreshItemList();
+    UpdateActions();
+    FGIS.InvalidateWholeMap();
+}
+
+void TfKalvoraToolBox::FileSaved(TekToolboxItem *ToolboxItem, const QString &AFileName)
+{
+    TekToolboxItem *item = AddFile(AFileName, true);
+    if (!item)
+        return;
+    auto *g = dynamic_cast<TekToolboxItemGrid *>(item);
+    auto *src = dynamic_cast<TekToolboxItemGrid *>(ToolboxItem);
+    if (g && src && g != src) {
+        g->ColorScale()->Assign(src->ColorScale());
+        g->Symbols()->Assign(src->Symbols());
+    }
+    if (auto *csv = dynamic_cast<TekToolboxItemCSV *>(item)) {
+        csv->SetGeometryType(TekGeometryType::gtPoint);
+        csv->Delimiter = u';';
+        csv->DecimalSeperator = u'.';
+        csv->SetConfigured(true);
+    }
+    if (!FRefreshBlocked) {
+        RefreshItemList();
+        UpdateActions();
+        item->SetGISLayerVisible(true);
+    }
+}
+
+void TfKalvoraToolBox::FileHide(TekToolboxItem *, const QString &AFileName)
+{
+    for (int r = 0; r < FListBox->count(); ++r)
+        if (TekToolboxItem *i = RowItem(r); i && SameFileName(i->FileName(), AFileName)) {
+            i->SetGISLayerVisible(false);
+            return;
+        }
+}

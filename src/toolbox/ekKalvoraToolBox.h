@@ -1,0 +1,106 @@
+#pragma once
+// The toolbox window: the items grouped by category in a check list, the
+// actions enabled by what is selected, and the files tools write taken back
+// into the list.
+#include "ekToolboxHandOver.h"
+#include "ekToolboxItems.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QSplitter;
+class TekKvObject;
+class TekKvObjects;
+class TqmColorScale;
+class TqmSymbols;
+
+class TfKalvoraToolBox : public QMainWindow, public IToolboxItemList
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraToolBox(QWidget *AParent = nullptr);
+    ~TfKalvoraToolBox() override;
+
+    // The handed-over scene objects (owned) and sources.
+    TekKvObjects *KvObjects() const { return FKvObjects.get(); }
+    QList<TToolboxSource> &Sources() { return FSources; }
+
+    // Counts what the hand-over offers, rebuilds the list and the actions
+    // (what showing the window does).
+    void PrepareShow();
+    // Shows the window and waits until it is closed.
+    void ShowModal();
+
+    TekToolboxItem *AddFile(const QString &AFileName, bool AReturnExisting);
+    void AddKvObject(TekKvObject *AObject);
+    // What "Add Files From Source Manager..." does with the chosen sources.
+    void AddSourceFiles(const QList<TToolboxSource> &ASources);
+    void RemoveSelectedItems();
+    void RefreshItemList();
+    void UpdateSelection();
+    void UpdateActions();
+    void FileSaved(TekToolboxItem *ToolboxItem, const QString &AFileName);
+    void FileHide(TekToolboxItem *ToolboxItem, const QString &AFileName);
+
+    // The list rows: header rows carry no item.
+    QListWidget *ItemList() const { return FListBox; }
+    TekToolboxItem *RowItem(int ARow) const;
+    QAction *Action(const QString &AName) const;
+    const TekToolboxItems &SelectedItems() const { return *FSelectedItems; }
+    TGIS_Viewer &Map() { return FGIS; }
+    // The text beside the list that describes the selected items.
+    QString DetailsText() const;
+
+    // Help pages from "HelpIds.txt" (context number = address) in AFolder.
+    void InitHelpIds(const QString &AFolder);
+    // The page of a help context, else that of the toolbox window (10308).
+    QString HelpURL(int AHelpContext) const;
+    void ApplicationHelp(int AHelpContext);
+
+    // IToolboxItemList
+    bool RowSelected(int ARow) const override;
+    void SetRowSelected(int ARow, bool AValue) override;
+    bool RowChecked(int ARow) const override;
+    void SetRowChecked(int ARow, bool AValue) override;
+
+    int FSelCountGrid2D = 0, FSelCountJupiter = 0, FSelCountGrid3D = 0, FSelCountGridTatuk = 0, FSelCountCSV = 0,
+        FSelCountRegion = 0, FSelCountProfile = 0, FSelCountGeometry = 0, FSelCountINF = 0, FSelCountNFO = 0,
+        FSelCountFloating = 0, FSelCountDiscrete = 0;
+    bool FRefreshBlocked = false;
+
+protected:
+    void closeEvent(QCloseEvent *AEvent) override;
+
+private:
+    struct Category;
+    void CreateActions();
+    void AddFilesDialog();
+    void AddSourcesDialog();
+    void AddObjectsDialog(bool ARegions);
+    void ShowSelectedLayers(bool AShow);
+    void UpdateDetails();
+
+    std::vector<Category> FCategories;
+    std::unique_ptr<TekToolboxItems> FSelectedItems;
+    TekToolboxItem *FSelectedItem = nullptr;
+    std::unique_ptr<TekKvObjects> FKvObjects;
+    QList<TToolboxSource> FSources;
+    int FAvailableSource = 0, FAvailableRegion = 0, FAvailableProfile = 0;
+    std::unique_ptr<TqmColorScale> FColorScale;
+    std::unique_ptr<TqmSymbols> FSymbols;
+    TGIS_Viewer FGIS;
+    QListWidget *FListBox = nullptr;
+    QSplitter *FSplitter = nullptr;
+    QLabel *FMapPane = nullptr;
+    QPlainTextEdit *FDetails = nullptr;
+    bool FRebuilding = false;
+    bool FClosed = false;
+    QHash<QString, QString> FHelpURLList;
+};

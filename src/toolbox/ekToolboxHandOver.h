@@ -1,0 +1,35 @@
+#pragma once
+// Reading the hand-over file the modelling program starts the toolbox with:
+// its data sources (with their located files) and its fences.
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+class TekKvObject;
+
+struct TToolboxSource
+{
+    QString ClassName;
+    int SourceType = 0;
+    int SourceSubType = 0;
+    QString SourceName;
+    int SrcMaxLimit = 0;
+    QString Source; // the located file
+    // A file the toolbox can add from the source list (2D and 3D grids, text files).
+    bool IsToolboxFile() const;
+};
+
+struct TToolboxHandOver
+{
+    QChar DecimalSep;
+    QList<TToolboxSource> Sources;
+    // Scene objects of known classes, in document order; the caller owns them.
+    std::vector<TekKvObject *> Objects;
+    // Empty unless the file exists but cannot be read.
+    QString Error;
+};
+
+// The hand-over named by the first command-line argument (double quotes are
+// removed); no argument or no such file gives an empty hand-over.
+TToolboxHandOver ReadToolboxHandOver(const QString &AArgument);

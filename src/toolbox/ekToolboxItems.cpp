@@ -1,0 +1,477 @@
+#include "ekToolboxItems.h"
+
+#include "kvClassRegistry.h"
+#include "kvObject.h"
+#include "kvUserQuestion.h"
+#include "qmColorScale.h"
+#include "qmGrid.h"
+#include "qmSymbols.h"
+#include "qmTypes.h"
+#include "qmUtilsCSV.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSettings>
+
+// ---------------------------------------------------------------- base
+
+TekToolboxItem::~TekToolboxItem()
+{
+    FreeLayer();
+}
+
+std::function<void(const QString &)> &TekToolboxItem::TextViewer()
+{
+    static std::function<void(const QString &)> viewer;
+    return viewer;
+}
+
+void TekToolboxItem::FreeLayer()
+{
+    if (FGISLayer && FGIS)
+        FGIS->Delete(FGISLayer);
+    FGISLayer = nullptr;
+}
+
+void TekToolboxItem::SetFileName(const QString &AValue)
+{
+    FFileName = AValue;
+    FGISLayerName = AValue;
+}
+
+bool TekToolboxItem::Selected() const
+{
+    return FListBox && FListBoxIndex >= 0 && FListBox->RowSelected(FListBoxIndex);
+}
+
+void TekToolboxItem::SetSelected(bool AValue)
+{
+    if (FListBox && FListBoxIndex >= 0)
+        FListBox->SetRowSelected(FListBoxIndex, AValue);
+}
+
+void TekToolboxItem::SetGISLayerVisible(bool AValue)
+{
+    if (AValue && !FGISLayer) {
+        if (!FConfigured)
+            ShowEditor();
+        if (FConfigured) {
+            UpdateGISLayer(true);
+            if (FGIS)
+                FGIS->RecalcExtent();
+        }
+    } else if (!AValue && FGISLayer) {
+        FreeLayer();
+        if (FGIS) {
+            FGIS->InvalidateWholeMap();
+            FGIS->RecalcExtent();
+        }
+    }
+    if (FListBox && FListBoxIndex >= 0 && FListBox->RowChecked(FListBoxIndex) != (FGISLayer != nullptr))
+        FListBox->SetRowChecked(FListBoxIndex, FGISLayer != nullptr);
+}
+
+bool TekToolboxItem::GetViewFileEnabled() const
+{
+    return !FFileName.isEmpty() && QFileInfo::exists(FFileName);
+}
+
+void TekToolboxItem::ViewFile()
+{
+    if (!QFileInfo::exists(FFileName))
+        return;
+    if (TextViewer())
+        TextViewer()(FFileName);
+}
+
+// ---------------------------------------------------------------- grid
+
+TekToolboxItemGrid::TekToolboxItemGrid()
+    : FColorScale(std::make_unique<TqmColorScale>()), FSymbols(std::make_unique<TqmSymbols>())
+{
+}
+
+TekToolboxItemGrid::~TekToolboxItemGrid() = default;
+
+TGridValueType &TekToolboxItemGrid::ToolboxValueType()
+{
+    static TGridValueType t = TGridValueType::gvtDouble;
+    return t;
+}
+
+void TekToolboxItemGrid::SetFileName(const QString &AValue)
+{
+    TekToolboxItem::SetFileName(AValue);
+    FGrid.reset();
+    try {
+        FGrid = std::make_unique<TGrid>(AValue, true, ToolboxValueType());
+    } catch (const std::exception &e) {
+        qWarning() << "Toolbox: opening the grid" << AValue << "failed:" << e.what();
+        FGrid.reset();
+        AskUser(QStringLiteral("Could not open the grid file ") + AValue + QStringLiteral(": ") +
+                    QString::fromUtf8(e.what()),
+                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    if (FGrid->IsBlankValue(FGrid->MinValue()) || FGrid->IsBlankValue(FGrid->MaxValue())) {
+        // Text formats store no value range in their header: read it once.
+        try {
+            TGrid full(AValue, false, ToolboxValueType());
+            FGrid->SetMinValue(full.MinValue());
+            FGrid->SetMaxValue(full.MaxValue());
+        } catch (const std::exception &e) {
+            qWarning() << "Toolbox: reading the values of" << AValue << "failed:" << e.what();
+        }
+    }
+    if (!FIsReplacing) {
+        if (FGrid->Is3D())
+            FSliceIndex = FGrid->NumNodesZ() / 2;
+        if (FGrid->Discrete())
+            FSymbols->InitPredefined(QStringLiteral("Jupiter Extended"));
+        else if (FColorScale->ColorNodes().Count() == 0)
+            FColorScale->InitGrayScale(FGrid->MinValue(), FGrid->MaxValue(), 15);
+    }
+    FConfigured = true;
+}
+
+QString TekToolboxItemGrid::Description() const
+{
+    if (!FGrid)
+        return FFileName + QStringLiteral(" (not readable)");
+    const QLocale c = QLocale::c();
+    auto n = [&](double v) { return c.toString(v, 'g', 10); };
+    const bool is3D = FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
+    QString s = is3D ? QStringLiteral("3D grid %1 x %2 x %3 nodes")
+                                    .arg(FGrid->NumNodesX())
+                                    .arg(FGrid->NumNodesY())
+                                    .arg(FGrid->NumNodesZ())
+                              : QStringLiteral("2D grid %1 x %2 nodes").arg(FGrid->NumNodesX()).arg(FGrid->NumNodesY());
+    s += QStringLiteral(", X %1 - %2, Y %3 - %4").arg(n(FGrid->MinX()), n(FGrid->MaxX()), n(FGrid->MinY()), n(FGrid->MaxY()));
+    if (is3D)
+        s += QStringLiteral(", Z %1 - %2").arg(n(FGrid->MinZ()), n(FGrid->MaxZ()));
+    s += QStringLiteral(", values %1 - %2").arg(n(FGrid->MinValue()), n(FGrid->MaxValue()));
+    return s;
+}
+
+void TekToolboxItemGrid::ExportDialog()
+{
+    if (!FGrid)
+        return;
+    const QStringList block{FFileName};
+    QString written;
+    const bool is3D = FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
+    try {
+        if (!is3D) {
+            const bool visible = GISLayerVisible();
+            SetGISLayerVisible(false);
+            written = FGrid->ExportDialog2D(QStringLiteral("Export 2D Grid"), QStringLiteral("Can not overwrite!"), &block);
+            SetGISLayerVisible(visible);
+        } else {
+            written = FGrid->ExportDialog3D(QStringLiteral("Export 3D Grid"), QStringLiteral("Can not overwrite!"), &block);
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "Toolbox: exporting" << FFileName << "failed:" << e.what();
+        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+    // The item keeps only the header in memory.
+    if (!FGrid->HeaderOnly())
+        FGrid->UnloadData();
+    if (!written.isEmpty() && QFileInfo::exists(written))
+        AskUser(QStringLiteral("Export complete: ") + written, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
+{
+    if (!FGIS)
+        return;
+    if (FGrid && FGrid->GridFileFormat() == TGridFileFormat::gffVerticalMapper) {
+        if (AskUser(QStringLiteral("The grid file seems to be a Vertical Mapper grid file: ") + FFileName +
+                        QStringLiteral("\nThis file format has not yet been implemented in the Toolbox map.\n\n"
+                                       "Do you want to convert the file to one of the supported formats now?"),
+                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes)
+            ExportDialog();
+        return;
+    }
+    int oldPos = -1;
+    if (FGISLayer) {
+        oldPos = FGIS->IndexOf(FGISLayer);
+        FreeLayer();
+        ACanCreateNew = true;
+    }
+    if (!ACanCreateNew || !QFileInfo::exists(FFileName) || !FGrid)
+        return;
+    auto layer = std::make_unique<TGIS_Layer>(TGIS_LayerKind::lkGRD);
+    layer->Name = FGISLayerName;
+    layer->Caption = QFileInfo(FFileName).fileName();
+    layer->GridShadow = true;
+    if (!FGrid->Is3D())
+        layer->Path = FFileName;
+    if (FGrid->Discrete())
+        Tatuk_ApplySymbols(layer.get(), *FSymbols);
+    FGISLayer = FGIS->Add(std::move(layer));
+    if (oldPos >= 0)
+        FGIS->Move(FGISLayer, oldPos);
+    FGIS->InvalidateWholeMap();
+}
+
+// ---------------------------------------------------------------- misc grids
+
+void TekToolboxItemTatukGrid::UpdateGISLayer(bool)
+{
+    if (!FGIS)
+        return;
+    int oldPos = -1;
+    if (FGISLayer) {
+        oldPos = FGIS->IndexOf(FGISLayer);
+        FreeLayer();
+    }
+    if (!QFileInfo::exists(FFileName))
+        return;
+    FGISLayer = Tatuk_AddLayerFile(*FGIS, FFileName);
+    if (!FGISLayer)
+        return;
+    FGISLayer->Name = FGISLayerName;
+    FGISLayer->Caption = QFileInfo(FFileName).fileName();
+    FGISLayer->GridShadow = true;
+    FConfigured = true;
+    if (oldPos >= 0)
+        FGIS->Move(FGISLayer, oldPos);
+    FGIS->InvalidateWholeMap();
+}
+
+// ---------------------------------------------------------------- geometry
+
+TekToolboxItemGeometry::TekToolboxItemGeometry() : FCoords(std::make_unique<TqmCoords>()) {}
+TekToolboxItemGeometry::~TekToolboxItemGeometry() = default;
+
+TqmCoords *TekToolboxItemGeometry::Coords()
+{
+    ReadCoords();
+    return FCoords.get();
+}
+
+bool TekToolboxItemGeometry::ReadCoords()
+{
+    FCoords->Clear();
+    return true;
+}
+
+void TekToolboxItemGeometry::UpdateGISLayer(bool ACanCreateNew)
+{
+    if (!FGIS)
+        return;
+    if (!FGISLayer) {
+        if (!ACanCreateNew)
+            return;
+        auto layer = std::make_unique<TGIS_Layer>(TGIS_LayerKind::lkVector);
+        layer->Name = FGISLayerName;
+        layer->Caption = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).fileName();
+        FGISLayer = FGIS->Add(std::move(layer));
+    }
+    ReadCoords();
+    FGIS->InvalidateWholeMap();
+}
+
+bool TekToolboxItemCSV::ReadCoords()
+{
+    FCoords->Clear();
+    if (!QFileInfo::exists(FFileName))
+        return false;
+    try {
+        return ReadCSVCoords(FFileName, Delimiter, DecimalSeperator, FieldNameX, FieldNameY, FieldNameZ, FieldNameV,
+                             QString(), FieldNameID, FCoords.get());
+    } catch (const std::exception &e) {
+        qWarning() << "Toolbox: reading the points of" << FFileName << "failed:" << e.what();
+        return false;
+    }
+}
+
+TqmCoords *TekToolboxItemCSV::GetPointData(bool, QString &GetPointDataInfo)
+{
+    auto *coords = new TqmCoords();
+    if (QFileInfo::exists(FFileName)) {
+        try {
+            ReadCSVCoords(FFileName, Delimiter, DecimalSeperator, FieldNameX, FieldNameY, FieldNameZ, FieldNameV,
+                          QString(), FieldNameID, coords);
+        } catch (const std::exception &e) {
+            qWarning() << "Toolbox: reading the points of" << FFileName << "failed:" << e.what();
+        }
+    }
+    GetPointDataInfo = FieldNameV.isEmpty() ? FieldNameZ : FieldNameV;
+    return coords;
+}
+
+void TekToolboxItemKvObject::SetKvObject(TekKvObject *AValue)
+{
+    FKvObject = AValue;
+    if (!AValue)
+        return;
+    const QString cls = AValue->ClassName();
+    if (cls.contains(QLatin1String("Region")))
+        FGeometryType = TekGeometryType::gtPolygon;
+    else if (cls.contains(QLatin1String("Profile")))
+        FGeometryType = TekGeometryType::gtLine;
+    FGISLayerName = GetKvObjectTypeName(cls) + u'_' + AValue->DisplayName();
+    FConfigured = true;
+}
+
+bool TekToolboxItemKvObject::ReadCoords()
+{
+    FCoords->Clear();
+    if (!FKvObject)
+        return false;
+    std::unique_ptr<TqmCoords> copy(FKvObject->GetPointData());
+    if (copy)
+        for (int i = 0; i < copy->Count(); ++i)
+            FCoords->AddNew(copy->GetItem(i));
+    return true;
+}
+
+// ---------------------------------------------------------------- probe logs
+
+QString TekToolboxItemProbe::IniFileName() const
+{
+    const QFileInfo fi(FFileName);
+    return fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".ini");
+}
+
+void TekToolboxItemProbe::LoadIni()
+{
+    if (!QFileInfo::exists(FFileName))
+        return;
+    const QString base = QFileInfo(FFileName).completeBaseName();
+    QSettings ini(IniFileName(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Well"));
+    BoreHoleNo = ini.value(QStringLiteral("BoreHoleNo"), base).toString();
+    BoreHoleName = ini.value(QStringLiteral("BoreHoleName"), base).toString();
+    Easting = ini.value(QStringLiteral("Easting"), Easting).toDouble();
+    Northing = ini.value(QStringLiteral("Northing"), Northing).toDouble();
+    Elevation = ini.value(QStringLiteral("Elevation"), Elevation).toDouble();
+}
+
+void TekToolboxItemProbe::SaveIni()
+{
+    if (!QFileInfo::exists(FFileName))
+        return;
+    QSettings ini(IniFileName(), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Well"));
+    ini.setValue(QStringLiteral("BoreHoleNo"), BoreHoleNo);
+    ini.setValue(QStringLiteral("BoreHoleName"), BoreHoleName);
+    ini.setValue(QStringLiteral("Easting"), Easting);
+    ini.setValue(QStringLiteral("Northing"), Northing);
+    ini.setValue(QStringLiteral("Elevation"), Elevation);
+    ini.sync();
+}
+
+bool TekToolboxItemProbe::ExportCSV(const QString &AFileName)
+{
+    QStringList lines;
+    AddExport(lines);
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return f.commit();
+}
+
+namespace {
+QString Companion(const QString &AFile, const char *AExt)
+{
+    const QFileInfo fi(AFile);
+    const QString p = fi.absolutePath() + u'/' + fi.completeBaseName() + QLatin1String(AExt);
+    return QFileInfo::exists(p) ? p : QString();
+}
+} // namespace
+
+void TekToolboxItemProbe::SetFileName(const QString &AValue)
+{
+    TekToolboxItem::SetFileName(AValue);
+    SetCompanions(AValue);
+    LoadIni();
+    SaveIni();
+    FConfigured = true;
+    OpenLog(AValue);
+}
+
+void TekToolboxItemINF::SetCompanions(const QString &AFileName)
+{
+    FileNameGAS = Companion(AFileName, ".gas");
+    FileNameDAT = Companion(AFileName, ".dat");
+}
+
+void TekToolboxItemINF::OpenLog(const QString &AFileName)
+{
+    FGeoProbeINF = std::make_unique<TqmGeoProbeINF>(AFileName);
+}
+
+void TekToolboxItemINF::AddExport(QStringList &ALines) const
+{
+    if (!FGeoProbeINF)
+        return;
+    FGeoProbeINF->AddExportHeaderCSV(ALines);
+    FGeoProbeINF->AddExportLinesCSV(ALines, Easting, Northing, BoreHoleNo);
+}
+
+void TekToolboxItemNFO::SetCompanions(const QString &AFileName)
+{
+    FileNameMIP = Companion(AFileName, ".mip");
+}
+
+void TekToolboxItemNFO::OpenLog(const QString &AFileName)
+{
+    FGeoProbeNFO = std::make_unique<TqmGeoProbeNFO>(AFileName);
+}
+
+void TekToolboxItemNFO::AddExport(QStringList &ALines) const
+{
+    if (!FGeoProbeNFO)
+        return;
+    FGeoProbeNFO->AddExportHeaderCSV(ALines);
+    FGeoProbeNFO->AddExportLinesCSV(ALines, Easting, Northing, BoreHoleNo);
+}
+
+// ---------------------------------------------------------------- list
+
+int TekToolboxItems::Add(TekToolboxItem *AItem)
+{
+    FItems.push_back(AItem);
+    return int(FItems.size()) - 1;
+}
+
+void TekToolboxItems::Remove(TekToolboxItem *AItem)
+{
+    for (auto it = FItems.begin(); it != FItems.end(); ++it)
+        if (*it == AItem) {
+            FItems.erase(it);
+            if (FOwnsObjects)
+                delete AItem;
+            return;
+        }
+}
+
+void TekToolboxItems::Clear()
+{
+    if (FOwnsObjects)
+        for (TekToolboxItem *i : FItems)
+            delete i;
+    FItems.clear();
+}
+
+TekToolboxItem *TekToolboxItems::GetToolboxItem(const QString &AFileName) const
+{
+    for (TekToolboxItem *i : FItems)
+        if (!i->FileName().isEmpty() && SameFileName(i->FileName(), AFileName))
+            return i;
+    return nullptr;
+}
+
+TekToolboxItem *TekToolboxItems::GetToolboxItem(const TekKvObject *AKvObject) const
+{
+    for (TekToolboxItem *i : FItems)
+        if (auto *k = dynamic_cast<TekToolboxItemKvObject *>(i); k && k->KvObject() == AKvObject)
+            return i;
+    return nullptr;
+}

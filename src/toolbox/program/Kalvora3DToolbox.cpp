@@ -1,0 +1,31 @@
+// The grid toolbox: started by Kalvora3D with the hand-over file as its only
+// argument (or alone, then with an empty list), it shows its window and ends
+// when the window closes.
+#include "ekToolboxMain.h"
+#include "kvBaseProject.h"
+#include "kvGlobalEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
+#include "qmUtils.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvora3DToolbox"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kalvora3D Toolbox"));
+    QLocale::setDefault(QLocale::system());
+    SetUserQuestionUi([](const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons) {
+        return MessageDlgOwnerCentered(QApplication::activeWindow(), AText, AType, AButtons);
+    });
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3DToolbox"));
+    global.SetAppType(TAppType::atToolbox);
+    global.SetAppTitle(QStringLiteral("Kalvora3D Toolbox"));
+    RegisterBaseKvObjectClasses();
+    RegisterGeneralSettingsEditor();
+    const QStringList args = QApplication::arguments();
+    TfToolboxMain main(args.size() > 1 ? args.at(1) : QString());
+    return QApplication::exec();
+}

@@ -1,0 +1,296 @@
+// Kalvora3D hands three grids to the toolbox through the hand-over file; the
+// toolbox reads it, lists the grids and reads them exactly as GDAL does.
+#include "../../shared/GridGdal.h"
+#include "ekKalvoraToolBox.h"
+#include "ekToolboxMain.h"
+#include "kvKalvora.h"
+#include "kvToolboxHandOver.h"
+#include "profiles/kvFence.h"
+#include "qmTypes.h"
+#include "qmGrid.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+gridgdal::TRaster Raster(int ANX, int ANY, double AX0, double AY0, double ASpacing, double ABase)
+{
+    gridgdal::TRaster r;
+    r.NX = ANX;
+    r.NY = ANY;
+    r.GT[0] = AX0;
+    r.GT[1] = ASpacing;
+    r.GT[3] = AY0;
+    r.GT[5] = -ASpacing;
+    r.HasNoData = true;
+    r.NoData = -9999;
+    for (int y = 0; y < ANY; ++y)
+        for (int x = 0; x < ANX; ++x)
+            r.Values.push_back(ABase + x * 1.25 - y * 3.5);
+    r.Values[size_t(ANX + 1)] = -9999;
+    return r;
+}
+
+struct Fixture
+{
+    QTemporaryDir Dir;
+    QStringList Grids;
+    QString HandOver;
+    Fixture()
+    {
+        // "A.grd" and "a.grd" are two files; the third an Arc ASCII grid.
+        const struct { const char *Name, *Driver; gridgdal::TRaster R; } grids[] = {
+            {"A.grd", "GS7BG", Raster(7, 5, 1000, 2050, 10, 5)},
+            {"a.grd", "GSAG", Raster(4, 6, -20.5, 300.5, 2.5, -7)},
+            {"c.ASC", "AAIGrid", Raster(5, 3, 500000, 6100030, 10, 100)},
+        };
+        for (const auto &g : grids) {
+            Grids << Dir.filePath(QString::fromLatin1(g.Name));
+            gridgdal::Write(g.Driver, Grids.last(), g.R);
+        }
+        HandOver = QDir(Dir.filePath("private")).filePath("~ToolboxObjects.xml");
+    }
+};
+
+QList<TToolboxHandOverSource> Sources(const QStringList &AFiles)
+{
+    QList<TToolboxHandOverSource> list;
+    int n = 0;
+    for (const QString &f : AFiles) {
+        TToolboxHandOverSource s;
+        s.ClassName = QStringLiteral("TekKalvoraSourceFile");
+        s.SourceType = 1;
+        s.SourceSubType = 2;
+        s.SourceName = QStringLiteral("grid %1").arg(++n);
+        s.Source = f;
+        s.Extra = {{"FDBPwd", "hunter2"}, {"Comment", "kept"}};
+        list << s;
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(ToolboxHandOver, FileIsOwnerOnlyWithoutSecrets)
+{
+    Fixture fx;
+    auto sources = Sources(fx.Grids);
+    sources[0].Source = QStringLiteral("Server=x;Password=hunter2;Database=wells");
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(fx.HandOver, u',', sources, {}, err)) << err.toStdString();
+    const QFileInfo fi(fx.HandOver);
+    EXPECT_EQ(fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                  QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    const QFileInfo dir(fi.absolutePath());
+    EXPECT_FALSE(dir.permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QByteArray text = kvtest::readFile(fx.HandOver);
+    EXPECT_FALSE(text.contains("hunter2")) << text.constData();
+    EXPECT_TRUE(text.contains("kept"));
+    EXPECT_TRUE(text.contains("Database=wells"));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(text));
+    const QDomElement root = doc.documentElement();
+    EXPECT_EQ(root.tagName(), "Root");
+    EXPECT_EQ(root.firstChildElement("DecimalSep").text(), ",");
+    int sourceCount = 0;
+    for (QDomElement e = root.firstChildElement("Sources").firstChildElement("Source"); !e.isNull();
+         e = e.nextSiblingElement("Source"))
+        ++sourceCount;
+    EXPECT_EQ(sourceCount, 3);
+    EXPECT_FALSE(root.firstChildElement("Objects").isNull());
+    if (kvtest::haveProgram("xmllint")) {
+        QString out;
+        EXPECT_EQ(kvtest::runProgram("xmllint", {"--noout", fx.HandOver}, &out), 0) << out.toStdString();
+    }
+}
+
+TEST(ToolboxHandOver, ToolboxListsTheGridsAsGdalReadsThem)
+{
+    Fixture fx;
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(fx.HandOver, u'.', Sources(fx.Grids), {}, err));
+    // The path arrives quoted on the command line.
+    TfToolboxMain main(u'"' + fx.HandOver + u'"');
+    TfKalvoraToolBox *tb = main.CreateToolBox();
+    ASSERT_EQ(tb->Sources().size(), 3);
+    tb->PrepareShow();
+    EXPECT_TRUE(tb->Action("aFileAddSource")->isEnabled());
+    EXPECT_FALSE(tb->Action("aFileAddObjectRegions")->isEnabled());
+    tb->AddSourceFiles(tb->Sources());
+
+    QListWidget *list = tb->ItemList();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "2D Grid Files");
+    QStringList listed;
+    for (int r = 1; r < 4; ++r)
+        listed << list->item(r)->text();
+    EXPECT_EQ(listed, fx.Grids) << "A.grd and a.grd are two items";
+
+    const QLocale c = QLocale::c();
+    for (int r = 1; r < 4; ++r) {
+        auto *item = dynamic_cast<TekToolboxItemGrid *>(tb->RowItem(r));
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->FileName().toStdString());
+        const gridgdal::TRaster g = gridgdal::Read(item->FileName());
+        TGrid *hdr = item->Grid();
+        ASSERT_EQ(hdr->NumNodesX(), g.NX);
+        ASSERT_EQ(hdr->NumNodesY(), g.NY);
+        const double minX = g.GT[0] + g.GT[1] / 2, maxY = g.GT[3] + g.GT[5] / 2;
+        const double maxX = minX + (g.NX - 1) * g.GT[1], minY = maxY + (g.NY - 1) * g.GT[5];
+        EXPECT_NEAR(hdr->MinX(), minX, 1e-9);
+        EXPECT_NEAR(hdr->MaxX(), maxX, 1e-9);
+        EXPECT_NEAR(hdr->MinY(), minY, 1e-9);
+        EXPECT_NEAR(hdr->MaxY(), maxY, 1e-9);
+        // The row's description shows the extent.
+        const QString tip = list->item(r)->toolTip();
+        EXPECT_TRUE(tip.contains(QStringLiteral("X %1 - %2").arg(c.toString(minX, 'g', 10), c.toString(maxX, 'g', 10))))
+            << tip.toStdString();
+        // Every node value as GDAL reads it.
+        TGrid full(item->FileName(), false);
+        double gmin = 1e300, gmax = -1e300;
+        for (int row = 0; row < g.NY; ++row)
+            for (int col = 0; col < g.NX; ++col) {
+                const double gv = g.At(col, row);
+                const double tv = full.GetValue(col, g.NY - 1 - row);
+                if (g.HasNoData && gv == g.NoData) {
+                    EXPECT_TRUE(full.IsBlankValue(tv));
+                    continue;
+                }
+                EXPECT_DOUBLE_EQ(tv, gv) << col << "," << row;
+                gmin = std::min(gmin, gv);
+                gmax = std::max(gmax, gv);
+            }
+        EXPECT_DOUBLE_EQ(hdr->MinValue(), gmin);
+        EXPECT_DOUBLE_EQ(hdr->MaxValue(), gmax);
+    }
+
+    // Selecting shows the descriptions beside the list; adding a listed grid again changes nothing.
+    list->item(2)->setSelected(true);
+    EXPECT_TRUE(tb->DetailsText().contains("2D grid 4 x 6 nodes")) << tb->DetailsText().toStdString();
+    EXPECT_EQ(tb->AddFile(fx.Grids[1], false), nullptr);
+    tb->RefreshItemList();
+    EXPECT_EQ(list->count(), 4);
+}
+
+TEST(ToolboxHandOver, MissingOrBrokenHandOverGivesAnEmptyToolbox)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.xml");
+    kvtest::writeFile(broken, "<Root><Sources>");
+    struct Case { QString Arg; bool Error; } cases[] = {{"", false}, {dir.filePath("none.xml"), false}, {broken, true}};
+    for (const Case &c : cases) {
+        const TToolboxHandOver h = ReadToolboxHandOver(c.Arg);
+        EXPECT_TRUE(h.Sources.isEmpty());
+        EXPECT_TRUE(h.Objects.empty());
+        EXPECT_EQ(!h.Error.isEmpty(), c.Error) << c.Arg.toStdString();
+    }
+}
+
+namespace {
+
+// A profile as the scene has it: a fence with nodes.
+class TestProfile : public TekKvFence
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TekKvFenceProfile"); }
+    TqmCoords *GetPointData(bool, QString &) override
+    {
+        auto *c = new TqmCoords();
+        c->AddNew(500000.25, 6100000.5, 0, 1.5);
+        c->AddNew(500100, 6100050.125, 0, 2);
+        c->AddNew(500200.0005, 6100100, 0, 3);
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(ToolboxHandOver, FencesAreWrittenWithTheirNodes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("~ToolboxObjects.xml");
+    TestProfile profile;
+    profile.SetDisplayName("Line 1");
+    for (const QChar sep : {QChar(u'.'), QChar(u',')}) {
+        QString err;
+        ASSERT_TRUE(WriteToolboxHandOver(path, sep, {}, {&profile}, err)) << err.toStdString();
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(kvtest::readFile(path)));
+        const QDomElement objects = doc.documentElement().firstChildElement("Objects");
+        const QDomElement obj = objects.firstChildElement("Object");
+        ASSERT_FALSE(obj.isNull());
+        EXPECT_TRUE(obj.nextSiblingElement("Object").isNull());
+        EXPECT_EQ(obj.firstChildElement("DecimalSep").text(), QString(sep));
+        EXPECT_EQ(obj.firstChildElement("ClassName").text(), "TekKvFenceProfile");
+        EXPECT_EQ(obj.firstChildElement("DisplayName").text(), "Line 1");
+        const QDomNodeList coords = obj.firstChildElement("FenceNodes").elementsByTagName("Coord");
+        ASSERT_EQ(coords.count(), 3);
+        const QString first = coords.at(0).firstChildElement("Easting").text();
+        EXPECT_EQ(first, QStringLiteral("500000") + sep + QStringLiteral("250"));
+        EXPECT_EQ(coords.at(1).firstChildElement("Northing").text(), QStringLiteral("6100050") + sep + QStringLiteral("125"));
+        EXPECT_EQ(coords.at(2).firstChildElement("Value").text(), QStringLiteral("3") + sep + QStringLiteral("000"));
+    }
+    // A project without sources and fences: empty Sources and Objects.
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(path, u'.', {}, {}, err));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(kvtest::readFile(path)));
+    EXPECT_TRUE(doc.documentElement().firstChildElement("Sources").firstChildElement().isNull());
+    EXPECT_TRUE(doc.documentElement().firstChildElement("Objects").firstChildElement().isNull());
+}
+
+#include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+TEST(ToolboxHandOver, ToolboxStartsWithTheHandOverPathAsItsOnlyArgument)
+{
+    QTemporaryDir dir;
+    TekKalvoraGlobal global(QStringLiteral("HandOverTest"), dir.filePath("tmp"));
+    QStringList messages;
+    auto old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        messages << t;
+        return TModalResult::mrOk;
+    });
+    // No toolbox program: nothing is written.
+    const QString missing = dir.filePath("no such dir/Kalvora3DToolbox");
+    EXPECT_FALSE(ToolBoxApplicationExecute(nullptr, missing));
+    EXPECT_EQ(messages, QStringList{"Could not find Kalvora3D Toolbox: " + missing});
+    EXPECT_FALSE(QFile::exists(ToolboxHandOverPath()));
+
+    // A stand-in toolbox that records its arguments, one per line.
+    const QString log = dir.filePath("args.txt");
+    const QString stub = dir.filePath("toolbox stub.sh");
+    kvtest::writeFile(stub, ("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + log + "'\n").toUtf8());
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (int run = 0; run < 2; ++run) {
+        QFile::remove(log);
+        messages.clear();
+        ASSERT_TRUE(ToolBoxApplicationExecute(nullptr, stub));
+        EXPECT_TRUE(messages.isEmpty());
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(log) && t.elapsed() < 20000)
+            QThread::msleep(50);
+        QThread::msleep(100);
+        const QStringList args = QString::fromUtf8(kvtest::readFile(log)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(args, QStringList{ToolboxHandOverPath()}) << "run " << run;
+        EXPECT_TRUE(ToolboxHandOverPath().startsWith(global.TempDirToolbox()));
+        const TToolboxHandOver h = ReadToolboxHandOver(args.value(0));
+        EXPECT_TRUE(h.Error.isEmpty());
+    }
+    SetMessageDlgHandler(old);
+}

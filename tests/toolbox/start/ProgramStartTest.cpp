@@ -1,0 +1,145 @@
+// Each program started as a new user would (empty home, settings and cache
+// folders) on the virtual display shows its main window. The screen is
+// grabbed (ImageMagick) and the window found on it; the toolbox's and the well editor's
+// windows are also compared with a reference picture, with a tolerance.
+#include "TestUtils.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Bounding box of the pixels that differ from the empty (black) screen.
+QRect ContentBox(const QImage &AImage)
+{
+    int x0 = AImage.width(), y0 = AImage.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < AImage.height(); y += 2) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(AImage.constScanLine(y));
+        for (int x = 0; x < AImage.width(); x += 2)
+            if ((line[x] & 0xFFFFFF) != 0) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+QImage Thumbnail(const QImage &AImage)
+{
+    return AImage.scaled(48, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+}
+
+double MeanDifference(const QImage &A, const QImage &B)
+{
+    double sum = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            sum += std::abs(qGray(A.pixel(x, y)) - qGray(B.pixel(x, y)));
+    return sum / (A.width() * A.height());
+}
+
+struct Started
+{
+    QImage Window;
+    QRect Box;
+};
+
+// Starts the program and waits (up to a minute) until a window of at least
+// 400 x 300 pixels stands still on the screen.
+Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", AHome.path());
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        env.insert(v, AHome.filePath(QString::fromLatin1(v).toLower()));
+    env.insert("TMPDIR", AHome.filePath("tmp"));
+    QDir(AHome.path()).mkpath("tmp");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProgram(QDir(kvtest::binDir()).filePath(AProgram));
+    p.start();
+    Started s;
+    if (!p.waitForStarted(20000))
+        return s;
+    const QString shotFile = AHome.filePath("shot.png");
+    QRect last;
+    int stable = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        p.waitForFinished(300);
+        // The screen as the X server has it (ImageMagick's import), whatever platform this test runs on.
+        if (kvtest::runProgram("import", {"-window", "root", shotFile}) != 0)
+            continue;
+        const QImage shot = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
+        const QRect box = ContentBox(shot);
+        if (box.width() >= 400 && box.height() >= 300 && box == last) {
+            if (++stable >= 3) {
+                s.Box = box;
+                s.Window = shot.copy(box);
+                break;
+            }
+        } else {
+            stable = 0;
+        }
+        last = box;
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    return s;
+}
+
+} // namespace
+
+TEST(ProgramStart, EachProgramShowsItsMainWindow)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !kvtest::haveProgram("import"))
+        GTEST_SKIP() << "needs an X display and ImageMagick's import";
+    struct Case { const char *Program; const char *Reference; } cases[] = {
+        {"Kalvora3D", nullptr},
+        {"Kalvora3DToolbox", "toolbox-start.png"},
+        {"Mardoc", "mardoc-start.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Program);
+        QTemporaryDir home;
+        const Started s = StartAndGrab(QString::fromLatin1(c.Program), home);
+        ASSERT_FALSE(s.Window.isNull()) << "no main window appeared";
+        // A window, not a flat area: it has several distinct shades.
+        QSet<QRgb> shades;
+        const QImage small = s.Window.scaled(64, 48);
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x)
+                shades.insert(small.pixel(x, y) & 0xF0F0F0);
+        EXPECT_GE(shades.size(), 4);
+        if (!c.Reference)
+            continue;
+        const QString ref = QDir(kvtest::dataDir()).filePath(QStringLiteral("screens/") + QString::fromLatin1(c.Reference));
+        const QString outDir = QDir::temp().filePath("kv-screens");
+        QDir().mkpath(outDir);
+        s.Window.save(QDir(outDir).filePath(QString::fromLatin1(c.Reference)));
+        QImage expected(ref);
+        ASSERT_FALSE(expected.isNull()) << "no reference " << ref.toStdString();
+        EXPECT_NEAR(s.Box.width(), expected.width(), expected.width() * 0.15);
+        EXPECT_NEAR(s.Box.height(), expected.height(), expected.height() * 0.15);
+        const double diff = MeanDifference(Thumbnail(s.Window), Thumbnail(expected));
+        EXPECT_LT(diff, 24.0) << "mean grey difference to the reference (the new picture is in "
+                              << outDir.toStdString() << ")";
+    }
+}
