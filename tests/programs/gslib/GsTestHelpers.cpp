@@ -105,6 +105,20 @@ int RunGs(const QString &AProgram, const QString &AParFile, QString *AOutput)
     return kvtest::runProgram(kvtest::binDir() + "/" + AProgram, {AParFile}, AOutput, 600000);
 }
 
+int RunGsIn(const QString &AProgram, const QString &AFolder, const QString &AParFile, QString *AOutput)
+{
+    QProcess p;
+    p.setWorkingDirectory(AFolder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(kvtest::binDir() + "/" + AProgram, {AParFile});
+    if (!p.waitForStarted(30000))
+        return -1;
+    p.waitForFinished(600000);
+    if (AOutput)
+        *AOutput = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
 QString RMissingReason()
 {
     static QString reason = [] {

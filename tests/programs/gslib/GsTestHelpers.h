@@ -31,6 +31,9 @@ void WriteText(const QString &AFile, const QStringList &ALines);
 // exit code (-1 when it could not start). Errors go to *AOutput.
 int RunGs(const QString &AProgram, const QString &AParFile, QString *AOutput = nullptr);
 
+// The same with the given current folder.
+int RunGsIn(const QString &AProgram, const QString &AFolder, const QString &AParFile, QString *AOutput = nullptr);
+
 // Empty when Rscript with gstat is usable; otherwise why not.
 QString RMissingReason();
 // Runs an R script in AFolder; its standard output and error.
