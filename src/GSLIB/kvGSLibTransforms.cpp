@@ -62,7 +62,7 @@ bool TekGSLibLog10DataTransform::BackTrans(const QString &GSLibDataFileIn, const
             double s = std::pow(10.0, std::sqrt(std::abs(v)));
             bv = s * s;
         }
-        buf += (kvgslib::E23(be) + kvgslib::E23(bv)).toLatin1() + "\r\n";
+        buf += (kvgslib::E23(be) + " " + kvgslib::E23(bv)).toLatin1() + "\r\n";
         if (buf.size() > (1 << 20)) {
             out.write(buf);
             buf.clear();
