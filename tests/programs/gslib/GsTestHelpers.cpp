@@ -30,19 +30,25 @@ double TestCov(int AType, double ANugget, double ACc, double ARange, double h)
 }
 
 std::vector<Point> GenerateField(int n, unsigned ASeed, int AType, double ANugget, double ACc, double ARange,
-                                 double AExtent)
+                                 double AExtent, double AExtentZ)
 {
     std::mt19937 gen(ASeed);
     std::uniform_real_distribution<double> u(0.0, AExtent);
     std::normal_distribution<double> nd(0.0, 1.0);
     std::vector<Point> p(static_cast<size_t>(n));
-    for (Point &q : p)
+    std::uniform_real_distribution<double> uz(0.0, AExtentZ > 0 ? AExtentZ : 1.0);
+    for (Point &q : p) {
         q = {u(gen), u(gen), 0.0, 0.0, 0.0};
+        if (AExtentZ > 0)
+            q.Z = uz(gen);
+    }
     Eigen::MatrixXd C(n, n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            C(i, j) = TestCov(AType, ANugget, ACc, ARange, std::hypot(p[size_t(i)].X - p[size_t(j)].X,
-                                                                       p[size_t(i)].Y - p[size_t(j)].Y));
+            C(i, j) = TestCov(AType, ANugget, ACc, ARange,
+                              std::sqrt(std::pow(p[size_t(i)].X - p[size_t(j)].X, 2) +
+                                        std::pow(p[size_t(i)].Y - p[size_t(j)].Y, 2) +
+                                        std::pow(p[size_t(i)].Z - p[size_t(j)].Z, 2)));
     C.diagonal().array() += 1e-9;
     Eigen::LLT<Eigen::MatrixXd> llt(C);
     Eigen::VectorXd w(n);

@@ -17,10 +17,10 @@ struct Point
 // ranges as practical ranges), isotropic, for drawing test data.
 double TestCov(int AType, double ANugget, double ACc, double ARange, double h);
 
-// n points uniformly in [0, AExtent]^2 (z = 0) with values drawn from a
+// n points uniformly in [0, AExtent]^2 (z in [0, AExtentZ]) with values drawn from a
 // Gaussian field with that covariance (exact, by Cholesky factor).
 std::vector<Point> GenerateField(int n, unsigned ASeed, int AType, double ANugget, double ACc, double ARange,
-                                 double AExtent = 50.0);
+                                 double AExtent = 50.0, double AExtentZ = 0.0);
 
 void WriteGeoEas(const QString &AFile, const std::vector<Point> &APoints);
 // Numeric rows of a GEO-EAS file (header skipped).

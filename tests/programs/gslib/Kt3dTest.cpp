@@ -1,5 +1,6 @@
 // kt3d against R's gstat: same data, model, search and neighbourhood.
 #include "GsTestHelpers.h"
+#include "TestUtils.h"
 
 #include <QTemporaryDir>
 
@@ -198,6 +199,66 @@ TEST(Kt3dSearch, NodesWithTooFewDataAreUnestimated)
     EXPECT_NE(rows[0][0], -999.0);
     EXPECT_EQ(rows[1][0], -999.0);
     EXPECT_EQ(rows[1][1], -999.0);
+}
+
+} // namespace
+
+namespace {
+
+// Three dimensions: data spread in depth, a grid of several layers, x
+// fastest, then y, then z in the output.
+TEST(Kt3dVsGstat3D, OrdinaryKrigingInABox)
+{
+    GS_REQUIRE_R();
+    QTemporaryDir dir;
+    std::vector<Point> pts = GenerateField(160, 31, 1, 0.1, 0.9, 25.0, 50.0, 20.0);
+    WriteGeoEas(dir.path() + "/data.dat", pts);
+    const int nx = 9, ny = 8, nz = 4, ndmax = 20;
+    const double mn = 1.3, siz = 5.5, zmn = 1.7, zsiz = 5.25, radius = 18.0;
+    KrigeCase c{"", 1, 1, 0.1, 0.9, 25.0, 0.0, 1.0};
+    WriteKt3dPar(dir.path(), dir.path() + "/data.dat", c, nx, mn, siz, ny, mn, siz, ndmax, radius);
+    // The 3D column line, layer line and vertical range.
+    QStringList l = QString::fromLatin1(kvtest::readFile(dir.path() + "/kt3d.par")).split("\r\n");
+    l[4] = "0 1 2 3 4 0 5      - columns for DH,X,Y,Z,var,sec var,variance of var";
+    l[14] = QString("%1 %2 %3     -nz,zmn,zsiz").arg(nz).arg(zmn, 0, 'f', 4).arg(zsiz, 0, 'f', 4);
+    l[27] = "25.0000 25.0000 25.0000      -a_hmax, a_hmin, a_vert";
+    WriteText(dir.path() + "/kt3d.par", l.mid(0, 28));
+    QString err;
+    ASSERT_EQ(RunGs("kt3d", dir.path() + "/kt3d.par", &err), 0) << err.toStdString();
+    std::vector<std::vector<double>> ours = ReadGeoEasRows(dir.path() + "/kt3d.out");
+    ASSERT_EQ(ours.size(), size_t(nx * ny * nz));
+
+    QStringList csv = {"x,y,z,v"};
+    for (const Point &p : pts)
+        csv << QString("%1,%2,%3,%4").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.Z, 0, 'g', 17).arg(p.V, 0, 'g', 17);
+    WriteText(dir.path() + "/data.csv", csv);
+    QStringList grid = {"x,y,z"};
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                grid << QString("%1,%2,%3").arg(mn + i * siz, 0, 'g', 17).arg(mn + j * siz, 0, 'g', 17).arg(
+                    zmn + k * zsiz, 0, 'g', 17);
+    WriteText(dir.path() + "/grid.csv", grid);
+    QString script = QString("suppressMessages({library(sp); library(gstat)})\n"
+                             "d <- read.csv('data.csv'); g <- read.csv('grid.csv')\n"
+                             "coordinates(d) <- ~x+y+z; coordinates(g) <- ~x+y+z\n"
+                             "k <- krige(v~1, d, g, model=vgm(0.9, 'Sph', 25, 0.1), nmax=%1, maxdist=%2,"
+                             " debug.level=0)\n"
+                             "write.csv(data.frame(p=k$var1.pred, v=k$var1.var), 'r.csv', row.names=FALSE)\n")
+                         .arg(ndmax)
+                         .arg(radius);
+    QString rout;
+    ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
+    std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
+    ASSERT_EQ(r.size(), ours.size());
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (std::isnan(r[i][0])) {
+            EXPECT_EQ(ours[i][0], -999.0);
+            continue;
+        }
+        EXPECT_TRUE(NearlyEqual(ours[i][0], r[i][0], 1e-6, 1e-9)) << i << ": " << ours[i][0] << " vs " << r[i][0];
+        EXPECT_TRUE(NearlyEqual(ours[i][1], r[i][1], 1e-6, 1e-9)) << i << ": " << ours[i][1] << " vs " << r[i][1];
+    }
 }
 
 } // namespace

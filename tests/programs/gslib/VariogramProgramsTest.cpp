@@ -221,3 +221,52 @@ TEST(VarfitKnownModel, RecoversTheModelOfAnExactVariogram)
 }
 
 } // namespace
+
+namespace {
+
+// varfit and gstat's fit.variogram minimise the same weighted sum of
+// squares (weights: pairs / distance squared) on the same lags.
+TEST(VarfitVsGstat, SameWeightedLeastSquaresFit)
+{
+    GS_REQUIRE_R();
+    QTemporaryDir dir;
+    std::vector<Point> pts = GenerateField(300, 23, 1, 0.2, 0.8, 18.0);
+    WriteGeoEas(dir.path() + "/data.dat", pts);
+    WriteGamvPar(dir.path(), dir.path() + "/data.dat", 15, 2.5, 0.0, 90.0);
+    ASSERT_EQ(RunGs("gamv", dir.path() + "/gamv.par"), 0);
+    WriteVarfitPar(dir.path(), 35.0, 1.0, 1, true, 15);
+    QString err;
+    ASSERT_EQ(RunGsIn("varfit", dir.path(), dir.path() + "/varfit.par", &err), 0) << err.toStdString();
+    const QString out = dir.path() + "/varfit.out";
+    const double range = VarfitLine(out, 6).value(2).toDouble();
+    const double cc = VarfitLine(out, 9).value(2).toDouble();
+    const double nugget = VarfitLine(out, 10).value(3).toDouble();
+
+    QStringList csv = {"x,y,v"};
+    for (const Point &p : pts)
+        csv << QString("%1,%2,%3").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.V, 0, 'g', 17);
+    WriteText(dir.path() + "/data.csv", csv);
+    QString script = "suppressMessages({library(sp); library(gstat)})\n"
+                     "d <- read.csv('data.csv'); coordinates(d) <- ~x+y\n"
+                     "v <- variogram(v~1, d, boundaries=2.5 * (0:16 + 0.5))\n"
+                     "v <- v[v$np >= 10 & v$dist > 0 & v$dist <= 35, ]\n"
+                     "f <- fit.variogram(v, vgm(0.8, 'Sph', 15, 0.2), fit.method=7)\n"
+                     "w <- v$np / v$dist^2\n"
+                     "sse <- function(n, c, a) { h <- v$dist / a; s <- ifelse(h >= 1, 1, 1.5*h - 0.5*h^3);"
+                     " sum(w * (v$gamma - n - c*s)^2) }\n"
+                     "write.csv(data.frame(n=f$psill[1], c=f$psill[2], a=f$range[2],"
+                     " sg=sse(f$psill[1], f$psill[2], f$range[2]),"
+                     " so=sse(" + QString::number(nugget, 'g', 17) + ", " + QString::number(cc, 'g', 17) + ", " +
+                     QString::number(range, 'g', 17) + ")), 'r.csv', row.names=FALSE)\n";
+    QString rout;
+    ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
+    std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
+    ASSERT_EQ(r.size(), 1u);
+    // Our fit is at least as good as gstat's, and the parameters agree.
+    EXPECT_LE(r[0][4], r[0][3] * (1 + 1e-9));
+    EXPECT_NEAR(nugget, r[0][0], 1e-3 * (r[0][0] + r[0][1]));
+    EXPECT_NEAR(cc, r[0][1], 1e-3 * (r[0][0] + r[0][1]));
+    EXPECT_NEAR(range, r[0][2], 1e-3 * r[0][2]);
+}
+
+} // namespace
