@@ -144,3 +144,23 @@ std::vector<int> ParFile::Integers(int I, int N) const
 }
 
 } // namespace gs
+
+#include <iostream>
+
+namespace gs {
+
+int ProgramMain(int argc, char **argv, const char *AName, int (*ARun)(const std::string &AParFile))
+{
+    if (argc != 2) {
+        std::cerr << "usage: " << AName << " <parameter file>\n";
+        return 2;
+    }
+    try {
+        return ARun(argv[1]);
+    } catch (const std::exception &e) {
+        std::cerr << AName << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace gs

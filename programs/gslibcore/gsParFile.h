@@ -51,3 +51,12 @@ std::vector<std::string> SplitBlanks(const std::string &S);
 bool ParseDouble(const std::string &S, double &AValue);
 
 } // namespace gs
+
+namespace gs {
+
+// The main function of a program: one argument, the parameter file; errors
+// are written to standard error with the program's name and end it with
+// exit code 1 (2 for a wrong command line).
+int ProgramMain(int argc, char **argv, const char *AName, int (*ARun)(const std::string &AParFile));
+
+} // namespace gs

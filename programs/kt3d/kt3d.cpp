@@ -184,14 +184,5 @@ int Run(const std::string &AParFile)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: kt3d <parameter file>\n";
-        return 2;
-    }
-    try {
-        return Run(argv[1]);
-    } catch (const std::exception &e) {
-        std::cerr << "kt3d: " << e.what() << "\n";
-        return 1;
-    }
+    return gs::ProgramMain(argc, argv, "kt3d", Run);
 }

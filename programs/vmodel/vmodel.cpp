@@ -49,14 +49,5 @@ int Run(const std::string &AParFile)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: vmodel <parameter file>\n";
-        return 2;
-    }
-    try {
-        return Run(argv[1]);
-    } catch (const std::exception &e) {
-        std::cerr << "vmodel: " << e.what() << "\n";
-        return 1;
-    }
+    return gs::ProgramMain(argc, argv, "vmodel", Run);
 }

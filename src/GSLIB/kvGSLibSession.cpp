@@ -9,39 +9,41 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+namespace {
+// Defaults the kriging and simulation settings share: search radii 150,
+// angles 0, trimming limits that keep every realistic value (not +-1e-20,
+// which would drop every datum that is not nearly 0), no minimum, no octant
+// rule, origin 0 and one layer.
+template <typename TSpecs>
+void SetSearchAndGridDefaults(TSpecs &s)
+{
+    s.KrigingDebugLevel = 0;
+    s.SearchRadX = s.SearchRadY = s.SearchRadZ = 150;
+    s.SearchAngle1 = s.SearchAngle2 = s.SearchAngle3 = 0;
+    s.SearchTrimLower = -1e21;
+    s.SearchTrimUpper = 1e21;
+    s.SearchMinData = 0;
+    s.SearchMaxOctant = 0;
+    s.GridMinX = s.GridMinY = s.GridMinZ = 0;
+    s.GridNodesZ = 1;
+}
+} // namespace
+
 void TekGSLibKrigingSpecs::SetDefault()
 {
-    KrigingDebugLevel = 0;
-    SearchRadX = SearchRadY = SearchRadZ = 150;
-    SearchAngle1 = SearchAngle2 = SearchAngle3 = 0;
-    // Limits that keep every realistic value (not +-1e-20, which would drop
-    // every datum that is not nearly 0).
-    SearchTrimLower = -1e21;
-    SearchTrimUpper = 1e21;
-    SearchMinData = 0;
+    SetSearchAndGridDefaults(*this);
     SearchMaxData = 100;
-    SearchMaxOctant = 0;
-    GridMinX = GridMinY = GridMinZ = 0;
     GridNodesX = 100;
     GridNodesY = 100;
-    GridNodesZ = 1;
     GridSizeX = GridSizeY = GridSizeZ = 100;
 }
 
 void TekGSLibSimSpecs::SetDefault()
 {
-    KrigingDebugLevel = 0;
-    SearchRadX = SearchRadY = SearchRadZ = 150;
-    SearchAngle1 = SearchAngle2 = SearchAngle3 = 0;
-    SearchTrimLower = -1e21;
-    SearchTrimUpper = 1e21;
-    SearchMinData = 0;
+    SetSearchAndGridDefaults(*this);
     SearchMaxData = 8;
-    SearchMaxOctant = 0;
-    GridMinX = GridMinY = GridMinZ = 0;
     GridNodesX = 101;
     GridNodesY = 101;
-    GridNodesZ = 1;
     GridSizeX = GridSizeY = GridSizeZ = 10;
     NumberOfRealizations = 1;
     NumberOfSimulatedNodesToUse = 18;

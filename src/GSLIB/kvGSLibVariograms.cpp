@@ -12,7 +12,17 @@
 
 namespace {
 const char *const StructureNames[] = {"Spherical", "Exponential", "Gaussian", "Power", "Cosine"};
+
+// A longest lag distance D: spread over the lags, or (without lags) the lag
+// count that the separation gives, halves rounded to even.
+void ApplyMaxLagOffset(double D, int &ALags, double &ALagSeparation)
+{
+    if (ALags > 0)
+        ALagSeparation = D / ALags;
+    else if (ALagSeparation > 0)
+        ALags = int(RoundHalfEven(D / ALagSeparation));
 }
+} // namespace
 
 // ---------------------------------------------------------------- lags
 
@@ -122,10 +132,7 @@ void TekVarioExpSpecs::Assign(const TekVarioExpSpecs *ASource)
 
 void TekVarioExpSpecs::SetMaxLagOffset(double D)
 {
-    if (FLags > 0)
-        FLagSeparation = D / FLags;
-    else if (FLagSeparation > 0)
-        FLags = int(RoundHalfEven(D / FLagSeparation));
+    ApplyMaxLagOffset(D, FLags, FLagSeparation);
 }
 
 void TekVarioExpSpecs::SaveXML(QDomDocument &, QDomElement SpecsNode) const
@@ -191,10 +198,7 @@ void TekVarioModSpecs::Assign(const TekVarioModSpecs *ASource)
 
 void TekVarioModSpecs::SetMaxLagOffset(double D)
 {
-    if (FLags > 0)
-        FLagSeparation = D / FLags;
-    else if (FLagSeparation > 0)
-        FLags = int(RoundHalfEven(D / FLagSeparation));
+    ApplyMaxLagOffset(D, FLags, FLagSeparation);
 }
 
 void TekVarioModSpecs::SaveXML(QDomDocument &, QDomElement SpecsNode) const

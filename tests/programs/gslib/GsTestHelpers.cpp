@@ -81,6 +81,16 @@ void WriteText(const QString &AFile, const QStringList &ALines)
     f.write((ALines.join("\r\n") + "\r\n").toUtf8());
 }
 
+void WritePointsCsv(const QString &AFile, const std::vector<Point> &APoints, bool AWithZ)
+{
+    QStringList csv = {AWithZ ? "x,y,z,v" : "x,y,v"};
+    for (const Point &p : APoints)
+        csv << (AWithZ ? QString("%1,%2,%3,%4").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.Z, 0, 'g', 17).arg(
+                             p.V, 0, 'g', 17)
+                       : QString("%1,%2,%3").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.V, 0, 'g', 17));
+    WriteText(AFile, csv);
+}
+
 std::vector<std::vector<double>> ReadGeoEasRows(const QString &AFile, int AHeaderLines)
 {
     std::vector<std::vector<double>> rows;

@@ -26,6 +26,8 @@ void WriteGeoEas(const QString &AFile, const std::vector<Point> &APoints);
 // Numeric rows of a GEO-EAS file (header skipped).
 std::vector<std::vector<double>> ReadGeoEasRows(const QString &AFile, int AHeaderLines = -1);
 void WriteText(const QString &AFile, const QStringList &ALines);
+// "x,y,v" (or "x,y,z,v" with AWithZ) CSV of the points, for R.
+void WritePointsCsv(const QString &AFile, const std::vector<Point> &APoints, bool AWithZ = false);
 
 // Runs one of our programs from the program folder on a parameter file;
 // exit code (-1 when it could not start). Errors go to *AOutput.

@@ -85,10 +85,7 @@ TEST_P(Kt3dVsGstat, EstimatesAndVariancesAgree)
     std::vector<std::vector<double>> ours = ReadGeoEasRows(dir.path() + "/kt3d.out");
     ASSERT_EQ(ours.size(), size_t(nx * ny));
 
-    QStringList csv = {"x,y,v"};
-    for (const Point &p : pts)
-        csv << QString("%1,%2,%3").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.V, 0, 'g', 17);
-    WriteText(dir.path() + "/data.csv", csv);
+    WritePointsCsv(dir.path() + "/data.csv", pts);
     QStringList grid = {"x,y"};
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
@@ -228,10 +225,7 @@ TEST(Kt3dVsGstat3D, OrdinaryKrigingInABox)
     std::vector<std::vector<double>> ours = ReadGeoEasRows(dir.path() + "/kt3d.out");
     ASSERT_EQ(ours.size(), size_t(nx * ny * nz));
 
-    QStringList csv = {"x,y,z,v"};
-    for (const Point &p : pts)
-        csv << QString("%1,%2,%3,%4").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.Z, 0, 'g', 17).arg(p.V, 0, 'g', 17);
-    WriteText(dir.path() + "/data.csv", csv);
+    WritePointsCsv(dir.path() + "/data.csv", pts, true);
     QStringList grid = {"x,y,z"};
     for (int k = 0; k < nz; ++k)
         for (int j = 0; j < ny; ++j)

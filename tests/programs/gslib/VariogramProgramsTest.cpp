@@ -56,10 +56,7 @@ TEST_P(GamvVsGstat, SameLagsSamePairsSameValues)
     for (size_t k = 0; k < ours.size(); ++k)
         EXPECT_EQ(ours[k][0], double(k + 1));
 
-    QStringList csv = {"x,y,v"};
-    for (const Point &p : pts)
-        csv << QString("%1,%2,%3").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.V, 0, 'g', 17);
-    WriteText(dir.path() + "/data.csv", csv);
+    WritePointsCsv(dir.path() + "/data.csv", pts);
     // Lag k holds separations within half a lag of k * xlag.
     QString script = QString("suppressMessages({library(sp); library(gstat)})\n"
                              "d <- read.csv('data.csv'); coordinates(d) <- ~x+y\n"
@@ -242,10 +239,7 @@ TEST(VarfitVsGstat, SameWeightedLeastSquaresFit)
     const double cc = VarfitLine(out, 9).value(2).toDouble();
     const double nugget = VarfitLine(out, 10).value(3).toDouble();
 
-    QStringList csv = {"x,y,v"};
-    for (const Point &p : pts)
-        csv << QString("%1,%2,%3").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.V, 0, 'g', 17);
-    WriteText(dir.path() + "/data.csv", csv);
+    WritePointsCsv(dir.path() + "/data.csv", pts);
     QString script = "suppressMessages({library(sp); library(gstat)})\n"
                      "d <- read.csv('data.csv'); coordinates(d) <- ~x+y\n"
                      "v <- variogram(v~1, d, boundaries=2.5 * (0:16 + 0.5))\n"
