@@ -329,6 +329,33 @@ TEST_F(GSLibRuns, KrigingWritesEstimateAndVarianceGrids)
     EXPECT_FALSE(QFile::exists(FWork + "/est_var.grd"));
 }
 
+TEST_F(GSLibRuns, ThreeDimensionalResultsInNodeOrder)
+{
+    // A stand-in that writes the node's index as its estimate.
+    TekGSLibProgram::SetProgramFolder(FakeProgram(
+        "kt3d", "{ printf 't\\r\\n2\\r\\ne\\r\\nv\\r\\n'; seq 0 59 | awk '{print $1\" 0.5\"}'; } > "
+                "\"$(dirname \"$1\")/kt3d.out\""));
+    TekGSLibSession s(nullptr, FWork);
+    s.SetMode(TekGSLibMode::gsli3D);
+    SetGrid(s.KrigingSpecs(), 5, 4);
+    s.KrigingSpecs()->GridNodesZ = 3;
+    s.KrigingSpecs()->GridMinZ = -20;
+    s.KrigingSpecs()->GridSizeZ = 10;
+    s.KrigingSpecs()->KrigingVariance = true;
+    s.KrigingSpecs()->ResultFileNames = {FWork + "/est.grd3"};
+    s.KrigingSpecs()->ResultFileNameVar = FWork + "/var.grd3";
+    ASSERT_TRUE(s.ExecuteKriging(nullptr));
+    EXPECT_TRUE(Lines(FWork + "/kt3d.par")[14].startsWith("3 -20.0000 10.0000"));
+    TGrid g(FWork + "/est.grd3"), v(FWork + "/var.grd3");
+    ASSERT_EQ(g.NumNodesZ(), 3);
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                EXPECT_EQ(g.GetValue(x, y, z), x + 5 * (y + 4 * z));
+                EXPECT_EQ(v.GetValue(x, y, z), 0.5f);
+            }
+}
+
 TEST_F(GSLibRuns, TransformsAroundKriging)
 {
     // Log10: -999 stays unestimated, values come back in data units.
