@@ -356,6 +356,35 @@ TEST_F(GSLibRuns, ThreeDimensionalResultsInNodeOrder)
             }
 }
 
+TEST_F(GSLibRuns, ThreeDimensionalSimulationConditionedOnPoints)
+{
+    TekGSLibSession s(nullptr, FWork);
+    s.SetMode(TekGSLibMode::gsli3D);
+    auto *st = new TekVarioModStructure();
+    st->SetContribution(1.0);
+    st->SetHMax(40);
+    st->SetHMin(40);
+    st->SetHVert(10);
+    s.VarioMod()->Structures()->Add(st);
+    TekGSLibSimSpecs *ss = s.SimSpecs();
+    ss->GridNodesX = 12;
+    ss->GridNodesY = 10;
+    ss->GridNodesZ = 4;
+    ss->GridSizeZ = 2;
+    ss->SearchRadX = ss->SearchRadY = 60;
+    ss->SearchRadZ = 15;
+    ss->ResultFileName = FWork + "/sim.grd3";
+    // A datum on node (3, 2, 1) is reproduced there, up to the default
+    // measurement variance (0.0001) the data file gives it.
+    s.CoordAddNew(30, 20, 2, 1.75);
+    ASSERT_TRUE(s.ExecuteSimulation());
+    EXPECT_EQ(s.Coords()->Count(), 0);
+    TGrid g(FWork + "/sim.grd3");
+    ASSERT_EQ(g.NumNodesZ(), 4);
+    EXPECT_NEAR(g.GetValue(3, 2, 1), 1.75, 0.05);
+    EXPECT_FALSE(g.NodeIsBlank(11, 9, 3));
+}
+
 TEST_F(GSLibRuns, TransformsAroundKriging)
 {
     // Log10: -999 stays unestimated, values come back in data units.

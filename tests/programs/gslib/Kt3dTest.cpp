@@ -66,6 +66,12 @@ QString GstatModel(const KrigeCase &c)
         .arg(c.Ratio, 0, 'g', 17);
 }
 
+// Test names instead of the bytes of the case.
+void PrintTo(const KrigeCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
 class Kt3dVsGstat : public ::testing::TestWithParam<KrigeCase>
 {
 };

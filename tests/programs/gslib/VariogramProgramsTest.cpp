@@ -35,6 +35,12 @@ struct GamvCase
     QString GstatArgs;
 };
 
+// Test names instead of the bytes of the case.
+void PrintTo(const GamvCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
 class GamvVsGstat : public ::testing::TestWithParam<GamvCase>
 {
 };
