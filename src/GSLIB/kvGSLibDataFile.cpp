@@ -20,9 +20,13 @@ void TekGSLibDataFile::SaveAs(const QString &AFileName) const
         out.reserve(out.size() + qsizetype(FCoords->Count()) * 110);
         for (const TqmCoord *c : *FCoords) {
             double var = c->Variance() > 0 ? c->Variance() : FDefaultVariance;
-            out += kvgslib::E15(c->Easting()).toLatin1() + ' ' + kvgslib::E15(c->Northing()).toLatin1() + ' ' +
-                   kvgslib::E15(c->Elevation()).toLatin1() + ' ' + kvgslib::E15(c->Value()).toLatin1() + ' ' +
-                   kvgslib::E15(var).toLatin1() + "\r\n";
+            char buf[40];
+            const double v[5] = {c->Easting(), c->Northing(), c->Elevation(), c->Value(), var};
+            for (int k = 0; k < 5; ++k) {
+                out.append(buf, kvgslib::E15(v[k], buf));
+                out.append(k < 4 ? ' ' : '\r');
+            }
+            out.append('\n');
             if (out.size() > (1 << 20)) {
                 if (f.write(out) < 0)
                     break;

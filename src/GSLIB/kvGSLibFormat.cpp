@@ -71,7 +71,22 @@ QString TablePicture(double AValue)
 
 QString E15(double AValue)
 {
-    return Scientific(AValue, 3);
+    char buf[40];
+    return QString::fromLatin1(buf, E15(AValue, buf));
+}
+
+int E15(double AValue, char *ABuffer)
+{
+    int n = std::snprintf(ABuffer, 32, "%.14E", AValue);
+    // "d.ddddddddddddddE+dd": widen a two-digit exponent to three digits.
+    if (n > 4 && ABuffer[n - 3] != 'E' && ABuffer[n - 4] == 'E') {
+        ABuffer[n + 1] = '\0';
+        ABuffer[n] = ABuffer[n - 1];
+        ABuffer[n - 1] = ABuffer[n - 2];
+        ABuffer[n - 2] = '0';
+        ++n;
+    }
+    return n;
 }
 
 QString E23(double AValue)

@@ -17,6 +17,8 @@ QString TablePicture(double AValue);
 // One digit, 14 decimals, "E", sign and at least three exponent digits:
 // "1.50000000000000E+000".
 QString E15(double AValue);
+// The same into a buffer of at least 32 characters; returns the length.
+int E15(double AValue, char *ABuffer);
 // Scientific right-aligned in 23 characters with four exponent digits:
 // " 1.00000000000000E+0002".
 QString E23(double AValue);
