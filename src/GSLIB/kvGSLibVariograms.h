@@ -215,7 +215,7 @@ public:
     void SaveXML(QDomDocument &XMLDocument, QDomElement VarioModNode) const override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &VarioModNode, QChar AXMLDecimalSep) override;
     // The model file: root "Root" with "DecimalSep" and "VariogramModel"
-    // (specifications and structures, no lags). Raises kv::EKvError when the
+    // (settings and structures, no lags). Raises kv::EKvError when the
     // file cannot be written or read.
     void SaveToFile(const QString &AFileName);
     void LoadFromFile(const QString &AFileName);

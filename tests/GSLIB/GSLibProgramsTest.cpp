@@ -140,7 +140,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     EXPECT_FALSE(kt.Execute());
     l = Lines(FWork + "/kt3d.par");
     ASSERT_EQ(l.size(), 26);
-    EXPECT_EQ(l[5], "0 0      -   trimming limits"); // specifications never filled
+    EXPECT_EQ(l[5], "0 0      -   trimming limits"); // settings never filled
     EXPECT_EQ(l[14], "1 1 1");
     EXPECT_EQ(l[20], "0 0      -0=SK,1=OK,2=non-st SK,3=exdrift");
     SetModel(s);
