@@ -77,13 +77,17 @@ std::string ParFile::Raw(int I) const
     return FLines[size_t(I)];
 }
 
-std::string ParFile::Text(int I) const
+namespace {
+// The line without its comment. AInsidePath: "//" starts a comment only
+// after a blank (a path may hold "//"); otherwise anywhere ("10//MAX").
+std::string StripComment(std::string s, bool AInsidePath)
 {
-    std::string s = Raw(I);
-    size_t c = s.find("//");
-    if (c != std::string::npos)
-        s = s.substr(0, c);
-    // A dash after two or more blanks starts a comment.
+    for (size_t k = 0; k + 1 < s.size(); ++k)
+        if (s[k] == '/' && s[k + 1] == '/' && (!AInsidePath || k == 0 || s[k - 1] == ' ' || s[k - 1] == '\t')) {
+            s = s.substr(0, k);
+            break;
+        }
+    // A dash after two or more blanks starts a comment (not a negative number).
     for (size_t k = 2; k < s.size(); ++k) {
         const bool numberFollows = k + 1 < s.size() && (std::isdigit((unsigned char)s[k + 1]) || s[k + 1] == '.');
         if (s[k] == '-' && !numberFollows && (s[k - 1] == ' ' || s[k - 1] == '\t') &&
@@ -94,6 +98,12 @@ std::string ParFile::Text(int I) const
     }
     return Trim(s);
 }
+} // namespace
+
+std::string ParFile::Text(int I) const
+{
+    return StripComment(Raw(I), false);
+}
 
 std::string ParFile::FileName(int I) const
 {
@@ -101,13 +111,10 @@ std::string ParFile::FileName(int I) const
     std::error_code ec;
     if (!whole.empty() && std::filesystem::is_regular_file(whole, ec))
         return whole;
-    std::string t = Text(I);
+    std::string t = StripComment(Raw(I), true);
     if (t.size() >= 2 && ((t.front() == '"' && t.back() == '"') || (t.front() == '\'' && t.back() == '\'')))
         t = t.substr(1, t.size() - 2);
-    if (!t.empty() && !std::filesystem::path(t).is_absolute() && !FFolder.empty()) {
-        // A bare name lies in the current folder of the run.
-        return t;
-    }
+    // A relative name lies in the current folder of the run.
     return t;
 }
 
