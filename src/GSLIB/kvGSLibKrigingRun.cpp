@@ -44,16 +44,30 @@ bool TekGSLibKrigingRun::Execute()
     TekGSLibKrigingSpecs *ks = FSession->KrigingSpecs();
     try {
         // The Z count is checked for 2D kriging too.
-        CheckNodes(s.GridNumNodesX, s.GridNumNodesY, s.GridNumNodesZ);
-        ks->GridMinX = s.MinX;
-        ks->GridMinY = s.MinY;
-        ks->GridMinZ = s.MinZ;
-        ks->GridNodesX = s.GridNumNodesX;
-        ks->GridNodesY = s.GridNumNodesY;
-        ks->GridNodesZ = s.GridNumNodesZ;
-        ks->GridSizeX = (s.MaxX - s.MinX) / (s.GridNumNodesX - 1);
-        ks->GridSizeY = (s.MaxY - s.MinY) / (s.GridNumNodesY - 1);
-        ks->GridSizeZ = (s.MaxZ - s.MinZ) / (s.GridNumNodesZ - 1);
+        if (!s.PartialUpdate) {
+            CheckNodes(s.GridNumNodesX, s.GridNumNodesY, s.GridNumNodesZ);
+            ks->GridMinX = s.MinX;
+            ks->GridMinY = s.MinY;
+            ks->GridNodesX = s.GridNumNodesX;
+            ks->GridNodesY = s.GridNumNodesY;
+            ks->GridSizeX = (s.MaxX - s.MinX) / (s.GridNumNodesX - 1);
+            ks->GridSizeY = (s.MaxY - s.MinY) / (s.GridNumNodesY - 1);
+        } else if (s.PartialTargetFound) {
+            CheckNodes(s.PartialNodesX, s.PartialNodesY, s.GridNumNodesZ);
+            ks->GridMinX = s.PartialMinX;
+            ks->GridMinY = s.PartialMinY;
+            ks->GridNodesX = s.PartialNodesX;
+            ks->GridNodesY = s.PartialNodesY;
+            ks->GridSizeX = (s.PartialMaxX - s.PartialMinX) / (s.PartialNodesX - 1);
+            ks->GridSizeY = (s.PartialMaxY - s.PartialMinY) / (s.PartialNodesY - 1);
+        } else {
+            CheckNodes(ks->GridNodesX, ks->GridNodesY, ks->GridNodesZ);
+        }
+        if (!s.PartialUpdate || s.PartialTargetFound) {
+            ks->GridMinZ = s.MinZ;
+            ks->GridNodesZ = s.GridNumNodesZ;
+            ks->GridSizeZ = (s.MaxZ - s.MinZ) / (s.GridNumNodesZ - 1);
+        }
         ks->KrigingType = s.KrigingType;
         ks->DataTransform = s.DataTransform;
         ks->KrigingVariance = s.KrigingVariance;
@@ -115,14 +129,20 @@ bool TekGSLibKrigingRun::ReadResults(const TekKrigingRunSettings &s)
         upper = std::make_unique<TGrid>(ks->ResultFileNames.at(2));
     }
     std::map<QString, TGrid *> extras;
-    save(estimate, s.FileName);
-    if (variance) {
-        save(*variance, GetVarianceFileName(s.FileName));
-        extras["Variance"] = variance.get();
+    if (s.PartialUpdate) {
+        UpdateDestinations(s, estimate, variance.get(), lower.get(), upper.get());
+    } else {
+        save(estimate, s.FileName);
+        if (variance)
+            save(*variance, GetVarianceFileName(s.FileName));
+        if (lower && upper) {
+            save(*lower, AddFileNameSuffix(s.FileName, "_025"));
+            save(*upper, AddFileNameSuffix(s.FileName, "_975"));
+        }
     }
+    if (variance)
+        extras["Variance"] = variance.get();
     if (lower && upper) {
-        save(*lower, AddFileNameSuffix(s.FileName, "_025"));
-        save(*upper, AddFileNameSuffix(s.FileName, "_975"));
         extras["NSC025"] = lower.get();
         extras["NSC975"] = upper.get();
     }
@@ -130,4 +150,30 @@ bool TekGSLibKrigingRun::ReadResults(const TekKrigingRunSettings &s)
     for (const QString &f : WorkingResultFiles())
         QFile::remove(f);
     return true;
+}
+
+void TekGSLibKrigingRun::UpdateDestinations(const TekKrigingRunSettings &s, TGrid &AEstimate, TGrid *AVariance,
+                                            TGrid *ALower, TGrid *AUpper)
+{
+    const TGridFileFormat format = TGrid(s.FileName, true).GridFileFormat();
+    if (format != TGridFileFormat::gffSurferASCII && format != TGridFileFormat::gffSurferBin7)
+        return; // other formats are not updated
+    // Surfer 7 binary files are written in place; ASCII files are read
+    // whole, pasted into and saved.
+    auto update = [&](TGrid &ASub, const QString &ADestination) {
+        const bool ascii = format == TGridFileFormat::gffSurferASCII;
+        TGrid destination(ADestination, !ascii);
+        destination.UpdateSource(ASub);
+        if (ascii)
+            destination.SaveSurferASCII(ADestination);
+    };
+    update(AEstimate, s.FileName);
+    const QString varFile = GetVarianceFileName(s.FileName);
+    if (AVariance && QFile::exists(varFile))
+        update(*AVariance, varFile);
+    const QString lowFile = AddFileNameSuffix(s.FileName, "_025"), upFile = AddFileNameSuffix(s.FileName, "_975");
+    if (ALower && AUpper && QFile::exists(lowFile) && QFile::exists(upFile)) {
+        update(*ALower, lowFile);
+        update(*AUpper, upFile);
+    }
 }

@@ -33,6 +33,13 @@ struct TekKrigingRunSettings
     int GridNumNodesX = 0, GridNumNodesY = 0, GridNumNodesZ = 0;
     // The destination grid file.
     QString FileName;
+    // Partial update of an existing destination: the sub-grid in plan (the
+    // node counts in Z and the Z extent stay those of the full geometry).
+    // Without a target grid (PartialTargetFound false) no geometry is set.
+    bool PartialUpdate = false;
+    bool PartialTargetFound = false;
+    double PartialMinX = 0, PartialMinY = 0, PartialMaxX = 0, PartialMaxY = 0;
+    int PartialNodesX = 0, PartialNodesY = 0;
 };
 
 class IKrigingRunHost
@@ -61,6 +68,8 @@ public:
 
 private:
     bool ReadResults(const TekKrigingRunSettings &s);
+    void UpdateDestinations(const TekKrigingRunSettings &s, TGrid &AEstimate, TGrid *AVariance, TGrid *ALower,
+                            TGrid *AUpper);
     TekGSLibSession *FSession;
     IKrigingRunHost *FHost;
 };

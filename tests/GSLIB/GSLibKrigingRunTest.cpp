@@ -6,6 +6,7 @@
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
+#include "qmUtils.h"
 #include "TestUtils.h"
 
 #include <QDir>
@@ -134,6 +135,51 @@ TEST_F(KrigingRun, RefusedGeometryAndFailedRunsTouchNothing)
     EXPECT_EQ(kvtest::readFile(FHost.Settings.FileName), "keep");
     EXPECT_EQ(FHost.Stops, 1);
     EXPECT_FALSE(FHost.EstimateSeen);
+}
+
+// A partial update writes the sub-grid's nodes into the existing
+// destination (Surfer 7 in place, Surfer ASCII pasted and saved) and leaves
+// the rest; a variance file is updated only when it exists.
+TEST_F(KrigingRun, PartialUpdateOfExistingDestinations)
+{
+    for (const bool ascii : {false, true}) {
+        const QString dest = FDir.path() + (ascii ? "/out/P_ascii.grd" : "/out/P.grd");
+        TGrid full(TGridValueType::gvtDouble);
+        full.InitGrid(0, 0, 0, 1000, 500, 0, 21, 11, 1, true, TGridValueType::gvtDouble);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 21; ++x)
+                full.SetValue(x, y, 0, -1.0);
+        if (ascii)
+            full.SaveSurferASCII(dest);
+        else
+            full.SaveSurferBinary7(dest);
+        QFile::remove(GetVarianceFileName(dest));
+        FHost.Settings.FileName = dest;
+        FHost.Settings.KrigingVariance = true;
+        FHost.Settings.PartialUpdate = true;
+        FHost.Settings.PartialTargetFound = true;
+        // Nodes 5..10 in X and 2..6 in Y of the destination.
+        FHost.Settings.PartialMinX = 250;
+        FHost.Settings.PartialMaxX = 500;
+        FHost.Settings.PartialMinY = 100;
+        FHost.Settings.PartialMaxY = 300;
+        FHost.Settings.PartialNodesX = 6;
+        FHost.Settings.PartialNodesY = 5;
+        TekGSLibKrigingRun run(&FSession, &FHost);
+        ASSERT_TRUE(run.Execute()) << ascii;
+        TGrid g(dest);
+        ASSERT_EQ(g.NumNodesX(), 21);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const bool inside = x >= 5 && x <= 10 && y >= 2 && y <= 6;
+                if (inside)
+                    EXPECT_GT(g.GetValue(x, y), 10.0) << x << " " << y << " ascii " << ascii;
+                else
+                    EXPECT_EQ(g.GetValue(x, y), -1.0) << x << " " << y << " ascii " << ascii;
+            }
+        EXPECT_FALSE(QFile::exists(GetVarianceFileName(dest)));
+        EXPECT_EQ(FHost.Extras, QStringList({"Variance"}));
+    }
 }
 
 } // namespace
