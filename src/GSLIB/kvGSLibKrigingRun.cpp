@@ -147,6 +147,7 @@ bool TekGSLibKrigingRun::ReadResults(const TekKrigingRunSettings &s)
         extras["NSC975"] = upper.get();
     }
     FHost->ResultsReady(&estimate, extras);
+    FHost->FileSaved(s.FileName);
     for (const QString &f : WorkingResultFiles())
         QFile::remove(f);
     return true;

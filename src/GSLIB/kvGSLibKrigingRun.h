@@ -55,6 +55,8 @@ public:
     // ("Variance", "NSC025", "NSC975"), each already saved to its file.
     virtual void ResultsReady(TGrid *AEstimate, const std::map<QString, TGrid *> &AExtras) = 0;
     virtual void InterpolationStop() = 0;
+    // After the results are in place (the toolbox reports the file).
+    virtual void FileSaved(const QString &AFileName) { (void)AFileName; }
 };
 
 class TekGSLibKrigingRun
