@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <Eigen/Dense>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
@@ -190,6 +191,38 @@ std::vector<std::vector<double>> ReadCsv(const QString &AFile)
 bool NearlyEqual(double a, double b, double rel, double absFloor)
 {
     return std::abs(a - b) <= rel * std::max({std::abs(a), std::abs(b)}) + absFloor;
+}
+
+int ExpectSameKriging(const std::vector<std::vector<double>> &AOurs, const std::vector<std::vector<double>> &AR)
+{
+    EXPECT_EQ(AOurs.size(), AR.size());
+    int estimated = 0;
+    for (size_t i = 0; i < std::min(AOurs.size(), AR.size()); ++i) {
+        if (std::isnan(AR[i][0])) {
+            EXPECT_EQ(AOurs[i][0], -999.0) << "node " << i;
+            continue;
+        }
+        ++estimated;
+        EXPECT_TRUE(NearlyEqual(AOurs[i][0], AR[i][0], 1e-6, 1e-9))
+            << "estimate at node " << i << ": " << AOurs[i][0] << " vs " << AR[i][0];
+        EXPECT_TRUE(NearlyEqual(AOurs[i][1], AR[i][1], 1e-6, 1e-9))
+            << "variance at node " << i << ": " << AOurs[i][1] << " vs " << AR[i][1];
+    }
+    return estimated;
+}
+
+void ExpectSameVariogram(const std::vector<std::vector<double>> &AOurs, const std::vector<std::vector<double>> &AR)
+{
+    std::vector<std::vector<double>> nonEmpty;
+    for (const auto &row : AOurs)
+        if (row[3] > 0)
+            nonEmpty.push_back(row);
+    ASSERT_EQ(nonEmpty.size(), AR.size());
+    for (size_t i = 0; i < AR.size(); ++i) {
+        EXPECT_EQ(nonEmpty[i][3], AR[i][0]) << "pairs of lag " << i;
+        EXPECT_TRUE(NearlyEqual(nonEmpty[i][1], AR[i][1], 1e-12)) << nonEmpty[i][1] << " vs " << AR[i][1];
+        EXPECT_TRUE(NearlyEqual(nonEmpty[i][2], AR[i][2], 1e-12)) << nonEmpty[i][2] << " vs " << AR[i][2];
+    }
 }
 
 } // namespace gstest

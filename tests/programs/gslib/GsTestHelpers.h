@@ -45,6 +45,14 @@ std::vector<std::vector<double>> ReadCsv(const QString &AFile);
 
 bool NearlyEqual(double a, double b, double rel, double absFloor = 1e-12);
 
+// Kriging output rows (estimate, variance) against R's rows (prediction,
+// variance; NA where R estimated nothing, which must be -999 in ours), within
+// 1e-6 relative. Returns the number of estimated nodes.
+int ExpectSameKriging(const std::vector<std::vector<double>> &AOurs, const std::vector<std::vector<double>> &AR);
+// gamv output rows against gstat's (np, dist, gamma) for the lags holding
+// pairs: the same pair counts, distances and values to 1e-12.
+void ExpectSameVariogram(const std::vector<std::vector<double>> &AOurs, const std::vector<std::vector<double>> &AR);
+
 } // namespace gstest
 
 #define GS_REQUIRE_R()                                                                                          \

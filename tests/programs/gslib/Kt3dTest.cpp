@@ -110,19 +110,7 @@ TEST_P(Kt3dVsGstat, EstimatesAndVariancesAgree)
     ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
     std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
     ASSERT_EQ(r.size(), ours.size());
-    int estimated = 0, blanks = 0;
-    for (size_t i = 0; i < r.size(); ++i) {
-        if (std::isnan(r[i][0])) {
-            EXPECT_EQ(ours[i][0], -999.0) << "node " << i;
-            ++blanks;
-            continue;
-        }
-        ++estimated;
-        EXPECT_TRUE(NearlyEqual(ours[i][0], r[i][0], 1e-6, 1e-9)) << "estimate at node " << i << ": " << ours[i][0]
-                                                                    << " vs " << r[i][0];
-        EXPECT_TRUE(NearlyEqual(ours[i][1], r[i][1], 1e-6, 1e-9)) << "variance at node " << i << ": " << ours[i][1]
-                                                                    << " vs " << r[i][1];
-    }
+    const int estimated = ExpectSameKriging(ours, r);
     EXPECT_GT(estimated, nx * ny / 2);
 }
 
@@ -251,14 +239,7 @@ TEST(Kt3dVsGstat3D, OrdinaryKrigingInABox)
     ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
     std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
     ASSERT_EQ(r.size(), ours.size());
-    for (size_t i = 0; i < r.size(); ++i) {
-        if (std::isnan(r[i][0])) {
-            EXPECT_EQ(ours[i][0], -999.0);
-            continue;
-        }
-        EXPECT_TRUE(NearlyEqual(ours[i][0], r[i][0], 1e-6, 1e-9)) << i << ": " << ours[i][0] << " vs " << r[i][0];
-        EXPECT_TRUE(NearlyEqual(ours[i][1], r[i][1], 1e-6, 1e-9)) << i << ": " << ours[i][1] << " vs " << r[i][1];
-    }
+    EXPECT_GT(ExpectSameKriging(ours, r), 0);
 }
 
 } // namespace

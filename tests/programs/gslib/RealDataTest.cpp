@@ -58,16 +58,7 @@ TEST(ProgramsOnSampleData, Kt3dClusterDataAgainstGstat)
     ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
     std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
     ASSERT_EQ(r.size(), ours.size());
-    int estimated = 0;
-    for (size_t i = 0; i < r.size(); ++i) {
-        if (std::isnan(r[i][0])) {
-            EXPECT_EQ(ours[i][0], -999.0) << i;
-            continue;
-        }
-        ++estimated;
-        EXPECT_TRUE(NearlyEqual(ours[i][0], r[i][0], 1e-6, 1e-9)) << i << ": " << ours[i][0] << " vs " << r[i][0];
-        EXPECT_TRUE(NearlyEqual(ours[i][1], r[i][1], 1e-6, 1e-9)) << i << ": " << ours[i][1] << " vs " << r[i][1];
-    }
+    const int estimated = ExpectSameKriging(ours, r);
     EXPECT_GT(estimated, 2000);
 }
 
@@ -104,16 +95,7 @@ TEST(ProgramsOnSampleData, GamvWalkerLakeWithMissingValuesTrimmed)
     QString rout;
     ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
     std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
-    std::vector<std::vector<double>> nonEmpty;
-    for (const auto &row : ours)
-        if (row[3] > 0)
-            nonEmpty.push_back(row);
-    ASSERT_EQ(nonEmpty.size(), r.size());
-    for (size_t i = 0; i < r.size(); ++i) {
-        EXPECT_EQ(nonEmpty[i][3], r[i][0]) << i;
-        EXPECT_TRUE(NearlyEqual(nonEmpty[i][1], r[i][1], 1e-12)) << nonEmpty[i][1] << " vs " << r[i][1];
-        EXPECT_TRUE(NearlyEqual(nonEmpty[i][2], r[i][2], 1e-12)) << nonEmpty[i][2] << " vs " << r[i][2];
-    }
+    ExpectSameVariogram(ours, r);
 }
 
 } // namespace

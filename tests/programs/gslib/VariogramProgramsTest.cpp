@@ -75,16 +75,7 @@ TEST_P(GamvVsGstat, SameLagsSamePairsSameValues)
     QString rout;
     ASSERT_EQ(RunR(dir.path(), script, &rout), 0) << rout.toStdString();
     std::vector<std::vector<double>> r = ReadCsv(dir.path() + "/r.csv");
-    std::vector<std::vector<double>> nonEmpty;
-    for (const auto &row : ours)
-        if (row[3] > 0)
-            nonEmpty.push_back(row);
-    ASSERT_EQ(nonEmpty.size(), r.size());
-    for (size_t i = 0; i < r.size(); ++i) {
-        EXPECT_EQ(nonEmpty[i][3], r[i][0]) << "pairs of lag " << i;
-        EXPECT_TRUE(NearlyEqual(nonEmpty[i][1], r[i][1], 1e-12)) << nonEmpty[i][1] << " vs " << r[i][1];
-        EXPECT_TRUE(NearlyEqual(nonEmpty[i][2], r[i][2], 1e-12)) << nonEmpty[i][2] << " vs " << r[i][2];
-    }
+    ExpectSameVariogram(ours, r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, GamvVsGstat,
