@@ -10,13 +10,28 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
 
+namespace {
+std::atomic<int> g_timeout{20};
+}
+
+int KvGisWebTimeoutSeconds()
+{
+    return g_timeout.load();
+}
+
+void SetKvGisWebTimeoutSeconds(int ASeconds)
+{
+    g_timeout = ASeconds > 0 ? ASeconds : 20;
+}
+
 void KvGisRunWithTimeout(const std::function<void()> &AWork, int ATimeoutSeconds)
 {
-    const int timeout = ATimeoutSeconds > 0 ? ATimeoutSeconds : KvGisWebTimeoutSeconds;
+    const int timeout = ATimeoutSeconds > 0 ? ATimeoutSeconds : KvGisWebTimeoutSeconds();
     struct Shared
     {
         std::mutex Lock;

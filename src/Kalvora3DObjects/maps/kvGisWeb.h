@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Default time-out in seconds for opening a web layer.
-constexpr int KvGisWebTimeoutSeconds = 20;
+// Time-out in seconds for opening a web layer (20 unless set).
+int KvGisWebTimeoutSeconds();
+void SetKvGisWebTimeoutSeconds(int ASeconds);
 
 // Runs AWork on a worker thread with GDAL's HTTP time-out set to ATimeout
 // seconds; while it runs the calling thread keeps handling events. Throws

@@ -289,7 +289,7 @@ void TekKvMapLayer::RefreshDataWeb()
             probe->Viewer = dummyShared.get();
             probe->Open();
             probe->Viewer = nullptr;
-        }, KvGisWebTimeoutSeconds);
+        }, KvGisWebTimeoutSeconds());
         const QString name = FGISLayer->Name, caption = FGISLayer->Caption;
         if (auto *pv = dynamic_cast<TkvGisLayerVector *>(probe.get())) {
             auto *target = static_cast<TkvGisLayerVector *>(FGISLayer.get());
