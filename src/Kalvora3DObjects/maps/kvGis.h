@@ -274,6 +274,18 @@ private:
     bool FMustSave = false;
 };
 
+// Whoever keeps pointers to shapes (a fence keeps the shapes that stand for
+// it) registers as a holder; a vector layer tells every holder before it frees
+// its shapes, so that no freed shape is ever examined.
+class IekGisShapeHolder
+{
+public:
+    virtual ~IekGisShapeHolder() = default;
+    virtual void ShapesFreed(const TkvGisLayerVector *ALayer) = 0;
+};
+void RegisterGisShapeHolder(IekGisShapeHolder *AHolder);
+void UnregisterGisShapeHolder(IekGisShapeHolder *AHolder);
+
 class TkvGisLayerPixel : public TkvGisLayer
 {
 public:

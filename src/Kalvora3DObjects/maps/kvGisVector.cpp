@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,8 +118,38 @@ bool SectionMatches(const TkvGisParamSection &section, const QVariant &value)
     return value.toString() == section.Match;
 }
 
+namespace {
+std::vector<IekGisShapeHolder *> &Holders()
+{
+    static std::vector<IekGisShapeHolder *> holders;
+    return holders;
+}
+void NotifyShapesFreed(const TkvGisLayerVector *ALayer)
+{
+    // A copy: a holder may unregister itself while it is told.
+    const std::vector<IekGisShapeHolder *> holders = Holders();
+    for (IekGisShapeHolder *h : holders)
+        h->ShapesFreed(ALayer);
+}
+} // namespace
+
+void RegisterGisShapeHolder(IekGisShapeHolder *AHolder)
+{
+    if (AHolder && std::find(Holders().begin(), Holders().end(), AHolder) == Holders().end())
+        Holders().push_back(AHolder);
+}
+
+void UnregisterGisShapeHolder(IekGisShapeHolder *AHolder)
+{
+    Holders().erase(std::remove(Holders().begin(), Holders().end(), AHolder), Holders().end());
+}
+
 TkvGisLayerVector::TkvGisLayerVector() = default;
-TkvGisLayerVector::~TkvGisLayerVector() = default;
+TkvGisLayerVector::~TkvGisLayerVector()
+{
+    if (!FShapes.empty())
+        NotifyShapesFreed(this);
+}
 
 int TkvGisLayerVector::FieldIndex(const QString &name) const
 {
@@ -214,6 +245,8 @@ QVariant TkvGisLayerVector::GetField(const TkvGisShape *shape, const QString &fi
 
 void TkvGisLayerVector::ClearShapes()
 {
+    if (!FShapes.empty())
+        NotifyShapesFreed(this);
     FShapes.clear();
     FExtent = TkvGisExtent::Empty();
     FMustSave = true;
@@ -265,6 +298,8 @@ void TkvGisLayerVector::Open()
         throw EKvGisError(QStringLiteral("The data source %1 holds no layer").arg(Path));
     OGRLayer *layer = ds->GetLayer(0);
     FFields.clear();
+    if (!FShapes.empty())
+        NotifyShapesFreed(this);
     FShapes.clear();
     OGRFeatureDefn *defn = layer->GetLayerDefn();
     for (int i = 0; i < defn->GetFieldCount(); ++i) {

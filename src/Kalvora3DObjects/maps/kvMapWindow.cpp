@@ -219,6 +219,7 @@ void TfKvMapWindow::CreateActions()
                     if (FKvMap)
                         FKvMap->SetExpFileFileName(file);
                 } catch (const std::exception &e) {
+                    KvMapLog(QStringLiteral("Map export to %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
                     MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
                 }
             });
@@ -231,6 +232,8 @@ void TfKvMapWindow::CreateActions()
                         try {
                             shp->SaveEdits();
                         } catch (const std::exception &e) {
+                            KvMapLog(QStringLiteral("Map layer %1: edits not saved: %2")
+                                         .arg(shp->DisplayName(), QString::fromUtf8(e.what())));
                             MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
                         }
                     }

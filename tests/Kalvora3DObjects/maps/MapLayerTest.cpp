@@ -237,3 +237,36 @@ TEST(MapLayer, EcwLayerIsOfflineAndKeepsItsCachedPicture)
     ASSERT_NE(again.GISLayerPixel(), nullptr);
     EXPECT_EQ(again.GISLayerPixel()->Picture().pixel(1, 1), QColor(Qt::green).rgba());
 }
+
+namespace {
+// Keeps shapes of one layer as a fence keeps the shapes that stand for it.
+class TShapeKeeper : public IekGisShapeHolder
+{
+public:
+    TShapeKeeper() { RegisterGisShapeHolder(this); }
+    ~TShapeKeeper() override { UnregisterGisShapeHolder(this); }
+    void ShapesFreed(const TkvGisLayerVector *ALayer) override
+    {
+        std::erase_if(Shapes, [&](const auto &p) { return p.first == ALayer; });
+    }
+    std::vector<std::pair<const TkvGisLayerVector *, TkvGisShape *>> Shapes;
+};
+} // namespace
+
+TEST(MapLayer, ShapeHoldersForgetShapesBeforeTheyAreFreed)
+{
+    TekKvMap map;
+    TShapeKeeper keeper;
+    TekKvMapLayerVector a(&map), b(&map);
+    for (TekKvMapLayerVector *l : {&a, &b}) {
+        l->InitGISLayer();
+        TkvGisShape *s = l->GISLayerVector()->CreateShape(TkvGisShapeType::stArc);
+        s->AddPoint(0, 0);
+        keeper.Shapes.push_back({l->GISLayerVector(), s});
+    }
+    a.UnloadData(); // frees a's GIS layer and its shapes
+    ASSERT_EQ(keeper.Shapes.size(), 1u);
+    EXPECT_EQ(keeper.Shapes[0].first, b.GISLayerVector());
+    b.GISLayerVector()->ClearShapes();
+    EXPECT_TRUE(keeper.Shapes.empty());
+}
