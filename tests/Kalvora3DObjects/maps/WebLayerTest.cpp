@@ -72,7 +72,6 @@ private:
         } else if (request.compare(QLatin1String("DescribeFeatureType"), Qt::CaseInsensitive) == 0) {
             body = "<?xml version=\"1.0\"?>\n<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                    "xmlns:gml=\"http://www.opengis.net/gml\" elementFormDefault=\"qualified\">"
-                   "<xsd:import namespace=\"http://www.opengis.net/gml\" schemaLocation=\"http://schemas.opengis.net/gml/2.1.2/feature.xsd\"/>"
                    "<xsd:element name=\"wells\" type=\"wellsType\" substitutionGroup=\"gml:_Feature\"/>"
                    "<xsd:complexType name=\"wellsType\"><xsd:complexContent><xsd:extension base=\"gml:AbstractFeatureType\">"
                    "<xsd:sequence><xsd:element name=\"geom\" type=\"gml:PointPropertyType\" minOccurs=\"0\"/>"
