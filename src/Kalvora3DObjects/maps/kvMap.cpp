@@ -45,6 +45,14 @@ private:
     bool FVisible = false;
 };
 
+// Sets a flag for the life of the scope.
+struct TFlagScope
+{
+    explicit TFlagScope(bool &AFlag) : Flag(AFlag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    bool &Flag;
+};
+
 bool ProjectLoading()
 {
     return KalvoraFilerEditor() && KalvoraFilerEditor()->IsLoading();
@@ -233,12 +241,7 @@ void TekKvMapLayers::SaveCache()
 
 bool TekKvMapLayers::RefreshData()
 {
-    FRefreshing = true;
-    struct Reset
-    {
-        bool &b;
-        ~Reset() { b = false; }
-    } reset{FRefreshing};
+    const TFlagScope refreshing(FRefreshing);
     try {
         if (FKvMap->GIS())
             FKvMap->GIS()->Update();
@@ -530,12 +533,7 @@ void TekKvMap::SetVisible(bool Value)
 
 void TekKvMap::MapWindowBeforeClose()
 {
-    FMapFormClosing = true;
-    struct Reset
-    {
-        bool &b;
-        ~Reset() { b = false; }
-    } reset{FMapFormClosing};
+    const TFlagScope closing(FMapFormClosing);
     SetVisible(false);
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (g && !g->IsShuttingDown())

@@ -104,6 +104,12 @@ void TekKvMapLayer::ReportError(const QString &AText) const
     AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
+void TekKvMapLayer::UnloadAfterError(const QString &ASource, const std::exception &AError)
+{
+    KvMapLog(QStringLiteral("Map layer %1: %2 not shown: %3").arg(FDisplayName, ASource, QString::fromUtf8(AError.what())));
+    UnloadData();
+}
+
 void TekKvMapLayer::RefreshData()
 {
     StoreHierarchyGroup();

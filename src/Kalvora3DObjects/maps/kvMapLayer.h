@@ -128,6 +128,8 @@ protected:
     // Installs a new GIS layer (the old one is unloaded first by the callers).
     void SetGISLayer(std::unique_ptr<TkvGisLayer> ALayer);
     TkvGisViewer *Viewer() const;
+    // A refresh that failed while reading its source: logged, the layer unloaded.
+    void UnloadAfterError(const QString &ASource, const std::exception &AError);
     // Reports a failure to the user, or to the refresh-errors file while all
     // data is refreshed or a project loads.
     void ReportError(const QString &AText) const;

@@ -228,9 +228,7 @@ void TekKvMapLayerGrid::RefreshDataDataset()
         StoreGridRange(grid.get());
         SetGISLayerGrid(grid.get(), FColorScale.get(), FColorScaleSubSamp, FSymbols.get());
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map layer %1: grid of %2 not shown: %3")
-                     .arg(FDisplayName, FDatasetName, QString::fromUtf8(e.what())));
-        UnloadData();
+        UnloadAfterError(QStringLiteral("grid of ") + FDatasetName, e);
     }
 }
 
@@ -274,9 +272,7 @@ void TekKvMapLayerGridObject::RefreshDataObject()
             FColorScale->Assign(scale);
         SetGISLayerGrid(grid.get(), FColorScale.get(), FColorScaleSubSamp, FSymbols.get());
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map layer %1: grid of %2 not shown: %3")
-                     .arg(FDisplayName, FObjectDisplayName, QString::fromUtf8(e.what())));
-        UnloadData();
+        UnloadAfterError(QStringLiteral("grid of ") + FObjectDisplayName, e);
     }
 }
 
@@ -312,9 +308,7 @@ void TekKvMapLayerGridTS::RefreshDataDataset()
         FLastStep = last;
         SetGISLayerGrid(grid.get(), FColorScale.get(), FColorScaleSubSamp, nullptr);
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map layer %1: grid series %2 not shown: %3")
-                     .arg(FDisplayName, FDatasetName, QString::fromUtf8(e.what())));
-        UnloadData();
+        UnloadAfterError(QStringLiteral("grid series ") + FDatasetName, e);
     }
 }
 

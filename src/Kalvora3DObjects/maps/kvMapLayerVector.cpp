@@ -55,9 +55,7 @@ void TekKvMapLayerVector::RefreshDataDataset()
             AddCoordsAsShapes(GISLayerVector(), &coords, true, TkvGisShapeType::stPoint, QString());
         }
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map layer %1: dataset %2 not shown: %3")
-                     .arg(FDisplayName, FDatasetName, QString::fromUtf8(e.what())));
-        UnloadData();
+        UnloadAfterError(QStringLiteral("dataset ") + FDatasetName, e);
     }
 }
 
@@ -95,9 +93,7 @@ void TekKvMapLayerVector::RefreshDataObject()
             FEditable = FObjectType == TekKvObjectType::otFenceProfile || FObjectType == TekKvObjectType::otFenceRegion;
         }
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map layer %1: object %2 not shown: %3")
-                     .arg(FDisplayName, FObjectDisplayName, QString::fromUtf8(e.what())));
-        UnloadData();
+        UnloadAfterError(QStringLiteral("object ") + FObjectDisplayName, e);
     }
 }
 
