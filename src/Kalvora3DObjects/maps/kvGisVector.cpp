@@ -290,7 +290,16 @@ void TkvGisLayerVector::Open()
 {
     EnsureDrivers();
     const QByteArray path = Path.toUtf8();
-    GDALDatasetUniquePtr ds(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    // Text files of points: coordinates from the usual column names, or a WKT column.
+    const char *csvOptions[] = {"X_POSSIBLE_NAMES=X,Easting,XUTM,Lon*,Long*",
+                                "Y_POSSIBLE_NAMES=Y,Northing,YUTM,Lat*",
+                                "GEOM_POSSIBLE_NAMES=WKT,Geometry",
+                                "KEEP_GEOM_COLUMNS=YES",
+                                "AUTODETECT_TYPE=YES",
+                                nullptr};
+    const bool csv = QFileInfo(Path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    GDALDatasetUniquePtr ds(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                              csv ? csvOptions : nullptr, nullptr));
     if (!ds)
         throw EKvGisError(QStringLiteral("Cannot open vector data source %1: %2")
                               .arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));

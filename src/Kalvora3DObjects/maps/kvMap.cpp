@@ -887,7 +887,7 @@ std::unique_ptr<TekKvMapLayer> LayerForFile(const QString &AFileName, TekKvMap *
     if (ext == QLatin1String("asc") || ext == QLatin1String("dem") || ext == QLatin1String("ddf"))
         return std::make_unique<TekKvMapLayerGraphicASC>(AMap);
     if (ext == QLatin1String("csv"))
-        return std::make_unique<TekKvMapLayerVectorTAB>(AMap);
+        return std::make_unique<TekKvMapLayerVector>(AMap);
     return nullptr;
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -238,4 +239,83 @@ TEST_F(MapGdalTools, VectorCacheHoldsOnlyShapesInTheSceneAndReloadsOffline)
     EXPECT_EQ(v->ShapeCount(), 4);
     EXPECT_FALSE(map2->Layers()->Items(0)->Online());
     ProjectSettings()->SceneExtent() = TqmExtent();
+}
+
+TEST_F(MapGdalTools, VectorFormatsWrittenByOgr2ogrReadAlike)
+{
+    const QString shp = writeSquaresShapefile(dir.path(), 3);
+    const QString tab = dir.filePath(QStringLiteral("squares.tab"));
+    run(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("MapInfo File"), tab, shp});
+    // Points as a semicolon CSV with X and Y columns.
+    const QString csv = dir.filePath(QStringLiteral("points.csv"));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ID;X;Y\nA;500010.5;6200020.25\nB;500110;6200120\n");
+    f.close();
+    const struct { QString file; int shapes; TkvGisShapeType type; double x0, y0; } cases[] = {
+        {shp, 9, TkvGisShapeType::stPolygon, 500000, 6200000},
+        {tab, 9, TkvGisShapeType::stPolygon, 500000, 6200000},
+        {csv, 2, TkvGisShapeType::stPoint, 500010.5, 6200020.25},
+    };
+    for (const auto &c : cases) {
+        TekKvMapLayer *layer = map->CreateLayerExternal(c.file);
+        ASSERT_NE(layer, nullptr) << c.file.toStdString() << messages.join(QLatin1Char('\n')).toStdString();
+        auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->ShapeCount(), c.shapes) << c.file.toStdString();
+        EXPECT_EQ(v->Shape(0)->ShapeType, c.type) << c.file.toStdString();
+        double minX = 1e308, minY = 1e308;
+        for (const auto &p : v->Shape(0)->Points) {
+            minX = std::min(minX, p.X);
+            minY = std::min(minY, p.Y);
+        }
+        EXPECT_NEAR(minX, c.x0, 1e-3) << c.file.toStdString();
+        EXPECT_NEAR(minY, c.y0, 1e-3) << c.file.toStdString();
+    }
+}
+
+TEST_F(MapGdalTools, RealShapefilesAndSurferGridsAgreeWithOgrinfoAndGdalinfo)
+{
+    const QString real = QStringLiteral(KV_SHARED_TESTDATA_DIR) + QStringLiteral("/real/");
+    for (const char *name : {"a001_network.shp", "a001_nodes_att.shp", "coutwildrnp.shp", "MethowSubBasin.shp"}) {
+        const QString file = real + QStringLiteral("shapefile/") + QLatin1String(name);
+        if (!QFile::exists(file))
+            continue;
+        const QString info = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), file});
+        const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("Feature Count: (\\d+)")).match(info);
+        const QRegularExpressionMatch ext = QRegularExpression(
+            QStringLiteral("Extent: \\(([-\\d.]+), ([-\\d.]+)\\) - \\(([-\\d.]+), ([-\\d.]+)\\)")).match(info);
+        ASSERT_TRUE(count.hasMatch() && ext.hasMatch()) << info.toStdString();
+        TkvGisLayerVector v;
+        v.Path = file;
+        v.Open();
+        EXPECT_EQ(v.ShapeCount(), count.captured(1).toInt()) << name;
+        EXPECT_NEAR(v.Extent().XMin, ext.captured(1).toDouble(), 1e-6) << name;
+        EXPECT_NEAR(v.Extent().YMin, ext.captured(2).toDouble(), 1e-6) << name;
+        EXPECT_NEAR(v.Extent().XMax, ext.captured(3).toDouble(), 1e-6) << name;
+        EXPECT_NEAR(v.Extent().YMax, ext.captured(4).toDouble(), 1e-6) << name;
+    }
+    // Surfer grids with one blank node each (the 4 x 3 samples) and without.
+    const struct { const char *name; int blanks; } grids[] = {
+        {"sample1.binary.grd", 1}, {"sample1.surfer7.grd", 1}, {"sample-1-surfer6.grd", 1}, {"surfer-6-ascii-tiny.grd", 0}};
+    for (const auto &g : grids) {
+        const QString file = real + QStringLiteral("surfer/") + QLatin1String(g.name);
+        if (!QFile::exists(file))
+            continue;
+        const QJsonObject info = GdalInfoJson(file);
+        const QJsonArray size = info.value(QStringLiteral("size")).toArray();
+        TkvGisLayerPixel p;
+        p.Path = file;
+        p.Open();
+        ASSERT_EQ(p.Picture().width(), size[0].toInt()) << g.name;
+        ASSERT_EQ(p.Picture().height(), size[1].toInt()) << g.name;
+        int transparent = 0;
+        for (int y = 0; y < p.Picture().height(); ++y)
+            for (int x = 0; x < p.Picture().width(); ++x)
+                transparent += qAlpha(p.Picture().pixel(x, y)) == 0 ? 1 : 0;
+        EXPECT_EQ(transparent, g.blanks) << g.name;
+        const QJsonArray ul = info.value(QStringLiteral("cornerCoordinates")).toObject().value(QStringLiteral("upperLeft")).toArray();
+        EXPECT_NEAR(p.Extent().XMin, ul[0].toDouble(), 1e-6) << g.name;
+        EXPECT_NEAR(p.Extent().YMax, ul[1].toDouble(), 1e-6) << g.name;
+    }
 }
