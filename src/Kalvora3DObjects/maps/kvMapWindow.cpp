@@ -2,6 +2,7 @@
 
 #include "kvMapLayerVector.h"
 #include "kvUserQuestion.h"
+#include "qmTatukDialogs.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 #include "scene/kvKalvoraSettings.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -241,22 +241,15 @@ void TfKvMapWindow::CreateActions()
     Action(QStringLiteral("aFileSaveEdits"))->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+S")));
     connect(MakeAction(QStringLiteral("aCoordinateSystem"), QStringLiteral("Map Coordinate System..."), {}),
             &QAction::triggered, this, [this] {
-                bool ok = false;
-                const int epsg = QInputDialog::getInt(this, QStringLiteral("Map Coordinate System"),
-                                                      QStringLiteral("EPSG code:"), GIS()->Epsg(), 0, 999999, 1, &ok);
-                if (!ok)
+                const int kind = Tatuk_SelectCS_Viewer(GIS(), this);
+                if (kind <= 0)
                     return;
-                if (epsg != 0 && !TkvGisCS::IsKnown(epsg)) {
-                    MessageDlgOwnerCentered(this, QStringLiteral("Unknown coordinate system EPSG:%1").arg(epsg),
-                                            TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-                    return;
-                }
-                GIS()->SetEpsg(epsg);
                 if (FKvMap) {
-                    FKvMap->SetEPSG(epsg);
+                    FKvMap->SetEPSG(GIS()->Epsg());
                     FKvMap->Layers()->RefreshData();
                 }
-                FGISWnd->SetShowScale(epsg == 0 || !TkvGisCS::IsGeographic(epsg) ? FGISWnd->ShowScale() : false);
+                // The scale bar only for projected systems.
+                FGISWnd->SetShowScale(kind == 1 && FGISWnd->ShowScale());
                 GIS()->FullExtent();
             });
     QAction *showToolbars = MakeAction(QStringLiteral("aShowToolbars"), QStringLiteral("Show Toolbars"), {}, true);

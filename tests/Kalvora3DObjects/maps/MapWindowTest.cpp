@@ -113,3 +113,52 @@ TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOf
     }
     EXPECT_TRUE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
 }
+
+#include "qmTatukDialogs.h"
+
+#include <QInputDialog>
+#include <QTimer>
+
+namespace {
+// Answers the next coordinate-system question with a code (or cancels it).
+void AnswerNextDialog(int AEpsg, bool AAccept)
+{
+    QTimer::singleShot(50, [=] {
+        auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->setIntValue(AEpsg);
+        AAccept ? d->accept() : d->reject();
+    });
+}
+} // namespace
+
+TEST(MapCoordinateSystem, ChoiceKindsAndLayersWithoutSystem)
+{
+    TkvGisViewer viewer;
+    TkvGisLayerVector a, b;
+    a.Name = QStringLiteral("a");
+    b.Name = QStringLiteral("b");
+    b.Epsg = 4326;
+    viewer.Add(&a);
+    viewer.Add(&b);
+    QStringList questions;
+    TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        questions << t;
+        return TModalResult::mrYes;
+    });
+    AnswerNextDialog(25832, true);
+    EXPECT_EQ(Tatuk_SelectCS_Viewer(&viewer), 1);
+    EXPECT_EQ(viewer.Epsg(), 25832);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Do you want to change the coordinate system for the layers:")));
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("a")));
+    EXPECT_EQ(a.Epsg, 25832);
+    EXPECT_EQ(b.Epsg, 4326);
+    AnswerNextDialog(4326, true);
+    EXPECT_EQ(Tatuk_SelectCS_Viewer(&viewer), 2);
+    AnswerNextDialog(4326, false);
+    EXPECT_EQ(TTatukUtils::Tatuk_SelectCS_Epsg(), 0);
+    SetMessageDlgHandler(old);
+    viewer.Remove(&a);
+    viewer.Remove(&b);
+}
