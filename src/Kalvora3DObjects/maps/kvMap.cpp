@@ -511,6 +511,7 @@ void TekKvMap::SetVisible(bool Value)
     if (Value) {
         if (Hidden())
             return;
+        FMapWindow->SetCaption(DisplayName());
         FMapWindow->Show();
         if (FMapWindow->IsMinimized())
             FMapWindow->Restore();
@@ -575,9 +576,11 @@ void TekKvMap::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     XMLWriteBool(ObjectNode, QStringLiteral("LightSourcesVisible"), FLightSourcesVisible);
     XMLWriteBool(ObjectNode, QStringLiteral("ShowScale"), ShowScale());
     XMLWriteBool(ObjectNode, QStringLiteral("ShowToolbars"), FMapWindow->ShowToolbars());
-    if (Visible())
+    // A hidden map's viewer may not hold its stored state: only a shown map stores it again.
+    if (Visible()) {
         StoreGISConfig();
-    StoreHierarchy();
+        StoreHierarchy();
+    }
     QDomElement config = XMLDocument.createElement(QStringLiteral("Config"));
     ObjectNode.appendChild(config);
     XMLWriteFloatDecimals(config, QStringLiteral("Zoom"), FGISConfig->Zoom(), 10);

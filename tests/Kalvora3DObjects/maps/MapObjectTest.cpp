@@ -174,3 +174,27 @@ TEST(MapObject, CacheFileNamesAreGivenOnce)
     EXPECT_EQ(b, QStringLiteral("kept.shp"));
     EXPECT_EQ(map.CacheFileCounter(), 1);
 }
+
+TEST(MapObject, HidingAndShowingRestoresTheView)
+{
+    TekKvMap map;
+    map.SetEPSG(25832);
+    AddMemoryLayer(map, QStringLiteral("A"));
+    map.SetVisible(true);
+    map.GIS()->SetZoom(2.5);
+    map.GIS()->SetCenter({10, 20});
+    map.GIS()->Groups = {{QStringLiteral("Base"), false, {QStringLiteral("A")}}};
+    map.SetVisible(false);
+    EXPECT_FALSE(map.MapWindow()->IsVisible());
+    // Meanwhile the viewer is changed behind the map's back.
+    map.GIS()->SetZoom(9);
+    map.GIS()->SetEpsg(4326);
+    map.GIS()->Groups.clear();
+    map.SetVisible(true);
+    EXPECT_TRUE(map.MapWindow()->IsVisible());
+    EXPECT_DOUBLE_EQ(map.GIS()->Zoom(), 2.5);
+    EXPECT_DOUBLE_EQ(map.GIS()->Center().X, 10);
+    EXPECT_EQ(map.GIS()->Epsg(), 25832);
+    ASSERT_EQ(map.GIS()->Groups.size(), 1u);
+    EXPECT_EQ(map.GIS()->Groups[0].Name, QStringLiteral("Base"));
+}
