@@ -919,9 +919,14 @@ TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QSt
     layer->RefreshData();
     if (layer->GISLayer())
         Tatuk_SetLegendByShapeType(layer->GISLayer());
-    TekKvMapLayer *raw = layer.get();
-    if (FLayers->Add(layer) < 0)
-        return nullptr;
+    return AddNewLayer(std::move(layer));
+}
+
+TekKvMapLayer *TekKvMap::AddNewLayer(std::unique_ptr<TekKvMapLayer> ALayer)
+{
+    TekKvMapLayer *raw = ALayer.get();
+    if (FLayers->Add(ALayer) < 0)
+        return nullptr; // refused: freed here
     Hierarchy_AddOtherLayers();
     return raw;
 }
@@ -930,25 +935,19 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
 {
     if (!AKvObject)
         return nullptr;
-    auto layer = std::make_unique<TekKvMapLayerVector>(this);
-    if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
-        layer.reset(); // grid objects get a grid layer
+    // Objects that offer a grid get a grid layer, all others a vector layer.
     std::unique_ptr<TekKvMapLayer> l;
-    if (layer)
-        l = std::move(layer);
-    else
+    if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
         l = std::make_unique<TekKvMapLayerSurface>(this);
+    else
+        l = std::make_unique<TekKvMapLayerVector>(this);
     l->SetMapLayerBase(TekKvMapLayerBase::mlbObject);
     l->SetObjectClassName(AKvObject->ClassName());
     l->SetObjectDisplayName(AKvObject->DisplayName());
     l->SetObjectType(AKvObject->ObjectType());
     l->SetDisplayName(AKvObject->DisplayName());
     l->RefreshData();
-    TekKvMapLayer *raw = l.get();
-    if (FLayers->Add(l) < 0)
-        return nullptr;
-    Hierarchy_AddOtherLayers();
-    return raw;
+    return AddNewLayer(std::move(l));
 }
 
 TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName)
@@ -967,11 +966,7 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
             l->GISLayer()->Epsg = epsg;
     }
     l->RefreshData();
-    TekKvMapLayer *raw = l.get();
-    if (FLayers->Add(l) < 0)
-        return nullptr;
-    Hierarchy_AddOtherLayers();
-    return raw;
+    return AddNewLayer(std::move(l));
 }
 
 void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)

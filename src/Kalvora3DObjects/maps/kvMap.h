@@ -248,6 +248,8 @@ public:
 
 private:
     void MapWindowBeforeClose();
+    // Adds a refreshed new layer to the list and the legend; nil when refused.
+    TekKvMapLayer *AddNewLayer(std::unique_ptr<TekKvMapLayer> ALayer);
 
     std::unique_ptr<IekKvMapWindow> FMapWindow;
     TkvGisViewer *FGIS = nullptr;
