@@ -8,6 +8,8 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
+#include "kvMap.h"
+#include "kvMapWindow.h"
 #include "kvMovement.h"
 
 void RegisterProgramClasses()
@@ -16,6 +18,8 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterMapKvObjectClasses();
+    RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     // Camera elevation changes reach the edit-session manager.
     TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());

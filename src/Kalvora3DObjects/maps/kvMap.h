@@ -1,25 +1,297 @@
 #pragma once
-// Map objects as the scene object model calls them: drawing and zooming to the
-// extents of other objects in the map window.
+// The map object: a scene object under "Maps" that shows 2D GIS layers in a
+// window of its own. It owns its layer list, the stored viewer state, the
+// legend groups as text, the history of viewed extents and the export settings,
+// keeps its layers in the project XML and their content in cache files, and
+// passes the scene's notifications on to its layers.
+#include "kvMapLayer.h"
+#include "qmTypes.h"
 #include "scene/kvObject.h"
 
-#include <stdexcept>
+#include <functional>
+#include <memory>
+#include <vector>
 
-class TekKvMap : public TekKvObject
+class TekKvMap;
+
+// What scene objects ask of every map: outlining an object's extents and
+// zooming to an extent. Declared here with inline members only, so that the
+// scene can find maps without linking the map library.
+class IekKvMapExtents
 {
 public:
-    explicit TekKvMap(TComponent *AOwner = nullptr) : TekKvObject(AOwner) { FObjectType = TekKvObjectType::otMap; }
-    QString ClassName() const override { return QStringLiteral("TekKvMap"); }
+    virtual ~IekKvMapExtents() = default;
+    virtual void DrawExtentObject(const TqmExtent *AExtent) = 0;
+    virtual void DrawExtentSource(const TqmExtent *AExtent) = 0;
+    virtual void ZoomToExtent(const TqmExtent *AExtent) = 0;
+};
 
-    // Draw an object's extent, respectively its source-data extent, in the map window.
-    virtual void DrawExtentObject(const TqmExtent *AExtent) { NoMapWindow(); }
-    virtual void DrawExtentSource(const TqmExtent *AExtent) { NoMapWindow(); }
-    // Centres and zooms the map window on the extent.
-    virtual void ZoomToExtent(const TqmExtent *AExtent) { NoMapWindow(); }
+// The viewer state a project stores.
+class TekGISConfig
+{
+public:
+    double Zoom() const { return FZoom; }
+    void SetZoom(double v) { FZoom = v; }
+    double CenterX() const { return FCenterX; }
+    void SetCenterX(double v) { FCenterX = v; }
+    double CenterY() const { return FCenterY; }
+    void SetCenterY(double v) { FCenterY = v; }
+    int EPSG() const { return FEPSG; }
+    void SetEPSG(int v) { FEPSG = v; }
+    void Assign(const TekGISConfig *ASource)
+    {
+        FZoom = ASource->FZoom;
+        FCenterX = ASource->FCenterX;
+        FCenterY = ASource->FCenterY;
+        FEPSG = ASource->FEPSG;
+    }
 
 private:
-    [[noreturn]] static void NoMapWindow()
-    {
-        throw std::logic_error("Map windows are not available in this build");
-    }
+    double FZoom = 0;
+    double FCenterX = 0;
+    double FCenterY = 0;
+    int FEPSG = 0;
 };
+
+// The map's window as the map sees it. The window library installs a factory
+// that makes real windows; without one a map keeps a viewer without window
+// (tools, tests and the toolbox use maps that way).
+class IekKvMapWindow
+{
+public:
+    virtual ~IekKvMapWindow() = default;
+    virtual TkvGisViewer *GIS() = 0;
+    virtual void Show() {}
+    virtual void Hide() {}
+    virtual bool IsVisible() const { return false; }
+    virtual bool IsMinimized() const { return false; }
+    virtual void Restore() {}
+    virtual void BringToFront() {}
+    virtual void SetCaption(const QString &ACaption) {}
+    virtual void PlaceCentered(int AWidth, int AHeight) {}
+    virtual bool ShowScale() const { return FShowScale; }
+    virtual void SetShowScale(bool v) { FShowScale = v; }
+    virtual bool ShowToolbars() const { return FShowToolbars; }
+    virtual void SetShowToolbars(bool v) { FShowToolbars = v; }
+    virtual void DrawExtentObject(const TqmExtent *AExtent) {}
+    virtual void DrawExtentSource(const TqmExtent *AExtent) {}
+    virtual void CloseAttributeEditors() {}
+    virtual void ClearTmpCoords() {}
+    virtual void SetTmpCoords(const TqmCoords *ACoords) {}
+    virtual void UpdateMapControls() {}
+    virtual void LayersChanged() {}
+
+private:
+    bool FShowScale = false;
+    bool FShowToolbars = true;
+};
+
+using TekKvMapWindowFactory = std::function<std::unique_ptr<IekKvMapWindow>(TekKvMap *)>;
+void SetKvMapWindowFactory(TekKvMapWindowFactory AFactory);
+
+// The ordered, owning list of a map's layers; its order is the drawing order.
+class TekKvMapLayers
+{
+public:
+    explicit TekKvMapLayers(TekKvMap *AKvMap);
+    ~TekKvMapLayers();
+
+    TekKvMap *KvMap() const { return FKvMap; }
+    bool Refreshing() const { return FRefreshing; }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TekKvMapLayer *Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    TekKvMapLayer *GetItem(int Index) const { return Items(Index); }
+
+    // Takes the layer when it has a GIS layer (returns its index); otherwise
+    // returns -1 and the caller keeps (and frees) the layer.
+    int Add(std::unique_ptr<TekKvMapLayer> &KvMapLayer);
+    void Delete(int Index);
+    int IndexOf(const TekKvMapLayer *ALayer) const;
+    TekKvMapLayer *GetKvMapLayer(const TkvGisLayer *GISLayer) const;
+    TekKvMapLayer *GetKvMapLayer(const QString &GISLayerName) const;
+    bool ContainsObjectLayer(TekKvObject *AKvObject) const;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement MapNode);
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &MapNode, QChar AXMLDecimalSep);
+    void SaveCache();
+    bool RefreshData();
+    void UnloadData();
+    void DeleteEmptyKvMapLayers();
+    void UpdateGISLayerOrder();
+    void UpdateLayerOrderFromGIS();
+    void UpdateDisplayNamesFromGIS();
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName);
+    void ObjectChanged(TekKvObject *AKvObject);
+    void ObjectDeleting(TekKvObject *AKvObject);
+
+private:
+    TekKvMap *FKvMap;
+    bool FRefreshing = false;
+    std::vector<std::unique_ptr<TekKvMapLayer>> FItems;
+};
+
+// The layer classes a project may name, created by name (case-insensitive).
+std::unique_ptr<TekKvMapLayer> CreateKvMapLayerByClassName(const QString &AClassName, TekKvMap *AKvMap);
+QStringList KvMapLayerClassNames();
+
+class TekKvMap : public TekKvObject, public IekKvMapExtents
+{
+public:
+    explicit TekKvMap(TComponent *AOwner = nullptr);
+    ~TekKvMap() override;
+    QString ClassName() const override { return QStringLiteral("TekKvMap"); }
+
+    // ---- scene object operations ----
+    void SetVisible(bool Value) override;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SetDisplayName(const QString &Value) override;
+    void SetHidden(bool Value) override;
+    void SaveCache() override;
+    void AfterLoadProject() override;
+    void AfterClone(TekKvObject *AClonedFrom) override;
+    void TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool RefreshData() override;
+    void UpdateOnline() override;
+    void UpdateExtentObject() override;
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void ObjectDeleting(TekKvObject *AKvObject) override;
+
+    // Datasets shown by layers.
+    void GetUsedDatasets(QStringList &AList) const;
+    void ReloadDataset(const QString &ADatasetName);
+    void ReloadDatasets();
+    void RenameDataset(const QString &AOldDatasetName, const QString &ANewDatasetName);
+    bool UsesDataset(const QString &ADatasetName) const;
+
+    // What the scene calls on every map.
+    void DrawExtentObject(const TqmExtent *AExtent) override;
+    void DrawExtentSource(const TqmExtent *AExtent) override;
+    void ZoomToExtent(const TqmExtent *AExtent) override;
+    void ZoomToSceneExtent();
+
+    // Viewer state and legend groups.
+    void StoreGISConfig();
+    void ApplyGISConfig();
+    void StoreHierarchy();
+    void ApplyHierarchy();
+    void Hierarchy_AddOtherLayers();
+    QString Hierarchy_GetGroup(const TkvGisLayer *ALayer);
+    int Hierarchy_GetIndex(const TkvGisLayer *ALayer);
+    void UpdateOnlineCaptions();
+    void ResetOnlineCaptions();
+    void UpdateExternalLayers(const QString &AFileName);
+    void SaveEditsPromt();
+    // Gives an empty short name the next "MAP_Layer_<n>" + extension.
+    void InitCacheFileNameShort(QString &ACacheFileNameShort, const QString &AExtension);
+
+    // Layers from a source (the layer is refreshed and, when it has a GIS
+    // layer, added to the list; nil otherwise).
+    TekKvMapLayer *CreateLayerExternal(const QString &AFileName, const QString &ADisplayName = QString());
+    TekKvMapLayer *CreateLayerObject(TekKvObject *AKvObject);
+    TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName);
+    void DeleteLayer(TekKvMapLayer *ALayer);
+
+    // Picture of the map at the export settings: the scene extent (type 0) or
+    // the visible extent (1), ExpFileBitmapSize pixels on the longer side, with
+    // a world file.
+    void ExportFile(const QString &AFileName);
+    void ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize);
+
+    // Window pass-throughs.
+    void CloseAttributeEditors();
+    void ClearTmpCoords();
+    void SetTmpCoords(const TqmCoords *Value);
+    void UpdateMapControls();
+
+    // ---- properties ----
+    IekKvMapWindow *MapWindow() const { return FMapWindow.get(); }
+    TkvGisViewer *GIS() const { return FGIS; }
+    TekKvMapLayers *Layers() const { return FLayers.get(); }
+    TqmExtentHistory *ExtentHistory() const { return FExtentHistory.get(); }
+    bool MapWindowVisible() const { return FMapWindow != nullptr; }
+    double CamerasScale() const { return FCamerasScale; }
+    void SetCamerasScale(double v) { FCamerasScale = v; }
+    bool CamerasMoveOnClick() const { return FCamerasMoveOnClick; }
+    void SetCamerasMoveOnClick(bool v) { FCamerasMoveOnClick = v; }
+    bool CamerasAnimate() const { return FCamerasAnimate; }
+    void SetCamerasAnimate(bool v) { FCamerasAnimate = v; }
+    bool CamerasVisible() const { return FCamerasVisible; }
+    void SetCamerasVisible(bool v) { FCamerasVisible = v; }
+    double LightSourcesScale() const { return FLightSourcesScale; }
+    void SetLightSourcesScale(double v) { FLightSourcesScale = v; }
+    bool LightSourcesVisible() const { return FLightSourcesVisible; }
+    void SetLightSourcesVisible(bool v) { FLightSourcesVisible = v; }
+    bool IsMovingPoints() const { return FIsMovingPoints; }
+    void SetIsMovingPoints(bool v) { FIsMovingPoints = v; }
+    TekKvMapLayer *ClickedLayer() const { return FClickedLayer; }
+    void SetClickedLayer(TekKvMapLayer *v) { FClickedLayer = v; }
+    TekKvObject *ObjectEdited() const { return FObjectEdited; }
+    void SetObjectEdited(TekKvObject *v) { FObjectEdited = v; }
+    QString ExpFileFileName() const { return FExpFileFileName; }
+    void SetExpFileFileName(const QString &v) { FExpFileFileName = v; }
+    int ExpFileExtentType() const { return FExpFileExtentType; }
+    void SetExpFileExtentType(int v) { FExpFileExtentType = v; }
+    int ExpFileBitmapSize() const { return FExpFileBitmapSize; }
+    void SetExpFileBitmapSize(int v) { FExpFileBitmapSize = v; }
+    int ExpFileBitmapQuality() const { return FExpFileBitmapQuality; }
+    void SetExpFileBitmapQuality(int v) { FExpFileBitmapQuality = v; }
+    bool ZoomSyncJoin() const { return FZoomSyncJoin; }
+    void SetZoomSyncJoin(bool v) { FZoomSyncJoin = v; }
+    bool ShowScale() const;
+    void SetShowScale(bool v);
+    void SetEPSG(int Value);
+    TekGISConfig *GISConfig() const { return FGISConfig.get(); }
+    QString Hierarchy() const { return FHierarchy; }
+    int CacheFileCounter() const { return FCacheFileCounter; }
+    QString OldExpSurfaceName() const { return FOldExpSurfaceName; }
+
+private:
+    void MapWindowBeforeClose();
+    // Adds a refreshed new layer to the list and the legend; nil when refused.
+    TekKvMapLayer *AddNewLayer(std::unique_ptr<TekKvMapLayer> ALayer);
+
+    std::unique_ptr<IekKvMapWindow> FMapWindow;
+    TkvGisViewer *FGIS = nullptr;
+    std::unique_ptr<TekKvMapLayers> FLayers;
+    bool FMapFormClosing = false;
+    std::unique_ptr<TekGISConfig> FGISConfig;
+    QString FHierarchy;
+    double FCamerasScale = 1.0;
+    bool FCamerasMoveOnClick = false;
+    bool FCamerasAnimate = false;
+    bool FCamerasVisible = true;
+    double FLightSourcesScale = 1.0;
+    bool FLightSourcesVisible = true;
+    bool FIsMovingPoints = false;
+    TekKvMapLayer *FClickedLayer = nullptr;
+    TekKvObject *FObjectEdited = nullptr;
+    bool FTmpVisible = false;
+    std::unique_ptr<TqmExtentHistory> FExtentHistory;
+    int FCacheFileCounter = 0;
+    bool FZoomSyncJoin = true;
+    QString FExpFileFileName;
+    int FExpFileExtentType = 0;
+    int FExpFileBitmapSize = 1024;
+    int FExpFileBitmapQuality = 90;
+    QString FOldExpSurfaceName;
+    bool FOldExpAutoExport = false;
+    bool FOldExpAutoExportActive = false;
+
+    friend class TekKvMapWindowAccess;
+public:
+    // Called by the window when the user closes it: hides the map object.
+    void WindowClosedByUser() { MapWindowBeforeClose(); }
+};
+
+// Polygons of the last grid-edit applications, newest first, at most 5.
+TqmCoordsList &AppliedDigiCoordsList();
+void AddAppliedDigiCoords(const TqmCoords *ACoords);
+
+// Routines over every map of the scene.
+void CloseAllMapAttributeEditors();
+void SaveEditsPromtAllMaps();
+void UpdateExternalLayersAllMaps(const QString &AFileName);
+
+// Registers the map class with the scene's class registry.
+void RegisterMapKvObjectClasses();

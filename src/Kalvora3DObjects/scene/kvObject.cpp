@@ -930,14 +930,14 @@ template <typename F> void ForEachMap(F f)
     if (!rootMap)
         return;
     for (int i = 0; i < rootMap->Count(); ++i)
-        if (auto *map = dynamic_cast<TekKvMap *>(rootMap->Children(i)))
+        if (auto *map = dynamic_cast<IekKvMapExtents *>(rootMap->Children(i)))
             f(map);
 }
 } // namespace
 
 void TekKvObject::ExtentMapDraw()
 {
-    ForEachMap([this](TekKvMap *map) {
+    ForEachMap([this](IekKvMapExtents *map) {
         map->DrawExtentObject(ExtentObject());
         map->DrawExtentSource(ExtentSource());
     });
@@ -951,7 +951,7 @@ void TekKvObject::ExtentMapZoomTo(const TqmExtent *AExtent)
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
-    ForEachMap([&](TekKvMap *map) {
+    ForEachMap([&](IekKvMapExtents *map) {
         map->ZoomToExtent(AExtent);
         map->DrawExtentObject(ExtentObject());
         map->DrawExtentSource(ExtentSource());

@@ -75,7 +75,7 @@ TEST(ObjectBehaviour, DropRules)
     TestObject camera(nullptr, QStringLiteral("cam"), OT::otCamera, QStringLiteral("tekkvcamera"));
     TestObject sky(nullptr, QStringLiteral("sky"), OT::otEarthSkyDome, QStringLiteral("TekKvEarthSkyDome"));
     TestObject surface(nullptr, QStringLiteral("surf"), OT::otSurface, QStringLiteral("TekKvSurface"));
-    TekKvMap map;
+    TestObject map(nullptr, QStringLiteral("map"), OT::otMap, QStringLiteral("TekKvMap"));
     TestObject subGroup(nullptr, QStringLiteral("sub"));
 
     struct Case

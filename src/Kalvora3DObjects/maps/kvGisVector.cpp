@@ -1,0 +1,613 @@
+// Vector layers: shapes in memory, read from and written to OGR data sources.
+#include "kvGis.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void EnsureDrivers()
+{
+    static const bool done = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)done;
+}
+
+TkvGisFieldType FieldTypeOf(OGRFieldType t)
+{
+    switch (t) {
+    case OFTInteger:
+    case OFTInteger64:
+        return TkvGisFieldType::ftNumber;
+    case OFTReal:
+        return TkvGisFieldType::ftFloat;
+    case OFTDate:
+    case OFTDateTime:
+    case OFTTime:
+        return TkvGisFieldType::ftDate;
+    default:
+        return TkvGisFieldType::ftString;
+    }
+}
+
+void AddRing(TkvGisShape &s, const OGRSimpleCurve *c)
+{
+    if (!c)
+        return;
+    s.AddPart();
+    const int n = c->getNumPoints();
+    // Closed rings keep their points without the repeated first one.
+    const bool closed = n > 1 && c->getX(0) == c->getX(n - 1) && c->getY(0) == c->getY(n - 1)
+                        && s.ShapeType == TkvGisShapeType::stPolygon;
+    for (int i = 0; i < (closed ? n - 1 : n); ++i)
+        s.Points.push_back({c->getX(i), c->getY(i)});
+}
+
+void AddGeometry(TkvGisShape &s, const OGRGeometry *g)
+{
+    if (!g)
+        return;
+    switch (wkbFlatten(g->getGeometryType())) {
+    case wkbPoint: {
+        auto *p = g->toPoint();
+        s.AddPart();
+        s.Points.push_back({p->getX(), p->getY()});
+        break;
+    }
+    case wkbLineString:
+        AddRing(s, g->toLineString());
+        break;
+    case wkbPolygon: {
+        auto *poly = g->toPolygon();
+        AddRing(s, poly->getExteriorRing());
+        for (int i = 0; i < poly->getNumInteriorRings(); ++i)
+            AddRing(s, poly->getInteriorRing(i));
+        break;
+    }
+    case wkbMultiPoint:
+    case wkbMultiLineString:
+    case wkbMultiPolygon:
+    case wkbGeometryCollection: {
+        auto *gc = g->toGeometryCollection();
+        for (int i = 0; i < gc->getNumGeometries(); ++i)
+            AddGeometry(s, gc->getGeometryRef(i));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TkvGisShapeType ShapeTypeOf(const OGRGeometry *g)
+{
+    if (!g)
+        return TkvGisShapeType::stUnknown;
+    switch (wkbFlatten(g->getGeometryType())) {
+    case wkbPoint: return TkvGisShapeType::stPoint;
+    case wkbMultiPoint: return TkvGisShapeType::stMultiPoint;
+    case wkbLineString:
+    case wkbMultiLineString: return TkvGisShapeType::stArc;
+    case wkbPolygon:
+    case wkbMultiPolygon: return TkvGisShapeType::stPolygon;
+    default: return TkvGisShapeType::stUnknown;
+    }
+}
+
+} // namespace
+
+bool SectionMatches(const TkvGisParamSection &section, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (section.MatchByValue) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok && v == section.Match.toDouble();
+    }
+    return value.toString() == section.Match;
+}
+
+namespace {
+std::vector<IekGisShapeHolder *> &Holders()
+{
+    static std::vector<IekGisShapeHolder *> holders;
+    return holders;
+}
+void NotifyShapesFreed(const TkvGisLayerVector *ALayer)
+{
+    // A copy: a holder may unregister itself while it is told.
+    const std::vector<IekGisShapeHolder *> holders = Holders();
+    for (IekGisShapeHolder *h : holders)
+        h->ShapesFreed(ALayer);
+}
+} // namespace
+
+void RegisterGisShapeHolder(IekGisShapeHolder *AHolder)
+{
+    if (AHolder && std::find(Holders().begin(), Holders().end(), AHolder) == Holders().end())
+        Holders().push_back(AHolder);
+}
+
+void UnregisterGisShapeHolder(IekGisShapeHolder *AHolder)
+{
+    Holders().erase(std::remove(Holders().begin(), Holders().end(), AHolder), Holders().end());
+}
+
+TkvGisLayerVector::TkvGisLayerVector() = default;
+TkvGisLayerVector::~TkvGisLayerVector()
+{
+    if (!FShapes.empty())
+        NotifyShapesFreed(this);
+}
+
+int TkvGisLayerVector::FieldIndex(const QString &name) const
+{
+    for (std::size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TkvGisLayerVector::AddField(const QString &name, TkvGisFieldType type, int width)
+{
+    if (FieldIndex(name) >= 0)
+        return;
+    FFields.push_back({name, type, width});
+    for (auto &s : FShapes)
+        s->Values.resize(FFields.size());
+}
+
+void TkvGisLayerVector::ClearFields()
+{
+    FFields.clear();
+    for (auto &s : FShapes)
+        s->Values.clear();
+}
+
+void TkvGisLayerVector::ImportStructure(const TkvGisLayerVector &source)
+{
+    for (const TkvGisField &f : source.Fields())
+        AddField(f.Name, f.Type, f.Width);
+}
+
+TkvGisShape *TkvGisLayerVector::ShapeByUid(std::int64_t uid)
+{
+    for (auto &s : FShapes)
+        if (s->Uid == uid)
+            return s.get();
+    return nullptr;
+}
+
+TkvGisShape *TkvGisLayerVector::CreateShape(TkvGisShapeType type)
+{
+    auto s = std::make_unique<TkvGisShape>();
+    s->ShapeType = type;
+    s->Uid = FNextUid++;
+    s->Values.resize(FFields.size());
+    FShapes.push_back(std::move(s));
+    FMustSave = true;
+    return FShapes.back().get();
+}
+
+TkvGisShape *TkvGisLayerVector::AddShapeCopy(const TkvGisShape &source, const TkvGisLayerVector *sourceLayer)
+{
+    TkvGisShape *s = CreateShape(source.ShapeType);
+    s->PartStarts = source.PartStarts;
+    s->Points = source.Points;
+    s->Extent = source.Extent;
+    s->Tag = source.Tag;
+    if (sourceLayer) {
+        for (std::size_t i = 0; i < sourceLayer->Fields().size() && i < source.Values.size(); ++i) {
+            const int idx = FieldIndex(sourceLayer->Fields()[i].Name);
+            if (idx >= 0)
+                s->Values[idx] = source.Values[i];
+        }
+    }
+    return s;
+}
+
+void TkvGisLayerVector::DeleteShape(TkvGisShape *shape)
+{
+    if (shape && !shape->IsDeleted) {
+        shape->IsDeleted = true;
+        FMustSave = true;
+    }
+}
+
+void TkvGisLayerVector::SetField(TkvGisShape *shape, const QString &field, const QVariant &value)
+{
+    const int idx = FieldIndex(field);
+    if (!shape || idx < 0)
+        return;
+    shape->Values.resize(FFields.size());
+    shape->Values[idx] = value;
+    FMustSave = true;
+}
+
+QVariant TkvGisLayerVector::GetField(const TkvGisShape *shape, const QString &field) const
+{
+    const int idx = FieldIndex(field);
+    if (!shape || idx < 0 || idx >= static_cast<int>(shape->Values.size()))
+        return {};
+    return shape->Values[idx];
+}
+
+void TkvGisLayerVector::ClearShapes()
+{
+    if (!FShapes.empty())
+        NotifyShapesFreed(this);
+    FShapes.clear();
+    FExtent = TkvGisExtent::Empty();
+    FMustSave = true;
+}
+
+void TkvGisLayerVector::RecalcExtent()
+{
+    FExtent = TkvGisExtent::Empty();
+    for (const auto &s : FShapes)
+        if (!s->IsDeleted)
+            FExtent.Include(s->Extent);
+}
+
+std::vector<TkvGisShape *> TkvGisLayerVector::FindInExtent(const TkvGisExtent &e)
+{
+    std::vector<TkvGisShape *> r;
+    for (auto &s : FShapes)
+        if (s->IsInsideExtentPartial(e))
+            r.push_back(s.get());
+    return r;
+}
+
+TkvGisShape *TkvGisLayerVector::Locate(const TkvGisPoint &p, double tolerance)
+{
+    TkvGisShape *best = nullptr;
+    double bestDist = tolerance;
+    const TkvGisExtent box{p.X - tolerance, p.Y - tolerance, p.X + tolerance, p.Y + tolerance};
+    for (auto &s : FShapes) {
+        if (s->IsDeleted || !s->Extent.Intersects(box))
+            continue;
+        const double d = s->Distance(p);
+        if (d <= bestDist) {
+            bestDist = d;
+            best = s.get();
+        }
+    }
+    return best;
+}
+
+void TkvGisLayerVector::Open()
+{
+    EnsureDrivers();
+    const QByteArray path = Path.toUtf8();
+    // Text files of points: coordinates from the usual column names, or a WKT column.
+    const char *csvOptions[] = {"X_POSSIBLE_NAMES=X,Easting,XUTM,Lon*,Long*",
+                                "Y_POSSIBLE_NAMES=Y,Northing,YUTM,Lat*",
+                                "GEOM_POSSIBLE_NAMES=WKT,Geometry",
+                                "KEEP_GEOM_COLUMNS=YES",
+                                "AUTODETECT_TYPE=YES",
+                                nullptr};
+    const bool csv = QFileInfo(Path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    GDALDatasetUniquePtr ds(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                              csv ? csvOptions : nullptr, nullptr));
+    if (!ds)
+        throw EKvGisError(QStringLiteral("Cannot open vector data source %1: %2")
+                              .arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
+    if (ds->GetLayerCount() < 1)
+        throw EKvGisError(QStringLiteral("The data source %1 holds no layer").arg(Path));
+    OGRLayer *layer = ds->GetLayer(0);
+    FFields.clear();
+    if (!FShapes.empty())
+        NotifyShapesFreed(this);
+    FShapes.clear();
+    OGRFeatureDefn *defn = layer->GetLayerDefn();
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+        OGRFieldDefn *fd = defn->GetFieldDefn(i);
+        FFields.push_back({QString::fromUtf8(fd->GetNameRef()), FieldTypeOf(fd->GetType()), fd->GetWidth()});
+    }
+    SourceWkt.clear();
+    int fileEpsg = 0;
+    if (const OGRSpatialReference *srs = layer->GetSpatialRef()) {
+        char *wkt = nullptr;
+        srs->exportToWkt(&wkt);
+        SourceWkt = QString::fromUtf8(wkt ? wkt : "");
+        CPLFree(wkt);
+        fileEpsg = TkvGisCS::EpsgFromWkt(SourceWkt);
+    }
+    if (Epsg <= 0)
+        Epsg = fileEpsg;
+    const int target = Viewer ? Viewer->Epsg() : 0;
+    std::unique_ptr<TkvGisTransform> ct;
+    if (target > 0) {
+        if (Epsg > 0 && Epsg != fileEpsg)
+            ct = std::make_unique<TkvGisTransform>(Epsg, target);
+        else if (!SourceWkt.isEmpty())
+            ct = std::make_unique<TkvGisTransform>(SourceWkt, target);
+    }
+    layer->ResetReading();
+    for (auto &f : *layer) {
+        const OGRGeometry *g = f->GetGeometryRef();
+        auto s = std::make_unique<TkvGisShape>();
+        s->ShapeType = ShapeTypeOf(g);
+        AddGeometry(*s, g);
+        if (ct && !ct->Transform(s->Points))
+            throw EKvGisError(QStringLiteral("Coordinates of %1 cannot be transformed").arg(Path));
+        s->RecalcExtent();
+        s->Uid = f->GetFID() >= 0 ? f->GetFID() + 1 : FNextUid;
+        FNextUid = std::max(FNextUid, s->Uid + 1);
+        s->Values.resize(FFields.size());
+        for (int i = 0; i < static_cast<int>(FFields.size()); ++i) {
+            if (!f->IsFieldSetAndNotNull(i))
+                continue;
+            switch (FFields[i].Type) {
+            case TkvGisFieldType::ftNumber: s->Values[i] = static_cast<qlonglong>(f->GetFieldAsInteger64(i)); break;
+            case TkvGisFieldType::ftFloat: s->Values[i] = f->GetFieldAsDouble(i); break;
+            default: s->Values[i] = QString::fromUtf8(f->GetFieldAsString(i)); break;
+            }
+        }
+        FShapes.push_back(std::move(s));
+    }
+    RecalcExtent();
+    if (!FShapes.empty()) {
+        SupportedShapes = {FShapes.front()->ShapeType};
+        DefaultShapeType = FShapes.front()->ShapeType;
+    }
+    FMustSave = false;
+}
+
+namespace {
+
+OGRFieldType OgrTypeOf(TkvGisFieldType t)
+{
+    switch (t) {
+    case TkvGisFieldType::ftNumber: return OFTInteger;
+    case TkvGisFieldType::ftFloat: return OFTReal;
+    case TkvGisFieldType::ftDate: return OFTDate;
+    case TkvGisFieldType::ftBoolean: return OFTInteger;
+    default: return OFTString;
+    }
+}
+
+std::unique_ptr<OGRGeometry> MakeGeometry(const TkvGisShape &s, OGRwkbGeometryType layerType)
+{
+    const auto flat = wkbFlatten(layerType);
+    if (s.ShapeType == TkvGisShapeType::stPoint && s.Points.size() == 1 && flat == wkbPoint)
+        return std::make_unique<OGRPoint>(s.Points[0].X, s.Points[0].Y);
+    if (s.ShapeType == TkvGisShapeType::stPoint || s.ShapeType == TkvGisShapeType::stMultiPoint) {
+        auto mp = std::make_unique<OGRMultiPoint>();
+        for (const auto &p : s.Points) {
+            OGRPoint pt(p.X, p.Y);
+            mp->addGeometry(&pt);
+        }
+        return mp;
+    }
+    if (s.ShapeType == TkvGisShapeType::stArc) {
+        auto ml = std::make_unique<OGRMultiLineString>();
+        for (int part = 0; part < s.PartCount(); ++part) {
+            OGRLineString ls;
+            for (int i = 0; i < s.PartSize(part); ++i)
+                ls.addPoint(s.PartPoint(part, i).X, s.PartPoint(part, i).Y);
+            ml->addGeometry(&ls);
+        }
+        return ml;
+    }
+    auto poly = std::make_unique<OGRPolygon>();
+    for (int part = 0; part < s.PartCount(); ++part) {
+        OGRLinearRing ring;
+        for (int i = 0; i < s.PartSize(part); ++i)
+            ring.addPoint(s.PartPoint(part, i).X, s.PartPoint(part, i).Y);
+        ring.closeRings();
+        poly->addRing(&ring);
+    }
+    return poly;
+}
+
+void DeleteShapeSet(const QString &fileName)
+{
+    const QString base = fileName.left(fileName.length() - QFileInfo(fileName).suffix().length() - 1);
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".shp.rtree"})
+        QFile::remove(base + QLatin1String(ext));
+}
+
+} // namespace
+
+void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExtent *clip, int epsg) const
+{
+    EnsureDrivers();
+    GDALDriver *drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    if (!drv)
+        throw EKvGisError(QStringLiteral("No shape file driver"));
+    // Write beside the target under a temporary name, then rename the set into place.
+    const QFileInfo fi(fileName);
+    const QString tmpBase = fi.absolutePath() + QStringLiteral("/~tmp_") + fi.completeBaseName();
+    DeleteShapeSet(tmpBase + QStringLiteral(".shp"));
+    TkvGisShapeType type = DefaultShapeType;
+    for (const auto &s : FShapes)
+        if (!s->IsDeleted) {
+            type = s->ShapeType;
+            break;
+        }
+    OGRwkbGeometryType gt = wkbPolygon;
+    switch (type) {
+    case TkvGisShapeType::stPoint: gt = wkbPoint; break;
+    case TkvGisShapeType::stMultiPoint: gt = wkbMultiPoint; break;
+    case TkvGisShapeType::stArc: gt = wkbMultiLineString; break;
+    default: gt = wkbPolygon; break;
+    }
+    {
+        const QByteArray tmpPath = (tmpBase + QStringLiteral(".shp")).toUtf8();
+        GDALDatasetUniquePtr ds(drv->Create(tmpPath.constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        if (!ds)
+            throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
+        std::unique_ptr<OGRSpatialReference> srs;
+        if (epsg > 0) {
+            srs = std::make_unique<OGRSpatialReference>();
+            if (srs->importFromEPSG(epsg) != OGRERR_NONE)
+                srs.reset();
+        }
+        const char *lopts[] = {"ENCODING=UTF-8", nullptr};
+        OGRLayer *layer = ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt,
+                                          const_cast<char **>(lopts));
+        if (!layer)
+            throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
+        for (const TkvGisField &f : FFields) {
+            OGRFieldDefn fd(f.Name.toUtf8().constData(), OgrTypeOf(f.Type));
+            if (f.Type == TkvGisFieldType::ftString)
+                fd.SetWidth(f.Width > 0 ? std::min(f.Width, 254) : 254);
+            else if (f.Type == TkvGisFieldType::ftNumber)
+                fd.SetWidth(f.Width > 0 ? f.Width : 10);
+            layer->CreateField(&fd);
+        }
+        for (const auto &s : FShapes) {
+            if (s->IsDeleted || (clip && !s->IsInsideExtentPartial(*clip)))
+                continue;
+            OGRFeature feat(layer->GetLayerDefn());
+            auto g = MakeGeometry(*s, gt);
+            feat.SetGeometry(g.get());
+            for (int i = 0; i < static_cast<int>(FFields.size()) && i < static_cast<int>(s->Values.size()); ++i) {
+                const QVariant &v = s->Values[i];
+                if (!v.isValid() || v.isNull())
+                    continue;
+                switch (FFields[i].Type) {
+                case TkvGisFieldType::ftNumber:
+                case TkvGisFieldType::ftBoolean: feat.SetField(i, static_cast<GIntBig>(v.toLongLong())); break;
+                case TkvGisFieldType::ftFloat: feat.SetField(i, v.toDouble()); break;
+                case TkvGisFieldType::ftDate: {
+                    const QDate d = v.toDate();
+                    if (d.isValid())
+                        feat.SetField(i, d.year(), d.month(), d.day());
+                    break;
+                }
+                default: feat.SetField(i, v.toString().toUtf8().constData()); break;
+                }
+            }
+            if (layer->CreateFeature(&feat) != OGRERR_NONE)
+                throw EKvGisError(QStringLiteral("Cannot write a shape to %1").arg(fileName));
+        }
+    }
+    DeleteShapeSet(fileName);
+    const QString targetBase = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) {
+        const QString from = tmpBase + QLatin1String(ext);
+        if (QFile::exists(from) && !QFile::rename(from, targetBase + QLatin1String(ext)))
+            throw EKvGisError(QStringLiteral("Cannot write %1").arg(targetBase + QLatin1String(ext)));
+    }
+}
+
+void TkvGisLayerVector::SaveData()
+{
+    if (Path.isEmpty())
+        return;
+    const QString suffix = QFileInfo(Path).suffix().toLower();
+    if (suffix != QLatin1String("shp"))
+        throw EKvGisError(QStringLiteral("Edits can only be saved into shape files: %1").arg(Path));
+    // The shapes are kept in the file's own coordinate system when known.
+    const int epsg = Epsg > 0 ? Epsg : TkvGisCS::EpsgFromWkt(SourceWkt);
+    if (Viewer && Viewer->Epsg() > 0 && epsg > 0 && epsg != Viewer->Epsg()) {
+        TkvGisLayerVector copy;
+        copy.ImportStructure(*this);
+        TkvGisTransform back(Viewer->Epsg(), epsg);
+        for (const auto &s : FShapes) {
+            if (s->IsDeleted)
+                continue;
+            TkvGisShape *c = copy.AddShapeCopy(*s, this);
+            back.Transform(c->Points);
+            c->RecalcExtent();
+        }
+        copy.SaveShapeFile(Path, nullptr, epsg);
+    } else {
+        SaveShapeFile(Path, nullptr, epsg);
+    }
+    FMustSave = false;
+}
+
+void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX,
+                              double originY)
+{
+    if (!Active || FShapes.empty() || !FExtent.Intersects(visible))
+        return;
+    const double opacity = Params.Transparency / 100.0;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    QPen linePen(Params.LineColor, Params.LineWidth);
+    QPen outlinePen(Params.AreaOutlineColor, 1);
+    QBrush areaBrush(Params.AreaColor);
+    std::vector<QPointF> buf;
+    auto toScreen = [&](const TkvGisPoint &p) { return QPointF((p.X - originX) * zoom, (originY - p.Y) * zoom); };
+    const double ms = Params.MarkerSize;
+    // Sections: field index per section, compared in code.
+    std::vector<int> sectionField(ParamsList.size(), -1);
+    for (std::size_t i = 0; i < ParamsList.size(); ++i)
+        sectionField[i] = FieldIndex(ParamsList[i].Field);
+    for (const auto &sp : FShapes) {
+        const TkvGisShape &s = *sp;
+        if (s.IsDeleted || !s.Extent.Intersects(visible))
+            continue;
+        QColor sectionColor;
+        for (std::size_t i = 0; i < ParamsList.size(); ++i)
+            if (sectionField[i] >= 0 && sectionField[i] < static_cast<int>(s.Values.size())
+                && SectionMatches(ParamsList[i], s.Values[sectionField[i]])) {
+                sectionColor = ParamsList[i].Color;
+                break;
+            }
+        switch (s.ShapeType) {
+        case TkvGisShapeType::stPoint:
+        case TkvGisShapeType::stMultiPoint:
+            painter.setPen(QPen(Qt::black, 1));
+            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan) : QBrush(sectionColor.isValid() ? sectionColor : Params.MarkerColor));
+            for (const auto &p : s.Points) {
+                const QPointF c = toScreen(p);
+                painter.drawRect(QRectF(c.x() - ms / 2, c.y() - ms / 2, ms, ms));
+            }
+            break;
+        case TkvGisShapeType::stArc:
+            painter.setPen(s.IsSelected ? QPen(Qt::cyan, Params.LineWidth + 2)
+                                         : sectionColor.isValid() ? QPen(sectionColor, Params.LineWidth) : linePen);
+            for (int part = 0; part < s.PartCount(); ++part) {
+                const int n = s.PartSize(part);
+                buf.resize(n);
+                for (int i = 0; i < n; ++i)
+                    buf[i] = toScreen(s.PartPoint(part, i));
+                painter.drawPolyline(buf.data(), n);
+            }
+            break;
+        case TkvGisShapeType::stPolygon:
+            painter.setPen(outlinePen);
+            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan) : sectionColor.isValid() ? QBrush(sectionColor) : areaBrush);
+            if (s.PartCount() == 1) {
+                const int n = s.PartSize(0);
+                buf.resize(n);
+                for (int i = 0; i < n; ++i)
+                    buf[i] = toScreen(s.Points[i]);
+                painter.drawPolygon(buf.data(), n, Qt::OddEvenFill);
+            } else {
+                QPainterPath path;
+                path.setFillRule(Qt::OddEvenFill);
+                for (int part = 0; part < s.PartCount(); ++part) {
+                    const int n = s.PartSize(part);
+                    if (n == 0)
+                        continue;
+                    path.moveTo(toScreen(s.PartPoint(part, 0)));
+                    for (int i = 1; i < n; ++i)
+                        path.lineTo(toScreen(s.PartPoint(part, i)));
+                    path.closeSubpath();
+                }
+                painter.drawPath(path);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    painter.restore();
+}

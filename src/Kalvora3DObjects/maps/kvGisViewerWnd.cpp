@@ -1,0 +1,207 @@
+#include "kvGisViewerWnd.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <cmath>
+
+TkvGisViewerWnd::TkvGisViewerWnd(QWidget *AParent) : QWidget(AParent)
+{
+    setMouseTracking(true);
+    setMinimumSize(100, 80);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    FViewer.OnChanged = [this] { update(); };
+}
+
+TkvGisViewerWnd::~TkvGisViewerWnd()
+{
+    FViewer.OnChanged = nullptr;
+}
+
+double TkvGisViewerWnd::NiceScaleLength(double AMaxMapUnits)
+{
+    if (!(AMaxMapUnits > 0))
+        return 0;
+    const double p = std::pow(10.0, std::floor(std::log10(AMaxMapUnits)));
+    for (double f : {5.0, 2.0, 1.0})
+        if (f * p <= AMaxMapUnits)
+            return f * p;
+    return p;
+}
+
+void TkvGisViewerWnd::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    FViewer.Paint(p);
+    if (FSceneExtent)
+        DrawOutline(p, *FSceneExtent, QColor(0, 128, 0), Qt::DashLine);
+    DrawOutline(p, FExtentObject, Qt::blue, Qt::SolidLine);
+    DrawOutline(p, FExtentSource, Qt::magenta, Qt::DashLine);
+    if (!FTmpCoords.empty()) {
+        p.setPen(QPen(Qt::red, 2));
+        QPolygonF poly;
+        for (const TkvGisPoint &c : FTmpCoords)
+            poly << FViewer.MapToScreen(c);
+        p.drawPolyline(poly);
+    }
+    if (!FRubberBand.isNull()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(FRubberBand.normalized());
+    }
+    if (FShowScale)
+        DrawScaleBar(p);
+    if (FShowNorthArrow)
+        DrawNorthArrow(p);
+}
+
+void TkvGisViewerWnd::DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s)
+{
+    if (e.Width() <= 0 || e.Height() <= 0 || FViewer.Zoom() <= 0)
+        return;
+    const QPointF a = FViewer.MapToScreen({e.XMin, e.YMax}), b = FViewer.MapToScreen({e.XMax, e.YMin});
+    p.setPen(QPen(c, 2, s));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(a, b));
+}
+
+void TkvGisViewerWnd::DrawScaleBar(QPainter &p)
+{
+    if (FViewer.Zoom() <= 0)
+        return;
+    const double unitFactor = FScaleUnit == QLatin1String("ft") ? 0.3048 : 1.0;
+    const double maxUnits = FViewer.PixelsToMapUnits(80) / unitFactor;
+    const double len = NiceScaleLength(maxUnits);
+    const int px = static_cast<int>(std::lround(len * unitFactor * FViewer.Zoom()));
+    const QRect box(0, height() - 20, 100, 20);
+    p.fillRect(box, Qt::white);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(5, height() - 6, 5 + px, height() - 6);
+    p.drawLine(5, height() - 10, 5, height() - 3);
+    p.drawLine(5 + px, height() - 10, 5 + px, height() - 3);
+    QString label = len >= 1000 && FScaleUnit == QLatin1String("m") ? QStringLiteral("%1 km").arg(len / 1000)
+                                                                     : QStringLiteral("%1 %2").arg(len).arg(FScaleUnit);
+    p.drawText(QRect(8, height() - 20, 95, 12), Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+void TkvGisViewerWnd::DrawNorthArrow(QPainter &p)
+{
+    const QPointF top(width() - 20, 8);
+    QPainterPath arrow;
+    arrow.moveTo(top);
+    arrow.lineTo(top + QPointF(8, 24));
+    arrow.lineTo(top + QPointF(0, 18));
+    arrow.lineTo(top + QPointF(-8, 24));
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::black);
+    p.drawPath(arrow);
+    p.drawText(QRectF(top.x() - 8, top.y() + 24, 16, 14), Qt::AlignCenter, QStringLiteral("N"));
+}
+
+void TkvGisViewerWnd::resizeEvent(QResizeEvent *)
+{
+    FViewer.Lock();
+    FViewer.SetSize(width(), height());
+    FViewer.Unlock();
+    emit VisibleExtentChanged();
+}
+
+TkvGisShape *TkvGisViewerWnd::Pick(const QPointF &AScreen, double APixels, TkvGisLayerVector **ALayer)
+{
+    const TkvGisPoint c = FViewer.ScreenToMap(AScreen);
+    const double tol = FViewer.PixelsToMapUnits(APixels);
+    for (int i = FViewer.ItemCount() - 1; i >= 0; --i) {
+        auto *v = dynamic_cast<TkvGisLayerVector *>(FViewer.Item(i));
+        if (!v || !v->Active || (IsSelectable && !IsSelectable(v)))
+            continue;
+        if (TkvGisShape *s = v->Locate(c, tol)) {
+            if (ALayer)
+                *ALayer = v;
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void TkvGisViewerWnd::mousePressEvent(QMouseEvent *e)
+{
+    FMouseDown = true;
+    FPressPos = FLastPos = e->position().toPoint();
+    if (FMode == TMode::gisZoom && e->button() == Qt::LeftButton)
+        FRubberBand = QRect(FPressPos, FPressPos);
+}
+
+void TkvGisViewerWnd::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint pos = e->position().toPoint();
+    const TkvGisPoint m = FViewer.ScreenToMap(pos);
+    emit MapMouseMove(m.X, m.Y);
+    if (FMouseDown && (e->buttons() & Qt::LeftButton)) {
+        if (FMode == TMode::gisDrag) {
+            FViewer.PanBy(pos.x() - FLastPos.x(), pos.y() - FLastPos.y());
+        } else if (FMode == TMode::gisZoom) {
+            FRubberBand.setBottomRight(pos);
+            update();
+        }
+    }
+    FLastPos = pos;
+}
+
+void TkvGisViewerWnd::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (!FMouseDown)
+        return;
+    FMouseDown = false;
+    const QPoint pos = e->position().toPoint();
+    if (FMode == TMode::gisZoom && !FRubberBand.isNull()) {
+        const QRect r = FRubberBand.normalized();
+        FRubberBand = QRect();
+        if (r.width() > 2 && r.height() > 2) {
+            const TkvGisPoint a = FViewer.ScreenToMap(r.topLeft()), b = FViewer.ScreenToMap(r.bottomRight());
+            FViewer.SetVisibleExtent({a.X, b.Y, b.X, a.Y});
+        } else {
+            FViewer.ZoomBy(2.0, pos);
+        }
+        emit VisibleExtentChanged();
+        update();
+        return;
+    }
+    if (FMode == TMode::gisDrag) {
+        emit VisibleExtentChanged();
+        return;
+    }
+    // A click: moved less than 2 pixels.
+    if ((pos - FPressPos).manhattanLength() > 2)
+        return;
+    const TkvGisPoint m = FViewer.ScreenToMap(pos);
+    emit MapClicked(m.X, m.Y, e->button(), e->modifiers());
+    if (FMode == TMode::gisSelect && e->button() == Qt::LeftButton) {
+        TkvGisLayerVector *layer = nullptr;
+        TkvGisShape *s = Pick(pos, 3, &layer);
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
+        if (!ctrl) {
+            for (int i = 0; i < FViewer.ItemCount(); ++i)
+                if (auto *v = dynamic_cast<TkvGisLayerVector *>(FViewer.Item(i)))
+                    for (int k = 0; k < v->ShapeCount(); ++k)
+                        v->Shape(k)->IsSelected = false;
+        }
+        if (s)
+            s->IsSelected = ctrl ? !s->IsSelected : true;
+        emit ShapeSelected(s, layer);
+        update();
+    }
+}
+
+void TkvGisViewerWnd::wheelEvent(QWheelEvent *e)
+{
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    FViewer.ZoomBy(std::pow(1.25, steps), e->position());
+    emit VisibleExtentChanged();
+}

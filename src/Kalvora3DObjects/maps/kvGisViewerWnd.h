@@ -1,0 +1,80 @@
+#pragma once
+// The map canvas: a widget that paints a viewer's layers with QPainter and
+// turns mouse input into zoom, pan, rubber-band zoom and picking. It draws the
+// scale bar, a north arrow, extent outlines and temporary coordinates on top.
+#include "kvGis.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class TkvGisViewerWnd : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class TMode { gisSelect, gisDrag, gisZoom };
+
+    explicit TkvGisViewerWnd(QWidget *AParent = nullptr);
+    ~TkvGisViewerWnd() override;
+
+    TkvGisViewer *Viewer() { return &FViewer; }
+    TMode Mode() const { return FMode; }
+    void SetMode(TMode AMode) { FMode = AMode; }
+
+    bool ShowScale() const { return FShowScale; }
+    void SetShowScale(bool v) { FShowScale = v; update(); }
+    bool ShowNorthArrow() const { return FShowNorthArrow; }
+    void SetShowNorthArrow(bool v) { FShowNorthArrow = v; update(); }
+    // Length unit of the scale bar: "m" or "ft".
+    void SetScaleUnit(const QString &AUnit) { FScaleUnit = AUnit; update(); }
+
+    // Outlines drawn over the layers (empty extents are not drawn).
+    void SetExtentObject(const TkvGisExtent &e) { FExtentObject = e; update(); }
+    void SetExtentSource(const TkvGisExtent &e) { FExtentSource = e; update(); }
+    void SetSceneExtent(const std::optional<TkvGisExtent> &e) { FSceneExtent = e; update(); }
+    void SetTmpCoords(const std::vector<TkvGisPoint> &p) { FTmpCoords = p; }
+    void ClearTmpCoords() { FTmpCoords.clear(); }
+
+    // Picking: the shapes of selectable vector layers within APixels of the
+    // screen point, topmost layer first; the first hit is selected (Ctrl adds
+    // to the selection or removes from it).
+    TkvGisShape *Pick(const QPointF &AScreen, double APixels, TkvGisLayerVector **ALayer = nullptr);
+    // Layers taking part in picking; all vector layers when not set.
+    std::function<bool(TkvGisLayerVector *)> IsSelectable;
+
+    // The scale bar's length in map units and its label for the current zoom.
+    static double NiceScaleLength(double AMaxMapUnits);
+
+signals:
+    void MapMouseMove(double AEasting, double ANorthing);
+    void MapClicked(double AEasting, double ANorthing, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers);
+    void VisibleExtentChanged();
+    void ShapeSelected(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void wheelEvent(QWheelEvent *) override;
+
+private:
+    void DrawScaleBar(QPainter &p);
+    void DrawNorthArrow(QPainter &p);
+    void DrawOutline(QPainter &p, const TkvGisExtent &e, const QColor &c, Qt::PenStyle s);
+
+    TkvGisViewer FViewer;
+    TMode FMode = TMode::gisSelect;
+    bool FShowScale = false;
+    bool FShowNorthArrow = false;
+    QString FScaleUnit = QStringLiteral("m");
+    TkvGisExtent FExtentObject{0, 0, 0, 0};
+    TkvGisExtent FExtentSource{0, 0, 0, 0};
+    std::optional<TkvGisExtent> FSceneExtent;
+    std::vector<TkvGisPoint> FTmpCoords;
+    bool FMouseDown = false;
+    QPoint FPressPos;
+    QPoint FLastPos;
+    QRect FRubberBand;
+};

@@ -1,0 +1,1080 @@
+#include "kvMap.h"
+
+#include "kvMapLayerGraphic.h"
+#include "kvMapLayerGrid.h"
+#include "kvMapLayerVector.h"
+#include "kvMapDataSources.h"
+#include "kvUserQuestion.h"
+#include "qmTatukUtils.h"
+#include "qmXMLUtils.h"
+#include "scene/kvCacheFile.h"
+#include "scene/kvCacheManager.h"
+#include "scene/kvClassRegistry.h"
+#include "scene/kvFilerEditor.h"
+#include "scene/kvKalvora.h"
+#include "scene/kvKalvoraGlobal.h"
+#include "scene/kvKalvoraManager.h"
+#include "scene/kvKalvoraSettings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <map>
+
+// ---- window factory ------------------------------------------------------------
+
+namespace {
+
+TekKvMapWindowFactory &WindowFactory()
+{
+    static TekKvMapWindowFactory f;
+    return f;
+}
+
+// A map without window: the viewer alone.
+class TekKvMapNoWindow : public IekKvMapWindow
+{
+public:
+    TkvGisViewer *GIS() override { return &FViewer; }
+    void Show() override { FVisible = true; }
+    void Hide() override { FVisible = false; }
+    bool IsVisible() const override { return FVisible; }
+
+private:
+    TkvGisViewer FViewer;
+    bool FVisible = false;
+};
+
+// Sets a flag for the life of the scope.
+struct TFlagScope
+{
+    explicit TFlagScope(bool &AFlag) : Flag(AFlag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    bool &Flag;
+};
+
+bool ProjectLoading()
+{
+    return KalvoraFilerEditor() && KalvoraFilerEditor()->IsLoading();
+}
+
+} // namespace
+
+void SetKvMapWindowFactory(TekKvMapWindowFactory AFactory)
+{
+    WindowFactory() = std::move(AFactory);
+}
+
+// ---- layer classes by name ---------------------------------------------------------
+
+namespace {
+using LayerFactory = std::function<std::unique_ptr<TekKvMapLayer>(TekKvMap *)>;
+template <typename T> LayerFactory Make()
+{
+    return [](TekKvMap *m) { return std::make_unique<T>(m); };
+}
+const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
+{
+    // Classes whose subsystems are not part of this build are absent: a project
+    // naming them skips those layers like unknown names.
+    static const std::vector<std::pair<QString, LayerFactory>> classes = {
+        {QStringLiteral("TekKvMapLayerVector"), Make<TekKvMapLayerVector>()},
+        {QStringLiteral("TekKvMapLayerVectorSHP"), Make<TekKvMapLayerVectorSHP>()},
+        {QStringLiteral("TekKvMapLayerVectorTAB"), Make<TekKvMapLayerVectorTAB>()},
+        {QStringLiteral("TekKvMapLayerVectorWFS"), Make<TekKvMapLayerVectorWFS>()},
+        {QStringLiteral("TekKvMapLayerGraphic"), Make<TekKvMapLayerGraphic>()},
+        {QStringLiteral("TekKvMapLayerGraphicBMP"), Make<TekKvMapLayerGraphicBMP>()},
+        {QStringLiteral("TekKvMapLayerGraphicJPG"), Make<TekKvMapLayerGraphicJPG>()},
+        {QStringLiteral("TekKvMapLayerGraphicTIF"), Make<TekKvMapLayerGraphicTIF>()},
+        {QStringLiteral("TekKvMapLayerGraphicECW"), Make<TekKvMapLayerGraphicECW>()},
+        {QStringLiteral("TekKvMapLayerGraphicASC"), Make<TekKvMapLayerGraphicASC>()},
+        {QStringLiteral("TekKvMapLayerGraphicGRD"), Make<TekKvMapLayerGraphicGRD>()},
+        {QStringLiteral("TekKvMapLayerGraphicWMS"), Make<TekKvMapLayerGraphicWMS>()},
+        {QStringLiteral("TekKvMapLayerGrid"), Make<TekKvMapLayerGrid>()},
+        {QStringLiteral("TekKvMapLayerGridTS"), Make<TekKvMapLayerGridTS>()},
+        {QStringLiteral("TekKvMapLayerSurface"), Make<TekKvMapLayerSurface>()},
+        {QStringLiteral("TekKvMapLayerFreeformLayer"), Make<TekKvMapLayerFreeformLayer>()},
+    };
+    return classes;
+}
+} // namespace
+
+std::unique_ptr<TekKvMapLayer> CreateKvMapLayerByClassName(const QString &AClassName, TekKvMap *AKvMap)
+{
+    for (const auto &c : LayerClasses())
+        if (c.first.compare(AClassName, Qt::CaseInsensitive) == 0)
+            return c.second(AKvMap);
+    return nullptr;
+}
+
+QStringList KvMapLayerClassNames()
+{
+    QStringList l;
+    for (const auto &c : LayerClasses())
+        l << c.first;
+    return l;
+}
+
+// ---- layer list ---------------------------------------------------------------------
+
+TekKvMapLayers::TekKvMapLayers(TekKvMap *AKvMap) : FKvMap(AKvMap) {}
+
+TekKvMapLayers::~TekKvMapLayers()
+{
+    UnloadData();
+    FItems.clear();
+}
+
+int TekKvMapLayers::Add(std::unique_ptr<TekKvMapLayer> &KvMapLayer)
+{
+    if (!KvMapLayer || !KvMapLayer->GISLayer())
+        return -1;
+    FItems.push_back(std::move(KvMapLayer));
+    if (IekKvMapWindow *w = FKvMap->MapWindow())
+        w->LayersChanged();
+    return Count() - 1;
+}
+
+void TekKvMapLayers::Delete(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    if (FKvMap->ClickedLayer() == FItems[Index].get())
+        FKvMap->SetClickedLayer(nullptr);
+    FItems.erase(FItems.begin() + Index);
+    if (IekKvMapWindow *w = FKvMap->MapWindow())
+        w->LayersChanged();
+}
+
+int TekKvMapLayers::IndexOf(const TekKvMapLayer *ALayer) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[i].get() == ALayer)
+            return i;
+    return -1;
+}
+
+TekKvMapLayer *TekKvMapLayers::GetKvMapLayer(const TkvGisLayer *GISLayer) const
+{
+    if (!GISLayer)
+        return nullptr;
+    for (const auto &l : FItems)
+        if (l->GISLayer() == GISLayer)
+            return l.get();
+    return nullptr;
+}
+
+TekKvMapLayer *TekKvMapLayers::GetKvMapLayer(const QString &GISLayerName) const
+{
+    for (const auto &l : FItems)
+        if (l->DisplayName().compare(GISLayerName, Qt::CaseInsensitive) == 0)
+            return l.get();
+    return nullptr;
+}
+
+bool TekKvMapLayers::ContainsObjectLayer(TekKvObject *AKvObject) const
+{
+    if (!AKvObject)
+        return false;
+    for (const auto &l : FItems)
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject
+            && l->ObjectClassName().compare(AKvObject->ClassName(), Qt::CaseInsensitive) == 0
+            && l->ObjectDisplayName().compare(AKvObject->DisplayName(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TekKvMapLayers::SaveXML(QDomDocument &XMLDocument, QDomElement MapNode)
+{
+    DeleteEmptyKvMapLayers();
+    if (FKvMap->GIS())
+        FKvMap->GIS()->Update();
+    QDomElement layers = XMLDocument.createElement(QStringLiteral("Layers"));
+    MapNode.appendChild(layers);
+    for (const auto &l : FItems) {
+        QDomElement node = XMLDocument.createElement(QStringLiteral("Layer"));
+        layers.appendChild(node);
+        l->SaveXML(XMLDocument, node);
+    }
+    // Cache files that no layer names are dropped.
+    if (TekKvCacheManager *cm = FKvMap->CacheManager()) {
+        for (int i = cm->Count() - 1; i >= 0; --i) {
+            const QString shortName = cm->Items(i)->FileNameShort();
+            bool used = false;
+            for (const auto &l : FItems)
+                used = used || l->CacheFileNameShort().compare(shortName, Qt::CaseInsensitive) == 0;
+            if (!used)
+                cm->DeleteCacheFile(shortName);
+        }
+    }
+}
+
+void TekKvMapLayers::LoadXML(const QDomDocument &XMLDocument, const QDomElement &MapNode, QChar AXMLDecimalSep)
+{
+    const QDomElement layers = XMLFindChildNode(MapNode, QStringLiteral("Layers"));
+    if (layers.isNull())
+        return;
+    for (QDomElement node = layers.firstChildElement(); !node.isNull(); node = node.nextSiblingElement()) {
+        const QString cls = XMLReadString(node, QStringLiteral("ClassName"), QString());
+        std::unique_ptr<TekKvMapLayer> layer = cls.isEmpty() ? nullptr : CreateKvMapLayerByClassName(cls, FKvMap);
+        if (!layer)
+            continue;
+        try {
+            layer->LoadXML(XMLDocument, node, AXMLDecimalSep);
+            layer->LoadCache();
+            Add(layer); // a refused layer is freed with the pointer
+        } catch (const std::exception &e) {
+            KvMapLog(QStringLiteral("Map %1: layer not loaded: %2").arg(FKvMap->DisplayName(), QString::fromUtf8(e.what())));
+            layer.reset();
+            AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel});
+        }
+    }
+    UpdateGISLayerOrder();
+    DeleteEmptyKvMapLayers();
+}
+
+void TekKvMapLayers::SaveCache()
+{
+    for (const auto &l : FItems)
+        l->SaveCache();
+}
+
+bool TekKvMapLayers::RefreshData()
+{
+    const TFlagScope refreshing(FRefreshing);
+    try {
+        if (FKvMap->GIS())
+            FKvMap->GIS()->Update();
+        FKvMap->StoreGISConfig();
+        FKvMap->StoreHierarchy();
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        for (const auto &l : FItems)
+            if (l->Online()) {
+                if (g)
+                    g->ShowStatusText(QStringLiteral("Unloading map layer data: ") + l->DisplayName());
+                l->UnloadData();
+            }
+        for (const auto &l : FItems)
+            if (l->Online()) {
+                if (g)
+                    g->ShowStatusText(QStringLiteral("Refreshing map layer data: ") + l->DisplayName());
+                l->RefreshData();
+            }
+        DeleteEmptyKvMapLayers();
+        UpdateGISLayerOrder();
+        FKvMap->ApplyGISConfig();
+        FKvMap->ApplyHierarchy();
+        if (!(g && g->MovingSceneExtent()) && FKvMap->GIS())
+            FKvMap->GIS()->Update();
+        return true;
+    } catch (const std::exception &e) {
+        KvMapLog(QStringLiteral("Map %1: refresh failed: %2").arg(FKvMap->DisplayName(), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void TekKvMapLayers::UnloadData()
+{
+    for (const auto &l : FItems)
+        l->UnloadData();
+}
+
+void TekKvMapLayers::DeleteEmptyKvMapLayers()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        if (!FItems[i]->GISLayer())
+            Delete(i);
+}
+
+void TekKvMapLayers::UpdateGISLayerOrder()
+{
+    TkvGisViewer *v = FKvMap->GIS();
+    if (!v)
+        return;
+    for (const auto &l : FItems)
+        if (!l->GISLayer())
+            return;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int i = 0; i < Count(); ++i) {
+            const int p = v->IndexOf(FItems[i]->GISLayer());
+            if (p >= 0 && p != i && i < v->ItemCount()) {
+                v->Move(p, i);
+                changed = true;
+            }
+        }
+    }
+    v->Update();
+}
+
+void TekKvMapLayers::UpdateLayerOrderFromGIS()
+{
+    TkvGisViewer *v = FKvMap->GIS();
+    if (!v)
+        return;
+    bool changed = true;
+    int guard = Count() * Count() + 1;
+    while (changed && guard-- > 0) {
+        changed = false;
+        for (int i = 0; i < Count(); ++i) {
+            if (!FItems[i]->GISLayer())
+                continue;
+            const int p = v->IndexOf(FItems[i]->GISLayer());
+            if (p >= 0 && p != i && p < Count()) {
+                auto item = std::move(FItems[i]);
+                FItems.erase(FItems.begin() + i);
+                FItems.insert(FItems.begin() + p, std::move(item));
+                changed = true;
+            }
+        }
+    }
+}
+
+void TekKvMapLayers::UpdateDisplayNamesFromGIS()
+{
+    for (const auto &l : FItems)
+        l->UdateDisplayNameFromGIS();
+}
+
+void TekKvMapLayers::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
+{
+    for (const auto &l : FItems)
+        l->ObjectNameChanged(AKvObject, AOldName, ANewName);
+}
+
+void TekKvMapLayers::ObjectChanged(TekKvObject *AKvObject)
+{
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->ObjectChanged(AKvObject);
+}
+
+void TekKvMapLayers::ObjectDeleting(TekKvObject *AKvObject)
+{
+    if (!AKvObject)
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        TekKvMapLayer *l = FItems[i].get();
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject
+            && l->ObjectDisplayName().compare(AKvObject->DisplayName(), Qt::CaseInsensitive) == 0
+            && l->ObjectClassName().compare(AKvObject->ClassName(), Qt::CaseInsensitive) == 0) {
+            Delete(i);
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (TekKalvoraManager *m = g->KalvoraManager())
+                    m->RefreshTree();
+            break;
+        }
+    }
+    for (const auto &l : FItems)
+        l->ObjectDeleting(AKvObject);
+}
+
+// ---- map object ----------------------------------------------------------------------
+
+TekKvMap::TekKvMap(TComponent *AOwner) : TekKvObject(AOwner)
+{
+    FObjectType = TekKvObjectType::otMap;
+    FImageIndex = 33;
+    FDisplayName = QStringLiteral("New Map");
+    SetFPSCollect(false);
+    FGISConfig = std::make_unique<TekGISConfig>();
+    FLayers = std::make_unique<TekKvMapLayers>(this);
+    FExtentHistory = std::make_unique<TqmExtentHistory>();
+    if (WindowFactory())
+        FMapWindow = WindowFactory()(this);
+    if (!FMapWindow)
+        FMapWindow = std::make_unique<TekKvMapNoWindow>();
+    FGIS = FMapWindow->GIS();
+    FMapWindow->SetShowScale(false);
+}
+
+TekKvMap::~TekKvMap()
+{
+    try {
+        CloseEditor();
+    } catch (const std::exception &e) {
+        KvMapLog(QStringLiteral("Map %1: closing the editor failed: %2").arg(FDisplayName, QString::fromUtf8(e.what())));
+    }
+    FLayers.reset(); // layers unload from the viewer first
+    FMapWindow.reset();
+}
+
+bool TekKvMap::ShowScale() const
+{
+    return FMapWindow && FMapWindow->ShowScale();
+}
+
+void TekKvMap::SetShowScale(bool v)
+{
+    if (FMapWindow)
+        FMapWindow->SetShowScale(v);
+}
+
+void TekKvMap::SetEPSG(int Value)
+{
+    if (FGISConfig)
+        FGISConfig->SetEPSG(Value);
+}
+
+void TekKvMap::StoreGISConfig()
+{
+    if (!FGIS)
+        return;
+    FGISConfig->SetZoom(FGIS->Zoom());
+    FGISConfig->SetCenterX(FGIS->Center().X);
+    FGISConfig->SetCenterY(FGIS->Center().Y);
+    FGISConfig->SetEPSG(FGIS->Epsg());
+}
+
+void TekKvMap::ApplyGISConfig()
+{
+    if (!FGIS)
+        return;
+    FGIS->SetEpsg(FGISConfig->EPSG());
+    if (FGISConfig->Zoom() != 0) {
+        FGIS->SetZoom(FGISConfig->Zoom());
+        FGIS->SetCenter({FGISConfig->CenterX(), FGISConfig->CenterY()});
+    } else {
+        FGIS->FullExtent();
+    }
+}
+
+void TekKvMap::StoreHierarchy()
+{
+    try {
+        FHierarchy = FGIS ? FGIS->HierarchyToText() : QString();
+    } catch (const std::exception &e) {
+        KvMapLog(QStringLiteral("Map %1: legend groups not stored: %2").arg(FDisplayName, QString::fromUtf8(e.what())));
+        FHierarchy.clear();
+    }
+}
+
+void TekKvMap::ApplyHierarchy()
+{
+    if (!FGIS)
+        return;
+    FGIS->Groups.clear();
+    if (!FHierarchy.isEmpty())
+        FGIS->HierarchyFromText(FHierarchy);
+    Hierarchy_AddOtherLayers();
+}
+
+void TekKvMap::Hierarchy_AddOtherLayers()
+{
+    if (!FGIS)
+        return;
+    for (int i = 0; i < FGIS->ItemCount(); ++i) {
+        const QString name = FGIS->Item(i)->Name;
+        bool grouped = false;
+        for (const auto &g : FGIS->Groups)
+            grouped = grouped || g.Layers.contains(name, Qt::CaseInsensitive);
+        if (grouped)
+            continue;
+        TkvGisHierarchyGroup *other = FGIS->FindGroup(QStringLiteral("Other"));
+        if (!other) {
+            FGIS->Groups.push_back({QStringLiteral("Other"), false, {}});
+            other = &FGIS->Groups.back();
+        }
+        other->Layers << name;
+    }
+}
+
+QString TekKvMap::Hierarchy_GetGroup(const TkvGisLayer *ALayer)
+{
+    if (!FGIS || !ALayer)
+        return {};
+    for (const auto &g : FGIS->Groups)
+        if (g.Layers.contains(ALayer->Name, Qt::CaseInsensitive))
+            return g.Name;
+    return {};
+}
+
+int TekKvMap::Hierarchy_GetIndex(const TkvGisLayer *ALayer)
+{
+    if (!FGIS || !ALayer)
+        return -1;
+    for (const auto &g : FGIS->Groups) {
+        const int i = g.Layers.indexOf(ALayer->Name);
+        if (i >= 0)
+            return i;
+    }
+    return -1;
+}
+
+void TekKvMap::SetVisible(bool Value)
+{
+    if (ProjectLoading()) {
+        FTmpVisible = Value;
+        return;
+    }
+    TekKvObject::SetVisible(Value);
+    if (Value) {
+        if (Hidden())
+            return;
+        FMapWindow->SetCaption(DisplayName());
+        FMapWindow->Show();
+        if (FMapWindow->IsMinimized())
+            FMapWindow->Restore();
+        ApplyGISConfig();
+        ApplyHierarchy();
+        if (IsNewObject()) {
+            FMapWindow->PlaceCentered(500, 400);
+            FMapWindow->UpdateMapControls();
+            SetIsNewObject(false);
+            FGIS->FullExtent();
+        }
+    } else {
+        StoreGISConfig();
+        StoreHierarchy();
+        CloseEditor();
+        if (!FMapFormClosing && FMapWindow->IsVisible())
+            FMapWindow->Hide();
+    }
+}
+
+void TekKvMap::MapWindowBeforeClose()
+{
+    const TFlagScope closing(FMapFormClosing);
+    SetVisible(false);
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g && !g->IsShuttingDown())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->RefreshTree();
+}
+
+void TekKvMap::SetDisplayName(const QString &Value)
+{
+    TekKvObject::SetDisplayName(Value);
+    if (FMapWindow)
+        FMapWindow->SetCaption(DisplayName());
+}
+
+void TekKvMap::SetHidden(bool Value)
+{
+    TekKvObject::SetHidden(Value);
+    if (!FMapWindow)
+        return;
+    if (Value) {
+        FMapWindow->Hide();
+    } else if (Visible() && !ProjectLoading()) {
+        FMapWindow->Show();
+        if (FMapWindow->IsMinimized())
+            FMapWindow->Restore();
+        ApplyGISConfig();
+        ApplyHierarchy();
+    }
+}
+
+void TekKvMap::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
+{
+    TekKvObject::SaveXML(XMLDocument, ObjectNode);
+    XMLWriteFloatDecimals(ObjectNode, QStringLiteral("CamerasScale"), FCamerasScale, 2);
+    XMLWriteBool(ObjectNode, QStringLiteral("CamerasMoveOnClick"), FCamerasMoveOnClick);
+    XMLWriteBool(ObjectNode, QStringLiteral("CamerasAnimate"), FCamerasAnimate);
+    XMLWriteBool(ObjectNode, QStringLiteral("CamerasVisible"), FCamerasVisible);
+    XMLWriteFloatDecimals(ObjectNode, QStringLiteral("LightSourcesScale"), FLightSourcesScale, 2);
+    XMLWriteBool(ObjectNode, QStringLiteral("LightSourcesVisible"), FLightSourcesVisible);
+    XMLWriteBool(ObjectNode, QStringLiteral("ShowScale"), ShowScale());
+    XMLWriteBool(ObjectNode, QStringLiteral("ShowToolbars"), FMapWindow->ShowToolbars());
+    // A hidden map's viewer may not hold its stored state: only a shown map stores it again.
+    if (Visible()) {
+        StoreGISConfig();
+        StoreHierarchy();
+    }
+    QDomElement config = XMLDocument.createElement(QStringLiteral("Config"));
+    ObjectNode.appendChild(config);
+    XMLWriteFloatDecimals(config, QStringLiteral("Zoom"), FGISConfig->Zoom(), 10);
+    XMLWriteFloatDecimals(config, QStringLiteral("CenterX"), FGISConfig->CenterX(), 2);
+    XMLWriteFloatDecimals(config, QStringLiteral("CenterY"), FGISConfig->CenterY(), 2);
+    XMLWriteInteger(config, QStringLiteral("EPSG"), FGISConfig->EPSG());
+    XMLWriteString(ObjectNode, QStringLiteral("Hierarchy"), FHierarchy);
+    FLayers->SaveXML(XMLDocument, ObjectNode);
+    XMLWriteInteger(ObjectNode, QStringLiteral("CacheFileCounter"), FCacheFileCounter);
+    XMLWriteBool(ObjectNode, QStringLiteral("ZoomSyncJoin"), FZoomSyncJoin);
+}
+
+void TekKvMap::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
+{
+    TekKvObject::LoadXML(XMLDocument, ObjectNode);
+    const QChar sep = XMLDecimalSep();
+    FCamerasScale = XMLReadFloat(ObjectNode, QStringLiteral("CamerasScale"), FCamerasScale, sep);
+    FCamerasMoveOnClick = XMLReadBool(ObjectNode, QStringLiteral("CamerasMoveOnClick"), FCamerasMoveOnClick);
+    FCamerasAnimate = XMLReadBool(ObjectNode, QStringLiteral("CamerasAnimate"), FCamerasAnimate);
+    FCamerasVisible = XMLReadBool(ObjectNode, QStringLiteral("CamerasVisible"), FCamerasVisible);
+    FLightSourcesScale = XMLReadFloat(ObjectNode, QStringLiteral("LightSourcesScale"), FLightSourcesScale, sep);
+    FLightSourcesVisible = XMLReadBool(ObjectNode, QStringLiteral("LightSourcesVisible"), FLightSourcesVisible);
+    FCacheFileCounter = XMLReadInteger(ObjectNode, QStringLiteral("CacheFileCounter"), FCacheFileCounter);
+    SetShowScale(XMLReadBool(ObjectNode, QStringLiteral("ShowScale"), ShowScale()));
+    FMapWindow->SetShowToolbars(XMLReadBool(ObjectNode, QStringLiteral("ShowToolbars"), true));
+    // The map's coordinate system must be known before layers transform into it.
+    const QDomElement config = XMLFindChildNode(ObjectNode, QStringLiteral("Config"));
+    if (!config.isNull())
+        FGIS->SetEpsg(XMLReadInteger(config, QStringLiteral("EPSG"), FGISConfig->EPSG()));
+    FLayers->LoadXML(XMLDocument, ObjectNode, sep);
+    if (!config.isNull()) {
+        FGISConfig->SetZoom(XMLReadFloat(config, QStringLiteral("Zoom"), FGISConfig->Zoom(), sep));
+        FGISConfig->SetCenterX(XMLReadFloat(config, QStringLiteral("CenterX"), FGISConfig->CenterX(), sep));
+        FGISConfig->SetCenterY(XMLReadFloat(config, QStringLiteral("CenterY"), FGISConfig->CenterY(), sep));
+        FGISConfig->SetEPSG(XMLReadInteger(config, QStringLiteral("EPSG"), FGISConfig->EPSG()));
+    }
+    FHierarchy = XMLReadString(ObjectNode, QStringLiteral("Hierarchy"), FHierarchy);
+    FOldExpSurfaceName = XMLReadString(ObjectNode, QStringLiteral("ExpSurfaceName"), QString());
+    FOldExpAutoExport = XMLReadBool(ObjectNode, QStringLiteral("ExpAutoExport"), false);
+    FOldExpAutoExportActive = XMLReadBool(ObjectNode, QStringLiteral("ExpAutoExportActive"), false);
+    FZoomSyncJoin = XMLReadBool(ObjectNode, QStringLiteral("ZoomSyncJoin"), true);
+}
+
+void TekKvMap::SaveCache()
+{
+    TekKvObject::SaveCache();
+    FLayers->SaveCache();
+}
+
+void TekKvMap::AfterLoadProject()
+{
+    TekKvObject::AfterLoadProject();
+    ApplyGISConfig();
+    FLayers->UpdateGISLayerOrder();
+    UpdateMapControls();
+    ApplyHierarchy();
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() != TekKvMapLayerBase::mlbObject)
+            continue;
+        if (TekKvObject *o = l->FindKvObject())
+            if (o->ObjectType() != l->ObjectType())
+                l->SetObjectType(o->ObjectType());
+    }
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        const bool vectorDataset = l->MapLayerBase() == TekKvMapLayerBase::mlbDataset
+                                   && dynamic_cast<TekKvMapLayerVector *>(l) != nullptr;
+        if (l->MapLayerBase() != TekKvMapLayerBase::mlbObject && !vectorDataset)
+            continue;
+        try {
+            l->RefreshData();
+        } catch (const std::exception &e) {
+            KvMapLog(QStringLiteral("Map %1: layer %2 not refreshed: %3")
+                         .arg(FDisplayName, l->DisplayName(), QString::fromUtf8(e.what())));
+        }
+    }
+    SetVisible(FTmpVisible);
+}
+
+void TekKvMap::AfterClone(TekKvObject *AClonedFrom)
+{
+    TekKvObject::AfterClone(AClonedFrom);
+    FGIS->SetCenter({FGISConfig->CenterX(), FGISConfig->CenterY()});
+    FGIS->SetZoom(FGISConfig->Zoom());
+    ApplyGISConfig();
+    FMapWindow->UpdateMapControls();
+    FMapWindow->Show();
+    FMapWindow->SetCaption(DisplayName());
+}
+
+void TekKvMap::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TekKvObject::TreeNodeMouseDown(Button, Shift, X, Y);
+    if (Visible() && Button == Qt::LeftButton)
+        FMapWindow->BringToFront();
+}
+
+bool TekKvMap::RefreshData()
+{
+    if (!TekKvObject::RefreshData())
+        return false;
+    return FLayers->RefreshData();
+}
+
+void TekKvMap::UpdateOnline()
+{
+    TekKvObject::UpdateOnline();
+    FOnline = true;
+    FOnlineColor = QColor();
+    bool anyLocal = false;
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (!l->Online()) {
+            FOnline = false;
+            FOnlineColor = QColor(Qt::red);
+            return;
+        }
+        anyLocal = anyLocal || l->SourceFoundLocal();
+    }
+    if (anyLocal)
+        FOnlineColor = QColor(Qt::blue);
+}
+
+void TekKvMap::UpdateExtentObject()
+{
+    TekKvObject::UpdateExtentObject();
+    TqmExtent *e = ExtentObject();
+    if (!e)
+        return;
+    e->Assign(&ProjectSettings()->SceneExtent());
+    if (!e->Populated2D())
+        e->Clear();
+}
+
+void TekKvMap::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
+{
+    TekKvObject::ObjectNameChanged(AKvObject, AOldName, ANewName);
+    FLayers->ObjectNameChanged(AKvObject, AOldName, ANewName);
+}
+
+void TekKvMap::ObjectChanged(TekKvObject *AKvObject)
+{
+    TekKvObject::ObjectChanged(AKvObject);
+    FLayers->ObjectChanged(AKvObject);
+}
+
+void TekKvMap::ObjectDeleting(TekKvObject *AKvObject)
+{
+    TekKvObject::ObjectDeleting(AKvObject);
+    if (AKvObject != this)
+        FLayers->ObjectDeleting(AKvObject);
+}
+
+void TekKvMap::GetUsedDatasets(QStringList &AList) const
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && !l->DatasetName().isEmpty())
+            AList << l->DatasetName();
+    }
+}
+
+void TekKvMap::ReloadDataset(const QString &ADatasetName)
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == ADatasetName)
+            l->RefreshData();
+    }
+}
+
+void TekKvMap::ReloadDatasets()
+{
+    for (int i = 0; i < FLayers->Count(); ++i)
+        if (FLayers->Items(i)->MapLayerBase() == TekKvMapLayerBase::mlbDataset)
+            FLayers->Items(i)->RefreshData();
+}
+
+void TekKvMap::RenameDataset(const QString &AOldDatasetName, const QString &ANewDatasetName)
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == AOldDatasetName)
+            l->SetDatasetName(ANewDatasetName);
+    }
+}
+
+bool TekKvMap::UsesDataset(const QString &ADatasetName) const
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == ADatasetName)
+            return true;
+    }
+    return false;
+}
+
+void TekKvMap::DrawExtentObject(const TqmExtent *AExtent)
+{
+    if (FMapWindow)
+        FMapWindow->DrawExtentObject(AExtent);
+}
+
+void TekKvMap::DrawExtentSource(const TqmExtent *AExtent)
+{
+    if (FMapWindow)
+        FMapWindow->DrawExtentSource(AExtent);
+}
+
+void TekKvMap::ZoomToExtent(const TqmExtent *AExtent)
+{
+    if (!AExtent || !FGIS)
+        return;
+    TkvGisExtent e{AExtent->MinX(), AExtent->MinY(), AExtent->MaxX(), AExtent->MaxY()};
+    // A margin of 5 % around the extent.
+    const double mx = e.Width() * 0.05, my = e.Height() * 0.05;
+    e = {e.XMin - mx, e.YMin - my, e.XMax + mx, e.YMax + my};
+    FGIS->SetVisibleExtent(e);
+    FExtentHistory->Add(new TqmExtent(e.XMin, e.XMax, e.YMin, e.YMax));
+}
+
+void TekKvMap::ZoomToSceneExtent()
+{
+    ZoomToExtent(&ProjectSettings()->SceneExtent());
+}
+
+void TekKvMap::UpdateOnlineCaptions()
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        TkvGisLayer *g = l->GISLayer();
+        if (!g)
+            continue;
+        const QString name = l->DisplayName();
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject && dynamic_cast<TekKvMapLayerVector *>(l)) {
+            TekKvObject *o = l->FindKvObject();
+            if (!o || !o->Enabled())
+                g->Caption = name + QStringLiteral(" (disabled)");
+        }
+        if (!l->Online())
+            g->Caption = name + QStringLiteral(" (offline)");
+        else if (l->SourceFoundLocal())
+            g->Caption = name + QStringLiteral(" (relative)");
+    }
+}
+
+void TekKvMap::ResetOnlineCaptions()
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TkvGisLayer *g = FLayers->Items(i)->GISLayer();
+        if (!g)
+            continue;
+        for (const char *suffix : {" (disabled)", " (offline)", " (relative)"}) {
+            const int p = g->Caption.indexOf(QLatin1String(suffix));
+            if (p >= 0)
+                g->Caption = g->Caption.left(p);
+        }
+    }
+}
+
+void TekKvMap::UpdateExternalLayers(const QString &AFileName)
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbExternal
+            && l->ExternalFileName().compare(AFileName, Qt::CaseInsensitive) == 0)
+            l->RefreshDataExternal();
+    }
+    if (FGIS)
+        FGIS->Update();
+}
+
+void TekKvMap::SaveEditsPromt()
+{
+    for (int i = 0; i < FLayers->Count(); ++i)
+        if (auto *shp = dynamic_cast<TekKvMapLayerVectorSHP *>(FLayers->Items(i)))
+            shp->SaveEditsPromt();
+}
+
+void TekKvMap::InitCacheFileNameShort(QString &ACacheFileNameShort, const QString &AExtension)
+{
+    if (!ACacheFileNameShort.isEmpty())
+        return;
+    ++FCacheFileCounter;
+    ACacheFileNameShort = QStringLiteral("MAP_Layer_") + QString::number(FCacheFileCounter) + AExtension;
+}
+
+namespace {
+std::unique_ptr<TekKvMapLayer> LayerForFile(const QString &AFileName, TekKvMap *AMap)
+{
+    const QString ext = QFileInfo(AFileName).suffix().toLower();
+    if (ext == QLatin1String("shp"))
+        return std::make_unique<TekKvMapLayerVectorSHP>(AMap);
+    if (ext == QLatin1String("tab"))
+        return std::make_unique<TekKvMapLayerVectorTAB>(AMap);
+    if (ext == QLatin1String("bmp"))
+        return std::make_unique<TekKvMapLayerGraphicBMP>(AMap);
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return std::make_unique<TekKvMapLayerGraphicJPG>(AMap);
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        return std::make_unique<TekKvMapLayerGraphicTIF>(AMap);
+    if (ext == QLatin1String("ecw"))
+        return std::make_unique<TekKvMapLayerGraphicECW>(AMap);
+    if (ext == QLatin1String("grd"))
+        return std::make_unique<TekKvMapLayerGraphicGRD>(AMap);
+    if (ext == QLatin1String("asc") || ext == QLatin1String("dem") || ext == QLatin1String("ddf"))
+        return std::make_unique<TekKvMapLayerGraphicASC>(AMap);
+    if (ext == QLatin1String("csv"))
+        return std::make_unique<TekKvMapLayerVector>(AMap);
+    return nullptr;
+}
+} // namespace
+
+TekKvMapLayer *TekKvMap::CreateLayerExternal(const QString &AFileName, const QString &ADisplayName)
+{
+    QString file = AFileName;
+    std::unique_ptr<TekKvMapLayer> layer;
+    if (QFileInfo(file).suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0) {
+        // A raster .tab names its image; only an image in the .tab's own folder is taken.
+        const QString image = KvMapRasterTabImage(file);
+        if (!image.isEmpty()) {
+            file = image;
+            layer = LayerForFile(image, this);
+        }
+    }
+    if (!layer)
+        layer = LayerForFile(file, this);
+    if (!layer) {
+        AskUser(QStringLiteral("Unsupported file type: ") + AFileName, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return nullptr;
+    }
+    layer->SetMapLayerBase(TekKvMapLayerBase::mlbExternal);
+    layer->SetExternalFileName(file);
+    layer->SetDisplayName(ADisplayName.isEmpty() ? QFileInfo(file).completeBaseName() : ADisplayName);
+    layer->RefreshData();
+    if (layer->GISLayer())
+        Tatuk_SetLegendByShapeType(layer->GISLayer());
+    return AddNewLayer(std::move(layer));
+}
+
+TekKvMapLayer *TekKvMap::AddNewLayer(std::unique_ptr<TekKvMapLayer> ALayer)
+{
+    TekKvMapLayer *raw = ALayer.get();
+    if (FLayers->Add(ALayer) < 0)
+        return nullptr; // refused: freed here
+    Hierarchy_AddOtherLayers();
+    return raw;
+}
+
+TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
+{
+    if (!AKvObject)
+        return nullptr;
+    // Objects that offer a grid get a grid layer, all others a vector layer.
+    std::unique_ptr<TekKvMapLayer> l;
+    if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerSurface>(this);
+    else
+        l = std::make_unique<TekKvMapLayerVector>(this);
+    l->SetMapLayerBase(TekKvMapLayerBase::mlbObject);
+    l->SetObjectClassName(AKvObject->ClassName());
+    l->SetObjectDisplayName(AKvObject->DisplayName());
+    l->SetObjectType(AKvObject->ObjectType());
+    l->SetDisplayName(AKvObject->DisplayName());
+    l->RefreshData();
+    return AddNewLayer(std::move(l));
+}
+
+TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName)
+{
+    std::unique_ptr<TekKvMapLayer> l;
+    if (AType == TekKvMapWebType::mwtWFS)
+        l = std::make_unique<TekKvMapLayerVectorWFS>(this);
+    else
+        l = std::make_unique<TekKvMapLayerGraphicWMS>(this);
+    l->SetURL(AURL);
+    l->SetDisplayName(ADisplayName);
+    if (AType == TekKvMapWebType::mwtWMS) {
+        const int epsg = Tatuk_EPSGFromURL(AURL);
+        l->InitGISLayer();
+        if (l->GISLayer())
+            l->GISLayer()->Epsg = epsg;
+    }
+    l->RefreshData();
+    return AddNewLayer(std::move(l));
+}
+
+void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)
+{
+    FLayers->Delete(FLayers->IndexOf(ALayer));
+}
+
+void TekKvMap::ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize)
+{
+    int w = ABitmapSize, h = ABitmapSize;
+    if (AExtent.Width() >= AExtent.Height())
+        h = std::max(1, static_cast<int>(std::lround(ABitmapSize * AExtent.Height() / AExtent.Width())));
+    else
+        w = std::max(1, static_cast<int>(std::lround(ABitmapSize * AExtent.Width() / AExtent.Height())));
+    FGIS->ExportToImage(AFileName, AExtent, w, h, FExpFileBitmapQuality);
+}
+
+void TekKvMap::ExportFile(const QString &AFileName)
+{
+    TkvGisExtent e;
+    if (FExpFileExtentType == 0) {
+        const TqmExtent &s = ProjectSettings()->SceneExtent();
+        e = {s.MinX(), s.MinY(), s.MaxX(), s.MaxY()};
+    } else {
+        e = FGIS->VisibleExtent();
+    }
+    ExportFile(AFileName, e, FExpFileBitmapSize);
+}
+
+void TekKvMap::CloseAttributeEditors()
+{
+    if (FMapWindow)
+        FMapWindow->CloseAttributeEditors();
+}
+
+void TekKvMap::ClearTmpCoords()
+{
+    if (FMapWindow)
+        FMapWindow->ClearTmpCoords();
+}
+
+void TekKvMap::SetTmpCoords(const TqmCoords *Value)
+{
+    if (FMapWindow)
+        FMapWindow->SetTmpCoords(Value);
+}
+
+void TekKvMap::UpdateMapControls()
+{
+    if (FMapWindow)
+        FMapWindow->UpdateMapControls();
+}
+
+// ---- unit routines ----------------------------------------------------------------------
+
+TqmCoordsList &AppliedDigiCoordsList()
+{
+    static TqmCoordsList list(true);
+    return list;
+}
+
+void AddAppliedDigiCoords(const TqmCoords *ACoords)
+{
+    auto *copy = new TqmCoords();
+    if (ACoords)
+        copy->Assign(ACoords);
+    TqmCoordsList &l = AppliedDigiCoordsList();
+    l.Insert(0, copy);
+    while (l.Count() > 5)
+        l.Delete(l.Count() - 1);
+}
+
+namespace {
+std::vector<TekKvMap *> AllMaps()
+{
+    std::vector<TekKvMap *> r;
+    TekKalvora *scene = KalvoraGlobal() ? KalvoraGlobal()->Kalvora() : nullptr;
+    TekKvRootMap *root = scene ? scene->KvRootMap() : nullptr;
+    if (!root)
+        return r;
+    for (int i = 0; i < root->Count(); ++i)
+        if (auto *m = dynamic_cast<TekKvMap *>(root->Children(i)))
+            r.push_back(m);
+    return r;
+}
+} // namespace
+
+void CloseAllMapAttributeEditors()
+{
+    for (TekKvMap *m : AllMaps())
+        m->CloseAttributeEditors();
+    QCoreApplication::processEvents();
+}
+
+void SaveEditsPromtAllMaps()
+{
+    for (TekKvMap *m : AllMaps())
+        m->SaveEditsPromt();
+}
+
+void UpdateExternalLayersAllMaps(const QString &AFileName)
+{
+    for (TekKvMap *m : AllMaps())
+        m->UpdateExternalLayers(AFileName);
+}
+
+void RegisterMapKvObjectClasses()
+{
+    RegisterKvObjectClass(QStringLiteral("TekKvMap"),
+                          [](TComponent *AOwner) -> TekKvObject * { return new TekKvMap(AOwner); });
+}

@@ -1,0 +1,59 @@
+#pragma once
+// What map layers need of the datasets and of the scene objects that hold grids.
+// The dataset manager and the surface, freeform-layer and grid-series classes
+// implement these interfaces; until they are installed, layers built on them
+// report themselves offline and the windows disable the choices that need them.
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TGrid;
+class TqmCoords;
+class TqmColorScale;
+
+// Grid time-series steps of a dataset.
+struct TekKvMapGridStep
+{
+    int Index = 0;
+    double DateTime = 0; // days since 1899-12-30
+};
+
+class IekKvMapDatasets
+{
+public:
+    virtual ~IekKvMapDatasets() = default;
+    virtual bool DatasetExists(const QString &ADatasetName) = 0;
+    virtual bool DatasetOnline(const QString &ADatasetName) = 0;
+    // Ordinal of the dataset's type (0 = none).
+    virtual int DatasetType(const QString &ADatasetName) = 0;
+    // A new grid of a grid dataset (nil when it cannot be read).
+    virtual std::unique_ptr<TGrid> GetGrid(const QString &ADatasetName) = 0;
+    // Points of a point dataset into ACoords; False when it has none.
+    virtual bool GetPoints(const QString &ADatasetName, TqmCoords &ACoords) = 0;
+    // Time steps of a grid series and one step's grid.
+    virtual bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,
+                              int &ALast) = 0;
+    virtual std::unique_ptr<TGrid> GetGridStep(const QString &ADatasetName, int AStepIndex) = 0;
+};
+
+// The installed dataset access; nil until the dataset manager installs itself.
+IekKvMapDatasets *KvMapDatasets();
+void SetKvMapDatasets(IekKvMapDatasets *ADatasets);
+
+// Scene objects that a grid layer shows (surfaces, freeform layers): the grid
+// to paint (a new grid owned by the caller; nil when there is none) and,
+// optionally, the colour scale the object paints with.
+class IekKvMapGridObject
+{
+public:
+    virtual ~IekKvMapGridObject() = default;
+    virtual std::unique_ptr<TGrid> MapGrid() = 0;
+    virtual const TqmColorScale *MapColorScale() { return nullptr; }
+};
+
+// The reason given on controls that need the dataset manager.
+inline QString KvMapDatasetsMissingReason()
+{
+    return QStringLiteral("Dataset layers need the dataset manager, which this build does not contain yet");
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Picture layers of external files (images with world files, Arc ASCII and
+// Surfer grids, USGS DEM, ECW) and of web map services.
+#include "kvMapLayerGrid.h"
+
+class TekKvMapLayerGraphic : public TekKvMapLayerPixelBase
+{
+public:
+    using TekKvMapLayerPixelBase::TekKvMapLayerPixelBase;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphic"); }
+};
+
+class TekKvMapLayerGraphicBMP : public TekKvMapLayerGraphic
+{
+public:
+    using TekKvMapLayerGraphic::TekKvMapLayerGraphic;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicBMP"); }
+};
+
+class TekKvMapLayerGraphicJPG : public TekKvMapLayerGraphic
+{
+public:
+    using TekKvMapLayerGraphic::TekKvMapLayerGraphic;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicJPG"); }
+};
+
+class TekKvMapLayerGraphicTIF : public TekKvMapLayerGraphic
+{
+public:
+    using TekKvMapLayerGraphic::TekKvMapLayerGraphic;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicTIF"); }
+};
+
+// ECW files: this platform has no ECW decoder. The layer is offline (its file
+// cannot be read) and shows the picture cached when the project was saved
+// where the decoder existed.
+class TekKvMapLayerGraphicECW : public TekKvMapLayerGraphic
+{
+public:
+    using TekKvMapLayerGraphic::TekKvMapLayerGraphic;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicECW"); }
+    static bool DecoderAvailable();
+    bool GetOnline() const override;
+    void RefreshDataExternal() override;
+};
+
+// Grids of Arc ASCII and Surfer files, coloured by value zones (grey by default).
+class TekKvMapLayerGraphicASC : public TekKvMapLayerGraphic
+{
+public:
+    using TekKvMapLayerGraphic::TekKvMapLayerGraphic;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicASC"); }
+    bool GetEditorEnabled() const override { return true; }
+    void RefreshDataExternal() override;
+};
+
+class TekKvMapLayerGraphicGRD : public TekKvMapLayerGraphicASC
+{
+public:
+    using TekKvMapLayerGraphicASC::TekKvMapLayerGraphicASC;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicGRD"); }
+};
+
+class TekKvMapLayerGraphicWMS : public TekKvMapLayerGraphic
+{
+public:
+    explicit TekKvMapLayerGraphicWMS(TekKvMap *AKvMap);
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGraphicWMS"); }
+};
+
+// The image a MapInfo raster .tab file names, confined to the .tab file's
+// folder: empty when the file is not a raster .tab (at most 3000 bytes with
+// Type "RASTER"), names no image, or names one outside its folder.
+QString KvMapRasterTabImage(const QString &ATabFileName);

@@ -1,0 +1,500 @@
+#include "kvMapWindow.h"
+
+#include "kvMapLayerVector.h"
+#include "kvUserQuestion.h"
+#include "qmTatukDialogs.h"
+#include "qmTatukUtils.h"
+#include "qmUtils.h"
+#include "scene/kvKalvoraSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+const char *const NotYet = "Not part of this build yet";
+QList<TfKvMapWindow *> &OpenWindows()
+{
+    static QList<TfKvMapWindow *> list;
+    return list;
+}
+} // namespace
+
+TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(AParent), FKvMap(AKvMap)
+{
+    setWindowTitle(QStringLiteral("Map Window"));
+    setMinimumSize(410, 410);
+    resize(557, 371);
+    FGISWnd = new TkvGisViewerWnd(this);
+    setCentralWidget(FGISWnd);
+    FGISWnd->SetShowNorthArrow(true);
+    FGISWnd->IsSelectable = [this](TkvGisLayerVector *v) {
+        TekKvMapLayer *l = FKvMap ? FKvMap->Layers()->GetKvMapLayer(v) : nullptr;
+        return !l || l->Selectable();
+    };
+    if (ProjectSettings()->SceneExtent().Populated2D()) {
+        // The scene extent is outlined while "Show Scene Extent" is checked.
+    }
+    FStatus = new QLabel(this);
+    statusBar()->addWidget(FStatus);
+    connect(FGISWnd, &TkvGisViewerWnd::MapMouseMove, this, [this](double x, double y) {
+        FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
+    });
+    connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] { AddExtentToHistory(); });
+    connect(FGISWnd, &TkvGisViewerWnd::MapClicked, this,
+            [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
+                if (!FKvMap)
+                    return;
+                FKvMap->SetClickedLayer(nullptr);
+                for (int i = 0; i < FKvMap->Layers()->Count(); ++i)
+                    FKvMap->Layers()->Items(i)->GISMouseDown(static_cast<int>(b), static_cast<int>(m), 0, 0, x, y);
+            });
+
+    auto *dock = new QDockWidget(QStringLiteral("Legend"), this);
+    dock->setObjectName(QStringLiteral("dockLegend"));
+    FLegend = new QTreeWidget(dock);
+    FLegend->setHeaderHidden(true);
+    dock->setWidget(FLegend);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    connect(FLegend, &QTreeWidget::itemChanged, this, &TfKvMapWindow::LegendItemChanged);
+
+    CreateActions();
+    CreateToolbars();
+    setContextMenuPolicy(Qt::NoContextMenu);
+    FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        QMenu menu(this);
+        for (const char *n : {"aProperties", "aObjectInfo", "-", "aToolDefault", "aToolSelectCircle", "aToolMeasure",
+                              "-", "aToolPan", "aToolZoom", "aToolZoomEx", "aFullExtent", "-", "aExportSurface",
+                              "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData", "-", "aExportFile",
+                              "aPrint", "aCoordinateSystem", "aShowToolbars"}) {
+            if (QLatin1String(n) == QLatin1String("-"))
+                menu.addSeparator();
+            else if (QAction *a = Action(QString::fromLatin1(n)))
+                menu.addAction(a);
+        }
+        menu.exec(FGISWnd->mapToGlobal(p));
+    });
+    OpenWindows().append(this);
+    UpdateActionStates();
+}
+
+TfKvMapWindow::~TfKvMapWindow()
+{
+    OpenWindows().removeAll(this);
+}
+
+QAction *TfKvMapWindow::Action(const QString &AName) const
+{
+    return FActions.value(AName, nullptr);
+}
+
+QAction *TfKvMapWindow::MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable)
+{
+    auto *a = new QAction(ACaption, this);
+    a->setObjectName(AName);
+    a->setToolTip(AHint.isEmpty() ? ACaption : AHint);
+    a->setStatusTip(AHint);
+    a->setCheckable(ACheckable);
+    FActions.insert(AName, a);
+    return a;
+}
+
+void TfKvMapWindow::Disable(QAction *AAction, const QString &AReason)
+{
+    AAction->setEnabled(false);
+    AAction->setToolTip(AReason);
+    AAction->setProperty("kvDisabledReason", AReason);
+}
+
+void TfKvMapWindow::CreateActions()
+{
+    FToolGroup = new QActionGroup(this);
+    auto tool = [&](const char *name, const char *caption, const char *hint) {
+        QAction *a = MakeAction(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(hint), true);
+        FToolGroup->addAction(a);
+        return a;
+    };
+    QAction *def = tool("aToolDefault", "Default Pointer Tool", "Default pointer tool");
+    def->setChecked(true);
+    connect(def, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect); });
+    QAction *pan = tool("aToolPan", "Pan Tool", "Pan tool");
+    pan->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+J")));
+    connect(pan, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisDrag); });
+    QAction *zoom = tool("aToolZoom", "Rectangle Zoom Tool", "Rectangle zoom tool");
+    zoom->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    connect(zoom, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom); });
+    const QString toolsReason = QStringLiteral("Needs the program's shared mouse tools. ") + QLatin1String(NotYet);
+    Disable(tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool"), QLatin1String(NotYet));
+    Disable(tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool "), toolsReason);
+    Disable(tool("aToolMeasure", "Measure Tool", "Measure tool"), toolsReason);
+    Disable(tool("aToolDigitizer", "Digitizer Tool", "Digitizer tool"), toolsReason);
+    Disable(tool("aToolDigitizerProfile", "Profile Digitizer Tool", "Profile digitizer tool"), toolsReason);
+    Disable(tool("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool"), toolsReason);
+    Disable(tool("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool"), toolsReason);
+    Disable(MakeAction(QStringLiteral("aToolDigitizerCylinderZ"), QStringLiteral("Cylinder Digitizer Tool"), {}), toolsReason);
+    Disable(MakeAction(QStringLiteral("aToolPseudoWell"), QStringLiteral("Virtual Well Tool"),
+                       QStringLiteral("Add pseudo well by clicking on map")), toolsReason);
+    Disable(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
+                       QStringLiteral("Clear digitized points")), toolsReason);
+
+    connect(MakeAction(QStringLiteral("aFullExtent"), QStringLiteral("Full Extent"), QStringLiteral("Zoom to full extent")),
+            &QAction::triggered, this, [this] {
+                GIS()->FullExtent();
+                AddExtentToHistory();
+                UpdateActionStates();
+            });
+    QAction *back = MakeAction(QStringLiteral("aToolBack"), QStringLiteral("Back"), QStringLiteral("Go back in map extent history"));
+    back->setShortcut(QKeySequence(QStringLiteral("Alt+Left")));
+    connect(back, &QAction::triggered, this, [this] { GoHistory(-1); });
+    QAction *fwd = MakeAction(QStringLiteral("aToolForward"), QStringLiteral("Forward"),
+                              QStringLiteral("Go forward in map extent history"));
+    fwd->setShortcut(QKeySequence(QStringLiteral("Alt+Right")));
+    connect(fwd, &QAction::triggered, this, [this] { GoHistory(1); });
+
+    QAction *extentVisible = MakeAction(QStringLiteral("aExtentVisible"), QStringLiteral("Show Scene Extent"),
+                                        QStringLiteral("Show scene extent in map"), true);
+    extentVisible->setChecked(true);
+    auto applyExtentVisible = [this, extentVisible] {
+        const TqmExtent &s = ProjectSettings()->SceneExtent();
+        if (extentVisible->isChecked() && s.Populated2D())
+            FGISWnd->SetSceneExtent(TkvGisExtent{s.MinX(), s.MinY(), s.MaxX(), s.MaxY()});
+        else
+            FGISWnd->SetSceneExtent(std::nullopt);
+        UpdateActionStates();
+    };
+    connect(extentVisible, &QAction::toggled, this, applyExtentVisible);
+    applyExtentVisible();
+    connect(MakeAction(QStringLiteral("aExtentZoomTo"), QStringLiteral("Zoom to Scene Center"),
+                       QStringLiteral("Zoom map to scene center")),
+            &QAction::triggered, this, [this] {
+                if (FKvMap)
+                    FKvMap->ZoomToSceneExtent();
+            });
+    const QString controlsReason = QStringLiteral("Needs the map controls. ") + QLatin1String(NotYet);
+    Disable(MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
+                       QStringLiteral("Move scene extent to a new position"), true), controlsReason);
+    Disable(MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
+                       QStringLiteral("Draw new scene extent outline"), true), controlsReason);
+
+    const QString dialogsReason = QStringLiteral("The layer manager and map property dialogs are ") + QString::fromLatin1(NotYet).toLower();
+    Disable(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
+                       QStringLiteral("Map properties and layer manager (shows the layers tab by default)")), dialogsReason);
+    Disable(MakeAction(QStringLiteral("aMapProperties"), QStringLiteral("Map General Settings..."),
+                       QStringLiteral("Map properties and layer manager (shows the general tab by default)")), dialogsReason);
+    connect(MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
+            &QAction::triggered, this, [this] {
+                const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add Layer"), QString(),
+                                                                        Tatuk_LayerFileFilterQt());
+                AddLayerFiles(files);
+            });
+    connect(MakeAction(QStringLiteral("aGeneralRefreshData"), QStringLiteral("Refresh From Data"),
+                       QStringLiteral("Refresh all layers from source data")),
+            &QAction::triggered, this, [this] {
+                if (FKvMap)
+                    FKvMap->Layers()->RefreshData();
+                UpdateLegend();
+            });
+    connect(MakeAction(QStringLiteral("aExportFile"), QStringLiteral("Export Map To File..."),
+                       QStringLiteral("Export current map to file")),
+            &QAction::triggered, this, [this] {
+                const QString file = QFileDialog::getSaveFileName(
+                    this, QStringLiteral("Export Map To File"), FKvMap ? FKvMap->ExpFileFileName() : QString(),
+                    QStringLiteral("PNG Image (*.png);;Windows Bitmap (*.bmp);;JPEG Image (*.jpg);;Tagged Image File Format (*.tif)"));
+                if (file.isEmpty())
+                    return;
+                try {
+                    ExportVisible(file, FKvMap ? FKvMap->ExpFileBitmapSize() : 1024);
+                    if (FKvMap)
+                        FKvMap->SetExpFileFileName(file);
+                } catch (const std::exception &e) {
+                    KvMapLog(QStringLiteral("Map export to %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
+                    MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                }
+            });
+    connect(MakeAction(QStringLiteral("aFileSaveEdits"), QStringLiteral("Save Edits"), {}), &QAction::triggered, this,
+            [this] {
+                if (!FKvMap)
+                    return;
+                for (int i = 0; i < FKvMap->Layers()->Count(); ++i)
+                    if (auto *shp = dynamic_cast<TekKvMapLayerVectorSHP *>(FKvMap->Layers()->Items(i))) {
+                        try {
+                            shp->SaveEdits();
+                        } catch (const std::exception &e) {
+                            KvMapLog(QStringLiteral("Map layer %1: edits not saved: %2")
+                                         .arg(shp->DisplayName(), QString::fromUtf8(e.what())));
+                            MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                        }
+                    }
+            });
+    Action(QStringLiteral("aFileSaveEdits"))->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+S")));
+    connect(MakeAction(QStringLiteral("aCoordinateSystem"), QStringLiteral("Map Coordinate System..."), {}),
+            &QAction::triggered, this, [this] {
+                const int kind = Tatuk_SelectCS_Viewer(GIS(), this);
+                if (kind <= 0)
+                    return;
+                if (FKvMap) {
+                    FKvMap->SetEPSG(GIS()->Epsg());
+                    FKvMap->Layers()->RefreshData();
+                }
+                // The scale bar only for projected systems.
+                FGISWnd->SetShowScale(kind == 1 && FGISWnd->ShowScale());
+                GIS()->FullExtent();
+            });
+    QAction *showToolbars = MakeAction(QStringLiteral("aShowToolbars"), QStringLiteral("Show Toolbars"), {}, true);
+    showToolbars->setChecked(true);
+    connect(showToolbars, &QAction::toggled, this, [this](bool on) {
+        for (QToolBar *t : FToolbars)
+            t->setVisible(on);
+    });
+    QAction *join = MakeAction(QStringLiteral("aZoomSyncJoin"), QStringLiteral("Join Synchronize maps"),
+                               QStringLiteral("Add this map to synchronize map group"), true);
+    join->setChecked(FKvMap ? FKvMap->ZoomSyncJoin() : true);
+    connect(join, &QAction::toggled, this, [this](bool on) {
+        if (FKvMap)
+            FKvMap->SetZoomSyncJoin(on);
+        UpdateActionStates();
+    });
+    connect(MakeAction(QStringLiteral("aZoomSyncMaps"), QStringLiteral("Synchronize maps"),
+                       QStringLiteral("Synchronize other maps to this map")),
+            &QAction::triggered, this, [this] {
+                for (TfKvMapWindow *w : OpenWindows())
+                    if (w != this && w->Action(QStringLiteral("aZoomSyncJoin"))->isChecked()) {
+                        w->GIS()->SetCenter(GIS()->Center());
+                        w->GIS()->SetZoom(GIS()->Zoom());
+                    }
+            });
+    const QString later = QLatin1String(NotYet);
+    Disable(MakeAction(QStringLiteral("aExportSurface"), QStringLiteral("Update Surfaces Using This Map"),
+                       QStringLiteral("Update surfaces using this map")), QStringLiteral("Needs the surfaces. ") + later);
+    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}), QStringLiteral("Map printing is ") + later.toLower());
+    Disable(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), {}), later);
+    Disable(MakeAction(QStringLiteral("aObjectInfo"), QStringLiteral("Object Info..."), {}), later);
+    Disable(MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
+                       QStringLiteral("Show/hide graticules on the map"), true), QStringLiteral("Map graticules are ") + later.toLower());
+    const QString editReason = QStringLiteral("Feature editing is ") + later.toLower();
+    for (const auto &e : {std::pair{"aEditSelect", "Select and Edit Feature"}, {"aEditStop", "Stop Editing"},
+                          {"aEditAddFeature", "Add New Feature"}, {"aEditAddFeatureEditor", "Edit Feature Vertices..."},
+                          {"aEditUndo", "Undo"}, {"aEditRedo", "Redo"}, {"aEditRevert", "Cancel Changes To Feature"},
+                          {"aEditDelete", "Delete Selected Feature"}, {"aEditWinding", "Revert Winding"},
+                          {"aSelectionAttrFeature", "Selected Feature Attributes..."},
+                          {"aSelectionAttrDataset", "Layer Attributes..."}})
+        Disable(MakeAction(QString::fromLatin1(e.first), QString::fromLatin1(e.second), {}), editReason);
+}
+
+void TfKvMapWindow::CreateToolbars()
+{
+    auto bar = [&](const char *name, std::initializer_list<const char *> actions) {
+        QToolBar *t = addToolBar(QString::fromLatin1(name));
+        t->setObjectName(QString::fromLatin1(name));
+        for (const char *a : actions) {
+            if (QLatin1String(a) == QLatin1String("|"))
+                t->addSeparator();
+            else if (QAction *act = Action(QString::fromLatin1(a)))
+                t->addAction(act);
+        }
+        FToolbars.push_back(t);
+    };
+    bar("tbTools", {"aToolDefault", "aToolSelectCircle", "aToolMeasure", "|", "aToolDigitizerProfile",
+                    "aToolDigitizerRegion", "aToolDigitizerMovement", "aDigiClear"});
+    bar("tbExtent", {"aExtentVisible", "aExtentZoomTo", "aExtentMove", "aExtentDraw"});
+    bar("tbZoom", {"aZoomSyncJoin", "aZoomSyncMaps", "aToolPan", "aToolZoom", "aToolZoomEx", "aFullExtent", "aToolBack",
+                   "aToolForward"});
+    bar("tbMap", {"aExportSurface", "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData"});
+    bar("tbFeatureEditor", {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo",
+                            "aEditRedo", "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature",
+                            "aSelectionAttrDataset"});
+    bar("tbGraticules", {"aGraticulesVisible"});
+}
+
+void TfKvMapWindow::UpdateActionStates()
+{
+    auto enable = [this](const char *name, bool on) {
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setEnabled(on);
+    };
+    QAction *join = Action(QStringLiteral("aZoomSyncJoin"));
+    const bool hasLayers = GIS()->ItemCount() > 0;
+    enable("aFullExtent", hasLayers);
+    enable("aExportFile", hasLayers);
+    enable("aZoomSyncMaps", join && join->isChecked());
+    enable("aToolBack", FHistoryIndex > 0);
+    enable("aToolForward", FKvMap && FHistoryIndex + 1 < FKvMap->ExtentHistory()->Count());
+    enable("aExtentZoomTo", ProjectSettings()->SceneExtent().Populated2D());
+}
+
+void TfKvMapWindow::AddExtentToHistory()
+{
+    if (!FKvMap || GIS()->Zoom() <= 0)
+        return;
+    TqmExtentHistory *h = FKvMap->ExtentHistory();
+    const TkvGisExtent e = GIS()->VisibleExtent();
+    // Drop the forward part, then append.
+    while (h->Count() > FHistoryIndex + 1 && h->Count() > 0)
+        h->Delete(h->Count() - 1);
+    h->Add(new TqmExtent(e.XMin, e.XMax, e.YMin, e.YMax));
+    FHistoryIndex = h->Count() - 1;
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::GoHistory(int ADelta)
+{
+    if (!FKvMap)
+        return;
+    TqmExtentHistory *h = FKvMap->ExtentHistory();
+    const int i = FHistoryIndex + ADelta;
+    if (i < 0 || i >= h->Count())
+        return;
+    FHistoryIndex = i;
+    const TqmExtent *e = h->GetItem(i);
+    GIS()->SetVisibleExtent({e->MinX(), e->MinY(), e->MaxX(), e->MaxY()});
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::Show()
+{
+    show();
+    UpdateLegend();
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::Hide()
+{
+    FClosingFromMap = true;
+    hide();
+    FClosingFromMap = false;
+}
+
+void TfKvMapWindow::BringToFront()
+{
+    raise();
+    activateWindow();
+}
+
+void TfKvMapWindow::PlaceCentered(int AWidth, int AHeight)
+{
+    resize(AWidth, AHeight);
+    if (QScreen *s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        move(g.width() / 2 - AWidth / 2, g.height() / 2 - AHeight / 2);
+    }
+}
+
+bool TfKvMapWindow::ShowToolbars() const
+{
+    return Action(QStringLiteral("aShowToolbars"))->isChecked();
+}
+
+void TfKvMapWindow::SetShowToolbars(bool v)
+{
+    Action(QStringLiteral("aShowToolbars"))->setChecked(v);
+    for (QToolBar *t : FToolbars)
+        t->setVisible(v);
+}
+
+void TfKvMapWindow::DrawExtentObject(const TqmExtent *AExtent)
+{
+    FGISWnd->SetExtentObject(AExtent ? TkvGisExtent{AExtent->MinX(), AExtent->MinY(), AExtent->MaxX(), AExtent->MaxY()}
+                                     : TkvGisExtent{0, 0, 0, 0});
+}
+
+void TfKvMapWindow::DrawExtentSource(const TqmExtent *AExtent)
+{
+    FGISWnd->SetExtentSource(AExtent ? TkvGisExtent{AExtent->MinX(), AExtent->MinY(), AExtent->MaxX(), AExtent->MaxY()}
+                                     : TkvGisExtent{0, 0, 0, 0});
+}
+
+void TfKvMapWindow::SetTmpCoords(const TqmCoords *ACoords)
+{
+    std::vector<TkvGisPoint> pts;
+    if (ACoords)
+        for (int i = 0; i < ACoords->Count(); ++i)
+            pts.push_back({ACoords->GetItem(i)->Easting(), ACoords->GetItem(i)->Northing()});
+    FGISWnd->SetTmpCoords(pts);
+}
+
+void TfKvMapWindow::LayersChanged()
+{
+    UpdateLegend();
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::UpdateLegend()
+{
+    FUpdatingLegend = true;
+    FLegend->clear();
+    if (FKvMap) {
+        FKvMap->Hierarchy_AddOtherLayers();
+        for (const auto &g : GIS()->Groups) {
+            auto *gi = new QTreeWidgetItem(FLegend, {g.Name});
+            for (const QString &name : g.Layers) {
+                TkvGisLayer *l = GIS()->Get(name);
+                if (!l)
+                    continue;
+                auto *li = new QTreeWidgetItem(gi, {l->Caption});
+                li->setData(0, Qt::UserRole, name);
+                li->setFlags(li->flags() | Qt::ItemIsUserCheckable);
+                li->setCheckState(0, l->Active ? Qt::Checked : Qt::Unchecked);
+            }
+            gi->setExpanded(!g.Collapsed);
+        }
+    }
+    FUpdatingLegend = false;
+}
+
+void TfKvMapWindow::LegendItemChanged(QTreeWidgetItem *AItem, int)
+{
+    if (FUpdatingLegend || !AItem)
+        return;
+    if (TkvGisLayer *l = GIS()->Get(AItem->data(0, Qt::UserRole).toString())) {
+        l->Active = AItem->checkState(0) == Qt::Checked;
+        GIS()->Update();
+    }
+}
+
+void TfKvMapWindow::ExportVisible(const QString &AFileName, int ALongerSide)
+{
+    if (!FKvMap)
+        return;
+    FKvMap->ExportFile(AFileName, GIS()->VisibleExtent(), ALongerSide);
+}
+
+void TfKvMapWindow::AddLayerFiles(const QStringList &AFiles)
+{
+    if (!FKvMap)
+        return;
+    const bool empty = GIS()->ItemCount() == 0;
+    for (const QString &f : AFiles)
+        FKvMap->CreateLayerExternal(f);
+    if (empty) {
+        GIS()->FullExtent();
+        AddExtentToHistory();
+    }
+    UpdateLegend();
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    if (!FClosingFromMap && FKvMap)
+        FKvMap->WindowClosedByUser();
+}
+
+void RegisterMapWindowFactory()
+{
+    SetKvMapWindowFactory([](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> {
+        return std::make_unique<TfKvMapWindow>(AMap);
+    });
+}

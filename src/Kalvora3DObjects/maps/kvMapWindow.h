@@ -1,0 +1,81 @@
+#pragma once
+// The map window: the canvas of one map object with its toolbars, legend,
+// right-click menu, scale bar and north arrow.
+#include "kvGisViewerWnd.h"
+#include "kvMap.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TfKvMapWindow : public QMainWindow, public IekKvMapWindow
+{
+    Q_OBJECT
+public:
+    explicit TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent = nullptr);
+    ~TfKvMapWindow() override;
+
+    TekKvMap *KvMap() const { return FKvMap; }
+    TkvGisViewerWnd *Canvas() const { return FGISWnd; }
+    QTreeWidget *Legend() const { return FLegend; }
+    QAction *Action(const QString &AName) const;
+
+    // ---- the map's view of its window ----
+    TkvGisViewer *GIS() override { return FGISWnd->Viewer(); }
+    void Show() override;
+    void Hide() override;
+    bool IsVisible() const override { return isVisible(); }
+    bool IsMinimized() const override { return isMinimized(); }
+    void Restore() override { showNormal(); }
+    void BringToFront() override;
+    void SetCaption(const QString &ACaption) override { setWindowTitle(ACaption); }
+    void PlaceCentered(int AWidth, int AHeight) override;
+    bool ShowScale() const override { return FGISWnd->ShowScale(); }
+    void SetShowScale(bool v) override { FGISWnd->SetShowScale(v); }
+    bool ShowToolbars() const override;
+    void SetShowToolbars(bool v) override;
+    void DrawExtentObject(const TqmExtent *AExtent) override;
+    void DrawExtentSource(const TqmExtent *AExtent) override;
+    void ClearTmpCoords() override { FGISWnd->ClearTmpCoords(); }
+    void SetTmpCoords(const TqmCoords *ACoords) override;
+    void LayersChanged() override;
+
+    // Writes the map's picture of the visible extent with a world file.
+    void ExportVisible(const QString &AFileName, int ALongerSide);
+    // Adds layers from files (as the add-layer command does after its dialog).
+    void AddLayerFiles(const QStringList &AFiles);
+    void UpdateActionStates();
+    void UpdateLegend();
+    void AddExtentToHistory();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
+    void Disable(QAction *AAction, const QString &AReason);
+    void CreateActions();
+    void CreateToolbars();
+    void LegendItemChanged(QTreeWidgetItem *AItem, int AColumn);
+    void GoHistory(int ADelta);
+
+    TekKvMap *FKvMap;
+    TkvGisViewerWnd *FGISWnd = nullptr;
+    QTreeWidget *FLegend = nullptr;
+    QLabel *FStatus = nullptr;
+    QActionGroup *FToolGroup = nullptr;
+    std::vector<QToolBar *> FToolbars;
+    QMap<QString, QAction *> FActions;
+    int FHistoryIndex = -1;
+    bool FUpdatingLegend = false;
+    bool FClosingFromMap = false;
+};
+
+// Makes the map objects open real windows.
+void RegisterMapWindowFactory();

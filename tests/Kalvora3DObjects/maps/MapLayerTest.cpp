@@ -1,0 +1,272 @@
+// Map layers: styling text, names, shapes, grid pictures and their cache.
+#include "kvMap.h"
+#include "kvMapLayerGraphic.h"
+#include "kvMapLayerGrid.h"
+#include "kvMapLayerVector.h"
+#include "kvUserQuestion.h"
+#include "qmColorScale.h"
+#include "qmGrid.h"
+#include "qmTypes.h"
+#include "scene/kvCacheManager.h"
+#include "scene/kvKalvoraSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+TEST(MapLayer, NewLayerDefaults)
+{
+    TekKvMap map;
+    TekKvMapLayerVector layer(&map);
+    EXPECT_EQ(layer.DisplayName(), QStringLiteral("New Layer"));
+    EXPECT_EQ(layer.MapLayerBase(), TekKvMapLayerBase::mlbNone);
+    EXPECT_EQ(layer.ColorScaleSubSamp(), 1);
+    EXPECT_TRUE(layer.Online());
+    EXPECT_TRUE(layer.Selectable());
+    EXPECT_FALSE(layer.Color().isValid()); // no GIS layer: no colour
+    layer.SetColor(Qt::red);
+    EXPECT_FALSE(layer.Color().isValid());
+}
+
+TEST(MapLayer, ConfigTextRoundTripAndOldProjectsCoordinateSystem)
+{
+    TkvGisLayerVector a;
+    a.Params.AreaColor = QColor(10, 20, 30);
+    a.Params.LineWidth = 3;
+    a.Params.Transparency = 40;
+    a.Epsg = 25832;
+    a.Active = false;
+    TkvGisLayerVector b;
+    b.ApplyConfigText(a.ConfigText());
+    EXPECT_EQ(b.Params.AreaColor, QColor(10, 20, 30));
+    EXPECT_EQ(b.Params.LineWidth, 3);
+    EXPECT_EQ(b.Params.Transparency, 40);
+    EXPECT_EQ(b.Epsg, 25832);
+    EXPECT_FALSE(b.Active);
+
+    // An old project's text: only the coordinate system is taken.
+    TkvGisLayerVector c;
+    const QColor before = c.Params.AreaColor;
+    c.ApplyConfigText(QStringLiteral("[TatukGIS Layer]\r\nArea.Color=255\r\nCS.EPSG=3006\r\n"));
+    EXPECT_EQ(c.Epsg, 3006);
+    EXPECT_EQ(c.Params.AreaColor, before);
+}
+
+TEST(MapLayer, UniqueGisNamesCaptionsAndRenames)
+{
+    TekKvMap map;
+    std::vector<std::unique_ptr<TekKvMapLayerVector>> layers;
+    for (int i = 0; i < 3; ++i) {
+        auto l = std::make_unique<TekKvMapLayerVector>(&map);
+        l->SetDisplayName(QStringLiteral("Wells"));
+        l->InitGISLayer();
+        l->AddGISLayerToViewer(l->GISLayer());
+        layers.push_back(std::move(l));
+    }
+    EXPECT_EQ(layers[0]->GISLayer()->Name, QStringLiteral("Wells"));
+    EXPECT_EQ(layers[1]->GISLayer()->Name, QStringLiteral("Wells1"));
+    EXPECT_EQ(layers[2]->GISLayer()->Name, QStringLiteral("Wells2"));
+    EXPECT_EQ(layers[1]->GISLayer()->Caption, QStringLiteral("Wells"));
+    layers[0]->UnloadData();
+    EXPECT_EQ(map.GIS()->ItemCount(), 2);
+}
+
+TEST(MapLayer, CoordsAsShapesByType)
+{
+    TekKvMap map;
+    TekKvMapLayerVector layer(&map);
+    layer.InitGISLayer();
+    TkvGisLayerVector *v = layer.GISLayerVector();
+    v->AddField(QStringLiteral("ID"), TkvGisFieldType::ftString);
+    TqmCoords coords;
+    coords.AddNew(1, 2, 0, QStringLiteral("a"));
+    coords.AddNew(3, 4, 0, QStringLiteral("b"));
+    coords.AddNew(5, 2, 0, QStringLiteral("c"));
+    EXPECT_EQ(layer.AddCoordsAsShapes(v, &coords, true, TkvGisShapeType::stPoint, QString()), nullptr);
+    EXPECT_EQ(v->ShapeCount(), 3);
+    EXPECT_EQ(v->GetField(v->Shape(1), QStringLiteral("ID")).toString(), QStringLiteral("b"));
+    TkvGisShape *poly = layer.AddCoordsAsShapes(v, &coords, true, TkvGisShapeType::stPolygon, QStringLiteral("Region"));
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(v->ShapeCount(), 1);
+    EXPECT_EQ(poly->PartSize(0), 3);
+    EXPECT_EQ(v->GetField(poly, QStringLiteral("ID")).toString(), QStringLiteral("Region"));
+    EXPECT_DOUBLE_EQ(v->Extent().XMax, 5);
+}
+
+TEST(MapLayer, ShapeGeometryTests)
+{
+    TkvGisShape ring;
+    ring.ShapeType = TkvGisShapeType::stPolygon;
+    ring.AddPart();
+    for (auto p : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}})
+        ring.AddPoint(p.first, p.second);
+    ring.AddPart(); // a hole
+    for (auto p : {std::pair{4.0, 4.0}, {6.0, 4.0}, {6.0, 6.0}, {4.0, 6.0}})
+        ring.AddPoint(p.first, p.second);
+    const struct { TkvGisExtent e; bool hit; } cases[] = {
+        {{1, 1, 2, 2}, true},       // wholly inside
+        {{4.5, 4.5, 5.5, 5.5}, false}, // inside the hole
+        {{-5, -5, 20, 20}, true},   // around everything
+        {{11, 11, 12, 12}, false},  // outside
+        {{9, 5, 11, 6}, true},      // across an edge
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ring.IsInsideExtentPartial(c.e), c.hit) << c.e.XMin << "," << c.e.YMin;
+    EXPECT_DOUBLE_EQ(ring.Distance({5, 5}), 1); // in the hole: 1 from its edge
+    EXPECT_DOUBLE_EQ(ring.Distance({2, 2}), 0);
+    EXPECT_TRUE(ring.IsInsideCirclePartial({12, 5}, 2.5));
+    EXPECT_FALSE(ring.IsInsideCirclePartial({13, 5}, 2.5));
+}
+
+namespace {
+std::unique_ptr<TGrid> MakeGrid(int nx, int ny)
+{
+    auto g = std::make_unique<TGrid>();
+    g->InitGrid(0, 0, (nx - 1) * 10.0, (ny - 1) * 10.0, nx, ny);
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x)
+            g->SetValue(x, y, x + y);
+    return g;
+}
+} // namespace
+
+TEST(MapLayer, GridPictureBlanksAreTransparentByAlphaNotByColour)
+{
+    auto grid = MakeGrid(6, 4);
+    grid->SetValue(2, 1, grid->BlankValue());
+    // A colour scale that paints the lowest values pure black.
+    TqmColorScale scale;
+    scale.ColorNodes().AddNew(0, 0x000000);
+    scale.ColorNodes().AddNew(8, 0xFFFFFF);
+    const QImage img = TekKvMapLayerGrid::PaintGrid(grid.get(), &scale, 1, nullptr);
+    ASSERT_EQ(img.width(), 6);
+    ASSERT_EQ(img.height(), 4);
+    EXPECT_EQ(qAlpha(img.pixel(2, 4 - 1 - 1)), 0);      // the blank node
+    EXPECT_EQ(qAlpha(img.pixel(0, 3)), 255);            // value 0, black, still drawn
+    EXPECT_EQ(qRed(img.pixel(0, 3)), 0);
+    // Sub-sampling 3 gives 3n - 1 pixels over the same cells.
+    const QImage smooth = TekKvMapLayerGrid::PaintGrid(grid.get(), &scale, 3, nullptr);
+    EXPECT_EQ(smooth.width(), 17);
+    EXPECT_EQ(smooth.height(), 11);
+}
+
+TEST(MapLayer, GridLayerCacheCoversTheSceneOverlapAtFullResolution)
+{
+    const struct { TkvGisExtent layer; int w, h; TkvGisExtent scene; int ew, eh; } cases[] = {
+        // A scene of 10 km around a layer 2 km wide: the whole layer, its 100 pixels.
+        {{0, 0, 2000, 1000}, 100, 50, {-4000, -4500, 6000, 5500}, 100, 50},
+        // A layer of 20 km with 1000 pixels over a 10 km scene: half of it, 500 pixels.
+        {{0, 0, 20000, 10000}, 1000, 500, {5000, 0, 15000, 5000}, 500, 250},
+        // A huge picture: capped at 2048.
+        {{0, 0, 10000, 10000}, 8000, 8000, {0, 0, 10000, 5000}, 2048, 1024},
+        // No scene extent: the whole picture.
+        {{0, 0, 100, 100}, 40, 40, {0, 0, 0, 0}, 40, 40},
+    };
+    for (const auto &c : cases) {
+        TkvGisExtent overlap;
+        int w = 0, h = 0;
+        TekKvMapLayerPixelBase::CacheBitmapSize(c.layer, c.w, c.h, c.scene, overlap, w, h);
+        EXPECT_EQ(w, c.ew);
+        EXPECT_EQ(h, c.eh);
+    }
+}
+
+TEST(MapLayer, GridLayerCacheKeepsTransparencyAndExtent)
+{
+    QTemporaryDir dir;
+    TekKvMap map;
+    map.CacheManager()->SetCacheFolder(dir.path());
+    map.CacheManager()->SetVersionRead(TekKvCacheManager::CacheListVersion);
+    ProjectSettings()->SceneExtent() = TqmExtent(-5, 25, -5, 15); // three by two cells
+    TekKvMapLayerGrid layer(&map);
+    auto grid = MakeGrid(6, 4); // cells -5..55, -5..35
+    grid->SetValue(0, 0, grid->BlankValue());
+    layer.SetGISLayerGrid(grid.get(), nullptr, 1, nullptr);
+    layer.SaveCache();
+    EXPECT_EQ(layer.CacheFileNameShort(), QStringLiteral("MAP_Layer_1.png"));
+    EXPECT_DOUBLE_EQ(layer.CacheExtent().XMin, -5);
+    EXPECT_DOUBLE_EQ(layer.CacheExtent().XMax, 25);
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("Layer"));
+    doc.appendChild(node);
+    layer.SaveXML(doc, node);
+
+    TekKvMapLayerGrid again(&map);
+    again.LoadXML(doc, node, QLatin1Char('.'));
+    again.LoadCache();
+    ASSERT_NE(again.GISLayerPixel(), nullptr);
+    const QImage &pic = again.GISLayerPixel()->Picture();
+    EXPECT_EQ(pic.width(), 3); // 30 of 60 m at 6 pixels
+    EXPECT_EQ(pic.height(), 2);
+    EXPECT_EQ(qAlpha(pic.pixel(0, pic.height() - 1)), 0); // the blank corner node
+    EXPECT_EQ(qAlpha(pic.pixel(2, 0)), 255);
+    ProjectSettings()->SceneExtent() = TqmExtent();
+}
+
+TEST(MapLayer, EcwLayerIsOfflineAndKeepsItsCachedPicture)
+{
+    if (TekKvMapLayerGraphicECW::DecoderAvailable())
+        GTEST_SKIP() << "this GDAL reads ECW";
+    QTemporaryDir dir;
+    const QString ecw = dir.filePath(QStringLiteral("photo.ecw"));
+    QFile f(ecw);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not readable here");
+    f.close();
+    TekKvMap map;
+    map.CacheManager()->SetCacheFolder(dir.path());
+    map.CacheManager()->SetVersionRead(TekKvCacheManager::CacheListVersion);
+    TekKvMapLayerGraphicECW layer(&map);
+    layer.SetMapLayerBase(TekKvMapLayerBase::mlbExternal);
+    layer.SetExternalFileName(ecw);
+    EXPECT_FALSE(layer.Online());
+    // A picture cached where the file could be read.
+    QImage cached(4, 4, QImage::Format_ARGB32);
+    cached.fill(Qt::green);
+    layer.InitGISLayer();
+    layer.GISLayerPixel()->SetPicture(cached, {0, 0, 40, 40});
+    layer.SaveCache();
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("Layer"));
+    doc.appendChild(node);
+    layer.SaveXML(doc, node);
+    TekKvMapLayerGraphicECW again(&map);
+    again.LoadXML(doc, node, QLatin1Char('.'));
+    again.LoadCache();
+    again.RefreshData(); // offline: nothing changes
+    ASSERT_NE(again.GISLayerPixel(), nullptr);
+    EXPECT_EQ(again.GISLayerPixel()->Picture().pixel(1, 1), QColor(Qt::green).rgba());
+}
+
+namespace {
+// Keeps shapes of one layer as a fence keeps the shapes that stand for it.
+class TShapeKeeper : public IekGisShapeHolder
+{
+public:
+    TShapeKeeper() { RegisterGisShapeHolder(this); }
+    ~TShapeKeeper() override { UnregisterGisShapeHolder(this); }
+    void ShapesFreed(const TkvGisLayerVector *ALayer) override
+    {
+        std::erase_if(Shapes, [&](const auto &p) { return p.first == ALayer; });
+    }
+    std::vector<std::pair<const TkvGisLayerVector *, TkvGisShape *>> Shapes;
+};
+} // namespace
+
+TEST(MapLayer, ShapeHoldersForgetShapesBeforeTheyAreFreed)
+{
+    TekKvMap map;
+    TShapeKeeper keeper;
+    TekKvMapLayerVector a(&map), b(&map);
+    for (TekKvMapLayerVector *l : {&a, &b}) {
+        l->InitGISLayer();
+        TkvGisShape *s = l->GISLayerVector()->CreateShape(TkvGisShapeType::stArc);
+        s->AddPoint(0, 0);
+        keeper.Shapes.push_back({l->GISLayerVector(), s});
+    }
+    a.UnloadData(); // frees a's GIS layer and its shapes
+    ASSERT_EQ(keeper.Shapes.size(), 1u);
+    EXPECT_EQ(keeper.Shapes[0].first, b.GISLayerVector());
+    b.GISLayerVector()->ClearShapes();
+    EXPECT_TRUE(keeper.Shapes.empty());
+}

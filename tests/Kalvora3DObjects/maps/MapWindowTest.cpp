@@ -1,0 +1,164 @@
+// The map window: layers shown from files, legend, picking with the mouse,
+// zooming, closing, export, and the commands that need later parts disabled.
+#include "MapTestSupport.h"
+
+#include "kvMapWindow.h"
+#include "kvUserQuestion.h"
+#include "scene/kvCacheManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+using namespace maptest;
+
+namespace {
+class MapWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveGdalTools())
+            GTEST_SKIP() << "GDAL command line tools are not installed";
+        RegisterMapWindowFactory();
+        FOld = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+        map = std::make_unique<TekKvMap>();
+        map->CacheManager()->SetCacheFolder(dir.path());
+        map->SetEPSG(25832);
+        window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+        ASSERT_NE(window, nullptr);
+        map->SetIsNewObject(true);
+        map->SetVisible(true);
+        window->AddLayerFiles({writeSquaresShapefile(dir.path(), 4)});
+        QTest::qWaitForWindowExposed(window);
+    }
+    void TearDown() override
+    {
+        map.reset();
+        SetKvMapWindowFactory(nullptr);
+        SetMessageDlgHandler(FOld);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TekKvMap> map;
+    TfKvMapWindow *window = nullptr;
+    TMessageDlgHandler FOld;
+};
+} // namespace
+
+TEST_F(MapWindow, ShowsTheLayerInTheLegendAndPicksWithTheMouse)
+{
+    ASSERT_EQ(map->Layers()->Count(), 1);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(window->Legend()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Legend()->topLevelItem(0)->text(0), QStringLiteral("Other"));
+    EXPECT_EQ(window->Legend()->topLevelItem(0)->child(0)->text(0), QStringLiteral("squares"));
+
+    auto *v = dynamic_cast<TkvGisLayerVector *>(map->Layers()->Items(0)->GISLayer());
+    ASSERT_NE(v, nullptr);
+    const TkvGisShape *target = v->Shape(5);
+    const QPointF at = map->GIS()->MapToScreen(target->Centroid());
+    QTest::mouseClick(window->Canvas(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    EXPECT_TRUE(target->IsSelected);
+    int selected = 0;
+    for (int i = 0; i < v->ShapeCount(); ++i)
+        selected += v->Shape(i)->IsSelected ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+
+    // Unchecking the layer in the legend hides it from picking.
+    window->Legend()->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(v->Active);
+    EXPECT_EQ(window->Canvas()->Pick(at, 3), nullptr);
+}
+
+TEST_F(MapWindow, WheelZoomsAroundThePointerAndClosingHidesTheMap)
+{
+    const double zoom = map->GIS()->Zoom();
+    const QPointF anchor(100, 80);
+    const TkvGisPoint before = map->GIS()->ScreenToMap(anchor);
+    QWheelEvent wheel(anchor, window->Canvas()->mapToGlobal(anchor), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window->Canvas(), &wheel);
+    EXPECT_NEAR(map->GIS()->Zoom(), zoom * 1.25, zoom * 1e-9);
+    const TkvGisPoint after = map->GIS()->ScreenToMap(anchor);
+    EXPECT_NEAR(after.X, before.X, 1e-6);
+    EXPECT_NEAR(after.Y, before.Y, 1e-6);
+    EXPECT_TRUE(window->Action(QStringLiteral("aToolBack"))->isEnabled());
+
+    window->close();
+    EXPECT_FALSE(map->Visible());
+}
+
+TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOff)
+{
+    const QString out = dir.filePath(QStringLiteral("view.png"));
+    window->ExportVisible(out, 400);
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("view.pgw"))));
+    const QString info = run(QStringLiteral("gdalinfo"), {out});
+    // The longer side gets the 400 pixels asked for.
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Size is (\\d+), (\\d+)")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_EQ(std::max(m.captured(1).toInt(), m.captured(2).toInt()), 400);
+
+    for (const char *name : {"aMapLayers", "aToolMeasure", "aEditSelect", "aPrint", "aExportSurface"}) {
+        QAction *a = window->Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_FALSE(a->toolTip().isEmpty()) << name;
+    }
+    EXPECT_TRUE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+}
+
+#include "qmTatukDialogs.h"
+
+#include <QInputDialog>
+#include <QTimer>
+
+namespace {
+// Answers the next coordinate-system question with a code (or cancels it).
+void AnswerNextDialog(int AEpsg, bool AAccept)
+{
+    QTimer::singleShot(50, [=] {
+        auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->setIntValue(AEpsg);
+        AAccept ? d->accept() : d->reject();
+    });
+}
+} // namespace
+
+TEST(MapCoordinateSystem, ChoiceKindsAndLayersWithoutSystem)
+{
+    TkvGisViewer viewer;
+    TkvGisLayerVector a, b;
+    a.Name = QStringLiteral("a");
+    b.Name = QStringLiteral("b");
+    b.Epsg = 4326;
+    viewer.Add(&a);
+    viewer.Add(&b);
+    QStringList questions;
+    TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        questions << t;
+        return TModalResult::mrYes;
+    });
+    AnswerNextDialog(25832, true);
+    EXPECT_EQ(Tatuk_SelectCS_Viewer(&viewer), 1);
+    EXPECT_EQ(viewer.Epsg(), 25832);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Do you want to change the coordinate system for the layers:")));
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("a")));
+    EXPECT_EQ(a.Epsg, 25832);
+    EXPECT_EQ(b.Epsg, 4326);
+    AnswerNextDialog(4326, true);
+    EXPECT_EQ(Tatuk_SelectCS_Viewer(&viewer), 2);
+    AnswerNextDialog(4326, false);
+    EXPECT_EQ(TTatukUtils::Tatuk_SelectCS_Epsg(), 0);
+    SetMessageDlgHandler(old);
+    viewer.Remove(&a);
+    viewer.Remove(&b);
+}
