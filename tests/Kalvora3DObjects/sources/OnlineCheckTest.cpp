@@ -1,0 +1,160 @@
+// The online check of server sources: on threads of their own, bounded by the
+// time-out, many at once; and server-side safety of names.
+#include "kvSQLDialects.h"
+#include "kvSourceDBX.h"
+#include "kvSqlConnection.h"
+#include "kvTestServers.h"
+#include "kvUserQuestion.h"
+
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A loopback port whose connection queue is full: connections to it neither
+// succeed nor fail until the caller gives up.
+class Blackhole
+{
+public:
+    Blackhole()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener, 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+            fillers.push_back(s);
+        }
+    }
+    ~Blackhole()
+    {
+        for (int s : fillers)
+            ::close(s);
+        ::close(listener);
+    }
+    int port = 0;
+
+private:
+    int listener = -1;
+    std::vector<int> fillers;
+};
+
+class ContextGuard
+{
+public:
+    ContextGuard() : saved(SourceContext()) {}
+    ~ContextGuard() { SourceContext() = saved; }
+    TekSourceContext saved;
+};
+
+TEST(OnlineCheck, TenUnreachableSourcesTakeAboutOneTimeout)
+{
+    ContextGuard guard;
+    SourceContext().OnlineTimeout = [] { return 1500; };
+    Blackhole hole;
+    std::vector<std::unique_ptr<TekKvSourceFirebird>> sources;
+    std::vector<TekKvSourceDBX *> list;
+    for (int i = 0; i < 10; ++i) {
+        auto s = std::make_unique<TekKvSourceFirebird>();
+        s->SetHostName("127.0.0.1");
+        s->SetPort(hole.port);
+        s->SetDatabase(QString("/data/db%1.fdb").arg(i));
+        list.push_back(s.get());
+        sources.push_back(std::move(s));
+    }
+    QElapsedTimer t;
+    t.start();
+    const std::vector<bool> online = CheckSourcesOnline(list);
+    const qint64 ms = t.elapsed();
+    for (bool b : online)
+        EXPECT_FALSE(b);
+    EXPECT_GE(ms, 1400);
+    EXPECT_LT(ms, 5 * 1500) << "the checks must run at once, not one after the other (10 x 1500 ms)";
+    // One source alone: an error text, no dialog.
+    bool asked = false;
+    auto prev = SetMessageDlgHandler([&](auto, auto, auto) {
+        asked = true;
+        return TModalResult::mrOk;
+    });
+    SourceContext().OnlineTimeout = [] { return 300; };
+    QString err;
+    EXPECT_FALSE(sources[0]->GetOnline(err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(asked);
+    SetMessageDlgHandler(prev);
+}
+
+TEST(OnlineCheck, CachedForAMinuteUnlessCheckOnline)
+{
+    ContextGuard guard;
+    SourceContext().OnlineTimeout = [] { return 300; };
+    SourceContext().CheckOnline = [] { return false; };
+    TekKvSourceFirebird s;
+    s.SetHostName("127.0.0.1");
+    s.SetPort(kvtest::freeTcpPort()); // nobody listens: refused at once
+    s.SetDatabase("/data/x.fdb");
+    QString err;
+    EXPECT_FALSE(s.GetOnline(err));
+    EXPECT_FALSE(err.isEmpty());
+    QString err2;
+    EXPECT_FALSE(s.GetOnline(err2));
+    EXPECT_TRUE(err2.isEmpty()) << "the second question within 60 s is answered from the cache";
+    s.SetPort(s.Port() + 0); // a changed setting forgets the cached state
+    EXPECT_FALSE(s.GetOnline(err2));
+    EXPECT_FALSE(err2.isEmpty());
+}
+
+TEST(OnlineCheck, ReachableFirebirdServerAndCheckedNames)
+{
+    QString error;
+    const QString path = kvtest::createFirebirdDatabase("online", &error);
+    if (path.isEmpty())
+        GTEST_FAIL() << error.toStdString();
+    const kvtest::DbServer &fb = kvtest::firebirdServer();
+    ContextGuard guard;
+    SourceContext().OnlineTimeout = [] { return 5000; };
+    TekKvSourceFirebird s;
+    s.SetHostName(fb.Host);
+    s.SetPort(fb.Port);
+    s.SetDatabase(path);
+    s.SetUserName(fb.User);
+    s.SetPassword(fb.Password);
+    QString err;
+    EXPECT_TRUE(s.GetOnline(err)) << err.toStdString();
+    s.SetOpen(true);
+    ASSERT_TRUE(s.GetOpen());
+    s.SQLConnection()->ExecSQL("CREATE TABLE KEEP_ME (ID INTEGER)");
+    s.SQLConnection()->ExecSQL("CREATE TABLE \"Drop me\" (ID INTEGER)");
+    s.SQLConnection()->ExecSQL("INSERT INTO KEEP_ME VALUES (1)");
+    // Names that are no table of the catalogue never reach SQL.
+    EXPECT_TRUE(s.DropTable("KEEP_ME; DELETE FROM KEEP_ME"));
+    EXPECT_TRUE(s.DropTable("x\"; DROP TABLE KEEP_ME; --"));
+    EXPECT_TRUE(s.TableExists("KEEP_ME"));
+    // A real name with a blank is quoted.
+    EXPECT_TRUE(s.DropTable("Drop me"));
+    EXPECT_FALSE(s.TableExists("Drop me"));
+    auto q = s.GetQuery();
+    q->SQL() << "SELECT COUNT(*) FROM KEEP_ME";
+    q->Open();
+    EXPECT_EQ(q->AsInteger(0), 1);
+    EXPECT_EQ(DS_GetMaxFieldInt(&s, "keep_me", "ID"), 1);
+    // The first record through the dialect's row limit.
+    QStringList fields;
+    s.GetFieldNames(fields, "KEEP_ME");
+    EXPECT_EQ(fields, QStringList{"ID"});
+}
+
+} // namespace
