@@ -42,6 +42,8 @@ void LoadSpatiaLite(TSqlConnection &AConnection)
     const int rc = sqlite3_load_extension(db, module.constData(), nullptr, &err);
     // Loading stays off for SQL text: only this call may load code.
     sqlite3_enable_load_extension(db, 0);
+    // The module sets a wait of its own for locked files; the connection's counts.
+    sqlite3_busy_timeout(db, AConnection.ConnectTimeout() > 0 ? AConnection.ConnectTimeout() : 5000);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);

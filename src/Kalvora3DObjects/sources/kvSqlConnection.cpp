@@ -175,8 +175,11 @@ void TSqlConnection::Open()
         }
     }
     try {
-        if (FDriverName == QLatin1String("QSQLITE") && FAccessSQL)
-            kv::access::RegisterAccessFunctions(SqliteHandle());
+        if (FDriverName == QLatin1String("QSQLITE")) {
+            sqlite3_busy_timeout(SqliteHandle(), FConnectTimeout > 0 ? FConnectTimeout : 5000);
+            if (FAccessSQL)
+                kv::access::RegisterAccessFunctions(SqliteHandle());
+        }
         if (FDriverName == QLatin1String("QPSQL") && FReadOnly)
             ExecSQL(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         if (AfterConnect)
