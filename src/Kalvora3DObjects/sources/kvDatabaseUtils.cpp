@@ -407,6 +407,10 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                     flush();
                     AConnection.Commit();
                     AConnection.StartTransaction();
+                    // Some drivers tie a prepared statement to its transaction.
+                    ins = QSqlQuery(AConnection.Database());
+                    if (!ins.prepare(sql))
+                        throw ESQLError(ins.lastError().text());
                     progress(QStringLiteral("Importing file ") + ACSVPath, file.pos(), total);
                     SourceLog(QString::asprintf("Processed %lld rows", rows));
                 }
