@@ -130,6 +130,22 @@ QVariant convertCell(const QString &AText, TColTypeCode ACode, QChar ADecimal, q
     }
 }
 
+// The cells of the next non-empty line of a semicolon-separated file.
+bool nextRecord(QFile &AFile, QList<QByteArray> &ACells, qint64 &ALine)
+{
+    while (!AFile.atEnd()) {
+        QByteArray raw = AFile.readLine();
+        ++ALine;
+        while (raw.endsWith('\n') || raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.isEmpty())
+            continue;
+        ACells = raw.split(';');
+        return true;
+    }
+    return false;
+}
+
 // Runs the statements of a change on one connection in one transaction.
 template <typename F>
 void inTransaction(TSqlConnection &AConnection, F &&AWork)
@@ -332,14 +348,8 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                 sqlite3_stmt *s;
                 ~Fin() { sqlite3_finalize(s); }
             } fin{st};
-            while (!file.atEnd()) {
-                QByteArray raw = file.readLine();
-                ++line;
-                while (raw.endsWith('\n') || raw.endsWith('\r'))
-                    raw.chop(1);
-                if (raw.isEmpty())
-                    continue;
-                const QList<QByteArray> cells = raw.split(';');
+            QList<QByteArray> cells;
+            while (nextRecord(file, cells, line)) {
                 sqlite3_reset(st);
                 for (int i = 0; i < nc; ++i) {
                     if (i >= cells.size() || cells[i].isEmpty()) {
@@ -388,14 +398,8 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
             const QMetaType nullTypes[] = {QMetaType::fromType<qint64>(), QMetaType::fromType<double>(),
                                            QMetaType::fromType<QString>(), QMetaType::fromType<QDateTime>(),
                                            QMetaType::fromType<QString>()};
-            while (!file.atEnd()) {
-                QByteArray raw = file.readLine();
-                ++line;
-                while (raw.endsWith('\n') || raw.endsWith('\r'))
-                    raw.chop(1);
-                if (raw.isEmpty())
-                    continue;
-                const QList<QByteArray> cells = raw.split(';');
+            QList<QByteArray> cells;
+            while (nextRecord(file, cells, line)) {
                 for (int i = 0; i < nc; ++i) {
                     QVariant v = i < cells.size() ? convertCell(QString::fromUtf8(cells[i]), codeOf(i), ADecimalSymbol, line)
                                                   : QVariant();

@@ -54,15 +54,23 @@ std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &, const 
                    TekKvSource *&)>
     g_managerDialog;
 
-// The file name part of a stored path; backslashes and slashes both separate.
-QString fileNamePart(const QString &APath)
+} // namespace
+
+namespace kv::sources {
+
+QString FileNamePart(const QString &APath)
 {
     const int i = qMax(APath.lastIndexOf(QLatin1Char('\\')), APath.lastIndexOf(QLatin1Char('/')));
     return APath.mid(i + 1);
 }
 
-// A trailing part of the stored path below the project folder that exists.
-QString findInProjectDir(const QString &AStored, const QString &AProjectDir)
+QString FolderPart(const QString &APath)
+{
+    const int i = qMax(APath.lastIndexOf(QLatin1Char('\\')), APath.lastIndexOf(QLatin1Char('/')));
+    return i < 0 ? QString() : APath.left(i + 1);
+}
+
+QString FindFileInProjectDir(const QString &AStored, const QString &AProjectDir)
 {
     if (AProjectDir.isEmpty() || AStored.isEmpty())
         return {};
@@ -79,7 +87,9 @@ QString findInProjectDir(const QString &AStored, const QString &AProjectDir)
     return {};
 }
 
-} // namespace
+} // namespace kv::sources
+
+using kv::sources::FileNamePart;
 
 // ---------------------------------------------------------------- texts
 
@@ -207,15 +217,15 @@ QString TekKvSource::GetSourceInProjectDir() const
     const QString dir = ctxProjectDir();
     if (dir.isEmpty())
         return {};
-    return QDir(dir).filePath(fileNamePart(FSource));
+    return QDir(dir).filePath(FileNamePart(FSource));
 }
 
 QString TekKvSource::GetSource() const
 {
     const QString inDir = GetSourceInProjectDir();
-    if (!inDir.isEmpty() && !fileNamePart(FSource).isEmpty() && QFileInfo(inDir).isFile())
+    if (!inDir.isEmpty() && !FileNamePart(FSource).isEmpty() && QFileInfo(inDir).isFile())
         return inDir;
-    const QString found = findInProjectDir(FSource, ctxProjectDir());
+    const QString found = kv::sources::FindFileInProjectDir(FSource, ctxProjectDir());
     if (!found.isEmpty())
         return found;
     return FSource;
@@ -352,7 +362,7 @@ void TekKvSourceDatabase::BuildFirstRecordSQL(const QString &ATableName, QString
         ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + table;
         break;
     case T::stCSV:
-        ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + SQLQuoteName(this, fileNamePart(GetSource()));
+        ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + SQLQuoteName(this, FileNamePart(GetSource()));
         break;
     case T::stFirebird:
     case T::stNbFirebird:
@@ -704,6 +714,30 @@ void TekKalvoraSourceManager::AddDataReferences(QStringList &AStringList)
 {
     for (const auto &s : FItems)
         AStringList << QStringLiteral("SourceManager;") + s->TypeAsString() + QStringLiteral(";") + s->SourceDisplay();
+}
+
+void TekKvSourceDatabase::GetTableNames(QStringList &AList)
+{
+    AList.clear();
+    if (!MainConnection())
+        return;
+    const bool wasOpen = GetOpen();
+    if (!wasOpen)
+        SetOpen(true);
+    if (GetOpen())
+        AList = MainConnection()->GetTableNames();
+    if (!wasOpen)
+        SetOpen(false);
+}
+
+bool TekKvSourceDatabase::TableExists(const QString &ATableName)
+{
+    QStringList names;
+    GetTableNames(names);
+    for (const QString &n : names)
+        if (n.toUpper() == ATableName.toUpper())
+            return true;
+    return false;
 }
 
 std::unique_ptr<TSqlQuery> TekKvSourceDatabase::GetQuery()

@@ -20,6 +20,7 @@
 
 class TDataSet;
 class TFieldTypeSet;
+class TSqlConnection;
 class TSqlQuery;
 
 enum class TekKvSourceType : std::uint8_t {
@@ -185,7 +186,11 @@ public:
     // A new query on the source's connection (opening the source when it is
     // closed); nullptr when the source has none or does not open.
     virtual std::unique_ptr<TSqlQuery> GetQuery();
-    virtual void GetTableNames(QStringList &AList) = 0;
+    // The connection of the source (nullptr for sources without one).
+    virtual TSqlConnection *MainConnection() const { return nullptr; }
+    // The user tables; opens the source for it when closed (and closes it again).
+    virtual void GetTableNames(QStringList &AList);
+    bool TableExists(const QString &ATableName) override;
     // Raises ESourceError("Tablename is Missing") for an empty name.
     void GetFieldNames(QStringList &AList, const QString &ATableName);
     void GetFieldNames(QStringList &AList, const TFieldTypeSet &AFieldTypes, const QString &ATableName);
@@ -277,6 +282,16 @@ private:
     bool FSaveRelativePaths = false;
     std::vector<std::unique_ptr<TekKvSource>> FItems;
 };
+
+namespace kv::sources {
+// The file name part of a stored path (backslashes and slashes separate).
+QString FileNamePart(const QString &APath);
+// The folder part with its trailing separator; empty when there is none.
+QString FolderPart(const QString &APath);
+// A path in the project folder made of a trailing part of the stored path
+// that names an existing file; empty when none does.
+QString FindFileInProjectDir(const QString &AStored, const QString &AProjectDir);
+} // namespace kv::sources
 
 // The program's one source manager (nullptr before it is made).
 TekKalvoraSourceManager *KalvoraSourceManager();

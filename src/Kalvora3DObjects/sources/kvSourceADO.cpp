@@ -12,18 +12,8 @@
 
 #include <sqlite3.h>
 
-namespace {
-QString fileNamePart(const QString &APath)
-{
-    const int i = qMax(APath.lastIndexOf(QLatin1Char('\\')), APath.lastIndexOf(QLatin1Char('/')));
-    return APath.mid(i + 1);
-}
-QString folderPart(const QString &APath)
-{
-    const int i = qMax(APath.lastIndexOf(QLatin1Char('\\')), APath.lastIndexOf(QLatin1Char('/')));
-    return i < 0 ? QString() : APath.left(i + 1);
-}
-} // namespace
+using kv::sources::FileNamePart;
+using kv::sources::FolderPart;
 
 // ================================================================ ADO base
 
@@ -99,28 +89,6 @@ std::unique_ptr<TSqlQuery> TekKvSourceADO::GetReadOnlyQuery()
     return FReadOnlyConnection->NewQuery();
 }
 
-void TekKvSourceADO::GetTableNames(QStringList &AList)
-{
-    AList.clear();
-    const bool wasOpen = GetOpen();
-    if (!wasOpen)
-        SetOpen(true);
-    if (GetOpen())
-        AList = FConnection->GetTableNames();
-    if (!wasOpen)
-        SetOpen(false);
-}
-
-bool TekKvSourceADO::TableExists(const QString &ATableName)
-{
-    QStringList names;
-    GetTableNames(names);
-    for (const QString &n : names)
-        if (n.toUpper() == ATableName.toUpper())
-            return true;
-    return false;
-}
-
 void TekKvSourceADO::SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode)
 {
     TekKvSourceDatabase::SaveXML(AXMLDocument, ASourceNode);
@@ -182,19 +150,19 @@ TekKvSourceCSV::TekKvSourceCSV()
 
 QString TekKvSourceCSV::GetConnectionString() const
 {
-    return QStringLiteral("Provider=Microsoft.Ace.OLEDB.12.0;Data Source=") + folderPart(GetSource()) +
+    return QStringLiteral("Provider=Microsoft.Ace.OLEDB.12.0;Data Source=") + FolderPart(GetSource()) +
            QStringLiteral(";User ID=;Password=;Persist Security Info=False;Extended Properties=Text;");
 }
 
 QString TekKvSourceCSV::FileTableName() const
 {
-    return fileNamePart(GetSource());
+    return FileNamePart(GetSource());
 }
 
 void TekKvSourceCSV::SetSource(const QString &AValue)
 {
     FSource = AValue;
-    const QString name = fileNamePart(AValue);
+    const QString name = FileNamePart(AValue);
     if (name.contains(QLatin1Char('-')) || name.contains(QLatin1Char(' '))) {
         AskUser(QStringLiteral("CSV filename can not contain dash (\"-\") and space (\" \")\n") + AValue,
                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

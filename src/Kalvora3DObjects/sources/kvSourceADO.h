@@ -30,12 +30,11 @@ public:
     TSqlConnection *Connection() const { return FConnection.get(); }
 
     virtual QString GetConnectionString() const { return {}; }
+    TSqlConnection *MainConnection() const override { return FConnection.get(); }
 
     std::unique_ptr<TSqlQuery> GetQuery() override;
     // A query on a read-only connection to the same data (made on demand).
     std::unique_ptr<TSqlQuery> GetReadOnlyQuery();
-    void GetTableNames(QStringList &AList) override;
-    bool TableExists(const QString &ATableName) override;
     bool GetOpen() override;
     void SetOpen(bool AValue) override;
     void SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode) override;

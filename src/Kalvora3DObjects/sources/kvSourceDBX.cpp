@@ -20,40 +20,10 @@
 
 namespace {
 
-QString fileNamePart(const QString &APath)
-{
-    const int i = qMax(APath.lastIndexOf(QLatin1Char('\\')), APath.lastIndexOf(QLatin1Char('/')));
-    return APath.mid(i + 1);
-}
-
-QString findInProjectDir(const QString &AStored, const QString &AProjectDir)
-{
-    if (AProjectDir.isEmpty() || AStored.isEmpty())
-        return {};
-    QString norm = AStored;
-    norm.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList parts = norm.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString tail;
-    for (int i = int(parts.size()) - 1; i >= 0; --i) {
-        tail = tail.isEmpty() ? parts[i] : parts[i] + QLatin1Char('/') + tail;
-        const QString candidate = QDir(AProjectDir).filePath(tail);
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return {};
-}
-
 QString projectDir() { return SourceContext().ProjectDir ? SourceContext().ProjectDir() : QString(); }
 bool checkOnline() { return SourceContext().CheckOnline ? SourceContext().CheckOnline() : true; }
 int onlineTimeout() { return SourceContext().OnlineTimeout ? SourceContext().OnlineTimeout() : 5000; }
 bool isLoading() { return SourceContext().IsLoading ? SourceContext().IsLoading() : false; }
-
-bool isLocalHost(const QString &AHost)
-{
-    const QString h = AHost.trimmed();
-    return h.isEmpty() || h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           h == QLatin1String("127.0.0.1") || h == QLatin1String("::1");
-}
 
 // Threads of checks, joined at program end.
 struct CheckThreads
@@ -241,19 +211,19 @@ QString TekKvSourceDBX::GetSourceInProjectDir() const
 {
     if (!localFileDatabase() || projectDir().isEmpty())
         return FSource;
-    return QDir(projectDir()).filePath(fileNamePart(FDatabase));
+    return QDir(projectDir()).filePath(kv::sources::FileNamePart(FDatabase));
 }
 
 QString TekKvSourceDBX::GetSource() const
 {
     if (!localFileDatabase())
         return FSource;
-    if (!projectDir().isEmpty() && !fileNamePart(FDatabase).isEmpty()) {
+    if (!projectDir().isEmpty() && !kv::sources::FileNamePart(FDatabase).isEmpty()) {
         const QString inDir = GetSourceInProjectDir();
         if (QFileInfo(inDir).isFile())
             return FHostName + QLatin1Char(':') + inDir;
     }
-    const QString found = findInProjectDir(FDatabase, projectDir());
+    const QString found = kv::sources::FindFileInProjectDir(FDatabase, projectDir());
     if (!found.isEmpty())
         return FHostName + QLatin1Char(':') + found;
     return FSource;
@@ -274,7 +244,7 @@ void TekKvSourceDBX::MakeRelativePermanent()
 {
     TekKvSourceDatabase::MakeRelativePermanent();
     if (localFileDatabase()) {
-        const QString found = findInProjectDir(FDatabase, projectDir());
+        const QString found = kv::sources::FindFileInProjectDir(FDatabase, projectDir());
         if (!found.isEmpty())
             FDatabase = found;
     }
@@ -438,27 +408,6 @@ void TekKvSourceDBX::QueryReleased()
     }
 }
 
-void TekKvSourceDBX::GetTableNames(QStringList &AList)
-{
-    AList.clear();
-    const bool wasOpen = GetOpen();
-    if (!wasOpen)
-        SetOpen(true);
-    if (GetOpen())
-        AList = FSQLConnection->GetTableNames();
-    if (!wasOpen)
-        SetOpen(false);
-}
-
-bool TekKvSourceDBX::TableExists(const QString &ATableName)
-{
-    QStringList names;
-    GetTableNames(names);
-    for (const QString &n : names)
-        if (n.toUpper() == ATableName.toUpper())
-            return true;
-    return false;
-}
 
 bool TekKvSourceDBX::DropTable(const QString &ATableName)
 {

@@ -122,8 +122,7 @@ public:
         return runRegisteredEditor(ASourceSubTypeSet);
     }
     void MakeRelativePermanent() override;
-    bool TableExists(const QString &ATableName) override;
-    void GetTableNames(QStringList &AList) override;
+    TSqlConnection *MainConnection() const override { return FSQLConnection.get(); }
     // Drops a table of the catalogue (the name is checked against it and
     // quoted); True when it is gone.
     bool DropTable(const QString &ATableName);
