@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace kvtest::jupiter {
@@ -80,5 +81,10 @@ QStringList createStatements(Engine engine);
 // Creates the tables and inserts every row (values bound) in one
 // transaction; false with a message on failure.
 bool load(QSqlDatabase db, Engine engine, QString *error = nullptr);
+
+// The quality levels (location, data) per borehole id that the classification
+// rules give, computed from the rows; with groupedRule7 false, the data rule 7
+// as "level 4 or any method but R" instead of "level 4 and such a method".
+std::map<int, std::pair<int, int>> expectedQualityLevels(bool groupedRule7);
 
 } // namespace kvtest::jupiter

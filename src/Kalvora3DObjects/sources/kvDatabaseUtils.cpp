@@ -356,11 +356,27 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                         sqlite3_bind_null(st, i + 1);
                         continue;
                     }
-                    const QVariant v = convertCell(QString::fromUtf8(cells[i]), codeOf(i), ADecimalSymbol, line);
+                    bool ok = true;
                     switch (codeOf(i)) {
-                    case TColTypeCode::ctInt: sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
-                    case TColTypeCode::ctFloat: sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+                    case TColTypeCode::ctInt: {
+                        const qint64 v = cells[i].trimmed().toLongLong(&ok);
+                        if (!ok)
+                            conversionError(QString::fromUtf8(cells[i]), "integer", line);
+                        sqlite3_bind_int64(st, i + 1, v);
+                        break;
+                    }
+                    case TColTypeCode::ctFloat: {
+                        QByteArray t = cells[i].trimmed();
+                        if (ADecimalSymbol != QLatin1Char('.'))
+                            t.replace(char(ADecimalSymbol.unicode()), '.');
+                        const double v = t.toDouble(&ok);
+                        if (!ok)
+                            conversionError(QString::fromUtf8(cells[i]), "floating point", line);
+                        sqlite3_bind_double(st, i + 1, v);
+                        break;
+                    }
                     case TColTypeCode::ctDateTime: {
+                        const QVariant v = convertCell(QString::fromUtf8(cells[i]), codeOf(i), ADecimalSymbol, line);
                         const QByteArray d = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
                         sqlite3_bind_text(st, i + 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
                         break;
@@ -633,13 +649,25 @@ bool TKalvoraDatabaseUtils::UpdateJupiterWithQuality(const QString &ADatabasePat
         if (ADatabasePath.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive)) {
             TekKvSourceFirebird fb;
             fb.SetDatabase(ADatabasePath);
-            fb.SetOpen(true);
-            if (!fb.GetOpen())
-                return false;
-            return runQuality(*fb.SQLConnection(), true);
+            return UpdateJupiterWithQuality(fb);
         }
         auto c = openForWrite(ADatabasePath);
         return runQuality(*c, false);
+    } catch (const std::exception &e) {
+        const QString msg = QStringLiteral("Quality calculation failed: ") + QString::fromUtf8(e.what());
+        SourceLog(msg);
+        AskUser(msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+}
+
+bool TKalvoraDatabaseUtils::UpdateJupiterWithQuality(TekKvSourceFirebird &ASource)
+{
+    try {
+        ASource.SetOpen(true);
+        if (!ASource.GetOpen())
+            return false;
+        return runQuality(*ASource.SQLConnection(), true);
     } catch (const std::exception &e) {
         const QString msg = QStringLiteral("Quality calculation failed: ") + QString::fromUtf8(e.what());
         SourceLog(msg);

@@ -60,6 +60,8 @@ public:
     static QString MoveAndRenameFile(const QString &ASourcePath);
     static void PreviewAccessDB(const QString &AFolder, const QString &ADatabaseName, const QString &ATableName);
     static bool UpdateJupiterWithQuality(const QString &ADatabasePath);
+    // The same on an open Firebird source (server databases of any address).
+    static bool UpdateJupiterWithQuality(class TekKvSourceFirebird &ASource);
     static bool UpdateDBWithAuthorAndEditDate(const QString &ATableName, const QString &ADatabasePath);
     static bool UpdateDBWithGUIDField(const QString &ATableName, const QString &ADatabasePath);
 

@@ -127,48 +127,6 @@ TEST(DatabaseUtils, ImportCommitsEvery5000RowsAndBindsNulls)
     EXPECT_EQ(c.OpenQuery("SELECT COUNT(*) FROM Table1 WHERE ID > 20000")->AsInteger(0), 0);
 }
 
-// The levels computed here from the fixture, rule by rule.
-std::map<int, std::pair<int, int>> expectedQualities(bool groupedRule7)
-{
-    const auto &d = kvtest::jupiter::data();
-    std::map<int, std::pair<int, int>> lv;
-    for (const auto &b : d.Boreholes) {
-        int loc = 0, dat = 0;
-        if (b.HasXY)
-            loc = dat = 1;
-        auto any = [&](auto &rows, auto pred) {
-            for (const auto &r : rows)
-                if (r.BoreholeId == b.Id && pred(r))
-                    return true;
-            return false;
-        };
-        if (loc == 1 && dat == 1 && b.HasDrillDepth && any(d.Screens, [](auto &s) { return s.HasTop; }))
-            loc = dat = 2;
-        if (dat == 2 && any(d.LithSamps, [](auto &l) { return l.RockSymbol != "X" && l.RockSymbol != "B" && l.RockSymbol != "U"; }))
-            dat = 3;
-        if (loc > 1) {
-            for (const auto &bd : d.BoreDocs)
-                if (bd.BoreholeId == b.Id && bd.DocType == "L")
-                    for (const auto &sd : d.StoreDocs)
-                        if (sd.FileId == bd.FileId && !sd.Comments.toUpper().contains("SCAN") &&
-                            !sd.Comments.toUpper().contains("SKAN"))
-                            loc = 3;
-        }
-        if (dat == 3 && any(d.LithSamps, [](auto &l) { return l.RockSymbol.size() == 2; }))
-            dat = 4;
-        if (loc > 1 && (b.ElevaMetho == "P" || b.ElevaMetho == "N" || b.LocatMetho == "DG" || b.LocatMetho == "GR" ||
-                        b.LocatMetho == "I"))
-            loc = 4;
-        const bool methodOk = any(d.DrilMeths, [](auto &m) { return m.Method != "R"; });
-        if ((groupedRule7 && dat == 4 && methodOk) || (!groupedRule7 && (dat == 4 || methodOk)))
-            dat = 5;
-        if (loc > 1 && any(d.WatLevels, [](auto &w) { return w.HasRoundNo; }))
-            loc = 5;
-        lv[b.Id] = {loc, dat};
-    }
-    return lv;
-}
-
 TEST(DatabaseUtils, QualityLevelsOfBoreholes)
 {
     QTemporaryDir dir;
@@ -179,8 +137,8 @@ TEST(DatabaseUtils, QualityLevelsOfBoreholes)
         ASSERT_EQ(a.texts.size(), 1);
         EXPECT_TRUE(a.texts[0].startsWith("Well Qualities added to the BOREHOLE table.\nQuality 0: "));
     }
-    const auto expected = expectedQualities(true);
-    const auto ungrouped = expectedQualities(false);
+    const auto expected = kvtest::jupiter::expectedQualityLevels(true);
+    const auto ungrouped = kvtest::jupiter::expectedQualityLevels(false);
     TSqlConnection c;
     c.SetDatabaseName(path);
     c.Open();

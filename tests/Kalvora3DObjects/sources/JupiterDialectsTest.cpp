@@ -1,7 +1,9 @@
 // The same generated queries give the same rows on SQLite (through the Access
 // dialect), Firebird and PostgreSQL, and the rows a direct computation on the
 // fixture's data gives.
+#include "kvDatabaseUtils.h"
 #include "kvJupiterFixture.h"
+#include "kvUserQuestion.h"
 #include "kvSQLDialects.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
@@ -244,6 +246,26 @@ TEST_F(JupiterDialects, CaseInsensitiveMatch)
                                       "  " + SQLUpperLike(src, "ROCKSYMBOL") + " " + pattern};
                },
                expected);
+}
+
+TEST_F(JupiterDialects, QualityLevelsOnFirebirdAsOnSQLite)
+{
+    if (!s->firebird.GetOpen())
+        GTEST_SKIP() << s->missing.join("; ").toStdString();
+    auto prev = SetMessageDlgHandler([](auto, auto, auto) { return TModalResult::mrYes; });
+    const bool ok = TKalvoraDatabaseUtils::UpdateJupiterWithQuality(s->firebird);
+    SetMessageDlgHandler(prev);
+    ASSERT_TRUE(ok);
+    const auto expected = kvtest::jupiter::expectedQualityLevels(true);
+    auto q = s->firebird.SQLConnection()->OpenQuery(
+        "SELECT BOREHOLEID, QUALITY_LOCATION, QUALITY_DATA, QUALITY_SUM FROM BOREHOLE");
+    ASSERT_EQ(q->RecordCount(), qint64(expected.size()));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const auto &e = expected.at(q->AsInteger(0));
+        EXPECT_EQ(q->AsInteger(1), e.first) << q->AsInteger(0);
+        EXPECT_EQ(q->AsInteger(2), e.second) << q->AsInteger(0);
+        EXPECT_EQ(q->AsInteger(3), std::min(e.first, e.second)) << q->AsInteger(0);
+    }
 }
 
 } // namespace
