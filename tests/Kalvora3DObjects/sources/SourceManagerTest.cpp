@@ -231,4 +231,47 @@ TEST(CsvSource, SchemaIniAndFileNameRules)
     EXPECT_FALSE(QString::fromUtf8(kvtest::readFile(dir.filePath("schema.ini"))).contains("my wells"));
 }
 
+TEST(SourceConnections, FailuresAreShownAndLoggedNotRaised)
+{
+    SourceContextGuard guard;
+    QStringList log, shown;
+    SourceContext().WriteLogLine = [&](const QString &l) { log << l; };
+    auto prev = SetMessageDlgHandler([&](const QString &t, auto, auto) {
+        shown << t;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir dir;
+    kvtest::writeFile(dir.filePath("broken.mdb"), "no access file");
+    TekKvSourceAccess a;
+    a.SetSource(dir.filePath("broken.mdb"));
+    a.SetOpen(true);
+    EXPECT_FALSE(a.GetOpen());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Unable to connect to the database. Error reported :\n"));
+    EXPECT_EQ(log.filter("SetOpen: ").size(), 3);
+    TekKvSourceODBC o;
+    o.SetSource("kv_no_such_dsn");
+    EXPECT_FALSE(o.OnLine());
+    EXPECT_EQ(shown.size(), 2);
+    SetMessageDlgHandler(prev);
+    // The schema of an Oracle source is a name, never SQL.
+    TekKvSourceOracle ora;
+    ora.SetSchema("JUP\"; DROP TABLE X; --");
+    EXPECT_EQ(ora.SchemaStatement(), "ALTER SESSION SET CURRENT_SCHEMA = \"JUP\"\"; DROP TABLE X; --\"");
+    ora.SetHostName("db.example");
+    ora.SetDatabase("ORCL");
+    EXPECT_EQ(ora.Source(), "db.example:1521/ORCL");
+    // First-record statements per type.
+    QStringList sql;
+    TekKvSourceFirebird fb;
+    fb.BuildFirstRecordSQL("WELLS", sql);
+    EXPECT_EQ(sql, QStringList{"SELECT First 1 * FROM \"WELLS\""});
+    ora.BuildFirstRecordSQL("WELLS", sql);
+    EXPECT_EQ(sql, QStringList({"SELECT * FROM WELLS", "WHERE ROWNUM = 1"}));
+    TekKvSourceCSV csv;
+    csv.SetSource(dir.filePath("pts.csv"));
+    csv.BuildFirstRecordSQL("ignored", sql);
+    EXPECT_EQ(sql, QStringList{"SELECT TOP 1 * FROM [pts.csv]"});
+}
+
 } // namespace
