@@ -25,22 +25,39 @@ bool checkOnline() { return SourceContext().CheckOnline ? SourceContext().CheckO
 int onlineTimeout() { return SourceContext().OnlineTimeout ? SourceContext().OnlineTimeout() : 5000; }
 bool isLoading() { return SourceContext().IsLoading ? SourceContext().IsLoading() : false; }
 
-// Threads of checks, joined at program end.
+// Threads of checks: finished ones are joined when the next check starts,
+// the rest at program end.
 struct CheckThreads
 {
     std::mutex mutex;
-    std::list<std::thread> threads;
+    std::list<std::pair<std::shared_ptr<TekKvSQLConnectionCheck>, std::thread>> threads;
     ~CheckThreads() { joinAll(); }
     void joinAll()
     {
-        std::list<std::thread> all;
+        decltype(threads) all;
         {
             std::lock_guard<std::mutex> lock(mutex);
             all.swap(threads);
         }
-        for (std::thread &t : all)
-            if (t.joinable())
-                t.join();
+        for (auto &t : all)
+            if (t.second.joinable())
+                t.second.join();
+    }
+    void joinFinished()
+    {
+        decltype(threads) done;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto it = threads.begin(); it != threads.end();) {
+                auto next = std::next(it);
+                if (it->first->Finished())
+                    done.splice(done.end(), threads, it);
+                it = next;
+            }
+        }
+        for (auto &t : done)
+            if (t.second.joinable())
+                t.second.join();
     }
 };
 CheckThreads &checkThreads()
@@ -64,11 +81,12 @@ std::shared_ptr<TekKvSQLConnectionCheck> TekKvSQLConnectionCheck::Start(const TS
     auto conn = std::make_unique<TSqlConnection>();
     conn->CloneSettings(ASettings);
     conn->AfterConnect = nullptr;
+    checkThreads().joinFinished();
     std::thread t([check, c = std::move(conn), AProbePort, ATimeoutMs]() mutable {
         check->execute(std::move(c), AProbePort, ATimeoutMs);
     });
     std::lock_guard<std::mutex> lock(checkThreads().mutex);
-    checkThreads().threads.push_back(std::move(t));
+    checkThreads().threads.emplace_back(check, std::move(t));
     return check;
 }
 
