@@ -6,8 +6,6 @@
 #include "kvErrors.h"
 
 #include <QChar>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class QDomDocument;
+class QDomElement;
 class TDataSet;
 class TFieldTypeSet;
 class TSqlConnection;
