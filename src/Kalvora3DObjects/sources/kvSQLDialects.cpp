@@ -458,25 +458,32 @@ int DS_GetMaxFieldInt(TekKvSource *ASource, const QString &ATable, const QString
         return 0;
     std::unique_ptr<TSqlQuery> q;
     QString table = ATable;
+    QString field;
     if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource)) {
         table = db->CheckedTableName(ATable);
         q = db->GetQuery();
+        if (db->MainConnection() && !table.isEmpty())
+            field = db->MainConnection()->FindFieldName(table, AField.trimmed());
     } else if (auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(ASource)) {
         table = sl->CheckedTableName(ATable);
         q = sl->GetQuery();
+        if (!table.isEmpty())
+            field = sl->Connection()->FindFieldName(table, AField.trimmed());
     }
-    if (!q || table.isEmpty())
+    // Table and field must be the database's own; both are quoted.
+    if (!q || table.isEmpty() || field.isEmpty())
         return 0;
-    q->SQL() << QStringLiteral("SELECT") << QStringLiteral("  MAX(") + AField + QStringLiteral(") AS ") + AField
-             << QStringLiteral("FROM") << QStringLiteral("  ") + SQLQuoteName(ASource, table);
+    const QString f = type == T::stSpatiaLite ? kv::sql::quoteIdentifier(field) : SQLQuoteName(ASource, field);
+    const QString t = type == T::stSpatiaLite ? kv::sql::quoteIdentifier(table) : SQLQuoteName(ASource, table);
+    q->SQL() << QStringLiteral("SELECT") << QStringLiteral("  MAX(") + f + QStringLiteral(") AS MAXVALUE")
+             << QStringLiteral("FROM") << QStringLiteral("  ") + t;
     q->Open();
     q->First();
     if (q->Eof())
         return 0;
-    const int f = q->FindFieldIndex(AField);
-    if (f < 0 || q->IsNull(f))
+    if (q->IsNull(0))
         return 0;
-    return q->AsInteger(f);
+    return q->AsInteger(0);
 }
 
 void GetDataSetFieldNames(TDataSet *ADataSet, QStringList &AList)

@@ -223,6 +223,7 @@ TEST(SqlInjection, NamesAndWhereTextsFromAProjectChangeNothing)
         EXPECT_FALSE(TKalvoraDatabaseUtils::UpdateDBWithAuthorAndEditDate(name, path)) << name.toStdString();
         EXPECT_FALSE(TKalvoraDatabaseUtils::UpdateDBWithGUIDField(name, path)) << name.toStdString();
     }
+    EXPECT_EQ(DS_GetMaxFieldInt(&src, "BOREHOLE", "BOREHOLEID) FROM BOREHOLE; DELETE FROM SCREEN; --"), 0);
     // A table name that exists in another case is quoted, not refused.
     EXPECT_EQ(DS_GetMaxFieldInt(&src, "borehole", "BOREHOLEID"), 300);
     // WHERE texts: refused before they reach the database, and run read-only when accepted.
