@@ -1,5 +1,7 @@
 // The online check of server sources: on threads of their own, bounded by the
 // time-out, many at once; and server-side safety of names.
+#include "dataset/kvClientDataSet.h"
+#include "kvFirebirdTableWriter.h"
 #include "kvSQLDialects.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
@@ -155,6 +157,51 @@ TEST(OnlineCheck, ReachableFirebirdServerAndCheckedNames)
     QStringList fields;
     s.GetFieldNames(fields, "KEEP_ME");
     EXPECT_EQ(fields, QStringList{"ID"});
+}
+
+TEST(FirebirdExternalTable, ServerReadsTheWrittenRecords)
+{
+    QString error;
+    const QString path = kvtest::createFirebirdDatabase("external", &error);
+    if (path.isEmpty())
+        GTEST_FAIL() << error.toStdString();
+    const kvtest::DbServer &fb = kvtest::firebirdServer();
+    // Doubles first: the server reads the record without gaps.
+    TClientDataSet ds;
+    ds.SetFieldDefs({{"X", TFieldType::ftFloat}, {"Y", TFieldType::ftFloat}, {"Z", TFieldType::ftFloat},
+                     {"ID", TFieldType::ftInteger}, {"NOTE", TFieldType::ftString}});
+    ds.CreateDataSet();
+    for (int i = 1; i <= 3; ++i) {
+        ds.Append();
+        ds.SetValue("X", 1000.5 * i);
+        ds.SetValue("Y", -2.25 * i);
+        ds.SetValue("Z", i == 2 ? QVariant() : QVariant(0.125 * i));
+        ds.SetValue("ID", i);
+        ds.Post();
+    }
+    const QString file = fb.DataDir + "/voxels.dat";
+    TekFirebirdTableWriter w;
+    w.Initialize(file);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        w.AppendRecord(ds);
+    w.Finalize();
+    TekKvSourceFirebird s;
+    s.SetHostName(fb.Host);
+    s.SetPort(fb.Port);
+    s.SetDatabase(path);
+    s.SetUserName(fb.User);
+    s.SetPassword(fb.Password);
+    s.SetOpen(true);
+    ASSERT_TRUE(s.GetOpen());
+    s.SQLConnection()->ExecSQL("CREATE TABLE EXT_VOXELS EXTERNAL FILE '" + file +
+                               "' (X DOUBLE PRECISION, Y DOUBLE PRECISION, Z DOUBLE PRECISION, ID INTEGER)");
+    auto q = s.SQLConnection()->OpenQuery("SELECT X, Y, Z, ID FROM EXT_VOXELS");
+    ASSERT_EQ(q->RecordCount(), 3);
+    q->SetRecNo(1);
+    EXPECT_DOUBLE_EQ(q->AsFloat(0), 2001.0);
+    EXPECT_DOUBLE_EQ(q->AsFloat(1), -4.5);
+    EXPECT_DOUBLE_EQ(q->AsFloat(2), 0.0); // a null is written as zero
+    EXPECT_EQ(q->AsInteger(3), 2);
 }
 
 } // namespace
