@@ -379,38 +379,11 @@ bool RegisterAccessFunctions(sqlite3 *ADb)
 
 // ---------------------------------------------------------------- cache
 
-namespace {
-std::mutex g_cacheMutex;
-QString g_cacheDir;
-
-QString runTool(const QString &program, const QStringList &args)
+std::vector<std::vector<TMdbCsvField>> ParseMdbExportCsv(const QString &s)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(30000))
-        throw ESQLError(QStringLiteral("Cannot start %1: %2").arg(program, p.errorString()));
-    p.closeWriteChannel();
-    QByteArray out;
-    while (!p.waitForFinished(100))
-        out += p.readAllStandardOutput();
-    out += p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw ESQLError(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAllStandardError())));
-    return QString::fromUtf8(out);
-}
-
-// Records of mdb-export's CSV output. Each field: text and whether it was quoted.
-struct CsvField
-{
-    QString text;
-    bool quoted = false;
-};
-
-std::vector<std::vector<CsvField>> parseCsv(const QString &s)
-{
-    std::vector<std::vector<CsvField>> rows;
-    std::vector<CsvField> row;
-    CsvField f;
+    std::vector<std::vector<TMdbCsvField>> rows;
+    std::vector<TMdbCsvField> row;
+    TMdbCsvField f;
     bool inQuotes = false, any = false;
     const int n = int(s.size());
     for (int i = 0; i < n; ++i) {
@@ -456,6 +429,27 @@ std::vector<std::vector<CsvField>> parseCsv(const QString &s)
     return rows;
 }
 
+
+namespace {
+std::mutex g_cacheMutex;
+QString g_cacheDir;
+
+QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        throw ESQLError(QStringLiteral("Cannot start %1: %2").arg(program, p.errorString()));
+    p.closeWriteChannel();
+    QByteArray out;
+    while (!p.waitForFinished(100))
+        out += p.readAllStandardOutput();
+    out += p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw ESQLError(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAllStandardError())));
+    return QString::fromUtf8(out);
+}
+
 void execOrThrow(sqlite3 *db, const QString &sql)
 {
     char *err = nullptr;
@@ -494,12 +488,12 @@ void buildCache(const QString &mdb, const QString &target)
                                     {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-T"),
                                      QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-b"), QStringLiteral("hex"),
                                      mdb, table});
-        auto rows = parseCsv(csv);
+        auto rows = ParseMdbExportCsv(csv);
         if (rows.empty())
             continue;
         const auto &header = rows[0];
         QStringList cols, marks;
-        for (const CsvField &h : header) {
+        for (const TMdbCsvField &h : header) {
             cols << kv::sql::quoteIdentifier(h.text);
             marks << QStringLiteral("?");
         }

@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 struct sqlite3;
 
 namespace kv::access {
@@ -46,6 +48,15 @@ void SetCacheDir(const QString &ADir);
 // raises ESQLError and leaves no cache behind. *ABuilt tells whether the
 // cache was made by this call.
 QString EnsureAccessCache(const QString &AAccessFile, bool *ABuilt = nullptr);
+
+// The records of mdb-export's CSV output (comma, double quotes doubled, line
+// breaks inside quotes). An empty unquoted field is a null.
+struct TMdbCsvField
+{
+    QString text;
+    bool quoted = false;
+};
+std::vector<std::vector<TMdbCsvField>> ParseMdbExportCsv(const QString &AText);
 
 // True when the file is an SQLite database (by its header).
 bool IsSqliteFile(const QString &AFileName);

@@ -14,50 +14,7 @@
 
 namespace {
 
-struct Cell
-{
-    QString text;
-    bool quoted = false;
-};
-
-std::vector<std::vector<Cell>> parseCsv(const QString &s)
-{
-    std::vector<std::vector<Cell>> rows;
-    std::vector<Cell> row;
-    Cell c;
-    bool inQ = false, any = false;
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar ch = s[i];
-        if (inQ) {
-            if (ch == '"' && i + 1 < s.size() && s[i + 1] == '"') {
-                c.text += ch;
-                ++i;
-            } else if (ch == '"') {
-                inQ = false;
-            } else {
-                c.text += ch;
-            }
-        } else if (ch == '"') {
-            inQ = c.quoted = any = true;
-        } else if (ch == ',') {
-            row.push_back(c);
-            c = {};
-            any = true;
-        } else if (ch == '\n') {
-            if (any || !c.text.isEmpty()) {
-                row.push_back(c);
-                rows.push_back(row);
-            }
-            row.clear();
-            c = {};
-            any = false;
-        } else if (ch != '\r') {
-            c.text += ch;
-            any = true;
-        }
-    }
-    return rows;
-}
+using Cell = kv::access::TMdbCsvField;
 
 class AccessSource : public ::testing::Test
 {
@@ -92,7 +49,7 @@ TEST_F(AccessSource, TablesEqualWhatMdbExportPrints)
                                                         file, table},
                                          &csv),
                       0);
-            const auto rows = parseCsv(csv);
+            const auto rows = kv::access::ParseMdbExportCsv(csv);
             auto q = src.GetQuery();
             ASSERT_TRUE(q);
             q->SQL() << "SELECT * FROM [" + table + "]";

@@ -62,6 +62,17 @@ public:
     TekSourceContext saved;
 };
 
+// A Firebird source on a database of the private test server.
+void connectToTestServer(TekKvSourceFirebird &s, const QString &path)
+{
+    const kvtest::DbServer &fb = kvtest::firebirdServer();
+    s.SetHostName(fb.Host);
+    s.SetPort(fb.Port);
+    s.SetDatabase(path);
+    s.SetUserName(fb.User);
+    s.SetPassword(fb.Password);
+}
+
 TEST(OnlineCheck, TenUnreachableSourcesTakeAboutOneTimeout)
 {
     ContextGuard guard;
@@ -125,15 +136,10 @@ TEST(OnlineCheck, ReachableFirebirdServerAndCheckedNames)
     const QString path = kvtest::createFirebirdDatabase("online", &error);
     if (path.isEmpty())
         GTEST_FAIL() << error.toStdString();
-    const kvtest::DbServer &fb = kvtest::firebirdServer();
     ContextGuard guard;
     SourceContext().OnlineTimeout = [] { return 5000; };
     TekKvSourceFirebird s;
-    s.SetHostName(fb.Host);
-    s.SetPort(fb.Port);
-    s.SetDatabase(path);
-    s.SetUserName(fb.User);
-    s.SetPassword(fb.Password);
+    connectToTestServer(s, path);
     QString err;
     EXPECT_TRUE(s.GetOnline(err)) << err.toStdString();
     s.SetOpen(true);
@@ -186,11 +192,7 @@ TEST(FirebirdExternalTable, ServerReadsTheWrittenRecords)
         w.AppendRecord(ds);
     w.Finalize();
     TekKvSourceFirebird s;
-    s.SetHostName(fb.Host);
-    s.SetPort(fb.Port);
-    s.SetDatabase(path);
-    s.SetUserName(fb.User);
-    s.SetPassword(fb.Password);
+    connectToTestServer(s, path);
     s.SetOpen(true);
     ASSERT_TRUE(s.GetOpen());
     s.SQLConnection()->ExecSQL("CREATE TABLE EXT_VOXELS EXTERNAL FILE '" + file +
