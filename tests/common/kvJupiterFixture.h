@@ -4,6 +4,9 @@
 // the tests themselves: the same few hundred rows, from a fixed seed, in
 // SQLite, Firebird or PostgreSQL. The rows are also available in memory, so
 // a test can compute what a query must return.
+//
+// A test folder uses it by listing ../../common/kvJupiterFixture.cpp among the
+// sources of its kv_add_tests (and Qt6::Sql among the DEPS).
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>

@@ -7,6 +7,11 @@
 //   const kvtest::DbServer &fb = kvtest::firebirdServer();
 //   if (!fb.Ok) GTEST_SKIP() << fb.Error;
 //   QString path = kvtest::createFirebirdDatabase("jupiter");
+//
+// A test folder uses it by listing ../../common/kvTestServers.cpp among the
+// sources of its kv_add_tests (Qt6::Network among the DEPS) and labelling the
+// executable `db`. ctest runs every test case in a process of its own, so a
+// server starts once per test case there (once per run of the executable).
 #include <QString>
 
 namespace kvtest {
