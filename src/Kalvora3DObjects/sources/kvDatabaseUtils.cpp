@@ -219,8 +219,9 @@ bool TKalvoraDatabaseUtils::GetTableNames(const QString &ADatabasePath, QStringL
         ANames = c->GetTableNames();
         return !ANames.isEmpty();
     } catch (const std::exception &e) {
-        AskUser(QStringLiteral("TKalvoraDatabaseUtils.GetTableNames failed: ") + QString::fromUtf8(e.what()),
-                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        const QString msg = QStringLiteral("TKalvoraDatabaseUtils.GetTableNames failed: ") + QString::fromUtf8(e.what());
+        SourceLog(msg);
+        AskUser(msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }
 }
@@ -236,6 +237,7 @@ void TKalvoraDatabaseUtils::CreateAccessDatabase(const QString &AFolder, const Q
         c->ExecSQL(QStringLiteral("PRAGMA user_version = 1"));
     } catch (const std::exception &e) {
         const QString msg = QString::fromUtf8(e.what());
+        SourceLog(QStringLiteral("CreateAccessDatabase ") + path + QStringLiteral(": ") + msg);
         AskUser(msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         throw ESourceError(msg);
     }
@@ -687,6 +689,8 @@ bool TKalvoraDatabaseUtils::UpdateDBWithAuthorAndEditDate(const QString &ATableN
         });
         return true;
     } catch (const std::exception &e) {
+        SourceLog(QStringLiteral("Adding Author and EditDate to ") + ATableName + QStringLiteral(" failed: ") +
+                  QString::fromUtf8(e.what()));
         AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }

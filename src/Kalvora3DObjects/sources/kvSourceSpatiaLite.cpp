@@ -220,6 +220,7 @@ TUpdateAction TekKvSourceSpatiaLite::UpdateRecord(TSqlQuery &AQuery, TUpdateKind
             throw ESQLError(QStringLiteral("The row with uid %1 was not found").arg(value(0).toString()));
         return TUpdateAction::uaApplied;
     } catch (const std::exception &e) {
+        SourceLog(QStringLiteral("Error updating record of ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         AskUser(QStringLiteral("Error updating record: ") + QString::fromUtf8(e.what()), TMsgDlgType::mtError,
                 {TMsgDlgBtn::mbOK});
         return TUpdateAction::uaFail;

@@ -27,6 +27,7 @@ const char *const kReplaceColumns =
 
 void showError(const QString &AText)
 {
+    SourceLog(QStringLiteral("SpatiaLite database: ") + AText);
     AskUser(AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
 }
 } // namespace
