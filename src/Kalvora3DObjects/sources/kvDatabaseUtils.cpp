@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlField>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -397,42 +399,80 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                 }
             }
         } else {
-            QSqlQuery ins(AConnection.Database());
-            if (!ins.prepare(sql))
-                throw ESQLError(ins.lastError().text());
-            // Values go in batches of the commit size, one bound list per column.
-            std::vector<QVariantList> batch;
-            batch.resize(size_t(nc));
+            // Firebird runs one statement per row slowly: several rows go in one
+            // INSERT ... SELECT ... UNION ALL statement with typed positional values.
+            const bool multiRow = driver == QLatin1String("QIBASE");
+            constexpr int RowsPerStatement = 50;
+            QStringList casts;
+            if (multiRow) {
+                const QSqlRecord rec = AConnection.Database().record(table);
+                for (int i = 0; i < nc; ++i) {
+                    switch (codeOf(i)) {
+                    case TColTypeCode::ctInt: casts << QStringLiteral("CAST(? AS BIGINT)"); break;
+                    case TColTypeCode::ctFloat: casts << QStringLiteral("CAST(? AS DOUBLE PRECISION)"); break;
+                    case TColTypeCode::ctDateTime: casts << QStringLiteral("CAST(? AS TIMESTAMP)"); break;
+                    default: {
+                        const int len = rec.field(AConnection.FindFieldName(table, cols[i].trimmed())).length();
+                        casts << QStringLiteral("CAST(? AS VARCHAR(%1))").arg(len > 0 ? len : 8191);
+                    }
+                    }
+                }
+            }
+            auto statementFor = [&](int ARows) {
+                if (!multiRow)
+                    return sql;
+                QStringList parts;
+                for (int r = 0; r < ARows; ++r)
+                    parts << QStringLiteral("SELECT ") + casts.join(QLatin1Char(',')) + QStringLiteral(" FROM RDB$DATABASE");
+                return QStringLiteral("INSERT INTO %1 (%2) ").arg(kv::sql::quoteIdentifier(table), qcols.join(QLatin1Char(','))) +
+                       parts.join(QStringLiteral(" UNION ALL "));
+            };
+            std::vector<QVariantList> pending; // rows
             auto flush = [&]() {
-                if (batch[0].isEmpty())
-                    return;
-                for (int i = 0; i < nc; ++i)
-                    ins.addBindValue(batch[size_t(i)]);
-                if (!ins.execBatch())
-                    throw ESQLError(QStringLiteral("Line %1: %2").arg(line).arg(ins.lastError().text()));
-                for (auto &b : batch)
-                    b.clear();
+                size_t at = 0;
+                // Statements are prepared per flush: some drivers tie them to the transaction.
+                QSqlQuery full(AConnection.Database());
+                bool fullPrepared = false;
+                while (at < pending.size()) {
+                    const int n = multiRow ? int(qMin<size_t>(RowsPerStatement, pending.size() - at)) : 1;
+                    QSqlQuery tail(AConnection.Database());
+                    QSqlQuery *q = &tail;
+                    if (!multiRow || n == RowsPerStatement) {
+                        if (!fullPrepared && !full.prepare(statementFor(multiRow ? RowsPerStatement : 1)))
+                            throw ESQLError(full.lastError().text());
+                        fullPrepared = true;
+                        q = &full;
+                    } else if (!tail.prepare(statementFor(n))) {
+                        throw ESQLError(tail.lastError().text());
+                    }
+                    for (int r = 0; r < n; ++r)
+                        for (const QVariant &v : pending[at + size_t(r)])
+                            q->addBindValue(v);
+                    if (!q->exec())
+                        throw ESQLError(QStringLiteral("Line %1: %2").arg(line).arg(q->lastError().text()));
+                    at += size_t(n);
+                }
+                pending.clear();
             };
             const QMetaType nullTypes[] = {QMetaType::fromType<qint64>(), QMetaType::fromType<double>(),
                                            QMetaType::fromType<QString>(), QMetaType::fromType<QDateTime>(),
                                            QMetaType::fromType<QString>()};
             QList<QByteArray> cells;
             while (nextRecord(file, cells, line)) {
+                QVariantList row;
+                row.reserve(nc);
                 for (int i = 0; i < nc; ++i) {
                     QVariant v = i < cells.size() ? convertCell(QString::fromUtf8(cells[i]), codeOf(i), ADecimalSymbol, line)
                                                   : QVariant();
                     if (v.isNull())
                         v = QVariant(nullTypes[int(codeOf(i))]);
-                    batch[size_t(i)] << v;
+                    row << v;
                 }
+                pending.push_back(std::move(row));
                 if (++rows % CommitEvery == 0) {
                     flush();
                     AConnection.Commit();
                     AConnection.StartTransaction();
-                    // Some drivers tie a prepared statement to its transaction.
-                    ins = QSqlQuery(AConnection.Database());
-                    if (!ins.prepare(sql))
-                        throw ESQLError(ins.lastError().text());
                     progress(QStringLiteral("Importing file ") + ACSVPath, file.pos(), total);
                     SourceLog(QString::asprintf("Processed %lld rows", rows));
                 }

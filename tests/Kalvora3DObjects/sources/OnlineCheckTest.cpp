@@ -1,6 +1,8 @@
 // The online check of server sources: on threads of their own, bounded by the
 // time-out, many at once; and server-side safety of names.
 #include "dataset/kvClientDataSet.h"
+#include "TestUtils.h"
+#include "kvDatabaseUtils.h"
 #include "kvFirebirdTableWriter.h"
 #include "kvSQLDialects.h"
 #include "kvSourceDBX.h"
@@ -9,6 +11,7 @@
 #include "kvUserQuestion.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -204,6 +207,46 @@ TEST(FirebirdExternalTable, ServerReadsTheWrittenRecords)
     EXPECT_DOUBLE_EQ(q->AsFloat(1), -4.5);
     EXPECT_DOUBLE_EQ(q->AsFloat(2), 0.0); // a null is written as zero
     EXPECT_EQ(q->AsInteger(3), 2);
+}
+
+TEST(FirebirdImport, TypedRowsWithNullsAcrossCommits)
+{
+    QString error;
+    const QString path = kvtest::createFirebirdDatabase("import", &error);
+    if (path.isEmpty())
+        GTEST_FAIL() << error.toStdString();
+    TekKvSourceFirebird s;
+    connectToTestServer(s, path);
+    s.SetOpen(true);
+    ASSERT_TRUE(s.GetOpen());
+    TSqlConnection &c = *s.SQLConnection();
+    c.ExecSQL("CREATE TABLE PTS (ID INTEGER NOT NULL PRIMARY KEY, X DOUBLE PRECISION, NAME VARCHAR(20), "
+              "WHEN_ TIMESTAMP)");
+    QTemporaryDir dir;
+    QByteArray csv = "ID;X;NAME;WHEN_\n";
+    const int n = 5073; // one commit, full statements and a short last one
+    for (int i = 1; i <= n; ++i)
+        csv += QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;n" + QByteArray::number(i) + ";2020-01-02 03:04:05\n";
+    csv += "6001;;;\n6002;7,25\n";
+    kvtest::writeFile(dir.filePath("pts.csv"), csv);
+    const qint64 rows = TKalvoraDatabaseUtils::ImportCSVFileToConnection(
+        c, dir.filePath("pts.csv"), "pts", BuildColTypeCodes({" INTEGER", " DOUBLE", " VARCHAR(20)", " DATETIME"}), ',');
+    EXPECT_EQ(rows, n + 2);
+    auto q = c.OpenQuery("SELECT COUNT(*), SUM(X), COUNT(NAME), MIN(WHEN_) FROM PTS");
+    EXPECT_EQ(q->AsInteger(0), n + 2);
+    EXPECT_DOUBLE_EQ(q->AsFloat(1), double(n) * (n + 1) / 2 + 0.5 * n + 7.25);
+    EXPECT_EQ(q->AsInteger(2), n);
+    EXPECT_EQ(q->AsDateTime(3), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    auto last = c.OpenQuery("SELECT X, NAME FROM PTS WHERE ID = 6001");
+    EXPECT_TRUE(last->IsNull(0));
+    EXPECT_TRUE(last->IsNull(1));
+    // A bad value: everything since the last commit is rolled back, the error raised.
+    kvtest::writeFile(dir.filePath("bad.csv"), "ID;X;NAME;WHEN_\n7001;1;a;\n7002;x;b;\n");
+    EXPECT_THROW(TKalvoraDatabaseUtils::ImportCSVFileToConnection(c, dir.filePath("bad.csv"), "PTS",
+                                                                  BuildColTypeCodes({" INTEGER", " DOUBLE"}), '.'),
+                 EConvertError);
+    EXPECT_EQ(c.OpenQuery("SELECT COUNT(*) FROM PTS WHERE ID > 7000")->AsInteger(0), 0);
+    EXPECT_FALSE(c.InTransaction());
 }
 
 } // namespace
