@@ -1,0 +1,34 @@
+// The source classes of this library, registered by class name.
+#include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvSourceDBX.h"
+#include "kvSourceSpatiaLite.h"
+
+#include <mutex>
+
+void kvRegisterBuiltInSources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using T = TekKvSourceType;
+        // In the order a project's class names are compared.
+        RegisterSourceClass(QStringLiteral("TekKvSourceFile"), T::stFile, [] { return std::make_unique<TekKvSourceFile>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceCSV"), T::stCSV, [] { return std::make_unique<TekKvSourceCSV>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceAccess"), T::stAccess,
+                            [] { return std::make_unique<TekKvSourceAccess>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceFirebird"), T::stFirebird,
+                            [] { return std::make_unique<TekKvSourceFirebird>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceMSSQL"), T::stMSSQL,
+                            [] { return std::make_unique<TekKvSourceMSSQL>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceOracle"), T::stOracle,
+                            [] { return std::make_unique<TekKvSourceOracle>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceODBC"), T::stODBC, [] { return std::make_unique<TekKvSourceODBC>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceSpatiaLite"), T::stSpatiaLite,
+                            [] { return std::make_unique<TekKvSourceSpatiaLite>(); });
+        // Older class names of stored projects.
+        RegisterSourceClass(QStringLiteral("TekKvSourceTextTable"), T::stNone,
+                            [] { return std::make_unique<TekKvSourceCSV>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceInterbase"), T::stNone,
+                            [] { return std::make_unique<TekKvSourceFirebird>(); });
+    });
+}

@@ -1,0 +1,635 @@
+#include "kvSqlConnection.h"
+
+#include "kvAccessSql.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText();
+    if (t.isEmpty())
+        t = e.driverText();
+    else if (!e.driverText().isEmpty() && !t.contains(e.driverText()))
+        t += QStringLiteral(" (") + e.driverText() + QLatin1Char(')');
+    return t.isEmpty() ? e.text() : t;
+}
+
+TFieldType fieldTypeOf(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return TFieldType::ftInteger;
+    case QMetaType::UInt:
+        return TFieldType::ftLongWord;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return TFieldType::ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TFieldType::ftFloat;
+    case QMetaType::Bool:
+        return TFieldType::ftBoolean;
+    case QMetaType::QDate:
+        return TFieldType::ftDate;
+    case QMetaType::QTime:
+        return TFieldType::ftTime;
+    case QMetaType::QDateTime:
+        return TFieldType::ftDateTime;
+    case QMetaType::QByteArray:
+        return TFieldType::ftBlob;
+    default:
+        return TFieldType::ftString;
+    }
+}
+
+// SQLite reports a column's type by its declaration; refine it from the
+// declared type text where Qt gives a plain text or number.
+TFieldType sqliteDeclType(const QString &decl, TFieldType fallback)
+{
+    const QString d = decl.toUpper();
+    if (d.isEmpty())
+        return fallback;
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return TFieldType::ftDateTime;
+    if (d.contains(QLatin1String("BOOL")))
+        return TFieldType::ftBoolean;
+    if (d.contains(QLatin1String("INT")))
+        return TFieldType::ftInteger;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) ||
+        d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL")) || d.contains(QLatin1String("MONEY")))
+        return TFieldType::ftFloat;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")) ||
+        d.contains(QLatin1String("GUID")))
+        return TFieldType::ftString;
+    if (d.contains(QLatin1String("BLOB")))
+        return TFieldType::ftBlob;
+    return fallback;
+}
+
+QAtomicInt g_connectionCounter;
+
+} // namespace
+
+// ================================================================ connection
+
+TSqlConnection::TSqlConnection()
+    : FConnectionName(QStringLiteral("kvsql_%1_%2").arg(g_connectionCounter.fetchAndAddRelaxed(1)).arg(
+          QUuid::createUuid().toString(QUuid::Id128).left(8)))
+{
+}
+
+TSqlConnection::~TSqlConnection()
+{
+    Close();
+}
+
+void TSqlConnection::CloneSettings(const TSqlConnection &AOther)
+{
+    FDriverName = AOther.FDriverName;
+    FDatabaseName = AOther.FDatabaseName;
+    FHostName = AOther.FHostName;
+    FPort = AOther.FPort;
+    FUserName = AOther.FUserName;
+    FPassword = AOther.FPassword;
+    FConnectOptions = AOther.FConnectOptions;
+    FConnectTimeout = AOther.FConnectTimeout;
+    FReadOnly = AOther.FReadOnly;
+    FAccessSQL = AOther.FAccessSQL;
+    AfterConnect = AOther.AfterConnect;
+}
+
+QSqlDatabase TSqlConnection::Database() const
+{
+    return QSqlDatabase::database(FConnectionName, false);
+}
+
+bool TSqlConnection::Connected() const
+{
+    return QSqlDatabase::contains(FConnectionName) && Database().isOpen();
+}
+
+sqlite3 *TSqlConnection::SqliteHandle() const
+{
+    if (!Connected() || FDriverName != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant v = Database().driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.data());
+}
+
+void TSqlConnection::Open()
+{
+    if (Connected())
+        return;
+    if (!QSqlDatabase::isDriverAvailable(FDriverName))
+        throw ESQLError(QStringLiteral("The database driver %1 is not installed").arg(FDriverName));
+    {
+        QSqlDatabase db = QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false)
+                                                                   : QSqlDatabase::addDatabase(FDriverName, FConnectionName);
+        db.setDatabaseName(FDatabaseName);
+        db.setHostName(FHostName);
+        if (FPort > 0)
+            db.setPort(FPort);
+        db.setUserName(FUserName);
+        db.setPassword(FPassword);
+        QStringList opts;
+        const int secs = FConnectTimeout > 0 ? qMax(1, (FConnectTimeout + 999) / 1000) : 0;
+        if (FDriverName == QLatin1String("QSQLITE")) {
+            if (FReadOnly)
+                opts << QStringLiteral("QSQLITE_OPEN_READONLY");
+            opts << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(FConnectTimeout > 0 ? FConnectTimeout : 5000);
+        } else if (FDriverName == QLatin1String("QPSQL")) {
+            if (secs > 0)
+                opts << QStringLiteral("connect_timeout=%1").arg(secs);
+        } else if (FDriverName == QLatin1String("QODBC")) {
+            if (secs > 0)
+                opts << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(secs);
+            if (FReadOnly)
+                opts << QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
+        }
+        if (!FConnectOptions.isEmpty())
+            opts << FConnectOptions;
+        db.setConnectOptions(opts.join(QLatin1Char(';')));
+        if (!db.open()) {
+            const QString msg = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(FConnectionName);
+            throw ESQLError(msg.isEmpty() ? QStringLiteral("Unable to connect") : msg);
+        }
+    }
+    try {
+        if (FDriverName == QLatin1String("QSQLITE")) {
+            sqlite3_busy_timeout(SqliteHandle(), FConnectTimeout > 0 ? FConnectTimeout : 5000);
+            if (FAccessSQL)
+                kv::access::RegisterAccessFunctions(SqliteHandle());
+        }
+        if (FDriverName == QLatin1String("QPSQL") && FReadOnly)
+            ExecSQL(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        if (AfterConnect)
+            AfterConnect(*this);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TSqlConnection::Close()
+{
+    if (!QSqlDatabase::contains(FConnectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(FConnectionName, false);
+        if (FInTransaction && db.isOpen())
+            db.rollback();
+        FInTransaction = false;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TSqlConnection::StartTransaction()
+{
+    if (!Connected())
+        Open();
+    if (FInTransaction)
+        throw ESQLError(QStringLiteral("A transaction is already active"));
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw ESQLError(errorText(db.lastError()));
+    FInTransaction = true;
+}
+
+void TSqlConnection::Commit()
+{
+    QSqlDatabase db = Database();
+    if (!FInTransaction)
+        return;
+    FInTransaction = false;
+    if (!db.commit())
+        throw ESQLError(errorText(db.lastError()));
+}
+
+void TSqlConnection::Rollback()
+{
+    if (!FInTransaction)
+        return;
+    FInTransaction = false;
+    QSqlDatabase db = Database();
+    db.rollback();
+}
+
+QString TSqlConnection::PrepareSQLText(const QString &ASQL) const
+{
+    return FAccessSQL ? kv::access::RewriteAccessSQL(ASQL) : ASQL;
+}
+
+int TSqlConnection::ExecSQL(const QString &ASQL, const TSqlParams &AParams)
+{
+    TSqlQuery q(this);
+    q.SQL() << ASQL;
+    q.Params() = AParams;
+    return q.ExecSQL();
+}
+
+std::unique_ptr<TSqlQuery> TSqlConnection::NewQuery()
+{
+    return std::make_unique<TSqlQuery>(this);
+}
+
+std::unique_ptr<TSqlQuery> TSqlConnection::OpenQuery(const QString &ASQL, const TSqlParams &AParams)
+{
+    auto q = NewQuery();
+    q->SQL() << ASQL;
+    q->Params() = AParams;
+    q->Open();
+    return q;
+}
+
+QStringList TSqlConnection::GetTableNames() const
+{
+    if (!Connected())
+        return {};
+    QStringList names = Database().tables(QSql::Tables);
+    if (FDriverName == QLatin1String("QSQLITE"))
+        names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_")); });
+    return names;
+}
+
+QStringList TSqlConnection::GetFieldNames(const QString &ATableName) const
+{
+    const QString t = FindTableName(ATableName);
+    if (t.isEmpty())
+        return {};
+    const QSqlRecord rec = Database().record(t);
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
+}
+
+QString TSqlConnection::FindTableName(const QString &ATableName) const
+{
+    const QStringList names = GetTableNames();
+    for (const QString &n : names)
+        if (n == ATableName)
+            return n;
+    for (const QString &n : names)
+        if (n.compare(ATableName, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+QString TSqlConnection::FindFieldName(const QString &ATableName, const QString &AFieldName) const
+{
+    for (const QString &f : GetFieldNames(ATableName))
+        if (f.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return f;
+    return {};
+}
+
+// ================================================================ query
+
+TSqlQuery::TSqlQuery(TSqlConnection *AConnection) : FConnection(AConnection) {}
+
+TSqlQuery::~TSqlQuery()
+{
+    if (OnDestroy)
+        OnDestroy();
+}
+
+void TSqlQuery::ParamByName(const QString &AName, const QVariant &AValue)
+{
+    QString n = AName.startsWith(QLatin1Char(':')) ? AName.mid(1) : AName;
+    for (auto &p : FParams)
+        if (p.first == n) {
+            p.second = AValue;
+            return;
+        }
+    FParams.emplace_back(n, AValue);
+}
+
+namespace {
+void runStatement(TSqlConnection *conn, QSqlQuery &q, const QString &text, const TSqlParams &params)
+{
+    bool ok;
+    if (params.empty()) {
+        ok = q.exec(text);
+    } else {
+        if (!q.prepare(text))
+            throw ESQLError(errorText(q.lastError()) + QStringLiteral("\nSQL: ") + text);
+        for (const auto &p : params) {
+            const QString ph = QLatin1Char(':') + p.first;
+            // Bind only placeholders the text uses (a statement may leave some out).
+            if (text.contains(ph))
+                q.bindValue(ph, p.second);
+        }
+        ok = q.exec();
+    }
+    if (!ok)
+        throw ESQLError(errorText(q.lastError()) + QStringLiteral("\nSQL: ") + text);
+}
+} // namespace
+
+void TSqlQuery::Open()
+{
+    Close();
+    if (!FConnection->Connected())
+        FConnection->Open();
+    const QString text = FConnection->PrepareSQLText(FSQL.join(QLatin1Char('\n')));
+    QSqlQuery q(FConnection->Database());
+    q.setForwardOnly(true);
+    runStatement(FConnection, q, text, FParams);
+    const QSqlRecord rec = q.record();
+    FFieldDefs.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        TFieldDef d;
+        d.Name = rec.fieldName(i);
+        d.DataType = fieldTypeOf(rec.field(i));
+        FFieldDefs.push_back(d);
+    }
+    // SQLite columns are typed by their declaration: ask the catalogue of the
+    // statement for it (QSQLITE gives the types of the first row only).
+    if (FConnection->DriverName() == QLatin1String("QSQLITE")) {
+        const QVariant h = q.result() ? q.result()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+            sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.data());
+            for (int i = 0; i < int(FFieldDefs.size()) && stmt; ++i) {
+                const char *decl = sqlite3_column_decltype(stmt, i);
+                FFieldDefs[size_t(i)].DataType =
+                    sqliteDeclType(QString::fromUtf8(decl ? decl : ""), FFieldDefs[size_t(i)].DataType);
+            }
+        }
+    }
+    const int nf = int(FFieldDefs.size());
+    while (q.next()) {
+        Row r;
+        r.Values.resize(size_t(nf));
+        for (int i = 0; i < nf; ++i) {
+            QVariant v = q.value(i);
+            if (!v.isNull()) {
+                const TFieldType t = FFieldDefs[size_t(i)].DataType;
+                if (t == TFieldType::ftDateTime && v.metaType().id() == QMetaType::QString) {
+                    QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    if (!dt.isValid())
+                        dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+                    if (dt.isValid())
+                        v = dt;
+                } else if (t == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
+                    const qint64 x = v.toLongLong();
+                    if (x >= INT_MIN && x <= INT_MAX)
+                        v = int(x);
+                    else
+                        FFieldDefs[size_t(i)].DataType = TFieldType::ftLargeint;
+                }
+            }
+            r.Values[size_t(i)] = v;
+        }
+        FRows.push_back(std::move(r));
+    }
+    FActive = true;
+    FRecNo = 0;
+    FState = TDataSetState::dsBrowse;
+}
+
+void TSqlQuery::Close()
+{
+    FActive = false;
+    FRows.clear();
+    FDeleted.clear();
+    FFieldDefs.clear();
+    FRecNo = 0;
+    FState = TDataSetState::dsBrowse;
+}
+
+int TSqlQuery::ExecSQL()
+{
+    if (!FConnection->Connected())
+        FConnection->Open();
+    const QString text = FConnection->PrepareSQLText(FSQL.join(QLatin1Char('\n')));
+    QSqlQuery q(FConnection->Database());
+    runStatement(FConnection, q, text, FParams);
+    FRowsAffected = q.numRowsAffected();
+    return FRowsAffected;
+}
+
+void TSqlQuery::SetRecNo(qint64 ARecNo)
+{
+    FRecNo = qBound<qint64>(0, ARecNo, qint64(FRows.size()));
+}
+
+const TSqlQuery::Row &TSqlQuery::currentRow() const
+{
+    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        return FEditBuffer;
+    if (FRecNo < 0 || FRecNo >= qint64(FRows.size()))
+        throw EDatabaseError(QStringLiteral("No current record"));
+    return FRows[size_t(FRecNo)];
+}
+
+bool TSqlQuery::readIsNull(int AField) const
+{
+    checkField(AField);
+    return currentRow().Values[size_t(AField)].isNull();
+}
+
+QVariant TSqlQuery::readValue(int AField) const
+{
+    checkField(AField);
+    return currentRow().Values[size_t(AField)];
+}
+
+void TSqlQuery::writeValue(int AField, const QVariant &AValue)
+{
+    checkField(AField);
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    FEditBuffer.Values[size_t(AField)] = convertValue(AValue, FFieldDefs[size_t(AField)].DataType,
+                                                      FFieldDefs[size_t(AField)].Name);
+}
+
+void TSqlQuery::Append()
+{
+    if (!CanModify())
+        raiseReadOnly();
+    FEditBuffer = Row();
+    FEditBuffer.Values.resize(FFieldDefs.size());
+    FEditBuffer.Inserted = true;
+    FEditIsInsert = true;
+    FState = TDataSetState::dsInsert;
+}
+
+void TSqlQuery::Edit()
+{
+    if (!CanModify())
+        raiseReadOnly();
+    if (FState != TDataSetState::dsBrowse)
+        return;
+    FEditBuffer = currentRow();
+    FEditIsInsert = false;
+    FState = TDataSetState::dsEdit;
+}
+
+void TSqlQuery::Post()
+{
+    if (FState == TDataSetState::dsInsert) {
+        FEditBuffer.Changed = true;
+        FRows.push_back(FEditBuffer);
+        FRecNo = qint64(FRows.size()) - 1;
+    } else if (FState == TDataSetState::dsEdit) {
+        Row &r = FRows[size_t(FRecNo)];
+        if (!r.Changed && !r.Inserted)
+            r.Old = r.Values;
+        r.Values = FEditBuffer.Values;
+        r.Changed = true;
+    }
+    FState = TDataSetState::dsBrowse;
+}
+
+void TSqlQuery::Cancel()
+{
+    FState = TDataSetState::dsBrowse;
+}
+
+void TSqlQuery::Delete()
+{
+    if (!CanModify())
+        raiseReadOnly();
+    if (FRecNo < 0 || FRecNo >= qint64(FRows.size()))
+        return;
+    Row r = FRows[size_t(FRecNo)];
+    if (!r.Inserted) {
+        if (!r.Changed)
+            r.Old = r.Values;
+        FDeleted.push_back(r);
+    }
+    FRows.erase(FRows.begin() + FRecNo);
+    FState = TDataSetState::dsBrowse;
+}
+
+int TSqlQuery::ChangeCount() const
+{
+    int n = int(FDeleted.size());
+    for (const Row &r : FRows)
+        if (r.Changed)
+            ++n;
+    return n;
+}
+
+QVariant TSqlQuery::OldValue(int AField) const
+{
+    checkField(AField);
+    const Row &r = currentRow();
+    if (r.Inserted)
+        return {};
+    if (r.Changed && !r.Old.empty())
+        return r.Old[size_t(AField)];
+    return r.Values[size_t(AField)];
+}
+
+int TSqlQuery::ApplyUpdates(bool AAllOrNothing)
+{
+    if (!OnUpdateRecord)
+        return 0;
+    int failed = 0;
+    const qint64 keepRec = FRecNo;
+    // Deleted rows: the edit buffer shows each as the current record.
+    std::vector<Row> failedDeletes;
+    for (Row &d : FDeleted) {
+        FEditBuffer = d;
+        FState = TDataSetState::dsEdit;
+        const TUpdateAction a = OnUpdateRecord(*this, TUpdateKind::ukDelete);
+        FState = TDataSetState::dsBrowse;
+        if (a == TUpdateAction::uaFail) {
+            ++failed;
+            failedDeletes.push_back(d);
+        }
+    }
+    std::vector<qint64> applied;
+    for (qint64 i = 0; i < qint64(FRows.size()); ++i) {
+        Row &r = FRows[size_t(i)];
+        if (!r.Changed)
+            continue;
+        FRecNo = i;
+        const TUpdateAction a = OnUpdateRecord(*this, r.Inserted ? TUpdateKind::ukInsert : TUpdateKind::ukModify);
+        if (a == TUpdateAction::uaApplied)
+            applied.push_back(i);
+        else
+            ++failed;
+    }
+    FRecNo = keepRec;
+    if (AAllOrNothing && failed > 0)
+        return failed; // the caller rolls back: every change stays in the log
+    FDeleted.swap(failedDeletes);
+    for (qint64 i : applied) {
+        Row &r = FRows[size_t(i)];
+        r.Changed = false;
+        r.Inserted = false;
+        r.Old.clear();
+    }
+    return failed;
+}
+
+// ================================================================ helpers
+
+namespace kv::sql {
+
+QString quoteIdentifier(const QString &AName, const QString &ADriverName)
+{
+    if (ADriverName == QLatin1String("QODBC-ACCESS")) {
+        QString n = AName;
+        n.replace(QLatin1Char(']'), QStringLiteral("]]"));
+        return QLatin1Char('[') + n + QLatin1Char(']');
+    }
+    QString n = AName;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+bool isSingleStatementWithoutComments(const QString &ASQL, bool AAllowTrailingSemicolon)
+{
+    const int n = int(ASQL.size());
+    QChar quote;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = ASQL[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            const int j = ASQL.indexOf(QLatin1Char(']'), i + 1);
+            if (j < 0)
+                return false;
+            i = j;
+        } else if (c == QLatin1Char(';')) {
+            if (!AAllowTrailingSemicolon || !ASQL.mid(i + 1).trimmed().isEmpty())
+                return false;
+        } else if (c == QLatin1Char('-') && i + 1 < n && ASQL[i + 1] == QLatin1Char('-')) {
+            return false;
+        } else if (c == QLatin1Char('/') && i + 1 < n && ASQL[i + 1] == QLatin1Char('*')) {
+            return false;
+        }
+    }
+    return quote.isNull();
+}
+
+} // namespace kv::sql

@@ -1,0 +1,249 @@
+#pragma once
+// Connection and query layer over Qt SQL. Every database the sources reach
+// (SQLite and SpatiaLite files, the SQLite caches of Access files, Firebird,
+// PostgreSQL, ODBC data sources) is opened through `TSqlConnection`; SELECT
+// results come back as a `TSqlQuery`, which is a `TDataSet`.
+//
+// - Values are always bound: `Params` of a query or the parameter list of
+//   `ExecSQL` hold name/value pairs for ":name" placeholders.
+// - A connection may be opened read-only (SQLite: the file is opened with the
+//   read-only flag; servers: every transaction is started READ ONLY where the
+//   engine has it). Such connections run WHERE texts that come from project
+//   files.
+// - A connection with `AccessSQL` set rewrites the statements of the Access
+//   dialect before it runs them (TOP n, mod, #date# literals, &, Access
+//   built-ins; see kvAccessSql.h). Access files and the SQLite databases the
+//   system writes in their place run this way.
+// - A Qt connection belongs to the thread that opened it: use a connection on
+//   that thread only. `CloneSettings` copies the settings (never the open
+//   state) for a connection of another thread.
+#include "dataset/kvDataSet.h"
+#include "kvErrors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QSqlDatabase;
+struct sqlite3;
+
+// An error reported by the database or the driver.
+class ESQLError : public kv::EKvError
+{
+public:
+    using kv::EKvError::EKvError;
+};
+
+// Named values for the ":name" placeholders of a statement.
+using TSqlParams = std::vector<std::pair<QString, QVariant>>;
+
+class TSqlQuery;
+
+class TSqlConnection
+{
+public:
+    TSqlConnection();
+    ~TSqlConnection();
+    TSqlConnection(const TSqlConnection &) = delete;
+    TSqlConnection &operator=(const TSqlConnection &) = delete;
+
+    // ---- settings (take effect at the next Open) ----
+    // Qt driver name: "QSQLITE", "QIBASE", "QPSQL", "QODBC".
+    QString DriverName() const { return FDriverName; }
+    void SetDriverName(const QString &AValue) { FDriverName = AValue; }
+    QString DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString &AValue) { FDatabaseName = AValue; }
+    QString HostName() const { return FHostName; }
+    void SetHostName(const QString &AValue) { FHostName = AValue; }
+    int Port() const { return FPort; }
+    void SetPort(int AValue) { FPort = AValue; }
+    QString UserName() const { return FUserName; }
+    void SetUserName(const QString &AValue) { FUserName = AValue; }
+    void SetPassword(const QString &AValue) { FPassword = AValue; }
+    // Connect time-out in milliseconds (0: the driver's default).
+    int ConnectTimeout() const { return FConnectTimeout; }
+    void SetConnectTimeout(int AValue) { FConnectTimeout = AValue; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+    bool AccessSQL() const { return FAccessSQL; }
+    void SetAccessSQL(bool AValue) { FAccessSQL = AValue; }
+    // Extra driver options (Qt's connect-options text), appended to ours.
+    void SetConnectOptions(const QString &AValue) { FConnectOptions = AValue; }
+    void CloneSettings(const TSqlConnection &AOther);
+
+    // SQLite only: runs after every successful open, on the open connection
+    // (extensions, pragmas). An error closes the connection again.
+    std::function<void(TSqlConnection &)> AfterConnect;
+
+    // ---- state ----
+    void Open();   // raises ESQLError
+    void Close();  // rolls back an open transaction first
+    bool Connected() const;
+    // Qt's name of this connection (unique per object).
+    QString ConnectionName() const { return FConnectionName; }
+    QSqlDatabase Database() const;
+    // The SQLite handle of an open QSQLITE connection, else nullptr.
+    sqlite3 *SqliteHandle() const;
+
+    // ---- transactions ----
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FInTransaction; }
+
+    // ---- statements ----
+    // Runs one statement that returns no rows; answers the rows affected.
+    int ExecSQL(const QString &ASQL, const TSqlParams &AParams = {});
+    // A new query on this connection; the caller owns it.
+    std::unique_ptr<TSqlQuery> NewQuery();
+    // Opens a SELECT and returns its rows.
+    std::unique_ptr<TSqlQuery> OpenQuery(const QString &ASQL, const TSqlParams &AParams = {});
+    // The text that runs for a statement (after the Access rewrite when set).
+    QString PrepareSQLText(const QString &ASQL) const;
+
+    // ---- catalogue ----
+    // User tables (no system tables), in the order the driver lists them.
+    QStringList GetTableNames() const;
+    // Field names of a table, in column order; empty when the table is unknown.
+    QStringList GetFieldNames(const QString &ATableName) const;
+    // The catalogue's own spelling of a table name given in any case; empty
+    // when no such table exists.
+    QString FindTableName(const QString &ATableName) const;
+    QString FindFieldName(const QString &ATableName, const QString &AFieldName) const;
+
+private:
+    QString FConnectionName;
+    QString FDriverName = QStringLiteral("QSQLITE");
+    QString FDatabaseName;
+    QString FHostName;
+    int FPort = 0;
+    QString FUserName;
+    QString FPassword;
+    QString FConnectOptions;
+    int FConnectTimeout = 0;
+    bool FReadOnly = false;
+    bool FAccessSQL = false;
+    bool FInTransaction = false;
+};
+
+// Query on a connection; after Open it is a data set of all rows of the
+// result (fetched at once). With `CachedUpdates` the rows may be edited,
+// appended and deleted; the changes are kept in a change log until
+// `ApplyUpdates` hands every changed row to `OnUpdateRecord`.
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+enum class TUpdateAction { uaApplied, uaFail };
+
+class TSqlQuery : public TDataSet
+{
+public:
+    explicit TSqlQuery(TSqlConnection *AConnection);
+    ~TSqlQuery() override;
+
+    TSqlConnection *Connection() const { return FConnection; }
+    // Called when the query is freed (a source that keeps its connection open
+    // while queries exist counts them with it).
+    std::function<void()> OnDestroy;
+    QStringList &SQL() { return FSQL; }
+    const QStringList &SQL() const { return FSQL; }
+    TSqlParams &Params() { return FParams; }
+    void ParamByName(const QString &AName, const QVariant &AValue);
+
+    // Name and tag the caller may set (the SpatiaLite write-back reads them).
+    QString Name() const { return FName; }
+    void SetName(const QString &AValue) { FName = AValue; }
+    int Tag() const { return FTag; }
+    void SetTag(int AValue) { FTag = AValue; }
+
+    void Open();
+    void Close();
+    bool Active() const { return FActive; }
+    // Runs the statement without a result; answers the rows affected.
+    int ExecSQL();
+    int RowsAffected() const { return FRowsAffected; }
+
+    // ---- cached updates ----
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool AValue) { FCachedUpdates = AValue; }
+    // Called per changed row by ApplyUpdates; the row's new values (deleted
+    // rows: the old values) are the current record while it runs.
+    std::function<TUpdateAction(TSqlQuery &AQuery, TUpdateKind AKind)> OnUpdateRecord;
+    // Hands every change to OnUpdateRecord; answers the number of rows that
+    // failed. Applied rows leave the change log, failed rows stay in it;
+    // with AAllOrNothing every row stays in the log when any failed.
+    int ApplyUpdates(bool AAllOrNothing = false);
+    int ChangeCount() const;
+    // The value before the edit of a changed row (null for new rows).
+    QVariant OldValue(int AField) const;
+
+    // ---- TDataSet ----
+    const TFieldDefs &FieldDefs() const override { return FFieldDefs; }
+    qint64 RecordCount() const override { return qint64(FRows.size()); }
+    void First() override { FRecNo = 0; }
+    void Next() override
+    {
+        if (FRecNo < qint64(FRows.size()))
+            ++FRecNo;
+    }
+    bool Eof() const override { return FRecNo >= qint64(FRows.size()); }
+    qint64 RecNo() const override { return FRows.empty() ? -1 : (Eof() ? qint64(FRows.size()) - 1 : FRecNo); }
+    void SetRecNo(qint64 ARecNo) override;
+    void Last() override { FRecNo = FRows.empty() ? 0 : qint64(FRows.size()) - 1; }
+    void Prior() override
+    {
+        if (FRecNo > 0)
+            --FRecNo;
+    }
+    TDataSetState State() const override { return FState; }
+    bool CanModify() const override { return FCachedUpdates && FActive; }
+    void Append() override;
+    void Insert() override { Append(); }
+    void Edit() override;
+    void Post() override;
+    void Cancel() override;
+    void Delete() override;
+
+protected:
+    bool readIsNull(int AField) const override;
+    QVariant readValue(int AField) const override;
+    void writeValue(int AField, const QVariant &AValue) override;
+
+private:
+    struct Row
+    {
+        std::vector<QVariant> Values;
+        std::vector<QVariant> Old;
+        bool Changed = false;
+        bool Inserted = false;
+    };
+    const Row &currentRow() const;
+
+    TSqlConnection *FConnection;
+    QStringList FSQL;
+    TSqlParams FParams;
+    QString FName;
+    int FTag = 0;
+    bool FActive = false;
+    int FRowsAffected = 0;
+    TFieldDefs FFieldDefs;
+    std::vector<Row> FRows;
+    std::vector<Row> FDeleted;
+    qint64 FRecNo = 0;
+    bool FCachedUpdates = false;
+    TDataSetState FState = TDataSetState::dsBrowse;
+    Row FEditBuffer;
+    bool FEditIsInsert = false;
+};
+
+namespace kv::sql {
+// Quotes an identifier for the driver ("name" with inner quotes doubled; for
+// QODBC/Access: [name] with ] doubled).
+QString quoteIdentifier(const QString &AName, const QString &ADriverName = QStringLiteral("QSQLITE"));
+// True when the text is one statement without comments: no ';' (except one at
+// the very end), no "--" and no "/*" outside string literals.
+bool isSingleStatementWithoutComments(const QString &ASQL, bool AAllowTrailingSemicolon = true);
+} // namespace kv::sql

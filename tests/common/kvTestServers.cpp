@@ -1,0 +1,310 @@
+#include "kvTestServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+#include <mutex>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace kvtest {
+
+namespace {
+
+bool waitForPort(int port, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 100) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        if (s.waitForConnected(200))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+int run(const QString &program, const QStringList &args, const QProcessEnvironment &env, QString *out,
+        const QByteArray &input = {}, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -2;
+    }
+    if (out)
+        *out = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+}
+
+// ---------------------------------------------------------------- Firebird
+
+struct FirebirdState
+{
+    DbServer server;
+    std::unique_ptr<QTemporaryDir> dir;
+    qint64 pid = 0;
+    QProcessEnvironment env;
+    ~FirebirdState()
+    {
+        if (pid > 0) {
+            ::kill(pid_t(pid), SIGTERM);
+            for (int i = 0; i < 50 && ::kill(pid_t(pid), 0) == 0; ++i)
+                QThread::msleep(100);
+            ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+};
+
+FirebirdState &firebird()
+{
+    static FirebirdState state;
+    return state;
+}
+
+void startFirebird(FirebirdState &st)
+{
+    DbServer &s = st.server;
+    const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+    const QString server = QStringLiteral("/usr/sbin/firebird");
+    const QString security = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+    if (!QFileInfo(server).isExecutable() || !QFileInfo(security).isFile() || !QFileInfo(lib).isDir()) {
+        s.Error = QStringLiteral("Firebird 3 server is not installed");
+        return;
+    }
+    st.dir = std::make_unique<QTemporaryDir>();
+    const QString root = st.dir->path();
+    QDir().mkpath(root + QStringLiteral("/lock"));
+    QDir().mkpath(root + QStringLiteral("/data"));
+    for (const char *x : {"plugins", "intl", "lib", "firebird.msg", "plugins.conf"})
+        QFile::link(lib + QLatin1Char('/') + QLatin1String(x), root + QLatin1Char('/') + QLatin1String(x));
+    QFile::copy(security, root + QStringLiteral("/security3.fdb"));
+    QFile::setPermissions(root + QStringLiteral("/security3.fdb"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    s.Port = freeTcpPort();
+    s.User = QStringLiteral("SYSDBA");
+    s.Password = QStringLiteral("kvtest");
+    s.DataDir = root + QStringLiteral("/data");
+    QFile conf(root + QStringLiteral("/firebird.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
+                              "ExternalFileAccess = Full\nServerMode = Super\n")
+                   .arg(s.Port)
+                   .arg(root + QStringLiteral("/security3.fdb"))
+                   .toUtf8());
+    conf.close();
+    st.env = QProcessEnvironment::systemEnvironment();
+    st.env.insert(QStringLiteral("FIREBIRD"), root);
+    st.env.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
+    QString out;
+    // The password of SYSDBA in the private security database (embedded access).
+    const int rc = run(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), s.User,
+                                                   root + QStringLiteral("/security3.fdb")},
+                       st.env, &out,
+                       QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1'; COMMIT;\n").arg(s.Password).toUtf8());
+    if (rc != 0) {
+        s.Error = QStringLiteral("Setting up the Firebird security database failed: ") + out;
+        return;
+    }
+    QProcess p;
+    p.setProcessEnvironment(st.env);
+    p.setProgram(server);
+    p.setStandardOutputFile(root + QStringLiteral("/server.log"));
+    p.setStandardErrorFile(root + QStringLiteral("/server.log"));
+    if (!p.startDetached(&st.pid)) {
+        s.Error = QStringLiteral("Cannot start the Firebird server");
+        return;
+    }
+    if (!waitForPort(s.Port, 15000)) {
+        s.Error = QStringLiteral("The Firebird server did not start listening");
+        return;
+    }
+    s.Ok = true;
+}
+
+// ---------------------------------------------------------------- PostgreSQL
+
+struct PostgresState
+{
+    DbServer server;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString pgCtl;
+    QStringList asUser; // runuser prefix when running as root
+    ~PostgresState()
+    {
+        if (server.Ok) {
+            QString out;
+            QStringList args = asUser;
+            args << pgCtl << QStringLiteral("-D") << server.DataDir << QStringLiteral("-m") << QStringLiteral("immediate")
+                 << QStringLiteral("-w") << QStringLiteral("stop");
+            const QString prog = args.takeFirst();
+            run(prog, args, QProcessEnvironment::systemEnvironment(), &out);
+        }
+    }
+};
+
+PostgresState &postgres()
+{
+    static PostgresState state;
+    return state;
+}
+
+QString postgresBin()
+{
+    QDir base(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = base.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (int i = int(versions.size()) - 1; i >= 0; --i) {
+        const QString bin = base.filePath(versions[i] + QStringLiteral("/bin"));
+        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable())
+            return bin;
+    }
+    return {};
+}
+
+void startPostgres(PostgresState &st)
+{
+    DbServer &s = st.server;
+    const QString bin = postgresBin();
+    if (bin.isEmpty()) {
+        s.Error = QStringLiteral("PostgreSQL server is not installed");
+        return;
+    }
+    st.pgCtl = bin + QStringLiteral("/pg_ctl");
+    if (::getuid() == 0) {
+        QString out;
+        if (run(QStringLiteral("id"), {QStringLiteral("kvdbtest")}, QProcessEnvironment::systemEnvironment(), &out) != 0) {
+            s.Error = QStringLiteral("The user kvdbtest is missing (scripts/install-deps makes it)");
+            return;
+        }
+        st.asUser = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("kvdbtest"), QStringLiteral("--")};
+    }
+    st.dir = std::make_unique<QTemporaryDir>();
+    const QString root = st.dir->path();
+    s.DataDir = root + QStringLiteral("/pgdata");
+    QDir().mkpath(s.DataDir);
+    if (!st.asUser.isEmpty()) {
+        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        QString out;
+        run(QStringLiteral("chown"), {QStringLiteral("kvdbtest:"), s.DataDir}, QProcessEnvironment::systemEnvironment(),
+            &out);
+    }
+    QFile::setPermissions(s.DataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    s.Port = freeTcpPort();
+    s.User = QStringLiteral("postgres");
+    QStringList args = st.asUser;
+    args << bin + QStringLiteral("/initdb") << QStringLiteral("-D") << s.DataDir << QStringLiteral("-U")
+         << QStringLiteral("postgres") << QStringLiteral("-A") << QStringLiteral("trust") << QStringLiteral("-E")
+         << QStringLiteral("UTF8") << QStringLiteral("--no-sync");
+    QString prog = args.takeFirst();
+    QString out;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (run(prog, args, env, &out, {}, 120000) != 0) {
+        s.Error = QStringLiteral("initdb failed: ") + out;
+        return;
+    }
+    args = st.asUser;
+    args << st.pgCtl << QStringLiteral("-D") << s.DataDir << QStringLiteral("-l") << s.DataDir + QStringLiteral("/log.txt")
+         << QStringLiteral("-o")
+         << QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(s.Port).arg(s.DataDir)
+         << QStringLiteral("-w") << QStringLiteral("start");
+    prog = args.takeFirst();
+    if (run(prog, args, env, &out, {}, 60000) != 0) {
+        s.Error = QStringLiteral("pg_ctl start failed: ") + out;
+        return;
+    }
+    s.Ok = waitForPort(s.Port, 15000);
+    if (!s.Ok)
+        s.Error = QStringLiteral("PostgreSQL did not start listening");
+}
+
+} // namespace
+
+int freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+const DbServer &firebirdServer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { startFirebird(firebird()); });
+    return firebird().server;
+}
+
+QString createFirebirdDatabase(const QString &name, QString *error)
+{
+    const DbServer &s = firebirdServer();
+    if (!s.Ok) {
+        if (error)
+            *error = s.Error;
+        return {};
+    }
+    const QString path = s.DataDir + QLatin1Char('/') + name + QStringLiteral(".fdb");
+    QFile::remove(path);
+    QString out;
+    const QString sql = QStringLiteral("CREATE DATABASE '%1/%2:%3' USER '%4' PASSWORD '%5' DEFAULT CHARACTER SET UTF8;\n")
+                            .arg(s.Host)
+                            .arg(s.Port)
+                            .arg(path, s.User, s.Password);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    if (run(QStringLiteral("isql-fb"), {QStringLiteral("-q")}, env, &out, sql.toUtf8()) != 0 || !QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("Creating the Firebird database failed: ") + out;
+        return {};
+    }
+    return path;
+}
+
+const DbServer &postgresServer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { startPostgres(postgres()); });
+    return postgres().server;
+}
+
+QString createPostgresDatabase(const QString &name, QString *error)
+{
+    const DbServer &s = postgresServer();
+    if (!s.Ok) {
+        if (error)
+            *error = s.Error;
+        return {};
+    }
+    QString out;
+    const QString bin = QFileInfo(postgres().pgCtl).absolutePath();
+    const int rc = run(bin + QStringLiteral("/createdb"),
+                       {QStringLiteral("-h"), s.Host, QStringLiteral("-p"), QString::number(s.Port), QStringLiteral("-U"),
+                        s.User, name},
+                       QProcessEnvironment::systemEnvironment(), &out);
+    if (rc != 0 && !out.contains(QLatin1String("already exists"))) {
+        if (error)
+            *error = QStringLiteral("createdb failed: ") + out;
+        return {};
+    }
+    return name;
+}
+
+} // namespace kvtest
