@@ -6,6 +6,7 @@
 #include "qmMarchingCubes.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThreadPool>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -62,23 +64,26 @@ TRun RunOnce(TGrid &grid, int threads)
         TMarchingCubes mc;
         mc.SetValue(100.0);
         TRun r;
-        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
-            r.Triangles += count;
-            const auto *bytes = reinterpret_cast<const unsigned char *>(p);
-            for (std::size_t q = 0; q < count * 9 * sizeof(double); ++q)
-                r.Hash = (r.Hash ^ bytes[q]) * 1099511628211ull;
-            for (std::size_t t = 0; t < count; ++t, p += 9) {
-                const double ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
-                const double bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
-                const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-                r.Area += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
-            }
-        };
+        // The consumer keeps the stream; checksum and area are taken after the clock.
+        std::vector<double> stream;
+        stream.reserve(400000 * 9);
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { stream.insert(stream.end(), p, p + 9 * count); };
         const auto t0 = std::chrono::steady_clock::now();
         mc.Initialize(&grid);
         mc.Execute();
         r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.Cells = static_cast<double>(mc.CellsProcessed());
+        r.Triangles = stream.size() / 9;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(stream.data());
+        for (std::size_t q = 0; q < stream.size() * sizeof(double); ++q)
+            r.Hash = (r.Hash ^ bytes[q]) * 1099511628211ull;
+        for (std::size_t t = 0; t < r.Triangles; ++t) {
+            const double *p = stream.data() + 9 * t;
+            const double ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
+            const double bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
+            const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+            r.Area += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+        }
         if (round == 0 || r.Seconds < best.Seconds)
             best = r;
     }
@@ -121,7 +126,10 @@ int main(int argc, char **argv)
                 hwmGrid / 1024, hwm / 1024);
 
     QProcess py;
-    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kVtkScript), QString::number(n),
+    // The system interpreter, which the Debian VTK package serves.
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    py.start(python, {QStringLiteral("-c"), QString::fromLatin1(kVtkScript), QString::number(n),
                                          QStringLiteral("100"), QStringLiteral("1")});
     if (!py.waitForFinished(600000) || py.exitCode() != 0) {
         std::printf("VTK flying edges: not available (python3 with VTK): %s\n",

@@ -460,3 +460,77 @@ TEST(MarchingCubes, GridSphereStreamIsStable)
     EXPECT_EQ(h.Triangles, 65116u);
     EXPECT_EQ(h.H, 0x2d7ebb467284952eull) << std::hex << " 0x" << h.H;
 }
+
+TEST(MarchingCubes, GridValuesReadInPlaceMatchSlabReading)
+{
+    // A loaded grid is read in place; the same values handed over slab by slab must
+    // give the same stream, for every value type, with blanks, in both modes, and
+    // across X blocks (sizes not a multiple of the block).
+    struct Case
+    {
+        TGridValueType Type;
+        int NX, NY, NZ;
+        double Iso;
+        bool Discrete;
+    };
+    const Case cases[] = {
+        {TGridValueType::gvtSingle, 131, 23, 70, 0.45, false},
+        {TGridValueType::gvtSingle, 67, 19, 29, 2.5, true},
+        {TGridValueType::gvtDouble, 66, 17, 65, 0.55, false},
+        {TGridValueType::gvtByte, 70, 13, 21, 2.5, true},
+        {TGridValueType::gvtWord, 65, 12, 9, 3.5, false},
+    };
+    for (const Case &c : cases) {
+        TGrid grid(c.Type);
+        grid.InitGrid(0.0, 0.0, 0.0, c.NX - 1.0, 0.5 * (c.NY - 1), 3.0 * (c.NZ - 1), c.NX, c.NY, c.NZ, c.Type);
+        std::uint64_t seed = 99;
+        const bool classes = c.Type == TGridValueType::gvtByte || c.Type == TGridValueType::gvtWord || c.Discrete;
+        for (int k = 0; k < c.NZ; ++k)
+            for (int j = 0; j < c.NY; ++j)
+                for (int i = 0; i < c.NX; ++i) {
+                    const double r = Lcg(seed);
+                    const double v = classes ? std::floor(1.0 + 4.0 * (0.6 * r + 0.4 * (0.5 + 0.5 * std::sin(0.2 * i + 0.3 * k))))
+                                             : 0.3 * r + 0.7 * (0.5 + 0.5 * std::sin(0.15 * i - 0.2 * j + 0.1 * k));
+                    grid.SetValue(i, j, k, v);
+                    if (Lcg(seed) < 0.02)
+                        grid.SetValueBlank(i, j, k);
+                }
+        auto run = [&](bool inPlace) {
+            TMarchingCubes mc;
+            mc.SetValue(c.Iso);
+            mc.SetDiscrete(c.Discrete);
+            mc.Initialize(&grid);
+            if (!inPlace) {
+                // The same source without the in-place values: read slab by slab.
+                TMCSource s;
+                s.NumNodesX = c.NX;
+                s.NumNodesY = c.NY;
+                s.NumNodesZ = c.NZ;
+                for (int i = 0; i < c.NX; ++i)
+                    s.NodeX.push_back(grid.CellMidX(i));
+                for (int j = 0; j < c.NY; ++j)
+                    s.NodeY.push_back(grid.CellMidY(j));
+                for (int k = 0; k < c.NZ; ++k)
+                    s.NodeZ.push_back(grid.CellMidZ(k));
+                s.BlankValue = grid.BlankValue();
+                s.IsBlank = [&grid](double v) { return grid.IsBlankValue(v); };
+                s.FillSlab = [&grid, &c](int i, double *slab) {
+                    for (int j = 0; j < c.NY; ++j)
+                        for (int k = 0; k < c.NZ; ++k)
+                            slab[static_cast<std::size_t>(j) * c.NZ + k] = grid.GetValue(i, j, k);
+                };
+                mc.CleanUp();
+                mc.Initialize(s);
+            }
+            TStreamHash h;
+            mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { h.Add(p, count); };
+            mc.Execute();
+            EXPECT_EQ(mc.CellsProcessed(), static_cast<std::int64_t>(c.NX - 1) * (c.NY - 1) * (c.NZ - 1));
+            return h;
+        };
+        const TStreamHash inPlace = run(true), slabs = run(false);
+        EXPECT_GT(slabs.Triangles, 100u) << int(c.Type);
+        EXPECT_EQ(inPlace.Triangles, slabs.Triangles) << int(c.Type);
+        EXPECT_EQ(inPlace.H, slabs.H) << int(c.Type);
+    }
+}
