@@ -209,49 +209,11 @@ int ReadProjectContainerVersion(const QString &fileName)
     return version;
 }
 
-TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder)
-{
-    TekContainerReadResult result;
-    const QString nativeName = QDir::toNativeSeparators(fileName);
-    result.VersionRead = ReadProjectContainerVersion(fileName);
-    if (result.VersionRead <= 7)
-        return result;
+namespace {
 
-    QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
-        throw EKvProjectFileError(
-            QStringLiteral("Could not open the project file %1: %2").arg(nativeName, in.errorString()));
-    const qint64 total = in.size();
-    std::vector<Entry> entries = readEntries(in, total, nativeName);
-    const qint64 trailingStart = in.pos();
-
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        throw EKvProjectFileError(
-            QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
-
-    std::vector<char> buffer(static_cast<std::size_t>(kCopyBlock));
-    auto copyOut = [&](qint64 offset, qint64 size, const QString &target) {
-        copyEntryOut(in, offset, size, target, nativeName, buffer);
-    };
-
-    for (const Entry &e : entries) {
-        const QString target = dir.filePath(e.Name);
-        copyOut(e.Offset, e.Size, target);
-        result.Files.append(target);
-    }
-    if (trailingStart < total) {
-        result.StartupFileName = dir.filePath(QStringLiteral("Startup.xml"));
-        copyOut(trailingStart, total - trailingStart, result.StartupFileName);
-        result.StartupCacheBlock = true;
-    }
-    return result;
-}
-
-// --- archives written and read in place ---------------------------------------------
-
-TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, const QString &folder,
-                                                     const QByteArray &password)
+// Extracts the container's entries into the folder; with a password, ".kvobj"
+// archives are unpacked in place where they can be.
+TekContainerReadResult readContainer(const QString &fileName, const QString &folder, const QByteArray *password)
 {
     TekContainerReadResult result;
     const QString nativeName = QDir::toNativeSeparators(fileName);
@@ -272,12 +234,12 @@ TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, co
 
     // The object archives, several at once, straight from the container.
     std::vector<std::size_t> archives;
-    for (std::size_t i = 0; i < entries.size(); ++i)
+    for (std::size_t i = 0; i < entries.size() && password; ++i)
         if (entries[i].Name.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive))
             archives.push_back(i);
     const std::vector<QString> errors = RunArchiveJobs(archives.size(), [&](std::size_t k) {
         const Entry &e = entries[archives[k]];
-        UnzipRegion(fileName, e.Offset, e.Size, folder, password, dir.filePath(e.Name));
+        UnzipRegion(fileName, e.Offset, e.Size, folder, *password, dir.filePath(e.Name));
     });
     std::vector<bool> unpacked(entries.size(), false);
     for (std::size_t k = 0; k < archives.size(); ++k) {
@@ -304,6 +266,23 @@ TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, co
     }
     return result;
 }
+
+} // namespace
+
+TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, const QString &folder,
+                                                     const QByteArray &password)
+{
+    return readContainer(fileName, folder, &password);
+}
+
+
+TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder)
+{
+    return readContainer(fileName, folder, nullptr);
+}
+
+// --- archives written and read in place ---------------------------------------------
+
 
 void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
                                        int version)
