@@ -507,11 +507,14 @@ void TMarchingCubes::ExecuteSlabs()
     const std::size_t bitWords = static_cast<std::size_t>(ny) * static_cast<std::size_t>(WordsPerRow(nz));
     // Slabs are read in blocks (whole rows of the source at a time) and the cells
     // between them are processed in parallel; triangles are reported in cell order.
-    // A block holds at least a few slabs per core so that every core has work.
+    // A block holds two slabs per core where that stays within 64 MB, so that
+    // every core has work.
     const int cores = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const std::size_t slabBytes = slab * sizeof(double);
     const int block = static_cast<int>(std::clamp<std::size_t>(
-        std::max<std::size_t>((std::size_t(8) << 20) / (slab * sizeof(double)), 2 * static_cast<std::size_t>(cores)), 1,
-        64));
+        std::max<std::size_t>((std::size_t(8) << 20) / slabBytes,
+                              std::min<std::size_t>(2 * static_cast<std::size_t>(cores), (std::size_t(64) << 20) / slabBytes)),
+        1, 64));
     std::vector<std::vector<double>> buf(static_cast<std::size_t>(block) + 1, std::vector<double>(slab));
     std::vector<std::vector<std::uint64_t>> bits(static_cast<std::size_t>(block) + 1, std::vector<std::uint64_t>(bitWords));
     std::vector<std::vector<double>> out(static_cast<std::size_t>(block));

@@ -290,7 +290,7 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
     FSize = at + central + (zip64End ? 56 + 20 : 0) + 22;
 }
 
-void TekZipPlan::WriteAt(int fd, qint64 base) const
+void TekZipPlan::WriteAt(int fd, qint64 base)
 {
     const bool encrypt = !FPassword.isEmpty();
     std::vector<unsigned char> buf(kBlock);
@@ -334,7 +334,7 @@ void TekZipPlan::WriteAt(int fd, qint64 base) const
                 left -= n;
             }
             crc = static_cast<std::uint32_t>(c);
-            e->Crc = crc; // for the central directory below (set once, by this writer)
+            e->Crc = crc; // for the central directory below
             TOut d;
             d.u32(kDescriptorSig);
             d.u32(crc);

@@ -31,8 +31,9 @@ public:
     // Size of the whole archive in bytes.
     qint64 Size() const { return FSize; }
     // Writes the archive at AOffset of the open file descriptor (pwrite: several
-    // plans may write into one file at once). Raises EKvZipError.
-    void WriteAt(int AFileDescriptor, qint64 AOffset) const;
+    // plans may write into one file at once); stored entries get their CRC now.
+    // Raises EKvZipError.
+    void WriteAt(int AFileDescriptor, qint64 AOffset);
 
     struct Entry;
 
