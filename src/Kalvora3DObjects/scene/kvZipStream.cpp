@@ -509,8 +509,11 @@ void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const Q
         if (p + 46 + nameLen + extraLen + commentLen > central.size())
             throw damaged(QStringLiteral("a bad central directory"));
         const char *name = reinterpret_cast<const char *>(h + 46);
-        it.Name = (it.Flags & 0x800) ? QString::fromUtf8(name, static_cast<qsizetype>(nameLen))
-                                     : QString::fromLatin1(name, static_cast<qsizetype>(nameLen));
+        // UTF-8 when flagged; otherwise UTF-8 where the bytes are valid UTF-8 (as
+        // archivers on this system write them), else one character per byte.
+        it.Name = QString::fromUtf8(name, static_cast<qsizetype>(nameLen));
+        if (!(it.Flags & 0x800) && it.Name.contains(QChar::ReplacementCharacter))
+            it.Name = QString::fromLatin1(name, static_cast<qsizetype>(nameLen));
         // Zip64 fields, in order, for the values that are all ones.
         for (std::size_t x = 0; x + 4 <= extraLen;) {
             const unsigned char *f = h + 46 + nameLen + x;
