@@ -1,5 +1,6 @@
 // Saving and loading a project whose object caches total 500 MB: the whole
-// save (object archives with encrypted deflate, project document, container)
+// save (encrypted object archives written into the container, each entry stored
+// or deflated as pays, project document)
 // and the whole load (container extraction, archives, objects), against a
 // plain copy of the same cache bytes in the same run.
 #include "kvBaseProject.h"

@@ -1,10 +1,14 @@
 #include "qmCustomChart.h"
 
 #include "chart/kvImageWriters.h"
+#include "qmPngWriter.h"
+#include "qmProgress.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -557,6 +561,31 @@ QImage TqmCustomChart::RenderImage(int width, int height)
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+namespace {
+
+// The picture is encoded on a worker thread while this thread keeps the windows
+// painted (no user input meanwhile) and the progress window up to date.
+bool writePngShowingProgress(const QImage &image, const QString &fileName)
+{
+    QFutureWatcher<QString> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<QString>::progressValueChanged, &loop, [&watcher](int value) {
+        if (watcher.progressMaximum() > 0)
+            fProgress->Update(value);
+    });
+    QObject::connect(&watcher, &QFutureWatcher<QString>::progressRangeChanged, &loop,
+                     [](int, int maximum) { fProgress->Initialize(QStringLiteral("Writing picture"), maximum, 1, true, false); });
+    watcher.setFuture(kv::writePngAsync(image, fileName));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watcher.waitForFinished();
+    fProgress->Hide();
+    return watcher.future().result().isEmpty();
+}
+
+} // namespace
+
 void TqmCustomChart::SaveImage(const QString &fileName, int width, int height, const char *format, int quality)
 {
     const QImage image = RenderImage(width, height);
@@ -566,6 +595,8 @@ void TqmCustomChart::SaveImage(const QString &fileName, int width, int height, c
         ok = kv::writeGif(image, fileName);
     } else if (fmt == "PCX") {
         ok = kv::writePcx(image, fileName);
+    } else if (fmt == "PNG") {
+        ok = writePngShowingProgress(image, fileName);
     } else {
         QSaveFile file(fileName);
         if (file.open(QIODevice::WriteOnly)) {

@@ -2,10 +2,15 @@
 
 #include "qmGrid.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -53,6 +58,7 @@ struct TTables
 {
     std::uint16_t Mask[256];
     std::int8_t Tri[256][16];
+    std::uint8_t Count[256]; // edge numbers of the case (three per triangle)
     TTables()
     {
         for (int c = 0; c < 256; ++c) {
@@ -66,6 +72,7 @@ struct TTables
                 const char ch = *p;
                 Tri[c][n] = static_cast<std::int8_t>(ch <= '9' ? ch - '0' : ch - 'a' + 10);
             }
+            Count[c] = static_cast<std::uint8_t>(n);
             for (; n < 16; ++n)
                 Tri[c][n] = -1;
         }
@@ -148,22 +155,29 @@ void TMarchingCubes::Initialize(TGrid *AGrid)
         // A block of X slabs at once: each grid row is read once for the whole block.
         s.FillSlabs = [g, ny, nz](int i0, int count, double *const *slabs) {
             auto copy = [&](auto row) {
-                auto layer = [&](int k) {
+                // Tiles of 8 Z layers: per Y row, 8 grid rows are read (a short run of
+                // each) and 8 neighbouring values of every slab of the block written.
+                constexpr int kTile = 8;
+                auto tile = [&](int t) {
+                    const int k0 = t * kTile, k1 = std::min(nz, k0 + kTile);
                     for (int j = 0; j < ny; ++j) {
-                        const auto *r = row(j, k) + i0;
-                        const std::size_t at = static_cast<std::size_t>(j) * nz + k;
-                        for (int b = 0; b < count; ++b)
-                            slabs[b][at] = static_cast<double>(r[b]);
+                        const std::size_t base = static_cast<std::size_t>(j) * nz;
+                        for (int k = k0; k < k1; ++k) {
+                            const auto *r = row(j, k) + i0;
+                            for (int b = 0; b < count; ++b)
+                                slabs[b][base + k] = static_cast<double>(r[b]);
+                        }
                     }
                 };
-                if (static_cast<std::int64_t>(ny) * nz * count < 65536) {
-                    for (int k = 0; k < nz; ++k)
-                        layer(k);
+                const int tiles = (nz + kTile - 1) / kTile;
+                if (static_cast<std::int64_t>(ny) * nz * count < 65536 || tiles < 2) {
+                    for (int t = 0; t < tiles; ++t)
+                        tile(t);
                 } else {
-                    std::vector<int> ks(static_cast<std::size_t>(nz));
-                    for (int k = 0; k < nz; ++k)
-                        ks[static_cast<std::size_t>(k)] = k;
-                    QtConcurrent::blockingMap(ks, layer);
+                    std::vector<int> ts(static_cast<std::size_t>(tiles));
+                    for (int t = 0; t < tiles; ++t)
+                        ts[static_cast<std::size_t>(t)] = t;
+                    QtConcurrent::blockingMap(ts, tile);
                 }
             };
             switch (g->GridValueType()) {
@@ -179,6 +193,13 @@ void TMarchingCubes::Initialize(TGrid *AGrid)
                             || (g->GridValueType() == TGridValueType::gvtWord && g->ValuesWord());
         if (!loaded)
             s.FillSlabs = nullptr; // header only: no cells
+        else
+            switch (g->GridValueType()) {
+            case TGridValueType::gvtSingle: s.Values = g->ValuesSingle(); s.ValuesType = TMCSource::TValueType::Single; break;
+            case TGridValueType::gvtDouble: s.Values = g->ValuesDouble(); s.ValuesType = TMCSource::TValueType::Double; break;
+            case TGridValueType::gvtByte: s.Values = g->ValuesByte(); s.ValuesType = TMCSource::TValueType::Byte; break;
+            case TGridValueType::gvtWord: s.Values = g->ValuesWord(); s.ValuesType = TMCSource::TValueType::Word; break;
+            }
     }
     Initialize(std::move(s));
     FGrid = AGrid;
@@ -200,52 +221,367 @@ void TMarchingCubes::Flush(std::vector<double> &ABuffer)
     ABuffer.clear();
 }
 
-void TMarchingCubes::ProcessSlab(int AIndexX, const double *a, const double *b, std::vector<double> &AOut) const
+namespace {
+
+// Bits of the nodes below the iso value, one bit per node of a Z row, 64 nodes
+// a word; rows of a slab follow each other.
+inline int WordsPerRow(int nz) { return (nz + 63) / 64; }
+
+void BelowBits(const double *ASlab, int ny, int nz, double iso, std::uint64_t *ABits)
+{
+    const int words = WordsPerRow(nz);
+    for (int j = 0; j < ny; ++j) {
+        const double *row = ASlab + static_cast<std::size_t>(j) * nz;
+        std::uint64_t *out = ABits + static_cast<std::size_t>(j) * words;
+        for (int w = 0; w < words; ++w) {
+            const int k0 = w * 64;
+            const int n = std::min(64, nz - k0);
+            std::uint64_t m = 0;
+            for (int q = 0; q < n; ++q)
+                m |= static_cast<std::uint64_t>(row[k0 + q] < iso) << q;
+            out[w] = m;
+        }
+    }
+}
+
+// Below bits of n <= 64 values from p on (bit q: value q below iso).
+template <typename T> std::uint64_t BelowWord(const T *p, int n, double iso)
+{
+    std::uint64_t m = 0;
+    for (int q = 0; q < n; ++q)
+        m |= static_cast<std::uint64_t>(static_cast<double>(p[q]) < iso) << q;
+    return m;
+}
+
+// Singles compare with the smallest single not below iso: f < that exactly when
+// double(f) < iso (NaN on either side gives false both ways).
+template <> std::uint64_t BelowWord<float>(const float *p, int n, double iso)
+{
+    std::uint64_t m = 0;
+    if (n < 64) {
+        for (int q = 0; q < n; ++q)
+            m |= static_cast<std::uint64_t>(static_cast<double>(p[q]) < iso) << q;
+        return m;
+    }
+    float c = static_cast<float>(iso);
+    if (static_cast<double>(c) < iso)
+        c = std::nextafter(c, std::numeric_limits<float>::infinity());
+    const __m128 cc = _mm_set1_ps(c);
+    for (int q = 0; q < 64; q += 4)
+        m |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(p + q), cc))) << q;
+    return m;
+}
+
+template <> std::uint64_t BelowWord<double>(const double *p, int n, double iso)
+{
+    std::uint64_t m = 0;
+    if (n < 64) {
+        for (int q = 0; q < n; ++q)
+            m |= static_cast<std::uint64_t>(p[q] < iso) << q;
+        return m;
+    }
+    const __m128d cc = _mm_set1_pd(iso);
+    for (int q = 0; q < 64; q += 2)
+        m |= static_cast<std::uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(p + q), cc))) << q;
+    return m;
+}
+
+// Runs f(0 .. count - 1) on the pool when there is enough work.
+template <typename F> void ForEach(int count, bool parallel, F f)
+{
+    if (parallel && count > 1) {
+        std::vector<int> ids(static_cast<std::size_t>(count));
+        for (int q = 0; q < count; ++q)
+            ids[static_cast<std::size_t>(q)] = q;
+        QtConcurrent::blockingMap(ids, f);
+    } else {
+        for (int q = 0; q < count; ++q)
+            f(q);
+    }
+}
+
+} // namespace
+
+
+// Triangles of one cell (corner values v in the numbering above), appended to AOut.
+void TMarchingCubes::EmitCell(int i, int j, int k, const double *v, std::vector<double> &AOut) const
 {
     const TTables &tab = Tables();
-    const int ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
     const double iso = FValue;
-    const double blank = FSource.BlankValue;
-    const double *ys = FSource.NodeY.data();
-    const double *zs = FSource.NodeZ.data();
-    const double x0 = FSource.NodeX[AIndexX], x1 = FSource.NodeX[AIndexX + 1];
+    int c = 0;
+    for (int q = 0; q < 8; ++q)
+        c |= (v[q] < iso ? 1 : 0) << q;
+    if (c == 0 || c == 255)
+        return;
+    if (!FDiscrete) {
+        const double blank = FSource.BlankValue;
+        bool hasBlank = false;
+        for (int q = 0; q < 8; ++q)
+            hasBlank |= (v[q] == blank);
+        if (hasBlank)
+            return;
+    }
+    const double x0 = FSource.NodeX[i], x1 = FSource.NodeX[i + 1];
+    const double y0 = FSource.NodeY[j], y1 = FSource.NodeY[j + 1];
+    const double z0 = FSource.NodeZ[k], z1 = FSource.NodeZ[k + 1];
+    const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                           {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+    TMCCoord ep[12];
+    for (unsigned m = tab.Mask[c]; m; m &= m - 1) {
+        const int e = std::countr_zero(m);
+        const int ca = kCornerEdges[e][0], cb = kCornerEdges[e][1];
+        ep[e] = InterpolateEdge(p[ca], p[cb], v[ca], v[cb], iso);
+    }
+    const std::int8_t *t = tab.Tri[c];
+    const int count = tab.Count[c];
+    const std::size_t at = AOut.size();
+    AOut.resize(at + static_cast<std::size_t>(count) * 3);
+    double *o = AOut.data() + at;
+    for (int n = 0; n < count; n += 3, o += 9) {
+        // Reported in the reverse of the table's vertex order.
+        const TMCCoord &q1 = ep[t[n + 2]];
+        const TMCCoord &q2 = ep[t[n + 1]];
+        const TMCCoord &q3 = ep[t[n]];
+        o[0] = q1.X; o[1] = q1.Y; o[2] = q1.Z;
+        o[3] = q2.X; o[4] = q2.Y; o[5] = q2.Z;
+        o[6] = q3.X; o[7] = q3.Y; o[8] = q3.Z;
+    }
+}
+
+template <typename TCorners>
+void TMarchingCubes::ProcessSlab(int AIndexX, const std::uint64_t *ABitsA, const std::uint64_t *ABitsB,
+                                 const TCorners &ACorners, std::vector<double> &AOut) const
+{
+    const int ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
+    const int words = WordsPerRow(nz);
+    // Cells k < nz - 1 of the last word of a row.
+    const int lastCells = (nz - 1) - (words - 1) * 64;
+    const std::uint64_t lastMask = lastCells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << lastCells) - 1);
     for (int j = 0; j + 1 < ny; ++j) {
-        const double *a0 = a + static_cast<std::size_t>(j) * nz;
-        const double *a1 = a0 + nz;
-        const double *b0 = b + static_cast<std::size_t>(j) * nz;
-        const double *b1 = b0 + nz;
-        const double y0 = ys[j], y1 = ys[j + 1];
-        for (int k = 0; k + 1 < nz; ++k) {
-            const double v[8] = {a0[k], b0[k], b0[k + 1], a0[k + 1], a1[k], b1[k], b1[k + 1], a1[k + 1]};
-            int c = 0;
-            for (int q = 0; q < 8; ++q)
-                c |= (v[q] < iso ? 1 : 0) << q;
-            if (c == 0 || c == 255)
-                continue;
-            bool hasBlank = false;
-            for (int q = 0; q < 8; ++q)
-                hasBlank |= (v[q] == blank);
-            if (hasBlank)
-                continue;
-            const double z0 = zs[k], z1 = zs[k + 1];
-            const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
-                                   {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
-            const unsigned mask = tab.Mask[c];
-            TMCCoord ep[12];
-            for (int e = 0; e < 12; ++e)
-                if (mask & (1u << e))
-                    ep[e] = InterpolateEdge(p[kCornerEdges[e][0]], p[kCornerEdges[e][1]], v[kCornerEdges[e][0]],
-                                            v[kCornerEdges[e][1]], iso);
-            const std::int8_t *t = tab.Tri[c];
-            for (int n = 0; n < 15 && t[n] >= 0; n += 3) {
-                // Reported in the reverse of the table's vertex order.
-                const TMCCoord &q1 = ep[t[n + 2]];
-                const TMCCoord &q2 = ep[t[n + 1]];
-                const TMCCoord &q3 = ep[t[n]];
-                AOut.insert(AOut.end(), {q1.X, q1.Y, q1.Z, q2.X, q2.Y, q2.Z, q3.X, q3.Y, q3.Z});
+        // The four node rows around this row of cells: a cell is crossed unless its
+        // eight corners are all below or all not below.
+        const std::uint64_t *ra0 = ABitsA + static_cast<std::size_t>(j) * words;
+        const std::uint64_t *rb0 = ABitsB + static_cast<std::size_t>(j) * words;
+        const std::uint64_t *ra1 = ra0 + words;
+        const std::uint64_t *rb1 = rb0 + words;
+        std::uint64_t allNext = ra0[0] & rb0[0] & ra1[0] & rb1[0];
+        std::uint64_t anyNext = ra0[0] | rb0[0] | ra1[0] | rb1[0];
+        for (int w = 0; w < words; ++w) {
+            const std::uint64_t all = allNext, any = anyNext;
+            if (w + 1 < words) {
+                allNext = ra0[w + 1] & rb0[w + 1] & ra1[w + 1] & rb1[w + 1];
+                anyNext = ra0[w + 1] | rb0[w + 1] | ra1[w + 1] | rb1[w + 1];
+            } else {
+                allNext = anyNext = 0;
+            }
+            // Node k and node k + 1 of each cell k.
+            const std::uint64_t allPair = all & ((all >> 1) | (allNext << 63));
+            const std::uint64_t anyPair = any | (any >> 1) | (anyNext << 63);
+            std::uint64_t crossed = ~allPair & anyPair;
+            if (w + 1 == words)
+                crossed &= lastMask;
+            while (crossed) {
+                const int k = w * 64 + std::countr_zero(crossed);
+                crossed &= crossed - 1;
+                double v[8];
+                ACorners(j, k, v);
+                EmitCell(AIndexX, j, k, v, AOut);
             }
         }
     }
+}
+
+void TMarchingCubes::Report(const std::vector<double> &o, std::vector<double> &APending)
+{
+    FTrianglesCreated += static_cast<std::int64_t>(o.size() / 9);
+    if (OnTriangleCreated)
+        for (std::size_t q = 0; q + 9 <= o.size(); q += 9)
+            OnTriangleCreated(o[q], o[q + 1], o[q + 2], o[q + 3], o[q + 4], o[q + 5], o[q + 6], o[q + 7], o[q + 8]);
+    if (OnTrianglesCreated) {
+        APending.insert(APending.end(), o.begin(), o.end());
+        if (APending.size() >= kBatchTriangles * 9)
+            Flush(APending);
+    }
+}
+
+// Values in memory (X fastest): blocks of 64 slabs. Each source row (j, k) gives
+// one word of below bits over X, read straight along the row; the words of the
+// four rows around a column of cells give the crossed cells of all 64 slabs at
+// once. The slabs of a block are then processed in parallel, visiting only the
+// crossed cells, and reported in order.
+template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
+{
+    const int nx = FSource.NumNodesX, ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
+    const std::size_t sx = 1, sy = static_cast<std::size_t>(nx), sz = sy * static_cast<std::size_t>(ny);
+    const std::size_t rows = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
+    const bool parallel = rows >= 4096;
+    const bool discrete = FDiscrete;
+    const double substitute = FBlankSubstitute;
+    const double blank = FSource.BlankValue;
+    const double iso = FValue;
+    const auto &isBlank = FSource.IsBlank;
+    // The value as the cells see it (blanks substituted in the discrete mode).
+    auto value = [&](std::size_t at) {
+        const double v = static_cast<double>(AValues[at]);
+        if (discrete && (isBlank ? isBlank(v) : v == blank))
+            return substitute;
+        return v;
+    };
+    std::vector<std::uint64_t> below(rows);     // nodes i0 .. i0 + 63 of row (j, k)
+    std::vector<std::uint8_t> belowNext(rows);  // node i0 + 64
+    std::vector<std::uint64_t> crossed(rows);   // cells i0 .. i0 + 63 of column (j, k)
+    std::vector<std::uint64_t> crossedRow(static_cast<std::size_t>(ny)); // any k of row j
+    std::vector<std::vector<double>> out(64);
+    std::vector<double> pending;
+    constexpr int kRowsPerTask = 1024;
+    const int rowTasks = static_cast<int>((rows + kRowsPerTask - 1) / kRowsPerTask);
+    for (int i0 = 0; i0 + 1 < nx; i0 += 64) {
+        const int nodes = std::min(64, nx - i0);          // nodes of the block's word
+        const int cells = std::min(64, nx - 1 - i0);      // cells of the block
+        const bool hasNext = i0 + 64 < nx;
+        ForEach(rowTasks, parallel, [&](int task) {
+            const std::size_t r0 = static_cast<std::size_t>(task) * kRowsPerTask;
+            const std::size_t r1 = std::min(rows, r0 + kRowsPerTask);
+            for (std::size_t r = r0; r < r1; ++r) {
+                const std::size_t at = r * sy + static_cast<std::size_t>(i0);
+                std::uint64_t m = 0;
+                if (!discrete) {
+                    m = BelowWord(AValues + at, nodes, iso);
+                } else {
+                    for (int q = 0; q < nodes; ++q)
+                        m |= static_cast<std::uint64_t>(value(at + q) < iso) << q;
+                }
+                below[r] = m;
+                belowNext[r] = hasNext ? static_cast<std::uint8_t>(value(at + 64) < iso) : 0;
+            }
+        });
+        const std::uint64_t cellMask = cells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << cells) - 1);
+        ForEach(ny - 1, parallel, [&](int j) {
+            std::uint64_t rowAny = 0;
+            for (int k = 0; k + 1 < nz; ++k) {
+                const std::size_t r00 = static_cast<std::size_t>(k) * ny + j, r10 = r00 + 1;
+                const std::size_t r01 = r00 + ny, r11 = r01 + 1;
+                const std::uint64_t all = below[r00] & below[r10] & below[r01] & below[r11];
+                const std::uint64_t any = below[r00] | below[r10] | below[r01] | below[r11];
+                const std::uint64_t allNext = belowNext[r00] & belowNext[r10] & belowNext[r01] & belowNext[r11];
+                const std::uint64_t anyNext = belowNext[r00] | belowNext[r10] | belowNext[r01] | belowNext[r11];
+                // Node i and node i + 1 of each cell i.
+                const std::uint64_t allPair = all & ((all >> 1) | (allNext << 63));
+                const std::uint64_t anyPair = any | (any >> 1) | (anyNext << 63);
+                const std::uint64_t c = ~allPair & anyPair & cellMask;
+                crossed[static_cast<std::size_t>(j) * nz + k] = c;
+                rowAny |= c;
+            }
+            crossedRow[static_cast<std::size_t>(j)] = rowAny;
+        });
+        ForEach(cells, parallel, [&](int t) {
+            std::vector<double> &o = out[static_cast<std::size_t>(t)];
+            o.clear();
+            const int i = i0 + t;
+            for (int j = 0; j + 1 < ny; ++j) {
+                if (!((crossedRow[static_cast<std::size_t>(j)] >> t) & 1))
+                    continue;
+                const std::uint64_t *col = crossed.data() + static_cast<std::size_t>(j) * nz;
+                for (int k = 0; k + 1 < nz; ++k) {
+                    if (!((col[k] >> t) & 1))
+                        continue;
+                    const std::size_t at = static_cast<std::size_t>(k) * sz + static_cast<std::size_t>(j) * sy + i;
+                    const double v[8] = {value(at),           value(at + sx + 0 * sy), value(at + sx + sz),
+                                         value(at + sz),       value(at + sy),          value(at + sx + sy),
+                                         value(at + sx + sy + sz), value(at + sy + sz)};
+                    EmitCell(i, j, k, v, o);
+                }
+            }
+        });
+        for (int t = 0; t < cells; ++t)
+            Report(out[static_cast<std::size_t>(t)], pending);
+        FCellsProcessed += static_cast<std::int64_t>(cells) * (ny - 1) * (nz - 1);
+    }
+    Flush(pending);
+}
+
+void TMarchingCubes::ExecuteSlabs()
+{
+    const int nx = FSource.NumNodesX, ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
+    const std::size_t slab = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
+    const std::size_t bitWords = static_cast<std::size_t>(ny) * static_cast<std::size_t>(WordsPerRow(nz));
+    // Slabs are read in blocks (whole rows of the source at a time) and the cells
+    // between them are processed in parallel; triangles are reported in cell order.
+    // A block holds two slabs per core where that stays within 64 MB, so that
+    // every core has work.
+    const int cores = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const std::size_t slabBytes = slab * sizeof(double);
+    const int block = static_cast<int>(std::clamp<std::size_t>(
+        std::max<std::size_t>((std::size_t(8) << 20) / slabBytes,
+                              std::min<std::size_t>(2 * static_cast<std::size_t>(cores), (std::size_t(64) << 20) / slabBytes)),
+        1, 64));
+    std::vector<std::vector<double>> buf(static_cast<std::size_t>(block) + 1, std::vector<double>(slab));
+    std::vector<std::vector<std::uint64_t>> bits(static_cast<std::size_t>(block) + 1, std::vector<std::uint64_t>(bitWords));
+    std::vector<std::vector<double>> out(static_cast<std::size_t>(block));
+    const bool discrete = FDiscrete;
+    const double substitute = FBlankSubstitute;
+    const double blank = FSource.BlankValue;
+    const double iso = FValue;
+    const auto &isBlank = FSource.IsBlank;
+    const bool parallel = slab >= 4096;
+    // Reads count slabs into buf[first...] and classifies their nodes.
+    auto fill = [&](int i0, int count, std::size_t first) {
+        std::vector<double *> ptrs;
+        for (int b = 0; b < count; ++b)
+            ptrs.push_back(buf[first + static_cast<std::size_t>(b)].data());
+        if (FSource.FillSlabs)
+            FSource.FillSlabs(i0, count, ptrs.data());
+        else
+            for (int b = 0; b < count; ++b)
+                FSource.FillSlab(i0 + b, ptrs[static_cast<std::size_t>(b)]);
+        ForEach(count, parallel, [&](int b) {
+            double *s = ptrs[static_cast<std::size_t>(b)];
+            if (discrete) {
+                if (isBlank) {
+                    for (std::size_t q = 0; q < slab; ++q)
+                        if (isBlank(s[q]))
+                            s[q] = substitute;
+                } else {
+                    for (std::size_t q = 0; q < slab; ++q)
+                        if (s[q] == blank)
+                            s[q] = substitute;
+                }
+            }
+            BelowBits(s, ny, nz, iso, bits[first + static_cast<std::size_t>(b)].data());
+        });
+    };
+    std::vector<double> pending;
+    fill(0, 1, 0);
+    for (int i0 = 1; i0 < nx; i0 += block) {
+        const int count = std::min(block, nx - i0);
+        fill(i0, count, 1);
+        ForEach(count, parallel, [&](int b) {
+            const std::size_t q = static_cast<std::size_t>(b);
+            out[q].clear();
+            const double *a = buf[q].data(), *bb = buf[q + 1].data();
+            auto corners = [a, bb, nz](int j, int k, double *v) {
+                const double *a0 = a + static_cast<std::size_t>(j) * nz;
+                const double *a1 = a0 + nz;
+                const double *b0 = bb + static_cast<std::size_t>(j) * nz;
+                const double *b1 = b0 + nz;
+                v[0] = a0[k];
+                v[1] = b0[k];
+                v[2] = b0[k + 1];
+                v[3] = a0[k + 1];
+                v[4] = a1[k];
+                v[5] = b1[k];
+                v[6] = b1[k + 1];
+                v[7] = a1[k + 1];
+            };
+            ProcessSlab(i0 - 1 + b, bits[q].data(), bits[q + 1].data(), corners, out[q]);
+        });
+        for (int b = 0; b < count; ++b)
+            Report(out[static_cast<std::size_t>(b)], pending);
+        FCellsProcessed += static_cast<std::int64_t>(count) * (ny - 1) * (nz - 1);
+        std::swap(buf[0], buf[static_cast<std::size_t>(count)]);
+        std::swap(bits[0], bits[static_cast<std::size_t>(count)]);
+    }
+    Flush(pending);
 }
 
 void TMarchingCubes::Execute()
@@ -253,73 +589,19 @@ void TMarchingCubes::Execute()
     FCellsProcessed = 0;
     FTrianglesCreated = 0;
     const int nx = FSource.NumNodesX, ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
-    if (FInitialized && (FSource.FillSlab || FSource.FillSlabs) && nx >= 2 && ny >= 2 && nz >= 2
+    if (FInitialized && (FSource.FillSlab || FSource.FillSlabs || FSource.Values) && nx >= 2 && ny >= 2 && nz >= 2
         && static_cast<int>(FSource.NodeX.size()) >= nx && static_cast<int>(FSource.NodeY.size()) >= ny
         && static_cast<int>(FSource.NodeZ.size()) >= nz) {
-        const std::size_t slab = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
-        // Slabs are read in blocks (whole rows of the source at a time) and the cells
-        // between them are processed in parallel; triangles are reported in cell order.
-        const int block = static_cast<int>(
-            std::clamp<std::size_t>((std::size_t(8) << 20) / (slab * sizeof(double)), 1, 32));
-        std::vector<std::vector<double>> buf(static_cast<std::size_t>(block) + 1, std::vector<double>(slab));
-        std::vector<std::vector<double>> out(static_cast<std::size_t>(block));
-        const bool discrete = FDiscrete;
-        const double substitute = FBlankSubstitute;
-        const double blank = FSource.BlankValue;
-        const auto &isBlank = FSource.IsBlank;
-        auto fill = [&](int i0, int count, std::size_t first) {
-            std::vector<double *> ptrs;
-            for (int b = 0; b < count; ++b)
-                ptrs.push_back(buf[first + static_cast<std::size_t>(b)].data());
-            if (FSource.FillSlabs)
-                FSource.FillSlabs(i0, count, ptrs.data());
-            else
-                for (int b = 0; b < count; ++b)
-                    FSource.FillSlab(i0 + b, ptrs[static_cast<std::size_t>(b)]);
-            if (discrete)
-                for (double *s : ptrs)
-                    for (std::size_t q = 0; q < slab; ++q)
-                        if (isBlank ? isBlank(s[q]) : s[q] == blank)
-                            s[q] = substitute;
-        };
-        const bool perTriangle = static_cast<bool>(OnTriangleCreated);
-        const bool batches = static_cast<bool>(OnTrianglesCreated);
-        std::vector<double> pending;
-        fill(0, 1, 0);
-        for (int i0 = 1; i0 < nx; i0 += block) {
-            const int count = std::min(block, nx - i0);
-            fill(i0, count, 1);
-            std::vector<int> slabs(static_cast<std::size_t>(count));
-            for (int b = 0; b < count; ++b) {
-                slabs[static_cast<std::size_t>(b)] = b;
-                out[static_cast<std::size_t>(b)].clear();
+        if (FSource.Values) {
+            switch (FSource.ValuesType) {
+            case TMCSource::TValueType::Single: ExecuteInPlace(static_cast<const float *>(FSource.Values)); break;
+            case TMCSource::TValueType::Double: ExecuteInPlace(static_cast<const double *>(FSource.Values)); break;
+            case TMCSource::TValueType::Byte: ExecuteInPlace(static_cast<const std::uint8_t *>(FSource.Values)); break;
+            case TMCSource::TValueType::Word: ExecuteInPlace(static_cast<const std::uint16_t *>(FSource.Values)); break;
             }
-            auto work = [&](int b) {
-                ProcessSlab(i0 - 1 + b, buf[static_cast<std::size_t>(b)].data(),
-                            buf[static_cast<std::size_t>(b) + 1].data(), out[static_cast<std::size_t>(b)]);
-            };
-            if (count > 1 && slab >= 4096)
-                QtConcurrent::blockingMap(slabs, work);
-            else
-                for (int b : slabs)
-                    work(b);
-            for (int b = 0; b < count; ++b) {
-                const std::vector<double> &o = out[static_cast<std::size_t>(b)];
-                FTrianglesCreated += static_cast<std::int64_t>(o.size() / 9);
-                if (perTriangle)
-                    for (std::size_t q = 0; q + 9 <= o.size(); q += 9)
-                        OnTriangleCreated(o[q], o[q + 1], o[q + 2], o[q + 3], o[q + 4], o[q + 5], o[q + 6],
-                                          o[q + 7], o[q + 8]);
-                if (batches) {
-                    pending.insert(pending.end(), o.begin(), o.end());
-                    if (pending.size() >= kBatchTriangles * 9)
-                        Flush(pending);
-                }
-            }
-            FCellsProcessed += static_cast<std::int64_t>(count) * (ny - 1) * (nz - 1);
-            std::swap(buf[0], buf[static_cast<std::size_t>(count)]);
+        } else {
+            ExecuteSlabs();
         }
-        Flush(pending);
     }
     if (OnFinished)
         OnFinished(this);

@@ -8,8 +8,13 @@
 //
 // The cells are streamed: node values are read a block of X slabs at a time (at
 // most 8 MB of values, at least two slabs), never the whole grid, and no record
-// is built per node. The cells of a block are processed in parallel; triangles
-// are still reported in cell order (X outermost, then Y, Z innermost).
+// is built per node; values in memory (a loaded grid) are read in place. Each
+// node is first classified (below the iso value or not) into bit rows, so that
+// cells whose corners are all on one side are passed over 64 at a time; only
+// crossed cells read their corner values. The cells of a block are processed in
+// parallel; triangles are still reported in cell order (X outermost, then Y, Z
+// innermost), each edge point computed from the cell's own corners exactly as
+// InterpolateEdge does.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -38,6 +43,11 @@ struct TMCSource
     std::function<void(int AIndexX, double *ASlab)> FillSlab;
     // Optional: fills ACount slabs from AIndexX on (faster for sources stored X fastest).
     std::function<void(int AIndexX, int ACount, double *const *ASlabs)> FillSlabs;
+    // Optional: the values in memory, X fastest (index (k * ny + j) * nx + i), read
+    // in place instead of through slabs. Must stay valid during Execute.
+    enum class TValueType { Single, Double, Byte, Word };
+    const void *Values = nullptr;
+    TValueType ValuesType = TValueType::Single;
 };
 
 class TMarchingCubes
@@ -92,7 +102,13 @@ public:
 
 private:
     void Flush(std::vector<double> &ABuffer);
-    void ProcessSlab(int AIndexX, const double *ASlabA, const double *ASlabB, std::vector<double> &AOut) const;
+    template <typename TCorners>
+    void ProcessSlab(int AIndexX, const std::uint64_t *ABitsA, const std::uint64_t *ABitsB, const TCorners &ACorners,
+                     std::vector<double> &AOut) const;
+    void EmitCell(int i, int j, int k, const double *v, std::vector<double> &AOut) const;
+    template <typename T> void ExecuteInPlace(const T *AValues);
+    void ExecuteSlabs();
+    void Report(const std::vector<double> &ATriangles, std::vector<double> &APending);
 
     TGrid *FGrid = nullptr;
     TMCSource FSource;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -257,4 +258,70 @@ TEST(CsvDataSetTest, CharacterSets)
         ds.First();
         EXPECT_EQ(ds.AsString("Navn"), QString::fromUtf8("æøå €")) << path.toStdString();
     }
+}
+
+TEST(CsvDataSetTest, LargeFileReadsAsPythonsCsvModuleAcrossReadBlocks)
+{
+    // Some 9 MB of records (longer than the reader's blocks) with quoted cells
+    // holding delimiters, doubled quotes and line breaks, long and short cells,
+    // and LF / CR LF endings: every cell is read as Python's csv module reads it.
+    if (!kvtest::haveProgram("python3"))
+        GTEST_SKIP() << "python3 not available";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.csv");
+    const QString expectedPath = dir.filePath("expected.txt");
+    const QString script = QStringLiteral(
+        "import csv,sys,random\n"
+        "random.seed(5)\n"
+        "alphabet='abcdefghij ;\"\\n,xyz'\n"
+        "rows=[['Id','Value','Text']]\n"
+        "for i in range(160000):\n"
+        "    n=random.choice([0,1,3,15,16,17,40,200])\n"
+        "    t=''.join(random.choice(alphabet) for _ in range(n)).strip()\n"
+        "    if t.startswith(' '): t=t.lstrip()\n"
+        "    rows.append([str(i),('%.3f'%(random.random()*1000-500)).replace('.',','),t])\n"
+        "with open(sys.argv[1],'w',newline='',encoding='cp1252') as f:\n"
+        "    w=csv.writer(f,delimiter=';',lineterminator='\\r\\n')\n"
+        "    for k,r in enumerate(rows):\n"
+        "        w.writerow(r)\n"
+        "        if k%7==3: f.write('\\n')\n"
+        "with open(sys.argv[1],newline='',encoding='cp1252') as f:\n"
+        "    got=[r for r in csv.reader(f,delimiter=';') if r][1:]\n"
+        "s=sum(float(r[1].replace(',','.')) for r in got)\n"
+        "h=0\n"
+        "for r in got:\n"
+        "    for ch in r[2]: h=(h*131+ord(ch))%1000000007\n"
+        "    h=(h*131+7)%1000000007\n"
+        "open(sys.argv[2],'w').write('%d %.6f %d\\n'%(len(got),s,h))\n");
+    ASSERT_EQ(kvtest::runProgram("python3", {"-c", script, path, expectedPath}), 0);
+    QFile ef(expectedPath);
+    ASSERT_TRUE(ef.open(QIODevice::ReadOnly));
+    const QList<QByteArray> expected = ef.readAll().trimmed().split(' ');
+    ASSERT_EQ(expected.size(), 3);
+    ASSERT_GT(QFileInfo(path).size(), 8 << 20);
+
+    TCsvFormat fmt;
+    fmt.Delimiter = ';';
+    fmt.DecimalSymbol = ',';
+    TCsvDataSet ds(path, fmt, false);
+    ASSERT_EQ(ds.RecordCount(), expected[0].toLongLong());
+    EXPECT_EQ(ds.FieldType(1), TFieldType::ftFloat);
+    double sum = 0;
+    qint64 hash = 0, id = 0;
+    bool ordered = true;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++id) {
+        ordered = ordered && ds.AsLargeInt(0) == id;
+        sum += ds.AsFloat(1);
+        for (QChar ch : ds.AsString(QStringLiteral("Text")))
+            hash = (hash * 131 + ch.unicode()) % 1000000007;
+        hash = (hash * 131 + 7) % 1000000007;
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_NEAR(sum, expected[1].toDouble(), 1e-6);
+    EXPECT_EQ(hash, expected[2].toLongLong());
+    // Backwards and by record number read the same records.
+    ds.SetRecNo(ds.RecordCount() / 2);
+    EXPECT_EQ(ds.AsLargeInt(0), ds.RecordCount() / 2);
+    ds.Last();
+    EXPECT_EQ(ds.AsLargeInt(0), ds.RecordCount() - 1);
 }

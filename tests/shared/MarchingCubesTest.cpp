@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -334,4 +336,201 @@ TEST(MarchingCubes, ReadsNodePositionsAndValuesFromAGrid)
     mc.CleanUp();
     EXPECT_EQ(mc.Grid(), nullptr);
     EXPECT_FALSE(mc.Initialized());
+}
+
+namespace {
+
+// 64-bit FNV-1a over the bit patterns of every coordinate, in the order reported.
+struct TStreamHash
+{
+    std::uint64_t H = 1469598103934665603ull;
+    std::size_t Triangles = 0;
+    void Add(const double *p, std::size_t count)
+    {
+        Triangles += count;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(p);
+        for (std::size_t q = 0; q < count * 9 * sizeof(double); ++q) {
+            H ^= bytes[q];
+            H *= 1099511628211ull;
+        }
+    }
+};
+
+// Deterministic pseudo-random values in [0, 1).
+double Lcg(std::uint64_t &s)
+{
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(s >> 11) / 9007199254740992.0;
+}
+
+} // namespace
+
+TEST(MarchingCubes, TriangleStreamIsStable)
+{
+    // Checksums of the triangle stream (order, vertex order, every coordinate bit) of
+    // fields that cover smooth surfaces, noise with blanks, uneven node spacing and
+    // the discrete mode. Any change to how cells are visited or points computed shows.
+    const double blank = 1.70141e38;
+    struct Case
+    {
+        const char *Name;
+        int NX, NY, NZ;
+        double Iso;
+        bool Discrete;
+        std::uint64_t Hash;
+        std::size_t Triangles;
+    };
+    const Case cases[] = {
+        {"sphere", 70, 61, 67, 21.5, false, 0xf7fa4386799a0a9cull, 17404},
+        {"noise with blanks", 37, 29, 41, 0.5, false, 0x0168973cb23dacfbull, 99683},
+        {"discrete classes with blanks", 33, 35, 31, 2.5, true, 0x9ef700058eebad2aull, 50477},
+        {"flat Z", 50, 40, 2, 0.3, false, 0xc7d6a9f2d513a68full, 1210},
+    };
+    for (const Case &c : cases) {
+        std::uint64_t seed = 12345;
+        std::vector<double> v(static_cast<std::size_t>(c.NX) * c.NY * c.NZ);
+        const std::string name = c.Name;
+        for (int i = 0; i < c.NX; ++i)
+            for (int j = 0; j < c.NY; ++j)
+                for (int k = 0; k < c.NZ; ++k) {
+                    double &x = v[(static_cast<std::size_t>(i) * c.NY + j) * c.NZ + k];
+                    if (name == "sphere")
+                        x = std::sqrt((i - 33.3) * (i - 33.3) + (j - 30.1) * (j - 30.1) + (k - 31.7) * (k - 31.7));
+                    else if (name == "discrete classes with blanks") {
+                        const double r = Lcg(seed);
+                        x = r < 0.05 ? blank : std::floor(1.0 + 4.0 * (0.5 * r + 0.5 * std::sin(0.3 * i + 0.2 * j - 0.25 * k) * 0.5 + 0.25));
+                    } else {
+                        const double r = Lcg(seed);
+                        x = r < 0.03 ? blank : (name == "flat Z" ? 0.5 * r + 0.4 * std::sin(0.2 * i + 0.3 * j) : r);
+                    }
+                }
+        TMCSource s;
+        s.NumNodesX = c.NX;
+        s.NumNodesY = c.NY;
+        s.NumNodesZ = c.NZ;
+        for (int i = 0; i < c.NX; ++i)
+            s.NodeX.push_back(100.0 + 0.37 * i + 0.001 * i * i);
+        for (int j = 0; j < c.NY; ++j)
+            s.NodeY.push_back(-20.0 + 1.3 * j);
+        for (int k = 0; k < c.NZ; ++k)
+            s.NodeZ.push_back(-500.5 + 2.25 * k);
+        s.BlankValue = blank;
+        s.IsBlank = [](double x) { return x >= 1.7e38; };
+        const int ny = c.NY, nz = c.NZ;
+        s.FillSlab = [&v, ny, nz](int i, double *slab) {
+            const std::size_t n = static_cast<std::size_t>(ny) * nz;
+            std::copy(v.begin() + i * n, v.begin() + (i + 1) * n, slab);
+        };
+        TMarchingCubes mc;
+        mc.SetValue(c.Iso);
+        mc.SetDiscrete(c.Discrete);
+        mc.Initialize(s);
+        TStreamHash batched, single;
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { batched.Add(p, count); };
+        mc.OnTriangleCreated = [&](double a, double b, double cc, double d, double e, double f, double g,
+                                   double h, double i) {
+            const double p[9] = {a, b, cc, d, e, f, g, h, i};
+            single.Add(p, 1);
+        };
+        mc.Execute();
+        EXPECT_EQ(batched.H, single.H) << c.Name;
+        EXPECT_EQ(batched.Triangles, static_cast<std::size_t>(mc.TrianglesCreated())) << c.Name;
+        EXPECT_EQ(batched.Triangles, c.Triangles) << c.Name;
+        EXPECT_EQ(batched.H, c.Hash) << c.Name << std::hex << " 0x" << batched.H;
+    }
+}
+
+TEST(MarchingCubes, GridSphereStreamIsStable)
+{
+    // The same through a Single grid read by slab blocks (more than one block).
+    const int n = 96;
+    TGrid grid(TGridValueType::gvtSingle);
+    grid.InitGrid(0.0, 0.0, 0.0, n - 1.0, 2.0 * (n - 1), n - 1.0, n, n, n, TGridValueType::gvtSingle);
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                grid.RowSingle(j, k)[i] = static_cast<float>(
+                    std::sqrt((i - 47.2) * (i - 47.2) + (j - 48.0) * (j - 48.0) * 0.8 + (k - 46.5) * (k - 46.5)));
+    TMarchingCubes mc;
+    mc.SetValue(40.0);
+    mc.Initialize(&grid);
+    TStreamHash h;
+    mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { h.Add(p, count); };
+    mc.Execute();
+    EXPECT_EQ(h.Triangles, 65116u);
+    EXPECT_EQ(h.H, 0x2d7ebb467284952eull) << std::hex << " 0x" << h.H;
+}
+
+TEST(MarchingCubes, GridValuesReadInPlaceMatchSlabReading)
+{
+    // A loaded grid is read in place; the same values handed over slab by slab must
+    // give the same stream, for every value type, with blanks, in both modes, and
+    // across X blocks (sizes not a multiple of the block).
+    struct Case
+    {
+        TGridValueType Type;
+        int NX, NY, NZ;
+        double Iso;
+        bool Discrete;
+    };
+    const Case cases[] = {
+        {TGridValueType::gvtSingle, 131, 23, 70, 0.45, false},
+        {TGridValueType::gvtSingle, 67, 19, 29, 2.5, true},
+        {TGridValueType::gvtDouble, 66, 17, 65, 0.55, false},
+        {TGridValueType::gvtByte, 70, 13, 21, 2.5, true},
+        {TGridValueType::gvtWord, 65, 12, 9, 3.5, false},
+    };
+    for (const Case &c : cases) {
+        TGrid grid(c.Type);
+        grid.InitGrid(0.0, 0.0, 0.0, c.NX - 1.0, 0.5 * (c.NY - 1), 3.0 * (c.NZ - 1), c.NX, c.NY, c.NZ, c.Type);
+        std::uint64_t seed = 99;
+        const bool classes = c.Type == TGridValueType::gvtByte || c.Type == TGridValueType::gvtWord || c.Discrete;
+        for (int k = 0; k < c.NZ; ++k)
+            for (int j = 0; j < c.NY; ++j)
+                for (int i = 0; i < c.NX; ++i) {
+                    const double r = Lcg(seed);
+                    const double v = classes ? std::floor(1.0 + 4.0 * (0.6 * r + 0.4 * (0.5 + 0.5 * std::sin(0.2 * i + 0.3 * k))))
+                                             : 0.3 * r + 0.7 * (0.5 + 0.5 * std::sin(0.15 * i - 0.2 * j + 0.1 * k));
+                    grid.SetValue(i, j, k, v);
+                    if (Lcg(seed) < 0.02)
+                        grid.SetValueBlank(i, j, k);
+                }
+        auto run = [&](bool inPlace) {
+            TMarchingCubes mc;
+            mc.SetValue(c.Iso);
+            mc.SetDiscrete(c.Discrete);
+            mc.Initialize(&grid);
+            if (!inPlace) {
+                // The same source without the in-place values: read slab by slab.
+                TMCSource s;
+                s.NumNodesX = c.NX;
+                s.NumNodesY = c.NY;
+                s.NumNodesZ = c.NZ;
+                for (int i = 0; i < c.NX; ++i)
+                    s.NodeX.push_back(grid.CellMidX(i));
+                for (int j = 0; j < c.NY; ++j)
+                    s.NodeY.push_back(grid.CellMidY(j));
+                for (int k = 0; k < c.NZ; ++k)
+                    s.NodeZ.push_back(grid.CellMidZ(k));
+                s.BlankValue = grid.BlankValue();
+                s.IsBlank = [&grid](double v) { return grid.IsBlankValue(v); };
+                s.FillSlab = [&grid, &c](int i, double *slab) {
+                    for (int j = 0; j < c.NY; ++j)
+                        for (int k = 0; k < c.NZ; ++k)
+                            slab[static_cast<std::size_t>(j) * c.NZ + k] = grid.GetValue(i, j, k);
+                };
+                mc.CleanUp();
+                mc.Initialize(s);
+            }
+            TStreamHash h;
+            mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { h.Add(p, count); };
+            mc.Execute();
+            EXPECT_EQ(mc.CellsProcessed(), static_cast<std::int64_t>(c.NX - 1) * (c.NY - 1) * (c.NZ - 1));
+            return h;
+        };
+        const TStreamHash inPlace = run(true), slabs = run(false);
+        EXPECT_GT(slabs.Triangles, 100u) << int(c.Type);
+        EXPECT_EQ(inPlace.Triangles, slabs.Triangles) << int(c.Type);
+        EXPECT_EQ(inPlace.H, slabs.H) << int(c.Type);
+    }
 }

@@ -263,8 +263,6 @@ bool TfKalvoraFilerEditor::ExecuteSave()
             obj->SaveXMLObjectInfo(entry);
             containerFiles.append(archive);
         }
-        batch.Run();
-
         {
             QSaveFile f(xmlName);
             if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
@@ -277,7 +275,8 @@ bool TfKalvoraFilerEditor::ExecuteSave()
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->ResetProgressBar();
 
-        WriteProjectContainer(FFileName, containerFiles, KvMODVersionWrite);
+        // The object archives are written straight into the container.
+        WriteProjectContainerWithArchives(FFileName, containerFiles, batch, KvMODVersionWrite);
         savedSize = QFileInfo(FFileName).size();
         ok = true;
     } catch (const std::exception &e) {
@@ -342,7 +341,9 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             cacheDir.remove(f);
 
         status(QStringLiteral("Extracting files"));
-        const TekContainerReadResult read = ReadProjectContainer(FFileName, cache);
+        // Object archives are unpacked straight from the container.
+        const TekContainerReadResult read = ReadProjectContainerUnpacking(FFileName, cache, ArchivePassword().toLatin1());
+        FUnpackedArchives = read.UnpackedArchives;
         FKvMODVersionRead = read.VersionRead;
         if (FKvMODVersionRead > 7) {
             const QString kvpro = cacheDir.filePath(QStringLiteral("Project.kvpro"));
@@ -356,7 +357,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             // that fails here is extracted again (and reported) by the creator.
             QStringList archives;
             for (const QString &f : read.Files)
-                if (f.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive))
+                if (f.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive) && !read.UnpackedArchives.contains(f))
                     archives.append(f);
             for (const QString &failed : UnzipArchives(archives, cache))
                 QFile::remove(cacheDir.filePath(QFileInfo(failed).completeBaseName() + QStringLiteral(".xml")));
@@ -459,6 +460,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
     }
     // Closing steps, also after a failure.
     FArchivesExtracted = false;
+    FUnpackedArchives.clear();
     FMustSaveProject = false;
     if (TekKalvora *scene = g ? g->Kalvora() : nullptr) {
         if (TekKvRootObject *r = scene->KvRootObject())

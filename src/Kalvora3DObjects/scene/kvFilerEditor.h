@@ -92,6 +92,12 @@ public:
     // While a load runs: the object archives of the container were already
     // extracted into the cache folder.
     bool ArchivesExtracted() const { return FIsLoading && FArchivesExtracted; }
+    // While a load runs: the archive was unpacked straight from the container
+    // (no archive file was made).
+    bool ArchiveUnpacked(const QString &AArchiveName) const
+    {
+        return FIsLoading && FUnpackedArchives.contains(AArchiveName);
+    }
     // Archive names of the top-level objects of the last load.
     const QStringList &ChildFiles() const { return FChildFiles; }
 
@@ -108,6 +114,7 @@ private:
     bool FMustSaveProject = false;
     QString FLastError;
     bool FArchivesExtracted = false;
+    QStringList FUnpackedArchives;
 };
 
 // The program's project filer.

@@ -302,6 +302,33 @@ template <typename F> std::vector<QString> runParallel(std::size_t count, F job)
 
 } // namespace
 
+std::vector<QString> RunArchiveJobs(std::size_t count, const std::function<void(std::size_t)> &job)
+{
+    return runParallel(count, job);
+}
+
+const QStringList *TekArchiveBatch::FilesOf(const QString &archiveName) const
+{
+    for (const Job &job : FJobs)
+        if (job.Archive == archiveName)
+            return &job.Files;
+    return nullptr;
+}
+
+QByteArray TekArchiveBatch::EntryPassword()
+{
+    return encryptArchives() ? ArchivePassword().toLatin1() : QByteArray();
+}
+
+void TekArchiveBatch::Finish()
+{
+    for (const Job &job : FJobs)
+        for (const QString &f : job.RemoveAfter)
+            if (QFileInfo::exists(f))
+                QFile::remove(f);
+    FJobs.clear();
+}
+
 QStringList UnzipArchives(const QStringList &archiveNames, const QString &baseDir)
 {
     const QString password = ArchivePassword();
@@ -319,34 +346,11 @@ void TekArchiveBatch::Run()
 {
     const QString password = ArchivePassword();
     const bool encrypt = encryptArchives();
-    std::atomic<std::size_t> next{0};
-    std::vector<QString> errors(FJobs.size());
-    auto worker = [&] {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= FJobs.size())
-                return;
-            try {
-                ZipArchiveAddFiles(FJobs[i].Archive, FJobs[i].Files, password, encrypt);
-            } catch (const std::exception &e) {
-                errors[i] = QString::fromStdString(e.what());
-            }
-        }
-    };
-    const std::size_t threads =
-        std::min<std::size_t>(FJobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread &t : pool)
-        t.join();
+    const std::vector<QString> errors = runParallel(FJobs.size(), [&](std::size_t i) {
+        ZipArchiveAddFiles(FJobs[i].Archive, FJobs[i].Files, password, encrypt);
+    });
     // Files that only served the archives go, whatever happened.
-    for (const Job &job : FJobs)
-        for (const QString &f : job.RemoveAfter)
-            if (QFileInfo::exists(f))
-                QFile::remove(f);
-    FJobs.clear();
+    Finish();
     for (const QString &e : errors)
         if (!e.isEmpty())
             throw EKvZipError(e);
@@ -354,10 +358,7 @@ void TekArchiveBatch::Run()
 
 TekArchiveBatch::~TekArchiveBatch()
 {
-    for (const Job &job : FJobs)
-        for (const QString &f : job.RemoveAfter)
-            if (QFileInfo::exists(f))
-                QFile::remove(f);
+    Finish();
 }
 
 QString GetKvObjFileClassName(const QString &archiveName)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Raised for every failure to write or read a zip archive.
@@ -59,6 +60,14 @@ public:
     void Add(const QString &archiveName, const QStringList &files, const QStringList &removeAfter);
     void Run();
     int Count() const { return static_cast<int>(FJobs.size()); }
+    // The files of the job that makes that archive; nullptr when none does.
+    const QStringList *FilesOf(const QString &archiveName) const;
+    // The password the archives are encrypted with; empty when the program
+    // writes them without encryption.
+    static QByteArray EntryPassword();
+    // The archives were written elsewhere (into the project container): removes
+    // the listed files and drops the jobs.
+    void Finish();
 
 private:
     struct Job
@@ -69,6 +78,10 @@ private:
     };
     std::vector<Job> FJobs;
 };
+
+// Runs job(i) for i in [0, count) on up to one thread per core; gives the
+// error text of each job that raised one (empty for the others).
+std::vector<QString> RunArchiveJobs(std::size_t count, const std::function<void(std::size_t)> &job);
 
 // Names of the entries of an archive, in stored order.
 QStringList ZipArchiveEntryNames(const QString &archiveName);

@@ -214,13 +214,14 @@ void TekKalvoraCreatorObject::Execute()
 
 void TekKalvoraCreatorObject::LoadObjectFile()
 {
-    if (!QFileInfo::exists(FCreateObjectSpecs.OpenFileName))
+    const bool unpacked = KalvoraFilerEditor()->ArchiveUnpacked(FCreateObjectSpecs.OpenFileName);
+    if (!unpacked && !QFileInfo::exists(FCreateObjectSpecs.OpenFileName))
         throw EKvProjectFileError(QStringLiteral("Object file does not exist: ") + FCreateObjectSpecs.FileName);
     const QString cache = cacheFolder();
     const QString xmlName =
         QDir(cache).filePath(QFileInfo(FCreateObjectSpecs.FileName).completeBaseName() + QStringLiteral(".xml"));
     // A project load may have extracted the archives of the container already.
-    const bool extracted = KalvoraFilerEditor()->ArchivesExtracted() && QFileInfo::exists(xmlName) &&
+    const bool extracted = (unpacked || KalvoraFilerEditor()->ArchivesExtracted()) && QFileInfo::exists(xmlName) &&
                            QFileInfo(FCreateObjectSpecs.OpenFileName).absolutePath() == QFileInfo(cache).absoluteFilePath();
     if (!extracted)
         UnzipArchive(FCreateObjectSpecs.OpenFileName, cache);

@@ -1,15 +1,23 @@
 #include "kvProjectContainer.h"
 
 #include "kvAnsiCodec.h"
+#include "kvObjectArchive.h"
+#include "kvZipStream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -53,6 +61,79 @@ struct Entry
     qint64 Offset = 0;
     qint64 Size = 0;
 };
+
+// The entries of a container (names and sizes only, nothing extracted), so
+// that a bad entry refuses the whole file before anything is written; leaves
+// the file at the first byte after the last entry.
+std::vector<Entry> readEntries(QFile &in, qint64 total, const QString &nativeName)
+{
+    auto damaged = [&](const QString &why) {
+        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged: %2").arg(nativeName, why));
+    };
+    in.seek(9);
+    qint32 count = 0;
+    if (!readLE(in, count) || count < 0)
+        throw damaged(tr("the file count is missing"));
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(std::min<qint32>(count, 100000)));
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 nameLength = 0;
+        if (!readLE(in, nameLength) || nameLength <= 0 || nameLength > kMaxNameLength)
+            throw damaged(QStringLiteral("entry %1 has no valid name").arg(i + 1));
+        const QByteArray nameBytes = in.read(nameLength);
+        if (nameBytes.size() != nameLength)
+            throw damaged(QStringLiteral("entry %1 ends early").arg(i + 1));
+        // Each byte is the character of the same code.
+        const QString name = QString::fromLatin1(nameBytes);
+        if (!IsSafeContainerEntryName(name))
+            throw EKvProjectFileError(
+                QStringLiteral("The project file %1 holds an entry with an invalid name (\"%2\"): it was not opened")
+                    .arg(nativeName, name));
+        Entry e;
+        e.Name = name;
+        if (!readLE(in, e.Size) || e.Size < 0)
+            throw damaged(QStringLiteral("entry %1 has no valid size").arg(i + 1));
+        e.Offset = in.pos();
+        if (e.Size > total - e.Offset)
+            throw damaged(QStringLiteral("entry \"%1\" runs past the end of the file").arg(name));
+        if (!in.seek(e.Offset + e.Size))
+            throw damaged(QStringLiteral("entry \"%1\" cannot be reached").arg(name));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// Copies bytes [offset, offset + size) of the container to the file target.
+void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, const QString &nativeName,
+                  std::vector<char> &buffer)
+{
+    auto damaged = [&](const QString &why) {
+        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged: %2").arg(nativeName, why));
+    };
+    // A same-named file is replaced; a folder of that name is not.
+    if (QFileInfo(target).isDir())
+        throw EKvProjectFileError(
+            QStringLiteral("Could not extract %1: a folder of that name exists").arg(QDir::toNativeSeparators(target)));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
+                                      .arg(QDir::toNativeSeparators(target), out.errorString()));
+    if (!in.seek(offset))
+        throw damaged(QStringLiteral("\"%1\" cannot be reached").arg(QFileInfo(target).fileName()));
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 n = in.read(buffer.data(), std::min<qint64>(left, kCopyBlock));
+        if (n <= 0)
+            throw damaged(QStringLiteral("\"%1\" ends early").arg(QFileInfo(target).fileName()));
+        if (out.write(buffer.data(), n) != n)
+            throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
+                                          .arg(QDir::toNativeSeparators(target), out.errorString()));
+        left -= n;
+    }
+    if (!out.flush())
+        throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
+                                      .arg(QDir::toNativeSeparators(target), out.errorString()));
+}
 
 } // namespace
 
@@ -128,98 +209,206 @@ int ReadProjectContainerVersion(const QString &fileName)
     return version;
 }
 
-TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder)
+namespace {
+
+// Extracts the container's entries into the folder; with a password, ".kvobj"
+// archives are unpacked in place where they can be.
+TekContainerReadResult readContainer(const QString &fileName, const QString &folder, const QByteArray *password)
 {
     TekContainerReadResult result;
     const QString nativeName = QDir::toNativeSeparators(fileName);
     result.VersionRead = ReadProjectContainerVersion(fileName);
     if (result.VersionRead <= 7)
         return result;
-
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
         throw EKvProjectFileError(
             QStringLiteral("Could not open the project file %1: %2").arg(nativeName, in.errorString()));
     const qint64 total = in.size();
-    auto damaged = [&](const QString &why) {
-        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged: %2").arg(nativeName, why));
-    };
-
-    // First pass: names and sizes only, so that a bad entry refuses the whole
-    // file before anything is written.
-    in.seek(9);
-    qint32 count = 0;
-    if (!readLE(in, count) || count < 0)
-        throw damaged(tr("the file count is missing"));
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(std::min<qint32>(count, 100000)));
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 nameLength = 0;
-        if (!readLE(in, nameLength) || nameLength <= 0 || nameLength > kMaxNameLength)
-            throw damaged(QStringLiteral("entry %1 has no valid name").arg(i + 1));
-        const QByteArray nameBytes = in.read(nameLength);
-        if (nameBytes.size() != nameLength)
-            throw damaged(QStringLiteral("entry %1 ends early").arg(i + 1));
-        // Each byte is the character of the same code.
-        const QString name = QString::fromLatin1(nameBytes);
-        if (!IsSafeContainerEntryName(name))
-            throw EKvProjectFileError(
-                QStringLiteral("The project file %1 holds an entry with an invalid name (\"%2\"): it was not opened")
-                    .arg(nativeName, name));
-        Entry e;
-        e.Name = name;
-        if (!readLE(in, e.Size) || e.Size < 0)
-            throw damaged(QStringLiteral("entry %1 has no valid size").arg(i + 1));
-        e.Offset = in.pos();
-        if (e.Size > total - e.Offset)
-            throw damaged(QStringLiteral("entry \"%1\" runs past the end of the file").arg(name));
-        if (!in.seek(e.Offset + e.Size))
-            throw damaged(QStringLiteral("entry \"%1\" cannot be reached").arg(name));
-        entries.push_back(e);
-    }
+    const std::vector<Entry> entries = readEntries(in, total, nativeName);
     const qint64 trailingStart = in.pos();
-
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
         throw EKvProjectFileError(
             QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
 
-    std::vector<char> buffer(static_cast<std::size_t>(kCopyBlock));
-    auto copyOut = [&](qint64 offset, qint64 size, const QString &target) {
-        // A same-named file is replaced; a folder of that name is not.
-        if (QFileInfo(target).isDir())
-            throw EKvProjectFileError(
-                QStringLiteral("Could not extract %1: a folder of that name exists").arg(QDir::toNativeSeparators(target)));
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
-                                          .arg(QDir::toNativeSeparators(target), out.errorString()));
-        if (!in.seek(offset))
-            throw damaged(QStringLiteral("\"%1\" cannot be reached").arg(QFileInfo(target).fileName()));
-        qint64 left = size;
-        while (left > 0) {
-            const qint64 n = in.read(buffer.data(), std::min<qint64>(left, kCopyBlock));
-            if (n <= 0)
-                throw damaged(QStringLiteral("\"%1\" ends early").arg(QFileInfo(target).fileName()));
-            if (out.write(buffer.data(), n) != n)
-                throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
-                                              .arg(QDir::toNativeSeparators(target), out.errorString()));
-            left -= n;
-        }
-        if (!out.flush())
-            throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
-                                          .arg(QDir::toNativeSeparators(target), out.errorString()));
-    };
+    // The object archives, several at once, straight from the container.
+    std::vector<std::size_t> archives;
+    for (std::size_t i = 0; i < entries.size() && password; ++i)
+        if (entries[i].Name.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive))
+            archives.push_back(i);
+    const std::vector<QString> errors = RunArchiveJobs(archives.size(), [&](std::size_t k) {
+        const Entry &e = entries[archives[k]];
+        UnzipRegion(fileName, e.Offset, e.Size, folder, *password, dir.filePath(e.Name));
+    });
+    std::vector<bool> unpacked(entries.size(), false);
+    for (std::size_t k = 0; k < archives.size(); ++k) {
+        unpacked[archives[k]] = errors[k].isEmpty();
+        if (!errors[k].isEmpty())
+            qWarning("Project load: archive %s unpacked as a file after: %s", qPrintable(entries[archives[k]].Name),
+                     qPrintable(errors[k]));
+    }
 
-    for (const Entry &e : entries) {
+    std::vector<char> buffer(static_cast<std::size_t>(kCopyBlock));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries[i];
         const QString target = dir.filePath(e.Name);
-        copyOut(e.Offset, e.Size, target);
+        if (unpacked[i])
+            result.UnpackedArchives.append(target);
+        else
+            copyEntryOut(in, e.Offset, e.Size, target, nativeName, buffer);
         result.Files.append(target);
     }
     if (trailingStart < total) {
         result.StartupFileName = dir.filePath(QStringLiteral("Startup.xml"));
-        copyOut(trailingStart, total - trailingStart, result.StartupFileName);
+        copyEntryOut(in, trailingStart, total - trailingStart, result.StartupFileName, nativeName, buffer);
         result.StartupCacheBlock = true;
     }
     return result;
+}
+
+} // namespace
+
+TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, const QString &folder,
+                                                     const QByteArray &password)
+{
+    return readContainer(fileName, folder, &password);
+}
+
+
+TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder)
+{
+    return readContainer(fileName, folder, nullptr);
+}
+
+// --- archives written and read in place ---------------------------------------------
+
+
+void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
+                                       int version)
+{
+    const QString nativeName = QDir::toNativeSeparators(fileName);
+    const QFileInfo target(fileName);
+    if (target.isDir())
+        throw EKvProjectFileError(QStringLiteral("Could not write the project file %1: a folder of that name exists")
+                                      .arg(nativeName));
+    struct Item
+    {
+        QString Path;
+        QByteArray Name;
+        qint64 Size = 0;
+        qint64 Offset = 0;
+        const QStringList *ArchiveFiles = nullptr;
+        std::unique_ptr<TekZipPlan> Plan;
+    };
+    std::vector<Item> items(static_cast<std::size_t>(files.size()));
+    std::vector<std::size_t> planned;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item &it = items[i];
+        it.Path = files[static_cast<qsizetype>(i)];
+        it.Name = kv::toAnsi(QFileInfo(it.Path).fileName());
+        it.ArchiveFiles = archives.FilesOf(it.Path);
+        if (it.ArchiveFiles) {
+            planned.push_back(i);
+            continue;
+        }
+        QFile in(it.Path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw EKvProjectFileError(QStringLiteral("Could not read %1 for the project file %2: %3")
+                                          .arg(QDir::toNativeSeparators(it.Path), nativeName, in.errorString()));
+        it.Size = in.size();
+    }
+    // The archives are laid out (each of its files read once) on several threads.
+    const QByteArray password = TekArchiveBatch::EntryPassword();
+    auto firstError = [](const std::vector<QString> &errors) {
+        for (const QString &e : errors)
+            if (!e.isEmpty())
+                throw EKvProjectFileError(e);
+    };
+    firstError(RunArchiveJobs(planned.size(), [&](std::size_t k) {
+        Item &it = items[planned[k]];
+        it.Plan = std::make_unique<TekZipPlan>(it.Path, *it.ArchiveFiles, password);
+        it.Size = it.Plan->Size();
+    }));
+
+    // Header, then per entry its name, size and bytes, at offsets known now.
+    std::vector<char> head;
+    auto putBytes = [&head](const char *p, std::size_t n) { head.insert(head.end(), p, p + n); };
+    auto putLE = [&](auto value) {
+        char bytes[sizeof(value)];
+        qToLittleEndian(value, bytes);
+        putBytes(bytes, sizeof(value));
+    };
+    putBytes(kMagic, sizeof(kMagic));
+    putLE(static_cast<qint32>(version));
+    putLE(static_cast<qint32>(items.size()));
+    std::vector<std::pair<qint64, std::vector<char>>> headers;
+    qint64 at = static_cast<qint64>(head.size());
+    headers.emplace_back(0, head);
+    for (Item &it : items) {
+        head.clear();
+        putLE(static_cast<qint32>(it.Name.size()));
+        putBytes(it.Name.constData(), static_cast<std::size_t>(it.Name.size()));
+        putLE(static_cast<qint64>(it.Size));
+        headers.emplace_back(at, head);
+        at += static_cast<qint64>(head.size());
+        it.Offset = at;
+        at += it.Size;
+    }
+
+    if (!QDir().mkpath(target.absolutePath()))
+        throw EKvProjectFileError(QStringLiteral("Could not create the folder %1")
+                                      .arg(QDir::toNativeSeparators(target.absolutePath())));
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~kvmodXXXXXX"));
+    if (!temp.open())
+        throw EKvProjectFileError(
+            QStringLiteral("Could not create the project file %1: %2").arg(nativeName, temp.errorString()));
+    const int fd = temp.handle();
+    auto failed = [&](const QString &why) {
+        return EKvProjectFileError(QStringLiteral("Could not write the project file %1: %2").arg(nativeName, why));
+    };
+    auto writeAt = [&](const char *p, qint64 n, qint64 offset) {
+        while (n > 0) {
+            const ssize_t w = ::pwrite(fd, p, static_cast<std::size_t>(n), static_cast<off_t>(offset));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+            p += w;
+            n -= w;
+            offset += w;
+        }
+    };
+    for (const auto &[offset, bytes] : headers)
+        writeAt(bytes.data(), static_cast<qint64>(bytes.size()), offset);
+    firstError(RunArchiveJobs(items.size(), [&](std::size_t i) {
+        const Item &it = items[i];
+        if (it.Plan) {
+            it.Plan->WriteAt(fd, it.Offset);
+            return;
+        }
+        QFile in(it.Path);
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EKvProjectFileError(QStringLiteral("Could not read %1 for the project file %2: %3")
+                                          .arg(QDir::toNativeSeparators(it.Path), nativeName, in.errorString()));
+        std::vector<char> buffer(static_cast<std::size_t>(std::min<qint64>(kCopyBlock, std::max<qint64>(it.Size, 1))));
+        qint64 left = it.Size, offset = it.Offset;
+        while (left > 0) {
+            const qint64 n = in.read(buffer.data(), std::min<qint64>(left, static_cast<qint64>(buffer.size())));
+            if (n <= 0)
+                throw EKvProjectFileError(QStringLiteral("Could not read %1 for the project file %2: %3")
+                                              .arg(QDir::toNativeSeparators(it.Path), nativeName, in.errorString()));
+            writeAt(buffer.data(), n, offset);
+            offset += n;
+            left -= n;
+        }
+    }));
+    // On the disk before it replaces the earlier file.
+    if (::fdatasync(fd) != 0)
+        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+    temp.close();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0)
+        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+    temp.setAutoRemove(false);
+    archives.Finish();
 }

@@ -6,6 +6,7 @@
 #include "kvErrors.h"
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
 
 #include <functional>
@@ -33,12 +34,23 @@ using TekContainerProgress = std::function<void(int index, int count)>;
 void WriteProjectContainer(const QString &fileName, const QStringList &files, int version = KvMODVersionCurrent,
                            const TekContainerProgress &progress = {});
 
+class TekArchiveBatch;
+
+// Writes the container as WriteProjectContainer does; the entries that the
+// batch makes (its archive names among the files) are written straight into
+// the container, several at once, instead of being made as files first. On
+// success the batch's files are removed and its jobs dropped; on any failure
+// the earlier file is kept and EKvProjectFileError is raised.
+void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
+                                       int version = KvMODVersionCurrent);
+
 struct TekContainerReadResult
 {
     int VersionRead = 7;          // 7 when the file is no container (plain zip project)
     QStringList Files;            // full paths of the files extracted
     QString StartupFileName;      // "Startup.xml" in the folder when trailing bytes followed
     bool StartupCacheBlock = false;
+    QStringList UnpackedArchives; // archives unpacked in place (listed in Files, no file made)
 };
 
 // The version in the header: 7 when the magic is missing or the file is shorter.
@@ -51,3 +63,11 @@ int ReadProjectContainerVersion(const QString &fileName);
 // whole. For an older plain zip project, VersionRead is 7 and nothing is
 // extracted here.
 TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder);
+
+// Reads as ReadProjectContainer does, except that the ".kvobj" archives are
+// unpacked straight from the container into the folder (several at once) with
+// the given password (empty: entries must be unencrypted) and listed in
+// UnpackedArchives instead of being extracted. An archive that cannot be
+// unpacked so is extracted as a file, its error left to a later extraction.
+TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, const QString &folder,
+                                                     const QByteArray &password);

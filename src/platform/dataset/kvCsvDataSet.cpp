@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
+
+#include <emmintrin.h>
 
 // ---------------------------------------------------------------- buffered reader
 
@@ -16,7 +19,8 @@ class TCsvDataSet::Reader
 {
 public:
     explicit Reader(const QString &fileName) : FFile(fileName) {}
-    bool open() { return FFile.open(QIODevice::ReadOnly); }
+    // Unbuffered: chunks are read straight into the reader's own buffer.
+    bool open() { return FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
 
     // Next byte, or -1 at the end.
     int get()
@@ -32,6 +36,13 @@ public:
         return static_cast<unsigned char>(FBuf[FPos]);
     }
     qint64 tell() const { return FBufStart + qint64(FPos); }
+
+    // The buffered bytes not yet read; consume(n) moves past n of them, more()
+    // reads the next chunk once they are used up (false at the end).
+    const char *data() const { return FBuf.data() + FPos; }
+    size_t available() const { return FEnd - FPos; }
+    void consume(size_t n) { FPos += n; }
+    bool more() { return FPos < FEnd || fill(); }
     void seek(qint64 pos)
     {
         if (pos >= FBufStart && pos <= FBufStart + qint64(FEnd)) {
@@ -54,7 +65,7 @@ private:
         return FEnd > 0;
     }
 
-    static constexpr qint64 kChunk = 1 << 20;
+    static constexpr qint64 kChunk = 4 << 20;
     QFile FFile;
     std::vector<char> FBuf;
     size_t FPos = 0;
@@ -77,6 +88,51 @@ void trim(const char *&b, const char *&e)
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// First byte in [p, e) that is the delimiter, LF or CR; e when there is none.
+// Sixteen bytes per step.
+const char *findFieldEnd(const char *p, const char *e, char delim)
+{
+    const __m128i vd = _mm_set1_epi8(delim), vn = _mm_set1_epi8('\n'), vr = _mm_set1_epi8('\r');
+    while (e - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int m = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, vd), _mm_cmpeq_epi8(x, vn)), _mm_cmpeq_epi8(x, vr)));
+        if (m)
+            return p + std::countr_zero(static_cast<unsigned>(m));
+        p += 16;
+    }
+    while (p < e && *p != delim && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// The number grammar of the type rules (see parseNumber) without converting:
+// true when the text is a number that converts without doubt. Texts with an
+// exponent or very many digits, which may be out of range, say false through
+// `sure` so that the caller converts them.
+bool isPlainNumber(const char *p, const char *e, char decimalSymbol, bool &sure)
+{
+    sure = true;
+    if (p < e && (*p == '+' || *p == '-'))
+        ++p;
+    int digits = 0;
+    bool sep = false;
+    for (; p < e; ++p) {
+        const char c = *p;
+        if (isDigit(c))
+            ++digits;
+        else if (c == decimalSymbol && !sep)
+            sep = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (p != e || digits > 300)
+        sure = false;
+    return p == e;
+}
 
 // yyyy-MM-dd at b; returns the position after it or nullptr.
 const char *matchDate(const char *b, const char *e, QDate &date)
@@ -369,6 +425,18 @@ void setIniSectionValues(const QString &iniFileName, const QString &section,
 
 // ---------------------------------------------------------------- TCsvDataSet
 
+void TCsvDataSet::TBytes::append(const char *b, const char *e, const char *sourceEnd)
+{
+    const size_t n = size_t(e - b);
+    reserve(Len + n);
+    char *to = Buf.data() + Len;
+    if (n <= 16 && sourceEnd - b >= 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+    else
+        std::memcpy(to, b, n);
+    Len += n;
+}
+
 bool TCsvDataSet::parseInteger(const char *b, const char *e, qint64 &value)
 {
     trim(b, e);
@@ -419,6 +487,11 @@ bool TCsvDataSet::parseNumber(const char *b, const char *e, char decimalSymbol, 
     }
     if (p != e)
         return false;
+    if (decimalSymbol == '.' && *b != '+') {
+        // The text is what from_chars reads: no copy.
+        const auto r = std::from_chars(b, e, value);
+        return r.ec == std::errc() && r.ptr == e;
+    }
     const char *s = buf;
     if (*s == '+')
         ++s;
@@ -475,26 +548,42 @@ bool TCsvDataSet::readRecord()
             cell.quoted = true;
             r.get();
             for (;;) {
-                c = r.get();
-                if (c < 0)
+                // The run up to the next quote in one piece.
+                if (!r.more())
                     break;
-                if (c == '"') {
-                    if (r.peek() == '"') {
-                        r.get();
-                        FData.push_back('"');
-                        continue;
-                    }
-                    break;
+                const char *b = r.data();
+                const size_t n = r.available();
+                const char *q = static_cast<const char *>(std::memchr(b, '"', n));
+                const size_t run = q ? size_t(q - b) : n;
+                FData.append(b, b + run, b + n);
+                r.consume(run);
+                if (!q)
+                    continue;
+                r.get();
+                if (r.peek() == '"') {
+                    r.get();
+                    FData.push_back('"');
+                    continue;
                 }
-                FData.push_back(char(c));
+                break;
             }
         }
-        // Unquoted text, or text after the closing quote, up to the delimiter.
+        // Unquoted text, or text after the closing quote, up to the delimiter:
+        // found in the buffer a block at a time and copied in one piece.
         for (;;) {
-            c = r.peek();
-            if (c < 0 || c == delim || c == '\n' || c == '\r')
+            if (!r.more()) {
+                c = -1;
                 break;
-            FData.push_back(char(r.get()));
+            }
+            const char *b = r.data();
+            const char *e = b + r.available();
+            const char *stop = findFieldEnd(b, e, delim);
+            FData.append(b, stop, e);
+            r.consume(size_t(stop - b));
+            if (stop < e) {
+                c = static_cast<unsigned char>(*stop);
+                break;
+            }
         }
         cell.length = quint32(FData.size() - cell.begin);
         FCells.push_back(cell);
@@ -570,8 +659,11 @@ void TCsvDataSet::scanFile()
             s.int64 = s.int64 && isInt;
             s.int32 = s.int32 && isInt && iv >= std::numeric_limits<qint32>::min()
                       && iv <= std::numeric_limits<qint32>::max();
-            double dv;
-            s.number = s.number && (isInt || parseNumber(b, e, dec, dv));
+            if (s.number && !isInt) {
+                bool sure = false;
+                double dv;
+                s.number = isPlainNumber(b, e, dec, sure) ? (sure || parseNumber(b, e, dec, dv)) : parseNumber(b, e, dec, dv);
+            }
             if (s.date || s.dateTime) {
                 QDateTime dt;
                 bool hasTime = false;

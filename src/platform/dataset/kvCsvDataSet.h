@@ -56,6 +56,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,34 @@ private:
     std::vector<qint64> FOffsets; // file offset of each data record
     qint64 FRecNo = 0;
     qint64 FLoadedRecNo = -1;
+    // Text of the current record's cells, one after the other; keeps its
+    // storage between records (16 bytes of slack for block copies).
+    struct TBytes
+    {
+        std::vector<char> Buf;
+        size_t Len = 0;
+        char *data() { return Buf.data(); }
+        const char *data() const { return Buf.data(); }
+        size_t size() const { return Len; }
+        void clear() { Len = 0; }
+        void reserve(size_t n)
+        {
+            if (n + 16 > Buf.size())
+                Buf.resize(std::max(Buf.size() * 2, n + 16 + 4096));
+        }
+        void push_back(char c)
+        {
+            reserve(Len + 1);
+            Buf[Len++] = c;
+        }
+        void resize(size_t n)
+        {
+            reserve(n);
+            Len = n;
+        }
+        // [b, e); sourceEnd is the end of readable memory after b.
+        void append(const char *b, const char *e, const char *sourceEnd);
+    };
     std::vector<Cell> FCells;
-    std::vector<char> FData;
+    TBytes FData;
 };

@@ -1,5 +1,6 @@
 // Project container and project zip archives: layout, round trips, hostile
-// names, failed writes, and the archives checked with Info-ZIP's unzip.
+// names, failed writes, archives written into the container and unpacked from
+// it in place, and the archives checked with Info-ZIP's unzip.
 #include "kvObjectArchive.h"
 #include "kvProjectContainer.h"
 
@@ -327,4 +328,139 @@ TEST_F(ProjectContainer, ArchiveClassNameIsTheRootOfItsXml)
     ZipArchiveAddFiles(badArchive, {bad});
     EXPECT_EQ(GetKvObjFileClassName(badArchive), QString());
     EXPECT_THROW(GetKvObjFileClassName(write(QStringLiteral("nozip.kvobj"), "plain text")), EKvZipError);
+}
+
+// --- archives written into the container and unpacked from it in place ---------------
+
+namespace {
+
+// Contents of an object archive by entry: text that deflates, noise that does not, an empty file,
+// a file larger than one read block.
+const std::vector<std::pair<QString, QByteArray>> &archiveContents()
+{
+    static const std::vector<std::pair<QString, QByteArray>> c = [] {
+        QByteArray text;
+        for (int i = 0; i < 20000; ++i)
+            text += "<Node X=\"" + QByteArray::number(i) + "\" Y=\"12.5\"/>\n";
+        QByteArray large = randomBytes(9 * 1024 * 1024 + 17, 3);
+        return std::vector<std::pair<QString, QByteArray>>{
+            {QStringLiteral("Object_1.xml"), text},
+            {QStringLiteral("CA_Noise_1.dat"), randomBytes(300001, 1)},
+            {QStringLiteral("CA_Empty_1.dat"), QByteArray()},
+            {QStringLiteral("CA_Large_1.dat"), large},
+        };
+    }();
+    return c;
+}
+
+} // namespace
+
+TEST_F(ProjectContainer, ArchivesWrittenInPlaceReadByUnzipQuaZipAndInPlace)
+{
+    QStringList inputs, removed;
+    for (const auto &[name, data] : archiveContents())
+        inputs << write(QStringLiteral("cache/") + name, data);
+    const QString plain = write(QStringLiteral("cache/Project.kvpro"), "not an archive");
+    const QString archive = path(QStringLiteral("cache/Object_1.kvobj"));
+    TekArchiveBatch batch;
+    batch.Add(archive, inputs, {inputs[0]});
+    ASSERT_NE(batch.FilesOf(archive), nullptr);
+    const QString container = path(QStringLiteral("out/p.kvmod"));
+    WriteProjectContainerWithArchives(container, {archive, plain}, batch);
+    EXPECT_EQ(batch.Count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(inputs[0])); // listed for removal
+    EXPECT_FALSE(QFileInfo::exists(archive));  // never made as a file
+
+    // Plain extraction gives the archive as a file: unzip and QuaZip read it.
+    const QString extracted = path(QStringLiteral("x"));
+    const TekContainerReadResult plainRead = ReadProjectContainer(container, extracted);
+    ASSERT_EQ(plainRead.Files.size(), 2);
+    EXPECT_EQ(kvtest::readFile(plainRead.Files[1]), QByteArray("not an archive"));
+    const QString kvobj = plainRead.Files[0];
+    QStringList names;
+    for (const auto &c : archiveContents())
+        names << c.first;
+    EXPECT_EQ(ZipArchiveEntryNames(kvobj), names);
+    // The text is deflated, the noise stored: the archive is smaller than the
+    // inputs by about what the text saves.
+    qint64 inputBytes = 0;
+    for (const auto &c : archiveContents())
+        inputBytes += c.second.size();
+    EXPECT_LT(QFileInfo(kvobj).size(), inputBytes - archiveContents()[0].second.size() / 2);
+    EXPECT_GT(QFileInfo(kvobj).size(), inputBytes - archiveContents()[0].second.size());
+
+    const QString byQuaZip = path(QStringLiteral("q"));
+    UnzipArchive(kvobj, byQuaZip);
+    if (kvtest::haveProgram(QStringLiteral("unzip"))) {
+        QString output;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-P"), DefaultArchivePassword(), kvobj,
+                                                              QStringLiteral("-d"), path(QStringLiteral("u"))},
+                                     &output),
+                  0)
+            << output.toStdString();
+        EXPECT_NE(kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-P"),
+                                                              QStringLiteral("000000"), kvobj, QStringLiteral("-d"),
+                                                              path(QStringLiteral("u2"))},
+                                     &output),
+                  0);
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"),
+                                                              DefaultArchivePassword(), kvobj},
+                                     &output),
+                  0)
+            << output.toStdString();
+    }
+
+    // Unpacked in place: no archive file, the same bytes.
+    const QString inPlace = path(QStringLiteral("p"));
+    const TekContainerReadResult read = ReadProjectContainerUnpacking(container, inPlace, DefaultArchivePassword().toLatin1());
+    EXPECT_EQ(read.UnpackedArchives, QStringList({QDir(inPlace).filePath(QStringLiteral("Object_1.kvobj"))}));
+    EXPECT_EQ(read.Files.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(read.UnpackedArchives.value(0)));
+    for (const auto &[name, data] : archiveContents()) {
+        EXPECT_EQ(kvtest::readFile(QDir(byQuaZip).filePath(name)), data) << name.toStdString();
+        EXPECT_EQ(kvtest::readFile(QDir(inPlace).filePath(name)), data) << name.toStdString();
+        if (kvtest::haveProgram(QStringLiteral("unzip")))
+            EXPECT_EQ(kvtest::readFile(path(QStringLiteral("u/")) + name), data) << name.toStdString();
+    }
+}
+
+TEST_F(ProjectContainer, DamagedOrWronglyLockedArchivesAreExtractedAsFilesInstead)
+{
+    const QString a = write(QStringLiteral("cache/CA_A_1.dat"), randomBytes(200000, 9));
+    const QString archive = path(QStringLiteral("cache/Object_1.kvobj"));
+    TekArchiveBatch batch;
+    batch.Add(archive, {a}, {});
+    const QString container = path(QStringLiteral("p.kvmod"));
+    WriteProjectContainerWithArchives(container, {archive}, batch);
+
+    struct Case
+    {
+        const char *What;
+        qint64 FlipAt; // from the end of the file; 0: none
+        QByteArray Password;
+    };
+    const Case cases[] = {
+        {"wrong password", 0, "000000"},
+        {"damaged data", 150000, "583016"},
+        {"damaged directory", 22 + 46 + 10, "583016"}, // the central header's signature
+    };
+    for (const Case &c : cases) {
+        const QString copy = path(QStringLiteral("%1.kvmod").arg(QLatin1String(c.What).size()));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(container, copy));
+        if (c.FlipAt) {
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.seek(file.size() - c.FlipAt);
+            char b = 0;
+            file.getChar(&b);
+            file.seek(file.size() - c.FlipAt);
+            file.putChar(static_cast<char>(b ^ 0x5A));
+        }
+        const QString out = path(QStringLiteral("out_%1").arg(QLatin1String(c.What).size()));
+        const TekContainerReadResult read = ReadProjectContainerUnpacking(copy, out, c.Password);
+        EXPECT_TRUE(read.UnpackedArchives.isEmpty()) << c.What;
+        ASSERT_EQ(read.Files.size(), 1) << c.What;
+        EXPECT_TRUE(QFileInfo::exists(read.Files[0])) << c.What; // left for the single extraction to report
+    }
 }
