@@ -17,7 +17,7 @@
 #include "kvMessages.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>

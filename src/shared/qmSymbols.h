@@ -1,6 +1,7 @@
 #pragma once
 // Symbol lists: whole-number values and short codes mapped to a text and a
 // colour (lithology codes, class values of byte/word grids, voxel attributes).
+#include "kvErrors.h"
 #include "kvColor.h"
 
 #include "dataset/kvDataSet.h"
@@ -19,10 +20,10 @@ class QDomDocument;
 class QDomElement;
 
 // A symbol file that cannot be written.
-class ESymbolsFileError : public std::runtime_error
+class ESymbolsFileError : public kv::EKvError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kv::EKvError::EKvError;
 };
 
 enum class TqmSymbolFieldType : std::uint8_t { sftNone, sftValue, sftCode, sftText };

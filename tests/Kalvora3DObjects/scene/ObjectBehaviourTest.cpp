@@ -3,8 +3,8 @@
 #include "SceneObjectFixtures.h"
 
 #include "kvFilerEditor.h"
-#include "maps/kvMap.h"
-#include "profiles/kvFence.h"
+#include "FakeMap.h"
+#include "FakeFence.h"
 #include "qmUtils.h"
 
 #include <QLabel>
