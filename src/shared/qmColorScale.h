@@ -67,7 +67,7 @@ public:
     TqmColorNodes &operator=(const TqmColorNodes &) = delete;
 
     int Count() const noexcept { return static_cast<int>(FItems.size()); }
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TqmColorNode *GetItem(int index) const;
     TqmColorNode *Items(int index) const { return GetItem(index); }
     TqmColorNode *operator[](int index) const { return GetItem(index); }

@@ -105,7 +105,7 @@ public:
     TqmSymbols &operator=(const TqmSymbols &) = delete;
 
     int Count() const noexcept { return static_cast<int>(FItems.size()); }
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TqmSymbol *Items(int index) const;
     TqmSymbol *operator[](int index) const { return Items(index); }
 
@@ -196,7 +196,7 @@ public:
     TekKvDatasetSymbols &operator=(const TekKvDatasetSymbols &) = delete;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TekKvDatasetSymbol *Items(int index) const;
     TekKvDatasetSymbol *operator[](int index) const { return Items(index); }
     int Add(TekKvDatasetSymbol *entry); // takes ownership

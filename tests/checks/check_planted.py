@@ -49,6 +49,7 @@ with tempfile.TemporaryDirectory() as tmp:
         'widgets: a widget call': 'void f() { QMessageBox::warning(nullptr, "", ""); }\n',
         'errors: a class on a standard exception': 'class EBad : public std::runtime_error {};\n',
         'errors: a standard exception thrown': 'void g() { throw std::logic_error("x"); }\n',
+        'errors: a standard exception made to be thrown elsewhere': 'auto h() { return std::out_of_range("x"); }\n',
     }
 
     def manifest(source):

@@ -245,7 +245,7 @@ public:
     int Add(TqmAxisSettings *settings); // takes ownership
     TqmAxisSettings *AddNew(const QString &name, double minimum, double maximum, bool logarithmic,
                             bool canDelete);
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TqmAxisSettings *GetItem(int index) const;
     void Delete(int index);
     void Clear() { FItems.clear(); }
