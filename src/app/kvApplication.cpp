@@ -1,7 +1,7 @@
 #include "kvApplication.h"
 
 #include "kvKalvoraGlobal.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <exception>
 

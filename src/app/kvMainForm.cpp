@@ -18,7 +18,7 @@
 #include "kvMessages.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QApplication>

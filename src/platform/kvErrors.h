@@ -4,15 +4,18 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 namespace kv {
 
-// Base of the exceptions raised with a QString message.
+// The root of every exception the system raises, with a QString message.
 class EKvError : public std::runtime_error
 {
 public:
     explicit EKvError(const QString &message)
         : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EKvError(const std::string &message) : EKvError(QString::fromStdString(message)) {}
+    explicit EKvError(const char *message) : EKvError(QString::fromUtf8(message)) {}
     const QString &Message() const { return FMessage; }
 
 private:

@@ -21,6 +21,7 @@
 // Writes are kept in memory and written to the file together: on Flush, when
 // the store is destroyed, and when the program ends.
 // A store is used by one thread at a time.
+#include "kvErrors.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -31,15 +32,10 @@
 
 // Errors of typed reads: "Invalid data type for '<name>'" and
 // "Failed to get data for '<name>'".
-class ERegistryException : public std::runtime_error
+class ERegistryException : public kv::EKvError
 {
 public:
-    explicit ERegistryException(const QString &message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
-    const QString &Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    explicit ERegistryException(const QString &message) : kv::EKvError(message) {}
 };
 
 namespace kv {

@@ -55,3 +55,30 @@ TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons ABu
     qInfo("%s", qPrintable(AText));
     return DefaultAnswer(AButtons);
 }
+
+bool CanAskUser()
+{
+    return bool(messageHandler()) || bool(userInterface());
+}
+
+namespace {
+TFileNameHandler &fileNameUi()
+{
+    static TFileNameHandler ui;
+    return ui;
+}
+} // namespace
+
+TFileNameHandler SetFileNameUi(TFileNameHandler AUi)
+{
+    TFileNameHandler old = std::move(fileNameUi());
+    fileNameUi() = std::move(AUi);
+    return old;
+}
+
+bool AskFileName(TFileNameQuestion &AQuestion)
+{
+    if (!fileNameUi())
+        return false;
+    return fileNameUi()(AQuestion);
+}

@@ -9,8 +9,11 @@
 #include "kvEnumSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class QObject;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
@@ -34,3 +37,28 @@ TMessageDlgHandler SetUserQuestionUi(TMessageDlgHandler AUi);
 TModalResult AskUser(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons);
 // The answer given when nobody can be asked.
 TModalResult DefaultAnswer(TMsgDlgButtons AButtons);
+
+// Whether a handler or the program's answerer is installed (someone can be asked).
+bool CanAskUser();
+
+// A file name asked of the user through an open or save dialog.
+struct TFileNameQuestion
+{
+    bool Save = false;
+    QString Title;
+    QStringList NameFilters;     // "CSV File (*.csv)", ...
+    int FilterIndex = 0;         // 1-based chosen filter, in and out; 0: the first
+    QString DefaultSuffix;       // appended when the name has none
+    QString Directory;           // the folder shown first; empty: the current one
+    bool ConfirmOverwrite = true;
+    QObject *Owner = nullptr;    // the window the dialog belongs to; nullptr: the active one
+    QString FileName;            // the answer
+};
+using TFileNameHandler = std::function<bool(TFileNameQuestion &AQuestion)>;
+
+// Installs the dialog that asks for file names (the user-interface library
+// does); returns the previous one. Tests may install their own answer.
+TFileNameHandler SetFileNameUi(TFileNameHandler AUi);
+// True with AQuestion.FileName set when the user chose a file; false when the
+// dialog was cancelled or nobody can be asked.
+bool AskFileName(TFileNameQuestion &AQuestion);

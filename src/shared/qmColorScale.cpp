@@ -1,4 +1,6 @@
 #include "qmColorScale.h"
+#include "kvLog.h"
+#include "kvErrors.h"
 
 #include "kvSettings.h"
 #include "qmXMLUtils.h"
@@ -15,7 +17,7 @@
 TqmColorNode *TqmColorNodes::GetItem(int index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::IndexOutOfBounds(qsizetype(index));
     return FItems[static_cast<size_t>(index)].get();
 }
 
@@ -28,7 +30,7 @@ int TqmColorNodes::Add(TqmColorNode *node)
 void TqmColorNodes::Insert(int index, TqmColorNode *node)
 {
     if (index < 0 || index > Count())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::IndexOutOfBounds(qsizetype(index));
     FItems.emplace(FItems.begin() + index, node);
 }
 
@@ -274,6 +276,7 @@ void TqmColorNodes::SaveColorsRegistry(const QString &keyName) const
             store.WriteFloat(QStringLiteral("Color%1Value").arg(i), node->Value());
             store.WriteInteger(QStringLiteral("Color%1").arg(i), node->Color());
         } catch (const std::exception &) {
+            LogCaught(QStringLiteral("TqmColorNodes"), QStringLiteral("SaveColorsRegistry"));
             // a node that cannot be written is skipped
         }
     }
@@ -299,11 +302,13 @@ void TqmColorNodes::LoadColorsRegistry(const QString &keyName, int count)
         try {
             value = store.ReadFloat(QStringLiteral("Color%1Value").arg(i));
         } catch (const std::exception &) {
+            LogCaught(QStringLiteral("TqmColorNodes"), QStringLiteral("LoadColorsRegistry"));
             value = 0.0;
         }
         try {
             color = store.ReadInteger(QStringLiteral("Color%1").arg(i));
         } catch (const std::exception &) {
+            LogCaught(QStringLiteral("TqmColorNodes"), QStringLiteral("LoadColorsRegistry"));
             color = 0;
         }
         AddNew(value, color);

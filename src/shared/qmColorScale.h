@@ -3,6 +3,7 @@
 // into a colour, either blended between the two nodes around the value or, for
 // a discrete scale, the colour of the lower node. Colour files (.clr, .lvl)
 // and the built-in scales live here as well.
+#include "kvErrors.h"
 #include "kvColor.h"
 
 #include <QString>
@@ -15,15 +16,15 @@
 
 class QDomDocument;
 class QDomElement;
-class QWidget;
+class QObject;
 
 class TqmColorScale;
 
 // A colour file that cannot be written.
-class EColorScaleFileError : public std::runtime_error
+class EColorScaleFileError : public kv::EKvError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kv::EKvError::EKvError;
 };
 
 class TqmColorNode
@@ -66,7 +67,7 @@ public:
     TqmColorNodes &operator=(const TqmColorNodes &) = delete;
 
     int Count() const noexcept { return static_cast<int>(FItems.size()); }
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TqmColorNode *GetItem(int index) const;
     TqmColorNode *Items(int index) const { return GetItem(index); }
     TqmColorNode *operator[](int index) const { return GetItem(index); }
@@ -139,9 +140,9 @@ public:
     static void GetPredefinedNames(QStringList &list, const QString &programFileName);
 
     // Colour files.
-    void Open(QWidget *parent = nullptr);          // file dialog, then Open(fileName)
+    void Open(QObject *parent = nullptr);          // file dialog, then Open(fileName)
     void Open(const QString &fileName);            // .clr or .lvl by extension
-    void SaveAsDialog(QWidget *parent = nullptr);  // save dialog, then SaveAs(fileName)
+    void SaveAsDialog(QObject *parent = nullptr);  // save dialog, then SaveAs(fileName)
     void SaveAs(const QString &fileName);          // .clr; raises EColorScaleFileError on failure
     void OpenCLR(const QString &fileName);
     void OpenLVL(const QString &fileName);

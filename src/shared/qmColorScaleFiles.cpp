@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include "kvUserQuestion.h"
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -144,34 +144,36 @@ void TqmColorScale::Open(const QString &fileName)
     else if (ext == QLatin1String("lvl"))
         OpenLVL(fileName);
     else
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("Unknown file format: ") + fileName,
+        AskUser(QStringLiteral("Unknown file format: ") + fileName,
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
-void TqmColorScale::Open(QWidget *parent)
+void TqmColorScale::Open(QObject *parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Open color file"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Surfer Color Files (*.clr, *.lvl) (*.clr *.lvl)"));
+    TFileNameQuestion q;
+    q.Title = QStringLiteral("Open color file");
+    q.NameFilters = {QStringLiteral("Surfer Color Files (*.clr, *.lvl) (*.clr *.lvl)")};
     if (!FLastDir.isEmpty() && QDir(FLastDir).exists())
-        dialog.setDirectory(FLastDir);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        q.Directory = FLastDir;
+    q.Owner = parent;
+    if (!AskFileName(q))
         return;
-    const QString fileName = dialog.selectedFiles().constFirst();
+    const QString fileName = q.FileName;
     Open(fileName);
     FLastDir = QFileInfo(fileName).absolutePath();
 }
 
-void TqmColorScale::SaveAsDialog(QWidget *parent)
+void TqmColorScale::SaveAsDialog(QObject *parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save Color Scale"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Surfer Color File (*.clr)"));
-    dialog.setDefaultSuffix(QStringLiteral("clr"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = QStringLiteral("Save Color Scale");
+    q.NameFilters = {QStringLiteral("Surfer Color File (*.clr)")};
+    q.DefaultSuffix = QStringLiteral("clr");
+    q.Owner = parent;
+    if (!AskFileName(q))
         return;
-    SaveAs(dialog.selectedFiles().constFirst());
+    SaveAs(q.FileName);
 }
 
 void TqmColorScale::SaveAs(const QString &fileName)

@@ -1,4 +1,6 @@
 #include "qmDFS.h"
+#include "kvLog.h"
+#include "kvErrors.h"
 
 #include "qmGrid.h"
 
@@ -51,7 +53,7 @@ void TDFSFile::OpenFile(const QString &AFileName)
     // records larger than itself.
     const qint64 fileSize = QFileInfo(FFileName).size();
     if (FItemNCellsX < 0 || FItemNCellsY < 0 || FItemNCellsZ < 0 || RecordSize() > fileSize)
-        throw std::runtime_error("DHI file item size does not fit the file: "
+        throw kv::EKvError("DHI file item size does not fit the file: "
                                  + QFile::encodeName(FFileName).toStdString());
     FOpen = true;
 }
@@ -72,7 +74,7 @@ bool TDFSFile::ReadHeader()
 
     FNItems = FDFSdll->dfsGetNoOfItems(FFileHeader);
     if (FNItems < 0 || FNItems > QFileInfo(FFileName).size())
-        throw std::runtime_error("DHI file item count does not fit the file: "
+        throw kv::EKvError("DHI file item count does not fit the file: "
                                  + path.toStdString());
     FItemInfos.assign(size_t(FNItems), TItemInfo());
     for (int i = 1; i <= FNItems; ++i) {
@@ -103,11 +105,11 @@ bool TDFSFile::ReadHeader()
 
     FFileType = static_cast<::FileType>(FDFSdll->dfsGetFileType(FFileHeader));
     if (FFileType != ::FileType::F_EQTIME_FIXEDSPACE_ALLITEMS)
-        throw std::runtime_error(
+        throw kv::EKvError(
             "DHI files (dfs2 and dfs3) must be of type F_EQTIME_FIXEDSPACE_ALLITEMS");
     FTimeAxisType = static_cast<::TimeAxisType>(FDFSdll->dfsGetTimeAxisType(FFileHeader));
     if (FTimeAxisType != ::TimeAxisType::F_CAL_EQ_AXIS)
-        throw std::runtime_error(
+        throw kv::EKvError(
             "DHI files (dfs2 and dfs3) calendar axis must be of type F_CAL_EQ_AXIS");
     return true;
 }
@@ -118,6 +120,7 @@ void TDFSFile::CloseFile()
         if (FFileHeader)
             FDFSdll->dfsFileClose(FFileHeader, &FFilePointer);
     } catch (...) {
+        LogCaught(QStringLiteral("TDFSFile"), QStringLiteral("CloseFile"));
     }
     FFileHeader = nullptr;
     FFilePointer = nullptr;
@@ -143,6 +146,7 @@ void TDFSFile::InitItemProperties(int ItemIndex)
                                     &FItemOriginOffsetX, &FItemOriginOffsetY, &FItemCellSizeX,
                                     &FItemCellSizeY);
     } catch (...) {
+        LogCaught(QStringLiteral("TDFSFile"), QStringLiteral("InitItemProperties"));
     }
     try {
         FDFSdll->dfsGetItemAxisEqD3(item, &FEumUnit, &unitDesc, &FItemNCellsX, &FItemNCellsY,
@@ -150,6 +154,7 @@ void TDFSFile::InitItemProperties(int ItemIndex)
                                     &FItemOriginOffsetZ, &FItemCellSizeX, &FItemCellSizeY,
                                     &FItemCellSizeZ);
     } catch (...) {
+        LogCaught(QStringLiteral("TDFSFile"), QStringLiteral("InitItemProperties"));
     }
     if (unitDesc)
         FEumUnitDesc = textOf(unitDesc);

@@ -1,5 +1,7 @@
 #include "qmDllWrapper.h"
+#include "kvLog.h"
 
+#include "kvUserQuestion.h"
 #include "qmUtils.h"
 
 #include <QCoreApplication>
@@ -93,6 +95,7 @@ void TdllWrapper::LoadDll()
             }
         }
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TdllWrapper"), QStringLiteral("LoadDll"));
         ok = false;
     }
     if (!ok) {
@@ -113,6 +116,7 @@ QFunctionPointer TdllWrapper::GetProcAddress(const char *AExportedName) const
     try {
         return FLibrary->resolve(PlatformSymbolName(AExportedName).constData());
     } catch (...) {
+        LogCaught(QStringLiteral("TdllWrapper"), QStringLiteral("GetProcAddress"));
         return nullptr;
     }
 }
@@ -124,6 +128,6 @@ void TdllWrapper::SetBuiltIn()
 
 void TdllWrapper::ShowLoadError() const
 {
-    MessageDlgOwnerCentered(nullptr, FErrorMsgLine1 + QLatin1Char('\n') + FErrorMsgLine2,
+    AskUser(FErrorMsgLine1 + QLatin1Char('\n') + FErrorMsgLine2,
                             TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }

@@ -9,6 +9,7 @@
 // is the node order of every grid file format. Bulk loops use the raw
 // pointers (ValuesSingle(), RowDouble(Y, Z), ...) instead of per-node calls.
 
+#include "kvErrors.h"
 #include "qmMath.h"
 
 #include <QString>
@@ -25,10 +26,10 @@
 class TqmIntervals;
 
 // Errors of grid operations ("Inconsistent grid node counts", refusals).
-class EGridError : public std::runtime_error
+class EGridError : public kv::EKvError
 {
 public:
-  using std::runtime_error::runtime_error;
+  using kv::EKvError::EKvError;
 };
 
 // Errors while recognising, reading or writing a grid file.

@@ -6,9 +6,8 @@
 #include "qmProgress.h"
 
 #include <QCursor>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QApplication>
+#include "kvUserQuestion.h"
 #include <QFileInfo>
 
 #include <algorithm>
@@ -221,23 +220,18 @@ namespace {
 // The standard save dialog for a "Desc|*.ext|Desc|*.ext|" filter text.
 bool RunStandardSaveDialog(TGrid::TExportSaveDialog &ADialog)
 {
-  if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-    return false;
   const QStringList parts = ADialog.Filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList nameFilters;
+  TFileNameQuestion q;
+  q.Save = true;
+  q.Title = ADialog.Title;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    nameFilters << parts[i];
-  QFileDialog dialog(QApplication::activeWindow(), ADialog.Title);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-  dialog.setNameFilters(nameFilters);
-  if (ADialog.FilterIndex >= 1 && ADialog.FilterIndex <= nameFilters.size())
-    dialog.selectNameFilter(nameFilters[ADialog.FilterIndex - 1]);
-  dialog.setDefaultSuffix(ADialog.DefaultExt);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    q.NameFilters << parts[i];
+  q.FilterIndex = ADialog.FilterIndex;
+  q.DefaultSuffix = ADialog.DefaultExt;
+  if (!AskFileName(q))
     return false;
-  ADialog.FileName = dialog.selectedFiles().constFirst();
-  ADialog.FilterIndex = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
+  ADialog.FileName = q.FileName;
+  ADialog.FilterIndex = q.FilterIndex;
   return true;
 }
 

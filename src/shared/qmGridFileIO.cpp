@@ -1,5 +1,6 @@
 #include "qmGridFileIO.h"
 
+#include "kvUserQuestion.h"
 #include "qmGrid.h"
 
 #include <QFile>
@@ -463,7 +464,7 @@ void TUpdateFile::Commit()
 namespace qmgrid {
 void ShowGridMessage(const QString &AText, bool AError)
 {
-  MessageDlgOwnerCentered(nullptr, AText, AError ? TMsgDlgType::mtError : TMsgDlgType::mtInformation,
+  AskUser(AText, AError ? TMsgDlgType::mtError : TMsgDlgType::mtInformation,
                           TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 } // namespace qmgrid

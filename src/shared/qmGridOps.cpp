@@ -1,6 +1,7 @@
 // Whole-grid operations and queries of TGrid: paste, extract, copy, geometry
 // comparisons, neighbourhood queries, sampling along lines, symbol usage,
 // node selection, info texts and volumes between surfaces.
+#include "kvUserQuestion.h"
 #include "qmGrid.h"
 
 #include "kvWaitCursor.h"
@@ -15,7 +16,7 @@
 #include <kvErrors.h>
 #include <kvFormatSettings.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -210,8 +211,7 @@ std::unique_ptr<TGrid> TGrid::ExtractGrid(double AMinX, double AMaxX, double AMi
         result->OpenVerticalMapper(FFileName);
         break;
     default:
-        MessageDlgOwnerCentered(nullptr,
-                                QStringLiteral("Grid extraction method not implemented for this grid type!"),
+        AskUser(QStringLiteral("Grid extraction method not implemented for this grid type!"),
                                 TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         break;
     }

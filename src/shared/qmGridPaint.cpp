@@ -1,6 +1,8 @@
 // Pictures of grids: node values to colours (colour scale, symbol list or grey)
 // written row by row into image scanlines, in parallel where nothing of the
 // caller is called back.
+#include "kvUserQuestion.h"
+#include "kvLog.h"
 #include "qmGrid.h"
 
 #include "qmColorScale.h"
@@ -121,6 +123,7 @@ void forEachRow(int AHeight, qint64 APixels, bool AParallel, F &&APaintRow)
                 for (int k = i; k < std::min(i + 16, AHeight); ++k)
                     APaintRow(k);
         } catch (...) {
+            // Handed to the calling thread, which rethrows it.
             std::lock_guard<std::mutex> lock(failureLock);
             if (!failure)
                 failure = std::current_exception();
@@ -150,7 +153,8 @@ void paintImage(QImage &ABitmap, int AWidth, int AHeight, F &&APaint)
         if (AWidth > 0 && AHeight > 0)
             APaint(work);
     } catch (const std::exception &e) {
-        MessageDlgOwnerCentered(nullptr, QString::fromUtf8(e.what()), TMsgDlgType::mtError,
+        LogCaughtOnce(QStringLiteral("qmGridPaint"), QStringLiteral("paintImage"));
+        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError,
                                 TMsgDlgButtons{TMsgDlgBtn::mbOK});
     }
     if (format == QImage::Format_RGB32 || work.isNull())

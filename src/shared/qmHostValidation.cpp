@@ -1,4 +1,5 @@
 #include "qmHostValidation.h"
+#include "kvLog.h"
 
 #include "kvAnsiCodec.h"
 #include "kvErrors.h"
@@ -47,8 +48,10 @@ void TqmHostInfoThread::run()
     try {
         Execute();
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TqmHostInfoThread"), QStringLiteral("run"));
         FErrorMsg = QString::fromUtf8(e.what());
     } catch (...) {
+        LogCaught(QStringLiteral("TqmHostInfoThread"), QStringLiteral("run"));
         FErrorMsg = QStringLiteral("Unknown error");
     }
     {
@@ -226,6 +229,7 @@ void TqmHostInfo::checkHostLocked()
             FErrorMsg = QStringLiteral("Could not locate host: ") + FHostName;
         }
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TqmHostInfo"), QStringLiteral("checkHostLocked"));
         return;
     }
     if (!FHostOnline || FPort == 0)
@@ -240,6 +244,7 @@ void TqmHostInfo::checkHostLocked()
             FErrorMsg = QStringLiteral("Could not open port: ") + QString::number(FPort);
         }
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TqmHostInfo"), QStringLiteral("checkHostLocked"));
     }
 }
 
@@ -366,6 +371,7 @@ void TqmHostInfos::ValidateHost(const QString &AHostname, int APort, QString &AE
         APortOpen = open;
         AErrorMsg = err;
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TqmHostInfos"), QStringLiteral("ValidateHost"));
         AErrorMsg = QString::fromUtf8(e.what());
     }
 }

@@ -1,4 +1,5 @@
 #include "qmLogFile.h"
+#include "kvLog.h"
 
 #include "kvAnsiCodec.h"
 #include "kvErrors.h"
@@ -39,6 +40,7 @@ bool TqmLogFile::OpenFile()
         try {
             WriteRawLine(FHeader);
         } catch (...) {
+            LogCaught(QStringLiteral("TqmLogFile"), QStringLiteral("OpenFile"));
             FLog.reset();
             return false;
         }
@@ -54,6 +56,7 @@ void TqmLogFile::CloseFile()
         if (FEnabled && !FFooter.isEmpty())
             WriteRawLine(FFooter);
     } catch (...) {
+        LogCaught(QStringLiteral("TqmLogFile"), QStringLiteral("CloseFile"));
         // closing never fails
     }
     FLog->close();

@@ -1,5 +1,6 @@
 #include "qmMath.h"
 
+#include "kvUserQuestion.h"
 #include <cfenv>
 
 #include "qmTypes.h"
@@ -252,7 +253,7 @@ double PolygonArea(const TCoordsDblXY &APolygon)
 {
     const std::size_t n = APolygon.size();
     if (n < 4)
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("PolygonArea:  Polygon is degenerate"),
+        AskUser(QStringLiteral("PolygonArea:  Polygon is degenerate"),
                                 TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
     double sum = 0;
     for (std::size_t i = 0; i + 1 < n; ++i)

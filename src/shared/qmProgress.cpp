@@ -1,98 +1,73 @@
 #include "qmProgress.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScreen>
-#include <QStatusBar>
-#include <QVBoxLayout>
+#include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
-constexpr int kClientWidth = 584;
-constexpr int kHeightWithStop = 135;
-constexpr int kHeightWithoutStop = 110;
-
 bool haveWidgetApplication()
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
+}
+
+TqmProgressWindowFactory &windowFactory()
+{
+    static TqmProgressWindowFactory factory;
+    return factory;
+}
+
+bool canMakeWindows()
+{
+    return haveWidgetApplication() && bool(windowFactory());
 }
 } // namespace
 
-TfProgress::TfProgress(QWidget *AOwner, bool AHeadless)
-    : QObject(nullptr), FOwner(AOwner), FHeadless(AHeadless || !haveWidgetApplication())
+TqmProgressWindowFactory SetProgressWindowFactory(TqmProgressWindowFactory AFactory)
+{
+    TqmProgressWindowFactory old = std::move(windowFactory());
+    windowFactory() = std::move(AFactory);
+    return old;
+}
+
+TfProgress::TfProgress(QObject *AOwner, bool AHeadless)
+    : QObject(nullptr), FOwner(AOwner), FHeadless(AHeadless || !canMakeWindows())
 {
 }
 
-TfProgress::~TfProgress()
+TfProgress::~TfProgress() = default;
+
+QObject *TfProgress::Window() const
 {
-    // A window without an owner belongs to this object.
-    if (FWindow && !FOwner)
-        delete FWindow.data();
+    return FWindow ? FWindow->Window() : nullptr;
+}
+
+QObject *TfProgress::StopButton() const
+{
+    return FWindow ? FWindow->StopButton() : nullptr;
 }
 
 void TfProgress::BuildWindow()
 {
     if (FWindow || FHeadless)
         return;
-    auto *w = new QWidget(FOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
-                                      | Qt::WindowTitleHint);
-    w->setObjectName(QStringLiteral("fProgress"));
-    w->setWindowTitle(QStringLiteral("Process Info"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    w->setFont(font);
-
-    auto *layout = new QVBoxLayout(w);
-    layout->setContentsMargins(6, 6, 6, 4);
-    layout->setSpacing(4);
-
-    lProgress = new QLabel(w);
-    lProgress->setObjectName(QStringLiteral("lProgress"));
-    lProgress->setWordWrap(true);
-    lProgress->setMinimumSize(572, 25);
-    layout->addWidget(lProgress);
-
-    ProgressBar = new QProgressBar(w);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setTextVisible(false);
-    layout->addWidget(ProgressBar);
-
-    StatusBar = new QStatusBar(w);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
-    layout->addWidget(StatusBar);
-
-    bStop = new QPushButton(QStringLiteral("STOP"), w);
-    bStop->setObjectName(QStringLiteral("bStop"));
-    QFont bold = bStop->font();
-    bold.setBold(true);
-    bStop->setFont(bold);
-    bStop->setFixedSize(100, 20);
-    bStop->setVisible(false);
-    layout->addWidget(bStop, 0, Qt::AlignHCenter);
-    connect(bStop, &QPushButton::clicked, this, &TfProgress::bStopClick);
-
-    w->resize(kClientWidth, kHeightWithoutStop);
-    FWindow = w;
+    FWindow = windowFactory()(this, FOwner.data());
 }
 
 bool TfProgress::IsShowing() const
 {
     if (FHeadless)
         return FHeadlessShowing;
-    return FWindow && FWindow->isVisible();
+    return FWindow && FWindow->IsVisible();
 }
 
 void TfProgress::SetHeadless(bool AValue)
 {
-    const bool headless = AValue || !haveWidgetApplication();
+    const bool headless = AValue || !canMakeWindows();
     if (headless == FHeadless)
         return;
     if (headless && FWindow)
-        FWindow->hide();
+        FWindow->Hide();
     FHeadless = headless;
     FHeadlessShowing = false;
 }
@@ -114,29 +89,14 @@ void TfProgress::Initialize(const QString &AText, int ATotalCount, int AUpdateIn
     FTotalCount = ATotalCount;
     FUpdateInterval = AUpdateInterval;
     FPosition = 0;
-    if (FHeadless) {
+    if (FHeadless)
         FHeadlessShowing = true;
-    } else {
-        StatusBar->clearMessage();
-        bStop->setVisible(AStopEnabled);
-        FWindow->resize(kClientWidth, AStopEnabled ? kHeightWithStop : kHeightWithoutStop);
-        lProgress->setText(AText);
-        ProgressBar->setVisible(ATotalCount > 0);
-        ProgressBar->setValue(0);
-        if (!FWindow->isVisible()) {
-            // Centre of the screen the first time it is shown.
-            if (QScreen *screen = QGuiApplication::primaryScreen()) {
-                const QRect r = screen->availableGeometry();
-                FWindow->move(r.center() - QPoint(FWindow->width() / 2, FWindow->height() / 2));
-            }
-            FWindow->show();
-        }
-        FWindow->repaint();
-    }
+    else
+        FWindow->Start(AText, AStopEnabled, ATotalCount > 0);
     UpdateStatus();
     FPosition = 0;
-    if (!FHeadless && ProgressBar)
-        ProgressBar->setValue(0);
+    if (!FHeadless && FWindow)
+        FWindow->ShowPosition(0, FStatusText);
 }
 
 void TfProgress::RefreshDisplay(bool AProcessMessages)
@@ -146,7 +106,7 @@ void TfProgress::RefreshDisplay(bool AProcessMessages)
     if (FTotalCount <= 0) {
         FStatusText = FText + QStringLiteral(" - please wait");
         if (!FHeadless)
-            StatusBar->showMessage(FStatusText);
+            FWindow->ShowStatus(FStatusText);
         return;
     }
     if (FUpdateInterval <= 0 || FCounter % FUpdateInterval != 0)
@@ -155,9 +115,7 @@ void TfProgress::RefreshDisplay(bool AProcessMessages)
     FStatusText = QStringLiteral("%1 of %2").arg(FCounter).arg(FTotalCount);
     if (FHeadless)
         return;
-    ProgressBar->setValue(std::clamp(FPosition, 0, 100));
-    StatusBar->showMessage(FStatusText);
-    FWindow->repaint();
+    FWindow->ShowPosition(std::clamp(FPosition, 0, 100), FStatusText);
     // Pending events (the Stop button among them) run here. An event handler
     // that calls back into the form does not pump events again.
     if (AProcessMessages && !FInRefresh) {
@@ -185,7 +143,7 @@ void TfProgress::Hide()
 {
     FHeadlessShowing = false;
     if (FWindow)
-        FWindow->hide();
+        FWindow->Hide();
 }
 
 void TfProgress::bStopClick()

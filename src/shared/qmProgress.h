@@ -16,17 +16,38 @@
 // events again).
 //
 // Without a widget application (tests, batch programs on QCoreApplication),
-// or after SetHeadless(true), the form keeps its state without any window;
-// the loop pattern behaves the same.
+// without a progress window installed (programs that link no user-interface
+// library), or after SetHeadless(true), the form keeps its state without any
+// window; the loop pattern behaves the same.
 #include <QPointer>
 #include <QString>
 #include <QObject>
-#include <QWidget>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
+#include <functional>
+#include <memory>
+
+class TfProgress;
+
+// The window of a progress form, made by the factory the user-interface
+// library installs (SetProgressWindowFactory).
+class IqmProgressWindow
+{
+public:
+    virtual ~IqmProgressWindow() = default;
+    // Shows the text, the STOP button when enabled and the bar when there is a total.
+    virtual void Start(const QString &AText, bool AStopEnabled, bool AShowBar) = 0;
+    virtual void ShowStatus(const QString &AStatusText) = 0;
+    // Bar position (0..100) and status line; repaints.
+    virtual void ShowPosition(int APosition, const QString &AStatusText) = 0;
+    virtual void Hide() = 0;
+    virtual bool IsVisible() const = 0;
+    virtual QObject *Window() const = 0;
+    virtual QObject *StopButton() const = 0;
+};
+using TqmProgressWindowFactory =
+    std::function<std::unique_ptr<IqmProgressWindow>(TfProgress *AForm, QObject *AOwner)>;
+// Installs the factory of progress windows; returns the previous one.
+TqmProgressWindowFactory SetProgressWindowFactory(TqmProgressWindowFactory AFactory);
 
 // The form object lives without a window when there is no widget application;
 // its window (Window()) is made when it is first needed.
@@ -35,7 +56,7 @@ class TfProgress : public QObject
     Q_OBJECT
 public:
     // With an owner form the window is owned by that form's window.
-    explicit TfProgress(QWidget *AOwner = nullptr, bool AHeadless = false);
+    explicit TfProgress(QObject *AOwner = nullptr, bool AHeadless = false);
     ~TfProgress() override;
 
     void Initialize(const QString &AText, int ATotalCount, int AUpdateInterval, bool AShowProgress,
@@ -65,8 +86,8 @@ public:
     void SetHeadless(bool AValue);
 
     // The window; nullptr in headless mode.
-    QWidget *Window() const { return FWindow; }
-    QPushButton *StopButton() const { return bStop; }
+    QObject *Window() const;
+    QObject *StopButton() const;
 
 public slots:
     void bStopClick();
@@ -75,12 +96,8 @@ private:
     void RefreshDisplay(bool AProcessMessages);
     void BuildWindow();
 
-    QPointer<QWidget> FOwner;
-    QPointer<QWidget> FWindow;
-    QLabel *lProgress = nullptr;
-    QProgressBar *ProgressBar = nullptr;
-    QStatusBar *StatusBar = nullptr;
-    QPushButton *bStop = nullptr;
+    QPointer<QObject> FOwner;
+    std::unique_ptr<IqmProgressWindow> FWindow;
 
     bool FStopped = false;
     int FCounter = 0;

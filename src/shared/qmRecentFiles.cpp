@@ -2,9 +2,7 @@
 
 #include "kvSettings.h"
 
-#include <QAction>
 #include <QFileInfo>
-#include <QMenu>
 
 #include <algorithm>
 
@@ -77,23 +75,4 @@ void TqmRecentFiles::AppendFileName(const QString &AFileName)
 void TqmRecentFiles::DeleteFileName(const QString &AFileName)
 {
   ChangeList(AFileName, TChange::Delete);
-}
-
-void TqmRecentFiles::AddToMenuItem(QMenu *MenuItem)
-{
-  if (!MenuItem)
-    return;
-  MenuItem->clear(); // deletes the actions the menu owns
-  QStringList list;
-  GetListRegistry(list);
-  for (const QString &path : list) {
-    auto *item = new QAction(path, MenuItem);
-    item->setData(path);
-    std::weak_ptr<TNotifyEvent> handler = FOnReopenClick;
-    QObject::connect(item, &QAction::triggered, item, [handler, item]() {
-      if (const auto h = handler.lock(); h && *h)
-        (*h)(item);
-    });
-    MenuItem->addAction(item);
-  }
 }

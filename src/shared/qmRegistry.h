@@ -140,8 +140,23 @@ public:
 private:
     bool openKey(const QString &AKeyName, bool ACanCreate);
     void closeKey();
+    // Closes the store's key on every way out of an operation.
+    class TKeyCloser
+    {
+    public:
+        explicit TKeyCloser(kv::SettingsStore &s) : FStore(s) {}
+        ~TKeyCloser() { FStore.CloseKey(); }
+
+    private:
+        kv::SettingsStore &FStore;
+    };
     template <typename F>
-    void writeValue(const QString &AKeyName, F &&write);
+    void writeValue(const QString &AKeyName, F &&write)
+    {
+        TKeyCloser closer(*FRegistry);
+        if (openKey(AKeyName, true))
+            write(*FRegistry);
+    }
 
     std::unique_ptr<kv::SettingsStore> FRegistry;
     QString FRootKeyName;

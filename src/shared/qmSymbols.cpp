@@ -1,4 +1,5 @@
 #include "qmSymbols.h"
+#include "kvErrors.h"
 
 #include <string>
 
@@ -9,9 +10,9 @@ inline char16_t asciiUpper(char16_t c)
     return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
-std::out_of_range indexError(int index)
+EListError indexError(int index)
 {
-    return std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return EListError::IndexOutOfBounds(index);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Symbol lists: whole-number values and short codes mapped to a text and a
 // colour (lithology codes, class values of byte/word grids, voxel attributes).
+#include "kvErrors.h"
 #include "kvColor.h"
 
 #include "dataset/kvDataSet.h"
@@ -19,10 +20,10 @@ class QDomDocument;
 class QDomElement;
 
 // A symbol file that cannot be written.
-class ESymbolsFileError : public std::runtime_error
+class ESymbolsFileError : public kv::EKvError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kv::EKvError::EKvError;
 };
 
 enum class TqmSymbolFieldType : std::uint8_t { sftNone, sftValue, sftCode, sftText };
@@ -104,7 +105,7 @@ public:
     TqmSymbols &operator=(const TqmSymbols &) = delete;
 
     int Count() const noexcept { return static_cast<int>(FItems.size()); }
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TqmSymbol *Items(int index) const;
     TqmSymbol *operator[](int index) const { return Items(index); }
 
@@ -195,7 +196,7 @@ public:
     TekKvDatasetSymbols &operator=(const TekKvDatasetSymbols &) = delete;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    // Raises std::out_of_range for an index outside 0 .. Count - 1.
+    // Raises EListError for an index outside 0 .. Count - 1.
     TekKvDatasetSymbol *Items(int index) const;
     TekKvDatasetSymbol *operator[](int index) const { return Items(index); }
     int Add(TekKvDatasetSymbol *entry); // takes ownership

@@ -1,5 +1,8 @@
 // Persistent forms of symbol lists: the XML form of project files, the CSV
 // form of symbol files, and the dataset symbol entries.
+#include "kvUserQuestion.h"
+#include "kvLog.h"
+#include "kvErrors.h"
 #include "qmSymbols.h"
 
 #include "dataset/kvCsvDataSet.h"
@@ -47,7 +50,7 @@ bool isIntegerType(TFieldType t)
 
 void showError(const QString &text)
 {
-    MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    AskUser(text, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 // Element children of a node in document order.
@@ -124,6 +127,7 @@ bool TqmSymbols::OpenCSV(const QString &fileName)
     try {
         csv = std::make_unique<TCsvDataSet>(fileName, format, false);
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TqmSymbols"), QStringLiteral("OpenCSV"));
         showError(QString::fromUtf8(e.what()));
         return false;
     }
@@ -173,6 +177,7 @@ bool TqmSymbols::OpenCSV(const QString &fileName)
             read.AddNew(value, code, text, kv::rgbColor(rgb[0], rgb[1], rgb[2]));
         }
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TqmSymbols"), QStringLiteral("OpenCSV"));
         showError(QString::fromUtf8(e.what()));
         return false;
     }
@@ -214,7 +219,7 @@ void TekKvDatasetSymbol::LoadXML(const QDomDocument &doc, const QDomElement &par
 TekKvDatasetSymbol *TekKvDatasetSymbols::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+        throw EListError::IndexOutOfBounds(qsizetype(index));
     return FItems[static_cast<size_t>(index)].get();
 }
 

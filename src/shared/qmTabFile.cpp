@@ -1,4 +1,5 @@
 #include "qmTabFile.h"
+#include "kvLog.h"
 
 #include "qmUtils.h"
 
@@ -172,6 +173,7 @@ void TqmTabFile::Open(const QString &AFileName)
                     continue;
                 FRasterPoints.AddNew(cx, cy, px, py, QString());
             } catch (const std::exception &) {
+                LogCaught(QStringLiteral("TqmTabFile"), QStringLiteral("Open"));
                 // a line that cannot be read is skipped
             }
         }

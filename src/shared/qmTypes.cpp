@@ -5,7 +5,7 @@
 
 #include "kvAnsiCodec.h"
 
-#include <QFileDialog>
+#include "kvUserQuestion.h"
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
@@ -388,16 +388,17 @@ void TqmCoords::SaveCSV(const QString &AFileName) const
         throw kv::EKvError(QStringLiteral("Cannot write file %1: %2").arg(AFileName, f.errorString()));
 }
 
-QString TqmCoords::ExportDialog(QWidget *AParent) const
+QString TqmCoords::ExportDialog(QObject *AParent) const
 {
-    QFileDialog dlg(AParent, QStringLiteral("Export to CSV"));
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setNameFilter(QStringLiteral("CSV File (*.csv)"));
-    dlg.setDefaultSuffix(QStringLiteral("csv"));
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = QStringLiteral("Export to CSV");
+    q.NameFilters = {QStringLiteral("CSV File (*.csv)")};
+    q.DefaultSuffix = QStringLiteral("csv");
+    q.Owner = AParent;
+    if (!AskFileName(q))
         return QString();
-    const QString fileName = dlg.selectedFiles().constFirst();
+    const QString fileName = q.FileName;
     SaveCSV(fileName);
     return fileName;
 }

@@ -113,7 +113,7 @@ private:
 // ---------------------------------------------------------------- points
 
 class TqmExtent;
-class QWidget;
+class QObject;
 
 // A point in map coordinates with a value and its uncertainty.
 class TqmCoord
@@ -220,7 +220,7 @@ public:
     void SaveCSV(const QString &AFileName) const;
     // Asks for a file ("Export to CSV") and writes the CSV form; the chosen
     // name, or "" when cancelled.
-    QString ExportDialog(QWidget *AParent = nullptr) const;
+    QString ExportDialog(QObject *AParent = nullptr) const;
 
 private:
     template <typename KeyFn>

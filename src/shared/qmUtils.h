@@ -21,12 +21,8 @@
 #include <functional>
 #include <optional>
 
-class QAction;
-class QComboBox;
-class QMenu;
 class QObject;
 class QTextStream;
-class QWidget;
 
 enum class TqmWindowsVersion {
     wvUnknown,
@@ -209,27 +205,10 @@ void TrimWorkingSet();
 // "" when there is none.
 QString FindProgram(const QString &AProgram);
 
-// ---- Controls, actions and messages ----
+// ---- Text size ----
 
-void PopupMenuBelowControl(QObject *ASender, QMenu *APopupMenu);
-void DisableOEMConvert(QWidget *AEdit);
-void AdjustComboDropDownWidth(QComboBox *ACombo);
-
-
-// Shows a modal message owned by and centred on AOwner. When a handler is set
-// (tests, batch runs) it answers instead; without a display that can show
-// windows (offscreen/minimal platform, no QApplication) the first of OK, Yes,
-// Cancel found in AButtons is answered and the text goes to the debug log.
-TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType,
-                                     TMsgDlgButtons AButtons);
-
-void SetActionTag(QAction *AAction, std::uint8_t ATag);
-// The tag byte; 1 for nil.
-std::uint8_t GetActionTag(const QAction *AAction);
 int GetTextHeight(const QString &AText, const QFont &AFont);
 int GetTextWidth(const QString &AText, const QFont &AFont);
-void SetChildControlsEnabled(QWidget *AControl);
-void ComboSelectText(QComboBox *ACombo, const QString &AText);
 
 // ---- Bitmaps (24-bit: QImage::Format_RGB888 or Format_BGR888) ----
 

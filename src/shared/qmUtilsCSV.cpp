@@ -1,5 +1,7 @@
 #include "qmUtilsCSV.h"
+#include "kvLog.h"
 
+#include "kvUserQuestion.h"
 #include "qmUtils.h"
 
 #include "dataset/kvClientDataSet.h"
@@ -14,12 +16,12 @@ namespace {
 
 void showError(const QString &AText)
 {
-    MessageDlgOwnerCentered(nullptr, AText, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    AskUser(AText, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 void showInformation(const QString &AText)
 {
-    MessageDlgOwnerCentered(nullptr, AText, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    AskUser(AText, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 bool isCheckedExtension(const QString &AFileName)
@@ -173,6 +175,7 @@ bool OpenCSVFileQuery(const QString &AFileName, QChar ADelimiter, QChar ADecimal
         AQuery = std::move(q);
         return true;
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("qmUtilsCSV"), QStringLiteral("OpenCSVFileQuery"));
         showError(QString::fromUtf8(e.what()));
         return false;
     }
@@ -291,6 +294,7 @@ bool TryGetDataSetRecordLine(TDataSet *ADataSet, QChar ASeparator, QChar ADecima
             line += QuoteCSVField(text, ASeparator);
         }
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("qmUtilsCSV"), QStringLiteral("TryGetDataSetRecordLine"));
         return false;
     }
     ALine = line;

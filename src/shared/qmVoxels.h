@@ -17,6 +17,7 @@
 // Query names: C queries test voxel centres (own voxels), V queries test voxel
 // boxes (own and overlapping voxels). Query results go into a non-owning
 // TqmVoxelDict, so no voxel is returned twice and voxels with ID 0 never.
+#include "kvErrors.h"
 #include "qmTypes.h"
 
 #include <QString>
@@ -31,7 +32,7 @@
 
 class QDomDocument;
 class QDomElement;
-class QWidget;
+class QObject;
 class TqmVoxels;
 class TqmVoxel;
 class TqmVoxelOctreeNode;
@@ -515,13 +516,13 @@ public:
     // CR LF, Windows-1252, fields quoted where needed). Raises on write errors.
     void ExportCSV(const QString &AFileName);
     // Save dialog, then ExportCSV; the chosen name or "" when cancelled.
-    QString ExportDialog(const QString &ADialogTitle, QWidget *AParent = nullptr);
+    QString ExportDialog(const QString &ADialogTitle, QObject *AParent = nullptr);
     // Creates voxels from the rows of a CSV file; returns false when the file cannot
     // be read (the reason in AError) or lacks a coordinate column (AError empty).
     // An empty attribute cell leaves the attribute empty in the new record.
     bool ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors,
                    QString *AError = nullptr);
-    void ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QWidget *AParent = nullptr);
+    void ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QObject *AParent = nullptr);
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode, const QString &ANodeName) const;
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &AParentNode, const QString &ANodeName,
                  QChar AXMLDecimalSep);
@@ -571,8 +572,8 @@ private:
 };
 
 // Raised by UpdateFieldVars ("Field not found: X").
-class EVoxelError : public std::runtime_error
+class EVoxelError : public kv::EKvError
 {
 public:
-    explicit EVoxelError(const QString &AMessage) : std::runtime_error(AMessage.toStdString()) {}
+    explicit EVoxelError(const QString &AMessage) : kv::EKvError(AMessage) {}
 };

@@ -7,10 +7,9 @@
 #include "kvFormatSettings.h"
 #include "qmProgress.h"
 
-#include <QApplication>
+#include "kvUserQuestion.h"
 #include <QCursor>
 #include <QFile>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +50,11 @@ bool AskYesNo(const TqmVoxels::TConfirmEvent &AConfirm, const QString &AText)
 {
     if (AConfirm)
         return AConfirm(AText);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return QMessageBox::warning(QApplication::activeWindow(), QString(), AText,
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes;
-    return false;
+    // Nobody to ask: the answer is No.
+    if (!CanAskUser())
+        return false;
+    return AskUser(AText, TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+           == TModalResult::mrYes;
 }
 
 } // namespace

@@ -8,12 +8,11 @@
 #include "qmProgress.h"
 #include "qmXMLUtils.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include "kvUserQuestion.h"
 #include <QCursor>
 #include <QDomDocument>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSaveFile>
 
 namespace {
@@ -34,7 +33,8 @@ QString CsvField(const QString &AText, QChar ASeparator)
 
 bool HasGui()
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
 }
 
 } // namespace
@@ -82,14 +82,18 @@ void TqmVoxels::ExportCSV(const QString &AFileName)
     ds->EnableControls();
 }
 
-QString TqmVoxels::ExportDialog(const QString &ADialogTitle, QWidget *AParent)
+QString TqmVoxels::ExportDialog(const QString &ADialogTitle, QObject *AParent)
 {
     if (!HasGui())
         return QString();
-    const QString title = ADialogTitle.isEmpty() ? QStringLiteral("Export Voxel Octree") : ADialogTitle;
-    QString fileName = QFileDialog::getSaveFileName(AParent, title, QString(), QStringLiteral("CSV File (*.csv)"));
-    if (fileName.isEmpty())
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = ADialogTitle.isEmpty() ? QStringLiteral("Export Voxel Octree") : ADialogTitle;
+    q.NameFilters = {QStringLiteral("CSV File (*.csv)")};
+    q.Owner = AParent;
+    if (!AskFileName(q))
         return QString();
+    QString fileName = q.FileName;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".csv");
     ExportCSV(fileName);
@@ -207,17 +211,20 @@ bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, 
     return true;
 }
 
-void TqmVoxels::ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QWidget *AParent)
+void TqmVoxels::ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QObject *AParent)
 {
     if (!HasGui())
         return;
-    const QString fileName = QFileDialog::getOpenFileName(AParent, QStringLiteral("Open CSV file"), QString(),
-                                                          QStringLiteral("CSV File (*.csv)"));
-    if (fileName.isEmpty())
+    TFileNameQuestion q;
+    q.Title = QStringLiteral("Open CSV file");
+    q.NameFilters = {QStringLiteral("CSV File (*.csv)")};
+    q.Owner = AParent;
+    if (!AskFileName(q))
         return;
+    const QString fileName = q.FileName;
     QString error;
     if (!ImportCSV(fileName, AVoxelsAdded, AUseSelectors, &error) && !error.isEmpty())
-        QMessageBox::critical(AParent, QString(), error);
+        AskUser(error, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 // ======================================================================== XML

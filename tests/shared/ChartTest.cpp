@@ -432,5 +432,5 @@ TEST(AxisSettingsListTest, LookupAndDefaults)
     EXPECT_EQ(fresh.Maximum(), 10.0);
     EXPECT_TRUE(fresh.Logarithmic());
     EXPECT_TRUE(fresh.CanDelete());
-    EXPECT_THROW(list.GetItem(2), std::out_of_range);
+    EXPECT_THROW(list.GetItem(2), EListError);
 }

@@ -215,7 +215,7 @@ TEST(ColorScaleTest, NodeListOwnership)
     EXPECT_EQ(nodes.First(), a);
     EXPECT_EQ(nodes.Remove(b), 1);
     EXPECT_EQ(nodes.Remove(b), -1);
-    EXPECT_THROW(nodes.GetItem(1), std::out_of_range);
+    EXPECT_THROW(nodes.GetItem(1), EListError);
     TqmColorNode n;
     n.SetColor(static_cast<TColor>(0xFF00000Fu));
     EXPECT_EQ(n.Red(), 0x0F);

@@ -3,7 +3,7 @@
 #include "qmCSVFileFormatDialog.h"
 #include "qmStringGrid.h"
 #include "qmTextEditor.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include "TestUtils.h"
 

@@ -251,8 +251,9 @@ TEST(GridFilesSurferTest, HeaderCountsAreCheckedAgainstFileLength)
     TGrid full;
     EXPECT_THROW(full.Open(path), EGridFileError);
     TGrid header;
-    if (QByteArray(name) != "bad.grd")
+    if (QByteArray(name) != "bad.grd") {
       EXPECT_THROW(header.Open(path, true), EGridFileError);
+    }
   }
 }
 
@@ -312,8 +313,9 @@ TEST(GridFilesSurferTest, UpdateSourceSurfer7TouchesOnlyTheBox)
     const int node = (i - 100) / 8;
     const int x = node % 10, y = node / 10;
     const bool covered = i >= 100 && x >= 7 && y >= 3;
-    if (!covered)
+    if (!covered) {
       ASSERT_EQ(before[i], after[i]) << "byte " << i;
+    }
   }
   TGrid back(path);
   EXPECT_DOUBLE_EQ(back.GetValue(7, 3), 200.0);

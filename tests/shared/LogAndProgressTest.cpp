@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,9 +128,10 @@ TEST_P(ProgressModes, CounterBarAndStatusText)
     EXPECT_EQ(p.StatusText(), QStringLiteral("1 of 10"));
     EXPECT_EQ(p.Position(), 10);
     if (!GetParam()) {
-        ASSERT_NE(p.Window(), nullptr);
-        EXPECT_EQ(p.Window()->height(), 135);
-        EXPECT_TRUE(p.StopButton()->isVisible());
+        auto *window = qobject_cast<QWidget *>(p.Window());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->height(), 135);
+        EXPECT_TRUE(qobject_cast<QWidget *>(p.StopButton())->isVisible());
     }
     p.Hide();
     EXPECT_FALSE(p.IsShowing());
@@ -142,8 +145,9 @@ TEST_P(ProgressModes, CounterBarAndStatusText)
             shown << p.StatusText();
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("0 of 3"), QStringLiteral("2 of 3")}));
-    if (!GetParam())
-        EXPECT_EQ(p.Window()->height(), 110);
+    if (!GetParam()) {
+        EXPECT_EQ(qobject_cast<QWidget *>(p.Window())->height(), 110);
+    }
 
     // Unknown total: no bar, "please wait".
     p.Initialize(QStringLiteral("Reading"), 0, 0, true, false);

@@ -2,7 +2,7 @@
 // reads raise, 64-bit integers keep all bits, fonts, form placement, column
 // widths and action shortcuts.
 #include "qmRegistry.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QDialog>

@@ -21,7 +21,7 @@ TEST(SymbolsTest, EmptyListAnswersDefaults)
     EXPECT_EQ(s.GetValue("xy"), 0);
     TqmSymbols other;
     EXPECT_TRUE(s.ContainAllSymbols(&other));
-    EXPECT_THROW(s.Items(0), std::out_of_range);
+    EXPECT_THROW(s.Items(0), EListError);
 }
 
 TEST(SymbolsTest, LookupsAnswerFromTheFirstMatch)
@@ -119,5 +119,5 @@ TEST(SymbolsTest, ListOwnership)
     EXPECT_EQ(s.Remove(b), 0);
     EXPECT_EQ(s.Remove(b), -1);
     auto extra = std::make_unique<TqmSymbol>();
-    EXPECT_THROW(s.Insert(3, extra.get()), std::out_of_range);
+    EXPECT_THROW(s.Insert(3, extra.get()), EListError);
 }

@@ -1,5 +1,5 @@
 // Text, number, file and process utilities.
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include "QtPrinters.h"
 #include "TestUtils.h"

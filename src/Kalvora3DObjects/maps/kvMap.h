@@ -1,4 +1,5 @@
 #pragma once
+#include "kvSceneInterfaces.h"
 // The map object: a scene object under "Maps" that shows 2D GIS layers in a
 // window of its own. It owns its layer list, the stored viewer state, the
 // legend groups as text, the history of viewed extents and the export settings,
@@ -14,17 +15,6 @@
 
 class TekKvMap;
 
-// What scene objects ask of every map: outlining an object's extents and
-// zooming to an extent. Declared here with inline members only, so that the
-// scene can find maps without linking the map library.
-class IekKvMapExtents
-{
-public:
-    virtual ~IekKvMapExtents() = default;
-    virtual void DrawExtentObject(const TqmExtent *AExtent) = 0;
-    virtual void DrawExtentSource(const TqmExtent *AExtent) = 0;
-    virtual void ZoomToExtent(const TqmExtent *AExtent) = 0;
-};
 
 // The viewer state a project stores.
 class TekGISConfig
@@ -133,7 +123,7 @@ private:
 std::unique_ptr<TekKvMapLayer> CreateKvMapLayerByClassName(const QString &AClassName, TekKvMap *AKvMap);
 QStringList KvMapLayerClassNames();
 
-class TekKvMap : public TekKvObject, public IekKvMapExtents
+class TekKvMap : public TekKvObject, public IekKvMap
 {
 public:
     explicit TekKvMap(TComponent *AOwner = nullptr);

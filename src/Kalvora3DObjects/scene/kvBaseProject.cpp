@@ -1,5 +1,6 @@
 #include "kvBaseProject.h"
 
+#include "kvUserQuestion.h"
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
@@ -204,6 +205,6 @@ bool CheckObjectNames()
     for (const QString &line : lines)
         text += line + QLatin1Char('\r');
     text += QStringLiteral("\rProceed anyway?");
-    return MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) ==
+    return AskUser(text, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) ==
            TModalResult::mrYes;
 }

@@ -45,15 +45,7 @@ template <typename T> T fromLittleEndian(const unsigned char *in)
 
 // ---------------------------------------------------------------------------
 
-ECacheFileException::ECacheFileException(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString ECacheFileException::Message() const
-{
-    return QString::fromStdString(what());
-}
+ECacheFileException::ECacheFileException(const QString &message) : kv::EKvError(message) {}
 
 // ---------------------------------------------------------------------------
 

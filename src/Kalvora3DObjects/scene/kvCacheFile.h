@@ -7,6 +7,7 @@
 // place when the stream is freed, so an interrupted write never leaves a partial
 // cache file behind. Reads and writes are buffered: owners write one value at a
 // time, millions of them.
+#include "kvErrors.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,11 +25,10 @@ class QSaveFile;
 // Failures of the cache layer: a file that is no cache file, a read past the
 // end of a file, a file that cannot be created or opened, a value that cannot
 // be stored.
-class ECacheFileException : public std::runtime_error
+class ECacheFileException : public kv::EKvError
 {
 public:
     explicit ECacheFileException(const QString &message);
-    QString Message() const;
 };
 
 // Gives the class name of a cache file's owner at the time it is asked (the

@@ -13,6 +13,8 @@
 // Factories are registered explicitly at program start (each library offers a
 // function that registers its classes): registration from static objects would
 // be lost when the linker drops an unreferenced object file of a static library.
+#include "kvErrors.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,13 +25,11 @@
 
 // A class that the program knows by name but that no code has registered a
 // factory for.
-class EClassNotRegistered : public std::runtime_error
+class EClassNotRegistered : public kv::EKvError
 {
 public:
     explicit EClassNotRegistered(const QString &className)
-        : std::runtime_error(QStringLiteral("Objects of class %1 cannot be created in this program")
-                                 .arg(className)
-                                 .toStdString()),
+        : kv::EKvError(QStringLiteral("Objects of class %1 cannot be created in this program").arg(className)),
           FClassName(className)
     {
     }

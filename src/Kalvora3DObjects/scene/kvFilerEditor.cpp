@@ -1,5 +1,7 @@
 #include "kvFilerEditor.h"
+#include "kvLog.h"
 
+#include "kvUserQuestion.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
 #include "kvKalvora.h"
@@ -280,19 +282,19 @@ bool TfKalvoraFilerEditor::ExecuteSave()
         savedSize = QFileInfo(FFileName).size();
         ok = true;
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TfKalvoraFilerEditor"), QStringLiteral("ExecuteSave"));
         FLastError = QString::fromStdString(e.what());
     }
     removeArchivesIn(cache);
     FIsSaving = false;
     if (!ok) {
         log(QStringLiteral("Save failed: ") + FLastError);
-        MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }
     const bool sizeOk = savedSize / 1000 > 9;
     if (!sizeOk)
-        MessageDlgOwnerCentered(nullptr,
-                                QStringLiteral("BEWARE OF POSSIBLE PROBLEM\r\rThe saved project file is very small and "
+        AskUser(QStringLiteral("BEWARE OF POSSIBLE PROBLEM\r\rThe saved project file is very small and "
                                                "may not have been saved properly!\r\rPlease report this problem"),
                                 TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
     else
@@ -301,7 +303,7 @@ bool TfKalvoraFilerEditor::ExecuteSave()
         FMustSaveProject = false;
         if (FShowDoneMessage && sizeOk) {
             status(QStringLiteral("Save complete"));
-            MessageDlgOwnerCentered(nullptr, QStringLiteral("Done saving: ") + FFileName, TMsgDlgType::mtInformation,
+            AskUser(QStringLiteral("Done saving: ") + FFileName, TMsgDlgType::mtInformation,
                                     {TMsgDlgBtn::mbOK});
         }
     }
@@ -315,7 +317,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
     FLastError.clear();
     if (!QFileInfo::exists(FFileName)) {
         FLastError = QStringLiteral("File does not exist: ") + FFileName;
-        MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }
     log(QStringLiteral("Load: ") + FFileName);
@@ -407,9 +409,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             }
             const QString running = exeVersion();
             if (running.split(QLatin1Char('.')).value(3).toInt() < build)
-                MessageDlgOwnerCentered(
-                    nullptr,
-                    QStringLiteral("The project that is opening has been created with a newer version of Kalvora3D and "
+                AskUser(QStringLiteral("The project that is opening has been created with a newer version of Kalvora3D and "
                                    "may not open properly\r\rUpgrading to a newer version of Kalvora3D is highly "
                                    "recommended!\r\rProject saved with version: ") +
                         saved + QStringLiteral("\rCurrent program version: ") + running,
@@ -456,6 +456,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             upgraded = true;
         }
     } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TfKalvoraFilerEditor"), QStringLiteral("ExecuteLoad"));
         FLastError = QString::fromStdString(e.what());
     }
     // Closing steps, also after a failure.
@@ -476,6 +477,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             try {
                 m->PostLoadProject();
             } catch (const std::exception &e) {
+                LogCaught(QStringLiteral("TfKalvoraFilerEditor"), QStringLiteral("ExecuteLoad"));
                 if (FLastError.isEmpty())
                     FLastError = QString::fromStdString(e.what());
             }
@@ -486,7 +488,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
     }
     if (!FLastError.isEmpty()) {
         log(QStringLiteral("Load failed: ") + FLastError);
-        MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }
     if (upgraded) {
@@ -495,7 +497,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         if (disabledCount > 0)
             text += QStringLiteral("\r\rNOTE: Disabled objects must be enabled and then refreshed from source to "
                                    "complete the upgrade.");
-        MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     }
     if (!creatorErrors.isEmpty()) {
         FLastError = creatorErrors.join(QLatin1Char('\r'));

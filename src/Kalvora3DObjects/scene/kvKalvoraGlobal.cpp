@@ -1,14 +1,14 @@
 #include "kvKalvoraGlobal.h"
+#include "kvLog.h"
+#include "kvErrors.h"
+#include "kvSceneUi.h"
 
 #include "qmGrid.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -86,10 +86,24 @@ void WriteLogLine(const QString &text)
         gInstance->LogFile()->WriteString(text, TLoggingLevel::llAllways);
 }
 
+namespace {
+// Code of the lower layers writes its log lines (kvLog.h) to the program's log
+// file while the program-wide object lives, else to the debug output.
+[[maybe_unused]] const bool gLogWriterInstalled = [] {
+    SetLogWriter([](const QString &ALine) {
+        if (gInstance && gInstance->LogFile())
+            WriteLogLine(ALine);
+        else
+            qWarning("%s", qPrintable(ALine));
+    });
+    return true;
+}();
+} // namespace
+
 QString TekKalvoraGlobal::CacheFolder()
 {
     if (!gInstance)
-        throw std::logic_error("The program-wide object does not exist: no cache folder");
+        throw kv::EKvError("The program-wide object does not exist: no cache folder");
     return gInstance->TempDirCache();
 }
 
@@ -158,7 +172,7 @@ void TekKalvoraGlobal::SetupDirectories(const QString &tempRoot)
     // user; folders of other instances and other users are never touched.
     auto holder = std::make_unique<QTemporaryDir>(QDir(root).filePath(FProgramBaseName + QStringLiteral("_XXXXXX")));
     if (!holder->isValid())
-        throw std::runtime_error(QStringLiteral("Cannot create the temporary folder in %1: %2")
+        throw kv::EKvError(QStringLiteral("Cannot create the temporary folder in %1: %2")
                                      .arg(QDir::toNativeSeparators(root), holder->errorString())
                                      .toStdString());
     holder->setAutoRemove(true);
@@ -342,7 +356,7 @@ void TekKalvoraGlobal::StartLogging()
 void TekKalvoraGlobal::ShowEditor()
 {
     if (!generalSettingsEditor())
-        throw std::logic_error("The general settings dialog is not available in this program");
+        throw kv::EKvError("The general settings dialog is not available in this program");
     generalSettingsEditor()(this);
     SaveGeneralSettings();
 }
@@ -351,28 +365,25 @@ void TekKalvoraGlobal::ShowEditor()
 
 void TekKalvoraGlobal::InitProgressBar(int min, int max)
 {
-    if (!FProgressBar)
-        return;
-    FProgressBar->setRange(min, max);
-    FProgressBar->setValue(0);
-    FProgressBar->setVisible(true);
+    if (FProgressBar && SceneUi())
+        SceneUi()->InitProgress(FProgressBar, min, max);
 }
 
 void TekKalvoraGlobal::ResetProgressBar()
 {
-    if (!FProgressBar)
-        return;
-    FProgressBar->setRange(0, 100);
-    FProgressBar->setValue(0);
-    FProgressBar->setVisible(false);
+    if (FProgressBar && SceneUi())
+        SceneUi()->ResetProgress(FProgressBar);
 }
 
 void TekKalvoraGlobal::IncProgressbar()
 {
-    if (!FProgressBar)
-        return;
-    if (FProgressBar->value() < FProgressBar->maximum())
-        FProgressBar->setValue(FProgressBar->value() + 1);
+    if (FProgressBar && SceneUi())
+        SceneUi()->IncProgress(FProgressBar);
+}
+
+bool TekKalvoraGlobal::ProgressBarFull() const
+{
+    return FProgressBar && SceneUi() && SceneUi()->ProgressFull(FProgressBar);
 }
 
 void TekKalvoraGlobal::ShowStatusText(const QString &text)
@@ -380,10 +391,8 @@ void TekKalvoraGlobal::ShowStatusText(const QString &text)
     FStatusText = text;
     if (FStatusBar && FStatusTextIndex >= 0 && FStatusTextIndex < FStatusPanels.size()) {
         QLabel *panel = FStatusPanels.at(FStatusTextIndex);
-        if (panel && panel->text() != text) {
-            panel->setText(text);
-            FStatusBar->repaint();
-        }
+        if (panel && SceneUi())
+            SceneUi()->ShowStatusText(FStatusBar, panel, text);
     }
     if (OnShowStatusText)
         OnShowStatusText(this);
@@ -407,7 +416,7 @@ TekKalvoraInterpolation *TekKalvoraGlobal::KalvoraInterpolation()
 {
     if (!FKalvoraInterpolation) {
         if (!interpolationMaker())
-            throw std::logic_error("The interpolation settings are not available in this program");
+            throw kv::EKvError("The interpolation settings are not available in this program");
         FKalvoraInterpolation = interpolationMaker()(FTempDir);
     }
     return FKalvoraInterpolation.get();
@@ -485,6 +494,7 @@ void TekKalvoraGlobal::UpdatePerformanceInfo()
         FKBAvailPageFile = qint64(ms.AvailPageFile / 1024);
         FKBWorkingSetSize = qint64(GetProcessMemoryCounters().WorkingSetSize / 1024);
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TekKalvoraGlobal"), QStringLiteral("UpdatePerformanceInfo"));
         // The figures stay as they were; the indicators follow them.
     }
     quint64 totalVirtual = 0, availVirtual = 0;

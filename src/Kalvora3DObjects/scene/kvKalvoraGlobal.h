@@ -263,6 +263,8 @@ public:
     void InitProgressBar(int min, int max);
     void ResetProgressBar();
     void IncProgressbar();
+    // The progress bar stands at its maximum.
+    bool ProgressBarFull() const;
     void ShowStatusText(const QString &text);
     void ShowScreenText(const QString &text) { FScreenText = text; }
     // Repaints the current viewer through the refresher the viewer registers.

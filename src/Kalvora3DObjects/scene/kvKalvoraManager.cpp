@@ -1,7 +1,8 @@
 #include "kvKalvoraManager.h"
+#include "kvLog.h"
 
-#include "kvEditor.h"
-#include "kvExtentMove.h"
+#include "kvUserQuestion.h"
+#include "kvSceneUi.h"
 
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
@@ -17,15 +18,10 @@
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
@@ -73,8 +69,8 @@ void TekKalvoraManager::ObjectDeleting(TekKvObject *AKvObject)
     if (KalvoraFilerEditor()->IsLoading())
         return;
     // An edit session on the object ends first, without saving.
-    if (TekKalvoraEditor *editor = KalvoraEditor())
-        editor->ObjectDeleting(AKvObject);
+    if (IekKvSceneUi *ui = SceneUi())
+        ui->ObjectDeleting(AKvObject);
     forTopLevelLastToFirst([&](TekKvObject *o) { o->ObjectDeleting(AKvObject); });
 }
 
@@ -322,8 +318,8 @@ void TekKalvoraManager::PostLoadProject()
     if (hasStartup) {
         startupDocument = ReadStartupDocument(startup); // a damaged document stops here
         // The document's extent becomes the scene extent through the move window.
-        if (startupDocument.HasRoot)
-            RunStartupExtentMove(startupDocument.Extent);
+        if (startupDocument.HasRoot && SceneUi())
+            SceneUi()->RunStartupExtentMove(startupDocument.Extent);
     }
     TekKalvora *scene = Scene();
     if (scene) {
@@ -392,6 +388,7 @@ TekKvObject *TekKalvoraManager::CloneObject(TekKvObject *KvObject, const QString
             ObjectChanged(KvObject);
         }
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TekKalvoraManager"), QStringLiteral("CloneObject"));
         // A failed copy leaves the scene as the creator left it.
     }
     QFile::remove(archive);
@@ -454,64 +451,6 @@ void TekKalvoraManager::GetKvObjects(std::vector<std::pair<QString, TekKvObject 
     GetKvObjects(list);
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         AStrings.emplace_back((*it)->DisplayName(), *it);
-}
-
-namespace {
-
-void addComboItems(QComboBox *ACombo, const std::vector<TekKvObject *> &AList)
-{
-    for (auto it = AList.rbegin(); it != AList.rend(); ++it)
-        ACombo->addItem((*it)->DisplayName(), QVariant::fromValue(static_cast<void *>(*it)));
-    if (ACombo->count() > 0)
-        ACombo->setCurrentIndex(0);
-}
-
-} // namespace
-
-void TekKalvoraManager::GetKvObjects(QComboBox *AComboBox, const Predicate &ATest, TGLBaseSceneObject *ABaseObject)
-{
-    if (!AComboBox)
-        return;
-    std::vector<TekKvObject *> list;
-    GetKvObjects(list, ATest, ABaseObject);
-    addComboItems(AComboBox, list);
-}
-
-void TekKalvoraManager::GetKvObjects(QComboBox *AComboBox, const Predicate &ATest, const QString &ASelectName,
-                                     TGLBaseSceneObject *ABaseObject)
-{
-    if (!AComboBox)
-        return;
-    try {
-        GetKvObjects(AComboBox, ATest, ABaseObject);
-        const int i = AComboBox->findText(ASelectName, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        if (!ASelectName.isEmpty() && i >= 0) {
-            AComboBox->setCurrentIndex(i);
-        } else if (!ASelectName.isEmpty() || AComboBox->count() == 0) {
-            AComboBox->setCurrentIndex(-1);
-            if (AComboBox->isEditable())
-                AComboBox->setEditText(QString());
-        } else {
-            AComboBox->setCurrentIndex(0);
-        }
-    } catch (const std::exception &) {
-        // A combo that cannot be filled stays as it is.
-    }
-}
-
-void TekKalvoraManager::GetKvObjects(QComboBox *AComboBox, TekKvObjectTypeSet AObjectTypeSet)
-{
-    if (!AComboBox)
-        return;
-    AComboBox->clear();
-    GetKvObjects(AComboBox, [AObjectTypeSet](TekKvObject *o) { return AObjectTypeSet.contains(o->ObjectType()); });
-}
-
-TekKvObject *TekKalvoraManager::ComboObject(const QComboBox *AComboBox, int AIndex)
-{
-    if (!AComboBox || AIndex < 0 || AIndex >= AComboBox->count())
-        return nullptr;
-    return static_cast<TekKvObject *>(AComboBox->itemData(AIndex).value<void *>());
 }
 
 // ---------------------------------------------------------------- groups
@@ -699,6 +638,7 @@ void TekKalvoraManager::RefreshData()
                 if (QFileInfo::exists(ErrorFile))
                     Manager->ShowRefreshErrorsBox();
             } catch (...) {
+                LogCaught(QStringLiteral("TekKalvoraManager"), QStringLiteral("RefreshData"));
             }
         }
     } finally{this, g, errorFile};
@@ -712,21 +652,11 @@ void TekKalvoraManager::ShowRefreshErrorsBox()
 {
     const QString text =
         QStringLiteral("Some objects failed to refresh. Press the button Show Error List for details!");
-    const QString platform = QGuiApplication::platformName();
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || platform == QLatin1String("offscreen") ||
-        platform == QLatin1String("minimal")) {
-        MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    if (IekKvSceneUi *ui = SceneUi()) {
+        ui->ShowRefreshErrorsBox(text, [this] { ShowErrorsClick(); });
         return;
     }
-    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
-    auto *errors = new QPushButton(QStringLiteral("Show Error List!"));
-    errors->setMinimumWidth(200);
-    box.addButton(errors, QMessageBox::ActionRole);
-    // The error list opens on top of the box, which stays open.
-    errors->disconnect();
-    QObject::connect(errors, &QAbstractButton::clicked, [this] { ShowErrorsClick(); });
-    box.setDefaultButton(errors);
-    box.exec();
+    AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 void TekKalvoraManager::ShowErrorsClick()
@@ -738,7 +668,7 @@ void TekKalvoraManager::ShowErrorsClick()
     QString text;
     if (f.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(f.readAll());
-    MessageDlgOwnerCentered(nullptr, QStringLiteral("Errors:\r\n") + text, TMsgDlgType::mtInformation,
+    AskUser(QStringLiteral("Errors:\r\n") + text, TMsgDlgType::mtInformation,
                             {TMsgDlgBtn::mbOK});
 }
 
@@ -748,7 +678,7 @@ void TekKalvoraManager::RefreshDataObject()
     if (!o)
         return;
     if (o->Editing()) {
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("Stop edit session before refreshing data in object!"),
+        AskUser(QStringLiteral("Stop edit session before refreshing data in object!"),
                                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return;
     }

@@ -1,6 +1,6 @@
 #include "kvKalvoraSettings.h"
 
-#include "kvKalvoraSettingsForms.h"
+#include "kvUserQuestion.h"
 
 #include "kvFormatSettings.h"
 #include "kvXmlNode.h"
@@ -103,8 +103,7 @@ bool TekKvExtentFavorites::FromStringList(const QStringList &lines)
         for (int i = 0; ok && i < 4; ++i)
             ok = TryStrToFloat(parts.at(i + 1), v[i], sep);
         if (!ok) {
-            MessageDlgOwnerCentered(nullptr,
-                                    QStringLiteral("Something went wrong, please check the format of the file! Try to "
+            AskUser(QStringLiteral("Something went wrong, please check the format of the file! Try to "
                                                    "export to file, to see correct format."),
                                     TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
             return false;
@@ -155,13 +154,6 @@ void TekKalvoraSettings::SetVerticalScale(double value)
     for (const auto &[id, listener] : current)
         if (listener)
             listener(value);
-}
-
-void TekKalvoraSettings::ShowEditorVScale()
-{
-    TfKalvoraProjectSettingsEditorVScale editor;
-    editor.SetKalvoraSettings(this);
-    editor.exec();
 }
 
 void TekKalvoraSettings::GenerateNewModelGUID()

@@ -1,6 +1,9 @@
 #include "kvObject.h"
+#include "kvLog.h"
 
-#include "kvEditor.h"
+#include "kvUserQuestion.h"
+#include "kvFormHost.h"
+#include "kvSceneUi.h"
 
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -11,8 +14,7 @@
 #include "kvObjectUtils.h"
 #include "kvSubObjects.h"
 #include "kvThreads.h"
-#include "maps/kvMap.h"
-#include "profiles/kvFence.h"
+#include "kvSceneInterfaces.h"
 
 #include "kvErrors.h"
 #include "kvFormatSettings.h"
@@ -23,9 +25,6 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QProgressBar>
-#include <QTabWidget>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -306,7 +305,7 @@ TekKvObject::~TekKvObject()
 {
     CloseEditor();
     if (FLegendForm) {
-        QWidget *legend = FLegendForm;
+        QObject *legend = FLegendForm;
         FLegendForm = nullptr;
         delete legend;
     }
@@ -398,7 +397,7 @@ TqmExtent *TekKvObject::ExtentSource()
 
 bool TekKvObject::LegendVisible() const
 {
-    return FLegendForm && FLegendForm->isVisible();
+    return FLegendForm && FormHost()->IsVisible(FLegendForm);
 }
 
 void TekKvObject::SetCacheManager(std::unique_ptr<TekKvCacheManager> Value)
@@ -426,7 +425,7 @@ void TekKvObject::SetDisplayName(const QString &Value)
 void TekKvObject::UpdateEditorCaption()
 {
     if (FEditor)
-        FEditor->setWindowTitle(FEditorCaption + QStringLiteral(": ") + DisplayName());
+        FormHost()->SetCaption(FEditor, FEditorCaption + QStringLiteral(": ") + DisplayName());
 }
 
 void TekKvObject::SetEnabled(bool Value)
@@ -440,7 +439,7 @@ void TekKvObject::SetEnabled(bool Value)
 void TekKvObject::SetLegendVisible(bool Value)
 {
     if (!Value && FLegendForm)
-        FLegendForm->close();
+        FormHost()->Close(FLegendForm);
 }
 
 void TekKvObject::ThreadTerminated(QObject *AThread)
@@ -533,9 +532,9 @@ void TekKvObject::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Ob
         ClearExtents();
 
     TekKalvoraGlobal *g = KalvoraGlobal();
-    if (QProgressBar *bar = g ? g->ProgressBar() : nullptr) {
+    if (g && g->ProgressBar()) {
         g->IncProgressbar();
-        if (bar->value() >= bar->maximum())
+        if (g->ProgressBarFull())
             g->ResetProgressBar();
     }
 }
@@ -611,31 +610,29 @@ void TekKvObject::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int 
     if (Button != Qt::LeftButton)
         return;
     if (FEditor) {
-        FEditor->raise();
-        FEditor->activateWindow();
+        FormHost()->BringToFront(FEditor);
     }
     ExtentMapDraw();
 }
 
-QWidget *TekKvObject::CreateEditor()
+QObject *TekKvObject::CreateEditor()
 {
     // The group editor form belongs to the object manager's forms, which this
     // build does not have.
-    throw std::logic_error("The group object editor is not available in this build");
+    throw kv::EKvError("The group object editor is not available in this build");
 }
 
 void TekKvObject::ShowEditor()
 {
     if (FEditor) {
-        FEditor->raise();
-        FEditor->activateWindow();
+        FormHost()->BringToFront(FEditor);
     } else {
-        QWidget *editor = CreateEditor();
+        QObject *editor = CreateEditor();
         if (editor) {
             FEditor = editor;
-            FEditorCaption = editor->windowTitle();
+            FEditorCaption = FormHost()->Caption(editor);
             UpdateEditorCaption();
-            editor->show();
+            FormHost()->Show(editor);
         }
     }
     ClearExtents();
@@ -646,34 +643,25 @@ void TekKvObject::ShowEditorProfile()
     ShowEditor();
     if (!FEditor)
         return;
-    for (QObject *child : FEditor->children()) {
-        auto *pages = qobject_cast<QTabWidget *>(child);
-        if (!pages)
-            continue;
-        for (int i = 0; i < pages->count(); ++i) {
-            if (pages->widget(i)->objectName() == QLatin1String("tsProfile")) {
-                pages->setCurrentIndex(i);
-                return;
-            }
-        }
-    }
+    FormHost()->SelectPage(FEditor, QStringLiteral("tsProfile"));
 }
 
 void TekKvObject::CloseEditor()
 {
     if (FEditor) {
-        QPointer<QWidget> editor = FEditor;
+        QPointer<QObject> editor = FEditor;
         FEditor = nullptr;
         try {
-            editor->close();
+            FormHost()->Close(editor);
         } catch (...) {
+            LogCaught(QStringLiteral("TekKvObject"), QStringLiteral("CloseEditor"));
         }
         delete editor.data(); // nothing when closing freed it already
     }
     FEditorCaption.clear();
 }
 
-void TekKvObject::OnBeforeEditorClose(QWidget *AEditor)
+void TekKvObject::OnBeforeEditorClose(QObject *AEditor)
 {
     if (AEditor == FEditor.data())
         FEditor = nullptr;
@@ -930,14 +918,14 @@ template <typename F> void ForEachMap(F f)
     if (!rootMap)
         return;
     for (int i = 0; i < rootMap->Count(); ++i)
-        if (auto *map = dynamic_cast<IekKvMapExtents *>(rootMap->Children(i)))
+        if (auto *map = dynamic_cast<IekKvMap *>(rootMap->Children(i)))
             f(map);
 }
 } // namespace
 
 void TekKvObject::ExtentMapDraw()
 {
-    ForEachMap([this](IekKvMapExtents *map) {
+    ForEachMap([this](IekKvMap *map) {
         map->DrawExtentObject(ExtentObject());
         map->DrawExtentSource(ExtentSource());
     });
@@ -946,12 +934,11 @@ void TekKvObject::ExtentMapDraw()
 void TekKvObject::ExtentMapZoomTo(const TqmExtent *AExtent)
 {
     if (!AExtent || !AExtent->Populated2D()) {
-        MessageDlgOwnerCentered(nullptr,
-                                QStringLiteral("Extent is not updated or may not be supported for this object type"),
+        AskUser(QStringLiteral("Extent is not updated or may not be supported for this object type"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
-    ForEachMap([&](IekKvMapExtents *map) {
+    ForEachMap([&](IekKvMap *map) {
         map->ZoomToExtent(AExtent);
         map->DrawExtentObject(ExtentObject());
         map->DrawExtentSource(ExtentSource());
@@ -961,7 +948,7 @@ void TekKvObject::ExtentMapZoomTo(const TqmExtent *AExtent)
 int TekKvObject::ActiveBlankingChildCount()
 {
     int n = 0;
-    if (auto *fence = dynamic_cast<TekKvFence *>(this); fence && fence->BlankingActive())
+    if (auto *fence = dynamic_cast<IekKvFence *>(this); fence && fence->BlankingActive())
         ++n;
     ForEachChildObject([&](TekKvObject *o) { n += o->ActiveBlankingChildCount(); });
     return n;
@@ -978,7 +965,7 @@ void TekKvObject::UpgradeRefreshPromt()
                   + cr + cr;
     if (Online()) {
         msg += QStringLiteral("Do you want to refresh data from source now?");
-        TModalResult r = MessageDlgOwnerCentered(nullptr, msg, TMsgDlgType::mtConfirmation,
+        TModalResult r = AskUser(msg, TMsgDlgType::mtConfirmation,
                                                  TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
         if (r == TModalResult::mrYes) {
             if (RefreshData())
@@ -991,7 +978,7 @@ void TekKvObject::UpgradeRefreshPromt()
     } else {
         msg += QStringLiteral("However, data is currently offline and a refresh can not be carried out now. ");
         msg += QStringLiteral("Reconnect data to source and then enable the object.");
-        MessageDlgOwnerCentered(nullptr, msg, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(msg, TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         FEnabled = false;
     }
     if (TekKalvoraManager *m = Manager())
@@ -1014,6 +1001,6 @@ void TekKvObject::DoRender(const std::function<void()> &ARender)
 
 bool TekKvObject::Editing() const
 {
-    const TekKalvoraEditor *editor = KalvoraEditor();
-    return editor && editor->EditedObject() == this;
+    IekKvSceneUi *ui = SceneUi();
+    return ui && ui->EditedObject() == this;
 }

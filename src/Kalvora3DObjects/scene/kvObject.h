@@ -9,13 +9,12 @@
 // frees it first, the other forgets it (see scene/kvGLScene.h).
 #include "kvObjectInterfaces.h"
 
-#include "datasets/kvDatasetClient.h"
+#include "kvDatasetClient.h"
 #include "qmTypes.h"
 #include "scene/kvGLScene.h"
 
 #include <QColor>
 #include <QPointer>
-#include <QWidget>
 #include <QStringList>
 #include <QUuid>
 
@@ -197,7 +196,7 @@ public:
     bool EnabledSupported() const { return FEnabledSupported; }
     bool LegendEnabled() { return GetLegendEnabled(); }
     bool LegendVisible() const;
-    QWidget *LegendForm() const { return FLegendForm.data(); }
+    QObject *LegendForm() const { return FLegendForm.data(); }
     bool AllowRename() const { return FAllowRename; }
     bool IsNewObject() const { return FIsNewObject; }
     void SetIsNewObject(bool Value) { FIsNewObject = Value; }
@@ -217,8 +216,10 @@ public:
     void SetIsTopPlotLeft(bool Value) { FIsTopPlotLeft = Value; }
     bool VisibleOnProfile() const { return FVisibleOnProfile; }
     void SetVisibleOnProfile(bool Value) { FVisibleOnProfile = Value; }
-    QWidget *Editor() const { return FEditor.data(); }
-    void SetEditor(QWidget *Value) { FEditor = Value; }
+    // The editor form (a window of the user-interface library; model code
+    // handles it through FormHost(), kvFormHost.h).
+    QObject *Editor() const { return FEditor.data(); }
+    void SetEditor(QObject *Value) { FEditor = Value; }
     QString EditorCaption() const { return FEditorCaption; }
     bool ObjectBlanked() const { return FObjectBlanked; }
     bool Blankable() { return GetBlankable(); }
@@ -268,11 +269,11 @@ public:
     virtual void TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     // The editor form of the object (owned by the caller's window system; the
     // object keeps a guarded reference). Nil when the class has none.
-    virtual QWidget *CreateEditor();
+    virtual QObject *CreateEditor();
     virtual void ShowEditor();
     virtual void CloseEditor();
     virtual void ShowEditorProfile();
-    virtual void OnBeforeEditorClose(QWidget *AEditor);
+    virtual void OnBeforeEditorClose(QObject *AEditor);
     virtual bool AcceptDrop(TekKvObject *KvObject);
     virtual bool RefreshData();
     virtual void UpdateOnline();
@@ -309,7 +310,7 @@ public:
     virtual void PauseEditing() { FEditingPaused = false; }
     virtual void SaveEdits() {}
     virtual void RestoreEditBackup() {}
-    virtual QWidget *ShowEditorForm() { return nullptr; }
+    virtual QObject *ShowEditorForm() { return nullptr; }
     virtual void SelectObject(TekKvObjectBase *ObjectBase);
     virtual void UnSelectObject(TekKvObjectBase *ObjectBase);
     virtual void SelectAll() {}
@@ -384,8 +385,8 @@ private:
     std::vector<TekKvObjectBase *> FSelectedObjects;
     bool FIsDeleting = false;
     bool FUpgradedKvmod7 = true;
-    QPointer<QWidget> FLegendForm;
-    QPointer<QWidget> FEditor;
+    QPointer<QObject> FLegendForm;
+    QPointer<QObject> FEditor;
     QString FEditorCaption;
     bool FIsNewObject = false;
     int FFPSTickCounts = 0;

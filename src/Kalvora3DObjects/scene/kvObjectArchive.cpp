@@ -1,4 +1,5 @@
 #include "kvObjectArchive.h"
+#include "kvLog.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvProjectContainer.h"
@@ -286,6 +287,7 @@ template <typename F> std::vector<QString> runParallel(std::size_t count, F job)
             try {
                 job(i);
             } catch (const std::exception &e) {
+                LogCaught(QStringLiteral("kvObjectArchive"), QStringLiteral("runParallel"));
                 errors[i] = QString::fromStdString(e.what());
             }
         }

@@ -1,5 +1,6 @@
 #include "kvObjectCreator.h"
 
+#include "kvUserQuestion.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -202,7 +203,7 @@ void TekKalvoraCreatorObject::Execute()
                                  QDir::toNativeSeparators(FCreateObjectSpecs.OpenFileName);
             FErrors.append(text);
             WriteLogLine(text);
-            MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            AskUser(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
     }
     FChildFiles->clear();

@@ -1,5 +1,6 @@
 #include "kvObjectUtils.h"
 
+#include "kvUserQuestion.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "qmGrid.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -141,7 +141,7 @@ bool CreateBackupFile(const QString &fileName)
     ListBackupFiles(fileName, nullptr, next);
     const QString target = fileName + QStringLiteral(".Backup_") + QString::number(next);
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("Error deleting old backup file: ") + target,
+        AskUser(QStringLiteral("Error deleting old backup file: ") + target,
                                 TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
     if (QFileInfo::exists(target))
         return true;
@@ -150,9 +150,7 @@ bool CreateBackupFile(const QString &fileName)
         return true;
     // A copy that failed is told to the user, who decides whether the save goes on.
     QFile::remove(target);
-    const TModalResult answer = MessageDlgOwnerCentered(
-        nullptr,
-        QStringLiteral("Could not create backup file: ") + target + QLatin1Char('\n') + source.errorString() +
+    const TModalResult answer = AskUser(QStringLiteral("Could not create backup file: ") + target + QLatin1Char('\n') + source.errorString() +
             QLatin1Char('\n') + QStringLiteral("Proceed anyway?"),
         TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
     return answer == TModalResult::mrYes;
@@ -172,7 +170,7 @@ bool DeleteOldBackupFiles(const QString &fileName)
     for (int i = 0; i < surplus; ++i) {
         const QString &copy = list[static_cast<std::size_t>(i)].FileName;
         if (MoveToRecycleBin(copy, 0) != 0) {
-            MessageDlgOwnerCentered(nullptr, QStringLiteral("Could not move the old backup file to the trash: ") + copy,
+            AskUser(QStringLiteral("Could not move the old backup file to the trash: ") + copy,
                                     TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
             result = false;
         }
@@ -221,18 +219,6 @@ void ResizeGraphicToPowerOfTwo(QImage &image)
     if (w == image.width() && h == image.height())
         return;
     image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-void MemoDeleteEmptyLines(QPlainTextEdit *memo)
-{
-    if (!memo)
-        return;
-    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    QStringList kept;
-    for (const QString &line : lines)
-        if (!line.isEmpty())
-            kept << line;
-    memo->setPlainText(kept.join(QLatin1Char('\n')));
 }
 
 void GetExtentSliceCorners(const TqmExtent &extent, int kind, double position, double marginEW, double marginNS,

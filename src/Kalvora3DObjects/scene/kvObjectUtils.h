@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class QPlainTextEdit;
 class TGLBaseSceneObject;
 class TqmExtent;
 class TGrid;
@@ -91,7 +90,6 @@ bool ScreenPointToPlaneXZ(int AX, int AY, double ASceneY, osg::Vec3d &APoint);
 bool ScreenPointToPlaneXY(int AX, int AY, double ASceneZ, osg::Vec3d &APoint);
 // Resamples the image (linear) to power-of-two width and height when it is not already.
 void ResizeGraphicToPowerOfTwo(QImage &image);
-void MemoDeleteEmptyLines(QPlainTextEdit *memo);
 
 // Two triangles (points 1-3 and 4-6) of a rectangle across the extent, inset
 // by the margins, in scene coordinates. Kind 1: horizontal at scene Y =

@@ -5,7 +5,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvObjectInterfaces.h"
-#include "profiles/kvFence.h"
+#include "kvSceneInterfaces.h"
 #include "qmRegistry.h"
 
 namespace {
@@ -69,9 +69,9 @@ void StartupFileAfterLoad(const TekStartupDocument &ADocument)
 void ApplyLoadedBlanking()
 {
     std::vector<TekKvObject *> fences;
-    TekKalvoraManager::GetKvObjects(fences, [](TekKvObject *o) { return dynamic_cast<TekKvFence *>(o) != nullptr; });
+    TekKalvoraManager::GetKvObjects(fences, [](TekKvObject *o) { return dynamic_cast<IekKvFence *>(o) != nullptr; });
     for (TekKvObject *o : fences) {
-        auto *fence = static_cast<TekKvFence *>(o);
-        fence->SetBlankingActive(fence->BlankingActiveLoad);
+        auto *fence = dynamic_cast<IekKvFence *>(o);
+        fence->SetBlankingActive(fence->BlankingActiveLoad());
     }
 }

@@ -7,7 +7,7 @@
 
 #include <QDomDocument>
 #include <QMap>
-#include <QWidget>
+#include "kvFormHost.h"
 
 #include <algorithm>
 
@@ -25,9 +25,9 @@ TekSubObject::TekSubObject(IekSubObjectsHost *ASubObjectsHost)
 TekSubObject::~TekSubObject()
 {
     if (FEditor) {
-        QPointer<QWidget> editor = FEditor;
+        QPointer<QObject> editor = FEditor;
         FEditor = nullptr;
-        editor->close();
+        FormHost()->Close(editor);
         delete editor.data();
     }
 }
@@ -35,15 +35,14 @@ TekSubObject::~TekSubObject()
 void TekSubObject::ShowEditor(TNotifyEvent AOnApply)
 {
     if (FEditor) {
-        FEditor->raise();
-        FEditor->activateWindow();
+        FormHost()->BringToFront(FEditor);
         return;
     }
-    QWidget *editor = CreateEditor(std::move(AOnApply));
+    QObject *editor = CreateEditor(std::move(AOnApply));
     if (!editor)
         return;
     FEditor = editor; // guarded: forgotten when the form is freed
-    editor->show();
+    FormHost()->Show(editor);
 }
 
 void TekSubObject::SaveXML(QDomDocument &AXMLDocument, QDomElement ASubObjectNode)
@@ -195,26 +194,25 @@ void TekSubItem::Notification(TComponent *AComponent, TOperation Operation)
 
 bool TekSubItem::EditorVisible() const
 {
-    return FEditor && FEditor->isVisible();
+    return FEditor && FormHost()->IsVisible(FEditor);
 }
 
 void TekSubItem::SetEditorVisible(bool Value)
 {
     if (Value) {
         if (FEditor) {
-            FEditor->raise();
-            FEditor->activateWindow();
+            FormHost()->BringToFront(FEditor);
             return;
         }
-        QWidget *editor = CreateEditor();
+        QObject *editor = CreateEditor();
         if (editor) {
             FEditor = editor;
-            editor->show();
+            FormHost()->Show(editor);
         }
     } else if (FEditor) {
-        QPointer<QWidget> editor = FEditor;
+        QPointer<QObject> editor = FEditor;
         FEditor = nullptr;
-        editor->close();
+        FormHost()->Close(editor);
         delete editor.data();
     }
 }

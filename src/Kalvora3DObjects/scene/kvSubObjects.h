@@ -10,12 +10,11 @@
 // sub-object by its 16-bit identifier.
 #include "kvObjectInterfaces.h"
 
-#include "datasets/kvDatasetClient.h"
+#include "kvDatasetClient.h"
 #include "scene/kvGLScene.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QWidget>
 #include <QStringList>
 
 #include <cstdint>
@@ -42,7 +41,7 @@ public:
     QString DisplayName() const { return FDisplayName; }
     void SetDisplayName(const QString &Value) { FDisplayName = Value; }
     bool Active() const { return FActive; }
-    QWidget *Editor() const { return FEditor.data(); }
+    QObject *Editor() const { return FEditor.data(); }
     QString DatasetName() { return GetDatasetName(); }
     TekDatasetHandles &DatasetHandles() { return FDatasetHandles; }
     QStringList &FieldNamesNum() { return FFieldNamesNum; }
@@ -56,7 +55,7 @@ public:
     virtual QString GetDatasetName() { return FDS->DatasetName; }
     virtual void SetDatasetName(const QString &Value) { FDS->DatasetName = Value; }
     // The editor window of the class; nil in the base.
-    virtual QWidget *CreateEditor(TNotifyEvent AOnApply) { return nullptr; }
+    virtual QObject *CreateEditor(TNotifyEvent AOnApply) { return nullptr; }
     virtual void SetActive(bool Value) { FActive = Value; }
     virtual void ShowEditor(TNotifyEvent AOnApply);
     virtual void SaveXML(QDomDocument &AXMLDocument, QDomElement ASubObjectNode);
@@ -68,7 +67,7 @@ private:
     QString FDisplayName = QStringLiteral("Sub Object");
     bool FActive = true;
     std::unique_ptr<TekDatasetHandle> FDS;
-    QPointer<QWidget> FEditor;
+    QPointer<QObject> FEditor;
     TekDatasetHandles FDatasetHandles;
     QStringList FFieldNamesNum;
     QStringList FFieldNamesStr;
@@ -114,7 +113,7 @@ public:
     // Binds the sub-object and takes its identifier (0 for nil).
     void SetSubObject(TekSubObject *Value);
     IekSubItemsHost *SubItemsHost() const { return FSubItemsHost; }
-    QWidget *Editor() const { return FEditor.data(); }
+    QObject *Editor() const { return FEditor.data(); }
     bool EditorVisible() const;
     void SetEditorVisible(bool Value);
     std::uint16_t SubObjectID() const { return FSubObjectID; }
@@ -130,7 +129,7 @@ public:
     float GLScaleY() const { return FGLScaleY; }
     float GLScaleZ() const { return FGLScaleZ; }
 
-    virtual QWidget *CreateEditor() { return nullptr; }
+    virtual QObject *CreateEditor() { return nullptr; }
     // Mouse events of the GL parts a subclass creates; they go to the host.
     virtual void MouseDblClick(TComponent *Sender);
     virtual void MouseDown(TComponent *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -160,7 +159,7 @@ private:
     osg::Vec3d FVDCam;
     TekSubObject *FSubObject = nullptr;
     IekSubItemsHost *FSubItemsHost = nullptr;
-    QPointer<QWidget> FEditor;
+    QPointer<QObject> FEditor;
     bool FDetailOn = false;
     float FGLScaleX = 1;
     float FGLScaleY = 1;

@@ -1,5 +1,6 @@
 #include "kvUnitHandling.h"
 
+#include "kvUserQuestion.h"
 #include "qmTypes.h"
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
@@ -126,7 +127,7 @@ void TekKvUnitHandling::GetUnitNames(TekKvUnitType type, QStringList &names) con
     names.clear();
     const TekKvUnitCatalogue *cat = catalogue(type);
     if (!cat) {
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("Init type not implemented in TekKvUnitHandling.GetUnitNames"),
+        AskUser(QStringLiteral("Init type not implemented in TekKvUnitHandling.GetUnitNames"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
@@ -153,8 +154,7 @@ void TekKvUnitHandling::GetUnitFromNameAndType(TekKvUnitType type, const QString
 {
     const TekKvUnitCatalogue *cat = catalogue(type);
     if (!cat) {
-        MessageDlgOwnerCentered(nullptr,
-                                QStringLiteral("Init type not implemented in TekKvUnitHandling.GetUnitFromNameAndType"),
+        AskUser(QStringLiteral("Init type not implemented in TekKvUnitHandling.GetUnitFromNameAndType"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
@@ -169,12 +169,12 @@ void TekKvUnitHandling::ExecuteAddUnit(TekKvUnitType type, const QString &name, 
 {
     TekKvUnitCatalogue *cat = catalogue(type);
     if (!cat) {
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("Unsupported unit type in  TekKvUnitHandling.ExecuteAddUnit"),
+        AskUser(QStringLiteral("Unsupported unit type in  TekKvUnitHandling.ExecuteAddUnit"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
     if (cat->Contains(name)) {
-        MessageDlgOwnerCentered(nullptr, QStringLiteral("Dublicat name in unit lists are not allowed"),
+        AskUser(QStringLiteral("Dublicat name in unit lists are not allowed"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         throw EDuplicateUnitName();
     }

@@ -1,4 +1,5 @@
 #include "kvCamera.h"
+#include "kvLog.h"
 
 #include "kvCameraBookmarks.h"
 #include "kvCameraDialogs.h"
@@ -39,6 +40,7 @@ template <typename F> void WithCurrentViewer(F f)
         if (TekKalvoraViewer *v = CurrentViewer())
             f(v);
     } catch (...) {
+        LogCaught(QStringLiteral("kvCamera"), QStringLiteral("WithCurrentViewer"));
     }
 }
 } // namespace
@@ -412,7 +414,7 @@ void TekKvCamera::SetOrthogonalViewDialog()
     dialog.exec();
 }
 
-QWidget *TekKvCamera::CreateEditor()
+QObject *TekKvCamera::CreateEditor()
 {
     auto *editor = new TfKvCameraEditor();
     editor->SetKvCamera(this);

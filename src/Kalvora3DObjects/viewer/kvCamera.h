@@ -126,7 +126,7 @@ public:
     // A new vertical scale keeps the camera's scene position.
     void UpdateVerticalScale() override {}
     void TreeNodePostPaint(QPainter &Canvas, const QRect &Rect) override;
-    QWidget *CreateEditor() override;
+    QObject *CreateEditor() override;
     void SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent) override;
     void ReloadDatasets() override {}
 

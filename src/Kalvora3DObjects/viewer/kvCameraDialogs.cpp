@@ -10,7 +10,7 @@
 #include "kvVisibleCamera.h"
 
 #include "qmRegistry.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 #include "scene/kvGLCamera.h"
 
 #include <QCheckBox>

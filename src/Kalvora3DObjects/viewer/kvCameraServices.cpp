@@ -1,4 +1,5 @@
 #include "kvCameraServices.h"
+#include "kvLog.h"
 
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -53,6 +54,7 @@ bool TekKvCameraServices::SurfaceElevationAt(TekKvObject *ASurface, double AEast
     try {
         return Surfaces().ElevationAt(ASurface, AEasting, ANorthing, AElevation);
     } catch (...) {
+        LogCaught(QStringLiteral("TekKvCameraServices"), QStringLiteral("SurfaceElevationAt"));
         return false;
     }
 }

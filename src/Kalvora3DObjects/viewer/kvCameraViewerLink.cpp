@@ -1,4 +1,5 @@
 #include "kvCameraViewerLink.h"
+#include "kvLog.h"
 
 #include "kvCamera.h"
 #include "kvKalvoraSettings.h"
@@ -23,6 +24,7 @@ TekCameraViewerLink::~TekCameraViewerLink()
         if (FKalvoraViewer && FKalvoraViewer->KvCamera() == FKvCamera)
             FKalvoraViewer->SetKvCamera(nullptr);
     } catch (...) {
+        LogCaught(QStringLiteral("kvCameraViewerLink"), QStringLiteral("TekCameraViewerLink"));
     }
     FKalvoraViewer = nullptr;
 }

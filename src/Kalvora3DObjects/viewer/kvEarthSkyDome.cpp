@@ -4,7 +4,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
 
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 TekKvEarthSkyDome::TekKvEarthSkyDome(TComponent *AOwner) : TekKvObject(AOwner)
 {
@@ -47,7 +47,7 @@ void TekKvEarthSkyDome::SetVisible(bool AValue)
             TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
-QWidget *TekKvEarthSkyDome::CreateEditor()
+QObject *TekKvEarthSkyDome::CreateEditor()
 {
     return new TfKvEarthSkyDomeEditor(this);
 }

@@ -20,7 +20,7 @@ public:
     // While hidden by a map, a request to show the dome only tells the user
     // why it stays hidden, and a request to hide it is ignored.
     void SetVisible(bool AValue) override;
-    QWidget *CreateEditor() override;
+    QObject *CreateEditor() override;
     // The dome uses no dataset.
     void ReloadDatasets() override {}
 

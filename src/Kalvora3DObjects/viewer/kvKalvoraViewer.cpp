@@ -1,4 +1,5 @@
 #include "kvKalvoraViewer.h"
+#include "kvLog.h"
 
 #include "kvCamera.h"
 #include "kvCameraViewerLink.h"
@@ -409,6 +410,7 @@ void TekKalvoraViewer::PickObjectAt(TShiftState AShift, int X, int Y)
         if (dynamic_cast<TGLCustomSceneObject *>(o))
             FPickedObject = o;
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("PickObjectAt"));
         FPickedObject = nullptr;
     }
 }
@@ -428,6 +430,7 @@ void TekKalvoraViewer::UpdatePickedPoint(int X, int Y)
             FPickedNormal = osg::Vec4d(hit.Normal, 0);
         }
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("UpdatePickedPoint"));
         FPickedNormal = osg::Vec4d(0, 0, 0, 0);
         FPickedPoint = osg::Vec4d(0, 0, 0, 0);
     }
@@ -449,6 +452,7 @@ bool TekKalvoraViewer::CalculateKvCoordinate(int AScreenX, int AScreenY, double 
         AClickedKvZ = SceneYToElevation(hit.Point.y());
         return true;
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("CalculateKvCoordinate"));
         return false;
     }
 }
@@ -482,6 +486,7 @@ void TekKalvoraViewer::MouseDown(Qt::MouseButton AButton, TShiftState AShift, in
             if (TekKalvoraGlobal *g = KalvoraGlobal())
                 g->SetNavigatingMouse(true);
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("MouseDown"));
         // The press is dropped; the view stays usable.
     }
 }
@@ -536,6 +541,7 @@ void TekKalvoraViewer::MouseMove(TShiftState AShift, int X, int Y)
                     editor->ViewerMouseMove(AShift, X, Y, FPickedObject);
         }
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("MouseMove"));
     }
 }
 
@@ -577,6 +583,7 @@ void TekKalvoraViewer::MouseUp(Qt::MouseButton AButton, TShiftState AShift, int 
             FireRotate();
         }
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("MouseUp"));
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetNavigatingMouse(false);
@@ -602,6 +609,7 @@ void TekKalvoraViewer::DblClick()
             FDraggingObject = false;
         }
     } catch (...) {
+        LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("DblClick"));
     }
 }
 
@@ -635,6 +643,7 @@ void TekKalvoraViewer::InfoTimerTimer()
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->ShowStatusText(text);
     } catch (...) {
+        LogCaughtOnce(QStringLiteral("TekKalvoraViewer"), QStringLiteral("InfoTimerTimer"));
     }
 }
 
@@ -691,6 +700,7 @@ void TekKalvoraViewer::paintGL()
     try {
         TGLSceneViewer::paintGL();
     } catch (...) {
+        LogCaughtOnce(QStringLiteral("TekKalvoraViewer"), QStringLiteral("paintGL"));
     }
     if (g)
         g->SetRenderingBuffer(nullptr);

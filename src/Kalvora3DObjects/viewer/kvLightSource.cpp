@@ -8,7 +8,7 @@
 #include "kvObjectUtils.h"
 
 #include "kvColor.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLLightSource.h"
 
@@ -105,7 +105,7 @@ void TekKvLightSource::NotifyMoveXY()
     PostMessageToAllForms(KV_WM_LIGHTSOURCE_MOVEXY, reinterpret_cast<quintptr>(this), 0);
 }
 
-QWidget *TekKvLightSource::CreateEditor()
+QObject *TekKvLightSource::CreateEditor()
 {
     return new TfKvLightSourceEditor(this);
 }

@@ -54,7 +54,7 @@ public:
     // Tells every window that the light moved in the plan.
     void NotifyMoveXY();
 
-    QWidget *CreateEditor() override;
+    QObject *CreateEditor() override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvObject::LoadXML;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;

@@ -1,4 +1,5 @@
 #include "kvMovement.h"
+#include "kvLog.h"
 
 #include "kvCamera.h"
 #include "kvClassRegistry.h"
@@ -10,7 +11,7 @@
 #include "kvMovementBehaviour.h"
 #include "kvMovementEditor.h"
 #include "kvObjectUtils.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLLines.h"
 
@@ -381,6 +382,7 @@ void TekKvMovement::Stop()
             m->StopPathTravel();
         ShowScreenText(QString());
     } catch (...) {
+        LogCaught(QStringLiteral("TekKvMovement"), QStringLiteral("Stop"));
     }
     FRunning = false;
 }
@@ -392,6 +394,7 @@ void TekKvMovement::Pause()
         if (TekGLMovement *m = Movement())
             m->StopPathTravel();
     } catch (...) {
+        LogCaught(QStringLiteral("TekKvMovement"), QStringLiteral("Pause"));
     }
 }
 
@@ -433,6 +436,7 @@ void TekKvMovement::AfterProgress()
                     const osg::Vec3f t = path->SplineTangentLast();
                     obj->SetDirection(osg::Vec3d(t.x(), t.y(), t.z()));
                 } catch (...) {
+                    LogCaughtOnce(QStringLiteral("TekKvMovement"), QStringLiteral("AfterProgress"));
                 }
             }
         }
@@ -456,6 +460,7 @@ void TekKvMovement::AfterProgress()
         if (OnMovementEvent)
             OnMovementEvent(this, path->TravelledTime());
     } catch (const std::exception &) {
+        LogCaughtOnce(QStringLiteral("TekKvMovement"), QStringLiteral("AfterProgress"));
         MessageDlgOwnerCentered(nullptr, QStringLiteral("TekKvFlyPath.AfterProgress"), TMsgDlgType::mtError,
                                 TMsgDlgButtons{TMsgDlgBtn::mbOK});
     }
@@ -592,7 +597,7 @@ void TekKvMovement::AfterLoadObject()
     UpdatePathLine();
 }
 
-QWidget *TekKvMovement::CreateEditor()
+QObject *TekKvMovement::CreateEditor()
 {
     auto *editor = new TfKvMovementEditor;
     editor->SetMovement(this);

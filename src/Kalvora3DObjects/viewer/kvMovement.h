@@ -167,7 +167,7 @@ public:
     using TekKvObject::LoadXML;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
     void AfterLoadObject() override;
-    QWidget *CreateEditor() override;
+    QObject *CreateEditor() override;
 
     // ---- waypoint mouse handling (the waypoint spheres, their markers and GLMarker) ----
     void WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

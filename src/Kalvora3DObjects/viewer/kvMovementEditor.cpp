@@ -1,4 +1,6 @@
 #include "kvMovementEditor.h"
+#include "kvLog.h"
+#include "kvErrors.h"
 
 #include "kvAnsiCodec.h"
 #include "kvCamera.h"
@@ -12,7 +14,7 @@
 #include "kvObjectUtils.h"
 #include "dataset/kvCsvDataSet.h"
 #include "qmRegistry.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 #include "scene/kvGLLines.h"
 
 #include <QCheckBox>
@@ -586,7 +588,7 @@ bool TfKvMovementEditor::ImportCSV(const QString &AFileName)
         const int fx = ds.FindFieldIndex(QStringLiteral("X"));
         const int fy = ds.FindFieldIndex(QStringLiteral("Y"));
         if (fx < 0 || fy < 0)
-            throw std::runtime_error("missing columns");
+            throw kv::EKvError("missing columns");
         const int fz = ds.FindFieldIndex(QStringLiteral("Z"));
         const int fs = ds.FindFieldIndex(QStringLiteral("SPEED"));
         const int ft = ds.FindFieldIndex(QStringLiteral("TEXT"));
@@ -614,6 +616,7 @@ bool TfKvMovementEditor::ImportCSV(const QString &AFileName)
         NumberRows();
         return true;
     } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TfKvMovementEditor"), QStringLiteral("ImportCSV"));
         if (sgWayPoints->rowCount() == 0)
             SetRowCount(1);
         ShowError(QStringLiteral("Could not import CSV file") + QLatin1Char('\r') +

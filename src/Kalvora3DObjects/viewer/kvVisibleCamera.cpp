@@ -9,7 +9,7 @@
 #include "kvGLWrappers.h"
 
 #include "kvFormatSettings.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 #include "scene/kvGLCamera.h"
 
 #include <cmath>

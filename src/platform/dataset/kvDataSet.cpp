@@ -39,7 +39,7 @@ QString FieldTypeName(TFieldType type)
     return i < sizeof(names) / sizeof(names[0]) ? QString::fromLatin1(names[i]) : QString();
 }
 
-EDatabaseError::EDatabaseError(const QString &message) : std::runtime_error(message.toStdString()) {}
+EDatabaseError::EDatabaseError(const QString &message) : kv::EKvError(message) {}
 
 // ---------------------------------------------------------------- TField
 

@@ -26,6 +26,7 @@
 // Errors are `EDatabaseError` (a std::runtime_error): an unknown field name
 // ("Field 'X' not found"), a field index out of range, a conversion that
 // cannot be made, an edit of a read-only data set.
+#include "kvErrors.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -120,11 +121,10 @@ struct TFieldDef
 };
 using TFieldDefs = std::vector<TFieldDef>;
 
-class EDatabaseError : public std::runtime_error
+class EDatabaseError : public kv::EKvError
 {
 public:
     explicit EDatabaseError(const QString &message);
-    QString Message() const { return QString::fromUtf8(what()); }
 };
 
 enum class TDataSetState : std::uint8_t { dsInactive, dsBrowse, dsEdit, dsInsert };

@@ -2,6 +2,7 @@
 // Free-form mesh: a list of triangle meshes (vertices, normals, texture
 // coordinates) drawn with the node's material. Mesh files are read and
 // written through the OSG file plugins, chosen by the file's extension.
+#include "kvErrors.h"
 #include "scene/kvGLPrimitives.h"
 
 #include <QString>
@@ -11,10 +12,10 @@
 #include <vector>
 
 // A mesh file that cannot be read or written.
-class EGLMeshFileError : public std::runtime_error
+class EGLMeshFileError : public kv::EKvError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kv::EKvError::EKvError;
 };
 
 class TGLMeshObject

@@ -20,6 +20,7 @@
 // Each node wraps an osg::MatrixTransform. Its first OSG child holds the node's
 // own drawables (Content()), its second OSG child holds the child nodes in the
 // same order as Children().
+#include "kvErrors.h"
 #include "scene/kvComponent.h"
 
 #include <osg/Matrixd>
@@ -45,10 +46,10 @@ class TGLCadencer;
 
 // Raised for calls that would break the tree (a node made its own descendant,
 // an index out of range).
-class EGLSceneError : public std::runtime_error
+class EGLSceneError : public kv::EKvError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using kv::EKvError::EKvError;
 };
 
 // What a node learns of the frame being drawn.

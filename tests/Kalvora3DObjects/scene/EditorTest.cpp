@@ -10,7 +10,7 @@
 #include "kvMessages.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
-#include "qmUtils.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QComboBox>

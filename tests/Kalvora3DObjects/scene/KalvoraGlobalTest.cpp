@@ -56,7 +56,7 @@ TEST(KalvoraGlobalTempDirs, EachInstanceHasItsOwnFolderRemovedAtExit)
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(KalvoraGlobal(), nullptr);
-    EXPECT_THROW(TekKalvoraGlobal::CacheFolder(), std::logic_error);
+    EXPECT_THROW(TekKalvoraGlobal::CacheFolder(), kv::EKvError);
     // Left alone.
     EXPECT_EQ(kvtest::readFile(root.filePath(QStringLiteral("Kalvora3D_1/Cache/CA_x.kvdat"))), QByteArray("data"));
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("Kalvora3D_10"))).isDir());
@@ -93,8 +93,8 @@ TEST(KalvoraGlobal, StartsWithTheDocumentedState)
     EXPECT_TRUE(g.URL_Ekor_WebService().endsWith(QStringLiteral("/KvWS/service.asmx")));
     EXPECT_TRUE(g.URL_Ekor_OpenStreetMap_SE().endsWith(QStringLiteral("/wms/osm/sweden")));
     // Later parts of the program are absent here and say so.
-    EXPECT_THROW(g.KalvoraInterpolation(), std::logic_error);
-    EXPECT_THROW(g.ShowEditor(), std::logic_error);
+    EXPECT_THROW(g.KalvoraInterpolation(), kv::EKvError);
+    EXPECT_THROW(g.ShowEditor(), kv::EKvError);
 }
 
 TEST(KalvoraGlobal, ProgressBarAndStatusText)

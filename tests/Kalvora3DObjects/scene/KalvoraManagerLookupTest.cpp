@@ -8,7 +8,7 @@
 #include "kvFilerEditor.h"
 #include "kvKalvoraManager.h"
 #include "kvToolBase.h"
-#include "profiles/kvFence.h"
+#include "FakeFence.h"
 #include "qmUtils.h"
 
 #include <QComboBox>
@@ -304,7 +304,7 @@ TEST_F(KalvoraManagerLookupTest, VerticalScaleGoesToSurfacesThenTopLevelThenTool
 TEST_F(KalvoraManagerLookupTest, AfterLoadRefreshesOldContainersAndRestoresBlanking)
 {
     auto *fence = new TekKvFence(fx.Scene.get());
-    fence->BlankingActiveLoad = true;
+    fence->SetBlankingActiveLoad(true);
     fx.Scene->KvRootObject()->AddChild(fence);
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
     const int version = filer->KvMODVersionRead();

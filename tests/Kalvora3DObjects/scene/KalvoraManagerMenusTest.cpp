@@ -4,7 +4,7 @@
 
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
-#include "profiles/kvFence.h"
+#include "FakeFence.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,8 +3,8 @@
 #include "SceneObjectFixtures.h"
 
 #include "kvFilerEditor.h"
-#include "maps/kvMap.h"
-#include "profiles/kvFence.h"
+#include "FakeMap.h"
+#include "FakeFence.h"
 #include "qmUtils.h"
 
 #include <QLabel>
@@ -254,13 +254,13 @@ TEST(ObjectBehaviour, EditorLifecycle)
     o.NoEditor = false;
     o.ShowEditorProfile();
     ASSERT_NE(o.Editor(), nullptr);
-    EXPECT_EQ(o.Editor()->windowTitle(), QStringLiteral("Wells: North"));
+    EXPECT_EQ(qobject_cast<QWidget *>(o.Editor())->windowTitle(), QStringLiteral("Wells: North"));
     EXPECT_EQ(o.Tabs->currentIndex(), 1);
     o.ShowEditor(); // brought to the front, not made again
     EXPECT_EQ(o.Created, 2);
     o.SetSilentDisplayName(QStringLiteral("South"));
     o.UpdateEditorCaption();
-    EXPECT_EQ(o.Editor()->windowTitle(), QStringLiteral("Wells: South"));
+    EXPECT_EQ(qobject_cast<QWidget *>(o.Editor())->windowTitle(), QStringLiteral("Wells: South"));
 
     // A form freed elsewhere is forgotten.
     delete o.Editor();

@@ -41,7 +41,7 @@ public:
         ++Refreshed;
         return TekKvObject::RefreshData();
     }
-    QWidget *CreateEditor() override { return nullptr; }
+    QObject *CreateEditor() override { return nullptr; }
     int Refreshed = 0;
 
 private:

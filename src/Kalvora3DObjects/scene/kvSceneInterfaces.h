@@ -1,0 +1,33 @@
+#pragma once
+// What the scene object model calls on object kinds of later parts of the
+// program (maps, fences). Those classes implement these interfaces; the scene
+// finds them with dynamic_cast on the object and never names the classes.
+class TqmExtent;
+
+// A map object: draws other objects' extents in its map window and zooms to them.
+class IekKvMap
+{
+public:
+    virtual void DrawExtentObject(const TqmExtent *AExtent) = 0;
+    virtual void DrawExtentSource(const TqmExtent *AExtent) = 0;
+    // Centres and zooms the map window on the extent.
+    virtual void ZoomToExtent(const TqmExtent *AExtent) = 0;
+
+protected:
+    ~IekKvMap() = default;
+};
+
+// A fence that may blank other objects.
+class IekKvFence
+{
+public:
+    // Blanking of other objects by this fence is switched on.
+    virtual bool BlankingActive() const = 0;
+    // Switches the blanking on or off.
+    virtual void SetBlankingActive(bool Value) = 0;
+    // The blanking state read with the project, applied after loading.
+    virtual bool BlankingActiveLoad() const = 0;
+
+protected:
+    ~IekKvFence() = default;
+};

@@ -1,0 +1,166 @@
+// Helpers for controls, actions and message boxes.
+#include "qmWidgetUtils.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
+
+// ================================================================ controls and actions
+
+void PopupMenuBelowControl(QObject *ASender, QMenu *APopupMenu)
+{
+    auto *w = qobject_cast<QWidget *>(ASender);
+    if (!w || !APopupMenu)
+        return;
+    APopupMenu->popup(w->mapToGlobal(QPoint(0, w->height())));
+}
+
+void DisableOEMConvert(QWidget *AEdit)
+{
+    Q_UNUSED(AEdit); // no OEM code page conversion exists here
+}
+
+void AdjustComboDropDownWidth(QComboBox *ACombo)
+{
+    if (!ACombo || !ACombo->view())
+        return;
+    const QFontMetrics fm(ACombo->font());
+    int widest = 0;
+    for (int i = 0; i < ACombo->count(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(ACombo->itemText(i)));
+    widest += 8;
+    if (widest > ACombo->width() - 10)
+        ACombo->view()->setMinimumWidth(widest);
+    else
+        ACombo->view()->setMinimumWidth(0);
+}
+
+namespace {
+bool canShowWindows()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+} // namespace
+
+TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)
+{
+    if (MessageDlgHandler())
+        return MessageDlgHandler()(AText, AType, AButtons);
+    if (!canShowWindows()) {
+        qInfo("%s", qPrintable(AText));
+        return DefaultAnswer(AButtons);
+    }
+    struct Map
+    {
+        TMsgDlgBtn btn;
+        QMessageBox::StandardButton std;
+        TModalResult result;
+    };
+    static const Map kMap[] = {
+        {TMsgDlgBtn::mbYes, QMessageBox::Yes, TModalResult::mrYes},
+        {TMsgDlgBtn::mbNo, QMessageBox::No, TModalResult::mrNo},
+        {TMsgDlgBtn::mbOK, QMessageBox::Ok, TModalResult::mrOk},
+        {TMsgDlgBtn::mbCancel, QMessageBox::Cancel, TModalResult::mrCancel},
+        {TMsgDlgBtn::mbAbort, QMessageBox::Abort, TModalResult::mrAbort},
+        {TMsgDlgBtn::mbRetry, QMessageBox::Retry, TModalResult::mrRetry},
+        {TMsgDlgBtn::mbIgnore, QMessageBox::Ignore, TModalResult::mrIgnore},
+        {TMsgDlgBtn::mbAll, QMessageBox::YesAll, TModalResult::mrAll},
+        {TMsgDlgBtn::mbNoToAll, QMessageBox::NoToAll, TModalResult::mrNoToAll},
+        {TMsgDlgBtn::mbYesToAll, QMessageBox::YesToAll, TModalResult::mrYesToAll},
+        {TMsgDlgBtn::mbHelp, QMessageBox::Help, TModalResult::mrHelp},
+        {TMsgDlgBtn::mbClose, QMessageBox::Close, TModalResult::mrClose},
+    };
+    QMessageBox box(AOwner);
+    box.setText(AText);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    switch (AType) {
+    case TMsgDlgType::mtWarning:
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QStringLiteral("Warning"));
+        break;
+    case TMsgDlgType::mtError:
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QStringLiteral("Error"));
+        break;
+    case TMsgDlgType::mtInformation:
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(QStringLiteral("Information"));
+        break;
+    case TMsgDlgType::mtConfirmation:
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QStringLiteral("Confirm"));
+        break;
+    case TMsgDlgType::mtCustom: break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Map &m : kMap)
+        if (AButtons.contains(m.btn))
+            buttons |= m.std;
+    if (!buttons)
+        buttons = QMessageBox::Ok;
+    box.setStandardButtons(buttons);
+    const int r = box.exec();
+    for (const Map &m : kMap)
+        if (r == m.std)
+            return m.result;
+    return TModalResult::mrCancel;
+}
+
+namespace {
+const char kActionTagProperty[] = "kvActionTag";
+}
+
+void SetActionTag(QAction *AAction, std::uint8_t ATag)
+{
+    if (AAction)
+        AAction->setProperty(kActionTagProperty, static_cast<int>(ATag));
+}
+
+std::uint8_t GetActionTag(const QAction *AAction)
+{
+    if (!AAction)
+        return 1;
+    return static_cast<std::uint8_t>(AAction->property(kActionTagProperty).toInt() & 0xFF);
+}
+
+void SetChildControlsEnabled(QWidget *AControl)
+{
+    if (!AControl)
+        return;
+    // The control's own flag, not the state it inherits from its parents.
+    const bool enabled = !AControl->testAttribute(Qt::WA_ForceDisabled);
+    for (QObject *o : AControl->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow())
+            continue;
+        w->setEnabled(enabled);
+        SetChildControlsEnabled(w);
+    }
+}
+
+void ComboSelectText(QComboBox *ACombo, const QString &AText)
+{
+    if (!ACombo)
+        return;
+    ACombo->setEnabled(false);
+    if (ACombo->count() == 0) {
+        if (ACombo->isEditable())
+            ACombo->setEditText(AText);
+        return;
+    }
+    const int i = ACombo->findText(AText, Qt::MatchExactly);
+    ACombo->setCurrentIndex(i);
+    if (i < 0 && ACombo->isEditable())
+        ACombo->setEditText(QString());
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers for controls, actions and message boxes (widget code only; model
+// code asks the user through AskUser, kvUserQuestion.h).
+#include "qmUtils.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QObject;
+class QWidget;
+
+// ---- Controls, actions and messages ----
+
+void PopupMenuBelowControl(QObject *ASender, QMenu *APopupMenu);
+void DisableOEMConvert(QWidget *AEdit);
+void AdjustComboDropDownWidth(QComboBox *ACombo);
+
+// Shows a modal message owned by and centred on AOwner. When a handler is set
+// (tests, batch runs) it answers instead; without a display that can show
+// windows (offscreen/minimal platform, no QApplication) the first of OK, Yes,
+// Cancel found in AButtons is answered and the text goes to the debug log.
+TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons);
+
+void SetActionTag(QAction *AAction, std::uint8_t ATag);
+// The tag byte; 1 for nil.
+std::uint8_t GetActionTag(const QAction *AAction);
+void SetChildControlsEnabled(QWidget *AControl);
+void ComboSelectText(QComboBox *ACombo, const QString &AText);
