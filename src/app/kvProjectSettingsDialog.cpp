@@ -1,0 +1,10 @@
+#include "kvProjectSettingsDialog.h"
+
+bool ProjectSettingsDialogAvailable()
+{
+    return false;
+}
+
+void ShowProjectSettingsDialog()
+{
+}
