@@ -110,6 +110,38 @@ TekKalvoraViewer::TekKalvoraViewer(QWidget *AParent)
     RegisterPlaneIntersector();
 }
 
+// Forgets the viewer's picked object when that object is freed.
+class TekViewerPickWatch : public TComponent
+{
+public:
+    explicit TekViewerPickWatch(TGLBaseSceneObject *&APicked) : FPicked(APicked) {}
+    void Watch(TGLBaseSceneObject *AObject)
+    {
+        if (FWatched == AObject)
+            return;
+        if (FWatched)
+            RemoveFreeNotification(FWatched);
+        FWatched = AObject;
+        if (FWatched)
+            FreeNotification(FWatched);
+    }
+    ~TekViewerPickWatch() override { Watch(nullptr); }
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == TOperation::opRemove && AComponent == FWatched) {
+            FWatched = nullptr;
+            FPicked = nullptr;
+        }
+    }
+
+private:
+    TGLBaseSceneObject *&FPicked;
+    TGLBaseSceneObject *FWatched = nullptr;
+};
+
 TekKalvoraViewer::~TekKalvoraViewer()
 {
     SetKvCamera(nullptr);
@@ -142,7 +174,7 @@ void TekKalvoraViewer::SetKvCamera(TekKvCamera *Value)
             if (link->KalvoraViewer() == this)
                 link->SetKalvoraViewer(nullptr);
     }
-    FPickedObject = nullptr;
+    SetPickedObject(nullptr);
     SetCamera(nullptr);
 }
 
@@ -403,14 +435,22 @@ void TekKalvoraViewer::PickObjectAt(TShiftState AShift, int X, int Y)
 {
     if (FPopupShowing && !AShift.contains(TShiftStateItem::ssRight))
         return;
-    FPickedObject = nullptr;
+    SetPickedObject(nullptr);
     try {
         TGLBaseSceneObject *o = GetPickedObject(X, Y);
         if (dynamic_cast<TGLCustomSceneObject *>(o))
-            FPickedObject = o;
+            SetPickedObject(o);
     } catch (...) {
-        FPickedObject = nullptr;
+        SetPickedObject(nullptr);
     }
+}
+
+void TekKalvoraViewer::SetPickedObject(TGLBaseSceneObject *AObject)
+{
+    if (!FPickWatch)
+        FPickWatch = std::make_unique<TekViewerPickWatch>(FPickedObject);
+    FPickedObject = AObject;
+    FPickWatch->Watch(AObject);
 }
 
 void TekKalvoraViewer::UpdatePickedPoint(int X, int Y)
