@@ -355,7 +355,6 @@ void TfMain::ConnectManagerCommands()
         {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
         {"aFileDatasetManager", &kNeedsDatasets},
         {"aFileSourceManager", &kNeedsSources},
-        {"aFileProjectSettings", &kNeedsWizards},
         {"aManagerInterpolateXYZ", &kNeedsInterpolation},
         {"aManagerProfilesEditor", &kNeedsProfiles},
         {"aManagerProfilesGenerate", &kNeedsProfiles},
@@ -385,14 +384,7 @@ void TfMain::ConnectManagerCommands()
     };
     for (const auto &[name, reason] : later)
         SetUnavailable(QString::fromLatin1(name), *reason);
-    // The project settings dialog is the program's own.
-    if (ProjectSettingsDialogAvailable()) {
-        FUnavailable.erase(QStringLiteral("aFileProjectSettings"));
-        QAction *a = menus->Action(QStringLiteral("aFileProjectSettings"));
-        a->setToolTip(QString());
-        a->setStatusTip(QString());
-        on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
-    }
+    on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
 }
 

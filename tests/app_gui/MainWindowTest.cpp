@@ -15,6 +15,7 @@
 #include "kvKalvoraTools.h"
 #include "kvMainForm.h"
 #include "kvProgramUrls.h"
+#include "kvProjectSettingsDialog.h"
 #include "kvStatusPanels.h"
 #include "kvViewerForm.h"
 #include "kvWelcome.h"
@@ -24,6 +25,9 @@
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -448,4 +452,34 @@ TEST_F(MainWindow, IndicatorBarsAndMonitors)
     main.ShowMemoryMonitor();
     ASSERT_NE(main.MemoryMonitor(), nullptr);
     main.StatusTimerTimer();
+}
+
+TEST_F(MainWindow, ProjectSettingsDialogAppliesScaleBlankingAndSurfaces)
+{
+    auto main = StartWithNewProject();
+    QAction *command = main->Action(QStringLiteral("aFileProjectSettings"));
+    Select(*main, std::initializer_list<TekKvObject *>());
+    EXPECT_TRUE(command->isEnabled());
+    TekKalvoraSettings *settings = ProjectSettings();
+    const double falseEasting = settings->FalseEasting();
+    bool shown = false;
+    onDialog = [&](QDialog &d) {
+        auto *dialog = qobject_cast<TfKalvoraProjectSettingsEditor *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        shown = true;
+        EXPECT_EQ(dialog->cbTerrainModel->count(), 1); // "(none)": no surfaces in the project
+        EXPECT_EQ(dialog->cbTerrainModel->currentText(), QStringLiteral("(none)"));
+        EXPECT_FALSE(dialog->ExtentChanged());
+        dialog->seVerticalScale->setValue(3);
+        dialog->cbInverseBlanking->setChecked(true);
+        EXPECT_TRUE(dialog->Apply());
+        return int(QDialog::Accepted);
+    };
+    command->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_DOUBLE_EQ(settings->VerticalScale(), 3);
+    EXPECT_TRUE(settings->BlankingInversed());
+    EXPECT_TRUE(settings->TerrainModelName().isEmpty());
+    EXPECT_DOUBLE_EQ(settings->FalseEasting(), falseEasting);
 }
