@@ -9,6 +9,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvMovement.h"
+#include "kvObjectEditor.h"
 
 void RegisterProgramClasses()
 {
@@ -17,6 +18,7 @@ void RegisterProgramClasses()
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
     RegisterGeneralSettingsEditor();
+    RegisterGroupObjectEditor();
     // Camera elevation changes reach the edit-session manager.
     TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());
     // Emptying the scene first unbinds the camera of the current viewer.

@@ -14,6 +14,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
 #include "kvMainForm.h"
+#include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvStatusPanels.h"
@@ -27,6 +28,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QMdiArea>
@@ -482,4 +486,44 @@ TEST_F(MainWindow, ProjectSettingsDialogAppliesScaleBlankingAndSurfaces)
     EXPECT_TRUE(settings->BlankingInversed());
     EXPECT_TRUE(settings->TerrainModelName().isEmpty());
     EXPECT_DOUBLE_EQ(settings->FalseEasting(), falseEasting);
+}
+
+TEST_F(MainWindow, GroupObjectEditorRenamesHidesAndSorts)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    TekKvObject *data = Child(objects, QStringLiteral("Data"));
+    for (const char *name : {"b", "C", "a"}) {
+        auto *o = new TekKvObject(data);
+        o->SetSilentDisplayName(QString::fromLatin1(name));
+        data->AddChild(o);
+    }
+    Select(*main, {data});
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    auto *editor = qobject_cast<TfKvObjectEditor *>(data->Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle().startsWith(QStringLiteral("Group Object")), true);
+    EXPECT_EQ(editor->leName->text(), QStringLiteral("Data"));
+    editor->bSortClick();
+    // The name that sorts last becomes the first child.
+    EXPECT_EQ(static_cast<TekKvObject *>(data->Children(0))->DisplayName(), QStringLiteral("C"));
+    EXPECT_EQ(static_cast<TekKvObject *>(data->Children(2))->DisplayName(), QStringLiteral("a"));
+    editor->leName->setText(QStringLiteral("Field data"));
+    editor->cbVisible->setChecked(false);
+    editor->mRemark->setPlainText(QStringLiteral("from the 2019 survey"));
+    editor->bOK->click();
+    pump();
+    EXPECT_EQ(data->DisplayName(), QStringLiteral("Field data"));
+    EXPECT_FALSE(data->Visible());
+    EXPECT_EQ(data->Remark(), QStringLiteral("from the 2019 survey"));
+    EXPECT_EQ(data->Editor(), nullptr); // closing frees the editor
+    // Hiding the selected children of a group hides only those.
+    Select(*main, {static_cast<TekKvObject *>(data->Children(0)), static_cast<TekKvObject *>(data->Children(1))});
+    data->HideChildrenSelected();
+    EXPECT_FALSE(static_cast<TekKvObject *>(data->Children(0))->Visible());
+    EXPECT_FALSE(static_cast<TekKvObject *>(data->Children(1))->Visible());
+    EXPECT_TRUE(static_cast<TekKvObject *>(data->Children(2))->Visible());
+    data->ShowChildrenSelected();
+    EXPECT_TRUE(static_cast<TekKvObject *>(data->Children(0))->Visible());
 }

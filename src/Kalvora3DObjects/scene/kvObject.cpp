@@ -617,11 +617,24 @@ void TekKvObject::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int 
     ExtentMapDraw();
 }
 
+namespace {
+std::function<QWidget *(TekKvObject *)> &GroupEditorFactory()
+{
+    static std::function<QWidget *(TekKvObject *)> factory;
+    return factory;
+}
+} // namespace
+
+void TekKvObject::SetGroupEditorFactory(std::function<QWidget *(TekKvObject *)> AFactory)
+{
+    GroupEditorFactory() = std::move(AFactory);
+}
+
 QWidget *TekKvObject::CreateEditor()
 {
-    // The group editor form belongs to the object manager's forms, which this
-    // build does not have.
-    throw std::logic_error("The group object editor is not available in this build");
+    if (!GroupEditorFactory())
+        throw std::logic_error("The group object editor is not available in this program");
+    return GroupEditorFactory()(this);
 }
 
 void TekKvObject::ShowEditor()
