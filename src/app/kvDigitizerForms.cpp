@@ -2,6 +2,7 @@
 
 #include "kvAppDialogs.h"
 #include "kvClassRegistry.h"
+#include "kvDialogButtons.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -380,7 +381,6 @@ TfToolsDigitizerEditor::TfToolsDigitizerEditor(TekKvToolDigitizer *ATool, QWidge
     pColor->setFrameShape(QFrame::Box);
     pColor->setMinimumSize(40, 20);
     pColor->setAutoFillBackground(true);
-    pColor->installEventFilter(this);
     colorRow->addWidget(colorButton);
     colorRow->addWidget(pColor);
     pl->addRow(colorRow);
@@ -392,21 +392,14 @@ TfToolsDigitizerEditor::TfToolsDigitizerEditor(TekKvToolDigitizer *ATool, QWidge
             SetSwatchColor(c);
     };
     connect(colorButton, &QPushButton::clicked, this, pick);
-    auto *row = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto *apply = new QPushButton(QStringLiteral("Apply"), this);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(apply);
-    row->addWidget(close);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
+    layout->addLayout(buttons.Layout);
+    connect(buttons.OK, &QPushButton::clicked, this, [this] {
         Apply();
         accept();
     });
-    connect(apply, &QPushButton::clicked, this, &TfToolsDigitizerEditor::Apply);
+    connect(buttons.Apply, &QPushButton::clicked, this, &TfToolsDigitizerEditor::Apply);
+    QPushButton *close = buttons.Close;
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 

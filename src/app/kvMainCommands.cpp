@@ -25,6 +25,7 @@
 #include "kvProjectSettingsDialog.h"
 #include "kvStatusPanels.h"
 #include "kvThreads.h"
+#include "kvToolCommands.h"
 #include "kvViewerForm.h"
 #include "kvXmlNode.h"
 #include "qmUtils.h"
@@ -164,20 +165,10 @@ void TfMain::BuildCommands()
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Tools"));
     FToolGroup = new QActionGroup(this);
     FToolGroup->setExclusive(true);
-    const std::pair<const char *, std::pair<const char *, TekKvToolType>> toolActions[] = {
-        {"aToolNone", {"aToolNone", TekKvToolType::ttNone}},
-        {"aToolDefault", {"Default Pointer Tool", TekKvToolType::ttDefault}},
-        {"aToolInfo", {"Info Tool", TekKvToolType::ttInfo}},
-        {"aToolDigitizer", {"Digitizer Tool", TekKvToolType::ttDigitizer}},
-        {"aToolMeasure", {"Measure Tool", TekKvToolType::ttMeasure}},
-        {"aToolDigitizerProfile", {"Profile Digitizer Tool", TekKvToolType::ttDigitizerProfile}},
-        {"aToolDigitizerRegion", {"Region Digitizer Tool", TekKvToolType::ttDigitizerRegion}},
-        {"aToolDigitizerMovement", {"Movement Path Digitizer Tool", TekKvToolType::ttDigitizerMovement}},
-    };
-    for (const auto &[name, def] : toolActions) {
-        const TekKvToolType type = def.second;
-        QAction *a = AddAction(type == TekKvToolType::ttNone ? nullptr : tools, QString::fromLatin1(name),
-                               QString::fromLatin1(def.first), [type] { SetActiveTool(type); });
+    for (const TKvToolCommand &c : ToolCommands()) {
+        const TekKvToolType type = c.Type;
+        QAction *a = AddAction(type == TekKvToolType::ttNone ? nullptr : tools, QString::fromLatin1(c.Name),
+                               QString::fromLatin1(c.Caption), [type] { SetActiveTool(type); });
         a->setCheckable(true);
         FToolGroup->addAction(a);
         if (type == TekKvToolType::ttNone)
@@ -466,18 +457,7 @@ void TfMain::EnableDisable(bool AUpdateEditableObjects)
 
 void TfMain::CheckToolAction(TekKvToolType AToolType)
 {
-    const char *name = "aToolNone";
-    switch (AToolType) {
-    case TekKvToolType::ttDefault: name = "aToolDefault"; break;
-    case TekKvToolType::ttInfo: name = "aToolInfo"; break;
-    case TekKvToolType::ttDigitizer: name = "aToolDigitizer"; break;
-    case TekKvToolType::ttMeasure: name = "aToolMeasure"; break;
-    case TekKvToolType::ttDigitizerProfile: name = "aToolDigitizerProfile"; break;
-    case TekKvToolType::ttDigitizerRegion: name = "aToolDigitizerRegion"; break;
-    case TekKvToolType::ttDigitizerMovement: name = "aToolDigitizerMovement"; break;
-    default: break;
-    }
-    if (QAction *a = Action(QString::fromLatin1(name)))
+    if (QAction *a = Action(ToolActionName(AToolType, true)))
         a->setChecked(true);
 }
 

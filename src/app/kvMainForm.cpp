@@ -290,6 +290,9 @@ void TfMain::ActivateFirstCamera()
 
 void TfMain::LoadTimerTimer()
 {
+    if (FStartupDone)
+        return;
+    FStartupDone = true;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetIsStartingUp(false);
     CreateDigitizerTools();

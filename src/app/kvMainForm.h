@@ -148,6 +148,8 @@ private:
     QMenu *FManagerMenu = nullptr;
     QTimer *FStatusTimer = nullptr;
     bool FRefreshFlag = false;
+    // The start-up step runs once (the timer or a direct call, whichever is first).
+    bool FStartupDone = false;
     QStringList FHelpURLList;
     QPointer<QWidget> FPerformanceMonitor;
     QPointer<QWidget> FMemoryMonitor;

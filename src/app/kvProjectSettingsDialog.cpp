@@ -1,6 +1,7 @@
 #include "kvProjectSettingsDialog.h"
 
 #include "kvAppDialogs.h"
+#include "kvDialogButtons.h"
 #include "kvEditor.h"
 #include "kvExtentFrame.h"
 #include "kvExtentMove.h"
@@ -81,22 +82,14 @@ TfKalvoraProjectSettingsEditor::TfKalvoraProjectSettingsEditor(QWidget *AParent)
     form->addRow(QStringLiteral("Animated FlyTo Surface:"), cbFlyToSurface);
     form->addRow(cbInverseBlanking);
     layout->addLayout(form);
-    auto *row = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto *apply = new QPushButton(QStringLiteral("Apply"), this);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(apply);
-    row->addWidget(close);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const TOkApplyCloseButtons buttons = CreateOkApplyCloseButtons(this);
+    layout->addLayout(buttons.Layout);
+    connect(buttons.OK, &QPushButton::clicked, this, [this] {
         if (Apply())
             accept();
     });
-    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.Apply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(buttons.Close, &QPushButton::clicked, this, &QDialog::reject);
     connect(bEdit, &QPushButton::clicked, this, &TfKalvoraProjectSettingsEditor::EditClick);
     if (TqmRegistry *reg = ProgramRegistry()) {
         const int w = reg->GetValue(this, QStringLiteral("Width"), width());

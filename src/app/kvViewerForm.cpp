@@ -1,4 +1,5 @@
 #include "kvViewerForm.h"
+#include "kvToolCommands.h"
 
 #include "kvCamera.h"
 #include "kvCameraBookmarks.h"
@@ -303,24 +304,17 @@ void TfViewer::BuildActions()
     // Tools: one check group.
     FToolGroup = new QActionGroup(this);
     FToolGroup->setExclusive(true);
-    const std::pair<const char *, std::pair<const char *, TekKvToolType>> tools[] = {
-        {"aToolNone", {"aToolNone", TekKvToolType::ttNone}},
-        {"aToolDefault", {"Default Pointer Tool", TekKvToolType::ttDefault}},
-        {"aToolMeasure", {"Measure Tool", TekKvToolType::ttMeasure}},
-        {"aToolDigitizer", {"Digitizer Tool", TekKvToolType::ttDigitizer}},
-        {"aToolDigitizerProfile", {"Profile Digitizer Tool", TekKvToolType::ttDigitizerProfile}},
-        {"aToolDigitizerRegion", {"Region Digitizer Tool", TekKvToolType::ttDigitizerRegion}},
-        {"aToolDigitizerMovement", {"Movement Path Digitizer Tool", TekKvToolType::ttDigitizerMovement}},
-    };
-    for (const auto &[name, def] : tools) {
-        QAction *a = Add(QString::fromLatin1(name), QString::fromLatin1(def.first));
+    for (const TKvToolCommand &c : ToolCommands()) {
+        if (c.Type == TekKvToolType::ttInfo)
+            continue; // the info tool is the main window's
+        QAction *a = Add(QString::fromLatin1(c.Name), QString::fromLatin1(c.Caption));
         a->setCheckable(true);
         FToolGroup->addAction(a);
-        if (def.second == TekKvToolType::ttNone) {
+        if (c.Type == TekKvToolType::ttNone) {
             a->setVisible(false);
             continue;
         }
-        const TekKvToolType type = def.second;
+        const TekKvToolType type = c.Type;
         connect(a, &QAction::triggered, this, [type] { SetActiveTool(type); });
     }
     Action(QStringLiteral("aToolDefault"))->setChecked(true);
@@ -466,17 +460,7 @@ void TfViewer::UpdateActions()
 
 void TfViewer::CheckToolAction(TekKvToolType AToolType)
 {
-    const char *name = "aToolNone";
-    switch (AToolType) {
-    case TekKvToolType::ttDefault: name = "aToolDefault"; break;
-    case TekKvToolType::ttDigitizer: name = "aToolDigitizer"; break;
-    case TekKvToolType::ttMeasure: name = "aToolMeasure"; break;
-    case TekKvToolType::ttDigitizerProfile: name = "aToolDigitizerProfile"; break;
-    case TekKvToolType::ttDigitizerRegion: name = "aToolDigitizerRegion"; break;
-    case TekKvToolType::ttDigitizerMovement: name = "aToolDigitizerMovement"; break;
-    default: break;
-    }
-    QAction *a = Action(QString::fromLatin1(name));
+    QAction *a = Action(ToolActionName(AToolType, false));
     if (!a->isChecked())
         a->setChecked(true);
     UpdateActions();

@@ -75,6 +75,9 @@ protected:
     void TearDown() override
     {
         SetWebOpener(oldOpener);
+        // The log file lives in the test's folder, which goes before the global object.
+        if (global.LogFile())
+            global.LogFile()->SetEnabled(false);
         AppFixture::TearDown();
     }
     // Starts as a new user: the welcome dialog answers with its default choice.
