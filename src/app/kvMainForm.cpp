@@ -14,8 +14,14 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
+#include "kvThreads.h"
 #include "scene/kvGLCadencer.h"
 #include "kvMessages.h"
+#include "kvKalvoraTools.h"
+#include "kvStatusPanels.h"
+#include "kvViewerForm.h"
+#include "kvWelcome.h"
+#include "kvAppDialogs.h"
 #include "qmRecentFiles.h"
 #include "qmRegistry.h"
 #include "qmWidgetUtils.h"
@@ -70,6 +76,10 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
 TfMain::~TfMain()
 {
     UnregisterMessageWindow(this);
+    if (TekKalvoraThreadManager *threads = KalvoraThreadManager())
+        threads->OnCountChange = nullptr;
+    SetActiveTool(TekKvToolType::ttDefault);
+    FreeDigitizerTools();
     // The viewer windows go first: they are driven by the cadencer and look
     // through the scene's cameras.
     if (FCadencerTimer)
@@ -142,7 +152,8 @@ void TfMain::FormCreate()
     // stands in the fourth.
     const int widths[] = {70, 70, 350, 150, 200, 80};
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new QLabel(this);
+        // Panels 0 and 1 draw their indicator bars.
+        QLabel *panel = i < 2 ? new TKvIndicatorPanel(this) : new QLabel(this);
         panel->setMinimumWidth(widths[i]);
         FStatusPanels << panel;
         if (i == 3) {
@@ -216,16 +227,17 @@ void TfMain::FormCreate()
 
     AddToolboxMenus(this);
     QMenu *window = menuBar()->addMenu(QStringLiteral("Window"));
-    connect(window->addAction(QStringLiteral("Tile &Horizontally")), &QAction::triggered, FMdiArea,
-            &QMdiArea::tileSubWindows);
-    connect(window->addAction(QStringLiteral("&Tile Vertically")), &QAction::triggered, FMdiArea,
-            &QMdiArea::tileSubWindows);
-    connect(window->addAction(QStringLiteral("&Cascade")), &QAction::triggered, FMdiArea,
-            &QMdiArea::cascadeSubWindows);
+    FWindowActions << window->addAction(QStringLiteral("Tile &Horizontally"));
+    connect(FWindowActions.back(), &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    FWindowActions << window->addAction(QStringLiteral("&Tile Vertically"));
+    connect(FWindowActions.back(), &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    FWindowActions << window->addAction(QStringLiteral("&Cascade"));
+    connect(FWindowActions.back(), &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
     connect(window->addAction(QStringLiteral("&Minimize All")), &QAction::triggered, this, [this] {
         for (QMdiSubWindow *w : FMdiArea->subWindowList())
             w->showMinimized();
     });
+    BuildCommands();
 
     RegisterMessageWindow(this, [this](unsigned m, quintptr w, qintptr l) { HandleMessage(m, w, l); }, true);
     QTimer::singleShot(200, this, [this] { LoadTimerTimer(); });
@@ -243,6 +255,7 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
         WakeRendering();
         break;
     default:
+        HandleCommandMessage(Msg, WParam);
         break;
     }
 }
@@ -274,27 +287,29 @@ void TfMain::ActivateFirstCamera()
     const std::vector<TekKvCamera *> cameras = TekKalvoraManager::GetKvObjectsOf<TekKvCamera>();
     if (cameras.empty())
         return;
-    TekKvCamera *camera = cameras.front();
-    // A camera already shown keeps its window.
-    for (QMdiSubWindow *w : FMdiArea->subWindowList())
-        if (auto *viewer = w->findChild<TekKalvoraViewer *>())
-            if (viewer->KvCamera() == camera) {
-                FMdiArea->setActiveSubWindow(w);
-                return;
-            }
-    if (TekKalvoraViewer *viewer = OpenCameraViewerSubWindow(FMdiArea, camera))
-        viewer->parentWidget()->showMaximized();
+    ActivateCamera(cameras.front());
 }
 
 void TfMain::LoadTimerTimer()
 {
+    if (FStartupDone)
+        return;
+    FStartupDone = true;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetIsStartingUp(false);
-    for (const QString &arg : FArguments) {
-        if (arg.endsWith(QStringLiteral(".kvmod"), Qt::CaseInsensitive) && QFileInfo::exists(arg)) {
-            OpenProject(arg);
+    CreateDigitizerTools();
+    const QString arg = FArguments.value(0);
+    WriteLogLine(QStringLiteral("ParamStr = ") + arg);
+    const QString ext = QFileInfo(arg).suffix().toLower();
+    if (ext == QLatin1String("kvmod") && QFileInfo::exists(arg)) {
+        OpenProject(arg);
+        return;
+    }
+    if (ext == QLatin1String("kvrun")) {
+        bool opened = false;
+        RunCommand(QStringLiteral("RunProjectFile"), [&] { opened = RunProjectFile(arg); });
+        if (opened)
             return;
-        }
     }
     StartupChoice();
 }
@@ -333,11 +348,18 @@ void TfMain::StartupChoice()
             break;
         }
     }
-    // The welcome dialog is not part of this program yet: start with a new project.
-    if (!FKalvora->KvRootObject()) {
+    TfWelcome welcome(this);
+    welcome.SetRecentFiles(FRecentKvMODFiles.get());
+    if (ExecModal(welcome) == QDialog::Accepted) {
+        if (welcome.OptionIndex() == 0)
+            NewProject(false);
+        else if (welcome.OptionIndex() == 2)
+            OpenProject(welcome.FileName());
+    } else if (!FKalvora->KvRootObject()) {
         CreateBaseProject(FKalvora.get(), true, true, false, true, true, true);
         FKalvoraManager->RefreshTree();
     }
+    EnableDisable(true);
 }
 
 bool TfMain::SavePromt()
@@ -381,14 +403,15 @@ void TfMain::ClearAll()
     KalvoraFilerEditor()->ResetFileName();
     UpdateTitle(QString());
     FKalvoraManager->RefreshTree();
+    EnableDisable(true);
     QApplication::restoreOverrideCursor();
 }
 
 bool TfMain::OpenProject(const QString &AFileName)
 {
+    SetActiveTool(TekKvToolType::ttDefault);
     ClearAll();
-    for (QMdiSubWindow *w : FMdiArea->subWindowList())
-        w->close();
+    CloseAllViewers();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
     PostMessageToMainForm(KV_WM_USER + 10, 0, 0);
     FRecentKvMODFiles->InsertFileName(AFileName);
@@ -422,10 +445,11 @@ bool TfMain::SaveProjectAs(bool AShowDone, const QString &AFileName)
             return false;
         name = dialog.selectedFiles().constFirst();
     }
-    if (TekKalvoraSettings *settings = ProjectSettings())
-        settings->GenerateNewModelGUID();
     if (!::CheckObjectNames())
         return false;
+    // A new file is a new model, known by a new GUID (only once the save goes on).
+    if (TekKalvoraSettings *settings = ProjectSettings())
+        settings->GenerateNewModelGUID();
     return SaveProjectToFile(AShowDone, name);
 }
 
@@ -487,5 +511,12 @@ void TfMain::closeEvent(QCloseEvent *AEvent)
         AEvent->ignore();
         return;
     }
+    if (TekKalvoraEditor *editor = KalvoraEditor()) {
+        editor->UpdateEditableObjects();
+        editor->StopAllSessions();
+    }
+    if (g)
+        g->SetIsShuttingDown(true);
+    FGLCadencer->SetEnabled(false);
     AEvent->accept();
 }

@@ -3,9 +3,13 @@
 // left, the child-window area for the 3D views, the status bar, and the
 // project file commands (open, save, save as, new project, exit with the
 // save question).
+#include "kvToolBase.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 class QAction;
@@ -17,6 +21,12 @@ class TekKalvoraManagerTree;
 class QTimer;
 class TGLCadencer;
 class TqmRecentFiles;
+class QActionGroup;
+class QMenu;
+class TekKvCamera;
+class TfViewer;
+class TfKalvoraPerformanceMonitor;
+class TKvIndicatorPanel;
 
 class TfMain : public QMainWindow
 {
@@ -56,6 +66,46 @@ public:
     bool RenderingAwake() const;
     QMdiArea *MdiArea() const { return FMdiArea; }
 
+    // ---- viewer windows ----
+    // The viewer window of the camera, made when none shows it yet; nil for nil.
+    TfViewer *ActivateCamera(TekKvCamera *ACamera);
+    void DeActivateCamera(TekKvCamera *ACamera);
+    void CloseAllViewers();
+    // "Reset camera position": every camera along the south-west of the scene.
+    void bPanicClick();
+
+    // ---- commands and their state ----
+    // A command of the main window or of the object manager by name.
+    QAction *Action(const QString &AName) const;
+    // Why a command is disabled for good in this program (empty when it is not).
+    QString UnavailableReason(const QString &AName) const;
+    // The one refresh of every command's state; AUpdateEditableObjects also
+    // refills the edit session's object list.
+    void EnableDisable(bool AUpdateEditableObjects);
+    // Checks the tool command of the type (aToolNone for other types).
+    void CheckToolAction(TekKvToolType AToolType);
+    void ReleaseTreeFocus();
+    // Runs a command: what it throws is written to the log and shown, and the
+    // program goes on.
+    void RunCommand(const QString &AName, const std::function<void()> &AWork);
+
+    // ---- status bar ----
+    void StatusTimerTimer();
+    void ThreadCountChanged();
+    void ShowMemoryMonitor();
+    void ShowPerformanceMonitor();
+    QWidget *PerformanceMonitor() const { return FPerformanceMonitor; }
+    QWidget *MemoryMonitor() const { return FMemoryMonitor; }
+
+    // ---- start-up ----
+    // Reads a run file (.kvrun); true when its project was fetched and opened.
+    bool RunProjectFile(const QString &AFileName);
+    // "HelpIds.txt" of the program folder: help context number = address.
+    void LoadHelpIds(const QString &AFolder);
+    // Opens the address of the help context (of entry 1 when it has none);
+    // only http and https addresses are opened. True when one was opened.
+    bool HelpHookWiki(int AHelpContext);
+
     QAction *aFileOpen = nullptr;
     QAction *aFileSave = nullptr;
     QAction *aFileSaveAs = nullptr;
@@ -66,9 +116,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void FormCreate();
+    void BuildCommands();
+    void ConnectManagerCommands();
+    void ApplyManagerRules();
+    QAction *AddAction(QMenu *AMenu, const QString &AName, const QString &ACaption, std::function<void()> AWork);
+    void SetUnavailable(const QString &AName, const QString &AReason);
+    // The messages of the commands; false for other numbers.
+    bool HandleCommandMessage(unsigned Msg, quintptr WParam);
     void HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam);
     bool AskSaveBeforeNew();
 
@@ -82,4 +140,17 @@ private:
     QProgressBar *FProgressBar = nullptr;
     QList<QLabel *> FStatusPanels;
     std::unique_ptr<TqmRecentFiles> FRecentKvMODFiles;
+    std::map<QString, QAction *> FActions;
+    std::map<QString, QString> FUnavailable;
+    QActionGroup *FToolGroup = nullptr;
+    QList<QAction *> FWindowActions;
+    QMenu *FViewerMenu = nullptr;
+    QMenu *FManagerMenu = nullptr;
+    QTimer *FStatusTimer = nullptr;
+    bool FRefreshFlag = false;
+    // The start-up step runs once (the timer or a direct call, whichever is first).
+    bool FStartupDone = false;
+    QStringList FHelpURLList;
+    QPointer<QWidget> FPerformanceMonitor;
+    QPointer<QWidget> FMemoryMonitor;
 };

@@ -11,6 +11,7 @@
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
+#include "kvObjectEditor.h"
 
 void RegisterProgramClasses()
 {
@@ -21,6 +22,7 @@ void RegisterProgramClasses()
     RegisterMapKvObjectClasses();
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
+    RegisterGroupObjectEditor();
     // Camera elevation changes reach the edit-session manager.
     TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());
     // Emptying the scene first unbinds the camera of the current viewer.

@@ -11,6 +11,7 @@
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvAppDialogs.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
 #include "qmUtils.h"
@@ -18,6 +19,7 @@
 #include "TestUtils.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCoreApplication>
@@ -44,12 +46,18 @@ protected:
     void SetUp() override
     {
         RegisterProgramClasses();
+        // The welcome dialog is cancelled: the program starts with the base project.
+        oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
         old = SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
             asked << text;
             return answer;
         });
     }
-    void TearDown() override { SetMessageDlgHandler(old); }
+    void TearDown() override
+    {
+        SetMessageDlgHandler(old);
+        SetModalHandler(oldModal);
+    }
 
     QTemporaryDir tempRoot;
     TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
@@ -57,6 +65,7 @@ protected:
     QStringList asked;
     TModalResult answer = TModalResult::mrNo;
     TMessageDlgHandler old;
+    TModalHandler oldModal;
 };
 
 } // namespace

@@ -615,11 +615,24 @@ void TekKvObject::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int 
     ExtentMapDraw();
 }
 
+namespace {
+std::function<QObject *(TekKvObject *)> &GroupEditorFactory()
+{
+    static std::function<QObject *(TekKvObject *)> factory;
+    return factory;
+}
+} // namespace
+
+void TekKvObject::SetGroupEditorFactory(std::function<QObject *(TekKvObject *)> AFactory)
+{
+    GroupEditorFactory() = std::move(AFactory);
+}
+
 QObject *TekKvObject::CreateEditor()
 {
-    // The group editor form belongs to the object manager's forms, which this
-    // build does not have.
-    throw kv::EKvError("The group object editor is not available in this build");
+    if (!GroupEditorFactory())
+        throw kv::EKvError("The group object editor is not available in this program");
+    return GroupEditorFactory()(this);
 }
 
 void TekKvObject::ShowEditor()

@@ -270,6 +270,15 @@ public:
     // The editor form of the object (owned by the caller's window system; the
     // object keeps a guarded reference). Nil when the class has none.
     virtual QObject *CreateEditor();
+    // The form that CreateEditor makes for plain group objects (the program
+    // installs the group-object editor).
+    static void SetGroupEditorFactory(std::function<QObject *(TekKvObject *)> AFactory);
+    // Legend windows: one colour-scale or symbol legend at a time.
+    void ShowLegendColorScale(class TqmColorScale *AColorScale);
+    void ShowLegendSymbols(class TqmSymbols *ASymbols);
+    // Show or hide the child objects whose object-manager nodes are selected.
+    void ShowChildrenSelected();
+    void HideChildrenSelected();
     virtual void ShowEditor();
     virtual void CloseEditor();
     virtual void ShowEditorProfile();

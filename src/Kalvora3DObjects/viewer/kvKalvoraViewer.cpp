@@ -111,6 +111,38 @@ TekKalvoraViewer::TekKalvoraViewer(QWidget *AParent)
     RegisterPlaneIntersector();
 }
 
+// Forgets the viewer's picked object when that object is freed.
+class TekViewerPickWatch : public TComponent
+{
+public:
+    explicit TekViewerPickWatch(TGLBaseSceneObject *&APicked) : FPicked(APicked) {}
+    void Watch(TGLBaseSceneObject *AObject)
+    {
+        if (FWatched == AObject)
+            return;
+        if (FWatched)
+            RemoveFreeNotification(FWatched);
+        FWatched = AObject;
+        if (FWatched)
+            FreeNotification(FWatched);
+    }
+    ~TekViewerPickWatch() override { Watch(nullptr); }
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == TOperation::opRemove && AComponent == FWatched) {
+            FWatched = nullptr;
+            FPicked = nullptr;
+        }
+    }
+
+private:
+    TGLBaseSceneObject *&FPicked;
+    TGLBaseSceneObject *FWatched = nullptr;
+};
+
 TekKalvoraViewer::~TekKalvoraViewer()
 {
     SetKvCamera(nullptr);
@@ -143,7 +175,7 @@ void TekKalvoraViewer::SetKvCamera(TekKvCamera *Value)
             if (link->KalvoraViewer() == this)
                 link->SetKalvoraViewer(nullptr);
     }
-    FPickedObject = nullptr;
+    SetPickedObject(nullptr);
     SetCamera(nullptr);
 }
 
@@ -404,15 +436,23 @@ void TekKalvoraViewer::PickObjectAt(TShiftState AShift, int X, int Y)
 {
     if (FPopupShowing && !AShift.contains(TShiftStateItem::ssRight))
         return;
-    FPickedObject = nullptr;
+    SetPickedObject(nullptr);
     try {
         TGLBaseSceneObject *o = GetPickedObject(X, Y);
         if (dynamic_cast<TGLCustomSceneObject *>(o))
-            FPickedObject = o;
+            SetPickedObject(o);
     } catch (...) {
         LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("PickObjectAt"));
-        FPickedObject = nullptr;
+        SetPickedObject(nullptr);
     }
+}
+
+void TekKalvoraViewer::SetPickedObject(TGLBaseSceneObject *AObject)
+{
+    if (!FPickWatch)
+        FPickWatch = std::make_unique<TekViewerPickWatch>(FPickedObject);
+    FPickedObject = AObject;
+    FPickWatch->Watch(AObject);
 }
 
 void TekKalvoraViewer::UpdatePickedPoint(int X, int Y)

@@ -23,6 +23,7 @@
 #include <osg/Vec4d>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QMdiArea;
@@ -231,7 +232,11 @@ private:
     TShiftState FLastMouseDownShift, FLastMouseMoveShift, FLastMouseUpShift;
     Qt::MouseButton FLastMouseDownButton = Qt::NoButton;
     Qt::MouseButton FLastMouseUpButton = Qt::NoButton;
+    // Sets the picked object and watches it: a picked object that is freed
+    // (a deleted scene object, a cleared digitizer marker) is forgotten.
+    void SetPickedObject(TGLBaseSceneObject *AObject);
     TGLBaseSceneObject *FPickedObject = nullptr;
+    std::unique_ptr<class TekViewerPickWatch> FPickWatch;
     osg::Vec4d FPickedNormal{0, 0, 0, 0};
     osg::Vec4d FPickedPoint{0, 0, 0, 0};
     double FClickedKvX = 0, FClickedKvY = 0, FClickedKvZ = 0;

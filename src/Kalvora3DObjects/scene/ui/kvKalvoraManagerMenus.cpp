@@ -668,4 +668,6 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     else if (RT == TekKvRootType::rtMaps)
         menu = FMap.get();
     FTree->SetPopupMenu(menu);
+    if (OnAfterUpdate)
+        OnAfterUpdate();
 }

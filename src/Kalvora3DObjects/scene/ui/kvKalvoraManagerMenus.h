@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     // Brings visibility, enabled state, captions and check marks in line with
     // the tree's selection and assigns the tree's popup menu.
     void UpdateManagerActions();
+    // Runs at the end of every UpdateManagerActions: the program adds the
+    // rules of the commands that are its own (and disables those it lacks).
+    std::function<void()> OnAfterUpdate;
     // The colour command shows only for solid layers, surfaces and point sets.
     void UpdateAssociatedColorAction();
 

@@ -1,0 +1,38 @@
+#include "kvAppDialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+QString PromptForFileName(QWidget *AParent, const QString &ATitle, const QString &AFilter, const QString &ADefaultExt,
+                          bool ASave)
+{
+    QFileDialog dialog(AParent, ATitle, QString(), AFilter);
+    dialog.setAcceptMode(ASave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(ASave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(ADefaultExt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+TModalHandler &Handler()
+{
+    static TModalHandler handler;
+    return handler;
+}
+} // namespace
+
+int ExecModal(QDialog &ADialog)
+{
+    if (Handler())
+        return Handler()(ADialog);
+    return ADialog.exec();
+}
+
+TModalHandler SetModalHandler(TModalHandler AHandler)
+{
+    TModalHandler old = Handler();
+    Handler() = std::move(AHandler);
+    return old;
+}

@@ -1,0 +1,748 @@
+// The main window's commands: the menus, the object manager's commands and
+// their state, the window messages, the status bar and its monitors, the
+// viewer windows, the run files and the help addresses.
+#include "kvMainForm.h"
+
+#include "kvAbout.h"
+#include "kvAppDialogs.h"
+#include "kvCamera.h"
+#include "kvClassRegistry.h"
+#include "kvCameraServices.h"
+#include "kvDigitizerForms.h"
+#include "kvEditor.h"
+#include "kvErrors.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerObjects.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
+#include "kvMessages.h"
+#include "kvMonitors.h"
+#include "kvProgramUrls.h"
+#include "kvProjectSettingsDialog.h"
+#include "kvStatusPanels.h"
+#include "kvThreads.h"
+#include "kvToolCommands.h"
+#include "kvViewerForm.h"
+#include "kvXmlNode.h"
+#include "qmUtils.h"
+#include "scene/kvGLCadencer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Reasons shown on the commands whose work belongs to parts of the suite
+// that this program does not hold yet.
+const QString kNeedsWizards = QStringLiteral("Not available in this version: the data wizards are not installed");
+const QString kNeedsSources = QStringLiteral("Not available in this version: needs the data source manager");
+const QString kNeedsDatasets = QStringLiteral("Not available in this version: needs the dataset manager");
+const QString kNeedsProfiles = QStringLiteral("Not available in this version: needs profile and region objects");
+const QString kNeedsInterpolation = QStringLiteral("Not available in this version: needs the interpolation tools");
+const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
+const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
+const QString kNeedsSurfaces =
+    QStringLiteral("Not available in this version: needs surfaces, point sets and solid layers");
+const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
+const QString kNeedsSimulation = QStringLiteral("Not available in this version: needs the simulation tools");
+const QString kNeedsArchiveImport = QStringLiteral("Not available in this version: needs object file import and export");
+const QString kNeedsClass = QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
+
+// A scene object that the message's first parameter names, when it still
+// exists (a message may arrive after its object was deleted).
+template <typename T> T *LiveObject(quintptr AParam)
+{
+    if (!AParam)
+        return nullptr;
+    for (T *o : TekKalvoraManager::GetKvObjectsOf<T>())
+        if (quintptr(o) == AParam)
+            return o;
+    return nullptr;
+}
+
+TekKvToolType ActiveToolType()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->ActiveToolType() : TekKvToolType::ttNone;
+}
+
+} // namespace
+
+// ---- commands ----------------------------------------------------------------------
+
+void TfMain::RunCommand(const QString &AName, const std::function<void()> &AWork)
+{
+    try {
+        AWork();
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        WriteLogLine(QStringLiteral("Error in command %1: %2").arg(AName, text));
+        MessageDlgOwnerCentered(this, text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    } catch (...) {
+        WriteLogLine(QStringLiteral("Error in command %1: unknown error").arg(AName));
+        MessageDlgOwnerCentered(this, QStringLiteral("Unknown error"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}
+
+QAction *TfMain::AddAction(QMenu *AMenu, const QString &AName, const QString &ACaption, std::function<void()> AWork)
+{
+    auto *a = new QAction(ACaption, this);
+    a->setObjectName(AName);
+    FActions[AName] = a;
+    if (AMenu)
+        AMenu->addAction(a);
+    if (AWork)
+        connect(a, &QAction::triggered, this, [this, AName, work = std::move(AWork)] { RunCommand(AName, work); });
+    return a;
+}
+
+QAction *TfMain::Action(const QString &AName) const
+{
+    const auto it = FActions.find(AName);
+    if (it != FActions.end())
+        return it->second;
+    if (FKalvoraManager && FKalvoraManager->Menus())
+        return FKalvoraManager->Menus()->Action(AName);
+    return nullptr;
+}
+
+QString TfMain::UnavailableReason(const QString &AName) const
+{
+    const auto it = FUnavailable.find(AName);
+    return it == FUnavailable.end() ? QString() : it->second;
+}
+
+void TfMain::SetUnavailable(const QString &AName, const QString &AReason)
+{
+    FUnavailable[AName] = AReason;
+    if (QAction *a = Action(AName)) {
+        a->setEnabled(false);
+        a->setToolTip(AReason);
+        a->setStatusTip(AReason);
+    }
+}
+
+void TfMain::BuildCommands()
+{
+    InstallToolViewerServices();
+    InstallDigitizerDialogs();
+    LoadHelpIds(QCoreApplication::applicationDirPath());
+
+    // "Manager": the object manager's commands.
+    FManagerMenu = new QMenu(QStringLiteral("Manager"), this);
+    menuBar()->insertMenu(menuBar()->actions().value(1), FManagerMenu);
+    TekKalvoraManagerMenus *menus = FKalvoraManager->Menus();
+    QMenu *newObject = FManagerMenu->addMenu(QStringLiteral("New Object"));
+    for (QAction *a : menus->pumAddNewObject()->actions())
+        newObject->addAction(a);
+    for (const char *name : {"aManagerObjectProperties", "aManagerObjectDelete", "aManagerObjectClone",
+                             "aManagerObjectMoveUp", "aManagerObjectMoveDown", "aManagerObjectExport",
+                             "aManagerObjectImport", "aManagerRefreshAll", "aManagerStopAllEditSessions"})
+        FManagerMenu->addAction(menus->Action(QString::fromLatin1(name)));
+    ConnectManagerCommands();
+
+    // "Tools": the mouse tools and the digitized points.
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    FToolGroup = new QActionGroup(this);
+    FToolGroup->setExclusive(true);
+    for (const TKvToolCommand &c : ToolCommands()) {
+        const TekKvToolType type = c.Type;
+        QAction *a = AddAction(type == TekKvToolType::ttNone ? nullptr : tools, QString::fromLatin1(c.Name),
+                               QString::fromLatin1(c.Caption), [type] { SetActiveTool(type); });
+        a->setCheckable(true);
+        FToolGroup->addAction(a);
+        if (type == TekKvToolType::ttNone)
+            a->setVisible(false);
+    }
+    tools->addSeparator();
+    AddAction(tools, QStringLiteral("aToolDigitizerClear"), QStringLiteral("Clear Digitized Points..."),
+              [] { SharedDigiCoords().Clear(); });
+    AddAction(tools, QStringLiteral("aToolDigitizerSettings"), QStringLiteral("Digitizer Tool Settings"), [] {
+        CreateDigitizerTools();
+        SharedDigitizerTool(TekKvToolType::ttDigitizer)->ShowEditor();
+    });
+    AddAction(tools, QStringLiteral("aToolMeasureSettings"), QStringLiteral("Measure Tool Settings"), [] {
+        CreateDigitizerTools();
+        SharedDigitizerTool(TekKvToolType::ttMeasure)->ShowEditor();
+    });
+    AddAction(tools, QStringLiteral("aPanic"), QStringLiteral("Reset camera position"), [this] { bPanicClick(); });
+
+    // "Utilities": the monitors (also on the status bar's shortcut menu).
+    QMenu *utils = menuBar()->addMenu(QStringLiteral("Utilities"));
+    AddAction(utils, QStringLiteral("aUtilsMemoryMonitor"), QStringLiteral("Memory Monitor..."),
+              [this] { ShowMemoryMonitor(); });
+    AddAction(utils, QStringLiteral("aUtilsPerformanceMonitor"), QStringLiteral("3D Performance Monitor..."),
+              [this] { ShowPerformanceMonitor(); });
+    auto *pumStatusBar = new QMenu(this);
+    pumStatusBar->addAction(Action(QStringLiteral("aUtilsMemoryMonitor")));
+    pumStatusBar->addAction(Action(QStringLiteral("aUtilsPerformanceMonitor")));
+    statusBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(statusBar(), &QWidget::customContextMenuRequested, this,
+            [this, pumStatusBar](const QPoint &p) { pumStatusBar->popup(statusBar()->mapToGlobal(p)); });
+    FStatusPanels[0]->installEventFilter(this);
+    FStatusPanels[1]->installEventFilter(this);
+
+    // "Viewer": the menu of the active viewer window.
+    FViewerMenu = menuBar()->addMenu(QStringLiteral("Viewer"));
+    FViewerMenu->menuAction()->setVisible(false);
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        FViewerMenu->clear();
+        auto *viewer = qobject_cast<TfViewer *>(w);
+        FViewerMenu->menuAction()->setVisible(viewer != nullptr);
+        if (viewer)
+            for (QAction *a : viewer->ViewerMenu()->actions())
+                FViewerMenu->addAction(a);
+        EnableDisable(false);
+    });
+
+    // "Help".
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    AddAction(help, QStringLiteral("aHelpDesktop"), QStringLiteral("Kalvora3D Wiki Help..."),
+              [this] { HelpHookWiki(1); });
+    AddAction(help, QStringLiteral("aHelpHomepage"), QStringLiteral("Kalvora3D Home Page (%1)").arg(HomePageAddress()),
+              [] { OpenWebAddress(HomePageAddress()); });
+    AddAction(help, QStringLiteral("aHelpAbout"), QStringLiteral("About Kalvora3D Editor..."), [this] {
+        TfKalvoraAbout about(this);
+        ExecModal(about);
+    });
+
+    // Status: the one-second timer and the thread counter.
+    FStatusTimer = new QTimer(this);
+    FStatusTimer->setInterval(1000);
+    connect(FStatusTimer, &QTimer::timeout, this, &TfMain::StatusTimerTimer);
+    FStatusTimer->start();
+    if (TekKalvoraThreadManager *threads = KalvoraThreadManager())
+        threads->OnCountChange = [this](TekKalvoraThreadManager *) {
+            QMetaObject::invokeMethod(this, [this] { ThreadCountChanged(); }, Qt::QueuedConnection);
+        };
+    ThreadCountChanged();
+
+    SetActiveTool(TekKvToolType::ttDefault);
+    CheckToolAction(TekKvToolType::ttDefault);
+}
+
+void TfMain::ConnectManagerCommands()
+{
+    TekKalvoraManagerMenus *menus = FKalvoraManager->Menus();
+    TekKalvoraManagerTree *tree = FKalvoraManager;
+    auto on = [this, menus](const char *AName, std::function<void()> AWork) {
+        const QString name = QString::fromLatin1(AName);
+        connect(menus->Action(name), &QAction::triggered, this,
+                [this, name, work = std::move(AWork)] { RunCommand(name, work); });
+    };
+    on("aManagerObjectDelete", [this, tree] {
+        if (tree->SelectedNodes().size() > 1)
+            DeleteSelectedObjects(tree);
+        else
+            DeleteSelectedObject(tree);
+        EnableDisable(true);
+    });
+    on("aManagerObjectClone", [this, tree] {
+        TekKvObject *s = tree->SelectedKvObject();
+        if (!s)
+            return;
+        TekKvObject *copy = tree->CloneObject(s, s->DisplayName());
+        if (copy) {
+            bool ok = false;
+            const QString name =
+                QInputDialog::getText(this, QStringLiteral("Rename Object"), QStringLiteral("Enter new name: "),
+                                      QLineEdit::Normal, copy->DisplayName(), &ok);
+            if (ok && !name.trimmed().isEmpty())
+                copy->SetSilentDisplayName(name.trimmed());
+            if (copy->OwnObjectType() == TekKvObjectType::otCamera
+                || copy->OwnObjectType() == TekKvObjectType::otLightSource)
+                tree->UpdateMapObjectsList();
+        }
+        tree->RefreshTree();
+        EnableDisable(true);
+    });
+    on("aManagerStopAllEditSessions", [this] {
+        KalvoraEditor()->StopAllSessions();
+        EnableDisable(true);
+    });
+    on("aManagerStartEditSession", [this, tree] {
+        if (TekKvObject *s = tree->SelectedKvObject())
+            KalvoraEditor()->StartSession(s);
+        EnableDisable(true);
+    });
+    on("aManagerStopEditSession", [this, tree] {
+        if (TekKvObject *s = tree->SelectedKvObject())
+            KalvoraEditor()->StopSession(s);
+        EnableDisable(true);
+    });
+    on("aManagerActivateCamera", [this, tree] {
+        if (auto *camera = dynamic_cast<TekKvCamera *>(tree->SelectedKvObject()))
+            ActivateCamera(camera);
+    });
+    on("aManagerObjectZoomCamera", [tree] {
+        TekKvObject *s = tree->SelectedKvObject();
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr;
+        TekKvCamera *camera = viewer ? viewer->KvCamera() : nullptr;
+        if (!s || !camera)
+            return;
+        const TqmExtent *extent = s->ExtentObject();
+        if (extent && extent->Populated2D())
+            camera->GoToTarget(extent->MinX() + extent->Width() / 2, extent->MinY() + extent->Height() / 2,
+                               camera->Elevation());
+        else
+            camera->GoToTarget(s->Easting(), s->Northing(), s->Elevation());
+    });
+    on("aFileGeneralSettings", [] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowEditor();
+    });
+    on("aFileVerticalScale", [] {
+        if (TekKalvoraSettings *settings = ProjectSettings())
+            settings->ShowEditorVScale();
+    });
+    // New objects: the class the action names, under the selected object.
+    for (QAction *a : menus->pumAddNewObject()->actions()) {
+        QList<QAction *> all{a};
+        if (a->menu())
+            all = a->menu()->actions();
+        for (QAction *item : all) {
+            const QString cls = item->data().toString();
+            if (cls.isEmpty() || item->isSeparator())
+                continue;
+            if (!KvObjectClasses().CanCreate(cls)) {
+                SetUnavailable(item->objectName(), kNeedsClass);
+                continue;
+            }
+            connect(item, &QAction::triggered, this, [this, cls, name = item->objectName()] {
+                RunCommand(name, [this, cls] {
+                    CreateNewObject(FKalvoraManager, cls);
+                    EnableDisable(true);
+                });
+            });
+        }
+    }
+    if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvMap")))
+        SetUnavailable(QStringLiteral("aKvObjectsNewMap"), kNeedsMaps);
+
+    // Commands whose work lives in parts of the suite not in this program.
+    const std::pair<const char *, const QString *> later[] = {
+        {"aKvObjectsAddDataWizard", &kNeedsWizards},
+        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
+        {"aFileDatasetManager", &kNeedsDatasets},
+        {"aFileSourceManager", &kNeedsSources},
+        {"aManagerInterpolateXYZ", &kNeedsInterpolation},
+        {"aManagerProfilesEditor", &kNeedsProfiles},
+        {"aManagerProfilesGenerate", &kNeedsProfiles},
+        {"aManagerProfilesImport", &kNeedsProfiles},
+        {"aManagerRegionsImport", &kNeedsProfiles},
+        {"aManagerProfilesExport", &kNeedsProfiles},
+        {"aManagerObjectImport", &kNeedsArchiveImport},
+        {"aManagerObjectExport", &kNeedsArchiveImport},
+        {"aManagerDatasetClone", &kNeedsDatasets},
+        {"aManagerEditAttributeWells", &kNeedsWells},
+        {"aManagerShowProfileWindow", &kNeedsProfiles},
+        {"aManagerShowPseudoWell", &kNeedsWells},
+        {"aManagerAssociatedObjectColor", &kNeedsSurfaces},
+        {"aManagerProfilesFromObject", &kNeedsProfiles},
+        {"aManagerInterpolate", &kNeedsInterpolation},
+        {"aManagerSimulate3DGrid", &kNeedsSimulation},
+        {"aManagerShowSolidPolyline", &kNeedsProfiles},
+        {"aManagerShowSolidBuffer", &kNeedsProfiles},
+        {"aManagerLocate", &kNeedsWells},
+        {"aManagerAnimStart", &kNeedsAnimations},
+        {"aManagerAnimPause", &kNeedsAnimations},
+        {"aManagerAnimStop", &kNeedsAnimations},
+        {"aManagerAnimStopAll", &kNeedsAnimations},
+        {"aManagerObjectZoomMapExtentObject", &kNeedsMaps},
+        {"aManagerObjectZoomMapExtentSource", &kNeedsMaps},
+        {"aBlankingActive", &kNeedsProfiles},
+    };
+    for (const auto &[name, reason] : later)
+        SetUnavailable(QString::fromLatin1(name), *reason);
+    on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
+    menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
+}
+
+void TfMain::ApplyManagerRules()
+{
+    TekKalvoraManagerMenus *menus = FKalvoraManager->Menus();
+    auto A = [menus](const char *AName) { return menus->Action(QString::fromLatin1(AName)); };
+    TekKvObject *S = FKalvoraManager->SelectedKvObject();
+    const bool one = FKalvoraManager->SelectedNodes().size() == 1;
+    TekKalvoraEditor *editor = KalvoraEditor();
+
+    // Edit sessions.
+    for (const char *name : {"aManagerStartEditSession", "aManagerStopEditSession", "aManagerStopAllEditSessions"}) {
+        A(name)->setVisible(false);
+        A(name)->setEnabled(false);
+    }
+    if (S && one && editor && editor->IsEditable(S)) {
+        A("aManagerStartEditSession")->setVisible(true);
+        A("aManagerStopEditSession")->setVisible(true);
+        A("aManagerStartEditSession")->setEnabled(!editor->Editing() || editor->EditedObject() != S);
+        A("aManagerStopEditSession")->setEnabled(S->Editing() || S->EditingPaused());
+    }
+    if (editor && editor->SessionCount() > 0) {
+        A("aManagerStopAllEditSessions")->setVisible(true);
+        A("aManagerStopAllEditSessions")->setEnabled(true);
+    }
+    // Cameras.
+    auto *camera = dynamic_cast<TekKvCamera *>(S);
+    A("aManagerActivateCamera")->setEnabled(camera && one && !camera->Current());
+    // The digitizing tools.
+    const TekKvToolType tool = ActiveToolType();
+    const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;
+    for (const char *name : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion",
+                             "aToolDigitizerMovement"})
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setEnabled(digitizing);
+    if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
+        clear->setEnabled(digitizing && !SharedDigiCoords().IsEmpty());
+    // What this program lacks stays disabled, with the reason.
+    for (const auto &[name, reason] : FUnavailable)
+        if (QAction *a = Action(name)) {
+            a->setEnabled(false);
+            a->setToolTip(reason);
+        }
+}
+
+void TfMain::EnableDisable(bool AUpdateEditableObjects)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g && g->IsShuttingDown())
+        return;
+    if (AUpdateEditableObjects)
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->UpdateEditableObjects();
+    if (FKalvoraManager && FKalvoraManager->Menus())
+        FKalvoraManager->Menus()->UpdateManagerActions();
+    const bool children = FMdiArea && !FMdiArea->subWindowList().isEmpty();
+    for (QAction *a : FWindowActions)
+        a->setEnabled(children);
+    const TekKvToolType tool = ActiveToolType();
+    switch (tool) {
+    case TekKvToolType::ttNone:
+    case TekKvToolType::ttDefault:
+    case TekKvToolType::ttInfo:
+    case TekKvToolType::ttDigitizer:
+    case TekKvToolType::ttMeasure:
+    case TekKvToolType::ttDigitizerProfile:
+    case TekKvToolType::ttDigitizerRegion:
+    case TekKvToolType::ttDigitizerMovement:
+    case TekKvToolType::ttDigitizerCylinderZ:
+        break;
+    default:
+        // An editing tool is active: no tool button shows checked.
+        if (QAction *none = Action(QStringLiteral("aToolNone")))
+            none->setChecked(true);
+        break;
+    }
+}
+
+void TfMain::CheckToolAction(TekKvToolType AToolType)
+{
+    if (QAction *a = Action(ToolActionName(AToolType, true)))
+        a->setChecked(true);
+}
+
+void TfMain::ReleaseTreeFocus()
+{
+    // The keys go to the viewer again.
+    if (FKalvoraManager->hasFocus() && FMdiArea->activeSubWindow())
+        if (auto *viewer = qobject_cast<TfViewer *>(FMdiArea->activeSubWindow()))
+            viewer->KalvoraViewer()->setFocus();
+}
+
+// ---- messages --------------------------------------------------------------------------
+
+bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
+{
+    switch (Msg) {
+    case KV_WM_USER + 2:
+        FRefreshFlag = true;
+        return true;
+    case KV_WM_USER + 9:
+        if (!FKalvora->KvRootObject())
+            NewProject(false);
+        return true;
+    case KvMsg::ActivateCamera:
+        try {
+            ActivateCamera(LiveObject<TekKvCamera>(WParam));
+        } catch (const std::exception &e) {
+            WriteLogLine(QStringLiteral("Activate camera: ") + QString::fromUtf8(e.what()));
+        }
+        return true;
+    case KV_WM_USER + 21:
+        if (TekKvObject *o = LiveObject<TekKvObject>(WParam); o && KalvoraEditor())
+            KalvoraEditor()->StartSession(o);
+        EnableDisable(true);
+        return true;
+    case KV_WM_USER + 22:
+        if (TekKvObject *o = LiveObject<TekKvObject>(WParam); o && KalvoraEditor())
+            KalvoraEditor()->StopSession(o);
+        EnableDisable(true);
+        return true;
+    case KV_WM_USER + 23:
+    case KV_WM_USER + 24:
+        EnableDisable(true);
+        return true;
+    case KvMsgToolChanged:
+        CheckToolAction(TekKvToolType(int(WParam)));
+        return true;
+    case KV_WM_USER + 26:
+        ReleaseTreeFocus();
+        return true;
+    case KvMsgDigiCoordsChanged:
+        if (TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttDigitizer))
+            tool->UpdateAll();
+        if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
+            clear->setEnabled(!SharedDigiCoords().IsEmpty());
+        return true;
+    case KvMsgMeasureChanged:
+        if (TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttMeasure))
+            tool->UpdateAll();
+        return true;
+    case KV_WM_USER + 30:
+        try {
+            DeActivateCamera(LiveObject<TekKvCamera>(WParam));
+        } catch (const std::exception &e) {
+            WriteLogLine(QStringLiteral("Deactivate camera: ") + QString::fromUtf8(e.what()));
+        }
+        return true;
+    case KvMsgEnableDisable:
+        EnableDisable(WParam != 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- viewer windows ----------------------------------------------------------------------
+
+TfViewer *TfMain::ActivateCamera(TekKvCamera *ACamera)
+{
+    if (!ACamera)
+        return nullptr;
+    for (TfViewer *v : ViewerWindows(FMdiArea))
+        if (v->KvCamera() == ACamera) {
+            FMdiArea->setActiveSubWindow(v);
+            v->show();
+            return v;
+        }
+    auto *viewer = new TfViewer;
+    FMdiArea->addSubWindow(viewer);
+    viewer->SetKvCamera(ACamera);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->SetKalvoraViewer(viewer->KalvoraViewer());
+    viewer->showMaximized();
+    FMdiArea->setActiveSubWindow(viewer);
+    PostMessageToAllForms(KV_WM_USER + 12, quintptr(ACamera), 0);
+    EnableDisable(false);
+    return viewer;
+}
+
+void TfMain::DeActivateCamera(TekKvCamera *ACamera)
+{
+    for (TfViewer *v : ViewerWindows(FMdiArea))
+        if (v->KvCamera() == ACamera) {
+            v->close();
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->SetKalvoraViewer(nullptr);
+            EnableDisable(false);
+            return;
+        }
+}
+
+void TfMain::CloseAllViewers()
+{
+    QList<TfViewer *> viewers = ViewerWindows(FMdiArea);
+    for (auto it = viewers.rbegin(); it != viewers.rend(); ++it)
+        (*it)->close();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->SetKalvoraViewer(nullptr);
+    EnableDisable(false);
+}
+
+void TfMain::bPanicClick()
+{
+    TekKalvoraSettings *settings = ProjectSettings();
+    if (!settings)
+        return;
+    const TqmExtent &e = settings->SceneExtent();
+    const double x0 = e.MinX() + e.Width() / 20;
+    const double y0 = e.MinY() + e.Height() / 20;
+    // No surface objects in this program: the terrain height is 0.
+    const double elevation = 0;
+    int i = 0;
+    for (TekKvCamera *camera : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>()) {
+        camera->SetEasting(x0 + i * (e.Width() / 10));
+        camera->SetNorthing(y0);
+        camera->SetElevation(elevation);
+        camera->SetCompasAngle(0);
+        camera->SetVerticalAngle(0);
+        ++i;
+    }
+    WakeRendering();
+}
+
+// ---- status bar --------------------------------------------------------------------------
+
+void TfMain::StatusTimerTimer()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g)
+        return;
+    if (TekKalvoraViewer *viewer = g->KalvoraViewer()) {
+        if (TekKvCamera *camera = viewer->KvCamera())
+            try {
+                // No surface objects exist in this program: no terrain height.
+                FStatusPanels[2]->setText(camera->GetStatusText(nullptr));
+            } catch (const std::exception &e) {
+                WriteLogLine(QStringLiteral("Camera status: ") + QString::fromUtf8(e.what()));
+            }
+        if (FRefreshFlag) {
+            FRefreshFlag = false;
+            viewer->update();
+        }
+    }
+    g->UpdatePerformanceInfo();
+    if (auto *fps = qobject_cast<TKvIndicatorPanel *>(FStatusPanels[0]))
+        fps->SetIndicator(std::min(1.0, g->FPS() / 50.0), g->FPSColor(), FormatFPS(g->FPS()));
+    if (auto *memory = qobject_cast<TKvIndicatorPanel *>(FStatusPanels[1]))
+        memory->SetIndicator(g->KBTotalVirtual() > 0 ? double(g->KBWorkingSetSize()) / double(g->KBTotalVirtual()) : 0.0,
+                             g->ProcessMemoryColor(), FormatKB(g->KBWorkingSetSize()));
+    if (auto *m = qobject_cast<TfKalvoraMemoryMonitor *>(FMemoryMonitor))
+        m->UpdateInfo();
+    if (auto *p = qobject_cast<TfKalvoraPerformanceMonitor *>(FPerformanceMonitor))
+        p->UpdateInfo();
+    statusBar()->update();
+}
+
+void TfMain::ThreadCountChanged()
+{
+    TekKalvoraThreadManager *threads = KalvoraThreadManager();
+    FStatusPanels[5]->setText(QStringLiteral("Thds: %1/%2")
+                                  .arg(threads ? threads->CountRunning() : 0)
+                                  .arg(threads ? threads->Count() : 0));
+}
+
+void TfMain::ShowMemoryMonitor()
+{
+    if (!FMemoryMonitor) {
+        auto *monitor = new TfKalvoraMemoryMonitor(this);
+        monitor->setWindowFlag(Qt::Window, true);
+        FMemoryMonitor = monitor;
+    }
+    FMemoryMonitor->show();
+    FMemoryMonitor->raise();
+}
+
+void TfMain::ShowPerformanceMonitor()
+{
+    if (!FPerformanceMonitor) {
+        auto *monitor = new TfKalvoraPerformanceMonitor(this);
+        monitor->setWindowFlag(Qt::Window, true);
+        monitor->OnBeforeClose = [this](QWidget *) {
+            FPerformanceMonitor = nullptr;
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->SetFPSCollect(false);
+        };
+        FPerformanceMonitor = monitor;
+    }
+    FPerformanceMonitor->show();
+    FPerformanceMonitor->raise();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->SetFPSCollect(true);
+}
+
+// ---- run files and help ---------------------------------------------------------------------
+
+bool TfMain::RunProjectFile(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw kv::EKvError(QStringLiteral("Cannot read the run file %1: %2").arg(AFileName, file.errorString()));
+    QDomDocument doc;
+    if (!doc.setContent(&file))
+        throw kv::EKvError(QStringLiteral("The run file %1 is no valid XML").arg(AFileName));
+    const QDomElement run = doc.documentElement().firstChildElement(QStringLiteral("KvRun"));
+    if (run.isNull())
+        return false;
+    const QString service = run.attribute(QStringLiteral("Service")).trimmed();
+    const QString project = run.attribute(QStringLiteral("ProjectID")).trimmed();
+    const QString flythrough = run.attribute(QStringLiteral("FlythroughID")).trimmed();
+    // The password is read for the download and never written anywhere.
+    const QString password = run.attribute(QStringLiteral("Pwd")).trimmed();
+    Q_UNUSED(password);
+    WriteLogLine(QStringLiteral("Run file %1: project %2 from %3%4")
+                     .arg(AFileName, project, service,
+                          flythrough.isEmpty() ? QString() : QStringLiteral(", fly-through ") + flythrough));
+    MessageDlgOwnerCentered(this,
+                            QStringLiteral("The run file asks for project \"%1\" from the server %2.\r\r"
+                                           "Opening a project from a server needs the remote data services, "
+                                           "which are not installed with this version of Kalvora3D.")
+                                .arg(project, service),
+                            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    return false;
+}
+
+void TfMain::LoadHelpIds(const QString &AFolder)
+{
+    FHelpURLList.clear();
+    QFile file(QDir(AFolder).filePath(QStringLiteral("HelpIds.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.contains(QLatin1Char('=')))
+            FHelpURLList << line;
+    }
+}
+
+bool TfMain::HelpHookWiki(int AHelpContext)
+{
+    auto value = [this](const QString &AName) {
+        for (const QString &line : FHelpURLList) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (line.left(eq).trimmed() == AName)
+                return line.mid(eq + 1).trimmed();
+        }
+        return QString();
+    };
+    QString address = value(QString::number(AHelpContext));
+    if (address.isEmpty())
+        address = value(QStringLiteral("1"));
+    if (address.isEmpty())
+        return false;
+    return OpenWebAddress(address);
+}
+
+bool TfMain::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // A double click on panel 0 (frame rate) opens the performance monitor,
+    // on panel 1 (memory) the memory monitor.
+    if (AEvent->type() == QEvent::MouseButtonDblClick) {
+        if (AWatched == FStatusPanels.value(0))
+            ShowPerformanceMonitor();
+        else if (AWatched == FStatusPanels.value(1))
+            ShowMemoryMonitor();
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}

@@ -1,0 +1,582 @@
+#include "kvViewerForm.h"
+#include "kvToolCommands.h"
+
+#include "kvCamera.h"
+#include "kvCameraBookmarks.h"
+#include "kvCameraServices.h"
+#include "kvAppDialogs.h"
+#include "kvGLWrappers.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
+#include "kvMessages.h"
+#include "kvMovement.h"
+#include "profiles/kvFence.h"
+#include "kvFormatSettings.h"
+#include "qmLogFile.h"
+#include "qmUtils.h"
+#include "scene/kvGLCadencer.h"
+#include "scene/kvGLCamera.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+TekKvObject *SelectedObject()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvoraManager *m = g ? g->KalvoraManager() : nullptr;
+    return m ? m->SelectedKvObject() : nullptr;
+}
+
+TGLBaseSceneObject *PickedObject()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g && g->KalvoraViewer() ? g->KalvoraViewer()->PickedObject() : nullptr;
+}
+
+// A command on a picked or selected object: the object's errors are written
+// to the log and the window goes on.
+void Guarded(const QString &ACommand, const std::function<void()> &AWork)
+{
+    try {
+        AWork();
+    } catch (const std::exception &e) {
+        WriteLogLine(ACommand + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+QList<TfViewer *> ViewerWindows(QMdiArea *AArea)
+{
+    QList<TfViewer *> result;
+    if (AArea)
+        for (QMdiSubWindow *w : AArea->subWindowList())
+            if (auto *v = qobject_cast<TfViewer *>(w))
+                result << v;
+    return result;
+}
+
+TfViewer::TfViewer(QWidget *AParent) : QMdiSubWindow(AParent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("fViewer"));
+    setWindowTitle(QStringLiteral("Camera Viewer"));
+    FKalvoraViewer = new TekKalvoraViewer(this);
+    FKalvoraViewer->setObjectName(QStringLiteral("KalvoraViewer"));
+    FKalvoraViewer->Buffer().BackgroundColor = clBlack;
+    FKalvoraViewer->Buffer().FaceCulling = false;
+    setWidget(FKalvoraViewer);
+    FKalvoraViewer->installEventFilter(this);
+    FKalvoraViewer->setMouseTracking(true);
+
+    BuildActions();
+    BuildMenus();
+    FKalvoraViewer->PopupMenu = FPopup;
+    connect(FPopup, &QMenu::aboutToShow, this, &TfViewer::UpdateActions);
+    connect(FPopup, &QMenu::aboutToHide, this, [this] { FKalvoraViewer->SetPopupShowing(false); });
+    connect(FKalvoraViewer, &TekKalvoraViewer::KvCameraChanged, this, [this] { UpdateCaption(); });
+
+    FTimerFPS = new QTimer(this);
+    FTimerFPS->setInterval(1000);
+    // Frames are counted as the view reports its renders.
+    auto frames = std::make_shared<int>(0);
+    connect(FKalvoraViewer, &TekKalvoraViewer::KvCameraChanged, this, [frames] { ++*frames; });
+    connect(FTimerFPS, &QTimer::timeout, this, [this, frames] {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (g && g->KalvoraViewer() == FKalvoraViewer)
+            g->SetFPS(*frames);
+        *frames = 0;
+    });
+    FViewerUpdateTimer = new QTimer(this);
+    FViewerUpdateTimer->setInterval(500);
+    FViewerUpdateTimer->setSingleShot(true);
+    connect(FViewerUpdateTimer, &QTimer::timeout, this, [this] {
+        for (TfViewer *other : ViewerWindows(mdiArea()))
+            if (other != this && other->KalvoraViewer()->Frozen) {
+                other->KalvoraViewer()->Frozen = false;
+                other->KalvoraViewer()->repaint();
+                other->KalvoraViewer()->Frozen = true;
+            }
+    });
+    FNearPlaneBiasTimer = new QTimer(this);
+    FNearPlaneBiasTimer->setInterval(1000);
+    FNearPlaneBiasTimer->setSingleShot(true);
+    connect(FNearPlaneBiasTimer, &QTimer::timeout, this, [] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowStatusText(QString());
+    });
+
+    // The render clock moves the current view and repaints every view.
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TGLCadencer *cadencer = g->Cadencer()) {
+            QPointer<TekKalvoraViewer> viewer = FKalvoraViewer;
+            FCadencerProgressId = cadencer->AddOnProgress([viewer](TGLCadencer *, double ADeltaTime, double) {
+                if (!viewer)
+                    return;
+                TekKalvoraGlobal *gl = KalvoraGlobal();
+                if (gl && gl->KalvoraViewer() == viewer)
+                    viewer->DoProgress(ADeltaTime);
+                viewer->update();
+            });
+        }
+
+    RegisterMessageWindow(this, [this](unsigned m, quintptr w, qintptr) { HandleMessage(m, w); });
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & Qt::WindowActive)
+            DoFormActivate();
+        else
+            FTimerFPS->stop();
+    });
+    UpdateCaption();
+}
+
+TfViewer::~TfViewer()
+{
+    UnregisterMessageWindow(this);
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
+        if (FCadencerProgressId >= 0 && g->Cadencer())
+            g->Cadencer()->RemoveOnProgress(FCadencerProgressId);
+        if (g->KalvoraViewer() == FKalvoraViewer)
+            g->SetKalvoraViewer(nullptr);
+    }
+}
+
+TekKvCamera *TfViewer::KvCamera() const
+{
+    return FKalvoraViewer->KvCamera();
+}
+
+void TfViewer::SetKvCamera(TekKvCamera *ACamera)
+{
+    FKalvoraViewer->SetKvCamera(ACamera);
+    UpdateCaption();
+    UpdateActions();
+}
+
+QAction *TfViewer::Action(const QString &AName) const
+{
+    const auto it = FActions.find(AName);
+    return it == FActions.end() ? nullptr : it->second;
+}
+
+QAction *TfViewer::Add(const QString &AName, const QString &ACaption, const QString &AHint)
+{
+    auto *a = new QAction(ACaption, this);
+    a->setObjectName(AName);
+    if (!AHint.isEmpty())
+        a->setToolTip(AHint);
+    FActions[AName] = a;
+    return a;
+}
+
+void TfViewer::BuildActions()
+{
+    auto camera = [this] { return KvCamera(); };
+    auto on = [this](const QString &AName, const QString &ACaption, std::function<void()> AWork,
+                     const QString &AHint = QString()) {
+        QAction *a = Add(AName, ACaption, AHint);
+        connect(a, &QAction::triggered, this, [AName, AWork = std::move(AWork)] { Guarded(AName, AWork); });
+        return a;
+    };
+    on(QStringLiteral("aViewerMoveToCoordinate"), QStringLiteral("Move To Coordinate..."), [camera] {
+        if (TekKvCamera *c = camera())
+            c->GoToTargetDialog();
+    }, QStringLiteral("Move camera to coordinate"));
+    on(QStringLiteral("aViewerCameraProperties"), QStringLiteral("Camera Properties..."), [camera] {
+        if (TekKvCamera *c = camera())
+            c->ShowEditor();
+    });
+    on(QStringLiteral("aViewerNearPlaneIncrease"), QStringLiteral("Increase Near Plane Bias"),
+       [this] { ChangeNearPlane(true); }, QStringLiteral("Increase camere cutoff plane distance"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    on(QStringLiteral("aViewerNearPlaneDecrease"), QStringLiteral("Decrease Near Plane Bias"),
+       [this] { ChangeNearPlane(false); }, QStringLiteral("Decrease camere cutoff plane distance"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    on(QStringLiteral("aViewerAddCameraBookmark"), QStringLiteral("Save Camera Bookmark..."), [this, camera] {
+        if (TekKvCameraBookmarks *b = KvCameraBookmarks())
+            if (b->AddNew(camera()))
+                UpdateActions();
+    }, QStringLiteral("Add a shortcut to current camera position"));
+    on(QStringLiteral("aViewerClearCameraBookmarks"), QStringLiteral("Clear Camera Bookmarks..."), [this] {
+        if (MessageDlgOwnerCentered(this, QStringLiteral("Clear all saved camera bookmarks?"),
+                                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+            == TModalResult::mrOk)
+            if (TekKvCameraBookmarks *b = KvCameraBookmarks()) {
+                b->Clear();
+                UpdateActions();
+            }
+    });
+    on(QStringLiteral("aViewerManageBookmarks"), QStringLiteral("Manage Camera Bookmarks..."), [this] {
+        if (TekKvCameraBookmarks *b = KvCameraBookmarks())
+            b->ShowEditor();
+        UpdateActions();
+    });
+    on(QStringLiteral("aViewerObjectProperties"), QStringLiteral("Object Properties..."), [] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (g->KalvoraManager())
+                g->KalvoraManager()->ShowEditor();
+    });
+    on(QStringLiteral("aViewerLegend"), QStringLiteral("Show Legend"), [] {
+        if (TekKvObject *s = SelectedObject())
+            s->SetLegendVisible(true);
+    });
+    on(QStringLiteral("aViewerObjectInfo"), QStringLiteral("Object Info..."), [] {
+        if (auto *events = dynamic_cast<IekKvMouseObjectEvents *>(PickedObject()))
+            events->MouseShowInfo();
+    });
+    on(QStringLiteral("aViewerBlankingActive"), QStringLiteral("Blanking Active"), [] {
+        if (auto *f = dynamic_cast<TekKvFence *>(SelectedObject())) {
+            f->SetBlankingActive(!f->BlankingActive());
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (g->KalvoraManager())
+                    g->KalvoraManager()->Repaint();
+        }
+    })->setCheckable(true);
+    on(QStringLiteral("aViewerMovementInsertNode"), QStringLiteral("Insert Waypoint"), [] {
+        if (auto *w = dynamic_cast<TekWaypoint *>(PickedObject()))
+            if (TekKvMovement *m = w->Movement()) {
+                m->InsertWayPoint(w);
+                if (TekKalvoraGlobal *g = KalvoraGlobal())
+                    if (g->KalvoraManager())
+                        g->KalvoraManager()->ObjectChanged(m);
+            }
+    });
+    on(QStringLiteral("aViewerMovementDeleteNode"), QStringLiteral("Delete Waypoint"), [] {
+        if (auto *w = dynamic_cast<TekWaypoint *>(PickedObject()))
+            if (TekKvMovement *m = w->Movement()) {
+                m->DeleteWayPoint(w);
+                if (TekKalvoraGlobal *g = KalvoraGlobal())
+                    if (g->KalvoraManager())
+                        g->KalvoraManager()->ObjectChanged(m);
+            }
+    });
+    on(QStringLiteral("aViewerActivateCamera"), QStringLiteral("Activate Camera"), [] {
+        if (auto *c = dynamic_cast<TekKvCamera *>(SelectedObject()))
+            PostMessageToMainForm(KV_WM_USER + 14, quintptr(c), 0);
+    });
+    on(QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), [] {
+        if (TekKvObject *s = SelectedObject())
+            PostMessageToMainForm(KV_WM_USER + 21, quintptr(s), 0);
+    });
+    on(QStringLiteral("aEditorStop"), QStringLiteral("Stop Edit Session"), [] {
+        if (TekKvObject *s = SelectedObject())
+            PostMessageToMainForm(KV_WM_USER + 22, quintptr(s), 0);
+    });
+    on(QStringLiteral("aViewerOpenGLInfo"), QStringLiteral("OpenGL Info..."), [this] {
+        const QSurfaceFormat f = FKalvoraViewer->format();
+        MessageDlgOwnerCentered(this,
+                                QStringLiteral("OpenGL %1.%2\rDepth buffer: %3 bits\rSamples: %4")
+                                    .arg(f.majorVersion())
+                                    .arg(f.minorVersion())
+                                    .arg(f.depthBufferSize())
+                                    .arg(f.samples()),
+                                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    });
+
+    // Commands on objects of later kinds (wells, models, profiles, fences):
+    // shown only when such an object is picked or selected.
+    for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"aViewerShowSolidPolyline", "Show Solid Layers At Polyline"},
+             {"aViewerShowSolidBuffer", "Show Solid Layers At Buffer"},
+             {"aViewerJupiterGEUS_HTML", "Online Jupiter Well Report (HTML) ..."},
+             {"aViewerJupiterGEUS_PDF", "Online Jupiter Well Report (PDF) ..."},
+             {"aViewerFenceInsertNode", "Insert Node"},
+             {"aViewerFenceDeleteNode", "Delete Node"},
+             {"aViewerShowProfileWindow", "Show Profile Window"},
+             {"aViewerODVInspect", "Inspect..."},
+             {"aViewerHideLabels", "Hide Labels"},
+             {"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)"}}) {
+        QAction *a = Add(QString::fromLatin1(name), QString::fromLatin1(caption));
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+
+    // Tools: one check group.
+    FToolGroup = new QActionGroup(this);
+    FToolGroup->setExclusive(true);
+    for (const TKvToolCommand &c : ToolCommands()) {
+        if (c.Type == TekKvToolType::ttInfo)
+            continue; // the info tool is the main window's
+        QAction *a = Add(QString::fromLatin1(c.Name), QString::fromLatin1(c.Caption));
+        a->setCheckable(true);
+        FToolGroup->addAction(a);
+        if (c.Type == TekKvToolType::ttNone) {
+            a->setVisible(false);
+            continue;
+        }
+        const TekKvToolType type = c.Type;
+        connect(a, &QAction::triggered, this, [type] { SetActiveTool(type); });
+    }
+    Action(QStringLiteral("aToolDefault"))->setChecked(true);
+
+    on(QStringLiteral("aDigiCreate"), QStringLiteral("Create Object From Digitized Points"), [] {
+        TekKvToolDigitizer *tool = ActiveDigitizerTool();
+        if (!tool || tool->ToolType() == TekKvToolType::ttMeasure)
+            tool = SharedDigitizerTool(TekKvToolType::ttDigitizer);
+        if (tool)
+            tool->CreateObjectDlg();
+    });
+    on(QStringLiteral("aDigiSave"), QStringLiteral("Save Digitized Points..."), [this] {
+        const QString name = PromptForFileName(this, QStringLiteral("Export to CSV"),
+                                               QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv"), true);
+        if (!name.isEmpty())
+            SharedDigiCoords().SaveToFile(name);
+    });
+    on(QStringLiteral("aDigiDeleteLast"), QStringLiteral("Delete Last Digitized Point"),
+       [] { SharedDigiCoords().DeleteLast(); });
+    on(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."), [] { SharedDigiCoords().Clear(); });
+}
+
+void TfViewer::BuildMenus()
+{
+    auto add = [this](QMenu *AMenu, std::initializer_list<const char *> ANames) {
+        for (const char *n : ANames)
+            if (QString::fromLatin1(n) == QLatin1String("-"))
+                AMenu->addSeparator();
+            else
+                AMenu->addAction(Action(QString::fromLatin1(n)));
+    };
+    FPopup = new QMenu(this);
+    add(FPopup, {"aViewerObjectProperties", "aViewerLegend", "aViewerObjectInfo", "aEditorShowMetaPlane",
+                 "aViewerHideLabels", "aViewerODVInspect", "aViewerShowProfileWindow", "-", "aEditorStart",
+                 "aEditorStop", "-", "aViewerBlankingActive", "aViewerShowSolidPolyline", "aViewerShowSolidBuffer",
+                 "-", "aToolDefault", "aToolMeasure", "aToolDigitizer", "aToolDigitizerProfile",
+                 "aToolDigitizerRegion", "aToolDigitizerMovement", "-"});
+    add(FPopup->addMenu(QStringLiteral("Digitizer")), {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"});
+    add(FPopup, {"-", "aViewerJupiterGEUS_HTML", "aViewerJupiterGEUS_PDF", "aViewerMovementInsertNode",
+                 "aViewerMovementDeleteNode", "aViewerFenceInsertNode", "aViewerFenceDeleteNode", "-",
+                 "aViewerActivateCamera", "aViewerCameraProperties"});
+    FPopupBookmarks = FPopup->addMenu(QStringLiteral("Camera Bookmarks"));
+    add(FPopup, {"aViewerAddCameraBookmark", "aViewerClearCameraBookmarks", "aViewerManageBookmarks", "-",
+                 "aViewerMoveToCoordinate", "-", "aViewerNearPlaneIncrease", "aViewerNearPlaneDecrease", "-",
+                 "aViewerOpenGLInfo"});
+
+    FViewerMenu = new QMenu(QStringLiteral("Viewer"), this);
+    add(FViewerMenu, {"aViewerCameraProperties"});
+    FViewerBookmarks = FViewerMenu->addMenu(QStringLiteral("Camera Bookmarks"));
+    add(FViewerMenu, {"aViewerAddCameraBookmark", "aViewerClearCameraBookmarks", "aViewerManageBookmarks", "-",
+                      "aViewerMoveToCoordinate", "-", "aViewerNearPlaneIncrease", "aViewerNearPlaneDecrease"});
+    // The shortcuts work while the view has the focus.
+    for (const auto &[name, action] : FActions)
+        if (!action->shortcut().isEmpty())
+            FKalvoraViewer->addAction(action);
+}
+
+void TfViewer::FillBookmarkMenu(QMenu *AMenu)
+{
+    AMenu->clear();
+    TekKvCameraBookmarks *bookmarks = KvCameraBookmarks();
+    if (!bookmarks)
+        return;
+    for (int i = 0; i < bookmarks->Count(); ++i) {
+        TekKvCameraBookmark *b = bookmarks->Items(i);
+        QAction *a = AMenu->addAction(b->DisplayName);
+        connect(a, &QAction::triggered, this, [this, b] {
+            TekKvCameraBookmarks *list = KvCameraBookmarks();
+            if (!list || !KvCamera())
+                return;
+            for (int j = 0; j < list->Count(); ++j)
+                if (list->Items(j) == b) {
+                    KvCamera()->MoveToBookmark(b);
+                    return;
+                }
+        });
+    }
+}
+
+void TfViewer::UpdateCaption()
+{
+    TekKvCamera *camera = KvCamera();
+    QString caption = QStringLiteral("   Camera Viewer");
+    if (camera) {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        caption = g && !g->ScreenText().isEmpty() ? g->ScreenText() : QStringLiteral("   ") + camera->DisplayName();
+    }
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+}
+
+void TfViewer::UpdateActions()
+{
+    try {
+        TekKvObject *s = SelectedObject();
+        TGLBaseSceneObject *picked = PickedObject();
+        QAction *props = Action(QStringLiteral("aViewerObjectProperties"));
+        props->setEnabled(s != nullptr);
+        props->setText(s ? QStringLiteral("Object Properties... (\"%1\")").arg(s->DisplayName())
+                         : QStringLiteral("Object Properties..."));
+        Action(QStringLiteral("aViewerLegend"))->setVisible(s && s->LegendEnabled());
+        Action(QStringLiteral("aViewerObjectInfo"))->setEnabled(dynamic_cast<IekKvMouseObjectEvents *>(picked));
+        const bool editable = s && s->Editable();
+        Action(QStringLiteral("aEditorStart"))->setVisible(editable);
+        Action(QStringLiteral("aEditorStop"))->setVisible(editable);
+        Action(QStringLiteral("aEditorStart"))->setEnabled(editable && !s->Editing());
+        Action(QStringLiteral("aEditorStop"))->setEnabled(editable && s->Editing());
+        auto *fence = dynamic_cast<TekKvFence *>(s);
+        QAction *blanking = Action(QStringLiteral("aViewerBlankingActive"));
+        blanking->setVisible(fence != nullptr);
+        if (fence) {
+            blanking->setChecked(fence->BlankingActive());
+            blanking->setText(fence->BlankingActive() ? QStringLiteral("Deactivate Blanking")
+                                                      : QStringLiteral("Activate Blanking"));
+        }
+        auto *waypoint = dynamic_cast<TekWaypoint *>(picked);
+        Action(QStringLiteral("aViewerMovementInsertNode"))->setVisible(waypoint != nullptr);
+        Action(QStringLiteral("aViewerMovementDeleteNode"))->setVisible(waypoint != nullptr);
+        Action(QStringLiteral("aViewerMovementDeleteNode"))
+            ->setEnabled(waypoint && waypoint->Movement() && waypoint->Movement()->WaypointCount() > 1);
+        auto *selectedCamera = dynamic_cast<TekKvCamera *>(s);
+        Action(QStringLiteral("aViewerActivateCamera"))->setVisible(selectedCamera != nullptr);
+        Action(QStringLiteral("aViewerActivateCamera"))->setEnabled(selectedCamera && !selectedCamera->Active());
+        const bool hasCamera = KvCamera() != nullptr;
+        for (const char *name : {"aViewerMoveToCoordinate", "aViewerCameraProperties", "aViewerNearPlaneIncrease",
+                                 "aViewerNearPlaneDecrease", "aViewerAddCameraBookmark"})
+            Action(QString::fromLatin1(name))->setEnabled(hasCamera);
+        FillBookmarkMenu(FPopupBookmarks);
+        FillBookmarkMenu(FViewerBookmarks);
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        const TekKvToolType tool = g ? g->ActiveToolType() : TekKvToolType::ttNone;
+        const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;
+        for (const char *name : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion",
+                                 "aToolDigitizerMovement"})
+            Action(QString::fromLatin1(name))->setEnabled(digitizing);
+        const bool points = !SharedDigiCoords().IsEmpty();
+        for (const char *name : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
+            Action(QString::fromLatin1(name))->setEnabled(points);
+    } catch (const std::exception &e) {
+        WriteLogLine(QStringLiteral("Viewer actions: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TfViewer::CheckToolAction(TekKvToolType AToolType)
+{
+    QAction *a = Action(ToolActionName(AToolType, false));
+    if (!a->isChecked())
+        a->setChecked(true);
+    UpdateActions();
+}
+
+void TfViewer::HandleMessage(unsigned Msg, quintptr WParam)
+{
+    if (Msg == KvMsgToolChanged)
+        CheckToolAction(TekKvToolType(int(WParam)));
+    else if (Msg == KvMsgDigiCoordsChanged)
+        UpdateActions();
+}
+
+void TfViewer::DoFormActivate()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g)
+        g->SetKalvoraViewer(FKalvoraViewer);
+    UpdateCaption();
+    UpdateActions();
+    FKalvoraViewer->update();
+    FKalvoraViewer->Frozen = false;
+    if (g && g->AutoFreezeViewers())
+        for (TfViewer *other : ViewerWindows(mdiArea()))
+            if (other != this)
+                other->KalvoraViewer()->Frozen = true;
+    FTimerFPS->start();
+    PostMessageToAllForms(KV_WM_USER + 12, quintptr(KvCamera()), 0);
+}
+
+void TfViewer::ChangeNearPlane(bool AIncrease)
+{
+    TekKvCamera *camera = KvCamera();
+    if (!camera || !camera->GLCamera())
+        return;
+    TGLCamera *gl = camera->GLCamera();
+    double bias = gl->NearPlaneBias() + (AIncrease ? 1 : -1) * camera->NearPlaneBiasIncrement();
+    if (!AIncrease && bias < camera->MinNearPlaneBias())
+        bias = camera->MinNearPlaneBias();
+    gl->SetNearPlaneBias(bias);
+    NearPlaneStatus();
+}
+
+void TfViewer::NearPlaneStatus()
+{
+    FNearPlaneBiasTimer->start();
+    TekKvCamera *camera = KvCamera();
+    if (!camera || !camera->GLCamera())
+        return;
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(QStringLiteral("Near Plane Bias: ") + FloatToStrFixed(camera->GLCamera()->NearPlaneBias(), 2)
+                          + QStringLiteral(" Depth of View: ")
+                          + FloatToStrFixed(camera->GLCamera()->DepthOfView(), 2));
+}
+
+void TfViewer::KalvoraViewerMouseUp(Qt::MouseButton AButton)
+{
+    UpdateActions();
+    PostMessageToMainForm(KvMsgEnableDisable, 0, 0);
+    if (AButton == Qt::LeftButton)
+        PostMessageToMainForm(KV_WM_USER + 26, 0, 0);
+}
+
+bool TfViewer::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FKalvoraViewer) {
+        switch (AEvent->type()) {
+        case QEvent::MouseMove:
+            // The active tool decides the cursor (the pseudo-well tool leaves it).
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (TekKvToolBase *tool = g->ActiveTool())
+                    if (tool->ToolType() != TekKvToolType::ttPseudoWell)
+                        FKalvoraViewer->setCursor(ToolCursor(tool->Cursor()));
+            break;
+        case QEvent::MouseButtonRelease: {
+            const Qt::MouseButton button = static_cast<QMouseEvent *>(AEvent)->button();
+            QTimer::singleShot(0, this, [this, button] { KalvoraViewerMouseUp(button); });
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(AEvent);
+            PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
+            if (key->key() == Qt::Key_Escape)
+                SetActiveTool(TekKvToolType::ttDefault);
+            break;
+        }
+        case QEvent::Wheel: {
+            auto *wheel = static_cast<QWheelEvent *>(AEvent);
+            FKalvoraViewer->Zoom(wheel->angleDelta().y() < 0);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QMdiSubWindow::eventFilter(AWatched, AEvent);
+}
+
+void TfViewer::moveEvent(QMoveEvent *AEvent)
+{
+    QMdiSubWindow::moveEvent(AEvent);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->AutoUpdateFrozenViewers())
+            FViewerUpdateTimer->start();
+}
+
+void TfViewer::closeEvent(QCloseEvent *AEvent)
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->KalvoraViewer() == FKalvoraViewer)
+            g->SetKalvoraViewer(nullptr);
+    try {
+        FKalvoraViewer->SetKvCamera(nullptr);
+    } catch (const std::exception &e) {
+        WriteLogLine(QStringLiteral("Viewer closing: ") + QString::fromUtf8(e.what()));
+    }
+    PostMessageToAllForms(KV_WM_USER + 12, 0, 0);
+    QMdiSubWindow::closeEvent(AEvent);
+}

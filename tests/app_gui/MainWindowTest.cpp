@@ -1,0 +1,532 @@
+// The main window as a user meets it: start-up, menus, viewer windows, status
+// panels, the state of every object manager command, errors in commands, run
+// files and help addresses.
+#include "AppFixture.h"
+
+#include "kvBaseProject.h"
+#include "kvCamera.h"
+#include "kvErrors.h"
+#include "kvExtentMove.h"
+#include "kvFilerEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
+#include "kvMainForm.h"
+#include "kvObjectEditor.h"
+#include "kvProgramUrls.h"
+#include "kvProjectSettingsDialog.h"
+#include "kvStatusPanels.h"
+#include "kvViewerForm.h"
+#include "kvWelcome.h"
+#include "qmLogFile.h"
+#include "qmRegistry.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace {
+
+// Reads whether a signal of an action has receivers.
+struct ActionPeek : QAction
+{
+    using QObject::receivers;
+};
+bool Connected(QAction *AAction)
+{
+    return static_cast<ActionPeek *>(AAction)->receivers(SIGNAL(triggered(bool))) > 0;
+}
+
+QStringList MenuTitles(QMainWindow &AWindow)
+{
+    QStringList r;
+    for (QAction *a : AWindow.menuBar()->actions())
+        if (a->isVisible())
+            r << a->text();
+    return r;
+}
+
+TekKvObject *Child(TGLBaseSceneObject *AParent, const QString &AName)
+{
+    for (int i = 0; i < AParent->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(AParent->Children(i)); o && o->DisplayName() == AName)
+            return o;
+    return nullptr;
+}
+
+class MainWindow : public AppFixture
+{
+protected:
+    void TearDown() override
+    {
+        SetWebOpener(oldOpener);
+        // The log file lives in the test's folder, which goes before the global object.
+        if (global.LogFile())
+            global.LogFile()->SetEnabled(false);
+        AppFixture::TearDown();
+    }
+    // Starts as a new user: the welcome dialog answers with its default choice.
+    std::unique_ptr<TfMain> StartWithNewProject()
+    {
+        onDialog = [this](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                welcomeItems = w->ListBox->count();
+                welcomeNew = w->rbNewProjectWizard->isChecked();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+        return main;
+    }
+    void Select(TfMain &AMain, std::initializer_list<TekKvObject *> AObjects)
+    {
+        TekKalvoraManagerTree *tree = AMain.KalvoraManager();
+        tree->ClearObjectSelection();
+        bool add = false;
+        for (TekKvObject *o : AObjects) {
+            tree->SelectNode(tree->NodeOfObject(o), add);
+            add = true;
+        }
+        tree->Menus()->UpdateManagerActions();
+    }
+
+    // The program's log goes to a file of the test.
+    void EnableLog()
+    {
+        ASSERT_NE(global.LogFile(), nullptr);
+        global.LogFile()->SetFileName(tmp.filePath(QStringLiteral("Kalvora3D.log")));
+        global.LogFile()->SetEnabled(true);
+    }
+    QString LogText() const { return QString::fromLatin1(kvtest::readFile(tmp.filePath(QStringLiteral("Kalvora3D.log")))); }
+
+    int welcomeItems = -1;
+    bool welcomeNew = false;
+    TWebOpener oldOpener = SetWebOpener([this](const QUrl &u) {
+        opened << u.toString();
+        return true;
+    });
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(MainWindow, ANewUserGetsTheWelcomeDialogThenAProjectInAViewerWindow)
+{
+    auto main = StartWithNewProject();
+    ASSERT_EQ(dialogs.value(0), QStringLiteral("TfWelcome"));
+    EXPECT_EQ(welcomeItems, 1); // "Browse for project..." only
+    EXPECT_TRUE(welcomeNew);
+    // The new project has cameras; the first is shown in a viewer window.
+    QList<TfViewer *> viewers = ViewerWindows(main->MdiArea());
+    ASSERT_EQ(viewers.size(), 1);
+    ASSERT_NE(viewers[0]->KvCamera(), nullptr);
+    EXPECT_EQ(viewers[0]->windowTitle(), QStringLiteral("   Camera 2"));
+    EXPECT_EQ(global.KalvoraViewer(), viewers[0]->KalvoraViewer());
+    // Menus, with the active viewer's "Viewer" menu.
+    const QStringList titles = MenuTitles(*main);
+    for (const char *t : {"File", "Manager", "Tools", "Utilities", "Window", "Viewer", "Help"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(t))) << t;
+    ASSERT_NE(viewers[0]->ViewerMenu(), nullptr);
+    EXPECT_FALSE(viewers[0]->ViewerMenu()->actions().isEmpty());
+    EXPECT_EQ(viewers[0]->pumViewer()->actions().size() > 20, true);
+    // Six status panels; the first two draw indicators; the thread counter.
+    const QList<QLabel *> &panels = global.StatusPanels();
+    ASSERT_EQ(panels.size(), 6);
+    EXPECT_NE(qobject_cast<TKvIndicatorPanel *>(panels[0]), nullptr);
+    EXPECT_NE(qobject_cast<TKvIndicatorPanel *>(panels[1]), nullptr);
+    main->StatusTimerTimer();
+    EXPECT_TRUE(panels[1]->text().endsWith(QStringLiteral(" K"))) << panels[1]->text().toStdString();
+    EXPECT_GT(global.KBWorkingSetSize(), 0);
+    EXPECT_TRUE(panels[5]->text().startsWith(QStringLiteral("Thds: ")));
+    EXPECT_FALSE(panels[2]->text().isEmpty()); // the camera's position
+    // The default tool is checked in the main window and in the viewer.
+    EXPECT_TRUE(main->Action(QStringLiteral("aToolDefault"))->isChecked());
+    EXPECT_TRUE(viewers[0]->Action(QStringLiteral("aToolDefault"))->isChecked());
+}
+
+TEST_F(MainWindow, ToolMessagesCheckTheToolCommandsEverywhere)
+{
+    auto main = StartWithNewProject();
+    TfViewer *viewer = ViewerWindows(main->MdiArea()).value(0);
+    ASSERT_NE(viewer, nullptr);
+    viewer->Action(QStringLiteral("aToolDigitizerMovement"))->trigger();
+    pump();
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDigitizerMovement);
+    EXPECT_TRUE(main->Action(QStringLiteral("aToolDigitizerMovement"))->isChecked());
+    EXPECT_TRUE(viewer->Action(QStringLiteral("aToolDigitizerMovement"))->isChecked());
+    main->Action(QStringLiteral("aToolInfo"))->trigger();
+    pump();
+    EXPECT_TRUE(main->Action(QStringLiteral("aToolInfo"))->isChecked());
+    EXPECT_TRUE(viewer->Action(QStringLiteral("aToolNone"))->isChecked()); // no visible tool in the viewer
+    // An editing tool leaves every tool button unchecked and the digitizers disabled.
+    SetActiveTool(TekKvToolType::ttGridPolyHori);
+    pump();
+    EXPECT_TRUE(main->Action(QStringLiteral("aToolNone"))->isChecked());
+    EXPECT_FALSE(main->Action(QStringLiteral("aToolDigitizer"))->isEnabled());
+    EXPECT_FALSE(viewer->Action(QStringLiteral("aToolDigitizerProfile"))->isEnabled());
+    SetActiveTool(TekKvToolType::ttDefault);
+    pump();
+    EXPECT_TRUE(main->Action(QStringLiteral("aToolDigitizer"))->isEnabled());
+    // Digitized points enable "Clear Digitized Points...".
+    SharedDigiCoords().Clear();
+    pump();
+    EXPECT_FALSE(main->Action(QStringLiteral("aToolDigitizerClear"))->isEnabled());
+    SharedDigiCoords().AddNew(570000, 6212000, 10, TekKvDigiType::gdt3D);
+    pump();
+    EXPECT_TRUE(main->Action(QStringLiteral("aToolDigitizerClear"))->isEnabled());
+    EXPECT_TRUE(viewer->Action(QStringLiteral("aDigiSave"))->isEnabled());
+    main->Action(QStringLiteral("aToolDigitizerClear"))->trigger();
+    pump();
+    EXPECT_FALSE(main->Action(QStringLiteral("aToolDigitizerClear"))->isEnabled());
+}
+
+TEST_F(MainWindow, ManagerCommandStateFollowsTheSelection)
+{
+    auto main = StartWithNewProject();
+    TekKalvora *scene = main->Kalvora();
+    TekKvObject *objects = scene->KvRootObject();
+    TekKvObject *maps = scene->KvRootMap();
+    TekKvObject *surfaces = Child(objects, QStringLiteral("Surfaces"));
+    TekKvObject *data = Child(objects, QStringLiteral("Data"));
+    TekKvObject *camera1 = Child(objects, QStringLiteral("Camera 1"));
+    TekKvObject *camera2 = Child(objects, QStringLiteral("Camera 2"));
+    TekKvObject *profiles = Child(objects, QStringLiteral("Profiles"));
+    ASSERT_TRUE(surfaces && data && camera1 && camera2 && profiles);
+    auto A = [&](const char *n) { return main->Action(QString::fromLatin1(n)); };
+
+    struct Row
+    {
+        const char *What;
+        std::vector<TekKvObject *> Selection;
+        std::vector<const char *> Enabled;
+        std::vector<const char *> Disabled;
+        const char *DeleteCaption;
+    };
+    const Row rows[] = {
+        {"nothing", {}, {"aManagerRefreshAll"},
+         {"aManagerObjectDelete", "aManagerObjectProperties", "aManagerObjectClone", "aKvObjectsNewCamera"},
+         nullptr},
+        {"root Objects", {objects}, {"aKvObjectsNewCamera", "aKvObjectsNewEarthSkyDome", "aManagerRefreshObjects",
+                                     "aKvObjectsNewObject", "aKvObjectsNewLightSource"},
+         {"aManagerObjectDelete", "aManagerObjectProperties", "aManagerObjectClone", "aKvObjectsNewMap"},
+         "Delete Selected Object..."},
+        {"root Maps", {maps}, {"aManagerRefreshMaps"},
+         {"aManagerObjectDelete", "aKvObjectsNewCamera", "aKvObjectsNewMap"}, "Delete Selected Map..."},
+        {"an empty group", {surfaces}, {"aManagerObjectDelete", "aManagerObjectProperties"},
+         {"aManagerObjectClone", "aKvObjectsNewCamera", "aManagerShowAll", "aManagerHideAll"},
+         "Delete Selected Object..."},
+        {"camera not shown", {camera1}, {"aManagerObjectClone", "aManagerActivateCamera", "aManagerObjectZoomCamera",
+                                        "aManagerObjectDelete"},
+         {"aKvObjectsNewCamera"}, "Delete Selected Object..."},
+        {"camera shown", {camera2}, {"aManagerObjectClone"}, {"aManagerActivateCamera"}, "Delete Selected Object..."},
+        {"two objects", {camera1, data}, {"aManagerObjectDelete"},
+         {"aManagerObjectProperties", "aManagerObjectClone", "aManagerObjectMoveUp", "aManagerObjectMoveDown",
+          "aManagerActivateCamera"},
+         "Delete Selected Objects..."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.What);
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        bool add = false;
+        for (TekKvObject *o : row.Selection) {
+            tree->SelectNode(tree->NodeOfObject(o), add);
+            add = true;
+        }
+        main->EnableDisable(false);
+        for (const char *n : row.Enabled)
+            EXPECT_TRUE(A(n)->isEnabled()) << n;
+        for (const char *n : row.Disabled)
+            EXPECT_FALSE(A(n)->isEnabled()) << n;
+        if (row.DeleteCaption)
+            EXPECT_EQ(A("aManagerObjectDelete")->text(), QString::fromLatin1(row.DeleteCaption));
+    }
+    // The group's first child cannot move down, its last cannot move up.
+    Select(*main, {Child(objects, QStringLiteral("Sky"))});
+    EXPECT_FALSE(A("aManagerObjectMoveDown")->isEnabled());
+    EXPECT_TRUE(A("aManagerObjectMoveUp")->isEnabled());
+    Select(*main, {profiles});
+    EXPECT_FALSE(A("aManagerObjectMoveUp")->isEnabled());
+    EXPECT_TRUE(A("aManagerObjectMoveDown")->isEnabled());
+}
+
+TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
+{
+    auto main = StartWithNewProject();
+    TekKalvoraManagerMenus *menus = main->KalvoraManager()->Menus();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    QList<QAction *> all;
+    for (QMenu *m : {menus->pumManager(), menus->pumObjects(), menus->pumMaps(), menus->pumMap(), menus->pumObject(),
+                     menus->pumAddNewObject()})
+        for (QAction *a : m->findChildren<QAction *>() + m->actions())
+            if (!a->isSeparator() && !a->menu() && !all.contains(a))
+                all << a;
+    ASSERT_GT(all.size(), 60);
+    const std::vector<std::vector<TekKvObject *>> selections = {
+        {}, {objects}, {main->Kalvora()->KvRootMap()}, {Child(objects, QStringLiteral("Data"))},
+        {Child(objects, QStringLiteral("Camera 1"))}, {Child(Child(objects, QStringLiteral("Lights")), QStringLiteral("South"))}};
+    for (const auto &selection : selections) {
+        Select(*main, std::initializer_list<TekKvObject *>());
+        if (!selection.empty())
+            Select(*main, {selection[0]});
+        main->EnableDisable(true);
+        for (QAction *a : all) {
+            if (!a->isEnabled())
+                continue;
+            EXPECT_TRUE(Connected(a)) << a->objectName().toStdString() << " is enabled and does nothing";
+            EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
+        }
+    }
+    // What this program lacks names its reason.
+    QAction *surface = main->Action(QStringLiteral("aKvObjectsNewSurface"));
+    EXPECT_FALSE(surface->isEnabled());
+    EXPECT_FALSE(surface->toolTip().isEmpty());
+    EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
+}
+
+TEST_F(MainWindow, NewAndDeletedObjectsThroughTheManagerCommands)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    TekKvObject *data = Child(objects, QStringLiteral("Data"));
+    Select(*main, {data});
+    main->Action(QStringLiteral("aKvObjectsNewObject"))->trigger(); // a plain group, last child
+    main->Action(QStringLiteral("aKvObjectsNewLightSource"))->trigger();
+    ASSERT_EQ(data->Count(), 2);
+    EXPECT_EQ(data->Children(0)->ClassName(), QStringLiteral("TekKvObject"));
+    Select(*main, {objects});
+    const int before = objects->Count();
+    main->Action(QStringLiteral("aKvObjectsNewCamera"))->trigger(); // a camera: first child
+    ASSERT_EQ(objects->Count(), before + 1);
+    EXPECT_EQ(objects->Children(0)->ClassName(), QStringLiteral("TekKvCamera"));
+
+    // Delete asks; No keeps the object, Yes deletes it.
+    Select(*main, {data});
+    answer = TModalResult::mrNo;
+    main->Action(QStringLiteral("aManagerObjectDelete"))->trigger();
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Delete object: Data")));
+    EXPECT_NE(Child(objects, QStringLiteral("Data")), nullptr);
+    answer = TModalResult::mrYes;
+    main->Action(QStringLiteral("aManagerObjectDelete"))->trigger();
+    EXPECT_EQ(Child(objects, QStringLiteral("Data")), nullptr);
+    // Two at once: one question listing both.
+    Select(*main, {Child(objects, QStringLiteral("Points")), Child(objects, QStringLiteral("Layers"))});
+    main->Action(QStringLiteral("aManagerObjectDelete"))->trigger();
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Delete objects: \r\r")));
+    EXPECT_EQ(Child(objects, QStringLiteral("Points")), nullptr);
+    EXPECT_EQ(Child(objects, QStringLiteral("Layers")), nullptr);
+    EXPECT_NE(main->Kalvora()->KvRootObject(), nullptr);
+}
+
+TEST_F(MainWindow, AnErrorInACommandIsLoggedAndShownAndTheProgramGoesOn)
+{
+    auto main = StartWithNewProject();
+    asked.clear();
+    EnableLog();
+    main->RunCommand(QStringLiteral("aTest"), [] { throw kv::EKvError(QStringLiteral("The disk is on fire")); });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("The disk is on fire"));
+    EXPECT_EQ(types.back(), TMsgDlgType::mtError);
+    main->RunCommand(QStringLiteral("aOther"), [] { throw std::runtime_error("plain failure"); });
+    EXPECT_EQ(asked.last(), QStringLiteral("plain failure"));
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error in command aTest: The disk is on fire"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error in command aOther: plain failure")));
+    // The program goes on: commands still work.
+    main->Action(QStringLiteral("aToolMeasure"))->trigger();
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttMeasure);
+}
+
+TEST_F(MainWindow, HelpOpensOnlyWebAddresses)
+{
+    TfMain main;
+    ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("HelpIds.txt")),
+                                  "1=https://help.example/start\n10005=https://help.example/main\n"
+                                  "10077=file:///bin/sh\n10034=javascript:alert(1)\n10426=http://help.example/licence\n"));
+    main.LoadHelpIds(tmp.path());
+    const std::pair<int, const char *> cases[] = {
+        {10005, "https://help.example/main"}, {4711, "https://help.example/start"},
+        {10426, "http://help.example/licence"}, {10077, nullptr}, {10034, nullptr}};
+    for (const auto &[context, expected] : cases) {
+        opened.clear();
+        const bool ok = main.HelpHookWiki(context);
+        EXPECT_EQ(ok, expected != nullptr) << context;
+        EXPECT_EQ(opened, expected ? QStringList{QString::fromLatin1(expected)} : QStringList()) << context;
+    }
+}
+
+TEST_F(MainWindow, RunFilesSayThatServerProjectsNeedTheRemoteServices)
+{
+    TfMain main;
+    EnableLog();
+    const QString run = tmp.filePath(QStringLiteral("fly.kvrun"));
+    ASSERT_TRUE(kvtest::writeFile(run, "<Run><KvRun Server=' s ' Service=' https://svc.example/ws ' Username='ann' "
+                                       "Pwd='Secret-Pa55' ProjectID=' 42 ' FlythroughID=''/></Run>"));
+    EXPECT_FALSE(main.RunProjectFile(run));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().contains(QStringLiteral("remote data services")));
+    EXPECT_TRUE(asked.last().contains(QStringLiteral("\"42\"")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("project 42")));
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Secret-Pa55")));
+    EXPECT_FALSE(asked.last().contains(QStringLiteral("Secret-Pa55")));
+    // No KvRun element: false without a message; no XML: an error.
+    ASSERT_TRUE(kvtest::writeFile(run, "<Run/>"));
+    asked.clear();
+    EXPECT_FALSE(main.RunProjectFile(run));
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_TRUE(kvtest::writeFile(run, "not xml"));
+    EXPECT_THROW(main.RunProjectFile(run), kv::EKvError);
+}
+
+TEST_F(MainWindow, StartingWithARunFileFallsBackToTheWelcomeDialog)
+{
+    const QString run = tmp.filePath(QStringLiteral("FLY.KVRUN"));
+    ASSERT_TRUE(kvtest::writeFile(run, "<Run><KvRun ProjectID='7'/></Run>"));
+    TfMain main({run});
+    main.LoadTimerTimer();
+    EXPECT_EQ(dialogs.value(0), QStringLiteral("TfWelcome"));
+    EXPECT_NE(main.Kalvora()->KvRootObject(), nullptr); // cancelled: the base project
+}
+
+TEST_F(MainWindow, RecoveredCopyIsRenamedOldEvenWithoutAnEarlierOne)
+{
+    const QString project = tmp.filePath(QStringLiteral("model.kvmod"));
+    const QString copy = tmp.filePath(QStringLiteral("~model.kvmod"));
+    {
+        TfMain main;
+        main.NewProject(false);
+        ASSERT_TRUE(main.SaveProjectAs(false, copy));
+    }
+    ProgramRegistry()->SetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), copy);
+    answer = TModalResult::mrYes;
+    TfMain main;
+    main.LoadTimerTimer();
+    EXPECT_EQ(KalvoraFilerEditor()->FileName(), project);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("Old_~model.kvmod"))));
+    EXPECT_TRUE(dialogs.isEmpty()); // no welcome dialog after a recovery
+}
+
+TEST_F(MainWindow, ModelGuidChangesOnlyWhenTheSaveGoesOn)
+{
+    TfMain main;
+    main.NewProject(false);
+    // Two objects of one kind with one name: the duplicate-name question.
+    TekKvObject *objects = main.Kalvora()->KvRootObject();
+    Child(objects, QStringLiteral("Layers"))->SetSilentDisplayName(QStringLiteral("Data"));
+    const QString guid = ProjectSettings()->ModelGUID();
+    answer = TModalResult::mrNo;
+    EXPECT_FALSE(main.SaveProjectAs(false, tmp.filePath(QStringLiteral("a.kvmod"))));
+    EXPECT_EQ(ProjectSettings()->ModelGUID(), guid);
+    answer = TModalResult::mrYes;
+    EXPECT_TRUE(main.SaveProjectAs(false, tmp.filePath(QStringLiteral("a.kvmod"))));
+    EXPECT_NE(ProjectSettings()->ModelGUID(), guid);
+}
+
+TEST_F(MainWindow, IndicatorBarsAndMonitors)
+{
+    const std::pair<double, int> bars[] = {{1.0, 64}, {100.0 / 50.0, 64}, {0.5, 32}, {0.0, 0}, {-1, 0}};
+    for (const auto &[ratio, length] : bars)
+        EXPECT_EQ(StatusBarLength(70, ratio), length) << ratio;
+    TfMain main;
+    main.ShowPerformanceMonitor();
+    EXPECT_TRUE(global.FPSCollect());
+    QWidget *first = main.PerformanceMonitor();
+    ASSERT_NE(first, nullptr);
+    first->close();
+    pump();
+    EXPECT_FALSE(global.FPSCollect());
+    EXPECT_EQ(main.PerformanceMonitor(), nullptr);
+    main.ShowMemoryMonitor();
+    ASSERT_NE(main.MemoryMonitor(), nullptr);
+    main.StatusTimerTimer();
+}
+
+TEST_F(MainWindow, ProjectSettingsDialogAppliesScaleBlankingAndSurfaces)
+{
+    auto main = StartWithNewProject();
+    QAction *command = main->Action(QStringLiteral("aFileProjectSettings"));
+    Select(*main, std::initializer_list<TekKvObject *>());
+    EXPECT_TRUE(command->isEnabled());
+    TekKalvoraSettings *settings = ProjectSettings();
+    const double falseEasting = settings->FalseEasting();
+    bool shown = false;
+    onDialog = [&](QDialog &d) {
+        auto *dialog = qobject_cast<TfKalvoraProjectSettingsEditor *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        shown = true;
+        EXPECT_EQ(dialog->cbTerrainModel->count(), 1); // "(none)": no surfaces in the project
+        EXPECT_EQ(dialog->cbTerrainModel->currentText(), QStringLiteral("(none)"));
+        EXPECT_FALSE(dialog->ExtentChanged());
+        dialog->seVerticalScale->setValue(3);
+        dialog->cbInverseBlanking->setChecked(true);
+        EXPECT_TRUE(dialog->Apply());
+        return int(QDialog::Accepted);
+    };
+    command->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_DOUBLE_EQ(settings->VerticalScale(), 3);
+    EXPECT_TRUE(settings->BlankingInversed());
+    EXPECT_TRUE(settings->TerrainModelName().isEmpty());
+    EXPECT_DOUBLE_EQ(settings->FalseEasting(), falseEasting);
+}
+
+TEST_F(MainWindow, GroupObjectEditorRenamesHidesAndSorts)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    TekKvObject *data = Child(objects, QStringLiteral("Data"));
+    for (const char *name : {"b", "C", "a"}) {
+        auto *o = new TekKvObject(data);
+        o->SetSilentDisplayName(QString::fromLatin1(name));
+        data->AddChild(o);
+    }
+    Select(*main, {data});
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    auto *editor = qobject_cast<TfKvObjectEditor *>(data->Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle().startsWith(QStringLiteral("Group Object")), true);
+    EXPECT_EQ(editor->leName->text(), QStringLiteral("Data"));
+    editor->bSortClick();
+    // The name that sorts last becomes the first child.
+    EXPECT_EQ(static_cast<TekKvObject *>(data->Children(0))->DisplayName(), QStringLiteral("C"));
+    EXPECT_EQ(static_cast<TekKvObject *>(data->Children(2))->DisplayName(), QStringLiteral("a"));
+    editor->leName->setText(QStringLiteral("Field data"));
+    editor->cbVisible->setChecked(false);
+    editor->mRemark->setPlainText(QStringLiteral("from the 2019 survey"));
+    editor->bOK->click();
+    pump();
+    EXPECT_EQ(data->DisplayName(), QStringLiteral("Field data"));
+    EXPECT_FALSE(data->Visible());
+    EXPECT_EQ(data->Remark(), QStringLiteral("from the 2019 survey"));
+    EXPECT_EQ(data->Editor(), nullptr); // closing frees the editor
+    // Hiding the selected children of a group hides only those.
+    Select(*main, {static_cast<TekKvObject *>(data->Children(0)), static_cast<TekKvObject *>(data->Children(1))});
+    data->HideChildrenSelected();
+    EXPECT_FALSE(static_cast<TekKvObject *>(data->Children(0))->Visible());
+    EXPECT_FALSE(static_cast<TekKvObject *>(data->Children(1))->Visible());
+    EXPECT_TRUE(static_cast<TekKvObject *>(data->Children(2))->Visible());
+    data->ShowChildrenSelected();
+    EXPECT_TRUE(static_cast<TekKvObject *>(data->Children(0))->Visible());
+}

@@ -1,0 +1,219 @@
+// The mouse tools, the digitized and measured points and the objects made
+// from digitized points.
+#include "AppFixture.h"
+
+#include "kvDigitizerForms.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvFilerEditor.h"
+#include "kvBaseProject.h"
+#include "kvKalvoraTools.h"
+#include "kvMovement.h"
+#include "qmTypes.h"
+
+#include "TestUtils.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+class Tools : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        SharedDigiCoords().Clear();
+        MeasureDigiCoords().Clear();
+        InstallDigitizerDialogs();
+        pump();
+        messages.clear();
+    }
+    void TearDown() override
+    {
+        SetActiveTool(TekKvToolType::ttDefault);
+        FreeDigitizerTools();
+        global.SetActiveTool(nullptr);
+        AppFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(Tools, PointListsNumberTypeAndAnnounceEveryChange)
+{
+    TekKvDigiCoords coords(KvMsgDigiCoordsChanged);
+    for (int i = 0; i < 3; ++i)
+        coords.AddNew(i, i, i, TekKvDigiType::gdt3D);
+    coords.Clear();
+    EXPECT_FALSE(coords.Modified());
+    TqmCoord *c = coords.AddNew(1, 2, 3, TekKvDigiType::gdtNone);
+    EXPECT_EQ(c->IDStr(), QStringLiteral("4")); // identifiers go on after a clear
+    EXPECT_EQ(coords.Coords().Count(), 1);
+    EXPECT_EQ(coords.Coords3D().Count() + coords.CoordsHori().Count() + coords.CoordsVert().Count(), 0);
+    coords.AddNew(5, 6, 7, TekKvDigiType::gdtHori);
+    coords.AddNew(5, 6, 7, TekKvDigiType::gdtVert);
+    EXPECT_EQ(coords.CoordsHori().Count(), 1);
+    coords.DeleteLast();
+    EXPECT_EQ(coords.CoordsVert().Count(), 0);
+    EXPECT_EQ(coords.CoordsHori().Count(), 1);
+    coords.DeleteLast();
+    coords.DeleteLast();
+    pump();
+    messages.clear();
+    coords.DeleteLast(); // empty: only Modified is cleared, nothing announced
+    EXPECT_FALSE(coords.Modified());
+    pump();
+    EXPECT_FALSE(posted(KvMsgDigiCoordsChanged));
+    coords.AddNew(1, 1, 1, TekKvDigiType::gdt3D);
+    pump();
+    EXPECT_TRUE(posted(KvMsgDigiCoordsChanged));
+}
+
+TEST_F(Tools, ExportWritesSemicolonLinesWithDotsAndEmptiesTheList)
+{
+    TScopedDecimalSeparator comma(QLatin1Char(','));
+    TekKvDigiCoords &coords = SharedDigiCoords();
+    coords.AddNew(571000.5, 6210000, 12.25, TekKvDigiType::gdt3D);
+    coords.AddNew(571010.125, 6210001, -3, TekKvDigiType::gdtHori);
+    const QString file = tmp.filePath(QStringLiteral("points.csv"));
+    coords.SaveToFile(file);
+    EXPECT_EQ(QString::fromUtf8(kvtest::readFile(file)),
+              QStringLiteral("X;Y;Z\r\n571000.5;6210000;12.25\r\n571010.125;6210001;-3\r\n"));
+    EXPECT_TRUE(coords.IsEmpty());
+    EXPECT_FALSE(coords.Modified());
+    // A folder that does not exist: an error, and the points stay.
+    coords.AddNew(1, 2, 3, TekKvDigiType::gdt3D);
+    EXPECT_THROW(coords.SaveToFile(tmp.filePath(QStringLiteral("no/such/folder/p.csv"))), kv::EKvError);
+    EXPECT_EQ(coords.Count(), 1);
+}
+
+TEST_F(Tools, ActiveToolSwitchingKeepsSharedToolsAndTheirPoints)
+{
+    SetActiveTool(TekKvToolType::ttDigitizer);
+    TekKvToolBase *digitizer = global.ActiveTool();
+    SharedDigiCoords().AddNew(1, 2, 3, TekKvDigiType::gdt3D);
+    SetActiveTool(TekKvToolType::ttDigitizerRegion);
+    TekKvToolBase *region = global.ActiveTool();
+    EXPECT_EQ(global.PreviousToolType(), TekKvToolType::ttDigitizer);
+    SetActiveTool(TekKvToolType::ttDigitizer);
+    EXPECT_EQ(global.ActiveTool(), digitizer);
+    EXPECT_EQ(global.PreviousToolType(), TekKvToolType::ttDigitizerRegion);
+    SetActiveTool(TekKvToolType::ttDigitizerRegion);
+    EXPECT_EQ(global.ActiveTool(), region);
+    EXPECT_EQ(SharedDigiCoords().Count(), 1);
+
+    // Leaving the measure tool empties the measured points; selecting it again keeps them.
+    SetActiveTool(TekKvToolType::ttMeasure);
+    MeasureDigiCoords().AddNew(0, 0, 0, TekKvDigiType::gdt3D);
+    SetActiveTool(TekKvToolType::ttMeasure);
+    EXPECT_EQ(MeasureDigiCoords().Count(), 1);
+    SetActiveTool(TekKvToolType::ttInfo);
+    EXPECT_TRUE(MeasureDigiCoords().IsEmpty());
+    EXPECT_EQ(global.StatusText(), QStringLiteral("Click object to show info"));
+    EXPECT_EQ(global.ActiveTool()->Cursor(), 203);
+
+    pump();
+    messages.clear();
+    SetActiveTool(TekKvToolType::ttGridMove);
+    pump();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0].first, KvMsgToolChanged);
+    EXPECT_EQ(messages[0].second, quintptr(TekKvToolType::ttGridMove));
+    EXPECT_EQ(messages[1].first, KvMsgEnableDisable);
+}
+
+TEST_F(Tools, LengthsAreInTheProjectUnit)
+{
+    CreateDigitizerTools();
+    TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttMeasure);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetLengthNext(1, 1, 1), 0.0);
+    MeasureDigiCoords().AddNew(0, 0, 0, TekKvDigiType::gdt3D);
+    EXPECT_EQ(tool->GetLengthXYZ(), 0.0);
+    MeasureDigiCoords().AddNew(3, 4, 12, TekKvDigiType::gdt3D);
+    EXPECT_DOUBLE_EQ(tool->GetLengthXYZ(), 13.0);
+    EXPECT_DOUBLE_EQ(tool->GetLengthNext(3, 4, 13), 1.0);
+    EXPECT_TRUE(tool->LengthText(3, 4, 13).startsWith(QStringLiteral("  Length: 13.0")));
+    // The measure tool's double click goes back to the default tool and empties the points.
+    SetActiveTool(TekKvToolType::ttMeasure);
+    tool->MouseDblClick();
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
+    EXPECT_TRUE(MeasureDigiCoords().IsEmpty());
+}
+
+TEST_F(Tools, KindDigitizersKeepThePointsWhenTheDialogIsCancelled)
+{
+    CreateDigitizerTools();
+    // Fewer than two points: the message, no dialog.
+    SharedDigiCoords().AddNew(1, 2, 3, TekKvDigiType::gdt3D);
+    SharedDigitizerTool(TekKvToolType::ttDigitizerProfile)->MouseDblClick();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), QStringLiteral("At least two points are required to create an object"));
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(SharedDigiCoords().Count(), 1);
+
+    SharedDigiCoords().AddNew(4, 5, 6, TekKvDigiType::gdt3D);
+    for (TekKvToolType t : {TekKvToolType::ttDigitizerProfile, TekKvToolType::ttDigitizerRegion,
+                            TekKvToolType::ttDigitizerMovement, TekKvToolType::ttDigitizer}) {
+        SharedDigitizerTool(t)->MouseDblClick(); // the dialog is cancelled
+        EXPECT_EQ(SharedDigiCoords().Count(), 2) << int(t);
+    }
+    ASSERT_EQ(dialogs.size(), 4);
+    EXPECT_EQ(dialogs.first(), QStringLiteral("TfKalvoraToolsDigitizerCreate"));
+}
+
+TEST_F(Tools, MovementDigitizerMakesAPathWithOneWaypointPerPoint)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    CreateDigitizerTools();
+    for (double z : {10.0, 50.0, -20.0, 5.0})
+        SharedDigiCoords().AddNew(568000 + z, 6212000, z, TekKvDigiType::gdt3D);
+    QString shownName;
+    onDialog = [&](QDialog &d) {
+        auto &form = static_cast<TfKalvoraToolsDigitizerCreate &>(d);
+        // Profiles and regions are not made by this program: only the path is offered.
+        EXPECT_FALSE(form.rbProfile->isEnabled());
+        EXPECT_TRUE(form.rbMovement->isChecked());
+        shownName = form.leName->text();
+        return form.OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    SharedDigitizerTool(TekKvToolType::ttDigitizerMovement)->MouseDblClick();
+    EXPECT_EQ(shownName, QStringLiteral("Movement Path"));
+    const auto paths = TekKalvoraManager::GetKvObjectsOf<TekKvMovement>();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->WaypointCount(), 4);
+    EXPECT_TRUE(paths[0]->HandleVisible());
+    EXPECT_DOUBLE_EQ(paths[0]->Waypoint(1)->Speed(), 500);
+    EXPECT_NEAR(paths[0]->Waypoint(2)->Elevation(), -20, 1e-6);
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty()); // made: the points go
+    // The next name is free.
+    EXPECT_EQ(GetUniqueNameMovement(QString()), QStringLiteral("Movement Path1"));
+    FreeDigitizerTools();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+TEST_F(Tools, NamesAndVerticalRangesOfNewObjects)
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"P007", "P8"}, {"Profile", "Profile1"}, {"Profile9", "Profile10"}, {"", ""}, {"A1B", "A1B1"}};
+    for (const auto &[in, out] : names)
+        EXPECT_EQ(GetUniqueNameNumeric(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+    TqmCoords coords;
+    for (double z : {10.0, 50.0, -20.0})
+        coords.AddNew(0, 0, z);
+    double top = 0, bottom = 0, midt = 0;
+    GetMidtElevation(false, 0, 0, coords, top, bottom, midt);
+    EXPECT_EQ(top, 150);
+    EXPECT_EQ(bottom, -120);
+    GetMidtElevation(true, 30, -10, coords, top, bottom, midt);
+    EXPECT_EQ(midt, 10);
+    TqmCoords none;
+    GetMidtElevation(false, 0, 0, none, top, bottom, midt);
+    EXPECT_EQ(top, 100);
+    EXPECT_EQ(bottom, -100);
+}
