@@ -39,7 +39,8 @@ void TSegyHeader::ReadSegyHeader(QIODevice *AFileStream, bool AIsBigEndian, bool
   FFirstTraceOffset = TextualHeaderSize + BinaryHeaderSize;
   if (FNumberOfTexturalHeaders > 0)
     FFirstTraceOffset += qint64(FNumberOfTexturalHeaders) * TextualHeaderSize;
-  AFileStream->seek(FFirstTraceOffset);
+  if (FFirstTraceOffset <= AFileStream->size())
+    AFileStream->seek(FFirstTraceOffset);
 }
 
 qint64 TSegyHeader::GetNumberOfTraces(QIODevice *AFileStream)

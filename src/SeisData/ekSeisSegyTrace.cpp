@@ -9,11 +9,14 @@
 using namespace ekSeisSegy;
 
 void TekSeisSegyTrace::Read(QIODevice *AFileStream, bool ASkipData, bool AIsBigEndian,
-                            int ADataSampleFormat, int ASampleStep, bool AUseGroupXYCoords)
+                            int ADataSampleFormat, int ASampleStep, bool AUseGroupXYCoords,
+                            int ADefaultSamples)
 {
   if (!IsSupportedFormat(ADataSampleFormat))
     throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(ADataSampleFormat));
   FTraceHeader.Read(AFileStream, AIsBigEndian, AUseGroupXYCoords);
+  if (FTraceHeader.NumberOfSamples() == 0 && ADefaultSamples > 0)
+    FTraceHeader.SetNumberOfSamples(ADefaultSamples);
   if (ASkipData)
     SkipTraceData(AFileStream, ADataSampleFormat);
   else

@@ -12,11 +12,13 @@ class TekSeisSegyTrace
 public:
   // Reads the trace header at the stream's position, then the samples
   // (ReadTraceData) or, with ASkipData, seeks past them (SkipTraceData).
-  // ASampleStep is accepted for callers and has no effect. Raises
+  // ASampleStep is accepted for callers and has no effect. A trace header
+  // that gives no sample count takes ADefaultSamples (the file header's
+  // samples per trace), which then becomes its NumberOfSamples. Raises
   // ESeisSegyError for an unknown sample format and for samples that do not
   // fit in the rest of the file.
   void Read(QIODevice *AFileStream, bool ASkipData, bool AIsBigEndian, int ADataSampleFormat,
-            int ASampleStep, bool AUseGroupXYCoords);
+            int ASampleStep, bool AUseGroupXYCoords, int ADefaultSamples = 0);
   void ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat);
   void SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat);
   // Replaces the samples and sets the header's sample count to their number.
