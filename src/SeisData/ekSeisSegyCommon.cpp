@@ -42,14 +42,26 @@ bool IsSupportedFormat(int ADataSampleFormat)
   return BytesPerSample(ADataSampleFormat) > 0;
 }
 
+namespace {
+
+// 16^(e - 64) / 2^24 for every 7-bit exponent e: powers of two, exact.
+struct TIbmScale
+{
+  double Factor[128];
+  TIbmScale()
+  {
+    for (int e = 0; e < 128; ++e)
+      Factor[e] = std::ldexp(1.0, 4 * (e - 64) - 24);
+  }
+};
+const TIbmScale IbmScale;
+
+} // namespace
+
 double IbmToDouble(std::uint32_t AValue)
 {
-  const std::uint32_t fraction = AValue & 0x00FFFFFFu;
-  if (fraction == 0)
-    return (AValue & 0x80000000u) ? -0.0 : 0.0;
-  const int exponent = int((AValue >> 24) & 0x7F) - 64;
-  // fraction / 2^24 * 16^exponent, exact in a double.
-  const double v = std::ldexp(double(fraction), 4 * exponent - 24);
+  // fraction / 2^24 * 16^exponent: a product with a power of two, exact.
+  const double v = double(AValue & 0x00FFFFFFu) * IbmScale.Factor[(AValue >> 24) & 0x7F];
   return (AValue & 0x80000000u) ? -v : v;
 }
 

@@ -36,14 +36,16 @@ void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSample
 
 inline std::uint16_t Get16(const unsigned char *p, bool AIsBigEndian)
 {
-  return AIsBigEndian ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t((p[1] << 8) | p[0]);
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : std::uint16_t((v >> 8) | (v << 8));
 }
 
 inline std::uint32_t Get32(const unsigned char *p, bool AIsBigEndian)
 {
-  return AIsBigEndian
-             ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3]
-             : (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : __builtin_bswap32(v);
 }
 
 // Reads exactly ACount bytes or raises ESeisSegyError (AWhat names the data).

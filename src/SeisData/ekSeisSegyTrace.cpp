@@ -41,19 +41,19 @@ void TekSeisSegyTrace::ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, 
   const qint64 n = FTraceHeader.NumberOfSamples();
   FBuffer.resize(size_t(need));
   ReadExactly(AFileStream, FBuffer.data(), need, "trace samples");
-  FTraceData.assign(size_t(n), 0.0);
+  FTraceData.resize(size_t(n));
   ConvertSamples(FBuffer.data(), n, ADataSampleFormat, AIsBigEndian, FTraceData.data());
   double lo = std::numeric_limits<double>::max();
   double hi = -std::numeric_limits<double>::max();
   double sum = 0;
   qint64 count = 0;
+  // Comparisons with NaN are false: NaN samples change neither bound.
   for (const double v : FTraceData) {
-    if (std::isnan(v))
-      continue;
     lo = v < lo ? v : lo;
     hi = v > hi ? v : hi;
-    sum += v;
-    ++count;
+    const bool number = v == v;
+    sum += number ? v : 0.0;
+    count += number;
   }
   FMinValue = lo;
   FMaxValue = hi;

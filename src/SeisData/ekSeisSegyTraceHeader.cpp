@@ -63,13 +63,15 @@ void TekSeisSegyTraceHeader::Parse(const unsigned char *b, int ACount, bool AIsB
   case 4: FTimeBaseCodeText = QStringLiteral("UTC"); break;
   default: break;
   }
-  static const char *const units[] = {
-      "Unknown", "Pascal (Pa)", "Volts (v)", "Millivolts (v)", "Amperes (A)", "Meters (m)",
-      "Meters Per Second (m/s)", "Meters Per Second squared (m/&s2)Other", "Newton (N)", "Watt (W)"};
-  if (FTraceValueMeasurementUnit == -1)
-    FTraceValueMeasurementUnitText = QStringLiteral("Other");
-  else if (FTraceValueMeasurementUnit >= 0 && FTraceValueMeasurementUnit <= 9)
-    FTraceValueMeasurementUnitText = QString::fromLatin1(units[FTraceValueMeasurementUnit]);
-  else
-    FTraceValueMeasurementUnitText = QStringLiteral("Undefined");
+  // Shared texts: no allocation per trace.
+  static const QString units[] = {
+      QStringLiteral("Other"), QStringLiteral("Unknown"), QStringLiteral("Pascal (Pa)"),
+      QStringLiteral("Volts (v)"), QStringLiteral("Millivolts (v)"), QStringLiteral("Amperes (A)"),
+      QStringLiteral("Meters (m)"), QStringLiteral("Meters Per Second (m/s)"),
+      QStringLiteral("Meters Per Second squared (m/&s2)Other"), QStringLiteral("Newton (N)"),
+      QStringLiteral("Watt (W)"), QStringLiteral("Undefined")};
+  const int unit = FTraceValueMeasurementUnit >= -1 && FTraceValueMeasurementUnit <= 9
+                       ? FTraceValueMeasurementUnit + 1
+                       : 11;
+  FTraceValueMeasurementUnitText = units[unit];
 }
