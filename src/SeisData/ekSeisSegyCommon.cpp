@@ -104,17 +104,24 @@ void ConvertSamples(const unsigned char *s, qint64 n, int AFormat, bool AIsBigEn
   }
 }
 
-void ReadExactly(QIODevice *AStream, void *ABuffer, qint64 ACount, const char *AWhat)
+qint64 ReadUpTo(QIODevice *AStream, void *ABuffer, qint64 ACount)
 {
   char *p = static_cast<char *>(ABuffer);
   qint64 done = 0;
   while (done < ACount) {
     const qint64 got = AStream->read(p + done, ACount - done);
     if (got <= 0)
-      throw ESeisSegyError(QStringLiteral("Stream read error: the SEG-Y file ends inside the %1")
-                               .arg(QLatin1String(AWhat)));
+      break;
     done += got;
   }
+  return done;
+}
+
+void ReadExactly(QIODevice *AStream, void *ABuffer, qint64 ACount, const char *AWhat)
+{
+  if (ReadUpTo(AStream, ABuffer, ACount) < ACount)
+    throw ESeisSegyError(QStringLiteral("Stream read error: the SEG-Y file ends inside the %1")
+                             .arg(QLatin1String(AWhat)));
 }
 
 } // namespace ekSeisSegy

@@ -48,6 +48,8 @@ inline std::uint32_t Get32(const unsigned char *p, bool AIsBigEndian)
   return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : __builtin_bswap32(v);
 }
 
+// Reads up to ACount bytes (fewer at the end of the stream); returns the count read.
+qint64 ReadUpTo(QIODevice *AStream, void *ABuffer, qint64 ACount);
 // Reads exactly ACount bytes or raises ESeisSegyError (AWhat names the data).
 void ReadExactly(QIODevice *AStream, void *ABuffer, qint64 ACount, const char *AWhat);
 

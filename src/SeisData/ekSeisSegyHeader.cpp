@@ -18,13 +18,7 @@ void TSegyHeader::ReadSegyHeader(QIODevice *AFileStream, bool AIsBigEndian, bool
     t[i] = QChar(AIsEBCDIC ? EbcdicToAscii[text[i]] : text[i]);
 
   unsigned char b[BinaryHeaderSize];
-  qint64 got = 0;
-  while (got < BinaryHeaderSize) {
-    const qint64 n = AFileStream->read(reinterpret_cast<char *>(b) + got, BinaryHeaderSize - got);
-    if (n <= 0)
-      break;
-    got += n;
-  }
+  const qint64 got = ReadUpTo(AFileStream, b, BinaryHeaderSize);
 #define KV_SEGY_PARSE(Name, Offset, Width) \
   if (Offset + Width <= got) \
     F##Name = Width == 4 ? int(std::int32_t(Get32(b + Offset, AIsBigEndian))) \

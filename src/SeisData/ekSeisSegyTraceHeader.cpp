@@ -21,13 +21,7 @@ void TekSeisSegyTraceHeader::Read(QIODevice *AFileStream, bool AIsBigEndian, boo
 {
   unsigned char buf[Size];
   const qint64 start = AFileStream->pos();
-  qint64 got = 0;
-  while (got < Size) {
-    const qint64 n = AFileStream->read(reinterpret_cast<char *>(buf) + got, Size - got);
-    if (n <= 0)
-      break;
-    got += n;
-  }
+  const qint64 got = ReadUpTo(AFileStream, buf, Size);
   if (got < Size)
     AFileStream->seek(start + Size);
   Parse(buf, int(got), AIsBigEndian, AUseGroupXYCoords);
