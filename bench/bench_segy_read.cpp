@@ -78,8 +78,7 @@ double ReadOurs(const QString &APath, double &ASum)
 {
   const auto start = std::chrono::steady_clock::now();
   QFile f(APath);
-  // Whole traces are read at once: the device's own buffer would only copy.
-  f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  f.open(QIODevice::ReadOnly);
   TSegyHeader header;
   header.ReadSegyHeader(&f, true, true);
   const qint64 n = header.GetNumberOfTraces(&f);
