@@ -84,6 +84,40 @@ QString WithApoExtension(const QString &AFile)
 
 } // namespace
 
+std::array<QRect, 8> tPaintObject::Handles() const
+{
+  std::array<QRect, 8> h{};
+  const auto square = [](int x, int y) { return QRect(x - 2, y - 2, 5, 5); };
+  if (FTyp == ptText)
+    return h;
+  if (FTyp == ptLine) {
+    h[0] = square(FX, FY);
+    h[4] = square(FX2, FY2);
+    return h;
+  }
+  const int mx = (FX + FX2) / 2;
+  const int my = (FY + FY2) / 2;
+  h[0] = square(FX, FY);
+  h[1] = square(mx, FY);
+  h[2] = square(FX2, FY);
+  h[3] = square(FX2, my);
+  h[4] = square(FX2, FY2);
+  h[5] = square(mx, FY2);
+  h[6] = square(FX, FY2);
+  h[7] = square(FX, my);
+  return h;
+}
+
+void tPaintObject::KeepNonEmpty()
+{
+  if (FTyp == ptLine)
+    return;
+  if (FX >= FX2)
+    FX2 = FX + 10;
+  if (FY >= FY2)
+    FY2 = FY + 10;
+}
+
 QImage tPaintObject::Picture() const
 {
   return FPictureBmp.isEmpty() ? QImage() : QImage::fromData(FPictureBmp, "BMP");

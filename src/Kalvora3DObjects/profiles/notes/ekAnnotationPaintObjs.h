@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,14 @@ class tPaintObject
   KV_APO_PROPERTY(bool, StretchImg, true)
 
 public:
+  // Grab squares (5 x 5 pixels around each point): a line has 0 at (X, Y) and
+  // 4 at (X2, Y2), a text none, every other kind eight (corners and edge
+  // midpoints, clockwise from (X, Y)). Missing handles are empty rectangles.
+  std::array<QRect, 8> Handles() const;
+  // Every kind but a line stays non-empty: X >= X2 gives X2 = X + 10 and
+  // Y >= Y2 gives Y2 = Y + 10.
+  void KeepNonEmpty();
+
   // The picture as a complete BMP file (empty: no picture).
   const QByteArray &PictureBmp() const { return FPictureBmp; }
   QImage Picture() const;

@@ -195,4 +195,38 @@ TEST(ApoFile, VersionThreeHasNoBackColour)
   EXPECT_TRUE(back.ShowGrid());
 }
 
+TEST(PaintObject, HandlesAndNonEmptyBoxes)
+{
+  tPaintObject rect;
+  rect.SetX(50);
+  rect.SetY(50);
+  rect.SetX2(40);
+  rect.SetY2(60);
+  rect.KeepNonEmpty();
+  EXPECT_EQ(rect.X2(), 60);
+  EXPECT_EQ(rect.Y2(), 60);
+  const auto h = rect.Handles();
+  EXPECT_EQ(h[0], QRect(QPoint(48, 48), QPoint(52, 52)));
+  EXPECT_EQ(h[1].center(), QPoint(55, 50));
+  EXPECT_EQ(h[3].center(), QPoint(60, 55));
+  EXPECT_EQ(h[6].center(), QPoint(50, 60));
+
+  tPaintObject line;
+  line.SetTyp(ptLine);
+  line.SetX(10);
+  line.SetY(10);
+  line.SetX2(5);
+  line.SetY2(40);
+  line.KeepNonEmpty();
+  EXPECT_EQ(line.X2(), 5);
+  const auto lh = line.Handles();
+  EXPECT_EQ(lh[4].center(), QPoint(5, 40));
+  EXPECT_TRUE(lh[1].isEmpty());
+
+  tPaintObject text;
+  text.SetTyp(ptText);
+  for (const QRect &r : text.Handles())
+    EXPECT_TRUE(r.isEmpty());
+}
+
 } // namespace
