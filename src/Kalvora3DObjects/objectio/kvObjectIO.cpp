@@ -20,24 +20,31 @@
 
 static_assert(std::endian::native == std::endian::little, "STL is written in host byte order");
 
+void KvObjectIO::UnitNormal(const double *A, const double *B, const double *C, double *N)
+{
+    const double ux = B[0] - A[0], uy = B[1] - A[1], uz = B[2] - A[2];
+    const double vx = C[0] - A[0], vy = C[1] - A[1], vz = C[2] - A[2];
+    N[0] = uy * vz - uz * vy;
+    N[1] = uz * vx - ux * vz;
+    N[2] = ux * vy - uy * vx;
+    const double len = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
+    if (len > 0)
+        for (int k = 0; k < 3; ++k)
+            N[k] /= len;
+}
+
 void TKvTriangleMesh::AddTriangle(const float *A, const float *B, const float *C)
 {
     Vertices.insert(Vertices.end(), A, A + 3);
     Vertices.insert(Vertices.end(), B, B + 3);
     Vertices.insert(Vertices.end(), C, C + 3);
-    const double ux = double(B[0]) - A[0], uy = double(B[1]) - A[1], uz = double(B[2]) - A[2];
-    const double vx = double(C[0]) - A[0], vy = double(C[1]) - A[1], vz = double(C[2]) - A[2];
-    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (len > 0) {
-        nx /= len;
-        ny /= len;
-        nz /= len;
-    }
+    const double a[3] = {A[0], A[1], A[2]}, b[3] = {B[0], B[1], B[2]}, c[3] = {C[0], C[1], C[2]};
+    double n[3];
+    KvObjectIO::UnitNormal(a, b, c, n);
     for (int k = 0; k < 3; ++k) {
-        Normals.push_back(float(nx));
-        Normals.push_back(float(ny));
-        Normals.push_back(float(nz));
+        Normals.push_back(float(n[0]));
+        Normals.push_back(float(n[1]));
+        Normals.push_back(float(n[2]));
     }
 }
 
@@ -146,18 +153,11 @@ std::uint64_t ExportGridToSTL(const TGrid &AGrid, QIODevice &ADevice)
     out.Append(header, sizeof header);
     ForEachGridTriangle(AGrid, [&](const double *a, const double *b, const double *c) {
         float rec[12];
-        const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-        const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-        double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (len > 0) {
-            nx /= len;
-            ny /= len;
-            nz /= len;
-        }
-        rec[0] = float(nx);
-        rec[1] = float(ny);
-        rec[2] = float(nz);
+        double n[3];
+        UnitNormal(a, b, c, n);
+        rec[0] = float(n[0]);
+        rec[1] = float(n[1]);
+        rec[2] = float(n[2]);
         for (int k = 0; k < 3; ++k) {
             rec[3 + k] = float(a[k]);
             rec[6 + k] = float(b[k]);

@@ -41,6 +41,9 @@ namespace KvObjectIO {
 
 inline constexpr char StlHeaderText[] = "GLScene STL export";
 
+// Unit vector of (B - A) x (C - A); zero for a degenerate triangle.
+void UnitNormal(const double *A, const double *B, const double *C, double *N);
+
 // Triangles the grid gives once triangles with a blank node are left out.
 std::uint64_t CountGridTriangles(const TGrid &AGrid);
 
