@@ -89,7 +89,7 @@ void ForEachGridTriangle(const TGrid &AGrid, F &&AVisit)
     }
 }
 
-// Collects bytes and hands them to the device in large pieces.
+// Collects bytes and hands them to the device in large blocks.
 class TBufferedWriter
 {
 public:
