@@ -4,7 +4,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvUserQuestion.h"
-#include "profiles/kvFence.h"
+#include "kvFence.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmSymbols.h"

@@ -12,7 +12,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvMovement.h"
-#include "profiles/kvFence.h"
+#include "kvFence.h"
 #include "kvFormatSettings.h"
 #include "qmLogFile.h"
 #include "qmUtils.h"

@@ -7,14 +7,14 @@
 #include "kvUserQuestion.h"
 #include "qmTatukUtils.h"
 #include "qmXMLUtils.h"
-#include "scene/kvCacheFile.h"
-#include "scene/kvCacheManager.h"
-#include "scene/kvClassRegistry.h"
-#include "scene/kvFilerEditor.h"
-#include "scene/kvKalvora.h"
-#include "scene/kvKalvoraGlobal.h"
-#include "scene/kvKalvoraManager.h"
-#include "scene/kvKalvoraSettings.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvClassRegistry.h"
+#include "kvFilerEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

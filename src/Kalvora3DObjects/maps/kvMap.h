@@ -7,7 +7,7 @@
 // passes the scene's notifications on to its layers.
 #include "kvMapLayer.h"
 #include "qmTypes.h"
-#include "scene/kvObject.h"
+#include "kvObject.h"
 
 #include <functional>
 #include <memory>

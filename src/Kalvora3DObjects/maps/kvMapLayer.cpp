@@ -10,13 +10,13 @@
 #include "qmMath.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
-#include "scene/kvClassRegistry.h"
-#include "scene/kvFilerEditor.h"
-#include "scene/kvKalvoraGlobal.h"
-#include "scene/kvKalvoraManager.h"
-#include "scene/kvKalvoraSettings.h"
-#include "scene/kvObject.h"
-#include "scene/kvObjectUtils.h"
+#include "kvClassRegistry.h"
+#include "kvFilerEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvObject.h"
+#include "kvObjectUtils.h"
 
 #include <QDebug>
 #include <QDir>

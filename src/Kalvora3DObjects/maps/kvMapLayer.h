@@ -3,7 +3,7 @@
 // dataset, a scene object, an external file, a web service), the GIS layer it
 // fills from there, its styling kept as text, its legend group and its cache.
 #include "kvGis.h"
-#include "scene/kvObjectInterfaces.h"
+#include "kvObjectInterfaces.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -7,9 +7,9 @@
 #include "qmMath.h"
 #include "qmSymbols.h"
 #include "qmXMLUtils.h"
-#include "scene/kvCacheFile.h"
-#include "scene/kvCacheManager.h"
-#include "scene/kvObject.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvObject.h"
 
 #include <QFile>
 #include <QFileInfo>

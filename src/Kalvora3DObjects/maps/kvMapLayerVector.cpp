@@ -5,9 +5,9 @@
 #include "kvUserQuestion.h"
 #include "qmTatukUtils.h"
 #include "qmTypes.h"
-#include "scene/kvCacheFile.h"
-#include "scene/kvCacheManager.h"
-#include "scene/kvObject.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvObject.h"
 
 #include <QFileInfo>
 

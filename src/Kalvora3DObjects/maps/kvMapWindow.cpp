@@ -5,7 +5,7 @@
 #include "qmTatukDialogs.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
-#include "scene/kvKalvoraSettings.h"
+#include "kvKalvoraSettings.h"
 
 #include <QAction>
 #include <QActionGroup>

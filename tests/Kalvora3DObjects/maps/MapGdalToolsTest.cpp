@@ -7,9 +7,9 @@
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerVector.h"
 #include "kvUserQuestion.h"
-#include "scene/kvCacheFile.h"
-#include "scene/kvCacheManager.h"
-#include "scene/kvKalvoraSettings.h"
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvKalvoraSettings.h"
 
 #include <gtest/gtest.h>
 

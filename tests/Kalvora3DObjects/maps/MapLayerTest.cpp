@@ -7,8 +7,8 @@
 #include "qmColorScale.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
-#include "scene/kvCacheManager.h"
-#include "scene/kvKalvoraSettings.h"
+#include "kvCacheManager.h"
+#include "kvKalvoraSettings.h"
 
 #include <gtest/gtest.h>
 

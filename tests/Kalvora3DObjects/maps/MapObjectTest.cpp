@@ -3,7 +3,7 @@
 #include "kvMap.h"
 #include "kvMapLayerVector.h"
 #include "qmXMLUtils.h"
-#include "scene/kvCacheManager.h"
+#include "kvCacheManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "kvMapWindow.h"
 #include "kvUserQuestion.h"
-#include "scene/kvCacheManager.h"
+#include "kvCacheManager.h"
 
 #include <gtest/gtest.h>
 

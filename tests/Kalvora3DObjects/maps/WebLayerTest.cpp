@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/kvCacheManager.h"
+#include "kvCacheManager.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "ekToolboxMain.h"
 #include "kvKalvora.h"
 #include "kvToolboxHandOver.h"
-#include "profiles/kvFence.h"
+#include "kvFence.h"
 #include "qmTypes.h"
 #include "qmGrid.h"
 
