@@ -130,6 +130,34 @@ TEST_F(GridDataset, ExtentNodeCountsAndExtractsEqualGdal)
     }
 }
 
+TEST_F(GridDataset, GetDataCutsToExtentWithBufferAndSetsMetadata)
+{
+    const QString file = Convert(QStringLiteral("GS7BG"), QStringLiteral("terrain.grd"));
+    ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+    src->SetSourceName(QStringLiteral("Grids"));
+    src->SetSource(file);
+    TekKvDatasetGrid g;
+    g.SetSourceName(QStringLiteral("grids")); // the source lookup ignores case
+    g.SetExtentIsFixed(true);
+    g.ExtentFixed() = TqmExtent(132, 148, 222, 238);
+    g.SetExtentBuffer(10); // widens the box to 122..158 x 212..248
+    std::unique_ptr<TGrid> grid = g.GetData();
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->NumNodesX(), 4); // 125 .. 155
+    EXPECT_EQ(grid->NumNodesY(), 4); // 215 .. 245
+    EXPECT_NEAR(grid->CellMidX(0), 125, 1e-9);
+    EXPECT_EQ(g.NodesX(), 4);
+    EXPECT_FALSE(g.MetaDataMustUpdate());
+    // The source extent is the whole grid's node extent, not the extract's.
+    EXPECT_NEAR(g.ExtentSource().MinX(), 105, 1e-9);
+    EXPECT_NEAR(g.ExtentSource().MaxY(), 245, 1e-9);
+}
+
 TEST(GridDatasetXml, KeysRoundTripAndInfoString)
 {
     ResetProjectSettings();
