@@ -11,6 +11,9 @@
 #include "qmLogFile.h"
 #include "qmXMLUtils.h"
 
+#include "dataset/kvDataSet.h"
+#include "kvSqlConnection.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -341,35 +344,102 @@ void TekKvDataset::DrawPreviewGraphic(const QImage &AGraphic, const TqmExtent &A
     DrawPreviewFrame(target);
 }
 
-void TekKvDataset::ExtentSourceFromDataSet(QSqlQuery &AData, bool AKeepPrevious)
+void TekKvDataset::ApplyExtentValues(const double *AValues[4], bool AKeepPrevious)
 {
-    if (!AData.isActive())
-        return;
-    if (!AKeepPrevious)
-        FExtentSource.Clear();
-    if (AData.isSelect() && AData.at() < 0 && !AData.first())
-        return;
-    const QSqlRecord rec = AData.record();
-    auto read = [&](const char *name, auto apply) {
-        const int i = rec.indexOf(QLatin1String(name));
-        if (i < 0 || AData.isNull(i))
-            return;
-        bool ok = false;
-        const double v = AData.value(i).toDouble(&ok);
-        if (ok)
-            apply(v);
-    };
     TqmExtent &e = FExtentSource;
-    read("MINX", [&](double v) { e.SetMinX(AKeepPrevious ? std::min(e.MinX(), v) : v); });
-    read("MAXX", [&](double v) { e.SetMaxX(AKeepPrevious ? std::max(e.MaxX(), v) : v); });
-    read("MINY", [&](double v) { e.SetMinY(AKeepPrevious ? std::min(e.MinY(), v) : v); });
-    read("MAXY", [&](double v) { e.SetMaxY(AKeepPrevious ? std::max(e.MaxY(), v) : v); });
+    if (!AKeepPrevious)
+        e.Clear();
+    if (AValues[0])
+        e.SetMinX(AKeepPrevious ? std::min(e.MinX(), *AValues[0]) : *AValues[0]);
+    if (AValues[1])
+        e.SetMaxX(AKeepPrevious ? std::max(e.MaxX(), *AValues[1]) : *AValues[1]);
+    if (AValues[2])
+        e.SetMinY(AKeepPrevious ? std::min(e.MinY(), *AValues[2]) : *AValues[2]);
+    if (AValues[3])
+        e.SetMaxY(AKeepPrevious ? std::max(e.MaxY(), *AValues[3]) : *AValues[3]);
     if (!AKeepPrevious) {
+        // A single point gets a 1-unit extent.
         if (e.MinX() > 0 && std::abs(e.MaxX() - e.MinX()) < 0.001)
             e.SetMaxX(e.MinX() + 1);
         if (e.MinY() > 0 && std::abs(e.MaxY() - e.MinY()) < 0.001)
             e.SetMaxY(e.MinY() + 1);
     }
+}
+
+static const char *const ExtentFieldNames[4] = {"MINX", "MAXX", "MINY", "MAXY"};
+
+void TekKvDataset::ExtentSourceFromDataSet(QSqlQuery &AData, bool AKeepPrevious)
+{
+    if (!AData.isActive())
+        return;
+    if (AData.isSelect() && AData.at() < 0 && !AData.first()) {
+        if (!AKeepPrevious)
+            FExtentSource.Clear();
+        return;
+    }
+    const QSqlRecord rec = AData.record();
+    double values[4] = {};
+    const double *given[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const int i = rec.indexOf(QLatin1String(ExtentFieldNames[k]));
+        bool ok = false;
+        if (i >= 0 && !AData.isNull(i))
+            values[k] = AData.value(i).toDouble(&ok);
+        given[k] = ok ? &values[k] : nullptr;
+    }
+    ApplyExtentValues(given, AKeepPrevious);
+}
+
+void TekKvDataset::ExtentSourceFromDataSet(TDataSet &AData, bool AKeepPrevious)
+{
+    double values[4] = {};
+    const double *given[4] = {};
+    try {
+        if (!AData.IsEmpty()) {
+            AData.First();
+            for (int k = 0; k < 4; ++k) {
+                const int i = AData.FindFieldIndex(QLatin1String(ExtentFieldNames[k]));
+                if (i >= 0 && !AData.Fields(i).IsNull()) {
+                    values[k] = AData.Fields(i).AsFloat();
+                    given[k] = &values[k];
+                }
+            }
+        }
+    } catch (const std::exception &ex) {
+        const auto *kvErr = dynamic_cast<const kv::EKvError *>(&ex);
+        const QString message = kvErr ? kvErr->Message() : QString::fromLocal8Bit(ex.what());
+        if (TqmLogFile *log = ProgramLog())
+            log->WriteError(QStringLiteral("Dataset %1: reading the source extent failed: %2").arg(FDatasetName, message));
+        AskUser(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    ApplyExtentValues(given, AKeepPrevious);
+}
+
+void TekKvDataset::UpdateExtentSource(TekKvSource *ASource, const QString &ASQL, bool AKeepPrevious)
+{
+    if (!AKeepPrevious)
+        FExtentSource.Clear();
+    if (ASQL.isEmpty() || !ASource)
+        return;
+    try {
+        // Database sources (Access, CSV, ODBC, Firebird, SQL Server, Oracle,
+        // SpatiaLite); other source types run nothing.
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource)) {
+            if (std::unique_ptr<TSqlQuery> q = db->GetQuery()) {
+                q->SQL().append(ASQL);
+                q->Open();
+                ExtentSourceFromDataSet(*q, AKeepPrevious);
+            }
+        }
+    } catch (const std::exception &ex) {
+        const auto *kvErr = dynamic_cast<const kv::EKvError *>(&ex);
+        const QString message = kvErr ? kvErr->Message() : QString::fromLocal8Bit(ex.what());
+        if (TqmLogFile *log = ProgramLog())
+            log->WriteError(QStringLiteral("Dataset %1: extent statement failed: %2").arg(FDatasetName, message));
+        AskUser(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+    ClearExtentSourceWithoutArea();
 }
 
 void TekKvDataset::ClearExtentSourceWithoutArea()

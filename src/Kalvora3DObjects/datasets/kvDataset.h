@@ -20,6 +20,7 @@
 #include <memory>
 
 class QSqlQuery;
+class TDataSet;
 class TqmCoords;
 
 // TekKvDatasetType and DatasetTypeToString come with the source layer.
@@ -113,6 +114,10 @@ public:
     // Sets ExtentSource from the first row's MINX, MAXX, MINY, MAXY of an
     // active query (a single point gets a 1-unit extent when not keeping).
     void ExtentSourceFromDataSet(QSqlQuery &AData, bool AKeepPrevious);
+    void ExtentSourceFromDataSet(TDataSet &AData, bool AKeepPrevious);
+    // Runs an extent statement on the source's connection (database sources)
+    // and sets ExtentSource from its first row; errors are reported to the user.
+    void UpdateExtentSource(TekKvSource *ASource, const QString &ASQL, bool AKeepPrevious = false);
     // Clears ExtentSource when it has no area.
     void ClearExtentSourceWithoutArea();
 
@@ -132,6 +137,7 @@ protected:
     bool FSrcMaxLimited = false;
 
 private:
+    void ApplyExtentValues(const double *AValues[4], bool AKeepPrevious);
     TekKvDatasetSubType FDatasetSubType = TekKvDatasetSubType::dsstNone;
     QString FDatasetName;
     QString FSourceName;

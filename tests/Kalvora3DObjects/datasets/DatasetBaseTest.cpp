@@ -3,6 +3,7 @@
 #include "DatasetTestTypes.h"
 
 #include "kvKalvoraSettings.h"
+#include "kvSqlConnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -73,12 +74,24 @@ TEST_F(DatasetBase, SourceExtentFromExtentStatement)
         // Keeping widens only and never applies the single-point rule.
         {"SELECT 5 AS MINX, 50 AS MAXX, 7 AS MINY, 7 AS MAXY", true, {10, 20, 1, 30}, {5, 50, 1, 30}},
     };
+    // The same through the source layer's connection and data set.
+    TSqlConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.SetDatabaseName(QStringLiteral(":memory:"));
+    conn.Open();
+    for (int viaDataSet = 0; viaDataSet < 2; ++viaDataSet)
     for (const Case &c : cases) {
         TestDataset d(TekKvDatasetType::dstTabular, QStringLiteral("TekKvDatasetTabular"));
         d.ExtentSource() = c.before;
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql)));
-        d.ExtentSourceFromDataSet(q, c.keep);
+        if (viaDataSet) {
+            std::unique_ptr<TSqlQuery> q = conn.OpenQuery(QString::fromLatin1(c.sql));
+            ASSERT_TRUE(q);
+            d.ExtentSourceFromDataSet(*q, c.keep);
+        } else {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql)));
+            d.ExtentSourceFromDataSet(q, c.keep);
+        }
         d.ClearExtentSourceWithoutArea();
         EXPECT_DOUBLE_EQ(d.ExtentSource().MinX(), c.expected.MinX()) << c.sql;
         EXPECT_DOUBLE_EQ(d.ExtentSource().MaxX(), c.expected.MaxX()) << c.sql;
