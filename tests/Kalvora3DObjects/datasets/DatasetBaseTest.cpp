@@ -147,4 +147,29 @@ TEST_F(DatasetBase, ErrorTextAndStatementEnd)
     EXPECT_EQ(sql.last(), QStringLiteral("FROM T;"));
 }
 
+TEST_F(DatasetBase, SQLLogLineNamesTheSourceAndJoinsTrimmedLines)
+{
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    struct Case { TekKvSourceType type; QString sourceText; };
+    const Case cases[] = {
+        {TekKvSourceType::stAccess, SourceTypeToString(TekKvSourceType::stAccess)},
+        {TekKvSourceType::stFirebird, SourceTypeToString(TekKvSourceType::stFirebird)},
+    };
+    const QStringList sql{QStringLiteral("  SELECT * "), QStringLiteral(" FROM T "), QStringLiteral(" WHERE X>1  ")};
+    for (const Case &c : cases) {
+        sources.Clear();
+        TekKvSource *src = sources.AddNewSource(c.type);
+        ASSERT_TRUE(src);
+        src->SetSourceName(QStringLiteral("Db"));
+        TestDataset d(TekKvDatasetType::dstTabular, QStringLiteral("TekKvDatasetTabular"));
+        d.SetSourceName(QStringLiteral("Db"));
+        EXPECT_EQ(d.SQLLogLine(sql, QStringLiteral("Points")),
+                  QStringLiteral("SQL;Points;") + c.sourceText + QStringLiteral(";SELECT * FROM T WHERE X>1"));
+    }
+    TestDataset noSource(TekKvDatasetType::dstTabular, QStringLiteral("TekKvDatasetTabular"));
+    EXPECT_TRUE(noSource.SQLLogLine(sql, QStringLiteral("Points")).isEmpty());
+    SetKalvoraSourceManager(nullptr);
+}
+
 } // namespace
