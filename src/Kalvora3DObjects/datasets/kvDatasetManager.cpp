@@ -45,6 +45,14 @@ const TClassEntry *FindClass(TekKvDatasetType AType)
 
 TekKalvoraDatasetManager *GManager = nullptr;
 
+// Order of the types in SortByNameAndType; other types go last.
+constexpr TekKvDatasetType TypeSortOrder[] = {
+    TekKvDatasetType::dstTabular, TekKvDatasetType::dstWells, TekKvDatasetType::dstODV,
+    TekKvDatasetType::dstTDV, TekKvDatasetType::dstGrid, TekKvDatasetType::dstGridTS,
+    TekKvDatasetType::dstGrid3D, TekKvDatasetType::dstLogs, TekKvDatasetType::dstVectorTheme,
+    TekKvDatasetType::dstGraphic, TekKvDatasetType::dstFreeformFile, TekKvDatasetType::dstChem5,
+    TekKvDatasetType::dstSegy, TekKvDatasetType::dstVoxels};
+
 // ASCII case folding: names compare equal ignoring the case of A-Z only.
 bool SameTextAscii(const QString &a, const QString &b)
 {
@@ -340,15 +348,11 @@ void TekKalvoraDatasetManager::SortByName()
 
 void TekKalvoraDatasetManager::SortByNameAndType()
 {
-    using T = TekKvDatasetType;
-    static const T order[] = {T::dstTabular, T::dstWells, T::dstODV, T::dstTDV, T::dstGrid,
-                              T::dstGridTS, T::dstGrid3D, T::dstLogs, T::dstVectorTheme, T::dstGraphic,
-                              T::dstFreeformFile, T::dstChem5, T::dstSegy, T::dstVoxels};
     SortByName();
     std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) {
-        auto rank = [](T t) {
-            const auto *p = std::find(std::begin(order), std::end(order), t);
-            return int(p - std::begin(order));
+        auto rank = [](TekKvDatasetType t) {
+            const auto *p = std::find(std::begin(TypeSortOrder), std::end(TypeSortOrder), t);
+            return int(p - std::begin(TypeSortOrder));
         };
         return rank(a->DatasetType()) < rank(b->DatasetType());
     });
