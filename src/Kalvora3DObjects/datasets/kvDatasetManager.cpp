@@ -1,0 +1,373 @@
+#include "kvDatasetManager.h"
+
+#include "kvCacheManager.h"
+#include "kvErrors.h"
+#include "kvFilerEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
+#include "qmLogFile.h"
+#include "qmXMLUtils.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+struct TClassEntry
+{
+    QString ClassName;
+    TekKvDatasetType Type;
+    TekKalvoraDatasetManager::TDatasetCreator Creator;
+};
+
+std::vector<TClassEntry> &ClassRegistry()
+{
+    static std::vector<TClassEntry> registry;
+    return registry;
+}
+
+const TClassEntry *FindClass(const QString &AClassName)
+{
+    for (const TClassEntry &e : ClassRegistry())
+        if (e.ClassName.compare(AClassName, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+const TClassEntry *FindClass(TekKvDatasetType AType)
+{
+    for (const TClassEntry &e : ClassRegistry())
+        if (e.Type == AType)
+            return &e;
+    return nullptr;
+}
+
+TekKalvoraDatasetManager *GManager = nullptr;
+
+// Order of the types in SortByNameAndType; other types go last.
+constexpr TekKvDatasetType TypeSortOrder[] = {
+    TekKvDatasetType::dstTabular, TekKvDatasetType::dstWells, TekKvDatasetType::dstODV,
+    TekKvDatasetType::dstTDV, TekKvDatasetType::dstGrid, TekKvDatasetType::dstGridTS,
+    TekKvDatasetType::dstGrid3D, TekKvDatasetType::dstLogs, TekKvDatasetType::dstVectorTheme,
+    TekKvDatasetType::dstGraphic, TekKvDatasetType::dstFreeformFile, TekKvDatasetType::dstChem5,
+    TekKvDatasetType::dstSegy, TekKvDatasetType::dstVoxels};
+
+// ASCII case folding: names compare equal ignoring the case of A-Z only.
+bool SameTextAscii(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QChar x = a[i], y = b[i];
+        if (x.unicode() < 128)
+            x = x.toLower();
+        if (y.unicode() < 128)
+            y = y.toLower();
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+void LogCaught(const QString &AText)
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->LogFile())
+        g->LogFile()->WriteError(AText);
+}
+} // namespace
+
+TekKalvoraDatasetManager *KalvoraDatasetManager()
+{
+    return GManager;
+}
+
+void SetKalvoraDatasetManager(TekKalvoraDatasetManager *AManager)
+{
+    GManager = AManager;
+}
+
+void TekKalvoraDatasetManager::RegisterDatasetClass(const QString &AClassName, TekKvDatasetType AType,
+                                                    TDatasetCreator ACreator)
+{
+    auto &reg = ClassRegistry();
+    for (TClassEntry &e : reg)
+        if (e.ClassName.compare(AClassName, Qt::CaseInsensitive) == 0) {
+            e.Type = AType;
+            e.Creator = std::move(ACreator);
+            return;
+        }
+    reg.push_back({AClassName, AType, std::move(ACreator)});
+}
+
+bool TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType AType)
+{
+    return FindClass(AType) != nullptr;
+}
+
+TekKalvoraDatasetManager::TekKalvoraDatasetManager()
+    : FCacheManager(std::make_unique<TekKvCacheManager>(QStringLiteral("TekKalvoraDatasetManager")))
+{
+    FCacheManager->SetVersionWrite(1);
+}
+
+TekKalvoraDatasetManager::~TekKalvoraDatasetManager()
+{
+    FItems.clear();
+    FCacheManager.reset();
+}
+
+int TekKalvoraDatasetManager::Add(std::unique_ptr<TekKvDataset> ADataset)
+{
+    FItems.push_back(std::move(ADataset));
+    return Count() - 1;
+}
+
+void TekKalvoraDatasetManager::Insert(int AIndex, std::unique_ptr<TekKvDataset> ADataset)
+{
+    if (AIndex < 0 || AIndex > Count())
+        throw EListError::IndexOutOfBounds(AIndex);
+    FItems.insert(FItems.begin() + AIndex, std::move(ADataset));
+}
+
+int TekKalvoraDatasetManager::IndexOf(const TekKvDataset *ADataset) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[size_t(i)].get() == ADataset)
+            return i;
+    return -1;
+}
+
+void TekKalvoraDatasetManager::Remove(TekKvDataset *ADataset)
+{
+    const int i = IndexOf(ADataset);
+    if (i >= 0)
+        FItems.erase(FItems.begin() + i);
+}
+
+std::unique_ptr<TekKvDataset> TekKalvoraDatasetManager::Extract(TekKvDataset *ADataset)
+{
+    const int i = IndexOf(ADataset);
+    if (i < 0)
+        return nullptr;
+    std::unique_ptr<TekKvDataset> d = std::move(FItems[size_t(i)]);
+    FItems.erase(FItems.begin() + i);
+    return d;
+}
+
+void TekKalvoraDatasetManager::SaveXML(QDomDocument &ADoc, QDomElement &AProjectNode, QStringList &AContainerFiles)
+{
+    // The "Cache" node lists the cache as it stands now; previews written by
+    // the datasets below join the list after it.
+    FCacheManager->SaveXML(ADoc, AProjectNode);
+    QDomElement list = ADoc.createElement(QStringLiteral("Datasets"));
+    AProjectNode.appendChild(list);
+    for (const auto &d : FItems) {
+        QDomElement node = ADoc.createElement(QStringLiteral("Dataset"));
+        list.appendChild(node);
+        d->SaveXML(ADoc, node);
+    }
+    for (int i = FCacheManager->Count() - 1; i >= 0; --i) {
+        const QString shortName = FCacheManager->Items(i)->FileNameShort();
+        const bool used = std::any_of(FItems.begin(), FItems.end(), [&](const auto &d) {
+            return d->CacheFileNameShort().compare(shortName, Qt::CaseInsensitive) == 0;
+        });
+        if (!used)
+            FCacheManager->DeleteCacheFile(shortName);
+    }
+    for (int i = 0; i < FCacheManager->Count(); ++i) {
+        const QString full = FCacheManager->Items(i)->FileNameFull();
+        if (QFile::exists(full))
+            AContainerFiles.append(full);
+    }
+    XMLWriteInteger(AProjectNode, QStringLiteral("CacheFileCounter"), FCacheFileCounter);
+}
+
+void TekKalvoraDatasetManager::LoadXML(const QDomDocument &ADoc, const QDomElement &AProjectNode, QChar ADecimalSep)
+{
+    FCacheFileCounter = XMLReadInteger(AProjectNode, QStringLiteral("CacheFileCounter"), FCacheFileCounter);
+    if (!XMLFindChildNode(AProjectNode, QStringLiteral("Cache")).isNull())
+        FCacheManager->LoadXML(ADoc, AProjectNode, ADecimalSep);
+    Clear();
+    const QDomElement list = XMLFindChildNode(AProjectNode, QStringLiteral("Datasets"));
+    if (list.isNull())
+        return;
+    for (QDomElement node = list.firstChildElement(); !node.isNull(); node = node.nextSiblingElement()) {
+        const QString className = XMLReadString(node, QStringLiteral("ClassName"), QString());
+        const TClassEntry *entry = FindClass(className);
+        if (!entry || !entry->Creator)
+            continue;
+        std::unique_ptr<TekKvDataset> d = entry->Creator();
+        try {
+            d->LoadXML(ADoc, node, ADecimalSep);
+        } catch (const std::exception &e) {
+            const auto *kvErr = dynamic_cast<const kv::EKvError *>(&e);
+            const QString message = kvErr ? kvErr->Message() : QString::fromLocal8Bit(e.what());
+            LogCaught(QStringLiteral("Dataset manager: loading a dataset of class %1 failed: %2").arg(className, message));
+            AskUser(QStringLiteral("Unable to load dataset type") + className + QLatin1Char('\n') + message,
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            continue;
+        }
+        Add(std::move(d));
+    }
+}
+
+void TekKalvoraDatasetManager::InitCacheFileNameShort(QString &AShortName, const QString &AExtension)
+{
+    if (!AShortName.isEmpty())
+        return;
+    ++FCacheFileCounter;
+    AShortName = QStringLiteral("DAT_Dataset_") + QString::number(FCacheFileCounter) + AExtension;
+}
+
+std::unique_ptr<TekKvDataset> TekKalvoraDatasetManager::CreateNewDataset(TekKvDatasetType AType)
+{
+    if (AType == TekKvDatasetType::dstNone || AType == TekKvDatasetType::dstDHIWells)
+        return nullptr;
+    const TClassEntry *entry = FindClass(AType);
+    return entry && entry->Creator ? entry->Creator() : nullptr;
+}
+
+TekKvDataset *TekKalvoraDatasetManager::AddNewDataset(TekKvDatasetType AType)
+{
+    std::unique_ptr<TekKvDataset> d = CreateNewDataset(AType);
+    if (!d)
+        return nullptr;
+    TekKvDataset *p = d.get();
+    Add(std::move(d));
+    return p;
+}
+
+TekKvDataset *TekKalvoraDatasetManager::GetDataset(const QString &AName) const
+{
+    for (const auto &d : FItems)
+        if (!d->DatasetName().isEmpty() && d->DatasetName() == AName)
+            return d.get();
+    return nullptr;
+}
+
+bool TekKalvoraDatasetManager::DatasetNameExists(const QString &AName, const TekKvDataset *AIgnoreDataset) const
+{
+    for (const auto &d : FItems)
+        if (d.get() != AIgnoreDataset && SameTextAscii(d->DatasetName(), AName))
+            return true;
+    return false;
+}
+
+QString TekKalvoraDatasetManager::GetUniqueName(const QString &ADefaultName) const
+{
+    QString base = ADefaultName;
+    const qsizetype at = base.indexOf(QStringLiteral("http://"));
+    if (at >= 0)
+        base.remove(at, 7);
+    base.remove(QLatin1Char('/'));
+    base.remove(QLatin1Char('\\'));
+    QString candidate = base;
+    for (int i = 1; DatasetNameExists(candidate, nullptr); ++i)
+        candidate = base + QString::number(i);
+    return candidate;
+}
+
+int TekKalvoraDatasetManager::DatasetTypeCount(TekKvDatasetType AType) const
+{
+    return int(std::count_if(FItems.begin(), FItems.end(), [&](const auto &d) { return d->DatasetType() == AType; }));
+}
+
+void TekKalvoraDatasetManager::GetDatasetClients(std::vector<IekKvDatasetClient *> &AList) const
+{
+    if (FClientProvider)
+        FClientProvider(AList);
+}
+
+void TekKalvoraDatasetManager::GetDatasetClients(const QString &AName, std::vector<IekKvDatasetClient *> &AList) const
+{
+    std::vector<IekKvDatasetClient *> all;
+    GetDatasetClients(all);
+    for (IekKvDatasetClient *c : all)
+        if (c && c->UsesDataset(AName))
+            AList.push_back(c);
+}
+
+bool TekKalvoraDatasetManager::GetDatasetInUse(const QString &AName) const
+{
+    std::vector<IekKvDatasetClient *> clients;
+    GetDatasetClients(AName, clients);
+    return !clients.empty();
+}
+
+void TekKalvoraDatasetManager::ReloadDataset(const TekKvDataset *ADataset)
+{
+    if (!ADataset)
+        return;
+    const QString name = ADataset->DatasetName();
+    std::vector<IekKvDatasetClient *> clients;
+    GetDatasetClients(name, clients);
+    for (IekKvDatasetClient *c : clients)
+        c->ReloadDataset(name);
+}
+
+void TekKalvoraDatasetManager::DeleteDataset(TekKvDataset *ADataset)
+{
+    if (!ADataset)
+        return;
+    const int i = IndexOf(ADataset);
+    if (i < 0)
+        throw EListError::IndexOutOfBounds(-1);
+    FItems.erase(FItems.begin() + i);
+}
+
+int TekKalvoraDatasetManager::GetNotInUseCount() const
+{
+    return int(std::count_if(FItems.begin(), FItems.end(), [&](const auto &d) { return !d->InUse(); }));
+}
+
+void TekKalvoraDatasetManager::DeleteAllUnused(bool AShowPrompt)
+{
+    if (AShowPrompt
+        && AskUser(QStringLiteral("Delete all datasets not currently in use?"), TMsgDlgType::mtConfirmation,
+                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
+        return;
+    for (int i = Count() - 1; i >= 0; --i)
+        if (!FItems[size_t(i)]->InUse())
+            FItems.erase(FItems.begin() + i);
+}
+
+void TekKalvoraDatasetManager::ResetMetaData()
+{
+    for (const auto &d : FItems)
+        d->SetMetaDataMustUpdate(true);
+}
+
+void TekKalvoraDatasetManager::SortByName()
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) {
+        return QString::localeAwareCompare(a->DatasetName().toLower(), b->DatasetName().toLower()) < 0;
+    });
+}
+
+void TekKalvoraDatasetManager::SortByNameAndType()
+{
+    SortByName();
+    std::stable_sort(FItems.begin(), FItems.end(), [](const auto &a, const auto &b) {
+        auto rank = [](TekKvDatasetType t) {
+            const auto *p = std::find(std::begin(TypeSortOrder), std::end(TypeSortOrder), t);
+            return int(p - std::begin(TypeSortOrder));
+        };
+        return rank(a->DatasetType()) < rank(b->DatasetType());
+    });
+}
+
+void RegisterDatasetsProjectSection()
+{
+    TekProjectSectionHandler handler;
+    handler.Save = [](QDomDocument &doc, QDomElement &root, QStringList &files) {
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
+            m->SaveXML(doc, root, files);
+    };
+    handler.Load = [](QDomDocument &doc, const QDomElement &root, QChar decimalSep) {
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
+            m->LoadXML(doc, root, decimalSep);
+    };
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psDatasets, std::move(handler));
+}

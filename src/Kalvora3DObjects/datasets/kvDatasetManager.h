@@ -1,0 +1,90 @@
+#pragma once
+// The program's one registry of the project's datasets: unique names, lookup
+// by name, the datasets' preview cache list, the project's "Cache",
+// "Datasets" and "CacheFileCounter" nodes, and the scene objects that use
+// a dataset (through their dataset-client interface).
+#include "kvDataset.h"
+#include "kvDatasetClient.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TekKvCacheManager;
+
+class TekKalvoraDatasetManager
+{
+public:
+    using TDatasetCreator = std::function<std::unique_ptr<TekKvDataset>()>;
+    using TClientProvider = std::function<void(std::vector<IekKvDatasetClient *> &)>;
+
+    TekKalvoraDatasetManager();
+    ~TekKalvoraDatasetManager();
+    TekKalvoraDatasetManager(const TekKalvoraDatasetManager &) = delete;
+    TekKalvoraDatasetManager &operator=(const TekKalvoraDatasetManager &) = delete;
+
+    // The dataset classes, registered by the dataset types at start-up:
+    // class name (matched ignoring case) to type and creator. Older class
+    // names are registered as aliases of the same type.
+    static void RegisterDatasetClass(const QString &AClassName, TekKvDatasetType AType, TDatasetCreator ACreator);
+    static bool DatasetClassRegistered(TekKvDatasetType AType);
+
+    // Who lists the scene's dataset clients (the program installs the scene walk).
+    void SetClientProvider(TClientProvider AProvider) { FClientProvider = std::move(AProvider); }
+
+    int Count() const { return int(FItems.size()); }
+    TekKvDataset *GetItem(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+    int Add(std::unique_ptr<TekKvDataset> ADataset);
+    void Insert(int AIndex, std::unique_ptr<TekKvDataset> ADataset);
+    int IndexOf(const TekKvDataset *ADataset) const;
+    TekKvDataset *First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
+    TekKvDataset *Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+    void Remove(TekKvDataset *ADataset);
+    std::unique_ptr<TekKvDataset> Extract(TekKvDataset *ADataset);
+    void Clear() { FItems.clear(); }
+
+    TekKvCacheManager *CacheManager() const { return FCacheManager.get(); }
+    int CacheFileCounter() const { return FCacheFileCounter; }
+
+    void SaveXML(QDomDocument &ADoc, QDomElement &AProjectNode, QStringList &AContainerFiles);
+    void LoadXML(const QDomDocument &ADoc, const QDomElement &AProjectNode, QChar ADecimalSep);
+    void InitCacheFileNameShort(QString &AShortName, const QString &AExtension);
+
+    static std::unique_ptr<TekKvDataset> CreateNewDataset(TekKvDatasetType AType);
+    TekKvDataset *AddNewDataset(TekKvDatasetType AType);
+    TekKvDataset *GetDataset(const QString &AName) const;
+    bool DatasetNameExists(const QString &AName, const TekKvDataset *AIgnoreDataset) const;
+    QString GetUniqueName(const QString &ADefaultName) const;
+    int DatasetTypeCount(TekKvDatasetType AType) const;
+
+    void GetDatasetClients(std::vector<IekKvDatasetClient *> &AList) const;
+    void GetDatasetClients(const QString &AName, std::vector<IekKvDatasetClient *> &AList) const;
+    bool GetDatasetInUse(const QString &AName) const;
+    void ReloadDataset(const TekKvDataset *ADataset);
+    // Raises kv::EKvError for a dataset that is not in the list.
+    void DeleteDataset(TekKvDataset *ADataset);
+    int GetNotInUseCount() const;
+    void DeleteAllUnused(bool AShowPrompt);
+    void ResetMetaData();
+
+    void SortByName();
+    void SortByNameAndType();
+
+private:
+    std::vector<std::unique_ptr<TekKvDataset>> FItems;
+    std::unique_ptr<TekKvCacheManager> FCacheManager;
+    int FCacheFileCounter = 0;
+    TClientProvider FClientProvider;
+};
+
+// The program's one dataset manager (nullptr before it is made).
+TekKalvoraDatasetManager *KalvoraDatasetManager();
+void SetKalvoraDatasetManager(TekKalvoraDatasetManager *AManager);
+
+// Registers the manager's writer and reader of the project document.
+void RegisterDatasetsProjectSection();
