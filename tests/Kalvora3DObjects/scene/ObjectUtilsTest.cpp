@@ -1,5 +1,6 @@
 // Object utilities: backups, files in the project folder, slices, textures.
 #include "kvObjectUtils.h"
+#include "kvSceneWidgets.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"

@@ -493,7 +493,7 @@ TEST_F(LightSourceTest, FreeingTheLightClosesItsEditor)
 {
     auto *light = new TekKvLightSource;
     light->ShowEditor();
-    QPointer<QWidget> e = light->Editor();
+    QPointer<QObject> e = light->Editor();
     ASSERT_TRUE(e);
     delete light;
     EXPECT_TRUE(e.isNull());
