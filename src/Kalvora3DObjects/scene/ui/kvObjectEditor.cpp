@@ -1,4 +1,5 @@
 #include "kvObjectEditor.h"
+#include "kvFormHost.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -103,9 +104,9 @@ void RegisterGroupObjectEditor()
 void TekKvObject::ShowLegendColorScale(TqmColorScale *AColorScale)
 {
     if (LegendForm() && !qobject_cast<TfColorScaleLegend *>(LegendForm()))
-        LegendForm()->close();
+        FormHost()->Close(LegendForm());
     if (LegendForm()) {
-        LegendForm()->show();
+        FormHost()->Show(LegendForm());
         return;
     }
     auto *legend = new TfColorScaleLegend(nullptr);
@@ -120,9 +121,9 @@ void TekKvObject::ShowLegendColorScale(TqmColorScale *AColorScale)
 void TekKvObject::ShowLegendSymbols(TqmSymbols *ASymbols)
 {
     if (LegendForm() && !qobject_cast<TfSymbolsLegend *>(LegendForm()))
-        LegendForm()->close();
+        FormHost()->Close(LegendForm());
     if (LegendForm()) {
-        LegendForm()->show();
+        FormHost()->Show(LegendForm());
         return;
     }
     auto *legend = new TfSymbolsLegend(nullptr);
