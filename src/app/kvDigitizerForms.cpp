@@ -1,4 +1,5 @@
 #include "kvDigitizerForms.h"
+#include "qmWidgetUtils.h"
 
 #include "kvAppDialogs.h"
 #include "kvClassRegistry.h"

@@ -2,6 +2,7 @@
 // their state, the window messages, the status bar and its monitors, the
 // viewer windows, the run files and the help addresses.
 #include "kvMainForm.h"
+#include "qmWidgetUtils.h"
 
 #include "kvAbout.h"
 #include "kvAppDialogs.h"

@@ -1,4 +1,5 @@
 #include "kvToolboxHandOver.h"
+#include "qmWidgetUtils.h"
 
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"

@@ -1,4 +1,5 @@
 #include "kvViewerForm.h"
+#include "qmWidgetUtils.h"
 #include "kvToolCommands.h"
 
 #include "kvCamera.h"

@@ -1,4 +1,5 @@
 #include "kvWelcome.h"
+#include "qmWidgetUtils.h"
 
 #include "kvKalvoraGlobal.h"
 #include "qmRecentFiles.h"

@@ -1,4 +1,5 @@
 #include "ekMardocMain.h"
+#include "qmWidgetUtils.h"
 
 #include "kvUserQuestion.h"
 #include "qmUtils.h"

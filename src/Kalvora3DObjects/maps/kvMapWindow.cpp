@@ -1,4 +1,5 @@
 #include "kvMapWindow.h"
+#include "qmWidgetUtils.h"
 
 #include "kvMapLayerVector.h"
 #include "kvUserQuestion.h"

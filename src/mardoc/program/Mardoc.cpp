@@ -1,5 +1,6 @@
 // The well database editor: one window over one well database.
 #include "ekMardocMain.h"
+#include "qmWidgetUtils.h"
 #include "kvUserQuestion.h"
 #include "qmUtils.h"
 

@@ -2,6 +2,7 @@
 // argument (or alone, then with an empty list), it shows its window and ends
 // when the window closes.
 #include "ekToolboxMain.h"
+#include "qmWidgetUtils.h"
 #include "kvBaseProject.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraGlobal.h"
