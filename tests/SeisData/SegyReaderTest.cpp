@@ -26,7 +26,7 @@ namespace {
 QString Python()
 {
   // segyio comes as a Debian package: the system interpreter has it.
-  for (const QString p : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+  for (const QString &p : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
     if (kvtest::runProgram(p, {QStringLiteral("-c"), QStringLiteral("import segyio")}) == 0)
       return p;
   }

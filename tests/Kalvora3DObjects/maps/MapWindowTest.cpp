@@ -35,7 +35,7 @@ protected:
         map->SetIsNewObject(true);
         map->SetVisible(true);
         window->AddLayerFiles({writeSquaresShapefile(dir.path(), 4)});
-        QTest::qWaitForWindowExposed(window);
+        (void)QTest::qWaitForWindowExposed(window);
     }
     void TearDown() override
     {
