@@ -1,9 +1,10 @@
 // The modelling program: the application-wide object, the classes of the
-// scene objects, the main window and the message loop.
+// scene objects, the data sources, the main window and the message loop.
 #include "kvApplication.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvSourcesInProgram.h"
 
 int main(int argc, char *argv[])
 {
@@ -12,11 +13,13 @@ int main(int argc, char *argv[])
     TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));
     global.SetAppTitle(QStringLiteral("Kalvora3D"));
     RegisterProgramClasses();
+    InstallSourcesInProgram();
     int result = 0;
     {
         TfMain main(QApplication::arguments().mid(1));
         main.show();
         result = QApplication::exec();
     }
+    RemoveSourcesFromProgram();
     return result;
 }
