@@ -384,6 +384,9 @@ void TfMain::ClearAll()
 
 bool TfMain::OpenProject(const QString &AFileName)
 {
+    // A file that cannot be a project leaves the open one as it was.
+    if (!KalvoraFilerEditor()->CheckProjectFile(AFileName))
+        return false;
     ClearAll();
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         w->close();

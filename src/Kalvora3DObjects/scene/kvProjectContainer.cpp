@@ -1,6 +1,7 @@
 #include "kvProjectContainer.h"
 
 #include "kvAnsiCodec.h"
+#include "kvObjectArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,71 @@ struct Entry
     qint64 Offset = 0;
     qint64 Size = 0;
 };
+
+EKvProjectFileError damagedFile(const QString &nativeName, const QString &why)
+{
+    return EKvProjectFileError(
+        QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
+}
+
+// True when the file ends inside a container header: its bytes so far are
+// the start of the magic and version.
+bool endsInsideHeader(QFile &in)
+{
+    in.seek(0);
+    const QByteArray head = in.read(sizeof(kMagic) + 4);
+    if (head.isEmpty() || head.size() >= static_cast<qsizetype>(sizeof(kMagic) + 4))
+        return false;
+    const qsizetype n = std::min<qsizetype>(head.size(), sizeof(kMagic));
+    return memcmp(head.constData(), kMagic, static_cast<size_t>(n)) == 0;
+}
+
+// Names and sizes of every entry of a container of version 8 and above;
+// raises on a bad name or an entry that does not fit the file. Leaves the
+// file positioned after the last entry.
+std::vector<Entry> readEntryTable(QFile &in, const QString &nativeName)
+{
+    const qint64 total = in.size();
+    in.seek(9);
+    qint32 count = 0;
+    if (!readLE(in, count) || count < 0)
+        throw damagedFile(nativeName, tr("the file count is missing"));
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(std::min<qint32>(count, 100000)));
+    for (qint32 i = 0; i < count; ++i) {
+        qint32 nameLength = 0;
+        if (!readLE(in, nameLength) || nameLength <= 0 || nameLength > kMaxNameLength)
+            throw damagedFile(nativeName, QStringLiteral("entry %1 has no valid name").arg(i + 1));
+        const QByteArray nameBytes = in.read(nameLength);
+        if (nameBytes.size() != nameLength)
+            throw damagedFile(nativeName, QStringLiteral("entry %1 ends early").arg(i + 1));
+        // Names are written in the ANSI code page.
+        const QString name = kv::fromAnsi(nameBytes);
+        if (!IsSafeContainerEntryName(name))
+            throw EKvProjectFileError(
+                QStringLiteral("The project file %1 holds an entry with an invalid name (\"%2\"): it was not opened")
+                    .arg(nativeName, name));
+        Entry e;
+        e.Name = name;
+        if (!readLE(in, e.Size) || e.Size < 0)
+            throw damagedFile(nativeName, QStringLiteral("entry %1 has no valid size").arg(i + 1));
+        e.Offset = in.pos();
+        if (e.Size > total - e.Offset)
+            throw damagedFile(nativeName, QStringLiteral("entry \"%1\" runs past the end of the file").arg(name));
+        if (!in.seek(e.Offset + e.Size))
+            throw damagedFile(nativeName, QStringLiteral("entry \"%1\" cannot be reached").arg(name));
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+QFile &openForReading(QFile &in, const QString &nativeName)
+{
+    if (!in.open(QIODevice::ReadOnly))
+        throw EKvProjectFileError(
+            QStringLiteral("Could not open the project file %1: %2").arg(nativeName, in.errorString()));
+    return in;
+}
 
 } // namespace
 
@@ -133,50 +199,19 @@ TekContainerReadResult ReadProjectContainer(const QString &fileName, const QStri
     TekContainerReadResult result;
     const QString nativeName = QDir::toNativeSeparators(fileName);
     result.VersionRead = ReadProjectContainerVersion(fileName);
-    if (result.VersionRead <= 7)
-        return result;
-
     QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
-        throw EKvProjectFileError(
-            QStringLiteral("Could not open the project file %1: %2").arg(nativeName, in.errorString()));
+    openForReading(in, nativeName);
+    if (result.VersionRead <= 7) {
+        if (endsInsideHeader(in))
+            throw damagedFile(nativeName, tr("the file ends inside its header"));
+        return result;
+    }
     const qint64 total = in.size();
-    auto damaged = [&](const QString &why) {
-        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged: %2").arg(nativeName, why));
-    };
+    auto damaged = [&](const QString &why) { return damagedFile(nativeName, why); };
 
     // First pass: names and sizes only, so that a bad entry refuses the whole
     // file before anything is written.
-    in.seek(9);
-    qint32 count = 0;
-    if (!readLE(in, count) || count < 0)
-        throw damaged(tr("the file count is missing"));
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(std::min<qint32>(count, 100000)));
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 nameLength = 0;
-        if (!readLE(in, nameLength) || nameLength <= 0 || nameLength > kMaxNameLength)
-            throw damaged(QStringLiteral("entry %1 has no valid name").arg(i + 1));
-        const QByteArray nameBytes = in.read(nameLength);
-        if (nameBytes.size() != nameLength)
-            throw damaged(QStringLiteral("entry %1 ends early").arg(i + 1));
-        // Each byte is the character of the same code.
-        const QString name = QString::fromLatin1(nameBytes);
-        if (!IsSafeContainerEntryName(name))
-            throw EKvProjectFileError(
-                QStringLiteral("The project file %1 holds an entry with an invalid name (\"%2\"): it was not opened")
-                    .arg(nativeName, name));
-        Entry e;
-        e.Name = name;
-        if (!readLE(in, e.Size) || e.Size < 0)
-            throw damaged(QStringLiteral("entry %1 has no valid size").arg(i + 1));
-        e.Offset = in.pos();
-        if (e.Size > total - e.Offset)
-            throw damaged(QStringLiteral("entry \"%1\" runs past the end of the file").arg(name));
-        if (!in.seek(e.Offset + e.Size))
-            throw damaged(QStringLiteral("entry \"%1\" cannot be reached").arg(name));
-        entries.push_back(e);
-    }
+    const std::vector<Entry> entries = readEntryTable(in, nativeName);
     const qint64 trailingStart = in.pos();
 
     QDir dir(folder);
@@ -222,4 +257,24 @@ TekContainerReadResult ReadProjectContainer(const QString &fileName, const QStri
         result.StartupCacheBlock = true;
     }
     return result;
+}
+
+void CheckProjectContainer(const QString &fileName)
+{
+    const QString nativeName = QDir::toNativeSeparators(fileName);
+    const int version = ReadProjectContainerVersion(fileName);
+    QFile in(fileName);
+    openForReading(in, nativeName);
+    if (version > 7) {
+        readEntryTable(in, nativeName);
+        return;
+    }
+    if (in.size() == 0 || endsInsideHeader(in))
+        throw damagedFile(nativeName, tr("the file ends inside its header"));
+    in.close();
+    try {
+        ZipArchiveEntryNames(fileName);
+    } catch (const EKvZipError &e) {
+        throw damagedFile(nativeName, e.Message());
+    }
 }
