@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <charconv>
 #include <cstring>
@@ -602,15 +603,16 @@ void TCsvDataSet::scanFile()
     scans.resize(size_t(names.size()));
 
     FFieldDefs.clear();
+    // Names given so far, case-folded: files may have very many columns.
+    QSet<QString> taken;
+    taken.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString name = names[i];
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(i + 1);
-        for (const TFieldDef &d : FFieldDefs)
-            if (d.Name.compare(name, Qt::CaseInsensitive) == 0) {
-                name += QStringLiteral("_%1").arg(i + 1);
-                break;
-            }
+        if (taken.contains(name.toCaseFolded()))
+            name += QStringLiteral("_%1").arg(i + 1);
+        taken.insert(name.toCaseFolded());
         const Scan &s = scans[size_t(i)];
         TFieldDef def;
         def.Name = name;
