@@ -9,6 +9,15 @@
 #   with a shared main that starts a QApplication (offscreen unless a display is
 #   set) and points the settings store at a temporary folder.
 
+# Precompiled headers (KV_PCH, on by default): every library and test program
+# compiles cmake/KvPrecompiled.h once and every source of it starts from that.
+option(KV_PCH "Precompile the common standard, Qt and OpenSceneGraph headers" ON)
+function(kv_use_precompiled_headers name)
+  if(KV_PCH)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KvPrecompiled.h)
+  endif()
+endfunction()
+
 function(kv_add_library name)
   cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -17,6 +26,7 @@ function(kv_add_library name)
     target_include_directories(${name} PUBLIC ${ARG_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    kv_use_precompiled_headers(${name})
     set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
     return()
   endif()
@@ -33,6 +43,7 @@ function(kv_add_library name)
     target_include_directories(${name} PUBLIC ${ARG_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    kv_use_precompiled_headers(${name})
   else()
     # A folder that has no sources yet still takes part in the build.
     add_library(${name} INTERFACE)
@@ -57,6 +68,7 @@ function(kv_add_tests name)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
+  kv_use_precompiled_headers(${name})
   target_compile_definitions(${name} PRIVATE
       KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       KV_SHARED_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"

@@ -208,6 +208,19 @@ TEST_F(ProjectContainer, EntryNamesRoundTripInTheAnsiCodePage)
     EXPECT_EQ(kvtest::readFile(r.Files[0]), QByteArray("payload"));
 }
 
+TEST_F(ProjectContainer, ArchiveWithADirectoryEntryPastItsEndIsRefused)
+{
+    // An entry of the central directory claims 65535 bytes of extra field in a
+    // file of 195 bytes: refused at once instead of being walked for seconds.
+    const QString bad = QDir(QStringLiteral(KV_TEST_DATA_DIR "/../fuzz/corpus/archive"))
+                            .filePath(QStringLiteral("extra-field-past-directory"));
+    ASSERT_TRUE(QFileInfo::exists(bad));
+    EXPECT_THROW(UnzipArchive(bad, path(QStringLiteral("o"))), EKvZipError);
+    EXPECT_THROW(ZipArchiveEntryNames(bad), EKvZipError);
+    EXPECT_THROW(GetKvObjFileClassName(bad), EKvZipError);
+    EXPECT_TRUE(filesIn(path(QStringLiteral("o"))).isEmpty());
+}
+
 TEST_F(ProjectContainer, FailedWriteKeepsTheEarlierFile)
 {
     const QString a = write(QStringLiteral("src/CA_a.dat"), randomBytes(100000, 2));
