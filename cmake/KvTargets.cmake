@@ -26,6 +26,16 @@ function(kv_target_warnings name)
   endif()
 endfunction()
 
+# Precompiled headers (KV_PCH, off by default: the list holds widget headers
+# that model libraries must not see): every library and test program
+# compiles cmake/KvPrecompiled.h once and every source of it starts from that.
+option(KV_PCH "Precompile the common standard, Qt and OpenSceneGraph headers" OFF)
+function(kv_use_precompiled_headers name)
+  if(KV_PCH)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KvPrecompiled.h)
+  endif()
+endfunction()
+
 function(kv_add_library name)
   cmake_parse_arguments(ARG "UI" "DIR" "DEPS;SOURCES;INSTALLERS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -36,6 +46,7 @@ function(kv_add_library name)
   target_include_directories(${name} PUBLIC ${ARG_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kv_target_warnings(${name})
+  kv_use_precompiled_headers(${name})
   foreach(_file ${ARG_INSTALLERS})
     target_sources(${name} INTERFACE
         "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${ARG_DIR}/${_file}>")
@@ -70,6 +81,7 @@ function(kv_add_tests name)
   list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
+  kv_use_precompiled_headers(${name})
   target_compile_definitions(${name} PRIVATE
       KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       KV_SHARED_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"

@@ -409,6 +409,9 @@ void TfMain::ClearAll()
 
 bool TfMain::OpenProject(const QString &AFileName)
 {
+    // A file that cannot be a project leaves the open one as it was.
+    if (!KalvoraFilerEditor()->CheckProjectFile(AFileName))
+        return false;
     SetActiveTool(TekKvToolType::ttDefault);
     ClearAll();
     CloseAllViewers();

@@ -348,7 +348,15 @@ void TqmColorScale::LoadXML(const QDomDocument &, const QDomElement &parent, con
     const bool discrete = XMLReadBool(node, QStringLiteral("Discrete"), FDiscrete);
     const bool logarithmic = XMLReadBool(node, QStringLiteral("Logarithmic"), FLogarithmic);
     const bool showLog = XMLReadBool(node, QStringLiteral("ShowLog"), FShowLog);
-    const int count = XMLReadInteger(node, QStringLiteral("ColorCount"), 0);
+    int count = XMLReadInteger(node, QStringLiteral("ColorCount"), 0);
+    if (count > 0) {
+        // A stored node takes two elements of its own: a count beyond what
+        // the document holds comes from a damaged or hostile file.
+        int children = 0;
+        for (QDomElement e = node.firstChildElement(); !e.isNull() && children < count; e = e.nextSiblingElement())
+            ++children;
+        count = std::min(count, children);
+    }
     std::vector<std::pair<double, TColor>> nodes;
     if (count > 0) {
         nodes.reserve(static_cast<size_t>(std::min(count, 100000)));

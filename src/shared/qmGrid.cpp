@@ -213,6 +213,7 @@ void TGrid::InitGridInternal(double AMinX, double AMinY, double AMinZ, double AM
     ReleaseValues();
     AllocateValues(AZeroFill);
   }
+  FSingleNodeSpacingX = FSingleNodeSpacingY = 0;
   FNodeSpacingX = ANumNodesX > 1 ? (AMaxX - AMinX) / (ANumNodesX - 1) : 0.0;
   FNodeSpacingY = ANumNodesY > 1 ? (AMaxY - AMinY) / (ANumNodesY - 1) : 0.0;
   FNodeSpacingZ = ANumNodesZ > 1 ? (AMaxZ - AMinZ) / (ANumNodesZ - 1) : 0.0;
@@ -229,8 +230,10 @@ void TGrid::UpdateSizeProperties()
     } else {
       FNumNodesX = FNumNodesY = FNumNodesZ = 0;
     }
-    FNodeSpacingX = FNumNodesX > 1 ? (FMaxX - FMinX) / (FNumNodesX - 1) : 0.0;
-    FNodeSpacingY = FNumNodesY > 1 ? (FMaxY - FMinY) / (FNumNodesY - 1) : 0.0;
+    FNodeSpacingX = FNumNodesX > 1 ? (FMaxX - FMinX) / (FNumNodesX - 1)
+                    : FNumNodesX == 1 ? FSingleNodeSpacingX : 0.0;
+    FNodeSpacingY = FNumNodesY > 1 ? (FMaxY - FMinY) / (FNumNodesY - 1)
+                    : FNumNodesY == 1 ? FSingleNodeSpacingY : 0.0;
     FNodeSpacingZ = FNumNodesZ > 1 ? (FMaxZ - FMinZ) / (FNumNodesZ - 1) : 0.0;
   }
   FIs2D = FNumNodesZ == 1;

@@ -556,6 +556,8 @@ private:
   // Shared steps of the extracted-box reads.
   // Offsets of this (extracted) grid in a file grid whose first node is at
   // (AFileMinX, AFileMinY) with the given spacings.
+  // Keeps the file's spacing of an axis that has one node only.
+  void KeepSingleNodeSpacing(double AFileSpacingX, double AFileSpacingY);
   void ComputeSubGridOffsets(double AFileMinX, double AFileMinY, double AFileSpacingX,
                              double AFileSpacingY);
   void SetSourceEdgeFlags(double AFileMinX, double AFileMaxX, double AFileMinY, double AFileMaxY);
@@ -611,6 +613,10 @@ private:
   double FNodeSpacingX = 0;
   double FNodeSpacingY = 0;
   double FNodeSpacingZ = 0;
+  // The spacing a file gives for an axis of one node (0 when it gives none):
+  // such an axis has no span to take a spacing from.
+  double FSingleNodeSpacingX = 0;
+  double FSingleNodeSpacingY = 0;
   bool FIs2D = true;
   bool FIs3D = false;
   std::int64_t FMemoryUsage = 0;

@@ -101,6 +101,16 @@ void TGrid::ComputeSubGridOffsets(double AFileMinX, double AFileMinY, double AFi
   FSubGridOffsetY = dy != 0 ? RoundIndex((FMinY - AFileMinY) / dy) : 0;
 }
 
+void TGrid::KeepSingleNodeSpacing(double AFileSpacingX, double AFileSpacingY)
+{
+  FSingleNodeSpacingX = FNumNodesX == 1 ? AFileSpacingX : 0.0;
+  FSingleNodeSpacingY = FNumNodesY == 1 ? AFileSpacingY : 0.0;
+  if (FNumNodesX == 1)
+    FNodeSpacingX = FSingleNodeSpacingX;
+  if (FNumNodesY == 1)
+    FNodeSpacingY = FSingleNodeSpacingY;
+}
+
 void TGrid::SetSourceEdgeFlags(double AFileMinX, double AFileMaxX, double AFileMinY,
                                double AFileMaxY)
 {
@@ -287,14 +297,16 @@ void TGrid::OpenSurferBinary7(const QString &AFileName)
       xSize = d[2];
       ySize = d[3];
       fileBlank = d[7];
-      if (nRow <= 0 || nCol <= 0)
-        ThrowBadHeader(AFileName);
+      // The values follow the grid section: counts the rest of the file cannot
+      // hold are refused before anything is sized by them.
+      CheckBinaryNodeCounts(AFileName, nCol, nRow, 1, 8, next, size);
       maxX = xLL + xSize * static_cast<double>(nCol - 1);
       maxY = yLL + ySize * static_cast<double>(nRow - 1);
       haveGrid = true;
       if (!FExtractedGrid) {
         InitGridInternal(xLL, yLL, 0, maxX, maxY, 0, static_cast<std::int32_t>(nCol),
                          static_cast<std::int32_t>(nRow), 1, true, FGridValueType, false);
+        KeepSingleNodeSpacing(xSize, ySize);
         FMinValue = d[4];
         FMaxValue = d[5];
       }

@@ -575,6 +575,7 @@ void TGrid::OpenArcASCII(const QString &AFileName)
   }
   InitGridInternal(minX, minY, 0, maxX, maxY, 0, static_cast<std::int32_t>(h.NCols),
                    static_cast<std::int32_t>(h.NRows), 1, true, TGridValueType::gvtDouble, false);
+  KeepSingleNodeSpacing(h.DX, h.DY);
   if (FHeaderOnly)
     return;
   for (std::int32_t i = 0; i < FNumNodesY; ++i) {

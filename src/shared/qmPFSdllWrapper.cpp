@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -15,6 +16,26 @@ struct PfsNode {
     QByteArray name;
     QByteArray text; // parameter value without quotes
     std::vector<std::unique_ptr<PfsNode>> children;
+    // Sections and keywords by kind and name, in file order; built at the
+    // first lookup so that numbered lookups stay cheap on long files.
+    std::unordered_map<QByteArray, std::vector<PfsNode *>> sectionsByName, keywordsByName;
+    bool indexed = false;
+
+    PfsNode() = default;
+    PfsNode(const PfsNode &) = delete;
+    PfsNode &operator=(const PfsNode &) = delete;
+    // Sections may nest as deep as the file says: taken apart without recursion.
+    ~PfsNode()
+    {
+        std::vector<std::unique_ptr<PfsNode>> pending = std::move(children);
+        while (!pending.empty()) {
+            std::unique_ptr<PfsNode> node = std::move(pending.back());
+            pending.pop_back();
+            for (auto &child : node->children)
+                pending.push_back(std::move(child));
+            node->children.clear();
+        }
+    }
 };
 
 // Splits the value part of a keyword line at commas outside quotes.
@@ -108,12 +129,20 @@ PfsNode *childByNameNum(void *ANode, PfsNode::Kind AKind, const char *AName, int
     auto *node = static_cast<PfsNode *>(ANode);
     if (!node || !AName || ANum < 1)
         return nullptr;
-    int seen = 0;
-    for (const auto &child : node->children) {
-        if (child->kind == AKind && child->name == AName && ++seen == ANum)
-            return child.get();
+    if (!node->indexed) {
+        for (const auto &child : node->children) {
+            if (child->kind == PfsNode::Kind::Section)
+                node->sectionsByName[child->name].push_back(child.get());
+            else if (child->kind == PfsNode::Kind::Keyword)
+                node->keywordsByName[child->name].push_back(child.get());
+        }
+        node->indexed = true;
     }
-    return nullptr;
+    const auto &index = AKind == PfsNode::Kind::Section ? node->sectionsByName : node->keywordsByName;
+    const auto found = index.find(QByteArray::fromRawData(AName, qstrlen(AName)));
+    if (found == index.end() || std::size_t(ANum) > found->second.size())
+        return nullptr;
+    return found->second[std::size_t(ANum - 1)];
 }
 
 extern "C" {

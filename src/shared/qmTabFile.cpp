@@ -157,25 +157,29 @@ void TqmTabFile::Open(const QString &AFileName)
     const QStringList lines =
         kv::fromAnsi(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     static const QString typeLine = QStringLiteral("Type \"RASTER\"");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().compare(typeLine, Qt::CaseInsensitive) != 0)
+    // The control points are the label lines after the (first) type line;
+    // a further type line adds no points of its own.
+    qsizetype first = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].trimmed().compare(typeLine, Qt::CaseInsensitive) == 0) {
+            first = i;
+            break;
+        }
+    for (qsizetype j = first + 1; j < lines.size(); ++j) {
+        if (!lines[j].contains(QLatin1String("Label")))
             continue;
-        for (qsizetype j = i + 1; j < lines.size(); ++j) {
-            if (!lines[j].contains(QLatin1String("Label")))
+        try {
+            QStringList parts;
+            SplitToList(lines[j], QLatin1Char(' '), parts);
+            if (parts.size() < 2)
                 continue;
-            try {
-                QStringList parts;
-                SplitToList(lines[j], QLatin1Char(' '), parts);
-                if (parts.size() < 2)
-                    continue;
-                double cx = 0, cy = 0, px = 0, py = 0;
-                if (!readPair(parts[0], cx, cy) || !readPair(parts[1], px, py))
-                    continue;
-                FRasterPoints.AddNew(cx, cy, px, py, QString());
-            } catch (const std::exception &) {
-                LogCaught(QStringLiteral("TqmTabFile"), QStringLiteral("Open"));
-                // a line that cannot be read is skipped
-            }
+            double cx = 0, cy = 0, px = 0, py = 0;
+            if (!readPair(parts[0], cx, cy) || !readPair(parts[1], px, py))
+                continue;
+            FRasterPoints.AddNew(cx, cy, px, py, QString());
+        } catch (const std::exception &) {
+            LogCaught(QStringLiteral("TqmTabFile"), QStringLiteral("Open"));
+            // a line that cannot be read is skipped
         }
     }
 }

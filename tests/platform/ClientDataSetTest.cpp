@@ -1,6 +1,8 @@
 #include "dataset/kvClientDataSet.h"
 
+#include <QDate>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -384,6 +386,63 @@ TEST(ClientDataSet, LoadRefusesDamagedFilesAndKeepsTheTable)
     EXPECT_THROW(target.LoadFromFile(dir.filePath("missing.bin")), EDatabaseError);
     target.LoadFromFile(path);
     EXPECT_EQ(target.RecordCount(), 50);
+}
+
+TEST(ClientDataSet, LoadReadsOnlyTheStoredTypesOfEachFieldAndBoundedChangeLogs)
+{
+    // One row, one date column: the layout is magic 8, version 4, count 4,
+    // field "D" (name 6, type 1, size 4, required 1), rows 8, base 8, log 1,
+    // flags 1, nulls 1, then the value as a variant (type id at 47), then the
+    // change log count, the index count, the index name and the end mark.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.bin");
+    TClientDataSet ds;
+    ds.AddFieldDef("D", TFieldType::ftDate);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.SetValue("D", QDate(2024, 2, 29));
+    ds.Post();
+    ds.MergeChangeLog();
+    ds.SaveToFile(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    ASSERT_EQ(good.mid(47, 4), QByteArray("\x0e\0\0\0", 4)); // QMetaType::QDate
+    TClientDataSet back;
+    back.LoadFromFile(path);
+    back.First();
+    EXPECT_EQ(back.Value("D").toDate(), QDate(2024, 2, 29));
+
+    auto withType = [&](quint32 type) {
+        QByteArray b = good;
+        qToLittleEndian<quint32>(type, b.data() + 47);
+        return b;
+    };
+    // Row 0 is marked live and shadow, base 1, and the change log claims 2^61
+    // pairs: the byte count overflows a 64-bit product.
+    QByteArray hugeLog = good;
+    hugeLog[45] = 3;
+    qToLittleEndian<quint64>(1, hugeLog.data() + 36);
+    const qsizetype logAt = hugeLog.size() - 8 - 4 - 4 - 8;
+    qToLittleEndian<quint64>(quint64(1) << 61, hugeLog.data() + logAt);
+    struct Case { const char *what; QByteArray bytes; };
+    const Case cases[] = {
+        {"byte array in a date column", withType(QMetaType::QByteArray)},
+        {"string list", withType(QMetaType::QStringList)},
+        {"image", withType(QMetaType::QImage)},
+        {"user type", withType(QMetaType::User + 5)},
+        {"change log count overflow", hugeLog},
+    };
+    for (const auto &c : cases) {
+        const QString p = dir.filePath("bad.bin");
+        QFile out(p);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        EXPECT_THROW(back.LoadFromFile(p), EDatabaseError) << c.what;
+        EXPECT_EQ(back.RecordCount(), 1) << c.what;
+    }
 }
 
 TEST(ClientDataSet, CopyFieldDefsAndRecordsByNameAndPosition)

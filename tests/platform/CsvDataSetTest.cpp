@@ -228,6 +228,28 @@ TEST(CsvDataSetTest, IniSectionsAreEditedInPlace)
     }
 }
 
+TEST(CsvDataSetTest, SchemaIniWithUtf8ByteOrderMark)
+{
+    // The first section follows the mark directly; a name outside Windows-1252 too.
+    QTemporaryDir dir;
+    const QString path = writeText(dir, "data.csv", "X;Y\n1,5;2,25\n");
+    const QByteArray ini = "\xEF\xBB\xBF[data.csv]\r\nFormat=Delimited(;)\r\nDecimalSymbol=,\r\n\r\n"
+                           "[\xE6\x97\xA5.csv]\r\nFormat=TabDelimited\r\n";
+    const QString iniPath = writeText(dir, "schema.ini", ini);
+    TCsvDataSet ds(path);
+    EXPECT_EQ(ds.Format().Delimiter, QChar(';'));
+    EXPECT_EQ(ds.Format().DecimalSymbol, QChar(','));
+    ds.First();
+    EXPECT_DOUBLE_EQ(ds.AsFloat("X"), 1.5);
+    EXPECT_DOUBLE_EQ(ds.AsFloat("Y"), 2.25);
+    // Editing keeps the mark and the UTF-8 text.
+    kv::setIniSectionValues(iniPath, "data.csv", {{"MaxScanRows", "0"}});
+    const QByteArray edited = kvtest::readFile(iniPath);
+    EXPECT_TRUE(edited.startsWith("\xEF\xBB\xBF[data.csv]\r\n")) << edited.constData();
+    EXPECT_TRUE(edited.contains("MaxScanRows=0\r\n"));
+    EXPECT_TRUE(edited.contains("[\xE6\x97\xA5.csv]"));
+}
+
 TEST(CsvDataSetTest, ExplicitColumnsFromSchemaIni)
 {
     QTemporaryDir dir;

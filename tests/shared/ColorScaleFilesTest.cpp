@@ -199,3 +199,19 @@ TEST(ColorScaleXmlTest, CountZeroKeepsNodesAndMissingPartsTakeDefaults)
     EXPECT_EQ(s.ColorNodes()[1]->Value(), 7.5);
     EXPECT_EQ(s.ColorNodes()[1]->Color(), 0); // missing colour: black
 }
+
+TEST(ColorScaleXmlTest, HugeCountIsBoundedByTheDocument)
+{
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<Root><CS><ColorCount>2147483647</ColorCount><CSColor0>255</CSColor0>"
+                                  "<CSValue0>1.5</CSValue0><CSColor1>65280</CSColor1><CSValue1>9</CSValue1></CS></Root>"));
+    TqmColorScale s;
+    s.LoadXML(doc, doc.documentElement(), "CS", QLatin1Char('.'));
+    // No more nodes than the node has elements; the stored ones come first.
+    ASSERT_GE(s.ColorNodes().Count(), 2);
+    EXPECT_LE(s.ColorNodes().Count(), 5);
+    EXPECT_EQ(s.ColorNodes()[0]->Value(), 1.5);
+    EXPECT_EQ(s.ColorNodes()[0]->Color(), clRed);
+    EXPECT_EQ(s.ColorNodes()[1]->Value(), 9);
+    EXPECT_EQ(s.ColorNodes()[1]->Color(), clLime);
+}

@@ -232,6 +232,11 @@ TEST(GridFilesSurferTest, HeaderCountsAreCheckedAgainstFileLength)
   const std::int32_t big = 200000000;
   std::memcpy(hugeS7.data() + 20, &big, 4); // rows
   QByteArray truncS7 = s7.left(s7.size() - 20);
+  // Grid section only, with counts whose byte size overflows 64 bits.
+  QByteArray gridOnlyS7 = hugeS7.left(92);
+  const std::int32_t most = 0x7FFFFFFF;
+  std::memcpy(gridOnlyS7.data() + 20, &most, 4);
+  std::memcpy(gridOnlyS7.data() + 24, &most, 4);
   QByteArray s6("DSBB");
   const std::int16_t nx = 30000, ny = 30000;
   s6.append(reinterpret_cast<const char *>(&nx), 2);
@@ -243,6 +248,7 @@ TEST(GridFilesSurferTest, HeaderCountsAreCheckedAgainstFileLength)
   const QByteArray ascii("DSAA 100000 100000 0 1 0 1 0 1 1 2 3");
   const QByteArray asciiBad("DSAA 2 1 0 1 0 1 0 1 1 x");
   for (const auto &[name, content] : {std::pair{"huge7.grd", hugeS7}, std::pair{"trunc7.grd", truncS7},
+                                      std::pair{"gridonly7.grd", gridOnlyS7},
                                       std::pair{"huge6.grd", s6}, std::pair{"neg6.grd", s6neg},
                                       std::pair{"hugea.grd", ascii}, std::pair{"bad.grd", asciiBad}}) {
     SCOPED_TRACE(name);

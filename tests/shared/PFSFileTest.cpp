@@ -159,3 +159,30 @@ TEST(PFSFileTest, ScreensAsElevationsAndAsRawDepths)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->RecordCount(), 0);
 }
+
+TEST(PFSReaderTest, DeepNestingAndRepeatedNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.pfs"));
+    QByteArray text = "[WEL_CFG]\n[A]\nN = 1\nEndSect\n[A]\nN = 2\nN = 3\nEndSect\nEndSect\n";
+    // Sections nested far deeper than any call stack holds, never closed.
+    text.reserve(text.size() + 200000 * 4);
+    for (int i = 0; i < 200000; ++i)
+        text += "[S]\n";
+    ASSERT_TRUE(kvtest::writeFile(path, text));
+    TPFSdllWrapper pfs;
+    void *h = pfs.pfsLoadFile(QFile::encodeName(path).constData(), true);
+    ASSERT_NE(h, nullptr);
+    void *target = pfs.pfsTargetByNameNum(h, "WEL_CFG", 1);
+    void *second = pfs.pfsSectionByNameNum(target, "A", 2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pfs.pfsSectionByNameNum(target, "A", 3), nullptr);
+    EXPECT_EQ(pfs.pfsGetInt(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(second, "N", 2), 1)), 3);
+    EXPECT_EQ(pfs.pfsGetInt(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(pfs.pfsSectionByNameNum(target, "A", 1), "N", 1), 1)), 1);
+    void *deep = pfs.pfsTargetByNameNum(h, "S", 1);
+    for (int i = 0; i < 1000 && deep; ++i)
+        deep = pfs.pfsSectionByNameNum(deep, "S", 1);
+    EXPECT_NE(deep, nullptr);
+    pfs.pfsClose(&h);
+    EXPECT_EQ(h, nullptr);
+}

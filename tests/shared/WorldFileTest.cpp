@@ -146,6 +146,20 @@ TEST(TabFileTest, ControlPointsAndPixelSizes)
     EXPECT_EQ(empty.RasterPoints().PixelSizeX(), 0.0);
 }
 
+TEST(TabFileTest, RepeatedTypeLinesCountEachPointOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.tab"));
+    QByteArray text = "!table\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "Type \"RASTER\"\r\n";
+    text += "(0,0) (0,0) Label \"a\",\r\nType \"RASTER\"\r\n(200,100) (20,10) Label \"b\"\r\n";
+    ASSERT_TRUE(kvtest::writeFile(path, text));
+    TqmTabFile tab(path);
+    ASSERT_EQ(tab.RasterPoints().Count(), 2);
+    EXPECT_EQ(tab.RasterPoints().PixelSizeX(), 10.0);
+}
+
 TEST(TabFileTest, EdgesMatchGdal)
 {
     QTemporaryDir dir;

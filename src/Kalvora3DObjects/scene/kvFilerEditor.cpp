@@ -141,8 +141,25 @@ bool TfKalvoraFilerEditor::SaveTemp()
     return ok;
 }
 
+bool TfKalvoraFilerEditor::CheckProjectFile(const QString &AFileName)
+{
+    if (!QFileInfo::exists(AFileName))
+        return true;
+    try {
+        CheckProjectContainer(AFileName);
+        return true;
+    } catch (const EKvProjectFileError &e) {
+        FLastError = e.Message();
+    }
+    log(QStringLiteral("Load refused: ") + FLastError);
+    MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    return false;
+}
+
 bool TfKalvoraFilerEditor::Load(const QString &AFileName)
 {
+    if (!CheckProjectFile(AFileName))
+        return false;
     FFilerAction = TekFilerAction::faLoad;
     FFileName = AFileName;
     FShowDoneMessage = false;
@@ -151,6 +168,8 @@ bool TfKalvoraFilerEditor::Load(const QString &AFileName)
 
 bool TfKalvoraFilerEditor::LoadTemp(const QString &AFileName)
 {
+    if (!CheckProjectFile(AFileName))
+        return false;
     FFilerAction = TekFilerAction::faLoadTemp;
     FFileName = AFileName;
     const bool ok = ExecuteLoad();

@@ -55,6 +55,10 @@ public:
     void SetKvMODVersionRead(int Value) { FKvMODVersionRead = Value; }
 
     QString FileName() const { return FFileName; }
+    // Checks a project file before the open project is touched; a damaged or
+    // truncated file is reported (LastError and a message) and gives false.
+    // A missing file passes: loading it reports that.
+    bool CheckProjectFile(const QString &AFileName);
     void SetFileName(const QString &Value) { FFileName = Value; }
     // The file name when it names an existing folder, else the file's folder.
     QString Directory() const;

@@ -45,6 +45,54 @@ EKvZipError zipError(const QString &what, const QString &archiveName, int code =
     return EKvZipError(text + QLatin1Char('\r') + native(archiveName));
 }
 
+// The central directory must hold its entries whole: every name, extra field
+// and comment inside the directory, the directory inside the file. A damaged or
+// hostile directory (an entry claiming bytes the file does not have) is refused
+// before the zip library walks it, which can take very long on such input.
+// Archives in the zip64 form are left to the library.
+void checkZipDirectory(const QString &archiveName)
+{
+    QFile in(archiveName);
+    if (!in.open(QIODevice::ReadOnly))
+        return; // the library reports it
+    const qint64 size = in.size();
+    const qint64 tailSize = std::min<qint64>(size, 0xFFFF + 22);
+    in.seek(size - tailSize);
+    const QByteArray tail = in.read(tailSize);
+    const auto u16 = [](const char *p) { return qint64(quint8(p[0])) | qint64(quint8(p[1])) << 8; };
+    const auto u32 = [&](const char *p) { return u16(p) | u16(p + 2) << 16; };
+    qsizetype end = -1;
+    for (qsizetype at = tail.size() - 22; at >= 0; --at)
+        if (tail[at] == 'P' && tail[at + 1] == 'K' && tail[at + 2] == 5 && tail[at + 3] == 6) {
+            end = at;
+            break;
+        }
+    if (end < 0)
+        return; // no directory: the library refuses the file
+    const char *e = tail.constData() + end;
+    const qint64 count = u16(e + 10), dirSize = u32(e + 12), dirOffset = u32(e + 16);
+    if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF)
+        return;
+    const auto damaged = [&]() {
+        return zipError(QStringLiteral("The archive's directory is damaged"), archiveName);
+    };
+    if (dirOffset + dirSize > size)
+        throw damaged();
+    in.seek(dirOffset);
+    const QByteArray dir = in.read(dirSize);
+    if (dir.size() != dirSize)
+        throw damaged();
+    qint64 pos = 0;
+    for (qint64 n = 0; n < count; ++n) {
+        if (pos + 46 > dirSize || u32(dir.constData() + pos) != 0x02014b50)
+            throw damaged();
+        const char *h = dir.constData() + pos;
+        pos += 46 + u16(h + 28) + u16(h + 30) + u16(h + 32);
+        if (pos > dirSize)
+            throw damaged();
+    }
+}
+
 quint32 fileCrc(const QString &path, const QString &archiveName, std::vector<char> &buffer)
 {
     QFile in(path);
@@ -102,6 +150,7 @@ void SetArchivePassword(const QString &password)
 
 QStringList ZipArchiveEntryNames(const QString &archiveName)
 {
+    checkZipDirectory(archiveName);
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
         throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
@@ -118,6 +167,7 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir)
 void UnzipArchive(const QString &archiveName, const QString &baseDir, const QString &archivePassword)
 {
     const QString folder = baseDir.isEmpty() ? QFileInfo(archiveName).absolutePath() : baseDir;
+    checkZipDirectory(archiveName);
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
         throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
@@ -209,6 +259,7 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, co
         // Entries of an existing archive that are not replaced are kept.
         if (archiveInfo.exists()) {
             QuaZip old(archiveName);
+            checkZipDirectory(archiveName);
             if (!old.open(QuaZip::mdUnzip))
                 throw zipError(QStringLiteral("Could not open the archive"), archiveName, old.getZipError());
             for (bool more = old.goToFirstFile(); more; more = old.goToNextFile()) {
@@ -365,6 +416,7 @@ TekArchiveBatch::~TekArchiveBatch()
 
 QString GetKvObjFileClassName(const QString &archiveName)
 {
+    checkZipDirectory(archiveName);
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
         throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());

@@ -287,8 +287,33 @@ TekKvObject *TekKalvoraCreatorObject::CreateObjectFromXML(const QString &AClassN
     return obj;
 }
 
+namespace {
+
+// Drops child entries that name the object's own archive or one of its
+// ancestors': such a project would load itself without end.
+void dropCyclicChildFiles(TekKvObject *AObject)
+{
+    QStringList &files = AObject->ChildFiles();
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const QString name = QFileInfo(files[i]).fileName();
+        for (TGLBaseSceneObject *o = AObject; o; o = o->Parent()) {
+            auto *kv = dynamic_cast<TekKvObject *>(o);
+            if (kv && !kv->FileName().isEmpty() && kv->FileName().compare(name, Qt::CaseInsensitive) == 0) {
+                WriteLogLine(QStringLiteral("Skipped child file %1 of %2: it is the object itself or one of its parents")
+                                 .arg(files[i], AObject->DisplayName()));
+                files.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
 void LoadXMLChilds(TekKvObject *AObject)
 {
+    if (!AObject->ChildFiles().isEmpty() && AObject->KvObjectCount() == 0)
+        dropCyclicChildFiles(AObject);
     if (!AObject->ChildFiles().isEmpty() && AObject->KvObjectCount() == 0) {
         TekKalvoraCreatorObject creator(AObject, &AObject->ChildFiles(), AObject->LocalDir());
         AObject->SetCreatorObject(&creator);

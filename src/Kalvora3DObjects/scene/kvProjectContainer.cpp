@@ -68,7 +68,7 @@ struct Entry
 std::vector<Entry> readEntries(QFile &in, qint64 total, const QString &nativeName)
 {
     auto damaged = [&](const QString &why) {
-        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged: %2").arg(nativeName, why));
+        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
     };
     in.seek(9);
     qint32 count = 0;
@@ -83,8 +83,8 @@ std::vector<Entry> readEntries(QFile &in, qint64 total, const QString &nativeNam
         const QByteArray nameBytes = in.read(nameLength);
         if (nameBytes.size() != nameLength)
             throw damaged(QStringLiteral("entry %1 ends early").arg(i + 1));
-        // Each byte is the character of the same code.
-        const QString name = QString::fromLatin1(nameBytes);
+        // Names are written in the ANSI code page.
+        const QString name = kv::fromAnsi(nameBytes);
         if (!IsSafeContainerEntryName(name))
             throw EKvProjectFileError(
                 QStringLiteral("The project file %1 holds an entry with an invalid name (\"%2\"): it was not opened")
@@ -108,7 +108,7 @@ void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, 
                   std::vector<char> &buffer)
 {
     auto damaged = [&](const QString &why) {
-        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged: %2").arg(nativeName, why));
+        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
     };
     // A same-named file is replaced; a folder of that name is not.
     if (QFileInfo(target).isDir())
@@ -133,6 +133,12 @@ void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, 
     if (!out.flush())
         throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
                                       .arg(QDir::toNativeSeparators(target), out.errorString()));
+QFile &openForReading(QFile &in, const QString &nativeName)
+{
+    if (!in.open(QIODevice::ReadOnly))
+        throw EKvProjectFileError(
+            QStringLiteral("Could not open the project file %1: %2").arg(nativeName, in.errorString()));
+    return in;
 }
 
 } // namespace
@@ -218,12 +224,13 @@ TekContainerReadResult readContainer(const QString &fileName, const QString &fol
     TekContainerReadResult result;
     const QString nativeName = QDir::toNativeSeparators(fileName);
     result.VersionRead = ReadProjectContainerVersion(fileName);
-    if (result.VersionRead <= 7)
-        return result;
     QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly))
-        throw EKvProjectFileError(
-            QStringLiteral("Could not open the project file %1: %2").arg(nativeName, in.errorString()));
+    openForReading(in, nativeName);
+    if (result.VersionRead <= 7) {
+        if (endsInsideHeader(in))
+            throw damagedFile(nativeName, tr("the file ends inside its header"));
+        return result;
+    }
     const qint64 total = in.size();
     const std::vector<Entry> entries = readEntries(in, total, nativeName);
     const qint64 trailingStart = in.pos();
@@ -411,4 +418,24 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
         throw failed(QString::fromLocal8Bit(std::strerror(errno)));
     temp.setAutoRemove(false);
     archives.Finish();
+}
+
+void CheckProjectContainer(const QString &fileName)
+{
+    const QString nativeName = QDir::toNativeSeparators(fileName);
+    const int version = ReadProjectContainerVersion(fileName);
+    QFile in(fileName);
+    openForReading(in, nativeName);
+    if (version > 7) {
+        readEntries(in, in.size(), nativeName);
+        return;
+    }
+    if (in.size() == 0 || endsInsideHeader(in))
+        throw damagedFile(nativeName, tr("the file ends inside its header"));
+    in.close();
+    try {
+        ZipArchiveEntryNames(fileName);
+    } catch (const EKvZipError &e) {
+        throw damagedFile(nativeName, e.Message());
+    }
 }

@@ -62,6 +62,8 @@ int ReadProjectContainerVersion(const QString &fileName);
 // is no plain file name, or whose sizes run past its end, is refused as a
 // whole. For an older plain zip project, VersionRead is 7 and nothing is
 // extracted here.
+// A file that ends inside the container header is refused as damaged or
+// truncated.
 TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder);
 
 // Reads as ReadProjectContainer does, except that the ".kvobj" archives are
@@ -71,3 +73,8 @@ TekContainerReadResult ReadProjectContainer(const QString &fileName, const QStri
 // unpacked so is extracted as a file, its error left to a later extraction.
 TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, const QString &folder,
                                                      const QByteArray &password);
+// Checks a project file before anything of the open project is touched: the
+// header and entry table of a container, the directory of a plain zip
+// project. Raises EKvProjectFileError when the file is damaged or truncated;
+// nothing is written.
+void CheckProjectContainer(const QString &fileName);

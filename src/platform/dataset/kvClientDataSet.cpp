@@ -1267,6 +1267,24 @@ std::size_t TClientDataSet::StoredRowCount() const
 
 namespace {
 
+// Variant types a column of this field type holds (what a value converted for
+// the field can be).
+std::vector<int> storedVariantTypes(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::ftDate: return {QMetaType::QDate};
+    case TFieldType::ftTime: return {QMetaType::QTime};
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp: return {QMetaType::QDateTime};
+    case TFieldType::ftBytes:
+    case TFieldType::ftBlob: return {QMetaType::QByteArray};
+    default:
+        return {QMetaType::Bool,     QMetaType::Int,   QMetaType::LongLong, QMetaType::Double,
+                QMetaType::QString,  QMetaType::QDate, QMetaType::QTime,    QMetaType::QDateTime,
+                QMetaType::QByteArray};
+    }
+}
+
 template <typename T> void writeArray(QDataStream &out, const std::vector<T> &v)
 {
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -1421,18 +1439,35 @@ void TClientDataSet::LoadFromFile(const QString &fileName)
             for (QString &t : c.S)
                 in >> t;
             break;
-        case kOther:
+        case kOther: {
+            // Each value is stored as a variant: only the type its field holds
+            // (or an empty variant) is read, so a stored type or length
+            // cannot make the reader build anything else.
+            const std::vector<int> allowed = storedVariantTypes(defs[static_cast<std::size_t>(&c - store->Cols.data())].DataType);
+            if (static_cast<qint64>(rows) * 5 > left())
+                bad(QStringLiteral("truncated column"));
             c.V.resize(rows);
-            for (QVariant &v : c.V)
+            for (QVariant &v : c.V) {
+                const qint64 at = file.pos();
+                quint32 typeId = 0;
+                in >> typeId;
+                if (in.status() != QDataStream::Ok)
+                    break;
+                if (typeId != QMetaType::UnknownType
+                    && std::find(allowed.begin(), allowed.end(), int(typeId)) == allowed.end())
+                    bad(QStringLiteral("wrong value type"));
+                file.seek(at);
                 in >> v;
+            }
             break;
+        }
         }
         if (in.status() != QDataStream::Ok)
             bad(QStringLiteral("truncated column"));
     }
     quint64 shadowCount = 0;
     in >> shadowCount;
-    if (in.status() != QDataStream::Ok || static_cast<qint64>(shadowCount) * 8 > left())
+    if (in.status() != QDataStream::Ok || shadowCount > static_cast<quint64>(std::max<qint64>(left(), 0)) / 8)
         bad(QStringLiteral("wrong change log"));
     for (quint64 i = 0; i < shadowCount; ++i) {
         quint32 row = 0, shadow = 0;

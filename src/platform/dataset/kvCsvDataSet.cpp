@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <bit>
 #include <charconv>
@@ -208,14 +209,21 @@ TFieldType schemaType(const QString &name)
 
 // ---- INI lines in Windows-1252 ----
 
-QStringList readIniLines(const QString &fileName, bool *exists = nullptr)
+QStringList readIniLines(const QString &fileName, bool *exists = nullptr, bool *utf8 = nullptr)
 {
+    if (utf8)
+        *utf8 = false;
     QFile f(fileName);
     if (exists)
         *exists = f.exists();
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QString text = kv::fromAnsi(f.readAll());
+    const QByteArray bytes = f.readAll();
+    // A file saved with a UTF-8 byte-order mark is UTF-8 text.
+    const bool hasMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (utf8)
+        *utf8 = hasMark;
+    const QString text = hasMark ? QString::fromUtf8(bytes.mid(3)) : kv::fromAnsi(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &l : lines)
         if (l.endsWith(QLatin1Char('\r')))
@@ -371,7 +379,8 @@ bool readCsvSchemaIni(const QString &csvFileName, TCsvFormat &fmt)
 void setIniSectionValues(const QString &iniFileName, const QString &section,
                          const std::vector<std::pair<QString, QString>> &values, bool onlyWhenMissing)
 {
-    QStringList lines = readIniLines(iniFileName);
+    bool utf8 = false;
+    QStringList lines = readIniLines(iniFileName, nullptr, &utf8);
     // Locate the section: header line and end (exclusive).
     qsizetype head = -1;
     qsizetype end = lines.size();
@@ -416,7 +425,9 @@ void setIniSectionValues(const QString &iniFileName, const QString &section,
     QSaveFile out(iniFileName);
     if (!out.open(QIODevice::WriteOnly))
         throw EDatabaseError(QStringLiteral("Cannot create file \"%1\". %2").arg(iniFileName, out.errorString()));
-    out.write(kv::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    // A file that came with a byte-order mark stays UTF-8 with its mark.
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    out.write(utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : kv::toAnsi(text));
     if (!out.commit())
         throw EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2").arg(iniFileName, out.errorString()));
 }
@@ -684,15 +695,16 @@ void TCsvDataSet::scanFile()
     scans.resize(size_t(names.size()));
 
     FFieldDefs.clear();
+    // Names given so far, case-folded: files may have very many columns.
+    QSet<QString> taken;
+    taken.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString name = names[i];
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(i + 1);
-        for (const TFieldDef &d : FFieldDefs)
-            if (d.Name.compare(name, Qt::CaseInsensitive) == 0) {
-                name += QStringLiteral("_%1").arg(i + 1);
-                break;
-            }
+        if (taken.contains(name.toCaseFolded()))
+            name += QStringLiteral("_%1").arg(i + 1);
+        taken.insert(name.toCaseFolded());
         const Scan &s = scans[size_t(i)];
         TFieldDef def;
         def.Name = name;

@@ -2,6 +2,7 @@
 // names, failed writes, archives written into the container and unpacked from
 // it in place, and the archives checked with Info-ZIP's unzip.
 #include "kvObjectArchive.h"
+#include "kvAnsiCodec.h"
 #include "kvProjectContainer.h"
 
 #include "kvKalvoraGlobal.h"
@@ -118,6 +119,8 @@ TEST_F(ProjectContainer, OldAndShortFilesAreVersion7)
     for (const QByteArray &data : {QByteArray("PK\x03\x04 rest of a zip"), QByteArray("KvM"), QByteArray()}) {
         const QString p = write(QStringLiteral("old.kvmod"), data);
         EXPECT_EQ(ReadProjectContainerVersion(p), 7) << data.constData();
+        if (data.startsWith("KvM"))
+            continue; // a container cut short: see FilesEndingInsideTheHeaderAreDamaged
         const auto r = ReadProjectContainer(p, path(QStringLiteral("cache")));
         EXPECT_EQ(r.VersionRead, 7);
         EXPECT_TRUE(r.Files.isEmpty());
@@ -160,6 +163,63 @@ TEST_F(ProjectContainer, HostileOrDamagedContainersAreRefusedWhole)
         EXPECT_THROW(ReadProjectContainer(p, cache), EKvProjectFileError);
         EXPECT_TRUE(filesIn(cache).isEmpty());
     }
+}
+
+TEST_F(ProjectContainer, FilesEndingInsideTheHeaderAreDamaged)
+{
+    const QByteArray whole = makeContainer({{"Project.xml", "<x/>"}});
+    // Every cut inside the magic, version and count; an empty file too.
+    for (int cut = 0; cut < 13; ++cut) {
+        const QString p = write(QStringLiteral("cut%1.kvmod").arg(cut), whole.left(cut));
+        for (int check = 0; check < 2; ++check) {
+            try {
+                if (check == 0)
+                    CheckProjectContainer(p);
+                else if (cut > 0)
+                    ReadProjectContainer(p, path(QStringLiteral("cache")));
+                else
+                    continue; // an empty file reads as an old project with nothing in it
+                ADD_FAILURE() << "accepted a file cut at " << cut;
+            } catch (const EKvProjectFileError &e) {
+                EXPECT_TRUE(e.Message().contains(QLatin1String("damaged or truncated"))) << e.what();
+            }
+        }
+    }
+    EXPECT_TRUE(filesIn(path(QStringLiteral("cache"))).isEmpty());
+    // Whole files pass the check: a container and a zip project.
+    EXPECT_NO_THROW(CheckProjectContainer(write(QStringLiteral("whole.kvmod"), whole)));
+    const QString x = write(QStringLiteral("old/Old.xml"), "<Project/>");
+    const QString zip = path(QStringLiteral("old.kvmod"));
+    ZipArchiveAddFiles(zip, {x});
+    EXPECT_NO_THROW(CheckProjectContainer(zip));
+    EXPECT_THROW(CheckProjectContainer(write(QStringLiteral("nozip.kvmod"), "PK\x03\x04 no zip")), EKvProjectFileError);
+}
+
+TEST_F(ProjectContainer, EntryNamesRoundTripInTheAnsiCodePage)
+{
+    // Names outside Latin-1 but inside Windows-1252: the euro sign, curly quotes, the OE ligature.
+    const QString name = QString::fromUtf8("CA_Kosten \u20ac \u201cPl\u00e4ne\u201d \u0152.dat");
+    const QString src = write(QStringLiteral("src/") + name, "payload");
+    const QString file = path(QStringLiteral("names.kvmod"));
+    WriteProjectContainer(file, {src});
+    EXPECT_TRUE(kvtest::readFile(file).contains(kv::toAnsi(name)));
+    const auto r = ReadProjectContainer(file, path(QStringLiteral("out")));
+    ASSERT_EQ(r.Files.size(), 1);
+    EXPECT_EQ(QFileInfo(r.Files[0]).fileName(), name);
+    EXPECT_EQ(kvtest::readFile(r.Files[0]), QByteArray("payload"));
+}
+
+TEST_F(ProjectContainer, ArchiveWithADirectoryEntryPastItsEndIsRefused)
+{
+    // An entry of the central directory claims 65535 bytes of extra field in a
+    // file of 195 bytes: refused at once instead of being walked for seconds.
+    const QString bad = QDir(QStringLiteral(KV_TEST_DATA_DIR "/../fuzz/corpus/archive"))
+                            .filePath(QStringLiteral("extra-field-past-directory"));
+    ASSERT_TRUE(QFileInfo::exists(bad));
+    EXPECT_THROW(UnzipArchive(bad, path(QStringLiteral("o"))), EKvZipError);
+    EXPECT_THROW(ZipArchiveEntryNames(bad), EKvZipError);
+    EXPECT_THROW(GetKvObjFileClassName(bad), EKvZipError);
+    EXPECT_TRUE(filesIn(path(QStringLiteral("o"))).isEmpty());
 }
 
 TEST_F(ProjectContainer, FailedWriteKeepsTheEarlierFile)

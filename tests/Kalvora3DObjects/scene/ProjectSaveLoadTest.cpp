@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace scenetest;
 
 namespace {
@@ -283,6 +285,91 @@ TEST_F(ProjectSaveLoad, LoadReportsMissingFilesAndKeepsGoing)
     EXPECT_FALSE(fx.Global->NavigationBlocked());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Project.xml"))) << messages[0].toStdString();
+}
+
+TEST_F(ProjectSaveLoad, DamagedProjectFileLeavesTheOpenProjectAsItWas)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    fillScene();
+    const QString good = tmp.filePath(QStringLiteral("good.kvmod"));
+    ASSERT_TRUE(filer->Save(good, false));
+    filer->SetMustSaveProject(true);
+    const std::vector<Dump> before = dumpScene(fx.Scene.get());
+    const QByteArray whole = kvtest::readFile(good);
+    QByteArray badEntry = whole;
+    badEntry[16] = '\x7f'; // the first entry's name length is out of all bounds
+    QByteArray notZip("PK\x03\x04 not really a zip");
+    for (const QByteArray &data : {whole.left(7), whole.left(11), badEntry, notZip}) {
+        const QString bad = tmp.filePath(QStringLiteral("bad.kvmod"));
+        ASSERT_TRUE(kvtest::writeFile(bad, data));
+        messages.clear();
+        EXPECT_FALSE(filer->Load(bad));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QLatin1String("damaged or truncated"))) << messages[0].toStdString();
+        EXPECT_EQ(dumpScene(fx.Scene.get()), before);
+        EXPECT_EQ(filer->FileName(), good);
+        EXPECT_TRUE(filer->MustSaveProject());
+        EXPECT_FALSE(filer->IsLoading());
+    }
+}
+
+TEST_F(ProjectSaveLoad, ObjectListingItselfOrAnAncestorAsChildLoadsOnce)
+{
+    fillScene();
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    const QString file = tmp.filePath(QStringLiteral("c.kvmod"));
+    ASSERT_TRUE(filer->Save(file, false));
+    const QString parts = tmp.filePath(QStringLiteral("parts"));
+    const auto read = ReadProjectContainer(file, parts);
+    // The archive (and its document) of each object by display name.
+    std::map<QString, QString> archiveOf;
+    for (const QString &f : read.Files) {
+        if (!f.endsWith(QLatin1String(".kvobj")))
+            continue;
+        const QString x = tmp.filePath(QStringLiteral("x/") + QFileInfo(f).completeBaseName());
+        UnzipArchive(f, x);
+        QFile xml(QDir(x).filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".xml")));
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(&xml));
+        archiveOf[doc.documentElement().firstChildElement(QStringLiteral("DisplayName")).text()] = f;
+    }
+    ASSERT_TRUE(archiveOf.count(QStringLiteral("Wells")) && archiveOf.count(QStringLiteral("Data")));
+    for (const QString &loopTo : {QStringLiteral("Wells"), QStringLiteral("Data")}) {
+        SCOPED_TRACE(loopTo.toStdString());
+        // "Wells" lists the archive of loopTo instead of its own child.
+        const QString wells = archiveOf[QStringLiteral("Wells")];
+        const QString x = tmp.filePath(QStringLiteral("edit"));
+        QDir(x).removeRecursively();
+        UnzipArchive(wells, x);
+        const QString xmlName = QDir(x).filePath(QFileInfo(wells).completeBaseName() + QStringLiteral(".xml"));
+        QDomDocument doc;
+        {
+            QFile xml(xmlName);
+            ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(doc.setContent(&xml));
+        }
+        QDomElement name = doc.documentElement()
+                               .firstChildElement(QStringLiteral("Objects"))
+                               .firstChildElement(QStringLiteral("Object"))
+                               .firstChildElement(QStringLiteral("FileName"));
+        ASSERT_FALSE(name.isNull());
+        name.firstChild().setNodeValue(QFileInfo(archiveOf[loopTo]).fileName());
+        ASSERT_TRUE(kvtest::writeFile(xmlName, doc.toByteArray()));
+        ZipArchiveAddFiles(wells, {xmlName});
+        const QString looped = tmp.filePath(QStringLiteral("looped.kvmod"));
+        WriteProjectContainer(looped, read.Files);
+
+        messages.clear();
+        filer->Load(looped);
+        EXPECT_FALSE(filer->IsLoading());
+        TekKvObject *w = findByName(fx.Scene->RootObjects(), QStringLiteral("Wells"));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->KvObjectCount(), 0);
+        EXPECT_EQ(findByName(w, QStringLiteral("Wells")), nullptr);
+        EXPECT_EQ(findByName(w, QStringLiteral("Data")), nullptr);
+        EXPECT_NE(findByName(fx.Scene->RootObjects(), QStringLiteral("Map group")), nullptr);
+    }
 }
 
 TEST_F(ProjectSaveLoad, DamagedStartupDocumentStillUnblocksNavigation)
