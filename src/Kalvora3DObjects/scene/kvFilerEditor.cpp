@@ -152,7 +152,7 @@ bool TfKalvoraFilerEditor::CheckProjectFile(const QString &AFileName)
         FLastError = e.Message();
     }
     log(QStringLiteral("Load refused: ") + FLastError);
-    MessageDlgOwnerCentered(nullptr, FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     return false;
 }
 

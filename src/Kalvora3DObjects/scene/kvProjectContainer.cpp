@@ -62,6 +62,24 @@ struct Entry
     qint64 Size = 0;
 };
 
+EKvProjectFileError damagedFile(const QString &nativeName, const QString &why)
+{
+    return EKvProjectFileError(
+        QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
+}
+
+// True when the file ends inside a container header: its bytes so far are
+// the start of the magic and version.
+bool endsInsideHeader(QFile &in)
+{
+    in.seek(0);
+    const QByteArray head = in.read(sizeof(kMagic) + 4);
+    if (head.isEmpty() || head.size() >= static_cast<qsizetype>(sizeof(kMagic) + 4))
+        return false;
+    const qsizetype n = std::min<qsizetype>(head.size(), sizeof(kMagic));
+    return memcmp(head.constData(), kMagic, static_cast<size_t>(n)) == 0;
+}
+
 // The entries of a container (names and sizes only, nothing extracted), so
 // that a bad entry refuses the whole file before anything is written; leaves
 // the file at the first byte after the last entry.
@@ -133,6 +151,8 @@ void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, 
     if (!out.flush())
         throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
                                       .arg(QDir::toNativeSeparators(target), out.errorString()));
+}
+
 QFile &openForReading(QFile &in, const QString &nativeName)
 {
     if (!in.open(QIODevice::ReadOnly))
