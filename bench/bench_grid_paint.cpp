@@ -25,8 +25,7 @@
 
 namespace {
 
-template <typename F>
-double timeMs(F &&f)
+template <typename F> double timeMs(F &&f)
 {
     const auto t0 = std::chrono::steady_clock::now();
     f();
@@ -68,8 +67,8 @@ int main(int argc, char **argv)
     const TColor blank = clWhite;
     const double tScale = timeMs([&] { grid.PaintToBitmap(image, blank, &scale, 1); });
     std::printf("colour scale, 1 pixel per node: %dx%d in %.1f ms\n", image.width(), image.height(), tScale);
-    const double tGrey = timeMs(
-        [&] { grid.PaintToBitmap(image, blank, static_cast<const TqmColorScale *>(nullptr), 1); });
+    const double tGrey =
+        timeMs([&] { grid.PaintToBitmap(image, blank, static_cast<const TqmColorScale *>(nullptr), 1); });
     std::printf("grey, 1 pixel per node:         %dx%d in %.1f ms\n", image.width(), image.height(), tGrey);
     const double tSymbols = timeMs([&] { grid.PaintToBitmap(image, blank, &symbols); });
     std::printf("symbols, 1 pixel per node:      %dx%d in %.1f ms\n", image.width(), image.height(), tSymbols);

@@ -61,21 +61,21 @@ int main(int argc, char **argv)
     for (int i = 0; i < n; ++i) {
         double x = u(gen), y = u(gen);
         double v = std::sin(x / 900.0) + std::cos(y / 1300.0) + noise(gen);
-        data += QByteArray::number(x, 'g', 17) + ' ' + QByteArray::number(y, 'g', 17) + " 0 " +
-                QByteArray::number(v, 'g', 17) + " 0\r\n";
-        csv += QByteArray::number(x, 'g', 17) + ',' + QByteArray::number(y, 'g', 17) + ',' +
-               QByteArray::number(v, 'g', 17) + '\n';
+        data += QByteArray::number(x, 'g', 17) + ' ' + QByteArray::number(y, 'g', 17) + " 0 "
+                + QByteArray::number(v, 'g', 17) + " 0\r\n";
+        csv += QByteArray::number(x, 'g', 17) + ',' + QByteArray::number(y, 'g', 17) + ','
+               + QByteArray::number(v, 'g', 17) + '\n';
     }
     Write(d + "/data.dat", data);
     Write(d + "/data.csv", csv);
     auto f4 = [](double v) { return QByteArray::number(v, 'f', 4); };
-    QByteArray par = "bench\r\n\r\nSTART OF PARAMETERS:\r\n" + (d + "/data.dat").toUtf8() +
-                     "\r\n0 1 2 0 4 0 5\r\n-1E21 1E21\r\n0\r\n\r\n0 0 0 0 0\r\n0\r\n" + (d + "/kt3d.dbg").toUtf8() +
-                     "\r\n" + (d + "/kt3d.out").toUtf8() + "\r\n" + QByteArray::number(nx) + ' ' + f4(siz / 2) + ' ' +
-                     f4(siz) + "\r\n" + QByteArray::number(ny) + ' ' + f4(siz / 2) + ' ' + f4(siz) +
-                     "\r\n1 1 1\r\n1 1 1\r\n1 " + QByteArray::number(nmax) + "\r\n0\r\n" + f4(radius) + ' ' +
-                     f4(radius) + ' ' + f4(radius) + "\r\n0 0 0\r\n1 0\r\n0 0 0 0 0 0 0 0 0\r\n0\r\n\r\n0\r\n1 " +
-                     f4(nugget) + "\r\n1 " + f4(cc) + " 0 0 0\r\n" + f4(range) + ' ' + f4(range) + " 1\r\n";
+    QByteArray par = "bench\r\n\r\nSTART OF PARAMETERS:\r\n" + (d + "/data.dat").toUtf8()
+                     + "\r\n0 1 2 0 4 0 5\r\n-1E21 1E21\r\n0\r\n\r\n0 0 0 0 0\r\n0\r\n" + (d + "/kt3d.dbg").toUtf8()
+                     + "\r\n" + (d + "/kt3d.out").toUtf8() + "\r\n" + QByteArray::number(nx) + ' ' + f4(siz / 2) + ' '
+                     + f4(siz) + "\r\n" + QByteArray::number(ny) + ' ' + f4(siz / 2) + ' ' + f4(siz)
+                     + "\r\n1 1 1\r\n1 1 1\r\n1 " + QByteArray::number(nmax) + "\r\n0\r\n" + f4(radius) + ' '
+                     + f4(radius) + ' ' + f4(radius) + "\r\n0 0 0\r\n1 0\r\n0 0 0 0 0 0 0 0 0\r\n0\r\n\r\n0\r\n1 "
+                     + f4(nugget) + "\r\n1 " + f4(cc) + " 0 0 0\r\n" + f4(range) + ' ' + f4(range) + " 1\r\n";
     Write(d + "/kt3d.par", par);
 
     const QString kt3d = QCoreApplication::applicationDirPath() + "/kt3d";
@@ -100,17 +100,21 @@ int main(int argc, char **argv)
     }
     QByteArray script = "suppressMessages({library(sp); library(gstat)})\n"
                         "d <- read.csv('data.csv'); coordinates(d) <- ~x+y\n"
-                        "g <- expand.grid(x = " + QByteArray::number(siz / 2) + " + (0:" + QByteArray::number(nx - 1) +
-                        ") * " + QByteArray::number(siz) + ", y = " + QByteArray::number(siz / 2) + " + (0:" +
-                        QByteArray::number(ny - 1) + ") * " + QByteArray::number(siz) +
-                        ")\ncoordinates(g) <- ~x+y\n"
-                        "m <- vgm(" + QByteArray::number(cc) + ", 'Sph', " + QByteArray::number(range) + ", " +
-                        QByteArray::number(nugget) + ")\n"
-                        "t0 <- proc.time()[['elapsed']]\n"
-                        "k <- krige(v~1, d, g, model=m, nmax=" + QByteArray::number(nmax) + ", maxdist=" +
-                        QByteArray::number(radius) + ", debug.level=0)\n"
-                        "cat(sprintf('gstat krige: %.2f\\n', proc.time()[['elapsed']] - t0))\n"
-                        "write.table(k$var1.pred, 'r.txt', row.names=FALSE, col.names=FALSE)\n";
+                        "g <- expand.grid(x = "
+                        + QByteArray::number(siz / 2) + " + (0:" + QByteArray::number(nx - 1) + ") * "
+                        + QByteArray::number(siz) + ", y = " + QByteArray::number(siz / 2)
+                        + " + (0:" + QByteArray::number(ny - 1) + ") * " + QByteArray::number(siz)
+                        + ")\ncoordinates(g) <- ~x+y\n"
+                          "m <- vgm("
+                        + QByteArray::number(cc) + ", 'Sph', " + QByteArray::number(range) + ", "
+                        + QByteArray::number(nugget)
+                        + ")\n"
+                          "t0 <- proc.time()[['elapsed']]\n"
+                          "k <- krige(v~1, d, g, model=m, nmax="
+                        + QByteArray::number(nmax) + ", maxdist=" + QByteArray::number(radius)
+                        + ", debug.level=0)\n"
+                          "cat(sprintf('gstat krige: %.2f\\n', proc.time()[['elapsed']] - t0))\n"
+                          "write.table(k$var1.pred, 'r.txt', row.names=FALSE, col.names=FALSE)\n";
     Write(d + "/bench.R", script);
     t.restart();
     rc = Run("Rscript", {d + "/bench.R"}, d, &out);

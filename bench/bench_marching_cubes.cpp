@@ -67,7 +67,9 @@ TRun RunOnce(TGrid &grid, int threads)
         // The consumer keeps the stream; checksum and area are taken after the clock.
         std::vector<double> stream;
         stream.reserve(400000 * 9);
-        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { stream.insert(stream.end(), p, p + 9 * count); };
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
+            stream.insert(stream.end(), p, p + 9 * count);
+        };
         const auto t0 = std::chrono::steady_clock::now();
         mc.Initialize(&grid);
         mc.Execute();
@@ -129,8 +131,8 @@ int main(int argc, char **argv)
     // The system interpreter, which the Debian VTK package serves.
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
-    py.start(python, {QStringLiteral("-c"), QString::fromLatin1(kVtkScript), QString::number(n),
-                                         QStringLiteral("100"), QStringLiteral("1")});
+    py.start(python, {QStringLiteral("-c"), QString::fromLatin1(kVtkScript), QString::number(n), QStringLiteral("100"),
+                      QStringLiteral("1")});
     if (!py.waitForFinished(600000) || py.exitCode() != 0) {
         std::printf("VTK flying edges: not available (python3 with VTK): %s\n",
                     py.readAllStandardError().right(300).constData());

@@ -118,8 +118,8 @@ int main(int argc, char **argv)
     std::printf("plain copy : %7.3f s  %7.1f MB/s\n", copySeconds, totalMB / copySeconds);
     std::printf("save       : %7.3f s  %7.1f MB/s  (%.1f x the copy time)\n", saveSeconds, totalMB / saveSeconds,
                 saveSeconds / copySeconds);
-    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time), %d scene objects loaded\n",
-                loadSeconds, totalMB / loadSeconds, loadSeconds / copySeconds, loadedObjects);
+    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time), %d scene objects loaded\n", loadSeconds,
+                totalMB / loadSeconds, loadSeconds / copySeconds, loadedObjects);
     scene.reset();
     global.reset();
     return 0;

@@ -21,123 +21,132 @@
 namespace {
 
 constexpr int Samples = 2000;
-constexpr qint64 Traces = 130000;  // 130000 x (240 + 8000) bytes: about 1.07 GB
+constexpr qint64 Traces = 130000; // 130000 x (240 + 8000) bytes: about 1.07 GB
 
 std::uint32_t ToIbm(float AValue)
 {
-  if (AValue == 0.0f)
-    return 0;
-  std::uint32_t sign = AValue < 0 ? 0x80000000u : 0;
-  double v = std::fabs(double(AValue));
-  int exponent = 64;
-  while (v >= 1.0) { v /= 16.0; ++exponent; }
-  while (v < 1.0 / 16.0) { v *= 16.0; --exponent; }
-  const std::uint32_t fraction = std::uint32_t(v * 16777216.0) & 0x00FFFFFFu;
-  return sign | (std::uint32_t(exponent) << 24) | fraction;
+    if (AValue == 0.0f)
+        return 0;
+    std::uint32_t sign = AValue < 0 ? 0x80000000u : 0;
+    double v = std::fabs(double(AValue));
+    int exponent = 64;
+    while (v >= 1.0) {
+        v /= 16.0;
+        ++exponent;
+    }
+    while (v < 1.0 / 16.0) {
+        v *= 16.0;
+        --exponent;
+    }
+    const std::uint32_t fraction = std::uint32_t(v * 16777216.0) & 0x00FFFFFFu;
+    return sign | (std::uint32_t(exponent) << 24) | fraction;
 }
 
 void PutBE32(unsigned char *p, std::uint32_t v)
 {
-  p[0] = (v >> 24) & 0xFF; p[1] = (v >> 16) & 0xFF; p[2] = (v >> 8) & 0xFF; p[3] = v & 0xFF;
+    p[0] = (v >> 24) & 0xFF;
+    p[1] = (v >> 16) & 0xFF;
+    p[2] = (v >> 8) & 0xFF;
+    p[3] = v & 0xFF;
 }
 
 void PutBE16(unsigned char *p, int v)
 {
-  p[0] = (v >> 8) & 0xFF; p[1] = v & 0xFF;
+    p[0] = (v >> 8) & 0xFF;
+    p[1] = v & 0xFF;
 }
 
 bool WriteFile(const QString &APath)
 {
-  QFile f(APath);
-  if (!f.open(QIODevice::WriteOnly))
-    return false;
-  std::vector<unsigned char> head(3600, 0);
-  std::fill(head.begin(), head.begin() + 3200, 0x40);
-  PutBE16(&head[3200 + 16], 4000);
-  PutBE16(&head[3200 + 20], Samples);
-  PutBE16(&head[3200 + 24], 1);
-  f.write(reinterpret_cast<const char *>(head.data()), qint64(head.size()));
-  std::vector<unsigned char> trace(240 + 4 * Samples, 0);
-  std::vector<std::uint32_t> ibm(Samples);
-  for (int i = 0; i < Samples; ++i)
-    ibm[size_t(i)] = ToIbm(float(std::sin(i * 0.01) * 1000.0));
-  for (qint64 t = 0; t < Traces; ++t) {
-    PutBE32(&trace[0], std::uint32_t(t + 1));
-    PutBE32(&trace[20], std::uint32_t(t + 1));
-    PutBE16(&trace[114], Samples);
-    PutBE16(&trace[116], 4000);
+    QFile f(APath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    std::vector<unsigned char> head(3600, 0);
+    std::fill(head.begin(), head.begin() + 3200, 0x40);
+    PutBE16(&head[3200 + 16], 4000);
+    PutBE16(&head[3200 + 20], Samples);
+    PutBE16(&head[3200 + 24], 1);
+    f.write(reinterpret_cast<const char *>(head.data()), qint64(head.size()));
+    std::vector<unsigned char> trace(240 + 4 * Samples, 0);
+    std::vector<std::uint32_t> ibm(Samples);
     for (int i = 0; i < Samples; ++i)
-      PutBE32(&trace[240 + 4 * size_t(i)], ibm[size_t((i + t) % Samples)]);
-    if (f.write(reinterpret_cast<const char *>(trace.data()), qint64(trace.size())) != qint64(trace.size()))
-      return false;
-  }
-  return true;
+        ibm[size_t(i)] = ToIbm(float(std::sin(i * 0.01) * 1000.0));
+    for (qint64 t = 0; t < Traces; ++t) {
+        PutBE32(&trace[0], std::uint32_t(t + 1));
+        PutBE32(&trace[20], std::uint32_t(t + 1));
+        PutBE16(&trace[114], Samples);
+        PutBE16(&trace[116], 4000);
+        for (int i = 0; i < Samples; ++i)
+            PutBE32(&trace[240 + 4 * size_t(i)], ibm[size_t((i + t) % Samples)]);
+        if (f.write(reinterpret_cast<const char *>(trace.data()), qint64(trace.size())) != qint64(trace.size()))
+            return false;
+    }
+    return true;
 }
 
 double ReadOurs(const QString &APath, double &ASum)
 {
-  const auto start = std::chrono::steady_clock::now();
-  QFile f(APath);
-  f.open(QIODevice::ReadOnly);
-  TSegyHeader header;
-  header.ReadSegyHeader(&f, true, true);
-  const qint64 n = header.GetNumberOfTraces(&f);
-  TekSeisSegyTrace trace;
-  ASum = 0;
-  for (qint64 t = 0; t < n; ++t) {
-    trace.Read(&f, false, true, header.DataSampleFormat(), 1, false, header.TraceSampleCount());
-    ASum += trace.TraceData()[size_t(t % Samples)];
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto start = std::chrono::steady_clock::now();
+    QFile f(APath);
+    f.open(QIODevice::ReadOnly);
+    TSegyHeader header;
+    header.ReadSegyHeader(&f, true, true);
+    const qint64 n = header.GetNumberOfTraces(&f);
+    TekSeisSegyTrace trace;
+    ASum = 0;
+    for (qint64 t = 0; t < n; ++t) {
+        trace.Read(&f, false, true, header.DataSampleFormat(), 1, false, header.TraceSampleCount());
+        ASum += trace.TraceData()[size_t(t % Samples)];
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const char *SegyioScript =
-    "import sys, time, segyio\n"
-    "t0 = time.perf_counter()\n"
-    "s = 0.0\n"
-    "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
-    "    n = f.tracecount\n"
-    "    for i in range(n):\n"
-    "        s += float(f.trace[i][i % 2000])\n"
-    "print(time.perf_counter() - t0, s)\n";
+const char *SegyioScript = "import sys, time, segyio\n"
+                           "t0 = time.perf_counter()\n"
+                           "s = 0.0\n"
+                           "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
+                           "    n = f.tracecount\n"
+                           "    for i in range(n):\n"
+                           "        s += float(f.trace[i][i % 2000])\n"
+                           "print(time.perf_counter() - t0, s)\n";
 
 bool ReadSegyio(const QString &APath, double &ASeconds, double &ASum)
 {
-  QProcess p;
-  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(SegyioScript), APath});
-  if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-    std::fprintf(stderr, "segyio failed: %s\n", p.readAllStandardError().constData());
-    return false;
-  }
-  const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-  ASeconds = parts.value(0).toDouble();
-  ASum = parts.value(1).toDouble();
-  return true;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(SegyioScript), APath});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "segyio failed: %s\n", p.readAllStandardError().constData());
+        return false;
+    }
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    ASeconds = parts.value(0).toDouble();
+    ASum = parts.value(1).toDouble();
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-  QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("bench.sgy"));
-  std::printf("writing %lld traces of %d IBM samples ...\n", static_cast<long long>(Traces), Samples);
-  if (!WriteFile(path)) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return 1;
-  }
-  constexpr int Runs = 3;
-  double bestOurs = 1e300, bestSegyio = 1e300, sumOurs = 0, sumSegyio = 0;
-  for (int run = 0; run < Runs; ++run) {
-    bestOurs = std::min(bestOurs, ReadOurs(path, sumOurs));
-    double s = 0;
-    if (!ReadSegyio(path, s, sumSegyio))
-      return 1;
-    bestSegyio = std::min(bestSegyio, s);
-  }
-  std::printf("TekSeisSegyTrace: %.3f s (checksum %.6g)\n", bestOurs, sumOurs);
-  std::printf("segyio:           %.3f s (checksum %.6g)\n", bestSegyio, sumSegyio);
-  std::printf("ratio ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestSegyio);
-  return 0;
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.sgy"));
+    std::printf("writing %lld traces of %d IBM samples ...\n", static_cast<long long>(Traces), Samples);
+    if (!WriteFile(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    constexpr int Runs = 3;
+    double bestOurs = 1e300, bestSegyio = 1e300, sumOurs = 0, sumSegyio = 0;
+    for (int run = 0; run < Runs; ++run) {
+        bestOurs = std::min(bestOurs, ReadOurs(path, sumOurs));
+        double s = 0;
+        if (!ReadSegyio(path, s, sumSegyio))
+            return 1;
+        bestSegyio = std::min(bestSegyio, s);
+    }
+    std::printf("TekSeisSegyTrace: %.3f s (checksum %.6g)\n", bestOurs, sumOurs);
+    std::printf("segyio:           %.3f s (checksum %.6g)\n", bestSegyio, sumSegyio);
+    std::printf("ratio ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestSegyio);
+    return 0;
 }

@@ -39,7 +39,8 @@ int main(int argc, char **argv)
         {
             TqmRegistry reg(root);
             for (int i = 0; i < nValues; i += 4)
-                if (reg.GetValue(QStringLiteral("\\Group%1").arg(i % 5), QStringLiteral("Value%1").arg(i), -1) != i + round)
+                if (reg.GetValue(QStringLiteral("\\Group%1").arg(i % 5), QStringLiteral("Value%1").arg(i), -1)
+                    != i + round)
                     ++bad;
         }
         std::printf("round %d: %d writes and save %lld ms; %d reads %lld ms (%d wrong)\n", round, nValues, write,

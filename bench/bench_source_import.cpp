@@ -60,8 +60,8 @@ int main(int argc, char **argv)
             s = s * 6364136223846793005ULL + 1442695040888963407ULL;
             const double x = double((s >> 20) % 100000000) / 100.0; // 0 .. 1e6
             const double y = 6000000 + double((s >> 8) % 100000);
-            f.write(QByteArray::number(i) + ';' + QByteArray::number(x, 'f', 2) + ';' + QByteArray::number(y, 'f', 0) +
-                    ';' + QByteArray::number(double(i % 1000) / 10.0, 'f', 1) + ";p" + QByteArray::number(i) + '\n');
+            f.write(QByteArray::number(i) + ';' + QByteArray::number(x, 'f', 2) + ';' + QByteArray::number(y, 'f', 0)
+                    + ';' + QByteArray::number(double(i % 1000) / 10.0, 'f', 1) + ";p" + QByteArray::number(i) + '\n');
         }
     }
     const QStringList types{" INTEGER", " DOUBLE", " DOUBLE", " DOUBLE", " VARCHAR(60)"};
@@ -75,8 +75,8 @@ int main(int argc, char **argv)
         t.start();
         p.start("sqlite3", {db});
         p.write("CREATE TABLE POINTS (ID INTEGER, X DOUBLE, Y DOUBLE, Z DOUBLE, NAME VARCHAR(60));\n"
-                ".mode csv\n.separator ;\n.import --skip 1 " +
-                csv.toUtf8() + " POINTS\n");
+                ".mode csv\n.separator ;\n.import --skip 1 "
+                + csv.toUtf8() + " POINTS\n");
         p.closeWriteChannel();
         p.waitForFinished(-1);
         if (p.exitCode() == 0)
@@ -112,9 +112,10 @@ int main(int argc, char **argv)
         const QString fdb = dir.filePath("bench.fdb");
         QProcess isql;
         isql.start("isql-fb", {"-q"});
-        isql.write(("CREATE DATABASE '" + fdb + "' USER 'SYSDBA' PASSWORD 'bench';\n"
-                    "CREATE TABLE POINTS (ID INTEGER NOT NULL PRIMARY KEY, X DOUBLE PRECISION, Y DOUBLE PRECISION, "
-                    "Z DOUBLE PRECISION, NAME VARCHAR(60));\nCOMMIT;\n")
+        isql.write(("CREATE DATABASE '" + fdb
+                    + "' USER 'SYSDBA' PASSWORD 'bench';\n"
+                      "CREATE TABLE POINTS (ID INTEGER NOT NULL PRIMARY KEY, X DOUBLE PRECISION, Y DOUBLE PRECISION, "
+                      "Z DOUBLE PRECISION, NAME VARCHAR(60));\nCOMMIT;\n")
                        .toUtf8());
         isql.closeWriteChannel();
         isql.waitForFinished(-1);

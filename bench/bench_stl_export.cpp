@@ -54,8 +54,7 @@ int main(int argc, char **argv)
     QFile::remove(path);
 
     const double mb = bytes / 1e6;
-    std::printf("grid %d x %d: %llu triangles, %.1f MB\n", n, n,
-                static_cast<unsigned long long>(triangles), mb);
+    std::printf("grid %d x %d: %llu triangles, %.1f MB\n", n, n, static_cast<unsigned long long>(triangles), mb);
     std::printf("STL export:        %.2f s, %.0f MB/s\n", exportSeconds, mb / exportSeconds);
     std::printf("one large write:   %.2f s, %.0f MB/s\n", writeSeconds, mb / writeSeconds);
     std::printf("export / write:    %.2f\n", exportSeconds / writeSeconds);

@@ -31,16 +31,14 @@ int Run(const std::string &AParFile)
     std::vector<double> lt = par.Numbers(6, 2);
     std::vector<double> ut = par.Numbers(7, 2);
     gs::ScoreTable table = gs::ScoreTable::Load(trnFile);
-    auto back = [&](double y) {
-        return table.Back(y, z[0], z[1], int(lt[0]), lt[1], int(ut[0]), ut[1]);
-    };
+    auto back = [&](double y) { return table.Back(y, z[0], z[1], int(lt[0]), lt[1], int(ut[0]), ut[1]); };
 
     gs::GeoEasReader in(inFile);
     if (cols[0] < 1 || cols[0] > in.VariableCount() || cols[1] > in.VariableCount())
         throw gs::Error("the input file lacks the columns named");
     gs::GeoEasWriter out(outFile, "Back-transformed values",
-                         {"Estimate", "Variance", "Back-transformed estimate", "Lower bound 2.5%",
-                          "Upper bound 97.5%", "Standard deviation"});
+                         {"Estimate", "Variance", "Back-transformed estimate", "Lower bound 2.5%", "Upper bound 97.5%",
+                          "Standard deviation"});
     std::vector<double> row;
     while (in.Next(row)) {
         double y = row[size_t(cols[0] - 1)];

@@ -165,9 +165,8 @@ int Run(const std::string &AParFile)
                     }
                 }
             }
-            out.Line("Semivariogram tail:" + std::to_string(vt + 1) + " head:" + std::to_string(vh + 1) +
-                     " direction " + std::to_string(id + 1) +
-                     " azimuth " + gs::NumberText(dir.Azm));
+            out.Line("Semivariogram tail:" + std::to_string(vt + 1) + " head:" + std::to_string(vh + 1) + " direction "
+                     + std::to_string(id + 1) + " azimuth " + gs::NumberText(dir.Azm));
             for (int il = 0; il < nl; ++il) {
                 const Lag &L = lags[size_t(il)];
                 double row[6] = {0, 0, 0, 0, 0, 0};

@@ -28,8 +28,8 @@ public:
     void SetBlock(int ANx, int ANy, int ANz, double ASizeX, double ASizeY, double ASizeZ);
     // Estimate and kriging variance at (AX, AY, AZ); false when the system is
     // singular or there is no datum.
-    bool Estimate(double AX, double AY, double AZ, const std::vector<const KrigingPoint *> &APoints,
-                  double &AEstimate, double &AVariance);
+    bool Estimate(double AX, double AY, double AZ, const std::vector<const KrigingPoint *> &APoints, double &AEstimate,
+                  double &AVariance);
 
 private:
     double PointToBlock(const KrigingPoint &p, double x, double y, double z) const;

@@ -90,8 +90,8 @@ std::string StripComment(std::string s, bool AInsidePath)
     // A dash after two or more blanks starts a comment (not a negative number).
     for (size_t k = 2; k < s.size(); ++k) {
         const bool numberFollows = k + 1 < s.size() && (std::isdigit((unsigned char)s[k + 1]) || s[k + 1] == '.');
-        if (s[k] == '-' && !numberFollows && (s[k - 1] == ' ' || s[k - 1] == '\t') &&
-            (s[k - 2] == ' ' || s[k - 2] == '\t')) {
+        if (s[k] == '-' && !numberFollows && (s[k - 1] == ' ' || s[k - 1] == '\t')
+            && (s[k - 2] == ' ' || s[k - 2] == '\t')) {
             s = s.substr(0, k);
             break;
         }
@@ -131,8 +131,8 @@ std::vector<double> ParFile::Numbers(int I, int N) const
         r.push_back(v);
     }
     if (int(r.size()) < N)
-        throw Error("setting line " + std::to_string(I + 1) + " needs " + std::to_string(N) +
-                    " numbers: \"" + Raw(I) + "\"");
+        throw Error("setting line " + std::to_string(I + 1) + " needs " + std::to_string(N) + " numbers: \"" + Raw(I)
+                    + "\"");
     return r;
 }
 

@@ -106,8 +106,7 @@ int SearchTree::BuildNode(int ABegin, int AEnd)
     return id;
 }
 
-void SearchTree::Query(double AX, double AY, double AZ, int AMax, int AOctantMax,
-                       std::vector<Neighbour> &AResult) const
+void SearchTree::Query(double AX, double AY, double AZ, int AMax, int AOctantMax, std::vector<Neighbour> &AResult) const
 {
     AResult.clear();
     if (AMax <= 0)

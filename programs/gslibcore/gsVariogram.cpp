@@ -109,18 +109,10 @@ double VariogramModel::Cova(double dx, double dy, double dz) const
                 c += s.Cc * (1.0 - hr * (1.5 - 0.5 * hr * hr));
             break;
         }
-        case 2:
-            c += s.Cc * std::exp(-3.0 * h / s.AHmax);
-            break;
-        case 3:
-            c += s.Cc * std::exp(-3.0 * (h * h) / (s.AHmax * s.AHmax));
-            break;
-        case 4:
-            c += PowerMax - s.Cc * std::pow(h, s.AHmax);
-            break;
-        case 5:
-            c += s.Cc * std::cos(h / s.AHmax * M_PI);
-            break;
+        case 2: c += s.Cc * std::exp(-3.0 * h / s.AHmax); break;
+        case 3: c += s.Cc * std::exp(-3.0 * (h * h) / (s.AHmax * s.AHmax)); break;
+        case 4: c += PowerMax - s.Cc * std::pow(h, s.AHmax); break;
+        case 5: c += s.Cc * std::cos(h / s.AHmax * M_PI); break;
         }
     }
     return c;

@@ -33,8 +33,7 @@ std::string Number(double v)
     return std::string(buf, res.ptr);
 }
 
-template <class F>
-void ForEachTriangle(const aiScene *scene, F &&visit)
+template <class F> void ForEachTriangle(const aiScene *scene, F &&visit)
 {
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh *mesh = scene->mMeshes[m];
@@ -111,8 +110,7 @@ int main(int argc, char **argv)
     target.replace_extension("." + format);
 
     Assimp::Importer importer;
-    const aiScene *scene =
-        importer.ReadFile(input, aiProcess_Triangulate | aiProcess_SortByPType);
+    const aiScene *scene = importer.ReadFile(input, aiProcess_Triangulate | aiProcess_SortByPType);
     if (!scene || !scene->mRootNode) {
         std::fprintf(stderr, "meshconv: cannot read %s: %s\n", input.c_str(), importer.GetErrorString());
         return 1;

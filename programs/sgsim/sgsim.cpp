@@ -122,8 +122,8 @@ int Run(const std::string &AParFile)
     out.Line("Sequential Gaussian simulation");
     out.Line("1");
     out.Line("value");
-    out.Line("grid " + std::to_string(nx) + " " + std::to_string(ny) + " " + std::to_string(nz) + ", realizations " +
-             std::to_string(nsim));
+    out.Line("grid " + std::to_string(nx) + " " + std::to_string(ny) + " " + std::to_string(nz) + ", realizations "
+             + std::to_string(nsim));
     std::vector<double> sim(static_cast<size_t>(total));
     std::vector<gs::Neighbour> nb;
     std::vector<gs::KrigingPoint> nodePts;

@@ -44,12 +44,9 @@ double Shape(int AType, double h, double a)
         double r = h / a;
         return r >= 1 ? 1.0 : r * (1.5 - 0.5 * r * r);
     }
-    case 2:
-        return 1.0 - std::exp(-3.0 * h / a);
-    case 3:
-        return 1.0 - std::exp(-3.0 * h * h / (a * a));
-    default:
-        return std::pow(h, a);
+    case 2: return 1.0 - std::exp(-3.0 * h / a);
+    case 3: return 1.0 - std::exp(-3.0 * h * h / (a * a));
+    default: return std::pow(h, a);
     }
 }
 
@@ -68,14 +65,10 @@ struct Fitter
     double Weight(const LagPoint &p, double model) const
     {
         switch (Weighting) {
-        case 1:
-            return p.N;
-        case 2:
-            return model > 0 ? p.N / (model * model) : p.N;
-        case 3:
-            return 1.0;
-        default:
-            return p.N / (p.H * p.H);
+        case 1: return p.N;
+        case 2: return model > 0 ? p.N / (model * model) : p.N;
+        case 3: return 1.0;
+        default: return p.N / (p.H * p.H);
         }
     }
 
@@ -222,8 +215,8 @@ int Run(const std::string &AParFile)
     while (std::getline(in, line)) {
         std::vector<std::string> it = gs::SplitBlanks(line);
         double k, h, g, n;
-        if (it.size() < 4 || !gs::ParseDouble(it[0], k) || !gs::ParseDouble(it[1], h) ||
-            !gs::ParseDouble(it[2], g) || !gs::ParseDouble(it[3], n)) {
+        if (it.size() < 4 || !gs::ParseDouble(it[0], k) || !gs::ParseDouble(it[1], h) || !gs::ParseDouble(it[2], g)
+            || !gs::ParseDouble(it[3], n)) {
             ++block;
             // The title names the direction's azimuth.
             for (size_t i = 0; block == direction && i + 1 < it.size(); ++i)

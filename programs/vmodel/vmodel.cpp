@@ -37,8 +37,8 @@ int Run(const std::string &AParFile)
             double g = model.Gamma(ux * h, uy * h, uz * h);
             double c = model.Cmax() - g;
             double rho = model.Cmax() != 0 ? c / model.Cmax() : 0.0;
-            out.Line(std::to_string(k + 1) + " " + gs::NumberText(h) + " " + gs::NumberText(g) + " " +
-                     gs::NumberText(c) + " " + gs::NumberText(rho));
+            out.Line(std::to_string(k + 1) + " " + gs::NumberText(h) + " " + gs::NumberText(g) + " " + gs::NumberText(c)
+                     + " " + gs::NumberText(rho));
         }
     }
     out.Close();

@@ -57,7 +57,7 @@ QString Scientific(double AValue, int AExpDigits)
 QString H(double AValue)
 {
     QString s = StripZeros(F(AValue, 10));
-    if (s.startsWith("0.") )
+    if (s.startsWith("0."))
         s.remove(0, 1);
     else if (s.startsWith("-0."))
         s.remove(1, 1);

@@ -123,8 +123,8 @@ bool TekGSLibKrigingRun::ReadResults(const TekKrigingRunSettings &s)
     std::unique_ptr<TGrid> variance, lower, upper;
     if (QFile::exists(ks->ResultFileNameVar))
         variance = std::make_unique<TGrid>(ks->ResultFileNameVar);
-    if (s.DataTransform == TekDataTransformType::TransformNormalScore && ks->ResultFileNames.size() == 3 &&
-        QFile::exists(ks->ResultFileNames.at(1)) && QFile::exists(ks->ResultFileNames.at(2))) {
+    if (s.DataTransform == TekDataTransformType::TransformNormalScore && ks->ResultFileNames.size() == 3
+        && QFile::exists(ks->ResultFileNames.at(1)) && QFile::exists(ks->ResultFileNames.at(2))) {
         lower = std::make_unique<TGrid>(ks->ResultFileNames.at(1));
         upper = std::make_unique<TGrid>(ks->ResultFileNames.at(2));
     }

@@ -14,8 +14,7 @@ namespace {
 // angles 0, trimming limits that keep every realistic value (not +-1e-20,
 // which would drop every datum that is not nearly 0), no minimum, no octant
 // rule, origin 0 and one layer.
-template <typename TSpecs>
-void SetSearchAndGridDefaults(TSpecs &s)
+template <typename TSpecs> void SetSearchAndGridDefaults(TSpecs &s)
 {
     s.KrigingDebugLevel = 0;
     s.SearchRadX = s.SearchRadY = s.SearchRadZ = 150;
@@ -60,8 +59,8 @@ void TekGSLibSimSpecs::InitFromKrigingSpecs(const TekGSLibKrigingSpecs *AValue)
     RandomNumberSeed = 690690;
     ResultFileName = AValue->ResultFileNames.value(0);
     KrigingDebugLevel = AValue->KrigingDebugLevel;
-    SimulationType = AValue->KrigingType == TekGSLibKrigingType::ktOK ? TekGSLibSimulationType::stOK
-                                                                      : TekGSLibSimulationType::stSK;
+    SimulationType =
+        AValue->KrigingType == TekGSLibKrigingType::ktOK ? TekGSLibSimulationType::stOK : TekGSLibSimulationType::stSK;
     SearchRadX = AValue->SearchRadX;
     SearchRadY = AValue->SearchRadY;
     SearchRadZ = AValue->SearchRadZ;

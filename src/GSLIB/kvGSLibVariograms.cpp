@@ -283,9 +283,9 @@ TekVarioStructureType TekVarioModStructure::GetStructureTypeFromString(const QSt
 
 bool TekVarioModStructure::IdenticalTo(const TekVarioModStructure *s) const
 {
-    return s && FStructureType == s->FStructureType && FContribution == s->FContribution && FAngle1 == s->FAngle1 &&
-           FAngle2 == s->FAngle2 && FAngle3 == s->FAngle3 && FHMax == s->FHMax && FHMin == s->FHMin &&
-           FHVert == s->FHVert;
+    return s && FStructureType == s->FStructureType && FContribution == s->FContribution && FAngle1 == s->FAngle1
+           && FAngle2 == s->FAngle2 && FAngle3 == s->FAngle3 && FHMax == s->FHMax && FHMin == s->FHMin
+           && FHVert == s->FHVert;
 }
 
 void TekVarioModStructures::Assign(const TekVarioModStructures *ASource)
@@ -405,6 +405,6 @@ void TekVarioMod::LoadFromFile(const QString &AFileName)
 
 bool TekVarioMod::IdenticalTo(const TekVarioMod *ASource) const
 {
-    return ASource && FVarioModSpecs.IdenticalTo(ASource->VarioModSpecs()) &&
-           FStructures.IdenticalTo(ASource->Structures());
+    return ASource && FVarioModSpecs.IdenticalTo(ASource->VarioModSpecs())
+           && FStructures.IdenticalTo(ASource->Structures());
 }

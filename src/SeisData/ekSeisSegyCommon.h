@@ -14,7 +14,7 @@ class QIODevice;
 class ESeisSegyError : public kv::EKvError
 {
 public:
-  using kv::EKvError::EKvError;
+    using kv::EKvError::EKvError;
 };
 
 namespace ekSeisSegy {
@@ -31,21 +31,21 @@ double IbmToDouble(std::uint32_t AValue);
 
 // Converts ACount samples of the given format from ASource to ATarget. Big-endian
 // data are swapped per value (format 4 excepted, which is taken as stored).
-void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat,
-                    bool AIsBigEndian, double *ATarget);
+void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
+                    double *ATarget);
 
 inline std::uint16_t Get16(const unsigned char *p, bool AIsBigEndian)
 {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : std::uint16_t((v >> 8) | (v << 8));
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : std::uint16_t((v >> 8) | (v << 8));
 }
 
 inline std::uint32_t Get32(const unsigned char *p, bool AIsBigEndian)
 {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : __builtin_bswap32(v);
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return AIsBigEndian == (Q_BYTE_ORDER == Q_BIG_ENDIAN) ? v : __builtin_bswap32(v);
 }
 
 // Reads up to ACount bytes (fewer at the end of the stream); returns the count read.

@@ -10,36 +10,36 @@ class QIODevice;
 class TekSeisSegyTrace
 {
 public:
-  // Reads the trace header at the stream's position, then the samples
-  // (ReadTraceData) or, with ASkipData, seeks past them (SkipTraceData).
-  // ASampleStep is accepted for callers and has no effect. A trace header
-  // that gives no sample count takes ADefaultSamples (the file header's
-  // samples per trace), which then becomes its NumberOfSamples. Raises
-  // ESeisSegyError for an unknown sample format and for samples that do not
-  // fit in the rest of the file.
-  void Read(QIODevice *AFileStream, bool ASkipData, bool AIsBigEndian, int ADataSampleFormat,
-            int ASampleStep, bool AUseGroupXYCoords, int ADefaultSamples = 0);
-  void ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat);
-  void SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat);
-  // Replaces the samples and sets the header's sample count to their number.
-  void SetTraceData(const std::vector<double> &ANewData);
-  // SEG-Y is not written by this system.
-  void Write(QIODevice *) const {}
+    // Reads the trace header at the stream's position, then the samples
+    // (ReadTraceData) or, with ASkipData, seeks past them (SkipTraceData).
+    // ASampleStep is accepted for callers and has no effect. A trace header
+    // that gives no sample count takes ADefaultSamples (the file header's
+    // samples per trace), which then becomes its NumberOfSamples. Raises
+    // ESeisSegyError for an unknown sample format and for samples that do not
+    // fit in the rest of the file.
+    void Read(QIODevice *AFileStream, bool ASkipData, bool AIsBigEndian, int ADataSampleFormat, int ASampleStep,
+              bool AUseGroupXYCoords, int ADefaultSamples = 0);
+    void ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat);
+    void SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat);
+    // Replaces the samples and sets the header's sample count to their number.
+    void SetTraceData(const std::vector<double> &ANewData);
+    // SEG-Y is not written by this system.
+    void Write(QIODevice *) const {}
 
-  TekSeisSegyTraceHeader &TraceHeader() { return FTraceHeader; }
-  const TekSeisSegyTraceHeader &TraceHeader() const { return FTraceHeader; }
-  const std::vector<double> &TraceData() const { return FTraceData; }
-  double MinValue() const { return FMinValue; }
-  double MaxValue() const { return FMaxValue; }
-  double MeanValue() const { return FMeanValue; }
+    TekSeisSegyTraceHeader &TraceHeader() { return FTraceHeader; }
+    const TekSeisSegyTraceHeader &TraceHeader() const { return FTraceHeader; }
+    const std::vector<double> &TraceData() const { return FTraceData; }
+    double MinValue() const { return FMinValue; }
+    double MaxValue() const { return FMaxValue; }
+    double MeanValue() const { return FMeanValue; }
 
 private:
-  qint64 CheckedSampleBytes(QIODevice *AFileStream, int ADataSampleFormat) const;
+    qint64 CheckedSampleBytes(QIODevice *AFileStream, int ADataSampleFormat) const;
 
-  TekSeisSegyTraceHeader FTraceHeader;
-  std::vector<double> FTraceData;
-  std::vector<unsigned char> FBuffer;
-  double FMinValue = std::numeric_limits<double>::max();
-  double FMaxValue = -std::numeric_limits<double>::max();
-  double FMeanValue = 0;
+    TekSeisSegyTraceHeader FTraceHeader;
+    std::vector<double> FTraceData;
+    std::vector<unsigned char> FBuffer;
+    double FMinValue = std::numeric_limits<double>::max();
+    double FMaxValue = -std::numeric_limits<double>::max();
+    double FMeanValue = 0;
 };

@@ -85,8 +85,8 @@ QString GetUniqueNameNumeric(const QString &ACurrentName)
     return stem + QString::number(number.toLongLong() + 1);
 }
 
-QString GetUniqueNameOfClass(const QString &AClassName, const QString &ADefaultValueName,
-                             const QString &ADefaultName, const QString &ACurrentName)
+QString GetUniqueNameOfClass(const QString &AClassName, const QString &ADefaultValueName, const QString &ADefaultName,
+                             const QString &ACurrentName)
 {
     QString name = ACurrentName;
     if (name.isEmpty()) {

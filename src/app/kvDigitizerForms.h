@@ -24,8 +24,8 @@ class QFrame;
 QString GetUniqueNameNumeric(const QString &ACurrentName);
 // A free name among objects of the kind's class name, starting from the name
 // (the stored default name when empty).
-QString GetUniqueNameOfClass(const QString &AClassName, const QString &ADefaultValueName,
-                             const QString &ADefaultName, const QString &ACurrentName);
+QString GetUniqueNameOfClass(const QString &AClassName, const QString &ADefaultValueName, const QString &ADefaultName,
+                             const QString &ACurrentName);
 QString GetUniqueNameProfile(const QString &ACurrentName);
 QString GetUniqueNameRegion(const QString &ACurrentName);
 QString GetUniqueNameMovement(const QString &ACurrentName);

@@ -66,7 +66,8 @@ const QString kNeedsSurfaces =
     QStringLiteral("Not available in this version: needs surfaces, point sets and solid layers");
 const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
 const QString kNeedsSimulation = QStringLiteral("Not available in this version: needs the simulation tools");
-const QString kNeedsArchiveImport = QStringLiteral("Not available in this version: needs object file import and export");
+const QString kNeedsArchiveImport =
+    QStringLiteral("Not available in this version: needs object file import and export");
 const QString kNeedsClass = QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
 
 // A scene object that the message's first parameter names, when it still
@@ -234,7 +235,8 @@ void TfMain::BuildCommands()
     FStatusTimer->start();
     if (TekKalvoraThreadManager *threads = KalvoraThreadManager())
         threads->OnCountChange = [this](TekKalvoraThreadManager *) {
-            QMetaObject::invokeMethod(this, [this] { ThreadCountChanged(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { ThreadCountChanged(); }, Qt::QueuedConnection);
         };
     ThreadCountChanged();
 
@@ -409,8 +411,8 @@ void TfMain::ApplyManagerRules()
     // The digitizing tools.
     const TekKvToolType tool = ActiveToolType();
     const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;
-    for (const char *name : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion",
-                             "aToolDigitizerMovement"})
+    for (const char *name :
+         {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement"})
         if (QAction *a = Action(QString::fromLatin1(name)))
             a->setEnabled(digitizing);
     if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
@@ -446,8 +448,7 @@ void TfMain::EnableDisable(bool AUpdateEditableObjects)
     case TekKvToolType::ttDigitizerProfile:
     case TekKvToolType::ttDigitizerRegion:
     case TekKvToolType::ttDigitizerMovement:
-    case TekKvToolType::ttDigitizerCylinderZ:
-        break;
+    case TekKvToolType::ttDigitizerCylinderZ: break;
     default:
         // An editing tool is active: no tool button shows checked.
         if (QAction *none = Action(QStringLiteral("aToolNone")))
@@ -475,16 +476,12 @@ void TfMain::ReleaseTreeFocus()
 bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
 {
     switch (Msg) {
-    case KV_WM_USER + 2:
-        FRefreshFlag = true;
-        return true;
+    case KV_WM_USER + 2: FRefreshFlag = true; return true;
     case KV_WM_USER + 9:
         if (!FKalvora->KvRootObject())
             NewProject(false);
         return true;
-    case KvMsg::ActivateCamera:
-        try {
-            ActivateCamera(LiveObject<TekKvCamera>(WParam));
+    case KvMsg::ActivateCamera: try { ActivateCamera(LiveObject<TekKvCamera>(WParam));
         } catch (const std::exception &e) {
             WriteLogLine(QStringLiteral("Activate camera: ") + QString::fromUtf8(e.what()));
         }
@@ -500,15 +497,9 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
         EnableDisable(true);
         return true;
     case KV_WM_USER + 23:
-    case KV_WM_USER + 24:
-        EnableDisable(true);
-        return true;
-    case KvMsgToolChanged:
-        CheckToolAction(TekKvToolType(int(WParam)));
-        return true;
-    case KV_WM_USER + 26:
-        ReleaseTreeFocus();
-        return true;
+    case KV_WM_USER + 24: EnableDisable(true); return true;
+    case KvMsgToolChanged: CheckToolAction(TekKvToolType(int(WParam))); return true;
+    case KV_WM_USER + 26: ReleaseTreeFocus(); return true;
     case KvMsgDigiCoordsChanged:
         if (TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttDigitizer))
             tool->UpdateAll();
@@ -519,18 +510,13 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
         if (TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttMeasure))
             tool->UpdateAll();
         return true;
-    case KV_WM_USER + 30:
-        try {
-            DeActivateCamera(LiveObject<TekKvCamera>(WParam));
+    case KV_WM_USER + 30: try { DeActivateCamera(LiveObject<TekKvCamera>(WParam));
         } catch (const std::exception &e) {
             WriteLogLine(QStringLiteral("Deactivate camera: ") + QString::fromUtf8(e.what()));
         }
         return true;
-    case KvMsgEnableDisable:
-        EnableDisable(WParam != 0);
-        return true;
-    default:
-        return false;
+    case KvMsgEnableDisable: EnableDisable(WParam != 0); return true;
+    default: return false;
     }
 }
 
@@ -626,7 +612,8 @@ void TfMain::StatusTimerTimer()
     if (auto *fps = qobject_cast<TKvIndicatorPanel *>(FStatusPanels[0]))
         fps->SetIndicator(std::min(1.0, g->FPS() / 50.0), g->FPSColor(), FormatFPS(g->FPS()));
     if (auto *memory = qobject_cast<TKvIndicatorPanel *>(FStatusPanels[1]))
-        memory->SetIndicator(g->KBTotalVirtual() > 0 ? double(g->KBWorkingSetSize()) / double(g->KBTotalVirtual()) : 0.0,
+        memory->SetIndicator(g->KBTotalVirtual() > 0 ? double(g->KBWorkingSetSize()) / double(g->KBTotalVirtual())
+                                                     : 0.0,
                              g->ProcessMemoryColor(), FormatKB(g->KBWorkingSetSize()));
     if (auto *m = qobject_cast<TfKalvoraMemoryMonitor *>(FMemoryMonitor))
         m->UpdateInfo();
@@ -638,9 +625,8 @@ void TfMain::StatusTimerTimer()
 void TfMain::ThreadCountChanged()
 {
     TekKalvoraThreadManager *threads = KalvoraThreadManager();
-    FStatusPanels[5]->setText(QStringLiteral("Thds: %1/%2")
-                                  .arg(threads ? threads->CountRunning() : 0)
-                                  .arg(threads ? threads->Count() : 0));
+    FStatusPanels[5]->setText(
+        QStringLiteral("Thds: %1/%2").arg(threads ? threads->CountRunning() : 0).arg(threads ? threads->Count() : 0));
 }
 
 void TfMain::ShowMemoryMonitor()

@@ -196,7 +196,8 @@ void TfMain::FormCreate()
     aFileSaveAs = file->addAction(QStringLiteral("Save Project As..."));
     connect(aFileSaveAs, &QAction::triggered, this, [this] { SaveProjectAs(true); });
     QMenu *recent = file->addMenu(QStringLiteral("Recent Projects"));
-    FRecentKvMODFiles = std::make_unique<TqmRecentFiles>(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD"));
+    FRecentKvMODFiles = std::make_unique<TqmRecentFiles>(
+        QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD"));
     FRecentKvMODFiles->SetOnReopenClick([this](QObject *sender) {
         auto *action = qobject_cast<QAction *>(sender);
         if (!action)
@@ -239,7 +240,8 @@ void TfMain::FormCreate()
     });
     BuildCommands();
 
-    RegisterMessageWindow(this, [this](unsigned m, quintptr w, qintptr l) { HandleMessage(m, w, l); }, true);
+    RegisterMessageWindow(
+        this, [this](unsigned m, quintptr w, qintptr l) { HandleMessage(m, w, l); }, true);
     QTimer::singleShot(200, this, [this] { LoadTimerTimer(); });
 }
 
@@ -248,15 +250,9 @@ void TfMain::HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam)
     Q_UNUSED(WParam);
     Q_UNUSED(LParam);
     switch (Msg) {
-    case KV_WM_USER + 10:
-        ActivateFirstCamera();
-        break;
-    case KvMsg::WakeRenderer:
-        WakeRendering();
-        break;
-    default:
-        HandleCommandMessage(Msg, WParam);
-        break;
+    case KV_WM_USER + 10: ActivateFirstCamera(); break;
+    case KvMsg::WakeRenderer: WakeRendering(); break;
+    default: HandleCommandMessage(Msg, WParam); break;
     }
 }
 
@@ -318,8 +314,7 @@ void TfMain::StartupChoice()
 {
     // A scene-extent move that did not end leaves the path of its project copy.
     TqmRegistry *reg = ProgramRegistry();
-    const QString backup =
-        reg ? reg->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()) : QString();
+    const QString backup = reg ? reg->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()) : QString();
     if (!backup.isEmpty() && QFileInfo::exists(backup)) {
         reg->SetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString());
         switch (ask(this,
@@ -328,8 +323,7 @@ void TfMain::StartupChoice()
                                    "Do you want to recover this project?")
                         .arg(QDir::toNativeSeparators(backup)),
                     TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
-        case TModalResult::mrCancel:
-            return;
+        case TModalResult::mrCancel: return;
         case TModalResult::mrYes: {
             OpenProject(backup);
             TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
@@ -344,8 +338,7 @@ void TfMain::StartupChoice()
             }
             return;
         }
-        default:
-            break;
+        default: break;
         }
     }
     TfWelcome welcome(this);
@@ -372,27 +365,23 @@ bool TfMain::SavePromt()
     }
     switch (ask(this, QStringLiteral("Save possible project changes?"), TMsgDlgType::mtConfirmation,
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
-    case TModalResult::mrYes:
-        return SaveCurrentProject(false);
+    case TModalResult::mrYes: return SaveCurrentProject(false);
     case TModalResult::mrNo:
         if (editor->MustSaveProject()) {
-            switch (ask(this,
-                        QStringLiteral("Data has been edited and saved in an edit session since this project has been saved\r"
-                                       "If the project is not saved the edited objects will not show the recent changes "
-                                       "the next time this project is opened!\r"
-                                       "It is recommended that the project is saved now\r\rSave project now?"),
-                        TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
-            case TModalResult::mrYes:
-                return SaveCurrentProject(false);
-            case TModalResult::mrNo:
-                return true;
-            default:
-                return false;
+            switch (ask(
+                this,
+                QStringLiteral("Data has been edited and saved in an edit session since this project has been saved\r"
+                               "If the project is not saved the edited objects will not show the recent changes "
+                               "the next time this project is opened!\r"
+                               "It is recommended that the project is saved now\r\rSave project now?"),
+                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
+            case TModalResult::mrYes: return SaveCurrentProject(false);
+            case TModalResult::mrNo: return true;
+            default: return false;
             }
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -473,13 +462,12 @@ bool TfMain::AskSaveBeforeNew()
 {
     switch (ask(this, QStringLiteral("Save current project before creating new project?"), TMsgDlgType::mtConfirmation,
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})) {
-    case TModalResult::mrYes:
-        return SaveCurrentProject(false);
+    case TModalResult::mrYes: return SaveCurrentProject(false);
     case TModalResult::mrNo:
         return ask(this, QStringLiteral("Unsaved data will be lost!"), TMsgDlgType::mtConfirmation,
-                   {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrCancel;
-    default:
-        return false;
+                   {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+               != TModalResult::mrCancel;
+    default: return false;
     }
 }
 

@@ -22,7 +22,8 @@ bool OpenWebAddress(const QString &AAddress)
 {
     const QUrl url(AAddress.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty()) {
         WriteLogLine(QStringLiteral("Not opened (only http and https addresses open): ") + AAddress);
         return false;
     }

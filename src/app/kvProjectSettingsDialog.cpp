@@ -32,7 +32,8 @@ namespace {
 std::vector<TekKvObject *> Surfaces()
 {
     std::vector<TekKvObject *> list;
-    TekKalvoraManager::GetKvObjects(list, [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otSurface; });
+    TekKalvoraManager::GetKvObjects(list,
+                                    [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otSurface; });
     return list;
 }
 

@@ -70,8 +70,8 @@ bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<T
 {
     TScopedDecimalSeparator sep(ADecimalSep);
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(QStringLiteral("Root"));
     doc.appendChild(root);
     XMLWriteString(root, QStringLiteral("DecimalSep"), QString(ADecimalSep));

@@ -189,25 +189,33 @@ void TfViewer::BuildActions()
         connect(a, &QAction::triggered, this, [AName, AWork = std::move(AWork)] { Guarded(AName, AWork); });
         return a;
     };
-    on(QStringLiteral("aViewerMoveToCoordinate"), QStringLiteral("Move To Coordinate..."), [camera] {
-        if (TekKvCamera *c = camera())
-            c->GoToTargetDialog();
-    }, QStringLiteral("Move camera to coordinate"));
+    on(
+        QStringLiteral("aViewerMoveToCoordinate"), QStringLiteral("Move To Coordinate..."),
+        [camera] {
+            if (TekKvCamera *c = camera())
+                c->GoToTargetDialog();
+        },
+        QStringLiteral("Move camera to coordinate"));
     on(QStringLiteral("aViewerCameraProperties"), QStringLiteral("Camera Properties..."), [camera] {
         if (TekKvCamera *c = camera())
             c->ShowEditor();
     });
-    on(QStringLiteral("aViewerNearPlaneIncrease"), QStringLiteral("Increase Near Plane Bias"),
-       [this] { ChangeNearPlane(true); }, QStringLiteral("Increase camere cutoff plane distance"))
+    on(
+        QStringLiteral("aViewerNearPlaneIncrease"), QStringLiteral("Increase Near Plane Bias"),
+        [this] { ChangeNearPlane(true); }, QStringLiteral("Increase camere cutoff plane distance"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    on(QStringLiteral("aViewerNearPlaneDecrease"), QStringLiteral("Decrease Near Plane Bias"),
-       [this] { ChangeNearPlane(false); }, QStringLiteral("Decrease camere cutoff plane distance"))
+    on(
+        QStringLiteral("aViewerNearPlaneDecrease"), QStringLiteral("Decrease Near Plane Bias"),
+        [this] { ChangeNearPlane(false); }, QStringLiteral("Decrease camere cutoff plane distance"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    on(QStringLiteral("aViewerAddCameraBookmark"), QStringLiteral("Save Camera Bookmark..."), [this, camera] {
-        if (TekKvCameraBookmarks *b = KvCameraBookmarks())
-            if (b->AddNew(camera()))
-                UpdateActions();
-    }, QStringLiteral("Add a shortcut to current camera position"));
+    on(
+        QStringLiteral("aViewerAddCameraBookmark"), QStringLiteral("Save Camera Bookmark..."),
+        [this, camera] {
+            if (TekKvCameraBookmarks *b = KvCameraBookmarks())
+                if (b->AddNew(camera()))
+                    UpdateActions();
+        },
+        QStringLiteral("Add a shortcut to current camera position"));
     on(QStringLiteral("aViewerClearCameraBookmarks"), QStringLiteral("Clear Camera Bookmarks..."), [this] {
         if (MessageDlgOwnerCentered(this, QStringLiteral("Clear all saved camera bookmarks?"),
                                     TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
@@ -348,11 +356,28 @@ void TfViewer::BuildMenus()
                 AMenu->addAction(Action(QString::fromLatin1(n)));
     };
     FPopup = new QMenu(this);
-    add(FPopup, {"aViewerObjectProperties", "aViewerLegend", "aViewerObjectInfo", "aEditorShowMetaPlane",
-                 "aViewerHideLabels", "aViewerODVInspect", "aViewerShowProfileWindow", "-", "aEditorStart",
-                 "aEditorStop", "-", "aViewerBlankingActive", "aViewerShowSolidPolyline", "aViewerShowSolidBuffer",
-                 "-", "aToolDefault", "aToolMeasure", "aToolDigitizer", "aToolDigitizerProfile",
-                 "aToolDigitizerRegion", "aToolDigitizerMovement", "-"});
+    add(FPopup, {"aViewerObjectProperties",
+                 "aViewerLegend",
+                 "aViewerObjectInfo",
+                 "aEditorShowMetaPlane",
+                 "aViewerHideLabels",
+                 "aViewerODVInspect",
+                 "aViewerShowProfileWindow",
+                 "-",
+                 "aEditorStart",
+                 "aEditorStop",
+                 "-",
+                 "aViewerBlankingActive",
+                 "aViewerShowSolidPolyline",
+                 "aViewerShowSolidBuffer",
+                 "-",
+                 "aToolDefault",
+                 "aToolMeasure",
+                 "aToolDigitizer",
+                 "aToolDigitizerProfile",
+                 "aToolDigitizerRegion",
+                 "aToolDigitizerMovement",
+                 "-"});
     add(FPopup->addMenu(QStringLiteral("Digitizer")), {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"});
     add(FPopup, {"-", "aViewerJupiterGEUS_HTML", "aViewerJupiterGEUS_PDF", "aViewerMovementInsertNode",
                  "aViewerMovementDeleteNode", "aViewerFenceInsertNode", "aViewerFenceDeleteNode", "-",
@@ -448,8 +473,8 @@ void TfViewer::UpdateActions()
         TekKalvoraGlobal *g = KalvoraGlobal();
         const TekKvToolType tool = g ? g->ActiveToolType() : TekKvToolType::ttNone;
         const bool digitizing = tool != TekKvToolType::ttGridPolyHori && tool != TekKvToolType::ttGridPolyVert;
-        for (const char *name : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion",
-                                 "aToolDigitizerMovement"})
+        for (const char *name :
+             {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement"})
             Action(QString::fromLatin1(name))->setEnabled(digitizing);
         const bool points = !SharedDigiCoords().IsEmpty();
         for (const char *name : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
@@ -513,8 +538,7 @@ void TfViewer::NearPlaneStatus()
         return;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->ShowStatusText(QStringLiteral("Near Plane Bias: ") + FloatToStrFixed(camera->GLCamera()->NearPlaneBias(), 2)
-                          + QStringLiteral(" Depth of View: ")
-                          + FloatToStrFixed(camera->GLCamera()->DepthOfView(), 2));
+                          + QStringLiteral(" Depth of View: ") + FloatToStrFixed(camera->GLCamera()->DepthOfView(), 2));
 }
 
 void TfViewer::KalvoraViewerMouseUp(Qt::MouseButton AButton)
@@ -553,8 +577,7 @@ bool TfViewer::eventFilter(QObject *AWatched, QEvent *AEvent)
             FKalvoraViewer->Zoom(wheel->angleDelta().y() < 0);
             return true;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return QMdiSubWindow::eventFilter(AWatched, AEvent);

@@ -159,8 +159,9 @@ bool TfWelcome::AcceptChoice()
         ListBox->setCurrentRow(0);
     if (ListBox->currentRow() == 0) {
         TqmRegistry *reg = ProgramRegistry();
-        const QString start = reg ? reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), kLastDirValue, QDir::currentPath())
-                                  : QDir::currentPath();
+        const QString start =
+            reg ? reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), kLastDirValue, QDir::currentPath())
+                : QDir::currentPath();
         const QString name = BrowseForProject ? BrowseForProject(start) : QString();
         if (name.isEmpty())
             return false;

@@ -24,7 +24,10 @@ namespace mardoc {
 
 namespace {
 
-QString CRLF() { return QStringLiteral("\r\n"); }
+QString CRLF()
+{
+    return QStringLiteral("\r\n");
+}
 
 bool IsAccessFile(const QString &APath)
 {
@@ -51,7 +54,8 @@ QByteArray RunMdbTool(const QString &AProgram, const QStringList &AArguments)
         out += p.readAllStandardOutput();
     out += p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw EWellDBError(QStringLiteral("%1 failed: %2").arg(AProgram, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
+        throw EWellDBError(
+            QStringLiteral("%1 failed: %2").arg(AProgram, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
     return out;
 }
 
@@ -62,8 +66,8 @@ QStringList SplitStatements(const QString &ASqlText, bool AStripComments)
     QStringList lines = ASqlText.split(u'\n');
     if (AStripComments)
         lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
-                lines.end());
+                                   [](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); }),
+                    lines.end());
     const QString ASql = lines.join(u'\n');
     QStringList result;
     QString cur;
@@ -130,11 +134,11 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
     QFile::remove(tmp);
     const QString conn = QStringLiteral("mardoc-import-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
-        const QStringList tables = QString::fromUtf8(RunMdbTool(QStringLiteral("mdb-tables"),
-                                                                {QStringLiteral("-1"), AAccessPath}))
-                                       .split(u'\n', Qt::SkipEmptyParts);
-        const QString schema = QString::fromUtf8(RunMdbTool(QStringLiteral("mdb-schema"),
-                                                            {AAccessPath, QStringLiteral("sqlite")}));
+        const QStringList tables =
+            QString::fromUtf8(RunMdbTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), AAccessPath}))
+                .split(u'\n', Qt::SkipEmptyParts);
+        const QString schema =
+            QString::fromUtf8(RunMdbTool(QStringLiteral("mdb-schema"), {AAccessPath, QStringLiteral("sqlite")}));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
             db.setDatabaseName(tmp);
@@ -151,9 +155,8 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
                 if (table.isEmpty())
                     continue;
                 const QString inserts = QString::fromUtf8(RunMdbTool(
-                    QStringLiteral("mdb-export"),
-                    {QStringLiteral("-I"), QStringLiteral("sqlite"), QStringLiteral("-D"),
-                     QStringLiteral("%Y-%m-%d %H:%M:%S"), AAccessPath, table}));
+                    QStringLiteral("mdb-export"), {QStringLiteral("-I"), QStringLiteral("sqlite"), QStringLiteral("-D"),
+                                                   QStringLiteral("%Y-%m-%d %H:%M:%S"), AAccessPath, table}));
                 for (const QString &st : SplitStatements(inserts, false))
                     if (!q.exec(st))
                         throw EWellDBError(q.lastError().text() + QStringLiteral(": ") + st.left(200));
@@ -230,8 +233,8 @@ void TGeoWellDBAccess::OpenDB(bool AOpen, const QString &ADBPath)
                 if (!t.exists() || t.lastModified() < QFileInfo(ADBPath).lastModified())
                     ImportAccessFile(ADBPath, target);
                 file = target;
-                FOpenNote = QStringLiteral("The Access file is read only; its tables were imported into ") + target +
-                            QStringLiteral(", where your edits are saved.");
+                FOpenNote = QStringLiteral("The Access file is read only; its tables were imported into ") + target
+                            + QStringLiteral(", where your edits are saved.");
             } else if (!QFileInfo::exists(ADBPath)) {
                 throw EWellDBError(QStringLiteral("File not found: ") + ADBPath);
             }
@@ -252,10 +255,11 @@ void TGeoWellDBAccess::OpenDB(bool AOpen, const QString &ADBPath)
         FADOQueryChart = std::make_unique<QSqlQuery>(db);
     } catch (const std::exception &e) {
         qWarning() << "Opening the well database" << ADBPath << "failed:" << e.what();
-        AskUser(QStringLiteral("Unable to connect to the database. Error reported :\r") + QString::fromStdString(e.what()) +
-                    QStringLiteral("\rProblems with ACCESS databases can be resolved \r"
-                                   "by downloading the Microsoft Access Database \rEngine from the Microsoft homepage."),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(
+            QStringLiteral("Unable to connect to the database. Error reported :\r") + QString::fromStdString(e.what())
+                + QStringLiteral("\rProblems with ACCESS databases can be resolved \r"
+                                 "by downloading the Microsoft Access Database \rEngine from the Microsoft homepage."),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     }
 }
 
@@ -298,7 +302,8 @@ void TGeoWellDBAccess::InspectDatabase()
     QStringList tables = db.tables(QSql::Tables) + db.tables(QSql::Views);
     FTableNames.clear();
     FFieldNames.clear();
-    struct Entry {
+    struct Entry
+    {
         QString Name;
         bool *Has;
         bool *Support;
@@ -352,7 +357,8 @@ bool TGeoWellDBAccess::ValidateDB(QString &AMessage, bool &HasLayers, bool &HasS
         return false;
     }
     bool ok = true;
-    const struct {
+    const struct
+    {
         QString Name, Missing;
         bool Has, Support;
         const QStringList *Required;
@@ -397,8 +403,8 @@ QString TGeoWellDBAccess::Literal(const QString &AValue) const
 bool TGeoWellDBAccess::ValidateUniqueValue(const QString &ATable, const QString &AField, const QString &AValue)
 {
     QSqlQuery q(Database());
-    q.prepare(QStringLiteral("SELECT ") + Field(ATable, AField) + QStringLiteral(" FROM ") + Table(ATable) +
-              QStringLiteral(" WHERE ") + Field(ATable, AField) + QStringLiteral(" = ?"));
+    q.prepare(QStringLiteral("SELECT ") + Field(ATable, AField) + QStringLiteral(" FROM ") + Table(ATable)
+              + QStringLiteral(" WHERE ") + Field(ATable, AField) + QStringLiteral(" = ?"));
     q.addBindValue(AValue);
     if (!q.exec())
         throw EWellDBError(q.lastError().text());
@@ -417,8 +423,8 @@ void TGeoWellDBAccess::GetSimpleFields(const QString &ATable, QStringList &AList
     else if (t == cWATLEVEL)
         AList = FSVWatLev;
     else
-        AskUser(ATable + QStringLiteral(" not supported in TGeoWellDBAccess.GetSimpleFields"), TMsgDlgType::mtInformation,
-                {TMsgDlgBtn::mbOK});
+        AskUser(ATable + QStringLiteral(" not supported in TGeoWellDBAccess.GetSimpleFields"),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 QStringList TGeoWellDBAccess::ViewFields(const QString &ATableId) const
@@ -440,10 +446,9 @@ bool TGeoWellDBAccess::DatasetBorehole(QSqlTableModel *&ADataset, const QString 
     if (!FHasBoreholeTable || !FADOQueryWell)
         return true;
     FADOQueryWell->setTable(FTableNames.value(TableId.toUpper(), TableId));
-    FADOQueryWell->setFilter(SearchId.isEmpty()
-                                 ? QString()
-                                 : Field(TableId, cBOREHOLENO) + QStringLiteral(" LIKE ") +
-                                       Literal(u'%' + SearchId + u'%'));
+    FADOQueryWell->setFilter(SearchId.isEmpty() ? QString()
+                                                : Field(TableId, cBOREHOLENO) + QStringLiteral(" LIKE ")
+                                                      + Literal(u'%' + SearchId + u'%'));
     FADOQueryWell->SetOrderBy(QStringLiteral("ORDER BY ") + Field(TableId, cBOREHOLENO));
     if (!FADOQueryWell->select())
         qWarning() << "Borehole list query failed:" << FADOQueryWell->lastError().text();
@@ -474,7 +479,8 @@ bool TGeoWellDBAccess::DatasetTables(QSqlTableModel *&ADataset, const QString &T
     return true;
 }
 
-void TGeoWellDBAccess::ChartQuery(QSqlQuery *&ADataset, bool ASupported, const QStringList &StringIds, const QString &ASql)
+void TGeoWellDBAccess::ChartQuery(QSqlQuery *&ADataset, bool ASupported, const QStringList &StringIds,
+                                  const QString &ASql)
 {
     if (!ASupported || !FADOQueryChart) {
         ADataset = nullptr;
@@ -514,11 +520,10 @@ bool TGeoWellDBAccess::DatasetSeriesLayers(QSqlQuery *&ADataset, const QStringLi
         return true;
     }
     const QString l = cLITHSAMP;
-    const bool hasBottom = FFieldNames.contains(l + QStringLiteral(".BOTTOM")) ||
-                           [&] {
-                               QStringList t;
-                               return CheckFields(l, {QStringLiteral("BOTTOM")}, t);
-                           }();
+    const bool hasBottom = FFieldNames.contains(l + QStringLiteral(".BOTTOM")) || [&] {
+        QStringList t;
+        return CheckFields(l, {QStringLiteral("BOTTOM")}, t);
+    }();
     ChartQuery(ADataset, true, StringIds,
                QStringLiteral("SELECT l.%1, %2, l.%3, l.%4 FROM %5 AS l WHERE l.%6 = ? ORDER BY l.%4")
                    .arg(Field(l, QStringLiteral("TOP")),

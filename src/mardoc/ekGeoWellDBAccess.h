@@ -68,7 +68,7 @@ private:
     bool CheckFields(const QString &ATable, const QStringList &AFields, QStringList &ATarget);
     void InspectDatabase();
     void GetSimpleFields(const QString &ATable, QStringList &AList) const;
-    QString Table(const QString &ATable) const;        // quoted real table name
+    QString Table(const QString &ATable) const;                        // quoted real table name
     QString Field(const QString &ATable, const QString &AField) const; // quoted real field name
     QString RealField(const QString &ATable, const QString &AField) const;
     QString Literal(const QString &AValue) const;
@@ -79,8 +79,7 @@ private:
     std::unique_ptr<TWellTableModel> FADOQueryTables;
     std::unique_ptr<QSqlQuery> FADOQueryChart;
     bool FHasBoreholeTable = false, FHasLayersTable = false, FHasScreenTable = false, FHasWaterLevTable = false;
-    bool FHasBoreholeSupport = false, FHasLayersSupport = false, FHasScreenSupport = false,
-         FHasWatlevelSupport = false;
+    bool FHasBoreholeSupport = false, FHasLayersSupport = false, FHasScreenSupport = false, FHasWatlevelSupport = false;
     QString FDBPath;
     bool FIsOpen = false;
     QString FOpenNote;

@@ -9,7 +9,8 @@ std::shared_ptr<IGeoWellDBInterface> TekGeoWellFactory::CreateWellDBModel(const 
 {
     if (AModelType == QLatin1String("Access"))
         return std::make_shared<TGeoWellDBAccess>();
-    AskUser(QStringLiteral("ModelType: ") + AModelType + QStringLiteral(" is not implemented in TekWellFactory.CreateWellDBModel"),
+    AskUser(QStringLiteral("ModelType: ") + AModelType
+                + QStringLiteral(" is not implemented in TekWellFactory.CreateWellDBModel"),
             TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return nullptr;
 }

@@ -62,8 +62,8 @@ bool ValidateLayers(TLayerList &ALayers, QString &AOverlaps)
             hole.Rocksymbol = cHole;
             ALayers.insert(ALayers.begin() + static_cast<std::ptrdiff_t>(i) + 1, hole);
         } else if (cur.Bottom > next.Top) {
-            AOverlaps += QStringLiteral("Overlap bewtween samples: ") + Padded3(cur.SampleNo) + QStringLiteral(" &") +
-                         Padded3(next.SampleNo) + QStringLiteral("\r\n");
+            AOverlaps += QStringLiteral("Overlap bewtween samples: ") + Padded3(cur.SampleNo) + QStringLiteral(" &")
+                         + Padded3(next.SampleNo) + QStringLiteral("\r\n");
         }
     }
     return AOverlaps.isEmpty();

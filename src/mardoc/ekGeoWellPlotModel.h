@@ -42,7 +42,7 @@ using TLegendColors = QHash<QString, QColor>;
 struct TLegendReadResult
 {
     TLegendColors Colors;
-    QStringList FailedLines;   // "index : 'line'"
+    QStringList FailedLines; // "index : 'line'"
     QList<int> FailedIndexes;
     QStringList ConversionErrors; // texts of the "Conversion Error" boxes
 };

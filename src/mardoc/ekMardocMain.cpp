@@ -44,8 +44,8 @@ QTableView *MakeGrid(QWidget *AParent)
     auto *g = new QTableView(AParent);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                       QAbstractItemView::AnyKeyPressed);
+    g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                       | QAbstractItemView::AnyKeyPressed);
     g->verticalHeader()->setDefaultSectionSize(20);
     return g;
 }
@@ -84,11 +84,11 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     serverDb->setToolTip(QStringLiteral("Open a well database on a PostgreSQL or Firebird server"));
     connect(serverDb, &QPushButton::clicked, this, [this] {
         bool ok = false;
-        QString address = QInputDialog::getText(
-            this, QStringLiteral("Open Database"),
-            QStringLiteral("Server address (postgresql://user@host:port/database or "
-                           "firebird://user@host:port/path):"),
-            QLineEdit::Normal, QStringLiteral("postgresql://"), &ok);
+        QString address =
+            QInputDialog::getText(this, QStringLiteral("Open Database"),
+                                  QStringLiteral("Server address (postgresql://user@host:port/database or "
+                                                 "firebird://user@host:port/path):"),
+                                  QLineEdit::Normal, QStringLiteral("postgresql://"), &ok);
         if (!ok || address.trimmed().isEmpty())
             return;
         QUrl url(address.trimmed());
@@ -218,9 +218,8 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     chrtWells->plotLayout()->insertRow(0);
     FTitle = new QCPTextElement(chrtWells, QString(), QFont(QStringLiteral("Verdana"), 9, QFont::Bold));
     chrtWells->plotLayout()->addElement(0, 0, FTitle);
-    chrtWells->plotLayout()->addElement(2, 0,
-                                        FFoot = new QCPTextElement(chrtWells, QString(),
-                                                                   QFont(QStringLiteral("Verdana"), 9, QFont::Bold)));
+    chrtWells->plotLayout()->addElement(
+        2, 0, FFoot = new QCPTextElement(chrtWells, QString(), QFont(QStringLiteral("Verdana"), 9, QFont::Bold)));
     chrtWells->yAxis->setRangeReversed(true);
     chrtWells->xAxis->setRange(0, 6);
     chrtWells->xAxis->setTickLabels(false);
@@ -321,10 +320,9 @@ bool TfMain::HasPendingEdits() const
 void TfMain::OpenDatabase(const QString &APath)
 {
     if (HasPendingEdits()) {
-        const TModalResult r =
-            MessageDlgOwnerCentered(this, QStringLiteral("Save the changes of the open database first?"),
-                                    TMsgDlgType::mtConfirmation,
-                                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+        const TModalResult r = MessageDlgOwnerCentered(
+            this, QStringLiteral("Save the changes of the open database first?"), TMsgDlgType::mtConfirmation,
+            {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
         if (r == TModalResult::mrCancel)
             return;
         if (r == TModalResult::mrYes && (!PostWells() || !PostTables()))
@@ -508,8 +506,9 @@ void TfMain::UpdatePlot()
 
 bool TfMain::Inserting(QSqlTableModel *AModel) const
 {
-    return AModel && ((AModel == FDatasetBorehole && FInsertRowWells >= 0) ||
-                      (AModel == FDatasetTables && FInsertRowTables >= 0));
+    return AModel
+           && ((AModel == FDatasetBorehole && FInsertRowWells >= 0)
+               || (AModel == FDatasetTables && FInsertRowTables >= 0));
 }
 
 bool TfMain::CanChangeView()
@@ -652,7 +651,8 @@ void TfMain::DeleteCurrent(QSqlTableModel *AModel, QTableView *AGrid)
     if (!AModel || !AGrid->currentIndex().isValid())
         return;
     if (MessageDlgOwnerCentered(this, QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
-                                {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrOk)
+                                {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+        != TModalResult::mrOk)
         return;
     AModel->removeRow(AGrid->currentIndex().row());
     QString err;
@@ -756,8 +756,8 @@ void TfMain::DrawBorehole(const QStringList &AIds)
         const bool hasElevation = !bh->value(3).isNull();
         const double elevation = bh->value(3).toDouble();
         FTitle->setText(QStringLiteral("Borehole: ") + no);
-        FFoot->setText(QStringLiteral("X : ") + QString::number(east, 'f', 0) + QStringLiteral("        Y : ") +
-                       QString::number(north, 'f', 0));
+        FFoot->setText(QStringLiteral("X : ") + QString::number(east, 'f', 0) + QStringLiteral("        Y : ")
+                       + QString::number(north, 'f', 0));
         if (hasElevation) {
             QSqlQuery *wl = nullptr;
             FGeoWellDB->DatasetSeriesWaterLev(wl, AIds);

@@ -36,10 +36,22 @@ constexpr TColor rgbColor(int red, int green, int blue) noexcept
                                | ((static_cast<std::uint32_t>(green) & 0xFFu) << 8)
                                | ((static_cast<std::uint32_t>(blue) & 0xFFu) << 16));
 }
-constexpr int redOf(TColor c) noexcept { return static_cast<int>(static_cast<std::uint32_t>(c) & 0xFFu); }
-constexpr int greenOf(TColor c) noexcept { return static_cast<int>((static_cast<std::uint32_t>(c) >> 8) & 0xFFu); }
-constexpr int blueOf(TColor c) noexcept { return static_cast<int>((static_cast<std::uint32_t>(c) >> 16) & 0xFFu); }
-constexpr bool isSystemColor(TColor c) noexcept { return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u; }
+constexpr int redOf(TColor c) noexcept
+{
+    return static_cast<int>(static_cast<std::uint32_t>(c) & 0xFFu);
+}
+constexpr int greenOf(TColor c) noexcept
+{
+    return static_cast<int>((static_cast<std::uint32_t>(c) >> 8) & 0xFFu);
+}
+constexpr int blueOf(TColor c) noexcept
+{
+    return static_cast<int>((static_cast<std::uint32_t>(c) >> 16) & 0xFFu);
+}
+constexpr bool isSystemColor(TColor c) noexcept
+{
+    return (static_cast<std::uint32_t>(c) & 0xFF000000u) == 0xFF000000u;
+}
 
 // A system colour resolved to its red/green/blue value from the application's
 // palette; any other value keeps its low three bytes.

@@ -8,8 +8,7 @@
 
 namespace kv {
 
-template <typename E>
-class EnumSet
+template <typename E> class EnumSet
 {
     static_assert(std::is_enum_v<E>, "EnumSet needs an enumeration");
 
@@ -28,8 +27,16 @@ public:
     }
 
     constexpr bool contains(E v) const { return (FBits & bit(v)) != 0; }
-    constexpr EnumSet &insert(E v) { FBits |= bit(v); return *this; }
-    constexpr EnumSet &remove(E v) { FBits &= ~bit(v); return *this; }
+    constexpr EnumSet &insert(E v)
+    {
+        FBits |= bit(v);
+        return *this;
+    }
+    constexpr EnumSet &remove(E v)
+    {
+        FBits &= ~bit(v);
+        return *this;
+    }
     constexpr bool isEmpty() const { return FBits == 0; }
     constexpr std::uint64_t bits() const { return FBits; }
     constexpr void clear() { FBits = 0; }
@@ -37,7 +44,11 @@ public:
     constexpr EnumSet operator|(EnumSet o) const { return fromBits(FBits | o.FBits); }
     constexpr EnumSet operator&(EnumSet o) const { return fromBits(FBits & o.FBits); }
     constexpr EnumSet operator-(EnumSet o) const { return fromBits(FBits & ~o.FBits); }
-    constexpr EnumSet &operator|=(EnumSet o) { FBits |= o.FBits; return *this; }
+    constexpr EnumSet &operator|=(EnumSet o)
+    {
+        FBits |= o.FBits;
+        return *this;
+    }
     constexpr EnumSet &operator+=(E v) { return insert(v); }
     constexpr EnumSet &operator-=(E v) { return remove(v); }
     constexpr bool operator==(const EnumSet &o) const = default;

@@ -12,8 +12,7 @@ namespace kv {
 class EKvError : public std::runtime_error
 {
 public:
-    explicit EKvError(const QString &message)
-        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    explicit EKvError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
     explicit EKvError(const std::string &message) : EKvError(QString::fromStdString(message)) {}
     explicit EKvError(const char *message) : EKvError(QString::fromUtf8(message)) {}
     const QString &Message() const { return FMessage; }

@@ -59,8 +59,7 @@ void ResetProgramFormatSettings()
     globalSettings() = UserLocaleFormatSettings();
 }
 
-TScopedDecimalSeparator::TScopedDecimalSeparator(QChar decimalSeparator)
-    : FSaved(globalSettings())
+TScopedDecimalSeparator::TScopedDecimalSeparator(QChar decimalSeparator) : FSaved(globalSettings())
 {
     TFormatSettings &fs = globalSettings();
     if (!decimalSeparator.isNull())
@@ -76,8 +75,7 @@ TScopedDecimalSeparator::~TScopedDecimalSeparator()
     globalSettings() = FSaved;
 }
 
-TScopedFormatSettings::TScopedFormatSettings(const TFormatSettings &settings)
-    : FSaved(globalSettings())
+TScopedFormatSettings::TScopedFormatSettings(const TFormatSettings &settings) : FSaved(globalSettings())
 {
     globalSettings() = settings;
 }

@@ -19,8 +19,8 @@ namespace {
 
 QStringList keyParts(const QString &keyPath)
 {
-    QStringList parts = QString(keyPath).replace(QLatin1Char('/'), QLatin1Char('\\'))
-                            .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QStringList parts =
+        QString(keyPath).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();
     return parts;
@@ -61,7 +61,7 @@ struct SettingsStore::Impl
 {
     std::map<QString, std::unique_ptr<QSettings>> files;
     QSettings *settings = nullptr; // of the open key
-    QString group; // resolved group of the open key ('/'-separated, may be empty)
+    QString group;                 // resolved group of the open key ('/'-separated, may be empty)
 
     QSettings &fileSettings(const QString &file);
     void syncAll()
@@ -238,9 +238,15 @@ void SettingsStore::CloseKey()
     FCurrentPath.clear();
 }
 
-bool SettingsStore::KeyIsOpen() const { return d->settings != nullptr; }
+bool SettingsStore::KeyIsOpen() const
+{
+    return d->settings != nullptr;
+}
 
-void SettingsStore::Flush() { d->syncAll(); }
+void SettingsStore::Flush()
+{
+    d->syncAll();
+}
 
 namespace {
 
@@ -274,8 +280,7 @@ bool SettingsStore::readRaw(const QString &name, SettingsDataType &type, QString
     if (stored.isEmpty())
         return false;
     const QVariant v = d->settings->value(fullName(d->group, stored));
-    const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
-                                                              : v.toString();
+    const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
     for (const TagInfo &t : kTags) {
         const qsizetype n = qsizetype(std::strlen(t.tag));
         if (text.startsWith(QLatin1String(t.tag, n))) {
@@ -358,7 +363,10 @@ void SettingsStore::WriteInt64(const QString &name, std::int64_t value)
     writeRaw(name, QStringLiteral("qword:") + QString::number(qint64(value)));
 }
 
-void SettingsStore::WriteBool(const QString &name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void SettingsStore::WriteBool(const QString &name, bool value)
+{
+    WriteInteger(name, value ? 1 : 0);
+}
 
 void SettingsStore::WriteFloat(const QString &name, double value)
 {
@@ -413,7 +421,10 @@ std::int64_t SettingsStore::ReadInt64(const QString &name) const
     return v;
 }
 
-bool SettingsStore::ReadBool(const QString &name) const { return ReadInteger(name) != 0; }
+bool SettingsStore::ReadBool(const QString &name) const
+{
+    return ReadInteger(name) != 0;
+}
 
 QByteArray SettingsStore::ReadBinaryData(const QString &name, int maxSize) const
 {

@@ -73,11 +73,11 @@ public:
     void WriteBinaryData(const QString &name, const QByteArray &data);
 
     // Raise ERegistryException when the value is missing or of another type.
-    QString ReadString(const QString &name) const;           // sz or expand_sz
-    std::int32_t ReadInteger(const QString &name) const;     // dword
-    std::int64_t ReadInt64(const QString &name) const;       // qword, or dword (sign-extended)
-    bool ReadBool(const QString &name) const;                // dword, non-zero is true
-    double ReadFloat(const QString &name) const;             // binary of exactly 8 bytes
+    QString ReadString(const QString &name) const;       // sz or expand_sz
+    std::int32_t ReadInteger(const QString &name) const; // dword
+    std::int64_t ReadInt64(const QString &name) const;   // qword, or dword (sign-extended)
+    bool ReadBool(const QString &name) const;            // dword, non-zero is true
+    double ReadFloat(const QString &name) const;         // binary of exactly 8 bytes
     // Binary data of at most maxSize bytes ("Failed to get data" when larger).
     QByteArray ReadBinaryData(const QString &name, int maxSize) const;
 

@@ -16,12 +16,39 @@
 class QObject;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum class TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 using TMsgDlgButtons = kv::EnumSet<TMsgDlgBtn>;
-enum class TModalResult { mrNone, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrYes, mrNo, mrClose, mrHelp, mrAll, mrNoToAll, mrYesToAll };
+enum class TModalResult {
+    mrNone,
+    mrOk,
+    mrCancel,
+    mrAbort,
+    mrRetry,
+    mrIgnore,
+    mrYes,
+    mrNo,
+    mrClose,
+    mrHelp,
+    mrAll,
+    mrNoToAll,
+    mrYesToAll
+};
 
-using TMessageDlgHandler = std::function<TModalResult(const QString &AText, TMsgDlgType AType,
-                                                      TMsgDlgButtons AButtons)>;
+using TMessageDlgHandler =
+    std::function<TModalResult(const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons)>;
 
 // Installs a handler that answers every message (an empty one removes it);
 // returns the previous handler. Tests and batch runs use it.
@@ -46,13 +73,13 @@ struct TFileNameQuestion
 {
     bool Save = false;
     QString Title;
-    QStringList NameFilters;     // "CSV File (*.csv)", ...
-    int FilterIndex = 0;         // 1-based chosen filter, in and out; 0: the first
-    QString DefaultSuffix;       // appended when the name has none
-    QString Directory;           // the folder shown first; empty: the current one
+    QStringList NameFilters; // "CSV File (*.csv)", ...
+    int FilterIndex = 0;     // 1-based chosen filter, in and out; 0: the first
+    QString DefaultSuffix;   // appended when the name has none
+    QString Directory;       // the folder shown first; empty: the current one
     bool ConfirmOverwrite = true;
-    QObject *Owner = nullptr;    // the window the dialog belongs to; nullptr: the active one
-    QString FileName;            // the answer
+    QObject *Owner = nullptr; // the window the dialog belongs to; nullptr: the active one
+    QString FileName;         // the answer
 };
 using TFileNameHandler = std::function<bool(TFileNameQuestion &AQuestion)>;
 

@@ -72,8 +72,8 @@ QDomElement child(const QDomElement &element, int index)
 QDomDocument newDocument(const QString &rootName, QDomElement *root)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement r = doc.createElement(rootName);
     doc.appendChild(r);
     if (root)
@@ -140,15 +140,12 @@ bool parseDocument(const QByteArray &bytes, QDomDocument &doc, QString *error)
             if (!open.empty())
                 append(result.createTextNode(in.text().toString()));
             break;
-        case QXmlStreamReader::Comment:
-            append(result.createComment(in.text().toString()));
-            break;
+        case QXmlStreamReader::Comment: append(result.createComment(in.text().toString())); break;
         case QXmlStreamReader::ProcessingInstruction:
             append(result.createProcessingInstruction(in.processingInstructionTarget().toString(),
                                                       in.processingInstructionData().toString()));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (in.hasError() || result.documentElement().isNull()) {

@@ -336,8 +336,7 @@ void TqmColorScale::SaveXML(QDomDocument &doc, QDomElement &parent, const QStrin
     }
 }
 
-void TqmColorScale::LoadXML(const QDomDocument &, const QDomElement &parent, const QString &nodeName,
-                            QChar decimalSep)
+void TqmColorScale::LoadXML(const QDomDocument &, const QDomElement &parent, const QString &nodeName, QChar decimalSep)
 {
     const QDomElement node = XMLFindChildNode(parent, nodeName);
     if (node.isNull())

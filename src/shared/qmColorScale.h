@@ -129,8 +129,7 @@ public:
 
     // XML form in a child element of the parent named nodeName.
     void SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const;
-    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName,
-                 QChar decimalSep);
+    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName, QChar decimalSep);
 
     // Built-in scales.
     void InitPredefined(const QString &scaleName);
@@ -140,10 +139,10 @@ public:
     static void GetPredefinedNames(QStringList &list, const QString &programFileName);
 
     // Colour files.
-    void Open(QObject *parent = nullptr);          // file dialog, then Open(fileName)
-    void Open(const QString &fileName);            // .clr or .lvl by extension
-    void SaveAsDialog(QObject *parent = nullptr);  // save dialog, then SaveAs(fileName)
-    void SaveAs(const QString &fileName);          // .clr; raises EColorScaleFileError on failure
+    void Open(QObject *parent = nullptr);         // file dialog, then Open(fileName)
+    void Open(const QString &fileName);           // .clr or .lvl by extension
+    void SaveAsDialog(QObject *parent = nullptr); // save dialog, then SaveAs(fileName)
+    void SaveAs(const QString &fileName);         // .clr; raises EColorScaleFileError on failure
     void OpenCLR(const QString &fileName);
     void OpenLVL(const QString &fileName);
 

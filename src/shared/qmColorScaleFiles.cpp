@@ -120,7 +120,7 @@ void TqmColorScale::OpenLVL(const QString &fileName)
         if (tokens.size() >= 3) {
             int r = 0, g = 0, b = 0;
             ok = ParseColorComponent(tokens[0], r) && ParseColorComponent(tokens[1], g)
-                && ParseColorComponent(tokens[2], b);
+                 && ParseColorComponent(tokens[2], b);
             if (ok)
                 color = kv::rgbColor(r, g, b);
         }
@@ -144,8 +144,8 @@ void TqmColorScale::Open(const QString &fileName)
     else if (ext == QLatin1String("lvl"))
         OpenLVL(fileName);
     else
-        AskUser(QStringLiteral("Unknown file format: ") + fileName,
-                                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("Unknown file format: ") + fileName, TMsgDlgType::mtInformation,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 void TqmColorScale::Open(QObject *parent)
@@ -180,8 +180,7 @@ void TqmColorScale::SaveAs(const QString &fileName)
 {
     QString text = QStringLiteral("ColorMap 1 1\r\n");
     for (const auto &node : FColorNodes.FItems)
-        text += QString::asprintf("%12.5f%4d%4d%4d\r\n", node->Value(), node->Red(), node->Green(),
-                                  node->Blue());
+        text += QString::asprintf("%12.5f%4d%4d%4d\r\n", node->Value(), node->Red(), node->Green(), node->Blue());
     const QByteArray bytes = kv::toAnsi(text);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -23,13 +23,9 @@ QString textOf(const char *AText)
 
 } // namespace
 
-TDFSFile::TDFSFile()
-    : FDFSdll(std::make_unique<TDFSdllWrapper>())
-{
-}
+TDFSFile::TDFSFile() : FDFSdll(std::make_unique<TDFSdllWrapper>()) {}
 
-TDFSFile::TDFSFile(const QString &AFileName)
-    : TDFSFile()
+TDFSFile::TDFSFile(const QString &AFileName) : TDFSFile()
 {
     OpenFile(AFileName);
 }
@@ -53,8 +49,7 @@ void TDFSFile::OpenFile(const QString &AFileName)
     // records larger than itself.
     const qint64 fileSize = QFileInfo(FFileName).size();
     if (FItemNCellsX < 0 || FItemNCellsY < 0 || FItemNCellsZ < 0 || RecordSize() > fileSize)
-        throw kv::EKvError("DHI file item size does not fit the file: "
-                                 + QFile::encodeName(FFileName).toStdString());
+        throw kv::EKvError("DHI file item size does not fit the file: " + QFile::encodeName(FFileName).toStdString());
     FOpen = true;
 }
 
@@ -74,8 +69,7 @@ bool TDFSFile::ReadHeader()
 
     FNItems = FDFSdll->dfsGetNoOfItems(FFileHeader);
     if (FNItems < 0 || FNItems > QFileInfo(FFileName).size())
-        throw kv::EKvError("DHI file item count does not fit the file: "
-                                 + path.toStdString());
+        throw kv::EKvError("DHI file item count does not fit the file: " + path.toStdString());
     FItemInfos.assign(size_t(FNItems), TItemInfo());
     for (int i = 1; i <= FNItems; ++i) {
         void *item = FDFSdll->dfsItemD(FFileHeader, i);
@@ -90,9 +84,8 @@ bool TDFSFile::ReadHeader()
 
     // Texts the library hands out stay its own: they are copied at once.
     const char *startDate = nullptr, *startTime = nullptr, *unitDesc = nullptr, *proj = nullptr;
-    FDFSdll->dfsGetEqCalendarAxis(FFileHeader, &startDate, &startTime, &FEumUnit, &unitDesc,
-                                  &FStartTimeD, &FTimeStepLength, &FNTimeSteps,
-                                  &FFirstTimeStepIndex);
+    FDFSdll->dfsGetEqCalendarAxis(FFileHeader, &startDate, &startTime, &FEumUnit, &unitDesc, &FStartTimeD,
+                                  &FTimeStepLength, &FNTimeSteps, &FFirstTimeStepIndex);
     if (startDate)
         FStartDateS = textOf(startDate);
     if (startTime)
@@ -105,12 +98,10 @@ bool TDFSFile::ReadHeader()
 
     FFileType = static_cast<::FileType>(FDFSdll->dfsGetFileType(FFileHeader));
     if (FFileType != ::FileType::F_EQTIME_FIXEDSPACE_ALLITEMS)
-        throw kv::EKvError(
-            "DHI files (dfs2 and dfs3) must be of type F_EQTIME_FIXEDSPACE_ALLITEMS");
+        throw kv::EKvError("DHI files (dfs2 and dfs3) must be of type F_EQTIME_FIXEDSPACE_ALLITEMS");
     FTimeAxisType = static_cast<::TimeAxisType>(FDFSdll->dfsGetTimeAxisType(FFileHeader));
     if (FTimeAxisType != ::TimeAxisType::F_CAL_EQ_AXIS)
-        throw kv::EKvError(
-            "DHI files (dfs2 and dfs3) calendar axis must be of type F_CAL_EQ_AXIS");
+        throw kv::EKvError("DHI files (dfs2 and dfs3) calendar axis must be of type F_CAL_EQ_AXIS");
     return true;
 }
 
@@ -142,17 +133,15 @@ void TDFSFile::InitItemProperties(int ItemIndex)
     // Only the call that fits the item's axis writes its outputs.
     const char *unitDesc = nullptr;
     try {
-        FDFSdll->dfsGetItemAxisEqD2(item, &FEumUnit, &unitDesc, &FItemNCellsX, &FItemNCellsY,
-                                    &FItemOriginOffsetX, &FItemOriginOffsetY, &FItemCellSizeX,
-                                    &FItemCellSizeY);
+        FDFSdll->dfsGetItemAxisEqD2(item, &FEumUnit, &unitDesc, &FItemNCellsX, &FItemNCellsY, &FItemOriginOffsetX,
+                                    &FItemOriginOffsetY, &FItemCellSizeX, &FItemCellSizeY);
     } catch (...) {
         LogCaught(QStringLiteral("TDFSFile"), QStringLiteral("InitItemProperties"));
     }
     try {
-        FDFSdll->dfsGetItemAxisEqD3(item, &FEumUnit, &unitDesc, &FItemNCellsX, &FItemNCellsY,
-                                    &FItemNCellsZ, &FItemOriginOffsetX, &FItemOriginOffsetY,
-                                    &FItemOriginOffsetZ, &FItemCellSizeX, &FItemCellSizeY,
-                                    &FItemCellSizeZ);
+        FDFSdll->dfsGetItemAxisEqD3(item, &FEumUnit, &unitDesc, &FItemNCellsX, &FItemNCellsY, &FItemNCellsZ,
+                                    &FItemOriginOffsetX, &FItemOriginOffsetY, &FItemOriginOffsetZ, &FItemCellSizeX,
+                                    &FItemCellSizeY, &FItemCellSizeZ);
     } catch (...) {
         LogCaught(QStringLiteral("TDFSFile"), QStringLiteral("InitItemProperties"));
     }
@@ -160,8 +149,7 @@ void TDFSFile::InitItemProperties(int ItemIndex)
         FEumUnitDesc = textOf(unitDesc);
 
     const char *typeDesc = nullptr, *name = nullptr, *itemUnitDesc = nullptr;
-    FDFSdll->dfsGetItemInfo(item, &FItemEumType, &typeDesc, &name, &FItemEumUnit, &itemUnitDesc,
-                            &FItemDataType);
+    FDFSdll->dfsGetItemInfo(item, &FItemEumType, &typeDesc, &name, &FItemEumUnit, &itemUnitDesc, &FItemDataType);
     FItemEumTypeDesc = textOf(typeDesc);
     FItemName = textOf(name);
     FItemEumUnitDesc = textOf(itemUnitDesc);
@@ -180,8 +168,7 @@ std::unique_ptr<TGrid> TDFSFile::GetGrid(double &TimeStep, int LayerIndex)
     return ReadGrid(TimeStep, LayerIndex);
 }
 
-std::unique_ptr<TGrid> TDFSFile::GetGrid(double &TimeStep, int LayerIndex, int TimeStepIndex,
-                                         int ItemIndex)
+std::unique_ptr<TGrid> TDFSFile::GetGrid(double &TimeStep, int LayerIndex, int TimeStepIndex, int ItemIndex)
 {
     if (!FDFSdll->OK())
         return nullptr;
@@ -195,9 +182,7 @@ std::unique_ptr<TGrid> TDFSFile::ReadGrid(double &TimeStep, int LayerIndex)
     if (size < 0 || size > std::numeric_limits<int>::max())
         return nullptr;
     TArrayOfSingle buffer(size_t(size), 0.0f);
-    if (FDFSdll->dfsReadItemTimeStep(FFileHeader, FFilePointer, &TimeStep, buffer.data(),
-                                     int(size))
-        != 0)
+    if (FDFSdll->dfsReadItemTimeStep(FFileHeader, FFilePointer, &TimeStep, buffer.data(), int(size)) != 0)
         return nullptr;
     return ValuesToGrid(buffer, LayerIndex);
 }

@@ -12,7 +12,8 @@
 
 class TGrid;
 
-struct TItemInfo {
+struct TItemInfo
+{
     QString ItemName;
     QString ItemType;
     QString ItemUnit;
@@ -44,8 +45,7 @@ public:
     // cannot be read.
     std::unique_ptr<TGrid> GetGrid(double &TimeStep, int LayerIndex);
     // Record of a time step (as the library counts) and item (0-based).
-    std::unique_ptr<TGrid> GetGrid(double &TimeStep, int LayerIndex, int TimeStepIndex,
-                                   int ItemIndex);
+    std::unique_ptr<TGrid> GetGrid(double &TimeStep, int LayerIndex, int TimeStepIndex, int ItemIndex);
 
     QString FileName() const { return FFileName; }
     bool Open() const { return FOpen; }

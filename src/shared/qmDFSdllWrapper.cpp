@@ -70,33 +70,28 @@ void *TDFSdllWrapper::dfsItemD(void *Pdfs, int Item_no)
     return FdfsItemD ? FdfsItemD(Pdfs, Item_no) : nullptr;
 }
 
-int TDFSdllWrapper::dfsGetItemInfo(void *Item, int *n_item_type_rtn,
-                                   const char **t_item_type_rtn, const char **Name_rtn,
-                                   int *n_unit_rtn, const char **t_unit_rtn, int *data_type_rtn)
+int TDFSdllWrapper::dfsGetItemInfo(void *Item, int *n_item_type_rtn, const char **t_item_type_rtn,
+                                   const char **Name_rtn, int *n_unit_rtn, const char **t_unit_rtn, int *data_type_rtn)
 {
-    return FdfsGetItemInfo ? FdfsGetItemInfo(Item, n_item_type_rtn, t_item_type_rtn, Name_rtn,
-                                             n_unit_rtn, t_unit_rtn, data_type_rtn)
+    return FdfsGetItemInfo ? FdfsGetItemInfo(Item, n_item_type_rtn, t_item_type_rtn, Name_rtn, n_unit_rtn, t_unit_rtn,
+                                             data_type_rtn)
                            : 0;
 }
 
-int TDFSdllWrapper::dfsGetEqCalendarAxis(void *Pdfs, const char **start_date_rtn,
-                                         const char **start_time_rtn, int *n_eum_unit_rtn,
-                                         const char **t_eum_unit_rtn, double *tstart_rtn,
+int TDFSdllWrapper::dfsGetEqCalendarAxis(void *Pdfs, const char **start_date_rtn, const char **start_time_rtn,
+                                         int *n_eum_unit_rtn, const char **t_eum_unit_rtn, double *tstart_rtn,
                                          double *tstep_rtn, int *tnum_rtn, int *tindex_rtn)
 {
-    return FdfsGetEqCalendarAxis
-               ? FdfsGetEqCalendarAxis(Pdfs, start_date_rtn, start_time_rtn, n_eum_unit_rtn,
-                                       t_eum_unit_rtn, tstart_rtn, tstep_rtn, tnum_rtn, tindex_rtn)
-               : 0;
+    return FdfsGetEqCalendarAxis ? FdfsGetEqCalendarAxis(Pdfs, start_date_rtn, start_time_rtn, n_eum_unit_rtn,
+                                                         t_eum_unit_rtn, tstart_rtn, tstep_rtn, tnum_rtn, tindex_rtn)
+                                 : 0;
 }
 
-int TDFSdllWrapper::dfsGetGeoInfoUTMProj(void *Pdfs, const char **projection_id_rtn,
-                                         double *lon0_rtn, double *lat0_rtn,
+int TDFSdllWrapper::dfsGetGeoInfoUTMProj(void *Pdfs, const char **projection_id_rtn, double *lon0_rtn, double *lat0_rtn,
                                          double *orientation_rtn)
 {
-    return FdfsGetGeoInfoUTMProj
-               ? FdfsGetGeoInfoUTMProj(Pdfs, projection_id_rtn, lon0_rtn, lat0_rtn, orientation_rtn)
-               : 0;
+    return FdfsGetGeoInfoUTMProj ? FdfsGetGeoInfoUTMProj(Pdfs, projection_id_rtn, lon0_rtn, lat0_rtn, orientation_rtn)
+                                 : 0;
 }
 
 int TDFSdllWrapper::dfsGetFileType(void *Pdfs)
@@ -119,28 +114,24 @@ int TDFSdllWrapper::dfsGetItemXSize(void *Item)
     return FdfsGetItemXSize ? FdfsGetItemXSize(Item) : 0;
 }
 
-int TDFSdllWrapper::dfsGetItemAxisEqD2(void *Item, int *n_eum_unit_rtn,
-                                       const char **t_eum_unit_rtn, int *j_rtn, int *k_rtn,
-                                       float *x0_rtn, float *y0_rtn, float *dx_rtn, float *dy_rtn)
+int TDFSdllWrapper::dfsGetItemAxisEqD2(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn, int *j_rtn,
+                                       int *k_rtn, float *x0_rtn, float *y0_rtn, float *dx_rtn, float *dy_rtn)
 {
-    return FdfsGetItemAxisEqD2 ? FdfsGetItemAxisEqD2(Item, n_eum_unit_rtn, t_eum_unit_rtn, j_rtn,
-                                                     k_rtn, x0_rtn, y0_rtn, dx_rtn, dy_rtn)
-                               : 0;
-}
-
-int TDFSdllWrapper::dfsGetItemAxisEqD3(void *Item, int *n_eum_unit_rtn,
-                                       const char **t_eum_unit_rtn, int *j_rtn, int *k_rtn,
-                                       int *l_rtn, float *x0_rtn, float *y0_rtn, float *z0_rtn,
-                                       float *dx_rtn, float *dy_rtn, float *dz_rtn)
-{
-    return FdfsGetItemAxisEqD3
-               ? FdfsGetItemAxisEqD3(Item, n_eum_unit_rtn, t_eum_unit_rtn, j_rtn, k_rtn, l_rtn,
-                                     x0_rtn, y0_rtn, z0_rtn, dx_rtn, dy_rtn, dz_rtn)
+    return FdfsGetItemAxisEqD2
+               ? FdfsGetItemAxisEqD2(Item, n_eum_unit_rtn, t_eum_unit_rtn, j_rtn, k_rtn, x0_rtn, y0_rtn, dx_rtn, dy_rtn)
                : 0;
 }
 
-int TDFSdllWrapper::dfsReadItemTimeStep(void *Pdfs, void *fp, double *time_rtn,
-                                        PArrayOfSingle data, int data_size)
+int TDFSdllWrapper::dfsGetItemAxisEqD3(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn, int *j_rtn,
+                                       int *k_rtn, int *l_rtn, float *x0_rtn, float *y0_rtn, float *z0_rtn,
+                                       float *dx_rtn, float *dy_rtn, float *dz_rtn)
+{
+    return FdfsGetItemAxisEqD3 ? FdfsGetItemAxisEqD3(Item, n_eum_unit_rtn, t_eum_unit_rtn, j_rtn, k_rtn, l_rtn, x0_rtn,
+                                                     y0_rtn, z0_rtn, dx_rtn, dy_rtn, dz_rtn)
+                               : 0;
+}
+
+int TDFSdllWrapper::dfsReadItemTimeStep(void *Pdfs, void *fp, double *time_rtn, PArrayOfSingle data, int data_size)
 {
     return FdfsReadItemTimeStep ? FdfsReadItemTimeStep(Pdfs, fp, time_rtn, data, data_size) : 0;
 }

@@ -48,30 +48,25 @@ typedef const char *(*TdfsGetFileTitle)(void *Pdfs);
 typedef float (*TdfsGetDeleteValFloat)(void *Pdfs);
 typedef int (*TdfsGetNoOfItems)(void *Pdfs);
 typedef void *(*TdfsItemD)(void *Pdfs, int Item_no);
-typedef int (*TdfsGetItemInfo)(void *Item, int *n_item_type_rtn, const char **t_item_type_rtn,
-                               const char **Name_rtn, int *n_unit_rtn, const char **t_unit_rtn,
-                               int *data_type_rtn);
-typedef int (*TdfsGetEqCalendarAxis)(void *Pdfs, const char **start_date_rtn,
-                                     const char **start_time_rtn, int *n_eum_unit_rtn,
-                                     const char **t_eum_unit_rtn, double *tstart_rtn,
+typedef int (*TdfsGetItemInfo)(void *Item, int *n_item_type_rtn, const char **t_item_type_rtn, const char **Name_rtn,
+                               int *n_unit_rtn, const char **t_unit_rtn, int *data_type_rtn);
+typedef int (*TdfsGetEqCalendarAxis)(void *Pdfs, const char **start_date_rtn, const char **start_time_rtn,
+                                     int *n_eum_unit_rtn, const char **t_eum_unit_rtn, double *tstart_rtn,
                                      double *tstep_rtn, int *tnum_rtn, int *tindex_rtn);
-typedef int (*TdfsGetGeoInfoUTMProj)(void *Pdfs, const char **projection_id_rtn, double *lon0_rtn,
-                                     double *lat0_rtn, double *orientation_rtn);
+typedef int (*TdfsGetGeoInfoUTMProj)(void *Pdfs, const char **projection_id_rtn, double *lon0_rtn, double *lat0_rtn,
+                                     double *orientation_rtn);
 typedef int (*TdfsGetFileType)(void *Pdfs);
 typedef int (*TdfsGetTimeAxisType)(void *Pdfs);
 typedef int (*TdfsGetItemXYSize)(void *Item);
 typedef int (*TdfsGetItemXSize)(void *Item);
-typedef int (*TdfsGetItemAxisEqD2)(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn,
-                                   int *j_rtn, int *k_rtn, float *x0_rtn, float *y0_rtn,
-                                   float *dx_rtn, float *dy_rtn);
-typedef int (*TdfsGetItemAxisEqD3)(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn,
-                                   int *j_rtn, int *k_rtn, int *l_rtn, float *x0_rtn,
-                                   float *y0_rtn, float *z0_rtn, float *dx_rtn, float *dy_rtn,
-                                   float *dz_rtn);
+typedef int (*TdfsGetItemAxisEqD2)(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn, int *j_rtn, int *k_rtn,
+                                   float *x0_rtn, float *y0_rtn, float *dx_rtn, float *dy_rtn);
+typedef int (*TdfsGetItemAxisEqD3)(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn, int *j_rtn, int *k_rtn,
+                                   int *l_rtn, float *x0_rtn, float *y0_rtn, float *z0_rtn, float *dx_rtn,
+                                   float *dy_rtn, float *dz_rtn);
 // The last argument is the capacity of the buffer in values: the library writes
 // no more than that and answers a status other than 0 when the record is larger.
-typedef int (*TdfsReadItemTimeStep)(void *Pdfs, void *fp, double *time_rtn, float *data,
-                                    int data_size);
+typedef int (*TdfsReadItemTimeStep)(void *Pdfs, void *fp, double *time_rtn, float *data, int data_size);
 typedef int (*TdfsFindItemDynamic)(void *Pdfs, void *fp, int tstep_no, int item_no);
 }
 
@@ -87,26 +82,23 @@ public:
     float dfsGetDeleteValFloat(void *Pdfs);
     int dfsGetNoOfItems(void *Pdfs);
     void *dfsItemD(void *Pdfs, int Item_no);
-    int dfsGetItemInfo(void *Item, int *n_item_type_rtn, const char **t_item_type_rtn,
-                       const char **Name_rtn, int *n_unit_rtn, const char **t_unit_rtn,
-                       int *data_type_rtn);
-    int dfsGetEqCalendarAxis(void *Pdfs, const char **start_date_rtn, const char **start_time_rtn,
-                             int *n_eum_unit_rtn, const char **t_eum_unit_rtn, double *tstart_rtn,
-                             double *tstep_rtn, int *tnum_rtn, int *tindex_rtn);
-    int dfsGetGeoInfoUTMProj(void *Pdfs, const char **projection_id_rtn, double *lon0_rtn,
-                             double *lat0_rtn, double *orientation_rtn);
+    int dfsGetItemInfo(void *Item, int *n_item_type_rtn, const char **t_item_type_rtn, const char **Name_rtn,
+                       int *n_unit_rtn, const char **t_unit_rtn, int *data_type_rtn);
+    int dfsGetEqCalendarAxis(void *Pdfs, const char **start_date_rtn, const char **start_time_rtn, int *n_eum_unit_rtn,
+                             const char **t_eum_unit_rtn, double *tstart_rtn, double *tstep_rtn, int *tnum_rtn,
+                             int *tindex_rtn);
+    int dfsGetGeoInfoUTMProj(void *Pdfs, const char **projection_id_rtn, double *lon0_rtn, double *lat0_rtn,
+                             double *orientation_rtn);
     int dfsGetFileType(void *Pdfs);
     int dfsGetTimeAxisType(void *Pdfs);
     int dfsGetItemXYSize(void *Item);
     int dfsGetItemXSize(void *Item);
-    int dfsGetItemAxisEqD2(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn,
-                           int *j_rtn, int *k_rtn, float *x0_rtn, float *y0_rtn, float *dx_rtn,
-                           float *dy_rtn);
-    int dfsGetItemAxisEqD3(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn,
-                           int *j_rtn, int *k_rtn, int *l_rtn, float *x0_rtn, float *y0_rtn,
-                           float *z0_rtn, float *dx_rtn, float *dy_rtn, float *dz_rtn);
-    int dfsReadItemTimeStep(void *Pdfs, void *fp, double *time_rtn, PArrayOfSingle data,
-                            int data_size);
+    int dfsGetItemAxisEqD2(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn, int *j_rtn, int *k_rtn,
+                           float *x0_rtn, float *y0_rtn, float *dx_rtn, float *dy_rtn);
+    int dfsGetItemAxisEqD3(void *Item, int *n_eum_unit_rtn, const char **t_eum_unit_rtn, int *j_rtn, int *k_rtn,
+                           int *l_rtn, float *x0_rtn, float *y0_rtn, float *z0_rtn, float *dx_rtn, float *dy_rtn,
+                           float *dz_rtn);
+    int dfsReadItemTimeStep(void *Pdfs, void *fp, double *time_rtn, PArrayOfSingle data, int data_size);
     int dfsFindItemDynamic(void *Pdfs, void *fp, int tstep_no, int item_no);
 
 protected:

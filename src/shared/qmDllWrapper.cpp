@@ -128,6 +128,6 @@ void TdllWrapper::SetBuiltIn()
 
 void TdllWrapper::ShowLoadError() const
 {
-    AskUser(FErrorMsgLine1 + QLatin1Char('\n') + FErrorMsgLine2,
-                            TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    AskUser(FErrorMsgLine1 + QLatin1Char('\n') + FErrorMsgLine2, TMsgDlgType::mtError,
+            TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }

@@ -38,8 +38,7 @@ TColor TqmGridColorFactoryScale::GetColor(double AX, double AY) const
     const double v = FGrid->GetValueAt(AX, AY, 0.0, true);
     if (!FGrid->IsBlankValue(v))
         return GetColor(v);
-    const double near =
-        FGrid->GetClosestValue(FGrid->GetValueColumn(AX), FGrid->GetValueRow(AY), 3);
+    const double near = FGrid->GetClosestValue(FGrid->GetValueColumn(AX), FGrid->GetValueRow(AY), 3);
     if (!FGrid->IsBlankValue(near))
         return GetColor(near);
     return clBlack;
@@ -67,8 +66,7 @@ TColor TqmGridColorFactorySymbols::GetColor(double AX, double AY) const
     const double v = FGrid->GetValueAt(AX, AY, 0.0, false);
     if (!FGrid->IsBlankValue(v))
         return GetColor(v);
-    const double near =
-        FGrid->GetClosestValue(FGrid->GetValueColumn(AX), FGrid->GetValueRow(AY), 3);
+    const double near = FGrid->GetClosestValue(FGrid->GetValueColumn(AX), FGrid->GetValueRow(AY), 3);
     if (!FGrid->IsBlankValue(near))
         return GetColor(near);
     return clBlack;

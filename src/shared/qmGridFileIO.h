@@ -16,67 +16,66 @@ namespace qmgrid {
 class TBinaryFile
 {
 public:
-  enum class TMode { Read, ReadWrite };
-  TBinaryFile(const QString &AFileName, TMode AMode);
-  ~TBinaryFile();
-  TBinaryFile(const TBinaryFile &) = delete;
-  TBinaryFile &operator=(const TBinaryFile &) = delete;
+    enum class TMode { Read, ReadWrite };
+    TBinaryFile(const QString &AFileName, TMode AMode);
+    ~TBinaryFile();
+    TBinaryFile(const TBinaryFile &) = delete;
+    TBinaryFile &operator=(const TBinaryFile &) = delete;
 
-  std::int64_t Size() const { return FSize; }
-  std::int64_t Position();
-  void Seek(std::int64_t APosition);
-  void Skip(std::int64_t ABytes);
-  // Reads exactly ABytes; a file that ends early raises an error.
-  void Read(void *ABuffer, std::int64_t ABytes);
-  void Write(const void *ABuffer, std::int64_t ABytes);
-  template <class T>
-  T ReadValue()
-  {
-    T v;
-    Read(&v, sizeof(T));
-    return v;
-  }
-  // Flushes and closes; raises an error when the data could not be written.
-  void Close();
+    std::int64_t Size() const { return FSize; }
+    std::int64_t Position();
+    void Seek(std::int64_t APosition);
+    void Skip(std::int64_t ABytes);
+    // Reads exactly ABytes; a file that ends early raises an error.
+    void Read(void *ABuffer, std::int64_t ABytes);
+    void Write(const void *ABuffer, std::int64_t ABytes);
+    template <class T> T ReadValue()
+    {
+        T v;
+        Read(&v, sizeof(T));
+        return v;
+    }
+    // Flushes and closes; raises an error when the data could not be written.
+    void Close();
 
 private:
-  [[noreturn]] void Fail(const char *AWhat) const;
-  QString FFileName;
-  std::FILE *FFile = nullptr;
-  std::int64_t FSize = 0;
+    [[noreturn]] void Fail(const char *AWhat) const;
+    QString FFileName;
+    std::FILE *FFile = nullptr;
+    std::int64_t FSize = 0;
 };
 
 // Token and line reader for text grids (blanks, tabs and line ends separate).
 class TTextReader
 {
 public:
-  explicit TTextReader(const QString &AFileName);
-  ~TTextReader();
-  TTextReader(const TTextReader &) = delete;
-  TTextReader &operator=(const TTextReader &) = delete;
+    explicit TTextReader(const QString &AFileName);
+    ~TTextReader();
+    TTextReader(const TTextReader &) = delete;
+    TTextReader &operator=(const TTextReader &) = delete;
 
-  std::int64_t Size() const { return FSize; }
-  // Next token; empty at the end of the file.
-  std::string_view NextToken();
-  // Next line without its line end; false at the end of the file.
-  bool ReadLine(std::string &ALine);
-  // Number tokens; a missing or malformed token raises an error. When
-  // ACommaDecimal is set, "," is read as the decimal separator.
-  double ReadDouble(bool ACommaDecimal = false);
-  std::int64_t ReadInteger();
-  [[noreturn]] void FailNumber(std::string_view AToken) const;
-  const QString &FileName() const { return FFileName; }
+    std::int64_t Size() const { return FSize; }
+    // Next token; empty at the end of the file.
+    std::string_view NextToken();
+    // Next line without its line end; false at the end of the file.
+    bool ReadLine(std::string &ALine);
+    // Number tokens; a missing or malformed token raises an error. When
+    // ACommaDecimal is set, "," is read as the decimal separator.
+    double ReadDouble(bool ACommaDecimal = false);
+    std::int64_t ReadInteger();
+    [[noreturn]] void FailNumber(std::string_view AToken) const;
+    const QString &FileName() const { return FFileName; }
 
 private:
-  bool Fill();
-  QString FFileName;
-  std::FILE *FFile = nullptr;
-  std::int64_t FSize = 0;
-  std::string FBuffer;
-  std::size_t FPos = 0;
-  std::size_t FEnd = 0;
-  bool FEof = false;
-  std::string FToken; // a token that crosses the buffer end
+    bool Fill();
+    QString FFileName;
+    std::FILE *FFile = nullptr;
+    std::int64_t FSize = 0;
+    std::string FBuffer;
+    std::size_t FPos = 0;
+    std::size_t FEnd = 0;
+    bool FEof = false;
+    std::string FToken; // a token that crosses the buffer end
 };
 
 // Parses a number the way the text grids write it ("1.5", "-2E-3", "+4").
@@ -94,19 +93,19 @@ void AppendInteger(std::string &AOut, std::int64_t AValue);
 class TReplaceFile
 {
 public:
-  explicit TReplaceFile(const QString &AFileName);
-  ~TReplaceFile(); // without Commit: the temporary file is removed
-  TReplaceFile(const TReplaceFile &) = delete;
-  TReplaceFile &operator=(const TReplaceFile &) = delete;
-  void Write(const void *ABuffer, std::int64_t ABytes);
-  void Write(const std::string &AText) { Write(AText.data(), static_cast<std::int64_t>(AText.size())); }
-  void Commit();
+    explicit TReplaceFile(const QString &AFileName);
+    ~TReplaceFile(); // without Commit: the temporary file is removed
+    TReplaceFile(const TReplaceFile &) = delete;
+    TReplaceFile &operator=(const TReplaceFile &) = delete;
+    void Write(const void *ABuffer, std::int64_t ABytes);
+    void Write(const std::string &AText) { Write(AText.data(), static_cast<std::int64_t>(AText.size())); }
+    void Commit();
 
 private:
-  QString FFileName;
-  QString FTempName;
-  std::FILE *FFile = nullptr;
-  bool FCommitted = false;
+    QString FFileName;
+    QString FTempName;
+    std::FILE *FFile = nullptr;
+    bool FCommitted = false;
 };
 
 // A copy of an existing file that is changed and then moved over the original
@@ -114,18 +113,18 @@ private:
 class TUpdateFile
 {
 public:
-  explicit TUpdateFile(const QString &AFileName);
-  ~TUpdateFile();
-  TUpdateFile(const TUpdateFile &) = delete;
-  TUpdateFile &operator=(const TUpdateFile &) = delete;
-  TBinaryFile &File() { return *FFile; }
-  void Commit();
+    explicit TUpdateFile(const QString &AFileName);
+    ~TUpdateFile();
+    TUpdateFile(const TUpdateFile &) = delete;
+    TUpdateFile &operator=(const TUpdateFile &) = delete;
+    TBinaryFile &File() { return *FFile; }
+    void Commit();
 
 private:
-  QString FFileName;
-  QString FTempName;
-  TBinaryFile *FFile = nullptr;
-  bool FCommitted = false;
+    QString FFileName;
+    QString FTempName;
+    TBinaryFile *FFile = nullptr;
+    bool FCommitted = false;
 };
 
 // Creates an empty file with a unique name in the folder of AFileName.
@@ -144,15 +143,15 @@ namespace qmgrid {
 class TGridProgress
 {
 public:
-  TGridProgress(const QString &AText, bool AShow, bool AStopEnabled);
-  ~TGridProgress(); // hides the form
-  TGridProgress(const TGridProgress &) = delete;
-  TGridProgress &operator=(const TGridProgress &) = delete;
-  // Reports ADone of ATotal; true when the user pressed Stop.
-  bool Update(std::int64_t ADone, std::int64_t ATotal);
+    TGridProgress(const QString &AText, bool AShow, bool AStopEnabled);
+    ~TGridProgress(); // hides the form
+    TGridProgress(const TGridProgress &) = delete;
+    TGridProgress &operator=(const TGridProgress &) = delete;
+    // Reports ADone of ATotal; true when the user pressed Stop.
+    bool Update(std::int64_t ADone, std::int64_t ATotal);
 
 private:
-  bool FShow = false;
-  int FPercent = 0;
+    bool FShow = false;
+    int FPercent = 0;
 };
 } // namespace qmgrid

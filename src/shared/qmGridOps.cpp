@@ -27,17 +27,18 @@
 namespace {
 
 // Neighbour offsets of the cube positions, in the order of TqmCubeTopology.
-struct TOffset {
+struct TOffset
+{
     int dx, dy, dz;
 };
 constexpr TOffset CubeOffsets[27] = {
-    {0, 0, 0},                                                           // centre
-    {-1, 0, 0},  {0, 1, 0},   {1, 0, 0},   {0, -1, 0},  {0, 0, 1},  {0, 0, -1}, // faces
-    {-1, 1, 0},  {1, 1, 0},   {1, -1, 0},  {-1, -1, 0},                  // edges in the plane
-    {-1, 0, 1},  {0, 1, 1},   {1, 0, 1},   {0, -1, 1},                   // edges above
-    {-1, 0, -1}, {0, 1, -1},  {1, 0, -1},  {0, -1, -1},                  // edges below
-    {-1, 1, 1},  {1, 1, 1},   {1, -1, 1},  {-1, -1, 1},                  // corners above
-    {-1, 1, -1}, {1, 1, -1},  {1, -1, -1}, {-1, -1, -1},                 // corners below
+    {0, 0, 0},                                                                 // centre
+    {-1, 0, 0},  {0, 1, 0},  {1, 0, 0},   {0, -1, 0},   {0, 0, 1}, {0, 0, -1}, // faces
+    {-1, 1, 0},  {1, 1, 0},  {1, -1, 0},  {-1, -1, 0},                         // edges in the plane
+    {-1, 0, 1},  {0, 1, 1},  {1, 0, 1},   {0, -1, 1},                          // edges above
+    {-1, 0, -1}, {0, 1, -1}, {1, 0, -1},  {0, -1, -1},                         // edges below
+    {-1, 1, 1},  {1, 1, 1},  {1, -1, 1},  {-1, -1, 1},                         // corners above
+    {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1},                        // corners below
 };
 
 // Round half to even, as the grids' class codes are rounded.
@@ -111,8 +112,8 @@ void TGrid::Assign(const TGrid &ASource)
     FHeaderOnly = ASource.FHeaderOnly;
     InitGrid(ASource);
     const std::int64_t total = ASource.FHeaderOnly ? 0 : ASource.NumNodes();
-    fProgress->Initialize(QStringLiteral("Please wait while cloning the 3D grid ") + ASource.FileName(),
-                          100, 1, total > 500000, false);
+    fProgress->Initialize(QStringLiteral("Please wait while cloning the 3D grid ") + ASource.FileName(), 100, 1,
+                          total > 500000, false);
     std::int64_t copied = 0;
     int percent = -1;
     for (std::int32_t z = 0; total > 0 && z < FNumNodesZ; ++z)
@@ -180,39 +181,23 @@ std::unique_ptr<TGrid> TGrid::ExtractGrid(double AMinX, double AMaxX, double AMi
     const std::int32_t c1 = std::clamp(GetValueColumn(AMaxX), 0, std::max(FNumNodesX - 1, 0));
     const std::int32_t r0 = std::clamp(GetValueRow(AMinY), 0, std::max(FNumNodesY - 1, 0));
     const std::int32_t r1 = std::clamp(GetValueRow(AMaxY), 0, std::max(FNumNodesY - 1, 0));
-    result->InitGrid(CellMidX(c0), CellMidY(r0), FMinZ, CellMidX(c1), CellMidY(r1), FMaxZ,
-                     c1 - c0 + 1, r1 - r0 + 1, FNumNodesZ, true, FGridValueType);
+    result->InitGrid(CellMidX(c0), CellMidY(r0), FMinZ, CellMidX(c1), CellMidY(r1), FMaxZ, c1 - c0 + 1, r1 - r0 + 1,
+                     FNumNodesZ, true, FGridValueType);
     result->FUpdateValueProps = AUpdateValueProps;
     result->FExtractedGrid = true;
 
     switch (FGridFileFormat) {
-    case TGridFileFormat::gffNone:
-        result->PasteGrid(*this);
-        break;
-    case TGridFileFormat::gffSurferASCII:
-        result->OpenSurferASCII(FFileName);
-        break;
-    case TGridFileFormat::gffSurferBin6:
-        result->OpenSurferBinary6(FFileName);
-        break;
-    case TGridFileFormat::gffSurferBin7:
-        result->OpenSurferBinary7(FFileName);
-        break;
-    case TGridFileFormat::gffArcASCII:
-        result->OpenArcASCII(FFileName);
-        break;
-    case TGridFileFormat::gffGRD3ASCII:
-        result->OpenGRD3ASCII(FFileName);
-        break;
-    case TGridFileFormat::gffGRD3Binary:
-        result->OpenGRD3Binary(FFileName);
-        break;
-    case TGridFileFormat::gffVerticalMapper:
-        result->OpenVerticalMapper(FFileName);
-        break;
+    case TGridFileFormat::gffNone: result->PasteGrid(*this); break;
+    case TGridFileFormat::gffSurferASCII: result->OpenSurferASCII(FFileName); break;
+    case TGridFileFormat::gffSurferBin6: result->OpenSurferBinary6(FFileName); break;
+    case TGridFileFormat::gffSurferBin7: result->OpenSurferBinary7(FFileName); break;
+    case TGridFileFormat::gffArcASCII: result->OpenArcASCII(FFileName); break;
+    case TGridFileFormat::gffGRD3ASCII: result->OpenGRD3ASCII(FFileName); break;
+    case TGridFileFormat::gffGRD3Binary: result->OpenGRD3Binary(FFileName); break;
+    case TGridFileFormat::gffVerticalMapper: result->OpenVerticalMapper(FFileName); break;
     default:
-        AskUser(QStringLiteral("Grid extraction method not implemented for this grid type!"),
-                                TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("Grid extraction method not implemented for this grid type!"), TMsgDlgType::mtError,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
         break;
     }
 
@@ -285,16 +270,14 @@ void TGrid::GetExtentCells(TqmExtent *AExtent) const
 
 bool TGrid::SameGeometryAs(const TGrid &AGrid) const
 {
-    return FNumNodesX == AGrid.FNumNodesX && FNumNodesY == AGrid.FNumNodesY
-           && FNumNodesZ == AGrid.FNumNodesZ && FMinX == AGrid.FMinX && FMaxX == AGrid.FMaxX
-           && FMinY == AGrid.FMinY && FMaxY == AGrid.FMaxY && FMinZ == AGrid.FMinZ
-           && FMaxZ == AGrid.FMaxZ;
+    return FNumNodesX == AGrid.FNumNodesX && FNumNodesY == AGrid.FNumNodesY && FNumNodesZ == AGrid.FNumNodesZ
+           && FMinX == AGrid.FMinX && FMaxX == AGrid.FMaxX && FMinY == AGrid.FMinY && FMaxY == AGrid.FMaxY
+           && FMinZ == AGrid.FMinZ && FMaxZ == AGrid.FMaxZ;
 }
 
 bool TGrid::IsWithinGrid(const TGrid &AGrid) const
 {
-    bool within = AGrid.FMinX <= FMinX && FMaxX <= AGrid.FMaxX && AGrid.FMinY <= FMinY
-                  && FMaxY <= AGrid.FMaxY;
+    bool within = AGrid.FMinX <= FMinX && FMaxX <= AGrid.FMaxX && AGrid.FMinY <= FMinY && FMaxY <= AGrid.FMaxY;
     if (within && FIs3D && AGrid.FIs3D)
         within = AGrid.FMinZ <= FMinZ && FMaxZ <= AGrid.FMaxZ;
     return within;
@@ -324,30 +307,26 @@ bool TGrid::NodeNextToBlank(std::int32_t X, std::int32_t Y, std::int32_t Level) 
     return false;
 }
 
-std::uint64_t TGrid::GetGridNodeTopologyBits(std::int32_t AX, std::int32_t AY, std::int32_t AZ,
-                                             bool ACenter, bool AFaces, bool AEdges,
-                                             bool ACorners) const
+std::uint64_t TGrid::GetGridNodeTopologyBits(std::int32_t AX, std::int32_t AY, std::int32_t AZ, bool ACenter,
+                                             bool AFaces, bool AEdges, bool ACorners) const
 {
     std::uint64_t bits = 0;
     for (int n = 0; n < 27; ++n) {
-        const bool asked = (n == 0 && ACenter) || (n >= 1 && n <= 6 && AFaces)
-                           || (n >= 7 && n <= 18 && AEdges) || (n >= 19 && ACorners);
+        const bool asked = (n == 0 && ACenter) || (n >= 1 && n <= 6 && AFaces) || (n >= 7 && n <= 18 && AEdges)
+                           || (n >= 19 && ACorners);
         if (!asked)
             continue;
-        const std::int32_t x = AX + CubeOffsets[n].dx, y = AY + CubeOffsets[n].dy,
-                           z = AZ + CubeOffsets[n].dz;
+        const std::int32_t x = AX + CubeOffsets[n].dx, y = AY + CubeOffsets[n].dy, z = AZ + CubeOffsets[n].dz;
         if (!NodeIndexValid(x, y, z) || IsBlankValue(GetValue(x, y, z)))
             bits |= std::uint64_t(1) << n;
     }
     return bits;
 }
 
-TqmCubeTopologySet GetGridNodeTopology(const TGrid &AGrid, std::int32_t AX, std::int32_t AY,
-                                       std::int32_t AZ, bool ACenter, bool AFaces, bool AEdges,
-                                       bool ACorners)
+TqmCubeTopologySet GetGridNodeTopology(const TGrid &AGrid, std::int32_t AX, std::int32_t AY, std::int32_t AZ,
+                                       bool ACenter, bool AFaces, bool AEdges, bool ACorners)
 {
-    return TqmCubeTopologySet::fromBits(
-        AGrid.GetGridNodeTopologyBits(AX, AY, AZ, ACenter, AFaces, AEdges, ACorners));
+    return TqmCubeTopologySet::fromBits(AGrid.GetGridNodeTopologyBits(AX, AY, AZ, ACenter, AFaces, AEdges, ACorners));
 }
 
 double TGrid::GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t SearchRad) const
@@ -356,8 +335,8 @@ double TGrid::GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t Searc
     return GetClosestValue(X, Y, SearchRad, xx, yy);
 }
 
-double TGrid::GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t SearchRad,
-                              std::int32_t &XX, std::int32_t &YY) const
+double TGrid::GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t SearchRad, std::int32_t &XX,
+                              std::int32_t &YY) const
 {
     for (std::int32_t i = 1; i <= SearchRad; ++i) {
         const std::int32_t cand[4][2] = {{X - i, Y}, {X + i, Y}, {X, Y + i}, {X, Y - i}};
@@ -375,8 +354,7 @@ double TGrid::GetClosestValue(std::int32_t X, std::int32_t Y, std::int32_t Searc
     return FBlankValue;
 }
 
-double TGrid::GetMeanValueBox(std::int32_t X, std::int32_t Y, std::int32_t Z,
-                              std::int32_t SearchRad) const
+double TGrid::GetMeanValueBox(std::int32_t X, std::int32_t Y, std::int32_t Z, std::int32_t SearchRad) const
 {
     double sum = 0;
     std::int64_t count = 0;
@@ -394,8 +372,7 @@ double TGrid::GetMeanValueBox(std::int32_t X, std::int32_t Y, std::int32_t Z,
     return count > 0 ? sum / double(count) : FBlankValue;
 }
 
-bool TGrid::GetMinMaxValueExtent(const TqmExtent &AExtent, double &AMinValue,
-                                 double &AMaxValue) const
+bool TGrid::GetMinMaxValueExtent(const TqmExtent &AExtent, double &AMinValue, double &AMaxValue) const
 {
     if (!AExtent.Populated2D())
         return false;
@@ -556,8 +533,7 @@ void TGrid::GetSymbolStatistics(const TqmSymbols &ASymbols, double AVolumeConver
             continue;
         const double volume = double(counts[c]) * VoxelVolume() * AVolumeConversionFactor;
         AStrings << s->GetLegendText(legend) + QStringLiteral(" Count: ") + QString::number(counts[c])
-                        + QStringLiteral(" Volume: ") + fixed(volume, 0) + QLatin1Char(' ')
-                        + AVolumeUnitLabel;
+                        + QStringLiteral(" Volume: ") + fixed(volume, 0) + QLatin1Char(' ') + AVolumeUnitLabel;
     }
 }
 
@@ -565,13 +541,12 @@ void TGrid::GetSymbolStatistics(const TqmSymbols &ASymbols, double AVolumeConver
 
 void TGrid::SelectNodesValue(TGrid &AOnOffGrid, double AMinValue, double AMaxValue) const
 {
-    SelectNodesValue(AOnOffGrid, AMinValue, AMaxValue, 0, 0, 0, FNumNodesX - 1, FNumNodesY - 1,
-                     FNumNodesZ - 1);
+    SelectNodesValue(AOnOffGrid, AMinValue, AMaxValue, 0, 0, 0, FNumNodesX - 1, FNumNodesY - 1, FNumNodesZ - 1);
 }
 
-void TGrid::SelectNodesValue(TGrid &AOnOffGrid, double AMinValue, double AMaxValue,
-                             std::int32_t AStartX, std::int32_t AStartY, std::int32_t AStartZ,
-                             std::int32_t AStopX, std::int32_t AStopY, std::int32_t AStopZ) const
+void TGrid::SelectNodesValue(TGrid &AOnOffGrid, double AMinValue, double AMaxValue, std::int32_t AStartX,
+                             std::int32_t AStartY, std::int32_t AStartZ, std::int32_t AStopX, std::int32_t AStopY,
+                             std::int32_t AStopZ) const
 {
     if (AOnOffGrid.GridValueType() != TGridValueType::gvtByte)
         throw EInvalidArgument(QStringLiteral("AOnOffGrid must be Byte Type Grid"));
@@ -597,9 +572,8 @@ void TGrid::SelectNodesValue(TGrid &AOnOffGrid, double AMinValue, double AMaxVal
             }
 }
 
-void TGrid::SelectNodesRegionGrow(TGrid &AOnOffGrid, double AMinValue, double AMaxValue,
-                                  std::int32_t ASeedX, std::int32_t ASeedY, std::int32_t ASeedZ,
-                                  TRegionGrowMode AGrowMode) const
+void TGrid::SelectNodesRegionGrow(TGrid &AOnOffGrid, double AMinValue, double AMaxValue, std::int32_t ASeedX,
+                                  std::int32_t ASeedY, std::int32_t ASeedZ, TRegionGrowMode AGrowMode) const
 {
     if (AOnOffGrid.GridValueType() != TGridValueType::gvtByte)
         throw EInvalidArgument(QStringLiteral("AOnOffGrid must be byte Grid"));
@@ -688,8 +662,8 @@ void TGrid::GetGridInfo(QStringList &AStrings) const
     AStrings << QStringLiteral("MinYRaster - MaxYRaster:  ") + fixed(FMinY, 4) + QStringLiteral(" - ")
                     + fixed(FMaxY, 4);
     if (FIs3D)
-        AStrings << QStringLiteral("MinZRaster - MaxZRaster:  ") + fixed(FMinZ, 4)
-                        + QStringLiteral(" - ") + fixed(FMaxZ, 4);
+        AStrings << QStringLiteral("MinZRaster - MaxZRaster:  ") + fixed(FMinZ, 4) + QStringLiteral(" - ")
+                        + fixed(FMaxZ, 4);
     AStrings << QStringLiteral("Nodes:        ") + QString::number(NumNodes());
     AStrings << QStringLiteral("Memory Usage: ") + FormatKB(FMemoryUsage);
 }
@@ -721,10 +695,8 @@ void TGrid::GetGridVolumeInfo(QStringList &AStrings, TGrid &AGrid)
                     + (minValue == AGrid.BlankValue() ? QStringLiteral("Blank") : f(minValue, 3));
     AStrings << QStringLiteral("Max value:    ")
                     + (maxValue == AGrid.BlankValue() ? QStringLiteral("Blank") : f(maxValue, 3));
-    AStrings << QStringLiteral("MinX - MaxX:  ") + f(AGrid.MinX(), 3) + QStringLiteral(" - ")
-                    + f(AGrid.MaxX(), 3);
-    AStrings << QStringLiteral("MinY - MaxY:  ") + f(AGrid.MinY(), 3) + QStringLiteral(" - ")
-                    + f(AGrid.MaxY(), 3);
+    AStrings << QStringLiteral("MinX - MaxX:  ") + f(AGrid.MinX(), 3) + QStringLiteral(" - ") + f(AGrid.MaxX(), 3);
+    AStrings << QStringLiteral("MinY - MaxY:  ") + f(AGrid.MinY(), 3) + QStringLiteral(" - ") + f(AGrid.MaxY(), 3);
     AStrings << QStringLiteral("Nodes:        ") + QString::number(AGrid.NumNodes());
     AStrings << QString();
     AStrings << QStringLiteral("-------------");
@@ -735,9 +707,8 @@ void TGrid::GetGridVolumeInfo(QStringList &AStrings, TGrid &AGrid)
     AStrings << QStringLiteral("Volume:       ") + f(volume, 2);
 }
 
-void TGrid::GetDifferenceVolume(const TGrid *ATopGrid, const TGrid *ABottomGrid,
-                                const TqmCoords *APolygon, double &AArea, double &AVolume,
-                                double &AThickness)
+void TGrid::GetDifferenceVolume(const TGrid *ATopGrid, const TGrid *ABottomGrid, const TqmCoords *APolygon,
+                                double &AArea, double &AVolume, double &AThickness)
 {
     AArea = AVolume = AThickness = 0;
     if (!ATopGrid || !ABottomGrid)
@@ -775,8 +746,7 @@ void TGrid::GetDifferenceVolume(const TGrid *ATopGrid, const TGrid *ABottomGrid,
             if (walked.IsBlankValue(v))
                 continue;
             const double nx = walked.CellMidX(x);
-            if (usePolygon
-                && (nx < pMinX || nx > pMaxX || !PointInPolygon(nx, ny, *APolygon)))
+            if (usePolygon && (nx < pMinX || nx > pMaxX || !PointInPolygon(nx, ny, *APolygon)))
                 continue;
             double o = 0;
             if (!other.GetValueAt2(nx, ny, o) || other.IsBlankValue(o))

@@ -33,8 +33,7 @@ inline QRgb toRgb(TColor c)
 class TValueColors
 {
 public:
-    TValueColors(const TqmColorScale *AScale, const TqmSymbols *ASymbols, double AMin,
-                 double ARange)
+    TValueColors(const TqmColorScale *AScale, const TqmSymbols *ASymbols, double AMin, double ARange)
         : FScale(AScale), FSymbols(ASymbols), FMin(AMin), FRange(ARange)
     {
         if (!FScale && FSymbols && FSymbols->Count() > 0) {
@@ -88,8 +87,7 @@ private:
 // The last pixel column and row lie exactly on MaxX and MaxY, where the
 // triangle lookup finds no cell: the triangle is found a hair inside and its
 // plane is taken at the exact position.
-double EdgeValue(const TGrid &AGrid, double x, double y, double z, double dX, double dY,
-                 bool lastColumn, bool lastRow)
+double EdgeValue(const TGrid &AGrid, double x, double y, double z, double dX, double dY, bool lastColumn, bool lastRow)
 {
     const double xs = lastColumn ? x - 1e-6 * dX : x;
     const double ys = lastRow ? y - 1e-6 * dY : y;
@@ -105,8 +103,7 @@ double EdgeValue(const TGrid &AGrid, double x, double y, double z, double dX, do
 }
 
 // Runs APaintRow(i) for every row, on several threads when allowed and worth it.
-template <typename F>
-void forEachRow(int AHeight, qint64 APixels, bool AParallel, F &&APaintRow)
+template <typename F> void forEachRow(int AHeight, qint64 APixels, bool AParallel, F &&APaintRow)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (!AParallel || cores < 2 || APixels < 250000 || AHeight < 2) {
@@ -143,19 +140,16 @@ void forEachRow(int AHeight, qint64 APixels, bool AParallel, F &&APaintRow)
 
 // Paints into a 32-bit work image, then hands it over in the caller's format.
 // An ordinary exception is reported; the picture keeps what was painted.
-template <typename F>
-void paintImage(QImage &ABitmap, int AWidth, int AHeight, F &&APaint)
+template <typename F> void paintImage(QImage &ABitmap, int AWidth, int AHeight, F &&APaint)
 {
-    const QImage::Format format =
-        ABitmap.isNull() ? QImage::Format_RGB32 : ABitmap.format();
+    const QImage::Format format = ABitmap.isNull() ? QImage::Format_RGB32 : ABitmap.format();
     QImage work(std::max(AWidth, 0), std::max(AHeight, 0), QImage::Format_RGB32);
     try {
         if (AWidth > 0 && AHeight > 0)
             APaint(work);
     } catch (const std::exception &e) {
         LogCaughtOnce(QStringLiteral("qmGridPaint"), QStringLiteral("paintImage"));
-        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError,
-                                TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
     }
     if (format == QImage::Format_RGB32 || work.isNull())
         ABitmap = std::move(work);
@@ -207,8 +201,8 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColo
 }
 
 void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColorScale *ColorScale,
-                          std::int32_t SubSamp, const TqmSymbols *Symbols, double AtZ,
-                          bool AElevationMode, const TGrid *ASliceing2DGrid, double AGridOffset)
+                          std::int32_t SubSamp, const TqmSymbols *Symbols, double AtZ, bool AElevationMode,
+                          const TGrid *ASliceing2DGrid, double AGridOffset)
 {
     if (SubSamp < 1)
         SubSamp = 1;
@@ -231,25 +225,17 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColo
         forEachRow(height, qint64(width) * height, !FOnIsVisible, [&](int i) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(height - 1 - i));
             std::vector<double> rowValues;
-            const bool rowFast = SubSamp == 1 && !followSurface && HasValues()
-                                 && elevationLayer >= 0 && elevationLayer < FNumNodesZ;
+            const bool rowFast =
+                SubSamp == 1 && !followSurface && HasValues() && elevationLayer >= 0 && elevationLayer < FNumNodesZ;
             if (rowFast) {
                 // The whole node row at once.
                 rowValues.resize(size_t(width));
                 const std::int64_t start = NodeIndex(0, i, elevationLayer);
                 switch (FGridValueType) {
-                case TGridValueType::gvtSingle:
-                    std::copy_n(ValuesSingle() + start, width, rowValues.begin());
-                    break;
-                case TGridValueType::gvtDouble:
-                    std::copy_n(ValuesDouble() + start, width, rowValues.begin());
-                    break;
-                case TGridValueType::gvtByte:
-                    std::copy_n(ValuesByte() + start, width, rowValues.begin());
-                    break;
-                case TGridValueType::gvtWord:
-                    std::copy_n(ValuesWord() + start, width, rowValues.begin());
-                    break;
+                case TGridValueType::gvtSingle: std::copy_n(ValuesSingle() + start, width, rowValues.begin()); break;
+                case TGridValueType::gvtDouble: std::copy_n(ValuesDouble() + start, width, rowValues.begin()); break;
+                case TGridValueType::gvtByte: std::copy_n(ValuesByte() + start, width, rowValues.begin()); break;
+                case TGridValueType::gvtWord: std::copy_n(ValuesWord() + start, width, rowValues.begin()); break;
                 }
             }
             if (rowFast && !FOnIsVisible) {
@@ -291,8 +277,7 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColo
                 else if (j < width - 1 && i < height - 1)
                     v = FIs3D ? GetValueAt(x, y, z, true) : GetValueAt(x, y, true);
                 else
-                    v = EdgeValue(*this, x, y, FIs3D ? z : 0.0, dX, dY, j == width - 1,
-                                  i == height - 1);
+                    v = EdgeValue(*this, x, y, FIs3D ? z : 0.0, dX, dY, j == width - 1, i == height - 1);
                 bool visible = true;
                 if (FOnIsVisible)
                     visible = FOnIsVisible(x, y, z, v, true, AElevationMode, true);
@@ -302,23 +287,20 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, const TqmColo
     });
 }
 
-void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor,
-                          TGridSliceOrientation SliceOrientation, std::int32_t SliceIndex,
-                          const TqmColorScale *ColorScale)
+void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, TGridSliceOrientation SliceOrientation,
+                          std::int32_t SliceIndex, const TqmColorScale *ColorScale)
 {
     PaintToBitmap(Bitmap, BlankColor, SliceOrientation, SliceIndex, ColorScale, nullptr);
 }
 
-void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor,
-                          TGridSliceOrientation SliceOrientation, std::int32_t SliceIndex,
-                          const TqmSymbols *Symbols)
+void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, TGridSliceOrientation SliceOrientation,
+                          std::int32_t SliceIndex, const TqmSymbols *Symbols)
 {
     PaintToBitmap(Bitmap, BlankColor, SliceOrientation, SliceIndex, nullptr, Symbols);
 }
 
-void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor,
-                          TGridSliceOrientation SliceOrientation, std::int32_t SliceIndex,
-                          const TqmColorScale *ColorScale, const TqmSymbols *Symbols)
+void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor, TGridSliceOrientation SliceOrientation,
+                          std::int32_t SliceIndex, const TqmColorScale *ColorScale, const TqmSymbols *Symbols)
 {
     const double range = MaxValue() - MinValue();
     const TValueColors colors(ColorScale, Symbols, FMinValue, range);
@@ -344,15 +326,9 @@ void TGrid::PaintToBitmap(QImage &Bitmap, std::int32_t BlankColor,
             for (int j = 0; j < width; ++j) {
                 double v;
                 switch (SliceOrientation) {
-                case TGridSliceOrientation::gsoXY:
-                    v = GetValue(j, FNumNodesY - 1 - i, SliceIndex);
-                    break;
-                case TGridSliceOrientation::gsoZX:
-                    v = GetValue(j, SliceIndex, FNumNodesZ - 1 - i);
-                    break;
-                default:
-                    v = GetValue(SliceIndex, j, FNumNodesZ - 1 - i);
-                    break;
+                case TGridSliceOrientation::gsoXY: v = GetValue(j, FNumNodesY - 1 - i, SliceIndex); break;
+                case TGridSliceOrientation::gsoZX: v = GetValue(j, SliceIndex, FNumNodesZ - 1 - i); break;
+                default: v = GetValue(SliceIndex, j, FNumNodesZ - 1 - i); break;
                 }
                 line[j] = IsBlankValue(v) ? blank : colors.Color(v);
             }

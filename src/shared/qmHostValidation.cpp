@@ -20,8 +20,7 @@ namespace {
 std::uint32_t tickCount()
 {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 bool underInvalidDomain(const QByteArray &name)
@@ -94,9 +93,8 @@ void TqmHostInfoHostThread::Execute()
     }
 }
 
-std::shared_ptr<TqmHostInfoPortThread> TqmHostInfoPortThread::Create(const TqmHostInfo *AHostInfo,
-                                                                     std::uint32_t AAddress, int APort,
-                                                                     std::uint32_t ATimeoutMs)
+std::shared_ptr<TqmHostInfoPortThread>
+TqmHostInfoPortThread::Create(const TqmHostInfo *AHostInfo, std::uint32_t AAddress, int APort, std::uint32_t ATimeoutMs)
 {
     std::shared_ptr<TqmHostInfoPortThread> t(new TqmHostInfoPortThread(AHostInfo));
     t->FAddress = AAddress;

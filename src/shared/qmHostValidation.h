@@ -104,7 +104,7 @@ public:
     QString HostName() const;
     void SetHostName(const QString &AValue); // marks the entry unchecked
     int Port() const;
-    void SetPort(int AValue);                // marks the entry unchecked
+    void SetPort(int AValue); // marks the entry unchecked
     std::uint32_t Timeout() const;
     void SetTimeout(std::uint32_t AValue);
 

@@ -35,11 +35,11 @@ struct TMCSource
     int NumNodesX = 0;
     int NumNodesY = 0;
     int NumNodesZ = 0;
-    std::vector<double> NodeX;   // NumNodesX entries
-    std::vector<double> NodeY;   // NumNodesY entries
-    std::vector<double> NodeZ;   // NumNodesZ entries
+    std::vector<double> NodeX; // NumNodesX entries
+    std::vector<double> NodeY; // NumNodesY entries
+    std::vector<double> NodeZ; // NumNodesZ entries
     double BlankValue = 1.70141e38;
-    std::function<bool(double)> IsBlank;                  // optional; default: never blank
+    std::function<bool(double)> IsBlank; // optional; default: never blank
     std::function<void(int AIndexX, double *ASlab)> FillSlab;
     // Optional: fills ACount slabs from AIndexX on (faster for sources stored X fastest).
     std::function<void(int AIndexX, int ACount, double *const *ASlabs)> FillSlabs;
@@ -53,8 +53,7 @@ struct TMCSource
 class TMarchingCubes
 {
 public:
-    using TTriangleCreatedEvent = std::function<void(double X1, double Y1, double Z1,
-                                                     double X2, double Y2, double Z2,
+    using TTriangleCreatedEvent = std::function<void(double X1, double Y1, double Z1, double X2, double Y2, double Z2,
                                                      double X3, double Y3, double Z3)>;
     // A batch of ACount triangles, 9 doubles each (x1 y1 z1 x2 y2 z2 x3 y3 z3), in the
     // same order and vertex order as OnTriangleCreated reports them.
@@ -97,8 +96,7 @@ public:
     static int TriangleEdges(int ACase, int *AEdges);
 
     // Edge point between two corners (iso value AValue).
-    static TMCCoord InterpolateEdge(const TMCCoord &pA, const TMCCoord &pB, double valA,
-                                    double valB, double AValue);
+    static TMCCoord InterpolateEdge(const TMCCoord &pA, const TMCCoord &pB, double valA, double valB, double AValue);
 
 private:
     void Flush(std::vector<double> &ABuffer);

@@ -157,8 +157,8 @@ void LineSlopeIntercept(double X1, double Y1, double X2, double Y2, double &Slop
     Intercept = Y1 - Slope * X1;
 }
 
-void LineIntersection(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
-                      double Y4, double &X, double &Y)
+void LineIntersection(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4, double &X,
+                      double &Y)
 {
     X = 1e100;
     Y = 1e100;
@@ -187,14 +187,14 @@ bool onSegment(const TqmLineXY &L, double X, double Y, double tol)
 }
 } // namespace
 
-void SegmentIntersection(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1, bool ASegment2,
-                         double &X, double &Y, bool &AIntersects)
+void SegmentIntersection(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1, bool ASegment2, double &X,
+                         double &Y, bool &AIntersects)
 {
     SegmentIntersectionTol(ALine1, ALine2, ASegment1, ASegment2, X, Y, AIntersects, 0.1);
 }
 
-void SegmentIntersectionTol(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1, bool ASegment2,
-                            double &X, double &Y, bool &AIntersects, double ATolerance)
+void SegmentIntersectionTol(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1, bool ASegment2, double &X,
+                            double &Y, bool &AIntersects, double ATolerance)
 {
     LineIntersection(ALine1, ALine2, X, Y);
     AIntersects = false;
@@ -253,8 +253,8 @@ double PolygonArea(const TCoordsDblXY &APolygon)
 {
     const std::size_t n = APolygon.size();
     if (n < 4)
-        AskUser(QStringLiteral("PolygonArea:  Polygon is degenerate"),
-                                TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("PolygonArea:  Polygon is degenerate"), TMsgDlgType::mtError,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
     double sum = 0;
     for (std::size_t i = 0; i + 1 < n; ++i)
         sum += APolygon[i].X * APolygon[i + 1].Y - APolygon[i + 1].X * APolygon[i].Y;
@@ -262,8 +262,7 @@ double PolygonArea(const TCoordsDblXY &APolygon)
 }
 
 namespace {
-template <typename GetX, typename GetY>
-bool crossingNumber(std::size_t n, double X, double Y, GetX gx, GetY gy)
+template <typename GetX, typename GetY> bool crossingNumber(std::size_t n, double X, double Y, GetX gx, GetY gy)
 {
     bool inside = false;
     if (n == 0)
@@ -322,8 +321,8 @@ double DistanceToSegment(const TCoordDblXY &APoint, const TCoordDblXY &P1, const
     return std::min(PointDistance(APoint, P1), PointDistance(APoint, P2));
 }
 
-void ProjectPointOnLine(const TCoordDblXY &APoint, const TCoordDblXY &P1, const TCoordDblXY &P2,
-                        TCoordDblXY &AFoot, bool &AOnSegment, double &ASignedDistance, double ATolerance)
+void ProjectPointOnLine(const TCoordDblXY &APoint, const TCoordDblXY &P1, const TCoordDblXY &P2, TCoordDblXY &AFoot,
+                        bool &AOnSegment, double &ASignedDistance, double ATolerance)
 {
     const double dx = P2.X - P1.X, dy = P2.Y - P1.Y;
     if (dx == 0 && dy == 0) {
@@ -364,8 +363,8 @@ bool PointInEllipsoid(double DX, double DY, double DZ, double RX, double RY, dou
     return DX * DX / (RX * RX) + DY * DY / (RY * RY) + DZ * DZ / (RZ * RZ) <= 1;
 }
 
-bool CylinderTest(const TCoordXYZ &P1, const TCoordXYZ &P2, double ALengthSq, double ARadiusSq,
-                  const TCoordXYZ &APoint, double &ADistanceSq, bool &AInSpan)
+bool CylinderTest(const TCoordXYZ &P1, const TCoordXYZ &P2, double ALengthSq, double ARadiusSq, const TCoordXYZ &APoint,
+                  double &ADistanceSq, bool &AInSpan)
 {
     ADistanceSq = -1;
     AInSpan = false;
@@ -415,8 +414,8 @@ bool PointInSegmentBox(const TCoordXYZ &P1, const TCoordXYZ &P2, const TCoordXYZ
         ny /= len;
         nz /= len;
     }
-    const float d = float(APoint.X - rect[1].X) * nx + float(APoint.Y - rect[1].Y) * ny
-                    + float(APoint.Z - rect[1].Z) * nz;
+    const float d =
+        float(APoint.X - rect[1].X) * nx + float(APoint.Y - rect[1].Y) * ny + float(APoint.Z - rect[1].Z) * nz;
     if (d >= 0)
         return AMaxDistAbove > d;
     return AMaxDistBelow > -d;

@@ -107,20 +107,18 @@ bool SameValueRel(double A, double B, double Tolerance);
 // ---- Lines, segments and polygons (plan) ----
 
 void LineSlopeIntercept(double X1, double Y1, double X2, double Y2, double &Slope, double &Intercept);
-void LineIntersection(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
-                      double Y4, double &X, double &Y);
+void LineIntersection(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4, double &X,
+                      double &Y);
 void LineIntersection(const TqmLineXY &ALine1, const TqmLineXY &ALine2, double &X, double &Y);
 // SegmentIntersectionTol with tolerance 0.1.
-void SegmentIntersection(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1,
-                         bool ASegment2, double &X, double &Y, bool &AIntersects);
-void SegmentIntersectionTol(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1,
-                            bool ASegment2, double &X, double &Y, bool &AIntersects,
-                            double ATolerance);
+void SegmentIntersection(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1, bool ASegment2, double &X,
+                         double &Y, bool &AIntersects);
+void SegmentIntersectionTol(const TqmLineXY &ALine1, const TqmLineXY &ALine2, bool ASegment1, bool ASegment2, double &X,
+                            double &Y, bool &AIntersects, double ATolerance);
 // The part of the segment inside the extent's rectangle; AClipped tells
 // whether the segment was cut (False, and the segment unchanged, when it lies
 // wholly inside; False and nothing written when it misses the rectangle).
-void ClipLineToExtent(const TqmLineXY &ALine, const TqmExtent &AExtent, TqmLineXY &AClippedLine,
-                      bool &AClipped);
+void ClipLineToExtent(const TqmLineXY &ALine, const TqmExtent &AExtent, TqmLineXY &AClippedLine, bool &AClipped);
 // Signed shoelace area of a closed polygon (last point repeats the first);
 // fewer than 4 points shows "PolygonArea:  Polygon is degenerate".
 double PolygonArea(const TCoordsDblXY &APolygon);
@@ -128,21 +126,20 @@ bool PointInPolygon(const TCoordXYZ &APoint, const TCoordsXYZ &APolygon, double 
 bool PointInPolygon(const TCoordDblXY &APoint, const TCoordsDblXY &APolygon);
 bool PointInPolygon(double X, double Y, const TqmCoords &APolygon);
 double DistanceToSegment(const TCoordDblXY &APoint, const TCoordDblXY &P1, const TCoordDblXY &P2);
-void ProjectPointOnLine(const TCoordDblXY &APoint, const TCoordDblXY &P1, const TCoordDblXY &P2,
-                        TCoordDblXY &AFoot, bool &AOnSegment, double &ASignedDistance,
-                        double ATolerance);
+void ProjectPointOnLine(const TCoordDblXY &APoint, const TCoordDblXY &P1, const TCoordDblXY &P2, TCoordDblXY &AFoot,
+                        bool &AOnSegment, double &ASignedDistance, double ATolerance);
 
 // ---- Solids and surfaces ----
 
 bool PointInEllipse(double DX, double DY, double RX, double RY);
 bool PointInEllipsoid(double DX, double DY, double DZ, double RX, double RY, double RZ);
-bool CylinderTest(const TCoordXYZ &P1, const TCoordXYZ &P2, double ALengthSq, double ARadiusSq,
-                  const TCoordXYZ &APoint, double &ADistanceSq, bool &AInSpan);
-bool PointInCylinder(const TCoordXYZ &P1, const TCoordXYZ &P2, const TCoordXYZ &APoint,
-                     double ARadiusSq, double &ADistanceSq, bool &AInSpan);
+bool CylinderTest(const TCoordXYZ &P1, const TCoordXYZ &P2, double ALengthSq, double ARadiusSq, const TCoordXYZ &APoint,
+                  double &ADistanceSq, bool &AInSpan);
+bool PointInCylinder(const TCoordXYZ &P1, const TCoordXYZ &P2, const TCoordXYZ &APoint, double ARadiusSq,
+                     double &ADistanceSq, bool &AInSpan);
 void SegmentRectangle(const TCoordXYZ &P1, const TCoordXYZ &P2, double W, TCoordsXYZ &ARectangle);
-bool PointInSegmentBox(const TCoordXYZ &P1, const TCoordXYZ &P2, const TCoordXYZ &APoint,
-                       double AHalfWidth, double AMaxDistAbove, double AMaxDistBelow);
+bool PointInSegmentBox(const TCoordXYZ &P1, const TCoordXYZ &P2, const TCoordXYZ &APoint, double AHalfWidth,
+                       double AMaxDistAbove, double AMaxDistBelow);
 double PlaneHeight(const TCoordXYZ &P1, const TCoordXYZ &P2, const TCoordXYZ &P3, double X, double Y);
 
 // ---- Single-precision plane helpers (plane through three points, signed
@@ -159,8 +156,8 @@ float PlaneSignedDistance(const TPlaneSingle &APlane, float X, float Y, float Z)
 
 // ---- Statistics ----
 
-void ArrayStatistics(const TArrayOfDouble &AValues, double &ASum, double &AMean, double &AStdDev,
-                     double &AMin, double &AMax, double &AVariance);
+void ArrayStatistics(const TArrayOfDouble &AValues, double &ASum, double &AMean, double &AStdDev, double &AMin,
+                     double &AMax, double &AVariance);
 // Raise EInvalidArgument "Standard deviation must be positive" for sigma <= 0.
 double NormalDensity(double X, double AMean, double AStdDev);
 double LogNormalDensity(double X, double AMean, double AStdDev);

@@ -13,8 +13,7 @@
 namespace {
 
 // An empty, open table with the given fields.
-std::unique_ptr<TClientDataSet>
-NewTable(std::initializer_list<std::pair<const char *, TFieldType>> AFields)
+std::unique_ptr<TClientDataSet> NewTable(std::initializer_list<std::pair<const char *, TFieldType>> AFields)
 {
     auto ds = std::make_unique<TClientDataSet>();
     for (const auto &[name, type] : AFields)
@@ -35,13 +34,9 @@ QByteArray numbered(const char *APrefix, int ANumber)
 
 } // namespace
 
-TPFSFile::TPFSFile()
-    : FPFSdll(std::make_unique<TPFSdllWrapper>())
-{
-}
+TPFSFile::TPFSFile() : FPFSdll(std::make_unique<TPFSdllWrapper>()) {}
 
-TPFSFile::TPFSFile(const QString &AFileName)
-    : TPFSFile()
+TPFSFile::TPFSFile(const QString &AFileName) : TPFSFile()
 {
     OpenFile(AFileName);
 }
@@ -152,8 +147,7 @@ bool TPFSFile::GetExtent(double &AMinX, double &AMaxX, double &AMinY, double &AM
     return result;
 }
 
-bool TPFSFile::ReadLayerRows(double AMinX, double AMaxX, double AMinY, double AMaxY,
-                             std::vector<TPFSWellRow> &ARows)
+bool TPFSFile::ReadLayerRows(double AMinX, double AMaxX, double AMinY, double AMaxY, std::vector<TPFSWellRow> &ARows)
 {
     ARows.clear();
     int noWells = 0;
@@ -178,8 +172,7 @@ bool TPFSFile::ReadLayerRows(double AMinX, double AMaxX, double AMinY, double AM
     return true;
 }
 
-bool TPFSFile::ReadFilterRows(double AMinX, double AMaxX, double AMinY, double AMaxY,
-                              std::vector<TPFSWellRow> &ARows)
+bool TPFSFile::ReadFilterRows(double AMinX, double AMaxX, double AMinY, double AMaxY, std::vector<TPFSWellRow> &ARows)
 {
     ARows.clear();
     int noWells = 0;
@@ -204,8 +197,7 @@ bool TPFSFile::ReadFilterRows(double AMinX, double AMaxX, double AMinY, double A
             return;
         const int m = BoundedCount(noFilters);
         for (int j = 1; j <= m; ++j) {
-            void *item =
-                FPFSdll->pfsSectionByNameNum(filterData, numbered("FILTERITEM_", j).constData(), 1);
+            void *item = FPFSdll->pfsSectionByNameNum(filterData, numbered("FILTERITEM_", j).constData(), 1);
             if (!item)
                 continue;
             row.FILTERNO = j;
@@ -221,8 +213,7 @@ bool TPFSFile::ReadFilterRows(double AMinX, double AMaxX, double AMinY, double A
     return true;
 }
 
-bool TPFSFile::ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMaxY,
-                            std::vector<TPFSWellRow> &ARows)
+bool TPFSFile::ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMaxY, std::vector<TPFSWellRow> &ARows)
 {
     ARows.clear();
     int noWells = 0;
@@ -248,8 +239,7 @@ bool TPFSFile::ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMa
         }
         const int m = BoundedCount(noFilters);
         for (int j = 1; j <= m; ++j) {
-            void *item =
-                FPFSdll->pfsSectionByNameNum(filterData, numbered("FILTERITEM_", j).constData(), 1);
+            void *item = FPFSdll->pfsSectionByNameNum(filterData, numbered("FILTERITEM_", j).constData(), 1);
             if (item) {
                 row.FILTERNO = j;
                 ReadFloat(item, "TOP", row.TOP);
@@ -263,8 +253,7 @@ bool TPFSFile::ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMa
 
 // ---- Tables ------------------------------------------------------------------
 
-std::unique_ptr<TClientDataSet> TPFSFile::GetWellDataset(double AMinX, double AMaxX, double AMinY,
-                                                         double AMaxY)
+std::unique_ptr<TClientDataSet> TPFSFile::GetWellDataset(double AMinX, double AMaxX, double AMinY, double AMaxY)
 {
     std::vector<TPFSWellRow> rows;
     if (!ReadWellRows(AMinX, AMaxX, AMinY, AMaxY, rows))
@@ -292,8 +281,7 @@ std::unique_ptr<TClientDataSet> TPFSFile::GetWellDataset(double AMinX, double AM
     return ds;
 }
 
-std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetLayers(double AMinX, double AMaxX, double AMinY,
-                                                           double AMaxY)
+std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetLayers(double AMinX, double AMaxX, double AMinY, double AMaxY)
 {
     std::vector<TPFSWellRow> rows;
     if (!ReadLayerRows(AMinX, AMaxX, AMinY, AMaxY, rows))
@@ -321,8 +309,7 @@ std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetLayers(double AMinX, double 
     return ds;
 }
 
-std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetFilters(double AMinX, double AMaxX,
-                                                            double AMinY, double AMaxY)
+std::unique_ptr<TClientDataSet> TPFSFile::GetDatasetFilters(double AMinX, double AMaxX, double AMinY, double AMaxY)
 {
     std::vector<TPFSWellRow> rows;
     if (!ReadFilterRows(AMinX, AMaxX, AMinY, AMaxY, rows))

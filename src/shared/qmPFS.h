@@ -11,7 +11,8 @@
 #include <dataset/kvClientDataSet.h>
 
 // One well of the file as read (values default when their keyword is missing).
-struct TPFSWellRow {
+struct TPFSWellRow
+{
     QString ID;
     double XCOR = 0.0;
     double YCOR = 0.0;
@@ -41,20 +42,14 @@ public:
     bool GetExtent(double &AMinX, double &AMaxX, double &AMinY, double &AMaxY);
     // Tables of the wells inside the box (bounds included); nullptr without a
     // well configuration. The caller owns the result.
-    std::unique_ptr<TClientDataSet> GetWellDataset(double AMinX, double AMaxX, double AMinY,
-                                                   double AMaxY);
-    std::unique_ptr<TClientDataSet> GetDatasetLayers(double AMinX, double AMaxX, double AMinY,
-                                                     double AMaxY);
-    std::unique_ptr<TClientDataSet> GetDatasetFilters(double AMinX, double AMaxX, double AMinY,
-                                                      double AMaxY);
+    std::unique_ptr<TClientDataSet> GetWellDataset(double AMinX, double AMaxX, double AMinY, double AMaxY);
+    std::unique_ptr<TClientDataSet> GetDatasetLayers(double AMinX, double AMaxX, double AMinY, double AMaxY);
+    std::unique_ptr<TClientDataSet> GetDatasetFilters(double AMinX, double AMaxX, double AMinY, double AMaxY);
 
     // The rows of the three tables (false without a well configuration).
-    bool ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMaxY,
-                      std::vector<TPFSWellRow> &ARows);
-    bool ReadLayerRows(double AMinX, double AMaxX, double AMinY, double AMaxY,
-                       std::vector<TPFSWellRow> &ARows);
-    bool ReadFilterRows(double AMinX, double AMaxX, double AMinY, double AMaxY,
-                        std::vector<TPFSWellRow> &ARows);
+    bool ReadWellRows(double AMinX, double AMaxX, double AMinY, double AMaxY, std::vector<TPFSWellRow> &ARows);
+    bool ReadLayerRows(double AMinX, double AMaxX, double AMinY, double AMaxY, std::vector<TPFSWellRow> &ARows);
+    bool ReadFilterRows(double AMinX, double AMaxX, double AMinY, double AMaxY, std::vector<TPFSWellRow> &ARows);
 
 private:
     // The "WELLDATA" section and the number of wells; nullptr when missing.

@@ -10,7 +10,8 @@
 namespace {
 
 // The tree of a pfs file: targets are the sections at the top level.
-struct PfsNode {
+struct PfsNode
+{
     enum class Kind { Root, Section, Keyword, Param };
     Kind kind = Kind::Root;
     QByteArray name;
@@ -61,8 +62,7 @@ std::vector<QByteArray> splitParams(const QByteArray &AValue)
     }
     parts.push_back(current.trimmed());
     for (QByteArray &p : parts) {
-        if (p.size() >= 2 && (p.front() == '\'' || p.front() == '"' || p.front() == '|')
-            && p.back() == p.front())
+        if (p.size() >= 2 && (p.front() == '\'' || p.front() == '"' || p.front() == '|') && p.back() == p.front())
             p = p.mid(1, p.size() - 2);
     }
     return parts;
@@ -186,8 +186,7 @@ void *builtinKeywordByNameNum(void *Node, const char *KeywName, int KeywNo1)
 void *builtinParamByNum(void *Node, int ParamNo1)
 {
     auto *node = static_cast<PfsNode *>(Node);
-    if (!node || node->kind != PfsNode::Kind::Keyword || ParamNo1 < 1
-        || size_t(ParamNo1) > node->children.size())
+    if (!node || node->kind != PfsNode::Kind::Keyword || ParamNo1 < 1 || size_t(ParamNo1) > node->children.size())
         return nullptr;
     return node->children[size_t(ParamNo1 - 1)].get();
 }
@@ -235,8 +234,8 @@ TPFSdllWrapper::TPFSdllWrapper()
 {
     SetDllName(QStringLiteral("pfs2004.dll"));
     SetErrorMsgLine1(QStringLiteral("Error loading pfs2004.dll"));
-    SetErrorMsgLine2(QStringLiteral(
-        "Cannot access pfs formattet files from Danish Hydraulic Institute (DHI) without this file"));
+    SetErrorMsgLine2(
+        QStringLiteral("Cannot access pfs formattet files from Danish Hydraulic Institute (DHI) without this file"));
     LoadDll();
 }
 

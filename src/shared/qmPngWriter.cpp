@@ -89,7 +89,8 @@ void packRow(const QImage &image, QImage::Format layout, int y, unsigned char *o
 {
     const int w = image.width();
     if (layout == QImage::Format_Grayscale8 || layout == QImage::Format_RGBA8888) {
-        std::memcpy(out, image.constScanLine(y), static_cast<std::size_t>(w) * (layout == QImage::Format_Grayscale8 ? 1 : 4));
+        std::memcpy(out, image.constScanLine(y),
+                    static_cast<std::size_t>(w) * (layout == QImage::Format_Grayscale8 ? 1 : 4));
         return;
     }
     const QRgb *p = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -221,7 +222,9 @@ bool writePng(const QImage &source, const QString &fileName, int level, const TP
         return fail(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
     bool written = true;
     auto write = [&](const unsigned char *data, std::size_t size) {
-        written = written && file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
+        written =
+            written
+            && file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
     };
     std::vector<unsigned char> head;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -314,13 +317,14 @@ QFuture<QString> writePngAsync(const QImage &image, const QString &fileName, int
 {
     return QtConcurrent::run([image, fileName, level](QPromise<QString> &promise) {
         QString error;
-        const bool ok = writePng(image, fileName, level,
-                                 [&promise](int done, int total) {
-                                     promise.setProgressRange(0, total);
-                                     promise.setProgressValue(done);
-                                     return !promise.isCanceled();
-                                 },
-                                 &error);
+        const bool ok = writePng(
+            image, fileName, level,
+            [&promise](int done, int total) {
+                promise.setProgressRange(0, total);
+                promise.setProgressValue(done);
+                return !promise.isCanceled();
+            },
+            &error);
         promise.addResult(ok ? QString() : error);
     });
 }

@@ -9,8 +9,7 @@ namespace {
 // Marks the points to keep. The spans are worked off an explicit stack, so
 // long polylines need no deep recursion. distance2(i, j, k) is the squared
 // distance of point i to the segment j-k.
-template <typename Dist>
-int simplify(std::size_t n, double tol, std::vector<char> &marker, Dist distance2)
+template <typename Dist> int simplify(std::size_t n, double tol, std::vector<char> &marker, Dist distance2)
 {
     if (n < 2)
         return 0;

@@ -44,8 +44,7 @@ public:
     virtual QObject *Window() const = 0;
     virtual QObject *StopButton() const = 0;
 };
-using TqmProgressWindowFactory =
-    std::function<std::unique_ptr<IqmProgressWindow>(TfProgress *AForm, QObject *AOwner)>;
+using TqmProgressWindowFactory = std::function<std::unique_ptr<IqmProgressWindow>(TfProgress *AForm, QObject *AOwner)>;
 // Installs the factory of progress windows; returns the previous one.
 TqmProgressWindowFactory SetProgressWindowFactory(TqmProgressWindowFactory AFactory);
 
@@ -59,8 +58,7 @@ public:
     explicit TfProgress(QObject *AOwner = nullptr, bool AHeadless = false);
     ~TfProgress() override;
 
-    void Initialize(const QString &AText, int ATotalCount, int AUpdateInterval, bool AShowProgress,
-                    bool AStopEnabled);
+    void Initialize(const QString &AText, int ATotalCount, int AUpdateInterval, bool AShowProgress, bool AStopEnabled);
     // One step done.
     void UpdateStatus();
     // Sets the counter and refreshes as UpdateStatus does, without counting.

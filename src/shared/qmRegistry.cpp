@@ -28,7 +28,10 @@ bool TqmRegistry::openKey(const QString &AKeyName, bool ACanCreate)
     return FKeyGood;
 }
 
-void TqmRegistry::closeKey() { FRegistry->CloseKey(); }
+void TqmRegistry::closeKey()
+{
+    FRegistry->CloseKey();
+}
 
 // ---------------------------------------------------------------- typed values
 
@@ -64,8 +67,7 @@ void TqmRegistry::SetValue(const QString &AKeyName, const QString &AValueName, b
 
 namespace {
 
-template <typename T, typename R>
-T readOr(kv::SettingsStore &s, const QString &name, T def, R read)
+template <typename T, typename R> T readOr(kv::SettingsStore &s, const QString &name, T def, R read)
 {
     if (!s.ValueExists(name))
         return def;
@@ -126,8 +128,7 @@ void TqmRegistry::SetValue(const QString &AKeyName, const QString &AValueName, c
     const QString key = subKey(AKeyName, AValueName);
     SetValue(key, QStringLiteral("Name"), AFont.family());
     SetValue(key, QStringLiteral("Color"), AFontColor);
-    SetValue(key, QStringLiteral("Size"), AFont.pointSize() > 0 ? AFont.pointSize()
-                                                                 : int(AFont.pointSizeF() + 0.5));
+    SetValue(key, QStringLiteral("Size"), AFont.pointSize() > 0 ? AFont.pointSize() : int(AFont.pointSizeF() + 0.5));
     SetValue(key, QStringLiteral("Bold"), AFont.bold());
     SetValue(key, QStringLiteral("Italic"), AFont.italic());
     SetValue(key, QStringLiteral("UnderLine"), AFont.underline());
@@ -148,4 +149,3 @@ void TqmRegistry::GetValue(const QString &AKeyName, const QString &AValueName, Q
     AFont.setUnderline(GetValue(key, QStringLiteral("UnderLine"), false));
     AFont.setStrikeOut(GetValue(key, QStringLiteral("StrikeOut"), false));
 }
-

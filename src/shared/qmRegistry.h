@@ -78,26 +78,28 @@ public:
 
     // qint64 (long long) forms of the 64-bit overloads, where std::int64_t is long.
     template <typename T>
-        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
-    void SetValue(const QString &AKeyName, const QString &AValueName, T AValue)
+    requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>) void SetValue(const QString &AKeyName,
+                                                                                             const QString &AValueName,
+                                                                                             T AValue)
     {
         SetValue(AKeyName, AValueName, static_cast<std::int64_t>(AValue));
     }
     template <typename T>
-        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
-    void SetValue(const QWidget *AForm, const QString &AValueName, T AValue)
+    requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>) void SetValue(const QWidget *AForm,
+                                                                                             const QString &AValueName,
+                                                                                             T AValue)
     {
         SetValue(AForm, AValueName, static_cast<std::int64_t>(AValue));
     }
     template <typename T>
-        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
-    T GetValue(const QString &AKeyName, const QString &AValueName, T ADefault)
+    requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>) T
+        GetValue(const QString &AKeyName, const QString &AValueName, T ADefault)
     {
         return static_cast<T>(GetValue(AKeyName, AValueName, static_cast<std::int64_t>(ADefault)));
     }
     template <typename T>
-        requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>)
-    T GetValue(const QWidget *AForm, const QString &AValueName, T ADefault)
+    requires(std::is_same_v<T, long long> && !std::is_same_v<T, std::int64_t>) T
+        GetValue(const QWidget *AForm, const QString &AValueName, T ADefault)
     {
         return static_cast<T>(GetValue(AForm, AValueName, static_cast<std::int64_t>(ADefault)));
     }
@@ -150,8 +152,7 @@ private:
     private:
         kv::SettingsStore &FStore;
     };
-    template <typename F>
-    void writeValue(const QString &AKeyName, F &&write)
+    template <typename F> void writeValue(const QString &AKeyName, F &&write)
     {
         TKeyCloser closer(*FRegistry);
         if (openKey(AKeyName, true))

@@ -20,7 +20,10 @@ TqmSpatialIndexNode *TqmSpatialIndexNode::GetItem(int Index) const
 TqmSpatialIndexTree::TqmSpatialIndexTree() = default;
 TqmSpatialIndexTree::~TqmSpatialIndexTree() = default;
 
-TqmSpatialIndexNode *TqmSpatialIndexTree::CreateNode() { return new TqmSpatialIndexNode(); }
+TqmSpatialIndexNode *TqmSpatialIndexTree::CreateNode()
+{
+    return new TqmSpatialIndexNode();
+}
 
 void TqmSpatialIndexTree::Clear()
 {
@@ -37,12 +40,8 @@ void TqmSpatialIndexTree::BuildTree(const TqmExtent *AExtent, TqmCoords *ACoords
     FCoords = ACoords;
     FRootExtent = AExtent ? *AExtent : TqmExtent();
     switch (FSpatialIndexType) {
-    case TqmSpatialIndexType::sitQuadTree:
-        buildFlat<false>(FRootExtent, ACoords);
-        break;
-    case TqmSpatialIndexType::sitOcTree:
-        buildFlat<true>(FRootExtent, ACoords);
-        break;
+    case TqmSpatialIndexType::sitQuadTree: buildFlat<false>(FRootExtent, ACoords); break;
+    case TqmSpatialIndexType::sitOcTree: buildFlat<true>(FRootExtent, ACoords); break;
     case TqmSpatialIndexType::sitNone: // holds no points
         FNodes.push_back({FRootExtent.MinX(), FRootExtent.MaxX(), FRootExtent.MinY(), FRootExtent.MaxY(),
                           FRootExtent.MinZ(), FRootExtent.MaxZ(), 0, 0, -1, 0u});
@@ -59,8 +58,7 @@ void TqmSpatialIndexTree::BuildTree(const TqmExtent *AExtent, TqmCoords *ACoords
 // j points. The points of every node stay in list order, so partitioning a
 // node's range stably into its children gives each child's m by counting
 // where its first j points go.
-template <bool Oct>
-void TqmSpatialIndexTree::buildFlat(const TqmExtent &E, TqmCoords *ACoords)
+template <bool Oct> void TqmSpatialIndexTree::buildFlat(const TqmExtent &E, TqmCoords *ACoords)
 {
     constexpr int kSub = Oct ? 8 : 4;
     const double rx0 = E.MinX(), rx1 = E.MaxX(), ry0 = E.MinY(), ry1 = E.MaxY(), rz0 = E.MinZ(), rz1 = E.MaxZ();
@@ -207,8 +205,7 @@ void TqmSpatialIndexTree::GetCoords(const TqmExtent *ASearchExtent, TqmCoords *A
         query<true>(*ASearchExtent, AResultCoords);
 }
 
-template <bool Oct>
-void TqmSpatialIndexTree::query(const TqmExtent &S, TqmCoords *AResultCoords)
+template <bool Oct> void TqmSpatialIndexTree::query(const TqmExtent &S, TqmCoords *AResultCoords)
 {
     constexpr int kSub = Oct ? 8 : 4;
     constexpr std::int32_t kScanPoints = 48;
@@ -305,7 +302,10 @@ TqmQuadTree::TqmQuadTree()
     FSpatialIndexType = TqmSpatialIndexType::sitQuadTree;
 }
 
-TqmSpatialIndexNode *TqmQuadTree::CreateNode() { return new TqmQuadTreeNode(); }
+TqmSpatialIndexNode *TqmQuadTree::CreateNode()
+{
+    return new TqmQuadTreeNode();
+}
 
 // ---------------------------------------------------------------- octree
 
@@ -315,4 +315,7 @@ TqmOcTree::TqmOcTree()
     FSpatialIndexType = TqmSpatialIndexType::sitOcTree;
 }
 
-TqmSpatialIndexNode *TqmOcTree::CreateNode() { return new TqmOcTreeNode(); }
+TqmSpatialIndexNode *TqmOcTree::CreateNode()
+{
+    return new TqmOcTreeNode();
+}

@@ -66,13 +66,19 @@ private:
 class TqmQuadTreeNode : public TqmSpatialIndexNode
 {
 public:
-    TqmQuadTreeNode *GetItem(int Index) const { return static_cast<TqmQuadTreeNode *>(TqmSpatialIndexNode::GetItem(Index)); }
+    TqmQuadTreeNode *GetItem(int Index) const
+    {
+        return static_cast<TqmQuadTreeNode *>(TqmSpatialIndexNode::GetItem(Index));
+    }
 };
 
 class TqmOcTreeNode : public TqmSpatialIndexNode
 {
 public:
-    TqmOcTreeNode *GetItem(int Index) const { return static_cast<TqmOcTreeNode *>(TqmSpatialIndexNode::GetItem(Index)); }
+    TqmOcTreeNode *GetItem(int Index) const
+    {
+        return static_cast<TqmOcTreeNode *>(TqmSpatialIndexNode::GetItem(Index));
+    }
 };
 
 class TqmSpatialIndexTree
@@ -125,17 +131,15 @@ private:
         std::uint32_t FilledChildren;
     };
 
-    template <bool Oct>
-    void buildFlat(const TqmExtent &AExtent, TqmCoords *ACoords);
-    template <bool Oct>
-    void query(const TqmExtent &S, TqmCoords *AResultCoords);
+    template <bool Oct> void buildFlat(const TqmExtent &AExtent, TqmCoords *ACoords);
+    template <bool Oct> void query(const TqmExtent &S, TqmCoords *AResultCoords);
     void makeNodeView() const;
 
     bool FBuilt = false;
     std::vector<FlatNode> FNodes;
-    std::vector<double> FXYZ;           // positions of the indexed points, 3 each, tree order
-    std::vector<TqmCoord *> FPoints;    // the points, same order
-    std::vector<std::int32_t> FStack;   // node stack of queries, kept between calls
+    std::vector<double> FXYZ;                               // positions of the indexed points, 3 each, tree order
+    std::vector<TqmCoord *> FPoints;                        // the points, same order
+    std::vector<std::int32_t> FStack;                       // node stack of queries, kept between calls
     mutable std::unique_ptr<TqmSpatialIndexNode> FRootNode; // node view
 };
 

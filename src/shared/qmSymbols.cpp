@@ -186,8 +186,7 @@ QString TqmSymbols::GetText(const QString &code) const
 QString TqmSymbols::GetText(std::int32_t value) const
 {
     const TqmSymbol *s = GetSymbol(value);
-    return s ? s->Text()
-             : QStringLiteral("Symbol not found (value = ") + QString::number(value) + QLatin1Char(')');
+    return s ? s->Text() : QStringLiteral("Symbol not found (value = ") + QString::number(value) + QLatin1Char(')');
 }
 
 std::int32_t TqmSymbols::GetValue(const QString &code) const

@@ -110,10 +110,10 @@ public:
     TqmSymbol *operator[](int index) const { return Items(index); }
 
     void Clear() { FItems.clear(); }
-    int Add(TqmSymbol *symbol);                 // takes ownership
-    void Insert(int index, TqmSymbol *symbol);  // takes ownership; 0 .. Count
-    TqmSymbol *Extract(TqmSymbol *symbol);      // nullptr when absent
-    int Remove(TqmSymbol *symbol);              // frees; -1 when absent
+    int Add(TqmSymbol *symbol);                // takes ownership
+    void Insert(int index, TqmSymbol *symbol); // takes ownership; 0 .. Count
+    TqmSymbol *Extract(TqmSymbol *symbol);     // nullptr when absent
+    int Remove(TqmSymbol *symbol);             // frees; -1 when absent
     void Delete(int index);
     int IndexOf(const TqmSymbol *symbol) const;
     TqmSymbol *First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
@@ -136,8 +136,7 @@ public:
 
     // XML form: a child nodeName of the parent with one "Symbol" per item.
     void SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const;
-    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName,
-                 QChar decimalSep);
+    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName, QChar decimalSep);
 
     // CSV form "VALUE;CODE;RED;GREEN;BLUE;TEXT". OpenCSV returns false, with
     // the list unchanged, when the file cannot be read.
@@ -177,8 +176,7 @@ public:
     void SetFieldName(const QString &name) { FFieldName = name; }
 
     void SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const;
-    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName,
-                 QChar decimalSep);
+    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName, QChar decimalSep);
 
 private:
     TqmSymbols FSymbols;
@@ -212,8 +210,7 @@ public:
     TekKvDatasetSymbol *GetDatasetSymbol(const QString &fieldName) const;
 
     void SaveXML(QDomDocument &doc, QDomElement &parent, const QString &nodeName) const;
-    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName,
-                 QChar decimalSep);
+    void LoadXML(const QDomDocument &doc, const QDomElement &parent, const QString &nodeName, QChar decimalSep);
 
 private:
     std::vector<std::unique_ptr<TekKvDatasetSymbol>> FItems;

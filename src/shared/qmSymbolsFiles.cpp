@@ -28,7 +28,7 @@ QString quoted(const QString &text)
 bool isTextType(TFieldType t)
 {
     return t == TFieldType::ftString || t == TFieldType::ftWideString || t == TFieldType::ftMemo
-        || t == TFieldType::ftWideMemo;
+           || t == TFieldType::ftWideMemo;
 }
 
 bool isIntegerType(TFieldType t)
@@ -41,10 +41,8 @@ bool isIntegerType(TFieldType t)
     case TFieldType::ftLargeint:
     case TFieldType::ftLongWord:
     case TFieldType::ftShortint:
-    case TFieldType::ftByte:
-        return true;
-    default:
-        return false;
+    case TFieldType::ftByte: return true;
+    default: return false;
     }
 }
 
@@ -107,8 +105,8 @@ void TqmSymbols::SaveCSV(const QString &fileName) const
     QString text = QStringLiteral("VALUE;CODE;RED;GREEN;BLUE;TEXT\r\n");
     for (const auto &s : FItems) {
         text += QString::number(s->Value()) + QLatin1Char(';') + quoted(s->Code()) + QLatin1Char(';')
-            + QString::number(s->Red()) + QLatin1Char(';') + QString::number(s->Green()) + QLatin1Char(';')
-            + QString::number(s->Blue()) + QLatin1Char(';') + quoted(s->Text()) + QStringLiteral("\r\n");
+                + QString::number(s->Red()) + QLatin1Char(';') + QString::number(s->Green()) + QLatin1Char(';')
+                + QString::number(s->Blue()) + QLatin1Char(';') + quoted(s->Text()) + QStringLiteral("\r\n");
     }
     const QByteArray bytes = kv::toAnsi(text);
     QSaveFile file(fileName);
@@ -133,14 +131,19 @@ bool TqmSymbols::OpenCSV(const QString &fileName)
     }
 
     // Required columns: Code and Text as text, Red, Green and Blue as integers.
-    struct Required { const char *name; bool text; int index; };
-    Required required[] = {{"Code", true, -1}, {"Text", true, -1}, {"Red", false, -1},
-                           {"Green", false, -1}, {"Blue", false, -1}};
+    struct Required
+    {
+        const char *name;
+        bool text;
+        int index;
+    };
+    Required required[] = {
+        {"Code", true, -1}, {"Text", true, -1}, {"Red", false, -1}, {"Green", false, -1}, {"Blue", false, -1}};
     QStringList missing;
     for (Required &r : required) {
         r.index = csv->FindFieldIndex(QLatin1String(r.name));
-        const bool typeOk = r.index >= 0
-            && (r.text ? isTextType(csv->FieldType(r.index)) : isIntegerType(csv->FieldType(r.index)));
+        const bool typeOk =
+            r.index >= 0 && (r.text ? isTextType(csv->FieldType(r.index)) : isIntegerType(csv->FieldType(r.index)));
         if (!typeOk)
             missing << QLatin1String(r.name);
     }

@@ -318,8 +318,7 @@ const TqmPredefinedSymbol kSoundings[] = {
     {8, "Chnl8", 192, 192, 192, "Channel 8"},
 };
 
-template <size_t N>
-void addRows(TqmSymbols &symbols, const TqmPredefinedSymbol (&rows)[N])
+template <size_t N> void addRows(TqmSymbols &symbols, const TqmPredefinedSymbol (&rows)[N])
 {
     for (const TqmPredefinedSymbol &row : rows)
         symbols.AddNew(row.value, QString::fromUtf8(row.code), QString::fromUtf8(row.text),

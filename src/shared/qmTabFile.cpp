@@ -30,8 +30,7 @@ void TqmTabFileRasterPoints::Add(std::unique_ptr<TqmTabFileRasterPoint> APoint)
     FItems.push_back(std::move(APoint));
 }
 
-TqmTabFileRasterPoint *TqmTabFileRasterPoints::AddNew(double ACoordX, double ACoordY,
-                                                      double APixelX, double APixelY,
+TqmTabFileRasterPoint *TqmTabFileRasterPoints::AddNew(double ACoordX, double ACoordY, double APixelX, double APixelY,
                                                       const QString &ALabelText)
 {
     auto point = std::make_unique<TqmTabFileRasterPoint>();
@@ -47,8 +46,7 @@ TqmTabFileRasterPoint *TqmTabFileRasterPoints::AddNew(double ACoordX, double ACo
 
 namespace {
 
-template <typename Get>
-double minOf(const std::vector<std::unique_ptr<TqmTabFileRasterPoint>> &AItems, Get AGet)
+template <typename Get> double minOf(const std::vector<std::unique_ptr<TqmTabFileRasterPoint>> &AItems, Get AGet)
 {
     double result = 1e101;
     for (const auto &p : AItems)
@@ -56,8 +54,7 @@ double minOf(const std::vector<std::unique_ptr<TqmTabFileRasterPoint>> &AItems, 
     return result;
 }
 
-template <typename Get>
-double maxOf(const std::vector<std::unique_ptr<TqmTabFileRasterPoint>> &AItems, Get AGet)
+template <typename Get> double maxOf(const std::vector<std::unique_ptr<TqmTabFileRasterPoint>> &AItems, Get AGet)
 {
     double result = -1e101;
     for (const auto &p : AItems)
@@ -154,8 +151,7 @@ void TqmTabFile::Open(const QString &AFileName)
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QStringList lines =
-        kv::fromAnsi(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QStringList lines = kv::fromAnsi(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     static const QString typeLine = QStringLiteral("Type \"RASTER\"");
     // The control points are the label lines after the (first) type line;
     // a further type line adds no points of its own.
@@ -191,14 +187,12 @@ double TqmTabFile::GetMinXEdge() const
 
 double TqmTabFile::GetMaxXEdge(int BitmapPixelWidth) const
 {
-    return FRasterPoints.MaxCoordX()
-           + (BitmapPixelWidth - FRasterPoints.MaxPixelX()) * FRasterPoints.PixelSizeX();
+    return FRasterPoints.MaxCoordX() + (BitmapPixelWidth - FRasterPoints.MaxPixelX()) * FRasterPoints.PixelSizeX();
 }
 
 double TqmTabFile::GetMinYEdge(int BitmapPixelHeight) const
 {
-    return FRasterPoints.MinCoordY()
-           - (BitmapPixelHeight - FRasterPoints.MaxPixelY()) * FRasterPoints.PixelSizeY();
+    return FRasterPoints.MinCoordY() - (BitmapPixelHeight - FRasterPoints.MaxPixelY()) * FRasterPoints.PixelSizeY();
 }
 
 double TqmTabFile::GetMaxYEdge() const

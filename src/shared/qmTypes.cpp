@@ -46,9 +46,8 @@ void TqmCoord::Assign(const TqmCoord *AValue)
 
 bool TqmCoord::IsEqual(const TqmCoord *AValue) const
 {
-    return AValue && FEasting == AValue->FEasting && FNorthing == AValue->FNorthing
-           && FElevation == AValue->FElevation && FValue == AValue->FValue && FSTD == AValue->FSTD
-           && FVariance == AValue->FVariance;
+    return AValue && FEasting == AValue->FEasting && FNorthing == AValue->FNorthing && FElevation == AValue->FElevation
+           && FValue == AValue->FValue && FSTD == AValue->FSTD && FVariance == AValue->FVariance;
 }
 
 // ================================================================ TqmCoords
@@ -89,8 +88,7 @@ TqmCoord *TqmCoords::AddNew(double AEasting, double ANorthing, double AElevation
     return c;
 }
 
-TqmCoord *TqmCoords::AddNew(double AEasting, double ANorthing, double AElevation, double AValue,
-                            const QString &AIDStr)
+TqmCoord *TqmCoords::AddNew(double AEasting, double ANorthing, double AElevation, double AValue, const QString &AIDStr)
 {
     TqmCoord *c = AddNew(AEasting, ANorthing, AElevation, AValue);
     c->SetIDStr(AIDStr);
@@ -194,8 +192,7 @@ void TqmCoords::RemoveDuplets(bool AEasting, bool ANorthing, bool AElevation)
             delete c;
 }
 
-template <typename KeyFn>
-void TqmCoords::SortBy(bool AAscending, KeyFn key)
+template <typename KeyFn> void TqmCoords::SortBy(bool AAscending, KeyFn key)
 {
     auto &items = Items();
     if (items.size() < 2)
@@ -274,8 +271,7 @@ double TqmCoords::GetLengthXYZ() const
     double len = 0;
     for (std::size_t i = 1; i < Items().size(); ++i) {
         const TqmCoord *a = Items()[i - 1], *b = Items()[i];
-        len += PointDistance(a->Easting(), b->Easting(), a->Northing(), b->Northing(), a->Elevation(),
-                             b->Elevation());
+        len += PointDistance(a->Easting(), b->Easting(), a->Northing(), b->Northing(), a->Elevation(), b->Elevation());
     }
     return len;
 }
@@ -323,12 +319,30 @@ TqmValueStatistics statsOf(const TqmCoords *coords)
 }
 } // namespace
 
-double TqmCoords::ValueSum() const { return statsOf(this).Sum(); }
-double TqmCoords::ValueMean() const { return statsOf(this).Mean(); }
-double TqmCoords::ValueMin() const { return statsOf(this).Min(); }
-double TqmCoords::ValueMax() const { return statsOf(this).Max(); }
-double TqmCoords::ValueVariance() const { return statsOf(this).Variance(); }
-double TqmCoords::ValueStdDev() const { return statsOf(this).StdDev(); }
+double TqmCoords::ValueSum() const
+{
+    return statsOf(this).Sum();
+}
+double TqmCoords::ValueMean() const
+{
+    return statsOf(this).Mean();
+}
+double TqmCoords::ValueMin() const
+{
+    return statsOf(this).Min();
+}
+double TqmCoords::ValueMax() const
+{
+    return statsOf(this).Max();
+}
+double TqmCoords::ValueVariance() const
+{
+    return statsOf(this).Variance();
+}
+double TqmCoords::ValueStdDev() const
+{
+    return statsOf(this).StdDev();
+}
 
 void TqmCoords::SaveXML(QDomDocument &XMLDocument, QDomElement ParentNode, const QString &NodeName) const
 {
@@ -708,11 +722,11 @@ bool TqmExtent::IdenticalTo3D(const TqmExtent *O, double TX, double TY, double T
     if (!O)
         return false;
     if (TX == 0 && TY == 0 && TZ == 0)
-        return FMinX == O->FMinX && FMaxX == O->FMaxX && FMinY == O->FMinY && FMaxY == O->FMaxY
-               && FMinZ == O->FMinZ && FMaxZ == O->FMaxZ;
-    return std::fabs(FMinX - O->FMinX) <= TX && std::fabs(FMaxX - O->FMaxX) <= TX
-           && std::fabs(FMinY - O->FMinY) <= TY && std::fabs(FMaxY - O->FMaxY) <= TY
-           && std::fabs(FMinZ - O->FMinZ) <= TZ && std::fabs(FMaxZ - O->FMaxZ) <= TZ;
+        return FMinX == O->FMinX && FMaxX == O->FMaxX && FMinY == O->FMinY && FMaxY == O->FMaxY && FMinZ == O->FMinZ
+               && FMaxZ == O->FMaxZ;
+    return std::fabs(FMinX - O->FMinX) <= TX && std::fabs(FMaxX - O->FMaxX) <= TX && std::fabs(FMinY - O->FMinY) <= TY
+           && std::fabs(FMaxY - O->FMaxY) <= TY && std::fabs(FMinZ - O->FMinZ) <= TZ
+           && std::fabs(FMaxZ - O->FMaxZ) <= TZ;
 }
 
 bool TqmExtent::Intersects(const float APlaneNormal[3], float APlaneD) const
@@ -876,8 +890,7 @@ int TqmIntervals::GetInt(double AValue, int ABlankValue) const
 
 // ================================================================ TqmValueStatistics
 
-TqmValueStatistics::TqmValueStatistics()
-    : FKey(QUuid::createUuid().toString(QUuid::WithBraces).toUpper())
+TqmValueStatistics::TqmValueStatistics() : FKey(QUuid::createUuid().toString(QUuid::WithBraces).toUpper())
 {
     Clear();
 }

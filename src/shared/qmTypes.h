@@ -17,8 +17,7 @@
 
 // A list of objects that owns them (frees them when they are deleted, removed
 // or cleared, and with the list) unless created with AOwnsObjects false.
-template <typename T>
-class TqmObjectList
+template <typename T> class TqmObjectList
 {
 public:
     explicit TqmObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
@@ -122,7 +121,9 @@ public:
     TqmCoord() = default;
     explicit TqmCoord(const TqmCoord *ACoord); // copies the six numbers, not IDStr
     TqmCoord(double AEasting, double ANorthing, double AElevation, double AValue)
-        : FEasting(AEasting), FNorthing(ANorthing), FElevation(AElevation), FValue(AValue) {}
+        : FEasting(AEasting), FNorthing(ANorthing), FElevation(AElevation), FValue(AValue)
+    {
+    }
     virtual ~TqmCoord() = default;
 
     double Easting() const { return FEasting; }
@@ -170,8 +171,7 @@ public:
     TqmCoord *AddNew(double AEasting, double ANorthing, double AElevation, double AValue, double AStdDev,
                      const QString &AIDStr);
     TqmCoord *AddNew(double AEasting, double ANorthing, double AElevation, const QString &AIDStr);
-    TqmCoord *AddNew(double AEasting, double ANorthing, double AElevation, double AValue,
-                     const QString &AIDStr);
+    TqmCoord *AddNew(double AEasting, double ANorthing, double AElevation, double AValue, const QString &AIDStr);
     // Copies Easting, Northing, Elevation, Value, STD and IDStr.
     TqmCoord *AddNew(const TqmCoord *AValue);
 
@@ -223,8 +223,7 @@ public:
     QString ExportDialog(QObject *AParent = nullptr) const;
 
 private:
-    template <typename KeyFn>
-    void SortBy(bool AAscending, KeyFn key);
+    template <typename KeyFn> void SortBy(bool AAscending, KeyFn key);
 };
 
 // A list of point lists.
@@ -240,12 +239,32 @@ enum class TekExtentOverlapType { eotNone, eotIdentical, eotFullInside, eotFullO
 
 enum class TqmCubeTopology {
     ctoCenter,
-    ctoWest, ctoNorth, ctoEast, ctoSouth, ctoUp, ctoDown,
-    ctoNorthWest, ctoNorthEast, ctoSouthEast, ctoSouthWest,
-    ctoUpWest, ctoUpNorth, ctoUpEast, ctoUpSouth,
-    ctoDownWest, ctoDownNorth, ctoDownEast, ctoDownSouth,
-    ctoUpNorthWest, ctoUpNorthEast, ctoUpSouthEast, ctoUpSouthWest,
-    ctoDownNorthWest, ctoDownNorthEast, ctoDownSouthEast, ctoDownSouthWest,
+    ctoWest,
+    ctoNorth,
+    ctoEast,
+    ctoSouth,
+    ctoUp,
+    ctoDown,
+    ctoNorthWest,
+    ctoNorthEast,
+    ctoSouthEast,
+    ctoSouthWest,
+    ctoUpWest,
+    ctoUpNorth,
+    ctoUpEast,
+    ctoUpSouth,
+    ctoDownWest,
+    ctoDownNorth,
+    ctoDownEast,
+    ctoDownSouth,
+    ctoUpNorthWest,
+    ctoUpNorthEast,
+    ctoUpSouthEast,
+    ctoUpSouthWest,
+    ctoDownNorthWest,
+    ctoDownNorthEast,
+    ctoDownSouthEast,
+    ctoDownSouthWest,
 };
 using TqmCubeTopologySet = kv::EnumSet<TqmCubeTopology>;
 
@@ -257,7 +276,9 @@ public:
     // Copies SourceExtent's bounds, or all 0 for nullptr.
     explicit TqmExtent(const TqmExtent *SourceExtent);
     TqmExtent(double AMinX, double AMaxX, double AMinY, double AMaxY, double AMinZ = 0, double AMaxZ = 0)
-        : FMinX(AMinX), FMaxX(AMaxX), FMinY(AMinY), FMaxY(AMaxY), FMinZ(AMinZ), FMaxZ(AMaxZ) {}
+        : FMinX(AMinX), FMaxX(AMaxX), FMinY(AMinY), FMaxY(AMaxY), FMinZ(AMinZ), FMaxZ(AMaxZ)
+    {
+    }
     TqmExtent(const TqmExtent &) = default;
     TqmExtent &operator=(const TqmExtent &) = default;
     virtual ~TqmExtent() = default;
@@ -298,21 +319,39 @@ public:
     void MinMaxInit3D();
     void ExpandToContain(double AX, double AY, double AZ)
     {
-        if (AX < FMinX) FMinX = AX;
-        if (AX > FMaxX) FMaxX = AX;
-        if (AY < FMinY) FMinY = AY;
-        if (AY > FMaxY) FMaxY = AY;
-        if (AZ < FMinZ) FMinZ = AZ;
-        if (AZ > FMaxZ) FMaxZ = AZ;
+        if (AX < FMinX)
+            FMinX = AX;
+        if (AX > FMaxX)
+            FMaxX = AX;
+        if (AY < FMinY)
+            FMinY = AY;
+        if (AY > FMaxY)
+            FMaxY = AY;
+        if (AZ < FMinZ)
+            FMinZ = AZ;
+        if (AZ > FMaxZ)
+            FMaxZ = AZ;
     }
     void ExpandToContain(const TqmExtent *AExtent);
     void MinMaxFinalize2D();
     void MinMaxFinalize3D();
     bool MinMaxOK2D() const;
     bool MinMaxOK3D() const;
-    void MoveX(double ADistance) { FMinX += ADistance; FMaxX += ADistance; }
-    void MoveY(double ADistance) { FMinY += ADistance; FMaxY += ADistance; }
-    void MoveZ(double ADistance) { FMinZ += ADistance; FMaxZ += ADistance; }
+    void MoveX(double ADistance)
+    {
+        FMinX += ADistance;
+        FMaxX += ADistance;
+    }
+    void MoveY(double ADistance)
+    {
+        FMinY += ADistance;
+        FMaxY += ADistance;
+    }
+    void MoveZ(double ADistance)
+    {
+        FMinZ += ADistance;
+        FMaxZ += ADistance;
+    }
     void AddBuffer(double ABufferX, double ABufferY);
     void AddBuffer(double ABufferX, double ABufferY, double ABufferZ);
     void ExpandToBoundingSquare();
@@ -339,8 +378,7 @@ public:
                             TekExtentOverlapType &AExtentOverlapType) const;
     bool IdenticalTo2D(const TqmExtent *AOtherExtent, double ATolerance = 0) const;
     bool IdenticalTo3D(const TqmExtent *AOtherExtent) const;
-    bool IdenticalTo3D(const TqmExtent *AOtherExtent, double AToleranceX, double AToleranceY,
-                       double AToleranceZ) const;
+    bool IdenticalTo3D(const TqmExtent *AOtherExtent, double AToleranceX, double AToleranceY, double AToleranceZ) const;
     bool Intersects(const float APlaneNormal[3], float APlaneD) const;
     bool Intersects(const TqmLineXY &ALine) const;
     bool Intersects(double ACylinderX, double ACylinderY, double AMinZ, double AMaxZ, double ARadius) const;

@@ -36,7 +36,7 @@ QString RemoveChar(const QString &AText, QChar AChar)
 QString ReplaceFileNameChars(const QString &AText, QChar AReplaceChar, bool AStrip)
 {
     static const QChar kChars[] = {u':', u'/', u'*', u'\\', u'?', u'>', u'<', u'|',
-                                   u'&', u'"', u'[', u']', u')', u'(', u'-'};
+                                   u'&', u'"', u'[', u']',  u')', u'(', u'-'};
     QString s = AText;
     for (QChar c : kChars)
         s.replace(c, AReplaceChar);
@@ -351,8 +351,7 @@ bool ShellOpenFile(const QString &AFileName)
     const QString scheme = url.scheme().toLower();
     QString localPath;
     if (scheme.size() > 1) { // one letter is a drive, not a scheme
-        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")
-            || scheme == QLatin1String("mailto"))
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
             return QDesktopServices::openUrl(url);
         if (scheme != QLatin1String("file"))
             return false;
@@ -365,10 +364,10 @@ bool ShellOpenFile(const QString &AFileName)
         return false;
     if (fi.isFile()) {
         static const QSet<QString> kRunnable{
-            QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("cmd"), QStringLiteral("com"),
-            QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("desktop"), QStringLiteral("jar"),
-            QStringLiteral("py"),  QStringLiteral("pl"),  QStringLiteral("run"), QStringLiteral("bin"),
-            QStringLiteral("appimage"), QStringLiteral("msi"), QStringLiteral("vbs"), QStringLiteral("ps1")};
+            QStringLiteral("exe"),      QStringLiteral("bat"),  QStringLiteral("cmd"),     QStringLiteral("com"),
+            QStringLiteral("sh"),       QStringLiteral("bash"), QStringLiteral("desktop"), QStringLiteral("jar"),
+            QStringLiteral("py"),       QStringLiteral("pl"),   QStringLiteral("run"),     QStringLiteral("bin"),
+            QStringLiteral("appimage"), QStringLiteral("msi"),  QStringLiteral("vbs"),     QStringLiteral("ps1")};
         if (fi.isExecutable() || kRunnable.contains(fi.suffix().toLower()))
             return false;
     }
@@ -602,9 +601,8 @@ QStringList GetODBCDataSources(int AHives, const QString &ADriverFilter)
             sysDir = QStringLiteral("/etc");
         add(QDir(sysDir).filePath(QStringLiteral("odbc.ini")));
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 

@@ -153,11 +153,11 @@ enum class TRunProcessStatus {
 
 struct TRunProcessOptions
 {
-    int TimeoutMs = -1;           // -1: no time limit
-    std::function<bool()> Abort;  // polled while waiting; true kills the process
-    int PollIntervalMs = 100;     // how often Abort is asked
-    QByteArray StandardInput;     // written to the process, then closed
-    QString *Output = nullptr;    // receives standard output and error (merged)
+    int TimeoutMs = -1;          // -1: no time limit
+    std::function<bool()> Abort; // polled while waiting; true kills the process
+    int PollIntervalMs = 100;    // how often Abort is asked
+    QByteArray StandardInput;    // written to the process, then closed
+    QString *Output = nullptr;   // receives standard output and error (merged)
 };
 
 // Starts AProgram with AArguments (no shell: every argument reaches the
@@ -166,10 +166,8 @@ struct TRunProcessOptions
 // inherited environment, and waits until it ends. Returns its exit code, or 1
 // when it could not be started, crashed, timed out or was aborted; *AStatus
 // tells which.
-int RunProcessAndWait(const QString &AProgram, const QStringList &AArguments,
-                      const QString &AWorkingFolder = QString(),
-                      const TRunProcessOptions &AOptions = TRunProcessOptions(),
-                      TRunProcessStatus *AStatus = nullptr);
+int RunProcessAndWait(const QString &AProgram, const QStringList &AArguments, const QString &AWorkingFolder = QString(),
+                      const TRunProcessOptions &AOptions = TRunProcessOptions(), TRunProcessStatus *AStatus = nullptr);
 
 bool IsLocalHost(const QString &AHostName);
 // ODBC data source names (flag 1 per-user, flag 2 system-wide), sorted,

@@ -67,22 +67,14 @@ qint64 GetDataSetRecordCount(TDataSet *ADataSet)
 QString FieldTypeText(TFieldType AFieldType)
 {
     switch (AFieldType) {
-    case TFieldType::ftString:
-        return QStringLiteral("Text");
-    case TFieldType::ftInteger:
-        return QStringLiteral("Integer (whole number)");
-    case TFieldType::ftBoolean:
-        return QStringLiteral("Boolean (yes/no)");
-    case TFieldType::ftFloat:
-        return QStringLiteral("Float (floating point value)");
-    case TFieldType::ftDate:
-        return QStringLiteral("Date");
-    case TFieldType::ftTime:
-        return QStringLiteral("Time");
-    case TFieldType::ftDateTime:
-        return QStringLiteral("Date and Time");
-    default:
-        return QString();
+    case TFieldType::ftString: return QStringLiteral("Text");
+    case TFieldType::ftInteger: return QStringLiteral("Integer (whole number)");
+    case TFieldType::ftBoolean: return QStringLiteral("Boolean (yes/no)");
+    case TFieldType::ftFloat: return QStringLiteral("Float (floating point value)");
+    case TFieldType::ftDate: return QStringLiteral("Date");
+    case TFieldType::ftTime: return QStringLiteral("Time");
+    case TFieldType::ftDateTime: return QStringLiteral("Date and Time");
+    default: return QString();
     }
 }
 
@@ -97,8 +89,8 @@ bool CheckCSVFileName(const QString &AFileName)
     }
     const QString name = fi.fileName();
     if (name.contains(QLatin1Char('-')) || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('+'))) {
-        showError(QStringLiteral("Filename can not contain dash (\"-\") or space (\" \") or plus (\"+\")") + QLatin1Char('\r')
-                  + AFileName);
+        showError(QStringLiteral("Filename can not contain dash (\"-\") or space (\" \") or plus (\"+\")")
+                  + QLatin1Char('\r') + AFileName);
         return false;
     }
     return true;
@@ -143,8 +135,8 @@ bool CheckCSVRequiredFields(const QString &AFileName, TDataSet *AQuery, const Tq
                 break;
             }
         if (!found)
-            missing << QStringLiteral("\r\"") + def->FieldName() + QLatin1Char('"')
-                           + QStringLiteral(" of type ") + FieldTypeText(def->FieldType());
+            missing << QStringLiteral("\r\"") + def->FieldName() + QLatin1Char('"') + QStringLiteral(" of type ")
+                           + FieldTypeText(def->FieldType());
     }
     if (missing.isEmpty())
         return true;

@@ -407,8 +407,7 @@ int TqmVoxelNodeList::IndexOf(TqmVoxel *AVoxel) const
 
 // ======================================================================== TqmVoxelOctreeNode
 
-TqmVoxelOctreeNode::TqmVoxelOctreeNode(TqmVoxels *AVoxelOctree, TqmVoxelOctreeNode *AParentNode,
-                                       std::uint16_t ADepth)
+TqmVoxelOctreeNode::TqmVoxelOctreeNode(TqmVoxels *AVoxelOctree, TqmVoxelOctreeNode *AParentNode, std::uint16_t ADepth)
 {
     Init(AVoxelOctree, AParentNode, ADepth);
 }
@@ -981,8 +980,8 @@ void TqmVoxels::QueryVoxelsV_VerticalPlane(TqmVoxelDict &D, TqmVoxelOctreeNode *
                                            const TqmCoord &Lo2, const TqmCoord &Up1, const TqmCoord &Up2)
 {
     TqmExtent box(std::min(Lo1.Easting(), Lo2.Easting()), std::max(Lo1.Easting(), Lo2.Easting()),
-                  std::min(Lo1.Northing(), Lo2.Northing()), std::max(Lo1.Northing(), Lo2.Northing()),
-                  Lo1.Elevation(), Up1.Elevation());
+                  std::min(Lo1.Northing(), Lo2.Northing()), std::max(Lo1.Northing(), Lo2.Northing()), Lo1.Elevation(),
+                  Up1.Elevation());
     if (box.Width() <= 1) {
         box.SetMinX(box.MinX() - 0.01);
         box.SetMaxX(box.MaxX() + 0.01);
@@ -1028,13 +1027,13 @@ void TqmVoxels::QueryVoxelsV_ExtentPlane(TqmVoxelDict &D, TqmVoxelOctreeNode *N,
         take(v);
 }
 
-void TqmVoxels::QueryVoxelsV_VerticalCylinder(TqmVoxelDict &D, TqmVoxelOctreeNode *N, double ACenterX,
-                                              double ACenterY, double AMinZ, double AMaxZ, double ARadius)
+void TqmVoxels::QueryVoxelsV_VerticalCylinder(TqmVoxelDict &D, TqmVoxelOctreeNode *N, double ACenterX, double ACenterY,
+                                              double AMinZ, double AMaxZ, double ARadius)
 {
     TqmVoxelDict tmp(false);
-    QueryVoxelsV_Extent(tmp, N,
-                        TqmExtent(ACenterX - ARadius, ACenterX + ARadius, ACenterY - ARadius, ACenterY + ARadius,
-                                  AMinZ, AMaxZ));
+    QueryVoxelsV_Extent(
+        tmp, N,
+        TqmExtent(ACenterX - ARadius, ACenterX + ARadius, ACenterY - ARadius, ACenterY + ARadius, AMinZ, AMaxZ));
     tmp.ForEach([&](TqmVoxel *v) {
         if (v->Extent().Intersects(ACenterX, ACenterY, AMinZ, AMaxZ, ARadius))
             D.Add(v);

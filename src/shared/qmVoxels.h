@@ -78,9 +78,9 @@ private:
 struct TqmVoxelFieldValue
 {
     QString FieldName;
-    QVariant FieldValue;        // starts as null
+    QVariant FieldValue;                    // starts as null
     const TDataSet *FieldDataSet = nullptr; // the data set of Field, when set
-    int Field = -1;             // field index in FieldDataSet; -1: none
+    int Field = -1;                         // field index in FieldDataSet; -1: none
 };
 
 class TqmVoxelFieldValues
@@ -258,7 +258,11 @@ public:
     // Removes the last occurrence; true when found.
     bool Remove(TqmVoxel *AVoxel);
     int IndexOf(TqmVoxel *AVoxel) const;
-    void Clear() { FItems.clear(); std::vector<TqmVoxel *>().swap(FItems); }
+    void Clear()
+    {
+        FItems.clear();
+        std::vector<TqmVoxel *>().swap(FItems);
+    }
     bool IsEmpty() const { return FItems.empty(); }
     const std::vector<TqmVoxel *> &Vector() const { return FItems; }
 
@@ -355,11 +359,9 @@ public:
     using TGetNextIDEvent = std::function<void(TqmVoxels *ASender, std::uint32_t &AID)>;
     using TPointInsideEvent = std::function<void(double AX, double AY, double AZ, bool &AInside)>;
     using TExtentIntersectsEvent = std::function<void(const TqmExtent &AExtent, bool &AIntersects)>;
-    using TExtentOverlapAllEvent =
-        std::function<void(const TqmExtent &AExtent, bool &AOverlapAll, bool &AIntersects)>;
+    using TExtentOverlapAllEvent = std::function<void(const TqmExtent &AExtent, bool &AOverlapAll, bool &AIntersects)>;
     using TExtentIsVoidEvent1 = std::function<void(const TqmExtent &AExtent, bool &AIsVoid)>;
-    using TExtentIsVoidEvent2 =
-        std::function<void(const TqmExtent &AExtent, bool &AIsVoid, bool &AIsPartlyVoid)>;
+    using TExtentIsVoidEvent2 = std::function<void(const TqmExtent &AExtent, bool &AIsVoid, bool &AIsPartlyVoid)>;
     using TNotifyEvent = std::function<void(TqmVoxels *ASender)>;
     // Answers a Yes/No warning; true for Yes. Without one the answer is No.
     using TConfirmEvent = std::function<bool(const QString &AText)>;
@@ -443,8 +445,7 @@ public:
     void UpdateTree();
     void UpdateTree(double ALodMinHori, double ALodMinVert);
     void UpdateTree_Add(TqmVoxelOctreeNode *AOctreeNode, TqmVoxel *AVoxel, const TqmExtent &AExtTol);
-    void UpdateTree_Add(TqmVoxelOctreeNode *AOctreeNode, TqmVoxel *AVoxel, double ALodMinHori,
-                        double ALodMinVert);
+    void UpdateTree_Add(TqmVoxelOctreeNode *AOctreeNode, TqmVoxel *AVoxel, double ALodMinHori, double ALodMinVert);
     void UpdateTree_Remove(TqmVoxel *AVoxel);
     // Removes every overlap-list entry of the voxel from the tree.
     void UpdateTree_RemoveOverlaps(TqmVoxel *AVoxel);
@@ -467,9 +468,8 @@ public:
                              bool AUseOverlapAll);
     void QueryVoxelsV_HorizontalPlane(TqmVoxelDict &AVoxelDict, TqmVoxelOctreeNode *ARootNode, double AMinX,
                                       double AMaxX, double AMinY, double AMaxY, double AElevation);
-    void QueryVoxelsV_VerticalPlane(TqmVoxelDict &AVoxelDict, TqmVoxelOctreeNode *ARootNode,
-                                    const TqmCoord &APointLo1, const TqmCoord &APointLo2,
-                                    const TqmCoord &APointUp1, const TqmCoord &APointUp2);
+    void QueryVoxelsV_VerticalPlane(TqmVoxelDict &AVoxelDict, TqmVoxelOctreeNode *ARootNode, const TqmCoord &APointLo1,
+                                    const TqmCoord &APointLo2, const TqmCoord &APointUp1, const TqmCoord &APointUp2);
     void QueryVoxelsV_ExtentPlane(TqmVoxelDict &AVoxelDict, TqmVoxelOctreeNode *ARootNode, const TqmExtent &AExtent,
                                   const float APlaneNormal[3], float APlaneD);
     void QueryVoxelsV_VerticalCylinder(TqmVoxelDict &AVoxelDict, TqmVoxelOctreeNode *ARootNode, double ACenterX,
@@ -520,8 +520,7 @@ public:
     // Creates voxels from the rows of a CSV file; returns false when the file cannot
     // be read (the reason in AError) or lacks a coordinate column (AError empty).
     // An empty attribute cell leaves the attribute empty in the new record.
-    bool ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors,
-                   QString *AError = nullptr);
+    bool ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QString *AError = nullptr);
     void ImportDialog(TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QObject *AParent = nullptr);
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode, const QString &ANodeName) const;
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &AParentNode, const QString &ANodeName,

@@ -76,8 +76,7 @@ std::int64_t TqmVoxels::LatticeCellCount(const TqmExtent &E, double H, double V)
 
 // ======================================================================== single voxels
 
-TqmVoxel *TqmVoxels::CreateVoxel(std::uint32_t AID, double AX, double AY, double AZ, double ADX, double ADY,
-                                 double ADZ)
+TqmVoxel *TqmVoxels::CreateVoxel(std::uint32_t AID, double AX, double AY, double AZ, double ADX, double ADY, double ADZ)
 {
     auto *v = new TqmVoxel(this);
     v->SetID(AID);
@@ -238,8 +237,7 @@ void TqmVoxels::UpdateVoxelRecords(const TqmVoxelFieldValues &AFieldValues, bool
     TControlsOff off(ds);
     std::vector<TqmVoxel *> sel;
     FVoxelDictSelected.ForEach([&](TqmVoxel *v) { sel.push_back(v); });
-    fProgress->Initialize(QStringLiteral("Updating voxel attributes"), static_cast<int>(sel.size()), 200, true,
-                          true);
+    fProgress->Initialize(QStringLiteral("Updating voxel attributes"), static_cast<int>(sel.size()), 200, true, true);
     try {
         for (TqmVoxel *v : sel) {
             if (ActivateVoxelRecord(v->ID())) {
@@ -284,7 +282,9 @@ void TqmVoxels::CopyParameters(TqmVoxel *AVoxelFrom, TqmVoxel *AVoxelTo)
     TClientDataSet *ds = FClientDataset.get();
     TControlsOff off(ds);
     const int geometry[] = {FFieldID, FFieldX, FFieldY, FFieldZ, FFieldDX, FFieldDY, FFieldDZ};
-    auto attribute = [&](int f) { return std::find(std::begin(geometry), std::end(geometry), f) == std::end(geometry); };
+    auto attribute = [&](int f) {
+        return std::find(std::begin(geometry), std::end(geometry), f) == std::end(geometry);
+    };
     TClientDataSet tmp;
     tmp.CopyFieldDefs(*ds);
     tmp.CreateDataSet();
@@ -362,9 +362,8 @@ void TqmVoxels::VoxelateFill(const TqmExtent &E, const TqmVoxParams &P, TqmVoxel
             const double y = sy + static_cast<double>(j) * h;
             for (std::int64_t k = 0; k < nx; ++k) {
                 const double x = sx + static_cast<double>(k) * h;
-                const TqmExtent cell = Shrunk(TqmExtent(x - h / 2, x + h / 2, y - h / 2, y + h / 2, z - vz / 2,
-                                                        z + vz / 2),
-                                              0.01);
+                const TqmExtent cell =
+                    Shrunk(TqmExtent(x - h / 2, x + h / 2, y - h / 2, y + h / 2, z - vz / 2, z + vz / 2), 0.01);
                 if (!PointInside(x, y, z) || !ExtentIsVoid1(cell))
                     continue;
                 ++n;
@@ -455,8 +454,7 @@ void TqmVoxels::VoxelateSplit(const TqmExtent &E, const TqmVoxParams &P, TqmVoxe
 
 // ======================================================================== cut-out
 
-void TqmVoxels::CutOut(const TqmExtent &AExtent, const TqmVoxParams &P, TqmVoxelList &AVoxelsAdded,
-                       int &AVoxelsDeleted)
+void TqmVoxels::CutOut(const TqmExtent &AExtent, const TqmVoxParams &P, TqmVoxelList &AVoxelsAdded, int &AVoxelsDeleted)
 {
     AVoxelsDeleted = 0;
     if (!OnPointInside || !OnExtentIntersects || !OnGetNextID)

@@ -102,8 +102,7 @@ QString TqmVoxels::ExportDialog(const QString &ADialogTitle, QObject *AParent)
 
 // ======================================================================== CSV import
 
-bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors,
-                          QString *AError)
+bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, bool AUseSelectors, QString *AError)
 {
     TWaitCursor cursor;
     StatusText(QStringLiteral("Importing voxels"));
@@ -146,8 +145,8 @@ bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, 
     }
 
     const qint64 rows = csv->RecordCount();
-    fProgress->Initialize(QStringLiteral("Searching for voxels in file"), static_cast<int>(rows), 10000,
-                          rows > 10000, true);
+    fProgress->Initialize(QStringLiteral("Searching for voxels in file"), static_cast<int>(rows), 10000, rows > 10000,
+                          true);
     int count = 0;
     auto readNumber = [&](int f, double &out) {
         if (csv->IsNull(f))

@@ -52,10 +52,8 @@ void TqmWorldFile::Open(const QString &AFileName)
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QStringList lines =
-        kv::fromAnsi(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    double *fields[6] = {&FPixelSizeX, &FRotationCol, &FRotationRow,
-                         &FPixelSizeY, &FTopLeftCenterX, &FTopLeftCenterY};
+    const QStringList lines = kv::fromAnsi(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    double *fields[6] = {&FPixelSizeX, &FRotationCol, &FRotationRow, &FPixelSizeY, &FTopLeftCenterX, &FTopLeftCenterY};
     for (int n = 0; n < lines.size() && n < 6; ++n) {
         QStringList parts;
         SplitToList(lines[n], QLatin1Char(' '), parts);
@@ -69,8 +67,7 @@ void TqmWorldFile::Open(const QString &AFileName)
 
 bool TqmWorldFile::Save(const QString &AFileName) const
 {
-    const double values[6] = {FPixelSizeX, FRotationCol, FRotationRow,
-                              FPixelSizeY, FTopLeftCenterX, FTopLeftCenterY};
+    const double values[6] = {FPixelSizeX, FRotationCol, FRotationRow, FPixelSizeY, FTopLeftCenterX, FTopLeftCenterY};
     QString text;
     for (double v : values) {
         // Always ".": a world file with a decimal comma is unreadable elsewhere.

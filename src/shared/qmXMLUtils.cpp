@@ -2,7 +2,6 @@
 
 #include "qmMime.h"
 
-
 #include <cmath>
 #include <limits>
 

@@ -72,8 +72,7 @@ QChar XMLReadChar(const QDomElement &AParentNode, const QString &AName, QChar AD
 // The text converted with ADecimalSep as decimal separator (QChar() = the
 // user's locale separator). Raises EConvertError
 // "'<text>' is not a valid floating point value".
-double XMLReadFloat(const QDomElement &AParentNode, const QString &AName, double ADefault,
-                    QChar ADecimalSep);
+double XMLReadFloat(const QDomElement &AParentNode, const QString &AName, double ADefault, QChar ADecimalSep);
 // The empty GUID when missing or empty.
 QUuid XMLReadGUID(const QDomElement &AParentNode, const QString &AName);
 // True after decoding into the stream (written from position 0, position

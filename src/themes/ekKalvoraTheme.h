@@ -26,11 +26,10 @@ enum class TThemeOrigin {
 using TArrayOfDouble = std::vector<double>;
 
 // Hands a theme's result points to an interpretation point set (ASnapID may be nil).
-using TOnInsertAllPoints =
-    std::function<void(const TArrayOfDouble &AEastings, const TArrayOfDouble &ANorthings,
-                       const TArrayOfDouble &AElevations, const TArrayOfDouble &ASTDs, const QStringList *ASnapID,
-                       TThemeOrigin AOrigin, bool AAccepted, const QString &AComment,
-                       const QString &AImportDescription)>;
+using TOnInsertAllPoints = std::function<void(const TArrayOfDouble &AEastings, const TArrayOfDouble &ANorthings,
+                                              const TArrayOfDouble &AElevations, const TArrayOfDouble &ASTDs,
+                                              const QStringList *ASnapID, TThemeOrigin AOrigin, bool AAccepted,
+                                              const QString &AComment, const QString &AImportDescription)>;
 // Deletes the unaccepted points of one origin, optionally within a profile's
 // buffer and inside (or outside) a region; empty names mean no constraint.
 using TOnDeleteLSIPoints = std::function<void(TThemeOrigin AOriginType, const QString &AProfileConstrain,

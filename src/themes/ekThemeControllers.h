@@ -62,7 +62,8 @@ bool ShowThemeModalView(TThemeModelListeners *AModel, const std::function<std::u
         id = listening->ViewID();
         AModel->AddCalculationCompleteListener(id, [listening](bool v) { listening->CalculationComplete(v); });
     }
-    struct Cleanup {
+    struct Cleanup
+    {
         TThemeModelListeners *Model;
         QUuid Id;
         ~Cleanup()
@@ -77,8 +78,7 @@ bool ShowThemeModalView(TThemeModelListeners *AModel, const std::function<std::u
 }
 
 // The modeless wizard of a controller: at most one, registered once.
-template <class TWizard>
-class TThemeModelessView
+template <class TWizard> class TThemeModelessView
 {
 public:
     using TMaker = std::function<TWizard *(TOnCloseView AOnClose)>;
@@ -98,8 +98,7 @@ public:
     }
 
     // Brings an open wizard to the front (ABringToFront), else makes, registers and shows a new one.
-    template <class TShow, class TFront>
-    void ShowWizardView(const TMaker &AMake, TShow AShow, TFront ABringToFront)
+    template <class TShow, class TFront> void ShowWizardView(const TMaker &AMake, TShow AShow, TFront ABringToFront)
     {
         if (FWizardView) {
             ABringToFront(*FWizardView);

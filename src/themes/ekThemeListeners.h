@@ -6,8 +6,7 @@
 
 #include <map>
 
-template <class TCallBack>
-class TThemeListeners
+template <class TCallBack> class TThemeListeners
 {
 public:
     // Adds the pair; with AKeepFirst a key that is registered already keeps
@@ -26,8 +25,7 @@ public:
 
     // Calls every listener with the arguments. A listener may remove itself
     // (or another one) while being called.
-    template <class... Args>
-    void Notify(Args &&...AArgs) const
+    template <class... Args> void Notify(Args &&...AArgs) const
     {
         const auto copy = FItems;
         for (const auto &[key, cb] : copy)

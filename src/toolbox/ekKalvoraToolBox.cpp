@@ -61,8 +61,10 @@ struct TfKalvoraToolBox::Category
 };
 
 TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
-    : QMainWindow(AParent), FSelectedItems(std::make_unique<TekToolboxItems>(false)),
-      FKvObjects(std::make_unique<TekKvObjects>(true)), FColorScale(std::make_unique<TqmColorScale>()),
+    : QMainWindow(AParent),
+      FSelectedItems(std::make_unique<TekToolboxItems>(false)),
+      FKvObjects(std::make_unique<TekKvObjects>(true)),
+      FColorScale(std::make_unique<TqmColorScale>()),
       FSymbols(std::make_unique<TqmSymbols>())
 {
     setWindowTitle(QStringLiteral("Kalvora3D Toolbox"));
@@ -340,7 +342,8 @@ void TfKalvoraToolBox::CreateActions()
     for (QAction *a : {lcs, lsy}) {
         a->setToolTip(QStringLiteral("Needs the map pane, which is not part of this build yet"));
     }
-    FListBox->addActions({addFiles, addSource, addRegions, addProfiles, remove, props, text, show, hide, cs, lcs, sy, lsy});
+    FListBox->addActions(
+        {addFiles, addSource, addRegions, addProfiles, remove, props, text, show, hide, cs, lcs, sy, lsy});
 
     QMenu *util = menuBar()->addMenu(QStringLiteral("Utilities"));
     QAction *ucs = make(util, "aUtilColorScaleEditor", "Color Scale Editor...");
@@ -370,8 +373,8 @@ void TfKalvoraToolBox::CreateActions()
 
 void TfKalvoraToolBox::PrepareShow()
 {
-    FAvailableSource = int(std::count_if(FSources.begin(), FSources.end(),
-                                         [](const TToolboxSource &s) { return s.IsToolboxFile(); }));
+    FAvailableSource =
+        int(std::count_if(FSources.begin(), FSources.end(), [](const TToolboxSource &s) { return s.IsToolboxFile(); }));
     FAvailableRegion = FAvailableProfile = 0;
     for (int i = 0; i < FKvObjects->Count(); ++i) {
         const QString cls = FKvObjects->GetItem(i)->ClassName();
@@ -404,24 +407,12 @@ TekToolboxItem *TfKalvoraToolBox::AddFile(const QString &AFileName, bool AReturn
         if (!item) {
             switch (c.Kind) {
             case TCategoryKind::Grid2D:
-            case TCategoryKind::Grid3D:
-                item = new TekToolboxItemGrid();
-                break;
-            case TCategoryKind::GridTatuk:
-                item = new TekToolboxItemTatukGrid();
-                break;
-            case TCategoryKind::CSV:
-                item = new TekToolboxItemCSV();
-                break;
-            case TCategoryKind::INF:
-                item = new TekToolboxItemINF();
-                break;
-            case TCategoryKind::NFO:
-                item = new TekToolboxItemNFO();
-                break;
-            default:
-                item = new TekToolboxItemJupiter();
-                break;
+            case TCategoryKind::Grid3D: item = new TekToolboxItemGrid(); break;
+            case TCategoryKind::GridTatuk: item = new TekToolboxItemTatukGrid(); break;
+            case TCategoryKind::CSV: item = new TekToolboxItemCSV(); break;
+            case TCategoryKind::INF: item = new TekToolboxItemINF(); break;
+            case TCategoryKind::NFO: item = new TekToolboxItemNFO(); break;
+            default: item = new TekToolboxItemJupiter(); break;
             }
             c.Items->Add(item);
         } else if (!c.ReturnExistingAlways && !AReturnExisting) {
@@ -685,8 +676,9 @@ void TfKalvoraToolBox::UpdateActions()
     set("aItemSymbols", FSelCountDiscrete == 1);
     set("aItemLoadColorScale", false);
     set("aItemLoadSymbols", false);
-    set("aExport", n >= 1 && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n ||
-                              FSelCountNFO == n));
+    set("aExport",
+        n >= 1
+            && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n));
     UpdateDetails();
 }
 

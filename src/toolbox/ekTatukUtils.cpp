@@ -118,8 +118,8 @@ void Tatuk_ApplySymbols(TGIS_Layer *ALayer, const TqmSymbols &ASymbols)
                                      TqmSymbolFieldType::sftText};
     for (int i = 0; i < ASymbols.Count(); ++i) {
         const TqmSymbol *s = ASymbols.Items(i);
-        ALayer->AltitudeMapZones.insert(0, Tatuk_ZoneLine(s->Value() - 0.5, s->Value() + 0.5, int(s->Color()),
-                                                          s->GetLegendText(legend)));
+        ALayer->AltitudeMapZones.insert(
+            0, Tatuk_ZoneLine(s->Value() - 0.5, s->Value() + 0.5, int(s->Color()), s->GetLegendText(legend)));
     }
     ALayer->Unlock();
 }

@@ -29,7 +29,10 @@ public:
     QStringList AltitudeMapZones;
     bool GridShadow = false;
     int EPSG = 0;
-    bool IsPixel() const { return Kind != TGIS_LayerKind::lkSHP && Kind != TGIS_LayerKind::lkTAB && Kind != TGIS_LayerKind::lkVector; }
+    bool IsPixel() const
+    {
+        return Kind != TGIS_LayerKind::lkSHP && Kind != TGIS_LayerKind::lkTAB && Kind != TGIS_LayerKind::lkVector;
+    }
     void Lock() { ++FLockCount; }
     void Unlock() { --FLockCount; }
     bool Locked() const { return FLockCount > 0; }

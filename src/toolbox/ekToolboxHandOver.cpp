@@ -13,8 +13,8 @@
 bool TToolboxSource::IsToolboxFile() const
 {
     const QString ext = QFileInfo(Source).suffix().toLower();
-    return ext == QLatin1String("grd") || ext == QLatin1String("grd3") || ext == QLatin1String("asc") ||
-           ext == QLatin1String("csv") || ext == QLatin1String("txt");
+    return ext == QLatin1String("grd") || ext == QLatin1String("grd3") || ext == QLatin1String("asc")
+           || ext == QLatin1String("csv") || ext == QLatin1String("txt");
 }
 
 TToolboxHandOver ReadToolboxHandOver(const QString &AArgument)

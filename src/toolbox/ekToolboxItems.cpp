@@ -111,8 +111,8 @@ void TekToolboxItemGrid::SetFileName(const QString &AValue)
     } catch (const std::exception &e) {
         qWarning() << "Toolbox: opening the grid" << AValue << "failed:" << e.what();
         FGrid.reset();
-        AskUser(QStringLiteral("Could not open the grid file ") + AValue + QStringLiteral(": ") +
-                    QString::fromUtf8(e.what()),
+        AskUser(QStringLiteral("Could not open the grid file ") + AValue + QStringLiteral(": ")
+                    + QString::fromUtf8(e.what()),
                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return;
     }
@@ -143,13 +143,15 @@ QString TekToolboxItemGrid::Description() const
         return FFileName + QStringLiteral(" (not readable)");
     const QLocale c = QLocale::c();
     auto n = [&](double v) { return c.toString(v, 'g', 10); };
-    const bool is3D = FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
+    const bool is3D =
+        FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
     QString s = is3D ? QStringLiteral("3D grid %1 x %2 x %3 nodes")
-                                    .arg(FGrid->NumNodesX())
-                                    .arg(FGrid->NumNodesY())
-                                    .arg(FGrid->NumNodesZ())
-                              : QStringLiteral("2D grid %1 x %2 nodes").arg(FGrid->NumNodesX()).arg(FGrid->NumNodesY());
-    s += QStringLiteral(", X %1 - %2, Y %3 - %4").arg(n(FGrid->MinX()), n(FGrid->MaxX()), n(FGrid->MinY()), n(FGrid->MaxY()));
+                           .arg(FGrid->NumNodesX())
+                           .arg(FGrid->NumNodesY())
+                           .arg(FGrid->NumNodesZ())
+                     : QStringLiteral("2D grid %1 x %2 nodes").arg(FGrid->NumNodesX()).arg(FGrid->NumNodesY());
+    s += QStringLiteral(", X %1 - %2, Y %3 - %4")
+             .arg(n(FGrid->MinX()), n(FGrid->MaxX()), n(FGrid->MinY()), n(FGrid->MaxY()));
     if (is3D)
         s += QStringLiteral(", Z %1 - %2").arg(n(FGrid->MinZ()), n(FGrid->MaxZ()));
     s += QStringLiteral(", values %1 - %2").arg(n(FGrid->MinValue()), n(FGrid->MaxValue()));
@@ -162,15 +164,18 @@ void TekToolboxItemGrid::ExportDialog()
         return;
     const QStringList block{FFileName};
     QString written;
-    const bool is3D = FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
+    const bool is3D =
+        FGrid->Is3D() || QFileInfo(FFileName).suffix().compare(QLatin1String("grd3"), Qt::CaseInsensitive) == 0;
     try {
         if (!is3D) {
             const bool visible = GISLayerVisible();
             SetGISLayerVisible(false);
-            written = FGrid->ExportDialog2D(QStringLiteral("Export 2D Grid"), QStringLiteral("Can not overwrite!"), &block);
+            written =
+                FGrid->ExportDialog2D(QStringLiteral("Export 2D Grid"), QStringLiteral("Can not overwrite!"), &block);
             SetGISLayerVisible(visible);
         } else {
-            written = FGrid->ExportDialog3D(QStringLiteral("Export 3D Grid"), QStringLiteral("Can not overwrite!"), &block);
+            written =
+                FGrid->ExportDialog3D(QStringLiteral("Export 3D Grid"), QStringLiteral("Can not overwrite!"), &block);
         }
     } catch (const std::exception &e) {
         qWarning() << "Toolbox: exporting" << FFileName << "failed:" << e.what();
@@ -188,10 +193,11 @@ void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
     if (!FGIS)
         return;
     if (FGrid && FGrid->GridFileFormat() == TGridFileFormat::gffVerticalMapper) {
-        if (AskUser(QStringLiteral("The grid file seems to be a Vertical Mapper grid file: ") + FFileName +
-                        QStringLiteral("\nThis file format has not yet been implemented in the Toolbox map.\n\n"
-                                       "Do you want to convert the file to one of the supported formats now?"),
-                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes)
+        if (AskUser(QStringLiteral("The grid file seems to be a Vertical Mapper grid file: ") + FFileName
+                        + QStringLiteral("\nThis file format has not yet been implemented in the Toolbox map.\n\n"
+                                         "Do you want to convert the file to one of the supported formats now?"),
+                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+            == TModalResult::mrYes)
             ExportDialog();
         return;
     }

@@ -59,25 +59,39 @@ double DepthFrom(const QStringList &ALines, int AToken)
     return 0;
 }
 
-struct TTypeRow { const char *Header, *LogType, *LogName, *LogUnit; };
+struct TTypeRow
+{
+    const char *Header, *LogType, *LogName, *LogUnit;
+};
 
 const TTypeRow kInfTypes[] = {
-    {"FT", "DEPTH", "DEPTH_FT", "feet"}, {"mS/M", "mS/M", "mS/M", "mS/M"}, {"FT/MIN", "SPEED", "SPEED_FT", "ft/min"},
-    {"T_MIN", "T", "T_MIN", ""}, {"T_MAX", "T", "T_MAX", ""}, {"PSI", "PRESSURE", "PRESSURE", "psi"},
-    {"M", "DEPTH", "DEPTH_M", "m"}, {"M/MIN", "SPEED", "SPEED_M", "m/min"}, {"KPA", "KPA", "KPA", ""},
-    {"C_MIN", "CONDUCTIVITY", "CONDUCTIVITY_MIN", ""}, {"C_MAX", "CONDUCTIVITY", "CONDUCTIVITY_MAX", ""},
+    {"FT", "DEPTH", "DEPTH_FT", "feet"},
+    {"mS/M", "mS/M", "mS/M", "mS/M"},
+    {"FT/MIN", "SPEED", "SPEED_FT", "ft/min"},
+    {"T_MIN", "T", "T_MIN", ""},
+    {"T_MAX", "T", "T_MAX", ""},
+    {"PSI", "PRESSURE", "PRESSURE", "psi"},
+    {"M", "DEPTH", "DEPTH_M", "m"},
+    {"M/MIN", "SPEED", "SPEED_M", "m/min"},
+    {"KPA", "KPA", "KPA", ""},
+    {"C_MIN", "CONDUCTIVITY", "CONDUCTIVITY_MIN", ""},
+    {"C_MAX", "CONDUCTIVITY", "CONDUCTIVITY_MAX", ""},
 };
 const TTypeRow kNfoTypes[] = {
-    {"Depth_ft", "DEPTH", "DEPTH_FT", "feet"}, {"EC_mS/m", "mS/M", "mS/M", "mS/M"},
-    {"ROP_ft/min", "SPEED", "SPEED_FT", "ft/min"}, {"Temp_Min_deg_C", "T", "T_MIN", ""},
-    {"Temp_Max_deg_C", "T", "T_MAX", ""}, {"Pressure_psi", "PRESSURE", "PRESSURE", "psi"},
-    {"Depth_m", "DEPTH", "DEPTH_M", "m"}, {"ROP_m/min", "SPEED", "SPEED_M", "m/min"},
-    {"Pressure_kPa", "PRESSURE", "PRESSURE", "kpa"}, {"C_MIN", "CONDUCTIVITY", "CONDUCTIVITY_MIN", ""},
+    {"Depth_ft", "DEPTH", "DEPTH_FT", "feet"},
+    {"EC_mS/m", "mS/M", "mS/M", "mS/M"},
+    {"ROP_ft/min", "SPEED", "SPEED_FT", "ft/min"},
+    {"Temp_Min_deg_C", "T", "T_MIN", ""},
+    {"Temp_Max_deg_C", "T", "T_MAX", ""},
+    {"Pressure_psi", "PRESSURE", "PRESSURE", "psi"},
+    {"Depth_m", "DEPTH", "DEPTH_M", "m"},
+    {"ROP_m/min", "SPEED", "SPEED_M", "m/min"},
+    {"Pressure_kPa", "PRESSURE", "PRESSURE", "kpa"},
+    {"C_MIN", "CONDUCTIVITY", "CONDUCTIVITY_MIN", ""},
     {"C_MAX", "CONDUCTIVITY", "CONDUCTIVITY_MAX", ""},
 };
 
-template <size_t N>
-void TypeColumns(TqmGeoProbeDataFile &AFile, const TTypeRow (&ATable)[N], bool AReportUnknown)
+template <size_t N> void TypeColumns(TqmGeoProbeDataFile &AFile, const TTypeRow (&ATable)[N], bool AReportUnknown)
 {
     for (int c = 0; c < AFile.Columns.Count(); ++c) {
         TqmGPColumn *col = AFile.Columns.Items(c);
@@ -243,8 +257,7 @@ void NameGeoProbeColumns(TqmGeoProbeDataFile &AFile, const QString &AHeader, QCh
 
 QDateTime GeoProbeTime(const QString &ALine)
 {
-    static const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    static const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     const QStringList t = Tokens(ALine);
     if (t.size() < 8)
         return {};
@@ -270,8 +283,8 @@ void TqmGeoProbeINF::Open(const QString &AFileName)
     DataFileDAT.Open(base + QStringLiteral(".dat"), false);
     DataFileGAS.Open(base + QStringLiteral(".gas"), false);
     const int di = KeyLine(lines, QStringLiteral("DATA FILE FORMAT:"));
-    DataFileDAT.HeaderString = (di >= 0 && di + 1 < lines.size()) ? lines[di + 1]
-                                                                  : QStringLiteral("(FT) (C MIN) (C MAX) (M) (M/MIN)");
+    DataFileDAT.HeaderString =
+        (di >= 0 && di + 1 < lines.size()) ? lines[di + 1] : QStringLiteral("(FT) (C MIN) (C MAX) (M) (M/MIN)");
     NameGeoProbeColumns(DataFileDAT, DataFileDAT.HeaderString, u'(', false, false);
     const int gi = KeyLine(lines, QStringLiteral("GAS FILE FORMAT:"));
     DataFileGAS.HeaderString = (gi >= 0 && gi + 1 < lines.size()) ? lines[gi + 1] : QString();

@@ -120,7 +120,8 @@ TEST_F(KrigingRun, RefusedGeometryAndFailedRunsTouchNothing)
     kvtest::writeFile(FHost.Settings.FileName, "keep");
     TekGSLibKrigingRun run(&FSession, &FHost);
     EXPECT_FALSE(run.Execute());
-    EXPECT_EQ(FMessages, QStringList({"Exception error raised, with message : Number of Gridnodes in Z must be larger than 1"}));
+    EXPECT_EQ(FMessages,
+              QStringList({"Exception error raised, with message : Number of Gridnodes in Z must be larger than 1"}));
     EXPECT_EQ(FHost.Stops, 0);
     EXPECT_EQ(kvtest::readFile(FHost.Settings.FileName), "keep");
 

@@ -217,7 +217,8 @@ TEST_F(GSLibRuns, TransformTableFile)
 
 TEST_F(GSLibRuns, StopEndsTheProgramAndLeavesNoFiles)
 {
-    TekGSLibProgram::SetProgramFolder(FakeProgram("kt3d", "echo partial > \"$(dirname \"$1\")/kt3d.out\"\nexec sleep 30"));
+    TekGSLibProgram::SetProgramFolder(
+        FakeProgram("kt3d", "echo partial > \"$(dirname \"$1\")/kt3d.out\"\nexec sleep 30"));
     TekGSLibSession s(nullptr, FWork);
     s.KrigingSpecs()->SetDefault();
     s.KrigingSpecs()->ResultFileNames = {FWork + "/est.grd"};
@@ -332,9 +333,9 @@ TEST_F(GSLibRuns, KrigingWritesEstimateAndVarianceGrids)
 TEST_F(GSLibRuns, ThreeDimensionalResultsInNodeOrder)
 {
     // A stand-in that writes the node's index as its estimate.
-    TekGSLibProgram::SetProgramFolder(FakeProgram(
-        "kt3d", "{ printf 't\\r\\n2\\r\\ne\\r\\nv\\r\\n'; seq 0 59 | awk '{print $1\" 0.5\"}'; } > "
-                "\"$(dirname \"$1\")/kt3d.out\""));
+    TekGSLibProgram::SetProgramFolder(
+        FakeProgram("kt3d", "{ printf 't\\r\\n2\\r\\ne\\r\\nv\\r\\n'; seq 0 59 | awk '{print $1\" 0.5\"}'; } > "
+                            "\"$(dirname \"$1\")/kt3d.out\""));
     TekGSLibSession s(nullptr, FWork);
     s.SetMode(TekGSLibMode::gsli3D);
     SetGrid(s.KrigingSpecs(), 5, 4);

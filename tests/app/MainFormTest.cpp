@@ -76,9 +76,8 @@ TEST_F(MainForm, StartUpBuildsTheBaseProjectWithoutCameras)
     main.LoadTimerTimer();
     TekKalvora *scene = main.Kalvora();
     ASSERT_NE(scene->KvRootObject(), nullptr);
-    EXPECT_EQ(childNames(scene->KvRootObject()),
-              QStringList({"Sky", "Lights", "Data", "Layers", "Points", "3D Grids", "2D Grids", "Surfaces", "Regions",
-                           "Profiles"}));
+    EXPECT_EQ(childNames(scene->KvRootObject()), QStringList({"Sky", "Lights", "Data", "Layers", "Points", "3D Grids",
+                                                              "2D Grids", "Surfaces", "Regions", "Profiles"}));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Kalvora3D"));
     EXPECT_FALSE(global.IsStartingUp());
 }
@@ -127,7 +126,8 @@ TEST_F(MainForm, StartUpOffersTheCopyOfAnUnfinishedExtentMove)
     TfMain main;
     main.LoadTimerTimer();
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("It seems that Kalvora3D has crashed while moving scene extent")));
+    EXPECT_TRUE(
+        asked.last().startsWith(QStringLiteral("It seems that Kalvora3D has crashed while moving scene extent")));
     // The copy is opened under the project's own name and kept as "Old_".
     EXPECT_EQ(KalvoraFilerEditor()->FileName(), project);
     EXPECT_TRUE(childNames(main.Kalvora()->KvRootObject()).contains(QStringLiteral("Camera 1")));

@@ -95,11 +95,12 @@ TEST_F(ProjectRoundTrip, BaseProjectWithEveryPartSurvivesSaveAndLoad)
     for (const std::string &line : before)
         names.push_back(line.substr(0, line.find(" vis ")));
     const std::vector<std::string> want = {
-        "0 TekKvRootMap 'Maps'", "0 TekKvRootObject 'Objects'", "1 TekKvEarthSkyDome 'Sky'",
-        "1 TekKvCamera 'Camera 2'", "1 TekKvCamera 'Camera 1'", "1 TekKvObject 'Lights'",
-        "2 TekKvLightSource 'South'", "2 TekKvLightSource 'East'", "2 TekKvLightSource 'West'",
-        "1 TekKvObject 'Data'", "1 TekKvObject 'Layers'", "1 TekKvObject 'Points'", "1 TekKvObject '3D Grids'",
-        "1 TekKvObject '2D Grids'", "1 TekKvObject 'Surfaces'", "1 TekKvObject 'Regions'", "1 TekKvObject 'Profiles'"};
+        "0 TekKvRootMap 'Maps'",      "0 TekKvRootObject 'Objects'", "1 TekKvEarthSkyDome 'Sky'",
+        "1 TekKvCamera 'Camera 2'",   "1 TekKvCamera 'Camera 1'",    "1 TekKvObject 'Lights'",
+        "2 TekKvLightSource 'South'", "2 TekKvLightSource 'East'",   "2 TekKvLightSource 'West'",
+        "1 TekKvObject 'Data'",       "1 TekKvObject 'Layers'",      "1 TekKvObject 'Points'",
+        "1 TekKvObject '3D Grids'",   "1 TekKvObject '2D Grids'",    "1 TekKvObject 'Surfaces'",
+        "1 TekKvObject 'Regions'",    "1 TekKvObject 'Profiles'"};
     EXPECT_EQ(names, want);
 
     // Places of a new project: cameras south-west looking north, lights around the extent.

@@ -108,7 +108,8 @@ TEST_F(ViewerDigitizing, ThreeClicksGiveThreeWorldPointsInTheExport)
     EXPECT_EQ(SharedDigitizerTool(TekKvToolType::ttDigitizer)->SphereCount(), 3);
     const QString file = tmp.filePath(QStringLiteral("digitized.csv"));
     coords.SaveToFile(file);
-    const QStringList lines = QString::fromUtf8(kvtest::readFile(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(kvtest::readFile(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("X;Y;Z"));
     double previousEasting = 0;
@@ -164,7 +165,8 @@ TEST_F(ViewerDigitizing, CancelledProfileDigitizerKeepsItsPoints)
     Click({size.width() * 2 / 3, size.height() * 3 / 4});
     ASSERT_EQ(SharedDigiCoords().Count(), 3);
     // The double click opens the create dialog; it is cancelled.
-    QTest::mouseDClick(viewer->KalvoraViewer(), Qt::LeftButton, Qt::NoModifier, {size.width() * 2 / 3, size.height() * 3 / 4});
+    QTest::mouseDClick(viewer->KalvoraViewer(), Qt::LeftButton, Qt::NoModifier,
+                       {size.width() * 2 / 3, size.height() * 3 / 4});
     pump();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(SharedDigiCoords().Count(), 3);

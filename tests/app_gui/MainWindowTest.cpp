@@ -116,7 +116,10 @@ protected:
         global.LogFile()->SetFileName(tmp.filePath(QStringLiteral("Kalvora3D.log")));
         global.LogFile()->SetEnabled(true);
     }
-    QString LogText() const { return QString::fromLatin1(kvtest::readFile(tmp.filePath(QStringLiteral("Kalvora3D.log")))); }
+    QString LogText() const
+    {
+        return QString::fromLatin1(kvtest::readFile(tmp.filePath(QStringLiteral("Kalvora3D.log"))));
+    }
 
     int welcomeItems = -1;
     bool welcomeNew = false;
@@ -222,23 +225,36 @@ TEST_F(MainWindow, ManagerCommandStateFollowsTheSelection)
         const char *DeleteCaption;
     };
     const Row rows[] = {
-        {"nothing", {}, {"aManagerRefreshAll"},
+        {"nothing",
+         {},
+         {"aManagerRefreshAll"},
          {"aManagerObjectDelete", "aManagerObjectProperties", "aManagerObjectClone", "aKvObjectsNewCamera"},
          nullptr},
-        {"root Objects", {objects}, {"aKvObjectsNewCamera", "aKvObjectsNewEarthSkyDome", "aManagerRefreshObjects",
-                                     "aKvObjectsNewObject", "aKvObjectsNewLightSource"},
+        {"root Objects",
+         {objects},
+         {"aKvObjectsNewCamera", "aKvObjectsNewEarthSkyDome", "aManagerRefreshObjects", "aKvObjectsNewObject",
+          "aKvObjectsNewLightSource"},
          {"aManagerObjectDelete", "aManagerObjectProperties", "aManagerObjectClone", "aKvObjectsNewMap"},
          "Delete Selected Object..."},
-        {"root Maps", {maps}, {"aManagerRefreshMaps", "aKvObjectsNewMap"},
-         {"aManagerObjectDelete", "aKvObjectsNewCamera"}, "Delete Selected Map..."},
-        {"an empty group", {surfaces}, {"aManagerObjectDelete", "aManagerObjectProperties"},
+        {"root Maps",
+         {maps},
+         {"aManagerRefreshMaps", "aKvObjectsNewMap"},
+         {"aManagerObjectDelete", "aKvObjectsNewCamera"},
+         "Delete Selected Map..."},
+        {"an empty group",
+         {surfaces},
+         {"aManagerObjectDelete", "aManagerObjectProperties"},
          {"aManagerObjectClone", "aKvObjectsNewCamera", "aManagerShowAll", "aManagerHideAll"},
          "Delete Selected Object..."},
-        {"camera not shown", {camera1}, {"aManagerObjectClone", "aManagerActivateCamera", "aManagerObjectZoomCamera",
-                                        "aManagerObjectDelete"},
-         {"aKvObjectsNewCamera"}, "Delete Selected Object..."},
+        {"camera not shown",
+         {camera1},
+         {"aManagerObjectClone", "aManagerActivateCamera", "aManagerObjectZoomCamera", "aManagerObjectDelete"},
+         {"aKvObjectsNewCamera"},
+         "Delete Selected Object..."},
         {"camera shown", {camera2}, {"aManagerObjectClone"}, {"aManagerActivateCamera"}, "Delete Selected Object..."},
-        {"two objects", {camera1, data}, {"aManagerObjectDelete"},
+        {"two objects",
+         {camera1, data},
+         {"aManagerObjectDelete"},
          {"aManagerObjectProperties", "aManagerObjectClone", "aManagerObjectMoveUp", "aManagerObjectMoveDown",
           "aManagerActivateCamera"},
          "Delete Selected Objects..."},
@@ -282,8 +298,12 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
                 all << a;
     ASSERT_GT(all.size(), 60);
     const std::vector<std::vector<TekKvObject *>> selections = {
-        {}, {objects}, {main->Kalvora()->KvRootMap()}, {Child(objects, QStringLiteral("Data"))},
-        {Child(objects, QStringLiteral("Camera 1"))}, {Child(Child(objects, QStringLiteral("Lights")), QStringLiteral("South"))}};
+        {},
+        {objects},
+        {main->Kalvora()->KvRootMap()},
+        {Child(objects, QStringLiteral("Data"))},
+        {Child(objects, QStringLiteral("Camera 1"))},
+        {Child(Child(objects, QStringLiteral("Lights")), QStringLiteral("South"))}};
     for (const auto &selection : selections) {
         Select(*main, std::initializer_list<TekKvObject *>());
         if (!selection.empty())
@@ -359,13 +379,16 @@ TEST_F(MainWindow, AnErrorInACommandIsLoggedAndShownAndTheProgramGoesOn)
 TEST_F(MainWindow, HelpOpensOnlyWebAddresses)
 {
     TfMain main;
-    ASSERT_TRUE(kvtest::writeFile(tmp.filePath(QStringLiteral("HelpIds.txt")),
-                                  "1=https://help.example/start\n10005=https://help.example/main\n"
-                                  "10077=file:///bin/sh\n10034=javascript:alert(1)\n10426=http://help.example/licence\n"));
+    ASSERT_TRUE(
+        kvtest::writeFile(tmp.filePath(QStringLiteral("HelpIds.txt")),
+                          "1=https://help.example/start\n10005=https://help.example/main\n"
+                          "10077=file:///bin/sh\n10034=javascript:alert(1)\n10426=http://help.example/licence\n"));
     main.LoadHelpIds(tmp.path());
-    const std::pair<int, const char *> cases[] = {
-        {10005, "https://help.example/main"}, {4711, "https://help.example/start"},
-        {10426, "http://help.example/licence"}, {10077, nullptr}, {10034, nullptr}};
+    const std::pair<int, const char *> cases[] = {{10005, "https://help.example/main"},
+                                                  {4711, "https://help.example/start"},
+                                                  {10426, "http://help.example/licence"},
+                                                  {10077, nullptr},
+                                                  {10034, nullptr}};
     for (const auto &[context, expected] : cases) {
         opened.clear();
         const bool ok = main.HelpHookWiki(context);

@@ -6,9 +6,18 @@
 
 namespace kvtest {
 
-QString dataDir() { return QStringLiteral(KV_TEST_DATA_DIR_STR); }
-QString sharedTestDataDir() { return QStringLiteral(KV_SHARED_TESTDATA_DIR_STR); }
-QString binDir() { return QStringLiteral(KV_BIN_DIR_STR); }
+QString dataDir()
+{
+    return QStringLiteral(KV_TEST_DATA_DIR_STR);
+}
+QString sharedTestDataDir()
+{
+    return QStringLiteral(KV_SHARED_TESTDATA_DIR_STR);
+}
+QString binDir()
+{
+    return QStringLiteral(KV_BIN_DIR_STR);
+}
 
 QByteArray readFile(const QString &path)
 {

@@ -19,8 +19,7 @@ bool writeFile(const QString &path, const QByteArray &data);
 
 // Runs a program with arguments (no shell); returns its exit code, or -1 when it
 // could not start. Standard output and error go to *output when given.
-int runProgram(const QString &program, const QStringList &args, QString *output = nullptr,
-               int timeoutMs = 120000);
+int runProgram(const QString &program, const QStringList &args, QString *output = nullptr, int timeoutMs = 120000);
 // True when a program is on the PATH.
 bool haveProgram(const QString &program);
 

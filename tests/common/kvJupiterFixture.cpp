@@ -61,7 +61,10 @@ Data make()
     return d;
 }
 
-QString dt(Engine e) { return e == Engine::SQLite ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP"); }
+QString dt(Engine e)
+{
+    return e == Engine::SQLite ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
+}
 
 QVariant dateValue(Engine e, const QDateTime &v)
 {
@@ -84,16 +87,20 @@ QStringList createStatements(Engine e)
                        "XUTM32EUREF89 %1, YUTM32EUREF89 %1, ELEVATION %1, DRILLDEPTH %1, DRILENDDATE %2, "
                        "ELEVAMETHO VARCHAR(2), LOCATMETHO VARCHAR(2))")
             .arg(D, dt(e)),
-        QStringLiteral("CREATE TABLE SCREEN (BOREHOLEID INTEGER NOT NULL, SCREENNO INTEGER NOT NULL, TOP %1, BOTTOM %1)")
+        QStringLiteral(
+            "CREATE TABLE SCREEN (BOREHOLEID INTEGER NOT NULL, SCREENNO INTEGER NOT NULL, TOP %1, BOTTOM %1)")
             .arg(D),
-        QStringLiteral("CREATE TABLE LITHSAMP (BOREHOLEID INTEGER NOT NULL, SAMPLENO INTEGER NOT NULL, TOP %1, BOTTOM %1, "
-                       "ROCKSYMBOL VARCHAR(10))")
+        QStringLiteral(
+            "CREATE TABLE LITHSAMP (BOREHOLEID INTEGER NOT NULL, SAMPLENO INTEGER NOT NULL, TOP %1, BOTTOM %1, "
+            "ROCKSYMBOL VARCHAR(10))")
             .arg(D),
-        QStringLiteral("CREATE TABLE WATLEVEL (BOREHOLEID INTEGER NOT NULL, WATLEVELNO INTEGER NOT NULL, TIMEOFMEAS %2, "
-                       "WATLEVMSL %1, WATLEVELROUNDNO INTEGER)")
+        QStringLiteral(
+            "CREATE TABLE WATLEVEL (BOREHOLEID INTEGER NOT NULL, WATLEVELNO INTEGER NOT NULL, TIMEOFMEAS %2, "
+            "WATLEVMSL %1, WATLEVELROUNDNO INTEGER)")
             .arg(D, dt(e)),
         QStringLiteral("CREATE TABLE DRILMETH (BOREHOLEID INTEGER NOT NULL, METHOD VARCHAR(2))"),
-        QStringLiteral("CREATE TABLE BOREDOC (BOREHOLEID INTEGER NOT NULL, FILEID INTEGER NOT NULL, DOCTYPE VARCHAR(2))"),
+        QStringLiteral(
+            "CREATE TABLE BOREDOC (BOREHOLEID INTEGER NOT NULL, FILEID INTEGER NOT NULL, DOCTYPE VARCHAR(2))"),
         QStringLiteral("CREATE TABLE STOREDOC (FILEID INTEGER NOT NULL, COMMENTS VARCHAR(100))"),
     };
 }
@@ -186,20 +193,23 @@ std::map<int, std::pair<int, int>> expectedQualityLevels(bool groupedRule7)
         };
         if (loc == 1 && dat == 1 && b.HasDrillDepth && any(d.Screens, [](auto &s) { return s.HasTop; }))
             loc = dat = 2;
-        if (dat == 2 && any(d.LithSamps, [](auto &l) { return l.RockSymbol != "X" && l.RockSymbol != "B" && l.RockSymbol != "U"; }))
+        if (dat == 2 && any(d.LithSamps, [](auto &l) {
+                return l.RockSymbol != "X" && l.RockSymbol != "B" && l.RockSymbol != "U";
+            }))
             dat = 3;
         if (loc > 1) {
             for (const auto &bd : d.BoreDocs)
                 if (bd.BoreholeId == b.Id && bd.DocType == "L")
                     for (const auto &sd : d.StoreDocs)
-                        if (sd.FileId == bd.FileId && !sd.Comments.toUpper().contains("SCAN") &&
-                            !sd.Comments.toUpper().contains("SKAN"))
+                        if (sd.FileId == bd.FileId && !sd.Comments.toUpper().contains("SCAN")
+                            && !sd.Comments.toUpper().contains("SKAN"))
                             loc = 3;
         }
         if (dat == 3 && any(d.LithSamps, [](auto &l) { return l.RockSymbol.size() == 2; }))
             dat = 4;
-        if (loc > 1 && (b.ElevaMetho == "P" || b.ElevaMetho == "N" || b.LocatMetho == "DG" || b.LocatMetho == "GR" ||
-                        b.LocatMetho == "I"))
+        if (loc > 1
+            && (b.ElevaMetho == "P" || b.ElevaMetho == "N" || b.LocatMetho == "DG" || b.LocatMetho == "GR"
+                || b.LocatMetho == "I"))
             loc = 4;
         const bool methodOk = any(d.DrilMeths, [](auto &m) { return m.Method != "R"; });
         if ((groupedRule7 && dat == 4 && methodOk) || (!groupedRule7 && (dat == 4 || methodOk)))

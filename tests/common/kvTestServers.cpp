@@ -114,10 +114,10 @@ void startFirebird(FirebirdState &st)
     st.env.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
     QString out;
     // The password of SYSDBA in the private security database (embedded access).
-    const int rc = run(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), s.User,
-                                                   root + QStringLiteral("/security3.fdb")},
-                       st.env, &out,
-                       QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1'; COMMIT;\n").arg(s.Password).toUtf8());
+    const int rc =
+        run(QStringLiteral("isql-fb"),
+            {QStringLiteral("-q"), QStringLiteral("-user"), s.User, root + QStringLiteral("/security3.fdb")}, st.env,
+            &out, QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1'; COMMIT;\n").arg(s.Password).toUtf8());
     if (rc != 0) {
         s.Error = QStringLiteral("Setting up the Firebird security database failed: ") + out;
         return;
@@ -151,8 +151,8 @@ struct PostgresState
         if (server.Ok) {
             QString out;
             QStringList args = asUser;
-            args << pgCtl << QStringLiteral("-D") << server.DataDir << QStringLiteral("-m") << QStringLiteral("immediate")
-                 << QStringLiteral("-w") << QStringLiteral("stop");
+            args << pgCtl << QStringLiteral("-D") << server.DataDir << QStringLiteral("-m")
+                 << QStringLiteral("immediate") << QStringLiteral("-w") << QStringLiteral("stop");
             const QString prog = args.takeFirst();
             run(prog, args, QProcessEnvironment::systemEnvironment(), &out);
         }
@@ -188,7 +188,8 @@ void startPostgres(PostgresState &st)
     st.pgCtl = bin + QStringLiteral("/pg_ctl");
     if (::getuid() == 0) {
         QString out;
-        if (run(QStringLiteral("id"), {QStringLiteral("kvdbtest")}, QProcessEnvironment::systemEnvironment(), &out) != 0) {
+        if (run(QStringLiteral("id"), {QStringLiteral("kvdbtest")}, QProcessEnvironment::systemEnvironment(), &out)
+            != 0) {
             s.Error = QStringLiteral("The user kvdbtest is missing (scripts/install-deps makes it)");
             return;
         }
@@ -199,8 +200,8 @@ void startPostgres(PostgresState &st)
     s.DataDir = root + QStringLiteral("/pgdata");
     QDir().mkpath(s.DataDir);
     if (!st.asUser.isEmpty()) {
-        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                        QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                        | QFileDevice::ExeGroup | QFileDevice::ExeOther);
         QString out;
         run(QStringLiteral("chown"), {QStringLiteral("kvdbtest:"), s.DataDir}, QProcessEnvironment::systemEnvironment(),
             &out);
@@ -221,8 +222,8 @@ void startPostgres(PostgresState &st)
         return;
     }
     args = st.asUser;
-    args << st.pgCtl << QStringLiteral("-D") << s.DataDir << QStringLiteral("-l") << s.DataDir + QStringLiteral("/log.txt")
-         << QStringLiteral("-o")
+    args << st.pgCtl << QStringLiteral("-D") << s.DataDir << QStringLiteral("-l")
+         << s.DataDir + QStringLiteral("/log.txt") << QStringLiteral("-o")
          << QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(s.Port).arg(s.DataDir)
          << QStringLiteral("-w") << QStringLiteral("start");
     prog = args.takeFirst();
@@ -264,13 +265,15 @@ QString createFirebirdDatabase(const QString &name, QString *error)
     const QString path = s.DataDir + QLatin1Char('/') + name + QStringLiteral(".fdb");
     QFile::remove(path);
     QString out;
-    const QString sql = QStringLiteral("CREATE DATABASE '%1/%2:%3' USER '%4' PASSWORD '%5' DEFAULT CHARACTER SET UTF8;\n")
-                            .arg(s.Host)
-                            .arg(s.Port)
-                            .arg(path, s.User, s.Password);
+    const QString sql =
+        QStringLiteral("CREATE DATABASE '%1/%2:%3' USER '%4' PASSWORD '%5' DEFAULT CHARACTER SET UTF8;\n")
+            .arg(s.Host)
+            .arg(s.Port)
+            .arg(path, s.User, s.Password);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
-    if (run(QStringLiteral("isql-fb"), {QStringLiteral("-q")}, env, &out, sql.toUtf8()) != 0 || !QFileInfo(path).isFile()) {
+    if (run(QStringLiteral("isql-fb"), {QStringLiteral("-q")}, env, &out, sql.toUtf8()) != 0
+        || !QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("Creating the Firebird database failed: ") + out;
         return {};
@@ -296,8 +299,8 @@ QString createPostgresDatabase(const QString &name, QString *error)
     QString out;
     const QString bin = QFileInfo(postgres().pgCtl).absolutePath();
     const int rc = run(bin + QStringLiteral("/createdb"),
-                       {QStringLiteral("-h"), s.Host, QStringLiteral("-p"), QString::number(s.Port), QStringLiteral("-U"),
-                        s.User, name},
+                       {QStringLiteral("-h"), s.Host, QStringLiteral("-p"), QString::number(s.Port),
+                        QStringLiteral("-U"), s.User, name},
                        QProcessEnvironment::systemEnvironment(), &out);
     if (rc != 0 && !out.contains(QLatin1String("already exists"))) {
         if (error)

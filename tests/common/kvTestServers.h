@@ -19,12 +19,12 @@ namespace kvtest {
 struct DbServer
 {
     bool Ok = false;
-    QString Error;     // why the server is not there
+    QString Error; // why the server is not there
     QString Host = QStringLiteral("127.0.0.1");
     int Port = 0;
     QString User;
     QString Password;
-    QString DataDir;   // private folder of the server's files
+    QString DataDir; // private folder of the server's files
 };
 
 // A TCP port on loopback nobody listens on right now.

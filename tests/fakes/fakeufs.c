@@ -29,13 +29,15 @@
 
 #define TXT 64
 
-typedef struct {
+typedef struct
+{
     int typecode, unitcode, datatype;
     char typetext[TXT], name[TXT], unittext[TXT];
     struct Header *owner;
 } Item;
 
-typedef struct Header {
+typedef struct Header
+{
     char title[TXT];
     float deleteval;
     int filetype, timeaxis;
@@ -56,15 +58,22 @@ typedef struct Header {
     float *values;
 } Header;
 
-typedef struct {
+typedef struct
+{
     long record;
 } Cursor;
 
 static int g_open_files = 0;
 
-FAKE_EXPORT int fakeufsOpenFiles(void) { return g_open_files; }
+FAKE_EXPORT int fakeufsOpenFiles(void)
+{
+    return g_open_files;
+}
 
-FAKE_EXPORT int dfsInitSystem(void) { return 0; }
+FAKE_EXPORT int dfsInitSystem(void)
+{
+    return 0;
+}
 
 static int expect(FILE *f, const char *word)
 {
@@ -94,21 +103,18 @@ FAKE_EXPORT int dfsFileRead(const char *path, void **pdfs_rtn, void **fp_rtn)
     if (!f)
         return 1;
     h = (Header *)calloc(1, sizeof(Header));
-    if (!expect(f, "KVFAKEDFS") || !expect(f, "title") || fscanf(f, "%63s", h->title) != 1
-        || !expect(f, "delete") || fscanf(f, "%f", &h->deleteval) != 1
-        || !expect(f, "filetype") || fscanf(f, "%d", &h->filetype) != 1
-        || !expect(f, "timeaxis") || fscanf(f, "%d", &h->timeaxis) != 1
-        || !expect(f, "start") || fscanf(f, "%63s %63s", h->date, h->time) != 2
-        || !expect(f, "timeunit") || fscanf(f, "%d %63s", &h->timeunit, h->timeunittext) != 2
-        || !expect(f, "time")
-        || fscanf(f, "%lf %lf %d %d", &h->tstart, &h->tstep, &h->nsteps, &h->tindex) != 4
-        || !expect(f, "proj")
-        || fscanf(f, "%63s %lf %lf %lf", h->proj, &h->lon0, &h->lat0, &h->orient) != 4
-        || !expect(f, "axis")
-        || fscanf(f, "%d %63s %d %d %d %f %f %f %f %f %f", &h->axisunit, h->axisunittext, &h->nx,
-                  &h->ny, &h->nz, &h->x0, &h->y0, &h->z0, &h->dx, &h->dy, &h->dz) != 11
-        || !expect(f, "items") || fscanf(f, "%d", &h->nitems) != 1 || h->nitems < 0
-        || h->nx < 0 || h->ny < 0 || h->nz < 0 || h->nsteps < 0) {
+    if (!expect(f, "KVFAKEDFS") || !expect(f, "title") || fscanf(f, "%63s", h->title) != 1 || !expect(f, "delete")
+        || fscanf(f, "%f", &h->deleteval) != 1 || !expect(f, "filetype") || fscanf(f, "%d", &h->filetype) != 1
+        || !expect(f, "timeaxis") || fscanf(f, "%d", &h->timeaxis) != 1 || !expect(f, "start")
+        || fscanf(f, "%63s %63s", h->date, h->time) != 2 || !expect(f, "timeunit")
+        || fscanf(f, "%d %63s", &h->timeunit, h->timeunittext) != 2 || !expect(f, "time")
+        || fscanf(f, "%lf %lf %d %d", &h->tstart, &h->tstep, &h->nsteps, &h->tindex) != 4 || !expect(f, "proj")
+        || fscanf(f, "%63s %lf %lf %lf", h->proj, &h->lon0, &h->lat0, &h->orient) != 4 || !expect(f, "axis")
+        || fscanf(f, "%d %63s %d %d %d %f %f %f %f %f %f", &h->axisunit, h->axisunittext, &h->nx, &h->ny, &h->nz,
+                  &h->x0, &h->y0, &h->z0, &h->dx, &h->dy, &h->dz)
+               != 11
+        || !expect(f, "items") || fscanf(f, "%d", &h->nitems) != 1 || h->nitems < 0 || h->nx < 0 || h->ny < 0
+        || h->nz < 0 || h->nsteps < 0) {
         fclose(f);
         freeHeader(h);
         return 2;
@@ -118,8 +124,9 @@ FAKE_EXPORT int dfsFileRead(const char *path, void **pdfs_rtn, void **fp_rtn)
         Item *it = &h->items[i];
         it->owner = h;
         if (!expect(f, "item")
-            || fscanf(f, "%d %63s %63s %d %63s %d", &it->typecode, it->typetext, it->name,
-                      &it->unitcode, it->unittext, &it->datatype) != 6) {
+            || fscanf(f, "%d %63s %63s %d %63s %d", &it->typecode, it->typetext, it->name, &it->unitcode, it->unittext,
+                      &it->datatype)
+                   != 6) {
             fclose(f);
             freeHeader(h);
             return 3;
@@ -153,11 +160,26 @@ FAKE_EXPORT int dfsFileClose(void *pdfs, void **fp_rtn)
     return 0;
 }
 
-FAKE_EXPORT const char *dfsGetFileTitle(void *pdfs) { return ((Header *)pdfs)->title; }
-FAKE_EXPORT float dfsGetDeleteValFloat(void *pdfs) { return ((Header *)pdfs)->deleteval; }
-FAKE_EXPORT int dfsGetNoOfItems(void *pdfs) { return ((Header *)pdfs)->nitems; }
-FAKE_EXPORT int dfsGetFileType(void *pdfs) { return ((Header *)pdfs)->filetype; }
-FAKE_EXPORT int dfsGetTimeAxisType(void *pdfs) { return ((Header *)pdfs)->timeaxis; }
+FAKE_EXPORT const char *dfsGetFileTitle(void *pdfs)
+{
+    return ((Header *)pdfs)->title;
+}
+FAKE_EXPORT float dfsGetDeleteValFloat(void *pdfs)
+{
+    return ((Header *)pdfs)->deleteval;
+}
+FAKE_EXPORT int dfsGetNoOfItems(void *pdfs)
+{
+    return ((Header *)pdfs)->nitems;
+}
+FAKE_EXPORT int dfsGetFileType(void *pdfs)
+{
+    return ((Header *)pdfs)->filetype;
+}
+FAKE_EXPORT int dfsGetTimeAxisType(void *pdfs)
+{
+    return ((Header *)pdfs)->timeaxis;
+}
 
 FAKE_EXPORT void *dfsItemD(void *pdfs, int item_no)
 {
@@ -167,8 +189,8 @@ FAKE_EXPORT void *dfsItemD(void *pdfs, int item_no)
     return &h->items[item_no - 1];
 }
 
-FAKE_EXPORT int dfsGetItemInfo(void *item, int *ntype, const char **ttype, const char **name,
-                               int *nunit, const char **tunit, int *datatype)
+FAKE_EXPORT int dfsGetItemInfo(void *item, int *ntype, const char **ttype, const char **name, int *nunit,
+                               const char **tunit, int *datatype)
 {
     Item *it = (Item *)item;
     if (!it)
@@ -182,9 +204,8 @@ FAKE_EXPORT int dfsGetItemInfo(void *item, int *ntype, const char **ttype, const
     return 0;
 }
 
-FAKE_EXPORT int dfsGetEqCalendarAxis(void *pdfs, const char **date, const char **time, int *nunit,
-                                     const char **tunit, double *tstart, double *tstep, int *tnum,
-                                     int *tindex)
+FAKE_EXPORT int dfsGetEqCalendarAxis(void *pdfs, const char **date, const char **time, int *nunit, const char **tunit,
+                                     double *tstart, double *tstep, int *tnum, int *tindex)
 {
     Header *h = (Header *)pdfs;
     *date = h->date;
@@ -198,8 +219,7 @@ FAKE_EXPORT int dfsGetEqCalendarAxis(void *pdfs, const char **date, const char *
     return 0;
 }
 
-FAKE_EXPORT int dfsGetGeoInfoUTMProj(void *pdfs, const char **proj, double *lon0, double *lat0,
-                                     double *orient)
+FAKE_EXPORT int dfsGetGeoInfoUTMProj(void *pdfs, const char **proj, double *lon0, double *lat0, double *orient)
 {
     Header *h = (Header *)pdfs;
     *proj = h->proj;
@@ -215,10 +235,13 @@ FAKE_EXPORT int dfsGetItemXYSize(void *item)
     return h->nx * h->ny;
 }
 
-FAKE_EXPORT int dfsGetItemXSize(void *item) { return ((Item *)item)->owner->nx; }
+FAKE_EXPORT int dfsGetItemXSize(void *item)
+{
+    return ((Item *)item)->owner->nx;
+}
 
-FAKE_EXPORT int dfsGetItemAxisEqD2(void *item, int *nunit, const char **tunit, int *j, int *k,
-                                   float *x0, float *y0, float *dx, float *dy)
+FAKE_EXPORT int dfsGetItemAxisEqD2(void *item, int *nunit, const char **tunit, int *j, int *k, float *x0, float *y0,
+                                   float *dx, float *dy)
 {
     Header *h = ((Item *)item)->owner;
     if (h->nz != 0)
@@ -234,9 +257,8 @@ FAKE_EXPORT int dfsGetItemAxisEqD2(void *item, int *nunit, const char **tunit, i
     return 0;
 }
 
-FAKE_EXPORT int dfsGetItemAxisEqD3(void *item, int *nunit, const char **tunit, int *j, int *k,
-                                   int *l, float *x0, float *y0, float *z0, float *dx, float *dy,
-                                   float *dz)
+FAKE_EXPORT int dfsGetItemAxisEqD3(void *item, int *nunit, const char **tunit, int *j, int *k, int *l, float *x0,
+                                   float *y0, float *z0, float *dx, float *dy, float *dz)
 {
     Header *h = ((Item *)item)->owner;
     if (h->nz == 0)

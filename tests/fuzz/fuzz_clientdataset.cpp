@@ -4,15 +4,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASize)
 {
-  const QString path = fuzz::Write(QStringLiteral("t.bin"), reinterpret_cast<const char *>(AData), ASize);
-  TClientDataSet ds;
-  fuzz::Guarded([&] {
-    ds.LoadFromFile(path);
-    for (ds.First(); !ds.Eof(); ds.Next())
-      for (int f = 0; f < ds.FieldCount(); ++f)
-        ds.Value(f);
-    ds.ChangeCount();
-    ds.CancelUpdates();
-  });
-  return 0;
+    const QString path = fuzz::Write(QStringLiteral("t.bin"), reinterpret_cast<const char *>(AData), ASize);
+    TClientDataSet ds;
+    fuzz::Guarded([&] {
+        ds.LoadFromFile(path);
+        for (ds.First(); !ds.Eof(); ds.Next())
+            for (int f = 0; f < ds.FieldCount(); ++f)
+                ds.Value(f);
+        ds.ChangeCount();
+        ds.CancelUpdates();
+    });
+    return 0;
 }

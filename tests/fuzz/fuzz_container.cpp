@@ -5,9 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASize)
 {
-  fuzz::Reset();
-  const QString path = fuzz::Write(QStringLiteral("p.kvmod"), reinterpret_cast<const char *>(AData), ASize);
-  fuzz::Guarded([&] { CheckProjectContainer(path); });
-  fuzz::Guarded([&] { ReadProjectContainer(path, fuzz::Path(QStringLiteral("out"))); });
-  return 0;
+    fuzz::Reset();
+    const QString path = fuzz::Write(QStringLiteral("p.kvmod"), reinterpret_cast<const char *>(AData), ASize);
+    fuzz::Guarded([&] { CheckProjectContainer(path); });
+    fuzz::Guarded([&] { ReadProjectContainer(path, fuzz::Path(QStringLiteral("out"))); });
+    return 0;
 }

@@ -6,17 +6,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASize)
 {
-  const auto [ini, csv] = fuzz::SplitInput(AData, ASize);
-  fuzz::Write(QStringLiteral("schema.ini"), ini);
-  const QString path = fuzz::Write(QStringLiteral("data.csv"), csv);
-  for (const bool useIni : {true, false}) {
-    fuzz::Guarded([&] {
-      TCsvFormat fmt;
-      TCsvDataSet ds(path, fmt, useIni);
-      for (ds.First(); !ds.Eof(); ds.Next())
-        for (int f = 0; f < ds.FieldCount(); ++f)
-          fuzz::Guarded([&] { ds.Value(f); });
-    });
-  }
-  return 0;
+    const auto [ini, csv] = fuzz::SplitInput(AData, ASize);
+    fuzz::Write(QStringLiteral("schema.ini"), ini);
+    const QString path = fuzz::Write(QStringLiteral("data.csv"), csv);
+    for (const bool useIni : {true, false}) {
+        fuzz::Guarded([&] {
+            TCsvFormat fmt;
+            TCsvDataSet ds(path, fmt, useIni);
+            for (ds.First(); !ds.Eof(); ds.Next())
+                for (int f = 0; f < ds.FieldCount(); ++f)
+                    fuzz::Guarded([&] { ds.Value(f); });
+        });
+    }
+    return 0;
 }

@@ -6,23 +6,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASize)
 {
-  if (ASize < 1)
-    return 0;
-  static const char *const kNames[] = {"g.grd", "g.grd3", "g.asc"};
-  const QString path = fuzz::Write(QString::fromLatin1(kNames[AData[0] % 3]),
-                                   reinterpret_cast<const char *>(AData + 1), ASize - 1);
-  fuzz::Guarded([&] {
-    TGrid header(path, true);
-    const double w = header.MaxX() - header.MinX(), h = header.MaxY() - header.MinY();
+    if (ASize < 1)
+        return 0;
+    static const char *const kNames[] = {"g.grd", "g.grd3", "g.asc"};
+    const QString path =
+        fuzz::Write(QString::fromLatin1(kNames[AData[0] % 3]), reinterpret_cast<const char *>(AData + 1), ASize - 1);
     fuzz::Guarded([&] {
-      header.ExtractGrid(header.MinX() + w / 4, header.MaxX() - w / 4, header.MinY() + h / 4,
-                         header.MaxY() - h / 4, true);
+        TGrid header(path, true);
+        const double w = header.MaxX() - header.MinX(), h = header.MaxY() - header.MinY();
+        fuzz::Guarded([&] {
+            header.ExtractGrid(header.MinX() + w / 4, header.MaxX() - w / 4, header.MinY() + h / 4,
+                               header.MaxY() - h / 4, true);
+        });
+        fuzz::Guarded([&] { header.ExtractGridSlice(0); });
     });
-    fuzz::Guarded([&] { header.ExtractGridSlice(0); });
-  });
-  fuzz::Guarded([&] {
-    TGrid full(path);
-    full.UpdateValueProperties(true);
-  });
-  return 0;
+    fuzz::Guarded([&] {
+        TGrid full(path);
+        full.UpdateValueProperties(true);
+    });
+    return 0;
 }

@@ -48,7 +48,11 @@ void SelectBorehole(TfMain &w, const QString &ANo)
 }
 
 // Layer segments of the chart, top to bottom: (top, bottom, rock symbol).
-struct Segment { double Top, Bottom; QString Rock; };
+struct Segment
+{
+    double Top, Bottom;
+    QString Rock;
+};
 std::vector<Segment> LayerSegments(QCustomPlot *c)
 {
     std::vector<Segment> s;
@@ -153,8 +157,8 @@ TEST(MardocWindow, PlotLayerBoundariesMatchRows)
         EXPECT_EQ(seg[i].Rock, rocks[i]);
     }
     // Cross-check against the rows as sqlite3 reads them.
-    const QStringList rows = Sqlite3(db, "SELECT TOP, BOTTOM FROM LITHSAMP WHERE BOREHOLENO='201. 1234' ORDER BY SAMPLENO")
-                                 .split('\n');
+    const QStringList rows =
+        Sqlite3(db, "SELECT TOP, BOTTOM FROM LITHSAMP WHERE BOREHOLENO='201. 1234' ORDER BY SAMPLENO").split('\n');
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2].split('|')[1].toDouble(), seg[3].Bottom);
     EXPECT_TRUE(w.StatusText(1).isEmpty());
@@ -182,7 +186,12 @@ TEST(MardocWindow, ClosingWithUnsavedEditsAsks)
     SelectBorehole(w, "201. 1234");
     QSqlTableModel *t = w.DatasetTables();
     t->setData(t->index(0, t->fieldIndex("ROCKSYMBOL")), "qq");
-    struct Case { TModalResult Answer; bool Accepted; const char *Rock; } cases[] = {
+    struct Case
+    {
+        TModalResult Answer;
+        bool Accepted;
+        const char *Rock;
+    } cases[] = {
         {TModalResult::mrCancel, false, "ml"},
         {TModalResult::mrYes, true, "qq"},
     };
@@ -248,10 +257,26 @@ TEST(MardocWindow, LegendColoursTheLayers)
 TEST(MardocWindow, PagesFollowTheUsableTables)
 {
     QTemporaryDir tmp;
-    struct Case { const char *Name; const char *Sql; bool Visible[3]; int Active; bool Panel; const char *Message; } cases[] = {
-        {"screens-only", "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL;", {false, true, false}, 1, true,
+    struct Case
+    {
+        const char *Name;
+        const char *Sql;
+        bool Visible[3];
+        int Active;
+        bool Panel;
+        const char *Message;
+    } cases[] = {
+        {"screens-only",
+         "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL;",
+         {false, true, false},
+         1,
+         true,
          "Missing Lithsamp Table\r\nMissing Watlevel Table"},
-        {"no-children", "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL; DROP TABLE SCREEN;", {false, false, false}, -1, false,
+        {"no-children",
+         "DROP TABLE LITHSAMP; DROP TABLE WATLEVEL; DROP TABLE SCREEN;",
+         {false, false, false},
+         -1,
+         false,
          "Missing Lithsamp Table\r\nMissing Screen Table\r\nMissing Watlevel Table"},
     };
     for (const Case &c : cases) {

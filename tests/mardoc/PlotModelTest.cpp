@@ -6,12 +6,16 @@
 using namespace mardoc;
 
 namespace {
-TLayer L(double s, double t, double b, const char *r = "x") { return {s, t, b, QString::fromLatin1(r)}; }
+TLayer L(double s, double t, double b, const char *r = "x")
+{
+    return {s, t, b, QString::fromLatin1(r)};
 }
+} // namespace
 
 TEST(BoreholePlotModel, HolesAndOverlaps)
 {
-    struct Case {
+    struct Case
+    {
         const char *Name;
         TLayerList In;
         bool Ok;
@@ -20,7 +24,10 @@ TEST(BoreholePlotModel, HolesAndOverlaps)
     } cases[] = {
         {"gap", {L(1, 0, 2), L(2, 3, 5)}, true, {{0, 2}, {2, 3}, {3, 5}}, ""},
         {"overlap", {L(1, 0, 3), L(2, 2, 5)}, false, {{0, 3}, {2, 5}}, "Overlap bewtween samples:   1 &  2\r\n"},
-        {"gap-then-overlap", {L(1, 0, 2), L(2, 3, 6), L(3, 5, 8)}, false, {{0, 2}, {2, 3}, {3, 6}, {5, 8}},
+        {"gap-then-overlap",
+         {L(1, 0, 2), L(2, 3, 6), L(3, 5, 8)},
+         false,
+         {{0, 2}, {2, 3}, {3, 6}, {5, 8}},
          "Overlap bewtween samples:   2 &  3\r\n"},
         {"touching", {L(1, 0, 2), L(2, 2, 4)}, true, {{0, 2}, {2, 4}}, ""},
     };
@@ -43,8 +50,8 @@ TEST(BoreholePlotModel, HolesAndOverlaps)
 
 TEST(BoreholePlotModel, LegendLines)
 {
-    QStringList lines{"header", "1;\"SA\";255;200;0;x", "2;ml;10;20;30;y", "bad;line;1;2", "", "3;SA;1;2;3;dup",
-                      "4;gl;red;0;0;z", "5;big;511;256;1;w"};
+    QStringList lines{"header", "1;\"SA\";255;200;0;x", "2;ml;10;20;30;y", "bad;line;1;2",
+                      "",       "3;SA;1;2;3;dup",       "4;gl;red;0;0;z",  "5;big;511;256;1;w"};
     const TLegendReadResult r = ReadLegendLines(lines);
     EXPECT_EQ(r.Colors.value("SA"), QColor(255, 200, 0));
     EXPECT_EQ(r.Colors.value("ml"), QColor(10, 20, 30));

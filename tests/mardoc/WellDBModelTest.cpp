@@ -53,7 +53,8 @@ TEST(WellDBModel, ValidationVerdicts)
 {
     QTemporaryDir tmp;
     QDir d(tmp.path());
-    struct Case {
+    struct Case
+    {
         const char *Name;
         const char *Sql;
         bool Ok, Layers, Screen, Water;
@@ -68,8 +69,8 @@ TEST(WellDBModel, ValidationVerdicts)
         {"no-borehole", "DROP TABLE BOREHOLE;", false, false, false, false, "Missing Borehole Table\r\n"},
     };
     for (const Case &c : cases) {
-        const QString path = MakeJupiterDb(d, QString::fromLatin1(c.Name) + QStringLiteral(".sqlite"),
-                                           QString::fromLatin1(c.Sql));
+        const QString path =
+            MakeJupiterDb(d, QString::fromLatin1(c.Name) + QStringLiteral(".sqlite"), QString::fromLatin1(c.Sql));
         const Opened o = OpenAndValidate(path);
         EXPECT_EQ(o.Ok, c.Ok) << c.Name;
         EXPECT_EQ(o.Message, QString::fromLatin1(c.Message)) << c.Name;
@@ -101,7 +102,11 @@ TEST(WellDBModel, SearchIsLiteralAndOrdered)
 {
     QTemporaryDir tmp;
     const Opened o = OpenAndValidate(MakeJupiterDb(QDir(tmp.path())));
-    struct Case { QString Search; QStringList Expected; } cases[] = {
+    struct Case
+    {
+        QString Search;
+        QStringList Expected;
+    } cases[] = {
         {"", {"201. 1234", "201. 2000", "O'Brien 1"}},
         {"20", {"201. 1234", "201. 2000"}},
         {"'Brien", {"O'Brien 1"}},
@@ -190,26 +195,31 @@ TEST(WellDBModel, AccessFileIsImportedAndNeverWritten)
     const QDir d(tmp.path());
     d.mkpath("bin");
     const QString log = d.filePath("args.log");
-    const QString tables = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-tables:$a\" >> '" + log + "'; done\n"
-                           "printf 'BOREHOLE\\nLITHSAMP\\n'\n";
-    const QString schema = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-schema:$a\" >> '" + log + "'; done\n"
-                           "cat <<'EOS'\n-- ----------------------------------------------------------\n"
-                           "-- MDB Tools - A library for reading MS Access database files\n\n"
-                           "CREATE TABLE `BOREHOLE`\n (\n\t`BOREHOLENO`\t\tvarchar,\n\t`XUTM`\t\tdouble,\n"
-                           "\t`YUTM`\t\tdouble,\n\t`ELEVATION`\t\tdouble\n);\n\n"
-                           "-- CREATE INDEXES ...\nCREATE TABLE `LITHSAMP`\n (\n\t`BOREHOLENO`\t\tvarchar,\n"
-                           "\t`SAMPLENO`\t\tint,\n\t`TOP`\t\tdouble,\n\t`BOTTOM`\t\tdouble,\n\t`ROCKSYMBOL`\t\tvarchar\n);\nEOS\n";
-    const QString exporter = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-export:$a\" >> '" + log + "'; done\n"
-                             "eval last=\\${$#}\n"
-                             "if [ \"$last\" = BOREHOLE ]; then\n"
-                             "  echo \"INSERT INTO \\`BOREHOLE\\` (\\`BOREHOLENO\\`, \\`XUTM\\`, \\`YUTM\\`, \\`ELEVATION\\`) "
-                             "VALUES ('B; 1',500.5,601.5,42);\"\n"
-                             "else\n"
-                             "  echo \"INSERT INTO \\`LITHSAMP\\` (\\`BOREHOLENO\\`, \\`SAMPLENO\\`, \\`TOP\\`, \\`BOTTOM\\`, "
-                             "\\`ROCKSYMBOL\\`) VALUES ('B; 1',1,0,2,'it''s\n-- not a comment');\"\n"
-                             "fi\n";
-    for (const auto &[name, text] : {std::pair{"mdb-tables", tables}, std::pair{"mdb-schema", schema},
-                                     std::pair{"mdb-export", exporter}}) {
+    const QString tables = "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-tables:$a\" >> '" + log
+                           + "'; done\n"
+                             "printf 'BOREHOLE\\nLITHSAMP\\n'\n";
+    const QString schema =
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-schema:$a\" >> '" + log
+        + "'; done\n"
+          "cat <<'EOS'\n-- ----------------------------------------------------------\n"
+          "-- MDB Tools - A library for reading MS Access database files\n\n"
+          "CREATE TABLE `BOREHOLE`\n (\n\t`BOREHOLENO`\t\tvarchar,\n\t`XUTM`\t\tdouble,\n"
+          "\t`YUTM`\t\tdouble,\n\t`ELEVATION`\t\tdouble\n);\n\n"
+          "-- CREATE INDEXES ...\nCREATE TABLE `LITHSAMP`\n (\n\t`BOREHOLENO`\t\tvarchar,\n"
+          "\t`SAMPLENO`\t\tint,\n\t`TOP`\t\tdouble,\n\t`BOTTOM`\t\tdouble,\n\t`ROCKSYMBOL`\t\tvarchar\n);\nEOS\n";
+    const QString exporter =
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"mdb-export:$a\" >> '" + log
+        + "'; done\n"
+          "eval last=\\${$#}\n"
+          "if [ \"$last\" = BOREHOLE ]; then\n"
+          "  echo \"INSERT INTO \\`BOREHOLE\\` (\\`BOREHOLENO\\`, \\`XUTM\\`, \\`YUTM\\`, \\`ELEVATION\\`) "
+          "VALUES ('B; 1',500.5,601.5,42);\"\n"
+          "else\n"
+          "  echo \"INSERT INTO \\`LITHSAMP\\` (\\`BOREHOLENO\\`, \\`SAMPLENO\\`, \\`TOP\\`, \\`BOTTOM\\`, "
+          "\\`ROCKSYMBOL\\`) VALUES ('B; 1',1,0,2,'it''s\n-- not a comment');\"\n"
+          "fi\n";
+    for (const auto &[name, text] :
+         {std::pair{"mdb-tables", tables}, std::pair{"mdb-schema", schema}, std::pair{"mdb-export", exporter}}) {
         const QString p = d.filePath(QStringLiteral("bin/") + name);
         kvtest::writeFile(p, text.toUtf8());
         QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

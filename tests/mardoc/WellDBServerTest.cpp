@@ -21,7 +21,8 @@ namespace {
 
 QString PgBin(const QString &AName)
 {
-    const QStringList versions = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    const QStringList versions =
+        QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
     for (const QString &v : versions) {
         const QString p = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, AName);
         if (QFileInfo(p).isExecutable())
@@ -53,10 +54,11 @@ public:
             Error = out;
             return;
         }
-        if (Run(PgBin("pg_ctl"), {"-D", FData, "-l", FDir.filePath("log"), "-w", "-o",
-                                  QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1").arg(Port).arg(FDir.path()),
-                                  "start"},
-                &out) != 0) {
+        if (Run(PgBin("pg_ctl"),
+                {"-D", FData, "-l", FDir.filePath("log"), "-w", "-o",
+                 QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1").arg(Port).arg(FDir.path()), "start"},
+                &out)
+            != 0) {
             Error = out + QString::fromUtf8(kvtest::readFile(FDir.filePath("log")));
             return;
         }
@@ -71,8 +73,9 @@ public:
     QString Psql(const QString &ASql) const
     {
         QString out;
-        kvtest::runProgram("psql", {"-h", "127.0.0.1", "-p", QString::number(Port), "-U", "kv", "-d", "postgres",
-                                    "-v", "ON_ERROR_STOP=1", "-q", "-t", "-A", "-c", ASql},
+        kvtest::runProgram("psql",
+                           {"-h", "127.0.0.1", "-p", QString::number(Port), "-U", "kv", "-d", "postgres", "-v",
+                            "ON_ERROR_STOP=1", "-q", "-t", "-A", "-c", ASql},
                            &out);
         return out.trimmed();
     }
@@ -157,22 +160,25 @@ TEST(WellDBServer, FirebirdFileEditAndRefusedWrite)
         GTEST_SKIP() << "Firebird's isql is not installed";
     QTemporaryDir tmp;
     const QString fdb = tmp.filePath("wells.fdb");
-    const QString create = QStringLiteral(
-        "CREATE DATABASE '%1' USER 'SYSDBA';\n"
-        "CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(40) NOT NULL PRIMARY KEY, XUTM DOUBLE PRECISION, "
-        "YUTM DOUBLE PRECISION, ELEVATION DOUBLE PRECISION);\n"
-        "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(40) NOT NULL, SAMPLENO INTEGER NOT NULL, "
-        "\"TOP\" DOUBLE PRECISION CHECK (\"TOP\" >= 0), BOTTOM DOUBLE PRECISION, ROCKSYMBOL VARCHAR(10), "
-        "PRIMARY KEY (BOREHOLENO, SAMPLENO));\n"
-        "INSERT INTO BOREHOLE VALUES ('B1', 1, 2, 10);\n"
-        "INSERT INTO LITHSAMP VALUES ('B1', 1, 0, 2, 'ml');\n"
-        "INSERT INTO LITHSAMP VALUES ('B1', 2, 2, 4, 'ds');\n"
-        "COMMIT;\n").arg(fdb);
+    const QString create =
+        QStringLiteral(
+            "CREATE DATABASE '%1' USER 'SYSDBA';\n"
+            "CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(40) NOT NULL PRIMARY KEY, XUTM DOUBLE PRECISION, "
+            "YUTM DOUBLE PRECISION, ELEVATION DOUBLE PRECISION);\n"
+            "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(40) NOT NULL, SAMPLENO INTEGER NOT NULL, "
+            "\"TOP\" DOUBLE PRECISION CHECK (\"TOP\" >= 0), BOTTOM DOUBLE PRECISION, ROCKSYMBOL VARCHAR(10), "
+            "PRIMARY KEY (BOREHOLENO, SAMPLENO));\n"
+            "INSERT INTO BOREHOLE VALUES ('B1', 1, 2, 10);\n"
+            "INSERT INTO LITHSAMP VALUES ('B1', 1, 0, 2, 'ml');\n"
+            "INSERT INTO LITHSAMP VALUES ('B1', 2, 2, 4, 'ds');\n"
+            "COMMIT;\n")
+            .arg(fdb);
     Isql(create);
     if (!QFile::exists(fdb))
         GTEST_SKIP() << "the embedded Firebird engine could not create a database";
     const QString select = QStringLiteral("CONNECT '%1' USER 'SYSDBA';\n"
-                                          "SELECT SAMPLENO, ROCKSYMBOL FROM LITHSAMP ORDER BY SAMPLENO;\n").arg(fdb);
+                                          "SELECT SAMPLENO, ROCKSYMBOL FROM LITHSAMP ORDER BY SAMPLENO;\n")
+                               .arg(fdb);
     auto model = TekGeoWellFactory().CreateWellDBModel("Access");
     model->OpenDB(true, fdb);
     ASSERT_TRUE(model->IsOpen());

@@ -19,7 +19,11 @@ TEST(AnsiCodec, UnmappableCharacterBecomesQuestionMark)
 
 TEST(DateTime, DaysSince1899)
 {
-    struct Case { QDateTime dt; double days; };
+    struct Case
+    {
+        QDateTime dt;
+        double days;
+    };
     const Case cases[] = {
         {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
         {QDateTime(QDate(1900, 1, 1), QTime(12, 0)), 2.5},

@@ -359,7 +359,11 @@ TEST(ClientDataSet, LoadRefusesDamagedFilesAndKeepsTheTable)
     MakeVoxelTable(target);
     AppendVoxel(target, 77, 1.0);
 
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
     QByteArray wrongVersion = good;
     wrongVersion[8] = 9;
     QByteArray hugeCount = good;
@@ -426,7 +430,11 @@ TEST(ClientDataSet, LoadReadsOnlyTheStoredTypesOfEachFieldAndBoundedChangeLogs)
     qToLittleEndian<quint64>(1, hugeLog.data() + 36);
     const qsizetype logAt = hugeLog.size() - 8 - 4 - 4 - 8;
     qToLittleEndian<quint64>(quint64(1) << 61, hugeLog.data() + logAt);
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"byte array in a date column", withType(QMetaType::QByteArray)},
         {"string list", withType(QMetaType::QStringList)},

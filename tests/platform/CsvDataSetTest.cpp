@@ -24,7 +24,10 @@ QString writeText(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-TFieldType typeOf(const TDataSet &ds, const QString &name) { return ds.FieldType(ds.FieldIndex(name)); }
+TFieldType typeOf(const TDataSet &ds, const QString &name)
+{
+    return ds.FieldType(ds.FieldIndex(name));
+}
 
 } // namespace
 
@@ -87,14 +90,18 @@ TEST(CsvDataSetTest, WithoutSchemaIniTheCallersFormatHolds)
 TEST(CsvDataSetTest, TypeRules)
 {
     QTemporaryDir dir;
-    struct Case { const char *cells; TFieldType type; };
+    struct Case
+    {
+        const char *cells;
+        TFieldType type;
+    };
     // One column per case; each file has a header "C" and the cells as rows.
     const Case cases[] = {
         {"1|-2|+3", TFieldType::ftInteger},
         {"1|4294967297", TFieldType::ftLargeint},
         {"1|2.5|", TFieldType::ftFloat},
         {"1.5e3|-.5|3.", TFieldType::ftFloat},
-        {"1e|2", TFieldType::ftString},      // exponent without digits
+        {"1e|2", TFieldType::ftString}, // exponent without digits
         {"1.234.5", TFieldType::ftString},
         {"2024-02-29|2023-01-01", TFieldType::ftDate},
         {"2024-02-29 12:30|2023-01-01", TFieldType::ftDateTime},
@@ -214,7 +221,9 @@ TEST(CsvDataSetTest, ReadsWhatPythonsCsvModuleWrites)
 TEST(CsvDataSetTest, IniSectionsAreEditedInPlace)
 {
     QTemporaryDir dir;
-    const QString ini = writeText(dir, "schema.ini", "[other.csv]\r\nFormat=TabDelimited\r\nCol1=A Text\r\n\r\n[Data.csv]\r\nformat=Delimited(,)\r\nMaxScanRows=0\r\n");
+    const QString ini = writeText(dir, "schema.ini",
+                                  "[other.csv]\r\nFormat=TabDelimited\r\nCol1=A "
+                                  "Text\r\n\r\n[Data.csv]\r\nformat=Delimited(,)\r\nMaxScanRows=0\r\n");
     kv::setIniSectionValues(ini, "data.csv", {{"Format", "Delimited(;)"}, {"DecimalSymbol", ","}});
     kv::setIniSectionValues(ini, "new.csv", {{"Format", "Delimited(;)"}});
     kv::setIniSectionValues(ini, "new.csv", {{"Format", "Delimited(,)"}, {"DecimalSymbol", "."}}, true);
@@ -254,7 +263,8 @@ TEST(CsvDataSetTest, ExplicitColumnsFromSchemaIni)
 {
     QTemporaryDir dir;
     const QString path = writeText(dir, "cols.csv", "a,b\n01,2.5\n");
-    writeText(dir, "schema.ini", "[cols.csv]\nColNameHeader=True\nCol1=\"Code Name\" Text Width 10\nCol2=Amount Double\n");
+    writeText(dir, "schema.ini",
+              "[cols.csv]\nColNameHeader=True\nCol1=\"Code Name\" Text Width 10\nCol2=Amount Double\n");
     TCsvDataSet ds(path);
     ASSERT_EQ(ds.FieldCount(), 2);
     EXPECT_EQ(ds.FieldName(0), "Code Name");
@@ -292,29 +302,29 @@ TEST(CsvDataSetTest, LargeFileReadsAsPythonsCsvModuleAcrossReadBlocks)
     QTemporaryDir dir;
     const QString path = dir.filePath("big.csv");
     const QString expectedPath = dir.filePath("expected.txt");
-    const QString script = QStringLiteral(
-        "import csv,sys,random\n"
-        "random.seed(5)\n"
-        "alphabet='abcdefghij ;\"\\n,xyz'\n"
-        "rows=[['Id','Value','Text']]\n"
-        "for i in range(160000):\n"
-        "    n=random.choice([0,1,3,15,16,17,40,200])\n"
-        "    t=''.join(random.choice(alphabet) for _ in range(n)).strip()\n"
-        "    if t.startswith(' '): t=t.lstrip()\n"
-        "    rows.append([str(i),('%.3f'%(random.random()*1000-500)).replace('.',','),t])\n"
-        "with open(sys.argv[1],'w',newline='',encoding='cp1252') as f:\n"
-        "    w=csv.writer(f,delimiter=';',lineterminator='\\r\\n')\n"
-        "    for k,r in enumerate(rows):\n"
-        "        w.writerow(r)\n"
-        "        if k%7==3: f.write('\\n')\n"
-        "with open(sys.argv[1],newline='',encoding='cp1252') as f:\n"
-        "    got=[r for r in csv.reader(f,delimiter=';') if r][1:]\n"
-        "s=sum(float(r[1].replace(',','.')) for r in got)\n"
-        "h=0\n"
-        "for r in got:\n"
-        "    for ch in r[2]: h=(h*131+ord(ch))%1000000007\n"
-        "    h=(h*131+7)%1000000007\n"
-        "open(sys.argv[2],'w').write('%d %.6f %d\\n'%(len(got),s,h))\n");
+    const QString script =
+        QStringLiteral("import csv,sys,random\n"
+                       "random.seed(5)\n"
+                       "alphabet='abcdefghij ;\"\\n,xyz'\n"
+                       "rows=[['Id','Value','Text']]\n"
+                       "for i in range(160000):\n"
+                       "    n=random.choice([0,1,3,15,16,17,40,200])\n"
+                       "    t=''.join(random.choice(alphabet) for _ in range(n)).strip()\n"
+                       "    if t.startswith(' '): t=t.lstrip()\n"
+                       "    rows.append([str(i),('%.3f'%(random.random()*1000-500)).replace('.',','),t])\n"
+                       "with open(sys.argv[1],'w',newline='',encoding='cp1252') as f:\n"
+                       "    w=csv.writer(f,delimiter=';',lineterminator='\\r\\n')\n"
+                       "    for k,r in enumerate(rows):\n"
+                       "        w.writerow(r)\n"
+                       "        if k%7==3: f.write('\\n')\n"
+                       "with open(sys.argv[1],newline='',encoding='cp1252') as f:\n"
+                       "    got=[r for r in csv.reader(f,delimiter=';') if r][1:]\n"
+                       "s=sum(float(r[1].replace(',','.')) for r in got)\n"
+                       "h=0\n"
+                       "for r in got:\n"
+                       "    for ch in r[2]: h=(h*131+ord(ch))%1000000007\n"
+                       "    h=(h*131+7)%1000000007\n"
+                       "open(sys.argv[2],'w').write('%d %.6f %d\\n'%(len(got),s,h))\n");
     ASSERT_EQ(kvtest::runProgram("python3", {"-c", script, path, expectedPath}), 0);
     QFile ef(expectedPath);
     ASSERT_TRUE(ef.open(QIODevice::ReadOnly));

@@ -11,14 +11,21 @@ class RowsDataSet : public TDataSet
 {
 public:
     RowsDataSet(TFieldDefs defs, std::vector<std::vector<QVariant>> rows)
-        : m_defs(std::move(defs)), m_rows(std::move(rows)) {}
+        : m_defs(std::move(defs)), m_rows(std::move(rows))
+    {
+    }
     const TFieldDefs &FieldDefs() const override { return m_defs; }
     qint64 RecordCount() const override { return qint64(m_rows.size()); }
     void First() override { m_pos = 0; }
-    void Next() override { if (m_pos < qint64(m_rows.size())) ++m_pos; }
+    void Next() override
+    {
+        if (m_pos < qint64(m_rows.size()))
+            ++m_pos;
+    }
     bool Eof() const override { return m_pos >= qint64(m_rows.size()); }
     qint64 RecNo() const override { return Eof() ? -1 : m_pos; }
     void SetRecNo(qint64 r) override { m_pos = r; }
+
 protected:
     bool readIsNull(int f) const override { return readValue(f).isNull(); }
     QVariant readValue(int f) const override
@@ -36,9 +43,7 @@ private:
 RowsDataSet sample()
 {
     return RowsDataSet({{"ID", TFieldType::ftInteger}, {"Name", TFieldType::ftString}, {"X", TFieldType::ftFloat}},
-                       {{1, QString("Sand"), 2.5},
-                        {2, QString("clay"), QVariant()},
-                        {3, QString(" 12.5 "), -0.125}});
+                       {{1, QString("Sand"), 2.5}, {2, QString("clay"), QVariant()}, {3, QString(" 12.5 "), -0.125}});
 }
 
 } // namespace
@@ -104,7 +109,6 @@ TEST(DataSetTest, ConvertValueChecksRanges)
 {
     EXPECT_EQ(TDataSet::convertValue(QString("200"), TFieldType::ftByte, "B").toInt(), 200);
     EXPECT_THROW(TDataSet::convertValue(300, TFieldType::ftByte, "B"), EDatabaseError);
-    EXPECT_EQ(TDataSet::convertValue(QString("4294967297"), TFieldType::ftLargeint, "L").toLongLong(),
-              4294967297LL);
+    EXPECT_EQ(TDataSet::convertValue(QString("4294967297"), TFieldType::ftLargeint, "L").toLongLong(), 4294967297LL);
     EXPECT_TRUE(TDataSet::convertValue(QVariant(), TFieldType::ftFloat, "F").isNull());
 }

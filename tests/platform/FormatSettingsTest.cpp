@@ -72,7 +72,8 @@ TEST(FormatSettings, FixedForm)
 {
     EXPECT_EQ(FloatToStrFixed(2.0, 3, QLatin1Char('.')), QStringLiteral("2.000"));
     EXPECT_EQ(FloatToStrFixed(2.6, 0, QLatin1Char('.')), QStringLiteral("3"));
-    EXPECT_EQ(FloatToStrFixed(0.25, 1, QLatin1Char(',')), QStringLiteral("0,2")); // half of a binary-exact value: to even
+    EXPECT_EQ(FloatToStrFixed(0.25, 1, QLatin1Char(',')),
+              QStringLiteral("0,2")); // half of a binary-exact value: to even
     EXPECT_EQ(FloatToStrFixed(-0.0001, 2, QLatin1Char('.')), QStringLiteral("0.00"));
     EXPECT_EQ(FloatToStrFixed(-12.345, 4, QLatin1Char('.')), QStringLiteral("-12.3450"));
     EXPECT_EQ(FloatToStrFixed(1e20, 1, QLatin1Char('.')), QStringLiteral("100000000000000000000.0"));
@@ -88,7 +89,7 @@ TEST(FormatSettings, StrictConversion)
         double value;
     };
     const Case cases[] = {
-        {"1234,5", ',', true, 1234.5}, {"1234,5", '.', false, 0},   {"1234.5", ',', false, 0},
+        {"1234,5", ',', true, 1234.5},  {"1234,5", '.', false, 0},  {"1234.5", ',', false, 0},
         {" -2.5e3 ", '.', true, -2500}, {"+.5", '.', true, 0.5},    {"5.", '.', true, 5},
         {"1E+2", '.', true, 100},       {"1e", '.', false, 0},      {"", '.', false, 0},
         {"abc", '.', false, 0},         {"1,234.5", '.', false, 0}, {"12x", '.', false, 0},

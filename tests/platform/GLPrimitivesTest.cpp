@@ -143,57 +143,81 @@ TEST(GLPrimitivesGeometry, VertexBoundsMatchTheSizes)
          },
          {-1, -0.5f, -2},
          {1, 0.5f, 2}},
-        {"disk r 2", [] {
+        {"disk r 2",
+         [] {
              auto d = std::make_unique<TGLDisk>();
              d->SetOuterRadius(2);
              return d;
-         }, {-2, -2, 0}, {2, 2, 0}},
-        {"quarter disk from +Y to +X", [] {
+         },
+         {-2, -2, 0},
+         {2, 2, 0}},
+        {"quarter disk from +Y to +X",
+         [] {
              auto d = std::make_unique<TGLDisk>();
              d->SetOuterRadius(1);
              d->SetSweepAngle(90);
              return d;
-         }, {0, 0, 0}, {1, 1, 0}},
-        {"plane 4x2", [] {
+         },
+         {0, 0, 0},
+         {1, 1, 0}},
+        {"plane 4x2",
+         [] {
              auto p = std::make_unique<TGLPlane>();
              p->SetWidth(4);
              p->SetHeight(2);
              return p;
-         }, {-2, -1, 0}, {2, 1, 0}},
-        {"torus", [] {
+         },
+         {-2, -1, 0},
+         {2, 1, 0}},
+        {"torus",
+         [] {
              // Ring and side counts that put vertices on the extremes.
              auto t = std::make_unique<TGLTorus>();
              t->SetRings(24);
              t->SetSides(16);
              return t;
-         }, {-0.5f, -0.5f, -0.1f}, {0.5f, 0.5f, 0.1f}},
-        {"arrow line h 2", [] {
+         },
+         {-0.5f, -0.5f, -0.1f},
+         {0.5f, 0.5f, 0.1f}},
+        {"arrow line h 2",
+         [] {
              auto a = std::make_unique<TGLArrowLine>();
              a->SetHeight(2);
              return a;
-         }, {-0.2f, -0.2f, -1}, {0.2f, 0.2f, 1}},
-        {"pipe", [] {
+         },
+         {-0.2f, -0.2f, -1},
+         {0.2f, 0.2f, 1}},
+        {"pipe",
+         [] {
              auto p = std::make_unique<TGLPipe>();
              p->AddNode(0, 0, 0);
              p->AddNode(0, 10, 0);
              p->SetRadius(0.5);
              return p;
-         }, {-0.5f, 0, -0.5f}, {0.5f, 10, 0.5f}},
-        {"extrusion", [] {
+         },
+         {-0.5f, 0, -0.5f},
+         {0.5f, 10, 0.5f}},
+        {"extrusion",
+         [] {
              auto e = std::make_unique<TGLExtrusionSolid>();
              // L-shaped outline, clockwise: the solid must not care.
              for (auto [x, y] : {std::pair{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}})
                  e->AddNode(x, y, 0);
              e->SetHeight(3);
              return e;
-         }, {0, 0, 0}, {2, 2, 3}},
-        {"revolution", [] {
+         },
+         {0, 0, 0},
+         {2, 2, 3}},
+        {"revolution",
+         [] {
              auto r = std::make_unique<TGLRevolutionSolid>();
              r->AddNode(1, -1, 0);
              r->AddNode(2, 0, 0);
              r->AddNode(1, 1, 0);
              return r;
-         }, {-2, -1, -2}, {2, 1, 2}},
+         },
+         {-2, -1, -2},
+         {2, 1, 2}},
     };
     for (const Case &c : cases) {
         auto obj = c.make();

@@ -161,7 +161,7 @@ TEST(SceneGraphOrder, InsertMoveAndReparentKeepOrder)
     EXPECT_EQ(Names(&root), (QStringList{"c", "b", "a", "d"}));
     root.Children(0)->MoveLast();
     EXPECT_EQ(Names(&root), (QStringList{"b", "a", "d", "c"}));
-    root.Children(0)->MoveUp(); // already first
+    root.Children(0)->MoveUp();   // already first
     root.Children(3)->MoveDown(); // already last
     EXPECT_EQ(Names(&root), (QStringList{"b", "a", "d", "c"}));
     root.Children(2)->SetIndex(0);
@@ -297,8 +297,7 @@ void Cull(TGLScene &AScene, const osg::Vec3d &AEye)
     cv->setRenderStage(rs.get());
     rs->setViewport(vp.get());
     cv->pushViewport(vp.get());
-    osg::ref_ptr<osg::RefMatrix> proj =
-        new osg::RefMatrix(osg::Matrix::perspective(60, 800.0 / 600.0, 0.1, 1e7));
+    osg::ref_ptr<osg::RefMatrix> proj = new osg::RefMatrix(osg::Matrix::perspective(60, 800.0 / 600.0, 0.1, 1e7));
     osg::ref_ptr<osg::RefMatrix> view =
         new osg::RefMatrix(osg::Matrix::lookAt(AEye, AEye + osg::Vec3d(0, 0, -1), osg::Vec3d(0, 1, 0)));
     cv->pushProjectionMatrix(proj.get());
@@ -388,8 +387,7 @@ TEST(SceneGraphLines, NodesWidthAndPattern)
     osg::Geometry *g = lines.Geometry();
     ASSERT_EQ(g->getNumPrimitiveSets(), 1u);
     EXPECT_EQ(g->getVertexArray()->getNumElements(), 2u);
-    auto *stipple = dynamic_cast<osg::LineStipple *>(
-        g->getStateSet()->getAttribute(osg::StateAttribute::LINESTIPPLE));
+    auto *stipple = dynamic_cast<osg::LineStipple *>(g->getStateSet()->getAttribute(osg::StateAttribute::LINESTIPPLE));
     ASSERT_NE(stipple, nullptr);
     EXPECT_EQ(stipple->getPattern(), 0xCCCC);
     lines.SetLinePattern(0xFFFF);

@@ -75,7 +75,12 @@ TEST(SettingsStoreTest, WrongTypeReadsRaise)
     s.WriteBinaryData("FourBytes", QByteArray(4, '\0'));
     s.WriteFloat("AFloat", 1.5);
 
-    struct Case { const char *what; std::function<void()> read; const char *message; };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> read;
+        const char *message;
+    };
     const Case cases[] = {
         {"float from dword", [&] { s.ReadFloat("AnInt"); }, "Invalid data type for 'AnInt'"},
         {"float from 4 bytes", [&] { s.ReadFloat("FourBytes"); }, "Invalid data type for 'FourBytes'"},

@@ -104,10 +104,15 @@ TEST_F(ChartTest, ZoomRectSetsEveryAxisToTheEdgeValues)
     chart.Repaint();
     cr = chart.ChartRect();
     const TqmChartRect box{cr.Left + 30, cr.Top + 40, cr.Left + 130, cr.Top + 90};
-    struct Expect { QCPAxis *axis; double lo, hi; };
+    struct Expect
+    {
+        QCPAxis *axis;
+        double lo, hi;
+    };
     const Expect expected[] = {
         {chart.BottomAxis(), lin(0, 100, cr.Left, cr.Width(), box.Left), lin(0, 100, cr.Left, cr.Width(), box.Right)},
-        {chart.TopAxis(), lin(1000, 2000, cr.Left, cr.Width(), box.Left), lin(1000, 2000, cr.Left, cr.Width(), box.Right)},
+        {chart.TopAxis(), lin(1000, 2000, cr.Left, cr.Width(), box.Left),
+         lin(1000, 2000, cr.Left, cr.Width(), box.Right)},
         {chart.LeftAxis(), lin(150, -50, cr.Top, cr.Height(), box.Bottom), lin(150, -50, cr.Top, cr.Height(), box.Top)},
         {custom, lin(20, 10, cr.Top, cr.Height(), box.Bottom), lin(20, 10, cr.Top, cr.Height(), box.Top)},
     };
@@ -347,12 +352,15 @@ TEST_F(ChartTest, ImagesRenderedOffScreenInEveryFormat)
     EXPECT_TRUE(QFile::exists(dir.filePath("chart.pcx")));
 
     if (kvtest::haveProgram("identify")) {
-        const std::pair<const char *, const char *> files[] = {
-            {"chart.png", "PNG 1000x600"}, {"chart.jpg", "JPEG 320x200"}, {"chart.bmp", "BMP 300x200"},
-            {"chart.gif", "GIF 300x200"}, {"chart.pcx", "PCX 301x201"}};
+        const std::pair<const char *, const char *> files[] = {{"chart.png", "PNG 1000x600"},
+                                                               {"chart.jpg", "JPEG 320x200"},
+                                                               {"chart.bmp", "BMP 300x200"},
+                                                               {"chart.gif", "GIF 300x200"},
+                                                               {"chart.pcx", "PCX 301x201"}};
         for (const auto &[file, expected] : files) {
             QString out;
-            ASSERT_EQ(kvtest::runProgram("identify", {"-format", "%m %wx%h", dir.filePath(file)}, &out), 0) << out.toStdString();
+            ASSERT_EQ(kvtest::runProgram("identify", {"-format", "%m %wx%h", dir.filePath(file)}, &out), 0)
+                << out.toStdString();
             const QStringList got = out.trimmed().split(' ');
             const QStringList want = QString(expected).split(' ');
             ASSERT_EQ(got.size(), 2) << out.toStdString();
@@ -397,8 +405,10 @@ TEST(ChartImageWritersTest, GifAndPcxKeepEveryPixel)
     if (kvtest::haveProgram("identify")) {
         for (auto [x, y] : {std::pair{0, 0}, {256, 130}, {100, 77}}) {
             QString out;
-            ASSERT_EQ(kvtest::runProgram("identify", {"-format", QString("%[pixel:p{%1,%2}]").arg(x).arg(y),
-                                                      dir.filePath("n.pcx")}, &out), 0);
+            ASSERT_EQ(kvtest::runProgram("identify",
+                                         {"-format", QString("%[pixel:p{%1,%2}]").arg(x).arg(y), dir.filePath("n.pcx")},
+                                         &out),
+                      0);
             const QColor c(image.pixel(x, y));
             EXPECT_EQ(out.trimmed(), QString("srgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()));
         }

@@ -37,7 +37,7 @@ void GreyRamp(TqmColorScale &scale, double lo, double hi)
 
 struct Span
 {
-    int first, last;       // value lines painted
+    int first, last; // value lines painted
     int crossFirst, crossLast;
 };
 

@@ -170,7 +170,11 @@ TEST_F(ColorScaleEditorTest, PredefinedScaleTurnsLogarithmicOff)
 
 TEST_F(ColorScaleEditorTest, BadCellsReadAs255ButAreRefusedOnOk)
 {
-    struct Case { int row; int col; };
+    struct Case
+    {
+        int row;
+        int col;
+    };
     for (const Case c : {Case{1, 2}, Case{2, 1}, Case{3, 4}}) {
         messages.clear();
         TqmColorScale scale;
@@ -358,8 +362,8 @@ TEST_F(ColorScaleEditorTest, SaveToUserFolderAsksForANameAndWritesTheFile)
     editor.SetColorScale(&scale);
     QStringList names{QString(), QStringLiteral("my")};
     QStringList captions;
-    const auto previous = TfColorScaleEditor::SetInputBoxHandler(
-        [&](const QString &caption, const QString &prompt, QString &value) {
+    const auto previous =
+        TfColorScaleEditor::SetInputBoxHandler([&](const QString &caption, const QString &prompt, QString &value) {
             EXPECT_EQ(prompt, QStringLiteral("Please enter filename for color scale"));
             captions << caption;
             if (names.isEmpty())

@@ -155,7 +155,8 @@ TEST(ColorScaleXmlTest, SavesEveryNodeInOrderAndReadsBack)
         for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             names << e.tagName();
         ASSERT_EQ(names.size(), 5 + 44);
-        EXPECT_EQ(names.mid(0, 7), QStringList({"Name", "Discrete", "Logarithmic", "ShowLog", "ColorCount", "CSColor0", "CSValue0"}));
+        EXPECT_EQ(names.mid(0, 7),
+                  QStringList({"Name", "Discrete", "Logarithmic", "ShowLog", "ColorCount", "CSColor0", "CSValue0"}));
         EXPECT_EQ(names.last(), "CSValue21");
         EXPECT_EQ(node.firstChildElement("ColorCount").text(), "22");
         EXPECT_EQ(node.firstChildElement("CSColor0").text(), "12615680");
@@ -175,9 +176,9 @@ TEST(ColorScaleXmlTest, SavesEveryNodeInOrderAndReadsBack)
 TEST(ColorScaleXmlTest, CountZeroKeepsNodesAndMissingPartsTakeDefaults)
 {
     QDomDocument doc;
-    doc.setContent(QStringLiteral(
-        "<Root><CS><Name>Mine</Name><Discrete>true</Discrete><ColorCount>0</ColorCount></CS>"
-        "<CS2><ColorCount>2</ColorCount><CSColor0>255</CSColor0><CSValue1>7,5</CSValue1></CS2></Root>"));
+    doc.setContent(
+        QStringLiteral("<Root><CS><Name>Mine</Name><Discrete>true</Discrete><ColorCount>0</ColorCount></CS>"
+                       "<CS2><ColorCount>2</ColorCount><CSColor0>255</CSColor0><CSValue1>7,5</CSValue1></CS2></Root>"));
     const QDomElement root = doc.documentElement();
     TqmColorScale s;
     s.InitPredefined("TEM Gates");
@@ -203,8 +204,9 @@ TEST(ColorScaleXmlTest, CountZeroKeepsNodesAndMissingPartsTakeDefaults)
 TEST(ColorScaleXmlTest, HugeCountIsBoundedByTheDocument)
 {
     QDomDocument doc;
-    doc.setContent(QStringLiteral("<Root><CS><ColorCount>2147483647</ColorCount><CSColor0>255</CSColor0>"
-                                  "<CSValue0>1.5</CSValue0><CSColor1>65280</CSColor1><CSValue1>9</CSValue1></CS></Root>"));
+    doc.setContent(
+        QStringLiteral("<Root><CS><ColorCount>2147483647</ColorCount><CSColor0>255</CSColor0>"
+                       "<CSValue0>1.5</CSValue0><CSColor1>65280</CSColor1><CSValue1>9</CSValue1></CS></Root>"));
     TqmColorScale s;
     s.LoadXML(doc, doc.documentElement(), "CS", QLatin1Char('.'));
     // No more nodes than the node has elements; the stored ones come first.

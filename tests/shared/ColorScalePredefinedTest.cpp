@@ -22,13 +22,21 @@ TEST(ColorScalePredefinedTest, NamesPerProgram)
 
 TEST(ColorScalePredefinedTest, EveryScaleIsThereSortedWithItsNodeCount)
 {
-    const std::pair<const char *, int> expected[] = {
-        {"Gray Scale", 2}, {"Terrain", 21}, {"Terrain 0-100 (blue sea)", 22},
-        {"Terrain 0-175 (blue sea)", 22}, {"DC Mean Resistivity", 68}, {"TEM Mean Resistivity", 67},
-        {"TEM Mean Resistivity (discrete)", 13}, {"Elevation Of Good Conductor", 102},
-        {"Elevation Of Good Conductor (discrete)", 20}, {"Depth Of Good Conductor", 103},
-        {"Depth Of Good Conductor (discrete)", 18}, {"TEM Gates", 3}, {"Seismic Gray Scale", 5},
-        {"Draw Down 0-100", 17}, {"Red Green 0-100", 6}};
+    const std::pair<const char *, int> expected[] = {{"Gray Scale", 2},
+                                                     {"Terrain", 21},
+                                                     {"Terrain 0-100 (blue sea)", 22},
+                                                     {"Terrain 0-175 (blue sea)", 22},
+                                                     {"DC Mean Resistivity", 68},
+                                                     {"TEM Mean Resistivity", 67},
+                                                     {"TEM Mean Resistivity (discrete)", 13},
+                                                     {"Elevation Of Good Conductor", 102},
+                                                     {"Elevation Of Good Conductor (discrete)", 20},
+                                                     {"Depth Of Good Conductor", 103},
+                                                     {"Depth Of Good Conductor (discrete)", 18},
+                                                     {"TEM Gates", 3},
+                                                     {"Seismic Gray Scale", 5},
+                                                     {"Draw Down 0-100", 17},
+                                                     {"Red Green 0-100", 6}};
     QStringList names;
     TqmColorScale::GetPredefinedNames(names, "x");
     ASSERT_EQ(names.size(), 15);

@@ -10,7 +10,10 @@
 
 namespace {
 
-TColor rgb(int r, int g, int b) { return kv::rgbColor(r, g, b); }
+TColor rgb(int r, int g, int b)
+{
+    return kv::rgbColor(r, g, b);
+}
 
 void setNodes(TqmColorScale &s, std::initializer_list<std::pair<double, TColor>> nodes)
 {
@@ -38,7 +41,12 @@ TEST(ColorScaleTest, InterpolatedAndDiscreteBlackToWhite)
 {
     TqmColorScale s;
     setNodes(s, {{0, clBlack}, {100, clWhite}});
-    struct Case { double x; TColor interpolated; TColor discrete; };
+    struct Case
+    {
+        double x;
+        TColor interpolated;
+        TColor discrete;
+    };
     const Case cases[] = {
         {50, rgb(127, 127, 127), clBlack}, // 127.5 truncated
         {100, clWhite, clWhite},
@@ -233,8 +241,8 @@ TEST(ColorScaleTest, GetColorFromManyThreads)
     std::vector<TColor> serial;
     for (double v : values)
         serial.push_back(s.GetColor(v));
-    const QList<TColor> parallel = QtConcurrent::blockingMapped<QList<TColor>>(
-        values, [&s](double v) { return s.GetColor(v); });
+    const QList<TColor> parallel =
+        QtConcurrent::blockingMapped<QList<TColor>>(values, [&s](double v) { return s.GetColor(v); });
     ASSERT_EQ(parallel.size(), static_cast<qsizetype>(serial.size()));
     for (size_t i = 0; i < serial.size(); ++i)
         ASSERT_EQ(parallel[static_cast<qsizetype>(i)], serial[i]) << i;

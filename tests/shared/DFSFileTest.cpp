@@ -16,7 +16,8 @@
 
 namespace {
 
-struct FakeDfs {
+struct FakeDfs
+{
     QString title = QStringLiteral("Heads");
     QString deleteValue = QStringLiteral("-1e-35");
     int fileType = 1;
@@ -37,12 +38,7 @@ struct FakeDfs {
         t += QStringLiteral("start 2020-01-02 03:04:05\ntimeunit 1400 sec\n");
         t += QStringLiteral("time 0 3600 %1 0\n").arg(steps);
         t += QStringLiteral("proj UTM-32 %1 %2 0\n").arg(x0, 0, 'f', 1).arg(y0, 0, 'f', 1);
-        t += QStringLiteral("axis 1000 meter %1 %2 %3 0 0 0 %4 %5 1\n")
-                 .arg(nx)
-                 .arg(ny)
-                 .arg(nz)
-                 .arg(dx)
-                 .arg(dy);
+        t += QStringLiteral("axis 1000 meter %1 %2 %3 0 0 0 %4 %5 1\n").arg(nx).arg(ny).arg(nz).arg(dx).arg(dy);
         t += QStringLiteral("items %1\n").arg(items.size());
         for (const QString &name : items)
             t += QStringLiteral("item 100000 Water_Level %1 1000 m 1\n").arg(name);
@@ -169,7 +165,8 @@ TEST_F(DFSFileTest, HeaderIsReadAndTextsAreCopies)
 
 TEST_F(DFSFileTest, WrongFileOrTimeAxisTypeIsRefused)
 {
-    struct Case {
+    struct Case
+    {
         int fileType, timeAxis;
         const char *message;
     } cases[] = {

@@ -17,8 +17,8 @@
 namespace {
 
 // 2D grid with node spacing 10: value of node (x, y) is 10 * y + x.
-std::unique_ptr<TGrid> makeGrid(int nx, int ny, TGridValueType type = TGridValueType::gvtDouble,
-                                double minX = 0, double minY = 0, double spacing = 10)
+std::unique_ptr<TGrid> makeGrid(int nx, int ny, TGridValueType type = TGridValueType::gvtDouble, double minX = 0,
+                                double minY = 0, double spacing = 10)
 {
     auto g = std::make_unique<TGrid>(type);
     g->InitGrid(minX, minY, minX + spacing * (nx - 1), minY + spacing * (ny - 1), nx, ny);
@@ -41,11 +41,12 @@ std::unique_ptr<TGrid> make3D(int nx, int ny, int nz, TGridValueType type = TGri
 TEST(GridOpsTest, ExtractBoxesMissingOrClippedToTheGrid)
 {
     auto g = makeGrid(5, 4); // X 0..40, Y 0..30
-    struct Miss {
+    struct Miss
+    {
         double x0, x1, y0, y1;
     } misses[] = {
-        {-50, -10, 0, 30}, {50, 90, 0, 30}, {0, 40, -50, -1}, {0, 40, 31, 60},
-        {-10, 0, 0, 30}, // maximum on MinX: strict comparison misses
+        {-50, -10, 0, 30}, {50, 90, 0, 30}, {0, 40, -50, -1},
+        {0, 40, 31, 60},   {-10, 0, 0, 30}, // maximum on MinX: strict comparison misses
     };
     for (const Miss &m : misses) {
         auto e = g->ExtractGrid(m.x0, m.x1, m.y0, m.y1, true);
@@ -76,9 +77,9 @@ TEST(GridOpsTest, PasteAtOffsetDropsNodesBeyondAndWidensRange)
     auto source = makeGrid(4, 2, TGridValueType::gvtDouble, 20, 10);
     source->SetValue(0, 0, 100.0);
     target->PasteGrid(*source);
-    EXPECT_EQ(target->GetValue(2, 1), 100.0);    // source column 0 into column 2
-    EXPECT_EQ(target->GetValue(4, 2), 12.0);     // source (2, 1)
-    EXPECT_EQ(target->GetValue(1, 1), 11.0);     // untouched
+    EXPECT_EQ(target->GetValue(2, 1), 100.0); // source column 0 into column 2
+    EXPECT_EQ(target->GetValue(4, 2), 12.0);  // source (2, 1)
+    EXPECT_EQ(target->GetValue(1, 1), 11.0);  // untouched
     EXPECT_EQ(target->MaxValue(), 100.0);
 
     // A larger source pasted into a small grid: the small grid is walked.
@@ -328,7 +329,7 @@ TEST(GridOpsTest, SymbolsUsedAndStatistics)
     d.InitGrid(0, 0, 10, 10, 2, 2);
     d.SetValue(0, 0, 2.9999999); // class 3, not 2
     d.SetValue(1, 0, 12.0);
-    d.SetValue(0, 1, 40.0);      // beyond the symbols
+    d.SetValue(0, 1, 40.0); // beyond the symbols
     d.SetValueBlank(1, 1, 0);
     TqmSymbols used;
     d.GetSymbolsUsed(symbols, used);
@@ -347,8 +348,7 @@ TEST(GridOpsTest, SymbolsUsedAndStatistics)
         b.GetSymbolStatistics(symbols, 0.001, QStringLiteral("km3"), lines);
     }
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[1], symbols.Items(2)->GetLegendText({TqmSymbolFieldType::sftValue,
-                                                        TqmSymbolFieldType::sftCode})
+    EXPECT_EQ(lines[1], symbols.Items(2)->GetLegendText({TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode})
                             + QStringLiteral(" Count: 7 Volume: 7 km3"));
     d.GetSymbolStatistics(symbols, 1, QStringLiteral("m3"), lines);
     EXPECT_TRUE(lines.isEmpty());

@@ -70,7 +70,7 @@ TEST(GridPaintTest, GreyIsHeldAtTheEndsOfTheRange)
     g->SetValue(0, 0, -5.0);         // below it
     QImage img;
     g->PaintToBitmap(img, Blank, static_cast<const TqmColorScale *>(nullptr), 1);
-    EXPECT_EQ(img.pixel(2, 0), grey(255));                  // not wrapped to a dark grey
+    EXPECT_EQ(img.pixel(2, 0), grey(255)); // not wrapped to a dark grey
     EXPECT_EQ(img.pixel(0, 1), grey(0));
     EXPECT_EQ(img.pixel(1, 1), grey(int(1.0 / 12 * 255)));  // 21
     EXPECT_EQ(img.pixel(1, 0), grey(int(11.0 / 12 * 255))); // 233
@@ -151,8 +151,7 @@ TEST(GridPaintTest, SlicesOfAThreeDimensionalGrid)
     for (int z = 0; z < 4; ++z)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                symbols.AddNew(100 * z + 10 * y + x, QString(), QString(),
-                               kv::rgbColor(x * 50, y * 50, z * 50));
+                symbols.AddNew(100 * z + 10 * y + x, QString(), QString(), kv::rgbColor(x * 50, y * 50, z * 50));
     QImage img;
     g.PaintToBitmap(img, Blank, TGrid::TGridSliceOrientation::gsoZX, 0, &symbols);
     ASSERT_EQ(img.size(), QSize(3, 4));

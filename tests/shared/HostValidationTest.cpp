@@ -93,7 +93,7 @@ TEST(HostValidationTest, ResultsAreCachedUntilForced)
     const int port = server->serverPort();
     TqmHostInfos cache;
     EXPECT_TRUE(validate(cache, "127.0.0.1", port).open);
-    server.reset(); // the port closes
+    server.reset();                                       // the port closes
     EXPECT_TRUE(validate(cache, "127.0.0.1", port).open); // within the minute: no new check
     EXPECT_FALSE(validate(cache, "127.0.0.1", port, true).open);
     EXPECT_EQ(cache.Count(), 1);

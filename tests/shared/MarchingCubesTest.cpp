@@ -14,8 +14,7 @@ namespace {
 
 // A node source over a flat value array indexed [i][j][k] (k fastest), unit spacing
 // from the origin unless coordinates are given.
-TMCSource MakeSource(int nx, int ny, int nz, std::vector<double> values, double x0 = 0.0,
-                     double dx = 1.0)
+TMCSource MakeSource(int nx, int ny, int nz, std::vector<double> values, double x0 = 0.0, double dx = 1.0)
 {
     TMCSource s;
     s.NumNodesX = nx;
@@ -43,8 +42,8 @@ struct Tri
 std::vector<Tri> RunMc(TMarchingCubes &mc)
 {
     std::vector<Tri> out;
-    mc.OnTriangleCreated = [&](double a, double b, double c, double d, double e, double f,
-                               double g, double h, double i) {
+    mc.OnTriangleCreated = [&](double a, double b, double c, double d, double e, double f, double g, double h,
+                               double i) {
         out.push_back({{a, b, c, d, e, f, g, h, i}});
     };
     mc.Execute();
@@ -59,7 +58,11 @@ TEST(MarchingCubesTables, EdgeMasksAndTriangleCount)
     EXPECT_EQ(TMarchingCubes::EdgeMask(255), 0);
     EXPECT_EQ(TMarchingCubes::EdgeMask(1), 0x109);
     EXPECT_EQ(TMarchingCubes::EdgeMask(254), 0x109);
-    struct Case { int c; std::vector<int> edges; };
+    struct Case
+    {
+        int c;
+        std::vector<int> edges;
+    };
     const Case cases[] = {
         {1, {0, 8, 3}},
         {3, {1, 8, 3, 9, 8, 1}},
@@ -136,13 +139,17 @@ TEST(MarchingCubes, ExecuteWithoutInitializeOnlyFinishes)
 TEST(MarchingCubes, InterpolationCases)
 {
     const TMCCoord a{0, 0, 0}, b{2, 4, 6};
-    struct Case { double va, vb, iso; double t; };
+    struct Case
+    {
+        double va, vb, iso;
+        double t;
+    };
     const Case cases[] = {
-        {-2, 6, 2, 0.5},   // negative to positive
-        {-4, 2, -1, 0.5},  // both sides negative iso
-        {3, 3, 3, 0.0},    // at the first node
-        {1, 3, 3, 1.0},    // at the second node
-        {4, 4, 1, 0.0},    // equal values
+        {-2, 6, 2, 0.5},  // negative to positive
+        {-4, 2, -1, 0.5}, // both sides negative iso
+        {3, 3, 3, 0.0},   // at the first node
+        {1, 3, 3, 1.0},   // at the second node
+        {4, 4, 1, 0.0},   // equal values
     };
     for (const auto &c : cases) {
         const TMCCoord p = TMarchingCubes::InterpolateEdge(a, b, c.va, c.vb, c.iso);
@@ -214,8 +221,7 @@ MeshCheck CheckMesh(const std::vector<double> &coords)
     // Weld vertices by rounding, then count directed edges.
     std::map<std::tuple<long long, long long, long long>, int> ids;
     auto id = [&](const double *p) {
-        const auto key = std::make_tuple(std::llround(p[0] * 1e8), std::llround(p[1] * 1e8),
-                                         std::llround(p[2] * 1e8));
+        const auto key = std::make_tuple(std::llround(p[0] * 1e8), std::llround(p[1] * 1e8), std::llround(p[2] * 1e8));
         auto it = ids.find(key);
         if (it != ids.end())
             return it->second;
@@ -299,9 +305,7 @@ TEST(MarchingCubes, EveryCaseIsConsistentAcrossCells)
         mc.SetValue(0.5);
         mc.Initialize(MakeSource(n, n, n, v));
         std::vector<double> coords;
-        mc.OnTrianglesCreated = [&](const double *p, std::size_t c) {
-            coords.insert(coords.end(), p, p + 9 * c);
-        };
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t c) { coords.insert(coords.end(), p, p + 9 * c); };
         mc.Execute();
         const MeshCheck m = CheckMesh(coords);
         EXPECT_TRUE(m.Closed) << round;
@@ -398,7 +402,10 @@ TEST(MarchingCubes, TriangleStreamIsStable)
                         x = std::sqrt((i - 33.3) * (i - 33.3) + (j - 30.1) * (j - 30.1) + (k - 31.7) * (k - 31.7));
                     else if (name == "discrete classes with blanks") {
                         const double r = Lcg(seed);
-                        x = r < 0.05 ? blank : std::floor(1.0 + 4.0 * (0.5 * r + 0.5 * std::sin(0.3 * i + 0.2 * j - 0.25 * k) * 0.5 + 0.25));
+                        x = r < 0.05
+                                ? blank
+                                : std::floor(
+                                    1.0 + 4.0 * (0.5 * r + 0.5 * std::sin(0.3 * i + 0.2 * j - 0.25 * k) * 0.5 + 0.25));
                     } else {
                         const double r = Lcg(seed);
                         x = r < 0.03 ? blank : (name == "flat Z" ? 0.5 * r + 0.4 * std::sin(0.2 * i + 0.3 * j) : r);
@@ -427,8 +434,8 @@ TEST(MarchingCubes, TriangleStreamIsStable)
         mc.Initialize(s);
         TStreamHash batched, single;
         mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { batched.Add(p, count); };
-        mc.OnTriangleCreated = [&](double a, double b, double cc, double d, double e, double f, double g,
-                                   double h, double i) {
+        mc.OnTriangleCreated = [&](double a, double b, double cc, double d, double e, double f, double g, double h,
+                                   double i) {
             const double p[9] = {a, b, cc, d, e, f, g, h, i};
             single.Add(p, 1);
         };
@@ -474,10 +481,8 @@ TEST(MarchingCubes, GridValuesReadInPlaceMatchSlabReading)
         bool Discrete;
     };
     const Case cases[] = {
-        {TGridValueType::gvtSingle, 131, 23, 70, 0.45, false},
-        {TGridValueType::gvtSingle, 67, 19, 29, 2.5, true},
-        {TGridValueType::gvtDouble, 66, 17, 65, 0.55, false},
-        {TGridValueType::gvtByte, 70, 13, 21, 2.5, true},
+        {TGridValueType::gvtSingle, 131, 23, 70, 0.45, false}, {TGridValueType::gvtSingle, 67, 19, 29, 2.5, true},
+        {TGridValueType::gvtDouble, 66, 17, 65, 0.55, false},  {TGridValueType::gvtByte, 70, 13, 21, 2.5, true},
         {TGridValueType::gvtWord, 65, 12, 9, 3.5, false},
     };
     for (const Case &c : cases) {
@@ -489,8 +494,9 @@ TEST(MarchingCubes, GridValuesReadInPlaceMatchSlabReading)
             for (int j = 0; j < c.NY; ++j)
                 for (int i = 0; i < c.NX; ++i) {
                     const double r = Lcg(seed);
-                    const double v = classes ? std::floor(1.0 + 4.0 * (0.6 * r + 0.4 * (0.5 + 0.5 * std::sin(0.2 * i + 0.3 * k))))
-                                             : 0.3 * r + 0.7 * (0.5 + 0.5 * std::sin(0.15 * i - 0.2 * j + 0.1 * k));
+                    const double v =
+                        classes ? std::floor(1.0 + 4.0 * (0.6 * r + 0.4 * (0.5 + 0.5 * std::sin(0.2 * i + 0.3 * k))))
+                                : 0.3 * r + 0.7 * (0.5 + 0.5 * std::sin(0.15 * i - 0.2 * j + 0.1 * k));
                     grid.SetValue(i, j, k, v);
                     if (Lcg(seed) < 0.02)
                         grid.SetValueBlank(i, j, k);

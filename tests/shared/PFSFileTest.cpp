@@ -37,8 +37,7 @@ TEST(PFSReaderTest, TreeLookupsParametersAndQuotes)
     void *id = pfs.pfsKeywordByNameNum(w2, "ID", 1);
     EXPECT_STREQ(pfs.pfsGetString(pfs.pfsParamByNum(id, 1)), "On, the border");
     EXPECT_EQ(pfs.pfsParamByNum(id, 2), nullptr);
-    EXPECT_FLOAT_EQ(pfs.pfsGetFloat(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(w2, "XCOR", 1), 1)),
-                    501000.0f);
+    EXPECT_FLOAT_EQ(pfs.pfsGetFloat(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(w2, "XCOR", 1), 1)), 501000.0f);
     EXPECT_EQ(pfs.pfsSectionByNameNum(wells, "WELLNO_3", 1), nullptr);
     EXPECT_EQ(pfs.pfsKeywordByNameNum(w2, "Missing", 1), nullptr);
     pfs.pfsClose(&h);
@@ -88,7 +87,6 @@ TEST(PFSFileTest, ExtentOfWellsWithBothCoordinates)
     EXPECT_EQ(minY, 20.0);
 }
 
-
 TEST(PFSFileTest, LayersOnePerWellInTheBox)
 {
     TPFSFile f(dhi("wells.pfs"));
@@ -96,8 +94,7 @@ TEST(PFSFileTest, LayersOnePerWellInTheBox)
     auto ds = f.GetDatasetLayers(500000, 501000, 6200000, 6201000);
     ASSERT_NE(ds, nullptr);
     EXPECT_EQ(ds->FieldNames(),
-              QStringList({"BOREHOLENO", "ELEVATION", "XUTM", "YUTM", "SAMPLENO", "TOP", "BOTTOM",
-                           "ROCKSYMBOL"}));
+              QStringList({"BOREHOLENO", "ELEVATION", "XUTM", "YUTM", "SAMPLENO", "TOP", "BOTTOM", "ROCKSYMBOL"}));
     ASSERT_EQ(ds->RecordCount(), 3);
     ds->First();
     EXPECT_EQ(ds->AsString(QStringLiteral("BOREHOLENO")), QStringLiteral("DK 1"));
@@ -140,8 +137,8 @@ TEST(PFSFileTest, ScreensAsElevationsAndAsRawDepths)
 
     auto wells = f.GetWellDataset(-Big, Big, -Big, Big);
     ASSERT_NE(wells, nullptr);
-    EXPECT_EQ(wells->FieldNames(), QStringList({"ID", "XCOR", "YCOR", "WELLDEPTH1", "LEVEL",
-                                                "FILTERNO", "TOP", "BOTTOM"}));
+    EXPECT_EQ(wells->FieldNames(),
+              QStringList({"ID", "XCOR", "YCOR", "WELLDEPTH1", "LEVEL", "FILTERNO", "TOP", "BOTTOM"}));
     // DK 1 two screens, the border well one screen, the last well one row without.
     ASSERT_EQ(wells->RecordCount(), 4);
     wells->First();
@@ -178,7 +175,9 @@ TEST(PFSReaderTest, DeepNestingAndRepeatedNames)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(pfs.pfsSectionByNameNum(target, "A", 3), nullptr);
     EXPECT_EQ(pfs.pfsGetInt(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(second, "N", 2), 1)), 3);
-    EXPECT_EQ(pfs.pfsGetInt(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(pfs.pfsSectionByNameNum(target, "A", 1), "N", 1), 1)), 1);
+    EXPECT_EQ(
+        pfs.pfsGetInt(pfs.pfsParamByNum(pfs.pfsKeywordByNameNum(pfs.pfsSectionByNameNum(target, "A", 1), "N", 1), 1)),
+        1);
     void *deep = pfs.pfsTargetByNameNum(h, "S", 1);
     for (int i = 0; i < 1000 && deep; ++i)
         deep = pfs.pfsSectionByNameNum(deep, "S", 1);

@@ -98,19 +98,18 @@ TEST(PngWriter, ReadsBackInQtGdalAndImageMagick)
         int Level;
     };
     const Case cases[] = {
-        {1, 1, QImage::Format_RGB32, -1},
-        {7, 5, QImage::Format_RGB32, -1},
-        {33, 21, QImage::Format_Grayscale8, -1},
-        {40, 30, QImage::Format_RGBA8888, -1},
-        {1300, 900, QImage::Format_RGB32, -1},       // large: fast level, many strips
-        {1100, 950, QImage::Format_RGBA8888, -1},    // large with alpha
-        {5000, 3, QImage::Format_Grayscale8, 9},     // wide and flat, best level
-        {3, 4000, QImage::Format_RGB32, 0},          // tall, stored
+        {1, 1, QImage::Format_RGB32, -1},         {7, 5, QImage::Format_RGB32, -1},
+        {33, 21, QImage::Format_Grayscale8, -1},  {40, 30, QImage::Format_RGBA8888, -1},
+        {1300, 900, QImage::Format_RGB32, -1},    // large: fast level, many strips
+        {1100, 950, QImage::Format_RGBA8888, -1}, // large with alpha
+        {5000, 3, QImage::Format_Grayscale8, 9},  // wide and flat, best level
+        {3, 4000, QImage::Format_RGB32, 0},       // tall, stored
     };
     QTemporaryDir dir;
     const bool magick = kvtest::haveProgram(QStringLiteral("convert"));
     for (const Case &c : cases) {
-        const QString what = QStringLiteral("%1x%2 format %3 level %4").arg(c.W).arg(c.H).arg(int(c.Format)).arg(c.Level);
+        const QString what =
+            QStringLiteral("%1x%2 format %3 level %4").arg(c.W).arg(c.H).arg(int(c.Format)).arg(c.Level);
         SCOPED_TRACE(what.toStdString());
         const QImage img = MakePicture(c.W, c.H, c.Format);
         const int channels = ChannelsOf(c.Format);
@@ -135,9 +134,9 @@ TEST(PngWriter, ReadsBackInQtGdalAndImageMagick)
             const char *layout = channels == 1 ? "gray:" : channels == 3 ? "rgb:" : "rgba:";
             const QString raw = dir.filePath(QStringLiteral("out.raw"));
             QString output;
-            ASSERT_EQ(kvtest::runProgram(QStringLiteral("convert"),
-                                         {path, QStringLiteral("-depth"), QStringLiteral("8"), QLatin1String(layout) + raw},
-                                         &output),
+            ASSERT_EQ(kvtest::runProgram(
+                          QStringLiteral("convert"),
+                          {path, QStringLiteral("-depth"), QStringLiteral("8"), QLatin1String(layout) + raw}, &output),
                       0)
                 << output.toStdString();
             const QByteArray bytes = kvtest::readFile(raw);
@@ -179,8 +178,8 @@ TEST(PngWriter, WorkerThreadReportsProgressAndCancels)
     const QByteArray before = kvtest::readFile(path);
     QString error;
     int calls = 0;
-    EXPECT_FALSE(kv::writePng(MakePicture(1200, 2000, QImage::Format_Grayscale8), path, -1,
-                              [&](int, int) { return ++calls < 1; }, &error));
+    EXPECT_FALSE(kv::writePng(
+        MakePicture(1200, 2000, QImage::Format_Grayscale8), path, -1, [&](int, int) { return ++calls < 1; }, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(kvtest::readFile(path), before);
 

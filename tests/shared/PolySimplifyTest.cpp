@@ -20,7 +20,12 @@ TEST(PolySimplifyTest, FewPointsAndEndPoints)
 
 TEST(PolySimplifyTest, PointAtTheToleranceIsDropped)
 {
-    struct Case { int y; double tol; int kept; };
+    struct Case
+    {
+        int y;
+        double tol;
+        int kept;
+    };
     for (const Case c : {Case{3, 3.0, 2}, Case{4, 3.0, 3}, Case{3, 2.999, 3}}) {
         std::vector<QPoint> out;
         const int n = TPolySimplify::PolySimplifyInt2D(c.tol, {{0, 0}, {5, c.y}, {10, 0}}, out);

@@ -106,8 +106,8 @@ TEST(SpatialIndexTest, ManyPointsAtOnePositionDoNotDeepenWithoutBound)
     TqmCoords pts;
     for (int i = 0; i < 20000; ++i)
         pts.AddNew(3.25, 7.5, 1.0);
-    for (TqmSpatialIndexTree *tree : {static_cast<TqmSpatialIndexTree *>(new TqmQuadTree),
-                                      static_cast<TqmSpatialIndexTree *>(new TqmOcTree)}) {
+    for (TqmSpatialIndexTree *tree :
+         {static_cast<TqmSpatialIndexTree *>(new TqmQuadTree), static_cast<TqmSpatialIndexTree *>(new TqmOcTree)}) {
         std::unique_ptr<TqmSpatialIndexTree> owner(tree);
         TqmExtent box(0, 10, 0, 10, 0, 10);
         tree->BuildTree(&box, &pts);

@@ -16,7 +16,8 @@ namespace {
 void fill(TqmSymbols &list, int n)
 {
     for (int i = 0; i < n; ++i)
-        list.AddNew(i + 1, QStringLiteral("c%1").arg(i), QStringLiteral("Text %1").arg(i), kv::rgbColor(200, 10 * i, 30));
+        list.AddNew(i + 1, QStringLiteral("c%1").arg(i), QStringLiteral("Text %1").arg(i),
+                    kv::rgbColor(200, 10 * i, 30));
 }
 
 // Number of dark pixels in the text column of legend line i.

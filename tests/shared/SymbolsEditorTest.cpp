@@ -257,7 +257,7 @@ TEST_F(SymbolsEditorTest, JupiterImportThroughMdbExport)
     EXPECT_EQ(list[0]->Text(), QStringLiteral("Ukendt"));
     EXPECT_EQ(list[0]->Color(), clWhite);
     EXPECT_EQ(list[1]->Code(), QString());
-    EXPECT_EQ(list[1]->Red(), 0);   // 100.2 x 2.55 = 255.5 -> 256, cut to 8 bits
+    EXPECT_EQ(list[1]->Red(), 0); // 100.2 x 2.55 = 255.5 -> 256, cut to 8 bits
     EXPECT_EQ(list[1]->Green(), 255);
     EXPECT_EQ(list[2]->Blue(), 103); // 40.2 x 2.55 = 102.51
     EXPECT_EQ(list[3]->Text(), QStringLiteral("Gravel, \"coarse\""));

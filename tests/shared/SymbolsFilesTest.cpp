@@ -53,7 +53,8 @@ TEST(SymbolsFilesTest, XmlRoundTripKeepsMinusOne)
     TqmSymbols empty;
     empty.SaveXML(doc, root, "Empty");
     EXPECT_FALSE(root.firstChildElement("Empty").isNull()); // written even when empty
-    EXPECT_EQ(root.firstChildElement("Symbols").firstChildElement("Symbol").firstChildElement("Color").text(), "197121");
+    EXPECT_EQ(root.firstChildElement("Symbols").firstChildElement("Symbol").firstChildElement("Color").text(),
+              "197121");
 
     QDomDocument reread;
     ASSERT_TRUE(reread.setContent(doc.toString()));
@@ -91,8 +92,9 @@ TEST(SymbolsFilesTest, CsvIsWrittenInTheAnsiCodePage)
     s.AddNew(37, "ml", QString::fromUtf8("glacial moræneler (leret till)"), kv::rgbColor(219, 184, 0));
     s.AddNew(1, "a\"b", "x;y", 0);
     s.SaveCSV(path);
-    QByteArray expected = "VALUE;CODE;RED;GREEN;BLUE;TEXT\r\n37;\"ml\";219;184;0;\"glacial mor\xe6neler (leret till)\"\r\n"
-                          "1;\"a\"\"b\";0;0;0;\"x;y\"\r\n";
+    QByteArray expected =
+        "VALUE;CODE;RED;GREEN;BLUE;TEXT\r\n37;\"ml\";219;184;0;\"glacial mor\xe6neler (leret till)\"\r\n"
+        "1;\"a\"\"b\";0;0;0;\"x;y\"\r\n";
     EXPECT_EQ(kvtest::readFile(path), expected);
     EXPECT_THROW(s.SaveCSV(dir.filePath("no/such/dir.csv")), ESymbolsFileError);
 }
@@ -117,8 +119,8 @@ TEST(SymbolsFilesTest, CsvRoundTripOfTheExtendedTable)
             "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter=';'))\n"
             "print(len(rows), set(len(r) for r in rows), repr(rows[-1][5]), rows[38][5].encode('utf-8').hex())\n");
         ASSERT_EQ(kvtest::runProgram("python3", {"-c", script, path}, &out), 0) << out.toStdString();
-        EXPECT_EQ(out.trimmed(), QString("203 {6} 'semi;colon \"quoted\"\\r\\nsecond line' ")
-                                     + s[37]->Text().toUtf8().toHex());
+        EXPECT_EQ(out.trimmed(),
+                  QString("203 {6} 'semi;colon \"quoted\"\\r\\nsecond line' ") + s[37]->Text().toUtf8().toHex());
     }
 }
 
@@ -127,7 +129,8 @@ TEST(SymbolsFilesTest, CsvReadingRules)
     QTemporaryDir dir;
     // No Value column: positions; columns in any order and case; Red 300 -> 44.
     const QString noValue = dir.filePath("novalue.csv");
-    ASSERT_TRUE(kvtest::writeFile(noValue, "text;blue;Green;RED;code;extra\r\n\"Sand\";3;2;300;\"s\";x\r\n\"Ler\";0;0;0;\"l\";y\r\n"));
+    ASSERT_TRUE(kvtest::writeFile(
+        noValue, "text;blue;Green;RED;code;extra\r\n\"Sand\";3;2;300;\"s\";x\r\n\"Ler\";0;0;0;\"l\";y\r\n"));
     TqmSymbols s;
     ASSERT_TRUE(s.OpenCSV(noValue));
     ASSERT_EQ(s.Count(), 2);
@@ -150,7 +153,8 @@ TEST(SymbolsFilesTest, CsvReadingRules)
 
     // A record without a colour component is reported, not read.
     const QString emptyRed = dir.filePath("emptyred.csv");
-    ASSERT_TRUE(kvtest::writeFile(emptyRed, "VALUE;CODE;RED;GREEN;BLUE;TEXT\r\n1;\"a\";1;2;3;\"t\"\r\n2;\"b\";;2;3;\"u\"\r\n"));
+    ASSERT_TRUE(
+        kvtest::writeFile(emptyRed, "VALUE;CODE;RED;GREEN;BLUE;TEXT\r\n1;\"a\";1;2;3;\"t\"\r\n2;\"b\";;2;3;\"u\"\r\n"));
     EXPECT_FALSE(s.OpenCSV(emptyRed));
     EXPECT_EQ(catcher.messages.size(), 2);
     EXPECT_EQ(s.Count(), 2);

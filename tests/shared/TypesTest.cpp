@@ -167,8 +167,9 @@ TEST(Coords, XmlRoundTripOnBothSeparators)
             l.SaveXML(doc, root, QStringLiteral("Points"));
         }
         const QDomElement p = XMLFindChildNode(root, QStringLiteral("Points"));
-        EXPECT_EQ(kv::xml::text(XMLFindChildNode(XMLFindChildNode(p, QStringLiteral("Coord")), QStringLiteral("Easting"))),
-                  QStringLiteral("1234") + sep + QStringLiteral("568"));
+        EXPECT_EQ(
+            kv::xml::text(XMLFindChildNode(XMLFindChildNode(p, QStringLiteral("Coord")), QStringLiteral("Easting"))),
+            QStringLiteral("1234") + sep + QStringLiteral("568"));
         TqmCoords back;
         back.AddNew(5, 5, 5);
         back.LoadXML(doc, root, QStringLiteral("Points"), XMLReadDecimalSep(root));
@@ -272,8 +273,8 @@ TEST(Extent, TestsAndTolerances)
     EXPECT_FALSE(a.Intersects(13, 5, 0, 0, 2.5));
 
     const float up[3] = {0, 0, 1};
-    EXPECT_TRUE(a.Intersects(up, -5));  // z = 5 cuts the box
-    EXPECT_FALSE(a.Intersects(up, 1));  // z = -1 below
+    EXPECT_TRUE(a.Intersects(up, -5));   // z = 5 cuts the box
+    EXPECT_FALSE(a.Intersects(up, 1));   // z = -1 below
     EXPECT_FALSE(a.Intersects(up, -11)); // z = 11 above
 }
 
@@ -305,7 +306,7 @@ TEST(Extent, RoundingNeverCutsData)
         double minV, maxV, r, minR, maxR;
     };
     const Case cases3d[] = {
-        {-35, 47, 10, -40, 50}, {3, 47, 10, 0, 50}, {-35, -35, 10, -40, -30},
+        {-35, 47, 10, -40, 50}, {3, 47, 10, 0, 50},           {-35, -35, 10, -40, -30},
         {30, 40, 10, 30, 40},   {-0.35, 0.3, 0.1, -0.4, 0.3},
     };
     for (const Case &c : cases3d) {

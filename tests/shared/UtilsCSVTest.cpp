@@ -141,8 +141,8 @@ TEST(UtilsCSVTest, FieldNamesByType)
 TEST(UtilsCSVTest, ReadCoordsSkipsRowsWithoutXYAndDefaultsStdDev)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "xyz.csv",
-                                   "x;y;z;zstd;id\r\n1,5;2;3;0,25;A\r\n4;;5;1;B\r\n6;7;;;C\r\n8;9;10;2;\r\n");
+    const QString path =
+        writeFile(dir, "xyz.csv", "x;y;z;zstd;id\r\n1,5;2;3;0,25;A\r\n4;;5;1;B\r\n6;7;;;C\r\n8;9;10;2;\r\n");
     TqmCoords coords;
     ASSERT_TRUE(ReadCSVCoords(path, ';', ',', "X", "Y", "Z", "", "ZSTD", "ID", &coords));
     ASSERT_EQ(coords.Count(), 3);
@@ -209,11 +209,11 @@ TEST(UtilsCSVTest, SavedTextReadsBackWithPythonAndOurReader)
 
     if (kvtest::haveProgram("python3")) {
         QString out;
-        const QString script = QStringLiteral(
-            "import csv,sys\n"
-            "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='cp1252'),delimiter=';'))\n"
-            "print('|'.join(r[0] for r in rows[1:]))\n"
-            "print(len(rows))\n");
+        const QString script =
+            QStringLiteral("import csv,sys\n"
+                           "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='cp1252'),delimiter=';'))\n"
+                           "print('|'.join(r[0] for r in rows[1:]))\n"
+                           "print(len(rows))\n");
         ASSERT_EQ(kvtest::runProgram("python3", {"-c", script, path}, &out), 0);
         EXPECT_EQ(out.split('\n')[0], QString::fromUtf8("moræne; \"ler\"|plain|"));
         EXPECT_EQ(out.split('\n')[1], "4");

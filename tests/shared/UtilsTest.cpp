@@ -26,9 +26,9 @@ TEST(Utils, StrToFloatAnySepReadsEitherSeparatorAndRejectsMalformedText)
         double value;
     };
     const Case cases[] = {
-        {"", true, 0},          {" 3,75 ", true, 3.75},    {"12,5", true, 12.5},   {"12.5", true, 12.5},
-        {"-2.5e3", true, -2500}, {"1 234", true, 1234},    {"abc", false, 0},      {"1,234.5", false, 0},
-        {"12abc", false, 0},    {"1.2.3", false, 0},       {"--1", false, 0},      {"+4", true, 4},
+        {"", true, 0},           {" 3,75 ", true, 3.75}, {"12,5", true, 12.5}, {"12.5", true, 12.5},
+        {"-2.5e3", true, -2500}, {"1 234", true, 1234},  {"abc", false, 0},    {"1,234.5", false, 0},
+        {"12abc", false, 0},     {"1.2.3", false, 0},    {"--1", false, 0},    {"+4", true, 4},
     };
     for (const Case &c : cases) {
         const QString t = QString::fromLatin1(c.text);
@@ -58,12 +58,8 @@ TEST(Utils, SplitToListTable)
         QStringList parts;
     };
     const Case cases[] = {
-        {"a,,b", ',', {"a", "", "b"}},
-        {"a,b,", ',', {"a", "b"}},
-        {",a", ',', {"", "a"}},
-        {"", ',', {}},
-        {"   a    b  ", ' ', {"a", "b"}},
-        {"a\tb c", ' ', {"a\tb", "c"}},
+        {"a,,b", ',', {"a", "", "b"}},    {"a,b,", ',', {"a", "b"}},      {",a", ',', {"", "a"}}, {"", ',', {}},
+        {"   a    b  ", ' ', {"a", "b"}}, {"a\tb c", ' ', {"a\tb", "c"}},
     };
     for (const Case &c : cases) {
         QStringList list{QStringLiteral("kept")};

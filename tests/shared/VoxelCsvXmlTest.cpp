@@ -46,10 +46,10 @@ TEST(VoxelCsv, ExportWritesHeaderAndOneQuotedLinePerVoxel)
     // An independent reader sees the same fields.
     if (kvtest::haveProgram(QStringLiteral("python3"))) {
         QString out;
-        const QString script = QStringLiteral(
-            "import csv,sys\n"
-            "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter=';'))\n"
-            "print(len(rows)); print(rows[1][7]); print(len(rows[1]))\n");
+        const QString script =
+            QStringLiteral("import csv,sys\n"
+                           "rows=list(csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter=';'))\n"
+                           "print(len(rows)); print(rows[1][7]); print(len(rows[1]))\n");
         ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}, &out), 0)
             << out.toStdString();
         EXPECT_EQ(out.trimmed().split(QLatin1Char('\n')).value(0).trimmed(), QStringLiteral("4"));
@@ -64,12 +64,11 @@ TEST(VoxelCsv, ImportCreatesNewVoxelsWithAttributesAndEmptyCellsStayEmpty)
     const QString path = dir.filePath("in.csv");
     // Columns in another order, an unknown column, an ID column that is not copied,
     // an empty attribute cell and a row with a missing coordinate.
-    kvtest::writeFile(path, kv::toAnsi(QStringLiteral(
-                                "ID;Z;Y;X;DX;DY;DZ;Value;Lith;Other\r\n"
-                                "100;0.5;5;5;1;1;1;3;Sand;x\r\n"
-                                "101;0.5;5;7;1;1;1;;;y\r\n"
-                                "102;0.5;5;;1;1;1;9;Ler;z\r\n"
-                                "103;0.5;5;9;1;1;1;4;\"Grus; fin\";w\r\n")));
+    kvtest::writeFile(path, kv::toAnsi(QStringLiteral("ID;Z;Y;X;DX;DY;DZ;Value;Lith;Other\r\n"
+                                                      "100;0.5;5;5;1;1;1;3;Sand;x\r\n"
+                                                      "101;0.5;5;7;1;1;1;;;y\r\n"
+                                                      "102;0.5;5;;1;1;1;9;Ler;z\r\n"
+                                                      "103;0.5;5;9;1;1;1;4;\"Grus; fin\";w\r\n")));
     TModel m;
     m.NextID = 500;
     QStringList status;
@@ -111,9 +110,9 @@ TEST(VoxelCsv, ImportWithSelectorsSkipsOutsideAndOccupiedRows)
     QTemporaryDir dir;
     const QString path = dir.filePath("sel.csv");
     kvtest::writeFile(path, QByteArray("X;Y;Z;DX;DY;DZ\r\n"
-                                       "5;5;0.5;1;1;1\r\n"       // inside, void
-                                       "50;5;0.5;1;1;1\r\n"      // outside
-                                       "2;2;0.5;1;1;1\r\n"));    // inside, occupied
+                                       "5;5;0.5;1;1;1\r\n"    // inside, void
+                                       "50;5;0.5;1;1;1\r\n"   // outside
+                                       "2;2;0.5;1;1;1\r\n")); // inside, occupied
     TModel m;
     m.Add(2, 2, 0.5, 1, 1, 1);
     m.Voxels.UpdateTree();

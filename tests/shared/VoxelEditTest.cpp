@@ -176,7 +176,11 @@ TEST(VoxelEdit, FillVoxelationMakesTheLatticeCells)
 
 TEST(VoxelEdit, LatticeCountsRoundHalvesToEvenAndAre64Bit)
 {
-    struct Case { double width; std::int64_t columns; };
+    struct Case
+    {
+        double width;
+        std::int64_t columns;
+    };
     for (const Case &c : {Case{62.5, 2}, Case{87.5, 4}, Case{100, 4}, Case{12.5, 0}})
         EXPECT_EQ(TqmVoxels::LatticeCellCount(TqmExtent(0, c.width, 0, 25, 0, 1), 25, 1), c.columns) << c.width;
     // 40000 x 40000 x 4000 cells: beyond 32 bits.
@@ -219,7 +223,7 @@ TEST(VoxelEdit, SplitVoxelationStaysOutOfExistingVoxels)
         minSize = std::min(minSize, v->DX());
         maxSize = std::max(maxSize, v->DX());
     });
-    EXPECT_LE(minSize, 10.0); // small cells at the contact
+    EXPECT_LE(minSize, 10.0);    // small cells at the contact
     EXPECT_GT(maxSize, minSize); // large cells elsewhere
     EXPECT_TRUE(TreeIsConsistent(m.Voxels));
     EXPECT_TRUE(RecordsMatchVoxels(m.Voxels));

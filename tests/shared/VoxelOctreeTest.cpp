@@ -19,7 +19,11 @@ void FillRandom(TModel &m, std::mt19937 &rng, int n)
         switch (rng() % 10) {
         case 0: dz = 0.02; break;
         case 1: dx = 0.015; break;
-        case 2: x = 10; y = 10; z = 1; break;
+        case 2:
+            x = 10;
+            y = 10;
+            z = 1;
+            break;
         default: break;
         }
         m.Add(x, y, z, dx, dy, dz);
@@ -74,10 +78,9 @@ TEST(VoxelOctree, QueriesAgreeWithABruteForceScan)
                 TqmVoxelDict r;
                 m.Voxels.QueryVoxelsV_Extent(r, m.Voxels.RootNode(), box);
                 found += static_cast<std::size_t>(r.Count());
-                EXPECT_TRUE(Sandwich(Ids(r), scan([&](TqmVoxel *v) {
-                                         return TqmVoxels::TreeExtent(v->Extent()).Overlaps3D(&box);
-                                     }),
-                                     scan([&](TqmVoxel *v) { return v->Extent().Overlaps3D(&box); })));
+                EXPECT_TRUE(Sandwich(
+                    Ids(r), scan([&](TqmVoxel *v) { return TqmVoxels::TreeExtent(v->Extent()).Overlaps3D(&box); }),
+                    scan([&](TqmVoxel *v) { return v->Extent().Overlaps3D(&box); })));
             }
             // extent, centres: exact
             {
@@ -102,10 +105,9 @@ TEST(VoxelOctree, QueriesAgreeWithABruteForceScan)
                 TqmVoxelDict r;
                 m.Voxels.QueryVoxelsV_HorizontalPlane(r, m.Voxels.RootNode(), box.MinX(), box.MaxX(), box.MinY(),
                                                       box.MaxY(), zc);
-                EXPECT_TRUE(Sandwich(Ids(r), scan([&](TqmVoxel *v) {
-                                         return TqmVoxels::TreeExtent(v->Extent()).Overlaps3D(&slab);
-                                     }),
-                                     scan([&](TqmVoxel *v) { return v->Extent().Overlaps3D(&slab); })));
+                EXPECT_TRUE(Sandwich(
+                    Ids(r), scan([&](TqmVoxel *v) { return TqmVoxels::TreeExtent(v->Extent()).Overlaps3D(&slab); }),
+                    scan([&](TqmVoxel *v) { return v->Extent().Overlaps3D(&slab); })));
             }
             // vertical plane through two random points
             {
@@ -121,13 +123,12 @@ TEST(VoxelOctree, QueriesAgreeWithABruteForceScan)
                     c /= len;
                 const float d = -(nrm[0] * float(box.MinX()) + nrm[1] * float(box.MinY()) + nrm[2] * -20.f);
                 const TqmExtent ext(box.MinX(), box.MaxX(), box.MinY(), box.MaxY(), -20, 20);
-                EXPECT_TRUE(Sandwich(Ids(r), scan([&](TqmVoxel *v) {
-                                         const TqmExtent t = TqmVoxels::TreeExtent(v->Extent());
-                                         return t.Intersects(nrm, d) && t.Overlaps3D(&ext);
-                                     }),
-                                     scan([&](TqmVoxel *v) {
-                                         return v->Extent().Intersects(nrm, d) && v->Extent().Overlaps3D(&ext);
-                                     })));
+                EXPECT_TRUE(Sandwich(
+                    Ids(r), scan([&](TqmVoxel *v) {
+                        const TqmExtent t = TqmVoxels::TreeExtent(v->Extent());
+                        return t.Intersects(nrm, d) && t.Overlaps3D(&ext);
+                    }),
+                    scan([&](TqmVoxel *v) { return v->Extent().Intersects(nrm, d) && v->Extent().Overlaps3D(&ext); })));
             }
             // vertical cylinder
             {
@@ -199,11 +200,15 @@ TEST(VoxelOctree, RootExtentAndEmptyModel)
     EXPECT_EQ(r.Count(), 0);
     EXPECT_EQ(m.Voxels.GetVoxel(0, 0, 0), nullptr);
 
-    struct Case { double x, z, dx, dz; double h, v; };
+    struct Case
+    {
+        double x, z, dx, dz;
+        double h, v;
+    };
     const Case cases[] = {
-        {40, 1, 20, 2, 50, 2},     // within 50 / 2 of the centre
-        {40, 1, 21, 2, 100, 4},    // reaches past 50: one doubling
-        {0, 3, 1, 2, 100, 4},      // vertical reach 4 doubles both
+        {40, 1, 20, 2, 50, 2},  // within 50 / 2 of the centre
+        {40, 1, 21, 2, 100, 4}, // reaches past 50: one doubling
+        {0, 3, 1, 2, 100, 4},   // vertical reach 4 doubles both
     };
     for (const auto &c : cases) {
         TModel k;

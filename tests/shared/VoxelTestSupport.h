@@ -120,7 +120,7 @@ inline ::testing::AssertionResult RecordsMatchVoxels(TqmVoxels &vx)
             err << "no record for " << v->ID() << "; ";
             return;
         }
-        const double r[6] = {ds->AsFloat("X"), ds->AsFloat("Y"), ds->AsFloat("Z"),
+        const double r[6] = {ds->AsFloat("X"),  ds->AsFloat("Y"),  ds->AsFloat("Z"),
                              ds->AsFloat("DX"), ds->AsFloat("DY"), ds->AsFloat("DZ")};
         const double w[6] = {v->X(), v->Y(), v->Z(), v->DX(), v->DY(), v->DZ()};
         for (int i = 0; i < 6; ++i)

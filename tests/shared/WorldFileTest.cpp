@@ -17,7 +17,8 @@
 
 namespace {
 
-struct Edges {
+struct Edges
+{
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
@@ -165,14 +166,13 @@ TEST(TabFileTest, EdgesMatchGdal)
     QTemporaryDir dir;
     const QString image = makeImage(dir.filePath(QStringLiteral("photo.jpg")), 100, 50);
     ASSERT_FALSE(image.isEmpty());
-    kvtest::writeFile(GetTabFileName(image),
-                      "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n"
-                      "  File \"photo.jpg\"\n  Type \"RASTER\"\n"
-                      "  (500020,6200990) (10,5) Label \"Pt 1\",\n"
-                      "  (500180,6200910) (90,45) Label \"Pt 2\",\n"
-                      "  (500180,6200990) (90,5) Label \"Pt 3\"\n"
-                      "  CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0\n"
-                      "  Units \"m\"\n");
+    kvtest::writeFile(GetTabFileName(image), "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n"
+                                             "  File \"photo.jpg\"\n  Type \"RASTER\"\n"
+                                             "  (500020,6200990) (10,5) Label \"Pt 1\",\n"
+                                             "  (500180,6200910) (90,45) Label \"Pt 2\",\n"
+                                             "  (500180,6200990) (90,5) Label \"Pt 3\"\n"
+                                             "  CoordSys Earth Projection 8, 104, \"m\", 9, 0, 0.9996, 500000, 0\n"
+                                             "  Units \"m\"\n");
     TqmTabFile tab(GetTabFileName(image));
     ASSERT_EQ(tab.RasterPoints().Count(), 3);
     EXPECT_DOUBLE_EQ(tab.GetMinXEdge(), 500000.0);

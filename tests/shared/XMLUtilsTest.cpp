@@ -113,8 +113,7 @@ TEST_P(XMLUtilsSeparator, EveryTypedValueRoundTrips)
     EXPECT_EQ(bytes, QByteArray("\x00\x01\xff binary", 10));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSeparators, XMLUtilsSeparator,
-                         ::testing::Values(QLatin1Char('.'), QLatin1Char(',')));
+INSTANTIATE_TEST_SUITE_P(BothSeparators, XMLUtilsSeparator, ::testing::Values(QLatin1Char('.'), QLatin1Char(',')));
 
 TEST(XMLUtils, FloatWithCommaSeparatorReadsOnAnyLocale)
 {
@@ -156,9 +155,8 @@ TEST(XMLUtils, IntegerArrayMissingElementIsZeroAndLengthIsBounded)
 {
     Doc d;
     d.Reparse();
-    ASSERT_TRUE(bool(d.doc.setContent(QByteArray(
-        "<Root><A><Length>3</Length><Int2>9</Int2><Int0>4</Int0></A>"
-        "<B><Length>2000000000</Length><Int0>1</Int0></B></Root>"))));
+    ASSERT_TRUE(bool(d.doc.setContent(QByteArray("<Root><A><Length>3</Length><Int2>9</Int2><Int0>4</Int0></A>"
+                                                 "<B><Length>2000000000</Length><Int0>1</Int0></B></Root>"))));
     d.root = d.doc.documentElement();
     TArrayOfInteger a;
     XMLReadIntArray(d.root, QStringLiteral("A"), a);

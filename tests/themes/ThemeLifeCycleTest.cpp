@@ -111,8 +111,15 @@ TEST(ThemeLifeCycle, ModelessWizardIsReusedAndClosingUnregisters)
 
 TEST(ThemeLifeCycle, MissingFactoryOrControllerDoesNothing)
 {
-    struct Controller { int Shown = 0; };
-    struct Factory { bool Give = true; std::shared_ptr<Controller> Get() { return Give ? std::make_shared<Controller>() : nullptr; } };
+    struct Controller
+    {
+        int Shown = 0;
+    };
+    struct Factory
+    {
+        bool Give = true;
+        std::shared_ptr<Controller> Get() { return Give ? std::make_shared<Controller>() : nullptr; }
+    };
     int used = 0;
     auto get = [](Factory &f) { return f.Get(); };
     auto use = [&](Controller &) { ++used; };

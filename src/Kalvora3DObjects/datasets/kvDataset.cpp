@@ -42,8 +42,7 @@ int RoundEven(double v)
 }
 } // namespace
 
-TekKvDataset::TekKvDataset()
-    : FExtentFixed(&SceneExtent())
+TekKvDataset::TekKvDataset() : FExtentFixed(&SceneExtent())
 {
     ClearPreviewBitmap();
 }
@@ -162,8 +161,8 @@ void TekKvDataset::LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNo
         TekKalvoraGlobal *g = KalvoraGlobal();
         TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
         if (g && filer) {
-            QString name = g->TempDirCache() + QStringLiteral("/~ds_")
-                + QFileInfo(filer->FileName()).completeBaseName() + QLatin1Char('_') + FDatasetName;
+            QString name = g->TempDirCache() + QStringLiteral("/~ds_") + QFileInfo(filer->FileName()).completeBaseName()
+                           + QLatin1Char('_') + FDatasetName;
             name.remove(QLatin1Char('.'));
             name += QStringLiteral(".bmp");
             if (QFile::exists(name)) {
@@ -202,7 +201,8 @@ void TekKvDataset::SaveCache()
         QFile::remove(file);
     if (!FPreviewBitmap.save(file, "JPG")) {
         if (TqmLogFile *log = ProgramLog())
-            log->WriteError(QStringLiteral("Dataset %1: preview cache %2 could not be written").arg(FDatasetName, file));
+            log->WriteError(
+                QStringLiteral("Dataset %1: preview cache %2 could not be written").arg(FDatasetName, file));
     }
 }
 
@@ -239,8 +239,8 @@ QString TekKvDataset::GetInfoStringExtent() const
     const TqmExtent &e = FExtentFixed;
     if (e.MaxX() > e.MinX() && e.MaxY() > e.MinY())
         return QStringLiteral(" MinX=") + FloatToStrFixed(e.MinX(), 1) + QStringLiteral(" MaxX=")
-            + FloatToStrFixed(e.MaxX(), 1) + QStringLiteral(" MinY=") + FloatToStrFixed(e.MinY(), 1)
-            + QStringLiteral(" MaxY=") + FloatToStrFixed(e.MaxY(), 1);
+               + FloatToStrFixed(e.MaxX(), 1) + QStringLiteral(" MinY=") + FloatToStrFixed(e.MinY(), 1)
+               + QStringLiteral(" MaxY=") + FloatToStrFixed(e.MaxY(), 1);
     return QString();
 }
 
@@ -409,7 +409,8 @@ void TekKvDataset::ExtentSourceFromDataSet(TDataSet &AData, bool AKeepPrevious)
         const auto *kvErr = dynamic_cast<const kv::EKvError *>(&ex);
         const QString message = kvErr ? kvErr->Message() : QString::fromLocal8Bit(ex.what());
         if (TqmLogFile *log = ProgramLog())
-            log->WriteError(QStringLiteral("Dataset %1: reading the source extent failed: %2").arg(FDatasetName, message));
+            log->WriteError(
+                QStringLiteral("Dataset %1: reading the source extent failed: %2").arg(FDatasetName, message));
         AskUser(message, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return;
     }
@@ -473,7 +474,8 @@ QString TekKvDataset::SQLLogLine(const QStringList &ASQLLines, const QString &AT
     QStringList parts;
     for (const QString &l : ASQLLines)
         parts.append(l.trimmed());
-    return QStringLiteral("SQL;") + ATag + QLatin1Char(';') + sourceText + QLatin1Char(';') + parts.join(QLatin1Char(' '));
+    return QStringLiteral("SQL;") + ATag + QLatin1Char(';') + sourceText + QLatin1Char(';')
+           + parts.join(QLatin1Char(' '));
 }
 
 void TekKvDataset::LogSQL(const QStringList &ASQLLines, const QString &ATag) const

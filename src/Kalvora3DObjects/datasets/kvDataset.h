@@ -29,9 +29,16 @@ using TekKvDatasetTypeSet = kv::EnumSet<TekKvDatasetType>;
 enum class TekKvDatasetSubType : std::uint8_t { dsstNone, dsstAttributeWell };
 
 enum class TekKvMapDataType : std::uint8_t {
-    mdtNone, mdtPoints, mdtLines, mdtPolygons, mdtGrid, mdtGraphic, mdtShapes, mdtGrid3D, mdtGridTS
+    mdtNone,
+    mdtPoints,
+    mdtLines,
+    mdtPolygons,
+    mdtGrid,
+    mdtGraphic,
+    mdtShapes,
+    mdtGrid3D,
+    mdtGridTS
 };
-
 
 class TekKvDataset
 {

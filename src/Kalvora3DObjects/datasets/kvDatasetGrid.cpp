@@ -13,10 +13,11 @@ TekKvDatasetGrid::TekKvDatasetGrid()
     using S = TekKvSourceType;
     using SS = TekKvSourceSubType;
     FDatasetType = TekKvDatasetType::dstGrid;
-    FSourceTypeSet = {S::stFile, S::stAccess, S::stCSV, S::stFirebird, S::stDFS, S::stWebService, S::stNbFile, S::stMSSQL};
-    FSourceSubTypeSet = TekKvSourceSubTypeSet{SS::sstFileGRD, SS::sstAccessModel, SS::sstCSVCSV, SS::sstCSVTXT,
-                                              SS::sstDFS2, SS::sstDFS3, SS::sstFileASC, SS::sstWebServiceEkor,
-                                              SS::sstFirebirdModel, SS::sstNbFileGRD, SS::sstMSSQLModel};
+    FSourceTypeSet = {S::stFile, S::stAccess,     S::stCSV,    S::stFirebird,
+                      S::stDFS,  S::stWebService, S::stNbFile, S::stMSSQL};
+    FSourceSubTypeSet = TekKvSourceSubTypeSet{
+        SS::sstFileGRD, SS::sstAccessModel,    SS::sstCSVCSV,        SS::sstCSVTXT,    SS::sstDFS2,      SS::sstDFS3,
+        SS::sstFileASC, SS::sstWebServiceEkor, SS::sstFirebirdModel, SS::sstNbFileGRD, SS::sstMSSQLModel};
 }
 
 void TekKvDatasetGrid::Assign(const TekKvDataset *Other)
@@ -46,18 +47,23 @@ bool TekKvDatasetGrid::GetConfigEditorEnabled() const
     if (!s || !s->OnLine())
         return false;
     switch (s->SourceType()) {
-    case S::stFile: case S::stNbFile: case S::stDFS: case S::stCSV: case S::stGeoSoft:
-    case S::stAccess: case S::stFirebird: case S::stMSSQL: case S::stWebService:
-        return true;
-    default:
-        return false;
+    case S::stFile:
+    case S::stNbFile:
+    case S::stDFS:
+    case S::stCSV:
+    case S::stGeoSoft:
+    case S::stAccess:
+    case S::stFirebird:
+    case S::stMSSQL:
+    case S::stWebService: return true;
+    default: return false;
     }
 }
 
 QString TekKvDatasetGrid::GetInfoString() const
 {
     return QStringLiteral("NX=") + QString::number(FNodesX) + QStringLiteral(";NY=") + QString::number(FNodesY)
-        + QLatin1Char(';') + GetInfoStringExtent() + GetInfoStringLimited();
+           + QLatin1Char(';') + GetInfoStringExtent() + GetInfoStringLimited();
 }
 
 void TekKvDatasetGrid::SaveXML(QDomDocument &Doc, QDomElement &DatasetNode)
@@ -93,8 +99,8 @@ void TekKvDatasetGrid::LoadXML(const QDomDocument &Doc, const QDomElement &Datas
 }
 
 std::unique_ptr<TGrid> TekKvDatasetGrid::ReadGridFileExtract(const QString &AFileName, TGridValueType AValueType,
-                                                             double AMinX, double AMaxX, double AMinY,
-                                                             double AMaxY, TqmExtent *AWholeExtent)
+                                                             double AMinX, double AMaxX, double AMinY, double AMaxY,
+                                                             TqmExtent *AWholeExtent)
 {
     TGrid whole(AFileName, true, AValueType);
     if (AWholeExtent)
@@ -122,8 +128,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
         case TekKvSourceType::stFile: {
             const QString file = source->Source();
             if (QFileInfo::exists(file)) {
-                result = ReadGridFileExtract(file, AValueType, e.MinX() - b, e.MaxX() + b, e.MinY() - b,
-                                             e.MaxY() + b, &whole);
+                result = ReadGridFileExtract(file, AValueType, e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b,
+                                             &whole);
                 fromWhole = true;
             }
             break;

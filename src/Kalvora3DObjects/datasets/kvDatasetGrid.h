@@ -43,8 +43,8 @@ public:
 
     // Opens a grid file header-only and reads only the nodes inside the box.
     // AWholeExtent (when given) receives the node extent of the whole grid.
-    static std::unique_ptr<TGrid> ReadGridFileExtract(const QString &AFileName, TGridValueType AValueType,
-                                                      double AMinX, double AMaxX, double AMinY, double AMaxY,
+    static std::unique_ptr<TGrid> ReadGridFileExtract(const QString &AFileName, TGridValueType AValueType, double AMinX,
+                                                      double AMaxX, double AMinY, double AMaxY,
                                                       TqmExtent *AWholeExtent = nullptr);
 
 private:

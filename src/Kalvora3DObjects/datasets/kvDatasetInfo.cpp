@@ -9,23 +9,39 @@
 QString TekKvDatasetNbPortalSettings::FieldFor(const char *Original, const char *Portal, const char *Getter) const
 {
     switch (CoordMode) {
-    case TNbCoordMode::cmOriginal:
-        return QString::fromLatin1(Original);
-    case TNbCoordMode::cmPortal:
-        return QString::fromLatin1(Portal);
+    case TNbCoordMode::cmOriginal: return QString::fromLatin1(Original);
+    case TNbCoordMode::cmPortal: return QString::fromLatin1(Portal);
     default:
-        AskUser(QStringLiteral("coord mode not supported in %1").arg(QLatin1String(Getter)),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("coord mode not supported in %1").arg(QLatin1String(Getter)), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
         return QString();
     }
 }
 
-QString TekKvDatasetNbPortalSettings::X_Field() const { return FieldFor("x", "portalx", "GetXField"); }
-QString TekKvDatasetNbPortalSettings::Y_Field() const { return FieldFor("y", "portaly", "GetYField"); }
-QString TekKvDatasetNbPortalSettings::MinX_Field() const { return FieldFor("minx", "minportalx", "GetMinXField"); }
-QString TekKvDatasetNbPortalSettings::MaxX_Field() const { return FieldFor("maxx", "maxportalx", "GetMaxXField"); }
-QString TekKvDatasetNbPortalSettings::MinY_Field() const { return FieldFor("miny", "minportaly", "GetMinYField"); }
-QString TekKvDatasetNbPortalSettings::MaxY_Field() const { return FieldFor("maxy", "maxportaly", "GetMaxYField"); }
+QString TekKvDatasetNbPortalSettings::X_Field() const
+{
+    return FieldFor("x", "portalx", "GetXField");
+}
+QString TekKvDatasetNbPortalSettings::Y_Field() const
+{
+    return FieldFor("y", "portaly", "GetYField");
+}
+QString TekKvDatasetNbPortalSettings::MinX_Field() const
+{
+    return FieldFor("minx", "minportalx", "GetMinXField");
+}
+QString TekKvDatasetNbPortalSettings::MaxX_Field() const
+{
+    return FieldFor("maxx", "maxportalx", "GetMaxXField");
+}
+QString TekKvDatasetNbPortalSettings::MinY_Field() const
+{
+    return FieldFor("miny", "minportaly", "GetMinYField");
+}
+QString TekKvDatasetNbPortalSettings::MaxY_Field() const
+{
+    return FieldFor("maxy", "maxportaly", "GetMaxYField");
+}
 
 void TekKvDatasetNbPortalSettings::Assign(const TekKvDatasetNbPortalSettings &Other)
 {
@@ -132,7 +148,8 @@ void TekGerdaLogInfos::LoadXML(const QDomDocument &, const QDomElement &ParentNo
     if (list.isNull())
         return;
     for (QDomElement c = list.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        AddNew(XMLReadString(c, QStringLiteral("LogType"), QString()), XMLReadString(c, QStringLiteral("LogName"), QString()));
+        AddNew(XMLReadString(c, QStringLiteral("LogType"), QString()),
+               XMLReadString(c, QStringLiteral("LogName"), QString()));
 }
 
 // ---------------------------------------------------------------------------

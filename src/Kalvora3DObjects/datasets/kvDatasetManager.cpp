@@ -47,11 +47,11 @@ TekKalvoraDatasetManager *GManager = nullptr;
 
 // Order of the types in SortByNameAndType; other types go last.
 constexpr TekKvDatasetType TypeSortOrder[] = {
-    TekKvDatasetType::dstTabular, TekKvDatasetType::dstWells, TekKvDatasetType::dstODV,
-    TekKvDatasetType::dstTDV, TekKvDatasetType::dstGrid, TekKvDatasetType::dstGridTS,
-    TekKvDatasetType::dstGrid3D, TekKvDatasetType::dstLogs, TekKvDatasetType::dstVectorTheme,
+    TekKvDatasetType::dstTabular, TekKvDatasetType::dstWells,        TekKvDatasetType::dstODV,
+    TekKvDatasetType::dstTDV,     TekKvDatasetType::dstGrid,         TekKvDatasetType::dstGridTS,
+    TekKvDatasetType::dstGrid3D,  TekKvDatasetType::dstLogs,         TekKvDatasetType::dstVectorTheme,
     TekKvDatasetType::dstGraphic, TekKvDatasetType::dstFreeformFile, TekKvDatasetType::dstChem5,
-    TekKvDatasetType::dstSegy, TekKvDatasetType::dstVoxels};
+    TekKvDatasetType::dstSegy,    TekKvDatasetType::dstVoxels};
 
 // ASCII case folding: names compare equal ignoring the case of A-Z only.
 bool SameTextAscii(const QString &a, const QString &b)
@@ -203,7 +203,8 @@ void TekKalvoraDatasetManager::LoadXML(const QDomDocument &ADoc, const QDomEleme
         } catch (const std::exception &e) {
             const auto *kvErr = dynamic_cast<const kv::EKvError *>(&e);
             const QString message = kvErr ? kvErr->Message() : QString::fromLocal8Bit(e.what());
-            LogCaught(QStringLiteral("Dataset manager: loading a dataset of class %1 failed: %2").arg(className, message));
+            LogCaught(
+                QStringLiteral("Dataset manager: loading a dataset of class %1 failed: %2").arg(className, message));
             AskUser(QStringLiteral("Unable to load dataset type") + className + QLatin1Char('\n') + message,
                     TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             continue;

@@ -13,8 +13,7 @@ bool ekKvIsInfoClick(Qt::MouseButton AButton)
 
 // ---- bounding box -----------------------------------------------------------
 
-TekGLBoundingBox::TekGLBoundingBox(TComponent *AOwner)
-    : TGLLines(AOwner), FExtent(std::make_unique<TqmExtent>())
+TekGLBoundingBox::TekGLBoundingBox(TComponent *AOwner) : TGLLines(AOwner), FExtent(std::make_unique<TqmExtent>())
 {
     SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
 }
@@ -38,10 +37,10 @@ void TekGLBoundingBox::UpdateLines()
         bool e, n, z;
     };
     static const Corner path[16] = {
-        {false, false, false}, {true, false, false}, {true, true, false},   {false, true, false},
-        {false, false, false}, {false, false, true}, {true, false, true},   {true, false, false},
-        {true, false, true},   {true, true, true},   {true, true, false},   {true, true, true},
-        {false, true, true},   {false, true, false}, {false, true, true},   {false, false, true},
+        {false, false, false}, {true, false, false}, {true, true, false}, {false, true, false},
+        {false, false, false}, {false, false, true}, {true, false, true}, {true, false, false},
+        {true, false, true},   {true, true, true},   {true, true, false}, {true, true, true},
+        {false, true, true},   {false, true, false}, {false, true, true}, {false, false, true},
     };
     for (const Corner &c : path)
         AddNode(c.e ? x1 : x0, c.z ? y1 : y0, c.n ? z1 : z0);

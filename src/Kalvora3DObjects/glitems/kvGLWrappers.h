@@ -81,8 +81,7 @@ bool ekKvIsInfoClick(Qt::MouseButton AButton);
 // ---- the wrappers -----------------------------------------------------------
 
 // The five events and the mouse operations, on top of a primitive class.
-template <typename TBase>
-class TekGLMouseObject : public TBase, public IekKvMouseObjectEvents
+template <typename TBase> class TekGLMouseObject : public TBase, public IekKvMouseObjectEvents
 {
 public:
     explicit TekGLMouseObject(TComponent *AOwner = nullptr) : TBase(AOwner) {}
@@ -127,8 +126,7 @@ public:
 };
 
 // The mouse wrappers plus the status-bar text event.
-template <typename TBase>
-class TekGLMouseStatusObject : public TekGLMouseObject<TBase>, public IekMouseStatusText
+template <typename TBase> class TekGLMouseStatusObject : public TekGLMouseObject<TBase>, public IekMouseStatusText
 {
 public:
     explicit TekGLMouseStatusObject(TComponent *AOwner = nullptr) : TekGLMouseObject<TBase>(AOwner) {}
@@ -146,12 +144,12 @@ public:
     }
 };
 
-#define KV_MOUSE_WRAPPER(Name, Base)                                                                         \
-    class Name : public TekGLMouseObject<Base>                                                               \
-    {                                                                                                        \
-    public:                                                                                                  \
-        explicit Name(TComponent *AOwner = nullptr) : TekGLMouseObject<Base>(AOwner) {}                      \
-        QString ClassName() const override { return QStringLiteral(#Name); }                                 \
+#define KV_MOUSE_WRAPPER(Name, Base)                                                                                   \
+    class Name : public TekGLMouseObject<Base>                                                                         \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        explicit Name(TComponent *AOwner = nullptr) : TekGLMouseObject<Base>(AOwner) {}                                \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
     };
 
 KV_MOUSE_WRAPPER(TekGLCylinder, TGLCylinder)

@@ -48,11 +48,15 @@ bool SegmentHitsRect(double x0, double y0, double x1, double y1, const TkvGisExt
         } else {
             const double t = q[i] / p[i];
             if (p[i] < 0) {
-                if (t > t1) return false;
-                if (t > t0) t0 = t;
+                if (t > t1)
+                    return false;
+                if (t > t0)
+                    t0 = t;
             } else {
-                if (t < t0) return false;
-                if (t < t1) t1 = t;
+                if (t < t0)
+                    return false;
+                if (t < t1)
+                    t1 = t;
             }
         }
     }
@@ -114,8 +118,7 @@ bool TkvGisShape::IsInsideExtentPartial(const TkvGisExtent &e) const
         // The rectangle may lie wholly inside the polygon.
         return ShapeType == TkvGisShapeType::stPolygon && PolygonContains(*this, e.XMin, e.YMin);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -278,8 +281,8 @@ bool TkvGisTransform::Transform(std::vector<TkvGisPoint> &points) const
         xs[i] = points[i].X;
         ys[i] = points[i].Y;
     }
-    const bool ok = static_cast<OGRCoordinateTransformation *>(FHandle)->Transform(
-        static_cast<int>(points.size()), xs.data(), ys.data());
+    const bool ok = static_cast<OGRCoordinateTransformation *>(FHandle)->Transform(static_cast<int>(points.size()),
+                                                                                   xs.data(), ys.data());
     for (std::size_t i = 0; i < points.size(); ++i)
         points[i] = {xs[i], ys[i]};
     return ok;
@@ -362,8 +365,15 @@ void TkvGisLayer::ApplyConfigText(const QString &text)
     const bool ours = ConfigValue(text, QStringLiteral("Format")).startsWith(QLatin1String("Kalvora3D layer style"));
     if (ours) {
         auto v = [&](const char *k) { return ConfigValue(text, QLatin1String(k)); };
-        auto b = [&](const char *k, bool def) { const QString s = v(k); return s.isEmpty() ? def : s != QLatin1String("0"); };
-        auto n = [&](const char *k, int def) { bool ok; const int i = v(k).toInt(&ok); return ok ? i : def; };
+        auto b = [&](const char *k, bool def) {
+            const QString s = v(k);
+            return s.isEmpty() ? def : s != QLatin1String("0");
+        };
+        auto n = [&](const char *k, int def) {
+            bool ok;
+            const int i = v(k).toInt(&ok);
+            return ok ? i : def;
+        };
         Active = b("Active", Active);
         Params.MarkerColor = TextColor(v("Marker.Color"), Params.MarkerColor);
         Params.MarkerSize = n("Marker.Size", Params.MarkerSize);
@@ -420,9 +430,13 @@ QString KvGisWorldFileName(const QString &imageFileName)
         return imageFileName + QStringLiteral(".wld");
     const QString ext = imageFileName.mid(dot + 1).toLower();
     const QString base = imageFileName.left(dot + 1);
-    if (ext == QLatin1String("bmp")) return base + QStringLiteral("bpw");
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return base + QStringLiteral("jgw");
-    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) return base + QStringLiteral("tfw");
-    if (ext == QLatin1String("png")) return base + QStringLiteral("pgw");
+    if (ext == QLatin1String("bmp"))
+        return base + QStringLiteral("bpw");
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return base + QStringLiteral("jgw");
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        return base + QStringLiteral("tfw");
+    if (ext == QLatin1String("png"))
+        return base + QStringLiteral("pgw");
     return imageFileName + QLatin1Char('w');
 }

@@ -51,10 +51,14 @@ struct TkvGisExtent
     double Height() const { return YMax - YMin; }
     void Include(double x, double y)
     {
-        if (x < XMin) XMin = x;
-        if (x > XMax) XMax = x;
-        if (y < YMin) YMin = y;
-        if (y > YMax) YMax = y;
+        if (x < XMin)
+            XMin = x;
+        if (x > XMax)
+            XMax = x;
+        if (y < YMin)
+            YMin = y;
+        if (y > YMax)
+            YMax = y;
     }
     void Include(const TkvGisExtent &e)
     {
@@ -89,13 +93,13 @@ class TkvGisShape
 {
 public:
     TkvGisShapeType ShapeType = TkvGisShapeType::stUnknown;
-    std::vector<int> PartStarts;       // index of each part's first point
-    std::vector<TkvGisPoint> Points;   // all parts, one after the other
-    std::vector<QVariant> Values;      // by field index
+    std::vector<int> PartStarts;     // index of each part's first point
+    std::vector<TkvGisPoint> Points; // all parts, one after the other
+    std::vector<QVariant> Values;    // by field index
     std::int64_t Uid = 0;
     bool IsSelected = false;
     bool IsDeleted = false;
-    void *Tag = nullptr;               // the scene object a shape stands for, when any
+    void *Tag = nullptr; // the scene object a shape stands for, when any
     TkvGisExtent Extent = TkvGisExtent::Empty();
 
     int PartCount() const { return static_cast<int>(PartStarts.size()); }
@@ -116,8 +120,8 @@ public:
 // Styling of a layer; turned into our own configuration text and back.
 struct TkvGisParamSection
 {
-    QString Field;      // the field compared
-    QString Match;      // the value it must have (compared as text)
+    QString Field;             // the field compared
+    QString Match;             // the value it must have (compared as text)
     bool MatchByValue = false; // compare as integer instead of text
     QColor Color;
     QString Legend;
@@ -188,9 +192,9 @@ public:
     QString Name;
     QString Caption;
     QString Path;
-    bool Active = true;   // drawn
+    bool Active = true; // drawn
     bool Collapsed = false;
-    int Epsg = 0;         // the layer's own coordinate system; 0 = the viewer's
+    int Epsg = 0; // the layer's own coordinate system; 0 = the viewer's
     TekKvMapLayer *Tag = nullptr;
     TkvGisParams Params;
     // Further styling sections: shapes whose field matches take the section's colour.
@@ -204,8 +208,7 @@ public:
     // Opens Path (file or service); throws EKvGisError.
     virtual void Open() {}
     // Paints itself; toScreen maps map coordinates to device pixels.
-    virtual void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX,
-                       double originY) = 0;
+    virtual void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX, double originY) = 0;
 
     // Styling as text in our own written form, and back. The key "CS.EPSG"
     // holds the layer's coordinate system.
@@ -226,8 +229,7 @@ public:
     // Reads every feature of the OGR data source at Path (SHP, TAB, CSV, WFS
     // ...), transformed into the viewer's system when both are known.
     void Open() override;
-    void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX,
-               double originY) override;
+    void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX, double originY) override;
 
     // Fields.
     const std::vector<TkvGisField> &Fields() const { return FFields; }
@@ -295,8 +297,7 @@ public:
     // georeference of the file), single-band grids coloured by the altitude
     // zones or grey from minimum to maximum; no-data cells transparent.
     void Open() override;
-    void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX,
-               double originY) override;
+    void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX, double originY) override;
 
     // Picture and where it lies. The picture is kept as ARGB32: alpha 0 is transparent.
     void SetPicture(const QImage &image, const TkvGisExtent &extent);
@@ -339,8 +340,8 @@ public:
     TkvGisLayer *Item(int i) const { return FItems[i]; }
     int IndexOf(const TkvGisLayer *layer) const;
     TkvGisLayer *Get(const QString &name) const;
-    void Add(TkvGisLayer *layer);        // not owned: map layers own their GIS layers
-    void Remove(TkvGisLayer *layer);     // does not free
+    void Add(TkvGisLayer *layer);    // not owned: map layers own their GIS layers
+    void Remove(TkvGisLayer *layer); // does not free
     void Move(int from, int to);
 
     // Coordinate system of the map (EPSG code; 0 = none).
@@ -354,8 +355,12 @@ public:
     double Zoom() const { return FZoom; }
     void SetZoom(double z);
     TkvGisPoint Center() const { return FCenter; }
-    void SetCenter(const TkvGisPoint &c) { FCenter = c; Changed(); }
-    TkvGisExtent Extent() const;          // all layers
+    void SetCenter(const TkvGisPoint &c)
+    {
+        FCenter = c;
+        Changed();
+    }
+    TkvGisExtent Extent() const; // all layers
     void RecalcExtent() {}
     TkvGisExtent VisibleExtent() const;
     void SetVisibleExtent(const TkvGisExtent &e);
@@ -383,7 +388,11 @@ public:
 
     // Locking: while locked nothing repaints.
     void Lock() { ++FLock; }
-    void Unlock() { if (FLock > 0 && --FLock == 0) Changed(); }
+    void Unlock()
+    {
+        if (FLock > 0 && --FLock == 0)
+            Changed();
+    }
     bool IsLocked() const { return FLock > 0; }
     void Update() { Changed(); }
 
@@ -391,7 +400,11 @@ public:
     std::function<void()> OnChanged;
 
 private:
-    void Changed() { if (FLock == 0 && OnChanged) OnChanged(); }
+    void Changed()
+    {
+        if (FLock == 0 && OnChanged)
+            OnChanged();
+    }
     std::vector<TkvGisLayer *> FItems;
     int FEpsg = 0;
     int FWidth = 500, FHeight = 400;

@@ -25,7 +25,8 @@ void TkvGisLayerPixel::Open()
     const QByteArray path = Path.toUtf8();
     GDALDatasetUniquePtr ds(GDALDataset::Open(path.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY));
     if (!ds)
-        throw EKvGisError(QStringLiteral("Cannot open raster %1: %2").arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
+        throw EKvGisError(
+            QStringLiteral("Cannot open raster %1: %2").arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
     const int W = ds->GetRasterXSize(), H = ds->GetRasterYSize();
     const int bands = ds->GetRasterCount();
     if (W <= 0 || H <= 0 || bands <= 0)
@@ -33,7 +34,12 @@ void TkvGisLayerPixel::Open()
     double gt[6] = {0, 1, 0, static_cast<double>(H), 0, -1};
     const bool georef = ds->GetGeoTransform(gt) == CE_None;
     if (!georef) {
-        gt[0] = 0; gt[1] = 1; gt[2] = 0; gt[3] = H; gt[4] = 0; gt[5] = -1;
+        gt[0] = 0;
+        gt[1] = 1;
+        gt[2] = 0;
+        gt[3] = H;
+        gt[4] = 0;
+        gt[5] = -1;
     }
     FExtent = {gt[0], gt[3] + H * gt[5], gt[0] + W * gt[1], gt[3]};
     if (FExtent.YMin > FExtent.YMax)
@@ -61,7 +67,8 @@ void TkvGisLayerPixel::Open()
         FGridMax = -1e308;
         for (float &v : FGridValues) {
             // Surfer's blank value and the file's no-data value are blanks.
-            if (!std::isfinite(v) || (hasNoData && (v == static_cast<float>(noData) || (std::isnan(noData) && std::isnan(v))))
+            if (!std::isfinite(v)
+                || (hasNoData && (v == static_cast<float>(noData) || (std::isnan(noData) && std::isnan(v))))
                 || (v >= 1.7e38f && v <= 1.71e38f)) {
                 v = std::numeric_limits<float>::quiet_NaN();
                 continue;
@@ -121,7 +128,11 @@ void TkvGisLayerPixel::ApplyZones()
 {
     if (FGridValues.empty())
         return;
-    struct Zone { double lo, hi; QRgb c; };
+    struct Zone
+    {
+        double lo, hi;
+        QRgb c;
+    };
     std::vector<Zone> zones;
     for (const QString &line : Params.AltitudeMapZones) {
         const QStringList p = line.split(QLatin1Char(','));

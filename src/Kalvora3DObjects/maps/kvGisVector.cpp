@@ -28,16 +28,12 @@ TkvGisFieldType FieldTypeOf(OGRFieldType t)
 {
     switch (t) {
     case OFTInteger:
-    case OFTInteger64:
-        return TkvGisFieldType::ftNumber;
-    case OFTReal:
-        return TkvGisFieldType::ftFloat;
+    case OFTInteger64: return TkvGisFieldType::ftNumber;
+    case OFTReal: return TkvGisFieldType::ftFloat;
     case OFTDate:
     case OFTDateTime:
-    case OFTTime:
-        return TkvGisFieldType::ftDate;
-    default:
-        return TkvGisFieldType::ftString;
+    case OFTTime: return TkvGisFieldType::ftDate;
+    default: return TkvGisFieldType::ftString;
     }
 }
 
@@ -65,9 +61,7 @@ void AddGeometry(TkvGisShape &s, const OGRGeometry *g)
         s.Points.push_back({p->getX(), p->getY()});
         break;
     }
-    case wkbLineString:
-        AddRing(s, g->toLineString());
-        break;
+    case wkbLineString: AddRing(s, g->toLineString()); break;
     case wkbPolygon: {
         auto *poly = g->toPolygon();
         AddRing(s, poly->getExteriorRing());
@@ -84,8 +78,7 @@ void AddGeometry(TkvGisShape &s, const OGRGeometry *g)
             AddGeometry(s, gc->getGeometryRef(i));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -301,8 +294,8 @@ void TkvGisLayerVector::Open()
     GDALDatasetUniquePtr ds(GDALDataset::Open(path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
                                               csv ? csvOptions : nullptr, nullptr));
     if (!ds)
-        throw EKvGisError(QStringLiteral("Cannot open vector data source %1: %2")
-                              .arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
+        throw EKvGisError(
+            QStringLiteral("Cannot open vector data source %1: %2").arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
     if (ds->GetLayerCount() < 1)
         throw EKvGisError(QStringLiteral("The data source %1 holds no layer").arg(Path));
     OGRLayer *layer = ds->GetLayer(0);
@@ -456,8 +449,8 @@ void TkvGisLayerVector::SaveShapeFile(const QString &fileName, const TkvGisExten
                 srs.reset();
         }
         const char *lopts[] = {"ENCODING=UTF-8", nullptr};
-        OGRLayer *layer = ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt,
-                                          const_cast<char **>(lopts));
+        OGRLayer *layer =
+            ds->CreateLayer(fi.completeBaseName().toUtf8().constData(), srs.get(), gt, const_cast<char **>(lopts));
         if (!layer)
             throw EKvGisError(QStringLiteral("Cannot write %1").arg(fileName));
         for (const TkvGisField &f : FFields) {
@@ -564,15 +557,17 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
         case TkvGisShapeType::stPoint:
         case TkvGisShapeType::stMultiPoint:
             painter.setPen(QPen(Qt::black, 1));
-            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan) : QBrush(sectionColor.isValid() ? sectionColor : Params.MarkerColor));
+            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan)
+                                          : QBrush(sectionColor.isValid() ? sectionColor : Params.MarkerColor));
             for (const auto &p : s.Points) {
                 const QPointF c = toScreen(p);
                 painter.drawRect(QRectF(c.x() - ms / 2, c.y() - ms / 2, ms, ms));
             }
             break;
         case TkvGisShapeType::stArc:
-            painter.setPen(s.IsSelected ? QPen(Qt::cyan, Params.LineWidth + 2)
-                                         : sectionColor.isValid() ? QPen(sectionColor, Params.LineWidth) : linePen);
+            painter.setPen(s.IsSelected             ? QPen(Qt::cyan, Params.LineWidth + 2)
+                           : sectionColor.isValid() ? QPen(sectionColor, Params.LineWidth)
+                                                    : linePen);
             for (int part = 0; part < s.PartCount(); ++part) {
                 const int n = s.PartSize(part);
                 buf.resize(n);
@@ -583,7 +578,9 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
             break;
         case TkvGisShapeType::stPolygon:
             painter.setPen(outlinePen);
-            painter.setBrush(s.IsSelected ? QBrush(Qt::cyan) : sectionColor.isValid() ? QBrush(sectionColor) : areaBrush);
+            painter.setBrush(s.IsSelected             ? QBrush(Qt::cyan)
+                             : sectionColor.isValid() ? QBrush(sectionColor)
+                                                      : areaBrush);
             if (s.PartCount() == 1) {
                 const int n = s.PartSize(0);
                 buf.resize(n);
@@ -605,8 +602,7 @@ void TkvGisLayerVector::Paint(QPainter &painter, const TkvGisExtent &visible, do
                 painter.drawPath(path);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     painter.restore();

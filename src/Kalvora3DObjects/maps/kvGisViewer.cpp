@@ -31,8 +31,10 @@ void WriteTiff(const QString &fileName, const QImage &image)
             const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
             for (int x = 0; x < w; ++x) {
                 const QRgb c = line[x];
-                band[static_cast<std::size_t>(y) * w + x] =
-                    static_cast<GByte>(b == 0 ? qRed(c) : b == 1 ? qGreen(c) : b == 2 ? qBlue(c) : qAlpha(c));
+                band[static_cast<std::size_t>(y) * w + x] = static_cast<GByte>(b == 0   ? qRed(c)
+                                                                               : b == 1 ? qGreen(c)
+                                                                               : b == 2 ? qBlue(c)
+                                                                                        : qAlpha(c));
             }
         }
         if (ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, w, h, band.data(), w, h, GDT_Byte, 0, 0) != CE_None)
@@ -42,7 +44,8 @@ void WriteTiff(const QString &fileName, const QImage &image)
     const QString tmp = fileName + QStringLiteral(".~tmp");
     const QByteArray tmpPath = tmp.toUtf8();
     const char *opts[] = {"PHOTOMETRIC=RGB", "ALPHA=UNASSOCIATED", nullptr};
-    GDALDatasetUniquePtr out(tiff->CreateCopy(tmpPath.constData(), ds.get(), FALSE, const_cast<char **>(opts), nullptr, nullptr));
+    GDALDatasetUniquePtr out(
+        tiff->CreateCopy(tmpPath.constData(), ds.get(), FALSE, const_cast<char **>(opts), nullptr, nullptr));
     if (!out)
         throw EKvGisError(QStringLiteral("Cannot write the image %1").arg(fileName));
     out.reset();
@@ -198,7 +201,8 @@ void TkvGisViewer::Paint(QPainter &painter) const
     for (TkvGisLayer *l : FItems) {
         if (!l->Active)
             continue;
-        if ((l->Params.MinScale > 0 && FZoom < l->Params.MinScale) || (l->Params.MaxScale > 0 && FZoom > l->Params.MaxScale))
+        if ((l->Params.MinScale > 0 && FZoom < l->Params.MinScale)
+            || (l->Params.MaxScale > 0 && FZoom > l->Params.MaxScale))
             continue;
         l->Paint(painter, v, FZoom, v.XMin, v.YMax);
     }
@@ -220,14 +224,13 @@ QImage TkvGisViewer::PaintExtent(const TkvGisExtent &extent, int w, int h, QColo
     return img;
 }
 
-void TkvGisViewer::ExportToImage(const QString &fileName, const TkvGisExtent &extent, int w, int h,
-                                 int quality) const
+void TkvGisViewer::ExportToImage(const QString &fileName, const TkvGisExtent &extent, int w, int h, int quality) const
 {
     if (extent.Width() <= 0 || extent.Height() <= 0 || w <= 0 || h <= 0)
         throw EKvGisError(QStringLiteral("Nothing to export: the extent is empty"));
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    const bool opaque = suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg")
-                        || suffix == QLatin1String("jpeg");
+    const bool opaque =
+        suffix == QLatin1String("bmp") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     QImage img = PaintExtent(extent, w, h, opaque ? QColor(Qt::white) : QColor(Qt::transparent));
     if (opaque)
         img = img.convertToFormat(QImage::Format_RGB32);
@@ -249,7 +252,8 @@ void TkvGisViewer::ExportToImage(const QString &fileName, const TkvGisExtent &ex
         throw EKvGisError(QStringLiteral("Cannot write the world file of %1").arg(fileName));
     {
         QTextStream ts(&wf);
-        ts << QString::number(px, 'g', 17) << "\n0\n0\n" << QString::number(-py, 'g', 17) << "\n"
+        ts << QString::number(px, 'g', 17) << "\n0\n0\n"
+           << QString::number(-py, 'g', 17) << "\n"
            << QString::number(extent.XMin + px / 2, 'g', 17) << "\n"
            << QString::number(extent.YMax - py / 2, 'g', 17) << "\n";
     }

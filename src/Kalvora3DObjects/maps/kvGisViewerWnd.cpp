@@ -84,7 +84,7 @@ void TkvGisViewerWnd::DrawScaleBar(QPainter &p)
     p.drawLine(5, height() - 10, 5, height() - 3);
     p.drawLine(5 + px, height() - 10, 5 + px, height() - 3);
     QString label = len >= 1000 && FScaleUnit == QLatin1String("m") ? QStringLiteral("%1 km").arg(len / 1000)
-                                                                     : QStringLiteral("%1 %2").arg(len).arg(FScaleUnit);
+                                                                    : QStringLiteral("%1 %2").arg(len).arg(FScaleUnit);
     p.drawText(QRect(8, height() - 20, 95, 12), Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 

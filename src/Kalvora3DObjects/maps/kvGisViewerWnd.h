@@ -22,16 +22,40 @@ public:
     void SetMode(TMode AMode) { FMode = AMode; }
 
     bool ShowScale() const { return FShowScale; }
-    void SetShowScale(bool v) { FShowScale = v; update(); }
+    void SetShowScale(bool v)
+    {
+        FShowScale = v;
+        update();
+    }
     bool ShowNorthArrow() const { return FShowNorthArrow; }
-    void SetShowNorthArrow(bool v) { FShowNorthArrow = v; update(); }
+    void SetShowNorthArrow(bool v)
+    {
+        FShowNorthArrow = v;
+        update();
+    }
     // Length unit of the scale bar: "m" or "ft".
-    void SetScaleUnit(const QString &AUnit) { FScaleUnit = AUnit; update(); }
+    void SetScaleUnit(const QString &AUnit)
+    {
+        FScaleUnit = AUnit;
+        update();
+    }
 
     // Outlines drawn over the layers (empty extents are not drawn).
-    void SetExtentObject(const TkvGisExtent &e) { FExtentObject = e; update(); }
-    void SetExtentSource(const TkvGisExtent &e) { FExtentSource = e; update(); }
-    void SetSceneExtent(const std::optional<TkvGisExtent> &e) { FSceneExtent = e; update(); }
+    void SetExtentObject(const TkvGisExtent &e)
+    {
+        FExtentObject = e;
+        update();
+    }
+    void SetExtentSource(const TkvGisExtent &e)
+    {
+        FExtentSource = e;
+        update();
+    }
+    void SetSceneExtent(const std::optional<TkvGisExtent> &e)
+    {
+        FSceneExtent = e;
+        update();
+    }
     void SetTmpCoords(const std::vector<TkvGisPoint> &p) { FTmpCoords = p; }
     void ClearTmpCoords() { FTmpCoords.clear(); }
 

@@ -224,7 +224,8 @@ void TekKvMapLayers::LoadXML(const QDomDocument &XMLDocument, const QDomElement 
             layer->LoadCache();
             Add(layer); // a refused layer is freed with the pointer
         } catch (const std::exception &e) {
-            KvMapLog(QStringLiteral("Map %1: layer not loaded: %2").arg(FKvMap->DisplayName(), QString::fromUtf8(e.what())));
+            KvMapLog(
+                QStringLiteral("Map %1: layer not loaded: %2").arg(FKvMap->DisplayName(), QString::fromUtf8(e.what())));
             layer.reset();
             AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel});
         }
@@ -393,7 +394,8 @@ TekKvMap::~TekKvMap()
     try {
         CloseEditor();
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map %1: closing the editor failed: %2").arg(FDisplayName, QString::fromUtf8(e.what())));
+        KvMapLog(
+            QStringLiteral("Map %1: closing the editor failed: %2").arg(FDisplayName, QString::fromUtf8(e.what())));
     }
     FLayers.reset(); // layers unload from the viewer first
     FMapWindow.reset();
@@ -647,8 +649,8 @@ void TekKvMap::AfterLoadProject()
     }
     for (int i = 0; i < FLayers->Count(); ++i) {
         TekKvMapLayer *l = FLayers->Items(i);
-        const bool vectorDataset = l->MapLayerBase() == TekKvMapLayerBase::mlbDataset
-                                   && dynamic_cast<TekKvMapLayerVector *>(l) != nullptr;
+        const bool vectorDataset =
+            l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && dynamic_cast<TekKvMapLayerVector *>(l) != nullptr;
         if (l->MapLayerBase() != TekKvMapLayerBase::mlbObject && !vectorDataset)
             continue;
         try {

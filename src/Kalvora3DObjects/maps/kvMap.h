@@ -15,7 +15,6 @@
 
 class TekKvMap;
 
-
 // The viewer state a project stores.
 class TekGISConfig
 {
@@ -269,6 +268,7 @@ private:
     bool FOldExpAutoExportActive = false;
 
     friend class TekKvMapWindowAccess;
+
 public:
     // Called by the window when the user closes it: hides the map object.
     void WindowClosedByUser() { MapWindowBeforeClose(); }

@@ -43,7 +43,8 @@ TekKvMapLayer::TekKvMapLayer(TekKvMap *AKvMap) : FKvMap(AKvMap), FColorScale(std
     try {
         FColorScale->InitPredefined(QStringLiteral("Gray Scale"));
     } catch (const std::exception &e) {
-        KvMapLog(QStringLiteral("Map layer: predefined colour scale not available: %1").arg(QString::fromUtf8(e.what())));
+        KvMapLog(
+            QStringLiteral("Map layer: predefined colour scale not available: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -106,7 +107,8 @@ void TekKvMapLayer::ReportError(const QString &AText) const
 
 void TekKvMapLayer::UnloadAfterError(const QString &ASource, const std::exception &AError)
 {
-    KvMapLog(QStringLiteral("Map layer %1: %2 not shown: %3").arg(FDisplayName, ASource, QString::fromUtf8(AError.what())));
+    KvMapLog(
+        QStringLiteral("Map layer %1: %2 not shown: %3").arg(FDisplayName, ASource, QString::fromUtf8(AError.what())));
     UnloadData();
 }
 
@@ -119,7 +121,11 @@ void TekKvMapLayer::RefreshData()
     struct Unlock
     {
         TkvGisViewer *v;
-        ~Unlock() { if (v) v->Unlock(); }
+        ~Unlock()
+        {
+            if (v)
+                v->Unlock();
+        }
     } unlock{v};
     if (!GetOnline())
         return; // an offline layer stays as it is
@@ -153,25 +159,21 @@ TekKvObject *TekKvMapLayer::FindKvObject() const
 {
     const TekKvObjectClass *cls = GetKvObjectClassByName(FObjectClassName);
     const QString clsName = cls ? cls->ClassName : FObjectClassName;
-    return TekKalvoraManager::GetKvObject(FObjectDisplayName, [&](TekKvObject *o) {
-        return o->ClassName().compare(clsName, Qt::CaseInsensitive) == 0;
-    });
+    return TekKalvoraManager::GetKvObject(
+        FObjectDisplayName, [&](TekKvObject *o) { return o->ClassName().compare(clsName, Qt::CaseInsensitive) == 0; });
 }
 
 bool TekKvMapLayer::GetOnline() const
 {
     switch (FMapLayerBase) {
     case TekKvMapLayerBase::mlbNone:
-    case TekKvMapLayerBase::mlbWeb:
-        return true;
+    case TekKvMapLayerBase::mlbWeb: return true;
     case TekKvMapLayerBase::mlbDataset: {
         IekKvMapDatasets *d = KvMapDatasets();
         return d && d->DatasetExists(FDatasetName) && d->DatasetOnline(FDatasetName);
     }
-    case TekKvMapLayerBase::mlbObject:
-        return FindKvObject() != nullptr;
-    case TekKvMapLayerBase::mlbExternal:
-        return QFileInfo::exists(GetExternalFileName());
+    case TekKvMapLayerBase::mlbObject: return FindKvObject() != nullptr;
+    case TekKvMapLayerBase::mlbExternal: return QFileInfo::exists(GetExternalFileName());
     }
     return false;
 }
@@ -291,11 +293,13 @@ void TekKvMapLayer::RefreshDataWeb()
         auto dummyShared = std::make_shared<TkvGisViewer>();
         if (TkvGisViewer *v = Viewer())
             dummyShared->SetEpsg(v->Epsg());
-        KvGisRunWithTimeout([probe, dummyShared] {
-            probe->Viewer = dummyShared.get();
-            probe->Open();
-            probe->Viewer = nullptr;
-        }, KvGisWebTimeoutSeconds());
+        KvGisRunWithTimeout(
+            [probe, dummyShared] {
+                probe->Viewer = dummyShared.get();
+                probe->Open();
+                probe->Viewer = nullptr;
+            },
+            KvGisWebTimeoutSeconds());
         const QString name = FGISLayer->Name, caption = FGISLayer->Caption;
         if (auto *pv = dynamic_cast<TkvGisLayerVector *>(probe.get())) {
             auto *target = static_cast<TkvGisLayerVector *>(FGISLayer.get());

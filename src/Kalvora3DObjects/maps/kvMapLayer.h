@@ -50,8 +50,7 @@ public:
     virtual void GISMouseMove(int Shift, int X, int Y, double Easting, double Northing) {}
     virtual void GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing) {}
     virtual int GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent) { return 0; }
-    virtual void GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center,
-                                      double Radius) {}
+    virtual void GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center, double Radius) {}
     virtual void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName);
     virtual void ObjectChanged(TekKvObject *AKvObject);
     virtual void ObjectDeleting(TekKvObject *AKvObject) {}

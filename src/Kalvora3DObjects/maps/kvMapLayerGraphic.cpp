@@ -48,10 +48,12 @@ QString KvMapRasterTabImage(const QString &ATabFileName)
     if (f.size() >= 3000 || !f.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromLatin1(f.readAll());
-    if (!text.contains(QRegularExpression(QStringLiteral("Type\\s+\"RASTER\""), QRegularExpression::CaseInsensitiveOption)))
+    if (!text.contains(
+            QRegularExpression(QStringLiteral("Type\\s+\"RASTER\""), QRegularExpression::CaseInsensitiveOption)))
         return {};
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("File\\s+\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption).match(text);
+        QRegularExpression(QStringLiteral("File\\s+\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption)
+            .match(text);
     if (!m.hasMatch())
         return {};
     QString name = m.captured(1);

@@ -318,8 +318,7 @@ void TekKvMapLayerGridTS::SaveXML(QDomDocument &XMLDocument, QDomElement LayerNo
     XMLWriteInteger(LayerNode, QStringLiteral("StepIndex"), FStepIndex);
 }
 
-void TekKvMapLayerGridTS::LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode,
-                                  QChar AXMLDecimalSep)
+void TekKvMapLayerGridTS::LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep)
 {
     TekKvMapLayerGrid::LoadXML(XMLDocument, LayerNode, AXMLDecimalSep);
     FStepIndex = XMLReadInteger(LayerNode, QStringLiteral("StepIndex"), FStepIndex);

@@ -76,10 +76,28 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         QMenu menu(this);
-        for (const char *n : {"aProperties", "aObjectInfo", "-", "aToolDefault", "aToolSelectCircle", "aToolMeasure",
-                              "-", "aToolPan", "aToolZoom", "aToolZoomEx", "aFullExtent", "-", "aExportSurface",
-                              "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData", "-", "aExportFile",
-                              "aPrint", "aCoordinateSystem", "aShowToolbars"}) {
+        for (const char *n : {"aProperties",
+                              "aObjectInfo",
+                              "-",
+                              "aToolDefault",
+                              "aToolSelectCircle",
+                              "aToolMeasure",
+                              "-",
+                              "aToolPan",
+                              "aToolZoom",
+                              "aToolZoomEx",
+                              "aFullExtent",
+                              "-",
+                              "aExportSurface",
+                              "aMapLayers",
+                              "aMapProperties",
+                              "aAddLayer",
+                              "aGeneralRefreshData",
+                              "-",
+                              "aExportFile",
+                              "aPrint",
+                              "aCoordinateSystem",
+                              "aShowToolbars"}) {
             if (QLatin1String(n) == QLatin1String("-"))
                 menu.addSeparator();
             else if (QAction *a = Action(QString::fromLatin1(n)))
@@ -123,7 +141,8 @@ void TfKvMapWindow::CreateActions()
 {
     FToolGroup = new QActionGroup(this);
     auto tool = [&](const char *name, const char *caption, const char *hint) {
-        QAction *a = MakeAction(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(hint), true);
+        QAction *a =
+            MakeAction(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(hint), true);
         FToolGroup->addAction(a);
         return a;
     };
@@ -143,20 +162,26 @@ void TfKvMapWindow::CreateActions()
     Disable(tool("aToolDigitizer", "Digitizer Tool", "Digitizer tool"), toolsReason);
     Disable(tool("aToolDigitizerProfile", "Profile Digitizer Tool", "Profile digitizer tool"), toolsReason);
     Disable(tool("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool"), toolsReason);
-    Disable(MakeAction(QStringLiteral("aToolDigitizerCylinderZ"), QStringLiteral("Cylinder Digitizer Tool"), {}), toolsReason);
+    Disable(tool("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool"),
+            toolsReason);
+    Disable(MakeAction(QStringLiteral("aToolDigitizerCylinderZ"), QStringLiteral("Cylinder Digitizer Tool"), {}),
+            toolsReason);
     Disable(MakeAction(QStringLiteral("aToolPseudoWell"), QStringLiteral("Virtual Well Tool"),
-                       QStringLiteral("Add pseudo well by clicking on map")), toolsReason);
+                       QStringLiteral("Add pseudo well by clicking on map")),
+            toolsReason);
     Disable(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
-                       QStringLiteral("Clear digitized points")), toolsReason);
+                       QStringLiteral("Clear digitized points")),
+            toolsReason);
 
-    connect(MakeAction(QStringLiteral("aFullExtent"), QStringLiteral("Full Extent"), QStringLiteral("Zoom to full extent")),
-            &QAction::triggered, this, [this] {
-                GIS()->FullExtent();
-                AddExtentToHistory();
-                UpdateActionStates();
-            });
-    QAction *back = MakeAction(QStringLiteral("aToolBack"), QStringLiteral("Back"), QStringLiteral("Go back in map extent history"));
+    connect(
+        MakeAction(QStringLiteral("aFullExtent"), QStringLiteral("Full Extent"), QStringLiteral("Zoom to full extent")),
+        &QAction::triggered, this, [this] {
+            GIS()->FullExtent();
+            AddExtentToHistory();
+            UpdateActionStates();
+        });
+    QAction *back = MakeAction(QStringLiteral("aToolBack"), QStringLiteral("Back"),
+                               QStringLiteral("Go back in map extent history"));
     back->setShortcut(QKeySequence(QStringLiteral("Alt+Left")));
     connect(back, &QAction::triggered, this, [this] { GoHistory(-1); });
     QAction *fwd = MakeAction(QStringLiteral("aToolForward"), QStringLiteral("Forward"),
@@ -185,21 +210,27 @@ void TfKvMapWindow::CreateActions()
             });
     const QString controlsReason = QStringLiteral("Needs the map controls. ") + QLatin1String(NotYet);
     Disable(MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
-                       QStringLiteral("Move scene extent to a new position"), true), controlsReason);
+                       QStringLiteral("Move scene extent to a new position"), true),
+            controlsReason);
     Disable(MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
-                       QStringLiteral("Draw new scene extent outline"), true), controlsReason);
+                       QStringLiteral("Draw new scene extent outline"), true),
+            controlsReason);
 
-    const QString dialogsReason = QStringLiteral("The layer manager and map property dialogs are ") + QString::fromLatin1(NotYet).toLower();
+    const QString dialogsReason =
+        QStringLiteral("The layer manager and map property dialogs are ") + QString::fromLatin1(NotYet).toLower();
     Disable(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
-                       QStringLiteral("Map properties and layer manager (shows the layers tab by default)")), dialogsReason);
+                       QStringLiteral("Map properties and layer manager (shows the layers tab by default)")),
+            dialogsReason);
     Disable(MakeAction(QStringLiteral("aMapProperties"), QStringLiteral("Map General Settings..."),
-                       QStringLiteral("Map properties and layer manager (shows the general tab by default)")), dialogsReason);
-    connect(MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
-            &QAction::triggered, this, [this] {
-                const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Add Layer"), QString(),
-                                                                        Tatuk_LayerFileFilterQt());
-                AddLayerFiles(files);
-            });
+                       QStringLiteral("Map properties and layer manager (shows the general tab by default)")),
+            dialogsReason);
+    connect(
+        MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
+        &QAction::triggered, this, [this] {
+            const QStringList files =
+                QFileDialog::getOpenFileNames(this, QStringLiteral("Add Layer"), QString(), Tatuk_LayerFileFilterQt());
+            AddLayerFiles(files);
+        });
     connect(MakeAction(QStringLiteral("aGeneralRefreshData"), QStringLiteral("Refresh From Data"),
                        QStringLiteral("Refresh all layers from source data")),
             &QAction::triggered, this, [this] {
@@ -207,23 +238,25 @@ void TfKvMapWindow::CreateActions()
                     FKvMap->Layers()->RefreshData();
                 UpdateLegend();
             });
-    connect(MakeAction(QStringLiteral("aExportFile"), QStringLiteral("Export Map To File..."),
-                       QStringLiteral("Export current map to file")),
-            &QAction::triggered, this, [this] {
-                const QString file = QFileDialog::getSaveFileName(
-                    this, QStringLiteral("Export Map To File"), FKvMap ? FKvMap->ExpFileFileName() : QString(),
-                    QStringLiteral("PNG Image (*.png);;Windows Bitmap (*.bmp);;JPEG Image (*.jpg);;Tagged Image File Format (*.tif)"));
-                if (file.isEmpty())
-                    return;
-                try {
-                    ExportVisible(file, FKvMap ? FKvMap->ExpFileBitmapSize() : 1024);
-                    if (FKvMap)
-                        FKvMap->SetExpFileFileName(file);
-                } catch (const std::exception &e) {
-                    KvMapLog(QStringLiteral("Map export to %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
-                    MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-                }
-            });
+    connect(
+        MakeAction(QStringLiteral("aExportFile"), QStringLiteral("Export Map To File..."),
+                   QStringLiteral("Export current map to file")),
+        &QAction::triggered, this, [this] {
+            const QString file = QFileDialog::getSaveFileName(
+                this, QStringLiteral("Export Map To File"), FKvMap ? FKvMap->ExpFileFileName() : QString(),
+                QStringLiteral(
+                    "PNG Image (*.png);;Windows Bitmap (*.bmp);;JPEG Image (*.jpg);;Tagged Image File Format (*.tif)"));
+            if (file.isEmpty())
+                return;
+            try {
+                ExportVisible(file, FKvMap ? FKvMap->ExpFileBitmapSize() : 1024);
+                if (FKvMap)
+                    FKvMap->SetExpFileFileName(file);
+            } catch (const std::exception &e) {
+                KvMapLog(QStringLiteral("Map export to %1 failed: %2").arg(file, QString::fromUtf8(e.what())));
+                MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            }
+        });
     connect(MakeAction(QStringLiteral("aFileSaveEdits"), QStringLiteral("Save Edits"), {}), &QAction::triggered, this,
             [this] {
                 if (!FKvMap)
@@ -235,7 +268,8 @@ void TfKvMapWindow::CreateActions()
                         } catch (const std::exception &e) {
                             KvMapLog(QStringLiteral("Map layer %1: edits not saved: %2")
                                          .arg(shp->DisplayName(), QString::fromUtf8(e.what())));
-                            MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                            MessageDlgOwnerCentered(this, QString::fromUtf8(e.what()), TMsgDlgType::mtError,
+                                                    {TMsgDlgBtn::mbOK});
                         }
                     }
             });
@@ -278,17 +312,25 @@ void TfKvMapWindow::CreateActions()
             });
     const QString later = QLatin1String(NotYet);
     Disable(MakeAction(QStringLiteral("aExportSurface"), QStringLiteral("Update Surfaces Using This Map"),
-                       QStringLiteral("Update surfaces using this map")), QStringLiteral("Needs the surfaces. ") + later);
-    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}), QStringLiteral("Map printing is ") + later.toLower());
+                       QStringLiteral("Update surfaces using this map")),
+            QStringLiteral("Needs the surfaces. ") + later);
+    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}),
+            QStringLiteral("Map printing is ") + later.toLower());
     Disable(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), {}), later);
     Disable(MakeAction(QStringLiteral("aObjectInfo"), QStringLiteral("Object Info..."), {}), later);
     Disable(MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
-                       QStringLiteral("Show/hide graticules on the map"), true), QStringLiteral("Map graticules are ") + later.toLower());
+                       QStringLiteral("Show/hide graticules on the map"), true),
+            QStringLiteral("Map graticules are ") + later.toLower());
     const QString editReason = QStringLiteral("Feature editing is ") + later.toLower();
-    for (const auto &e : {std::pair{"aEditSelect", "Select and Edit Feature"}, {"aEditStop", "Stop Editing"},
-                          {"aEditAddFeature", "Add New Feature"}, {"aEditAddFeatureEditor", "Edit Feature Vertices..."},
-                          {"aEditUndo", "Undo"}, {"aEditRedo", "Redo"}, {"aEditRevert", "Cancel Changes To Feature"},
-                          {"aEditDelete", "Delete Selected Feature"}, {"aEditWinding", "Revert Winding"},
+    for (const auto &e : {std::pair{"aEditSelect", "Select and Edit Feature"},
+                          {"aEditStop", "Stop Editing"},
+                          {"aEditAddFeature", "Add New Feature"},
+                          {"aEditAddFeatureEditor", "Edit Feature Vertices..."},
+                          {"aEditUndo", "Undo"},
+                          {"aEditRedo", "Redo"},
+                          {"aEditRevert", "Cancel Changes To Feature"},
+                          {"aEditDelete", "Delete Selected Feature"},
+                          {"aEditWinding", "Revert Winding"},
                           {"aSelectionAttrFeature", "Selected Feature Attributes..."},
                           {"aSelectionAttrDataset", "Layer Attributes..."}})
         Disable(MakeAction(QString::fromLatin1(e.first), QString::fromLatin1(e.second), {}), editReason);
@@ -313,9 +355,9 @@ void TfKvMapWindow::CreateToolbars()
     bar("tbZoom", {"aZoomSyncJoin", "aZoomSyncMaps", "aToolPan", "aToolZoom", "aToolZoomEx", "aFullExtent", "aToolBack",
                    "aToolForward"});
     bar("tbMap", {"aExportSurface", "aMapLayers", "aMapProperties", "aAddLayer", "aGeneralRefreshData"});
-    bar("tbFeatureEditor", {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo",
-                            "aEditRedo", "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature",
-                            "aSelectionAttrDataset"});
+    bar("tbFeatureEditor",
+        {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
+         "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
     bar("tbGraticules", {"aGraticulesVisible"});
 }
 
@@ -495,7 +537,6 @@ void TfKvMapWindow::closeEvent(QCloseEvent *e)
 
 void RegisterMapWindowFactory()
 {
-    SetKvMapWindowFactory([](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> {
-        return std::make_unique<TfKvMapWindow>(AMap);
-    });
+    SetKvMapWindowFactory(
+        [](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> { return std::make_unique<TfKvMapWindow>(AMap); });
 }

@@ -25,8 +25,10 @@ int Tatuk_SelectCS_Viewer(TkvGisViewer *AViewer, QWidget *AParent)
         if (AViewer->Item(i)->Epsg == 0)
             names << AViewer->Item(i)->Name;
     if (!names.isEmpty()
-        && AskUser(QStringLiteral("Do you want to change the coordinate system for the layers:\r") + names.join(QLatin1Char('\r')),
-                   TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes) {
+        && AskUser(QStringLiteral("Do you want to change the coordinate system for the layers:\r")
+                       + names.join(QLatin1Char('\r')),
+                   TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               == TModalResult::mrYes) {
         for (int i = 0; i < AViewer->ItemCount(); ++i)
             if (AViewer->Item(i)->Epsg == 0)
                 AViewer->Item(i)->Epsg = epsg;

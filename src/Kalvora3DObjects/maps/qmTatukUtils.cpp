@@ -141,9 +141,9 @@ void Tatuk_ApplyGreyScale(TkvGisLayerPixel *ALayer, double AMin, double AMax)
     for (int i = 0; i <= 15; ++i) {
         const double low = AMin + i * d;
         const double high = low + d;
-        ALayer->Params.AltitudeMapZones.insert(
-            0, Dot(low) + QLatin1Char(',') + Dot(high) + QLatin1Char(',') + QString::number(grey * 65793)
-                   + QLatin1Char(',') + FloatToStrFixed(high, 2));
+        ALayer->Params.AltitudeMapZones.insert(0, Dot(low) + QLatin1Char(',') + Dot(high) + QLatin1Char(',')
+                                                      + QString::number(grey * 65793) + QLatin1Char(',')
+                                                      + FloatToStrFixed(high, 2));
         grey = std::min(255, grey + 17);
     }
     ALayer->ApplyZones();

@@ -4,7 +4,6 @@
 
 #include <proj.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -42,15 +41,12 @@ public:
                 QStringLiteral("No coordinate transformation from EPSG:%1 to EPSG:%2: %3")
                     .arg(AFrom)
                     .arg(ATo)
-                    .arg(QString::fromUtf8(
-                        proj_context_errno_string(FContext, proj_context_errno(FContext)))));
+                    .arg(QString::fromUtf8(proj_context_errno_string(FContext, proj_context_errno(FContext)))));
         PJ *normalized = proj_normalize_for_visualization(FContext, raw);
         proj_destroy(raw);
         if (!normalized)
             throw ECoordTransformError(
-                QStringLiteral("No coordinate transformation from EPSG:%1 to EPSG:%2")
-                    .arg(AFrom)
-                    .arg(ATo));
+                QStringLiteral("No coordinate transformation from EPSG:%1 to EPSG:%2").arg(AFrom).arg(ATo));
         FTransforms.emplace(key, normalized);
         return normalized;
     }
@@ -70,14 +66,12 @@ void TransformPoint(PJ *P, double &X, double &Y, int AFrom, int ATo)
 {
     PJ_COORD c = proj_coord(X, Y, 0, 0);
     PJ_COORD r = proj_trans(P, PJ_FWD, c);
-    if (!std::isfinite(r.xy.x) || !std::isfinite(r.xy.y) ||
-        r.xy.x == HUGE_VAL || r.xy.y == HUGE_VAL)
-        throw ECoordTransformError(
-            QStringLiteral("The point (%1, %2) cannot be converted from EPSG:%3 to EPSG:%4")
-                .arg(X, 0, 'g', 15)
-                .arg(Y, 0, 'g', 15)
-                .arg(AFrom)
-                .arg(ATo));
+    if (!std::isfinite(r.xy.x) || !std::isfinite(r.xy.y) || r.xy.x == HUGE_VAL || r.xy.y == HUGE_VAL)
+        throw ECoordTransformError(QStringLiteral("The point (%1, %2) cannot be converted from EPSG:%3 to EPSG:%4")
+                                       .arg(X, 0, 'g', 15)
+                                       .arg(Y, 0, 'g', 15)
+                                       .arg(AFrom)
+                                       .arg(ATo));
     X = r.xy.x;
     Y = r.xy.y;
 }

@@ -2,7 +2,6 @@
 
 #include "qmGrid.h"
 
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -52,8 +51,7 @@ namespace {
 
 // Visits the grid's triangles in export order, leaving out those with a blank
 // node. AVisit(const double *a, const double *b, const double *c), each x, y, z.
-template <class F>
-void ForEachGridTriangle(const TGrid &AGrid, F &&AVisit)
+template <class F> void ForEachGridTriangle(const TGrid &AGrid, F &&AVisit)
 {
     const std::int32_t nx = AGrid.NumNodesX(), ny = AGrid.NumNodesY();
     if (nx < 2 || ny < 2)
@@ -206,12 +204,10 @@ void WriteFileSafely(const QString &AFileName, const std::function<void(QIODevic
 {
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EKvObjectIOError(
-            QStringLiteral("Cannot create %1: %2").arg(AFileName, file.errorString()));
+        throw EKvObjectIOError(QStringLiteral("Cannot create %1: %2").arg(AFileName, file.errorString()));
     AWriter(file);
     if (!file.commit())
-        throw EKvObjectIOError(
-            QStringLiteral("Cannot write %1: %2").arg(AFileName, file.errorString()));
+        throw EKvObjectIOError(QStringLiteral("Cannot write %1: %2").arg(AFileName, file.errorString()));
 }
 
 bool ExportGridToDXF(const TGrid &AGrid, const QString &AFileName, const QString &AMeshConv)
@@ -220,8 +216,7 @@ bool ExportGridToDXF(const TGrid &AGrid, const QString &AFileName, const QString
     const QString objName = info.dir().filePath(info.completeBaseName() + QStringLiteral(".obj"));
     WriteFileSafely(objName, [&](QIODevice &dev) { ExportGridToOBJ(AGrid, dev); });
     // The converter writes next to its input, named after it.
-    if (!RunMeshConv(AMeshConv, {objName, QStringLiteral("-tri"), QStringLiteral("-c"),
-                                 QStringLiteral("dxf")}))
+    if (!RunMeshConv(AMeshConv, {objName, QStringLiteral("-tri"), QStringLiteral("-c"), QStringLiteral("dxf")}))
         return false;
     return QFileInfo::exists(AFileName);
 }
@@ -238,16 +233,16 @@ bool RunMeshConv(const QString &AMeshConv, const QStringList &AArguments)
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(AMeshConv, AArguments);
     if (!process.waitForStarted()) {
-        qWarning().noquote() << (QStringLiteral("Mesh converter %1 did not start: %2")
-                         .arg(AMeshConv, process.errorString()));
+        qWarning().noquote()
+            << (QStringLiteral("Mesh converter %1 did not start: %2").arg(AMeshConv, process.errorString()));
         return false;
     }
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning().noquote() << (QStringLiteral("Mesh converter %1 failed (%2): %3")
-                         .arg(AMeshConv)
-                         .arg(process.exitCode())
-                         .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+                                     .arg(AMeshConv)
+                                     .arg(process.exitCode())
+                                     .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
         return false;
     }
     return true;
@@ -285,8 +280,7 @@ TKvTriangleMesh ImportSTLText(QIODevice &ADevice)
             const QStringList words = line(n).split(separators, Qt::SkipEmptyParts);
             if (words.size() != 5)
                 throw EKvObjectIOError(QStringLiteral("Invalid Normal"));
-            const float normal[3] = {WordToFloat(words[2]), WordToFloat(words[3]),
-                                     WordToFloat(words[4])};
+            const float normal[3] = {WordToFloat(words[2]), WordToFloat(words[3]), WordToFloat(words[4])};
             ++n;
             if (line(n).startsWith(QLatin1String("OUTER LOOP"))) {
                 float v[3][3];
@@ -324,12 +318,10 @@ TKvTriangleMesh ImportSTLBinary(QIODevice &ADevice)
     std::uint32_t count = 0;
     std::memcpy(&count, header + 80, 4);
     const qint64 available = ADevice.bytesAvailable();
-    if (available >= 0 && !ADevice.isSequential() &&
-        std::uint64_t(available) < std::uint64_t(count) * 50)
-        throw EKvObjectIOError(
-            QStringLiteral("The STL file names %1 triangles but holds only %2 bytes of triangles")
-                .arg(count)
-                .arg(available));
+    if (available >= 0 && !ADevice.isSequential() && std::uint64_t(available) < std::uint64_t(count) * 50)
+        throw EKvObjectIOError(QStringLiteral("The STL file names %1 triangles but holds only %2 bytes of triangles")
+                                   .arg(count)
+                                   .arg(available));
     mesh.Vertices.reserve(std::size_t(count) * 9);
     mesh.Normals.reserve(std::size_t(count) * 9);
     constexpr std::uint32_t chunk = 65536;
@@ -399,25 +391,21 @@ TKvTriangleMesh ImportOBJ(QIODevice &ADevice)
                 idx.push_back(std::size_t(i - 1));
             }
             for (std::size_t k = 2; k < idx.size(); ++k)
-                mesh.AddTriangle(&vertices[idx[0] * 3], &vertices[idx[k - 1] * 3],
-                                 &vertices[idx[k] * 3]);
+                mesh.AddTriangle(&vertices[idx[0] * 3], &vertices[idx[k - 1] * 3], &vertices[idx[k] * 3]);
         }
     }
     return mesh;
 }
 
-TKvTriangleMesh ImportDXF(const QString &AFileName, const QString &AMeshConv,
-                          const QString &AWorkDir)
+TKvTriangleMesh ImportDXF(const QString &AFileName, const QString &AMeshConv, const QString &AWorkDir)
 {
     if (!QFileInfo::exists(AFileName))
         throw EKvObjectIOError(QStringLiteral("File not found: %1").arg(AFileName));
-    QTemporaryDir dir(QDir(AWorkDir.isEmpty() ? QDir::tempPath() : AWorkDir)
-                          .filePath(QStringLiteral("dxf-XXXXXX")));
+    QTemporaryDir dir(QDir(AWorkDir.isEmpty() ? QDir::tempPath() : AWorkDir).filePath(QStringLiteral("dxf-XXXXXX")));
     if (!dir.isValid())
         throw EKvObjectIOError(QStringLiteral("Cannot create a working folder in %1").arg(AWorkDir));
     const QString base = dir.filePath(QFileInfo(AFileName).completeBaseName());
-    if (!RunMeshConv(AMeshConv, {AFileName, QStringLiteral("-c"), QStringLiteral("obj"),
-                                 QStringLiteral("-o"), base}))
+    if (!RunMeshConv(AMeshConv, {AFileName, QStringLiteral("-c"), QStringLiteral("obj"), QStringLiteral("-o"), base}))
         throw EKvObjectIOError(QStringLiteral("The mesh converter could not read %1").arg(AFileName));
     QFile obj(base + QStringLiteral(".obj"));
     if (!obj.open(QIODevice::ReadOnly))

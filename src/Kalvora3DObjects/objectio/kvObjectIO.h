@@ -68,8 +68,7 @@ TKvTriangleMesh ImportSTL(QIODevice &ADevice);
 TKvTriangleMesh ImportOBJ(QIODevice &ADevice);
 // DXF 3DFACE and POLYFACE entities through the mesh converter (into an OBJ in
 // AWorkDir, removed afterwards).
-TKvTriangleMesh ImportDXF(const QString &AFileName, const QString &AMeshConv,
-                          const QString &AWorkDir);
+TKvTriangleMesh ImportDXF(const QString &AFileName, const QString &AMeshConv, const QString &AWorkDir);
 
 // The mesh converter in the program folder.
 QString MeshConvProgram();

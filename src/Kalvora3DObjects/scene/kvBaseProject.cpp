@@ -130,9 +130,10 @@ void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, b
             default: return clPurple;
             }
         };
-        for (const CameraPlace &c : {CameraPlace{1, scene.MinX() + W / 4 + W / 10}, CameraPlace{0, scene.MinX() + W / 4}}) {
-            TekKvObject *camera = addByClass(objects, QStringLiteral("TekKvCamera"),
-                                             QStringLiteral("Camera %1").arg(c.Number + 1));
+        for (const CameraPlace &c :
+             {CameraPlace{1, scene.MinX() + W / 4 + W / 10}, CameraPlace{0, scene.MinX() + W / 4}}) {
+            TekKvObject *camera =
+                addByClass(objects, QStringLiteral("TekKvCamera"), QStringLiteral("Camera %1").arg(c.Number + 1));
             camera->SetEasting(c.Easting);
             camera->SetNorthing(scene.MinY() + H / 5);
             camera->SetElevation(200);
@@ -152,7 +153,8 @@ void CreateBaseProject(TekKalvora *AScene, bool ADefaultExtent, bool ASkyDome, b
     if (ALight)
         CreateDefaultLights(objects);
     if (AGroups) {
-        for (const char *name : {"Data", "Layers", "Points", "3D Grids", "2D Grids", "Surfaces", "Regions", "Profiles"}) {
+        for (const char *name :
+             {"Data", "Layers", "Points", "3D Grids", "2D Grids", "Surfaces", "Regions", "Profiles"}) {
             auto *group = new TekKvObject(objects);
             group->SetSilentDisplayName(QString::fromLatin1(name));
             objects->AddChild(group);
@@ -205,6 +207,5 @@ bool CheckObjectNames()
     for (const QString &line : lines)
         text += line + QLatin1Char('\r');
     text += QStringLiteral("\rProceed anyway?");
-    return AskUser(text, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) ==
-           TModalResult::mrYes;
+    return AskUser(text, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes;
 }

@@ -51,10 +51,7 @@ ECacheFileException::ECacheFileException(const QString &message) : kv::EKvError(
 
 const QByteArray TekKvCacheFile::Magic = QByteArrayLiteral("KvDAT");
 
-TekKvCacheFile::TekKvCacheFile(TekKvOwnerClassNameFn ownerClassName)
-    : FOwnerClassName(std::move(ownerClassName))
-{
-}
+TekKvCacheFile::TekKvCacheFile(TekKvOwnerClassNameFn ownerClassName) : FOwnerClassName(std::move(ownerClassName)) {}
 
 TekKvCacheFile::TekKvCacheFile(const QString &ownerClassName)
     : FOwnerClassName([ownerClassName] { return ownerClassName; })
@@ -88,7 +85,8 @@ void TekKvCacheFile::LoadXML(const QDomElement &cacheFileNode, const QString &ca
     FFileNameShort = XMLReadString(cacheFileNode, QStringLiteral("FileNameShort"), FFileNameShort);
     FFileNameUnique = XMLReadString(cacheFileNode, QStringLiteral("FileNameUnique"), FFileNameUnique);
     // Only the file-name part is taken: a stored name never leads out of the cache folder.
-    const QString baseName = QFileInfo(QString(FFileNameUnique).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const QString baseName =
+        QFileInfo(QString(FFileNameUnique).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     FFileNameFull = QDir(cacheFolder).filePath(baseName);
 }
 
@@ -209,8 +207,8 @@ void TekKvCacheFile::SetStreamPosition(qint64 value)
 void TekKvCacheFile::write(const void *data, qint64 size)
 {
     if (!FSaveFile)
-        throw ECacheFileException(QStringLiteral("Cache file is not open for writing: %1")
-                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+        throw ECacheFileException(
+            QStringLiteral("Cache file is not open for writing: %1").arg(QDir::toNativeSeparators(FFileNameFull)));
     if (size <= 0)
         return;
     const char *p = static_cast<const char *>(data);
@@ -250,8 +248,8 @@ void TekKvCacheFile::read(void *data, qint64 size)
         return;
     }
     if (!FFile)
-        throw ECacheFileException(QStringLiteral("Cache file is not open for reading: %1")
-                                      .arg(QDir::toNativeSeparators(FFileNameFull)));
+        throw ECacheFileException(
+            QStringLiteral("Cache file is not open for reading: %1").arg(QDir::toNativeSeparators(FFileNameFull)));
     // Nothing is handed to the caller unless the whole value is there.
     if (FBufferFilePos + FBufferPos + size > FFileSize)
         raiseReadError();

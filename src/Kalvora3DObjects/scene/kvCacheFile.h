@@ -150,10 +150,10 @@ private:
     std::unique_ptr<QSaveFile> FSaveFile; // writing
     std::unique_ptr<QFile> FFile;         // reading
     QByteArray FBuffer;
-    qint64 FBufferPos = 0;      // next byte in the buffer
-    qint64 FBufferLen = 0;      // valid bytes in the buffer (reading)
-    qint64 FBufferFilePos = 0;  // file position of the buffer's first byte
-    qint64 FFileSize = 0;       // size of the file being read
+    qint64 FBufferPos = 0;     // next byte in the buffer
+    qint64 FBufferLen = 0;     // valid bytes in the buffer (reading)
+    qint64 FBufferFilePos = 0; // file position of the buffer's first byte
+    qint64 FFileSize = 0;      // size of the file being read
     bool FWriteFailed = false;
 };
 

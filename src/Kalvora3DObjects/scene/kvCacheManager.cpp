@@ -11,8 +11,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
-TekKvCacheManager::TekKvCacheManager(TekKvOwnerClassNameFn ownerClassName)
-    : FOwnerClassName(std::move(ownerClassName))
+TekKvCacheManager::TekKvCacheManager(TekKvOwnerClassNameFn ownerClassName) : FOwnerClassName(std::move(ownerClassName))
 {
 }
 
@@ -141,8 +140,7 @@ void TekKvCacheManager::Clone(TekKvCacheManager &newCacheManager) const
             const QString srcBase = src.completeBaseName();
             const QString dstBase = dst.completeBaseName();
             const QDir dir = src.absoluteDir();
-            const QStringList companions =
-                dir.entryList({srcBase + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+            const QStringList companions = dir.entryList({srcBase + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
             for (const QString &name : companions) {
                 if (name == src.fileName())
                     continue;

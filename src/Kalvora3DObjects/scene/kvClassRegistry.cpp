@@ -89,7 +89,8 @@ TekKvObjectClassRegistry &KvObjectClasses()
                                 QString::fromLatin1(o.Display));
         // The classes of this library; every other library registers its own
         // when the program starts.
-        r.RegisterClass(QStringLiteral("TekKvObject"), [](TComponent *owner) -> TekKvObject * { return new TekKvObject(owner); });
+        r.RegisterClass(QStringLiteral("TekKvObject"),
+                        [](TComponent *owner) -> TekKvObject * { return new TekKvObject(owner); });
         r.RegisterClass(QStringLiteral("TekKvRootObject"),
                         [](TComponent *owner) -> TekKvObject * { return new TekKvRootObject(owner); });
         r.RegisterClass(QStringLiteral("TekKvRootMap"),

@@ -41,7 +41,10 @@ void status(const QString &text)
         g->ShowStatusText(text);
 }
 
-void log(const QString &text) { WriteLogLine(text); }
+void log(const QString &text)
+{
+    WriteLogLine(text);
+}
 
 void collectObjects(TGLBaseSceneObject *node, std::vector<TekKvObject *> &out)
 {
@@ -54,7 +57,10 @@ void collectObjects(TGLBaseSceneObject *node, std::vector<TekKvObject *> &out)
     }
 }
 
-QString cacheFolder() { return TekKalvoraGlobal::CacheFolder(); }
+QString cacheFolder()
+{
+    return TekKalvoraGlobal::CacheFolder();
+}
 
 // The running program's version as four numbers.
 QString exeVersion()
@@ -103,7 +109,10 @@ QString TfKalvoraFilerEditor::Directory() const
     return fi.isDir() ? FFileName : fi.path();
 }
 
-bool TfKalvoraFilerEditor::HasBeenSaved() const { return !FFileName.isEmpty() && QFileInfo::exists(FFileName); }
+bool TfKalvoraFilerEditor::HasBeenSaved() const
+{
+    return !FFileName.isEmpty() && QFileInfo::exists(FFileName);
+}
 
 QString TfKalvoraFilerEditor::TempFileName() const
 {
@@ -244,7 +253,8 @@ bool TfKalvoraFilerEditor::ExecuteSave()
 
         const QString folder = QFileInfo(FFileName).absolutePath();
         if (!QDir().mkpath(folder))
-            throw EKvProjectFileError(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+            throw EKvProjectFileError(
+                QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
         ResetObjectFileCounter();
         removeArchivesIn(cache);
         const QString xmlName = QDir(cache).filePath(QStringLiteral("Project.xml"));
@@ -287,8 +297,8 @@ bool TfKalvoraFilerEditor::ExecuteSave()
         {
             QSaveFile f(xmlName);
             if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
-                throw EKvProjectFileError(QStringLiteral("Could not write %1: %2")
-                                              .arg(QDir::toNativeSeparators(xmlName), f.errorString()));
+                throw EKvProjectFileError(
+                    QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(xmlName), f.errorString()));
         }
         ZipArchiveAddFiles(kvproName, {xmlName});
         QFile::remove(xmlName);
@@ -314,16 +324,15 @@ bool TfKalvoraFilerEditor::ExecuteSave()
     const bool sizeOk = savedSize / 1000 > 9;
     if (!sizeOk)
         AskUser(QStringLiteral("BEWARE OF POSSIBLE PROBLEM\r\rThe saved project file is very small and "
-                                               "may not have been saved properly!\r\rPlease report this problem"),
-                                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+                               "may not have been saved properly!\r\rPlease report this problem"),
+                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
     else
         DeleteOldBackupFiles(FFileName);
     if (FFilerAction == TekFilerAction::faSave) {
         FMustSaveProject = false;
         if (FShowDoneMessage && sizeOk) {
             status(QStringLiteral("Save complete"));
-            AskUser(QStringLiteral("Done saving: ") + FFileName, TMsgDlgType::mtInformation,
-                                    {TMsgDlgBtn::mbOK});
+            AskUser(QStringLiteral("Done saving: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         }
     }
     return true;
@@ -363,7 +372,8 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
 
         status(QStringLiteral("Extracting files"));
         // Object archives are unpacked straight from the container.
-        const TekContainerReadResult read = ReadProjectContainerUnpacking(FFileName, cache, ArchivePassword().toLatin1());
+        const TekContainerReadResult read =
+            ReadProjectContainerUnpacking(FFileName, cache, ArchivePassword().toLatin1());
         FUnpackedArchives = read.UnpackedArchives;
         FKvMODVersionRead = read.VersionRead;
         if (FKvMODVersionRead > 7) {
@@ -387,27 +397,28 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             UnzipArchive(FFileName, cache);
             const QFileInfo fi(FFileName);
             QDir beside(fi.absolutePath());
-            for (const QString &f : beside.entryList({fi.completeBaseName() + QStringLiteral("*.kvobj")}, QDir::Files)) {
+            for (const QString &f :
+                 beside.entryList({fi.completeBaseName() + QStringLiteral("*.kvobj")}, QDir::Files)) {
                 cacheDir.remove(f);
                 if (!QFile::copy(beside.filePath(f), cacheDir.filePath(f)))
-                    throw EKvProjectFileError(QStringLiteral("Could not copy %1").arg(QDir::toNativeSeparators(beside.filePath(f))));
+                    throw EKvProjectFileError(
+                        QStringLiteral("Could not copy %1").arg(QDir::toNativeSeparators(beside.filePath(f))));
             }
         }
 
-        const QString xmlName = FKvMODVersionRead > 7
-                                    ? cacheDir.filePath(QStringLiteral("Project.xml"))
-                                    : cacheDir.filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".xml"));
+        const QString xmlName =
+            FKvMODVersionRead > 7 ? cacheDir.filePath(QStringLiteral("Project.xml"))
+                                  : cacheDir.filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".xml"));
         QFile xf(xmlName);
         if (!xf.open(QIODevice::ReadOnly))
-            throw EKvProjectFileError(QStringLiteral("The project document %1 is missing")
-                                          .arg(QDir::toNativeSeparators(xmlName)));
+            throw EKvProjectFileError(
+                QStringLiteral("The project document %1 is missing").arg(QDir::toNativeSeparators(xmlName)));
         QDomDocument doc;
         QString errorMessage;
         int errorLine = 0;
         if (!doc.setContent(&xf, &errorMessage, &errorLine))
-            throw EKvProjectFileError(QStringLiteral("The project document is no valid XML (line %1: %2)")
-                                          .arg(errorLine)
-                                          .arg(errorMessage));
+            throw EKvProjectFileError(
+                QStringLiteral("The project document is no valid XML (line %1: %2)").arg(errorLine).arg(errorMessage));
         xf.close();
         const QDomElement root = doc.documentElement();
         FKvMODVersionRead = XMLReadInteger(root, QStringLiteral("FileVersion"), 1);
@@ -428,10 +439,11 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             }
             const QString running = exeVersion();
             if (running.split(QLatin1Char('.')).value(3).toInt() < build)
-                AskUser(QStringLiteral("The project that is opening has been created with a newer version of Kalvora3D and "
+                AskUser(
+                    QStringLiteral("The project that is opening has been created with a newer version of Kalvora3D and "
                                    "may not open properly\r\rUpgrading to a newer version of Kalvora3D is highly "
-                                   "recommended!\r\rProject saved with version: ") +
-                        saved + QStringLiteral("\rCurrent program version: ") + running,
+                                   "recommended!\r\rProject saved with version: ")
+                        + saved + QStringLiteral("\rCurrent program version: ") + running,
                     TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         }
         if (g)
@@ -511,8 +523,9 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         return false;
     }
     if (upgraded) {
-        QString text = QStringLiteral("The project has been successfully upgraded from an older version!\r\rThe project "
-                                      "kvmod file will remain unchanged until the project is saved.");
+        QString text =
+            QStringLiteral("The project has been successfully upgraded from an older version!\r\rThe project "
+                           "kvmod file will remain unchanged until the project is saved.");
         if (disabledCount > 0)
             text += QStringLiteral("\r\rNOTE: Disabled objects must be enabled and then refreshed from source to "
                                    "complete the upgrade.");

@@ -56,8 +56,7 @@ void TekKvObjects::Clear()
 // ---------------------------------------------------------------------------
 // Roots
 
-TekKvRootObject::TekKvRootObject(TComponent *AOwner)
-    : TekKvObject(AOwner)
+TekKvRootObject::TekKvRootObject(TComponent *AOwner) : TekKvObject(AOwner)
 {
     FDisplayName = QStringLiteral("Objects");
     FObjectType = TekKvObjectType::otObjectRootObject;
@@ -81,8 +80,7 @@ bool TekKvRootObject::AcceptDrop(TekKvObject *KvObject)
     return true;
 }
 
-TekKvRootMap::TekKvRootMap(TComponent *AOwner)
-    : TekKvObject(AOwner)
+TekKvRootMap::TekKvRootMap(TComponent *AOwner) : TekKvObject(AOwner)
 {
     FDisplayName = QStringLiteral("Maps");
     FObjectType = TekKvObjectType::otObjectRootMap;
@@ -96,8 +94,7 @@ bool TekKvRootMap::AcceptDrop(TekKvObject *KvObject)
     return KvObject && KvObject->ClassName() == QLatin1String("TekKvMap");
 }
 
-TekKvClusterGroup::TekKvClusterGroup(TComponent *AOwner)
-    : TekKvObject(AOwner)
+TekKvClusterGroup::TekKvClusterGroup(TComponent *AOwner) : TekKvObject(AOwner)
 {
     FDisplayName = QStringLiteral("Clusters");
     FObjectType = TekKvObjectType::otClusterGroup;
@@ -115,8 +112,7 @@ bool TekKvClusterGroup::RefreshData()
 // ---------------------------------------------------------------------------
 // TekSceneMouse
 
-TekSceneMouse::TekSceneMouse(TComponent *AOwner)
-    : TekKvObjectBase(AOwner)
+TekSceneMouse::TekSceneMouse(TComponent *AOwner) : TekKvObjectBase(AOwner)
 {
     auto makeArm = [this](const osg::Vec3d &from, const osg::Vec3d &to) {
         auto *l = new TGLLines(this);
@@ -205,8 +201,7 @@ void TekSceneMouse::UpdateScale()
 // ---------------------------------------------------------------------------
 // TekKalvora
 
-TekKalvora::TekKalvora(TComponent *AOwner, bool ARegister)
-    : TGLScene(AOwner)
+TekKalvora::TekKalvora(TComponent *AOwner, bool ARegister) : TGLScene(AOwner)
 {
     if (ARegister && KalvoraGlobal()) {
         KalvoraGlobal()->SetKalvora(this);

@@ -173,8 +173,8 @@ void TekKalvoraGlobal::SetupDirectories(const QString &tempRoot)
     auto holder = std::make_unique<QTemporaryDir>(QDir(root).filePath(FProgramBaseName + QStringLiteral("_XXXXXX")));
     if (!holder->isValid())
         throw kv::EKvError(QStringLiteral("Cannot create the temporary folder in %1: %2")
-                                     .arg(QDir::toNativeSeparators(root), holder->errorString())
-                                     .toStdString());
+                               .arg(QDir::toNativeSeparators(root), holder->errorString())
+                               .toStdString());
     holder->setAutoRemove(true);
     FTempDirHolder = std::move(holder);
     FTempDir = FTempDirHolder->path();
@@ -220,7 +220,8 @@ void TekKalvoraGlobal::setBuiltInAddresses()
     // The world tile address carries the installation's account token: it comes
     // from the installation, never from the program.
     FURL_OpenStreetMap_World.clear();
-    const QString tileFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("OpenStreetMapWorld.url"));
+    const QString tileFile =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("OpenStreetMapWorld.url"));
     QFile f(tileFile);
     if (f.open(QIODevice::ReadOnly | QIODevice::Text))
         FURL_OpenStreetMap_World = QString::fromUtf8(f.readLine()).trimmed();
@@ -465,7 +466,9 @@ namespace {
 void virtualMemory(quint64 &total, quint64 &avail)
 {
     total = quint64(1) << 47;
-    struct rlimit rl{};
+    struct rlimit rl
+    {
+    };
     if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
         total = rl.rlim_cur;
     quint64 used = 0;

@@ -56,20 +56,32 @@ enum class TGridValueType : std::uint8_t;
 
 enum class TAppType { atKalvora, atToolbox };
 
-#define KV_GLOBAL_PROP(Type, Name, Init)                                                                     \
-public:                                                                                                      \
-    Type Name() const { return F##Name; }                                                                    \
-    void Set##Name(Type value) { F##Name = value; }                                                          \
-                                                                                                             \
-private:                                                                                                     \
+#define KV_GLOBAL_PROP(Type, Name, Init)                                                                               \
+public:                                                                                                                \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(Type value)                                                                                         \
+    {                                                                                                                  \
+        F##Name = value;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     Type F##Name = Init;
 
-#define KV_GLOBAL_PROP_REF(Type, Name)                                                                       \
-public:                                                                                                      \
-    const Type &Name() const { return F##Name; }                                                             \
-    void Set##Name(const Type &value) { F##Name = value; }                                                   \
-                                                                                                             \
-private:                                                                                                     \
+#define KV_GLOBAL_PROP_REF(Type, Name)                                                                                 \
+public:                                                                                                                \
+    const Type &Name() const                                                                                           \
+    {                                                                                                                  \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(const Type &value)                                                                                  \
+    {                                                                                                                  \
+        F##Name = value;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     Type F##Name;
 
 class TekKalvoraGlobal

@@ -155,9 +155,8 @@ TekKvObject *TekKalvoraManager::GetKvObjectGroup(const QString &ADisplayName, bo
 {
     if (ADisplayName.isEmpty())
         return nullptr;
-    TekKvObject *found = GetKvObject(ADisplayName, [](TekKvObject *o) {
-        return o->ClassName() == QLatin1String("TekKvObject");
-    });
+    TekKvObject *found =
+        GetKvObject(ADisplayName, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
     TekKalvora *scene = Scene();
     TekKvRootObject *root = scene ? scene->KvRootObject() : nullptr;
     if (!found && ACanCreate && root) {
@@ -264,9 +263,10 @@ TekStartupDocument ReadStartupDocument(const QString &AFileName)
     const QChar dot = QLatin1Char('.');
     const QDomElement extent = root.firstChildElement(QStringLiteral("Extent"));
     if (!extent.isNull())
-        r.Extent = TqmExtent(XMLReadFloat(extent, QStringLiteral("MinX"), 0, dot), XMLReadFloat(extent, QStringLiteral("MaxX"), 0, dot),
-                             XMLReadFloat(extent, QStringLiteral("MinY"), 0, dot), XMLReadFloat(extent, QStringLiteral("MaxY"), 0, dot),
-                             XMLReadFloat(extent, QStringLiteral("MinZ"), 0, dot), XMLReadFloat(extent, QStringLiteral("MaxZ"), 0, dot));
+        r.Extent = TqmExtent(
+            XMLReadFloat(extent, QStringLiteral("MinX"), 0, dot), XMLReadFloat(extent, QStringLiteral("MaxX"), 0, dot),
+            XMLReadFloat(extent, QStringLiteral("MinY"), 0, dot), XMLReadFloat(extent, QStringLiteral("MaxY"), 0, dot),
+            XMLReadFloat(extent, QStringLiteral("MinZ"), 0, dot), XMLReadFloat(extent, QStringLiteral("MaxZ"), 0, dot));
     const QDomElement profiles = root.firstChildElement(QStringLiteral("Profiles"));
     for (QDomElement p = profiles.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
         TekStartupProfile prof;
@@ -330,7 +330,8 @@ void TekKalvoraManager::PostLoadProject()
             o->AfterLoadProject();
         list.clear();
         if (TekKvRootMap *maps = scene->KvRootMap())
-            GetKvObjects(list, [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otMap; }, maps);
+            GetKvObjects(
+                list, [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otMap; }, maps);
         for (TekKvObject *o : list)
             o->AfterLoadProject();
     }
@@ -460,8 +461,7 @@ TekKvObject *TekKalvoraManager::GetKvAttributeGroup(const QString &ADisplayName,
     if (ADisplayName.isEmpty())
         return nullptr;
     const QString className = QStringLiteral("TekKvAttributeGroup");
-    TekKvObject *found =
-        GetKvObject(ADisplayName, [&](TekKvObject *o) { return o->ClassName() == className; });
+    TekKvObject *found = GetKvObject(ADisplayName, [&](TekKvObject *o) { return o->ClassName() == className; });
     TekKalvora *scene = Scene();
     TekKvRootObject *root = scene ? scene->KvRootObject() : nullptr;
     if (!found && ACanCreate && root && GetKvObjectClassByName(className)) {
@@ -522,7 +522,8 @@ bool TekKalvoraManager::GetClusterList(const QString &AParantName, const Predica
     return !AClusterlist.isEmpty();
 }
 
-void TekKalvoraManager::GetKvGroupsContainingClassObject(const Predicate &ATest, std::vector<TekKvObject *> &AObjectList)
+void TekKalvoraManager::GetKvGroupsContainingClassObject(const Predicate &ATest,
+                                                         std::vector<TekKvObject *> &AObjectList)
 {
     std::vector<TekKvObject *> groups;
     GetKvObjects(groups, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
@@ -668,8 +669,7 @@ void TekKalvoraManager::ShowErrorsClick()
     QString text;
     if (f.open(QIODevice::ReadOnly))
         text = QString::fromUtf8(f.readAll());
-    AskUser(QStringLiteral("Errors:\r\n") + text, TMsgDlgType::mtInformation,
-                            {TMsgDlgBtn::mbOK});
+    AskUser(QStringLiteral("Errors:\r\n") + text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 void TekKalvoraManager::RefreshDataObject()
@@ -678,8 +678,8 @@ void TekKalvoraManager::RefreshDataObject()
     if (!o)
         return;
     if (o->Editing()) {
-        AskUser(QStringLiteral("Stop edit session before refreshing data in object!"),
-                                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("Stop edit session before refreshing data in object!"), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
         return;
     }
     {

@@ -108,7 +108,8 @@ public:
     template <typename T> static std::vector<T *> GetKvObjectsOf(TGLBaseSceneObject *ABaseObject = nullptr)
     {
         std::vector<TekKvObject *> all;
-        GetKvObjects(all, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; }, ABaseObject);
+        GetKvObjects(
+            all, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; }, ABaseObject);
         std::vector<T *> r;
         for (TekKvObject *o : all)
             r.push_back(dynamic_cast<T *>(o));

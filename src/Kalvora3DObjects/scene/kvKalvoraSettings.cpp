@@ -104,8 +104,8 @@ bool TekKvExtentFavorites::FromStringList(const QStringList &lines)
             ok = TryStrToFloat(parts.at(i + 1), v[i], sep);
         if (!ok) {
             AskUser(QStringLiteral("Something went wrong, please check the format of the file! Try to "
-                                                   "export to file, to see correct format."),
-                                    TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+                                   "export to file, to see correct format."),
+                    TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
             return false;
         }
         auto item = std::make_unique<TekKvExtentFavorite>();
@@ -119,8 +119,7 @@ bool TekKvExtentFavorites::FromStringList(const QStringList &lines)
 // --- settings -------------------------------------------------------------------
 
 TekKalvoraSettings::TekKalvoraSettings()
-    : FPointTypeDefinitions(DefaultPointTypeDefinitions()),
-      FPointQualityDefinitions(DefaultPointQualityDefinitions())
+    : FPointTypeDefinitions(DefaultPointTypeDefinitions()), FPointQualityDefinitions(DefaultPointQualityDefinitions())
 {
 }
 

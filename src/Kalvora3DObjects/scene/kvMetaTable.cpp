@@ -8,10 +8,7 @@
 
 #include <QFile>
 
-TekMetaTable::TekMetaTable(TekKvObject *AKvObject)
-    : FKvObject(AKvObject)
-{
-}
+TekMetaTable::TekMetaTable(TekKvObject *AKvObject) : FKvObject(AKvObject) {}
 
 TekMetaTable::~TekMetaTable()
 {

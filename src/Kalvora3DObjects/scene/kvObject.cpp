@@ -95,9 +95,7 @@ void TekKalvoraPosition::SetZ(double Value)
 // TekKvObjectBase
 
 TekKvObjectBase::TekKvObjectBase(TComponent *AOwner)
-    : TGLDummyCube(AOwner),
-      FKvPosition(std::make_unique<TekKalvoraPosition>()),
-      FUid(QUuid::createUuid())
+    : TGLDummyCube(AOwner), FKvPosition(std::make_unique<TekKalvoraPosition>()), FUid(QUuid::createUuid())
 {
     FKvPosition->GLObject = this;
 }
@@ -948,7 +946,7 @@ void TekKvObject::ExtentMapZoomTo(const TqmExtent *AExtent)
 {
     if (!AExtent || !AExtent->Populated2D()) {
         AskUser(QStringLiteral("Extent is not updated or may not be supported for this object type"),
-                                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
     ForEachMap([&](IekKvMap *map) {
@@ -978,8 +976,7 @@ void TekKvObject::UpgradeRefreshPromt()
                   + cr + cr;
     if (Online()) {
         msg += QStringLiteral("Do you want to refresh data from source now?");
-        TModalResult r = AskUser(msg, TMsgDlgType::mtConfirmation,
-                                                 TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+        TModalResult r = AskUser(msg, TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
         if (r == TModalResult::mrYes) {
             if (RefreshData())
                 FUpgradedKvmod7 = true;

@@ -35,7 +35,10 @@ constexpr int kLevel = Z_BEST_SPEED;
 
 const QString kPasswordValue = QStringLiteral("ArchivePassword");
 
-QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 EKvZipError zipError(const QString &what, const QString &archiveName, int code = 0)
 {
@@ -73,9 +76,7 @@ void checkZipDirectory(const QString &archiveName)
     const qint64 count = u16(e + 10), dirSize = u32(e + 12), dirOffset = u32(e + 16);
     if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF)
         return;
-    const auto damaged = [&]() {
-        return zipError(QStringLiteral("The archive's directory is damaged"), archiveName);
-    };
+    const auto damaged = [&]() { return zipError(QStringLiteral("The archive's directory is damaged"), archiveName); };
     if (dirOffset + dirSize > size)
         throw damaged();
     in.seek(dirOffset);
@@ -133,7 +134,10 @@ void copyStream(QIODevice &in, QuaZipFile &out, const QString &what, const QStri
 
 } // namespace
 
-QString DefaultArchivePassword() { return QStringLiteral("583016"); }
+QString DefaultArchivePassword()
+{
+    return QStringLiteral("583016");
+}
 
 QString ArchivePassword()
 {
@@ -177,7 +181,8 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
     for (const QString &name : names) {
         if (!IsSafeContainerEntryName(name))
             throw zipError(
-                QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted").arg(name),
+                QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted")
+                    .arg(name),
                 archiveName);
     }
     if (!QDir().mkpath(folder))
@@ -193,12 +198,14 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
         const bool encrypted = (info.flags & 1) != 0;
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
-            throw zipError(QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
-                           archiveName, entry.getZipError());
+            throw zipError(
+                QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
+                archiveName, entry.getZipError());
         const QString target = dir.filePath(name);
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()), archiveName);
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()),
+                           archiveName);
         for (;;) {
             const qint64 n = entry.read(buffer.data(), kBlock);
             if (n < 0)
@@ -215,7 +222,8 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
             throw zipError(QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(name),
                            archiveName, entry.getZipError());
         if (!out.flush())
-            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()), archiveName);
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()),
+                           archiveName);
     }
     if (zip.getZipError() != UNZ_OK)
         throw zipError(QStringLiteral("Could not read the archive"), archiveName, zip.getZipError());
@@ -291,7 +299,8 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, co
             const quint32 crc = password ? fileCrc(path, archiveName, buffer) : 0;
             QFile in(path);
             if (!in.open(QIODevice::ReadOnly))
-                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
+                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()),
+                               archiveName);
             QuaZipNewInfo newInfo(name, path);
             QuaZipFile entry(&out);
             // Cache files are binary numbers that deflate shrinks little at a
@@ -310,8 +319,9 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, co
     }
     // Into place: the earlier archive is replaced only now.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(archiveName).constData()) != 0)
-        throw zipError(QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
-                       archiveName);
+        throw zipError(
+            QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
+            archiveName);
     temp.setAutoRemove(false);
 }
 
@@ -385,9 +395,9 @@ void TekArchiveBatch::Finish()
 QStringList UnzipArchives(const QStringList &archiveNames, const QString &baseDir)
 {
     const QString password = ArchivePassword();
-    const std::vector<QString> errors = runParallel(
-        static_cast<std::size_t>(archiveNames.size()),
-        [&](std::size_t i) { UnzipArchive(archiveNames[static_cast<qsizetype>(i)], baseDir, password); });
+    const std::vector<QString> errors = runParallel(static_cast<std::size_t>(archiveNames.size()), [&](std::size_t i) {
+        UnzipArchive(archiveNames[static_cast<qsizetype>(i)], baseDir, password);
+    });
     QStringList failed;
     for (std::size_t i = 0; i < errors.size(); ++i)
         if (!errors[i].isEmpty())
@@ -399,9 +409,8 @@ void TekArchiveBatch::Run()
 {
     const QString password = ArchivePassword();
     const bool encrypt = encryptArchives();
-    const std::vector<QString> errors = runParallel(FJobs.size(), [&](std::size_t i) {
-        ZipArchiveAddFiles(FJobs[i].Archive, FJobs[i].Files, password, encrypt);
-    });
+    const std::vector<QString> errors = runParallel(
+        FJobs.size(), [&](std::size_t i) { ZipArchiveAddFiles(FJobs[i].Archive, FJobs[i].Files, password, encrypt); });
     // Files that only served the archives go, whatever happened.
     Finish();
     for (const QString &e : errors)
@@ -430,8 +439,9 @@ QString GetKvObjFileClassName(const QString &archiveName)
         const QByteArray password = ArchivePassword().toLatin1();
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
-            throw zipError(QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
-                           archiveName, entry.getZipError());
+            throw zipError(
+                QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
+                archiveName, entry.getZipError());
         QDomDocument doc;
         if (!doc.setContent(&entry))
             return QString();

@@ -23,7 +23,10 @@
 
 namespace {
 
-QString cacheFolder() { return TekKalvoraGlobal::CacheFolder(); }
+QString cacheFolder()
+{
+    return TekKalvoraGlobal::CacheFolder();
+}
 
 void showStatus(const QString &text)
 {
@@ -43,8 +46,8 @@ void saveDocument(const QDomDocument &doc, const QString &fileName)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
-        throw EKvProjectFileError(QStringLiteral("Could not write %1: %2")
-                                      .arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
 }
 
 } // namespace
@@ -84,14 +87,15 @@ QString SaveKvOBJ(TekKvObject *AObject, const QString &AFileName, bool ASaveChil
         xmlName = QDir(cacheFolder()).filePath(QStringLiteral("Object_%1.xml").arg(NextObjectFileNumber()));
     } else if (ASaveChilds) {
         const QFileInfo fi(AFileName);
-        xmlName = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QString::number(NextObjectFileNumber()) +
-                  QStringLiteral(".xml");
+        xmlName = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QString::number(NextObjectFileNumber())
+                  + QStringLiteral(".xml");
     } else {
         const QFileInfo fi(AFileName);
         xmlName = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".xml");
     }
     const QFileInfo xmlInfo(xmlName);
-    const QString archiveName = xmlInfo.path() + QLatin1Char('/') + xmlInfo.completeBaseName() + QStringLiteral(".kvobj");
+    const QString archiveName =
+        xmlInfo.path() + QLatin1Char('/') + xmlInfo.completeBaseName() + QStringLiteral(".kvobj");
     AObject->SetFileName(QFileInfo(archiveName).fileName());
 
     // Cache files: the live ones, or copies under new names for an export or clone.
@@ -199,8 +203,8 @@ void TekKalvoraCreatorObject::Execute()
         try {
             LoadObjectFile();
         } catch (const std::exception &e) {
-            const QString text = QString::fromStdString(e.what()) + QStringLiteral("File: ") +
-                                 QDir::toNativeSeparators(FCreateObjectSpecs.OpenFileName);
+            const QString text = QString::fromStdString(e.what()) + QStringLiteral("File: ")
+                                 + QDir::toNativeSeparators(FCreateObjectSpecs.OpenFileName);
             FErrors.append(text);
             WriteLogLine(text);
             AskUser(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
@@ -222,14 +226,15 @@ void TekKalvoraCreatorObject::LoadObjectFile()
     const QString xmlName =
         QDir(cache).filePath(QFileInfo(FCreateObjectSpecs.FileName).completeBaseName() + QStringLiteral(".xml"));
     // A project load may have extracted the archives of the container already.
-    const bool extracted = (unpacked || KalvoraFilerEditor()->ArchivesExtracted()) && QFileInfo::exists(xmlName) &&
-                           QFileInfo(FCreateObjectSpecs.OpenFileName).absolutePath() == QFileInfo(cache).absoluteFilePath();
+    const bool extracted =
+        (unpacked || KalvoraFilerEditor()->ArchivesExtracted()) && QFileInfo::exists(xmlName)
+        && QFileInfo(FCreateObjectSpecs.OpenFileName).absolutePath() == QFileInfo(cache).absoluteFilePath();
     if (!extracted)
         UnzipArchive(FCreateObjectSpecs.OpenFileName, cache);
     QFile f(xmlName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EKvProjectFileError(QStringLiteral("Could not open %1: %2")
-                                      .arg(QDir::toNativeSeparators(xmlName), f.errorString()));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not open %1: %2").arg(QDir::toNativeSeparators(xmlName), f.errorString()));
     QDomDocument doc;
     QString errorMessage;
     int errorLine = 0;
@@ -273,8 +278,8 @@ TekKvObject *TekKalvoraCreatorObject::CreateObjectFromXML(const QString &AClassN
         delete obj; // not placed under the parent
         const QString message = QString::fromStdString(e.what());
         WriteLogLine(message);
-        throw EKvProjectFileError(QStringLiteral("Error creating object (") + AClassName + QStringLiteral("). ") +
-                                  QLatin1Char('\r') + FCreateObjectSpecs.FileName + QLatin1Char('\r') + message);
+        throw EKvProjectFileError(QStringLiteral("Error creating object (") + AClassName + QStringLiteral("). ")
+                                  + QLatin1Char('\r') + FCreateObjectSpecs.FileName + QLatin1Char('\r') + message);
     }
     const qint64 now = ticks().elapsed();
     if (FLastTickCount == 0 || now - FLastTickCount > 1000) {
@@ -282,8 +287,8 @@ TekKvObject *TekKalvoraCreatorObject::CreateObjectFromXML(const QString &AClassN
             g->RefreshCurrentViewer();
         FLastTickCount = now == 0 ? 1 : now;
     }
-    WriteLogLine(QStringLiteral("Object loaded: ") + QString::number((now - start) / 1000.0, 'f', 3) +
-                 QStringLiteral(" sec., ") + obj->DisplayName());
+    WriteLogLine(QStringLiteral("Object loaded: ") + QString::number((now - start) / 1000.0, 'f', 3)
+                 + QStringLiteral(" sec., ") + obj->DisplayName());
     return obj;
 }
 
@@ -299,8 +304,9 @@ void dropCyclicChildFiles(TekKvObject *AObject)
         for (TGLBaseSceneObject *o = AObject; o; o = o->Parent()) {
             auto *kv = dynamic_cast<TekKvObject *>(o);
             if (kv && !kv->FileName().isEmpty() && kv->FileName().compare(name, Qt::CaseInsensitive) == 0) {
-                WriteLogLine(QStringLiteral("Skipped child file %1 of %2: it is the object itself or one of its parents")
-                                 .arg(files[i], AObject->DisplayName()));
+                WriteLogLine(
+                    QStringLiteral("Skipped child file %1 of %2: it is the object itself or one of its parents")
+                        .arg(files[i], AObject->DisplayName()));
                 files.removeAt(i);
                 break;
             }

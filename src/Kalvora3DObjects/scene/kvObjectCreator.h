@@ -53,8 +53,8 @@ public:
     const QStringList &Errors() const { return FErrors; }
 
     void LoadObjectFile();
-    TekKvObject *CreateObjectFromXML(const QString &AClassName, const QString &ADisplayName, const class QDomDocument &ADoc,
-                                     const class QDomElement &ANode);
+    TekKvObject *CreateObjectFromXML(const QString &AClassName, const QString &ADisplayName,
+                                     const class QDomDocument &ADoc, const class QDomElement &ANode);
 
 private:
     TGLBaseSceneObject *FParentObject;

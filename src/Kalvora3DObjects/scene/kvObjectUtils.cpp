@@ -110,8 +110,8 @@ void ListBackupFiles(const QString &fileName, std::vector<TekBackupFileInfo> *li
     const QFileInfo info(fileName);
     const QDir dir = info.absoluteDir();
     const QString prefix = info.fileName() + QStringLiteral(".Backup_");
-    const QStringList matches =
-        dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList matches = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Dirs | QDir::Hidden
+                                                                               | QDir::System | QDir::NoDotAndDotDot);
     std::vector<TekBackupFileInfo> found;
     for (const QString &name : matches) {
         if (!name.startsWith(prefix))
@@ -141,8 +141,8 @@ bool CreateBackupFile(const QString &fileName)
     ListBackupFiles(fileName, nullptr, next);
     const QString target = fileName + QStringLiteral(".Backup_") + QString::number(next);
     if (QFileInfo::exists(target) && !QFile::remove(target))
-        AskUser(QStringLiteral("Error deleting old backup file: ") + target,
-                                TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("Error deleting old backup file: ") + target, TMsgDlgType::mtError,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
     if (QFileInfo::exists(target))
         return true;
     QFile source(fileName);
@@ -150,9 +150,10 @@ bool CreateBackupFile(const QString &fileName)
         return true;
     // A copy that failed is told to the user, who decides whether the save goes on.
     QFile::remove(target);
-    const TModalResult answer = AskUser(QStringLiteral("Could not create backup file: ") + target + QLatin1Char('\n') + source.errorString() +
-            QLatin1Char('\n') + QStringLiteral("Proceed anyway?"),
-        TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+    const TModalResult answer =
+        AskUser(QStringLiteral("Could not create backup file: ") + target + QLatin1Char('\n') + source.errorString()
+                    + QLatin1Char('\n') + QStringLiteral("Proceed anyway?"),
+                TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
     return answer == TModalResult::mrYes;
 }
 
@@ -170,8 +171,8 @@ bool DeleteOldBackupFiles(const QString &fileName)
     for (int i = 0; i < surplus; ++i) {
         const QString &copy = list[static_cast<std::size_t>(i)].FileName;
         if (MoveToRecycleBin(copy, 0) != 0) {
-            AskUser(QStringLiteral("Could not move the old backup file to the trash: ") + copy,
-                                    TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+            AskUser(QStringLiteral("Could not move the old backup file to the trash: ") + copy, TMsgDlgType::mtError,
+                    TMsgDlgButtons{TMsgDlgBtn::mbOK});
             result = false;
         }
     }
@@ -269,8 +270,7 @@ void GetExtentSliceCorners(const TqmExtent &extent, int kind, double position, d
         p6.set(x, yt, zs);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -287,17 +287,10 @@ void GetGridCellSliceCorners(const TGrid &grid, int kind, int column, int row, i
     const TqmExtent cell(x - hx, x + hx, y - hy, y + hy, z - hz, z + hz);
     double position = 0;
     switch (kind) {
-    case 1:
-        position = z;
-        break;
-    case 2:
-        position = y;
-        break;
-    case 3:
-        position = x;
-        break;
-    default:
-        return;
+    case 1: position = z; break;
+    case 2: position = y; break;
+    case 3: position = x; break;
+    default: return;
     }
     GetExtentSliceCorners(cell, kind, position, marginEW, marginNS, marginVertical, p1, p2, p3, p4, p5, p6);
 }

@@ -28,7 +28,10 @@ constexpr qint64 kCopyBlock = 4 * 1024 * 1024;
 // No sensible name is longer; a larger value means a damaged or hostile file.
 constexpr qint32 kMaxNameLength = 4096;
 
-QString tr(const char *text) { return QString::fromLatin1(text); }
+QString tr(const char *text)
+{
+    return QString::fromLatin1(text);
+}
 
 void writeAll(QIODevice &out, const char *data, qint64 size, const QString &fileName)
 {
@@ -37,16 +40,14 @@ void writeAll(QIODevice &out, const char *data, qint64 size, const QString &file
                                       .arg(QDir::toNativeSeparators(fileName), out.errorString()));
 }
 
-template <typename T>
-void writeLE(QIODevice &out, T value, const QString &fileName)
+template <typename T> void writeLE(QIODevice &out, T value, const QString &fileName)
 {
     char bytes[sizeof(T)];
     qToLittleEndian<T>(value, bytes);
     writeAll(out, bytes, sizeof(T), fileName);
 }
 
-template <typename T>
-bool readLE(QIODevice &in, T &value)
+template <typename T> bool readLE(QIODevice &in, T &value)
 {
     char bytes[sizeof(T)];
     if (in.read(bytes, sizeof(T)) != static_cast<qint64>(sizeof(T)))
@@ -64,8 +65,7 @@ struct Entry
 
 EKvProjectFileError damagedFile(const QString &nativeName, const QString &why)
 {
-    return EKvProjectFileError(
-        QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
+    return EKvProjectFileError(QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
 }
 
 // True when the file ends inside a container header: its bytes so far are
@@ -86,7 +86,8 @@ bool endsInsideHeader(QFile &in)
 std::vector<Entry> readEntries(QFile &in, qint64 total, const QString &nativeName)
 {
     auto damaged = [&](const QString &why) {
-        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
+        return EKvProjectFileError(
+            QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
     };
     in.seek(9);
     qint32 count = 0;
@@ -126,7 +127,8 @@ void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, 
                   std::vector<char> &buffer)
 {
     auto damaged = [&](const QString &why) {
-        return EKvProjectFileError(QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
+        return EKvProjectFileError(
+            QStringLiteral("The project file %1 is damaged or truncated: %2").arg(nativeName, why));
     };
     // A same-named file is replaced; a folder of that name is not.
     if (QFileInfo(target).isDir())
@@ -134,8 +136,8 @@ void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, 
             QStringLiteral("Could not extract %1: a folder of that name exists").arg(QDir::toNativeSeparators(target)));
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
-                                      .arg(QDir::toNativeSeparators(target), out.errorString()));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not extract %1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
     if (!in.seek(offset))
         throw damaged(QStringLiteral("\"%1\" cannot be reached").arg(QFileInfo(target).fileName()));
     qint64 left = size;
@@ -144,13 +146,13 @@ void copyEntryOut(QFile &in, qint64 offset, qint64 size, const QString &target, 
         if (n <= 0)
             throw damaged(QStringLiteral("\"%1\" ends early").arg(QFileInfo(target).fileName()));
         if (out.write(buffer.data(), n) != n)
-            throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
-                                          .arg(QDir::toNativeSeparators(target), out.errorString()));
+            throw EKvProjectFileError(
+                QStringLiteral("Could not extract %1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
         left -= n;
     }
     if (!out.flush())
-        throw EKvProjectFileError(QStringLiteral("Could not extract %1: %2")
-                                      .arg(QDir::toNativeSeparators(target), out.errorString()));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not extract %1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
 }
 
 QFile &openForReading(QFile &in, const QString &nativeName)
@@ -179,8 +181,8 @@ void WriteProjectContainer(const QString &fileName, const QStringList &files, in
 {
     const QString nativeName = QDir::toNativeSeparators(fileName);
     if (QFileInfo(fileName).isDir())
-        throw EKvProjectFileError(QStringLiteral("Could not write the project file %1: a folder of that name exists")
-                                      .arg(nativeName));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not write the project file %1: a folder of that name exists").arg(nativeName));
     QSaveFile out(fileName);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
@@ -229,8 +231,8 @@ int ReadProjectContainerVersion(const QString &fileName)
                                       .arg(QDir::toNativeSeparators(fileName), in.errorString()));
     char magic[sizeof(kMagic)];
     qint32 version = 0;
-    if (in.read(magic, sizeof(magic)) != static_cast<qint64>(sizeof(magic)) ||
-        memcmp(magic, kMagic, sizeof(kMagic)) != 0 || !readLE(in, version))
+    if (in.read(magic, sizeof(magic)) != static_cast<qint64>(sizeof(magic))
+        || memcmp(magic, kMagic, sizeof(kMagic)) != 0 || !readLE(in, version))
         return 7;
     return version;
 }
@@ -302,7 +304,6 @@ TekContainerReadResult ReadProjectContainerUnpacking(const QString &fileName, co
     return readContainer(fileName, folder, &password);
 }
 
-
 TekContainerReadResult ReadProjectContainer(const QString &fileName, const QString &folder)
 {
     return readContainer(fileName, folder, nullptr);
@@ -310,15 +311,14 @@ TekContainerReadResult ReadProjectContainer(const QString &fileName, const QStri
 
 // --- archives written and read in place ---------------------------------------------
 
-
 void WriteProjectContainerWithArchives(const QString &fileName, const QStringList &files, TekArchiveBatch &archives,
                                        int version)
 {
     const QString nativeName = QDir::toNativeSeparators(fileName);
     const QFileInfo target(fileName);
     if (target.isDir())
-        throw EKvProjectFileError(QStringLiteral("Could not write the project file %1: a folder of that name exists")
-                                      .arg(nativeName));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not write the project file %1: a folder of that name exists").arg(nativeName));
     struct Item
     {
         QString Path;
@@ -384,8 +384,8 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
     }
 
     if (!QDir().mkpath(target.absolutePath()))
-        throw EKvProjectFileError(QStringLiteral("Could not create the folder %1")
-                                      .arg(QDir::toNativeSeparators(target.absolutePath())));
+        throw EKvProjectFileError(
+            QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(target.absolutePath())));
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.~kvmodXXXXXX"));
     if (!temp.open())
         throw EKvProjectFileError(

@@ -46,9 +46,9 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
 
 struct TekContainerReadResult
 {
-    int VersionRead = 7;          // 7 when the file is no container (plain zip project)
-    QStringList Files;            // full paths of the files extracted
-    QString StartupFileName;      // "Startup.xml" in the folder when trailing bytes followed
+    int VersionRead = 7;     // 7 when the file is no container (plain zip project)
+    QStringList Files;       // full paths of the files extracted
+    QString StartupFileName; // "Startup.xml" in the folder when trailing bytes followed
     bool StartupCacheBlock = false;
     QStringList UnpackedArchives; // archives unpacked in place (listed in Files, no file made)
 };

@@ -15,9 +15,7 @@
 // TekSubObject
 
 TekSubObject::TekSubObject(IekSubObjectsHost *ASubObjectsHost)
-    : TComponent(nullptr),
-      FDS(std::make_unique<TekDatasetHandle>()),
-      FSubObjectsHost(ASubObjectsHost)
+    : TComponent(nullptr), FDS(std::make_unique<TekDatasetHandle>()), FSubObjectsHost(ASubObjectsHost)
 {
     FDatasetHandles.Add(FDS.get());
 }
@@ -159,8 +157,7 @@ void TekSubObjects::RefreshData()
 // TekSubItem
 
 TekSubItem::TekSubItem(TComponent *AOwner, IekSubItemsHost *ASubItemsHost)
-    : TGLDummyCube(AOwner),
-      FSubItemsHost(ASubItemsHost)
+    : TGLDummyCube(AOwner), FSubItemsHost(ASubItemsHost)
 {
 }
 
@@ -289,8 +286,7 @@ double TekSubItem::HorizontalCameraDistance(const TRenderContextInfo &rci)
 // TekSubItems
 
 TekSubItems::TekSubItems(TComponent *AOwner, IekSubItemsHost *ASubItemsHost)
-    : TGLDummyCube(AOwner),
-      FSubItemsHost(ASubItemsHost)
+    : TGLDummyCube(AOwner), FSubItemsHost(ASubItemsHost)
 {
 }
 

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-TekKalvoraThread::TekKalvoraThread()
-    : TekKalvoraThread(nullptr, true)
-{
-}
+TekKalvoraThread::TekKalvoraThread() : TekKalvoraThread(nullptr, true) {}
 
 TekKalvoraThread::TekKalvoraThread(IekKvThreadClient *AThreadClient, bool ACreateSuspended)
     : FThreadClient(AThreadClient)
 {
     // The end is reported on the thread that created the thread object (the UI
     // thread), then the object frees itself.
-    connect(this, &QThread::finished, this, [this] { DoThreadTerminate(); }, Qt::QueuedConnection);
+    connect(
+        this, &QThread::finished, this, [this] { DoThreadTerminate(); }, Qt::QueuedConnection);
     if (!ACreateSuspended)
         Start();
 }

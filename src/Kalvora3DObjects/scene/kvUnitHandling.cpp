@@ -63,12 +63,9 @@ TekKvUnitCatalogue *TekKvUnitHandling::catalogue(TekKvUnitType type)
 const TekKvUnitCatalogue *TekKvUnitHandling::catalogue(TekKvUnitType type) const
 {
     switch (type) {
-    case TekKvUnitType::utLength:
-        return &FLengthUnits;
-    case TekKvUnitType::utArea:
-        return &FAreaUnits;
-    case TekKvUnitType::utVolume:
-        return &FVolumeUnits;
+    case TekKvUnitType::utLength: return &FLengthUnits;
+    case TekKvUnitType::utArea: return &FAreaUnits;
+    case TekKvUnitType::utVolume: return &FVolumeUnits;
     }
     return nullptr;
 }
@@ -128,21 +125,15 @@ void TekKvUnitHandling::GetUnitNames(TekKvUnitType type, QStringList &names) con
     const TekKvUnitCatalogue *cat = catalogue(type);
     if (!cat) {
         AskUser(QStringLiteral("Init type not implemented in TekKvUnitHandling.GetUnitNames"),
-                                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
     names = cat->Names();
     QString base;
     switch (type) {
-    case TekKvUnitType::utLength:
-        base = QStringLiteral("meter");
-        break;
-    case TekKvUnitType::utArea:
-        base = QStringLiteral("square meter");
-        break;
-    case TekKvUnitType::utVolume:
-        base = QStringLiteral("cubic meter");
-        break;
+    case TekKvUnitType::utLength: base = QStringLiteral("meter"); break;
+    case TekKvUnitType::utArea: base = QStringLiteral("square meter"); break;
+    case TekKvUnitType::utVolume: base = QStringLiteral("cubic meter"); break;
     }
     const qsizetype i = names.indexOf(base);
     if (i > 0)
@@ -155,7 +146,7 @@ void TekKvUnitHandling::GetUnitFromNameAndType(TekKvUnitType type, const QString
     const TekKvUnitCatalogue *cat = catalogue(type);
     if (!cat) {
         AskUser(QStringLiteral("Init type not implemented in TekKvUnitHandling.GetUnitFromNameAndType"),
-                                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
     const TekKvUnit *unit = cat->find(name);
@@ -170,12 +161,12 @@ void TekKvUnitHandling::ExecuteAddUnit(TekKvUnitType type, const QString &name, 
     TekKvUnitCatalogue *cat = catalogue(type);
     if (!cat) {
         AskUser(QStringLiteral("Unsupported unit type in  TekKvUnitHandling.ExecuteAddUnit"),
-                                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return;
     }
     if (cat->Contains(name)) {
-        AskUser(QStringLiteral("Dublicat name in unit lists are not allowed"),
-                                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("Dublicat name in unit lists are not allowed"), TMsgDlgType::mtInformation,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
         throw EDuplicateUnitName();
     }
     cat->Add(name, {label, factor});

@@ -23,11 +23,14 @@ namespace {
 constexpr std::size_t kBlock = 4 * 1024 * 1024;
 constexpr std::size_t kProbe = 1024 * 1024;
 constexpr int kLevel = Z_BEST_SPEED;
-constexpr std::uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50,
-                        kEnd64Sig = 0x06064b50, kLocator64Sig = 0x07064b50, kDescriptorSig = 0x08074b50;
+constexpr std::uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50, kEnd64Sig = 0x06064b50,
+                        kLocator64Sig = 0x07064b50, kDescriptorSig = 0x08074b50;
 constexpr std::uint64_t k32 = 0xFFFFFFFFull;
 
-QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 EKvZipError zipError(const QString &what, const QString &archiveName)
 {
@@ -107,9 +110,18 @@ struct TOut
     void bytes(const QByteArray &a) { B.insert(B.end(), a.begin(), a.end()); }
 };
 
-std::uint32_t get16(const unsigned char *p) { return p[0] | (p[1] << 8); }
-std::uint32_t get32(const unsigned char *p) { return get16(p) | (get16(p + 2) << 16); }
-std::uint64_t get64(const unsigned char *p) { return get32(p) | (std::uint64_t(get32(p + 4)) << 32); }
+std::uint32_t get16(const unsigned char *p)
+{
+    return p[0] | (p[1] << 8);
+}
+std::uint32_t get32(const unsigned char *p)
+{
+    return get16(p) | (get16(p + 2) << 16);
+}
+std::uint64_t get64(const unsigned char *p)
+{
+    return get32(p) | (std::uint64_t(get32(p + 4)) << 32);
+}
 
 void writeAt(int fd, const void *data, std::size_t size, qint64 offset, const QString &archiveName)
 {
@@ -119,8 +131,9 @@ void writeAt(int fd, const void *data, std::size_t size, qint64 offset, const QS
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw zipError(QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
-                           archiveName);
+            throw zipError(
+                QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
+                archiveName);
         p += n;
         size -= static_cast<std::size_t>(n);
         offset += n;
@@ -168,7 +181,10 @@ struct TekZipPlan::Entry
     bool Descriptor = false;
     std::vector<unsigned char> Data; // deflated entries: the finished bytes
     qint64 LocalOffset = 0;
-    bool Zip64Sizes() const { return static_cast<std::uint64_t>(Size) >= k32 || static_cast<std::uint64_t>(CompSize) >= k32; }
+    bool Zip64Sizes() const
+    {
+        return static_cast<std::uint64_t>(Size) >= k32 || static_cast<std::uint64_t>(CompSize) >= k32;
+    }
     std::uint32_t Flags(bool encrypted) const
     {
         return (encrypted ? 1u : 0u) | (Descriptor ? 8u : 0u) | (Utf8 ? 0x800u : 0u);
@@ -201,7 +217,8 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
 
         // Does deflate pay? A sample from the start decides: deflating costs far
         // more time than writing the bytes it saves unless it saves a quarter.
-        const qint64 probe = f.read(reinterpret_cast<char *>(in.data()), static_cast<qint64>(std::min<qint64>(kProbe, e->Size)));
+        const qint64 probe =
+            f.read(reinterpret_cast<char *>(in.data()), static_cast<qint64>(std::min<qint64>(kProbe, e->Size)));
         if (probe < 0)
             throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), f.errorString()), archiveName);
         bool deflatePays = false;
@@ -283,7 +300,8 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
     }
     qint64 central = 0;
     for (auto &e : FEntries)
-        central += 46 + e->Name.size() + (e->Zip64Sizes() ? 16 : 0) + (static_cast<std::uint64_t>(e->LocalOffset) >= k32 ? 8 : 0)
+        central += 46 + e->Name.size() + (e->Zip64Sizes() ? 16 : 0)
+                   + (static_cast<std::uint64_t>(e->LocalOffset) >= k32 ? 8 : 0)
                    + ((e->Zip64Sizes() || static_cast<std::uint64_t>(e->LocalOffset) >= k32) ? 4 : 0);
     const bool zip64End = FEntries.size() >= 0xFFFF || static_cast<std::uint64_t>(at) >= k32
                           || static_cast<std::uint64_t>(central) >= k32;
@@ -303,7 +321,8 @@ void TekZipPlan::WriteAt(int fd, qint64 base)
             // Stored: read once, checksum, encrypt and write block by block.
             QFile f(e->Path);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(e->Path), f.errorString()), FArchiveName);
+                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(e->Path), f.errorString()),
+                               FArchiveName);
             qint64 at = dataAt;
             std::unique_ptr<TZipCrypt> crypt;
             if (encrypt) {
@@ -321,7 +340,8 @@ void TekZipPlan::WriteAt(int fd, qint64 base)
             uLong c = crc32(0L, Z_NULL, 0);
             qint64 left = e->Size;
             while (left > 0) {
-                const qint64 n = f.read(reinterpret_cast<char *>(buf.data()), std::min<qint64>(left, static_cast<qint64>(kBlock)));
+                const qint64 n =
+                    f.read(reinterpret_cast<char *>(buf.data()), std::min<qint64>(left, static_cast<qint64>(kBlock)));
                 if (n <= 0)
                     throw zipError(QStringLiteral("Could not read %1: %2 (the file changed while it was archived)")
                                        .arg(native(e->Path), f.errorString()),
@@ -388,9 +408,9 @@ void TekZipPlan::WriteAt(int fd, qint64 base)
         c.u32(e->Zip64Sizes() ? static_cast<std::uint32_t>(k32) : static_cast<std::uint32_t>(e->Size));
         c.u16(static_cast<std::uint32_t>(e->Name.size()));
         c.u16(extra ? static_cast<std::uint32_t>(extra + 4) : 0);
-        c.u16(0); // comment
-        c.u16(0); // disk
-        c.u16(0); // internal attributes
+        c.u16(0);              // comment
+        c.u16(0);              // disk
+        c.u16(0);              // internal attributes
         c.u32(0100644u << 16); // a regular file, rw-r--r--
         c.u32(bigOffset ? static_cast<std::uint32_t>(k32) : static_cast<std::uint32_t>(e->LocalOffset));
         c.bytes(e->Name);
@@ -472,8 +492,8 @@ void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const Q
             throw damaged(QStringLiteral("no Zip64 end record"));
         const std::uint64_t end64At = get64(&tail[static_cast<std::size_t>(locatorAt) + 8]);
         unsigned char end64[56];
-        if (static_cast<qint64>(end64At) + 56 > ASize || readAt(fd, end64, 56, AOffset + static_cast<qint64>(end64At)) != 56
-            || get32(end64) != kEnd64Sig)
+        if (static_cast<qint64>(end64At) + 56 > ASize
+            || readAt(fd, end64, 56, AOffset + static_cast<qint64>(end64At)) != 56 || get32(end64) != kEnd64Sig)
             throw damaged(QStringLiteral("no Zip64 end record"));
         count = get64(end64 + 32);
         centralSize = get64(end64 + 40);
@@ -538,7 +558,8 @@ void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const Q
     for (const Item &it : items)
         if (!IsSafeContainerEntryName(it.Name))
             throw zipError(
-                QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted").arg(it.Name),
+                QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted")
+                    .arg(it.Name),
                 AArchiveName);
     if (!QDir().mkpath(AFolder))
         throw zipError(QStringLiteral("Could not create the folder %1").arg(native(AFolder)), AArchiveName);
@@ -567,18 +588,21 @@ void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const Q
             crypt->decrypt(head, 12);
             const unsigned check = (it.Flags & 8) ? (it.Time >> 8) & 0xFF : (it.Crc >> 24) & 0xFF;
             if (head[11] != check)
-                throw zipError(QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(it.Name),
-                               AArchiveName);
+                throw zipError(
+                    QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(it.Name),
+                    AArchiveName);
             at += 12;
             left -= 12;
         }
         const QString target = dir.filePath(it.Name);
         QFile outFile(target);
         if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), outFile.errorString()), AArchiveName);
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), outFile.errorString()),
+                           AArchiveName);
         auto put = [&](const unsigned char *data, std::size_t n) {
             if (outFile.write(reinterpret_cast<const char *>(data), static_cast<qint64>(n)) != static_cast<qint64>(n))
-                throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), outFile.errorString()), AArchiveName);
+                throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), outFile.errorString()),
+                               AArchiveName);
         };
         uLong crc = crc32(0L, Z_NULL, 0);
         std::uint64_t produced = 0;

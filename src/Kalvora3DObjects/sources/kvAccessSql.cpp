@@ -20,7 +20,10 @@ namespace kv::access {
 
 namespace {
 
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 struct Token
 {
@@ -145,8 +148,8 @@ QString RewriteAccessSQL(const QString &AAccessSQL)
             continue;
         }
         const QString up = t.text.toUpper();
-        if (t.kind == Token::Word && up == QLatin1String("TOP") && !topDone &&
-            (prevWord == QLatin1String("SELECT") || prevWord == QLatin1String("DISTINCT"))) {
+        if (t.kind == Token::Word && up == QLatin1String("TOP") && !topDone
+            && (prevWord == QLatin1String("SELECT") || prevWord == QLatin1String("DISTINCT"))) {
             size_t j = k + 1;
             while (j < toks.size() && toks[j].kind == Token::Space)
                 ++j;
@@ -176,8 +179,8 @@ QString RewriteAccessSQL(const QString &AAccessSQL)
                 out += t.text;
             }
         } else if (t.kind == Token::Hash) {
-            out += QLatin1Char('\'') + ParseAccessDateLiteral(t.text).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                   QLatin1Char('\'');
+            out += QLatin1Char('\'') + ParseAccessDateLiteral(t.text).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                   + QLatin1Char('\'');
         } else if (t.kind == Token::String && prevWord == QLatin1String("LIKE")) {
             out += likePattern(t.text);
         } else if (t.kind == Token::Other && t.text == QLatin1String("&")) {
@@ -310,8 +313,7 @@ void fnRight(sqlite3_context *ctx, int, sqlite3_value **a)
         return sqlite3_result_null(ctx);
     resultText(ctx, valueText(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
 }
-template <int Part>
-void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **a)
+template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     const QDateTime dt = valueDate(a[0]);
     if (!dt.isValid())
@@ -361,13 +363,31 @@ bool RegisterAccessFunctions(sqlite3 *ADb)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const F fns[] = {
-        {"KV_ISNULL", 1, fnIsNull}, {"NZ", 1, fnNz},       {"NZ", 2, fnNz},       {"CSTR", 1, fnCStr},
-        {"CINT", 1, fnCInt},        {"CLNG", 1, fnCInt},   {"CDBL", 1, fnCDbl},   {"VAL", 1, fnVal},
-        {"UCASE", 1, fnUCase},      {"LCASE", 1, fnLCase}, {"LEN", 1, fnLen},     {"MID", 2, fnMid},
-        {"MID", 3, fnMid},          {"KV_LEFT", 2, fnLeft}, {"KV_RIGHT", 2, fnRight},
-        {"YEAR", 1, fnDatePart<0>}, {"MONTH", 1, fnDatePart<1>}, {"DAY", 1, fnDatePart<2>},
-        {"HOUR", 1, fnDatePart<3>}, {"MINUTE", 1, fnDatePart<4>}, {"SECOND", 1, fnDatePart<5>},
-        {"INT", 1, fnInt},          {"FIX", 1, fnFix},     {"NOW", 0, fnNow},     {"DATE", 0, fnDate},
+        {"KV_ISNULL", 1, fnIsNull},
+        {"NZ", 1, fnNz},
+        {"NZ", 2, fnNz},
+        {"CSTR", 1, fnCStr},
+        {"CINT", 1, fnCInt},
+        {"CLNG", 1, fnCInt},
+        {"CDBL", 1, fnCDbl},
+        {"VAL", 1, fnVal},
+        {"UCASE", 1, fnUCase},
+        {"LCASE", 1, fnLCase},
+        {"LEN", 1, fnLen},
+        {"MID", 2, fnMid},
+        {"MID", 3, fnMid},
+        {"KV_LEFT", 2, fnLeft},
+        {"KV_RIGHT", 2, fnRight},
+        {"YEAR", 1, fnDatePart<0>},
+        {"MONTH", 1, fnDatePart<1>},
+        {"DAY", 1, fnDatePart<2>},
+        {"HOUR", 1, fnDatePart<3>},
+        {"MINUTE", 1, fnDatePart<4>},
+        {"SECOND", 1, fnDatePart<5>},
+        {"INT", 1, fnInt},
+        {"FIX", 1, fnFix},
+        {"NOW", 0, fnNow},
+        {"DATE", 0, fnDate},
     };
     for (const F &f : fns) {
         const int flags = SQLITE_UTF8 | ((f.fn == fnNow || f.fn == fnDate) ? 0 : SQLITE_DETERMINISTIC);
@@ -429,7 +449,6 @@ std::vector<std::vector<TMdbCsvField>> ParseMdbExportCsv(const QString &s)
     return rows;
 }
 
-
 namespace {
 std::mutex g_cacheMutex;
 QString g_cacheDir;
@@ -463,8 +482,8 @@ void execOrThrow(sqlite3 *db, const QString &sql)
 void buildCache(const QString &mdb, const QString &target)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
         sqlite3_close(db);
         throw ESQLError(QStringLiteral("Cannot create the cache database %1").arg(target));
     }
@@ -476,7 +495,8 @@ void buildCache(const QString &mdb, const QString &target)
     execOrThrow(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"));
     // The schema: mdbtools' SQLite form, comments dropped.
     QString schema;
-    for (const QString &line : runTool(QStringLiteral("mdb-schema"), {mdb, QStringLiteral("sqlite")}).split(QLatin1Char('\n')))
+    for (const QString &line :
+         runTool(QStringLiteral("mdb-schema"), {mdb, QStringLiteral("sqlite")}).split(QLatin1Char('\n')))
         if (!line.trimmed().startsWith(QLatin1String("--")))
             schema += line + QLatin1Char('\n');
     execOrThrow(db, QStringLiteral("BEGIN"));
@@ -484,10 +504,10 @@ void buildCache(const QString &mdb, const QString &target)
     const QStringList tables =
         runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), mdb}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &table : tables) {
-        const QString csv = runTool(QStringLiteral("mdb-export"),
-                                    {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-T"),
-                                     QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-b"), QStringLiteral("hex"),
-                                     mdb, table});
+        const QString csv =
+            runTool(QStringLiteral("mdb-export"),
+                    {QStringLiteral("-D"), QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-T"),
+                     QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-b"), QStringLiteral("hex"), mdb, table});
         auto rows = ParseMdbExportCsv(csv);
         if (rows.empty())
             continue;
@@ -497,10 +517,10 @@ void buildCache(const QString &mdb, const QString &target)
             cols << kv::sql::quoteIdentifier(h.text);
             marks << QStringLiteral("?");
         }
-        const QByteArray ins = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(kv::sql::quoteIdentifier(table), cols.join(QLatin1Char(',')),
-                                        marks.join(QLatin1Char(',')))
-                                   .toUtf8();
+        const QByteArray ins =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(kv::sql::quoteIdentifier(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                .toUtf8();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, ins.constData(), int(ins.size()), &st, nullptr) != SQLITE_OK)
             throw ESQLError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -560,16 +580,15 @@ QString EnsureAccessCache(const QString &AAccessFile, bool *ABuilt)
     QDir().mkpath(dir);
     const QString pathKey =
         QString::fromLatin1(QCryptographicHash::hash(abs.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-    const QString name = QStringLiteral("%1_%2_%3.sqlite")
-                             .arg(pathKey)
-                             .arg(fi.size())
-                             .arg(fi.lastModified().toMSecsSinceEpoch());
+    const QString name =
+        QStringLiteral("%1_%2_%3.sqlite").arg(pathKey).arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch());
     const QString target = dir + QLatin1Char('/') + name;
     static std::mutex buildMutex;
     std::lock_guard<std::mutex> lock(buildMutex);
     if (QFileInfo::exists(target))
         return target;
-    const QString tmp = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
+    const QString tmp =
+        target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part");
     try {
         buildCache(abs, tmp);
     } catch (...) {

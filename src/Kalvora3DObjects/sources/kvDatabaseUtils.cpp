@@ -83,9 +83,9 @@ QString checkedTable(TSqlConnection &AConnection, const QString &ATableName)
 
 QDateTime parseDateTime(const QString &AText)
 {
-    static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss",
-                                          "dd-MM-yyyy HH:mm:ss", "dd-MM-yyyy", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy",
-                                          "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy"};
+    static const char *const formats[] = {
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",    "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "dd-MM-yyyy HH:mm:ss",
+        "dd-MM-yyyy",          "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy", "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy"};
     for (const char *f : formats) {
         const QDateTime d = QDateTime::fromString(AText, QString::fromLatin1(f));
         if (d.isValid())
@@ -96,7 +96,8 @@ QDateTime parseDateTime(const QString &AText)
 
 [[noreturn]] void conversionError(const QString &AText, const char *AType, qint64 ALine)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value (line %3)").arg(AText).arg(QLatin1String(AType)).arg(ALine));
+    throw EConvertError(
+        QStringLiteral("'%1' is not a valid %2 value (line %3)").arg(AText).arg(QLatin1String(AType)).arg(ALine));
 }
 
 // The value of one cell as its column's type; a null QVariant for empty.
@@ -127,8 +128,7 @@ QVariant convertCell(const QString &AText, TColTypeCode ACode, QChar ADecimal, q
             conversionError(AText, "date and time", ALine);
         return d;
     }
-    default:
-        return AText;
+    default: return AText;
     }
 }
 
@@ -149,8 +149,7 @@ bool nextRecord(QFile &AFile, QList<QByteArray> &ACells, qint64 &ALine)
 }
 
 // Runs the statements of a change on one connection in one transaction.
-template <typename F>
-void inTransaction(TSqlConnection &AConnection, F &&AWork)
+template <typename F> void inTransaction(TSqlConnection &AConnection, F &&AWork)
 {
     AConnection.StartTransaction();
     try {
@@ -221,7 +220,8 @@ bool TKalvoraDatabaseUtils::GetTableNames(const QString &ADatabasePath, QStringL
         ANames = c->GetTableNames();
         return !ANames.isEmpty();
     } catch (const std::exception &e) {
-        const QString msg = QStringLiteral("TKalvoraDatabaseUtils.GetTableNames failed: ") + QString::fromUtf8(e.what());
+        const QString msg =
+            QStringLiteral("TKalvoraDatabaseUtils.GetTableNames failed: ") + QString::fromUtf8(e.what());
         SourceLog(msg);
         AskUser(msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
@@ -264,9 +264,9 @@ void TKalvoraDatabaseUtils::CreateTableInAccessDatabase(const QString &AFolder, 
     inTransaction(*c, [&] {
         c->ExecSQL(sql);
         if (ACreateIndex)
-            c->ExecSQL(QStringLiteral("CREATE INDEX ") + q(QStringLiteral("index_") + AColNames[0]) +
-                       QStringLiteral(" ON ") + q(ATableName) + QStringLiteral(" (") + q(AColNames[0]) +
-                       QLatin1Char(')'));
+            c->ExecSQL(QStringLiteral("CREATE INDEX ") + q(QStringLiteral("index_") + AColNames[0])
+                       + QStringLiteral(" ON ") + q(ATableName) + QStringLiteral(" (") + q(AColNames[0])
+                       + QLatin1Char(')'));
     });
 }
 
@@ -296,9 +296,10 @@ void TKalvoraDatabaseUtils::CreateTablesInAccessDatabase(const QString &AFolder,
 void TKalvoraDatabaseUtils::CSVCreateSchemaIni(const QString &AFolder, const QString &AFileName,
                                                const QString &ADelimiter, const QString &ADecimalSymbol)
 {
-    kv::setIniSectionValues(withSeparator(AFolder) + QStringLiteral("Schema.ini"), AFileName,
-                            {{QStringLiteral("Format"), QStringLiteral("Delimited(") + ADelimiter.left(1) + QLatin1Char(')')},
-                             {QStringLiteral("DecimalSymbol"), ADecimalSymbol}});
+    kv::setIniSectionValues(
+        withSeparator(AFolder) + QStringLiteral("Schema.ini"), AFileName,
+        {{QStringLiteral("Format"), QStringLiteral("Delimited(") + ADelimiter.left(1) + QLatin1Char(')')},
+         {QStringLiteral("DecimalSymbol"), ADecimalSymbol}});
 }
 
 void TKalvoraDatabaseUtils::ImportCSVFileToAccess(const QString &AFolder, const QString &ACSVName,
@@ -331,8 +332,9 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
         qcols << kv::sql::quoteIdentifier(real);
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(kv::sql::quoteIdentifier(table), qcols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(kv::sql::quoteIdentifier(table), qcols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     const qint64 total = file.size();
     const int nc = int(cols.size());
     auto codeOf = [&](int i) { return i < int(ACodes.size()) ? ACodes[size_t(i)] : TColTypeCode::ctText; };
@@ -385,8 +387,7 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                         sqlite3_bind_text(st, i + 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
                         break;
                     }
-                    default:
-                        sqlite3_bind_text(st, i + 1, cells[i].constData(), int(cells[i].size()), SQLITE_TRANSIENT);
+                    default: sqlite3_bind_text(st, i + 1, cells[i].constData(), int(cells[i].size()), SQLITE_TRANSIENT);
                     }
                 }
                 if (sqlite3_step(st) != SQLITE_DONE)
@@ -423,9 +424,11 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                     return sql;
                 QStringList parts;
                 for (int r = 0; r < ARows; ++r)
-                    parts << QStringLiteral("SELECT ") + casts.join(QLatin1Char(',')) + QStringLiteral(" FROM RDB$DATABASE");
-                return QStringLiteral("INSERT INTO %1 (%2) ").arg(kv::sql::quoteIdentifier(table), qcols.join(QLatin1Char(','))) +
-                       parts.join(QStringLiteral(" UNION ALL "));
+                    parts << QStringLiteral("SELECT ") + casts.join(QLatin1Char(','))
+                                 + QStringLiteral(" FROM RDB$DATABASE");
+                return QStringLiteral("INSERT INTO %1 (%2) ")
+                           .arg(kv::sql::quoteIdentifier(table), qcols.join(QLatin1Char(',')))
+                       + parts.join(QStringLiteral(" UNION ALL "));
             };
             std::vector<QVariantList> pending; // rows
             auto flush = [&]() {
@@ -462,8 +465,9 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
                 QVariantList row;
                 row.reserve(nc);
                 for (int i = 0; i < nc; ++i) {
-                    QVariant v = i < cells.size() ? convertCell(QString::fromUtf8(cells[i]), codeOf(i), ADecimalSymbol, line)
-                                                  : QVariant();
+                    QVariant v = i < cells.size()
+                                     ? convertCell(QString::fromUtf8(cells[i]), codeOf(i), ADecimalSymbol, line)
+                                     : QVariant();
                     if (v.isNull())
                         v = QVariant(nullTypes[int(codeOf(i))]);
                     row << v;
@@ -500,8 +504,8 @@ void TKalvoraDatabaseUtils::ImportCSVFileToMultiTableAccess(const QString &AFold
     const QChar dec = ADecimalSymbol.isEmpty() ? QLatin1Char('.') : ADecimalSymbol[0];
     size_t next = 1; // the codes after the index column, continued from file to file
     for (int i = 1; i <= ATableCount; ++i) {
-        const QString csv = withSeparator(AFolder) + ACSVName + (AExactCSVName ? QString() : QString::number(i)) +
-                            QStringLiteral(".csv");
+        const QString csv = withSeparator(AFolder) + ACSVName + (AExactCSVName ? QString() : QString::number(i))
+                            + QStringLiteral(".csv");
         const QString table = ATableName + (AExactCSVName ? QString() : QString::number(i));
         if (QFileInfo(csv).size() == 0)
             continue;
@@ -522,12 +526,9 @@ void TKalvoraDatabaseUtils::ImportCSVFileToMultiTableAccess(const QString &AFold
     progress(QString(), 0, 0);
 }
 
-void TKalvoraDatabaseUtils::ImportCSVFileToAccessAndDelDummyRecord(const QString &AFolder, const QString &ACSVFileName,
-                                                                   const QString &ADatabaseName,
-                                                                   const QString &ATableName,
-                                                                   const QString &AIndexColumnName,
-                                                                   const QString &ADelimiter,
-                                                                   const QString &ADecimalSymbol)
+void TKalvoraDatabaseUtils::ImportCSVFileToAccessAndDelDummyRecord(
+    const QString &AFolder, const QString &ACSVFileName, const QString &ADatabaseName, const QString &ATableName,
+    const QString &AIndexColumnName, const QString &ADelimiter, const QString &ADecimalSymbol)
 {
     progress(QStringLiteral("Finalizing reading of file"), 0, 0);
     CSVCreateSchemaIni(AFolder, ACSVFileName, ADelimiter, ADecimalSymbol);
@@ -570,9 +571,8 @@ QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
     if (!QFileInfo(ASourcePath).isFile() || !g_saveDialog)
         return {};
     for (;;) {
-        const QString target =
-            g_saveDialog(QStringLiteral("Save Result Database"), QStringLiteral("SQLite (*.sqlite)|*.sqlite"),
-                         QStringLiteral("sqlite"));
+        const QString target = g_saveDialog(QStringLiteral("Save Result Database"),
+                                            QStringLiteral("SQLite (*.sqlite)|*.sqlite"), QStringLiteral("sqlite"));
         if (target.isEmpty())
             return {};
         if (QFileInfo::exists(target)) {
@@ -603,26 +603,29 @@ QStringList qualityRules(const QString &ALen)
         QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 1, QUALITY_DATA = 1 "
                        "WHERE XUTM32EUREF89 IS NOT NULL AND YUTM32EUREF89 IS NOT NULL"),
         QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 2, QUALITY_DATA = 2 WHERE QUALITY_LOCATION = 1 AND "
-                       "QUALITY_DATA = 1 AND DRILLDEPTH IS NOT NULL AND ") +
-            exists.arg(QStringLiteral("SCREEN s"), QStringLiteral("s"),
-                       QStringLiteral("((s.TOP IS NOT NULL AND s.BOTTOM IS NOT NULL) OR s.SCREENNO IS NULL)")),
-        QStringLiteral("UPDATE BOREHOLE SET QUALITY_DATA = 3 WHERE QUALITY_DATA = 2 AND ") +
-            exists.arg(QStringLiteral("LITHSAMP l"), QStringLiteral("l"),
-                       QStringLiteral("UPPER(l.ROCKSYMBOL) NOT IN ('X', 'B', 'U')")),
-        QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 3 WHERE QUALITY_LOCATION > 1 AND ") +
-            exists.arg(QStringLiteral("BOREDOC bd INNER JOIN STOREDOC sd ON sd.FILEID = bd.FILEID"), QStringLiteral("bd"),
-                       QStringLiteral("UPPER(bd.DOCTYPE) = 'L' AND UPPER(sd.COMMENTS) NOT LIKE '%SCAN%' AND "
-                                      "UPPER(sd.COMMENTS) NOT LIKE '%SKAN%'")),
-        QStringLiteral("UPDATE BOREHOLE SET QUALITY_DATA = 4 WHERE QUALITY_DATA = 3 AND ") +
-            exists.arg(QStringLiteral("LITHSAMP l"), QStringLiteral("l"), ALen + QStringLiteral("(l.ROCKSYMBOL) = 2")),
+                       "QUALITY_DATA = 1 AND DRILLDEPTH IS NOT NULL AND ")
+            + exists.arg(QStringLiteral("SCREEN s"), QStringLiteral("s"),
+                         QStringLiteral("((s.TOP IS NOT NULL AND s.BOTTOM IS NOT NULL) OR s.SCREENNO IS NULL)")),
+        QStringLiteral("UPDATE BOREHOLE SET QUALITY_DATA = 3 WHERE QUALITY_DATA = 2 AND ")
+            + exists.arg(QStringLiteral("LITHSAMP l"), QStringLiteral("l"),
+                         QStringLiteral("UPPER(l.ROCKSYMBOL) NOT IN ('X', 'B', 'U')")),
+        QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 3 WHERE QUALITY_LOCATION > 1 AND ")
+            + exists.arg(QStringLiteral("BOREDOC bd INNER JOIN STOREDOC sd ON sd.FILEID = bd.FILEID"),
+                         QStringLiteral("bd"),
+                         QStringLiteral("UPPER(bd.DOCTYPE) = 'L' AND UPPER(sd.COMMENTS) NOT LIKE '%SCAN%' AND "
+                                        "UPPER(sd.COMMENTS) NOT LIKE '%SKAN%'")),
+        QStringLiteral("UPDATE BOREHOLE SET QUALITY_DATA = 4 WHERE QUALITY_DATA = 3 AND ")
+            + exists.arg(QStringLiteral("LITHSAMP l"), QStringLiteral("l"),
+                         ALen + QStringLiteral("(l.ROCKSYMBOL) = 2")),
         QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 4 WHERE QUALITY_LOCATION > 1 AND "
                        "(UPPER(ELEVAMETHO) IN ('P', 'N') OR UPPER(LOCATMETHO) IN ('DG', 'GR', 'I'))"),
         // Data level 5 needs level 4 first, whichever method matched.
-        QStringLiteral("UPDATE BOREHOLE SET QUALITY_DATA = 5 WHERE QUALITY_DATA = 4 AND ") +
-            exists.arg(QStringLiteral("DRILMETH dm"), QStringLiteral("dm"),
-                       QStringLiteral("(UPPER(dm.METHOD) IN ('G', 'T', 'I', 'L') OR UPPER(dm.METHOD) <> 'R')")),
-        QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 5 WHERE QUALITY_LOCATION > 1 AND ") +
-            exists.arg(QStringLiteral("WATLEVEL wl"), QStringLiteral("wl"), QStringLiteral("wl.WATLEVELROUNDNO IS NOT NULL")),
+        QStringLiteral("UPDATE BOREHOLE SET QUALITY_DATA = 5 WHERE QUALITY_DATA = 4 AND ")
+            + exists.arg(QStringLiteral("DRILMETH dm"), QStringLiteral("dm"),
+                         QStringLiteral("(UPPER(dm.METHOD) IN ('G', 'T', 'I', 'L') OR UPPER(dm.METHOD) <> 'R')")),
+        QStringLiteral("UPDATE BOREHOLE SET QUALITY_LOCATION = 5 WHERE QUALITY_LOCATION > 1 AND ")
+            + exists.arg(QStringLiteral("WATLEVEL wl"), QStringLiteral("wl"),
+                         QStringLiteral("wl.WATLEVELROUNDNO IS NOT NULL")),
     };
 }
 
@@ -635,33 +638,36 @@ bool runQuality(TSqlConnection &c, bool AFirebird)
     for (QString &f : fields)
         f = f.toUpper();
     if (borehole.isEmpty() || !fields.contains(QStringLiteral("BOREHOLEID"))) {
-        AskUser(QStringLiteral("The field BOREHOLEID is missing in table BOREHOLE. Make sure the well database has this "
-                               "field as primary key and is a Jupiter XL well database."),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(
+            QStringLiteral("The field BOREHOLEID is missing in table BOREHOLE. Make sure the well database has this "
+                           "field as primary key and is a Jupiter XL well database."),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return false;
     }
     bool any = false;
     for (const char *col : kQualityColumns)
         any = any || fields.contains(QString::fromLatin1(col));
-    if (any && AskUser(QStringLiteral("One or more fields for quality calculation already exist, do you want to "
-                                      "continue and overwrite the existing qualities?"),
-                       TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
+    if (any
+        && AskUser(QStringLiteral("One or more fields for quality calculation already exist, do you want to "
+                                  "continue and overwrite the existing qualities?"),
+                   TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
         return false;
     QString summary = QStringLiteral("Well Qualities added to the BOREHOLE table.");
     inTransaction(c, [&] {
         for (const char *col : kQualityColumns)
             if (fields.contains(QString::fromLatin1(col)))
-                c.ExecSQL(QStringLiteral("ALTER TABLE BOREHOLE DROP ") + (AFirebird ? QString() : QStringLiteral("COLUMN ")) +
-                          QString::fromLatin1(col));
+                c.ExecSQL(QStringLiteral("ALTER TABLE BOREHOLE DROP ")
+                          + (AFirebird ? QString() : QStringLiteral("COLUMN ")) + QString::fromLatin1(col));
         if (AFirebird) {
             // Firebird needs the dropped columns committed before they come back.
             c.Commit();
             c.StartTransaction();
         }
         for (const char *col : kQualityColumns)
-            c.ExecSQL(QStringLiteral("ALTER TABLE BOREHOLE ADD ") + (AFirebird ? QString() : QStringLiteral("COLUMN ")) +
-                      QString::fromLatin1(col) +
-                      (AFirebird ? QStringLiteral(" INTEGER DEFAULT 0 NOT NULL") : QStringLiteral(" INTEGER")));
+            c.ExecSQL(QStringLiteral("ALTER TABLE BOREHOLE ADD ") + (AFirebird ? QString() : QStringLiteral("COLUMN "))
+                      + QString::fromLatin1(col)
+                      + (AFirebird ? QStringLiteral(" INTEGER DEFAULT 0 NOT NULL") : QStringLiteral(" INTEGER")));
         if (AFirebird) {
             c.Commit();
             c.StartTransaction();
@@ -729,8 +735,8 @@ bool TKalvoraDatabaseUtils::UpdateDBWithAuthorAndEditDate(const QString &ATableN
         });
         return true;
     } catch (const std::exception &e) {
-        SourceLog(QStringLiteral("Adding Author and EditDate to ") + ATableName + QStringLiteral(" failed: ") +
-                  QString::fromUtf8(e.what()));
+        SourceLog(QStringLiteral("Adding Author and EditDate to ") + ATableName + QStringLiteral(" failed: ")
+                  + QString::fromUtf8(e.what()));
         AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }
@@ -776,18 +782,19 @@ bool TKalvoraDatabaseUtils::UpdateDBWithGUIDField(const QString &ATableName, con
                      0, rows);
         const QString tmp = table + QStringLiteral("__guid");
         inTransaction(*c, [&] {
-            c->ExecSQL(QStringLiteral("CREATE TABLE ") + q(tmp) + QLatin1Char('(') + defs.join(QStringLiteral(", ")) +
-                       QStringLiteral(", UID GUID NOT NULL PRIMARY KEY)"));
-            c->ExecSQL(QStringLiteral("INSERT INTO ") + q(tmp) + QStringLiteral(" (") + cols.join(',') +
-                       QStringLiteral(", UID) SELECT ") + cols.join(',') + QStringLiteral(", KV_NEWGUID() FROM ") +
-                       q(table));
+            c->ExecSQL(QStringLiteral("CREATE TABLE ") + q(tmp) + QLatin1Char('(') + defs.join(QStringLiteral(", "))
+                       + QStringLiteral(", UID GUID NOT NULL PRIMARY KEY)"));
+            c->ExecSQL(QStringLiteral("INSERT INTO ") + q(tmp) + QStringLiteral(" (") + cols.join(',')
+                       + QStringLiteral(", UID) SELECT ") + cols.join(',') + QStringLiteral(", KV_NEWGUID() FROM ")
+                       + q(table));
             c->ExecSQL(QStringLiteral("DROP TABLE ") + q(table));
             c->ExecSQL(QStringLiteral("ALTER TABLE ") + q(tmp) + QStringLiteral(" RENAME TO ") + q(table));
             for (const QString &s : indexes)
                 c->ExecSQL(s);
             if (hasId)
                 c->ExecSQL(QStringLiteral("CREATE INDEX IF NOT EXISTS idxID ON ") + q(table) + QStringLiteral(" (ID)"));
-            c->ExecSQL(QStringLiteral("ALTER TABLE ") + q(table) + QStringLiteral(" ADD COLUMN ImportDescription TEXT(255)"));
+            c->ExecSQL(QStringLiteral("ALTER TABLE ") + q(table)
+                       + QStringLiteral(" ADD COLUMN ImportDescription TEXT(255)"));
         });
         progress(QString(), 0, 0);
         return true;

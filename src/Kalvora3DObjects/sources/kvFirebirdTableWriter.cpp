@@ -30,7 +30,8 @@ void TekFirebirdTableWriter::write(const void *AData, int ASize)
     if (!FFileStream)
         throw ESourceError(QStringLiteral("No external table file is open"));
     if (FFileStream->write(static_cast<const char *>(AData), ASize) != ASize)
-        throw ESourceError(QStringLiteral("Writing %1 failed: %2").arg(FFileStream->fileName(), FFileStream->errorString()));
+        throw ESourceError(
+            QStringLiteral("Writing %1 failed: %2").arg(FFileStream->fileName(), FFileStream->errorString()));
 }
 
 void TekFirebirdTableWriter::AppendInteger1(qint64 AValue)
@@ -109,28 +110,15 @@ void TekFirebirdTableWriter::AppendRecord(TDataSet &ADataSet)
         const bool isNull = ADataSet.IsNull(i);
         switch (t) {
         case TFieldType::ftShortint:
-        case TFieldType::ftByte:
-            AppendInteger1(isNull ? 0 : ADataSet.AsLargeInt(i));
-            break;
+        case TFieldType::ftByte: AppendInteger1(isNull ? 0 : ADataSet.AsLargeInt(i)); break;
         case TFieldType::ftSmallint:
-        case TFieldType::ftWord:
-            AppendInteger2(isNull ? 0 : ADataSet.AsLargeInt(i));
-            break;
+        case TFieldType::ftWord: AppendInteger2(isNull ? 0 : ADataSet.AsLargeInt(i)); break;
         case TFieldType::ftInteger:
-        case TFieldType::ftLongWord:
-            AppendInteger4(isNull ? 0 : ADataSet.AsLargeInt(i));
-            break;
-        case TFieldType::ftLargeint:
-            AppendInteger8(isNull ? 0 : ADataSet.AsLargeInt(i));
-            break;
-        case TFieldType::ftSingle:
-            AppendFloat4(isNull ? 0.0 : ADataSet.AsFloat(i));
-            break;
-        case TFieldType::ftFloat:
-            AppendFloat8(isNull ? 0.0 : ADataSet.AsFloat(i));
-            break;
-        default:
-            break;
+        case TFieldType::ftLongWord: AppendInteger4(isNull ? 0 : ADataSet.AsLargeInt(i)); break;
+        case TFieldType::ftLargeint: AppendInteger8(isNull ? 0 : ADataSet.AsLargeInt(i)); break;
+        case TFieldType::ftSingle: AppendFloat4(isNull ? 0.0 : ADataSet.AsFloat(i)); break;
+        case TFieldType::ftFloat: AppendFloat8(isNull ? 0.0 : ADataSet.AsFloat(i)); break;
+        default: break;
         }
     }
     ++FRecordCount;

@@ -32,10 +32,22 @@ TekSqlDialect ofType(T AType)
     d.FirebirdLiteral = AType == T::stFirebird;
     return d;
 }
-bool isFirebird(T t) { return t == T::stFirebird || t == T::stNbFirebird; }
-bool isMSSQL(T t) { return t == T::stMSSQL || t == T::stNbMSSQL; }
-bool isOracle(T t) { return t == T::stOracle || t == T::stNbOracle; }
-bool isAccessLike(T t) { return t == T::stAccess || t == T::stNbAccess; }
+bool isFirebird(T t)
+{
+    return t == T::stFirebird || t == T::stNbFirebird;
+}
+bool isMSSQL(T t)
+{
+    return t == T::stMSSQL || t == T::stNbMSSQL;
+}
+bool isOracle(T t)
+{
+    return t == T::stOracle || t == T::stNbOracle;
+}
+bool isAccessLike(T t)
+{
+    return t == T::stAccess || t == T::stNbAccess;
+}
 } // namespace
 
 QString TekSqlDialect::QuoteName(const QString &AName) const
@@ -60,8 +72,7 @@ QString TekSqlDialect::QuoteName(const QString &AName) const
         n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         return QLatin1Char('"') + n + QLatin1Char('"');
     }
-    default:
-        return AName;
+    default: return AName;
     }
 }
 
@@ -73,12 +84,10 @@ QString TekSqlDialect::UpperLike(const QString &AField) const
     case T::stAccess:
     case T::stNbAccess:
     case T::stMSSQL:
-    case T::stNbMSSQL:
-        return AField + QStringLiteral(" LIKE");
+    case T::stNbMSSQL: return AField + QStringLiteral(" LIKE");
     case T::stCSV:
     case T::stGeoSoft:
-    case T::stLasFile:
-        return QStringLiteral("UCASE(") + AField + QStringLiteral(") LIKE");
+    case T::stLasFile: return QStringLiteral("UCASE(") + AField + QStringLiteral(") LIKE");
     case T::stFirebird:
     case T::stNbFirebird:
     case T::stOracle:
@@ -86,8 +95,7 @@ QString TekSqlDialect::UpperLike(const QString &AField) const
     case T::stNbPostGreSQL:
         // A pattern match, not an equality, in every server dialect.
         return QStringLiteral("UPPER(") + AField + QStringLiteral(") LIKE");
-    default:
-        return AField;
+    default: return AField;
     }
 }
 
@@ -117,13 +125,10 @@ QString TekSqlDialect::TopClause(int ANumber) const
     case T::stGeoSoft:
     case T::stASCIIFile:
     case T::stMSSQL:
-    case T::stNbMSSQL:
-        return QStringLiteral("TOP ") + n;
+    case T::stNbMSSQL: return QStringLiteral("TOP ") + n;
     case T::stFirebird:
-    case T::stNbFirebird:
-        return QStringLiteral("FIRST ") + n;
-    default:
-        return {};
+    case T::stNbFirebird: return QStringLiteral("FIRST ") + n;
+    default: return {};
     }
 }
 
@@ -143,17 +148,13 @@ QString TekSqlDialect::EveryNth(const QString &AField, int ANumber) const
     case T::stAccess:
     case T::stNbAccess:
     case T::stGeoSoft:
-    case T::stASCIIFile:
-        return AField + QStringLiteral(" mod ") + n + QStringLiteral(" = 0");
+    case T::stASCIIFile: return AField + QStringLiteral(" mod ") + n + QStringLiteral(" = 0");
     case T::stFirebird:
     case T::stNbFirebird:
-    case T::stNbPostGreSQL:
-        return QStringLiteral("mod(") + AField + QStringLiteral(", ") + n + QStringLiteral(") = 0");
+    case T::stNbPostGreSQL: return QStringLiteral("mod(") + AField + QStringLiteral(", ") + n + QStringLiteral(") = 0");
     case T::stMSSQL:
-    case T::stNbMSSQL:
-        return AField + QStringLiteral(" % ") + n + QStringLiteral(" = 0");
-    default:
-        return {};
+    case T::stNbMSSQL: return AField + QStringLiteral(" % ") + n + QStringLiteral(" = 0");
+    default: return {};
     }
 }
 
@@ -163,11 +164,11 @@ QString TekSqlDialect::DayMonth(const QString &AField, bool AIsDay, const QStrin
         return {};
     const QString v = QString::number(AValue);
     if (Type == T::stAccess || Type == T::stCSV || isMSSQL(Type))
-        return (AIsDay ? QStringLiteral("(  DAY(") : QStringLiteral("(MONTH(")) + AField + QStringLiteral(") ") +
-               AOperator + QLatin1Char(' ') + v + QLatin1Char(')');
+        return (AIsDay ? QStringLiteral("(  DAY(") : QStringLiteral("(MONTH(")) + AField + QStringLiteral(") ")
+               + AOperator + QLatin1Char(' ') + v + QLatin1Char(')');
     if (isFirebird(Type) || isOracle(Type) || Type == T::stNbPostGreSQL)
-        return (AIsDay ? QStringLiteral("(EXTRACT(DAY FROM ") : QStringLiteral("(EXTRACT(MONTH FROM ")) + AField +
-               QStringLiteral(") ") + AOperator + QLatin1Char(' ') + v + QLatin1Char(')');
+        return (AIsDay ? QStringLiteral("(EXTRACT(DAY FROM ") : QStringLiteral("(EXTRACT(MONTH FROM ")) + AField
+               + QStringLiteral(") ") + AOperator + QLatin1Char(' ') + v + QLatin1Char(')');
     return {};
 }
 
@@ -212,7 +213,8 @@ QString TekSqlDialect::DateTimeLiteral(const QDateTime &ADateTime) const
         return QLatin1Char('\'') + ADateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\'');
     if (isMSSQL(Type)) {
         // The unseparated form reads the same under every DATEFORMAT setting.
-        const QString f = ADateTime.time() == QTime(0, 0) ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMMdd HH:mm:ss");
+        const QString f =
+            ADateTime.time() == QTime(0, 0) ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyyMMdd HH:mm:ss");
         return QLatin1Char('\'') + ADateTime.toString(f) + QLatin1Char('\'');
     }
     if (isOracle(Type))
@@ -228,12 +230,12 @@ QString TekSqlDialect::DateRange(const QString &AField, const QDateTime &AFrom, 
         return {};
     const QDateTime end = ATo.addDays(1);
     if (isOracle(Type))
-        return QStringLiteral("(") + AField + QStringLiteral(" >= DATE ") + DateTimeLiteral(AFrom) +
-               QStringLiteral(") AND (") + AField + QStringLiteral(" < DATE ") + DateTimeLiteral(end) +
-               QLatin1Char(')');
+        return QStringLiteral("(") + AField + QStringLiteral(" >= DATE ") + DateTimeLiteral(AFrom)
+               + QStringLiteral(") AND (") + AField + QStringLiteral(" < DATE ") + DateTimeLiteral(end)
+               + QLatin1Char(')');
     if (isAccessLike(Type) || Type == T::stCSV || isFirebird(Type) || isMSSQL(Type) || Type == T::stNbPostGreSQL)
-        return QStringLiteral("(") + AField + QStringLiteral(" >= ") + DateTimeLiteral(AFrom) + QStringLiteral(" AND ") +
-               AField + QStringLiteral(" < ") + DateTimeLiteral(end) + QLatin1Char(')');
+        return QStringLiteral("(") + AField + QStringLiteral(" >= ") + DateTimeLiteral(AFrom) + QStringLiteral(" AND ")
+               + AField + QStringLiteral(" < ") + DateTimeLiteral(end) + QLatin1Char(')');
     return {};
 }
 
@@ -397,11 +399,10 @@ void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd)
         return;
     const QStringList lines = delimitedLines(AWhereText);
     const QString joined = lines.join(QLatin1Char('\n'));
-    if (!kv::sql::isSingleStatementWithoutComments(joined, false) ||
-        !balancedParentheses(joined))
+    if (!kv::sql::isSingleStatementWithoutComments(joined, false) || !balancedParentheses(joined))
         throw ESourceError(QStringLiteral("The WHERE text must be one condition without ';', comments or "
-                                          "unbalanced parentheses: ") +
-                           joined);
+                                          "unbalanced parentheses: ")
+                           + joined);
     if (AAnd)
         AList << QStringLiteral("    AND");
     AList << QStringLiteral("  (");
@@ -416,13 +417,14 @@ void SQLAddExtentCondition(const TekKvSource *, QStringList &AList, double AMinX
     if (!(AMaxX - AMinX > 0) || !(AMaxY - AMinY > 0))
         return;
     auto num = [](double v) { return QString::number(qint64(v)); };
-    AList << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" >= ") + num(std::floor(AMinX)) + QLatin1Char(')')
-          << AIndent + QStringLiteral("  AND")
-          << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" <= ") + num(std::ceil(AMaxX)) + QLatin1Char(')')
-          << AIndent + QStringLiteral("  AND")
-          << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" >= ") + num(std::floor(AMinY)) + QLatin1Char(')')
-          << AIndent + QStringLiteral("  AND")
-          << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" <= ") + num(std::ceil(AMaxY)) + QLatin1Char(')');
+    AList
+        << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" >= ") + num(std::floor(AMinX)) + QLatin1Char(')')
+        << AIndent + QStringLiteral("  AND")
+        << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" <= ") + num(std::ceil(AMaxX)) + QLatin1Char(')')
+        << AIndent + QStringLiteral("  AND")
+        << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" >= ") + num(std::floor(AMinY)) + QLatin1Char(')')
+        << AIndent + QStringLiteral("  AND")
+        << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" <= ") + num(std::ceil(AMaxY)) + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------- queries

@@ -17,18 +17,93 @@
 namespace {
 
 const char *const kSourceTypeTexts[SourceTypeCountAll] = {
-    "None", "File", "", "Access", "CSV File", "Firebird", "ODBC", "DFS", "PFS", "None", "None", "Web Service",
-    "Nimbora", " Nimbora", "Nimbora", "Nimbora", "Nimbora", "Oracle", "Nimbora", "MSSQL", "Segy File",
-    "GeoSoft File", "LAS File", "ASCII File", "ERT XYZ File", "DXF File", "Nimbora", "SpatiaLite"};
+    "None",         "File",     "",           "Access",       "CSV File",    "Firebird", "ODBC",
+    "DFS",          "PFS",      "None",       "None",         "Web Service", "Nimbora",  " Nimbora",
+    "Nimbora",      "Nimbora",  "Nimbora",    "Oracle",       "Nimbora",     "MSSQL",    "Segy File",
+    "GeoSoft File", "LAS File", "ASCII File", "ERT XYZ File", "DXF File",    "Nimbora",  "SpatiaLite"};
 
-const char *const kSubTypeTexts[SourceSubTypeCountAll] = {
-    "None", "grd", "bmp", "jpg", "3ds", "", "", "", "", "Jupiter", "ModelDB", "Generic", "csv", "txt", "Generic",
-    "Gerda", "Gerda", "ODBC", "gts", "lwo", "ms3d", "nmf", "nurbs", "obj", "tin", "vrml", "Chem5", "DFS2", "DFS3",
-    "DHI Wells", "grd3", "", "Dir Files", "", "shp", "", "asc", "Ekor", "Jupiter", "ModelDB", "tab", "Unspecified",
-    "Generic", "Jupiter", "Gerda", "ModelDB", "Generic", "Jupiter", "Gerda", "ModelDB", "Generic", "Jupiter",
-    "Gerda", "ModelDB", "File", "grd", "grd3", "glsm", "Generic", "Jupiter", "Gerda", "Generic", "Jupiter", "Gerda",
-    "Generic", "Jupiter", "Gerda", "ModelDB", "segy", "segy", "segy", "XYZ", "XYZ", "XYZ", "LAS ASCII File", "XYZ",
-    "Unspecified", "ASCII File", "GeoSoft GDB File", "ERT XYZ", "Portal", "SpatiaLite Interpretation"};
+const char *const kSubTypeTexts[SourceSubTypeCountAll] = {"None",
+                                                          "grd",
+                                                          "bmp",
+                                                          "jpg",
+                                                          "3ds",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "",
+                                                          "Jupiter",
+                                                          "ModelDB",
+                                                          "Generic",
+                                                          "csv",
+                                                          "txt",
+                                                          "Generic",
+                                                          "Gerda",
+                                                          "Gerda",
+                                                          "ODBC",
+                                                          "gts",
+                                                          "lwo",
+                                                          "ms3d",
+                                                          "nmf",
+                                                          "nurbs",
+                                                          "obj",
+                                                          "tin",
+                                                          "vrml",
+                                                          "Chem5",
+                                                          "DFS2",
+                                                          "DFS3",
+                                                          "DHI Wells",
+                                                          "grd3",
+                                                          "",
+                                                          "Dir Files",
+                                                          "",
+                                                          "shp",
+                                                          "",
+                                                          "asc",
+                                                          "Ekor",
+                                                          "Jupiter",
+                                                          "ModelDB",
+                                                          "tab",
+                                                          "Unspecified",
+                                                          "Generic",
+                                                          "Jupiter",
+                                                          "Gerda",
+                                                          "ModelDB",
+                                                          "Generic",
+                                                          "Jupiter",
+                                                          "Gerda",
+                                                          "ModelDB",
+                                                          "Generic",
+                                                          "Jupiter",
+                                                          "Gerda",
+                                                          "ModelDB",
+                                                          "File",
+                                                          "grd",
+                                                          "grd3",
+                                                          "glsm",
+                                                          "Generic",
+                                                          "Jupiter",
+                                                          "Gerda",
+                                                          "Generic",
+                                                          "Jupiter",
+                                                          "Gerda",
+                                                          "Generic",
+                                                          "Jupiter",
+                                                          "Gerda",
+                                                          "ModelDB",
+                                                          "segy",
+                                                          "segy",
+                                                          "segy",
+                                                          "XYZ",
+                                                          "XYZ",
+                                                          "XYZ",
+                                                          "LAS ASCII File",
+                                                          "XYZ",
+                                                          "Unspecified",
+                                                          "ASCII File",
+                                                          "GeoSoft GDB File",
+                                                          "ERT XYZ",
+                                                          "Portal",
+                                                          "SpatiaLite Interpretation"};
 
 TekKalvoraSourceManager *g_manager = nullptr;
 
@@ -111,9 +186,9 @@ QString SourceSubTypeToString(TekKvSourceSubType ASubType)
 
 QString DatasetTypeToString(TekKvDatasetType AType)
 {
-    static const char *const texts[] = {"All",  "Graphic", "Grid",    "FreeformFile", "Wells",        "Tabular",
-                                        "ODV",  "Grid TS", "Chem5",   "",             "3D Grid",      "Logs",
-                                        "Vector Theme", "TDV", "Segy", "Voxels"};
+    static const char *const texts[] = {"All",     "Graphic", "Grid", "FreeformFile", "Wells", "Tabular",      "ODV",
+                                        "Grid TS", "Chem5",   "",     "3D Grid",      "Logs",  "Vector Theme", "TDV",
+                                        "Segy",    "Voxels"};
     const int i = int(AType);
     return (i >= 0 && i < 16) ? QString::fromLatin1(texts[i]) : QString();
 }
@@ -164,8 +239,14 @@ void SourceLog(const QString &AText)
 }
 
 namespace {
-bool ctxCheckOnline() { return SourceContext().CheckOnline ? SourceContext().CheckOnline() : true; }
-QString ctxProjectDir() { return SourceContext().ProjectDir ? SourceContext().ProjectDir() : QString(); }
+bool ctxCheckOnline()
+{
+    return SourceContext().CheckOnline ? SourceContext().CheckOnline() : true;
+}
+QString ctxProjectDir()
+{
+    return SourceContext().ProjectDir ? SourceContext().ProjectDir() : QString();
+}
 } // namespace
 
 void RegisterSourceEditor(const QString &AClassName, TekSourceEditorFn AEditor)
@@ -270,9 +351,9 @@ void TekKvSource::LoadXML(QDomDocument &, const QDomElement &ASourceNode, QChar)
     using namespace kv::xml;
     const int version = SourceContext().KvMODVersionRead ? SourceContext().KvMODVersionRead() : 10;
     bool has = false;
-    QString t = text(findChild(ASourceNode, version == 1 ? QStringLiteral("ConnectionSubType")
-                                                         : QStringLiteral("SourceSubType")),
-                     &has);
+    QString t = text(
+        findChild(ASourceNode, version == 1 ? QStringLiteral("ConnectionSubType") : QStringLiteral("SourceSubType")),
+        &has);
     if (has) {
         bool ok = false;
         const int v = t.toInt(&ok);
@@ -358,22 +439,15 @@ void TekKvSourceDatabase::BuildFirstRecordSQL(const QString &ATableName, QString
     case T::stNbMSSQL:
     case T::stMSSQL:
     case T::stASCIIFile:
-    case T::stERTXYZ:
-        ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + table;
-        break;
+    case T::stERTXYZ: ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + table; break;
     case T::stCSV:
         ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + SQLQuoteName(this, FileNamePart(GetSource()));
         break;
     case T::stFirebird:
-    case T::stNbFirebird:
-        ASQL << QStringLiteral("SELECT First 1 * FROM ") + table;
-        break;
+    case T::stNbFirebird: ASQL << QStringLiteral("SELECT First 1 * FROM ") + table; break;
     case T::stOracle:
-    case T::stNbOracle:
-        ASQL << QStringLiteral("SELECT * FROM ") + table << QStringLiteral("WHERE ROWNUM = 1");
-        break;
-    default:
-        break;
+    case T::stNbOracle: ASQL << QStringLiteral("SELECT * FROM ") + table << QStringLiteral("WHERE ROWNUM = 1"); break;
+    default: break;
     }
 }
 
@@ -408,8 +482,8 @@ std::unique_ptr<TDataSet> TekKvSourceDatabase::OpenFirstRecord(const QString &AT
         q->Open();
         return q;
     } catch (const std::exception &e) {
-        const QString msg = QStringLiteral("Error reading Table : ") + ATableName + QStringLiteral(", Source: ") +
-                            GetSource() + QStringLiteral(", Error: ") + QString::fromUtf8(e.what());
+        const QString msg = QStringLiteral("Error reading Table : ") + ATableName + QStringLiteral(", Source: ")
+                            + GetSource() + QStringLiteral(", Error: ") + QString::fromUtf8(e.what());
         SourceLog(msg);
         AskUser(msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return nullptr;
@@ -704,8 +778,10 @@ void TekKalvoraSourceManager::RemoveUnusedSources()
 
 void TekKalvoraSourceManager::DeleteAllUnused(bool AShowPromt)
 {
-    if (AShowPromt && AskUser(QStringLiteral("Delete all sources not currently in use?"), TMsgDlgType::mtConfirmation,
-                              {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
+    if (AShowPromt
+        && AskUser(QStringLiteral("Delete all sources not currently in use?"), TMsgDlgType::mtConfirmation,
+                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
         return;
     RemoveUnusedSources();
 }

@@ -24,26 +24,120 @@ class TSqlConnection;
 class TSqlQuery;
 
 enum class TekKvSourceType : std::uint8_t {
-    stNone, stFile, stKvDAT_Old, stAccess, stCSV, stFirebird, stODBC, stDFS, stPFS, stDirFiles_Old,
-    stDBASE_Old, stWebService, stNb, stNbAccess, stNbFirebird, stNbMSSQL, stNbFile, stOracle, stNbOracle,
-    stMSSQL, stFileSegy, stGeoSoft, stLasFile, stASCIIFile, stERTXYZ, stDXF, stNbPostGreSQL, stSpatiaLite
+    stNone,
+    stFile,
+    stKvDAT_Old,
+    stAccess,
+    stCSV,
+    stFirebird,
+    stODBC,
+    stDFS,
+    stPFS,
+    stDirFiles_Old,
+    stDBASE_Old,
+    stWebService,
+    stNb,
+    stNbAccess,
+    stNbFirebird,
+    stNbMSSQL,
+    stNbFile,
+    stOracle,
+    stNbOracle,
+    stMSSQL,
+    stFileSegy,
+    stGeoSoft,
+    stLasFile,
+    stASCIIFile,
+    stERTXYZ,
+    stDXF,
+    stNbPostGreSQL,
+    stSpatiaLite
 };
 constexpr int SourceTypeCountAll = 28;
 
 enum class TekKvSourceSubType : std::uint8_t {
-    sstNone, sstFileGRD, sstFileBMP, sstFileJPG, sstFile3DS, sstKvDATUnknown_Old, sstKvDATGraphic_Old,
-    sstKvDATGrid_Old, sstKvDATFreeformFile_Old, sstAccessJupiter, sstAccessModel, sstAccess, sstCSVCSV,
-    sstCSVTXT, sstFirebird, sstFirebirdGerda, sstAccessGerda, sstODBC, sstFileGTS, sstFileLWO, sstFileMS3D,
-    sstFileNMF, sstFileNURBS, sstFileOBJ, sstFileTIN, sstFileVRML, sstAccessChem5, sstDFS2, sstDFS3,
-    sstPFSWEL, sstFileGRD3, sstKvDATGrid3D_Old, sstDirFiles, sstDirFilesLAS, sstFileSHP, sstDBASE,
-    sstFileASC, sstWebServiceEkor, sstFirebirdJupiter, sstFirebirdModel, sstFileTAB, sstNb, sstNbAccess,
-    sstNbAccessJupiter, sstNbAccessGerda, sstNbAccessModel, sstNbFirebird, sstNbFirebirdJupiter,
-    sstNbFirebirdGerda, sstNbFirebirdModel, sstNbMSSQL, sstNbMSSQLJupiter, sstNbMSSQLGerda, sstNbMSSQLModel,
-    sstNbFile, sstNbFileGRD, sstNbFileGRD3, sstFileGLSM, sstOracle, sstOracleJupiter, sstOracleGerda,
-    sstNbOracle, sstNbOracleJupiter, sstNbOracleGerda, sstMSSQL, sstMSSQLJupiter, sstMSSQLGerda,
-    sstMSSQLModel, sstFileSegy_SEGY, sstFileSegy_SGY, sstFileSegy_SEG, sstGeoSoft_WellLayers,
-    sstGeoSoft_ODVLayers, sstGeoSoft_RawData, sstLasFile_ASCII, sstGeoSoft_Logs, sstNbAccessInterpretation,
-    sstASCIIFile, sstTmpDB_GDB, sstRes2DInv, sstNbPostGreSQL, sstSpatiaLiteInterpretation
+    sstNone,
+    sstFileGRD,
+    sstFileBMP,
+    sstFileJPG,
+    sstFile3DS,
+    sstKvDATUnknown_Old,
+    sstKvDATGraphic_Old,
+    sstKvDATGrid_Old,
+    sstKvDATFreeformFile_Old,
+    sstAccessJupiter,
+    sstAccessModel,
+    sstAccess,
+    sstCSVCSV,
+    sstCSVTXT,
+    sstFirebird,
+    sstFirebirdGerda,
+    sstAccessGerda,
+    sstODBC,
+    sstFileGTS,
+    sstFileLWO,
+    sstFileMS3D,
+    sstFileNMF,
+    sstFileNURBS,
+    sstFileOBJ,
+    sstFileTIN,
+    sstFileVRML,
+    sstAccessChem5,
+    sstDFS2,
+    sstDFS3,
+    sstPFSWEL,
+    sstFileGRD3,
+    sstKvDATGrid3D_Old,
+    sstDirFiles,
+    sstDirFilesLAS,
+    sstFileSHP,
+    sstDBASE,
+    sstFileASC,
+    sstWebServiceEkor,
+    sstFirebirdJupiter,
+    sstFirebirdModel,
+    sstFileTAB,
+    sstNb,
+    sstNbAccess,
+    sstNbAccessJupiter,
+    sstNbAccessGerda,
+    sstNbAccessModel,
+    sstNbFirebird,
+    sstNbFirebirdJupiter,
+    sstNbFirebirdGerda,
+    sstNbFirebirdModel,
+    sstNbMSSQL,
+    sstNbMSSQLJupiter,
+    sstNbMSSQLGerda,
+    sstNbMSSQLModel,
+    sstNbFile,
+    sstNbFileGRD,
+    sstNbFileGRD3,
+    sstFileGLSM,
+    sstOracle,
+    sstOracleJupiter,
+    sstOracleGerda,
+    sstNbOracle,
+    sstNbOracleJupiter,
+    sstNbOracleGerda,
+    sstMSSQL,
+    sstMSSQLJupiter,
+    sstMSSQLGerda,
+    sstMSSQLModel,
+    sstFileSegy_SEGY,
+    sstFileSegy_SGY,
+    sstFileSegy_SEG,
+    sstGeoSoft_WellLayers,
+    sstGeoSoft_ODVLayers,
+    sstGeoSoft_RawData,
+    sstLasFile_ASCII,
+    sstGeoSoft_Logs,
+    sstNbAccessInterpretation,
+    sstASCIIFile,
+    sstTmpDB_GDB,
+    sstRes2DInv,
+    sstNbPostGreSQL,
+    sstSpatiaLiteInterpretation
 };
 constexpr int SourceSubTypeCountAll = 82;
 
@@ -81,8 +175,22 @@ enum class TekSourceDomainType { sdtNone, sdtLocal, sdtNimbora };
 
 // Dataset kinds as the dataset layer names them (ordinals fixed).
 enum class TekKvDatasetType : std::uint8_t {
-    dstNone, dstGraphic, dstGrid, dstFreeformFile, dstWells, dstTabular, dstODV, dstGridTS, dstChem5,
-    dstDHIWells, dstGrid3D, dstLogs, dstVectorTheme, dstTDV, dstSegy, dstVoxels
+    dstNone,
+    dstGraphic,
+    dstGrid,
+    dstFreeformFile,
+    dstWells,
+    dstTabular,
+    dstODV,
+    dstGridTS,
+    dstChem5,
+    dstDHIWells,
+    dstGrid3D,
+    dstLogs,
+    dstVectorTheme,
+    dstTDV,
+    dstSegy,
+    dstVoxels
 };
 
 QString SourceTypeToString(TekKvSourceType AType);
@@ -98,13 +206,13 @@ TekSourceDomainType SourceDomainOf(TekKvSourceType AType);
 // dataset layer's in-use test. The program (and tests) fill it in.
 struct TekSourceContext
 {
-    std::function<QString()> ProjectDir;        // folder of the open project; empty when unsaved
-    std::function<bool()> CheckOnline;          // general setting; default true
-    std::function<int()> OnlineTimeout;         // ms; default 5000
-    std::function<bool()> IsLoading;            // a project is being loaded
-    std::function<int()> KvMODVersionRead;      // container version being read
+    std::function<QString()> ProjectDir;   // folder of the open project; empty when unsaved
+    std::function<bool()> CheckOnline;     // general setting; default true
+    std::function<int()> OnlineTimeout;    // ms; default 5000
+    std::function<bool()> IsLoading;       // a project is being loaded
+    std::function<int()> KvMODVersionRead; // container version being read
     std::function<void(const QString &)> WriteLogLine;
-    std::function<bool(const QString &)> SourceInUse;   // some dataset uses the source name
+    std::function<bool(const QString &)> SourceInUse; // some dataset uses the source name
     std::function<void(const QString &)> ShowStatusText;
 };
 TekSourceContext &SourceContext();
@@ -244,10 +352,10 @@ public:
     void SaveXML(QDomDocument &AXMLDocument, QDomElement &AParentNode);
     void LoadXML(QDomDocument &AXMLDocument, const QDomElement &AParentNode, QChar AXMLDecimalSep);
     // The source manager dialog is the dialog layer's; it registers it here.
-    static void SetSourceManagerDialog(
-        std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &, const TekKvSourceSubTypeSet &,
-                           bool ABrowse, TekKvSource *&ASource)>
-            ADialog);
+    static void
+    SetSourceManagerDialog(std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &,
+                                              const TekKvSourceSubTypeSet &, bool ABrowse, TekKvSource *&ASource)>
+                               ADialog);
     void ShowEditor();
     bool SelectSource(const TekKvSourceTypeSet &ASourceTypeSet, const TekKvSourceSubTypeSet &ASourceSubTypeSet,
                       TekKvSource *&ASource);

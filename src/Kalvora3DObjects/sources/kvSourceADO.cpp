@@ -102,8 +102,8 @@ void TekKvSourceADO::LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASou
     bool has = false;
     const QString t = kv::xml::text(kv::xml::findChild(ASourceNode, QStringLiteral("AutoCommit")), &has);
     if (has)
-        FAutoCommit = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1") ||
-                      t.compare(QLatin1String("-1")) == 0;
+        FAutoCommit = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
+                      || t.compare(QLatin1String("-1")) == 0;
 }
 
 void TekKvSourceADO::Assign(const TekKvSource *ASource)
@@ -122,8 +122,8 @@ TekKvSourceAccess::TekKvSourceAccess()
 
 QString TekKvSourceAccess::GetConnectionString() const
 {
-    return QStringLiteral("Provider=Microsoft.Ace.OLEDB.12.0;Data Source=") + GetSource() +
-           QStringLiteral(";Persist Security Info=False;");
+    return QStringLiteral("Provider=Microsoft.Ace.OLEDB.12.0;Data Source=") + GetSource()
+           + QStringLiteral(";Persist Security Info=False;");
 }
 
 void TekKvSourceAccess::SetupConnection(TSqlConnection &AConnection, bool AReadOnly)
@@ -150,8 +150,8 @@ TekKvSourceCSV::TekKvSourceCSV()
 
 QString TekKvSourceCSV::GetConnectionString() const
 {
-    return QStringLiteral("Provider=Microsoft.Ace.OLEDB.12.0;Data Source=") + FolderPart(GetSource()) +
-           QStringLiteral(";User ID=;Password=;Persist Security Info=False;Extended Properties=Text;");
+    return QStringLiteral("Provider=Microsoft.Ace.OLEDB.12.0;Data Source=") + FolderPart(GetSource())
+           + QStringLiteral(";User ID=;Password=;Persist Security Info=False;Extended Properties=Text;");
 }
 
 QString TekKvSourceCSV::FileTableName() const
@@ -184,7 +184,8 @@ void TekKvSourceCSV::SetSource(const QString &AValue)
 QChar TekKvSourceCSV::GetDelimiter() const
 {
     try {
-        const QString f = kv::iniSectionValue(kv::csvSchemaIniPath(GetSource()), FileTableName(), QStringLiteral("Format"));
+        const QString f =
+            kv::iniSectionValue(kv::csvSchemaIniPath(GetSource()), FileTableName(), QStringLiteral("Format"));
         if (f.startsWith(QLatin1String("Delimited(")) && f.size() == 12)
             return f[10];
     } catch (const std::exception &e) {
@@ -252,11 +253,12 @@ void TekKvSourceCSV::SetupConnection(TSqlConnection &AConnection, bool AReadOnly
             cols << kv::sql::quoteIdentifier(d.Name) + QLatin1Char(' ') + type;
             marks << QStringLiteral("?");
         }
-        c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2)").arg(kv::sql::quoteIdentifier(table), cols.join(QLatin1Char(','))));
+        c.ExecSQL(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(kv::sql::quoteIdentifier(table), cols.join(QLatin1Char(','))));
         sqlite3 *db = c.SqliteHandle();
-        const QByteArray ins =
-            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(kv::sql::quoteIdentifier(table), marks.join(QLatin1Char(',')))
-                .toUtf8();
+        const QByteArray ins = QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                   .arg(kv::sql::quoteIdentifier(table), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
         sqlite3_stmt *st = nullptr;
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         if (sqlite3_prepare_v2(db, ins.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -313,8 +315,8 @@ bool TekKvSourceODBC::GetOnLine()
         try {
             SetOpen(true);
         } catch (const std::exception &e) {
-            SourceLog(QStringLiteral("ODBC source ") + FSourceName + QStringLiteral(": online check: ") +
-                      QString::fromUtf8(e.what()));
+            SourceLog(QStringLiteral("ODBC source ") + FSourceName + QStringLiteral(": online check: ")
+                      + QString::fromUtf8(e.what()));
         }
     }
     return GetOpen();

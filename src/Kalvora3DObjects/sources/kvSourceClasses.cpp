@@ -12,8 +12,10 @@ void kvRegisterBuiltInSources()
     std::call_once(once, [] {
         using T = TekKvSourceType;
         // In the order a project's class names are compared.
-        RegisterSourceClass(QStringLiteral("TekKvSourceFile"), T::stFile, [] { return std::make_unique<TekKvSourceFile>(); });
-        RegisterSourceClass(QStringLiteral("TekKvSourceCSV"), T::stCSV, [] { return std::make_unique<TekKvSourceCSV>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceFile"), T::stFile,
+                            [] { return std::make_unique<TekKvSourceFile>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceCSV"), T::stCSV,
+                            [] { return std::make_unique<TekKvSourceCSV>(); });
         RegisterSourceClass(QStringLiteral("TekKvSourceAccess"), T::stAccess,
                             [] { return std::make_unique<TekKvSourceAccess>(); });
         RegisterSourceClass(QStringLiteral("TekKvSourceFirebird"), T::stFirebird,
@@ -22,7 +24,8 @@ void kvRegisterBuiltInSources()
                             [] { return std::make_unique<TekKvSourceMSSQL>(); });
         RegisterSourceClass(QStringLiteral("TekKvSourceOracle"), T::stOracle,
                             [] { return std::make_unique<TekKvSourceOracle>(); });
-        RegisterSourceClass(QStringLiteral("TekKvSourceODBC"), T::stODBC, [] { return std::make_unique<TekKvSourceODBC>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceODBC"), T::stODBC,
+                            [] { return std::make_unique<TekKvSourceODBC>(); });
         RegisterSourceClass(QStringLiteral("TekKvSourceSpatiaLite"), T::stSpatiaLite,
                             [] { return std::make_unique<TekKvSourceSpatiaLite>(); });
         // Older class names of stored projects.

@@ -20,10 +20,22 @@
 
 namespace {
 
-QString projectDir() { return SourceContext().ProjectDir ? SourceContext().ProjectDir() : QString(); }
-bool checkOnline() { return SourceContext().CheckOnline ? SourceContext().CheckOnline() : true; }
-int onlineTimeout() { return SourceContext().OnlineTimeout ? SourceContext().OnlineTimeout() : 5000; }
-bool isLoading() { return SourceContext().IsLoading ? SourceContext().IsLoading() : false; }
+QString projectDir()
+{
+    return SourceContext().ProjectDir ? SourceContext().ProjectDir() : QString();
+}
+bool checkOnline()
+{
+    return SourceContext().CheckOnline ? SourceContext().CheckOnline() : true;
+}
+int onlineTimeout()
+{
+    return SourceContext().OnlineTimeout ? SourceContext().OnlineTimeout() : 5000;
+}
+bool isLoading()
+{
+    return SourceContext().IsLoading ? SourceContext().IsLoading() : false;
+}
 
 // Threads of checks: finished ones are joined when the next check starts,
 // the rest at program end.
@@ -73,8 +85,8 @@ QString g_defaultFirebirdPassword = QStringLiteral("masterkey");
 // ================================================================ check thread
 
 std::shared_ptr<TekKvSQLConnectionCheck> TekKvSQLConnectionCheck::Start(const TSqlConnection &ASettings,
-                                                                         const QString &AHostName, int AProbePort,
-                                                                         int ATimeoutMs)
+                                                                        const QString &AHostName, int AProbePort,
+                                                                        int ATimeoutMs)
 {
     auto check = std::make_shared<TekKvSQLConnectionCheck>();
     check->FHostName = AHostName;
@@ -132,7 +144,8 @@ void TekKvSQLConnectionCheck::execute(std::unique_ptr<TSqlConnection> AConnectio
 // ================================================================ DBX base
 
 TekKvSourceDBX::TekKvSourceDBX()
-    : FSQLConnection(std::make_unique<TSqlConnection>()), FLogOffTimer(std::make_unique<QTimer>()),
+    : FSQLConnection(std::make_unique<TSqlConnection>()),
+      FLogOffTimer(std::make_unique<QTimer>()),
       FLiveQueries(std::make_shared<std::atomic<int>>(0))
 {
     FIsOnline = false;
@@ -185,8 +198,8 @@ void TekKvSourceDBX::SetPassword(const QString &AValue)
 
 bool TekKvSourceDBX::OnLocalMachine() const
 {
-    return FHostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
-           FHostName == QLatin1String("127.0.0.1");
+    return FHostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || FHostName == QLatin1String("127.0.0.1");
 }
 
 void TekKvSourceDBX::UpdateSourceString()
@@ -305,8 +318,8 @@ bool TekKvSourceDBX::FinishOnlineCheck(bool AForce, QString *AErrosMsg)
 {
     if (!FConCheckThread)
         return true;
-    const bool done = FConCheckThread->Connected() || !FConCheckThread->ErrorMsg().isEmpty() ||
-                      FConCheckThread->Finished();
+    const bool done =
+        FConCheckThread->Connected() || !FConCheckThread->ErrorMsg().isEmpty() || FConCheckThread->Finished();
     if (!done && !AForce)
         return false;
     FIsOnlineDBX = FConCheckThread->Connected();
@@ -370,8 +383,8 @@ void TekKvSourceDBX::SetOpen(bool AValue)
             const QString err = QString::fromUtf8(e.what());
             SourceLog(QStringLiteral("SetOpen: Source: ") + GetSourceDisplay());
             SourceLog(QStringLiteral("SetOpen: Error:  ") + err);
-            AskUser(QStringLiteral("Unable to connect to the database. \n\nError:\n") + err +
-                        QStringLiteral("\n\nFor Firebird Server installation press help!"),
+            AskUser(QStringLiteral("Unable to connect to the database. \n\nError:\n") + err
+                        + QStringLiteral("\n\nFor Firebird Server installation press help!"),
                     TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp});
         }
     } else {
@@ -425,7 +438,6 @@ void TekKvSourceDBX::QueryReleased()
         FLogOffTimer->start();
     }
 }
-
 
 bool TekKvSourceDBX::DropTable(const QString &ATableName)
 {
@@ -713,10 +725,10 @@ TekKvSource *TekKalvoraSourceManager::GetSource_DBX(const QString &ADriverName, 
         auto *s = dynamic_cast<TekKvSourceDBX *>(Items(i));
         if (!s)
             continue;
-        if (s->DriverName().compare(ADriverName, Qt::CaseInsensitive) == 0 &&
-            s->HostName().compare(AHostname, Qt::CaseInsensitive) == 0 &&
-            s->Database().compare(ADatabase, Qt::CaseInsensitive) == 0 && s->Port() == APort &&
-            s->SourceSubType() == ASubType)
+        if (s->DriverName().compare(ADriverName, Qt::CaseInsensitive) == 0
+            && s->HostName().compare(AHostname, Qt::CaseInsensitive) == 0
+            && s->Database().compare(ADatabase, Qt::CaseInsensitive) == 0 && s->Port() == APort
+            && s->SourceSubType() == ASubType)
             return s;
     }
     return nullptr;

@@ -29,7 +29,10 @@ TekKvSourceType NbDriverNameToSourceType(const QString &ADriverName)
 TekKvSourceSubType NbDriverNameToSourceSubType(const QString &ADriverName, const QString &ADataType)
 {
     const QString t = ADataType.toUpper();
-    const int kind = t == QLatin1String("GENERIC") ? 0 : t == QLatin1String("JUPITER") ? 1 : t == QLatin1String("GERDA") ? 2 : 3;
+    const int kind = t == QLatin1String("GENERIC")   ? 0
+                     : t == QLatin1String("JUPITER") ? 1
+                     : t == QLatin1String("GERDA")   ? 2
+                                                     : 3;
     switch (NbDriverNameToSourceType(ADriverName)) {
     case T::stNbAccess: {
         const S v[] = {S::sstNbAccess, S::sstNbAccessJupiter, S::sstNbAccessGerda};
@@ -55,10 +58,8 @@ TekKvSourceSubType NbDriverNameToSourceSubType(const QString &ADriverName, const
         if (t == QLatin1String("GRID3D"))
             return S::sstNbFileGRD3;
         return S::sstNbFile;
-    case T::stNbPostGreSQL:
-        return t == QLatin1String("PORTAL") ? S::sstNbPostGreSQL : S::sstNbFileGRD;
-    default:
-        return S::sstNb;
+    case T::stNbPostGreSQL: return t == QLatin1String("PORTAL") ? S::sstNbPostGreSQL : S::sstNbFileGRD;
+    default: return S::sstNb;
     }
 }
 
@@ -79,14 +80,14 @@ QString DatasetTypeToNbDataType(TekKvDatasetType ADatasetType)
 TekKvSourceSubType FileNameToSourceSubType(const QString &AFileName)
 {
     static const std::pair<const char *, S> map[] = {
-        {"grd", S::sstFileGRD},     {"asc", S::sstFileASC},         {"grd3", S::sstFileGRD3},
-        {"bmp", S::sstFileBMP},     {"jpg", S::sstFileJPG},         {"3ds", S::sstFile3DS},
-        {"gts", S::sstFileGTS},     {"lwo", S::sstFileLWO},         {"ms3d", S::sstFileMS3D},
-        {"nmf", S::sstFileNMF},     {"nurbs", S::sstFileNURBS},     {"obj", S::sstFileOBJ},
-        {"tin", S::sstFileTIN},     {"wrl", S::sstFileVRML},        {"shp", S::sstFileSHP},
-        {"tab", S::sstFileTAB},     {"dfs2", S::sstDFS2},           {"dfs3", S::sstDFS3},
-        {"wel", S::sstPFSWEL},      {"las", S::sstLasFile_ASCII},   {"csv", S::sstCSVCSV},
-        {"txt", S::sstCSVTXT},      {"glsm", S::sstFileGLSM},       {"segy", S::sstFileSegy_SEGY},
+        {"grd", S::sstFileGRD},      {"asc", S::sstFileASC},       {"grd3", S::sstFileGRD3},
+        {"bmp", S::sstFileBMP},      {"jpg", S::sstFileJPG},       {"3ds", S::sstFile3DS},
+        {"gts", S::sstFileGTS},      {"lwo", S::sstFileLWO},       {"ms3d", S::sstFileMS3D},
+        {"nmf", S::sstFileNMF},      {"nurbs", S::sstFileNURBS},   {"obj", S::sstFileOBJ},
+        {"tin", S::sstFileTIN},      {"wrl", S::sstFileVRML},      {"shp", S::sstFileSHP},
+        {"tab", S::sstFileTAB},      {"dfs2", S::sstDFS2},         {"dfs3", S::sstDFS3},
+        {"wel", S::sstPFSWEL},       {"las", S::sstLasFile_ASCII}, {"csv", S::sstCSVCSV},
+        {"txt", S::sstCSVTXT},       {"glsm", S::sstFileGLSM},     {"segy", S::sstFileSegy_SEGY},
         {"sgy", S::sstFileSegy_SGY}, {"seg", S::sstFileSegy_SEG},
     };
     // The extension after the last dot of the file name (not of a folder).
@@ -184,15 +185,12 @@ QString SourceTypeFileFilter(TekKvSourceType ASourceType, const TekKvSourceSubTy
         patterns << QStringLiteral("*.las");
         entries = QStringLiteral("LAS ASCII File (*.las)|*.las|");
         break;
-    case T::stSpatiaLite:
-        entries = QStringLiteral("SpatiaLite Database (*.sqlite)|*.sqlite|");
-        break;
-    default:
-        return {};
+    case T::stSpatiaLite: entries = QStringLiteral("SpatiaLite Database (*.sqlite)|*.sqlite|"); break;
+    default: return {};
     }
     if (AWithAllFormats && patterns.size() > 1)
-        entries = QStringLiteral("All formats (") + patterns.join(QStringLiteral(", ")) + QStringLiteral(")|") +
-                  patterns.join(QLatin1Char(';')) + QLatin1Char('|') + entries;
+        entries = QStringLiteral("All formats (") + patterns.join(QStringLiteral(", ")) + QStringLiteral(")|")
+                  + patterns.join(QLatin1Char(';')) + QLatin1Char('|') + entries;
     return entries;
 }
 

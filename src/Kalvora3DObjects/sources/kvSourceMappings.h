@@ -19,8 +19,7 @@ TekKvSourceSubType FileNameToSourceSubType(const QString &AFileName);
 // "desc|patterns|" entries for the subtypes of the set that belong to the
 // type; with AWithAllFormats an "All formats" entry first when more than one
 // pattern was collected.
-QString SourceTypeFileFilter(TekKvSourceType ASourceType, const TekKvSourceSubTypeSet &ASubTypes,
-                             bool AWithAllFormats);
+QString SourceTypeFileFilter(TekKvSourceType ASourceType, const TekKvSourceSubTypeSet &ASubTypes, bool AWithAllFormats);
 
 struct TekGridTimeStepInfo
 {

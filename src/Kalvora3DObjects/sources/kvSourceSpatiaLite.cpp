@@ -56,16 +56,25 @@ void LoadSpatiaLite(TSqlConnection &AConnection)
 namespace {
 std::atomic<int> g_retryBase{1000};
 
-const char *const kColumns[] = {"uid",        "xypoint",   "z",        "zstd",     "pointvalue",
-                                "pointvaluestd", "pointtype", "quality", "value", "selected",
-                                "snaptype",   "snapid",    "origintype", "accepted", "remark",
-                                "importdescription", "author", "editdate"};
+const char *const kColumns[] = {
+    "uid",    "xypoint",  "z",        "zstd",   "pointvalue", "pointvaluestd", "pointtype", "quality",
+    "value",  "selected", "snaptype", "snapid", "origintype", "accepted",      "remark",    "importdescription",
+    "author", "editdate"};
 enum class ColKind { Text, Float, Int, DateTime };
 ColKind kindOf(int i)
 {
     switch (i) {
-    case 0: case 1: case 11: case 14: case 15: case 16: return ColKind::Text;
-    case 2: case 3: case 4: case 5: case 8: return ColKind::Float;
+    case 0:
+    case 1:
+    case 11:
+    case 14:
+    case 15:
+    case 16: return ColKind::Text;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8: return ColKind::Float;
     case 17: return ColKind::DateTime;
     default: return ColKind::Int;
     }
@@ -137,19 +146,20 @@ void TekKvSourceSpatiaLite::SetOpen(bool AValue)
             // A half-made connection is closed, so the next try starts afresh.
             FSpatiaLiteConnection->Close();
             const QString err = QString::fromUtf8(e.what());
-            SourceLog(QStringLiteral("SetOpen: Retry #") + QString::number(attempt) + QStringLiteral(" failed. Error: ") +
-                      err);
+            SourceLog(QStringLiteral("SetOpen: Retry #") + QString::number(attempt) + QStringLiteral(" failed. Error: ")
+                      + err);
             SourceLog(QStringLiteral("SetOpen: Source: ") + FSource);
             SourceLog(QStringLiteral("SetOpen: ConStr: Database=") + GetSource());
             if (attempt == 5) {
-                AskUser(QStringLiteral("Unable to connect to the database after several attempts. Please check if sqlite "
-                                       "database is opened elsewhere e.g. in QGIS. Last error reported:\n") +
-                            err,
-                        TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                AskUser(
+                    QStringLiteral("Unable to connect to the database after several attempts. Please check if sqlite "
+                                   "database is opened elsewhere e.g. in QGIS. Last error reported:\n")
+                        + err,
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
                 return;
             }
-            SourceLog(QStringLiteral("SetOpen: Waiting ") + QString::number(wait) +
-                      QStringLiteral("ms before next retry..."));
+            SourceLog(QStringLiteral("SetOpen: Waiting ") + QString::number(wait)
+                      + QStringLiteral("ms before next retry..."));
             QThread::msleep(unsigned(wait));
             wait *= 2;
         }
@@ -204,12 +214,12 @@ TUpdateAction TekKvSourceSpatiaLite::UpdateRecord(TSqlQuery &AQuery, TUpdateKind
         for (const char *c : kColumns)
             names << QString::fromLatin1(c);
         if (AKind == TUpdateKind::ukModify)
-            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET xypoint = GeomFromText(:xypoint, :epsg), ") +
-                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE uid = :uid");
+            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET xypoint = GeomFromText(:xypoint, :epsg), ")
+                  + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE uid = :uid");
         else
-            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                  QStringLiteral(") VALUES (:uid, GeomFromText(:xypoint, :epsg), ") + marks.join(QStringLiteral(", ")) +
-                  QLatin1Char(')');
+            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                  + QStringLiteral(") VALUES (:uid, GeomFromText(:xypoint, :epsg), ") + marks.join(QStringLiteral(", "))
+                  + QLatin1Char(')');
         params.emplace_back(QStringLiteral("epsg"), epsg);
         for (int i = 0; i < 18; ++i)
             params.emplace_back(QString::fromLatin1(kColumns[i]), value(i));
@@ -220,7 +230,8 @@ TUpdateAction TekKvSourceSpatiaLite::UpdateRecord(TSqlQuery &AQuery, TUpdateKind
             throw ESQLError(QStringLiteral("The row with uid %1 was not found").arg(value(0).toString()));
         return TUpdateAction::uaApplied;
     } catch (const std::exception &e) {
-        SourceLog(QStringLiteral("Error updating record of ") + table + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        SourceLog(QStringLiteral("Error updating record of ") + table + QStringLiteral(": ")
+                  + QString::fromUtf8(e.what()));
         AskUser(QStringLiteral("Error updating record: ") + QString::fromUtf8(e.what()), TMsgDlgType::mtError,
                 {TMsgDlgBtn::mbOK});
         return TUpdateAction::uaFail;

@@ -29,7 +29,8 @@ void InstallSourcesInProgram()
     c.OnlineTimeout = [] { return KalvoraGlobal() ? KalvoraGlobal()->OnlineTimeout() : 5000; };
     c.IsLoading = [] { return KalvoraFilerEditor() && KalvoraFilerEditor()->IsLoading(); };
     c.KvMODVersionRead = [] {
-        return KalvoraFilerEditor() ? KalvoraFilerEditor()->KvMODVersionRead() : TfKalvoraFilerEditor::KvMODVersionWrite;
+        return KalvoraFilerEditor() ? KalvoraFilerEditor()->KvMODVersionRead()
+                                    : TfKalvoraFilerEditor::KvMODVersionWrite;
     };
     c.WriteLogLine = [](const QString &t) { WriteLogLine(t); };
     c.ShowStatusText = [](const QString &t) {

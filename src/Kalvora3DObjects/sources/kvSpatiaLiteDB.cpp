@@ -59,8 +59,8 @@ TSqlConnection *TdmSpatiaLite::ConnectToDatabase(const QString &ADatabasePath)
         } catch (const std::exception &e) {
             FConnection->Close();
             if (attempt == 5) {
-                showError(QStringLiteral("Database connection failed after multiple attempts: ") +
-                          QString::fromUtf8(e.what()));
+                showError(QStringLiteral("Database connection failed after multiple attempts: ")
+                          + QString::fromUtf8(e.what()));
                 break;
             }
             QThread::msleep(unsigned(g_retryDelay.load()));
@@ -97,16 +97,18 @@ bool TdmSpatiaLite::CreateInterpretationTable(const QString &ADBPath, const QStr
         if (!FConnection->Connected())
             ConnectToDatabase(ADBPath);
         const QString sql =
-            QStringLiteral("CREATE TABLE ") + ident(ADBTable) +
-            QStringLiteral(" (uid VARCHAR(255) PRIMARY KEY NOT NULL, z REAL, zstd REAL, pointvalue REAL, "
-                           "pointvaluestd REAL, pointtype INTEGER, quality INTEGER, value REAL, selected INTEGER DEFAULT 0, "
-                           "snaptype INTEGER, snapid VARCHAR(255), origintype INTEGER, accepted INTEGER, "
-                           "remark VARCHAR(255), importdescription VARCHAR(255), author VARCHAR(255), editdate DATETIME)");
+            QStringLiteral("CREATE TABLE ") + ident(ADBTable)
+            + QStringLiteral(
+                " (uid VARCHAR(255) PRIMARY KEY NOT NULL, z REAL, zstd REAL, pointvalue REAL, "
+                "pointvaluestd REAL, pointtype INTEGER, quality INTEGER, value REAL, selected INTEGER DEFAULT 0, "
+                "snaptype INTEGER, snapid VARCHAR(255), origintype INTEGER, accepted INTEGER, "
+                "remark VARCHAR(255), importdescription VARCHAR(255), author VARCHAR(255), editdate DATETIME)");
         FConnection->StartTransaction();
         try {
             FConnection->ExecSQL(sql);
-            auto g = FConnection->OpenQuery(QStringLiteral("SELECT AddGeometryColumn(:t, 'xypoint', :epsg, 'POINT', 'XY')"),
-                                            {{QStringLiteral("t"), ADBTable}, {QStringLiteral("epsg"), AEpsg}});
+            auto g =
+                FConnection->OpenQuery(QStringLiteral("SELECT AddGeometryColumn(:t, 'xypoint', :epsg, 'POINT', 'XY')"),
+                                       {{QStringLiteral("t"), ADBTable}, {QStringLiteral("epsg"), AEpsg}});
             if (g->IsNull(0) || g->AsInteger(0) != 1)
                 throw ESQLError(QStringLiteral("The geometry column of %1 could not be added").arg(ADBTable));
             auto i = FConnection->OpenQuery(QStringLiteral("SELECT CreateSpatialIndex(:t, 'xypoint')"),
@@ -145,14 +147,13 @@ void TdmSpatiaLite::GetInterpretationTableNames(const QString &ADatabasePath, QS
 {
     try {
         ConnectToDatabase(ADatabasePath);
-        auto q = FConnection->OpenQuery(QStringList{QStringLiteral("SELECT f_table_name "), QStringLiteral("FROM geometry_columns "),
-                                                    QStringLiteral("WHERE f_geometry_column = :geometryField "),
-                                                    QStringLiteral("  AND geometry_type = 1 "),
-                                                    QStringLiteral("  AND coord_dimension = 2 "),
-                                                    QStringLiteral("  AND srid = :epsg")}
-                                            .join(QLatin1Char('\n')),
-                                        {{QStringLiteral("geometryField"), QStringLiteral("xypoint")},
-                                         {QStringLiteral("epsg"), AEpsgFilter}});
+        auto q = FConnection->OpenQuery(
+            QStringList{QStringLiteral("SELECT f_table_name "), QStringLiteral("FROM geometry_columns "),
+                        QStringLiteral("WHERE f_geometry_column = :geometryField "),
+                        QStringLiteral("  AND geometry_type = 1 "), QStringLiteral("  AND coord_dimension = 2 "),
+                        QStringLiteral("  AND srid = :epsg")}
+                .join(QLatin1Char('\n')),
+            {{QStringLiteral("geometryField"), QStringLiteral("xypoint")}, {QStringLiteral("epsg"), AEpsgFilter}});
         for (q->First(); !q->Eof(); q->Next())
             ATableNames << q->AsString(0);
     } catch (const std::exception &e) {
@@ -238,22 +239,24 @@ bool TdmSpatiaLite::ReplacePoints(const QString &ASourceDBPath, const QString &A
     try {
         FConnection->StartTransaction();
         for (const QString &t : ATableList) {
-            FConnection->OpenQuery(QStringLiteral("SELECT DisableSpatialIndex(:t, 'xypoint')"), {{QStringLiteral("t"), t}});
+            FConnection->OpenQuery(QStringLiteral("SELECT DisableSpatialIndex(:t, 'xypoint')"),
+                                   {{QStringLiteral("t"), t}});
             try {
-                const int deleted = FConnection->ExecSQL(QStringLiteral("DELETE FROM ") + ident(t) +
-                                                         QStringLiteral("\nWHERE ") + AWhereSQL);
+                const int deleted = FConnection->ExecSQL(QStringLiteral("DELETE FROM ") + ident(t)
+                                                         + QStringLiteral("\nWHERE ") + AWhereSQL);
                 summary += t + QStringLiteral(": deleted = ") + QString::number(deleted);
                 const int inserted = FConnection->ExecSQL(
-                    QStringLiteral("INSERT INTO ") + ident(t) + QStringLiteral(" (") + QLatin1String(kReplaceColumns) +
-                    QStringLiteral(") ") + QStringLiteral(" SELECT ") + QLatin1String(kReplaceColumns) +
-                    QStringLiteral(" FROM Source.") + ident(t) + QStringLiteral(" WHERE ") + AWhereSQL);
+                    QStringLiteral("INSERT INTO ") + ident(t) + QStringLiteral(" (") + QLatin1String(kReplaceColumns)
+                    + QStringLiteral(") ") + QStringLiteral(" SELECT ") + QLatin1String(kReplaceColumns)
+                    + QStringLiteral(" FROM Source.") + ident(t) + QStringLiteral(" WHERE ") + AWhereSQL);
                 summary += QStringLiteral(", inserted = ") + QString::number(inserted) + QStringLiteral("\r\n");
             } catch (...) {
                 FConnection->OpenQuery(QStringLiteral("SELECT RecoverSpatialIndex(:t, 'xypoint')"),
                                        {{QStringLiteral("t"), t}});
                 throw;
             }
-            FConnection->OpenQuery(QStringLiteral("SELECT RecoverSpatialIndex(:t, 'xypoint')"), {{QStringLiteral("t"), t}});
+            FConnection->OpenQuery(QStringLiteral("SELECT RecoverSpatialIndex(:t, 'xypoint')"),
+                                   {{QStringLiteral("t"), t}});
         }
         FConnection->Commit();
         ok = true;
@@ -291,8 +294,8 @@ bool SpatiaLiteUpdateHelper::CreateSpatiaLiteWithData()
             QStringList fields = ado->Connection()->GetFieldNames(t);
             for (QString &f : fields)
                 f = f.toUpper();
-            if (fields.contains(QStringLiteral("UID")) && fields.contains(QStringLiteral("X")) &&
-                fields.contains(QStringLiteral("Y")) && fields.contains(QStringLiteral("Z")))
+            if (fields.contains(QStringLiteral("UID")) && fields.contains(QStringLiteral("X"))
+                && fields.contains(QStringLiteral("Y")) && fields.contains(QStringLiteral("Z")))
                 FTableList << t;
         }
     }
@@ -303,8 +306,8 @@ bool SpatiaLiteUpdateHelper::CreateSpatiaLiteWithData()
     for (const QString &t : FTableList)
         WriteDataToSpatiaLite(t, *c);
     dm.DisconnectFromDatabase();
-    SourceLog(QStringLiteral("SpatiaLite conversion took (hh:mm:ss): ") +
-              QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("hh:mm:ss")));
+    SourceLog(QStringLiteral("SpatiaLite conversion took (hh:mm:ss): ")
+              + QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("hh:mm:ss")));
     return true;
 }
 
@@ -312,8 +315,8 @@ void SpatiaLiteUpdateHelper::WriteDataToSpatiaLite(const QString &ATable, TSqlCo
 {
     auto *ado = dynamic_cast<TekKvSourceADO *>(FSource);
     auto src = ado->GetQuery();
-    src->SQL() << QStringLiteral("SELECT * FROM [") + QString(ATable).replace(QLatin1Char(']'), QStringLiteral("]]")) +
-                      QLatin1Char(']');
+    src->SQL() << QStringLiteral("SELECT * FROM [") + QString(ATable).replace(QLatin1Char(']'), QStringLiteral("]]"))
+                      + QLatin1Char(']');
     src->Open();
     struct Col
     {
@@ -321,14 +324,22 @@ void SpatiaLiteUpdateHelper::WriteDataToSpatiaLite(const QString &ATable, TSqlCo
         const char *column;
         char kind; // s string, f float, i integer, b boolean, d date
     };
-    static const Col cols[] = {{"Z", "z", 'f'},           {"PointType", "pointtype", 'i'},
-                               {"Quality", "quality", 'i'}, {"SnapID", "snapid", 's'},
-                               {"SnapType", "snaptype", 'i'}, {"Selected", "selected", 'b'},
-                               {"Remark", "remark", 's'},   {"Value", "value", 'f'},
-                               {"ZSTD", "zstd", 'f'},       {"PointValue", "pointvalue", 'f'},
-                               {"PointValueSTD", "pointvaluestd", 'f'}, {"OriginType", "origintype", 'i'},
-                               {"Accepted", "accepted", 'i'}, {"ImportDescription", "importdescription", 's'},
-                               {"Author", "author", 's'},   {"EditDate", "editdate", 'd'}};
+    static const Col cols[] = {{"Z", "z", 'f'},
+                               {"PointType", "pointtype", 'i'},
+                               {"Quality", "quality", 'i'},
+                               {"SnapID", "snapid", 's'},
+                               {"SnapType", "snaptype", 'i'},
+                               {"Selected", "selected", 'b'},
+                               {"Remark", "remark", 's'},
+                               {"Value", "value", 'f'},
+                               {"ZSTD", "zstd", 'f'},
+                               {"PointValue", "pointvalue", 'f'},
+                               {"PointValueSTD", "pointvaluestd", 'f'},
+                               {"OriginType", "origintype", 'i'},
+                               {"Accepted", "accepted", 'i'},
+                               {"ImportDescription", "importdescription", 's'},
+                               {"Author", "author", 's'},
+                               {"EditDate", "editdate", 'd'}};
     const int fUid = src->FindFieldIndex(QStringLiteral("UID"));
     const int fX = src->FindFieldIndex(QStringLiteral("X"));
     const int fY = src->FindFieldIndex(QStringLiteral("Y"));
@@ -347,8 +358,9 @@ void SpatiaLiteUpdateHelper::WriteDataToSpatiaLite(const QString &ATable, TSqlCo
         names << QString::fromLatin1(c.column);
         values << QLatin1Char(':') + QString::fromLatin1(c.column);
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + ident(ATable) + QStringLiteral(" (") + names.join(QLatin1Char(',')) +
-                        QStringLiteral(") VALUES (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString sql = QStringLiteral("INSERT INTO ") + ident(ATable) + QStringLiteral(" (")
+                        + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + values.join(QLatin1Char(','))
+                        + QLatin1Char(')');
     AConnection.StartTransaction();
     try {
         auto ins = AConnection.NewQuery();
@@ -357,8 +369,8 @@ void SpatiaLiteUpdateHelper::WriteDataToSpatiaLite(const QString &ATable, TSqlCo
             ins->Params().clear();
             ins->ParamByName(QStringLiteral("uid"), fUid >= 0 ? src->Value(fUid) : QVariant());
             if (xy) // 8 decimals with a point whatever the locale
-                ins->ParamByName(QStringLiteral("xypoint"), QString::asprintf("POINT(%.8f %.8f)", src->AsFloat(fX),
-                                                                              src->AsFloat(fY)));
+                ins->ParamByName(QStringLiteral("xypoint"),
+                                 QString::asprintf("POINT(%.8f %.8f)", src->AsFloat(fX), src->AsFloat(fY)));
             for (const auto &[c, f] : present) {
                 QVariant v;
                 if (!src->IsNull(f)) {
@@ -379,8 +391,8 @@ void SpatiaLiteUpdateHelper::WriteDataToSpatiaLite(const QString &ATable, TSqlCo
         AConnection.Commit();
     } catch (const std::exception &e) {
         AConnection.Rollback();
-        showError(QStringLiteral("Upgrade failed. Error in SpatiaLiteUpdateHelper.WriteDataToSpatiaLite: ") +
-                  QString::fromUtf8(e.what()));
+        showError(QStringLiteral("Upgrade failed. Error in SpatiaLiteUpdateHelper.WriteDataToSpatiaLite: ")
+                  + QString::fromUtf8(e.what()));
         throw;
     }
 }

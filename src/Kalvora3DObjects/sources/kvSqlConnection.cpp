@@ -33,28 +33,18 @@ TFieldType fieldTypeOf(const QSqlField &f)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return TFieldType::ftInteger;
-    case QMetaType::UInt:
-        return TFieldType::ftLongWord;
+    case QMetaType::UChar: return TFieldType::ftInteger;
+    case QMetaType::UInt: return TFieldType::ftLongWord;
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return TFieldType::ftLargeint;
+    case QMetaType::ULongLong: return TFieldType::ftLargeint;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return TFieldType::ftFloat;
-    case QMetaType::Bool:
-        return TFieldType::ftBoolean;
-    case QMetaType::QDate:
-        return TFieldType::ftDate;
-    case QMetaType::QTime:
-        return TFieldType::ftTime;
-    case QMetaType::QDateTime:
-        return TFieldType::ftDateTime;
-    case QMetaType::QByteArray:
-        return TFieldType::ftBlob;
-    default:
-        return TFieldType::ftString;
+    case QMetaType::Float: return TFieldType::ftFloat;
+    case QMetaType::Bool: return TFieldType::ftBoolean;
+    case QMetaType::QDate: return TFieldType::ftDate;
+    case QMetaType::QTime: return TFieldType::ftTime;
+    case QMetaType::QDateTime: return TFieldType::ftDateTime;
+    case QMetaType::QByteArray: return TFieldType::ftBlob;
+    default: return TFieldType::ftString;
     }
 }
 
@@ -71,11 +61,12 @@ TFieldType sqliteDeclType(const QString &decl, TFieldType fallback)
         return TFieldType::ftBoolean;
     if (d.contains(QLatin1String("INT")))
         return TFieldType::ftInteger;
-    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) ||
-        d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL")) || d.contains(QLatin1String("MONEY")))
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB"))
+        || d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL"))
+        || d.contains(QLatin1String("MONEY")))
         return TFieldType::ftFloat;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")) ||
-        d.contains(QLatin1String("GUID")))
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB"))
+        || d.contains(QLatin1String("GUID")))
         return TFieldType::ftString;
     if (d.contains(QLatin1String("BLOB")))
         return TFieldType::ftBlob;
@@ -89,8 +80,9 @@ QAtomicInt g_connectionCounter;
 // ================================================================ connection
 
 TSqlConnection::TSqlConnection()
-    : FConnectionName(QStringLiteral("kvsql_%1_%2").arg(g_connectionCounter.fetchAndAddRelaxed(1)).arg(
-          QUuid::createUuid().toString(QUuid::Id128).left(8)))
+    : FConnectionName(QStringLiteral("kvsql_%1_%2")
+                          .arg(g_connectionCounter.fetchAndAddRelaxed(1))
+                          .arg(QUuid::createUuid().toString(QUuid::Id128).left(8)))
 {
 }
 
@@ -141,8 +133,9 @@ void TSqlConnection::Open()
     if (!QSqlDatabase::isDriverAvailable(FDriverName))
         throw ESQLError(QStringLiteral("The database driver %1 is not installed").arg(FDriverName));
     {
-        QSqlDatabase db = QSqlDatabase::contains(FConnectionName) ? QSqlDatabase::database(FConnectionName, false)
-                                                                   : QSqlDatabase::addDatabase(FDriverName, FConnectionName);
+        QSqlDatabase db = QSqlDatabase::contains(FConnectionName)
+                              ? QSqlDatabase::database(FConnectionName, false)
+                              : QSqlDatabase::addDatabase(FDriverName, FConnectionName);
         db.setDatabaseName(FDatabaseName);
         db.setHostName(FHostName);
         if (FPort > 0)
@@ -460,8 +453,8 @@ void TSqlQuery::writeValue(int AField, const QVariant &AValue)
     checkField(AField);
     if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
-    FEditBuffer.Values[size_t(AField)] = convertValue(AValue, FFieldDefs[size_t(AField)].DataType,
-                                                      FFieldDefs[size_t(AField)].Name);
+    FEditBuffer.Values[size_t(AField)] =
+        convertValue(AValue, FFieldDefs[size_t(AField)].DataType, FFieldDefs[size_t(AField)].Name);
 }
 
 void TSqlQuery::Append()

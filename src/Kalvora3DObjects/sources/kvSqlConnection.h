@@ -81,8 +81,8 @@ public:
     std::function<void(TSqlConnection &)> AfterConnect;
 
     // ---- state ----
-    void Open();   // raises ESQLError
-    void Close();  // rolls back an open transaction first
+    void Open();  // raises ESQLError
+    void Close(); // rolls back an open transaction first
     bool Connected() const;
     // Qt's name of this connection (unique per object).
     QString ConnectionName() const { return FConnectionName; }

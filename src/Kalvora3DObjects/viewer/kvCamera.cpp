@@ -45,9 +45,7 @@ template <typename F> void WithCurrentViewer(F f)
 }
 } // namespace
 
-TekKvCamera::TekKvCamera(TComponent *AOwner)
-    : TekKvObject(AOwner),
-      FColor(kv::rgbColor(255, 255, 0))
+TekKvCamera::TekKvCamera(TComponent *AOwner) : TekKvObject(AOwner), FColor(kv::rgbColor(255, 255, 0))
 {
     FObjectType = TekKvObjectType::otCamera;
     FImageIndex = 7;
@@ -231,8 +229,8 @@ void TekKvCamera::FlyToTarget(double TargetX, double TargetY, double TargetZ, do
     if (!InsideFlyExtent(TargetX, TargetY, TargetZ))
         return;
     const double e = Easting(), n = Northing(), z = Elevation();
-    const double d = std::sqrt((e - TargetX) * (e - TargetX) + (n - TargetY) * (n - TargetY)
-                               + (z - TargetZ) * (z - TargetZ));
+    const double d =
+        std::sqrt((e - TargetX) * (e - TargetX) + (n - TargetY) * (n - TargetY) + (z - TargetZ) * (z - TargetZ));
     if (d <= 2 * StopDistance) {
         PointToTarget(TargetX, TargetY, TargetZ);
         return;
@@ -455,8 +453,8 @@ void TekKvCamera::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     XMLWriteFloatDecimals(ObjectNode, QStringLiteral("OrthoFocalLength"), FOrthoFocalLength, 2);
     XMLWriteInteger(ObjectNode, QStringLiteral("CameraStyle"), int(FGLCamera->CameraStyle()));
     XMLWriteBool(ObjectNode, QStringLiteral("VisCamVisible"), FVisibleCamera && FVisibleCamera->Visible());
-    XMLWriteFloatDecimals(ObjectNode, QStringLiteral("VisCamScale"), FVisibleCamera ? FVisibleCamera->ScaleValue() : 200,
-                          2);
+    XMLWriteFloatDecimals(ObjectNode, QStringLiteral("VisCamScale"),
+                          FVisibleCamera ? FVisibleCamera->ScaleValue() : 200, 2);
     XMLWriteFloatDecimals(ObjectNode, QStringLiteral("MinNearPlaneBias"), FMinNearPlaneBias, 2);
     XMLWriteFloatDecimals(ObjectNode, QStringLiteral("NearPlaneBiasIncrement"), FNearPlaneBiasIncrement, 2);
     FCameraViewerLink->SaveXML(ObjectNode);
@@ -520,8 +518,7 @@ void TekKvCamera::SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent
 
 void RegisterCameraKvObjectClasses()
 {
-    RegisterKvObjectClass(QStringLiteral("TekKvCamera"), [](TComponent *AOwner) -> TekKvObject * {
-        return new TekKvCamera(AOwner);
-    });
+    RegisterKvObjectClass(QStringLiteral("TekKvCamera"),
+                          [](TComponent *AOwner) -> TekKvObject * { return new TekKvCamera(AOwner); });
     RegisterCameraBookmarksProjectSection();
 }

@@ -92,8 +92,7 @@ void TekKvCameraBookmarks::SaveXML(QDomDocument &XMLDocument, QDomElement Parent
     }
 }
 
-void TekKvCameraBookmarks::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ParentNode,
-                                   QChar AXMLDecimalSep)
+void TekKvCameraBookmarks::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ParentNode, QChar AXMLDecimalSep)
 {
     Clear();
     const QDomElement list = XMLFindChildNode(ParentNode, kBookmarksNode);
@@ -118,8 +117,7 @@ TekKvCameraBookmarks::TInputQueryHandler TekKvCameraBookmarks::SetInputQueryHand
     return previous;
 }
 
-bool TekKvCameraBookmarks::InputQuery(QWidget *AOwner, const QString &ACaption, const QString &APrompt,
-                                      QString &AValue)
+bool TekKvCameraBookmarks::InputQuery(QWidget *AOwner, const QString &ACaption, const QString &APrompt, QString &AValue)
 {
     if (InputHandler())
         return InputHandler()(ACaption, APrompt, AValue);
@@ -178,8 +176,7 @@ void RegisterCameraBookmarksProjectSection()
 // ---------------------------------------------------------------------------
 // TfKvCameraBookmarksEditor
 
-TfKvCameraBookmarksEditor::TfKvCameraBookmarksEditor(QWidget *AParent)
-    : QDialog(AParent)
+TfKvCameraBookmarksEditor::TfKvCameraBookmarksEditor(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("fKvCameraBookmarksEditor"));
     setWindowTitle(QStringLiteral("Camera Bookmarks"));

@@ -80,8 +80,7 @@ TqmRegistry *Registry()
 // ---------------------------------------------------------------------------
 // TekColorPanel
 
-TekColorPanel::TekColorPanel(QWidget *AParent)
-    : QFrame(AParent)
+TekColorPanel::TekColorPanel(QWidget *AParent) : QFrame(AParent)
 {
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
@@ -113,8 +112,7 @@ void TekColorPanel::mousePressEvent(QMouseEvent *AEvent)
 // ---------------------------------------------------------------------------
 // TfKvCameraEditor
 
-TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent)
-    : QWidget(AParent, Qt::Window)
+TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent) : QWidget(AParent, Qt::Window)
 {
     setObjectName(QStringLiteral("fKvCameraEditor"));
     setWindowTitle(QStringLiteral("Camera"));
@@ -348,10 +346,8 @@ void TfKvCameraEditor::FillDialog()
         case TekKvObjectType::otFreeFormFile:
         case TekKvObjectType::otPlaneVertical:
         case TekKvObjectType::otPlaneXY:
-        case TekKvObjectType::otSimpleObjects:
-            return true;
-        default:
-            return false;
+        case TekKvObjectType::otSimpleObjects: return true;
+        default: return false;
         }
     });
     std::reverse(objects.begin(), objects.end());
@@ -551,8 +547,7 @@ void TfKvCameraEditor::NewOrthogonalViewClick()
 // ---------------------------------------------------------------------------
 // TfKvCameraGotoEditor
 
-TfKvCameraGotoEditor::TfKvCameraGotoEditor(QWidget *AParent)
-    : QDialog(AParent)
+TfKvCameraGotoEditor::TfKvCameraGotoEditor(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("fKvCameraGotoEditor"));
     setWindowTitle(QStringLiteral("Camera Go To"));
@@ -673,8 +668,7 @@ void TfKvCameraGotoEditor::GetCurrentPositionClick()
 // ---------------------------------------------------------------------------
 // TfKvCameraOrthogonalEditor
 
-TfKvCameraOrthogonalEditor::TfKvCameraOrthogonalEditor(QWidget *AParent)
-    : QDialog(AParent)
+TfKvCameraOrthogonalEditor::TfKvCameraOrthogonalEditor(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("fKvCameraOrthogonalEditor"));
     setWindowTitle(QStringLiteral("Orthogonal View"));
@@ -918,8 +912,8 @@ void TfKvCameraOrthogonalEditor::ApplyDialog()
             double Heading;
             double Tilt;
         };
-        const Pose poses[] = {{rbDown, 0, -89.9}, {rbUp, 0, 89.9},   {rbEast, 90, 0},
-                              {rbWest, 270, 0},   {rbNorth, 0, 0},   {rbSouth, 180, 0}};
+        const Pose poses[] = {{rbDown, 0, -89.9}, {rbUp, 0, 89.9}, {rbEast, 90, 0},
+                              {rbWest, 270, 0},   {rbNorth, 0, 0}, {rbSouth, 180, 0}};
         for (const Pose &p : poses) {
             if (p.Button->isChecked()) {
                 c->SetCompasAngle(p.Heading);
@@ -936,8 +930,8 @@ void TfKvCameraOrthogonalEditor::ApplyTopDownView()
     TekKvCamera *c = FKvCamera;
     if (!FForm || !FKalvoraViewer)
         return;
-    TekKvObject *surface = TekKalvoraManager::GetKvObject(cboTerrains->currentText(),
-                                                          [](TekKvObject *o) { return TekKvCameraServices::IsSurface(o); });
+    TekKvObject *surface = TekKalvoraManager::GetKvObject(
+        cboTerrains->currentText(), [](TekKvObject *o) { return TekKvCameraServices::IsSurface(o); });
     if (!surface)
         return;
     TqmExtent grid;

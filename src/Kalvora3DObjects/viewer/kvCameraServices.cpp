@@ -5,7 +5,6 @@
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
 
-
 namespace {
 TekKvCameraServices::ElevationMovedHandler &ElevationHandler()
 {

@@ -35,8 +35,7 @@ public:
     struct SurfaceServices
     {
         // True and the surface's elevation at the point when it has one there.
-        std::function<bool(TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation)>
-            ElevationAt;
+        std::function<bool(TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation)> ElevationAt;
         // True and the extent of the surface's grid when it has a grid.
         std::function<bool(TekKvObject *ASurface, TqmExtent &AGridExtent)> GridExtent;
         // Marks the surface's height data dirty so that its terrain is rebuilt.

@@ -8,8 +8,7 @@
 
 #include <cmath>
 
-TekCameraViewerLink::TekCameraViewerLink(TekKvCamera *AKvCamera)
-    : FKvCamera(AKvCamera)
+TekCameraViewerLink::TekCameraViewerLink(TekKvCamera *AKvCamera) : FKvCamera(AKvCamera)
 {
     const double w = ProjectSettings()->SceneExtent().Width();
     SpeedSlow = int(std::trunc(w / 10000 * 100));

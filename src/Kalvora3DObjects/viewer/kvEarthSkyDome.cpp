@@ -18,10 +18,10 @@ TekKvEarthSkyDome::TekKvEarthSkyDome(TComponent *AOwner) : TekKvObject(AOwner)
     FGLEarthSkyDome->SetSunElevation(60);
     FGLEarthSkyDome->SetOptions(TEarthSkydomeOptions{TEarthSkydomeOption::esoFadeStarsWithSun});
     FGLEarthSkyDome->OnMouseDblClick = [this](TGLBaseSceneObject *Sender) { DomeMouseDblClick(Sender); };
-    FGLEarthSkyDome->OnMouseDown = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift,
-                                          int X, int Y) { DomeMouseDown(Sender, Button, Shift, X, Y); };
-    FGLEarthSkyDome->OnMouseUp = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift,
-                                        int X, int Y) { DomeMouseUp(Sender, Button, Shift, X, Y); };
+    FGLEarthSkyDome->OnMouseDown = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                          int Y) { DomeMouseDown(Sender, Button, Shift, X, Y); };
+    FGLEarthSkyDome->OnMouseUp = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                        int Y) { DomeMouseUp(Sender, Button, Shift, X, Y); };
     FGLEarthSkyDome->OnMouseShowInfo = [this](TGLBaseSceneObject *Sender) { DomeMouseShowInfo(Sender); };
 }
 

@@ -29,8 +29,10 @@
 // ---- the digitized points ----------------------------------------------------------
 
 TekKvDigiCoords::TekKvDigiCoords(unsigned AChangeMessage)
-    : FChangeMessage(AChangeMessage), FCoords(std::make_unique<TqmCoords>(true)),
-      FCoords3D(std::make_unique<TqmCoords>(false)), FCoordsHori(std::make_unique<TqmCoords>(false)),
+    : FChangeMessage(AChangeMessage),
+      FCoords(std::make_unique<TqmCoords>(true)),
+      FCoords3D(std::make_unique<TqmCoords>(false)),
+      FCoordsHori(std::make_unique<TqmCoords>(false)),
       FCoordsVert(std::make_unique<TqmCoords>(false))
 {
 }
@@ -59,17 +61,10 @@ TqmCoord *TekKvDigiCoords::AddNew(double AEasting, double ANorthing, double AEle
     TqmCoord *c = FCoords->AddNew(AEasting, ANorthing, AElevation);
     c->SetIDStr(QString::number(FLastID));
     switch (ADigiType) {
-    case TekKvDigiType::gdt3D:
-        FCoords3D->Add(c);
-        break;
-    case TekKvDigiType::gdtHori:
-        FCoordsHori->Add(c);
-        break;
-    case TekKvDigiType::gdtVert:
-        FCoordsVert->Add(c);
-        break;
-    case TekKvDigiType::gdtNone:
-        break;
+    case TekKvDigiType::gdt3D: FCoords3D->Add(c); break;
+    case TekKvDigiType::gdtHori: FCoordsHori->Add(c); break;
+    case TekKvDigiType::gdtVert: FCoordsVert->Add(c); break;
+    case TekKvDigiType::gdtNone: break;
     }
     FModified = true;
     Changed();
@@ -179,8 +174,12 @@ TekKvToolDigitizer::TekKvToolDigitizer(TekKvDigiCoords *ADigiCoords)
 
 TekKvToolDigitizer::TekKvToolDigitizer(TekKvDigiCoords *ADigiCoords, TekKvToolType AType, std::int16_t ACursor,
                                        const QString &ASettingsKey, TColor ADefaultColor, const QString &ACaption)
-    : TekKvToolBase(AType, ACursor), FSettingsKey(ASettingsKey), FDefaultColor(ADefaultColor),
-      FDigiCoords(ADigiCoords), FColor(ADefaultColor), FDlgCaption(ACaption)
+    : TekKvToolBase(AType, ACursor),
+      FSettingsKey(ASettingsKey),
+      FDefaultColor(ADefaultColor),
+      FDigiCoords(ADigiCoords),
+      FColor(ADefaultColor),
+      FDlgCaption(ACaption)
 {
     LoadSettings();
     BuildNodes();
@@ -268,8 +267,7 @@ void TekKvToolDigitizer::UpdateSpheres()
     const int m = SphereCount();
     if (n == m) {
         for (int i = 0; i < n; ++i) {
-            Sphere(i)->SetWorld(points[i]->Easting(), points[i]->Northing(),
-                                points[i]->Elevation());
+            Sphere(i)->SetWorld(points[i]->Easting(), points[i]->Northing(), points[i]->Elevation());
             Sphere(i)->OrigElevation = points[i]->Elevation();
         }
     } else if (n > m) {
@@ -361,8 +359,7 @@ TekKvObject *TekKvToolDigitizer::CreateObjectDlg(std::optional<TekKvObjectType> 
     return nullptr;
 }
 
-TekKvToolDigitizerKind::TekKvToolDigitizerKind(TekKvDigiCoords *ADigiCoords, TekKvToolType AType,
-                                               TekKvObjectType AKind)
+TekKvToolDigitizerKind::TekKvToolDigitizerKind(TekKvDigiCoords *ADigiCoords, TekKvToolType AType, TekKvObjectType AKind)
     : TekKvToolDigitizer(ADigiCoords, AType, 212, QStringLiteral("\\Tools\\Digi"), 16711680,
                          QStringLiteral("Digitizer Tool")),
       FKind(AKind)
@@ -448,10 +445,8 @@ bool IsDigitizerToolType(TekKvToolType AToolType)
     case TekKvToolType::ttMeasure:
     case TekKvToolType::ttDigitizerProfile:
     case TekKvToolType::ttDigitizerRegion:
-    case TekKvToolType::ttDigitizerMovement:
-        return true;
-    default:
-        return false;
+    case TekKvToolType::ttDigitizerMovement: return true;
+    default: return false;
     }
 }
 
@@ -478,9 +473,9 @@ void FreeDigitizerTools()
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (g && IsDigitizerToolType(g->ActiveToolType()))
         g->SetActiveTool(nullptr);
-    for (TekKvToolType t : {TekKvToolType::ttDigitizer, TekKvToolType::ttDigitizerProfile,
-                            TekKvToolType::ttDigitizerRegion, TekKvToolType::ttDigitizerMovement,
-                            TekKvToolType::ttMeasure})
+    for (TekKvToolType t :
+         {TekKvToolType::ttDigitizer, TekKvToolType::ttDigitizerProfile, TekKvToolType::ttDigitizerRegion,
+          TekKvToolType::ttDigitizerMovement, TekKvToolType::ttMeasure})
         tools.erase(t);
 }
 
@@ -558,9 +553,7 @@ QCursor DrawToolCursor(int AId)
         outlined([&p] { p.drawPolygon(QPolygon({{12, 26}, {18, 12}, {28, 16}, {26, 28}})); });
         break;
     case 212: // polyline
-    case 209:
-        outlined([&p] { p.drawPolyline(QPolygon({{12, 26}, {17, 14}, {23, 22}, {29, 12}})); });
-        break;
+    case 209: outlined([&p] { p.drawPolyline(QPolygon({{12, 26}, {17, 14}, {23, 22}, {29, 12}})); }); break;
     case 222: // measure: a ruler
         outlined([&p] {
             p.drawRect(12, 20, 17, 6);

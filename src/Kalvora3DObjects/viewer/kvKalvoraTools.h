@@ -26,11 +26,11 @@ class TekKvObject;
 class TekKvDigiSphere;
 
 // Window messages of the tools.
-constexpr unsigned KvMsgToolChanged = 0x419;       // W: the new active tool's type
-constexpr unsigned KvMsgDigiCoordsChanged = 0x41B; // the shared digitized points changed
-constexpr unsigned KvMsgMeasureChanged = 0x41C;    // the measured points changed
+constexpr unsigned KvMsgToolChanged = 0x419;         // W: the new active tool's type
+constexpr unsigned KvMsgDigiCoordsChanged = 0x41B;   // the shared digitized points changed
+constexpr unsigned KvMsgMeasureChanged = 0x41C;      // the measured points changed
 constexpr unsigned KvMsgObjectFromDigitized = 0x41D; // W: the object made from digitized points
-constexpr unsigned KvMsgEnableDisable = 0x7E9;     // W: 1 also refills the editable objects
+constexpr unsigned KvMsgEnableDisable = 0x7E9;       // W: 1 also refills the editable objects
 
 // Where a point was digitized.
 enum class TekKvDigiType { gdtNone, gdt3D, gdtHori, gdtVert };
@@ -85,11 +85,11 @@ TekKvDigiCoords &MeasureDigiCoords();
 
 // ---- tools ------------------------------------------------------------------
 
-#define KV_SIMPLE_TOOL(Name, Type, CursorId)                                                                 \
-    class Name : public TekKvToolBase                                                                        \
-    {                                                                                                        \
-    public:                                                                                                  \
-        Name() : TekKvToolBase(TekKvToolType::Type, CursorId) {}                                             \
+#define KV_SIMPLE_TOOL(Name, Type, CursorId)                                                                           \
+    class Name : public TekKvToolBase                                                                                  \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name() : TekKvToolBase(TekKvToolType::Type, CursorId) {}                                                       \
     };
 
 KV_SIMPLE_TOOL(TekKvToolNone, ttNone, 0)
@@ -124,8 +124,8 @@ public:
 // them nothing is created and the settings stay).
 struct TekKvCreateObjectResult
 {
-    bool Accepted = false;           // the dialog closed with OK
-    TekKvObject *Created = nullptr;  // the object it made
+    bool Accepted = false;          // the dialog closed with OK
+    TekKvObject *Created = nullptr; // the object it made
 };
 struct TekKvDigitizerDialogs
 {

@@ -30,7 +30,6 @@
 
 namespace {
 
-
 bool GlobalFlag(bool (TekKalvoraGlobal::*AGetter)() const)
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -89,8 +88,7 @@ TekKalvoraViewerServices &TekKalvoraViewerServices::Instance()
 
 // ---- TekKalvoraViewer -----------------------------------------------------------
 
-TekKalvoraViewer::TekKalvoraViewer(QWidget *AParent)
-    : TGLSceneViewer(AParent)
+TekKalvoraViewer::TekKalvoraViewer(QWidget *AParent) : TGLSceneViewer(AParent)
 {
     Buffer().BackgroundColor = clBlack;
     Buffer().FaceCulling = false;
@@ -618,8 +616,7 @@ void TekKalvoraViewer::MouseUp(Qt::MouseButton AButton, TShiftState AShift, int 
             }
             if (IekKvMouseEditorEvents *editor = ActiveMouseEditor())
                 if (CalculateClicked(X, Y))
-                    editor->ViewerMouseUp(AButton, AShift, X, Y, FClickedKvX, FClickedKvY, FClickedKvZ,
-                                          FPickedObject);
+                    editor->ViewerMouseUp(AButton, AShift, X, Y, FClickedKvX, FClickedKvY, FClickedKvZ, FPickedObject);
             FireRotate();
         }
     } catch (...) {
@@ -830,8 +827,7 @@ void TekKalvoraViewer::focusOutEvent(QFocusEvent *AEvent)
 
 // ---- TekKalvoraFlightControl ---------------------------------------------------------------
 
-TekKalvoraFlightControl::TekKalvoraFlightControl(QWidget *AParent)
-    : QToolButton(AParent)
+TekKalvoraFlightControl::TekKalvoraFlightControl(QWidget *AParent) : QToolButton(AParent)
 {
     connect(this, &QToolButton::pressed, this, &TekKalvoraFlightControl::Press);
     connect(this, &QToolButton::released, this, &TekKalvoraFlightControl::Release);

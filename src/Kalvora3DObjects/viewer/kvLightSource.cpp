@@ -44,13 +44,15 @@ TekKvLightSource::TekKvLightSource(TComponent *AOwner) : TekKvObject(AOwner)
     FSphere->SetStacks(6);
     FSphere->Material().SetIgnoreFog(true);
     FSphere->OnMouseDblClick = [this](TGLBaseSceneObject *Sender) { SphereMouseDblClick(Sender); };
-    FSphere->OnMouseDown = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
-                                  int Y) { SphereMouseDown(Sender, Button, Shift, X, Y); };
+    FSphere->OnMouseDown = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
+        SphereMouseDown(Sender, Button, Shift, X, Y);
+    };
     FSphere->OnMouseMove = [this](TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y) {
         SphereMouseMove(Sender, Shift, X, Y);
     };
-    FSphere->OnMouseUp = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
-                                int Y) { SphereMouseUp(Sender, Button, Shift, X, Y); };
+    FSphere->OnMouseUp = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) {
+        SphereMouseUp(Sender, Button, Shift, X, Y);
+    };
     FSphere->OnMouseShowInfo = [this](TGLBaseSceneObject *Sender) { SphereMouseShowInfo(Sender); };
 
     SetShining(true);

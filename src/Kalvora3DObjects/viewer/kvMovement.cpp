@@ -69,8 +69,7 @@ void FillSplineLine(TGLLines *ALine, const std::vector<osg::Vec3d> &APoints)
 // ---------------------------------------------------------------------------
 // TekWaypoint
 
-TekWaypoint::TekWaypoint(TComponent *AOwner)
-    : TekGLSphere(AOwner)
+TekWaypoint::TekWaypoint(TComponent *AOwner) : TekGLSphere(AOwner)
 {
     FGLDodecahedron = new TekGLDodecahedron(this);
     FGLDodecahedron->Material().FrontProperties().SetDiffuse(clBlue);
@@ -110,8 +109,7 @@ void TekWaypoint::SetElevation(double AValue)
 // ---------------------------------------------------------------------------
 // TekKvMovement
 
-TekKvMovement::TekKvMovement(TComponent *AOwner)
-    : TekKvObject(AOwner)
+TekKvMovement::TekKvMovement(TComponent *AOwner) : TekKvObject(AOwner)
 {
     FObjectType = TekKvObjectType::otMovement;
     FDisplayName = QStringLiteral("New Movement Path");
@@ -656,8 +654,7 @@ void TekKvMovement::TakePlaneHits(int X, int Y)
     FHaveHitXY = ScreenPointToPlaneXY(X, Y, p.z(), FHitXY);
 }
 
-void TekKvMovement::WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton Button, TShiftState Shift, int X,
-                                      int Y)
+void TekKvMovement::WaypointMouseDown(TGLBaseSceneObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (TreeNode())
         TreeNode()->SelectInOnObjectManager();

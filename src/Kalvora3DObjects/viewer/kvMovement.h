@@ -150,7 +150,8 @@ public:
     osg::Vec3f SplineTangentStart();
 
     // Reads the terrain's scene height under a scene X/Z; false when there is none there.
-    using TerrainHeightReader = std::function<bool(TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight)>;
+    using TerrainHeightReader =
+        std::function<bool(TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight)>;
     // Set by the surface objects' code.
     static void SetTerrainHeightReader(TerrainHeightReader AReader);
 
@@ -175,7 +176,6 @@ public:
     void WaypointMouseUp(TGLBaseSceneObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void WaypointMouseDblClick(TGLBaseSceneObject *Sender);
     void WaypointMouseShowInfo(TGLBaseSceneObject *Sender);
-
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -116,10 +116,7 @@ osg::Vec3d TekCubicSpline::SplineSlopeVector(double t) const
 // ---------------------------------------------------------------------------
 // TekGLPathNode
 
-TekGLPathNode::TekGLPathNode(TekGLPathNodes *ACollection)
-    : FCollection(ACollection)
-{
-}
+TekGLPathNode::TekGLPathNode(TekGLPathNodes *ACollection) : FCollection(ACollection) {}
 
 int TekGLPathNode::Index() const
 {
@@ -795,10 +792,7 @@ int TekGLMovementPaths::IndexOf(const TekGLMovementPath *APath) const
 // ---------------------------------------------------------------------------
 // TekGLMovement
 
-TekGLMovement::TekGLMovement()
-    : FPaths(std::make_unique<TekGLMovementPaths>(this))
-{
-}
+TekGLMovement::TekGLMovement() : FPaths(std::make_unique<TekGLMovementPaths>(this)) {}
 
 TekGLMovement::~TekGLMovement()
 {

@@ -286,8 +286,7 @@ class TekGLMovement : public TGLBehaviour
 public:
     using TNotifyEvent = std::function<void(TekGLMovement *Sender)>;
     using TekPathTravelStartEvent = std::function<void(TekGLMovement *Sender, TekGLMovementPath *Path)>;
-    using TekPathTravelStopEvent =
-        std::function<void(TekGLMovement *Sender, TekGLMovementPath *Path, bool &Looped)>;
+    using TekPathTravelStopEvent = std::function<void(TekGLMovement *Sender, TekGLMovementPath *Path, bool &Looped)>;
 
     TekGLMovement();
     ~TekGLMovement() override;

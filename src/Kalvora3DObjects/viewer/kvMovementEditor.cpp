@@ -98,8 +98,7 @@ private:
     std::function<void()> FOnGone;
 };
 
-TfKvMovementEditor::TfKvMovementEditor(QWidget *AParent)
-    : QWidget(AParent, Qt::Window)
+TfKvMovementEditor::TfKvMovementEditor(QWidget *AParent) : QWidget(AParent, Qt::Window)
 {
     setObjectName(QStringLiteral("fKvMovementEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -375,8 +374,8 @@ bool TfKvMovementEditor::Check()
             double v;
             if (!ReadCell(r, c, v, false)) {
                 pcPages->setCurrentWidget(tsPath);
-                ShowError(QStringLiteral("Invalid waypoint value: ") + CellText(r, colNo) + QStringLiteral(" (row ") +
-                          QString::number(r + 1) + QStringLiteral(")"));
+                ShowError(QStringLiteral("Invalid waypoint value: ") + CellText(r, colNo) + QStringLiteral(" (row ")
+                          + QString::number(r + 1) + QStringLiteral(")"));
                 return false;
             }
         }
@@ -399,8 +398,8 @@ void TfKvMovementEditor::ApplyToObject()
         if (RowIsBlank(r))
             continue;
         double x, y, z, speed;
-        if (!ReadCell(r, colX, x, true) || !ReadCell(r, colY, y, true) || !ReadCell(r, colZ, z, true) ||
-            !ReadCell(r, colSpeed, speed, true))
+        if (!ReadCell(r, colX, x, true) || !ReadCell(r, colY, y, true) || !ReadCell(r, colZ, z, true)
+            || !ReadCell(r, colSpeed, speed, true))
             continue;
         TekWaypoint *wp = FMovement->AddWaypoint();
         wp->SetEasting(x);
@@ -619,9 +618,9 @@ bool TfKvMovementEditor::ImportCSV(const QString &AFileName)
         LogCaught(QStringLiteral("TfKvMovementEditor"), QStringLiteral("ImportCSV"));
         if (sgWayPoints->rowCount() == 0)
             SetRowCount(1);
-        ShowError(QStringLiteral("Could not import CSV file") + QLatin1Char('\r') +
-                  QStringLiteral("File must contain the columns \"X\" and \"Y\". The columns \"Z\", \"SPEED\", and "
-                                 "\"TEXT\" are optional"));
+        ShowError(QStringLiteral("Could not import CSV file") + QLatin1Char('\r')
+                  + QStringLiteral("File must contain the columns \"X\" and \"Y\". The columns \"Z\", \"SPEED\", and "
+                                   "\"TEXT\" are optional"));
         return false;
     }
 }
@@ -648,9 +647,9 @@ bool TfKvMovementEditor::ExportCSV(const QString &AFileName)
     const QChar dot = QLatin1Char('.');
     for (int i = 0; i < FMovement->WaypointCount(); ++i) {
         TekWaypoint *wp = FMovement->Waypoint(i);
-        out += FloatToStrGeneral(wp->Easting(), dot) + QLatin1Char(';') + FloatToStrGeneral(wp->Northing(), dot) +
-               QLatin1Char(';') + FloatToStrGeneral(wp->Elevation(), dot) + QLatin1Char(';') +
-               FloatToStrGeneral(wp->Speed(), dot) + QLatin1Char(';') + wp->Text() + QStringLiteral("\r\n");
+        out += FloatToStrGeneral(wp->Easting(), dot) + QLatin1Char(';') + FloatToStrGeneral(wp->Northing(), dot)
+               + QLatin1Char(';') + FloatToStrGeneral(wp->Elevation(), dot) + QLatin1Char(';')
+               + FloatToStrGeneral(wp->Speed(), dot) + QLatin1Char(';') + wp->Text() + QStringLiteral("\r\n");
     }
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly))

@@ -44,7 +44,6 @@ public:
     QPushButton *bCameraAddNew = nullptr, *bCameraMoveTo = nullptr;
     QPushButton *bImport = nullptr, *bExport = nullptr, *bOK = nullptr, *bApply = nullptr, *bClose = nullptr;
 
-
 public slots:
     // Fills the controls from the object.
     void Fill();

@@ -14,9 +14,7 @@
 
 #include <cmath>
 
-TekVisibleCamera::TekVisibleCamera(TekKvCamera *AOwner)
-    : TGLDummyCube(AOwner),
-      FKvCamera(AOwner)
+TekVisibleCamera::TekVisibleCamera(TekKvCamera *AOwner) : TGLDummyCube(AOwner), FKvCamera(AOwner)
 {
     // Not drawn in the camera's own view.
     SetOnVisibilityDetermination(
@@ -87,8 +85,8 @@ void TekVisibleCamera::ApplyScale()
         FGLAnnulus->SetPosition(0, 0, 0.6 * s / 2 + 0.2 * s / 2);
     }
     UpdatePosition();
-    for (TGLBaseSceneObject *part : {static_cast<TGLBaseSceneObject *>(FGLCube),
-                                     static_cast<TGLBaseSceneObject *>(FGLAnnulus)}) {
+    for (TGLBaseSceneObject *part :
+         {static_cast<TGLBaseSceneObject *>(FGLCube), static_cast<TGLBaseSceneObject *>(FGLAnnulus)}) {
         if (!part)
             continue;
         part->SetUp(osg::Vec3d(0, 1, 0));

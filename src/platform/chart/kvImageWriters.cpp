@@ -133,7 +133,7 @@ QByteArray encodeGif(const QImage &source)
     putLE16(out, 0);
     putLE16(out, w);
     putLE16(out, h);
-    out.append('\0'); // no local table, not interlaced
+    out.append('\0');                 // no local table, not interlaced
     out.append(static_cast<char>(8)); // minimum code size
 
     // LZW with codes of 9 to 12 bits; the table starts over when full.
@@ -198,8 +198,8 @@ QByteArray encodePcx(const QImage &source)
     putLE16(out, 96);
     putLE16(out, 96);
     out.append(QByteArray(48, '\0')); // 16-colour palette, unused
-    out.append('\0');                  // reserved
-    out.append(static_cast<char>(3));  // planes
+    out.append('\0');                 // reserved
+    out.append(static_cast<char>(3)); // planes
     putLE16(out, bytesPerLine);
     putLE16(out, 1); // colour
     putLE16(out, 0);
@@ -212,8 +212,9 @@ QByteArray encodePcx(const QImage &source)
         for (int p = 0; p < 3; ++p) {
             for (int x = 0; x < w; ++x) {
                 const QRgb c = line[x];
-                plane[static_cast<size_t>(x)] =
-                    static_cast<std::uint8_t>(p == 0 ? qRed(c) : p == 1 ? qGreen(c) : qBlue(c));
+                plane[static_cast<size_t>(x)] = static_cast<std::uint8_t>(p == 0   ? qRed(c)
+                                                                          : p == 1 ? qGreen(c)
+                                                                                   : qBlue(c));
             }
             if (bytesPerLine > w)
                 plane[static_cast<size_t>(w)] = 0;

@@ -130,9 +130,9 @@ namespace {
 enum Kind : std::uint8_t { kInt, kFloat, kText, kOther };
 
 enum RowFlag : std::uint8_t {
-    rfLive = 1,    // a record of the table
-    rfShadow = 2,  // old values of a logged edit
-    rfPurged = 4,  // deleted while the change log was off: not restored by CancelUpdates
+    rfLive = 1,   // a record of the table
+    rfShadow = 2, // old values of a logged edit
+    rfPurged = 4, // deleted while the change log was off: not restored by CancelUpdates
 };
 
 Kind kindOf(TFieldType t)
@@ -251,9 +251,9 @@ struct TClientDataSet::Storage
 
     std::vector<Column> Cols;
     std::vector<std::uint8_t> Flags;
-    std::size_t Base = 0;     // rows [0, Base) form the state the change log goes back to
+    std::size_t Base = 0; // rows [0, Base) form the state the change log goes back to
     std::size_t Live = 0;
-    kv::TIntHashMap Shadow;   // row -> row holding its old values
+    kv::TIntHashMap Shadow; // row -> row holding its old values
 
     std::size_t rows() const { return Flags.size(); }
 
@@ -647,8 +647,8 @@ QVariant TClientDataSet::valueAt(std::uint32_t row, int field) const
 }
 
 namespace {
-QVariant editValueToVariant(const TFieldDef &def, const TClientDataSet &, bool null, qint64 i,
-                            double f, const QString &s, const QVariant &v)
+QVariant editValueToVariant(const TFieldDef &def, const TClientDataSet &, bool null, qint64 i, double f,
+                            const QString &s, const QVariant &v)
 {
     if (null)
         return QVariant();
@@ -1088,9 +1088,8 @@ bool TClientDataSet::FindKey(qint64 key)
         const Storage &s = *m_store;
         const auto &nul = s.Cols[m_keyField].Null;
         const auto &k = s.Cols[m_keyField].I;
-        auto it = std::lower_bound(m_order.begin(), m_order.end(), key, [&](std::uint32_t r, qint64 v) {
-            return nul[r] || k[r] < v;
-        });
+        auto it = std::lower_bound(m_order.begin(), m_order.end(), key,
+                                   [&](std::uint32_t r, qint64 v) { return nul[r] || k[r] < v; });
         for (; it != m_order.end() && !nul[*it] && k[*it] == key; ++it)
             if (rowLive(*it)) {
                 row = *it;
@@ -1279,9 +1278,8 @@ std::vector<int> storedVariantTypes(TFieldType t)
     case TFieldType::ftBytes:
     case TFieldType::ftBlob: return {QMetaType::QByteArray};
     default:
-        return {QMetaType::Bool,     QMetaType::Int,   QMetaType::LongLong, QMetaType::Double,
-                QMetaType::QString,  QMetaType::QDate, QMetaType::QTime,    QMetaType::QDateTime,
-                QMetaType::QByteArray};
+        return {QMetaType::Bool,  QMetaType::Int,   QMetaType::LongLong,  QMetaType::Double,    QMetaType::QString,
+                QMetaType::QDate, QMetaType::QTime, QMetaType::QDateTime, QMetaType::QByteArray};
     }
 }
 
@@ -1414,8 +1412,7 @@ void TClientDataSet::LoadFromFile(const QString &fileName)
     quint64 rows = 0, base = 0;
     quint8 logChanges = 1;
     in >> rows >> base >> logChanges;
-    if (in.status() != QDataStream::Ok || base > rows || rows >= 0xFFFFFFF0ull
-        || static_cast<qint64>(rows) > left())
+    if (in.status() != QDataStream::Ok || base > rows || rows >= 0xFFFFFFF0ull || static_cast<qint64>(rows) > left())
         bad(QStringLiteral("wrong record count"));
     auto store = std::make_unique<Storage>();
     store->init(defs);
@@ -1443,7 +1440,8 @@ void TClientDataSet::LoadFromFile(const QString &fileName)
             // Each value is stored as a variant: only the type its field holds
             // (or an empty variant) is read, so a stored type or length
             // cannot make the reader build anything else.
-            const std::vector<int> allowed = storedVariantTypes(defs[static_cast<std::size_t>(&c - store->Cols.data())].DataType);
+            const std::vector<int> allowed =
+                storedVariantTypes(defs[static_cast<std::size_t>(&c - store->Cols.data())].DataType);
             if (static_cast<qint64>(rows) * 5 > left())
                 bad(QStringLiteral("truncated column"));
             c.V.resize(rows);
@@ -1490,8 +1488,7 @@ void TClientDataSet::LoadFromFile(const QString &fileName)
     }
     QString indexName;
     in >> indexName;
-    if (in.status() != QDataStream::Ok || in.readRawData(magic, 8) != 8
-        || std::memcmp(magic, kEndMagic, 8) != 0)
+    if (in.status() != QDataStream::Ok || in.readRawData(magic, 8) != 8 || std::memcmp(magic, kEndMagic, 8) != 0)
         bad(QStringLiteral("wrong end of file"));
 
     // Everything read: take it over.

@@ -73,7 +73,7 @@ struct TIndexOptions
 struct TIndexDef
 {
     QString Name;
-    QString Fields;   // one field name
+    QString Fields; // one field name
     TIndexOptions Options;
 };
 
@@ -114,7 +114,7 @@ public:
     // ---- editing ----
     bool CanModify() const override { return m_active; }
     void Append() override;
-    void Insert() override;   // as Append: new records go to the end of the table
+    void Insert() override; // as Append: new records go to the end of the table
     void Edit() override;
     void Post() override;
     void Cancel() override;

@@ -78,7 +78,10 @@ private:
 
 namespace {
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 void trim(const char *&b, const char *&e)
 {
@@ -88,7 +91,10 @@ void trim(const char *&b, const char *&e)
         --e;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // First byte in [p, e) that is the delimiter, LF or CR; e when there is none.
 // Sixteen bytes per step.
@@ -673,7 +679,8 @@ void TCsvDataSet::scanFile()
             if (s.number && !isInt) {
                 bool sure = false;
                 double dv;
-                s.number = isPlainNumber(b, e, dec, sure) ? (sure || parseNumber(b, e, dec, dv)) : parseNumber(b, e, dec, dv);
+                s.number =
+                    isPlainNumber(b, e, dec, sure) ? (sure || parseNumber(b, e, dec, dv)) : parseNumber(b, e, dec, dv);
             }
             if (s.date || s.dateTime) {
                 QDateTime dt;
@@ -766,7 +773,10 @@ void TCsvDataSet::SetRecNo(qint64 recNo)
     loadCurrent();
 }
 
-void TCsvDataSet::Last() { SetRecNo(std::max<qint64>(0, RecordCount() - 1)); }
+void TCsvDataSet::Last()
+{
+    SetRecNo(std::max<qint64>(0, RecordCount() - 1));
+}
 
 void TCsvDataSet::Prior()
 {
@@ -876,13 +886,10 @@ QVariant TCsvDataSet::readValue(int field) const
         const qint64 v = readLargeInt(field);
         return convertValue(v, t, FieldName(field));
     }
-    case TFieldType::ftLargeint:
-        return readLargeInt(field);
+    case TFieldType::ftLargeint: return readLargeInt(field);
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return readFloat(field);
-    case TFieldType::ftSingle:
-        return double(float(readFloat(field)));
+    case TFieldType::ftCurrency: return readFloat(field);
+    case TFieldType::ftSingle: return double(float(readFloat(field)));
     case TFieldType::ftDate:
     case TFieldType::ftDateTime: {
         const Cell &c = *cell(field);
@@ -902,7 +909,6 @@ QVariant TCsvDataSet::readValue(int field) const
             raiseCell(field, "boolean value");
         }
     }
-    default:
-        return CellText(field);
+    default: return CellText(field);
     }
 }

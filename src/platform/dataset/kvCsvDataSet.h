@@ -88,8 +88,7 @@ QString csvSchemaIniPath(const QString &csvFileName);
 // The file is read and written in Windows-1252. Raises EDatabaseError when it
 // cannot be written.
 void setIniSectionValues(const QString &iniFileName, const QString &section,
-                         const std::vector<std::pair<QString, QString>> &values,
-                         bool onlyWhenMissing = false);
+                         const std::vector<std::pair<QString, QString>> &values, bool onlyWhenMissing = false);
 // Value of a key in a section of an INI file; null QString when absent.
 QString iniSectionValue(const QString &iniFileName, const QString &section, const QString &key);
 

@@ -5,9 +5,15 @@
 
 namespace {
 
-bool isTextType(TFieldType t) { return kv::fieldtypes::Texts.contains(t); }
+bool isTextType(TFieldType t)
+{
+    return kv::fieldtypes::Texts.contains(t);
+}
 
-QString trimmedText(const QVariant &v) { return v.toString().trimmed(); }
+QString trimmedText(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
 
 double parseFloat(const QString &text)
 {
@@ -31,10 +37,10 @@ qint64 roundToInteger(double d)
 QString FieldTypeName(TFieldType type)
 {
     static const char *const names[] = {
-        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat",
-        "ftCurrency", "ftBCD", "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftAutoInc",
-        "ftBlob", "ftMemo", "ftWideString", "ftLargeint", "ftGuid", "ftTimeStamp", "ftFMTBcd",
-        "ftWideMemo", "ftLongWord", "ftShortint", "ftByte", "ftExtended", "ftSingle"};
+        "ftUnknown",  "ftString",   "ftSmallint",   "ftInteger",  "ftWord",     "ftBoolean",   "ftFloat",
+        "ftCurrency", "ftBCD",      "ftDate",       "ftTime",     "ftDateTime", "ftBytes",     "ftAutoInc",
+        "ftBlob",     "ftMemo",     "ftWideString", "ftLargeint", "ftGuid",     "ftTimeStamp", "ftFMTBcd",
+        "ftWideMemo", "ftLongWord", "ftShortint",   "ftByte",     "ftExtended", "ftSingle"};
     const unsigned i = unsigned(type);
     return i < sizeof(names) / sizeof(names[0]) ? QString::fromLatin1(names[i]) : QString();
 }
@@ -43,24 +49,78 @@ EDatabaseError::EDatabaseError(const QString &message) : kv::EKvError(message) {
 
 // ---------------------------------------------------------------- TField
 
-QString TField::FieldName() const { return m_ds->FieldName(m_index); }
-TFieldType TField::DataType() const { return m_ds->FieldType(m_index); }
-bool TField::IsNull() const { return m_ds->IsNull(m_index); }
-QVariant TField::Value() const { return m_ds->Value(m_index); }
-QString TField::AsString() const { return m_ds->AsString(m_index); }
-double TField::AsFloat() const { return m_ds->AsFloat(m_index); }
-int TField::AsInteger() const { return m_ds->AsInteger(m_index); }
-qint64 TField::AsLargeInt() const { return m_ds->AsLargeInt(m_index); }
-bool TField::AsBoolean() const { return m_ds->AsBoolean(m_index); }
-QDateTime TField::AsDateTime() const { return m_ds->AsDateTime(m_index); }
-void TField::SetValue(const QVariant &value) const { m_ds->SetValue(m_index, value); }
-void TField::SetNull() const { m_ds->SetNull(m_index); }
-void TField::SetAsString(const QString &value) const { m_ds->SetAsString(m_index, value); }
-void TField::SetAsFloat(double value) const { m_ds->SetAsFloat(m_index, value); }
-void TField::SetAsInteger(int value) const { m_ds->SetAsInteger(m_index, value); }
-void TField::SetAsLargeInt(qint64 value) const { m_ds->SetAsLargeInt(m_index, value); }
-void TField::SetAsBoolean(bool value) const { m_ds->SetAsBoolean(m_index, value); }
-void TField::SetAsDateTime(const QDateTime &value) const { m_ds->SetAsDateTime(m_index, value); }
+QString TField::FieldName() const
+{
+    return m_ds->FieldName(m_index);
+}
+TFieldType TField::DataType() const
+{
+    return m_ds->FieldType(m_index);
+}
+bool TField::IsNull() const
+{
+    return m_ds->IsNull(m_index);
+}
+QVariant TField::Value() const
+{
+    return m_ds->Value(m_index);
+}
+QString TField::AsString() const
+{
+    return m_ds->AsString(m_index);
+}
+double TField::AsFloat() const
+{
+    return m_ds->AsFloat(m_index);
+}
+int TField::AsInteger() const
+{
+    return m_ds->AsInteger(m_index);
+}
+qint64 TField::AsLargeInt() const
+{
+    return m_ds->AsLargeInt(m_index);
+}
+bool TField::AsBoolean() const
+{
+    return m_ds->AsBoolean(m_index);
+}
+QDateTime TField::AsDateTime() const
+{
+    return m_ds->AsDateTime(m_index);
+}
+void TField::SetValue(const QVariant &value) const
+{
+    m_ds->SetValue(m_index, value);
+}
+void TField::SetNull() const
+{
+    m_ds->SetNull(m_index);
+}
+void TField::SetAsString(const QString &value) const
+{
+    m_ds->SetAsString(m_index, value);
+}
+void TField::SetAsFloat(double value) const
+{
+    m_ds->SetAsFloat(m_index, value);
+}
+void TField::SetAsInteger(int value) const
+{
+    m_ds->SetAsInteger(m_index, value);
+}
+void TField::SetAsLargeInt(qint64 value) const
+{
+    m_ds->SetAsLargeInt(m_index, value);
+}
+void TField::SetAsBoolean(bool value) const
+{
+    m_ds->SetAsBoolean(m_index, value);
+}
+void TField::SetAsDateTime(const QDateTime &value) const
+{
+    m_ds->SetAsDateTime(m_index, value);
+}
 
 // ---------------------------------------------------------------- TDataSet
 
@@ -180,27 +240,57 @@ QString TDataSet::readString(int field) const
         return QString::number(AsFloat(field), 'g', 7);
     return variantToString(readValue(field));
 }
-double TDataSet::readFloat(int field) const { return variantToFloat(readValue(field)); }
-qint64 TDataSet::readLargeInt(int field) const { return variantToLargeInt(readValue(field)); }
-bool TDataSet::readBoolean(int field) const { return variantToBoolean(readValue(field)); }
-QDateTime TDataSet::readDateTime(int field) const { return variantToDateTime(readValue(field)); }
+double TDataSet::readFloat(int field) const
+{
+    return variantToFloat(readValue(field));
+}
+qint64 TDataSet::readLargeInt(int field) const
+{
+    return variantToLargeInt(readValue(field));
+}
+bool TDataSet::readBoolean(int field) const
+{
+    return variantToBoolean(readValue(field));
+}
+QDateTime TDataSet::readDateTime(int field) const
+{
+    return variantToDateTime(readValue(field));
+}
 
 int TDataSet::readInteger(int field) const
 {
     const qint64 v = AsLargeInt(field);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw EDatabaseError(QStringLiteral("Value %1 of field '%2' is out of the integer range")
-                                 .arg(v).arg(FieldName(field)));
+        throw EDatabaseError(
+            QStringLiteral("Value %1 of field '%2' is out of the integer range").arg(v).arg(FieldName(field)));
     return int(v);
 }
 
-void TDataSet::Append() { raiseReadOnly(); }
-void TDataSet::Insert() { raiseReadOnly(); }
-void TDataSet::Edit() { raiseReadOnly(); }
-void TDataSet::Post() { raiseReadOnly(); }
+void TDataSet::Append()
+{
+    raiseReadOnly();
+}
+void TDataSet::Insert()
+{
+    raiseReadOnly();
+}
+void TDataSet::Edit()
+{
+    raiseReadOnly();
+}
+void TDataSet::Post()
+{
+    raiseReadOnly();
+}
 void TDataSet::Cancel() {}
-void TDataSet::Delete() { raiseReadOnly(); }
-void TDataSet::writeValue(int, const QVariant &) { raiseReadOnly(); }
+void TDataSet::Delete()
+{
+    raiseReadOnly();
+}
+void TDataSet::writeValue(int, const QVariant &)
+{
+    raiseReadOnly();
+}
 
 // ---------------------------------------------------------------- conversions
 
@@ -209,20 +299,13 @@ QString TDataSet::variantToString(const QVariant &v)
     if (v.isNull())
         return QString();
     switch (v.typeId()) {
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Float:
-        return QString::number(double(v.toFloat()), 'g', 7);
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(Qt::ISODateWithMs);
-    case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return v.toTime().toString(Qt::ISODateWithMs);
-    default:
-        return v.toString();
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Float: return QString::number(double(v.toFloat()), 'g', 7);
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return v.toTime().toString(Qt::ISODateWithMs);
+    default: return v.toString();
     }
 }
 
@@ -243,15 +326,11 @@ double TDataSet::variantToFloat(const QVariant &v)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::ULong:
-        return v.toDouble();
-    case QMetaType::Bool:
-        return v.toBool() ? 1.0 : 0.0;
+    case QMetaType::ULong: return v.toDouble();
+    case QMetaType::Bool: return v.toBool() ? 1.0 : 0.0;
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return parseFloat(v.toString());
-    default:
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+    case QMetaType::QByteArray: return parseFloat(v.toString());
+    default: throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
     }
 }
 
@@ -261,10 +340,8 @@ qint64 TDataSet::variantToLargeInt(const QVariant &v)
         return 0;
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return roundToInteger(v.toDouble());
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
+    case QMetaType::Float: return roundToInteger(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         const QString s = v.toString();
@@ -288,8 +365,7 @@ bool TDataSet::variantToBoolean(const QVariant &v)
     if (v.isNull())
         return false;
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
+    case QMetaType::Bool: return v.toBool();
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         const QString s = trimmedText(v);
@@ -301,8 +377,7 @@ bool TDataSet::variantToBoolean(const QVariant &v)
             return false;
         throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
     }
-    default:
-        return variantToFloat(v) != 0.0;
+    default: return variantToFloat(v) != 0.0;
     }
 }
 
@@ -311,12 +386,9 @@ QDateTime TDataSet::variantToDateTime(const QVariant &v)
     if (v.isNull())
         return QDateTime();
     switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    case QMetaType::QDateTime: return v.toDateTime();
+    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
     case QMetaType::QString: {
         const QString s = trimmedText(v);
         QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
@@ -329,8 +401,7 @@ QDateTime TDataSet::variantToDateTime(const QVariant &v)
             throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(s));
         return dt;
     }
-    default:
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+    default: throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
     }
 }
 
@@ -348,46 +419,31 @@ QVariant TDataSet::convertValue(const QVariant &value, TFieldType type, const QS
     case TFieldType::ftWideString:
     case TFieldType::ftMemo:
     case TFieldType::ftWideMemo:
-    case TFieldType::ftGuid:
-        return variantToString(value);
-    case TFieldType::ftShortint:
-        return int(rangeCheck(variantToLargeInt(value), -128, 127));
-    case TFieldType::ftByte:
-        return int(rangeCheck(variantToLargeInt(value), 0, 255));
-    case TFieldType::ftSmallint:
-        return int(rangeCheck(variantToLargeInt(value), -32768, 32767));
-    case TFieldType::ftWord:
-        return int(rangeCheck(variantToLargeInt(value), 0, 65535));
+    case TFieldType::ftGuid: return variantToString(value);
+    case TFieldType::ftShortint: return int(rangeCheck(variantToLargeInt(value), -128, 127));
+    case TFieldType::ftByte: return int(rangeCheck(variantToLargeInt(value), 0, 255));
+    case TFieldType::ftSmallint: return int(rangeCheck(variantToLargeInt(value), -32768, 32767));
+    case TFieldType::ftWord: return int(rangeCheck(variantToLargeInt(value), 0, 65535));
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc:
-        return int(rangeCheck(variantToLargeInt(value), std::numeric_limits<int>::min(),
-                              std::numeric_limits<int>::max()));
-    case TFieldType::ftLongWord:
-        return qint64(rangeCheck(variantToLargeInt(value), 0, 4294967295LL));
-    case TFieldType::ftLargeint:
-        return variantToLargeInt(value);
-    case TFieldType::ftBoolean:
-        return variantToBoolean(value);
-    case TFieldType::ftSingle:
-        return double(float(variantToFloat(value)));
+        return int(
+            rangeCheck(variantToLargeInt(value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    case TFieldType::ftLongWord: return qint64(rangeCheck(variantToLargeInt(value), 0, 4294967295LL));
+    case TFieldType::ftLargeint: return variantToLargeInt(value);
+    case TFieldType::ftBoolean: return variantToBoolean(value);
+    case TFieldType::ftSingle: return double(float(variantToFloat(value)));
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
-    case TFieldType::ftExtended:
-        return variantToFloat(value);
-    case TFieldType::ftDate:
-        return variantToDateTime(value).date();
-    case TFieldType::ftTime:
-        return variantToDateTime(value).time();
+    case TFieldType::ftExtended: return variantToFloat(value);
+    case TFieldType::ftDate: return variantToDateTime(value).date();
+    case TFieldType::ftTime: return variantToDateTime(value).time();
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp:
-        return variantToDateTime(value);
+    case TFieldType::ftTimeStamp: return variantToDateTime(value);
     case TFieldType::ftBytes:
-    case TFieldType::ftBlob:
-        return value.toByteArray();
-    case TFieldType::ftUnknown:
-        break;
+    case TFieldType::ftBlob: return value.toByteArray();
+    case TFieldType::ftUnknown: break;
     }
     return value;
 }

@@ -42,31 +42,31 @@
 enum class TFieldType : std::uint8_t {
     ftUnknown,
     ftString,
-    ftSmallint,   // 16-bit signed
-    ftInteger,    // 32-bit signed
-    ftWord,       // 16-bit unsigned
+    ftSmallint, // 16-bit signed
+    ftInteger,  // 32-bit signed
+    ftWord,     // 16-bit unsigned
     ftBoolean,
-    ftFloat,      // double
+    ftFloat, // double
     ftCurrency,
     ftBCD,
     ftDate,
     ftTime,
     ftDateTime,
     ftBytes,
-    ftAutoInc,    // 32-bit signed, assigned by the source
+    ftAutoInc, // 32-bit signed, assigned by the source
     ftBlob,
     ftMemo,
     ftWideString,
-    ftLargeint,   // 64-bit signed
+    ftLargeint, // 64-bit signed
     ftGuid,
     ftTimeStamp,
     ftFMTBcd,
     ftWideMemo,
-    ftLongWord,   // 32-bit unsigned
-    ftShortint,   // 8-bit signed
-    ftByte,       // 8-bit unsigned
+    ftLongWord, // 32-bit unsigned
+    ftShortint, // 8-bit signed
+    ftByte,     // 8-bit unsigned
     ftExtended,
-    ftSingle,     // float
+    ftSingle, // float
 };
 
 // A set of field types (bit set over the ordinals).
@@ -81,10 +81,28 @@ public:
     }
     constexpr bool contains(TFieldType t) const { return (m_bits & bit(t)) != 0; }
     constexpr bool isEmpty() const { return m_bits == 0; }
-    constexpr TFieldTypeSet &insert(TFieldType t) { m_bits |= bit(t); return *this; }
-    constexpr TFieldTypeSet &remove(TFieldType t) { m_bits &= ~bit(t); return *this; }
-    constexpr TFieldTypeSet operator|(TFieldTypeSet o) const { TFieldTypeSet r; r.m_bits = m_bits | o.m_bits; return r; }
-    constexpr TFieldTypeSet operator&(TFieldTypeSet o) const { TFieldTypeSet r; r.m_bits = m_bits & o.m_bits; return r; }
+    constexpr TFieldTypeSet &insert(TFieldType t)
+    {
+        m_bits |= bit(t);
+        return *this;
+    }
+    constexpr TFieldTypeSet &remove(TFieldType t)
+    {
+        m_bits &= ~bit(t);
+        return *this;
+    }
+    constexpr TFieldTypeSet operator|(TFieldTypeSet o) const
+    {
+        TFieldTypeSet r;
+        r.m_bits = m_bits | o.m_bits;
+        return r;
+    }
+    constexpr TFieldTypeSet operator&(TFieldTypeSet o) const
+    {
+        TFieldTypeSet r;
+        r.m_bits = m_bits & o.m_bits;
+        return r;
+    }
     constexpr bool operator==(const TFieldTypeSet &) const = default;
 
 private:
@@ -94,10 +112,10 @@ private:
 
 // Named groups used by many callers.
 namespace kv::fieldtypes {
-constexpr TFieldTypeSet Integers{TFieldType::ftSmallint, TFieldType::ftInteger, TFieldType::ftWord,
-                                 TFieldType::ftAutoInc, TFieldType::ftLargeint, TFieldType::ftLongWord,
+constexpr TFieldTypeSet Integers{TFieldType::ftSmallint, TFieldType::ftInteger,  TFieldType::ftWord,
+                                 TFieldType::ftAutoInc,  TFieldType::ftLargeint, TFieldType::ftLongWord,
                                  TFieldType::ftShortint, TFieldType::ftByte};
-constexpr TFieldTypeSet Floats{TFieldType::ftFloat, TFieldType::ftCurrency, TFieldType::ftBCD,
+constexpr TFieldTypeSet Floats{TFieldType::ftFloat,  TFieldType::ftCurrency, TFieldType::ftBCD,
                                TFieldType::ftFMTBcd, TFieldType::ftExtended, TFieldType::ftSingle};
 constexpr TFieldTypeSet Numbers = Integers | Floats;
 constexpr TFieldTypeSet Texts{TFieldType::ftString, TFieldType::ftWideString, TFieldType::ftMemo,
@@ -189,7 +207,11 @@ public:
     int FindFieldIndex(const QString &name) const;
     // As FindFieldIndex, but raises "Field '<name>' not found".
     int FieldIndex(const QString &name) const;
-    TField Fields(int field) { checkField(field); return TField(this, field); }
+    TField Fields(int field)
+    {
+        checkField(field);
+        return TField(this, field);
+    }
     TField FieldByName(const QString &name) { return TField(this, FieldIndex(name)); }
     // Field names in field order.
     QStringList FieldNames() const;
@@ -218,7 +240,11 @@ public:
     // Long loops: callers disable controls (attached views stop following the
     // cursor) and enable them again. Counted; nests.
     void DisableControls() { ++m_disableCount; }
-    void EnableControls() { if (m_disableCount > 0) --m_disableCount; }
+    void EnableControls()
+    {
+        if (m_disableCount > 0)
+            --m_disableCount;
+    }
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
     // ---- values of the current record ----
@@ -247,12 +273,12 @@ public:
 
     // ---- editing (read-only data sets raise "Cannot modify a read-only data set") ----
     virtual bool CanModify() const { return false; }
-    virtual void Append();  // new record at the end, in dsInsert
-    virtual void Insert();  // new record before the current one, in dsInsert
-    virtual void Edit();    // current record into dsEdit
-    virtual void Post();    // store the edited or new record
-    virtual void Cancel();  // drop the edits of the current record
-    virtual void Delete();  // remove the current record
+    virtual void Append(); // new record at the end, in dsInsert
+    virtual void Insert(); // new record before the current one, in dsInsert
+    virtual void Edit();   // current record into dsEdit
+    virtual void Post();   // store the edited or new record
+    virtual void Cancel(); // drop the edits of the current record
+    virtual void Delete(); // remove the current record
 
     // Setters work in dsEdit or dsInsert. The value is converted to the
     // field's type by the getters' rules; a null QVariant sets null.

@@ -18,8 +18,7 @@ TGLCadencer::TClock DefaultClock()
 
 } // namespace
 
-TGLCadencer::TGLCadencer(TComponent *AOwner)
-    : TComponent(AOwner), FClock(DefaultClock())
+TGLCadencer::TGLCadencer(TComponent *AOwner) : TComponent(AOwner), FClock(DefaultClock())
 {
     FOriginTime = GetRawReferenceTime();
     UpdateTimer();

@@ -15,10 +15,7 @@ constexpr double kOrthoSpan = 100.0;
 constexpr double kMinPerspectiveNear = 1e-3;
 } // namespace
 
-TGLCamera::TGLCamera(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner)
-{
-}
+TGLCamera::TGLCamera(TComponent *AOwner) : TGLBaseSceneObject(AOwner) {}
 
 TGLCamera::~TGLCamera()
 {

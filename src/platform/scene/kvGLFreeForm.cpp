@@ -109,8 +109,7 @@ public:
     TGLFreeForm *FOwner;
 };
 
-TGLFreeForm::TGLFreeForm(TComponent *AOwner)
-    : TGLCustomSceneObject(AOwner)
+TGLFreeForm::TGLFreeForm(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
     FGeode = new osg::Geode;
     FUpdateCallback = new TGLFreeFormUpdate(this);

@@ -23,8 +23,8 @@ class TGLMeshObject
 public:
     QString Name;
     std::vector<osg::Vec3f> Vertices;
-    std::vector<osg::Vec3f> Normals;   // empty, or one per vertex
-    std::vector<osg::Vec2f> TexCoords; // empty, or one per vertex
+    std::vector<osg::Vec3f> Normals;    // empty, or one per vertex
+    std::vector<osg::Vec2f> TexCoords;  // empty, or one per vertex
     std::vector<std::uint32_t> Indices; // triangles
 
     int TriangleCount() const { return int(Indices.size() / 3); }

@@ -53,8 +53,7 @@ public:
 
 } // namespace
 
-TGLLightSource::TGLLightSource(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner), FLightNumber(TakeLightNumber())
+TGLLightSource::TGLLightSource(TComponent *AOwner) : TGLBaseSceneObject(AOwner), FLightNumber(TakeLightNumber())
 {
     osg::ref_ptr<osg::Light> light = new osg::Light(FLightNumber >= 0 ? unsigned(FLightNumber) : 0u);
     light->setPosition(osg::Vec4(0, 0, 0, 1));

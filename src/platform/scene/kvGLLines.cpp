@@ -7,8 +7,7 @@
 #include <osg/LineStipple>
 #include <osg/LineWidth>
 
-TGLLines::TGLLines(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner)
+TGLLines::TGLLines(TComponent *AOwner) : TGLBaseSceneObject(AOwner)
 {
     FGeometry = new osg::Geometry;
     FGeometry->setUseDisplayList(false);

@@ -17,8 +17,7 @@ namespace {
 osg::Vec4 ColorToVec4(TColor AColor)
 {
     const TColor c = kv::colorToRGB(AColor);
-    return osg::Vec4(float(kv::redOf(c)) / 255.0f, float(kv::greenOf(c)) / 255.0f, float(kv::blueOf(c)) / 255.0f,
-                     1.0f);
+    return osg::Vec4(float(kv::redOf(c)) / 255.0f, float(kv::greenOf(c)) / 255.0f, float(kv::blueOf(c)) / 255.0f, 1.0f);
 }
 
 } // namespace
@@ -122,29 +121,14 @@ QImage TGLTexture::ProcessedImage() const
             auto sqrtOf = [](int v) { return int(std::lround(std::sqrt(v / 255.0) * 255.0)); };
             auto sameRgb = [&](QRgb c) { return qRed(c) == r && qGreen(c) == g && qBlue(c) == b; };
             switch (FImageAlpha) {
-            case TGLTextureImageAlpha::tiaDefault:
-                break;
-            case TGLTextureImageAlpha::tiaAlphaFromIntensity:
-                p[3] = uchar(l);
-                break;
-            case TGLTextureImageAlpha::tiaSuperBlackTransparent:
-                p[3] = (r == 0 && g == 0 && b == 0) ? 0 : 255;
-                break;
-            case TGLTextureImageAlpha::tiaLuminance:
-                p[0] = p[1] = p[2] = p[3] = uchar(l);
-                break;
-            case TGLTextureImageAlpha::tiaLuminanceSqrt:
-                p[0] = p[1] = p[2] = p[3] = uchar(sqrtOf(l));
-                break;
-            case TGLTextureImageAlpha::tiaOpaque:
-                p[3] = 255;
-                break;
-            case TGLTextureImageAlpha::tiaTopLeftPointColorTransparent:
-                p[3] = sameRgb(topLeft) ? 0 : 255;
-                break;
-            case TGLTextureImageAlpha::tiaInverseLuminance:
-                p[0] = p[1] = p[2] = p[3] = uchar(255 - l);
-                break;
+            case TGLTextureImageAlpha::tiaDefault: break;
+            case TGLTextureImageAlpha::tiaAlphaFromIntensity: p[3] = uchar(l); break;
+            case TGLTextureImageAlpha::tiaSuperBlackTransparent: p[3] = (r == 0 && g == 0 && b == 0) ? 0 : 255; break;
+            case TGLTextureImageAlpha::tiaLuminance: p[0] = p[1] = p[2] = p[3] = uchar(l); break;
+            case TGLTextureImageAlpha::tiaLuminanceSqrt: p[0] = p[1] = p[2] = p[3] = uchar(sqrtOf(l)); break;
+            case TGLTextureImageAlpha::tiaOpaque: p[3] = 255; break;
+            case TGLTextureImageAlpha::tiaTopLeftPointColorTransparent: p[3] = sameRgb(topLeft) ? 0 : 255; break;
+            case TGLTextureImageAlpha::tiaInverseLuminance: p[0] = p[1] = p[2] = p[3] = uchar(255 - l); break;
             case TGLTextureImageAlpha::tiaInverseLuminanceSqrt:
                 p[0] = p[1] = p[2] = p[3] = uchar(255 - sqrtOf(l));
                 break;
@@ -263,21 +247,11 @@ void TGLMaterial::ApplyTexture()
                                                         : osg::Texture::LINEAR);
     osg::TexEnv::Mode mode = osg::TexEnv::DECAL;
     switch (FTexture.FTextureMode) {
-    case TGLTextureMode::tmDecal:
-        mode = osg::TexEnv::DECAL;
-        break;
-    case TGLTextureMode::tmModulate:
-        mode = osg::TexEnv::MODULATE;
-        break;
-    case TGLTextureMode::tmBlend:
-        mode = osg::TexEnv::BLEND;
-        break;
-    case TGLTextureMode::tmReplace:
-        mode = osg::TexEnv::REPLACE;
-        break;
-    case TGLTextureMode::tmAdd:
-        mode = osg::TexEnv::ADD;
-        break;
+    case TGLTextureMode::tmDecal: mode = osg::TexEnv::DECAL; break;
+    case TGLTextureMode::tmModulate: mode = osg::TexEnv::MODULATE; break;
+    case TGLTextureMode::tmBlend: mode = osg::TexEnv::BLEND; break;
+    case TGLTextureMode::tmReplace: mode = osg::TexEnv::REPLACE; break;
+    case TGLTextureMode::tmAdd: mode = osg::TexEnv::ADD; break;
     }
     ss->setTextureAttributeAndModes(0, FTexture2D.get(), osg::StateAttribute::ON);
     ss->setTextureAttribute(0, new osg::TexEnv(mode));
@@ -327,8 +301,7 @@ void TGLMaterial::Apply()
     ss->removeMode(GL_ALPHA_TEST);
     bool transparent = false;
     switch (FBlendingMode) {
-    case TBlendingMode::bmOpaque:
-        break;
+    case TBlendingMode::bmOpaque: break;
     case TBlendingMode::bmTransparency:
     case TBlendingMode::bmCustom:
         ss->setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);

@@ -82,8 +82,8 @@ void CrossAxes(const osg::Vec3f &AAxis, osg::Vec3f &U, osg::Vec3f &V)
 // radius AR0 at the start and AR1 at the end. Points around the axis are
 // U cos a + V sin a. With AInward the normals point to the axis.
 void AddWall(TGLMeshData &AMesh, const osg::Vec3f &AOrigin, const osg::Vec3f &AAxis, const osg::Vec3f &U,
-             const osg::Vec3f &V, double ALength, double AR0, double AR1, int ASlices, int AStacks,
-             double AStart = 0, double ASweep = 2 * kPi, bool AInward = false)
+             const osg::Vec3f &V, double ALength, double AR0, double AR1, int ASlices, int AStacks, double AStart = 0,
+             double ASweep = 2 * kPi, bool AInward = false)
 {
     const int slices = AtLeast(ASlices, 3);
     const int stacks = AtLeast(AStacks, 1);
@@ -116,8 +116,8 @@ void AddWall(TGLMeshData &AMesh, const osg::Vec3f &AOrigin, const osg::Vec3f &AA
 
 // Flat ring (a disk when AInner is 0) around ACentre across AAxis, facing AFacing.
 void AddRing(TGLMeshData &AMesh, const osg::Vec3f &ACentre, const osg::Vec3f &U, const osg::Vec3f &V,
-             const osg::Vec3f &AFacing, double AInner, double AOuter, int ASlices, int ALoops,
-             double AStart = 0, double ASweep = 2 * kPi)
+             const osg::Vec3f &AFacing, double AInner, double AOuter, int ASlices, int ALoops, double AStart = 0,
+             double ASweep = 2 * kPi)
 {
     const int slices = AtLeast(ASlices, 3);
     const int loops = AtLeast(ALoops, 1);
@@ -202,8 +202,7 @@ std::vector<std::uint32_t> TriangulatePolygon(const std::vector<osg::Vec2d> &APo
 
 // ---- object with material -----------------------------------------------------
 
-TGLCustomSceneObject::TGLCustomSceneObject(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner)
+TGLCustomSceneObject::TGLCustomSceneObject(TComponent *AOwner) : TGLBaseSceneObject(AOwner)
 {
     Content()->setStateSet(FMaterial.StateSet());
 }
@@ -251,8 +250,7 @@ void TGLMeshData::Clear()
 
 // ---- mesh object ------------------------------------------------------------
 
-TGLMeshSceneObject::TGLMeshSceneObject(TComponent *AOwner)
-    : TGLCustomSceneObject(AOwner)
+TGLMeshSceneObject::TGLMeshSceneObject(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
     FGeometry = new osg::Geometry;
     FGeometry->setUseDisplayList(false);
@@ -298,17 +296,13 @@ void TGLMeshSceneObject::BuildIfNeeded()
     FGeometry->setTexCoordArray(0, t.get(), osg::Array::BIND_PER_VERTEX);
     FGeometry->removePrimitiveSet(0, FGeometry->getNumPrimitiveSets());
     if (!mesh.Indices.empty())
-        FGeometry->addPrimitiveSet(
-            new osg::DrawElementsUInt(GL_TRIANGLES, mesh.Indices.begin(), mesh.Indices.end()));
+        FGeometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLES, mesh.Indices.begin(), mesh.Indices.end()));
     FGeometry->dirtyBound();
 }
 
 // ---- cube -------------------------------------------------------------------
 
-TGLCube::TGLCube(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLCube::TGLCube(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLCube::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -340,10 +334,7 @@ void TGLCube::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- sphere -----------------------------------------------------------------
 
-TGLSphere::TGLSphere(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLSphere::TGLSphere(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLSphere::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -378,8 +369,8 @@ void TGLSphere::BuildMesh(TGLMeshData &AMesh) const
     auto cap = [&](double lat, TCapType type, bool upper) {
         if (type == TCapType::ctNone || std::fabs(lat) >= kPi / 2 - 1e-9)
             return;
-        const osg::Vec3f centre = type == TCapType::ctFlat ? osg::Vec3f(0, float(std::sin(lat)) * r, 0)
-                                                            : osg::Vec3f(0, 0, 0);
+        const osg::Vec3f centre =
+            type == TCapType::ctFlat ? osg::Vec3f(0, float(std::sin(lat)) * r, 0) : osg::Vec3f(0, 0, 0);
         for (int k = 0; k < slices; ++k) {
             const double l0 = start + (stop - start) * double(k) / slices;
             const double l1 = start + (stop - start) * double(k + 1) / slices;
@@ -394,15 +385,9 @@ void TGLSphere::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- cylinder, cone, annulus --------------------------------------------------
 
-TGLCylinderBase::TGLCylinderBase(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLCylinderBase::TGLCylinderBase(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
-TGLCylinder::TGLCylinder(TComponent *AOwner)
-    : TGLCylinderBase(AOwner)
-{
-}
+TGLCylinder::TGLCylinder(TComponent *AOwner) : TGLCylinderBase(AOwner) {}
 
 void TGLCylinder::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -415,10 +400,7 @@ void TGLCylinder::BuildMesh(TGLMeshData &AMesh) const
         AddRing(AMesh, osg::Vec3f(0, h2, 0), kYU, kYV, osg::Vec3f(0, 1, 0), 0, FTopRadius, FSlices, FLoops);
 }
 
-TGLCone::TGLCone(TComponent *AOwner)
-    : TGLCylinderBase(AOwner)
-{
-}
+TGLCone::TGLCone(TComponent *AOwner) : TGLCylinderBase(AOwner) {}
 
 void TGLCone::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -429,10 +411,7 @@ void TGLCone::BuildMesh(TGLMeshData &AMesh) const
         AddRing(AMesh, osg::Vec3f(0, -h2, 0), kYU, kYV, osg::Vec3f(0, -1, 0), 0, FBottomRadius, FSlices, FLoops);
 }
 
-TGLAnnulus::TGLAnnulus(TComponent *AOwner)
-    : TGLCylinderBase(AOwner)
-{
-}
+TGLAnnulus::TGLAnnulus(TComponent *AOwner) : TGLCylinderBase(AOwner) {}
 
 void TGLAnnulus::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -451,10 +430,7 @@ void TGLAnnulus::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- frustum ----------------------------------------------------------------
 
-TGLFrustrum::TGLFrustrum(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLFrustrum::TGLFrustrum(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLFrustrum::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -489,10 +465,7 @@ void TGLFrustrum::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- disk, plane, torus -----------------------------------------------------
 
-TGLDisk::TGLDisk(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLDisk::TGLDisk(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLDisk::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -501,10 +474,7 @@ void TGLDisk::BuildMesh(TGLMeshData &AMesh) const
             FOuterRadius, FSlices, FLoops, DegToRad(FStartAngle), DegToRad(FSweepAngle));
 }
 
-TGLPlane::TGLPlane(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLPlane::TGLPlane(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLPlane::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -517,10 +487,7 @@ void TGLPlane::BuildMesh(TGLMeshData &AMesh) const
     AMesh.AddQuad(a, a + 1, a + 2, a + 3);
 }
 
-TGLTorus::TGLTorus(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLTorus::TGLTorus(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLTorus::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -561,7 +528,9 @@ void IcosahedronFaces(std::vector<osg::Vec3f> &ACorners, std::vector<std::array<
             ACorners.emplace_back(b, 0, a);
         }
     // Edge length before scaling is 2: three corners pairwise 2 apart form a face.
-    auto edge = [&](int i, int j) { return std::fabs((ACorners[size_t(i)] - ACorners[size_t(j)]).length() - 2.0f) < 1e-3f; };
+    auto edge = [&](int i, int j) {
+        return std::fabs((ACorners[size_t(i)] - ACorners[size_t(j)]).length() - 2.0f) < 1e-3f;
+    };
     AFaces.clear();
     for (int i = 0; i < 12; ++i)
         for (int j = i + 1; j < 12; ++j)
@@ -574,10 +543,7 @@ void IcosahedronFaces(std::vector<osg::Vec3f> &ACorners, std::vector<std::array<
 
 } // namespace
 
-TGLDodecahedron::TGLDodecahedron(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLDodecahedron::TGLDodecahedron(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLDodecahedron::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -608,10 +574,7 @@ void TGLDodecahedron::BuildMesh(TGLMeshData &AMesh) const
     }
 }
 
-TGLIcosahedron::TGLIcosahedron(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLIcosahedron::TGLIcosahedron(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLIcosahedron::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -624,10 +587,7 @@ void TGLIcosahedron::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- arrow line -------------------------------------------------------------
 
-TGLArrowLine::TGLArrowLine(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLArrowLine::TGLArrowLine(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLArrowLine::BuildMesh(TGLMeshData &AMesh) const
 {
@@ -657,10 +617,7 @@ void TGLArrowLine::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- pipe -------------------------------------------------------------------
 
-TGLPipe::TGLPipe(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLPipe::TGLPipe(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLPipe::AddNode(double X, double Y, double Z)
 {
@@ -717,10 +674,7 @@ void TGLPipe::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- revolution solid -------------------------------------------------------
 
-TGLRevolutionSolid::TGLRevolutionSolid(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLRevolutionSolid::TGLRevolutionSolid(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLRevolutionSolid::AddNode(double X, double Y, double Z)
 {
@@ -770,10 +724,7 @@ void TGLRevolutionSolid::BuildMesh(TGLMeshData &AMesh) const
 
 // ---- extrusion solid --------------------------------------------------------
 
-TGLExtrusionSolid::TGLExtrusionSolid(TComponent *AOwner)
-    : TGLMeshSceneObject(AOwner)
-{
-}
+TGLExtrusionSolid::TGLExtrusionSolid(TComponent *AOwner) : TGLMeshSceneObject(AOwner) {}
 
 void TGLExtrusionSolid::AddNode(double X, double Y, double Z)
 {

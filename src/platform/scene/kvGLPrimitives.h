@@ -78,8 +78,7 @@ public:
 protected:
     virtual void BuildMesh(TGLMeshData &AMesh) const = 0;
 
-    template <typename T>
-    void SetParam(T &AField, const T &AValue)
+    template <typename T> void SetParam(T &AField, const T &AValue)
     {
         if (AField == AValue)
             return;
@@ -120,8 +119,8 @@ private:
     double FCubeWidth = 1;
     double FCubeHeight = 1;
     double FCubeDepth = 1;
-    TCubeParts FParts{TCubePart::cpTop, TCubePart::cpBottom, TCubePart::cpFront,
-                      TCubePart::cpBack, TCubePart::cpLeft, TCubePart::cpRight};
+    TCubeParts FParts{TCubePart::cpTop,  TCubePart::cpBottom, TCubePart::cpFront,
+                      TCubePart::cpBack, TCubePart::cpLeft,   TCubePart::cpRight};
 };
 
 // ---- sphere -----------------------------------------------------------------
@@ -307,8 +306,8 @@ private:
     double FBaseDepth = 1;
     double FBaseWidth = 1;
     double FHeight = 0.5;
-    TFrustrumParts FParts{TFrustrumPart::fpTop, TFrustrumPart::fpBottom, TFrustrumPart::fpFront,
-                          TFrustrumPart::fpBack, TFrustrumPart::fpLeft, TFrustrumPart::fpRight};
+    TFrustrumParts FParts{TFrustrumPart::fpTop,  TFrustrumPart::fpBottom, TFrustrumPart::fpFront,
+                          TFrustrumPart::fpBack, TFrustrumPart::fpLeft,   TFrustrumPart::fpRight};
 };
 
 // ---- disk, plane, torus -----------------------------------------------------

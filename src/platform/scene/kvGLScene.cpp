@@ -44,8 +44,7 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 // ---------------------------------------------------------------------------
 
-TGLBaseSceneObject::TGLBaseSceneObject(TComponent *AOwner)
-    : TComponent(AOwner)
+TGLBaseSceneObject::TGLBaseSceneObject(TComponent *AOwner) : TComponent(AOwner)
 {
     FNode = new osg::MatrixTransform;
     FContent = new osg::Group;
@@ -59,7 +58,8 @@ TGLBaseSceneObject::~TGLBaseSceneObject()
     // Leave the owner first, so that nothing below can free us a second time.
     BeginDestroy();
     if (FCullCallback) {
-        if (auto *cb = dynamic_cast<VisibilityCullCallback *>(FCullCallback.get())) cb->FObject = nullptr;
+        if (auto *cb = dynamic_cast<VisibilityCullCallback *>(FCullCallback.get()))
+            cb->FObject = nullptr;
         FNode->removeCullCallback(FCullCallback.get());
         FCullCallback = nullptr;
     }
@@ -370,9 +370,7 @@ osg::Matrixd TGLBaseSceneObject::LocalMatrix() const
     osg::Vec3d right = (FUp ^ FDirection) * FScale.x();
     osg::Vec3d up = FUp * FScale.y();
     osg::Vec3d dir = FDirection * FScale.z();
-    return osg::Matrixd(right.x(), right.y(), right.z(), 0,
-                        up.x(), up.y(), up.z(), 0,
-                        dir.x(), dir.y(), dir.z(), 0,
+    return osg::Matrixd(right.x(), right.y(), right.z(), 0, up.x(), up.y(), up.z(), 0, dir.x(), dir.y(), dir.z(), 0,
                         FPosition.x(), FPosition.y(), FPosition.z(), 1);
 }
 
@@ -432,7 +430,8 @@ void TGLBaseSceneObject::SetOnVisibilityDetermination(TVisibilityDeterminationEv
         FCullCallback = new VisibilityCullCallback(this);
         FNode->addCullCallback(FCullCallback.get());
     } else if (!FOnVisibilityDetermination && FCullCallback) {
-        if (auto *cb = dynamic_cast<VisibilityCullCallback *>(FCullCallback.get())) cb->FObject = nullptr;
+        if (auto *cb = dynamic_cast<VisibilityCullCallback *>(FCullCallback.get()))
+            cb->FObject = nullptr;
         FNode->removeCullCallback(FCullCallback.get());
         FCullCallback = nullptr;
     }
@@ -544,20 +543,13 @@ osg::Group *TGLBaseSceneObject::Content() const
 
 // ---------------------------------------------------------------------------
 
-TGLDummyCube::TGLDummyCube(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner)
-{
-}
+TGLDummyCube::TGLDummyCube(TComponent *AOwner) : TGLBaseSceneObject(AOwner) {}
 
-TGLSceneRootObject::TGLSceneRootObject(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner)
-{
-}
+TGLSceneRootObject::TGLSceneRootObject(TComponent *AOwner) : TGLBaseSceneObject(AOwner) {}
 
 // ---------------------------------------------------------------------------
 
-TGLScene::TGLScene(TComponent *AOwner)
-    : TComponent(AOwner)
+TGLScene::TGLScene(TComponent *AOwner) : TComponent(AOwner)
 {
     FObjects = new TGLSceneRootObject(this);
     FObjects->FScene = this;

@@ -95,8 +95,7 @@ private:
 
 // Called before a node and its children are drawn; false skips them for the
 // frame. Must not allocate: it runs for every node with a hook in every frame.
-using TVisibilityDeterminationEvent =
-    std::function<bool(TGLBaseSceneObject *Sender, const TRenderContextInfo &rci)>;
+using TVisibilityDeterminationEvent = std::function<bool(TGLBaseSceneObject *Sender, const TRenderContextInfo &rci)>;
 
 class TGLBaseSceneObject : public TComponent
 {

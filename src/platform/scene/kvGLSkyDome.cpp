@@ -88,8 +88,7 @@ public:
     TGLEarthSkyDome *FOwner;
 };
 
-TGLEarthSkyDome::TGLEarthSkyDome(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner)
+TGLEarthSkyDome::TGLEarthSkyDome(TComponent *AOwner) : TGLBaseSceneObject(AOwner)
 {
     FGeometry = new osg::Geometry;
     FGeometry->setUseDisplayList(false);
@@ -168,13 +167,13 @@ void TGLEarthSkyDome::SetTurbidity(double AValue)
     StructureChanged();
 }
 
-#define KV_SKY_COLOR_SETTER(Name)                                                                            \
-    void TGLEarthSkyDome::Set##Name(const osg::Vec4 &AValue)                                                 \
-    {                                                                                                        \
-        if (AValue == F##Name)                                                                               \
-            return;                                                                                          \
-        F##Name = AValue;                                                                                    \
-        StructureChanged();                                                                                  \
+#define KV_SKY_COLOR_SETTER(Name)                                                                                      \
+    void TGLEarthSkyDome::Set##Name(const osg::Vec4 &AValue)                                                           \
+    {                                                                                                                  \
+        if (AValue == F##Name)                                                                                         \
+            return;                                                                                                    \
+        F##Name = AValue;                                                                                              \
+        StructureChanged();                                                                                            \
     }
 KV_SKY_COLOR_SETTER(SunZenithColor)
 KV_SKY_COLOR_SETTER(SunDawnColor)

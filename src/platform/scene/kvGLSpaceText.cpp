@@ -88,15 +88,9 @@ osgText::TextBase::AlignmentType Alignment(TGLTextHorzAdjust AHorz, TGLTextVertA
     int h = 0; // 0 left, 1 centre, 2 right
     switch (AHorz) {
     case TGLTextHorzAdjust::haCenter:
-    case TGLTextHorzAdjust::haCentrically:
-        h = 1;
-        break;
-    case TGLTextHorzAdjust::haRight:
-        h = 2;
-        break;
-    default:
-        h = 0;
-        break;
+    case TGLTextHorzAdjust::haCentrically: h = 1; break;
+    case TGLTextHorzAdjust::haRight: h = 2; break;
+    default: h = 0; break;
     }
     static const A table[4][3] = {
         {A::LEFT_TOP, A::CENTER_TOP, A::RIGHT_TOP},
@@ -109,8 +103,7 @@ osgText::TextBase::AlignmentType Alignment(TGLTextHorzAdjust AHorz, TGLTextVertA
 
 } // namespace
 
-TGLSpaceText::TGLSpaceText(TComponent *AOwner)
-    : TGLCustomSceneObject(AOwner)
+TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
 {
     FTextDrawable = new osgText::Text3D;
     FTextDrawable->setAxisAlignment(osgText::TextBase::XY_PLANE);

@@ -16,31 +16,31 @@ class TqmStringGrid;
 
 class TfActionShortcutsEditor : public QDialog
 {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TfActionShortcutsEditor(QWidget *AOwner = nullptr);
-  ~TfActionShortcutsEditor() override;
+    explicit TfActionShortcutsEditor(QWidget *AOwner = nullptr);
+    ~TfActionShortcutsEditor() override;
 
-  const QList<QAction *> &ActionList() const { return FActionList; }
-  void SetActionList(const QList<QAction *> &AValue) { FActionList = AValue; }
-  // The action of a grid row (nullptr for the header row).
-  QAction *RowAction(int ARow) const;
+    const QList<QAction *> &ActionList() const { return FActionList; }
+    void SetActionList(const QList<QAction *> &AValue) { FActionList = AValue; }
+    // The action of a grid row (nullptr for the header row).
+    QAction *RowAction(int ARow) const;
 
-  void FormShow();
-  void FormResize();
-  void bOKClick();
+    void FormShow();
+    void FormResize();
+    void bOKClick();
 
-  QLabel *Label1 = nullptr;
-  TqmStringGrid *sgShortcuts = nullptr;
-  QPushButton *bOK = nullptr;
-  QPushButton *bCancel = nullptr;
+    QLabel *Label1 = nullptr;
+    TqmStringGrid *sgShortcuts = nullptr;
+    QPushButton *bOK = nullptr;
+    QPushButton *bCancel = nullptr;
 
 protected:
-  void showEvent(QShowEvent *AEvent) override;
-  void resizeEvent(QResizeEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
-  std::unique_ptr<TqmRegistry> FRegistry;
-  QList<QAction *> FActionList;
-  QList<QAction *> FRowActions; // index = grid row - 1
+    std::unique_ptr<TqmRegistry> FRegistry;
+    QList<QAction *> FActionList;
+    QList<QAction *> FRowActions; // index = grid row - 1
 };

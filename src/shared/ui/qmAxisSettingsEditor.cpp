@@ -27,14 +27,14 @@ struct TPicture
 {
     QString Prefix;
     QString Suffix;
-    int IntZeros = 0;   // required integer digits
-    int FracZeros = 0;  // required decimals
-    int FracMax = 0;    // decimals at most
+    int IntZeros = 0;  // required integer digits
+    int FracZeros = 0; // required decimals
+    int FracMax = 0;   // decimals at most
     bool Thousands = false;
     bool Scientific = false;
     bool ExpPlusSign = false;
     int ExpDigits = 0;
-    int IntPlaces = 0;  // integer placeholders (digits of a scientific mantissa)
+    int IntPlaces = 0; // integer placeholders (digits of a scientific mantissa)
     bool HasDigits = false;
 };
 
@@ -105,8 +105,8 @@ TPicture parsePicture(const QString &section)
             p.Thousands = true;
             continue;
         }
-        if (inNumber && seenDigit && (c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < section.size() &&
-            (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
+        if (inNumber && seenDigit && (c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < section.size()
+            && (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
             p.Scientific = true;
             p.ExpPlusSign = section[i + 1] == QLatin1Char('+');
             i += 2;
@@ -298,7 +298,10 @@ TfAxisSettingsEditor::TfAxisSettingsEditor(QWidget *AOwner)
     FRegistry->GetValue(SettingsKey(), this);
 }
 
-TfAxisSettingsEditor::~TfAxisSettingsEditor() { FRegistry->SetValue(SettingsKey(), this); }
+TfAxisSettingsEditor::~TfAxisSettingsEditor()
+{
+    FRegistry->SetValue(SettingsKey(), this);
+}
 
 QString TfAxisSettingsEditor::SettingsKey() const
 {
@@ -473,4 +476,7 @@ void TfAxisSettingsEditor::bApplyClick()
         FOnApply(this);
 }
 
-void TfAxisSettingsEditor::bCloseClick() { done(QDialog::Rejected); }
+void TfAxisSettingsEditor::bCloseClick()
+{
+    done(QDialog::Rejected);
+}

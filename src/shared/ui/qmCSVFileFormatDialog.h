@@ -12,28 +12,28 @@ class TqmRegistry;
 
 class TfCSVFileFormatDialog : public QDialog
 {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TfCSVFileFormatDialog(QWidget *AOwner = nullptr);
-  ~TfCSVFileFormatDialog() override;
+    explicit TfCSVFileFormatDialog(QWidget *AOwner = nullptr);
+    ~TfCSVFileFormatDialog() override;
 
-  QChar Delimiter() const { return FDelimiter; }
-  void SetDelimiter(QChar AValue) { FDelimiter = AValue; }
-  QChar DecimalSeperator() const { return FDecimalSeperator; }
-  void SetDecimalSeperator(QChar AValue) { FDecimalSeperator = AValue; }
+    QChar Delimiter() const { return FDelimiter; }
+    void SetDelimiter(QChar AValue) { FDelimiter = AValue; }
+    QChar DecimalSeperator() const { return FDecimalSeperator; }
+    void SetDecimalSeperator(QChar AValue) { FDecimalSeperator = AValue; }
 
-  void bOKClick();
+    void bOKClick();
 
-  QLineEdit *eSourceTypeCSVDelimiter = nullptr;
-  QLineEdit *eSourceTypeCSVDecimalSeparator = nullptr;
-  QPushButton *bOK = nullptr;
-  QPushButton *bCancel = nullptr;
+    QLineEdit *eSourceTypeCSVDelimiter = nullptr;
+    QLineEdit *eSourceTypeCSVDecimalSeparator = nullptr;
+    QPushButton *bOK = nullptr;
+    QPushButton *bCancel = nullptr;
 
 protected:
-  void showEvent(QShowEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
 
 private:
-  std::unique_ptr<TqmRegistry> FRegistry;
-  QChar FDelimiter = QLatin1Char(';');
-  QChar FDecimalSeperator = QLatin1Char('.');
+    std::unique_ptr<TqmRegistry> FRegistry;
+    QChar FDelimiter = QLatin1Char(';');
+    QChar FDecimalSeperator = QLatin1Char('.');
 };

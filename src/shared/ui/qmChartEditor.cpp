@@ -35,7 +35,10 @@ void setSwatch(QToolButton *button, const QColor &color)
     button->setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
 }
 
-QColor swatch(const QToolButton *button) { return button->property("swatchColor").value<QColor>(); }
+QColor swatch(const QToolButton *button)
+{
+    return button->property("swatchColor").value<QColor>();
+}
 
 QDoubleSpinBox *makeRangeSpin(QWidget *parent)
 {
@@ -301,8 +304,8 @@ void TfChartEditor::ApplyChart()
     }
     if (FChart->legend)
         FChart->legend->setVisible(cbLegendVisible->isChecked());
-    if (swatch(bPanelColor) != FChart->property("kvPanelColor").value<QColor>() &&
-        (FChart->property("kvPanelColor").isValid() || swatch(bPanelColor) != QColor(Qt::white))) {
+    if (swatch(bPanelColor) != FChart->property("kvPanelColor").value<QColor>()
+        && (FChart->property("kvPanelColor").isValid() || swatch(bPanelColor) != QColor(Qt::white))) {
         FChart->setBackground(QBrush(swatch(bPanelColor)));
         FChart->setProperty("kvPanelColor", swatch(bPanelColor));
     }

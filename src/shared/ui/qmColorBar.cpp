@@ -176,7 +176,8 @@ void TqmColorBar::PaintBar(QPainter *canvas)
     // Normally done before the layout (beforeReplot); images drawn without a
     // replot catch up here and ask for a fresh screen picture.
     if (SyncRangeToScale())
-        QMetaObject::invokeMethod(this, [this]() { Repaint(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { Repaint(); }, Qt::QueuedConnection);
 
     QCPAxis *valueAxis = ValueAxis();
     QCPAxis *cross = CrossAxis();

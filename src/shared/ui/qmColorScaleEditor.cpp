@@ -102,8 +102,8 @@ double LogTransform(double v, double v0, double vn, bool toLog)
 // Exactly the same nodes, switches and name.
 bool SameScale(const TqmColorScale &a, const TqmColorScale &b)
 {
-    if (a.Discrete() != b.Discrete() || a.Logarithmic() != b.Logarithmic() || a.ShowLog() != b.ShowLog() ||
-        a.Name() != b.Name() || a.ColorNodes().Count() != b.ColorNodes().Count())
+    if (a.Discrete() != b.Discrete() || a.Logarithmic() != b.Logarithmic() || a.ShowLog() != b.ShowLog()
+        || a.Name() != b.Name() || a.ColorNodes().Count() != b.ColorNodes().Count())
         return false;
     for (int i = 0; i < a.ColorNodes().Count(); ++i) {
         const TqmColorNode *x = a.ColorNodes()[i];
@@ -124,9 +124,9 @@ TfColorScaleEditor::TInputBoxHandler TfColorScaleEditor::SetInputBoxHandler(TInp
 }
 
 TfColorScaleEditor::TfColorScaleEditor(QWidget *AOwner)
-    : QDialog(AOwner)
-    , FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
-    , FOrig(std::make_unique<TqmColorScale>())
+    : QDialog(AOwner),
+      FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared"))),
+      FOrig(std::make_unique<TqmColorScale>())
 {
     setObjectName(QStringLiteral("fColorScaleEditor"));
     setWindowTitle(QStringLiteral("Color Scale Editor"));
@@ -190,10 +190,10 @@ TfColorScaleEditor::TfColorScaleEditor(QWidget *AOwner)
     bOK->setAutoDefault(false);
 
     auto *side = new QVBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(bAdd), static_cast<QWidget *>(bInsert),
-                       static_cast<QWidget *>(bDelete), static_cast<QWidget *>(bClear),
-                       static_cast<QWidget *>(bFlip), static_cast<QWidget *>(cbDiscrete),
-                       static_cast<QWidget *>(rgLinLog), static_cast<QWidget *>(gbData)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(bAdd), static_cast<QWidget *>(bInsert), static_cast<QWidget *>(bDelete),
+          static_cast<QWidget *>(bClear), static_cast<QWidget *>(bFlip), static_cast<QWidget *>(cbDiscrete),
+          static_cast<QWidget *>(rgLinLog), static_cast<QWidget *>(gbData)})
         side->addWidget(w);
     side->addStretch();
     auto *top = new QHBoxLayout;
@@ -255,8 +255,8 @@ TfColorScaleEditor::~TfColorScaleEditor()
 
 QString TfColorScaleEditor::GetRegistryKeyName() const
 {
-    return QStringLiteral("\\") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-           QStringLiteral("\\") + objectName();
+    return QStringLiteral("\\") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+           + QStringLiteral("\\") + objectName();
 }
 
 void TfColorScaleEditor::showEvent(QShowEvent *AEvent)
@@ -265,10 +265,22 @@ void TfColorScaleEditor::showEvent(QShowEvent *AEvent)
     FStartup = false; // FormActivate
 }
 
-double TfColorScaleEditor::MinValue() const { return seMinValue->value(); }
-void TfColorScaleEditor::SetMinValue(double AValue) { seMinValue->setValue(AValue); }
-double TfColorScaleEditor::MaxValue() const { return seMaxValue->value(); }
-void TfColorScaleEditor::SetMaxValue(double AValue) { seMaxValue->setValue(AValue); }
+double TfColorScaleEditor::MinValue() const
+{
+    return seMinValue->value();
+}
+void TfColorScaleEditor::SetMinValue(double AValue)
+{
+    seMinValue->setValue(AValue);
+}
+double TfColorScaleEditor::MaxValue() const
+{
+    return seMaxValue->value();
+}
+void TfColorScaleEditor::SetMaxValue(double AValue)
+{
+    seMaxValue->setValue(AValue);
+}
 
 int TfColorScaleEditor::RowToNodeIndex(int ARow) const
 {
@@ -418,11 +430,10 @@ bool TfColorScaleEditor::ValidateGrid()
 
 void TfColorScaleEditor::UpdateControls()
 {
-    for (QWidget *w : {static_cast<QWidget *>(Grid), static_cast<QWidget *>(bImport),
-                       static_cast<QWidget *>(bExport), static_cast<QWidget *>(bOK),
-                       static_cast<QWidget *>(bAdd), static_cast<QWidget *>(bInsert),
-                       static_cast<QWidget *>(bDelete), static_cast<QWidget *>(seMaxValue),
-                       static_cast<QWidget *>(seMinValue)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(Grid), static_cast<QWidget *>(bImport), static_cast<QWidget *>(bExport),
+          static_cast<QWidget *>(bOK), static_cast<QWidget *>(bAdd), static_cast<QWidget *>(bInsert),
+          static_cast<QWidget *>(bDelete), static_cast<QWidget *>(seMaxValue), static_cast<QWidget *>(seMinValue)})
         w->setEnabled(FAllowChange);
     bApply->setEnabled(FAllowChange && FAllowApply);
     bCancel->setText(FAllowChange ? QStringLiteral("Cancel") : QStringLiteral("Close"));
@@ -503,7 +514,8 @@ void TfColorScaleEditor::bClearClick()
     if (FColorScale == nullptr)
         return;
     if (MessageDlgOwnerCentered(this, QStringLiteral("Clear all colors?"), TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}) != TModalResult::mrYes)
+                                TMsgDlgButtons{TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes})
+        != TModalResult::mrYes)
         return;
     FColorScale->Clear();
     FillGrid();
@@ -756,8 +768,14 @@ void TfColorScaleEditor::SaveToUserFolder(bool AAsDefault)
     }
 }
 
-void TfColorScaleEditor::SaveUserDefinedClick() { SaveToUserFolder(false); }
-void TfColorScaleEditor::SaveDefaultClick() { SaveToUserFolder(true); }
+void TfColorScaleEditor::SaveUserDefinedClick()
+{
+    SaveToUserFolder(false);
+}
+void TfColorScaleEditor::SaveDefaultClick()
+{
+    SaveToUserFolder(true);
+}
 
 // ---------------------------------------------------------------- closing
 

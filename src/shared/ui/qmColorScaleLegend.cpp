@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 TfColorScaleLegend::TfColorScaleLegend(QWidget *AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint)
-    , FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
+    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint),
+      FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
 {
     setObjectName(QStringLiteral("fColorScaleLegend"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,8 +73,8 @@ TfColorScaleLegend::~TfColorScaleLegend()
 
 QString TfColorScaleLegend::GetRegistryKeyName() const
 {
-    return QStringLiteral("\\") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-           QStringLiteral("\\") + objectName();
+    return QStringLiteral("\\") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+           + QStringLiteral("\\") + objectName();
 }
 
 TqmColorScale *TfColorScaleLegend::ColorScale() const
@@ -95,8 +95,7 @@ void TfColorScaleLegend::ColorScaleUpdated()
 void TfColorScaleLegend::showEvent(QShowEvent *AEvent)
 {
     QWidget::showEvent(AEvent);
-    if (TqmColorScale *scale = ColorScale())
-    {
+    if (TqmColorScale *scale = ColorScale()) {
         // The handler outlives nothing: a legend freed without closing leaves
         // behind a handler that does nothing.
         QPointer<TfColorScaleLegend> self(this);

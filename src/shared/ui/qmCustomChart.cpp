@@ -57,7 +57,7 @@ QCursor makeCursor(int id)
     };
     QPoint hot(8, 8);
     switch (id) {
-    case 101: // zoom in
+    case 101:   // zoom in
     case 102: { // zoom out
         QPainterPath path;
         path.addEllipse(QPointF(11, 11), 8, 8);
@@ -79,15 +79,26 @@ QCursor makeCursor(int id)
         path.lineTo(16, 30);
         path.moveTo(2, 16);
         path.lineTo(30, 16);
-        path.moveTo(12, 6); path.lineTo(16, 2); path.lineTo(20, 6);
-        path.moveTo(12, 26); path.lineTo(16, 30); path.lineTo(20, 26);
-        path.moveTo(6, 12); path.lineTo(2, 16); path.lineTo(6, 20);
-        path.moveTo(26, 12); path.lineTo(30, 16); path.lineTo(26, 20);
+        path.moveTo(12, 6);
+        path.lineTo(16, 2);
+        path.lineTo(20, 6);
+        path.moveTo(12, 26);
+        path.lineTo(16, 30);
+        path.lineTo(20, 26);
+        path.moveTo(6, 12);
+        path.lineTo(2, 16);
+        path.lineTo(6, 20);
+        path.moveTo(26, 12);
+        path.lineTo(30, 16);
+        path.lineTo(26, 20);
         stroke(path);
         hot = QPoint(16, 16);
         break;
     }
-    case 105: case 111: case 114: case 115: { // eye droppers
+    case 105:
+    case 111:
+    case 114:
+    case 115: { // eye droppers
         QPainterPath path;
         path.moveTo(1, 30);
         path.lineTo(20, 11);
@@ -128,15 +139,44 @@ QCursor makeCursor(int id)
         QPainterPath path;
         switch (id) {
         case 104: path.addEllipse(QPointF(22, 22), 3, 3); break;
-        case 106: path.moveTo(22, 17); path.lineTo(22, 27); path.moveTo(17, 22); path.lineTo(27, 22); break;
-        case 107: case 113:
-            path.moveTo(16, 22); path.lineTo(28, 22); path.moveTo(22, 16); path.lineTo(22, 28);
-            path.moveTo(25, 19); path.lineTo(28, 22); path.lineTo(25, 25);
-            if (id == 113) path.addRect(17, 17, 10, 10);
+        case 106:
+            path.moveTo(22, 17);
+            path.lineTo(22, 27);
+            path.moveTo(17, 22);
+            path.lineTo(27, 22);
             break;
-        case 108: path.addRect(17, 17, 10, 10); path.moveTo(22, 17); path.lineTo(22, 27); path.moveTo(17, 22); path.lineTo(27, 22); break;
-        case 109: path.moveTo(17, 28); path.lineTo(22, 16); path.lineTo(28, 28); path.closeSubpath(); break;
-        case 110: path.moveTo(16, 18); path.lineTo(28, 16); path.lineTo(26, 28); path.lineTo(18, 26); path.closeSubpath(); break;
+        case 107:
+        case 113:
+            path.moveTo(16, 22);
+            path.lineTo(28, 22);
+            path.moveTo(22, 16);
+            path.lineTo(22, 28);
+            path.moveTo(25, 19);
+            path.lineTo(28, 22);
+            path.lineTo(25, 25);
+            if (id == 113)
+                path.addRect(17, 17, 10, 10);
+            break;
+        case 108:
+            path.addRect(17, 17, 10, 10);
+            path.moveTo(22, 17);
+            path.lineTo(22, 27);
+            path.moveTo(17, 22);
+            path.lineTo(27, 22);
+            break;
+        case 109:
+            path.moveTo(17, 28);
+            path.lineTo(22, 16);
+            path.lineTo(28, 28);
+            path.closeSubpath();
+            break;
+        case 110:
+            path.moveTo(16, 18);
+            path.lineTo(28, 16);
+            path.lineTo(26, 28);
+            path.lineTo(18, 26);
+            path.closeSubpath();
+            break;
         default: break;
         }
         stroke(path);
@@ -177,10 +217,7 @@ QCursor ChartScreenCursor(int cursorId)
 class TqmCustomChart::AfterDrawLayer : public QCPLayerable
 {
 public:
-    AfterDrawLayer(TqmCustomChart *chart, const QString &layer)
-        : QCPLayerable(chart, layer), FChart(chart)
-    {
-    }
+    AfterDrawLayer(TqmCustomChart *chart, const QString &layer) : QCPLayerable(chart, layer), FChart(chart) {}
     TAfterDrawEvent Handler;
 
 protected:
@@ -578,8 +615,9 @@ bool writePngShowingProgress(const QImage &image, const QString &fileName)
         if (watcher.progressMaximum() > 0)
             fProgress->Update(value);
     });
-    QObject::connect(&watcher, &QFutureWatcher<QString>::progressRangeChanged, &loop,
-                     [](int, int maximum) { fProgress->Initialize(QStringLiteral("Writing picture"), maximum, 1, true, false); });
+    QObject::connect(&watcher, &QFutureWatcher<QString>::progressRangeChanged, &loop, [](int, int maximum) {
+        fProgress->Initialize(QStringLiteral("Writing picture"), maximum, 1, true, false);
+    });
     watcher.setFuture(kv::writePngAsync(image, fileName));
     if (!watcher.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -667,8 +705,7 @@ void TqmCustomChart::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, in
             FPanDragging = true;
             FPanStart = QPoint(x, y);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     FDoubleClicked = false;
@@ -696,7 +733,7 @@ void TqmCustomChart::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
             FOnMouseMove(this, shift, x, y);
     }
     const bool boxTool = FChartTool == TqmChartTool::ctDefault || FChartTool == TqmChartTool::ctZoomIn
-        || FChartTool == TqmChartTool::ctZoomOut;
+                         || FChartTool == TqmChartTool::ctZoomOut;
     if (boxTool && FBoxDragging) {
         FBoxX2 = std::clamp(x, 0, width());
         FBoxY2 = std::clamp(y, 0, height());
@@ -720,7 +757,7 @@ void TqmCustomChart::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
 void TqmCustomChart::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)
 {
     const bool boxTool = FChartTool == TqmChartTool::ctDefault || FChartTool == TqmChartTool::ctZoomIn
-        || FChartTool == TqmChartTool::ctZoomOut;
+                         || FChartTool == TqmChartTool::ctZoomOut;
     if (boxTool && FBoxDragging) {
         const TqmChartRect cr = ChartRect();
         x = std::clamp(x, 0, cr.Right);
@@ -733,14 +770,9 @@ void TqmCustomChart::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int 
     if (FBoxDragging) {
         try {
             switch (FChartTool) {
-            case TqmChartTool::ctZoomIn:
-                ZoomIn(x, y);
-                break;
-            case TqmChartTool::ctZoomOut:
-                ZoomOut(x, y);
-                break;
-            default:
-                break; // the box just disappears
+            case TqmChartTool::ctZoomIn: ZoomIn(x, y); break;
+            case TqmChartTool::ctZoomOut: ZoomOut(x, y); break;
+            default: break; // the box just disappears
             }
         } catch (const std::exception &e) {
             LogCaught(QStringLiteral("TqmCustomChart"), QStringLiteral("MouseUp"));
@@ -819,8 +851,8 @@ int TqmAxisSettingsList::Add(TqmAxisSettings *settings)
     return Count() - 1;
 }
 
-TqmAxisSettings *TqmAxisSettingsList::AddNew(const QString &name, double minimum, double maximum,
-                                             bool logarithmic, bool canDelete)
+TqmAxisSettings *TqmAxisSettingsList::AddNew(const QString &name, double minimum, double maximum, bool logarithmic,
+                                             bool canDelete)
 {
     auto *s = new TqmAxisSettings;
     s->SetName(name);

@@ -243,8 +243,7 @@ public:
 
     int Count() const { return static_cast<int>(FItems.size()); }
     int Add(TqmAxisSettings *settings); // takes ownership
-    TqmAxisSettings *AddNew(const QString &name, double minimum, double maximum, bool logarithmic,
-                            bool canDelete);
+    TqmAxisSettings *AddNew(const QString &name, double minimum, double maximum, bool logarithmic, bool canDelete);
     // Raises EListError for an index outside 0 .. Count - 1.
     TqmAxisSettings *GetItem(int index) const;
     void Delete(int index);

@@ -121,7 +121,8 @@ TfCustomChartExport::TfCustomChartExport(QWidget *AOwner)
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
     FRegistry->GetValue(SettingsKey(), this);
     DisableOEMConvert(eFileName);
-    seQuality->setValue(static_cast<int>(std::lround(FRegistry->GetValue(SettingsKey(), QStringLiteral("Quality"), 80.0))));
+    seQuality->setValue(
+        static_cast<int>(std::lround(FRegistry->GetValue(SettingsKey(), QStringLiteral("Quality"), 80.0))));
     eFileName->setText(FRegistry->GetValue(SettingsKey(), QStringLiteral("FileName"), QString()));
     UpdateControls();
 }
@@ -151,8 +152,8 @@ void TfCustomChartExport::showEvent(QShowEvent *AEvent)
 void TfCustomChartExport::UpdateControls()
 {
     const QString ext = QLatin1Char('.') + QFileInfo(eFileName->text()).suffix().toLower();
-    const bool sized = ext == QLatin1String(".bmp") || ext == QLatin1String(".gif") || ext == QLatin1String(".png") ||
-                       ext == QLatin1String(".jpg");
+    const bool sized = ext == QLatin1String(".bmp") || ext == QLatin1String(".gif") || ext == QLatin1String(".png")
+                       || ext == QLatin1String(".jpg");
     const bool quality = ext == QLatin1String(".jpg");
     lWidth->setEnabled(sized);
     seWidth->setEnabled(sized);
@@ -184,8 +185,8 @@ void TfCustomChartExport::bExportClick()
     bool save = true;
     if (QFileInfo::exists(fileName))
         save = MessageDlgOwnerCentered(this, QStringLiteral("Overwrite existing file: ") + fileName,
-                                       TMsgDlgType::mtConfirmation,
-                                       TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes;
+                                       TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               == TModalResult::mrYes;
     if (save && FChart) {
         const QString ext = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
         const int w = seWidth->value();
@@ -210,4 +211,7 @@ void TfCustomChartExport::bExportClick()
     close();
 }
 
-void TfCustomChartExport::bCloseClick() { close(); }
+void TfCustomChartExport::bCloseClick()
+{
+    close();
+}

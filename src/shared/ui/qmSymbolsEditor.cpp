@@ -38,8 +38,8 @@ namespace {
 
 const QString kSharedRoot = QStringLiteral("Software\\Ekor\\Shared");
 const QString kGeneralSettings = QStringLiteral("\\GeneralSettings");
-const QString kNoFolder =
-    QStringLiteral("Please, Select a folder with your symbol-csv files in 'Generel Settings' on the 'Color and Symbols' tab");
+const QString kNoFolder = QStringLiteral(
+    "Please, Select a folder with your symbol-csv files in 'Generel Settings' on the 'Color and Symbols' tab");
 
 enum Column { colValue, colCode, colRed, colGreen, colBlue, colColor, colText, colCount };
 
@@ -117,16 +117,17 @@ public:
         const bool enabled = FCombo->isEnabled();
         const QColor back = enabled ? option.palette.color(QPalette::Base) : option.palette.color(QPalette::Button);
         const QRect r = option.rect;
-        painter->fillRect(r, (option.state & QStyle::State_Selected) ? option.palette.color(QPalette::Highlight) : back);
+        painter->fillRect(r,
+                          (option.state & QStyle::State_Selected) ? option.palette.color(QPalette::Highlight) : back);
         if (index.row() < 0 || !FCombo->Symbols() || index.row() >= FCombo->Symbols()->Count())
             return;
         const TqmSymbol *s = FCombo->Symbols()->Items(index.row());
         painter->fillRect(QRect(QPoint(r.left() + 2, r.top() + 1), QPoint(r.left() + 19, r.bottom() - 1)),
                           enabled ? kv::toQColor(s->Color()) : QColor(128, 128, 128));
-        painter->setPen(enabled ? ((option.state & QStyle::State_Selected)
-                                       ? option.palette.color(QPalette::HighlightedText)
-                                       : QColor(Qt::black))
-                                : QColor(128, 128, 128));
+        painter->setPen(enabled
+                            ? ((option.state & QStyle::State_Selected) ? option.palette.color(QPalette::HighlightedText)
+                                                                       : QColor(Qt::black))
+                            : QColor(128, 128, 128));
         painter->drawText(r.adjusted(23, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     }
 
@@ -271,7 +272,8 @@ void TfSymbolsEditor::SetSymbolsSource(TqmSymbols *AValue)
 void TfSymbolsEditor::SetAllowChange(bool AValue)
 {
     FAllowChange = AValue;
-    for (QWidget *w : std::initializer_list<QWidget *>{sgSymbols, bImport, bExport, bOK, bApply, bAdd, bInsert, bDelete})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{sgSymbols, bImport, bExport, bOK, bApply, bAdd, bInsert, bDelete})
         w->setEnabled(AValue);
     bCancel->setText(AValue ? QStringLiteral("Cancel") : QStringLiteral("Close"));
 }
@@ -303,8 +305,12 @@ void TfSymbolsEditor::SymbolsToGrid()
     sgSymbols->setRowCount(count);
     for (int i = 0; i < count; ++i) {
         const TqmSymbol *s = FSymbols->Items(i);
-        const QString texts[colCount] = {QString::number(s->Value()), s->Code(), QString::number(s->Red()),
-                                         QString::number(s->Green()), QString::number(s->Blue()), QString(),
+        const QString texts[colCount] = {QString::number(s->Value()),
+                                         s->Code(),
+                                         QString::number(s->Red()),
+                                         QString::number(s->Green()),
+                                         QString::number(s->Blue()),
+                                         QString(),
                                          s->Text()};
         for (int c = 0; c < colCount; ++c) {
             auto *item = new QTableWidgetItem(texts[c]);
@@ -446,7 +452,8 @@ void TfSymbolsEditor::ClearSymbols()
     if (!FSymbols)
         return;
     if (MessageDlgOwnerCentered(this, QStringLiteral("Clear all symbols?"), TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}) != TModalResult::mrYes)
+                                TMsgDlgButtons{TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes})
+        != TModalResult::mrYes)
         return;
     FSymbols->Clear();
     SymbolsToGrid();
@@ -458,8 +465,8 @@ void TfSymbolsEditor::SortSymbols()
     if (!FSymbols)
         return;
     if (MessageDlgOwnerCentered(this, QStringLiteral("Sort list in ascending value order?"),
-                                TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
+                                TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+        != TModalResult::mrYes)
         return;
     FSymbols->SortValue();
     SymbolsToGrid();
@@ -582,9 +589,9 @@ void TfSymbolsEditor::ImportFileDialog()
 {
     QString selected;
     const QString start = QFileInfo(FLastDir).isDir() ? FLastDir : QString();
-    const QString name = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Import Symbols"), start,
-        QStringLiteral("CSV File (*.csv);;Jupiter Database (*.mdb)"), &selected);
+    const QString name =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import Symbols"), start,
+                                     QStringLiteral("CSV File (*.csv);;Jupiter Database (*.mdb)"), &selected);
     if (name.isEmpty())
         return;
     if (selected.startsWith(QLatin1String("Jupiter")))
@@ -683,11 +690,16 @@ bool ReadJupiterSymbols(const QString &AFileName, double AColorFactor, TqmSymbol
     const int iRed = header.indexOf(QStringLiteral("RED"));
     const int iGreen = header.indexOf(QStringLiteral("GREEN"));
     const int iBlue = header.indexOf(QStringLiteral("BLUE"));
-    for (const auto &[index, name] : {std::pair{iSort, "SORTNO"}, {iCode, "CODE"}, {iText, "LONGTEXT"},
-                                      {iRed, "RED"}, {iGreen, "GREEN"}, {iBlue, "BLUE"}}) {
+    for (const auto &[index, name] : {std::pair{iSort, "SORTNO"},
+                                      {iCode, "CODE"},
+                                      {iText, "LONGTEXT"},
+                                      {iRed, "RED"},
+                                      {iGreen, "GREEN"},
+                                      {iBlue, "BLUE"}}) {
         if (index < 0) {
-            AError = QStringLiteral("Item not found in the collection corresponding to the requested name or ordinal: %1")
-                         .arg(QLatin1String(name));
+            AError =
+                QStringLiteral("Item not found in the collection corresponding to the requested name or ordinal: %1")
+                    .arg(QLatin1String(name));
             return false;
         }
     }
@@ -717,8 +729,8 @@ bool ReadJupiterSymbols(const QString &AFileName, double AColorFactor, TqmSymbol
     for (const TRecord &rec : records) {
         auto field = [&](int i) { return i < rec.Fields.size() ? rec.Fields[i] : QString(); };
         double red = 0, green = 0, blue = 0;
-        if (!std::isfinite(rec.SortNo) || !number(field(iRed), red) || !number(field(iGreen), green) ||
-            !number(field(iBlue), blue)) {
+        if (!std::isfinite(rec.SortNo) || !number(field(iRed), red) || !number(field(iGreen), green)
+            || !number(field(iBlue), blue)) {
             AError = QStringLiteral("Invalid variant type conversion (SORTNO %1)").arg(field(iSort));
             return false;
         }
@@ -860,9 +872,10 @@ TfSymbolsJupiterEditor::TfSymbolsJupiterEditor(QWidget *AOwner) : QDialog(AOwner
     setObjectName(QStringLiteral("fSymbolsJupiterEditor"));
     setWindowTitle(QStringLiteral("Jupiter Color Factor"));
     lNote = new QLabel(
-        QStringLiteral("NOTE: When importing color values from Jupiter databases the RED, GREEN and BLUE values must "
-                       "be normalized to 255. To achieve this the values may need to be multiplied with a constant "
-                       "factor. An example: if the max values in the RCKSYMCO table is 100 then set the factor to 2.55"),
+        QStringLiteral(
+            "NOTE: When importing color values from Jupiter databases the RED, GREEN and BLUE values must "
+            "be normalized to 255. To achieve this the values may need to be multiplied with a constant "
+            "factor. An example: if the max values in the RCKSYMCO table is 100 then set the factor to 2.55"),
         this);
     lNote->setWordWrap(true);
     eFactor = new QDoubleSpinBox(this);
@@ -888,14 +901,19 @@ TfSymbolsJupiterEditor::TfSymbolsJupiterEditor(QWidget *AOwner) : QDialog(AOwner
     setFixedWidth(380);
 }
 
-double TfSymbolsJupiterEditor::ColorFactor() const { return eFactor->value(); }
+double TfSymbolsJupiterEditor::ColorFactor() const
+{
+    return eFactor->value();
+}
 
-void TfSymbolsJupiterEditor::SetColorFactor(double AValue) { eFactor->setValue(AValue); }
+void TfSymbolsJupiterEditor::SetColorFactor(double AValue)
+{
+    eFactor->setValue(AValue);
+}
 
 // ================================================================ TfSymbolEditor
 
-TfSymbolEditor::TfSymbolEditor(QWidget *AOwner)
-    : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSharedRoot))
+TfSymbolEditor::TfSymbolEditor(QWidget *AOwner) : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSharedRoot))
 {
     setObjectName(QStringLiteral("fSymbolEditor"));
     setWindowTitle(QStringLiteral("Symbol Properties"));
@@ -998,7 +1016,10 @@ void TfSymbolEditor::bOKClick()
     done(QDialog::Accepted);
 }
 
-void TfSymbolEditor::bCloseClick() { done(QDialog::Rejected); }
+void TfSymbolEditor::bCloseClick()
+{
+    done(QDialog::Rejected);
+}
 
 // ================================================================ TqmSymbolsCombo
 

@@ -74,11 +74,20 @@ QString TfSymbolsLegend::SettingsKey() const
     return QLatin1Char('\\') + programBaseName() + TqmRegistry::GetFormKeyName(this);
 }
 
-TqmSymbols *TfSymbolsLegend::Symbols() const { return cSymbolsChart->Symbols(); }
+TqmSymbols *TfSymbolsLegend::Symbols() const
+{
+    return cSymbolsChart->Symbols();
+}
 
-void TfSymbolsLegend::SetSymbols(TqmSymbols *ASymbols) { cSymbolsChart->SetSymbols(ASymbols); }
+void TfSymbolsLegend::SetSymbols(TqmSymbols *ASymbols)
+{
+    cSymbolsChart->SetSymbols(ASymbols);
+}
 
-void TfSymbolsLegend::UpdateLegend() { cSymbolsChart->UpdateLegend(); }
+void TfSymbolsLegend::UpdateLegend()
+{
+    cSymbolsChart->UpdateLegend();
+}
 
 void TfSymbolsLegend::ReadLegendFields()
 {
@@ -125,7 +134,10 @@ void TfSymbolsLegend::ExportClick()
     dlg.exec();
 }
 
-void TfSymbolsLegend::PrintClick() { cSymbolsChart->PrintPreview(); }
+void TfSymbolsLegend::PrintClick()
+{
+    cSymbolsChart->PrintPreview();
+}
 
 void TfSymbolsLegend::SettingsClick()
 {
@@ -168,7 +180,10 @@ TfSymbolsLegendSettings::TfSymbolsLegendSettings(QWidget *AOwner)
     FRegistry->GetValue(QString(), this);
 }
 
-TfSymbolsLegendSettings::~TfSymbolsLegendSettings() { FRegistry->SetValue(QString(), this); }
+TfSymbolsLegendSettings::~TfSymbolsLegendSettings()
+{
+    FRegistry->SetValue(QString(), this);
+}
 
 void TfSymbolsLegendSettings::showEvent(QShowEvent *AEvent)
 {

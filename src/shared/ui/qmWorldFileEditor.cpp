@@ -38,9 +38,9 @@ QString number(double AValue)
 } // namespace
 
 TfWorldFileEditor::TfWorldFileEditor(QWidget *AOwner)
-    : QDialog(AOwner)
-    , FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared")))
-    , FWorldFile(std::make_unique<TqmWorldFile>())
+    : QDialog(AOwner),
+      FRegistry(std::make_unique<TqmRegistry>(QStringLiteral("Software\\Ekor\\Shared"))),
+      FWorldFile(std::make_unique<TqmWorldFile>())
 {
     setObjectName(QStringLiteral("fWorldFileEditor"));
     setWindowTitle(QStringLiteral("World File Editor"));
@@ -83,8 +83,8 @@ TfWorldFileEditor::TfWorldFileEditor(QWidget *AOwner)
     lFileTopLeftX = label("lFileTopLeftX", "Top Left X");
     lFileTopLeftY = label("lFileTopLeftY", "Top Left Y");
     auto *valuesLayout = new QVBoxLayout(gbFileValues);
-    for (QLabel *l : {lFilePixelSizeX, lFileRotationCol, lFileRotationRow, lFilePixelSizeY,
-                      lFileTopLeftX, lFileTopLeftY})
+    for (QLabel *l :
+         {lFilePixelSizeX, lFileRotationCol, lFileRotationRow, lFilePixelSizeY, lFileTopLeftX, lFileTopLeftY})
         valuesLayout->addWidget(l);
 
     bSave = new QPushButton(QStringLiteral("Save"), this);
@@ -147,8 +147,8 @@ void TfWorldFileEditor::LoadGraphic()
     if (picture.isNull())
         Image->setText(QStringLiteral("The image cannot be shown:\n") + reader.errorString());
     else
-        Image->setPixmap(QPixmap::fromImage(picture).scaled(Image->size(), Qt::KeepAspectRatio,
-                                                           Qt::SmoothTransformation));
+        Image->setPixmap(
+            QPixmap::fromImage(picture).scaled(Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     const QString worldFileName = GetWorldFileName(FGraphicFileName);
     if (!worldFileName.isEmpty() && QFileInfo(worldFileName).isFile()) {
@@ -205,7 +205,8 @@ void TfWorldFileEditor::seNorthingChange()
 
 bool TfWorldFileEditor::ValidateValues()
 {
-    const struct {
+    const struct
+    {
         QDoubleSpinBox *edit;
         const char *message;
     } checks[] = {

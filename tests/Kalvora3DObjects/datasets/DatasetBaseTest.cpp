@@ -21,7 +21,11 @@ protected:
 
 TEST_F(DatasetBase, PreviewSizeFollowsSceneExtent)
 {
-    struct Case { double w, h; int pw, ph; };
+    struct Case
+    {
+        double w, h;
+        int pw, ph;
+    };
     const Case cases[] = {{200, 100, 300, 150}, {100, 300, 100, 300}, {50, 50, 300, 300}, {0, 0, 300, 300}};
     for (const Case &c : cases) {
         ProjectSettings()->SceneExtent() = TqmExtent(1000, 1000 + c.w, 0, c.h);
@@ -39,8 +43,8 @@ TEST_F(DatasetBase, PreviewCoordinatesAndPoints)
     // 300 x 150 pixels over 200 x 100 m: 1.5 pixels per metre, y downwards.
     EXPECT_EQ(d.PreviewX(0), 0);
     EXPECT_EQ(d.PreviewX(200), 300);
-    EXPECT_EQ(d.PreviewX(1), 2);   // 1.5 rounds to even
-    EXPECT_EQ(d.PreviewX(3), 4);   // 4.5 rounds to even
+    EXPECT_EQ(d.PreviewX(1), 2); // 1.5 rounds to even
+    EXPECT_EQ(d.PreviewX(3), 4); // 4.5 rounds to even
     EXPECT_EQ(d.PreviewY(100), 0);
     EXPECT_EQ(d.PreviewY(0), 150);
     d.DrawPreviewPoint(10, 10);
@@ -66,7 +70,12 @@ TEST_F(DatasetBase, SourceExtentFromExtentStatement)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("extent"));
     db.setDatabaseName(QStringLiteral(":memory:"));
     ASSERT_TRUE(db.open());
-    struct Case { const char *sql; bool keep; TqmExtent before, expected; };
+    struct Case
+    {
+        const char *sql;
+        bool keep;
+        TqmExtent before, expected;
+    };
     const Case cases[] = {
         {"SELECT 500 AS MINX, 500 AS MAXX, 600 AS MINY, 600 AS MAXY", false, {}, {500, 501, 600, 601}},
         {"SELECT 0 AS MINX, 0 AS MAXX, 0 AS MINY, 0 AS MAXY", false, {1, 2, 3, 4}, {}},
@@ -80,24 +89,24 @@ TEST_F(DatasetBase, SourceExtentFromExtentStatement)
     conn.SetDatabaseName(QStringLiteral(":memory:"));
     conn.Open();
     for (int viaDataSet = 0; viaDataSet < 2; ++viaDataSet)
-    for (const Case &c : cases) {
-        TestDataset d(TekKvDatasetType::dstTabular, QStringLiteral("TekKvDatasetTabular"));
-        d.ExtentSource() = c.before;
-        if (viaDataSet) {
-            std::unique_ptr<TSqlQuery> q = conn.OpenQuery(QString::fromLatin1(c.sql));
-            ASSERT_TRUE(q);
-            d.ExtentSourceFromDataSet(*q, c.keep);
-        } else {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql)));
-            d.ExtentSourceFromDataSet(q, c.keep);
+        for (const Case &c : cases) {
+            TestDataset d(TekKvDatasetType::dstTabular, QStringLiteral("TekKvDatasetTabular"));
+            d.ExtentSource() = c.before;
+            if (viaDataSet) {
+                std::unique_ptr<TSqlQuery> q = conn.OpenQuery(QString::fromLatin1(c.sql));
+                ASSERT_TRUE(q);
+                d.ExtentSourceFromDataSet(*q, c.keep);
+            } else {
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QString::fromLatin1(c.sql)));
+                d.ExtentSourceFromDataSet(q, c.keep);
+            }
+            d.ClearExtentSourceWithoutArea();
+            EXPECT_DOUBLE_EQ(d.ExtentSource().MinX(), c.expected.MinX()) << c.sql;
+            EXPECT_DOUBLE_EQ(d.ExtentSource().MaxX(), c.expected.MaxX()) << c.sql;
+            EXPECT_DOUBLE_EQ(d.ExtentSource().MinY(), c.expected.MinY()) << c.sql;
+            EXPECT_DOUBLE_EQ(d.ExtentSource().MaxY(), c.expected.MaxY()) << c.sql;
         }
-        d.ClearExtentSourceWithoutArea();
-        EXPECT_DOUBLE_EQ(d.ExtentSource().MinX(), c.expected.MinX()) << c.sql;
-        EXPECT_DOUBLE_EQ(d.ExtentSource().MaxX(), c.expected.MaxX()) << c.sql;
-        EXPECT_DOUBLE_EQ(d.ExtentSource().MinY(), c.expected.MinY()) << c.sql;
-        EXPECT_DOUBLE_EQ(d.ExtentSource().MaxY(), c.expected.MaxY()) << c.sql;
-    }
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("extent"));
@@ -115,7 +124,7 @@ TEST_F(DatasetBase, AssignCopiesEffectiveExtentAndXmlRoundTrip)
     EXPECT_FALSE(b.ExtentIsFixed());
     EXPECT_DOUBLE_EQ(b.ExtentFixed().MaxX(), 200); // the scene extent, not the stored one
     EXPECT_EQ(b.DatasetName(), QStringLiteral("Terrain"));
-    EXPECT_DOUBLE_EQ(b.ExtentBuffer(), 0);          // not copied
+    EXPECT_DOUBLE_EQ(b.ExtentBuffer(), 0); // not copied
 
     a.SetExtentIsFixed(true);
     QDomDocument doc;
@@ -141,7 +150,8 @@ TEST_F(DatasetBase, ErrorTextAndStatementEnd)
     TestDataset d(TekKvDatasetType::dstGrid, QStringLiteral("TekKvDatasetGrid"));
     d.SetDatasetName(QStringLiteral("Terrain"));
     EXPECT_EQ(d.GetDataErrorText(nullptr, QString()), QStringLiteral("Error reading dataset: Terrain"));
-    EXPECT_EQ(d.GetDataErrorText(nullptr, QStringLiteral("boom")), QStringLiteral("Error reading dataset: Terrain, Error: boom"));
+    EXPECT_EQ(d.GetDataErrorText(nullptr, QStringLiteral("boom")),
+              QStringLiteral("Error reading dataset: Terrain, Error: boom"));
     QStringList sql{QStringLiteral("SELECT *"), QStringLiteral("FROM T")};
     TekKvDataset::EndSQLStatement(sql);
     EXPECT_EQ(sql.last(), QStringLiteral("FROM T;"));
@@ -151,7 +161,11 @@ TEST_F(DatasetBase, SQLLogLineNamesTheSourceAndJoinsTrimmedLines)
 {
     TekKalvoraSourceManager sources;
     SetKalvoraSourceManager(&sources);
-    struct Case { TekKvSourceType type; QString sourceText; };
+    struct Case
+    {
+        TekKvSourceType type;
+        QString sourceText;
+    };
     const Case cases[] = {
         {TekKvSourceType::stAccess, SourceTypeToString(TekKvSourceType::stAccess)},
         {TekKvSourceType::stFirebird, SourceTypeToString(TekKvSourceType::stFirebird)},

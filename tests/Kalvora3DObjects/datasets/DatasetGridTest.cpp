@@ -81,19 +81,28 @@ protected:
         QString log;
         EXPECT_EQ(kvtest::runProgram(QStringLiteral("gdal_translate"),
                                      {QStringLiteral("-q"), QStringLiteral("-of"), AFormat,
-                                      dir.filePath(QStringLiteral("src.asc")), out}, &log), 0) << log.toStdString();
+                                      dir.filePath(QStringLiteral("src.asc")), out},
+                                     &log),
+                  0)
+            << log.toStdString();
         return out;
     }
 };
 
 TEST_F(GridDataset, ExtentNodeCountsAndExtractsEqualGdal)
 {
-    struct Format { const char *gdal, *name; };
+    struct Format
+    {
+        const char *gdal, *name;
+    };
     const Format formats[] = {{"GS7BG", "s7.grd"}, {"GSBG", "s6.grd"}, {"GSAG", "sascii.grd"}, {"AAIGrid", "arc.asc"}};
     // Boxes (minX, maxX, minY, maxY) whose edges lie 2 m inside a cell edge,
     // so the nearest node and GDAL's rounded window agree without ties;
     // boxes reaching past the grid and one missing it.
-    struct Box { double minX, maxX, minY, maxY; };
+    struct Box
+    {
+        double minX, maxX, minY, maxY;
+    };
     const Box boxes[] = {{122, 148, 212, 238}, {92, 128, 192, 258}, {142, 178, 232, 258}, {300, 400, 300, 400}};
     for (const Format &f : formats) {
         const QString file = Convert(QString::fromLatin1(f.gdal), QString::fromLatin1(f.name));
@@ -101,8 +110,8 @@ TEST_F(GridDataset, ExtentNodeCountsAndExtractsEqualGdal)
         const TNodes whole = GdalNodes(file, {}, dir.path());
         ASSERT_EQ(whole.size(), 35);
         TqmExtent wholeExtent;
-        auto all = TekKvDatasetGrid::ReadGridFileExtract(file, TGridValueType::gvtDouble, -1e9, 1e9, -1e9, 1e9,
-                                                         &wholeExtent);
+        auto all =
+            TekKvDatasetGrid::ReadGridFileExtract(file, TGridValueType::gvtDouble, -1e9, 1e9, -1e9, 1e9, &wholeExtent);
         ASSERT_TRUE(all);
         EXPECT_EQ(all->NumNodesX(), 7);
         EXPECT_EQ(all->NumNodesY(), 5);
@@ -112,16 +121,17 @@ TEST_F(GridDataset, ExtentNodeCountsAndExtractsEqualGdal)
         EXPECT_NEAR(wholeExtent.MaxY(), 245, 1e-9);
         for (const Box &b : boxes) {
             SCOPED_TRACE(b.minX);
-            auto part = TekKvDatasetGrid::ReadGridFileExtract(file, TGridValueType::gvtDouble, b.minX, b.maxX,
-                                                              b.minY, b.maxY);
+            auto part =
+                TekKvDatasetGrid::ReadGridFileExtract(file, TGridValueType::gvtDouble, b.minX, b.maxX, b.minY, b.maxY);
             ASSERT_TRUE(part);
             // GDAL's window is the same box clipped to the grid.
             const double l = std::max(b.minX, 100.0), r = std::min(b.maxX, 170.0);
             const double lo = std::max(b.minY, 200.0), hi = std::min(b.maxY, 250.0);
             TNodes expected;
             if (l < r && lo < hi)
-                expected = GdalNodes(file, {QString::number(l), QString::number(hi), QString::number(r), QString::number(lo)},
-                                     dir.path());
+                expected =
+                    GdalNodes(file, {QString::number(l), QString::number(hi), QString::number(r), QString::number(lo)},
+                              dir.path());
             const TNodes ours = OurNodes(*part);
             ASSERT_EQ(ours.keys(), expected.keys());
             for (auto it = expected.cbegin(); it != expected.cend(); ++it)

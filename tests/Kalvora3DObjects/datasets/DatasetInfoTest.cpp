@@ -32,7 +32,9 @@ TEST(PortalSettings, RoundTripKeepsEveryKeyAndDropsEmptyLines)
     QDomDocument doc;
     QDomElement root = NewRoot(doc);
     s.SaveXML(doc, root, QStringLiteral("Nb_Settings"));
-    EXPECT_FALSE(root.firstChildElement(QStringLiteral("Nb_Settings")).firstChildElement(QStringLiteral("NbPortal_Decsription")).isNull());
+    EXPECT_FALSE(root.firstChildElement(QStringLiteral("Nb_Settings"))
+                     .firstChildElement(QStringLiteral("NbPortal_Decsription"))
+                     .isNull());
 
     TekKvDatasetNbPortalSettings r;
     r.LoadXML(doc, root, QStringLiteral("Nb_Settings"));
@@ -68,7 +70,12 @@ TEST(PortalSettings, MissingKeysFallBack)
 
 TEST(PortalSettings, ColumnNamesByCoordMode)
 {
-    struct Case { TNbCoordMode mode; QString x, maxY; int messages; };
+    struct Case
+    {
+        TNbCoordMode mode;
+        QString x, maxY;
+        int messages;
+    };
     const Case cases[] = {
         {TNbCoordMode::cmOriginal, QStringLiteral("x"), QStringLiteral("maxy"), 0},
         {TNbCoordMode::cmPortal, QStringLiteral("portalx"), QStringLiteral("maxportaly"), 0},

@@ -64,11 +64,17 @@ protected:
 
 TEST_F(DatasetManager, NameRules)
 {
-    struct Case { QStringList existing; QString defaultName, unique; };
+    struct Case
+    {
+        QStringList existing;
+        QString defaultName, unique;
+    };
     const Case cases[] = {
         {{}, QStringLiteral("http://server/grids\\Terrain"), QStringLiteral("servergridsTerrain")},
         {{QStringLiteral("TERRAIN")}, QStringLiteral("Terrain"), QStringLiteral("Terrain1")},
-        {{QStringLiteral("Terrain"), QStringLiteral("Terrain1")}, QStringLiteral("Terrain"), QStringLiteral("Terrain2")},
+        {{QStringLiteral("Terrain"), QStringLiteral("Terrain1")},
+         QStringLiteral("Terrain"),
+         QStringLiteral("Terrain2")},
         {{}, QStringLiteral("Wells"), QStringLiteral("Wells")},
     };
     for (const Case &c : cases) {
@@ -143,7 +149,11 @@ TEST_F(DatasetManager, DeleteAllUnusedAsksAndKeepsUsed)
     AddNamed(TekKvDatasetType::dstGrid, QStringLiteral("Used"));
     AddNamed(TekKvDatasetType::dstGrid, QStringLiteral("Spare"));
     EXPECT_EQ(manager.GetNotInUseCount(), 1);
-    struct Case { TModalResult answer; int left; };
+    struct Case
+    {
+        TModalResult answer;
+        int left;
+    };
     for (const Case &c : {Case{TModalResult::mrNo, 2}, Case{TModalResult::mrYes, 1}}) {
         auto old = SetMessageDlgHandler([&](const QString &, TMsgDlgType, TMsgDlgButtons) { return c.answer; });
         manager.DeleteAllUnused(true);
@@ -178,7 +188,12 @@ TEST_F(DatasetManager, SaveWritesNewCachesAfterTheCacheNodeAndDropsUnused)
     const QDomElement cache = root.firstChildElement(QStringLiteral("Cache"));
     ASSERT_FALSE(cache.isNull());
     EXPECT_EQ(cache.nextSiblingElement().tagName(), QStringLiteral("Datasets"));
-    const QString cacheText = [&] { QString s; QTextStream t(&s); cache.save(t, 0); return s; }();
+    const QString cacheText = [&] {
+        QString s;
+        QTextStream t(&s);
+        cache.save(t, 0);
+        return s;
+    }();
     EXPECT_TRUE(cacheText.contains(QStringLiteral("DAT_Dataset_99.jpg")));
     EXPECT_FALSE(cacheText.contains(c->CacheFileNameShort()));
     EXPECT_EQ(c->CacheFileNameShort(), QStringLiteral("DAT_Dataset_3.jpg"));

@@ -6,7 +6,10 @@
 class TestDataset : public TekKvDataset
 {
 public:
-    TestDataset(TekKvDatasetType AType, QString AClassName) : FClassName(std::move(AClassName)) { FDatasetType = AType; }
+    TestDataset(TekKvDatasetType AType, QString AClassName) : FClassName(std::move(AClassName))
+    {
+        FDatasetType = AType;
+    }
     QString ClassName() const override { return FClassName; }
     void SetPreview(const QImage &AImage) { SetPreviewForTest(AImage); }
 
@@ -28,8 +31,9 @@ inline void RegisterTestDatasetClasses()
         {"TekKvDatasetJupiter", T::dstWells},   {"TekKvDatasetVoxels", T::dstVoxels}};
     for (const auto &[name, type] : classes) {
         const QString cls = QString::fromLatin1(name) == QLatin1String("TekKvDatasetJupiter")
-            ? QStringLiteral("TekKvDatasetWells") : QString::fromLatin1(name);
-        TekKalvoraDatasetManager::RegisterDatasetClass(QString::fromLatin1(name), type,
-            [type, cls] { return std::make_unique<TestDataset>(type, cls); });
+                                ? QStringLiteral("TekKvDatasetWells")
+                                : QString::fromLatin1(name);
+        TekKalvoraDatasetManager::RegisterDatasetClass(
+            QString::fromLatin1(name), type, [type, cls] { return std::make_unique<TestDataset>(type, cls); });
     }
 }

@@ -38,8 +38,7 @@ private:
 };
 
 // Records the events of a wrapper in the order they fire.
-template <typename W>
-std::shared_ptr<std::vector<std::string>> Record(W &AWrapper)
+template <typename W> std::shared_ptr<std::vector<std::string>> Record(W &AWrapper)
 {
     auto log = std::make_shared<std::vector<std::string>>();
     TGLBaseSceneObject *self = &AWrapper;
@@ -48,9 +47,7 @@ std::shared_ptr<std::vector<std::string>> Record(W &AWrapper)
         log->push_back("down");
     };
     AWrapper.OnMouseMove = [log](TGLBaseSceneObject *, TShiftState, int, int) { log->push_back("move"); };
-    AWrapper.OnMouseUp = [log](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
-        log->push_back("up");
-    };
+    AWrapper.OnMouseUp = [log](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) { log->push_back("up"); };
     AWrapper.OnMouseShowInfo = [log](TGLBaseSceneObject *) { log->push_back("info"); };
     return log;
 }
@@ -81,12 +78,9 @@ TEST(GLWrappersMouseUp, InformationToolShowsInfoBeforeReleaseOnlyForLeftButton)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {TekKvToolType::ttInfo, Qt::LeftButton, {"info", "up"}},
-        {TekKvToolType::ttInfo, Qt::RightButton, {"up"}},
-        {TekKvToolType::ttInfo, Qt::MiddleButton, {"up"}},
-        {TekKvToolType::ttNone, Qt::LeftButton, {"up"}},
-        {TekKvToolType::ttDefault, Qt::LeftButton, {"up"}},
-        {TekKvToolType::ttDigitizer, Qt::LeftButton, {"up"}},
+        {TekKvToolType::ttInfo, Qt::LeftButton, {"info", "up"}}, {TekKvToolType::ttInfo, Qt::RightButton, {"up"}},
+        {TekKvToolType::ttInfo, Qt::MiddleButton, {"up"}},       {TekKvToolType::ttNone, Qt::LeftButton, {"up"}},
+        {TekKvToolType::ttDefault, Qt::LeftButton, {"up"}},      {TekKvToolType::ttDigitizer, Qt::LeftButton, {"up"}},
     };
     for (const Case &c : cases) {
         GlobalWithTool global(c.tool);
@@ -268,9 +262,8 @@ TEST_F(GLBoundingBoxTest, SixteenSceneNodesInPathOrder)
     // Scene X = E - 1000, Y = Z * 2, Z = 5000 - N.
     const double X0 = 100, X1 = 300, Z0 = 1000, Z1 = 500, Y0 = -40, Y1 = 60;
     const osg::Vec3d expected[16] = {
-        {X0, Y0, Z0}, {X1, Y0, Z0}, {X1, Y0, Z1}, {X0, Y0, Z1}, {X0, Y0, Z0}, {X0, Y1, Z0},
-        {X1, Y1, Z0}, {X1, Y0, Z0}, {X1, Y1, Z0}, {X1, Y1, Z1}, {X1, Y0, Z1}, {X1, Y1, Z1},
-        {X0, Y1, Z1}, {X0, Y0, Z1}, {X0, Y1, Z1}, {X0, Y1, Z0},
+        {X0, Y0, Z0}, {X1, Y0, Z0}, {X1, Y0, Z1}, {X0, Y0, Z1}, {X0, Y0, Z0}, {X0, Y1, Z0}, {X1, Y1, Z0}, {X1, Y0, Z0},
+        {X1, Y1, Z0}, {X1, Y1, Z1}, {X1, Y0, Z1}, {X1, Y1, Z1}, {X0, Y1, Z1}, {X0, Y0, Z1}, {X0, Y1, Z1}, {X0, Y1, Z0},
     };
     for (int i = 0; i < 16; ++i) {
         const osg::Vec3d n = box.NodeAt(i);
@@ -280,9 +273,7 @@ TEST_F(GLBoundingBoxTest, SixteenSceneNodesInPathOrder)
     }
     // The path covers every one of the twelve edges.
     std::set<std::pair<int, int>> edges;
-    auto corner = [&](const osg::Vec3d &p) {
-        return int(p.x() == X1) | int(p.y() == Y1) << 1 | int(p.z() == Z1) << 2;
-    };
+    auto corner = [&](const osg::Vec3d &p) { return int(p.x() == X1) | int(p.y() == Y1) << 1 | int(p.z() == Z1) << 2; };
     for (int i = 0; i + 1 < 16; ++i) {
         const int a = corner(box.NodeAt(i)), b = corner(box.NodeAt(i + 1));
         const int diff = a ^ b;

@@ -16,7 +16,11 @@
 
 TEST(GisUtils, EpsgFromServiceAddress)
 {
-    const struct { const char *url; int epsg; } cases[] = {
+    const struct
+    {
+        const char *url;
+        int epsg;
+    } cases[] = {
         {"http://h/wms?SERVICE=WMS&SRS=EPSG:25832&BBOX=1,2,3,4", 25832},
         {"http://h/wms?service=WMS&crs=EPSG:3006", 3006},
         {"http://h/wms?SRS=CRS:84", 0},
@@ -193,7 +197,10 @@ TEST(GisUtils, LegendByShapeTypeAndFilter)
 
 TEST(GisUtils, LimitBitmapSizeKeepsTheRatio)
 {
-    const struct { int w, h, ew, eh; } cases[] = {
+    const struct
+    {
+        int w, h, ew, eh;
+    } cases[] = {
         {4096, 1024, 2048, 512}, {3000, 3000, 2048, 2048}, {2048, 100, 2048, 100}, {100, 5000, 41, 2048}, {1, 1, 1, 1},
     };
     for (const auto &c : cases) {

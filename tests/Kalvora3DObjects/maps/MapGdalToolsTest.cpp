@@ -143,9 +143,9 @@ TEST_F(MapGdalTools, ReprojectionTo4326AgreesWithOgr2ogr)
 {
     const QString shp = writeSquaresShapefile(dir.path(), 3, 690000, 6170000);
     const QString ref = dir.filePath(QStringLiteral("ref.geojson"));
-    run(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("GeoJSON"), QStringLiteral("-t_srs"),
-                                    QStringLiteral("EPSG:4326"), QStringLiteral("-lco"),
-                                    QStringLiteral("COORDINATE_PRECISION=12"), ref, shp});
+    run(QStringLiteral("ogr2ogr"),
+        {QStringLiteral("-f"), QStringLiteral("GeoJSON"), QStringLiteral("-t_srs"), QStringLiteral("EPSG:4326"),
+         QStringLiteral("-lco"), QStringLiteral("COORDINATE_PRECISION=12"), ref, shp});
     map->GIS()->SetEpsg(4326);
     TekKvMapLayer *layer = map->CreateLayerExternal(shp);
     ASSERT_NE(layer, nullptr);
@@ -155,12 +155,16 @@ TEST_F(MapGdalTools, ReprojectionTo4326AgreesWithOgr2ogr)
 
     QFile f(ref);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QJsonArray features = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("features")).toArray();
+    const QJsonArray features =
+        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("features")).toArray();
     ASSERT_EQ(features.size(), v->ShapeCount());
     int compared = 0;
     for (int i = 0; i < features.size(); ++i) {
-        const QJsonArray ring = features[i].toObject()[QStringLiteral("geometry")].toObject()[QStringLiteral(
-                                    "coordinates")].toArray()[0].toArray();
+        const QJsonArray ring = features[i]
+                                    .toObject()[QStringLiteral("geometry")]
+                                    .toObject()[QStringLiteral("coordinates")]
+                                    .toArray()[0]
+                                    .toArray();
         const TkvGisShape *s = v->Shape(i);
         ASSERT_EQ(s->PartSize(0) + 1, ring.size()); // ours keeps the ring without its closing point
         for (int p = 0; p < s->PartSize(0); ++p) {
@@ -185,8 +189,8 @@ TEST_F(MapGdalTools, ShapefileEditsAreWrittenOnlyAfterAsking)
     auto *v = layer->GISLayerVector();
     v->DeleteShape(v->Shape(0));
     auto featureCount = [&] {
-        const QString out = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"),
-                                                           QStringLiteral("-al"), shp});
+        const QString out =
+            run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), shp});
         const int p = out.indexOf(QStringLiteral("Feature Count: "));
         return out.mid(p + 15).section(QLatin1Char('\n'), 0, 0).toInt();
     };
@@ -221,7 +225,8 @@ TEST_F(MapGdalTools, VectorCacheHoldsOnlyShapesInTheSceneAndReloadsOffline)
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->CacheFileNameShort(), QStringLiteral("MAP_Layer_1.shp"));
     const QString cache = map->CacheManager()->GetCacheFile(layer->CacheFileNameShort(), false)->FileNameFull();
-    const QString out = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), cache});
+    const QString out =
+        run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), cache});
     EXPECT_TRUE(out.contains(QStringLiteral("Feature Count: 4"))) << out.toStdString(); // 2 x 2 squares touch the scene
 
     // Save, remove the source, load again: the cached shapes come back.
@@ -252,7 +257,13 @@ TEST_F(MapGdalTools, VectorFormatsWrittenByOgr2ogrReadAlike)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("ID;X;Y\nA;500010.5;6200020.25\nB;500110;6200120\n");
     f.close();
-    const struct { QString file; int shapes; TkvGisShapeType type; double x0, y0; } cases[] = {
+    const struct
+    {
+        QString file;
+        int shapes;
+        TkvGisShapeType type;
+        double x0, y0;
+    } cases[] = {
         {shp, 9, TkvGisShapeType::stPolygon, 500000, 6200000},
         {tab, 9, TkvGisShapeType::stPolygon, 500000, 6200000},
         {csv, 2, TkvGisShapeType::stPoint, 500010.5, 6200020.25},
@@ -281,10 +292,12 @@ TEST_F(MapGdalTools, RealShapefilesAndSurferGridsAgreeWithOgrinfoAndGdalinfo)
         const QString file = real + QStringLiteral("shapefile/") + QLatin1String(name);
         if (!QFile::exists(file))
             continue;
-        const QString info = run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), file});
+        const QString info =
+            run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"), file});
         const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("Feature Count: (\\d+)")).match(info);
-        const QRegularExpressionMatch ext = QRegularExpression(
-            QStringLiteral("Extent: \\(([-\\d.]+), ([-\\d.]+)\\) - \\(([-\\d.]+), ([-\\d.]+)\\)")).match(info);
+        const QRegularExpressionMatch ext =
+            QRegularExpression(QStringLiteral("Extent: \\(([-\\d.]+), ([-\\d.]+)\\) - \\(([-\\d.]+), ([-\\d.]+)\\)"))
+                .match(info);
         ASSERT_TRUE(count.hasMatch() && ext.hasMatch()) << info.toStdString();
         TkvGisLayerVector v;
         v.Path = file;
@@ -296,8 +309,14 @@ TEST_F(MapGdalTools, RealShapefilesAndSurferGridsAgreeWithOgrinfoAndGdalinfo)
         EXPECT_NEAR(v.Extent().YMax, ext.captured(4).toDouble(), 1e-6) << name;
     }
     // Surfer grids with one blank node each (the 4 x 3 samples) and without.
-    const struct { const char *name; int blanks; } grids[] = {
-        {"sample1.binary.grd", 1}, {"sample1.surfer7.grd", 1}, {"sample-1-surfer6.grd", 1}, {"surfer-6-ascii-tiny.grd", 0}};
+    const struct
+    {
+        const char *name;
+        int blanks;
+    } grids[] = {{"sample1.binary.grd", 1},
+                 {"sample1.surfer7.grd", 1},
+                 {"sample-1-surfer6.grd", 1},
+                 {"surfer-6-ascii-tiny.grd", 0}};
     for (const auto &g : grids) {
         const QString file = real + QStringLiteral("surfer/") + QLatin1String(g.name);
         if (!QFile::exists(file))
@@ -314,7 +333,8 @@ TEST_F(MapGdalTools, RealShapefilesAndSurferGridsAgreeWithOgrinfoAndGdalinfo)
             for (int x = 0; x < p.Picture().width(); ++x)
                 transparent += qAlpha(p.Picture().pixel(x, y)) == 0 ? 1 : 0;
         EXPECT_EQ(transparent, g.blanks) << g.name;
-        const QJsonArray ul = info.value(QStringLiteral("cornerCoordinates")).toObject().value(QStringLiteral("upperLeft")).toArray();
+        const QJsonArray ul =
+            info.value(QStringLiteral("cornerCoordinates")).toObject().value(QStringLiteral("upperLeft")).toArray();
         EXPECT_NEAR(p.Extent().XMin, ul[0].toDouble(), 1e-6) << g.name;
         EXPECT_NEAR(p.Extent().YMax, ul[1].toDouble(), 1e-6) << g.name;
     }

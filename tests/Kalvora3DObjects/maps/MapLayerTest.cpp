@@ -103,12 +103,16 @@ TEST(MapLayer, ShapeGeometryTests)
     ring.AddPart(); // a hole
     for (auto p : {std::pair{4.0, 4.0}, {6.0, 4.0}, {6.0, 6.0}, {4.0, 6.0}})
         ring.AddPoint(p.first, p.second);
-    const struct { TkvGisExtent e; bool hit; } cases[] = {
-        {{1, 1, 2, 2}, true},       // wholly inside
+    const struct
+    {
+        TkvGisExtent e;
+        bool hit;
+    } cases[] = {
+        {{1, 1, 2, 2}, true},          // wholly inside
         {{4.5, 4.5, 5.5, 5.5}, false}, // inside the hole
-        {{-5, -5, 20, 20}, true},   // around everything
-        {{11, 11, 12, 12}, false},  // outside
-        {{9, 5, 11, 6}, true},      // across an edge
+        {{-5, -5, 20, 20}, true},      // around everything
+        {{11, 11, 12, 12}, false},     // outside
+        {{9, 5, 11, 6}, true},         // across an edge
     };
     for (const auto &c : cases)
         EXPECT_EQ(ring.IsInsideExtentPartial(c.e), c.hit) << c.e.XMin << "," << c.e.YMin;
@@ -141,8 +145,8 @@ TEST(MapLayer, GridPictureBlanksAreTransparentByAlphaNotByColour)
     const QImage img = TekKvMapLayerGrid::PaintGrid(grid.get(), &scale, 1, nullptr);
     ASSERT_EQ(img.width(), 6);
     ASSERT_EQ(img.height(), 4);
-    EXPECT_EQ(qAlpha(img.pixel(2, 4 - 1 - 1)), 0);      // the blank node
-    EXPECT_EQ(qAlpha(img.pixel(0, 3)), 255);            // value 0, black, still drawn
+    EXPECT_EQ(qAlpha(img.pixel(2, 4 - 1 - 1)), 0); // the blank node
+    EXPECT_EQ(qAlpha(img.pixel(0, 3)), 255);       // value 0, black, still drawn
     EXPECT_EQ(qRed(img.pixel(0, 3)), 0);
     // Sub-sampling 3 gives 3n - 1 pixels over the same cells.
     const QImage smooth = TekKvMapLayerGrid::PaintGrid(grid.get(), &scale, 3, nullptr);
@@ -152,7 +156,13 @@ TEST(MapLayer, GridPictureBlanksAreTransparentByAlphaNotByColour)
 
 TEST(MapLayer, GridLayerCacheCoversTheSceneOverlapAtFullResolution)
 {
-    const struct { TkvGisExtent layer; int w, h; TkvGisExtent scene; int ew, eh; } cases[] = {
+    const struct
+    {
+        TkvGisExtent layer;
+        int w, h;
+        TkvGisExtent scene;
+        int ew, eh;
+    } cases[] = {
         // A scene of 10 km around a layer 2 km wide: the whole layer, its 100 pixels.
         {{0, 0, 2000, 1000}, 100, 50, {-4000, -4500, 6000, 5500}, 100, 50},
         // A layer of 20 km with 1000 pixels over a 10 km scene: half of it, 500 pixels.

@@ -48,10 +48,10 @@ QString writeSquaresShapefile(const QString &dir, int n, double x0, double y0)
             }
     }
     const QString shp = QDir(dir).filePath(QStringLiteral("squares.shp"));
-    run(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-a_srs"),
-                                    QStringLiteral("EPSG:25832"), QStringLiteral("-oo"),
-                                    QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
-                                    QStringLiteral("KEEP_GEOM_COLUMNS=NO"), shp, csv});
+    run(QStringLiteral("ogr2ogr"),
+        {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:25832"),
+         QStringLiteral("-oo"), QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
+         QStringLiteral("KEEP_GEOM_COLUMNS=NO"), shp, csv});
     return shp;
 }
 

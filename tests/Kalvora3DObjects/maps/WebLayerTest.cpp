@@ -58,22 +58,33 @@ private:
         QByteArray type = "text/xml";
         if (request.compare(QLatin1String("GetCapabilities"), Qt::CaseInsensitive) == 0) {
             const QByteArray url = Url().toLatin1() + "?";
-            body = "<?xml version=\"1.0\"?>\n<WFS_Capabilities version=\"1.0.0\" xmlns=\"http://www.opengis.net/wfs\" "
-                   "xmlns:ogc=\"http://www.opengis.net/ogc\"><Service><Name>WFS</Name><Title>stub</Title>"
-                   "<OnlineResource>" + url + "</OnlineResource></Service><Capability><Request>"
-                   "<GetCapabilities><DCPType><HTTP><Get onlineResource=\"" + url + "\"/></HTTP></DCPType></GetCapabilities>"
-                   "<DescribeFeatureType><SchemaDescriptionLanguage><XMLSCHEMA/></SchemaDescriptionLanguage><DCPType><HTTP>"
-                   "<Get onlineResource=\"" + url + "\"/></HTTP></DCPType></DescribeFeatureType>"
-                   "<GetFeature><ResultFormat><GML2/></ResultFormat><DCPType><HTTP><Get onlineResource=\"" + url +
-                   "\"/></HTTP></DCPType></GetFeature></Request></Capability><FeatureTypeList><Operations><Query/></Operations>"
-                   "<FeatureType><Name>wells</Name><Title>wells</Title><SRS>EPSG:25832</SRS>"
-                   "<LatLongBoundingBox minx=\"8\" miny=\"55\" maxx=\"9\" maxy=\"56\"/></FeatureType></FeatureTypeList>"
-                   "</WFS_Capabilities>\n";
+            body =
+                "<?xml version=\"1.0\"?>\n<WFS_Capabilities version=\"1.0.0\" xmlns=\"http://www.opengis.net/wfs\" "
+                "xmlns:ogc=\"http://www.opengis.net/ogc\"><Service><Name>WFS</Name><Title>stub</Title>"
+                "<OnlineResource>"
+                + url
+                + "</OnlineResource></Service><Capability><Request>"
+                  "<GetCapabilities><DCPType><HTTP><Get onlineResource=\""
+                + url
+                + "\"/></HTTP></DCPType></GetCapabilities>"
+                  "<DescribeFeatureType><SchemaDescriptionLanguage><XMLSCHEMA/></"
+                  "SchemaDescriptionLanguage><DCPType><HTTP>"
+                  "<Get onlineResource=\""
+                + url
+                + "\"/></HTTP></DCPType></DescribeFeatureType>"
+                  "<GetFeature><ResultFormat><GML2/></ResultFormat><DCPType><HTTP><Get onlineResource=\""
+                + url
+                + "\"/></HTTP></DCPType></GetFeature></Request></Capability><FeatureTypeList><Operations><Query/></"
+                  "Operations>"
+                  "<FeatureType><Name>wells</Name><Title>wells</Title><SRS>EPSG:25832</SRS>"
+                  "<LatLongBoundingBox minx=\"8\" miny=\"55\" maxx=\"9\" maxy=\"56\"/></FeatureType></FeatureTypeList>"
+                  "</WFS_Capabilities>\n";
         } else if (request.compare(QLatin1String("DescribeFeatureType"), Qt::CaseInsensitive) == 0) {
             body = "<?xml version=\"1.0\"?>\n<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                    "xmlns:gml=\"http://www.opengis.net/gml\" elementFormDefault=\"qualified\">"
                    "<xsd:element name=\"wells\" type=\"wellsType\" substitutionGroup=\"gml:_Feature\"/>"
-                   "<xsd:complexType name=\"wellsType\"><xsd:complexContent><xsd:extension base=\"gml:AbstractFeatureType\">"
+                   "<xsd:complexType name=\"wellsType\"><xsd:complexContent><xsd:extension "
+                   "base=\"gml:AbstractFeatureType\">"
                    "<xsd:sequence><xsd:element name=\"geom\" type=\"gml:PointPropertyType\" minOccurs=\"0\"/>"
                    "<xsd:element name=\"name\" type=\"xsd:string\" minOccurs=\"0\"/></xsd:sequence>"
                    "</xsd:extension></xsd:complexContent></xsd:complexType></xsd:schema>\n";
@@ -82,19 +93,20 @@ private:
                    "xmlns:gml=\"http://www.opengis.net/gml\">";
             const double pts[3][2] = {{510000, 6210000}, {510100, 6210050}, {510200, 6210100}};
             for (int i = 0; i < 3; ++i)
-                body += QStringLiteral("<gml:featureMember><wells fid=\"wells.%1\"><geom><gml:Point srsName=\"EPSG:25832\">"
-                                       "<gml:coordinates>%2,%3</gml:coordinates></gml:Point></geom><name>W%1</name>"
-                                       "</wells></gml:featureMember>")
-                            .arg(i + 1)
-                            .arg(pts[i][0], 0, 'f', 1)
-                            .arg(pts[i][1], 0, 'f', 1)
-                            .toLatin1();
+                body +=
+                    QStringLiteral("<gml:featureMember><wells fid=\"wells.%1\"><geom><gml:Point srsName=\"EPSG:25832\">"
+                                   "<gml:coordinates>%2,%3</gml:coordinates></gml:Point></geom><name>W%1</name>"
+                                   "</wells></gml:featureMember>")
+                        .arg(i + 1)
+                        .arg(pts[i][0], 0, 'f', 1)
+                        .arg(pts[i][1], 0, 'f', 1)
+                        .toLatin1();
             body += "</wfs:FeatureCollection>\n";
         } else {
             body = "<ServiceExceptionReport><ServiceException>unknown</ServiceException></ServiceExceptionReport>";
         }
-        s->write("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + body);
+        s->write("HTTP/1.0 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
+                 + "\r\nConnection: close\r\n\r\n" + body);
         s->flush();
         s->disconnectFromHost();
     }
@@ -162,10 +174,12 @@ TEST(WebLayer, WorkThatOutlastsTheTimeOutIsAbandonedWithAnError)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-        KvGisRunWithTimeout([done] {
-            QThread::msleep(2500);
-            *done = true;
-        }, 1);
+        KvGisRunWithTimeout(
+            [done] {
+                QThread::msleep(2500);
+                *done = true;
+            },
+            1);
         ADD_FAILURE() << "no time-out";
     } catch (const EKvGisError &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Time-out"))) << e.Message().toStdString();

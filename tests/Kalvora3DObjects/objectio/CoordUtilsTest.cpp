@@ -17,19 +17,19 @@ bool NorthFirst(int epsg)
     return epsg == 4326 || epsg == 4258 || epsg == 31467 || epsg == 31468;
 }
 
-bool Geographic(int epsg) { return epsg == 4326 || epsg == 4258; }
+bool Geographic(int epsg)
+{
+    return epsg == 4326 || epsg == 4258;
+}
 
 void Cs2cs(double &x, double &y, int from, int to)
 {
     QString out;
     const double a = NorthFirst(from) ? y : x, b = NorthFirst(from) ? x : y;
     const QString input = QStringLiteral("%1 %2\n").arg(a, 0, 'f', 10).arg(b, 0, 'f', 10);
-    const QString script = QStringLiteral("printf '%s\\n' '%1' | cs2cs -f %.10f EPSG:%2 EPSG:%3")
-                               .arg(input.trimmed())
-                               .arg(from)
-                               .arg(to);
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sh"), {QStringLiteral("-c"), script}, &out), 0)
-        << out.toStdString();
+    const QString script =
+        QStringLiteral("printf '%s\\n' '%1' | cs2cs -f %.10f EPSG:%2 EPSG:%3").arg(input.trimmed()).arg(from).arg(to);
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sh"), {QStringLiteral("-c"), script}, &out), 0) << out.toStdString();
     const QStringList w = out.simplified().split(QLatin1Char(' '));
     ASSERT_GE(w.size(), 2) << out.toStdString();
     const double r0 = w[0].toDouble(), r1 = w[1].toDouble();
@@ -38,7 +38,10 @@ void Cs2cs(double &x, double &y, int from, int to)
 }
 
 // Tolerance of 1 mm, in degrees for geographic targets.
-double Tolerance(int epsg) { return Geographic(epsg) ? 1e-8 : 1e-3; }
+double Tolerance(int epsg)
+{
+    return Geographic(epsg) ? 1e-8 : 1e-3;
+}
 
 struct TCase
 {
@@ -52,14 +55,14 @@ TEST(CoordUtils, PointsAgreeWithCs2cs)
 {
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("cs2cs")));
     const TCase cases[] = {
-        {4326, 25832, 9.5, 52.25},           // geographic to UTM 32N
-        {25832, 4326, 565000.0, 5789000.0},  // and back
-        {25832, 25833, 690000.0, 5800000.0}, // neighbouring UTM zones
-        {4326, 3857, -73.9857, 40.7484},     // web Mercator
-        {28992, 4326, 155000.0, 463000.0},   // Dutch national grid
-        {31467, 25832, 3500000.0, 5700000.0},// Gauss-Krueger zone 3, northing-first in EPSG
-        {27700, 4326, 530000.0, 180000.0},   // British national grid
-        {4326, 32633, 15.0, -33.9},          // southern hemisphere
+        {4326, 25832, 9.5, 52.25},            // geographic to UTM 32N
+        {25832, 4326, 565000.0, 5789000.0},   // and back
+        {25832, 25833, 690000.0, 5800000.0},  // neighbouring UTM zones
+        {4326, 3857, -73.9857, 40.7484},      // web Mercator
+        {28992, 4326, 155000.0, 463000.0},    // Dutch national grid
+        {31467, 25832, 3500000.0, 5700000.0}, // Gauss-Krueger zone 3, northing-first in EPSG
+        {27700, 4326, 530000.0, 180000.0},    // British national grid
+        {4326, 32633, 15.0, -33.9},           // southern hemisphere
     };
     for (const TCase &c : cases) {
         double x = c.X, y = c.Y;

@@ -141,7 +141,8 @@ TEST(GridMeshExport, StlReadsBackInOurReaderAdmeshAndAssimp)
     const auto facets = QRegularExpression(QStringLiteral("Number of facets\\s*:\\s*(\\d+)")).match(out);
     ASSERT_TRUE(facets.hasMatch()) << out.toStdString();
     EXPECT_EQ(facets.captured(1).toInt(), triangles);
-    const auto minZ = QRegularExpression(QStringLiteral("Min Z\\s*=\\s*([-0-9.]+),\\s*Max Z\\s*=\\s*([-0-9.]+)")).match(out);
+    const auto minZ =
+        QRegularExpression(QStringLiteral("Min Z\\s*=\\s*([-0-9.]+),\\s*Max Z\\s*=\\s*([-0-9.]+)")).match(out);
     ASSERT_TRUE(minZ.hasMatch()) << out.toStdString();
     EXPECT_DOUBLE_EQ(minZ.captured(1).toDouble(), 0);
     EXPECT_DOUBLE_EQ(minZ.captured(2).toDouble(), 406);
@@ -161,14 +162,12 @@ TEST(GridMeshExport, DxfThroughConverterHoldsTheTriangles)
     ASSERT_TRUE(KvObjectIO::ExportGridToDXF(*g, dxf, kvtest::binDir() + QStringLiteral("/meshconv")));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("surface.obj"))));
     QString out;
-    const QString script = QStringLiteral(
-        "import ezdxf,sys\n"
-        "d=ezdxf.readfile(sys.argv[1])\n"
-        "for e in d.modelspace().query('3DFACE'):\n"
-        "  print(' '.join('%g %g %g' % tuple(v) for v in (e.dxf.vtx0,e.dxf.vtx1,e.dxf.vtx2)))\n");
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("/usr/bin/python3"),
-                                 {QStringLiteral("-c"), script, dxf}, &out),
-              0)
+    const QString script =
+        QStringLiteral("import ezdxf,sys\n"
+                       "d=ezdxf.readfile(sys.argv[1])\n"
+                       "for e in d.modelspace().query('3DFACE'):\n"
+                       "  print(' '.join('%g %g %g' % tuple(v) for v in (e.dxf.vtx0,e.dxf.vtx1,e.dxf.vtx2)))\n");
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, dxf}, &out), 0)
         << out.toStdString();
     const QStringList faces = out.trimmed().split(QLatin1Char('\n'));
     ASSERT_EQ(faces.size(), 4) << out.toStdString();

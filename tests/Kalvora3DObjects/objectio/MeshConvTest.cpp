@@ -16,13 +16,16 @@
 
 namespace {
 
-QString MeshConv() { return kvtest::binDir() + QStringLiteral("/meshconv"); }
+QString MeshConv()
+{
+    return kvtest::binDir() + QStringLiteral("/meshconv");
+}
 
 QString Python(const QString &script, const QStringList &args)
 {
     QString out;
-    const int rc = kvtest::runProgram(QStringLiteral("/usr/bin/python3"),
-                                      QStringList{QStringLiteral("-c"), script} + args, &out);
+    const int rc =
+        kvtest::runProgram(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, &out);
     EXPECT_EQ(rc, 0) << out.toStdString();
     return out;
 }
@@ -134,8 +137,7 @@ TEST(MeshConv, RealDxfFilesMatchEzdxf)
         int differing = 0;
         for (qsizetype k = 0; k < std::min(got.size(), expected.size()); ++k)
             if (got[k] != expected[k] && differing++ < 3)
-                ADD_FAILURE() << file << ": " << got[k].toStdString() << " vs "
-                              << expected[k].toStdString();
+                ADD_FAILURE() << file << ": " << got[k].toStdString() << " vs " << expected[k].toStdString();
     }
 }
 
@@ -144,9 +146,8 @@ TEST(MeshConv, ObjBecomesDxfFacesAndBack)
     QTemporaryDir dir;
     const QString obj = dir.filePath(QStringLiteral("quad.obj"));
     ASSERT_TRUE(kvtest::writeFile(obj, "v 0 0 0\nv 2 0 0.5\nv 2 3 1\nv 0 3 1.5\nf 1 2 3 4\n"));
-    ASSERT_EQ(kvtest::runProgram(MeshConv(), {obj, QStringLiteral("-tri"), QStringLiteral("-c"),
-                                              QStringLiteral("dxf")}),
-              0);
+    ASSERT_EQ(
+        kvtest::runProgram(MeshConv(), {obj, QStringLiteral("-tri"), QStringLiteral("-c"), QStringLiteral("dxf")}), 0);
     const QString dxf = dir.filePath(QStringLiteral("quad.dxf"));
     int count = 0;
     const QStringList faces = EzdxfLines(dxf, &count);
@@ -162,8 +163,9 @@ TEST(MeshConv, BadInputFailsWithAnError)
     const QString bad = dir.filePath(QStringLiteral("bad.dxf"));
     ASSERT_TRUE(kvtest::writeFile(bad, "this is not a drawing\n"));
     QString out;
-    EXPECT_NE(kvtest::runProgram(MeshConv(), {bad, QStringLiteral("-c"), QStringLiteral("obj"),
-                                              QStringLiteral("-o"), dir.filePath(QStringLiteral("x"))},
+    EXPECT_NE(kvtest::runProgram(MeshConv(),
+                                 {bad, QStringLiteral("-c"), QStringLiteral("obj"), QStringLiteral("-o"),
+                                  dir.filePath(QStringLiteral("x"))},
                                  &out),
               0);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.obj"))));

@@ -88,8 +88,7 @@ TEST(MeshImport, StlFormsAndFaults)
                 ReadStl(c.Bytes);
                 ADD_FAILURE() << c.Name << ": no error";
             } catch (const EKvObjectIOError &e) {
-                EXPECT_TRUE(e.Message().contains(QLatin1String(c.Error))) << c.Name << ": "
-                                                                          << e.what();
+                EXPECT_TRUE(e.Message().contains(QLatin1String(c.Error))) << c.Name << ": " << e.what();
             }
             continue;
         }
@@ -112,9 +111,12 @@ TEST(MeshImport, RealStlAndObjFiles)
         std::size_t Triangles;
     };
     const TCase cases[] = {
-        {"stl/HalfDonut_ascii.stl", false, 288}, {"stl/HalfDonut_binary.stl", false, 288},
-        {"stl/Star_ascii.stl", false, 68},       {"stl/Cube_binary.stl", false, 12},
-        {"obj/cube.obj", true, 12},              {"obj/cube-vertexcol.obj", true, 12},
+        {"stl/HalfDonut_ascii.stl", false, 288},
+        {"stl/HalfDonut_binary.stl", false, 288},
+        {"stl/Star_ascii.stl", false, 68},
+        {"stl/Cube_binary.stl", false, 12},
+        {"obj/cube.obj", true, 12},
+        {"obj/cube-vertexcol.obj", true, 12},
         {"obj/cornell_box.obj", true, 36},
     };
     const QString root = kvtest::sharedTestDataDir() + QStringLiteral("/real/");

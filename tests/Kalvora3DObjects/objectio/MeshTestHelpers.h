@@ -22,8 +22,7 @@ inline std::unique_ptr<TGrid> MakeGrid(int nx, int ny, double minX = 1000, doubl
     return g;
 }
 
-template <class F>
-QByteArray WriteToBytes(F &&AWrite)
+template <class F> QByteArray WriteToBytes(F &&AWrite)
 {
     QByteArray bytes;
     QBuffer buf(&bytes);

@@ -38,14 +38,14 @@ protected:
 struct PointRecord
 {
     double Easting = 0, Northing = 0, Elevation = 0;
-    double ElevationSTD = 0;  // from version 5
-    double PointValue = 0;    // from version 6
-    float ValueOffsetZ = 0;   // from version 9
+    double ElevationSTD = 0;     // from version 5
+    double PointValue = 0;       // from version 6
+    float ValueOffsetZ = 0;      // from version 9
     std::uint8_t OriginType = 0; // from version 11
-    bool Accepted = false;    // from version 12
-    QString Uid;              // from version 14
-    QString Author;           // from version 17
-    double EditDate = 0;      // from version 17
+    bool Accepted = false;       // from version 12
+    QString Uid;                 // from version 14
+    QString Author;              // from version 17
+    double EditDate = 0;         // from version 17
 };
 
 void writePoint(TekKvCacheFile &f, const PointRecord &p, int version)
@@ -156,9 +156,13 @@ TEST_F(CacheFileTest, EveryValueKindIsLittleEndianAndReadsBack)
     expected.append("\x00\x00\xC0\x3F", 4);                 // 1.5f
     expected.append("\x9A\x99\x99\x99\x99\x99\xB9\xBF", 8); // -0.1
     expected.append("\x01\x00", 2);
-    expected.append("\x02\x00S\xF8", 4);                    // Windows-1252 'ø'
+    expected.append("\x02\x00S\xF8", 4); // Windows-1252 'ø'
     expected.append("\x00\x00", 2);
-    expected.append("\x03\x00\x01\x00" "a" "\x00\x00\x01\x00" "c", 10);
+    expected.append("\x03\x00\x01\x00"
+                    "a"
+                    "\x00\x00\x01\x00"
+                    "c",
+                    10);
     EXPECT_EQ(b, expected);
 
     f->StreamOpen();
@@ -223,8 +227,8 @@ TEST_F(CacheFileTest, VersionGatedFieldsReadBackForEveryVersion)
             writePoint(*w, p, version);
             writePoint(*w, p, version);
             w->StreamFree();
-            kvtest::writeFile(path(name), headerBytes(std::uint16_t(version), "TekKvXYZPoints") +
-                                              kvtest::readFile(path(name + QStringLiteral(".body"))));
+            kvtest::writeFile(path(name), headerBytes(std::uint16_t(version), "TekKvXYZPoints")
+                                              + kvtest::readFile(path(name + QStringLiteral(".body"))));
         }
         auto r = fileAt(name, QStringLiteral("SomeOtherClass"));
         r->StreamOpen();
@@ -336,7 +340,8 @@ TEST_F(CacheFileTest, ForeignFileRaisesWithPathAndKeepsState)
         f->ReadHeader();
         FAIL() << "no exception";
     } catch (const ECacheFileException &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Not a valid Kalvora3D cache file:") + path(QStringLiteral("foreign.kvdat")));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Not a valid Kalvora3D cache file:") + path(QStringLiteral("foreign.kvdat")));
     }
     EXPECT_EQ(f->VersionRead(), 7);
     EXPECT_EQ(f->ClassStr(), QString());
@@ -347,17 +352,22 @@ TEST_F(CacheFileTest, ForeignFileRaisesWithPathAndKeepsState)
 TEST_F(CacheFileTest, TruncatedFilesRaiseReadErrorAndTouchNothing)
 {
     QByteArray full = headerBytes(18, "TekKvXYZPoints");
-    full.append("\x05\x00" "abcde", 7);                  // a string
-    full.append("\x02\x00\x01\x00" "x" "\x01\x00" "y", 8); // a string list
+    full.append("\x05\x00"
+                "abcde",
+                7); // a string
+    full.append("\x02\x00\x01\x00"
+                "x"
+                "\x01\x00"
+                "y",
+                8); // a string list
 
     struct Case
     {
         int size;
         const char *what;
     };
-    for (const Case c : {Case{3, "inside the magic"}, Case{6, "inside the version"},
-                         Case{15, "inside the class name"}, Case{27, "inside a string"},
-                         Case{35, "inside a string list"}}) {
+    for (const Case c : {Case{3, "inside the magic"}, Case{6, "inside the version"}, Case{15, "inside the class name"},
+                         Case{27, "inside a string"}, Case{35, "inside a string list"}}) {
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("t%1.kvdat").arg(c.size);
         kvtest::writeFile(path(name), full.left(c.size));
@@ -437,8 +447,8 @@ TEST_F(CacheManagerTest, AddNewMakesUniqueGuidNames)
 {
     TekKvCacheFile *a = manager.AddNew(QStringLiteral("XYZ_Points.kvdat"));
     TekKvCacheFile *b = manager.AddNew(QStringLiteral("XYZ_Points.kvdat"));
-    const QRegularExpression re(QStringLiteral(
-        "^CA_XYZ_Points_\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.kvdat$"));
+    const QRegularExpression re(
+        QStringLiteral("^CA_XYZ_Points_\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.kvdat$"));
     EXPECT_TRUE(re.match(a->FileNameUnique()).hasMatch()) << a->FileNameUnique().toStdString();
     EXPECT_NE(a->FileNameUnique(), b->FileNameUnique());
     EXPECT_EQ(a->FileNameFull(), QDir(dir.path()).filePath(a->FileNameUnique()));
@@ -482,7 +492,9 @@ TEST_F(CacheManagerTest, XmlRoundTripRebuildsFullNamesInTheCacheFolder)
     manager.SaveXML(doc, root);
 
     const QString xml = doc.toString(-1);
-    EXPECT_TRUE(xml.contains(QStringLiteral("<Cache><Version>1</Version><CacheFiles><CacheFile><FileNameShort>FEN_Nodes.kvdat</FileNameShort><FileNameUnique>CA_FEN_Nodes_{")))
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<Cache><Version>1</Version><CacheFiles><CacheFile><FileNameShort>FEN_Nodes.kvdat</"
+                                    "FileNameShort><FileNameUnique>CA_FEN_Nodes_{")))
         << xml.toStdString();
 
     QTemporaryDir other;
@@ -546,8 +558,7 @@ TEST_F(CacheManagerTest, CloneCopiesFilesAndEveryShapefileCompanion)
     EXPECT_NE(copy.Items(0)->FileNameUnique(), shp->FileNameUnique());
     const QString newBase = QFileInfo(copy.Items(0)->FileNameFull()).completeBaseName();
     for (const char *ext : {".shp", ".dbf", ".shx", ".prj"})
-        EXPECT_EQ(kvtest::readFile(dir.filePath(newBase + QString::fromLatin1(ext))),
-                  QByteArray("content ") + ext);
+        EXPECT_EQ(kvtest::readFile(dir.filePath(newBase + QString::fromLatin1(ext))), QByteArray("content ") + ext);
     EXPECT_EQ(kvtest::readFile(copy.Items(1)->FileNameFull()), kvtest::readFile(pts->FileNameFull()));
     EXPECT_EQ(copy.VersionRead(), 0);
 }
@@ -618,11 +629,15 @@ TEST_F(CacheFileTest, IndependentReaderAndWriterAgree)
     w->WriteStL({QStringLiteral("x"), QString(), QStringLiteral("€")});
     w->StreamFree();
     QString out;
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"), {script, QStringLiteral("read"), path(QStringLiteral("ours.kvdat"))}, &out), 0)
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"),
+                                 {script, QStringLiteral("read"), path(QStringLiteral("ours.kvdat"))}, &out),
+              0)
         << out.toStdString();
     EXPECT_EQ(out.trimmed(), QStringLiteral("18;TekKvWells;200;65535;-123456;0.25;6212345.125;True;Brønd Æ;x||€"));
 
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"), {script, QStringLiteral("write"), path(QStringLiteral("theirs.kvdat"))}, &out), 0)
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("python3"),
+                                 {script, QStringLiteral("write"), path(QStringLiteral("theirs.kvdat"))}, &out),
+              0)
         << out.toStdString();
     auto r = fileAt(QStringLiteral("theirs.kvdat"));
     r->StreamOpen();
@@ -652,7 +667,7 @@ TEST_F(CacheFileTest, AnUnfinishedWriteIsNeverCommittedLater)
 
     f->StreamCreate();
     f->WriteHeader();
-    f->WriteInt(2); // the owner stops here (an error it caught elsewhere)
+    f->WriteInt(2);  // the owner stops here (an error it caught elsewhere)
     f->StreamOpen(); // reading the old file: the half write is dropped
     f->ReadHeader();
     EXPECT_EQ(f->ReadInt(), 1);

@@ -28,8 +28,9 @@ TEST(ClassRegistry, CreatesEveryRegisteredClassByCurrentAndOlderNames)
     r.DeclareClass(QStringLiteral("TekB"), QStringLiteral("B things"));
     r.RegisterClass(QStringLiteral("TekA"), [](int a) { return std::make_unique<Thing>(QStringLiteral("TekA"), a); });
     r.RegisterClass(QStringLiteral("TekB"), [](int a) { return std::make_unique<Thing>(QStringLiteral("TekB"), a); });
-    r.RegisterClass(QStringLiteral("TekC"), [](int a) { return std::make_unique<Thing>(QStringLiteral("TekC"), a); },
-                    QStringLiteral("C things"));
+    r.RegisterClass(
+        QStringLiteral("TekC"), [](int a) { return std::make_unique<Thing>(QStringLiteral("TekC"), a); },
+        QStringLiteral("C things"));
     r.RegisterOlderName(QStringLiteral("TekOldA"), QStringLiteral("TekA"));
     r.RegisterOlderName(QStringLiteral("TekOlderB"), QStringLiteral("TekB"), QStringLiteral("Old B"));
 
@@ -84,19 +85,18 @@ TEST(KvObjectClasses, TableOfCurrentAndOlderNames)
         const char *cls;
         const char *display;
     };
-    for (const Case c : {Case{"TekKvObject", "TekKvObject", "Group Object (branch node)"},
-                         Case{"tEKkVsURFACE", "TekKvSurface", "Surface"},
-                         Case{"TekKvTerrain", "TekKvSurface", "Unknown Type"},
-                         Case{"TekKvTerrainTimeSeries", "TekKvSurfaceTimeSeries", "Unknown Type"},
-                         Case{"TekKv3DProfile", "TekKvFenceProfile", "Unknown Type"},
-                         Case{"TekKvBlankingRegion", "TekKvFenceRegion", "Unknown Type"},
-                         Case{"TekKvSolidLayer", "TekKvFreeformLayer", "Unknown Type"},
-                         Case{"TekKvFence", "TekKvFenceProfile", "Fence"},
-                         Case{"TekKvWellsJupiter", "TekKvWells", "Unknown Type"},
-                         Case{"TekKvODVModels", "TekKvODVModels", "ODV Models (1D Geophysics)"},
-                         Case{"TekKvEarthSkyDome", "TekKvEarthSkyDome", "Earth Sky Dome (scene background)"},
-                         Case{"TekKvClusterGroup", "TekKvClusterGroup", "Unknown Type"},
-                         Case{"TekKvRootMap", "TekKvRootMap", "Maps"}}) {
+    for (const Case c :
+         {Case{"TekKvObject", "TekKvObject", "Group Object (branch node)"},
+          Case{"tEKkVsURFACE", "TekKvSurface", "Surface"}, Case{"TekKvTerrain", "TekKvSurface", "Unknown Type"},
+          Case{"TekKvTerrainTimeSeries", "TekKvSurfaceTimeSeries", "Unknown Type"},
+          Case{"TekKv3DProfile", "TekKvFenceProfile", "Unknown Type"},
+          Case{"TekKvBlankingRegion", "TekKvFenceRegion", "Unknown Type"},
+          Case{"TekKvSolidLayer", "TekKvFreeformLayer", "Unknown Type"},
+          Case{"TekKvFence", "TekKvFenceProfile", "Fence"}, Case{"TekKvWellsJupiter", "TekKvWells", "Unknown Type"},
+          Case{"TekKvODVModels", "TekKvODVModels", "ODV Models (1D Geophysics)"},
+          Case{"TekKvEarthSkyDome", "TekKvEarthSkyDome", "Earth Sky Dome (scene background)"},
+          Case{"TekKvClusterGroup", "TekKvClusterGroup", "Unknown Type"},
+          Case{"TekKvRootMap", "TekKvRootMap", "Maps"}}) {
         const TekKvObjectClass *cls = GetKvObjectClassByName(QString::fromLatin1(c.stored));
         ASSERT_NE(cls, nullptr) << c.stored;
         EXPECT_EQ(cls->ClassName, QString::fromLatin1(c.cls));

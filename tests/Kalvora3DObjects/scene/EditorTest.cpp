@@ -34,8 +34,7 @@ namespace {
 class EditableObject : public TestObject
 {
 public:
-    EditableObject(TComponent *AOwner, const QString &AName, TekKvObjectType AType)
-        : TestObject(AOwner, AName, AType)
+    EditableObject(TComponent *AOwner, const QString &AName, TekKvObjectType AType) : TestObject(AOwner, AName, AType)
     {
     }
     ~EditableObject() override { delete FForm; }
@@ -72,7 +71,10 @@ class RecordingForm : public QWidget, public IekEditorForm
 {
 public:
     explicit RecordingForm(TekKalvoraEditor *AEditor = nullptr) : FEditor(AEditor) {}
-    void EditorStarting(TekKvObject *AEditedObject) override { Events << QStringLiteral("Starting ") + AEditedObject->DisplayName(); }
+    void EditorStarting(TekKvObject *AEditedObject) override
+    {
+        Events << QStringLiteral("Starting ") + AEditedObject->DisplayName();
+    }
     void EditorStopping(TekKvObject *AEditedObject) override
     {
         Events << QStringLiteral("Stopping ") + AEditedObject->DisplayName();
@@ -81,9 +83,13 @@ public:
     }
     void CursorMoved(QObject *, double AEasting, double ANorthing, double AElevation, bool AElevationKnown) override
     {
-        Events << QStringLiteral("Cursor %1 %2 %3 %4").arg(AEasting).arg(ANorthing).arg(AElevation).arg(AElevationKnown);
+        Events
+            << QStringLiteral("Cursor %1 %2 %3 %4").arg(AEasting).arg(ANorthing).arg(AElevation).arg(AElevationKnown);
     }
-    void ElevationMoved(QObject *, double AElevation) override { Events << QStringLiteral("Elevation %1").arg(AElevation); }
+    void ElevationMoved(QObject *, double AElevation) override
+    {
+        Events << QStringLiteral("Elevation %1").arg(AElevation);
+    }
     void ProfileAction(TekKvFenceProfile *, TekKvProfileAction ActionType) override
     {
         Events << QStringLiteral("Profile %1").arg(static_cast<int>(ActionType));
@@ -188,7 +194,8 @@ TEST_F(EditorTest, StartingRunsOneSessionAndRefusesTheSameObjectTwice)
     EXPECT_TRUE(Editor.EditingSurface());
     EXPECT_FALSE(Editor.EditingXYZPoints());
     EXPECT_EQ(form.Events, QStringList{QStringLiteral("Starting Surface A")});
-    EXPECT_TRUE(ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("GridEdgeWarning"), false));
+    EXPECT_TRUE(
+        ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("GridEdgeWarning"), false));
 
     EXPECT_FALSE(Editor.StartSession(A));
     EXPECT_TRUE(Ask.Texts.isEmpty());
@@ -498,7 +505,8 @@ TEST_F(EditorTest, SavedSessionsAreAppendedToTheLogFile)
     doc = ReadXml(LogPath());
     EXPECT_EQ(doc.documentElement().elementsByTagName(QStringLiteral("Session")).size(), 2);
     EXPECT_EQ(doc.documentElement().elementsByTagName(QStringLiteral("DecimalSep")).size(), 1);
-    EXPECT_EQ(doc.documentElement().lastChildElement(QStringLiteral("Session"))
+    EXPECT_EQ(doc.documentElement()
+                  .lastChildElement(QStringLiteral("Session"))
                   .firstChildElement(QStringLiteral("ObjectName"))
                   .text(),
               QStringLiteral("Surface B"));

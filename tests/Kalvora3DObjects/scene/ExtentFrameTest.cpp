@@ -72,8 +72,8 @@ TEST_F(ExtentFrameTest, MinMaxCheckNamesTheAxisThatIsWrong)
             EXPECT_EQ(messages, QStringList{QString::fromLatin1(c.Message)});
             QWidget *fw = frame.focusWidget();
             ASSERT_NE(fw, nullptr);
-            const QString name = fw->objectName().isEmpty() && fw->parentWidget() ? fw->parentWidget()->objectName()
-                                                                                   : fw->objectName();
+            const QString name =
+                fw->objectName().isEmpty() && fw->parentWidget() ? fw->parentWidget()->objectName() : fw->objectName();
             EXPECT_EQ(name, QString::fromLatin1(c.Focus));
         }
     }
@@ -99,11 +99,11 @@ TEST_F(ExtentFrameTest, OverlapCountsTouchingEdgesAndGivesTheCallersMessage)
         TqmExtent Other;
         bool Pass;
     } cases[] = {
-        {TqmExtent(50, 150, 50, 150), true},   // partly
-        {TqmExtent(100, 200, 0, 100), true},   // touches at the east edge
-        {TqmExtent(0, 100, -50, 0), true},     // touches at the south edge
+        {TqmExtent(50, 150, 50, 150), true},    // partly
+        {TqmExtent(100, 200, 0, 100), true},    // touches at the east edge
+        {TqmExtent(0, 100, -50, 0), true},      // touches at the south edge
         {TqmExtent(100.5, 200, 0, 100), false}, // apart in X
-        {TqmExtent(0, 100, 101, 200), false},  // apart in Y
+        {TqmExtent(0, 100, 101, 200), false},   // apart in Y
     };
     for (const auto &c : cases) {
         messages.clear();

@@ -81,8 +81,14 @@ protected:
         ASSERT_TRUE(KalvoraFilerEditor()->Save(project, false)) << KalvoraFilerEditor()->LastError().toStdString();
         messages.clear();
     }
-    QString recovery() { return ProgramRegistry()->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()); }
-    void setRecovery(const QString &v) { ProgramRegistry()->SetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), v); }
+    QString recovery()
+    {
+        return ProgramRegistry()->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString());
+    }
+    void setRecovery(const QString &v)
+    {
+        ProgramRegistry()->SetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), v);
+    }
     QString copyName() const { return QFileInfo(project).path() + QStringLiteral("/~Model.kvmod"); }
 
     SceneFixture fx;
@@ -114,8 +120,8 @@ TEST_F(ExtentMoveTest, RefusedWhileEditingOrBeforeTheFirstSave)
 
     KalvoraFilerEditor()->ResetFileName();
     EXPECT_FALSE(CanMoveSceneExtent());
-    EXPECT_EQ(messages,
-              QStringList{QStringLiteral("Project must be saved before the scene extent can be moved for the first time!")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "Project must be saved before the scene extent can be moved for the first time!")});
 }
 
 TEST_F(ExtentMoveTest, ConfirmationAsksAboutOfflineDataAndNeedsASize)
@@ -328,7 +334,8 @@ TEST_F(ExtentMoveTest, WindowRunsTheMoveWhenShownAndClosesItself)
     EXPECT_TRUE(w.MoveStarted());
     EXPECT_EQ(ProjectSettings()->SceneExtent().MaxY(), 400);
     const QString log = w.mStatusText->toPlainText();
-    EXPECT_TRUE(log.startsWith(QStringLiteral("Initializing scene extent move\nSaving project backup"))) << log.toStdString();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Initializing scene extent move\nSaving project backup")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Deactivates blanking\nCloses windows"))) << log.toStdString();
 }
 

@@ -120,7 +120,8 @@ TEST_F(GlobalEditor, ShowsTheSettingsAndOkWritesThemBack)
 
 TEST_F(GlobalEditor, HalvedSizesRoundHalvesToEven)
 {
-    const struct {
+    const struct
+    {
         int shown, stored;
     } cases[] = {{20, 10}, {21, 10}, {23, 12}, {25, 12}, {27, 14}, {29, 14}, {31, 16}, {1001, 500}};
     for (const auto &c : cases) {
@@ -138,13 +139,18 @@ TEST_F(GlobalEditor, SpinEditsCropToTheirLimits)
 {
     TfKalvoraGlobalEditor dlg(global.get());
     dlg.show();
-    const struct {
+    const struct
+    {
         QSpinBox *se;
         int entered, kept;
-    } cases[] = {{dlg.seOnlineTimeout, 999, 1000},       {dlg.seOnlineTimeout, 10001, 10000},
-                 {dlg.seOnlineTimeoutNb, 5000, 10000},   {dlg.sePortalTimeOut, 400000, 300000},
-                 {dlg.seMouseMapSize, 4, 10},             {dlg.seMouseProWidth, 0, 1},
-                 {dlg.seBackupKeep, 0, 1},                {dlg.seBackupKeep, 5000, 5000}};
+    } cases[] = {{dlg.seOnlineTimeout, 999, 1000},
+                 {dlg.seOnlineTimeout, 10001, 10000},
+                 {dlg.seOnlineTimeoutNb, 5000, 10000},
+                 {dlg.sePortalTimeOut, 400000, 300000},
+                 {dlg.seMouseMapSize, 4, 10},
+                 {dlg.seMouseProWidth, 0, 1},
+                 {dlg.seBackupKeep, 0, 1},
+                 {dlg.seBackupKeep, 5000, 5000}};
     for (const auto &c : cases) {
         c.se->setValue(c.entered);
         EXPECT_EQ(c.se->value(), c.kept) << c.entered;
@@ -158,7 +164,8 @@ TEST_F(GlobalEditor, MissingFoldersKeepTheDialogOpenAndWriteNothing)
 {
     MessageCatcher messages;
     const QString missing = tmp.filePath(QStringLiteral("no-such-folder"));
-    const struct {
+    const struct
+    {
         QString colorDir, symbolDir;
         const char *message; // nullptr: accepted
     } cases[] = {

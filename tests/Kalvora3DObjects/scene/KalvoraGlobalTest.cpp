@@ -35,7 +35,9 @@ TEST(KalvoraGlobalTempDirs, EachInstanceHasItsOwnFolderRemovedAtExit)
             EXPECT_TRUE(QFileInfo(dir).isDir());
             EXPECT_EQ(QFileInfo(dir).absolutePath(), QFileInfo(root.path()).absoluteFilePath());
             EXPECT_TRUE(QFileInfo(dir).fileName().startsWith(QStringLiteral("Kalvora3D_")));
-            struct stat st{};
+            struct stat st
+            {
+            };
             ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0700u); // private to the user
         }
@@ -88,7 +90,8 @@ TEST(KalvoraGlobal, StartsWithTheDocumentedState)
     EXPECT_EQ(g.Kalvora(), nullptr);
     EXPECT_EQ(g.KalvoraManager(), nullptr);
     EXPECT_EQ(g.NAME_OpenStreetMap_World(), QStringLiteral("OpenStreetMap"));
-    EXPECT_TRUE(g.URL_GEUS_JupiterHTML().endsWith(QStringLiteral("JupiterWWW/borerapport.jsp?redel=borerapport&dgunr=")));
+    EXPECT_TRUE(
+        g.URL_GEUS_JupiterHTML().endsWith(QStringLiteral("JupiterWWW/borerapport.jsp?redel=borerapport&dgunr=")));
     EXPECT_TRUE(g.URL_GEUS_JupiterPDF().endsWith(QStringLiteral("cgi-bin/svgrapport.dll?format=pdf&dgunr=")));
     EXPECT_TRUE(g.URL_Ekor_WebService().endsWith(QStringLiteral("/KvWS/service.asmx")));
     EXPECT_TRUE(g.URL_Ekor_OpenStreetMap_SE().endsWith(QStringLiteral("/wms/osm/sweden")));
@@ -181,8 +184,10 @@ TEST(KalvoraGlobalSettings, FirstStartKeepsBuiltInAddressesThenStoredOnesWin)
     {
         TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
         reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("NewInstall"), true);
-        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_Ekor_Nimbora"), QStringLiteral("stored.host"));
-        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_GEUS_JupiterSVG"), QStringLiteral("https://stored/pdf"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_Ekor_Nimbora"),
+                     QStringLiteral("stored.host"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_GEUS_JupiterSVG"),
+                     QStringLiteral("https://stored/pdf"));
     }
     QString builtIn;
     {
@@ -203,7 +208,8 @@ TEST(KalvoraGlobalSettings, FirstStartKeepsBuiltInAddressesThenStoredOnesWin)
         EXPECT_EQ(g.URL_GEUS_JupiterPDF(), QStringLiteral("https://stored/pdf"));
         // The survey's cloud host is written but never read back.
         TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
-        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_GEUS_Nimbora"), QStringLiteral("elsewhere"));
+        reg.SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_GEUS_Nimbora"),
+                     QStringLiteral("elsewhere"));
     }
     TekKalvoraGlobal g(QStringLiteral("Kalvora3D"), root.path());
     EXPECT_NE(g.URL_GEUS_Nimbora(), QStringLiteral("elsewhere"));

@@ -122,9 +122,8 @@ TEST_F(KalvoraManagerLookupTest, LookupsByUid)
     EXPECT_EQ(TekKalvoraManager::GetKvObject(terrain->Uid()), terrain);
     EXPECT_EQ(TekKalvoraManager::GetKvObject(overview->Uid()), nullptr); // maps are not searched
     EXPECT_EQ(TekKalvoraManager::GetKvObject(QUuid::createUuid()), nullptr);
-    EXPECT_EQ(TekKalvoraManager::GetKvObject(terrain->Uid(), [](TekKvObject *o) {
-                  return o->OwnObjectType() == TekKvObjectType::otCamera;
-              }),
+    EXPECT_EQ(TekKalvoraManager::GetKvObject(
+                  terrain->Uid(), [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otCamera; }),
               nullptr);
 
     QUuid uid;
@@ -148,7 +147,11 @@ TEST_F(KalvoraManagerLookupTest, CombosGetObjectsInTreeOrder)
     EXPECT_EQ(TekKalvoraManager::ComboObject(&combo, 1), clay);
     EXPECT_EQ(TekKalvoraManager::ComboObject(&combo, 0), nullptr);
 
-    struct Case { const char *select; int index; };
+    struct Case
+    {
+        const char *select;
+        int index;
+    };
     const Case cases[] = {{"Terrain", 1}, {"Missing", -1}, {"", 0}};
     for (const Case &c : cases) {
         QComboBox named;
@@ -156,11 +159,13 @@ TEST_F(KalvoraManagerLookupTest, CombosGetObjectsInTreeOrder)
         EXPECT_EQ(named.currentIndex(), c.index) << c.select;
     }
     QComboBox empty;
-    TekKalvoraManager::GetKvObjects(&empty, [](TekKvObject *) { return false; }, QString());
+    TekKalvoraManager::GetKvObjects(
+        &empty, [](TekKvObject *) { return false; }, QString());
     EXPECT_EQ(empty.currentIndex(), -1);
 
     // The kind-set form starts from an empty combo; groups count by their children.
-    TekKalvoraManager::GetKvObjects(&combo, TekKvObjectTypeSet{TekKvObjectType::otCamera, TekKvObjectType::otSurfaceGroup});
+    TekKalvoraManager::GetKvObjects(&combo,
+                                    TekKvObjectTypeSet{TekKvObjectType::otCamera, TekKvObjectType::otSurfaceGroup});
     EXPECT_EQ(items(combo), (QStringList{"Cam", "Surfaces"}));
 
     std::vector<std::pair<QString, TekKvObject *>> names;
@@ -237,7 +242,8 @@ TEST_F(KalvoraManagerLookupTest, RefreshWalksLastToFirstAndShowsTheErrorBoxOnlyO
     Log.clear();
     manager.RefreshData();
     ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_EQ(Boxes[0], QStringLiteral("Some objects failed to refresh. Press the button Show Error List for details!"));
+    EXPECT_EQ(Boxes[0],
+              QStringLiteral("Some objects failed to refresh. Press the button Show Error List for details!"));
     manager.ShowErrorsClick();
     EXPECT_EQ(Boxes[1], QStringLiteral("Errors:\r\nTerrain: source missing\r\n"));
 

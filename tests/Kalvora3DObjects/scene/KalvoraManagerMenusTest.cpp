@@ -38,8 +38,8 @@ public:
 class EnablingObject : public TestObject
 {
 public:
-    EnablingObject(TComponent *AOwner, const QString &AName) : TestObject(AOwner, AName, TekKvObjectType::otSurface,
-                                                                           QStringLiteral("TekKvSurface"))
+    EnablingObject(TComponent *AOwner, const QString &AName)
+        : TestObject(AOwner, AName, TekKvObjectType::otSurface, QStringLiteral("TekKvSurface"))
     {
         FEnabledSupported = true;
     }
@@ -105,10 +105,15 @@ protected:
 
 TEST_F(KalvoraManagerMenusTest, MenuFollowsTheKindOfSelectedNode)
 {
-    struct Case { TekKvObject *selected; QMenu *menu; };
+    struct Case
+    {
+        TekKvObject *selected;
+        QMenu *menu;
+    };
     const Case cases[] = {
-        {nullptr, menus->pumManager()},  {fx.RootObject, menus->pumObjects()}, {fx.RootMap, menus->pumMaps()},
-        {group, menus->pumObject()},     {a, menus->pumObject()},              {map, menus->pumMap()},
+        {nullptr, menus->pumManager()}, {fx.RootObject, menus->pumObjects()},
+        {fx.RootMap, menus->pumMaps()}, {group, menus->pumObject()},
+        {a, menus->pumObject()},        {map, menus->pumMap()},
     };
     for (const Case &c : cases) {
         if (c.selected)

@@ -43,7 +43,8 @@ protected:
         CreateBaseProject(fx.Scene.get(), false, false, false, false, false, true);
         surfaces = manager.GetKvObjectGroup(QStringLiteral("surfaces"));
         ASSERT_NE(surfaces, nullptr);
-        listener = new Listener(surfaces, QStringLiteral("Terrain"), TekKvObjectType::otSurface, QStringLiteral("TekKvSurface"));
+        listener = new Listener(surfaces, QStringLiteral("Terrain"), TekKvObjectType::otSurface,
+                                QStringLiteral("TekKvSurface"));
         surfaces->AddChild(listener);
         auto *mapObj = new TestObject(fx.Scene->KvRootMap(), QStringLiteral("Overview"));
         fx.Scene->KvRootMap()->AddChild(mapObj);

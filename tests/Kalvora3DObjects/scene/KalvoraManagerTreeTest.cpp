@@ -109,13 +109,17 @@ protected:
         tree = std::make_unique<TestTree>();
         group = new TestObject(fx.Scene.get(), QStringLiteral("G"));
         fx.RootObject->AddChild(group);
-        a = new TestObject(fx.Scene.get(), QStringLiteral("A"), TekKvObjectType::otSurface, QStringLiteral("TekKvSurface"));
-        b = new TestObject(fx.Scene.get(), QStringLiteral("B"), TekKvObjectType::otSurface, QStringLiteral("TekKvSurface"));
+        a = new TestObject(fx.Scene.get(), QStringLiteral("A"), TekKvObjectType::otSurface,
+                           QStringLiteral("TekKvSurface"));
+        b = new TestObject(fx.Scene.get(), QStringLiteral("B"), TekKvObjectType::otSurface,
+                           QStringLiteral("TekKvSurface"));
         group->AddChild(a);
         group->AddChild(b);
-        cam = new TestObject(fx.Scene.get(), QStringLiteral("Cam"), TekKvObjectType::otObject, QStringLiteral("TekKvCamera"));
+        cam = new TestObject(fx.Scene.get(), QStringLiteral("Cam"), TekKvObjectType::otObject,
+                             QStringLiteral("TekKvCamera"));
         fx.RootObject->AddChild(cam);
-        map = new TestObject(fx.Scene.get(), QStringLiteral("M"), TekKvObjectType::otObject, QStringLiteral("TekKvMap"));
+        map =
+            new TestObject(fx.Scene.get(), QStringLiteral("M"), TekKvObjectType::otObject, QStringLiteral("TekKvMap"));
         fx.RootMap->AddChild(map);
         tree->RefreshTree();
     }
@@ -228,16 +232,21 @@ TEST_F(KalvoraManagerTreeTest, NodeWithoutVisibilitySwitchHasNoMark)
 
 TEST_F(KalvoraManagerTreeTest, DropRules)
 {
-    struct Case { TekKvObject *dragged; TekKvObject *target; bool accepted; };
+    struct Case
+    {
+        TekKvObject *dragged;
+        TekKvObject *target;
+        bool accepted;
+    };
     const Case cases[] = {
-        {a, fx.RootObject, true},           // a surface to "Objects"
-        {cam, group, false},                // camera into a plain group
-        {group, fx.RootObject, false},      // plain groups are never dragged
+        {a, fx.RootObject, true},      // a surface to "Objects"
+        {cam, group, false},           // camera into a plain group
+        {group, fx.RootObject, false}, // plain groups are never dragged
         {fx.RootObject, fx.RootObject, false},
-        {map, fx.RootObject, false},        // map into "Objects"
+        {map, fx.RootObject, false}, // map into "Objects"
         {map, fx.RootMap, true},
         {a, fx.RootMap, false},
-        {b, a, false},                      // only groups and roots accept
+        {b, a, false}, // only groups and roots accept
     };
     for (const Case &c : cases)
         EXPECT_EQ(node(c.target)->AcceptDrop({node(c.dragged)}), c.accepted)
@@ -250,7 +259,8 @@ TEST_F(KalvoraManagerTreeTest, ObjectOfAttributeGroupIsNotDragged)
     auto *attr = new TestObject(fx.Scene.get(), QStringLiteral("Attr"), TekKvObjectType::otObject,
                                 QStringLiteral("TekKvAttributeGroup"));
     fx.RootObject->AddChild(attr);
-    auto *well = new TestObject(fx.Scene.get(), QStringLiteral("W"), TekKvObjectType::otObject, QStringLiteral("TekKvWells"));
+    auto *well =
+        new TestObject(fx.Scene.get(), QStringLiteral("W"), TekKvObjectType::otObject, QStringLiteral("TekKvWells"));
     attr->AddChild(well);
     tree->RefreshTree();
     EXPECT_FALSE(node(group)->AcceptDrop({node(well)}));
@@ -564,7 +574,8 @@ TEST_F(KalvoraManagerTreeTest, DoubleClickOnPausedObjectAsksTheMainFormToResume)
     ShowTree(*tree);
     QObject mainForm;
     std::vector<std::pair<unsigned, quintptr>> got;
-    RegisterMessageWindow(&mainForm, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
+    RegisterMessageWindow(
+        &mainForm, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
     a->SetEditingPaused(true);
     const QPoint p = tree->LabelOf(node(a));
     tree->Press(p);

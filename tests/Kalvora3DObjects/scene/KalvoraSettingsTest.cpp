@@ -43,9 +43,9 @@ TEST_F(ProjectSettingsTest, SceneCoordinatesWithFalseOriginAndVerticalScale)
         double easting, northing, elevation; // world
         double x, y, z;                      // scene
     };
-    for (const Case c : {Case{1500, 2000, 0, 500, 0, 0},         // imported 500 east of the false origin
-                         Case{1000, 2000, 10, 0, 50, 0},         // elevation times the vertical scale
-                         Case{1000, 2100, -20, 0, -100, -100},   // north is negative scene Z
+    for (const Case c : {Case{1500, 2000, 0, 500, 0, 0},          // imported 500 east of the false origin
+                         Case{1000, 2000, 10, 0, 50, 0},          // elevation times the vertical scale
+                         Case{1000, 2100, -20, 0, -100, -100},    // north is negative scene Z
                          Case{900, 1500, 1.5, -100, 7.5, 500}}) { // south and west of the origin
         EXPECT_DOUBLE_EQ(EastingToSceneX(c.easting), c.x);
         EXPECT_DOUBLE_EQ(ElevationToSceneY(c.elevation), c.y);
@@ -205,8 +205,8 @@ TEST_F(ProjectSettingsTest, FavouritesAsText)
         shown = text;
         return TModalResult::mrOk;
     });
-    EXPECT_FALSE(favs.FromStringList({QStringLiteral("Town;100;200;300;400"), QStringLiteral("Bad;1;2"),
-                                      QStringLiteral("Never;1;2;3;4")}));
+    EXPECT_FALSE(favs.FromStringList(
+        {QStringLiteral("Town;100;200;300;400"), QStringLiteral("Bad;1;2"), QStringLiteral("Never;1;2;3;4")}));
     SetMessageDlgHandler(old);
     EXPECT_EQ(shown, QStringLiteral("Something went wrong, please check the format of the file! Try to export to "
                                     "file, to see correct format."));

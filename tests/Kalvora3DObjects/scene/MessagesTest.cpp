@@ -27,7 +27,12 @@ TEST(WindowMessages, PostedMessagesArriveLaterInOrder)
 {
     std::vector<Received> got;
     QObject mainForm, other;
-    RegisterMessageWindow(&mainForm, [&](unsigned m, quintptr w, qintptr l) { got.push_back({"main", m, w, l}); }, true);
+    RegisterMessageWindow(
+        &mainForm,
+        [&](unsigned m, quintptr w, qintptr l) {
+            got.push_back({"main", m, w, l});
+        },
+        true);
     RegisterMessageWindow(&other, [&](unsigned m, quintptr w, qintptr l) { got.push_back({"other", m, w, l}); });
 
     const quintptr big = ~quintptr(0) - 5; // full pointer width survives
@@ -37,8 +42,8 @@ TEST(WindowMessages, PostedMessagesArriveLaterInOrder)
     EXPECT_TRUE(got.empty()); // nothing before the event loop runs
     QCoreApplication::processEvents();
 
-    const std::vector<Received> want = {{"main", 0x40B, big, -7}, {"other", 0x40B, big, -7},
-                                        {"main", 0x40A, 0, 0}, {"other", 0x406, 1, 2}};
+    const std::vector<Received> want = {
+        {"main", 0x40B, big, -7}, {"other", 0x40B, big, -7}, {"main", 0x40A, 0, 0}, {"other", 0x406, 1, 2}};
     EXPECT_EQ(got, want);
     UnregisterMessageWindow(&mainForm);
     UnregisterMessageWindow(&other);
@@ -49,14 +54,15 @@ TEST(WindowMessages, DestroyedOrUnregisteredWindowsGetNothing)
     int calls = 0;
     auto gone = std::make_unique<QObject>();
     QObject stays, unregistered;
-    RegisterMessageWindow(gone.get(), [&](unsigned, quintptr, qintptr) { ++calls; }, true);
+    RegisterMessageWindow(
+        gone.get(), [&](unsigned, quintptr, qintptr) { ++calls; }, true);
     RegisterMessageWindow(&unregistered, [&](unsigned, quintptr, qintptr) { ++calls; });
     RegisterMessageWindow(&stays, [&](unsigned, quintptr, qintptr) { calls += 100; });
 
     PostMessageToAllForms(0x419, 1, 0);
-    gone.reset();                            // destroyed after posting, before delivery
+    gone.reset();                           // destroyed after posting, before delivery
     UnregisterMessageWindow(&unregistered); // unregistered after posting
-    PostMessageToMainForm(0x40A, 0, 0);      // no main form any more
+    PostMessageToMainForm(0x40A, 0, 0);     // no main form any more
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 100);
     UnregisterMessageWindow(&stays);

@@ -160,8 +160,8 @@ TEST_F(ObjectBaseTest, XmlRoundTripKeepsValues)
     QStringList names;
     for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         names << e.tagName();
-    EXPECT_EQ(names.mid(0, 8), (QStringList{"UID", "IDStr", "KvX", "KvY", "KvZ", "DecimalSep", "FileVersion",
-                                             "DisplayName"}));
+    EXPECT_EQ(names.mid(0, 8),
+              (QStringList{"UID", "IDStr", "KvX", "KvY", "KvZ", "DecimalSep", "FileVersion", "DisplayName"}));
     EXPECT_EQ(names.last(), QStringLiteral("SubObjects"));
     EXPECT_EQ(names.at(names.size() - 2), QStringLiteral("Cache"));
     EXPECT_EQ(XMLReadString(node, QStringLiteral("MaxCameraDistance"), QString()), QStringLiteral("250"));

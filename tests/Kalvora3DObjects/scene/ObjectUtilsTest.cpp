@@ -77,7 +77,10 @@ protected:
         else
             qputenv("XDG_DATA_HOME", savedDataHome);
     }
-    void makeCopy(const QString &suffix) { kvtest::writeFile(project + QStringLiteral(".Backup_") + suffix, suffix.toLatin1()); }
+    void makeCopy(const QString &suffix)
+    {
+        kvtest::writeFile(project + QStringLiteral(".Backup_") + suffix, suffix.toLatin1());
+    }
 };
 
 TEST_F(BackupTest, ListingIsByNumber)
@@ -122,7 +125,8 @@ TEST_F(BackupTest, FailedCopyAsksWhetherToGoOn)
         return answer;
     });
     EXPECT_FALSE(CreateBackupFile(project));
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("Could not create backup file: ") + project + QStringLiteral(".Backup_1\n")))
+    EXPECT_TRUE(
+        asked.startsWith(QStringLiteral("Could not create backup file: ") + project + QStringLiteral(".Backup_1\n")))
         << asked.toStdString();
     EXPECT_TRUE(asked.endsWith(QStringLiteral("\nProceed anyway?")));
     answer = TModalResult::mrYes;
@@ -178,8 +182,8 @@ TEST(ObjectUtils, FindFileInProjectDir)
          {Case{"C:\\old\\project\\wells\\boreholes.csv", project.filePath(QStringLiteral("wells/boreholes.csv"))},
           Case{"D:\\x\\data\\grids\\top.grd", project.filePath(QStringLiteral("data/grids/top.grd"))},
           Case{"/home/u/old/data/grids/top.grd", project.filePath(QStringLiteral("data/grids/top.grd"))},
-          Case{"C:\\plain.csv", QString()},                   // a single separator
-          Case{"C:\\somewhere\\plain.csv", QString()},        // the bare name is the caller's to try
+          Case{"C:\\plain.csv", QString()},            // a single separator
+          Case{"C:\\somewhere\\plain.csv", QString()}, // the bare name is the caller's to try
           Case{"C:\\old\\wells\\missing.csv", QString()}}) {
         EXPECT_EQ(FindFileInProjectDir(QString::fromLatin1(c.stored), project.path()), c.found) << c.stored;
     }

@@ -79,8 +79,7 @@ TEST_F(ProjectContainer, LayoutIsByteExact)
     const QString b = write(QStringLiteral("src/Project.kvpro"), QByteArray());
     const QString target = path(QStringLiteral("p.kvmod"));
     WriteProjectContainer(target, {a, b});
-    EXPECT_EQ(kvtest::readFile(target),
-              makeContainer({{"CA_a.dat", "abc"}, {"Project.kvpro", QByteArray()}}));
+    EXPECT_EQ(kvtest::readFile(target), makeContainer({{"CA_a.dat", "abc"}, {"Project.kvpro", QByteArray()}}));
 }
 
 TEST_F(ProjectContainer, RoundTripWithStartupDocument)
@@ -133,7 +132,7 @@ TEST_F(ProjectContainer, OldAndShortFilesAreVersion7)
 
 TEST_F(ProjectContainer, HostileOrDamagedContainersAreRefusedWhole)
 {
-    const std::vector<QByteArray> badNames = {"../evil.txt", "..", "sub/evil.txt", "..\\evil.txt",
+    const std::vector<QByteArray> badNames = {"../evil.txt",   "..",         "sub/evil.txt",       "..\\evil.txt",
                                               "/tmp/evil.txt", "C:evil.txt", QByteArray("a\0b", 3)};
     const QString cache = path(QStringLiteral("box/cache"));
     for (const QByteArray &bad : badNames) {
@@ -237,8 +236,7 @@ TEST_F(ProjectContainer, FailedWriteKeepsTheEarlierFile)
 
     // A write that fails after some entries (the progress callback stands in
     // for a full disk).
-    EXPECT_THROW(WriteProjectContainer(target, {b, a},
-                                       KvMODVersionCurrent,
+    EXPECT_THROW(WriteProjectContainer(target, {b, a}, KvMODVersionCurrent,
                                        [](int index, int) {
                                            if (index == 0)
                                                throw EKvProjectFileError(QStringLiteral("disk full"));
@@ -265,7 +263,8 @@ TEST_F(ProjectContainer, ArchivesOpenWithUnzipAndThePassword)
     const QString c = write(QStringLiteral("src/CA_Points_1.dat"), cacheData);
     const QString archive = path(QStringLiteral("src/Object_1.kvobj"));
     ZipArchiveAddFiles(archive, {x, c});
-    EXPECT_EQ(ZipArchiveEntryNames(archive), QStringList({QStringLiteral("Object_1.xml"), QStringLiteral("CA_Points_1.dat")}));
+    EXPECT_EQ(ZipArchiveEntryNames(archive),
+              QStringList({QStringLiteral("Object_1.xml"), QStringLiteral("CA_Points_1.dat")}));
 
     const QString out = path(QStringLiteral("unz"));
     QString output;
@@ -279,7 +278,8 @@ TEST_F(ProjectContainer, ArchivesOpenWithUnzipAndThePassword)
     // Encrypted: a wrong password fails.
     EXPECT_NE(kvtest::runProgram(QStringLiteral("unzip"),
                                  {QStringLiteral("-o"), QStringLiteral("-P"), QStringLiteral("000000"), archive,
-                                  QStringLiteral("-d"), path(QStringLiteral("unz2"))}, &output),
+                                  QStringLiteral("-d"), path(QStringLiteral("unz2"))},
+                                 &output),
               0);
 
     // Our reader gives the same bytes back.
@@ -373,7 +373,8 @@ TEST_F(ProjectContainer, ArchiveClassNameIsTheRootOfItsXml)
 {
     // The stored cache files come first in this archive; the XML decides.
     const QString c = write(QStringLiteral("k/CA_Points_1.dat"), randomBytes(1000, 9));
-    const QString x = write(QStringLiteral("k/Object_4.xml"), "<?xml version=\"1.0\"?>\n<TekKvXYZPoints><Name>P</Name></TekKvXYZPoints>");
+    const QString x = write(QStringLiteral("k/Object_4.xml"),
+                            "<?xml version=\"1.0\"?>\n<TekKvXYZPoints><Name>P</Name></TekKvXYZPoints>");
     const QString archive = path(QStringLiteral("k/Object_4.kvobj"));
     ZipArchiveAddFiles(archive, {c, x});
     EXPECT_EQ(GetKvObjFileClassName(archive), QStringLiteral("TekKvXYZPoints"));
@@ -429,7 +430,7 @@ TEST_F(ProjectContainer, ArchivesWrittenInPlaceReadByUnzipQuaZipAndInPlace)
     WriteProjectContainerWithArchives(container, {archive, plain}, batch);
     EXPECT_EQ(batch.Count(), 0);
     EXPECT_FALSE(QFileInfo::exists(inputs[0])); // listed for removal
-    EXPECT_FALSE(QFileInfo::exists(archive));  // never made as a file
+    EXPECT_FALSE(QFileInfo::exists(archive));   // never made as a file
 
     // Plain extraction gives the archive as a file: unzip and QuaZip read it.
     const QString extracted = path(QStringLiteral("x"));
@@ -453,18 +454,19 @@ TEST_F(ProjectContainer, ArchivesWrittenInPlaceReadByUnzipQuaZipAndInPlace)
     UnzipArchive(kvobj, byQuaZip);
     if (kvtest::haveProgram(QStringLiteral("unzip"))) {
         QString output;
-        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-P"), DefaultArchivePassword(), kvobj,
-                                                              QStringLiteral("-d"), path(QStringLiteral("u"))},
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-P"), DefaultArchivePassword(), kvobj, QStringLiteral("-d"),
+                                      path(QStringLiteral("u"))},
                                      &output),
                   0)
             << output.toStdString();
-        EXPECT_NE(kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-P"),
-                                                              QStringLiteral("000000"), kvobj, QStringLiteral("-d"),
-                                                              path(QStringLiteral("u2"))},
+        EXPECT_NE(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-o"), QStringLiteral("-P"), QStringLiteral("000000"), kvobj,
+                                      QStringLiteral("-d"), path(QStringLiteral("u2"))},
                                      &output),
                   0);
-        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"),
-                                                              DefaultArchivePassword(), kvobj},
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-t"), QStringLiteral("-P"), DefaultArchivePassword(), kvobj},
                                      &output),
                   0)
             << output.toStdString();
@@ -472,7 +474,8 @@ TEST_F(ProjectContainer, ArchivesWrittenInPlaceReadByUnzipQuaZipAndInPlace)
 
     // Unpacked in place: no archive file, the same bytes.
     const QString inPlace = path(QStringLiteral("p"));
-    const TekContainerReadResult read = ReadProjectContainerUnpacking(container, inPlace, DefaultArchivePassword().toLatin1());
+    const TekContainerReadResult read =
+        ReadProjectContainerUnpacking(container, inPlace, DefaultArchivePassword().toLatin1());
     EXPECT_EQ(read.UnpackedArchives, QStringList({QDir(inPlace).filePath(QStringLiteral("Object_1.kvobj"))}));
     EXPECT_EQ(read.Files.size(), 2);
     EXPECT_FALSE(QFileInfo::exists(read.UnpackedArchives.value(0)));

@@ -39,8 +39,8 @@ struct Dump
     int Depth = 0;
     bool operator==(const Dump &o) const
     {
-        return Class == o.Class && Name == o.Name && Remark == o.Remark && Caches == o.Caches &&
-               Visible == o.Visible && Depth == o.Depth;
+        return Class == o.Class && Name == o.Name && Remark == o.Remark && Caches == o.Caches && Visible == o.Visible
+               && Depth == o.Depth;
     }
 };
 
@@ -65,8 +65,8 @@ void dumpTree(TGLBaseSceneObject *node, int depth, std::vector<Dump> &out)
         d.Depth = depth;
         for (int c = 0; c < o->CacheManager()->Count(); ++c) {
             TekKvCacheFile *f = o->CacheManager()->Items(c);
-            d.Caches += f->FileNameShort() + QLatin1Char('=') +
-                        QString::fromLatin1(kvtest::readFile(f->FileNameFull()).toHex()) + QLatin1Char(';');
+            d.Caches += f->FileNameShort() + QLatin1Char('=')
+                        + QString::fromLatin1(kvtest::readFile(f->FileNameFull()).toHex()) + QLatin1Char(';');
         }
         out.push_back(d);
         dumpTree(o, depth + 1, out);
@@ -206,8 +206,8 @@ TEST_F(ProjectSaveLoad, SavedAndLoadedTreeIsTheSame)
         QStringList top;
         const QDomElement objects = root.firstChildElement(QStringLiteral("Objects"));
         for (QDomElement o = objects.firstChildElement(); !o.isNull(); o = o.nextSiblingElement())
-            top << o.firstChildElement(QStringLiteral("FileName")).text() + QLatin1Char(':') +
-                       o.firstChildElement(QStringLiteral("ClassName")).text();
+            top << o.firstChildElement(QStringLiteral("FileName")).text() + QLatin1Char(':')
+                       + o.firstChildElement(QStringLiteral("ClassName")).text();
         EXPECT_EQ(top, QStringList({"Object_1.kvobj:TekKvRootMap", "Object_3.kvobj:TekKvRootObject"}));
     }
     // Nothing but the live cache files is left in the cache folder.
@@ -411,8 +411,9 @@ TEST_F(ProjectSaveLoad, CloneCopiesSubtreeAndCachesUnderNewNames)
     EXPECT_NE(mine, theirs);
     EXPECT_EQ(kvtest::readFile(theirs), kvtest::readFile(mine));
     // No archive is left in the cache folder.
-    EXPECT_TRUE(QDir(TekKalvoraGlobal::CacheFolder()).entryList({QStringLiteral("*.kvobj"), QStringLiteral("*.xml")},
-                                                               QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(TekKalvoraGlobal::CacheFolder())
+                    .entryList({QStringLiteral("*.kvobj"), QStringLiteral("*.xml")}, QDir::Files)
+                    .isEmpty());
 }
 
 TEST_F(ProjectSaveLoad, OldFileVersionLoadsUnderAFreshObjectRoot)
@@ -427,10 +428,10 @@ TEST_F(ProjectSaveLoad, OldFileVersionLoadsUnderAFreshObjectRoot)
     const QString moved = tmp.filePath(QFileInfo(archive).fileName());
     ASSERT_TRUE(QFile::rename(archive, moved));
     const QString xml = tmp.filePath(QStringLiteral("Project.xml"));
-    ASSERT_TRUE(kvtest::writeFile(xml, "<Kalvora><FileVersion>2</FileVersion><Objects><Object><FileName>" +
-                                           QFileInfo(moved).fileName().toLatin1() +
-                                           "</FileName></Object><Object><FileName>Object_99.kvobj</FileName>"
-                                           "</Object></Objects></Kalvora>"));
+    ASSERT_TRUE(kvtest::writeFile(xml, "<Kalvora><FileVersion>2</FileVersion><Objects><Object><FileName>"
+                                           + QFileInfo(moved).fileName().toLatin1()
+                                           + "</FileName></Object><Object><FileName>Object_99.kvobj</FileName>"
+                                             "</Object></Objects></Kalvora>"));
     const QString kvpro = tmp.filePath(QStringLiteral("Project.kvpro"));
     ZipArchiveAddFiles(kvpro, {xml});
     const QString file = tmp.filePath(QStringLiteral("old.kvmod"));
@@ -471,14 +472,16 @@ TEST_F(ProjectSaveLoad, ProjectPartsAreWrittenAndReadInTheirOrder)
         return h;
     };
     // Registered out of order on purpose.
-    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psCameraBookmarks, handler("CameraBookmarks", false));
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psCameraBookmarks,
+                                                   handler("CameraBookmarks", false));
     TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psSources, handler("Sources", false));
     TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psDatasets, handler("Datasets", true));
     struct Reset
     {
         ~Reset()
         {
-            for (auto s : {TekProjectSection::psCameraBookmarks, TekProjectSection::psSources, TekProjectSection::psDatasets})
+            for (auto s :
+                 {TekProjectSection::psCameraBookmarks, TekProjectSection::psSources, TekProjectSection::psDatasets})
                 TfKalvoraFilerEditor::SetProjectSectionHandler(s, {});
         }
     } reset;
@@ -502,8 +505,7 @@ TEST_F(ProjectSaveLoad, ProjectPartsAreWrittenAndReadInTheirOrder)
         order << e.tagName();
     const int settings = order.indexOf(QStringLiteral("Settings"));
     ASSERT_GE(settings, 0);
-    EXPECT_EQ(order.mid(settings + 1),
-              QStringList({"Sources", "Datasets", "CameraBookmarks", "Objects"}));
+    EXPECT_EQ(order.mid(settings + 1), QStringList({"Sources", "Datasets", "CameraBookmarks", "Objects"}));
 
     ASSERT_TRUE(filer->Load(file)) << filer->LastError().toStdString();
     const QChar sep = ProgramFormatSettings().DecimalSeparator;
@@ -521,9 +523,9 @@ TEST_F(ProjectSaveLoad, DuplicateNamesOfOneTypeAreListedAndAskedAbout)
     };
     EXPECT_TRUE(DuplicateObjectNames().isEmpty());
     add(data, QStringLiteral("Terrain"), QStringLiteral("TekKvSurface"));
-    add(data, QStringLiteral("terrain"), QStringLiteral("TekKvSurface")); // case is ignored
+    add(data, QStringLiteral("terrain"), QStringLiteral("TekKvSurface"));   // case is ignored
     add(data, QStringLiteral("Terrain"), QStringLiteral("TekKvXYZPoints")); // another type: no clash
-    add(data, QStringLiteral("Layers"), QStringLiteral("TekKvObject"));      // a second plain group "Layers"
+    add(data, QStringLiteral("Layers"), QStringLiteral("TekKvObject"));     // a second plain group "Layers"
     EXPECT_EQ(DuplicateObjectNames().join(QLatin1Char('|')).toStdString(),
               QStringList({QStringLiteral("Multiple 'Group Object (branch node)s' are named 'Layers'"),
                            QStringLiteral("Multiple 'Surfaces' are named 'Terrain'"),
@@ -544,9 +546,11 @@ TEST_F(ProjectSaveLoad, DuplicateNamesOfOneTypeAreListedAndAskedAbout)
 TEST_F(ProjectSaveLoad, StartupDocumentMakesProfilesAndPlacesTheCameras)
 {
     TekKvObject *objects = fx.Scene->KvRootObject();
-    auto *cam1 = new TestObject(objects, QStringLiteral("Camera 1"), TekKvObjectType::otCamera, QStringLiteral("TekKvCamera"));
+    auto *cam1 =
+        new TestObject(objects, QStringLiteral("Camera 1"), TekKvObjectType::otCamera, QStringLiteral("TekKvCamera"));
     objects->AddChild(cam1);
-    auto *cam2 = new TestObject(objects, QStringLiteral("Camera 2"), TekKvObjectType::otCamera, QStringLiteral("TekKvCamera"));
+    auto *cam2 =
+        new TestObject(objects, QStringLiteral("Camera 2"), TekKvObjectType::otCamera, QStringLiteral("TekKvCamera"));
     objects->AddChild(cam2);
     cam2->SetElevation(999);
 
@@ -562,8 +566,8 @@ TEST_F(ProjectSaveLoad, StartupDocumentMakesProfilesAndPlacesTheCameras)
     std::vector<double> buffers;
     SetStartupProfileCreator([&](const QString &name, const std::vector<std::pair<double, double>> &pts) {
         made.emplace_back(name, static_cast<int>(pts.size()));
-        buffers.push_back(ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(),
-                                                      QStringLiteral("DefaultBuffer"), -1.0));
+        buffers.push_back(
+            ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("DefaultBuffer"), -1.0));
     });
     StartupFileAfterLoad(ReadStartupDocument(doc));
     SetStartupProfileCreator({});

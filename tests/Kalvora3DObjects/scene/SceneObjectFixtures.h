@@ -79,9 +79,8 @@ public:
 
 inline void RegisterTestClasses()
 {
-    TekSubItemFactory::RegisterClass(QStringLiteral("TestSubItem"), [](TComponent *o, IekSubItemsHost *h) {
-        return new TestSubItem(o, h);
-    });
+    TekSubItemFactory::RegisterClass(QStringLiteral("TestSubItem"),
+                                     [](TComponent *o, IekSubItemsHost *h) { return new TestSubItem(o, h); });
     TekSubObjectFactory::RegisterClass(QStringLiteral("TestSubObject"),
                                        [](IekSubObjectsHost *h) { return new TestSubObject(h); });
 }
@@ -105,8 +104,7 @@ public:
 class SceneFixture
 {
 public:
-    SceneFixture()
-        : Global(std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), TempRoot.path()))
+    SceneFixture() : Global(std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), TempRoot.path()))
     {
         RegisterTestClasses();
         Global->SetKalvoraManager(&Manager);

@@ -114,7 +114,8 @@ TEST_F(SelectFixture, CancelKeepsThePreviousPick)
 
 TEST(SelectObjectsPictures, ProfilesAndRegionsHaveTheirPictures)
 {
-    const struct {
+    const struct
+    {
         TekKvObjectType type;
         int picture;
     } cases[] = {{TekKvObjectType::otFenceProfile, 1},

@@ -42,8 +42,8 @@ TEST(StatisticsCoords, SummaryOfFourPoints)
     EXPECT_NEAR(dlg.DataSampVar(), 5.0 / 3.0, 1e-12);
     EXPECT_EQ(summaryLines(dlg),
               (QStringList{"Count: 4", "Sum: 10", "Min: 1", "Max: 4", "Mean: 2.5", "Standard Deviation: 1.2909944",
-                           "Sample Variance: 1.6666667", "MinX - MaxX: 999.0 - 1010.3",
-                           "MinY - MaxY: 2000.0 - 2100.0", "MinZ - MaxZ: -5.0 - 12.0"}));
+                           "Sample Variance: 1.6666667", "MinX - MaxX: 999.0 - 1010.3", "MinY - MaxY: 2000.0 - 2100.0",
+                           "MinZ - MaxZ: -5.0 - 12.0"}));
 
     // The histogram of 1, 2, 3, 4: two bins.
     const TKvHistogram &h = dlg.Histogram();
@@ -133,7 +133,8 @@ TEST(StatisticsCoords, ScatterFollowsTheCheckedRadioButton)
     TfKalvoraStatisticsCoords dlg;
     dlg.SetCoords(&coords);
     dlg.show();
-    const struct {
+    const struct
+    {
         QRadioButton *rb;
         const char *x, *y;
         double firstX, firstY;
@@ -156,12 +157,18 @@ TEST(StatisticsCoords, ScatterFollowsTheCheckedRadioButton)
 
 TEST(StatisticsFormat, GeneralFormWithEightDigits)
 {
-    const struct {
+    const struct
+    {
         double v;
         const char *text;
-    } cases[] = {{0, "0"},           {1.5, "1.5"},           {1.0 / 3, "0.33333333"},
-                 {12345678, "12345678"}, {123456789, "1.2345679E8"}, {-2.0 / 3, "-0.66666667"},
-                 {0.000001234, "1.234E-6"}, {99999999.7, "1E8"}};
+    } cases[] = {{0, "0"},
+                 {1.5, "1.5"},
+                 {1.0 / 3, "0.33333333"},
+                 {12345678, "12345678"},
+                 {123456789, "1.2345679E8"},
+                 {-2.0 / 3, "-0.66666667"},
+                 {0.000001234, "1.234E-6"},
+                 {99999999.7, "1E8"}};
     for (const auto &c : cases)
         EXPECT_EQ(FloatToStrGeneral8(c.v), QString::fromLatin1(c.text)) << c.v;
 }

@@ -12,8 +12,8 @@
 TEST(UnitHandling, FreshObjectWorksInCoordinateUnits)
 {
     TekKvUnitHandling u;
-    for (double f : {u.XFactor(), u.YFactor(), u.ZFactor(), u.LengthFactor(), u.AreaFactor(), u.VolumeFactor(),
-                     u.RadiusFactor()})
+    for (double f :
+         {u.XFactor(), u.YFactor(), u.ZFactor(), u.LengthFactor(), u.AreaFactor(), u.VolumeFactor(), u.RadiusFactor()})
         EXPECT_EQ(f, 1);
     EXPECT_TRUE(u.VectorThemesOK());
     EXPECT_DOUBLE_EQ(u.DistanceXYZTwoPoints(0, 0, 0, 3, 4, 12), 13);

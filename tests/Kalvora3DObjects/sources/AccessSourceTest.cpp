@@ -31,7 +31,8 @@ protected:
 TEST_F(AccessSource, TablesEqualWhatMdbExportPrints)
 {
     const QString dir = kvtest::sharedTestDataDir() + "/access";
-    for (const QString &name : {QString("nwind.mdb"), QString("DateTestDatabase.mdb"), QString("ASampleDatabase.accdb")}) {
+    for (const QString &name :
+         {QString("nwind.mdb"), QString("DateTestDatabase.mdb"), QString("ASampleDatabase.accdb")}) {
         const QString file = dir + "/" + name;
         TekKvSourceAccess src;
         src.SetSource(file);
@@ -45,9 +46,9 @@ TEST_F(AccessSource, TablesEqualWhatMdbExportPrints)
         EXPECT_EQ(tables, expectedTables) << name.toStdString();
         for (const QString &table : expectedTables) {
             QString csv;
-            ASSERT_EQ(kvtest::runProgram("mdb-export", {"-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", "-b", "hex",
-                                                        file, table},
-                                         &csv),
+            ASSERT_EQ(kvtest::runProgram(
+                          "mdb-export",
+                          {"-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", "-b", "hex", file, table}, &csv),
                       0);
             const auto rows = kv::access::ParseMdbExportCsv(csv);
             auto q = src.GetQuery();

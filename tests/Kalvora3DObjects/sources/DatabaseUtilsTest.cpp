@@ -90,9 +90,9 @@ TEST(DatabaseUtils, ImportCommitsEvery5000RowsAndBindsNulls)
 {
     QTemporaryDir dir;
     TKalvoraDatabaseUtils::CreateAccessDatabase(dir.path(), "imp.sqlite");
-    TKalvoraDatabaseUtils::CreateTableInAccessDatabase(dir.path(), "imp.sqlite", "Table1",
-                                                       {"ID", "X", "NAME", "WHEN"},
-                                                       {" INTEGER", " DOUBLE", " VARCHAR(60)", " DATETIME"}, true, true);
+    TKalvoraDatabaseUtils::CreateTableInAccessDatabase(dir.path(), "imp.sqlite", "Table1", {"ID", "X", "NAME", "WHEN"},
+                                                       {" INTEGER", " DOUBLE", " VARCHAR(60)", " DATETIME"}, true,
+                                                       true);
     QByteArray csv = "ID;X;NAME;WHEN\n";
     for (int i = 1; i <= 12000; ++i)
         csv += QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;n" + QByteArray::number(i) + ";2020-01-02\n";

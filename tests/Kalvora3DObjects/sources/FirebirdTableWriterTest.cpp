@@ -16,9 +16,15 @@ namespace {
 TEST(FirebirdTableWriter, RecordsAreFieldsInTheirWidths)
 {
     TClientDataSet ds;
-    ds.SetFieldDefs({{"ID", TFieldType::ftInteger}, {"X", TFieldType::ftFloat}, {"Y", TFieldType::ftFloat},
-                     {"Z", TFieldType::ftFloat}, {"NAME", TFieldType::ftString}, {"S", TFieldType::ftSmallint},
-                     {"F", TFieldType::ftSingle}, {"B", TFieldType::ftByte}, {"L", TFieldType::ftLargeint}});
+    ds.SetFieldDefs({{"ID", TFieldType::ftInteger},
+                     {"X", TFieldType::ftFloat},
+                     {"Y", TFieldType::ftFloat},
+                     {"Z", TFieldType::ftFloat},
+                     {"NAME", TFieldType::ftString},
+                     {"S", TFieldType::ftSmallint},
+                     {"F", TFieldType::ftSingle},
+                     {"B", TFieldType::ftByte},
+                     {"L", TFieldType::ftLargeint}});
     ds.CreateDataSet();
     ds.Append();
     ds.SetValue("ID", 7);

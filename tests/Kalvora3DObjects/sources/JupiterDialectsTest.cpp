@@ -58,8 +58,8 @@ protected:
             s->firebird.SetUserName(fb.User);
             s->firebird.SetPassword(fb.Password);
             s->firebird.SetOpen(true);
-            if (s->firebird.GetOpen() &&
-                kvtest::jupiter::load(s->firebird.SQLConnection()->Database(), Engine::Firebird, &err))
+            if (s->firebird.GetOpen()
+                && kvtest::jupiter::load(s->firebird.SQLConnection()->Database(), Engine::Firebird, &err))
                 s->dbs.push_back({"Firebird", &s->firebird, s->firebird.SQLConnection()});
             else
                 s->missing << "Firebird: " + err;
@@ -131,7 +131,10 @@ protected:
 };
 JupiterDialects::Shared *JupiterDialects::s = nullptr;
 
-const auto &D() { return kvtest::jupiter::data(); }
+const auto &D()
+{
+    return kvtest::jupiter::data();
+}
 
 TEST_F(JupiterDialects, EveryEngineIsThere)
 {
@@ -143,20 +146,21 @@ TEST_F(JupiterDialects, TopN)
     Ids expected;
     for (int i = 1; i <= 10; ++i)
         expected.insert({i, 0});
-    expectRows("top 10",
-               [](const TekKvSource *src) -> QStringList {
-                   const QString top = SQLTopClause(src, 10);
-                   QStringList l{"SELECT " + top + " BOREHOLEID", "FROM BOREHOLE"};
-                   if (top.isEmpty()) {
-                       if (TekSqlDialect(src).RowNumLine(10).isEmpty())
-                           return {}; // no row limit in this dialect
-                       l << "WHERE";
-                       SQLAddRowNumLimit(src, l, 10, false);
-                   }
-                   l << "ORDER BY BOREHOLEID";
-                   return l;
-               },
-               expected);
+    expectRows(
+        "top 10",
+        [](const TekKvSource *src) -> QStringList {
+            const QString top = SQLTopClause(src, 10);
+            QStringList l{"SELECT " + top + " BOREHOLEID", "FROM BOREHOLE"};
+            if (top.isEmpty()) {
+                if (TekSqlDialect(src).RowNumLine(10).isEmpty())
+                    return {}; // no row limit in this dialect
+                l << "WHERE";
+                SQLAddRowNumLimit(src, l, 10, false);
+            }
+            l << "ORDER BY BOREHOLEID";
+            return l;
+        },
+        expected);
 }
 
 TEST_F(JupiterDialects, ExtentWindow)
@@ -166,13 +170,14 @@ TEST_F(JupiterDialects, ExtentWindow)
     for (const auto &b : D().Boreholes)
         if (b.HasXY && b.X >= 505000 && b.X <= 512001 && b.Y >= 6105000 && b.Y <= 6112001)
             expected.insert({b.Id, 0});
-    expectRows("extent",
-               [&](const TekKvSource *src) {
-                   QStringList l{"SELECT B.BOREHOLEID", "FROM BOREHOLE B", "WHERE"};
-                   SQLAddExtentCondition(src, l, minX, maxX, minY, maxY, "B.XUTM32EUREF89", "B.YUTM32EUREF89", "  ");
-                   return l;
-               },
-               expected);
+    expectRows(
+        "extent",
+        [&](const TekKvSource *src) {
+            QStringList l{"SELECT B.BOREHOLEID", "FROM BOREHOLE B", "WHERE"};
+            SQLAddExtentCondition(src, l, minX, maxX, minY, maxY, "B.XUTM32EUREF89", "B.YUTM32EUREF89", "  ");
+            return l;
+        },
+        expected);
 }
 
 TEST_F(JupiterDialects, DateRangeHoldsTheWholeLastDay)
@@ -182,12 +187,13 @@ TEST_F(JupiterDialects, DateRangeHoldsTheWholeLastDay)
     for (const auto &w : D().WatLevels)
         if (w.TimeOfMeas >= from && w.TimeOfMeas < to.addDays(1))
             expected.insert({w.BoreholeId, w.WatLevelNo});
-    expectRows("date range",
-               [&](const TekKvSource *src) {
-                   return QStringList{"SELECT BOREHOLEID, WATLEVELNO", "FROM WATLEVEL", "WHERE",
-                                      "  " + SQLDateRangeCondition(src, "TIMEOFMEAS", from, to)};
-               },
-               expected);
+    expectRows(
+        "date range",
+        [&](const TekKvSource *src) {
+            return QStringList{"SELECT BOREHOLEID, WATLEVELNO", "FROM WATLEVEL", "WHERE",
+                               "  " + SQLDateRangeCondition(src, "TIMEOFMEAS", from, to)};
+        },
+        expected);
 }
 
 TEST_F(JupiterDialects, SeasonAcrossNewYear)
@@ -195,15 +201,17 @@ TEST_F(JupiterDialects, SeasonAcrossNewYear)
     Ids expected;
     for (const auto &w : D().WatLevels) {
         const QDate d = w.TimeOfMeas.date();
-        if ((d.month() == 11 && d.day() >= 20) || d.month() == 12 || d.month() == 1 || (d.month() == 2 && d.day() <= 10))
+        if ((d.month() == 11 && d.day() >= 20) || d.month() == 12 || d.month() == 1
+            || (d.month() == 2 && d.day() <= 10))
             expected.insert({w.BoreholeId, w.WatLevelNo});
     }
-    expectRows("season",
-               [&](const TekKvSource *src) {
-                   return QStringList{"SELECT BOREHOLEID, WATLEVELNO", "FROM WATLEVEL", "WHERE",
-                                      "  " + SQLSeasonCondition(src, "TIMEOFMEAS", 20, 10, 11, 2)};
-               },
-               expected);
+    expectRows(
+        "season",
+        [&](const TekKvSource *src) {
+            return QStringList{"SELECT BOREHOLEID, WATLEVELNO", "FROM WATLEVEL", "WHERE",
+                               "  " + SQLSeasonCondition(src, "TIMEOFMEAS", 20, 10, 11, 2)};
+        },
+        expected);
 }
 
 TEST_F(JupiterDialects, EveryNthRowAndNotNull)
@@ -215,21 +223,23 @@ TEST_F(JupiterDialects, EveryNthRowAndNotNull)
     for (const auto &sc : D().Screens)
         if (sc.HasTop)
             withTop.insert({sc.BoreholeId, 0});
-    expectRows("every 7th",
-               [&](const TekKvSource *src) {
-                   QStringList l{"SELECT BOREHOLEID", "FROM BOREHOLE", "WHERE", "  (BOREHOLEID > 0)"};
-                   SQLAddEveryNthFilter(src, l, 7, true, "BOREHOLEID");
-                   return l;
-               },
-               every7);
-    expectRows("not null",
-               [&](const TekKvSource *src) -> QStringList {
-                   const QString nn = SQLIsNotNull(src, "TOP");
-                   if (nn.isEmpty())
-                       return {};
-                   return {"SELECT BOREHOLEID", "FROM SCREEN", "WHERE" + nn};
-               },
-               withTop);
+    expectRows(
+        "every 7th",
+        [&](const TekKvSource *src) {
+            QStringList l{"SELECT BOREHOLEID", "FROM BOREHOLE", "WHERE", "  (BOREHOLEID > 0)"};
+            SQLAddEveryNthFilter(src, l, 7, true, "BOREHOLEID");
+            return l;
+        },
+        every7);
+    expectRows(
+        "not null",
+        [&](const TekKvSource *src) -> QStringList {
+            const QString nn = SQLIsNotNull(src, "TOP");
+            if (nn.isEmpty())
+                return {};
+            return {"SELECT BOREHOLEID", "FROM SCREEN", "WHERE" + nn};
+        },
+        withTop);
 }
 
 TEST_F(JupiterDialects, CaseInsensitiveMatch)
@@ -238,14 +248,15 @@ TEST_F(JupiterDialects, CaseInsensitiveMatch)
     for (const auto &l : D().LithSamps)
         if (l.RockSymbol.startsWith('D'))
             expected.insert({l.BoreholeId, l.SampleNo});
-    expectRows("upper like",
-               [&](const TekKvSource *src) {
-                   // Access patterns use * as the wildcard.
-                   const QString pattern = src->GetSourceType() == TekKvSourceType::stAccess ? "'d*'" : "'D%'";
-                   return QStringList{"SELECT BOREHOLEID, SAMPLENO", "FROM LITHSAMP", "WHERE",
-                                      "  " + SQLUpperLike(src, "ROCKSYMBOL") + " " + pattern};
-               },
-               expected);
+    expectRows(
+        "upper like",
+        [&](const TekKvSource *src) {
+            // Access patterns use * as the wildcard.
+            const QString pattern = src->GetSourceType() == TekKvSourceType::stAccess ? "'d*'" : "'D%'";
+            return QStringList{"SELECT BOREHOLEID, SAMPLENO", "FROM LITHSAMP", "WHERE",
+                               "  " + SQLUpperLike(src, "ROCKSYMBOL") + " " + pattern};
+        },
+        expected);
 }
 
 TEST_F(JupiterDialects, QualityLevelsOnFirebirdAsOnSQLite)

@@ -177,8 +177,11 @@ TEST(FirebirdExternalTable, ServerReadsTheWrittenRecords)
     const kvtest::DbServer &fb = kvtest::firebirdServer();
     // Doubles first: the server reads the record without gaps.
     TClientDataSet ds;
-    ds.SetFieldDefs({{"X", TFieldType::ftFloat}, {"Y", TFieldType::ftFloat}, {"Z", TFieldType::ftFloat},
-                     {"ID", TFieldType::ftInteger}, {"NOTE", TFieldType::ftString}});
+    ds.SetFieldDefs({{"X", TFieldType::ftFloat},
+                     {"Y", TFieldType::ftFloat},
+                     {"Z", TFieldType::ftFloat},
+                     {"ID", TFieldType::ftInteger},
+                     {"NOTE", TFieldType::ftString}});
     ds.CreateDataSet();
     for (int i = 1; i <= 3; ++i) {
         ds.Append();
@@ -198,8 +201,8 @@ TEST(FirebirdExternalTable, ServerReadsTheWrittenRecords)
     connectToTestServer(s, path);
     s.SetOpen(true);
     ASSERT_TRUE(s.GetOpen());
-    s.SQLConnection()->ExecSQL("CREATE TABLE EXT_VOXELS EXTERNAL FILE '" + file +
-                               "' (X DOUBLE PRECISION, Y DOUBLE PRECISION, Z DOUBLE PRECISION, ID INTEGER)");
+    s.SQLConnection()->ExecSQL("CREATE TABLE EXT_VOXELS EXTERNAL FILE '" + file
+                               + "' (X DOUBLE PRECISION, Y DOUBLE PRECISION, Z DOUBLE PRECISION, ID INTEGER)");
     auto q = s.SQLConnection()->OpenQuery("SELECT X, Y, Z, ID FROM EXT_VOXELS");
     ASSERT_EQ(q->RecordCount(), 3);
     q->SetRecNo(1);
@@ -226,11 +229,13 @@ TEST(FirebirdImport, TypedRowsWithNullsAcrossCommits)
     QByteArray csv = "ID;X;NAME;WHEN_\n";
     const int n = 5073; // one commit, full statements and a short last one
     for (int i = 1; i <= n; ++i)
-        csv += QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;n" + QByteArray::number(i) + ";2020-01-02 03:04:05\n";
+        csv += QByteArray::number(i) + ";" + QByteArray::number(i) + ",5;n" + QByteArray::number(i)
+               + ";2020-01-02 03:04:05\n";
     csv += "6001;;;\n6002;7,25\n";
     kvtest::writeFile(dir.filePath("pts.csv"), csv);
     const qint64 rows = TKalvoraDatabaseUtils::ImportCSVFileToConnection(
-        c, dir.filePath("pts.csv"), "pts", BuildColTypeCodes({" INTEGER", " DOUBLE", " VARCHAR(20)", " DATETIME"}), ',');
+        c, dir.filePath("pts.csv"), "pts", BuildColTypeCodes({" INTEGER", " DOUBLE", " VARCHAR(20)", " DATETIME"}),
+        ',');
     EXPECT_EQ(rows, n + 2);
     auto q = c.OpenQuery("SELECT COUNT(*), SUM(X), COUNT(NAME), MIN(WHEN_) FROM PTS");
     EXPECT_EQ(q->AsInteger(0), n + 2);

@@ -52,17 +52,22 @@ TEST(SQLDialects, TextOfEveryConstructPerDialect)
     const QDateTime from(QDate(2020, 1, 5), QTime(13, 45, 0));
     const QDateTime to(QDate(2020, 2, 29), QTime(0, 0));
     const std::vector<Row> rows = {
-        {"quote", [](auto s) { return SQLQuoteName(s, "Well No"); },
+        {"quote",
+         [](auto s) { return SQLQuoteName(s, "Well No"); },
          {"[Well No]", "\"Well No\"", "[Well No]", "Well No", "Well No", "Well No"}},
-        {"quote with closing char", [](auto s) { return SQLQuoteName(s, "a]b\"c"); },
+        {"quote with closing char",
+         [](auto s) { return SQLQuoteName(s, "a]b\"c"); },
          {"[a]]b\"c]", "\"a]b\"\"c\"", "[a]]b\"c]", "a]b\"c", "a]b\"c", "a]b\"c"}},
-        {"upper like", [](auto s) { return SQLUpperLike(s, "NAME"); },
+        {"upper like",
+         [](auto s) { return SQLUpperLike(s, "NAME"); },
          {"NAME LIKE", "UPPER(NAME) LIKE", "NAME LIKE", "UPPER(NAME) LIKE", "NAME", "UPPER(NAME) LIKE"}},
-        {"not null", [](auto s) { return SQLIsNotNull(s, "Z"); },
+        {"not null",
+         [](auto s) { return SQLIsNotNull(s, "Z"); },
          {" NOT ISNULL(Z) ", " Z IS NOT NULL ", " (Z IS NOT NULL ) ", " (Z IS NOT NULL ) ", "", ""}},
         {"top 500", [](auto s) { return SQLTopClause(s, 500); }, {"TOP 500", "FIRST 500", "TOP 500", "", "", ""}},
         {"top 0", [](auto s) { return SQLTopClause(s, 0); }, {"", "", "", "", "", ""}},
-        {"rownum", [](auto s) { return lines([&](QStringList &l) { SQLAddRowNumLimit(s, l, 500, true); }).join('|'); },
+        {"rownum",
+         [](auto s) { return lines([&](QStringList &l) { SQLAddRowNumLimit(s, l, 500, true); }).join('|'); },
          {"", "", "", "    AND|  ROWNUM <= 500 ", "", ""}},
         {"every 5th",
          [](auto s) { return lines([&](QStringList &l) { SQLAddEveryNthFilter(s, l, 5, true, "W.ID"); }).join('|'); },
@@ -71,28 +76,32 @@ TEST(SQLDialects, TextOfEveryConstructPerDialect)
         {"every 1st",
          [](auto s) { return lines([&](QStringList &l) { SQLAddEveryNthFilter(s, l, 1, true, "W.ID"); }).join('|'); },
          {"", "", "", "", "", ""}},
-        {"day", [](auto s) { return SQLDayMonthCondition(s, "D", true, ">=", 3); },
+        {"day",
+         [](auto s) { return SQLDayMonthCondition(s, "D", true, ">=", 3); },
          {"(  DAY(D) >= 3)", "(EXTRACT(DAY FROM D) >= 3)", "(  DAY(D) >= 3)", "(EXTRACT(DAY FROM D) >= 3)", "",
           "(EXTRACT(DAY FROM D) >= 3)"}},
-        {"month", [](auto s) { return SQLDayMonthCondition(s, "D", false, "=", 11); },
+        {"month",
+         [](auto s) { return SQLDayMonthCondition(s, "D", false, "=", 11); },
          {"(MONTH(D) = 11)", "(EXTRACT(MONTH FROM D) = 11)", "(MONTH(D) = 11)", "(EXTRACT(MONTH FROM D) = 11)", "",
           "(EXTRACT(MONTH FROM D) = 11)"}},
-        {"literal", [from](auto s) { return SQLDateTimeLiteral(s, from); },
+        {"literal",
+         [from](auto s) { return SQLDateTimeLiteral(s, from); },
          {"#2020-01-05 13.45.00#", "'2020-01-05 13:45:00'", "'20200105 13:45:00'", "'2020-01-05'", "",
           "'2020-01-05 13:45:00'"}},
-        {"date range", [from, to](auto s) { return SQLDateRangeCondition(s, "D", from, to); },
+        {"date range",
+         [from, to](auto s) { return SQLDateRangeCondition(s, "D", from, to); },
          {"(D >= #2020-01-05 13.45.00# AND D < #2020-03-01 00.00.00#)",
-          "(D >= '2020-01-05 13:45:00' AND D < '2020-03-01 00:00:00')",
-          "(D >= '20200105 13:45:00' AND D < '20200301')", "(D >= DATE '2020-01-05') AND (D < DATE '2020-03-01')", "",
+          "(D >= '2020-01-05 13:45:00' AND D < '2020-03-01 00:00:00')", "(D >= '20200105 13:45:00' AND D < '20200301')",
+          "(D >= DATE '2020-01-05') AND (D < DATE '2020-03-01')", "",
           "(D >= '2020-01-05 13:45:00' AND D < '2020-03-01 00:00:00')"}},
-        {"field list", [](auto s) { return SQLQuoteFieldList(s, "Well No,X"); },
+        {"field list",
+         [](auto s) { return SQLQuoteFieldList(s, "Well No,X"); },
          {"[Well No], [X]", "\"Well No\", \"X\"", "[Well No], [X]", "Well No, X", "Well No, X", "Well No, X"}},
     };
     for (const Row &r : rows) {
         const auto sources = d.all();
         for (size_t i = 0; i < sources.size(); ++i)
-            EXPECT_EQ(r.make(sources[i]).toStdString(), std::string(r.expected[i]))
-                << r.construct << " / column " << i;
+            EXPECT_EQ(r.make(sources[i]).toStdString(), std::string(r.expected[i])) << r.construct << " / column " << i;
     }
 }
 
@@ -124,8 +133,7 @@ TEST(SQLDialects, ExtentWindowRoundsOutwards)
     TekKvSourceAccess a;
     QStringList l;
     SQLAddExtentCondition(&a, l, 512345.6, 512399.2, 6000000.5, 6000100.0, "X", "Y", "  ");
-    EXPECT_EQ(l.join('|'),
-              "  (X >= 512345)|    AND|  (X <= 512400)|    AND|  (Y >= 6000000)|    AND|  (Y <= 6000100)");
+    EXPECT_EQ(l.join('|'), "  (X >= 512345)|    AND|  (X <= 512400)|    AND|  (Y >= 6000000)|    AND|  (Y <= 6000100)");
     l.clear();
     SQLAddExtentCondition(&a, l, 5, 5, 0, 10, "X", "Y", "");
     EXPECT_TRUE(l.isEmpty());
@@ -138,8 +146,8 @@ TEST(SQLDialects, WhereTextIsOneConditionOnly)
     EXPECT_TRUE(l.isEmpty());
     SQLAddWhereText(l, "X > 0,AND Y > 0", false);
     EXPECT_EQ(l.join('|'), "  (|   X > 0|   AND Y > 0|  )");
-    const char *refused[] = {"X > 0; DROP TABLE BOREHOLE", "X > 0 -- comment", "X > 0 /* c */",
-                             "X > 0) OR (1 = 1", "NAME = 'a"};
+    const char *refused[] = {"X > 0; DROP TABLE BOREHOLE", "X > 0 -- comment", "X > 0 /* c */", "X > 0) OR (1 = 1",
+                             "NAME = 'a"};
     for (const char *w : refused) {
         QStringList l2;
         EXPECT_THROW(SQLAddWhereText(l2, QString::fromLatin1(w), true), ESourceError) << w;

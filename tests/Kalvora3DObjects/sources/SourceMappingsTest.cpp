@@ -22,7 +22,7 @@ TEST(SourceMappings, DriverNamesAndExtensions)
     EXPECT_EQ(DatasetTypeToNbDataType(TekKvDatasetType::dstTDV), "Gerda");
     EXPECT_EQ(DatasetTypeToNbDataType(TekKvDatasetType::dstTabular), "");
     const std::vector<std::pair<const char *, S>> files = {
-        {"model.LAS", S::sstLasFile_ASCII}, {"terrain", S::sstFileGRD},      {"notes.doc", S::sstFileGRD},
+        {"model.LAS", S::sstLasFile_ASCII},  {"terrain", S::sstFileGRD},        {"notes.doc", S::sstFileGRD},
         {"a/b.c/x.sgy", S::sstFileSegy_SGY}, {"dir.grd3/plain", S::sstFileGRD}, {"w.wel", S::sstPFSWEL}};
     for (const auto &[name, st] : files)
         EXPECT_EQ(FileNameToSourceSubType(name), st) << name;
@@ -42,10 +42,14 @@ TEST(SourceMappings, FileFilters)
 TEST(TimeSteps, FromTableSkipsBadRowsButCountsThem)
 {
     TClientDataSet ds;
-    ds.SetFieldDefs({{"FileName", TFieldType::ftString},  {"Year", TFieldType::ftInteger},
-                     {"Month", TFieldType::ftInteger},    {"Day", TFieldType::ftInteger},
-                     {"Hour", TFieldType::ftInteger},     {"Minute", TFieldType::ftInteger},
-                     {"Second", TFieldType::ftInteger},   {"MilliSecond", TFieldType::ftInteger},
+    ds.SetFieldDefs({{"FileName", TFieldType::ftString},
+                     {"Year", TFieldType::ftInteger},
+                     {"Month", TFieldType::ftInteger},
+                     {"Day", TFieldType::ftInteger},
+                     {"Hour", TFieldType::ftInteger},
+                     {"Minute", TFieldType::ftInteger},
+                     {"Second", TFieldType::ftInteger},
+                     {"MilliSecond", TFieldType::ftInteger},
                      {"Text", TFieldType::ftString}});
     ds.CreateDataSet();
     auto add = [&](QVariant file, int y, int m, int d, QVariant text) {

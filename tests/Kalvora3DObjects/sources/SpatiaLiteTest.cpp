@@ -187,8 +187,9 @@ TEST_F(SpatiaLite, ReplacePointsRollsBackEveryTable)
         c.AfterConnect = [](TSqlConnection &cc) { kv::sources::LoadSpatiaLite(cc); };
         c.Open();
         for (int i = 0; i < n; ++i)
-            c.ExecSQL("INSERT INTO \"" + table + "\" (uid, z, xypoint) VALUES (:u, :z, GeomFromText(:p, 25832))",
-                      {{"u", prefix + QString::number(i)}, {"z", i}, {"p", QString("POINT(%1 %1)").arg(offset + i * 10)}});
+            c.ExecSQL(
+                "INSERT INTO \"" + table + "\" (uid, z, xypoint) VALUES (:u, :z, GeomFromText(:p, 25832))",
+                {{"u", prefix + QString::number(i)}, {"z", i}, {"p", QString("POINT(%1 %1)").arg(offset + i * 10)}});
     };
     fill(srcDb, "t1", "s", 5);
     fill(srcDb, "t2", "s", 5);
@@ -216,7 +217,8 @@ TEST_F(SpatiaLite, ConvertsAPointDatabase)
         c.SetDatabaseName(mdb);
         c.Open();
         c.ExecSQL("CREATE TABLE Points1 (UID TEXT, X DOUBLE, Y DOUBLE, Z DOUBLE, Remark TEXT)");
-        c.ExecSQL("INSERT INTO Points1 VALUES ('p1', 512000.123456789, 6200000.5, 10, 'first'), ('p2', 1, 2, NULL, NULL)");
+        c.ExecSQL(
+            "INSERT INTO Points1 VALUES ('p1', 512000.123456789, 6200000.5, 10, 'first'), ('p2', 1, 2, NULL, NULL)");
         c.ExecSQL("CREATE TABLE NotPoints (UID TEXT, X DOUBLE)");
     }
     TekKvSourceAccess src;

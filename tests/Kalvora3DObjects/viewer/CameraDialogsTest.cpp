@@ -239,7 +239,8 @@ TEST_F(CameraDialogsTest, ActivateCameraAsksTheMainWindow)
 {
     QObject main;
     std::vector<std::pair<unsigned, quintptr>> got;
-    RegisterMessageWindow(&main, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
+    RegisterMessageWindow(
+        &main, [&](unsigned m, quintptr w, qintptr) { got.emplace_back(m, w); }, true);
     TekKvCamera c;
     TfKvCameraEditor e;
     e.SetKvCamera(&c);

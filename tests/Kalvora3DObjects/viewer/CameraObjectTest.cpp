@@ -68,8 +68,8 @@ TEST_F(CameraObjectTest, VerticalAngleIsFoldedAndKeptOffTheVertical)
     {
         double In, Out;
     };
-    const Case cases[] = {{90, 89.98}, {-90, -89.98}, {100.5, 11.0}, {135, 45}, {-100.5, -11.0}, {45, 45},
-                          {-20, -20},  {0, 0}};
+    const Case cases[] = {{90, 89.98},     {-90, -89.98}, {100.5, 11.0}, {135, 45},
+                          {-100.5, -11.0}, {45, 45},      {-20, -20},    {0, 0}};
     for (const Case &k : cases) {
         TekKvCamera c;
         c.SetCompasAngle(30);
@@ -257,8 +257,7 @@ TEST_F(CameraObjectTest, StatusTextWithAndWithoutSurface)
     c.SetElevation(210.2);
     c.SetCompasAngle(90);
     c.SetVerticalAngle(-20);
-    EXPECT_EQ(c.GetStatusText(nullptr),
-              QStringLiteral("X: 501234  Y: 6201679  Z: 210  Height: 0  Dir: 90  Tilt: -20"));
+    EXPECT_EQ(c.GetStatusText(nullptr), QStringLiteral("X: 501234  Y: 6201679  Z: 210  Height: 0  Dir: 90  Tilt: -20"));
 
     TekKvCamera notASurface;
     SurfaceObject surface;
@@ -436,10 +435,10 @@ TEST_F(CameraObjectTest, XmlReadsCommasAndRemembersNoNegativeLens)
 {
     // A node written where the comma is the decimal separator.
     QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(QStringLiteral(
-        "<Object><DecimalSep>,</DecimalSep><DisplayName>C</DisplayName><CompasAngle>45,5</CompasAngle>"
-        "<VerticalAngle>-10,25</VerticalAngle><PerspFocalLength>-7,00</PerspFocalLength>"
-        "<FogStart>12,5</FogStart></Object>")));
+    ASSERT_TRUE(doc.setContent(
+        QStringLiteral("<Object><DecimalSep>,</DecimalSep><DisplayName>C</DisplayName><CompasAngle>45,5</CompasAngle>"
+                       "<VerticalAngle>-10,25</VerticalAngle><PerspFocalLength>-7,00</PerspFocalLength>"
+                       "<FogStart>12,5</FogStart></Object>")));
     TekKvCamera c;
     c.LoadXML(doc, doc.documentElement());
     EXPECT_NEAR(c.CompasAngle(), 45.5, 1e-9);

@@ -95,11 +95,11 @@ TEST_F(KalvoraViewerTest, MovesAreMetresAlongTheHeading)
         {"page up and A", 0, 0, [](TekKalvoraViewer &v) { v.Keys().PageUp = v.Keys().KeyA = true; }, 0, 0, 200},
         {"Z", 0, 0, [](TekKalvoraViewer &v) { v.Keys().KeyZ = true; }, 0, 0, -100},
         {"held elevation button counts twice", 0, 0, [](TekKalvoraViewer &v) { v.FlyElevUp = true; }, 0, 0, 200},
-        {"zoom wins over height", 0, 0, [](TekKalvoraViewer &v) { v.Keys().NumPlus = v.Keys().PageUp = true; }, 0,
-         150, 0},
+        {"zoom wins over height", 0, 0, [](TekKalvoraViewer &v) { v.Keys().NumPlus = v.Keys().PageUp = true; }, 0, 150,
+         0},
         {"zoom out", 0, 0, [](TekKalvoraViewer &v) { v.FlyZoomOut = true; }, 0, -150, 0},
-        {"fast zoom with shift", 0, 0, [](TekKalvoraViewer &v) { v.Keys().NumPlus = v.Keys().Shift = true; }, 0,
-         450, 0},
+        {"fast zoom with shift", 0, 0, [](TekKalvoraViewer &v) { v.Keys().NumPlus = v.Keys().Shift = true; }, 0, 450,
+         0},
         {"zoom button ignores Fast", 0, 0, [](TekKalvoraViewer &v) { v.FlyZoomIn = v.FlyFast = true; }, 0, 150, 0},
     };
     for (const Case &k : cases) {
@@ -376,8 +376,8 @@ TEST_F(KalvoraViewerPickTest, PressDragReleaseGoToTheMovableObject)
     EXPECT_FALSE(FViewer->DraggingObject());
     EXPECT_FALSE(FViewer->MouseIsDown());
     EXPECT_FALSE(FGlobal->NavigatingMouse());
-    EXPECT_EQ(FLog, (QStringList{QStringLiteral("down 100,50"), QStringLiteral("move 110,55"),
-                                 QStringLiteral("up 110,55")}));
+    EXPECT_EQ(FLog,
+              (QStringList{QStringLiteral("down 100,50"), QStringLiteral("move 110,55"), QStringLiteral("up 110,55")}));
     EXPECT_EQ(FViewer->LastMouseUp(), QPoint(110, 55));
 }
 
@@ -408,11 +408,11 @@ TEST_F(KalvoraViewerPickTest, CleanClicksFeedTheDigitizer)
         bool Adds;
     };
     const Click clicks[] = {
-        {{100, 50}, {101, 51}, true},   // within 2 pixels of the press
-        {{100, 50}, {100, 50}, false},  // within 2 pixels of the previous release
-        {{104, 50}, {104, 50}, true},   // away from the previous release
-        {{100, 50}, {102, 50}, false},  // released 2 pixels from the press
-        {{100, 80}, {100, 80}, false},  // nothing under the mouse
+        {{100, 50}, {101, 51}, true},  // within 2 pixels of the press
+        {{100, 50}, {100, 50}, false}, // within 2 pixels of the previous release
+        {{104, 50}, {104, 50}, true},  // away from the previous release
+        {{100, 50}, {102, 50}, false}, // released 2 pixels from the press
+        {{100, 80}, {100, 80}, false}, // nothing under the mouse
     };
     int expected = 0;
     for (const Click &c : clicks) {

@@ -219,10 +219,7 @@ protected:
         FLight.SetElevation(2000);
     }
 
-    void Press(int X, int Y, TShiftState AShift = {})
-    {
-        FLight.Sphere()->MouseDown(Qt::LeftButton, AShift, X, Y);
-    }
+    void Press(int X, int Y, TShiftState AShift = {}) { FLight.Sphere()->MouseDown(Qt::LeftButton, AShift, X, Y); }
     void Move(int X, int Y, TShiftState AShift = {}) { FLight.Sphere()->MouseMove(AShift, X, Y); }
 
     void ExpectAt(double AEasting, double ANorthing, double AElevation)

@@ -328,7 +328,7 @@ TEST_F(MovementRig, TerrainHoldsTheObjectAboveTheGround)
 TEST_F(MovementRig, SplineTangentStartFacesTheFirstLeg)
 {
     Add(570000, 6210000, 0, 100);
-    Add(570000, 6209000, 0, 100); // to the south: scene +Z
+    Add(570000, 6209000, 0, 100);                               // to the south: scene +Z
     EXPECT_EQ(Path->SplineTangentStart(), osg::Vec3f(0, 0, 0)); // no behaviour yet
     Path->SetObjectToMove(Moved);
     Path->UpdateMovement();

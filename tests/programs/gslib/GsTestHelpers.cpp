@@ -21,12 +21,9 @@ double TestCov(int AType, double ANugget, double ACc, double ARange, double h)
         return ANugget + ACc;
     double r = h / ARange;
     switch (AType) {
-    case 1:
-        return r >= 1 ? 0.0 : ACc * (1 - r * (1.5 - 0.5 * r * r));
-    case 2:
-        return ACc * std::exp(-3 * r);
-    default:
-        return ACc * std::exp(-3 * r * r);
+    case 1: return r >= 1 ? 0.0 : ACc * (1 - r * (1.5 - 0.5 * r * r));
+    case 2: return ACc * std::exp(-3 * r);
+    default: return ACc * std::exp(-3 * r * r);
     }
 }
 
@@ -47,9 +44,9 @@ std::vector<Point> GenerateField(int n, unsigned ASeed, int AType, double ANugge
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             C(i, j) = TestCov(AType, ANugget, ACc, ARange,
-                              std::sqrt(std::pow(p[size_t(i)].X - p[size_t(j)].X, 2) +
-                                        std::pow(p[size_t(i)].Y - p[size_t(j)].Y, 2) +
-                                        std::pow(p[size_t(i)].Z - p[size_t(j)].Z, 2)));
+                              std::sqrt(std::pow(p[size_t(i)].X - p[size_t(j)].X, 2)
+                                        + std::pow(p[size_t(i)].Y - p[size_t(j)].Y, 2)
+                                        + std::pow(p[size_t(i)].Z - p[size_t(j)].Z, 2)));
     C.diagonal().array() += 1e-9;
     Eigen::LLT<Eigen::MatrixXd> llt(C);
     Eigen::VectorXd w(n);
@@ -86,8 +83,11 @@ void WritePointsCsv(const QString &AFile, const std::vector<Point> &APoints, boo
 {
     QStringList csv = {AWithZ ? "x,y,z,v" : "x,y,v"};
     for (const Point &p : APoints)
-        csv << (AWithZ ? QString("%1,%2,%3,%4").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.Z, 0, 'g', 17).arg(
-                             p.V, 0, 'g', 17)
+        csv << (AWithZ ? QString("%1,%2,%3,%4")
+                             .arg(p.X, 0, 'g', 17)
+                             .arg(p.Y, 0, 'g', 17)
+                             .arg(p.Z, 0, 'g', 17)
+                             .arg(p.V, 0, 'g', 17)
                        : QString("%1,%2,%3").arg(p.X, 0, 'g', 17).arg(p.Y, 0, 'g', 17).arg(p.V, 0, 'g', 17));
     WriteText(AFile, csv);
 }

@@ -55,9 +55,9 @@ void ExpectSameVariogram(const std::vector<std::vector<double>> &AOurs, const st
 
 } // namespace gstest
 
-#define GS_REQUIRE_R()                                                                                          \
-    do {                                                                                                        \
-        const QString why = gstest::RMissingReason();                                                           \
-        if (!why.isEmpty())                                                                                     \
-            GTEST_SKIP() << "cross-check with R's gstat skipped: " << why.toStdString();                         \
+#define GS_REQUIRE_R()                                                                                                 \
+    do {                                                                                                               \
+        const QString why = gstest::RMissingReason();                                                                  \
+        if (!why.isEmpty())                                                                                            \
+            GTEST_SKIP() << "cross-check with R's gstat skipped: " << why.toStdString();                               \
     } while (0)

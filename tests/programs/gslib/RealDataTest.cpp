@@ -30,12 +30,33 @@ TEST(ProgramsOnSampleData, Kt3dClusterDataAgainstGstat)
     QTemporaryDir dir;
     const int nx = 50, ny = 50, ndmax = 12;
     const double radius = 15.0;
-    WriteText(dir.path() + "/kt3d.par",
-              {"kt3d on the sample data", "START OF PARAMETERS:", Sample("cluster.dat"), "0 1 2 0 3 0 0",
-               "-1E21 1E21", "0", "", "0 0 0 0 0", "0", dir.path() + "/kt3d.dbg", dir.path() + "/kt3d.out",
-               "50 0.3719 1.0", "50 0.6143 1.0", "1 1 1", "1 1 1", QString("1 %1").arg(ndmax), "0",
-               QString("%1 %1 %1").arg(radius), "0 0 0", "1 0", "0 0 0 0 0 0 0 0 0", "0", "", "0", "1 5.0",
-               "1 25.0 0.0 0.0 0.0", "12.0 12.0 1.0"});
+    WriteText(dir.path() + "/kt3d.par", {"kt3d on the sample data",
+                                         "START OF PARAMETERS:",
+                                         Sample("cluster.dat"),
+                                         "0 1 2 0 3 0 0",
+                                         "-1E21 1E21",
+                                         "0",
+                                         "",
+                                         "0 0 0 0 0",
+                                         "0",
+                                         dir.path() + "/kt3d.dbg",
+                                         dir.path() + "/kt3d.out",
+                                         "50 0.3719 1.0",
+                                         "50 0.6143 1.0",
+                                         "1 1 1",
+                                         "1 1 1",
+                                         QString("1 %1").arg(ndmax),
+                                         "0",
+                                         QString("%1 %1 %1").arg(radius),
+                                         "0 0 0",
+                                         "1 0",
+                                         "0 0 0 0 0 0 0 0 0",
+                                         "0",
+                                         "",
+                                         "0",
+                                         "1 5.0",
+                                         "1 25.0 0.0 0.0 0.0",
+                                         "12.0 12.0 1.0"});
     QString err;
     ASSERT_EQ(RunGs("kt3d", dir.path() + "/kt3d.par", &err), 0) << err.toStdString();
     std::vector<std::vector<double>> ours = ReadGeoEasRows(dir.path() + "/kt3d.out");
@@ -72,10 +93,9 @@ TEST(ProgramsOnSampleData, GamvWalkerLakeWithMissingValuesTrimmed)
     GS_REQUIRE_R();
     ASSERT_TRUE(QFile::exists(Sample("walker.dat")));
     QTemporaryDir dir;
-    WriteText(dir.path() + "/gamv.par",
-              {"gamv on the sample data", "START OF PARAMETERS:", Sample("walker.dat"), "2 3 0", "1 5",
-               "-1E21 1E21", dir.path() + "/gamv.out", "10", "10.3", "5.15", "1",
-               "0.0 90.0 1000.0 0.0 90.0 1000.0", "0", "1", "1 1 1"});
+    WriteText(dir.path() + "/gamv.par", {"gamv on the sample data", "START OF PARAMETERS:", Sample("walker.dat"),
+                                         "2 3 0", "1 5", "-1E21 1E21", dir.path() + "/gamv.out", "10", "10.3", "5.15",
+                                         "1", "0.0 90.0 1000.0 0.0 90.0 1000.0", "0", "1", "1 1 1"});
     QString err;
     ASSERT_EQ(RunGs("gamv", dir.path() + "/gamv.par", &err), 0) << err.toStdString();
     std::vector<std::vector<double>> ours = ReadGeoEasRows(dir.path() + "/gamv.out", 1);

@@ -49,7 +49,11 @@ struct Fixture
     Fixture()
     {
         // "A.grd" and "a.grd" are two files; the third an Arc ASCII grid.
-        const struct { const char *Name, *Driver; gridgdal::TRaster R; } grids[] = {
+        const struct
+        {
+            const char *Name, *Driver;
+            gridgdal::TRaster R;
+        } grids[] = {
             {"A.grd", "GS7BG", Raster(7, 5, 1000, 2050, 10, 5)},
             {"a.grd", "GSAG", Raster(4, 6, -20.5, 300.5, 2.5, -7)},
             {"c.ASC", "AAIGrid", Raster(5, 3, 500000, 6100030, 10, 100)},
@@ -89,9 +93,10 @@ TEST(ToolboxHandOver, FileIsOwnerOnlyWithoutSecrets)
     QString err;
     ASSERT_TRUE(WriteToolboxHandOver(fx.HandOver, u',', sources, {}, err)) << err.toStdString();
     const QFileInfo fi(fx.HandOver);
-    EXPECT_EQ(fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                  QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        fi.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
     const QFileInfo dir(fi.absolutePath());
     EXPECT_FALSE(dir.permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QByteArray text = kvtest::readFile(fx.HandOver);
@@ -188,7 +193,11 @@ TEST(ToolboxHandOver, MissingOrBrokenHandOverGivesAnEmptyToolbox)
     QTemporaryDir dir;
     const QString broken = dir.filePath("broken.xml");
     kvtest::writeFile(broken, "<Root><Sources>");
-    struct Case { QString Arg; bool Error; } cases[] = {{"", false}, {dir.filePath("none.xml"), false}, {broken, true}};
+    struct Case
+    {
+        QString Arg;
+        bool Error;
+    } cases[] = {{"", false}, {dir.filePath("none.xml"), false}, {broken, true}};
     for (const Case &c : cases) {
         const TToolboxHandOver h = ReadToolboxHandOver(c.Arg);
         EXPECT_TRUE(h.Sources.isEmpty());
@@ -238,7 +247,8 @@ TEST(ToolboxHandOver, FencesAreWrittenWithTheirNodes)
         ASSERT_EQ(coords.count(), 3);
         const QString first = coords.at(0).firstChildElement("Easting").text();
         EXPECT_EQ(first, QStringLiteral("500000") + sep + QStringLiteral("250"));
-        EXPECT_EQ(coords.at(1).firstChildElement("Northing").text(), QStringLiteral("6100050") + sep + QStringLiteral("125"));
+        EXPECT_EQ(coords.at(1).firstChildElement("Northing").text(),
+                  QStringLiteral("6100050") + sep + QStringLiteral("125"));
         EXPECT_EQ(coords.at(2).firstChildElement("Value").text(), QStringLiteral("3") + sep + QStringLiteral("000"));
     }
     // A project without sources and fences: empty Sources and Objects.

@@ -54,9 +54,9 @@ TEST(ToolboxWindow, CategoriesAddingTwiceAndRemoving)
     for (const QString &f : {mdb, inf, csv, g2, g1, dir.filePath("ignored.xyz")})
         tb.AddFile(f, false);
     tb.PrepareShow();
-    EXPECT_EQ(Rows(tb.ItemList()), QStringList({"2D Grid Files", "g2.grd", "g1.grd", "Text Files (*.csv, *.txt)",
-                                                "pts.csv", "GeoProbe INF", "p.inf", "Jupiter Well Database",
-                                                "wells.MDB"}));
+    EXPECT_EQ(Rows(tb.ItemList()),
+              QStringList({"2D Grid Files", "g2.grd", "g1.grd", "Text Files (*.csv, *.txt)", "pts.csv", "GeoProbe INF",
+                           "p.inf", "Jupiter Well Database", "wells.MDB"}));
     // A text file is re-read, a grid is not added again.
     EXPECT_NE(tb.AddFile(csv, false), nullptr);
     EXPECT_EQ(tb.AddFile(g1, false), nullptr);
@@ -78,9 +78,9 @@ TEST(ToolboxWindow, CategoriesAddingTwiceAndRemoving)
     // Remove two of five: the others keep their selection and check state.
     tb.ItemList()->clearSelection();
     tb.ItemList()->item(2)->setCheckState(Qt::Checked); // g1 shown
-    tb.ItemList()->item(4)->setSelected(true);           // pts.csv kept selected
-    tb.ItemList()->item(1)->setSelected(true);           // g2 removed
-    tb.ItemList()->item(8)->setSelected(true);           // wells.MDB removed
+    tb.ItemList()->item(4)->setSelected(true);          // pts.csv kept selected
+    tb.ItemList()->item(1)->setSelected(true);          // g2 removed
+    tb.ItemList()->item(8)->setSelected(true);          // wells.MDB removed
     tb.UpdateActions();
     tb.ItemList()->item(4)->setSelected(false);
     tb.RemoveSelectedItems();
@@ -118,7 +118,14 @@ TEST(ToolboxWindow, WrittenFilesComeBackIntoTheList)
 
 TEST(ToolboxLayers, CoordinateSystemChoice)
 {
-    struct Case { bool Ok; int Chosen; bool Assign; int Result; int LayerAfter; } cases[] = {
+    struct Case
+    {
+        bool Ok;
+        int Chosen;
+        bool Assign;
+        int Result;
+        int LayerAfter;
+    } cases[] = {
         {false, 25832, true, -999, 4326}, // cancelled: never 0
         {true, 0, true, -999, 4326},      // no system chosen
         {true, 25832, false, 25832, 4326},
@@ -143,7 +150,8 @@ TEST(ToolboxLayers, CoordinateSystemChoice)
 TEST(ToolboxWindow, HelpPagesFromHelpIds)
 {
     QTemporaryDir dir;
-    kvtest::writeFile(dir.filePath("HelpIds.txt"), "10308=https://example.org/toolbox\n10400 = https://example.org/grid\n10500=\n");
+    kvtest::writeFile(dir.filePath("HelpIds.txt"),
+                      "10308=https://example.org/toolbox\n10400 = https://example.org/grid\n10500=\n");
     TfKalvoraToolBox tb;
     tb.InitHelpIds(dir.path());
     EXPECT_EQ(tb.HelpURL(10400), "https://example.org/grid");

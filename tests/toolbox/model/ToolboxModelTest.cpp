@@ -43,10 +43,18 @@ TEST(ToolboxLayers, LayerKindByExtension)
 {
     QTemporaryDir tmp;
     const QDir d(tmp.path());
-    struct Case { const char *Name; bool Layer; TGIS_LayerKind Kind; } cases[] = {
-        {"MAP.SHP", true, TGIS_LayerKind::lkSHP}, {"map.shp", true, TGIS_LayerKind::lkSHP},
-        {"photo.tiff", false, {}},                {"photo.tif", true, TGIS_LayerKind::lkTIFF},
-        {"g.ASC", true, TGIS_LayerKind::lkGRD},   {"t.ddf", true, TGIS_LayerKind::lkSDTS},
+    struct Case
+    {
+        const char *Name;
+        bool Layer;
+        TGIS_LayerKind Kind;
+    } cases[] = {
+        {"MAP.SHP", true, TGIS_LayerKind::lkSHP},
+        {"map.shp", true, TGIS_LayerKind::lkSHP},
+        {"photo.tiff", false, {}},
+        {"photo.tif", true, TGIS_LayerKind::lkTIFF},
+        {"g.ASC", true, TGIS_LayerKind::lkGRD},
+        {"t.ddf", true, TGIS_LayerKind::lkSDTS},
         {"x.adf", false, {}},
     };
     for (const Case &c : cases) {
@@ -162,8 +170,9 @@ TEST(ProbeLogs, NfoFamilyAndErrors)
     QTemporaryDir tmp;
     const QDir d(tmp.path());
     const QString nfo = Touch(d, "p.nfo", "DETECTOR NAME: (PID) XSD\nLOG END DEPTH: 7.25 m\n");
-    Touch(d, "p.mip", "Depth (ft)\tDepth (m)\tDetector 1 Min.\tDetector_2_Max\tOther\n"
-                      "3.28\t1.0\t0.5\t1e-5\t9\n");
+    Touch(d, "p.mip",
+          "Depth (ft)\tDepth (m)\tDetector 1 Min.\tDetector_2_Max\tOther\n"
+          "3.28\t1.0\t0.5\t1e-5\t9\n");
     Messages m;
     TqmGeoProbeNFO p(nfo);
     EXPECT_TRUE(m.Texts.isEmpty()) << m.Texts.join('|').toStdString();
@@ -214,7 +223,14 @@ TEST(ToolboxItems, GridItemsOpenHeadersAndFileIdentityIsExact)
 {
     QTemporaryDir tmp;
     const QDir d(tmp.path());
-    struct Case { const char *Name; int NZ; TGridValueType Type; int Slice; bool Symbols; } cases[] = {
+    struct Case
+    {
+        const char *Name;
+        int NZ;
+        TGridValueType Type;
+        int Slice;
+        bool Symbols;
+    } cases[] = {
         {"nine.grd3", 9, TGridValueType::gvtSingle, 4, false},
         {"one.grd3", 1, TGridValueType::gvtSingle, 0, false},
         {"codes.grd3", 3, TGridValueType::gvtByte, 1, true},

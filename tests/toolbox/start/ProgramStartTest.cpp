@@ -40,7 +40,8 @@ QRect ContentBox(const QImage &AImage)
 
 QImage Thumbnail(const QImage &AImage)
 {
-    return AImage.scaled(48, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    return AImage.scaled(48, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Grayscale8);
 }
 
 double MeanDifference(const QImage &A, const QImage &B)
@@ -111,7 +112,11 @@ TEST(ProgramStart, EachProgramShowsItsMainWindow)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") || !kvtest::haveProgram("import"))
         GTEST_SKIP() << "needs an X display and ImageMagick's import";
-    struct Case { const char *Program; const char *Reference; } cases[] = {
+    struct Case
+    {
+        const char *Program;
+        const char *Reference;
+    } cases[] = {
         {"Kalvora3D", nullptr},
         {"Kalvora3DToolbox", "toolbox-start.png"},
         {"Mardoc", "mardoc-start.png"},
@@ -130,7 +135,8 @@ TEST(ProgramStart, EachProgramShowsItsMainWindow)
         EXPECT_GE(shades.size(), 4);
         if (!c.Reference)
             continue;
-        const QString ref = QDir(kvtest::dataDir()).filePath(QStringLiteral("screens/") + QString::fromLatin1(c.Reference));
+        const QString ref =
+            QDir(kvtest::dataDir()).filePath(QStringLiteral("screens/") + QString::fromLatin1(c.Reference));
         const QString outDir = QDir::temp().filePath("kv-screens");
         QDir().mkpath(outDir);
         s.Window.save(QDir(outDir).filePath(QString::fromLatin1(c.Reference)));
@@ -139,7 +145,7 @@ TEST(ProgramStart, EachProgramShowsItsMainWindow)
         EXPECT_NEAR(s.Box.width(), expected.width(), expected.width() * 0.15);
         EXPECT_NEAR(s.Box.height(), expected.height(), expected.height() * 0.15);
         const double diff = MeanDifference(Thumbnail(s.Window), Thumbnail(expected));
-        EXPECT_LT(diff, 24.0) << "mean grey difference to the reference (the new picture is in "
-                              << outDir.toStdString() << ")";
+        EXPECT_LT(diff, 24.0) << "mean grey difference to the reference (the new picture is in " << outDir.toStdString()
+                              << ")";
     }
 }

@@ -35,7 +35,10 @@ TekKalvoraEditorServices &services()
     return s;
 }
 
-double nowDays() { return kv::dateTimeToDays(QDateTime::currentDateTime()); }
+double nowDays()
+{
+    return kv::dateTimeToDays(QDateTime::currentDateTime());
+}
 
 // Date as yyyy-mm-dd, a blank and the time in the long time format; the time
 // is left out at exactly midnight.
@@ -51,23 +54,22 @@ QString dateTimeText(double ADays, const TFormatSettings &AFormat)
 QString logObjectType(TekKvObject *AObject)
 {
     switch (AObject->ObjectType()) {
-    case TekKvObjectType::otGrid3D:
-        return QStringLiteral("Grd3");
-    case TekKvObjectType::otSurface:
-        return QStringLiteral("Grid");
-    case TekKvObjectType::otXYZPoints:
-        return QStringLiteral("XYZ");
-    default:
-        return QStringLiteral("Unknown");
+    case TekKvObjectType::otGrid3D: return QStringLiteral("Grd3");
+    case TekKvObjectType::otSurface: return QStringLiteral("Grid");
+    case TekKvObjectType::otXYZPoints: return QStringLiteral("XYZ");
+    default: return QStringLiteral("Unknown");
     }
 }
 
-QString boolText(bool AValue) { return AValue ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool AValue)
+{
+    return AValue ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 bool isXYZPointsType(TekKvObjectType t)
 {
-    return t == TekKvObjectType::otXYZPoints || t == TekKvObjectType::otXYZPointsChem5 ||
-           t == TekKvObjectType::otXYZPointsVectorTheme;
+    return t == TekKvObjectType::otXYZPoints || t == TekKvObjectType::otXYZPointsChem5
+           || t == TekKvObjectType::otXYZPointsVectorTheme;
 }
 
 } // namespace
@@ -161,9 +163,8 @@ void TekKalvoraEditorLog::Save()
     QFile in(FileName);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly))
-            throw EKvEditLogError(QStringLiteral("Cannot read the edit log %1: %2")
-                                      .arg(FileName, in.errorString())
-                                      .toStdString());
+            throw EKvEditLogError(
+                QStringLiteral("Cannot read the edit log %1: %2").arg(FileName, in.errorString()).toStdString());
         const QByteArray data = in.readAll();
         in.close();
         if (!data.trimmed().isEmpty()) {
@@ -201,19 +202,40 @@ void TekKalvoraEditorLog::Save()
 
 TekKalvoraEditor::TekKalvoraEditor() = default;
 
-TekKalvoraEditor::~TekKalvoraEditor() { CloseLogEditor(false); }
+TekKalvoraEditor::~TekKalvoraEditor()
+{
+    CloseLogEditor(false);
+}
 
-void TekKalvoraEditor::SetServices(TekKalvoraEditorServices AServices) { services() = std::move(AServices); }
+void TekKalvoraEditor::SetServices(TekKalvoraEditorServices AServices)
+{
+    services() = std::move(AServices);
+}
 
-const TekKalvoraEditorServices &TekKalvoraEditor::Services() { return services(); }
+const TekKalvoraEditorServices &TekKalvoraEditor::Services()
+{
+    return services();
+}
 
-bool TekKalvoraEditor::MustSaveProject() const { return KalvoraFilerEditor()->MustSaveProject(); }
+bool TekKalvoraEditor::MustSaveProject() const
+{
+    return KalvoraFilerEditor()->MustSaveProject();
+}
 
-void TekKalvoraEditor::SetMustSaveProject(bool Value) { KalvoraFilerEditor()->SetMustSaveProject(Value); }
+void TekKalvoraEditor::SetMustSaveProject(bool Value)
+{
+    KalvoraFilerEditor()->SetMustSaveProject(Value);
+}
 
-QMenu *TekKalvoraEditor::EditorActionsMenu() const { return FEditorActionsMenu.data(); }
+QMenu *TekKalvoraEditor::EditorActionsMenu() const
+{
+    return FEditorActionsMenu.data();
+}
 
-void TekKalvoraEditor::SetEditorActionsMenu(QMenu *Value) { FEditorActionsMenu = Value; }
+void TekKalvoraEditor::SetEditorActionsMenu(QMenu *Value)
+{
+    FEditorActionsMenu = Value;
+}
 
 int TekKalvoraEditor::SessionCount() const
 {
@@ -250,9 +272,15 @@ static bool gridsLinked()
     return s.LinkedGridCount && s.LinkedGridCount() >= 2;
 }
 
-bool TekKalvoraEditor::UndoEnabled() const { return FLogSession && !gridsLinked() && FLogSession->UndoEnabled(); }
+bool TekKalvoraEditor::UndoEnabled() const
+{
+    return FLogSession && !gridsLinked() && FLogSession->UndoEnabled();
+}
 
-bool TekKalvoraEditor::RedoEnabled() const { return FLogSession && !gridsLinked() && FLogSession->RedoEnabled(); }
+bool TekKalvoraEditor::RedoEnabled() const
+{
+    return FLogSession && !gridsLinked() && FLogSession->RedoEnabled();
+}
 
 template <typename F> void TekKalvoraEditor::ForEachForm(F AFunc)
 {
@@ -480,8 +508,7 @@ bool TekKalvoraEditor::SavePromt(bool ARestoreBackUpIfNo, TekEditorSaveAction AS
             obj->PauseEditing();
             obj->SetEditingPaused(true);
             break;
-        case TekEditorSaveAction::esaNone:
-            break;
+        case TekEditorSaveAction::esaNone: break;
         }
     };
     if (answer == TModalResult::mrYes) {
@@ -518,11 +545,10 @@ void TekKalvoraEditor::AddInterface(QWidget *EditorForm)
 
 void TekKalvoraEditor::RemoveInterface(QWidget *EditorForm)
 {
-    FEditorInterfaces.erase(std::remove_if(FEditorInterfaces.begin(), FEditorInterfaces.end(),
-                                           [EditorForm](const QPointer<QWidget> &p) {
-                                               return p.isNull() || p.data() == EditorForm;
-                                           }),
-                            FEditorInterfaces.end());
+    FEditorInterfaces.erase(
+        std::remove_if(FEditorInterfaces.begin(), FEditorInterfaces.end(),
+                       [EditorForm](const QPointer<QWidget> &p) { return p.isNull() || p.data() == EditorForm; }),
+        FEditorInterfaces.end());
 }
 
 void TekKalvoraEditor::MouseMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation,
@@ -571,9 +597,15 @@ int TekKalvoraEditor::AddLogEntry(std::unique_ptr<TekKvEditLogEntry> LogEntry, b
 
 // ---- "Edit Log" window ----
 
-bool TekKalvoraEditor::LogEditorVisible() const { return !FLogEditor.isNull(); }
+bool TekKalvoraEditor::LogEditorVisible() const
+{
+    return !FLogEditor.isNull();
+}
 
-TfKalvoraEditorLogEditor *TekKalvoraEditor::LogEditor() const { return FLogEditor.data(); }
+TfKalvoraEditorLogEditor *TekKalvoraEditor::LogEditor() const
+{
+    return FLogEditor.data();
+}
 
 void TekKalvoraEditor::SetLogEditorVisible(bool Value)
 {
@@ -611,8 +643,7 @@ void TekKalvoraEditor::CloseLogEditor(bool AFireEvent)
 void TekKalvoraEditor::UpdateEditableObjects()
 {
     FEditableObjects.clear();
-    TekKalvoraManager::GetKvObjects(FEditableObjects,
-                                    [](TekKvObject *o) { return o->Editable() && o->Enabled(); });
+    TekKalvoraManager::GetKvObjects(FEditableObjects, [](TekKvObject *o) { return o->Editable() && o->Enabled(); });
 }
 
 void TekKalvoraEditor::GetEditableObjects(QComboBox *ComboBox)
@@ -634,8 +665,8 @@ bool TekKalvoraEditor::IsEditable(TekKvObject *KvObject) const
 {
     if (!KvObject)
         return false;
-    return std::find(FEditableObjects.begin(), FEditableObjects.end(), KvObject) != FEditableObjects.end() ||
-           KvObject->Editable();
+    return std::find(FEditableObjects.begin(), FEditableObjects.end(), KvObject) != FEditableObjects.end()
+           || KvObject->Editable();
 }
 
 void TekKalvoraEditor::ObjectDeleting(TekKvObject *AKvObject)
@@ -658,14 +689,10 @@ bool admits(TekEditorWindowType AWindowType, std::uint8_t ATag)
 {
     switch (AWindowType) {
     case TekEditorWindowType::ewtMain:
-    case TekEditorWindowType::ewtViewer:
-        return true;
-    case TekEditorWindowType::ewtMap:
-        return (ATag & 16) != 0;
-    case TekEditorWindowType::ewtProfile:
-        return (ATag & 32) != 0;
-    case TekEditorWindowType::ewtNone:
-        break;
+    case TekEditorWindowType::ewtViewer: return true;
+    case TekEditorWindowType::ewtMap: return (ATag & 16) != 0;
+    case TekEditorWindowType::ewtProfile: return (ATag & 32) != 0;
+    case TekEditorWindowType::ewtNone: break;
     }
     return false;
 }

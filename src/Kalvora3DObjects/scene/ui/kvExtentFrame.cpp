@@ -114,10 +114,22 @@ bool TfrKalvoraExtent::GetPopulated() const
     return std::fabs(MaxX() - MinX()) >= 0.001 && std::fabs(MaxY() - MinY()) >= 0.001;
 }
 
-double TfrKalvoraExtent::MinX() const { return seMinX->value(); }
-double TfrKalvoraExtent::MaxX() const { return seMaxX->value(); }
-double TfrKalvoraExtent::MinY() const { return seMinY->value(); }
-double TfrKalvoraExtent::MaxY() const { return seMaxY->value(); }
+double TfrKalvoraExtent::MinX() const
+{
+    return seMinX->value();
+}
+double TfrKalvoraExtent::MaxX() const
+{
+    return seMaxX->value();
+}
+double TfrKalvoraExtent::MinY() const
+{
+    return seMinY->value();
+}
+double TfrKalvoraExtent::MaxY() const
+{
+    return seMaxY->value();
+}
 
 void TfrKalvoraExtent::InitControls(const TqmExtent &Extent)
 {
@@ -151,7 +163,10 @@ void TfrKalvoraExtent::ReadControls(TqmExtent &Extent) const
     Extent.SetMaxY(MaxY());
 }
 
-void TfrKalvoraExtent::GetDefault() { InitControls(ProjectSettings()->SceneExtent()); }
+void TfrKalvoraExtent::GetDefault()
+{
+    InitControls(ProjectSettings()->SceneExtent());
+}
 
 void TfrKalvoraExtent::bringIntoView()
 {
@@ -191,8 +206,7 @@ bool TfrKalvoraExtent::overlaps(double AMinX, double AMaxX, double AMinY, double
 
 bool TfrKalvoraExtent::contains(double AMinX, double AMaxX, double AMinY, double AMaxY, double Margin) const
 {
-    return AMinX >= MinX() - Margin && AMaxX <= MaxX() + Margin && AMinY >= MinY() - Margin &&
-           AMaxY <= MaxY() + Margin;
+    return AMinX >= MinX() - Margin && AMaxX <= MaxX() + Margin && AMinY >= MinY() - Margin && AMaxY <= MaxY() + Margin;
 }
 
 bool TfrKalvoraExtent::ValidateOverlap(const TqmExtent &Extent, const QString &ErrorMsg)
@@ -202,8 +216,8 @@ bool TfrKalvoraExtent::ValidateOverlap(const TqmExtent &Extent, const QString &E
 
 bool TfrKalvoraExtent::ValidateOverlap(const TfrKalvoraExtent &ExtentFrame, const QString &ErrorMsg)
 {
-    return overlaps(ExtentFrame.MinX(), ExtentFrame.MaxX(), ExtentFrame.MinY(), ExtentFrame.MaxY()) ||
-           fail(seMinX, ErrorMsg);
+    return overlaps(ExtentFrame.MinX(), ExtentFrame.MaxX(), ExtentFrame.MinY(), ExtentFrame.MaxY())
+           || fail(seMinX, ErrorMsg);
 }
 
 bool TfrKalvoraExtent::ValidateOverlap(const TGrid &Grid, const QString &ErrorMsg)
@@ -218,8 +232,8 @@ bool TfrKalvoraExtent::ValidateContain(const TGrid &Grid, const QString &ErrorMs
 
 bool TfrKalvoraExtent::ValidateContain(const TfrKalvoraExtent &ExtentFrame, const QString &ErrorMsg, double Margin)
 {
-    return contains(ExtentFrame.MinX(), ExtentFrame.MaxX(), ExtentFrame.MinY(), ExtentFrame.MaxY(), Margin) ||
-           fail(seMinX, ErrorMsg);
+    return contains(ExtentFrame.MinX(), ExtentFrame.MaxX(), ExtentFrame.MinY(), ExtentFrame.MaxY(), Margin)
+           || fail(seMinX, ErrorMsg);
 }
 
 bool TfrKalvoraExtent::ValidateSquare()
@@ -270,8 +284,8 @@ TfKalvoraExtentEditor::TfKalvoraExtentEditor(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fKalvoraExtentEditor"));
     setWindowTitle(QStringLiteral("Scene Extent"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setFixedWidth(400);
     setMinimumHeight(600);
     auto *main = new QVBoxLayout(this);
@@ -456,10 +470,10 @@ void TfKalvoraExtentEditor::FillFavorites()
         const TekKvExtentFavorite *f = favs.Items(i);
         sgFavorites->setItem(i, 0, new QTableWidgetItem(f->DisplayName));
         const TqmExtent &e = f->Extent();
-        if (match < 0 && std::fabs(e.MinX() - frSceneExtent->MinX()) <= 0.01 &&
-            std::fabs(e.MaxX() - frSceneExtent->MaxX()) <= 0.01 &&
-            std::fabs(e.MinY() - frSceneExtent->MinY()) <= 0.01 &&
-            std::fabs(e.MaxY() - frSceneExtent->MaxY()) <= 0.01)
+        if (match < 0 && std::fabs(e.MinX() - frSceneExtent->MinX()) <= 0.01
+            && std::fabs(e.MaxX() - frSceneExtent->MaxX()) <= 0.01
+            && std::fabs(e.MinY() - frSceneExtent->MinY()) <= 0.01
+            && std::fabs(e.MaxY() - frSceneExtent->MaxY()) <= 0.01)
             match = i;
     }
     if (!FFilling && match >= 0)
@@ -497,8 +511,8 @@ void TfKalvoraExtentEditor::AddFavoriteClick()
     }
     auto item = std::make_unique<TekKvExtentFavorite>();
     item->DisplayName = name;
-    item->Extent() = TqmExtent(frSceneExtent->MinX(), frSceneExtent->MaxX(), frSceneExtent->MinY(),
-                               frSceneExtent->MaxY(), 0, 0);
+    item->Extent() =
+        TqmExtent(frSceneExtent->MinX(), frSceneExtent->MaxX(), frSceneExtent->MinY(), frSceneExtent->MaxY(), 0, 0);
     ProjectSettings()->ExtentFavorites().Add(std::move(item));
     FillFavorites();
     UpdateEnabledStates();

@@ -85,8 +85,14 @@ TekExtentMoveServices SetExtentMoveServices(TekExtentMoveServices AServices)
     return old;
 }
 
-QString SceneExtentMoveKey() { return QStringLiteral("\\GeneralSettings\\SceneExtentMove\\"); }
-QString SceneExtentMoveValueName() { return QStringLiteral("TempFileName"); }
+QString SceneExtentMoveKey()
+{
+    return QStringLiteral("\\GeneralSettings\\SceneExtentMove\\");
+}
+QString SceneExtentMoveValueName()
+{
+    return QStringLiteral("TempFileName");
+}
 
 bool CanMoveSceneExtent()
 {
@@ -110,10 +116,11 @@ bool ConfirmSceneExtentMove(const TqmExtent &NewExtent)
     if (!offline.isEmpty()) {
         const QString text =
             QStringLiteral("The listed items below use data that is currently offline and will NOT refresh when "
-                           "changing scene extent!") +
-            QStringLiteral("\r\r") + offline + QStringLiteral("\r") + QStringLiteral("Move scene extent anyway?");
+                           "changing scene extent!")
+            + QStringLiteral("\r\r") + offline + QStringLiteral("\r") + QStringLiteral("Move scene extent anyway?");
         if (MessageDlgOwnerCentered(nullptr, text, TMsgDlgType::mtWarning,
-                                    TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
+                                    TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+            != TModalResult::mrYes)
             return false;
     }
     if (!(NewExtent.Width() > 0) || !(NewExtent.Height() > 0)) {
@@ -140,7 +147,8 @@ void RestoreAfterStoppedExtentMove()
     if (!g->SaveProjectRestore() || !QFileInfo::exists(copy))
         return;
     if (MessageDlgOwnerCentered(nullptr, QStringLiteral("Restore previous scene extent"), TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == TModalResult::mrYes) {
+                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+        == TModalResult::mrYes) {
         // The copy is deleted only once the project was brought back from it.
         if (!filer->LoadTemp(copy))
             return;
@@ -232,7 +240,8 @@ void TfKalvoraExtentMoveEditor::routeStatus()
 void TfKalvoraExtentMoveEditor::StopClick()
 {
     if (MessageDlgOwnerCentered(this, QStringLiteral("Cancel scene extent move?"), TMsgDlgType::mtConfirmation,
-                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes)
+                                TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+        != TModalResult::mrYes)
         return;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetStopSceneExtentMove(true);

@@ -34,7 +34,10 @@
 
 namespace {
 
-int roundHalfEvenInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
+int roundHalfEvenInt(double value)
+{
+    return static_cast<int>(RoundHalfEven(value));
+}
 
 constexpr int kNoMaximum = std::numeric_limits<int>::max();
 
@@ -333,7 +336,8 @@ void TfKalvoraGlobalEditor::UpdateControls()
 
 void TfKalvoraGlobalEditor::bOKClick()
 {
-    const struct {
+    const struct
+    {
         QLineEdit *edit;
         const char *message;
     } folders[] = {{edColorDir, "The user color scale folder does not exist"},

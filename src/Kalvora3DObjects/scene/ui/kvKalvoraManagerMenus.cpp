@@ -31,9 +31,7 @@ bool IsAttributeGroup(const TGLBaseSceneObject *AObject)
 TekKalvoraManager::Predicate OfKinds(std::initializer_list<TekKvObjectType> AKinds)
 {
     std::vector<TekKvObjectType> kinds(AKinds);
-    return [kinds](TekKvObject *o) {
-        return std::find(kinds.begin(), kinds.end(), o->OwnObjectType()) != kinds.end();
-    };
+    return [kinds](TekKvObject *o) { return std::find(kinds.begin(), kinds.end(), o->OwnObjectType()) != kinds.end(); };
 }
 
 // The new-object commands: caption and class name ("-" a separator; a
@@ -200,7 +198,8 @@ void TekKalvoraManagerMenus::BuildMenus()
     for (const auto &[name, caption] : commands)
         Add(QString::fromLatin1(name), QString::fromLatin1(caption));
     Action(QStringLiteral("aManagerInterpolate"))->setToolTip(QStringLiteral("Interpolate Scattered XYZ Data"));
-    Action(QStringLiteral("aManagerDatasetClone"))->setToolTip(QStringLiteral("Clone the dataset and create a new object"));
+    Action(QStringLiteral("aManagerDatasetClone"))
+        ->setToolTip(QStringLiteral("Clone the dataset and create a new object"));
     for (const char *checkable : {"aBlankingActive", "aManagerShowSolidPolyline", "aManagerShowSolidBuffer"})
         Action(QString::fromLatin1(checkable))->setCheckable(true);
     Action(QStringLiteral("aKvObjectsNewMap"))->setData(QStringLiteral("TekKvMap"));
@@ -255,7 +254,8 @@ void TekKalvoraManagerMenus::BuildMenus()
     add(FObjects.get(), {"aKvObjectsAddDataWizard", "aKvObjectsSetupModelDataWizard", "aManagerRefreshObjects",
                          "aManagerInterpolateXYZ", "aManagerProfilesEditor", "aManagerProfilesGenerate"});
     FObjectsNewObject = copyNewObjectMenu(FObjects.get());
-    add(FObjects->addMenu(QStringLiteral("Import")), {"aManagerProfilesImport", "aManagerRegionsImport", "aManagerObjectImport"});
+    add(FObjects->addMenu(QStringLiteral("Import")),
+        {"aManagerProfilesImport", "aManagerRegionsImport", "aManagerObjectImport"});
     FObjectsExport = FObjects->addMenu(QStringLiteral("Export"));
     add(FObjectsExport, {"aManagerProfilesExport"});
 
@@ -279,7 +279,8 @@ void TekKalvoraManagerMenus::BuildMenus()
             "aManagerShowSolidBuffer"});
     FObjectNewObject = copyNewObjectMenu(o);
     add(o, {"aManagerObjectDelete", "aManagerObjectClone", "aManagerDatasetClone"});
-    add(o->addMenu(QStringLiteral("Import")), {"aManagerProfilesImport", "aManagerRegionsImport", "aManagerObjectImport"});
+    add(o->addMenu(QStringLiteral("Import")),
+        {"aManagerProfilesImport", "aManagerRegionsImport", "aManagerObjectImport"});
     add(o->addMenu(QStringLiteral("Export")), {"aManagerProfilesExport", "aManagerObjectExport"});
     add(o, {"aManagerShowAll", "aManagerHideAll", "aManagerShowSelected", "aManagerHideSelected", "aManagerLocate",
             "aManagerActivateCamera", "aManagerObjectZoomCamera", "aManagerObjectZoomMapExtentObject",
@@ -351,9 +352,9 @@ void TekKalvoraManagerMenus::ConnectCommands()
         if (!s)
             return;
         if (s->Editing()) {
-            MessageDlgOwnerCentered(nullptr,
-                                    QStringLiteral("Can not change enabled state for objects that are currently being edited"),
-                                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            MessageDlgOwnerCentered(
+                nullptr, QStringLiteral("Can not change enabled state for objects that are currently being edited"),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             return;
         }
         s->SetEnabled(!s->Enabled());
@@ -454,8 +455,8 @@ int TekKalvoraManagerMenus::CountSelectedOfClass(const TekKalvoraManager::Predic
         TGLBaseSceneObject *parent = s->Parent();
         for (int i = 0; i < parent->Count(); ++i)
             if (auto *c = dynamic_cast<TekKvObject *>(parent->Children(i));
-                c && ATest(c) && c->TreeNode() &&
-                std::find(selected.begin(), selected.end(), c->TreeNode()) != selected.end())
+                c && ATest(c) && c->TreeNode()
+                && std::find(selected.begin(), selected.end(), c->TreeNode()) != selected.end())
                 ++count;
     }
     return count;
@@ -466,8 +467,9 @@ void TekKalvoraManagerMenus::UpdateAssociatedColorAction()
     QAction *a = Action(QStringLiteral("aManagerAssociatedObjectColor"));
     a->setVisible(false);
     TekKvObject *s = FTree->SelectedKvObject();
-    if (s && OfKinds({TekKvObjectType::otFreeFormLayer, TekKvObjectType::otSurface, TekKvObjectType::otXYZPoints,
-                      TekKvObjectType::otXYZPointsChem5})(s)) {
+    if (s
+        && OfKinds({TekKvObjectType::otFreeFormLayer, TekKvObjectType::otSurface, TekKvObjectType::otXYZPoints,
+                    TekKvObjectType::otXYZPointsChem5})(s)) {
         a->setVisible(true);
         a->setEnabled(true);
     }
@@ -497,8 +499,9 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
         A("aManagerObjectImport")->setText(QStringLiteral("Import Object From File..."));
         A("aManagerObjectImport")->setToolTip(QStringLiteral("Import object from object file (*.kvobj)"));
         A("aManagerObjectClone")->setText(QStringLiteral("Clone Object..."));
-        A("aManagerObjectDelete")->setText(n < 2 ? QStringLiteral("Delete Selected Object...")
-                                                 : QStringLiteral("Delete Selected Objects..."));
+        A("aManagerObjectDelete")
+            ->setText(n < 2 ? QStringLiteral("Delete Selected Object...")
+                            : QStringLiteral("Delete Selected Objects..."));
         A("aManagerObjectMoveUp")->setText(QStringLiteral("Move Object Up"));
         A("aManagerObjectMoveDown")->setText(QStringLiteral("Move Object Down"));
     } else if (RT == TekKvRootType::rtMaps) {
@@ -507,8 +510,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
         A("aManagerObjectImport")->setText(QStringLiteral("Import Map From File..."));
         A("aManagerObjectImport")->setToolTip(QStringLiteral("Import map from object file (*.kvobj)"));
         A("aManagerObjectClone")->setText(QStringLiteral("Clone Map..."));
-        A("aManagerObjectDelete")->setText(n < 2 ? QStringLiteral("Delete Selected Map...")
-                                                 : QStringLiteral("Delete Selected Maps..."));
+        A("aManagerObjectDelete")
+            ->setText(n < 2 ? QStringLiteral("Delete Selected Map...") : QStringLiteral("Delete Selected Maps..."));
         A("aManagerObjectMoveUp")->setText(QStringLiteral("Move Map Up"));
         A("aManagerObjectMoveDown")->setText(QStringLiteral("Move Map Down"));
     }
@@ -581,7 +584,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     A("aManagerProfilesExport")->setVisible(false);
     A("aManagerInterpolateXYZ")->setVisible(false);
     if (S) {
-        const int P = CountSelectedOfClass(OfKinds({TekKvObjectType::otFenceProfile, TekKvObjectType::otFenceProfileSegy}));
+        const int P =
+            CountSelectedOfClass(OfKinds({TekKvObjectType::otFenceProfile, TekKvObjectType::otFenceProfileSegy}));
         const int Y = CountSelectedOfClass(OfKinds({TekKvObjectType::otFenceProfileSegy}));
         const int X = CountSelectedOfClass(OfKinds({TekKvObjectType::otXYZPoints, TekKvObjectType::otXYZPointsChem5,
                                                     TekKvObjectType::otXYZPointsVectorTheme}));
@@ -615,8 +619,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     FObjectsExport->menuAction()->setVisible(!Root);
     A("aManagerObjectExport")->setEnabled(S && !Root && one);
     A("aManagerObjectImport")->setEnabled((Group || ObjectsRoot || MapsRoot) && one);
-    for (const char *name : {"aManagerObjectZoomCamera", "aManagerObjectZoomMapExtentObject",
-                             "aManagerObjectZoomMapExtentSource"})
+    for (const char *name :
+         {"aManagerObjectZoomCamera", "aManagerObjectZoomMapExtentObject", "aManagerObjectZoomMapExtentSource"})
         A(name)->setEnabled(Leaf && one);
 
     QAction *properties = A("aManagerObjectProperties");
@@ -636,10 +640,11 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     // Whether a camera is the current one is the viewer's knowledge.
     A("aManagerActivateCamera")->setEnabled(false);
     A("aManagerObjectLegend")->setVisible(S && !ObjectsRoot && one && S->LegendEnabled());
-    A("aManagerLocate")->setVisible(S && one &&
-                                    OfKinds({TekKvObjectType::otCylStacks, TekKvObjectType::otCylStacksODV,
-                                             TekKvObjectType::otCylStacksWells, TekKvObjectType::otCylStacksWellsJupiter,
-                                             TekKvObjectType::otCylStacksWellsDHI})(S));
+    A("aManagerLocate")
+        ->setVisible(S && one
+                     && OfKinds({TekKvObjectType::otCylStacks, TekKvObjectType::otCylStacksODV,
+                                 TekKvObjectType::otCylStacksWells, TekKvObjectType::otCylStacksWellsJupiter,
+                                 TekKvObjectType::otCylStacksWellsDHI})(S));
     // Edit sessions, animations and interpolation owners are not part of this build.
     for (const char *name : {"aManagerStartEditSession", "aManagerStopEditSession", "aManagerStopAllEditSessions"}) {
         A(name)->setVisible(false);
@@ -647,8 +652,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     }
     for (const char *name : {"aManagerAnimStart", "aManagerAnimPause", "aManagerAnimStop", "aManagerAnimStopAll"})
         A(name)->setEnabled(false);
-    if (A("aManagerAnimStop")->isEnabled() == false && A("aManagerAnimStopAll")->isEnabled() == false &&
-        FTree->Animations().Count() > 0)
+    if (A("aManagerAnimStop")->isEnabled() == false && A("aManagerAnimStopAll")->isEnabled() == false
+        && FTree->Animations().Count() > 0)
         A("aManagerAnimStart")->setEnabled(true);
     A("aManagerInterpolate")->setEnabled(false);
     A("aManagerShowPseudoWell")->setVisible(S && one && OfKinds({TekKvObjectType::otPseudoWell})(S));

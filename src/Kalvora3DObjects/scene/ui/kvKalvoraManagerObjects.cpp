@@ -127,9 +127,8 @@ bool CheckAllObjectNames()
 bool ValidateAttributeGroupName(const QString &AName)
 {
     std::vector<TekKvObject *> groups;
-    TekKalvoraManager::GetKvObjects(groups, [](TekKvObject *o) {
-        return o->ClassName() == QLatin1String("TekKvAttributeGroup");
-    });
+    TekKalvoraManager::GetKvObjects(
+        groups, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvAttributeGroup"); });
     const QString lower = AName.toLower();
     return std::none_of(groups.begin(), groups.end(),
                         [&lower](TekKvObject *g) { return g->DisplayName().toLower() == lower; });

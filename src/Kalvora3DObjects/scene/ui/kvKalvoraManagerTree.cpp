@@ -60,9 +60,37 @@ bool IsAttributeGroup(TGLBaseSceneObject *AObject)
 }
 
 // How the picture of an image index is drawn.
-enum class TGlyph { Folder, Cylinders, Surface, Sign, Points, Plane, PlaneXY, PlaneVertical, Fence, Profile,
-                    Region, Grid3D, Logs, Arrows, RootObjects, RootMaps, Map, Axes, Voxels, Text, Chart,
-                    Wiggles, Camera, Light, Sky, Path, Mesh, Flask, Generic };
+enum class TGlyph {
+    Folder,
+    Cylinders,
+    Surface,
+    Sign,
+    Points,
+    Plane,
+    PlaneXY,
+    PlaneVertical,
+    Fence,
+    Profile,
+    Region,
+    Grid3D,
+    Logs,
+    Arrows,
+    RootObjects,
+    RootMaps,
+    Map,
+    Axes,
+    Voxels,
+    Text,
+    Chart,
+    Wiggles,
+    Camera,
+    Light,
+    Sky,
+    Path,
+    Mesh,
+    Flask,
+    Generic
+};
 
 struct TPictureSpec
 {
@@ -72,46 +100,46 @@ struct TPictureSpec
 
 // One entry per image index the object kinds use.
 const TPictureSpec PictureSpecs[] = {
-    {TGlyph::Folder, QColor(230, 190, 60)},     // 0 groups
-    {TGlyph::Cylinders, QColor(160, 100, 50)},  // 1 cylinder stacks and wells
-    {TGlyph::Surface, QColor(60, 160, 70)},     // 2 surfaces
-    {TGlyph::Sign, QColor(210, 40, 40)},        // 3 signs
-    {TGlyph::Path, QColor(200, 90, 30)},        // 4 movement paths
-    {TGlyph::Sky, QColor(90, 160, 230)},        // 5 sky domes
-    {TGlyph::Light, QColor(240, 210, 40)},      // 6 light sources
-    {TGlyph::Camera, QColor(70, 70, 70)},       // 7 cameras
-    {TGlyph::Points, QColor(40, 90, 210)},      // 8 point sets
-    {TGlyph::Mesh, QColor(150, 120, 190)},      // 9 freeform meshes
-    {TGlyph::Cylinders, QColor(120, 120, 200)}, // 10 cylinders
-    {TGlyph::Plane, QColor(140, 140, 140)},     // 11 planes
-    {TGlyph::PlaneXY, QColor(140, 140, 140)},   // 12 horizontal planes
-    {TGlyph::Generic, QColor(100, 150, 150)},   // 13
-    {TGlyph::Generic, QColor(150, 100, 150)},   // 14
-    {TGlyph::Cylinders, QColor(140, 60, 160)},  // 15 1D models
+    {TGlyph::Folder, QColor(230, 190, 60)},         // 0 groups
+    {TGlyph::Cylinders, QColor(160, 100, 50)},      // 1 cylinder stacks and wells
+    {TGlyph::Surface, QColor(60, 160, 70)},         // 2 surfaces
+    {TGlyph::Sign, QColor(210, 40, 40)},            // 3 signs
+    {TGlyph::Path, QColor(200, 90, 30)},            // 4 movement paths
+    {TGlyph::Sky, QColor(90, 160, 230)},            // 5 sky domes
+    {TGlyph::Light, QColor(240, 210, 40)},          // 6 light sources
+    {TGlyph::Camera, QColor(70, 70, 70)},           // 7 cameras
+    {TGlyph::Points, QColor(40, 90, 210)},          // 8 point sets
+    {TGlyph::Mesh, QColor(150, 120, 190)},          // 9 freeform meshes
+    {TGlyph::Cylinders, QColor(120, 120, 200)},     // 10 cylinders
+    {TGlyph::Plane, QColor(140, 140, 140)},         // 11 planes
+    {TGlyph::PlaneXY, QColor(140, 140, 140)},       // 12 horizontal planes
+    {TGlyph::Generic, QColor(100, 150, 150)},       // 13
+    {TGlyph::Generic, QColor(150, 100, 150)},       // 14
+    {TGlyph::Cylinders, QColor(140, 60, 160)},      // 15 1D models
     {TGlyph::PlaneVertical, QColor(140, 140, 140)}, // 16 vertical planes
-    {TGlyph::Mesh, QColor(90, 130, 90)},        // 17 simple objects
-    {TGlyph::Generic, QColor(150, 150, 100)},   // 18
-    {TGlyph::Fence, QColor(150, 100, 40)},      // 19 fences
-    {TGlyph::Surface, QColor(40, 140, 140)},    // 20 surface time series
-    {TGlyph::Path, QColor(60, 60, 180)},        // 21 animations
-    {TGlyph::Profile, QColor(200, 60, 40)},     // 22 profiles
-    {TGlyph::Flask, QColor(40, 140, 200)},      // 23 water chemistry
-    {TGlyph::Region, QColor(220, 120, 30)},     // 24 regions
-    {TGlyph::Mesh, QColor(180, 140, 80)},       // 25 solid layers
-    {TGlyph::Profile, QColor(120, 60, 160)},    // 26 2D models
-    {TGlyph::Grid3D, QColor(50, 110, 180)},     // 27 3D grids
-    {TGlyph::Logs, QColor(30, 120, 60)},        // 28 well logs
-    {TGlyph::Arrows, QColor(170, 40, 120)},     // 29 vector themes
-    {TGlyph::Chart, QColor(80, 80, 160)},       // 30 graphs
-    {TGlyph::RootObjects, QColor(60, 100, 170)}, // 31 root "Objects"
-    {TGlyph::RootMaps, QColor(60, 150, 90)},    // 32 root "Maps"
-    {TGlyph::Map, QColor(80, 170, 110)},        // 33 maps
-    {TGlyph::Axes, QColor(40, 40, 40)},         // 34 coordinate systems
-    {TGlyph::Voxels, QColor(200, 120, 40)},     // 35 voxel models
-    {TGlyph::Text, QColor(30, 30, 30)},         // 36 generic texts
-    {TGlyph::Chart, QColor(40, 120, 200)},      // 37 generic charts
-    {TGlyph::Wiggles, QColor(60, 60, 60)},      // 38 SEG-Y profiles
-    {TGlyph::Generic, QColor(120, 120, 120)},   // 39
+    {TGlyph::Mesh, QColor(90, 130, 90)},            // 17 simple objects
+    {TGlyph::Generic, QColor(150, 150, 100)},       // 18
+    {TGlyph::Fence, QColor(150, 100, 40)},          // 19 fences
+    {TGlyph::Surface, QColor(40, 140, 140)},        // 20 surface time series
+    {TGlyph::Path, QColor(60, 60, 180)},            // 21 animations
+    {TGlyph::Profile, QColor(200, 60, 40)},         // 22 profiles
+    {TGlyph::Flask, QColor(40, 140, 200)},          // 23 water chemistry
+    {TGlyph::Region, QColor(220, 120, 30)},         // 24 regions
+    {TGlyph::Mesh, QColor(180, 140, 80)},           // 25 solid layers
+    {TGlyph::Profile, QColor(120, 60, 160)},        // 26 2D models
+    {TGlyph::Grid3D, QColor(50, 110, 180)},         // 27 3D grids
+    {TGlyph::Logs, QColor(30, 120, 60)},            // 28 well logs
+    {TGlyph::Arrows, QColor(170, 40, 120)},         // 29 vector themes
+    {TGlyph::Chart, QColor(80, 80, 160)},           // 30 graphs
+    {TGlyph::RootObjects, QColor(60, 100, 170)},    // 31 root "Objects"
+    {TGlyph::RootMaps, QColor(60, 150, 90)},        // 32 root "Maps"
+    {TGlyph::Map, QColor(80, 170, 110)},            // 33 maps
+    {TGlyph::Axes, QColor(40, 40, 40)},             // 34 coordinate systems
+    {TGlyph::Voxels, QColor(200, 120, 40)},         // 35 voxel models
+    {TGlyph::Text, QColor(30, 30, 30)},             // 36 generic texts
+    {TGlyph::Chart, QColor(40, 120, 200)},          // 37 generic charts
+    {TGlyph::Wiggles, QColor(60, 60, 60)},          // 38 SEG-Y profiles
+    {TGlyph::Generic, QColor(120, 120, 120)},       // 39
 };
 
 QPixmap DrawObjectPicture(int AIndex, const TPictureSpec &ASpec)
@@ -150,18 +178,13 @@ QPixmap DrawObjectPicture(int AIndex, const TPictureSpec &ASpec)
         p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(13, 5), QPoint(4, 8)}));
         break;
     case TGlyph::Points:
-        for (const QPoint &pt : {QPoint(3, 4), QPoint(9, 3), QPoint(6, 8), QPoint(12, 9), QPoint(4, 12), QPoint(10, 13)})
+        for (const QPoint &pt :
+             {QPoint(3, 4), QPoint(9, 3), QPoint(6, 8), QPoint(12, 9), QPoint(4, 12), QPoint(10, 13)})
             p.drawEllipse(pt, 1, 1);
         break;
-    case TGlyph::Plane:
-        p.drawPolygon(QPolygon({QPoint(1, 11), QPoint(6, 4), QPoint(15, 4), QPoint(10, 11)}));
-        break;
-    case TGlyph::PlaneXY:
-        p.drawPolygon(QPolygon({QPoint(1, 12), QPoint(5, 7), QPoint(15, 7), QPoint(11, 12)}));
-        break;
-    case TGlyph::PlaneVertical:
-        p.drawRect(5, 1, 6, 13);
-        break;
+    case TGlyph::Plane: p.drawPolygon(QPolygon({QPoint(1, 11), QPoint(6, 4), QPoint(15, 4), QPoint(10, 11)})); break;
+    case TGlyph::PlaneXY: p.drawPolygon(QPolygon({QPoint(1, 12), QPoint(5, 7), QPoint(15, 7), QPoint(11, 12)})); break;
+    case TGlyph::PlaneVertical: p.drawRect(5, 1, 6, 13); break;
     case TGlyph::Fence:
         p.setPen(QPen(c, 2));
         p.drawLine(1, 12, 6, 5);
@@ -261,9 +284,7 @@ QPixmap DrawObjectPicture(int AIndex, const TPictureSpec &ASpec)
         p.setBrush(Qt::gray);
         p.drawRect(6, 11, 4, 4);
         break;
-    case TGlyph::Sky:
-        p.drawChord(1, 3, 14, 22, 0, 180 * 16);
-        break;
+    case TGlyph::Sky: p.drawChord(1, 3, 14, 22, 0, 180 * 16); break;
     case TGlyph::Path:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(c, 2, Qt::DashLine));
@@ -275,7 +296,8 @@ QPixmap DrawObjectPicture(int AIndex, const TPictureSpec &ASpec)
         p.drawLine(11, 5, 8, 13);
         break;
     case TGlyph::Flask:
-        p.drawPolygon(QPolygon({QPoint(6, 1), QPoint(10, 1), QPoint(10, 6), QPoint(14, 14), QPoint(2, 14), QPoint(6, 6)}));
+        p.drawPolygon(
+            QPolygon({QPoint(6, 1), QPoint(10, 1), QPoint(10, 6), QPoint(14, 14), QPoint(2, 14), QPoint(6, 6)}));
         break;
     case TGlyph::Generic: {
         p.drawRoundedRect(1, 1, 14, 14, 3, 3);
@@ -355,7 +377,10 @@ void TekKvNode::SetHasCheckbox(bool Value)
         FStateIndex = 5;
 }
 
-bool TekKvNode::Checked() const { return !FHasCheckbox || FStateIndex == 2 || FStateIndex == 4; }
+bool TekKvNode::Checked() const
+{
+    return !FHasCheckbox || FStateIndex == 2 || FStateIndex == 4;
+}
 
 int TekKvNode::CheckedCount() const
 {
@@ -366,7 +391,10 @@ int TekKvNode::CheckedCount() const
     return n;
 }
 
-bool TekKvNode::Selectable() const { return FHasCheckbox && FParent && FParent->FChildsSelectable; }
+bool TekKvNode::Selectable() const
+{
+    return FHasCheckbox && FParent && FParent->FChildsSelectable;
+}
 
 std::vector<TekKvNode *> TekKvNode::Siblings() const
 {
@@ -440,7 +468,10 @@ void TekKvNode::InitializeSelect()
         SetChecked(FKvObject->Visible());
 }
 
-void TekKvNode::RefreshNodes() { FOwner->BuildChildren(this); }
+void TekKvNode::RefreshNodes()
+{
+    FOwner->BuildChildren(this);
+}
 
 bool TekKvNode::AcceptDrop(const std::vector<TekKvNode *> &ASource)
 {
@@ -501,7 +532,9 @@ void TekKvNode::SelectInOnObjectManager()
 
 // ---------------------------------------------------------------- model
 
-TekKalvoraManagerModel::TekKalvoraManagerModel(TekKalvoraManagerTree *ATree) : QAbstractItemModel(ATree), FTree(ATree) {}
+TekKalvoraManagerModel::TekKalvoraManagerModel(TekKalvoraManagerTree *ATree) : QAbstractItemModel(ATree), FTree(ATree)
+{
+}
 
 TekKvNode *TekKalvoraManagerModel::NodeAt(const QModelIndex &AIndex)
 {
@@ -539,7 +572,10 @@ int TekKalvoraManagerModel::rowCount(const QModelIndex &parent) const
     return p ? p->Count() : FTree->TopCount();
 }
 
-int TekKalvoraManagerModel::columnCount(const QModelIndex &) const { return 1; }
+int TekKalvoraManagerModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
 
 QVariant TekKalvoraManagerModel::data(const QModelIndex &index, int role) const
 {
@@ -602,8 +638,11 @@ void TekKalvoraManagerDelegate::paint(QPainter *painter, const QStyleOptionViewI
 // ---------------------------------------------------------------- tree
 
 TekKalvoraManagerTree::TekKalvoraManagerTree(QWidget *AParent)
-    : QTreeView(AParent), FModel(new TekKalvoraManagerModel(this)), FSelectedObjects(std::make_unique<TekKvObjects>()),
-      FAnimations(std::make_unique<TekKvObjects>()), FFreeformLayers(std::make_unique<TekKvObjects>()),
+    : QTreeView(AParent),
+      FModel(new TekKalvoraManagerModel(this)),
+      FSelectedObjects(std::make_unique<TekKvObjects>()),
+      FAnimations(std::make_unique<TekKvObjects>()),
+      FFreeformLayers(std::make_unique<TekKvObjects>()),
       FFences(std::make_unique<TekKvObjects>())
 {
     FStateImages.emplace_back();
@@ -971,7 +1010,10 @@ void TekKalvoraManagerTree::ClearObjectSelection()
     SelectNode(nullptr);
 }
 
-void TekKalvoraManagerTree::PostMessage(int AMsg) { PostMessageToWindow(this, unsigned(AMsg), 0, 0); }
+void TekKalvoraManagerTree::PostMessage(int AMsg)
+{
+    PostMessageToWindow(this, unsigned(AMsg), 0, 0);
+}
 
 void TekKalvoraManagerTree::WindowMessage(unsigned AMsg)
 {
@@ -991,8 +1033,8 @@ bool TekKalvoraManagerTree::OnStatePicture(const QModelIndex &AIndex, const QPoi
         return false;
     const QRect r = visualRect(AIndex);
     // The state picture is the left part of the decoration (after the item margin).
-    return APos.y() >= r.top() && APos.y() <= r.bottom() && APos.x() >= r.left() &&
-           APos.x() < r.left() + TekKalvoraManagerModel::PictureSize + 4;
+    return APos.y() >= r.top() && APos.y() <= r.bottom() && APos.x() >= r.left()
+           && APos.x() < r.left() + TekKalvoraManagerModel::PictureSize + 4;
 }
 
 void TekKalvoraManagerTree::mousePressEvent(QMouseEvent *event)
@@ -1039,8 +1081,7 @@ void TekKalvoraManagerTree::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (FDragging && !FDragUnderWay &&
-        (std::abs(pos.x() - FMouseDownX) > 5 || std::abs(pos.y() - FMouseDownY) > 5)) {
+    if (FDragging && !FDragUnderWay && (std::abs(pos.x() - FMouseDownX) > 5 || std::abs(pos.y() - FMouseDownY) > 5)) {
         FDraggedNodes = SelectedNodes();
         if (!FDraggedNodes.empty()) {
             FPressOnMark = false;
@@ -1089,7 +1130,10 @@ void TekKalvoraManagerTree::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-void TekKalvoraManagerTree::PopupMenuAt(QMenu *AMenu, const QPoint &AGlobalPos) { AMenu->exec(AGlobalPos); }
+void TekKalvoraManagerTree::PopupMenuAt(QMenu *AMenu, const QPoint &AGlobalPos)
+{
+    AMenu->exec(AGlobalPos);
+}
 
 void TekKalvoraManagerTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -1097,8 +1141,8 @@ void TekKalvoraManagerTree::mouseDoubleClickEvent(QMouseEvent *event)
     FDblClickObject = nullptr;
     const QPoint pos = event->position().toPoint();
     TekKvNode *n = NodeAt(pos);
-    if (n && n == SelectedNode() && n->KvObject() && !dynamic_cast<TekKvRootObject *>(n->KvObject()) &&
-        !dynamic_cast<TekKvRootMap *>(n->KvObject())) {
+    if (n && n == SelectedNode() && n->KvObject() && !dynamic_cast<TekKvRootObject *>(n->KvObject())
+        && !dynamic_cast<TekKvRootMap *>(n->KvObject())) {
         FDblClickObject = n->KvObject();
         FDblClickTimer.start();
     }
@@ -1112,8 +1156,7 @@ void TekKalvoraManagerTree::DblClickTimerFired()
         if (o->EditingPaused()) {
             emit StartEditSession(o);
             PostMessageToMainForm(KvMsgStartEditSession, quintptr(o), 0);
-        }
-        else
+        } else
             o->ShowEditor();
         ClearObjectSelection();
         SelectNode(NodeOfObject(o));

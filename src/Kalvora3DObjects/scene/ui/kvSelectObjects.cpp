@@ -57,7 +57,8 @@ QPixmap makePicture(int AIndex)
 } // namespace
 
 TfKvSelectObjectsEditor::TfKvSelectObjectsEditor(QWidget *parent)
-    : QDialog(parent), FKvObjects(std::make_unique<TekKvObjects>(false)),
+    : QDialog(parent),
+      FKvObjects(std::make_unique<TekKvObjects>(false)),
       FSelectedObjects(std::make_unique<TekKvObjects>(false))
 {
     setObjectName(QStringLiteral("fKvSelectObjectsEditor"));
@@ -71,8 +72,9 @@ TfKvSelectObjectsEditor::TfKvSelectObjectsEditor(QWidget *parent)
     sgObjects->SetRowCount(1);
     sgObjects->SetColWidths(0, 30);
     sgObjects->SetColWidths(1, 400);
-    sgObjects->SetOnDrawCell(
-        [this](int ACol, int ARow, const QRect &ARect, QPainter &ACanvas) { sgObjectsDrawCell(ACol, ARow, ARect, ACanvas); });
+    sgObjects->SetOnDrawCell([this](int ACol, int ARow, const QRect &ARect, QPainter &ACanvas) {
+        sgObjectsDrawCell(ACol, ARow, ARect, ACanvas);
+    });
     layout->addWidget(sgObjects);
 
     pButtons = new QWidget(this);
@@ -103,8 +105,7 @@ TfKvSelectObjectsEditor::~TfKvSelectObjectsEditor()
 void TfKvSelectObjectsEditor::SetAllowMultiSelect(bool AValue)
 {
     FAllowMultiSelect = AValue;
-    sgObjects->setSelectionMode(AValue ? QAbstractItemView::ContiguousSelection
-                                       : QAbstractItemView::SingleSelection);
+    sgObjects->setSelectionMode(AValue ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
 }
 
 void TfKvSelectObjectsEditor::showEvent(QShowEvent *event)
@@ -149,12 +150,9 @@ int TfKvSelectObjectsEditor::TypePictureIndex(const TekKvObject *AObject)
         return -1;
     switch (AObject->OwnObjectType()) {
     case TekKvObjectType::otFenceProfile:
-    case TekKvObjectType::otFenceProfileSegy:
-        return 1;
-    case TekKvObjectType::otFenceRegion:
-        return 0;
-    default:
-        return -1;
+    case TekKvObjectType::otFenceProfileSegy: return 1;
+    case TekKvObjectType::otFenceRegion: return 0;
+    default: return -1;
     }
 }
 
@@ -167,10 +165,12 @@ QPixmap TfKvSelectObjectsEditor::TypePicture(int AIndex)
 void TfKvSelectObjectsEditor::sgObjectsDrawCell(int ACol, int ARow, const QRect &ARect, QPainter &ACanvas)
 {
     const bool fixed = ARow < sgObjects->FixedRows() || ACol < sgObjects->FixedCols();
-    const bool selected = !fixed && sgObjects->selectionModel() &&
-                          sgObjects->selectionModel()->isSelected(sgObjects->model()->index(ARow, ACol));
+    const bool selected = !fixed && sgObjects->selectionModel()
+                          && sgObjects->selectionModel()->isSelected(sgObjects->model()->index(ARow, ACol));
     const QPalette &pal = sgObjects->palette();
-    const QColor back = fixed ? pal.color(QPalette::Button) : selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+    const QColor back = fixed      ? pal.color(QPalette::Button)
+                        : selected ? pal.color(QPalette::Highlight)
+                                   : pal.color(QPalette::Base);
     const QColor fore = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     sgObjects->PaintCell(ACanvas, ACol, ARow, ARect, back, fore);
     if (ACol == 0 && ARow >= 1) {

@@ -32,7 +32,10 @@
 
 namespace {
 
-int roundHalfEvenInt(double value) { return static_cast<int>(RoundHalfEven(value)); }
+int roundHalfEvenInt(double value)
+{
+    return static_cast<int>(RoundHalfEven(value));
+}
 
 constexpr double kNoLimit = 1e15;
 
@@ -216,15 +219,13 @@ void TfKalvoraStatisticsCoords::FillForm()
         return FloatToStrFixed(a, 1) + QStringLiteral(" - ") + FloatToStrFixed(b, 1);
     };
     QStringList lines;
-    lines << QStringLiteral("Count: ") + QString::number(n)
-          << QStringLiteral("Sum: ") + FloatToStrGeneral8(FDataSum)
+    lines << QStringLiteral("Count: ") + QString::number(n) << QStringLiteral("Sum: ") + FloatToStrGeneral8(FDataSum)
           << QStringLiteral("Min: ") + FloatToStrGeneral8(FDataMin)
           << QStringLiteral("Max: ") + FloatToStrGeneral8(FDataMax)
           << QStringLiteral("Mean: ") + FloatToStrGeneral8(FDataMean)
           << QStringLiteral("Standard Deviation: ") + FloatToStrGeneral8(FDataStdDev)
           << QStringLiteral("Sample Variance: ") + FloatToStrGeneral8(FDataSampVar)
-          << QStringLiteral("MinX - MaxX: ") + range(minX, maxX)
-          << QStringLiteral("MinY - MaxY: ") + range(minY, maxY)
+          << QStringLiteral("MinX - MaxX: ") + range(minX, maxX) << QStringLiteral("MinY - MaxY: ") + range(minY, maxY)
           << QStringLiteral("MinZ - MaxZ: ") + range(minZ, maxZ);
     mSummary->clear();
     mSummary->setPlainText(lines.join(QLatin1Char('\n')));
@@ -407,8 +408,8 @@ TTFrmMultiBlendSettings::TTFrmMultiBlendSettings(QWidget *parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("TFrmMultiBlendSettings"));
     setWindowTitle(QStringLiteral("Multi Blend Settings"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     auto *form = new QFormLayout(this);
     seBlock = floatSpin(this, 1, kNoLimit, 2);
     seBlock->setValue(100);

@@ -27,9 +27,9 @@ class TqmCustomChart;
 struct TKvHistogram
 {
     double BinWidth = 0;
-    std::vector<double> Centers;    // middle of each bin
-    std::vector<int> Counts;        // values per bin
-    std::vector<int> Cumulative;    // running total of Counts
+    std::vector<double> Centers; // middle of each bin
+    std::vector<int> Counts;     // values per bin
+    std::vector<int> Cumulative; // running total of Counts
 };
 
 // Bin width 3.5 x standard deviation / n^(1/3); as many bins as needed to reach

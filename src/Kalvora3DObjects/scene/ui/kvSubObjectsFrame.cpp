@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrSubObjectsFrame::TfrSubObjectsFrame(QWidget *AParent)
-    : QWidget(AParent)
+TfrSubObjectsFrame::TfrSubObjectsFrame(QWidget *AParent) : QWidget(AParent)
 {
     gbSubObjects = new QGroupBox(QStringLiteral("Sub Objects"), this);
     clbSubObjects = new QListWidget(gbSubObjects);

@@ -102,8 +102,7 @@ TfrKalvoraUnitFrame::TfrKalvoraUnitFrame(QWidget *parent) : QWidget(parent)
     watch(cbVolume, TekKvUnitType::utVolume, seVolume, eVolText);
 }
 
-void TfrKalvoraUnitFrame::unitTextChanged(QComboBox *list, TekKvUnitType type, QDoubleSpinBox *factor,
-                                          QLineEdit *label)
+void TfrKalvoraUnitFrame::unitTextChanged(QComboBox *list, TekKvUnitType type, QDoubleSpinBox *factor, QLineEdit *label)
 {
     if (!FUnitHandling)
         return;

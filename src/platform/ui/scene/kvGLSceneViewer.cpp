@@ -53,18 +53,14 @@ int AntiAliasingSamples(TGLAntiAliasing AValue)
 {
     switch (AValue) {
     case TGLAntiAliasing::aa2x:
-    case TGLAntiAliasing::aa2xHQ:
-        return 2;
+    case TGLAntiAliasing::aa2xHQ: return 2;
     case TGLAntiAliasing::aa4x:
-    case TGLAntiAliasing::aa4xHQ:
-        return 4;
-    default:
-        return 0;
+    case TGLAntiAliasing::aa4xHQ: return 4;
+    default: return 0;
     }
 }
 
-TGLSceneViewer::TGLSceneViewer(QWidget *AParent)
-    : QOpenGLWidget(AParent)
+TGLSceneViewer::TGLSceneViewer(QWidget *AParent) : QOpenGLWidget(AParent)
 {
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSamples(AntiAliasingSamples(FBuffer.AntiAliasing));
@@ -219,7 +215,8 @@ bool TGLSceneViewer::RayCastIntersect(TGLBaseSceneObject *AObject, const osg::Ve
     osg::ref_ptr<osg::MatrixTransform> frame = new osg::MatrixTransform(AObject->AbsoluteMatrix());
     frame->addChild(AObject->Content());
     const double reach = 1e9;
-    osg::ref_ptr<osgUtil::LineSegmentIntersector> li = new osgUtil::LineSegmentIntersector(AStart, AStart + dir * reach);
+    osg::ref_ptr<osgUtil::LineSegmentIntersector> li =
+        new osgUtil::LineSegmentIntersector(AStart, AStart + dir * reach);
     osgUtil::IntersectionVisitor iv(li.get());
     frame->accept(iv);
     frame->removeChild(AObject->Content());

@@ -107,8 +107,8 @@ public:
 
     // The first hit of a ray with the node's own drawables (not its
     // children's), in scene coordinates. False on a miss.
-    static bool RayCastIntersect(TGLBaseSceneObject *AObject, const osg::Vec3d &AStart,
-                                 const osg::Vec3d &ADirection, TGLRayHit &AHit);
+    static bool RayCastIntersect(TGLBaseSceneObject *AObject, const osg::Vec3d &AStart, const osg::Vec3d &ADirection,
+                                 TGLRayHit &AHit);
 
     // Applies buffer changes to the GL state at the next frame.
     void BufferChanged() { update(); }
