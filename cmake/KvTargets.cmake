@@ -92,8 +92,13 @@ function(kv_add_tests name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  set(fixture)
+  if("db" IN_LIST ARG_LABELS)
+    # One set of database servers for the whole run (tests/CMakeLists.txt).
+    set(fixture FIXTURES_REQUIRED kv_db_servers ENVIRONMENT "KV_TEST_SERVERS_FILE=${KV_TEST_SERVERS_FILE}")
+  endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600 ${fixture})
 endfunction()

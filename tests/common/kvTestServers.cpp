@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
@@ -56,6 +57,8 @@ int run(const QString &program, const QStringList &args, const QProcessEnvironme
 
 // ---------------------------------------------------------------- Firebird
 
+bool gKeepRunning = false; // the servers outlive this process (the run's shared servers)
+
 struct FirebirdState
 {
     DbServer server;
@@ -64,7 +67,7 @@ struct FirebirdState
     QProcessEnvironment env;
     ~FirebirdState()
     {
-        if (pid > 0) {
+        if (pid > 0 && !gKeepRunning) {
             ::kill(pid_t(pid), SIGTERM);
             for (int i = 0; i < 50 && ::kill(pid_t(pid), 0) == 0; ++i)
                 QThread::msleep(100);
@@ -145,10 +148,11 @@ struct PostgresState
     DbServer server;
     std::unique_ptr<QTemporaryDir> dir;
     QString pgCtl;
-    QStringList asUser; // runuser prefix when running as root
+    QStringList asUser;  // runuser prefix when running as root
+    bool shared = false; // started by another process, stopped by it
     ~PostgresState()
     {
-        if (server.Ok) {
+        if (server.Ok && !shared && !gKeepRunning) {
             QString out;
             QStringList args = asUser;
             args << pgCtl << QStringLiteral("-D") << server.DataDir << QStringLiteral("-m")
@@ -236,6 +240,68 @@ void startPostgres(PostgresState &st)
         s.Error = QStringLiteral("PostgreSQL did not start listening");
 }
 
+// The run's shared servers: `kv_test_servers start FILE` (a ctest fixture)
+// writes what it started into FILE, and every db test names FILE in
+// KV_TEST_SERVERS_FILE; without it each test executable starts its own.
+QString sharedFile()
+{
+    return qEnvironmentVariable("KV_TEST_SERVERS_FILE");
+}
+
+QMap<QString, QString> readShared()
+{
+    QMap<QString, QString> values;
+    QFile f(sharedFile());
+    if (sharedFile().isEmpty() || !f.open(QIODevice::ReadOnly))
+        return values;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return values;
+}
+
+bool fromShared(const QMap<QString, QString> &v, const QString &prefix, DbServer &s)
+{
+    if (!v.contains(prefix + QStringLiteral("ok")))
+        return false;
+    s.Ok = v.value(prefix + QStringLiteral("ok")) == QLatin1String("1");
+    s.Error = v.value(prefix + QStringLiteral("error"));
+    s.Host = v.value(prefix + QStringLiteral("host"), s.Host);
+    s.Port = v.value(prefix + QStringLiteral("port")).toInt();
+    s.User = v.value(prefix + QStringLiteral("user"));
+    s.Password = v.value(prefix + QStringLiteral("password"));
+    s.DataDir = v.value(prefix + QStringLiteral("datadir"));
+    return true;
+}
+
+QString toShared(const QString &prefix, const DbServer &s)
+{
+    QString text;
+    const auto put = [&](const char *key, const QString &value) {
+        QString flat = value;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += prefix + QLatin1String(key) + QLatin1Char('=') + flat + QLatin1Char('\n');
+    };
+    put("ok", s.Ok ? QStringLiteral("1") : QStringLiteral("0"));
+    put("error", s.Error);
+    put("host", s.Host);
+    put("port", QString::number(s.Port));
+    put("user", s.User);
+    put("password", s.Password);
+    put("datadir", s.DataDir);
+    return text;
+}
+
+// A database name of this process: test executables share the servers and
+// run side by side.
+QString processName(const QString &name)
+{
+    return name + QStringLiteral("_%1").arg(::getpid());
+}
+
 } // namespace
 
 int freeTcpPort()
@@ -250,7 +316,10 @@ int freeTcpPort()
 const DbServer &firebirdServer()
 {
     static std::once_flag once;
-    std::call_once(once, [] { startFirebird(firebird()); });
+    std::call_once(once, [] {
+        if (!fromShared(readShared(), QStringLiteral("fb."), firebird().server))
+            startFirebird(firebird());
+    });
     return firebird().server;
 }
 
@@ -262,7 +331,7 @@ QString createFirebirdDatabase(const QString &name, QString *error)
             *error = s.Error;
         return {};
     }
-    const QString path = s.DataDir + QLatin1Char('/') + name + QStringLiteral(".fdb");
+    const QString path = s.DataDir + QLatin1Char('/') + processName(name) + QStringLiteral(".fdb");
     QFile::remove(path);
     QString out;
     const QString sql =
@@ -284,7 +353,16 @@ QString createFirebirdDatabase(const QString &name, QString *error)
 const DbServer &postgresServer()
 {
     static std::once_flag once;
-    std::call_once(once, [] { startPostgres(postgres()); });
+    std::call_once(once, [] {
+        PostgresState &st = postgres();
+        const QMap<QString, QString> v = readShared();
+        if (fromShared(v, QStringLiteral("pg."), st.server)) {
+            st.shared = true;
+            st.pgCtl = v.value(QStringLiteral("pg.pgctl"));
+        } else {
+            startPostgres(st);
+        }
+    });
     return postgres().server;
 }
 
@@ -300,14 +378,75 @@ QString createPostgresDatabase(const QString &name, QString *error)
     const QString bin = QFileInfo(postgres().pgCtl).absolutePath();
     const int rc = run(bin + QStringLiteral("/createdb"),
                        {QStringLiteral("-h"), s.Host, QStringLiteral("-p"), QString::number(s.Port),
-                        QStringLiteral("-U"), s.User, name},
+                        QStringLiteral("-U"), s.User, processName(name)},
                        QProcessEnvironment::systemEnvironment(), &out);
     if (rc != 0 && !out.contains(QLatin1String("already exists"))) {
         if (error)
             *error = QStringLiteral("createdb failed: ") + out;
         return {};
     }
-    return name;
+    return processName(name);
+}
+
+bool startSharedServers(const QString &file)
+{
+    const DbServer &fb = firebirdServer();
+    const DbServer &pg = postgresServer();
+    gKeepRunning = true;
+    if (firebird().dir)
+        firebird().dir->setAutoRemove(false);
+    if (postgres().dir)
+        postgres().dir->setAutoRemove(false);
+    QString text = toShared(QStringLiteral("fb."), fb) + toShared(QStringLiteral("pg."), pg);
+    text += QStringLiteral("fb.pid=%1\nfb.root=%2\npg.pgctl=%3\npg.asuser=%4\npg.root=%5\n")
+                .arg(firebird().pid)
+                .arg(firebird().dir ? firebird().dir->path() : QString())
+                .arg(postgres().pgCtl)
+                .arg(postgres().asUser.join(QLatin1Char(' ')))
+                .arg(postgres().dir ? postgres().dir->path() : QString());
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(text.toUtf8());
+    return true;
+}
+
+void stopSharedServers(const QString &file)
+{
+    QMap<QString, QString> v;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const int eq = int(line.indexOf(QLatin1Char('=')));
+            if (eq > 0)
+                v.insert(line.left(eq), line.mid(eq + 1));
+        }
+    }
+    const qint64 pid = v.value(QStringLiteral("fb.pid")).toLongLong();
+    if (pid > 0) {
+        ::kill(pid_t(pid), SIGTERM);
+        for (int i = 0; i < 50 && ::kill(pid_t(pid), 0) == 0; ++i)
+            QThread::msleep(100);
+        ::kill(pid_t(pid), SIGKILL);
+    }
+    if (v.value(QStringLiteral("pg.ok")) == QLatin1String("1")) {
+        QStringList args = v.value(QStringLiteral("pg.asuser")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        args << v.value(QStringLiteral("pg.pgctl")) << QStringLiteral("-D") << v.value(QStringLiteral("pg.datadir"))
+             << QStringLiteral("-m") << QStringLiteral("immediate") << QStringLiteral("-w") << QStringLiteral("stop");
+        const QString prog = args.takeFirst();
+        QString out;
+        run(prog, args, QProcessEnvironment::systemEnvironment(), &out);
+    }
+    for (const char *key : {"fb.root", "pg.root"}) {
+        const QString root = v.value(QLatin1String(key));
+        if (!root.isEmpty() && root.startsWith(QDir::tempPath()))
+            QDir(root).removeRecursively();
+    }
+    QFile::remove(file);
 }
 
 } // namespace kvtest
