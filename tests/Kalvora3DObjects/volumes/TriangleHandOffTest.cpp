@@ -275,7 +275,8 @@ TEST(Triangulator, OneBasedNumbersHolesAndTheNextIterationName)
     QString output;
     TRunProcessOptions options;
     options.Output = &output;
-    ASSERT_EQ(RunProcessAndWait(Triangulator(), {dir.filePath("frame.1.poly")}, dir.path(), options), 0) << output.toStdString();
+    ASSERT_EQ(RunProcessAndWait(Triangulator(), {dir.filePath("frame.1.poly")}, dir.path(), options), 0)
+        << output.toStdString();
     TekTriFileNode node;
     TekTriFileEle ele;
     node.Load(dir.filePath("frame.2.node"));
