@@ -288,7 +288,9 @@ void TekKvDatasetTabular::GenerateSQL(const TekKvSource *ASource, QStringList &A
         if (ASource->SourceSubType() != SST::sstAccessGerda && ASource->SourceSubType() != SST::sstNbAccessGerda)
             join.replace(QStringLiteral("ODVPOS.POSITION"), QStringLiteral("ODVPOS.\"POSITION\""))
                 .replace(QStringLiteral("ODVDOI.POSITION"), QStringLiteral("ODVDOI.\"POSITION\""));
-        SQLAddWhereText(cond, QLatin1Char('"') + join + QLatin1Char('"'), !cond.isEmpty());
+        // One quoted item of the delimited text (inner quotes doubled).
+        SQLAddWhereText(cond, QLatin1Char('"') + join.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'),
+                        !cond.isEmpty());
     }
     if (!cond.isEmpty())
         ASQL << QStringLiteral("WHERE") << cond;
@@ -384,9 +386,10 @@ QString TekKvDatasetTabular::SpatiaLiteExtentCondition(const TqmExtent &e)
 
 QString TekKvDatasetTabular::GenerateSQL_SpatiaLite(const TqmExtent *AExtent, const TekTabularNames &N) const
 {
+    // The point goes out as text: the write-back turns it into geometry again.
     QStringList cols;
     cols << N.UID << QStringLiteral("ST_X(xypoint) AS X") << QStringLiteral("ST_Y(xypoint) AS Y")
-         << QStringLiteral("xypoint") << N.Z;
+         << QStringLiteral("AsText(xypoint) AS xypoint") << N.Z;
     for (const char *c : SpatiaLiteColumns)
         cols << QString::fromLatin1(c);
     QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + N.From;
@@ -594,8 +597,10 @@ std::unique_ptr<TSqlQuery> TekKvDatasetTabular::GetData(bool ACachedUpdate, cons
             auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(src);
             if (!sl)
                 return nullptr;
-            raw.From = From;
-            const TekTabularNames n = ResolveNames(src, raw);
+            // Only the unique id, Z and the table come from the dataset; X and
+            // Y are the point's coordinates.
+            const TekTabularNames n =
+                ResolveNames(src, {QString(), QString(), AFieldNameZ, QString(), FieldNameUID, QString(), From, QString()});
             q = sl->GetQuery();
             if (!q)
                 return nullptr;
