@@ -289,7 +289,8 @@ void TekKvDatasetTabular::GenerateSQL(const TekKvSource *ASource, QStringList &A
             join.replace(QStringLiteral("ODVPOS.POSITION"), QStringLiteral("ODVPOS.\"POSITION\""))
                 .replace(QStringLiteral("ODVDOI.POSITION"), QStringLiteral("ODVDOI.\"POSITION\""));
         // One quoted item of the delimited text (inner quotes doubled).
-        SQLAddWhereText(cond, QLatin1Char('"') + join.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'),
+        SQLAddWhereText(cond,
+                        QLatin1Char('"') + join.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'),
                         !cond.isEmpty());
     }
     if (!cond.isEmpty())
@@ -599,8 +600,8 @@ std::unique_ptr<TSqlQuery> TekKvDatasetTabular::GetData(bool ACachedUpdate, cons
                 return nullptr;
             // Only the unique id, Z and the table come from the dataset; X and
             // Y are the point's coordinates.
-            const TekTabularNames n =
-                ResolveNames(src, {QString(), QString(), AFieldNameZ, QString(), FieldNameUID, QString(), From, QString()});
+            const TekTabularNames n = ResolveNames(
+                src, {QString(), QString(), AFieldNameZ, QString(), FieldNameUID, QString(), From, QString()});
             q = sl->GetQuery();
             if (!q)
                 return nullptr;

@@ -329,6 +329,8 @@ bool TekKvDatasetVoxels::GetData(TClientDataSet &AClientDataset)
             AClientDataset.Post();
         }
         AClientDataset.SetLogChanges(true);
+        // The rows read are the saved state: the change log starts empty.
+        AClientDataset.MergeChangeLog();
         AClientDataset.First();
     } catch (...) {
         AClientDataset.SetLogChanges(true);
@@ -403,7 +405,7 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
             for (std::uint32_t row : ARows) {
                 TSqlParams params;
                 for (int i = 0; i < AClientDataset.FieldCount(); ++i)
-                    params.emplace_back(QStringLiteral(":p%1").arg(i), AClientDataset.RowValue(row, i));
+                    params.emplace_back(QStringLiteral("p%1").arg(i), AClientDataset.RowValue(row, i));
                 conn->ExecSQL(insert, params);
             }
         };

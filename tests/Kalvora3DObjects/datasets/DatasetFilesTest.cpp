@@ -80,8 +80,8 @@ TEST_F(FileDatasets, PictureExtentFromWorldFileEqualsGdal)
         QImage img(c.W, c.H, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         ASSERT_TRUE(img.save(file, QString(c.File).endsWith("bmp") ? "BMP" : "JPG"));
-        ASSERT_TRUE(kvtest::writeFile(dir.filePath(c.World),
-                                      QString("%1\n0\n0\n%2\n%3\n%4\n").arg(c.A).arg(c.E).arg(c.C).arg(c.F).toLatin1()));
+        ASSERT_TRUE(kvtest::writeFile(
+            dir.filePath(c.World), QString("%1\n0\n0\n%2\n%3\n%4\n").arg(c.A).arg(c.E).arg(c.C).arg(c.F).toLatin1()));
         TFileSource fs(file, TekKvSourceType::stFile, TekKvSourceSubType::sstFileJPG);
         TekKvDatasetGraphic ds;
         ds.SetSourceName("Files");
@@ -190,8 +190,14 @@ TEST_F(FileDatasets, VectorThemeFiltersEqualOgrinfo)
         std::set<qint64> ours;
         for (int i = 0; i < layer->ShapeCount(); ++i)
             ours.insert(layer->Shape(i)->Uid - 1);
-        QStringList args{"-ro", "-q", "-al", "-spat", QString::number(c.Extent.MinX()), QString::number(c.Extent.MinY()),
-                         QString::number(c.Extent.MaxX()), QString::number(c.Extent.MaxY())};
+        QStringList args{"-ro",
+                         "-q",
+                         "-al",
+                         "-spat",
+                         QString::number(c.Extent.MinX()),
+                         QString::number(c.Extent.MinY()),
+                         QString::number(c.Extent.MaxX()),
+                         QString::number(c.Extent.MaxY())};
         if (!c.Where.isEmpty())
             args << "-where" << c.Where;
         args << shp;
@@ -249,15 +255,14 @@ TEST_F(FileDatasets, SegyHeadersEqualSegyio)
     for (const char *name : {"segy/lineE.sgy", "segy/bigEndianIEEEFloat.sgy"}) {
         SCOPED_TRACE(name);
         const QString file = Real(name);
-        const QString script =
-            "import segyio,sys\n"
-            "f=segyio.open(sys.argv[1],ignore_geometry=True)\n"
-            "T=segyio.TraceField\n"
-            "def s(v,k):\n"
-            "  return v*k if k>0 else (v/(-k) if k<0 else v)\n"
-            "xs=[s(h[T.SourceX],h[T.SourceGroupScalar]) for h in f.header]\n"
-            "ys=[s(h[T.SourceY],h[T.SourceGroupScalar]) for h in f.header]\n"
-            "print(f.tracecount,len(f.samples),int(f.format),min(xs),max(xs),min(ys),max(ys))\n";
+        const QString script = "import segyio,sys\n"
+                               "f=segyio.open(sys.argv[1],ignore_geometry=True)\n"
+                               "T=segyio.TraceField\n"
+                               "def s(v,k):\n"
+                               "  return v*k if k>0 else (v/(-k) if k<0 else v)\n"
+                               "xs=[s(h[T.SourceX],h[T.SourceGroupScalar]) for h in f.header]\n"
+                               "ys=[s(h[T.SourceY],h[T.SourceGroupScalar]) for h in f.header]\n"
+                               "print(f.tracecount,len(f.samples),int(f.format),min(xs),max(xs),min(ys),max(ys))\n";
         QString out;
         ASSERT_EQ(kvtest::runProgram("/usr/bin/python3", {"-c", script, file}, &out), 0) << out.toStdString();
         const QStringList v = out.trimmed().split(' ');

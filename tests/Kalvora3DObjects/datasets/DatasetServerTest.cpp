@@ -111,13 +111,14 @@ protected:
                 c.ExecSQL(sql);
             c.ExecSQL(ColPivotSql);
             for (const TPoint &pt : PortalRows()) {
-                c.ExecSQL("INSERT INTO points VALUES (:i, :f, :x, :y, :x, :y, :z)",
-                          {{":i", pt.Id}, {":f", pt.File}, {":x", pt.X}, {":y", pt.Y}, {":z", pt.Z}});
-                c.ExecSQL("INSERT INTO pointvaluesint VALUES (:i, 'count', :v)", {{":i", pt.Id}, {":v", pt.Id * 3}});
+                c.ExecSQL(
+                    "INSERT INTO points VALUES (:i, :f, :x, :y, :px, :py, :z)",
+                    {{"i", pt.Id}, {"f", pt.File}, {"x", pt.X}, {"y", pt.Y}, {"px", pt.X}, {"py", pt.Y}, {"z", pt.Z}});
+                c.ExecSQL("INSERT INTO pointvaluesint VALUES (:i, 'count', :v)", {{"i", pt.Id}, {"v", pt.Id * 3}});
                 c.ExecSQL("INSERT INTO pointvaluesstring VALUES (:i, 'kind', :v)",
-                          {{":i", pt.Id}, {":v", QString("k%1").arg(pt.Id % 3)}});
-                c.ExecSQL("INSERT INTO pointvaluesdouble VALUES (:i, 'depth', :v), (:i, 'temp', :w)",
-                          {{":i", pt.Id}, {":v", pt.Z * 2}, {":w", 10.5}});
+                          {{"i", pt.Id}, {"v", QString("k%1").arg(pt.Id % 3)}});
+                c.ExecSQL("INSERT INTO pointvaluesdouble VALUES (:i, 'depth', :v), (:j, 'temp', :w)",
+                          {{"i", pt.Id}, {"v", pt.Z * 2}, {"j", pt.Id}, {"w", 10.5}});
             }
             c.ExecSQL("INSERT INTO pointfiles VALUES ('pf1', 1000, 1100, 2000, 2100)");
         } catch (const std::exception &e) {
@@ -158,8 +159,9 @@ protected:
     {
         const kvtest::DbServer &p = kvtest::postgresServer();
         QString out;
-        EXPECT_EQ(kvtest::runProgram("psql", {"-X", "-q", "-h", p.Host, "-p", QString::number(p.Port), "-U", p.User,
-                                              "-d", s->Db, "-At", "-F", "|", "-c", ALines.join(' ')},
+        EXPECT_EQ(kvtest::runProgram("psql",
+                                     {"-X", "-q", "-h", p.Host, "-p", QString::number(p.Port), "-U", p.User, "-d",
+                                      s->Db, "-At", "-F", "|", "-c", ALines.join(' ')},
                                      &out),
                   0)
             << out.toStdString();
@@ -211,8 +213,7 @@ TEST_F(PortalPoints, RowsEqualPsqlForEveryNumberOfValueTables)
             EXPECT_EQ(ours, PsqlRows(lines));
             std::set<QString> expected;
             for (const TPoint &p : PortalRows())
-                if (p.File == "pf1"
-                    && (e == &none || (p.X >= 1010 && p.X <= 1061 && p.Y >= 2005 && p.Y <= 2081)))
+                if (p.File == "pf1" && (e == &none || (p.X >= 1010 && p.X <= 1061 && p.Y >= 2005 && p.Y <= 2081)))
                     expected.insert(QString::number(p.Id) + "|" + QString::number(p.X, 'f', 2) + "|"
                                     + QString::number(p.Y, 'f', 2));
             EXPECT_EQ(ours, expected);
@@ -273,7 +274,7 @@ protected:
                       "LITH SMALLINT, NAME VARCHAR(20))");
         for (int i = 1; i <= 5; ++i)
             conn->ExecSQL("INSERT INTO VOXELS VALUES (:i, :x, 500, 10, 10, 10, 5, :l, :n)",
-                          {{":i", i}, {":x", 100.0 * i}, {":l", 30000 + i}, {":n", QString("v%1").arg(i)}});
+                          {{"i", i}, {"x", 100.0 * i}, {"l", 30000 + i}, {"n", QString("v%1").arg(i)}});
         ds.SetSourceName("Voxels");
         ds.DSSetTabular().From = "voxels";
         ds.OnStatusText = [this](const QString &t) {
@@ -291,8 +292,11 @@ protected:
         QStringList rows;
         auto q = conn->OpenQuery("SELECT ID, X, LITH, NAME FROM VOXELS ORDER BY ID");
         for (q->First(); !q->Eof(); q->Next())
-            rows << QString("%1:%2:%3:%4").arg(q->AsInteger(0)).arg(q->AsFloat(1)).arg(q->AsInteger(2)).arg(
-                        q->AsString(3));
+            rows << QString("%1:%2:%3:%4")
+                        .arg(q->AsInteger(0))
+                        .arg(q->AsFloat(1))
+                        .arg(q->AsInteger(2))
+                        .arg(q->AsString(3));
         return rows.join(' ');
     }
     TekKalvoraSourceManager sources;

@@ -41,10 +41,10 @@ std::unique_ptr<TekKvSource> DialectSource(TekKvSourceType AType, TekKvSourceSub
     return s;
 }
 
-const QStringList OuterLines = {"  (X >= 100)", "    AND", "  (X <= 201)", "    AND", "  (Y >= 300)", "    AND",
-                                "  (Y <= 401)"};
-const QStringList InnerLines = {"  (",          "  (X <= 150)", "    OR",       "   (X >= 180)", "    OR",
-                                "   (Y <= 350)", "    OR",      "   (Y >= 390)", "  )"};
+const QStringList OuterLines = {"  (X >= 100)", "    AND", "  (X <= 201)", "    AND",
+                                "  (Y >= 300)", "    AND", "  (Y <= 401)"};
+const QStringList InnerLines = {"  (",    "  (X <= 150)",  "    OR", "   (X >= 180)", "    OR", "   (Y <= 350)",
+                                "    OR", "   (Y >= 390)", "  )"};
 
 struct TStatementCase
 {
@@ -69,19 +69,75 @@ TEST(TabularStatements, LinesPerSettingsAndDialect)
         {"outer and inner give a band", TekKvSourceType::stAccess, true, true, "", "", "", "", 0, both},
         {"inner alone needs no AND first", TekKvSourceType::stFirebird, false, true, "*", "", "", "", 0,
          QStringList{"SELECT ", "  *", "FROM", "  T", "WHERE"} + InnerLines},
-        {"field list puts X and Y first", TekKvSourceType::stAccess, false, false, "A, B", "Z", "ID", "", 0,
+        {"field list puts X and Y first",
+         TekKvSourceType::stAccess,
+         false,
+         false,
+         "A, B",
+         "Z",
+         "ID",
+         "",
+         0,
          {"SELECT ", "  X, Y, Z, ID, A, B", "FROM", "  T"}},
-        {"two double quotes are no condition", TekKvSourceType::stAccess, false, false, "*", "", "", "\"\"", 0,
+        {"two double quotes are no condition",
+         TekKvSourceType::stAccess,
+         false,
+         false,
+         "*",
+         "",
+         "",
+         "\"\"",
+         0,
          {"SELECT ", "  *", "FROM", "  T"}},
-        {"condition text alone", TekKvSourceType::stFirebird, false, false, "*", "", "", "A = 1", 0,
+        {"condition text alone",
+         TekKvSourceType::stFirebird,
+         false,
+         false,
+         "*",
+         "",
+         "",
+         "A = 1",
+         0,
          {"SELECT ", "  *", "FROM", "  T", "WHERE", "  (", "   A = 1", "  )"}},
-        {"Access row limit", TekKvSourceType::stAccess, false, false, "*", "", "", "", 50,
+        {"Access row limit",
+         TekKvSourceType::stAccess,
+         false,
+         false,
+         "*",
+         "",
+         "",
+         "",
+         50,
          {"SELECT TOP 50", "  *", "FROM", "  T"}},
-        {"Firebird row limit", TekKvSourceType::stFirebird, false, false, "*", "", "", "", 50,
+        {"Firebird row limit",
+         TekKvSourceType::stFirebird,
+         false,
+         false,
+         "*",
+         "",
+         "",
+         "",
+         50,
          {"SELECT FIRST 50", "  *", "FROM", "  T"}},
-        {"Oracle row limit after the other conditions", TekKvSourceType::stOracle, false, false, "*", "", "", "A = 1",
-         500, {"SELECT ", "  *", "FROM", "  T", "WHERE", "  (", "   A = 1", "  )", "    AND", "  ROWNUM <= 500 "}},
-        {"Oracle row limit alone", TekKvSourceType::stOracle, false, false, "*", "", "", "", 5,
+        {"Oracle row limit after the other conditions",
+         TekKvSourceType::stOracle,
+         false,
+         false,
+         "*",
+         "",
+         "",
+         "A = 1",
+         500,
+         {"SELECT ", "  *", "FROM", "  T", "WHERE", "  (", "   A = 1", "  )", "    AND", "  ROWNUM <= 500 "}},
+        {"Oracle row limit alone",
+         TekKvSourceType::stOracle,
+         false,
+         false,
+         "*",
+         "",
+         "",
+         "",
+         5,
          {"SELECT ", "  *", "FROM", "  T", "WHERE", "  ROWNUM <= 5 "}},
     };
     for (const TStatementCase &c : cases) {
@@ -280,7 +336,8 @@ TEST_F(TabularJupiter, MetadataCountsPointsAndTakesTheSourceExtent)
         }
     EXPECT_EQ(points->Count(), n);
     EXPECT_EQ(ds.RecordCount(), n);
-    EXPECT_EQ(ds.GetInfoString(), QString("Records=%1; MinX=500000.0 MaxX=520000.0 MinY=6100000.0 MaxY=6120000.0").arg(n));
+    EXPECT_EQ(ds.GetInfoString(),
+              QString("Records=%1; MinX=500000.0 MaxX=520000.0 MinY=6100000.0 MaxY=6120000.0").arg(n));
     EXPECT_DOUBLE_EQ(ds.ExtentSource().MinX(), minX);
     EXPECT_DOUBLE_EQ(ds.ExtentSource().MaxX(), maxX);
     EXPECT_FALSE(ds.MetaDataMustUpdate());
@@ -365,11 +422,12 @@ TEST(TabularSpatiaLite, EditsWriteBackAndNoTransactionStaysOpen)
     TdmSpatiaLite dm;
     ASSERT_TRUE(dm.CreateInterpretationDBAndTables(db, {"points"}, 25832));
     QString out;
-    ASSERT_EQ(kvtest::runProgram("sqlite3", {db, "SELECT load_extension('mod_spatialite');",
-                                             "INSERT INTO points (uid, z, xypoint) VALUES "
-                                             "('a', 1, GeomFromText('POINT(100 100)', 25832)), "
-                                             "('b', 2, GeomFromText('POINT(150.5 120)', 25832)), "
-                                             "('c', 3, GeomFromText('POINT(900 900)', 25832));"},
+    ASSERT_EQ(kvtest::runProgram("sqlite3",
+                                 {db, "SELECT load_extension('mod_spatialite');",
+                                  "INSERT INTO points (uid, z, xypoint) VALUES "
+                                  "('a', 1, GeomFromText('POINT(100 100)', 25832)), "
+                                  "('b', 2, GeomFromText('POINT(150.5 120)', 25832)), "
+                                  "('c', 3, GeomFromText('POINT(900 900)', 25832));"},
                                  &out),
               0)
         << out.toStdString();
@@ -405,8 +463,9 @@ TEST(TabularSpatiaLite, EditsWriteBackAndNoTransactionStaysOpen)
     EXPECT_FALSE(src->Connection()->InTransaction());
     src->SetOpen(false);
     SetKalvoraSourceManager(nullptr);
-    ASSERT_EQ(kvtest::runProgram("sqlite3", {db, "SELECT load_extension('mod_spatialite');",
-                                             "SELECT z, AsText(xypoint) FROM points WHERE uid = 'b';"},
+    ASSERT_EQ(kvtest::runProgram("sqlite3",
+                                 {db, "SELECT load_extension('mod_spatialite');",
+                                  "SELECT z, AsText(xypoint) FROM points WHERE uid = 'b';"},
                                  &out),
               0);
     EXPECT_EQ(out.trimmed(), "22.5|POINT(150.5 120)");
