@@ -6,6 +6,7 @@
 #include "kvDatasetVoxels.h"
 
 #include "dataset/kvClientDataSet.h"
+#include "kvJupiterFixture.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
@@ -14,6 +15,8 @@
 
 #include "TestAnswers.h"
 #include "TestUtils.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,11 @@ protected:
                           {{"i", pt.Id}, {"v", pt.Z * 2}, {"j", pt.Id}, {"w", 10.5}});
             }
             c.ExecSQL("INSERT INTO pointfiles VALUES ('pf1', 1000, 1100, 2000, 2100)");
+            // The borehole fixture, and a table text with "models" in it.
+            QString err;
+            if (!kvtest::jupiter::load(c.Database(), kvtest::jupiter::Engine::PostgreSQL, &err))
+                s->Missing = err;
+            c.ExecSQL("CREATE TABLE borehole_models AS SELECT * FROM borehole");
         } catch (const std::exception &e) {
             s->Missing = e.what();
         }
@@ -229,6 +237,53 @@ TEST_F(PortalPoints, RowsEqualPsqlForEveryNumberOfValueTables)
             EXPECT_DOUBLE_EQ(ds.ExtentSource().MaxY(), 2100);
         }
     }
+}
+
+TEST_F(PortalPoints, ModelsTableTakesTheGenericStatementAndEqualsPsql)
+{
+    if (!kvtest::haveProgram("psql"))
+        GTEST_SKIP() << "psql is not installed";
+    ds.From = "borehole_models"; // "models" is matched with its case
+    ds.FieldNameX = "XUTM32EUREF89";
+    ds.FieldNameY = "YUTM32EUREF89";
+    ds.FieldNameID = "BOREHOLENO";
+    const TqmExtent outer(503000.4, 514000.6, 6103000.2, 6116000.8);
+    const TqmExtent inner(506000.9, 510000.1, 6106000.5, 6111000.5);
+    auto q = ds.GetData(false, &outer, &inner);
+    ASSERT_TRUE(q) << answers.Texts.join('\n').toStdString();
+    EXPECT_FALSE(q->SQL().join(' ').contains("colpivot"));
+    std::set<QString> ours;
+    for (q->First(); !q->Eof(); q->Next())
+        ours.insert(q->AsString("boreholeno") + "|" + QString::number(q->AsFloat("xutm32euref89"), 'f', 2) + "|"
+                    + QString::number(q->AsFloat("yutm32euref89"), 'f', 2));
+    // psql gives the same rows for the same statement (id column first).
+    const kvtest::DbServer &p = kvtest::postgresServer();
+    QString sql = q->SQL().join(' ');
+    sql.replace(QRegularExpression("^SELECT\\s+\\*"), "SELECT boreholeno, xutm32euref89, yutm32euref89");
+    QString out;
+    ASSERT_EQ(kvtest::runProgram("psql",
+                                 {"-X", "-q", "-h", p.Host, "-p", QString::number(p.Port), "-U", p.User, "-d", s->Db,
+                                  "-At", "-F", "|", "-c", sql},
+                                 &out),
+              0)
+        << out.toStdString() << sql.toStdString();
+    std::set<QString> theirs;
+    for (const QString &l : out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = l.split('|');
+        theirs.insert(f[0] + "|" + QString::number(f[1].toDouble(), 'f', 2) + "|"
+                      + QString::number(f[2].toDouble(), 'f', 2));
+    }
+    EXPECT_EQ(ours, theirs);
+    EXPECT_FALSE(ours.empty()) << sql.toStdString();
+    std::set<QString> expected;
+    for (const auto &b : kvtest::jupiter::data().Boreholes) {
+        if (!b.HasXY || b.X < 503000 || b.X > 514001 || b.Y < 6103000 || b.Y > 6116001)
+            continue;
+        if (b.X > 506000 && b.X < 510000 && b.Y > 6106000 && b.Y < 6111000)
+            continue;
+        expected.insert(b.No + "|" + QString::number(b.X, 'f', 2) + "|" + QString::number(b.Y, 'f', 2));
+    }
+    EXPECT_EQ(ours, expected);
 }
 
 TEST_F(PortalPoints, RowLimitMarksTheDatasetLimited)
