@@ -157,13 +157,16 @@ void TekKvDatasetVoxels::GenerateSQL(const TekKvSource *ASource, QStringList &AS
     if (!ASource)
         return;
     ASQL << QStringLiteral("SELECT ") + SQLTopClause(ASource, FSrcMaxLimit);
-    if (!FieldsAll(S.Fields))
-        ASQL << QStringLiteral("  ")
-                    + QStringList{S.FieldNameID, S.FieldNameX,  S.FieldNameY,  S.FieldNameZ,
-                                  S.FieldNameDX, S.FieldNameDY, S.FieldNameDZ, S.Fields}
-                          .join(QStringLiteral(", "));
-    else
+    if (!FieldsAll(S.Fields)) {
+        QStringList names;
+        for (const QString &n : {S.FieldNameID, S.FieldNameX, S.FieldNameY, S.FieldNameZ, S.FieldNameDX, S.FieldNameDY,
+                                 S.FieldNameDZ, S.Fields})
+            if (!n.trimmed().isEmpty())
+                names << n;
+        ASQL << QStringLiteral("  ") + names.join(QStringLiteral(", "));
+    } else {
         ASQL << QStringLiteral("  *");
+    }
     ASQL << QStringLiteral("FROM") << QStringLiteral("  ") + SQLQuoteFieldList(ASource, S.From);
     QStringList cond;
     if (!S.FieldNameDX.isEmpty() && !S.FieldNameDY.isEmpty()) {

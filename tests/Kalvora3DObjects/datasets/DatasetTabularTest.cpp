@@ -5,6 +5,7 @@
 // and SpatiaLite interpretation points that write their edits back without
 // leaving a transaction open.
 #include "kvDatasetTabular.h"
+#include "kvDatasetVoxels.h"
 
 #include "kvJupiterFixture.h"
 #include "kvKalvoraSettings.h"
@@ -469,6 +470,47 @@ TEST(TabularSpatiaLite, EditsWriteBackAndNoTransactionStaysOpen)
                                  &out),
               0);
     EXPECT_EQ(out.trimmed(), "22.5|POINT(150.5 120)");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- voxel statements
+
+namespace {
+
+class TTestVoxels : public TekKvDatasetVoxels
+{
+public:
+    void SetLimit(int ALimit) { FSrcMaxLimit = ALimit; }
+};
+
+TEST(VoxelStatements, CornersOrCentreAndNoDanglingConditions)
+{
+    const TqmExtent e(100.5, 200.5, 300.5, 400.5);
+    auto fb = DialectSource(TekKvSourceType::stFirebird);
+    TTestVoxels ds;
+    TekDSSetTabular set;
+    set.From = "V";
+    QStringList sql;
+    ds.GenerateSQL(fb.get(), sql, e, set);
+    // Four corner groups, each with its four bounds, inside one bracket.
+    EXPECT_EQ(sql.join('\n').count("  (("), 16);
+    EXPECT_EQ(sql[5], "  (");
+    EXPECT_EQ(sql[7], "  ((X - (DX / 2)) >= 100)");
+    EXPECT_EQ(sql.last(), "  )");
+    EXPECT_EQ(sql.count("  OR") + sql.count("    OR"), 3);
+    // Without sizes: the centre only.
+    set.FieldNameDX.clear();
+    set.Fields = "LITH";
+    ds.GenerateSQL(fb.get(), sql, e, set);
+    EXPECT_EQ(sql, (QStringList{"SELECT ", "  ID, X, Y, Z, DY, DZ, LITH", "FROM", "  V", "WHERE", "  (X >= 100)",
+                                "    AND", "  (X <= 201)", "    AND", "  (Y >= 300)", "    AND", "  (Y <= 401)"}));
+    // An extent without area and a condition: no WHERE ... AND.
+    set.Fields = "*";
+    set.SQLWhere = "LITH = 3";
+    ds.SetLimit(10);
+    ds.GenerateSQL(fb.get(), sql, TqmExtent(), set);
+    EXPECT_EQ(sql, (QStringList{"SELECT FIRST 10", "  *", "FROM", "  V", "WHERE", "  (", "   LITH = 3", "  )"}));
 }
 
 } // namespace
