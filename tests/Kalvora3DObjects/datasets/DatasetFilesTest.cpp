@@ -212,6 +212,29 @@ TEST_F(FileDatasets, VectorThemeFiltersEqualOgrinfo)
     }
 }
 
+TEST_F(FileDatasets, MapInfoTabThemeEqualsOgrinfo)
+{
+    if (!kvtest::haveProgram("ogr2ogr") || !kvtest::haveProgram("ogrinfo"))
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    const QString tab = dir.filePath("wild.tab");
+    QString out;
+    ASSERT_EQ(kvtest::runProgram("ogr2ogr", {"-f", "MapInfo File", tab, Real("shapefile/coutwildrnp.shp")}, &out), 0)
+        << out.toStdString();
+    TFileSource fs(tab, TekKvSourceType::stFile, TekKvSourceSubType::sstFileTAB);
+    TekKvDatasetVectorTheme ds;
+    ds.SetSourceName("Files");
+    ds.SetExtentIsFixed(true);
+    ds.ExtentFixed() = TqmExtent(-110, -106, 37, 40);
+    auto layer = ds.GetData(true);
+    ASSERT_TRUE(layer) << answers.Texts.join('\n').toStdString();
+    std::set<qint64> ours;
+    for (int i = 0; i < layer->ShapeCount(); ++i)
+        ours.insert(layer->Shape(i)->Uid - 1);
+    EXPECT_EQ(ours, OgrFids({"-ro", "-q", "-al", "-spat", "-110", "37", "-106", "40", tab}));
+    EXPECT_FALSE(ours.empty());
+    EXPECT_EQ(ds.ShapeType, TekKvShapeType::stPolygon);
+}
+
 TEST_F(FileDatasets, VectorThemeShapeTypesFieldsAndCentroids)
 {
     struct TCase
