@@ -413,6 +413,21 @@ TEST_F(VoxelTable, FailedSaveLeavesTheTableAsItWas)
     EXPECT_EQ(client.ChangeCount(), 3); // the edits are still there to be saved again
 }
 
+TEST_F(VoxelTable, TableNamesFromTheProjectAreCheckedBeforeAnyDelete)
+{
+    const QString before = Table();
+    TClientDataSet client;
+    ASSERT_TRUE(ds.GetData(client));
+    ASSERT_TRUE(client.Locate("ID", 1));
+    client.Delete();
+    for (const char *from : {"VOXELS WHERE 1=1 OR ID", "VOXELS; DELETE FROM VOXELS", "nothere"}) {
+        SCOPED_TRACE(from);
+        ds.DSSetTabular().From = from;
+        EXPECT_FALSE(ds.SetData(client));
+        EXPECT_EQ(Table(), before);
+    }
+}
+
 TEST_F(VoxelTable, FieldTypeWithoutColumnTypeIsAnError)
 {
     const QString before = Table();
