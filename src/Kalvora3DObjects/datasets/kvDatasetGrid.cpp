@@ -1,4 +1,5 @@
 #include "kvDatasetGrid.h"
+#include "kvDatasetTabular.h"
 
 #include "kvDatasetManager.h"
 
@@ -202,4 +203,5 @@ void RegisterDatasetClasses()
 {
     TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetGrid"), TekKvDatasetType::dstGrid,
                                                    [] { return std::make_unique<TekKvDatasetGrid>(); });
+    RegisterTabularDatasetClasses();
 }

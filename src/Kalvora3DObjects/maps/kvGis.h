@@ -229,6 +229,12 @@ public:
     // Reads every feature of the OGR data source at Path (SHP, TAB, CSV, WFS
     // ...), transformed into the viewer's system when both are known.
     void Open() override;
+    // When set before Open, only the features OGR's spatial filter (the
+    // rectangle, in the file's coordinates) and attribute filter (an OGR SQL
+    // condition) let through are read.
+    bool UseSpatialFilter = false;
+    TkvGisExtent SpatialFilter;
+    QString AttributeFilter;
     void Paint(QPainter &painter, const TkvGisExtent &visible, double zoom, double originX, double originY) override;
 
     // Fields.

@@ -327,6 +327,12 @@ void TkvGisLayerVector::Open()
         else if (!SourceWkt.isEmpty())
             ct = std::make_unique<TkvGisTransform>(SourceWkt, target);
     }
+    if (UseSpatialFilter)
+        layer->SetSpatialFilterRect(SpatialFilter.XMin, SpatialFilter.YMin, SpatialFilter.XMax, SpatialFilter.YMax);
+    if (!AttributeFilter.trimmed().isEmpty()
+        && layer->SetAttributeFilter(AttributeFilter.toUtf8().constData()) != OGRERR_NONE)
+        throw EKvGisError(
+            QStringLiteral("Invalid attribute filter for %1: %2").arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
     layer->ResetReading();
     for (auto &f : *layer) {
         const OGRGeometry *g = f->GetGeometryRef();

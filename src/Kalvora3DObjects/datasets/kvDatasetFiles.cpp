@@ -1,0 +1,221 @@
+#include "kvDatasetFiles.h"
+
+#include "kvDatasetEditors.h"
+
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmTabFile.h"
+#include "qmWorldFile.h"
+#include "qmXMLUtils.h"
+#include "scene/kvGLFreeForm.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+using ST = TekKvSourceType;
+using SST = TekKvSourceSubType;
+
+namespace {
+QString ErrorText(const std::exception &AError)
+{
+    if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
+        return k->Message();
+    return QString::fromLocal8Bit(AError.what());
+}
+} // namespace
+
+// ---------------------------------------------------------------- picture
+
+TekKvDatasetGraphic::TekKvDatasetGraphic()
+{
+    FDatasetType = TekKvDatasetType::dstGraphic;
+    FSourceTypeSet = TekKvSourceTypeSet{ST::stFile};
+    FSourceSubTypeSet = TekKvSourceSubTypeSet{SST::sstFileBMP, SST::sstFileJPG};
+    ExtentFixed().SetMinX(0);
+    ExtentFixed().SetMaxX(0);
+    ExtentFixed().SetMinY(0);
+    ExtentFixed().SetMaxY(0);
+}
+
+QString TekKvDatasetGraphic::GraphicTypeAsString() const
+{
+    switch (GraphicType) {
+    case TekKvGraphicType::gtBMP: return QStringLiteral("BMP");
+    case TekKvGraphicType::gtJPG: return QStringLiteral("JPG");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+void TekKvDatasetGraphic::Assign(const TekKvDataset *Other)
+{
+    TekKvDataset::Assign(Other);
+    if (const auto *o = dynamic_cast<const TekKvDatasetGraphic *>(Other); o && o != this) {
+        PixelsX = o->PixelsX;
+        PixelsY = o->PixelsY;
+        GraphicType = o->GraphicType;
+    }
+}
+
+QString TekKvDatasetGraphic::GetInfoString() const
+{
+    return QStringLiteral("Type=") + GraphicTypeAsString() + QStringLiteral(";W=") + QString::number(PixelsX)
+           + QStringLiteral(";H=") + QString::number(PixelsY) + QLatin1Char(';') + GetInfoStringExtent()
+           + GetInfoStringLimited();
+}
+
+void TekKvDatasetGraphic::SaveXML(QDomDocument &Doc, QDomElement &DatasetNode)
+{
+    TekKvDataset::SaveXML(Doc, DatasetNode);
+    XMLWriteInteger(DatasetNode, QStringLiteral("PixelsX"), PixelsX);
+    XMLWriteInteger(DatasetNode, QStringLiteral("PixelsY"), PixelsY);
+    XMLWriteInteger(DatasetNode, QStringLiteral("GraphicType"), int(GraphicType));
+}
+
+void TekKvDatasetGraphic::LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep)
+{
+    TekKvDataset::LoadXML(Doc, DatasetNode, DecimalSep);
+    PixelsX = XMLReadInteger(DatasetNode, QStringLiteral("PixelsX"), PixelsX);
+    PixelsY = XMLReadInteger(DatasetNode, QStringLiteral("PixelsY"), PixelsY);
+    const int t = XMLReadInteger(DatasetNode, QStringLiteral("GraphicType"), int(GraphicType));
+    GraphicType = t == 1 ? TekKvGraphicType::gtBMP : t == 2 ? TekKvGraphicType::gtJPG : TekKvGraphicType::gtUnknown;
+}
+
+bool TekKvDatasetGraphic::ShowConfigEditor()
+{
+    return ShowDatasetEditor(this);
+}
+
+TekKvGraphicType TekKvDatasetGraphic::GraphicTypeOfFile(const QString &AFileName)
+{
+    const QString ext = QFileInfo(AFileName).suffix().toLower();
+    if (ext == QLatin1String("bmp"))
+        return TekKvGraphicType::gtBMP;
+    if (ext == QLatin1String("jpg"))
+        return TekKvGraphicType::gtJPG;
+    return TekKvGraphicType::gtUnknown;
+}
+
+std::unique_ptr<QImage> TekKvDatasetGraphic::GetData()
+{
+    TekKvSource *src = GetSource();
+    if (!src)
+        return nullptr;
+    src->SetOpen(true);
+    if (!src->GetOpen() || src->GetSourceType() != ST::stFile || !QFileInfo::exists(src->Source()))
+        return nullptr;
+    const QString file = src->Source();
+    const TekKvGraphicType type = GraphicTypeOfFile(file);
+    if (type == TekKvGraphicType::gtUnknown)
+        return nullptr;
+    try {
+        QImageReader reader(file, type == TekKvGraphicType::gtBMP ? "BMP" : "JPG");
+        auto image = std::make_unique<QImage>(reader.read());
+        if (image->isNull())
+            throw kv::EKvError(reader.errorString());
+        if (MetaDataMustUpdate()) {
+            UpdateMetaDataFromGraphic(image.get(), type);
+            UpdateExtent(false);
+        }
+        return image;
+    } catch (const std::exception &ex) {
+        ShowGetDataError(src, ErrorText(ex));
+        return nullptr;
+    }
+}
+
+void TekKvDatasetGraphic::UpdateMetaDataFromGraphic(const QImage *AGraphic, TekKvGraphicType AType)
+{
+    MetaDataUpdated();
+    kv::TWaitCursor wait;
+    PixelsX = 0;
+    PixelsY = 0;
+    GraphicType = TekKvGraphicType::gtUnknown;
+    if (!AGraphic)
+        return;
+    GraphicType = AType;
+    PixelsX = AGraphic->width();
+    PixelsY = AGraphic->height();
+    DrawPreviewGraphic(*AGraphic, GetExtent());
+}
+
+void TekKvDatasetGraphic::UpdateMetaData()
+{
+    SetMetaDataMustUpdate(true);
+    if (std::unique_ptr<QImage> image = GetData())
+        SaveCache();
+}
+
+void TekKvDatasetGraphic::UpdateExtent(bool AShowDialog)
+{
+    TekKvSource *src = GetSource();
+    if (!src || !src->OnLine() || src->GetSourceType() != ST::stFile)
+        return;
+    const QString file = src->Source();
+    TqmExtent &e = ExtentFixed();
+    auto hasArea = [&e] { return e.MaxX() - e.MinX() > 0 && e.MaxY() - e.MinY() > 0; };
+    const QString world = GetWorldFileName(file);
+    if (!world.isEmpty() && QFileInfo::exists(world)) {
+        e.Clear();
+        ExtentSource().Clear();
+        TqmWorldFile wf(world);
+        e.SetMinX(wf.GetMinXEdge());
+        e.SetMaxX(wf.GetMaxXEdge(PixelsX));
+        e.SetMinY(wf.GetMinYEdge(PixelsY));
+        e.SetMaxY(wf.GetMaxYEdge());
+        ExtentSource().Assign(&e);
+    }
+    if (!hasArea()) {
+        const QString tab = GetTabFileName(file);
+        if (QFileInfo::exists(tab)) {
+            TqmTabFile tf(tab);
+            e.SetMinX(tf.GetMinXEdge());
+            e.SetMaxX(tf.GetMaxXEdge(PixelsX));
+            e.SetMinY(tf.GetMinYEdge(PixelsY));
+            e.SetMaxY(tf.GetMaxYEdge());
+        }
+    }
+    if (AShowDialog && !hasArea()) {
+        const TModalResult answer =
+            AskUser(QStringLiteral("The dataset is not georeferenced! (") + DatasetName() + QStringLiteral(")\n\n")
+                        + QStringLiteral("Do you want to georeference it now?"),
+                    TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+        if (answer == TModalResult::mrYes)
+            ShowConfigEditor();
+    }
+}
+
+// ---------------------------------------------------------------- mesh file
+
+TekKvDatasetFreeformFile::TekKvDatasetFreeformFile()
+{
+    FDatasetType = TekKvDatasetType::dstFreeformFile;
+    FSourceTypeSet = TekKvSourceTypeSet{ST::stFile};
+    FSourceSubTypeSet =
+        TekKvSourceSubTypeSet{SST::sstFile3DS,   SST::sstFileGTS, SST::sstFileLWO, SST::sstFileMS3D, SST::sstFileNMF,
+                              SST::sstFileNURBS, SST::sstFileOBJ, SST::sstFileTIN, SST::sstFileVRML, SST::sstFileGLSM};
+}
+
+QString TekKvDatasetFreeformFile::GetInfoString() const
+{
+    return QStringLiteral("3D freeform file import") + GetInfoStringLimited();
+}
+
+void TekKvDatasetFreeformFile::GetData(TGLFreeForm &AFreeForm)
+{
+    TekKvSource *src = GetSource();
+    if (!src)
+        return;
+    src->SetOpen(true);
+    if (!src->GetOpen() || src->GetSourceType() != ST::stFile)
+        return;
+    const QString file = src->Source();
+    if (!QFileInfo::exists(file))
+        return;
+    try {
+        AFreeForm.LoadFromFile(file);
+        if (MetaDataMustUpdate())
+            ExtentSource().Clear();
+    } catch (const std::exception &ex) {
+        ShowGetDataError(src, ErrorText(ex));
+    }
+}

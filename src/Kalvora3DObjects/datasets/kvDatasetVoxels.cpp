@@ -1,0 +1,633 @@
+#include "kvDatasetVoxels.h"
+
+#include "kvDatasetEditors.h"
+
+#include "dataset/kvClientDataSet.h"
+#include "kvLog.h"
+#include "kvSQLDialects.h"
+#include "kvSourceDBX.h"
+#include "kvSqlConnection.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmTypes.h"
+
+#include <cmath>
+
+using ST = TekKvSourceType;
+using SST = TekKvSourceSubType;
+
+namespace {
+QString FloorText(double v)
+{
+    return QString::number(qint64(std::floor(v)));
+}
+QString CeilText(double v)
+{
+    return QString::number(qint64(std::ceil(v)));
+}
+bool FieldsAll(const QString &AFields)
+{
+    return AFields.trimmed().isEmpty() || AFields.trimmed() == QLatin1String("*");
+}
+QString ErrorText(const std::exception &AError)
+{
+    if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
+        return k->Message();
+    return QString::fromLocal8Bit(AError.what());
+}
+QString QuoteIdent(const TekKvSource *ASource, const QString &AName)
+{
+    const QString bracketed = SQLQuoteName(ASource, AName);
+    if (bracketed != AName)
+        return bracketed;
+    QString n = AName;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+QString BareName(const QString &AName)
+{
+    QString n = AName.trimmed();
+    if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
+        n = n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return n;
+}
+} // namespace
+
+TekKvDatasetVoxels::TekKvDatasetVoxels()
+{
+    FDatasetType = TekKvDatasetType::dstVoxels;
+    FSourceTypeSet = TekKvSourceTypeSet{ST::stFirebird};
+    FSourceSubTypeSet = TekKvSourceSubTypeSet{SST::sstFirebird};
+    FDSSetTabular.From = QStringLiteral("Voxels");
+}
+
+TekKvSourceModeVoxels TekKvDatasetVoxels::SourceMode() const
+{
+    const TekKvSource *s = GetSource();
+    if (!s)
+        return TekKvSourceModeVoxels::smvNone;
+    if (s->SourceSubType() == SST::sstFirebird)
+        return TekKvSourceModeVoxels::smvTabular;
+    if (s->SourceSubType() == SST::sstFileGRD3)
+        return TekKvSourceModeVoxels::smvGrid3D;
+    return TekKvSourceModeVoxels::smvNone;
+}
+
+void TekKvDatasetVoxels::Assign(const TekKvDataset *Other)
+{
+    TekKvDataset::Assign(Other);
+    if (const auto *o = dynamic_cast<const TekKvDatasetVoxels *>(Other); o && o != this)
+        FDSSetTabular.Assign(&o->FDSSetTabular);
+}
+
+QString TekKvDatasetVoxels::GetInfoString() const
+{
+    return QStringLiteral("Voxels=") + QString::number(RecordCount()) + QLatin1Char(';') + GetInfoStringExtent()
+           + GetInfoStringLimited();
+}
+
+void TekKvDatasetVoxels::SaveXML(QDomDocument &Doc, QDomElement &DatasetNode)
+{
+    TekKvDataset::SaveXML(Doc, DatasetNode);
+    FDSSetTabular.SaveXML(Doc, DatasetNode, QStringLiteral("SetTabular"));
+}
+
+void TekKvDatasetVoxels::LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep)
+{
+    TekKvDataset::LoadXML(Doc, DatasetNode, DecimalSep);
+    FDSSetTabular.LoadXML(Doc, DatasetNode, QStringLiteral("SetTabular"));
+    UpdateEditable();
+}
+
+bool TekKvDatasetVoxels::ShowConfigEditor()
+{
+    return ShowDatasetEditor(this);
+}
+
+void TekKvDatasetVoxels::Status(const QString &AText) const
+{
+    if (OnStatusText)
+        OnStatusText(AText);
+}
+
+// ---------------------------------------------------------------- statements
+
+TekDSSetTabular TekKvDatasetVoxels::ResolveSet(TekKvSource *ASource, const TekDSSetTabular &ASet) const
+{
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
+    TSqlConnection *conn = db ? db->MainConnection() : nullptr;
+    if (!conn)
+        throw ESourceError(QStringLiteral("Source not open: ") + (ASource ? ASource->SourceName() : QString()));
+    TekDSSetTabular r;
+    r.Assign(&ASet);
+    const QString table = db->CheckedTableName(ASet.From);
+    if (table.isEmpty())
+        throw ESourceError(QStringLiteral("Table not found: ") + ASet.From);
+    r.From = QuoteIdent(ASource, table);
+    auto column = [&](const QString &AName) -> QString {
+        const QString n = AName.trimmed();
+        if (n.isEmpty())
+            return {};
+        const QString f = conn->FindFieldName(table, n);
+        if (f.isEmpty())
+            throw ESourceError(QStringLiteral("Column not found: ") + n);
+        return QuoteIdent(ASource, f);
+    };
+    r.FieldNameID = column(ASet.FieldNameID);
+    r.FieldNameX = column(ASet.FieldNameX);
+    r.FieldNameY = column(ASet.FieldNameY);
+    r.FieldNameZ = column(ASet.FieldNameZ);
+    r.FieldNameDX = column(ASet.FieldNameDX);
+    r.FieldNameDY = column(ASet.FieldNameDY);
+    r.FieldNameDZ = column(ASet.FieldNameDZ);
+    if (!FieldsAll(ASet.Fields)) {
+        QStringList f;
+        for (const QString &p : ASet.Fields.split(QLatin1Char(',')))
+            if (!p.trimmed().isEmpty())
+                f << column(p);
+        r.Fields = f.join(QStringLiteral(", "));
+    }
+    return r;
+}
+
+void TekKvDatasetVoxels::GenerateSQL(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &e,
+                                     const TekDSSetTabular &S) const
+{
+    ASQL.clear();
+    if (!ASource)
+        return;
+    ASQL << QStringLiteral("SELECT ") + SQLTopClause(ASource, FSrcMaxLimit);
+    if (!FieldsAll(S.Fields)) {
+        QStringList names;
+        for (const QString &n : {S.FieldNameID, S.FieldNameX, S.FieldNameY, S.FieldNameZ, S.FieldNameDX, S.FieldNameDY,
+                                 S.FieldNameDZ, S.Fields})
+            if (!n.trimmed().isEmpty())
+                names << n;
+        ASQL << QStringLiteral("  ") + names.join(QStringLiteral(", "));
+    } else {
+        ASQL << QStringLiteral("  *");
+    }
+    ASQL << QStringLiteral("FROM") << QStringLiteral("  ") + SQLQuoteFieldList(ASource, S.From);
+    QStringList cond;
+    if (!S.FieldNameDX.isEmpty() && !S.FieldNameDY.isEmpty()) {
+        // A voxel is read when any of its four horizontal corners lies in the extent.
+        auto corner = [&](const QString &AC, const QString &AD, bool APlus, const QString &AOp, const QString &AV) {
+            return QStringLiteral("  ((") + AC + (APlus ? QStringLiteral(" + (") : QStringLiteral(" - (")) + AD
+                   + QStringLiteral(" / 2))") + AOp + AV + QLatin1Char(')');
+        };
+        const bool xs[4] = {false, true, true, false};
+        const bool ys[4] = {false, false, true, true};
+        const char *const seps[3] = {"  OR", "  OR", "    OR"};
+        cond << QStringLiteral("  (");
+        for (int k = 0; k < 4; ++k) {
+            cond << QStringLiteral("  (")
+                 << corner(S.FieldNameX, S.FieldNameDX, xs[k], QStringLiteral(" >= "), FloorText(e.MinX()))
+                 << QStringLiteral("    AND")
+                 << corner(S.FieldNameX, S.FieldNameDX, xs[k], QStringLiteral(" <= "), CeilText(e.MaxX()))
+                 << QStringLiteral("    AND")
+                 << corner(S.FieldNameY, S.FieldNameDY, ys[k], QStringLiteral(" >= "), FloorText(e.MinY()))
+                 << QStringLiteral("    AND")
+                 << corner(S.FieldNameY, S.FieldNameDY, ys[k], QStringLiteral(" <= "), CeilText(e.MaxY()))
+                 << QStringLiteral("  )");
+            if (k < 3)
+                cond << QString::fromLatin1(seps[k]);
+        }
+        cond << QStringLiteral("  )");
+    } else {
+        SQLAddExtentCondition(ASource, cond, e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), S.FieldNameX, S.FieldNameY,
+                              QStringLiteral("  "));
+    }
+    SQLAddWhereText(cond, S.SQLWhere, !cond.isEmpty());
+    SQLAddRowNumLimit(ASource, cond, FSrcMaxLimit, !cond.isEmpty());
+    if (!cond.isEmpty())
+        ASQL << QStringLiteral("WHERE") << cond;
+}
+
+QString TekKvDatasetVoxels::GenerateSQL_MinMaxXY(const TekKvSource *ASource, const TekDSSetTabular &S) const
+{
+    QStringList l;
+    l << QStringLiteral("SELECT") << QStringLiteral("  MIN(") + S.FieldNameX + QStringLiteral(") AS MINX,")
+      << QStringLiteral("  MAX(") + S.FieldNameX + QStringLiteral(") AS MAXX,")
+      << QStringLiteral("  MIN(") + S.FieldNameY + QStringLiteral(") AS MINY,")
+      << QStringLiteral("  MAX(") + S.FieldNameY + QStringLiteral(") AS MAXY") << QStringLiteral("FROM")
+      << QStringLiteral("  ") + SQLQuoteFieldList(ASource, S.From);
+    QStringList cond;
+    SQLAddWhereText(cond, S.SQLWhere, false);
+    if (!cond.isEmpty())
+        l << QStringLiteral("WHERE") << cond;
+    return l.join(QLatin1Char('\n'));
+}
+
+QList<QStringList> TekKvDatasetVoxels::GenerateSQL_Delete(const QString &AQuotedFrom, const QString &AQuotedID,
+                                                          const QList<qint64> &AIDs)
+{
+    QList<QStringList> out;
+    for (int start = 0; start < AIDs.size(); start += 1000) {
+        QStringList ids;
+        for (int i = start; i < std::min<int>(start + 1000, AIDs.size()); ++i)
+            ids << QString::number(AIDs[i]);
+        out << QStringList{QStringLiteral("DELETE FROM"), QStringLiteral("  ") + AQuotedFrom + QLatin1Char(' '),
+                           QStringLiteral("WHERE"),
+                           QStringLiteral("  ") + AQuotedID + QStringLiteral(" in (") + ids.join(QStringLiteral(", "))
+                               + QLatin1Char(')')};
+    }
+    return out;
+}
+
+QString TekKvDatasetVoxels::ColumnType(const TFieldDef &ADef)
+{
+    using F = TFieldType;
+    switch (ADef.DataType) {
+    case F::ftString:
+    case F::ftWideString:
+        return ADef.Size > 0 ? QStringLiteral("varchar(%1)").arg(ADef.Size) : QStringLiteral("varchar(32765)");
+    case F::ftShortint:
+    case F::ftByte:
+    case F::ftSmallint: return QStringLiteral("smallint");
+    case F::ftWord:
+    case F::ftInteger:
+    case F::ftAutoInc: return QStringLiteral("integer");
+    case F::ftLongWord:
+    case F::ftLargeint: return QStringLiteral("bigint");
+    case F::ftSingle: return QStringLiteral("float");
+    case F::ftFloat:
+    case F::ftCurrency:
+    case F::ftBCD:
+    case F::ftFMTBcd: return QStringLiteral("double precision");
+    case F::ftDate: return QStringLiteral("date");
+    case F::ftTime: return QStringLiteral("time");
+    case F::ftDateTime:
+    case F::ftTimeStamp: return QStringLiteral("timestamp");
+    case F::ftBoolean: return QStringLiteral("boolean");
+    default:
+        throw ESourceError(
+            QStringLiteral("The field %1 has a type that cannot be saved in the voxel table").arg(ADef.Name));
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+std::unique_ptr<TSqlQuery> TekKvDatasetVoxels::GetData()
+{
+    if (SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return nullptr;
+    return GetData(GetExtent(), FDSSetTabular);
+}
+
+std::unique_ptr<TSqlQuery> TekKvDatasetVoxels::GetData(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular)
+{
+    kv::TWaitCursor wait;
+    TekKvSource *src = GetSource();
+    if (!src)
+        return nullptr;
+    src->SetOpen(true);
+    if (!src->GetOpen())
+        return nullptr;
+    FSrcMaxLimit = src->SrcMaxLimit();
+    FSrcMaxLimited = false;
+    if (src->GetSourceType() != ST::stFirebird && src->GetSourceType() != ST::stAccess)
+        return nullptr;
+    std::unique_ptr<TSqlQuery> q;
+    try {
+        const TekDSSetTabular set = ResolveSet(src, ASetTabular);
+        QStringList sql;
+        GenerateSQL(src, sql, AExtent, set);
+        LogSQL(sql, QStringLiteral("Voxels"));
+        QStringList *lines = nullptr;
+        if (!GetSourceQuery(src, q, lines, true) || !q)
+            return nullptr;
+        *lines = sql;
+        q->Open();
+        if (MetaDataMustUpdate()) {
+            UpdateMetaDataFromData(q.get());
+            const QString ext = GenerateSQL_MinMaxXY(src, set);
+            LogSQL(ext.split(QLatin1Char('\n')), QStringLiteral("Voxels_MinMaxXY"));
+            UpdateExtentSource(src, ext);
+        }
+    } catch (const std::exception &ex) {
+        q.reset();
+        ShowGetDataError(src, ErrorText(ex));
+        return nullptr;
+    }
+    return q;
+}
+
+bool TekKvDatasetVoxels::GetData(TClientDataSet &AClientDataset)
+{
+    std::unique_ptr<TSqlQuery> q = GetData();
+    if (!q)
+        return false;
+    AClientDataset.DisableControls();
+    try {
+        AClientDataset.Close();
+        AClientDataset.ClearFieldDefs();
+        AClientDataset.CopyFieldDefs(*q);
+        AClientDataset.CreateDataSet();
+        AClientDataset.SetLogChanges(false);
+        for (q->First(); !q->Eof(); q->Next()) {
+            AClientDataset.Append();
+            for (int i = 0; i < q->FieldCount(); ++i)
+                if (!q->IsNull(i))
+                    AClientDataset.FieldByName(q->FieldName(i)).SetValue(q->Value(i));
+            AClientDataset.Post();
+        }
+        AClientDataset.SetLogChanges(true);
+        // The rows read are the saved state: the change log starts empty.
+        AClientDataset.MergeChangeLog();
+        AClientDataset.First();
+    } catch (...) {
+        AClientDataset.SetLogChanges(true);
+        AClientDataset.EnableControls();
+        throw;
+    }
+    AClientDataset.EnableControls();
+    return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
+{
+    auto *src = dynamic_cast<TekKvSourceFirebird *>(GetSource());
+    if (!src)
+        return false;
+    src->SetOpen(true);
+    if (!src->GetOpen() || SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return false;
+    TSqlConnection *conn = src->SQLConnection();
+    if (!conn)
+        return false;
+    Status(QStringLiteral("Preparing save..."));
+    kv::TWaitCursor wait;
+    bool inTransaction = false;
+    try {
+        const TekDSSetTabular set = ResolveSet(src, FDSSetTabular);
+        const QString table = BareName(set.From);
+        const int idField = AClientDataset.FindFieldIndex(FDSSetTabular.FieldNameID.trimmed());
+        if (idField < 0)
+            throw ESourceError(QStringLiteral("Column not found: ") + FDSSetTabular.FieldNameID);
+        // Every field of the client data set goes into a column of the table
+        // that can take its type.
+        QStringList columns;
+        QStringList marks;
+        for (int i = 0; i < AClientDataset.FieldCount(); ++i) {
+            ColumnType(AClientDataset.FieldDefs()[size_t(i)]);
+            const QString col = conn->FindFieldName(table, AClientDataset.FieldName(i));
+            if (col.isEmpty())
+                throw ESourceError(QStringLiteral("Column not found: ") + AClientDataset.FieldName(i));
+            columns << QuoteIdent(src, col);
+            marks << QStringLiteral(":p%1").arg(i);
+        }
+        auto idOf = [](const QVariant &AValue) {
+            bool ok = false;
+            const qint64 id = AValue.toLongLong(&ok);
+            if (!ok || AValue.isNull())
+                throw ESourceError(QStringLiteral("A voxel without a valid ID cannot be saved"));
+            return id;
+        };
+        Status(QStringLiteral("Saving changes..."));
+        QList<qint64> deleted;
+        QList<qint64> modified;
+        std::vector<std::uint32_t> modifiedRows;
+        std::vector<std::uint32_t> addedRows;
+        for (const TClientDataSet::TChange &c : AClientDataset.Changes()) {
+            switch (c.Kind) {
+            case TUpdateStatus::usDeleted: deleted << idOf(AClientDataset.OldRowValue(c.Row, idField)); break;
+            case TUpdateStatus::usModified:
+                modified << idOf(AClientDataset.OldRowValue(c.Row, idField));
+                modifiedRows.push_back(c.Row);
+                break;
+            case TUpdateStatus::usInserted: addedRows.push_back(c.Row); break;
+            default: break;
+            }
+        }
+        const QString insert = QStringLiteral("INSERT INTO ") + set.From + QStringLiteral(" (")
+                               + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                               + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        auto insertRows = [&](const std::vector<std::uint32_t> &ARows) {
+            for (std::uint32_t row : ARows) {
+                TSqlParams params;
+                for (int i = 0; i < AClientDataset.FieldCount(); ++i)
+                    params.emplace_back(QStringLiteral("p%1").arg(i), AClientDataset.RowValue(row, i));
+                conn->ExecSQL(insert, params);
+            }
+        };
+        auto deleteIds = [&](const QList<qint64> &AIDs) {
+            for (const QStringList &stmt : GenerateSQL_Delete(set.From, set.FieldNameID, AIDs)) {
+                LogSQL(stmt, QStringLiteral("Voxels_Delete"));
+                conn->ExecSQL(stmt.join(QLatin1Char('\n')));
+            }
+        };
+        conn->StartTransaction();
+        inTransaction = true;
+        if (!deleted.isEmpty()) {
+            Status(QStringLiteral("Removing deleted voxels: ") + QString::number(deleted.size()));
+            deleteIds(deleted);
+        }
+        if (!modified.isEmpty()) {
+            Status(QStringLiteral("Deleting modified voxels: ") + QString::number(modified.size()));
+            deleteIds(modified);
+        }
+        if (!modifiedRows.empty()) {
+            Status(QStringLiteral("Inserting modified voxels: ") + QString::number(modifiedRows.size()));
+            insertRows(modifiedRows);
+        }
+        if (!addedRows.empty()) {
+            Status(QStringLiteral("Inserting added voxels: ") + QString::number(addedRows.size()));
+            insertRows(addedRows);
+        }
+        conn->Commit();
+        inTransaction = false;
+        AClientDataset.MergeChangeLog();
+    } catch (const std::exception &ex) {
+        if (inTransaction) {
+            try {
+                conn->Rollback();
+            } catch (const std::exception &) {
+                LogCaught(QStringLiteral("TekKvDatasetVoxels"), QStringLiteral("SetData rollback"));
+            }
+        }
+        Status(QString());
+        AskUser(QStringLiteral("The voxels were not saved: ") + ErrorText(ex), TMsgDlgType::mtError,
+                {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    Status(QString());
+    SetMetaDataMustUpdate(true);
+    return true;
+}
+
+// ---------------------------------------------------------------- metadata
+
+std::unique_ptr<TqmCoords> TekKvDatasetVoxels::DataSetToCoords(TDataSet *AData) const
+{
+    auto coords = std::make_unique<TqmCoords>();
+    if (!AData || SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return coords;
+    const int ix = AData->FindFieldIndex(FDSSetTabular.FieldNameX.trimmed());
+    const int iy = AData->FindFieldIndex(FDSSetTabular.FieldNameY.trimmed());
+    if (ix < 0 || iy < 0)
+        return coords;
+    const int iz = AData->FindFieldIndex(FDSSetTabular.FieldNameZ.trimmed());
+    const int iid = AData->FindFieldIndex(FDSSetTabular.FieldNameID.trimmed());
+    AData->DisableControls();
+    for (AData->First(); !AData->Eof(); AData->Next()) {
+        if (AData->IsNull(ix) || AData->IsNull(iy))
+            continue;
+        coords->AddNew(AData->AsFloat(ix), AData->AsFloat(iy), iz >= 0 && !AData->IsNull(iz) ? AData->AsFloat(iz) : 0,
+                       iid >= 0 && !AData->IsNull(iid) ? AData->AsString(iid) : QString());
+    }
+    AData->EnableControls();
+    AData->First();
+    return coords;
+}
+
+void TekKvDatasetVoxels::UpdateMetaDataFromData(TDataSet *AData)
+{
+    MetaDataUpdated();
+    const QString from = FDSSetTabular.From.trimmed();
+    if (from.isEmpty() || from == QLatin1String("TableName"))
+        return;
+    kv::TWaitCursor wait;
+    SetRecordCount(0);
+    if (AData) {
+        SetRecordCount(int(AData->RecordCount()));
+        UpdateEditable();
+    }
+    const std::unique_ptr<TqmCoords> coords = DataSetToCoords(AData);
+    DrawPreviewPoints(coords.get(), GetExtent());
+    FSrcMaxLimited = FSrcMaxLimit > 0 && RecordCount() == FSrcMaxLimit;
+}
+
+void TekKvDatasetVoxels::UpdateMetaData()
+{
+    if (SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return;
+    SetMetaDataMustUpdate(true);
+    if (std::unique_ptr<TSqlQuery> q = GetData())
+        SaveCache();
+}
+
+std::unique_ptr<TqmCoords> TekKvDatasetVoxels::GetData_Points()
+{
+    if (SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return nullptr;
+    std::unique_ptr<TSqlQuery> q = GetData();
+    if (!q)
+        return nullptr;
+    return DataSetToCoords(q.get());
+}
+
+void TekKvDatasetVoxels::GetFieldNames(QStringList &AStrings)
+{
+    GetFieldNames(AStrings, TFieldTypeSet{});
+}
+
+void TekKvDatasetVoxels::GetFieldNames(QStringList &AStrings, const TFieldTypeSet &AFieldTypes)
+{
+    if (SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return;
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(GetSource());
+    if (!db)
+        return;
+    QStringList found;
+    try {
+        if (AFieldTypes.isEmpty())
+            db->GetFieldNames(found, FDSSetTabular.From);
+        else
+            db->GetFieldNames(found, AFieldTypes, FDSSetTabular.From);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(db, ErrorText(ex));
+        return;
+    }
+    for (const QString &n : found)
+        if (!AStrings.contains(n))
+            AStrings << n;
+}
+
+void TekKvDatasetVoxels::GetFieldNames(QString &AID, QString &AX, QString &AY, QString &AZ, QString &ADX, QString &ADY,
+                                       QString &ADZ) const
+{
+    switch (SourceMode()) {
+    case TekKvSourceModeVoxels::smvTabular:
+        AID = FDSSetTabular.FieldNameID;
+        AX = FDSSetTabular.FieldNameX;
+        AY = FDSSetTabular.FieldNameY;
+        AZ = FDSSetTabular.FieldNameZ;
+        ADX = FDSSetTabular.FieldNameDX;
+        ADY = FDSSetTabular.FieldNameDY;
+        ADZ = FDSSetTabular.FieldNameDZ;
+        break;
+    case TekKvSourceModeVoxels::smvGrid3D:
+        AID = QStringLiteral("ID");
+        AX = QStringLiteral("X");
+        AY = QStringLiteral("Y");
+        AZ = QStringLiteral("Z");
+        ADX = QStringLiteral("DX");
+        ADY = QStringLiteral("DY");
+        ADZ = QStringLiteral("DZ");
+        break;
+    case TekKvSourceModeVoxels::smvNone: break;
+    }
+}
+
+void TekKvDatasetVoxels::UpdateEditable()
+{
+    FEditable = false;
+    if (!DoUpdateEditable)
+        return;
+    try {
+        auto *src = dynamic_cast<TekKvSourceFirebird *>(GetSource());
+        if (!src || !GetOnLine() || SourceMode() != TekKvSourceModeVoxels::smvTabular || !src->OnLocalMachine())
+            return;
+        if (!FDSSetTabular.SQLWhere.trimmed().isEmpty())
+            return;
+        QStringList names;
+        GetFieldNames(names);
+        const TekDSSetTabular &s = FDSSetTabular;
+        for (const QString &n :
+             {s.FieldNameID, s.FieldNameX, s.FieldNameY, s.FieldNameZ, s.FieldNameDX, s.FieldNameDY, s.FieldNameDZ})
+            if (n.trimmed().isEmpty() || !names.contains(n.trimmed(), Qt::CaseInsensitive))
+                return;
+        FEditable = true;
+    } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TekKvDatasetVoxels"), QStringLiteral("UpdateEditable"));
+        FEditable = false;
+    }
+}
+
+int TekKvDatasetVoxels::GetMaxIDInt()
+{
+    if (!FEditable || SourceMode() != TekKvSourceModeVoxels::smvTabular)
+        return 0;
+    TekKvSource *src = GetSource();
+    if (!src)
+        return 0;
+    src->SetOpen(true);
+    if (!src->GetOpen())
+        return 0;
+    return DS_GetMaxFieldInt(src, FDSSetTabular.From, FDSSetTabular.FieldNameID);
+}
+
+void TekKvDatasetVoxels::BackupSource()
+{
+    if (auto *fb = dynamic_cast<TekKvSourceFirebird *>(GetSource()))
+        fb->BackupSource();
+}
+
+QStringList TekKvDatasetVoxels::PreviewSQLLines(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular)
+{
+    QStringList sql;
+    GenerateSQL(GetSource(), sql, AExtent, ASetTabular);
+    return sql;
+}
+
+void TekKvDatasetVoxels::PreviewSQL(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular)
+{
+    try {
+        AskUser(PreviewSQLLines(AExtent, ASetTabular).join(QLatin1Char('\n')), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
+    } catch (const std::exception &ex) {
+        AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The configuration dialogs of the table, voxel, vector-theme, picture and
+// SEG-Y datasets. Each is shown modally on its dataset; OK writes the
+// controls into the dataset, Cancel leaves it as it was.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class TekKvDatasetTabular;
+class TekKvDatasetVoxels;
+class TekKvDatasetVectorTheme;
+class TekKvDatasetGraphic;
+class TekKvDatasetSegy;
+
+// Base: window placement kept under the dialog's name, OK and Cancel.
+class TfKalvoraDatasetTypeEditor : public QDialog
+{
+public:
+    TfKalvoraDatasetTypeEditor(QWidget *AParent, const QString &AName, const QString &ACaption);
+    ~TfKalvoraDatasetTypeEditor() override;
+
+protected:
+    class QFormLayout *Form() const { return FForm; }
+    class QHBoxLayout *ExtraButtons() const { return FExtraButtons; }
+    virtual bool Validate() { return true; }
+    virtual void WriteDataset() = 0;
+
+private:
+    void bOKClick();
+    class QFormLayout *FForm;
+    class QHBoxLayout *FExtraButtons;
+};
+
+class TfKalvoraDatasetTabularEditor : public TfKalvoraDatasetTypeEditor
+{
+public:
+    explicit TfKalvoraDatasetTabularEditor(QWidget *AParent = nullptr);
+    void SetKvDatasetTabular(TekKvDatasetTabular *ADataset);
+    QComboBox *cbX, *cbY, *cbZ, *cbID, *cbUID;
+    QLineEdit *edFields, *edFrom, *edWhere;
+    QSpinBox *seEPSG;
+    QCheckBox *cbZIsDepth;
+
+protected:
+    bool Validate() override;
+    void WriteDataset() override;
+
+private:
+    void bPreviewSQLClick();
+    TekKvDatasetTabular *FDataset = nullptr;
+};
+
+class TfKalvoraDatasetVoxelsEditor : public TfKalvoraDatasetTypeEditor
+{
+public:
+    explicit TfKalvoraDatasetVoxelsEditor(QWidget *AParent = nullptr);
+    void SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset);
+    QLineEdit *edFrom, *edID, *edX, *edY, *edZ, *edDX, *edDY, *edDZ, *edFields, *edWhere;
+
+protected:
+    bool Validate() override;
+    void WriteDataset() override;
+
+private:
+    void bPreviewSQLClick();
+    TekKvDatasetVoxels *FDataset = nullptr;
+};
+
+class TfKalvoraDatasetVectorEditor : public TfKalvoraDatasetTypeEditor
+{
+public:
+    explicit TfKalvoraDatasetVectorEditor(QWidget *AParent = nullptr);
+    void SetKvDatasetVector(TekKvDatasetVectorTheme *ADataset);
+    QLineEdit *edFields, *edFrom, *edWhere;
+    QComboBox *cbID, *cbZ;
+    QCheckBox *cbZIsDepth;
+    QLabel *lInfo;
+
+protected:
+    void WriteDataset() override;
+
+private:
+    void bPreviewSQLClick();
+    TekKvDatasetVectorTheme *FDataset = nullptr;
+};
+
+class TfKalvoraDatasetGraphicEditor : public TfKalvoraDatasetTypeEditor
+{
+public:
+    explicit TfKalvoraDatasetGraphicEditor(QWidget *AParent = nullptr);
+    void SetKvDatasetGraphic(TekKvDatasetGraphic *ADataset);
+    QDoubleSpinBox *edMinX, *edMaxX, *edMinY, *edMaxY;
+    QLabel *lInfo;
+
+protected:
+    bool Validate() override;
+    void WriteDataset() override;
+
+private:
+    void bReadGeoreferenceClick();
+    void Fill();
+    TekKvDatasetGraphic *FDataset = nullptr;
+};
+
+class TfKalvoraDatasetSegyEditor : public TfKalvoraDatasetTypeEditor
+{
+public:
+    explicit TfKalvoraDatasetSegyEditor(QWidget *AParent = nullptr);
+    void SetKvDatasetSegy(TekKvDatasetSegy *ADataset);
+    QCheckBox *cbBigEndian, *cbGroupXY;
+    QLabel *lInfo;
+
+protected:
+    void WriteDataset() override;
+
+private:
+    TekKvDatasetSegy *FDataset = nullptr;
+};

@@ -1,0 +1,118 @@
+// The dataset dialogs, shown through the editor each dataset class has
+// registered: captions, validation messages, and OK writing the controls
+// into the dataset while Cancel leaves it as it was.
+#include "kvDatasetEditors.h"
+#include "kvDatasetFiles.h"
+#include "kvDatasetSegy.h"
+#include "kvDatasetTabular.h"
+#include "kvDatasetTypeEditors.h"
+#include "kvDatasetVectorTheme.h"
+#include "kvDatasetVoxels.h"
+
+#include "kvKalvoraSettings.h"
+
+#include "TestAnswers.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs AAct on the modal dialog as soon as it is shown.
+template <typename TDialog> void OnDialog(std::function<void(TDialog *)> AAct)
+{
+    QTimer::singleShot(0, [AAct] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        auto *typed = dynamic_cast<TDialog *>(d);
+        ASSERT_TRUE(typed) << d->windowTitle().toStdString();
+        AAct(typed);
+    });
+}
+
+void Press(QDialog *ADialog, QDialogButtonBox::StandardButton AButton)
+{
+    ADialog->findChild<QDialogButtonBox *>()->button(AButton)->click();
+}
+
+TEST(DatasetTypeEditors, EveryTypeHasItsDialogWithItsCaption)
+{
+    struct TCase
+    {
+        std::function<std::unique_ptr<TekKvDataset>()> Make;
+        const char *Caption;
+    } cases[] = {{[] { return std::make_unique<TekKvDatasetTabular>(); }, "Tabular Dataset"},
+                 {[] { return std::make_unique<TekKvDatasetVoxels>(); }, "Voxel Dataset"},
+                 {[] { return std::make_unique<TekKvDatasetVectorTheme>(); }, "Vector Theme Dataset"},
+                 {[] { return std::make_unique<TekKvDatasetGraphic>(); }, "Graphic Dataset"},
+                 {[] { return std::make_unique<TekKvDatasetSegy>(); }, "Segy Dataset"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Caption);
+        auto ds = c.Make();
+        EXPECT_TRUE(DatasetEditorRegistered(ds->ClassName()));
+        QString caption;
+        QTimer::singleShot(0, [&caption] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            caption = d->windowTitle();
+            Press(d, QDialogButtonBox::Cancel);
+        });
+        EXPECT_FALSE(ShowDatasetEditor(ds.get()));
+        EXPECT_EQ(caption, c.Caption);
+    }
+}
+
+TEST(DatasetTypeEditors, GraphicDialogChecksTheExtentAndWritesIt)
+{
+    kvtest::TAnswers answers;
+    TekKvDatasetGraphic ds;
+    OnDialog<TfKalvoraDatasetGraphicEditor>([&answers](TfKalvoraDatasetGraphicEditor *d) {
+        d->edMinX->setValue(2000);
+        d->edMaxX->setValue(1000);
+        Press(d, QDialogButtonBox::Ok); // refused: stays open
+        EXPECT_EQ(answers.Texts.value(0), "Min X must be less that Max X!");
+        d->edMinX->setValue(1000);
+        d->edMaxX->setValue(2000);
+        d->edMinY->setValue(2500);
+        d->edMaxY->setValue(3000);
+        Press(d, QDialogButtonBox::Ok);
+    });
+    EXPECT_TRUE(ds.ShowConfigEditor());
+    EXPECT_EQ(ds.GetExtent().MinX(), 1000);
+    EXPECT_EQ(ds.GetExtent().MaxY(), 3000);
+    EXPECT_TRUE(ds.MetaDataMustUpdate());
+}
+
+TEST(DatasetTypeEditors, VoxelDialogNeedsTheKeyColumnsAndCancelKeepsTheDataset)
+{
+    kvtest::TAnswers answers;
+    TekKvDatasetVoxels ds;
+    OnDialog<TfKalvoraDatasetVoxelsEditor>([&answers](TfKalvoraDatasetVoxelsEditor *d) {
+        EXPECT_EQ(d->edFrom->text(), "Voxels");
+        d->edID->clear();
+        Press(d, QDialogButtonBox::Ok);
+        EXPECT_EQ(answers.Texts.size(), 1);
+        d->edID->setText("VOXELID");
+        d->edWhere->setText("LITH = 2");
+        Press(d, QDialogButtonBox::Ok);
+    });
+    EXPECT_TRUE(ds.ShowConfigEditor());
+    EXPECT_EQ(ds.DSSetTabular().FieldNameID, "VOXELID");
+    EXPECT_EQ(ds.DSSetTabular().SQLWhere, "LITH = 2");
+    OnDialog<TfKalvoraDatasetVoxelsEditor>([](TfKalvoraDatasetVoxelsEditor *d) {
+        d->edFrom->setText("Other");
+        Press(d, QDialogButtonBox::Cancel);
+    });
+    EXPECT_FALSE(ds.ShowConfigEditor());
+    EXPECT_EQ(ds.DSSetTabular().From, "Voxels");
+}
+
+} // namespace
