@@ -302,8 +302,11 @@ void TfKalvoraSourceManagerEditor::FillSourcesGrid()
             continue;
         const int row = sgSources->rowCount();
         sgSources->insertRow(row);
+        // One online question per source and refill (an ODBC source answers
+        // it by connecting).
         const bool online = s->OnLine();
-        const QColor pathColor = kv::toQColor(s->PathColor());
+        const bool relative = s->SourceFoundRelative();
+        const QColor pathColor = kv::toQColor(!online ? clRed : relative ? clBlue : clWindowText);
         auto *no = new QTableWidgetItem(QString::number(row + 1));
         no->setData(Qt::UserRole, QVariant::fromValue(quintptr(s)));
         sgSources->setItem(row, colNo, no);
@@ -314,7 +317,7 @@ void TfKalvoraSourceManagerEditor::FillSourcesGrid()
         if (!online)
             onlineItem->setForeground(pathColor);
         sgSources->setItem(row, colOnline, onlineItem);
-        auto *source = new QTableWidgetItem(s->SourceDisplay());
+        auto *source = new QTableWidgetItem(online && relative ? s->SourceDisplay() : s->Source());
         source->setForeground(pathColor);
         source->setToolTip(s->Source());
         sgSources->setItem(row, colSource, source);
@@ -453,7 +456,7 @@ void TfKalvoraSourceManagerEditor::bUpdateOnlineClick()
             continue;
         if (auto *dbx = dynamic_cast<TekKvSourceDBX *>(s))
             servers.push_back(dbx);
-        else
+        else if (s->SourceType() != TekKvSourceType::stODBC) // tests at every question
             others.push_back(s);
     }
     if (!servers.empty())
