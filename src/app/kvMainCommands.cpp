@@ -24,6 +24,7 @@
 #include "kvMonitors.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
+#include "kvSource.h"
 #include "kvStatusPanels.h"
 #include "kvThreads.h"
 #include "kvToolCommands.h"
@@ -348,7 +349,6 @@ void TfMain::ConnectManagerCommands()
         {"aKvObjectsAddDataWizard", &kNeedsWizards},
         {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
         {"aFileDatasetManager", &kNeedsDatasets},
-        {"aFileSourceManager", &kNeedsSources},
         {"aManagerInterpolateXYZ", &kNeedsInterpolation},
         {"aManagerProfilesEditor", &kNeedsProfiles},
         {"aManagerProfilesGenerate", &kNeedsProfiles},
@@ -379,6 +379,14 @@ void TfMain::ConnectManagerCommands()
     for (const auto &[name, reason] : later)
         SetUnavailable(QString::fromLatin1(name), *reason);
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
+    // The Source Manager, when the program installed the source dialogs.
+    if (KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog())
+        on("aFileSourceManager", [] {
+            if (TekKalvoraSourceManager *m = KalvoraSourceManager())
+                m->ShowEditor();
+        });
+    else
+        SetUnavailable(QStringLiteral("aFileSourceManager"), kNeedsSources);
     menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
 }
 

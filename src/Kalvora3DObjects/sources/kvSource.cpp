@@ -584,6 +584,11 @@ void TekKalvoraSourceManager::SetSourceManagerDialog(
     g_managerDialog = std::move(ADialog);
 }
 
+bool TekKalvoraSourceManager::HasSourceManagerDialog()
+{
+    return bool(g_managerDialog);
+}
+
 void TekKalvoraSourceManager::ShowEditor()
 {
     if (!g_managerDialog)

@@ -356,6 +356,9 @@ public:
     SetSourceManagerDialog(std::function<bool(TekKalvoraSourceManager *, const TekKvSourceTypeSet &,
                                               const TekKvSourceSubTypeSet &, bool ABrowse, TekKvSource *&ASource)>
                                ADialog);
+    // Whether a program installed the dialog (ShowEditor and SelectSource
+    // need it).
+    static bool HasSourceManagerDialog();
     void ShowEditor();
     bool SelectSource(const TekKvSourceTypeSet &ASourceTypeSet, const TekKvSourceSubTypeSet &ASourceSubTypeSet,
                       TekKvSource *&ASource);

@@ -8,7 +8,10 @@
 #include "kvXmlNode.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -227,43 +230,51 @@ void TekKvSourceCSV::SetDecimalSymbol(QChar AValue)
     }
 }
 
-void TekKvSourceCSV::SetupConnection(TSqlConnection &AConnection, bool AReadOnly)
+namespace {
+
+// Reads a delimited file (with its schema.ini section, else ";" and the
+// program's decimal separator, as the source's own accessors answer) into a
+// new table of the connection.
+void loadCsvTable(TSqlConnection &c, const QString &AFile, const QString &ATable)
 {
-    const QString file = GetSource();
-    if (!QFileInfo(file).isFile())
-        throw ESQLError(QStringLiteral("Could not find file '%1'.").arg(file));
-    AConnection.SetDriverName(QStringLiteral("QSQLITE"));
-    AConnection.SetDatabaseName(QStringLiteral(":memory:"));
-    AConnection.SetAccessSQL(true);
-    AConnection.SetReadOnly(false);
-    const QString table = FileTableName();
-    AConnection.AfterConnect = [file, table](TSqlConnection &c) {
-        TCsvFormat fmt;
-        fmt.Delimiter = QLatin1Char(';');
-        TCsvDataSet csv(file, fmt, true);
-        QStringList cols, marks;
-        for (const TFieldDef &d : csv.FieldDefs()) {
-            QString type = QStringLiteral("TEXT");
-            if (kv::fieldtypes::Integers.contains(d.DataType))
-                type = QStringLiteral("INTEGER");
-            else if (kv::fieldtypes::Floats.contains(d.DataType))
-                type = QStringLiteral("REAL");
-            else if (kv::fieldtypes::DateTimes.contains(d.DataType))
-                type = QStringLiteral("DATETIME");
-            cols << kv::sql::quoteIdentifier(d.Name) + QLatin1Char(' ') + type;
-            marks << QStringLiteral("?");
-        }
-        c.ExecSQL(
-            QStringLiteral("CREATE TABLE %1 (%2)").arg(kv::sql::quoteIdentifier(table), cols.join(QLatin1Char(','))));
-        sqlite3 *db = c.SqliteHandle();
-        const QByteArray ins = QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                   .arg(kv::sql::quoteIdentifier(table), marks.join(QLatin1Char(',')))
-                                   .toUtf8();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        if (sqlite3_prepare_v2(db, ins.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw ESQLError(QString::fromUtf8(sqlite3_errmsg(db)));
-        const int nf = csv.FieldCount();
+    TCsvFormat fmt;
+    fmt.Delimiter = QLatin1Char(';');
+    fmt.DecimalSymbol = ProgramFormatSettings().DecimalSeparator;
+    TCsvDataSet csv(AFile, fmt, true);
+    QStringList cols, marks;
+    for (const TFieldDef &d : csv.FieldDefs()) {
+        QString type = QStringLiteral("TEXT");
+        if (kv::fieldtypes::Integers.contains(d.DataType))
+            type = QStringLiteral("INTEGER");
+        else if (kv::fieldtypes::Floats.contains(d.DataType))
+            type = QStringLiteral("REAL");
+        else if (kv::fieldtypes::DateTimes.contains(d.DataType))
+            type = QStringLiteral("DATETIME");
+        cols << kv::sql::quoteIdentifier(d.Name) + QLatin1Char(' ') + type;
+        marks << QStringLiteral("?");
+    }
+    if (cols.isEmpty())
+        throw ESQLError(QStringLiteral("The text file has no columns: %1").arg(AFile));
+    c.ExecSQL(
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(kv::sql::quoteIdentifier(ATable), cols.join(QLatin1Char(','))));
+    sqlite3 *db = c.SqliteHandle();
+    const QByteArray ins = QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                               .arg(kv::sql::quoteIdentifier(ATable), marks.join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_exec(db, "SAVEPOINT kv_csv_load", nullptr, nullptr, nullptr);
+    auto fail = [&](const QString &AMessage) {
+        if (st)
+            sqlite3_finalize(st);
+        sqlite3_exec(db, "ROLLBACK TO kv_csv_load", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE kv_csv_load", nullptr, nullptr, nullptr);
+        c.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(kv::sql::quoteIdentifier(ATable)));
+        throw ESQLError(AMessage);
+    };
+    if (sqlite3_prepare_v2(db, ins.constData(), -1, &st, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    const int nf = csv.FieldCount();
+    try {
         for (csv.First(); !csv.Eof(); csv.Next()) {
             sqlite3_reset(st);
             for (int i = 0; i < nf; ++i) {
@@ -284,15 +295,94 @@ void TekKvSourceCSV::SetupConnection(TSqlConnection &AConnection, bool AReadOnly
                     sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
                 }
             }
-            if (sqlite3_step(st) != SQLITE_DONE) {
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-                sqlite3_finalize(st);
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw ESQLError(msg);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+    } catch (const ESQLError &) {
+        throw;
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "RELEASE kv_csv_load", nullptr, nullptr, nullptr);
+}
+
+// The file of a folder that a table name names (exact spelling first, then
+// without regard to case); empty when none does.
+QString csvTableFile(const QString &AFolder, const QString &ATable)
+{
+    const QStringList tables = kv::sources::CsvFolderTables(AFolder);
+    for (const QString &t : tables)
+        if (t == ATable)
+            return QDir(AFolder).filePath(t);
+    for (const QString &t : tables)
+        if (t.compare(ATable, Qt::CaseInsensitive) == 0)
+            return QDir(AFolder).filePath(t);
+    return {};
+}
+
+} // namespace
+
+QStringList kv::sources::CsvFolderTables(const QString &AFolder)
+{
+    QDir dir(AFolder);
+    if (AFolder.isEmpty() || !dir.exists())
+        return {};
+    QStringList names =
+        dir.entryList({QStringLiteral("*.csv"), QStringLiteral("*.txt")}, QDir::Files | QDir::Readable, QDir::Name);
+    names.removeIf([](const QString &n) {
+        const QString ext = QFileInfo(n).suffix().toLower();
+        return ext != QLatin1String("csv") && ext != QLatin1String("txt");
+    });
+    // Files that schema.ini describes are tables whatever their extension.
+    const QStringList all = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    QString schema;
+    for (const QString &f : all)
+        if (f.compare(QLatin1String("schema.ini"), Qt::CaseInsensitive) == 0)
+            schema = dir.filePath(f);
+    if (!schema.isEmpty()) {
+        QFile f(schema);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+            for (QString line : lines) {
+                line = line.trimmed();
+                if (!line.startsWith(QLatin1Char('[')) || !line.endsWith(QLatin1Char(']')))
+                    continue;
+                const QString section = line.mid(1, line.size() - 2).trimmed();
+                if (section.compare(QLatin1String("schema.ini"), Qt::CaseInsensitive) == 0)
+                    continue;
+                for (const QString &file : all)
+                    if (file.compare(section, Qt::CaseInsensitive) == 0 && !names.contains(file))
+                        names << file;
             }
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+void TekKvSourceCSV::SetupConnection(TSqlConnection &AConnection, bool AReadOnly)
+{
+    const QString file = GetSource();
+    if (!QFileInfo(file).isFile())
+        throw ESQLError(QStringLiteral("Could not find file '%1'.").arg(file));
+    AConnection.SetDriverName(QStringLiteral("QSQLITE"));
+    AConnection.SetDatabaseName(QStringLiteral(":memory:"));
+    AConnection.SetAccessSQL(true);
+    AConnection.SetReadOnly(false);
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString table = FileTableName();
+    // The source's own file is read at once (a file that cannot be read fails
+    // the connection); the other files of the folder when a statement or the
+    // catalogue first names them.
+    AConnection.AfterConnect = [file, table](TSqlConnection &c) { loadCsvTable(c, file, table); };
+    AConnection.OfferedTables = [folder] { return kv::sources::CsvFolderTables(folder); };
+    AConnection.LoadOfferedTable = [folder](TSqlConnection &c, const QString &ATable) {
+        const QString path = csvTableFile(folder, ATable);
+        if (path.isEmpty())
+            throw ESQLError(QStringLiteral("Could not find file '%1'.").arg(QDir(folder).filePath(ATable)));
+        loadCsvTable(c, path, ATable);
     };
 }
 

@@ -6,9 +6,13 @@
 //   (kvAccessSql.h), read-only. An SQLite file (the databases this system
 //   writes in place of Access files) is opened directly. Either way the
 //   statements are Access SQL, rewritten for SQLite.
-// - CSV: the folder is the database and the source's file is its table, named
-//   by the file name ("wells.csv"); the file is read with its schema.ini
-//   (format and decimal symbol) into an in-memory table.
+// - CSV: the folder is the database and each delimited file in it is a
+//   table, named by its file name ("wells.csv"): the files with the
+//   extension .csv or .txt and those schema.ini has a section for. Each file
+//   is read with its section of schema.ini (format, decimal symbol, header,
+//   columns; without one: ";" and the program's decimal separator) into an
+//   in-memory table, the source's own file on connecting, the others the
+//   first time a statement or the catalogue names them.
 // - ODBC: the data source name is the connection; it is never resolved
 //   against the project folder.
 #include "kvSource.h"
@@ -88,6 +92,13 @@ public:
 protected:
     void SetupConnection(TSqlConnection &AConnection, bool AReadOnly) override;
 };
+
+namespace kv::sources {
+// The tables of a CSV folder: the file names (with extension) of its .csv and
+// .txt files and of the files its schema.ini has a section for, sorted
+// without regard to case.
+QStringList CsvFolderTables(const QString &AFolder);
+} // namespace kv::sources
 
 class TekKvSourceODBC : public TekKvSourceADO
 {

@@ -104,6 +104,8 @@ void TSqlConnection::CloneSettings(const TSqlConnection &AOther)
     FReadOnly = AOther.FReadOnly;
     FAccessSQL = AOther.FAccessSQL;
     AfterConnect = AOther.AfterConnect;
+    OfferedTables = AOther.OfferedTables;
+    LoadOfferedTable = AOther.LoadOfferedTable;
 }
 
 QSqlDatabase TSqlConnection::Database() const
@@ -262,7 +264,32 @@ QStringList TSqlConnection::GetTableNames() const
     QStringList names = Database().tables(QSql::Tables);
     if (FDriverName == QLatin1String("QSQLITE"))
         names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_")); });
+    if (OfferedTables)
+        for (const QString &t : OfferedTables())
+            if (!names.contains(t, Qt::CaseInsensitive))
+                names << t;
     return names;
+}
+
+bool TSqlConnection::LoadOfferedTableNamed(const QString &ATableName)
+{
+    if (!OfferedTables || !LoadOfferedTable || !Connected())
+        return false;
+    const QStringList held = Database().tables(QSql::Tables);
+    if (held.contains(ATableName, Qt::CaseInsensitive))
+        return false;
+    const QStringList offered = OfferedTables();
+    QString name;
+    for (const QString &t : offered)
+        if (t == ATableName)
+            name = t;
+    for (const QString &t : offered)
+        if (name.isEmpty() && t.compare(ATableName, Qt::CaseInsensitive) == 0)
+            name = t;
+    if (name.isEmpty())
+        return false;
+    LoadOfferedTable(*this, name);
+    return true;
 }
 
 QStringList TSqlConnection::GetFieldNames(const QString &ATableName) const
@@ -270,8 +297,22 @@ QStringList TSqlConnection::GetFieldNames(const QString &ATableName) const
     const QString t = FindTableName(ATableName);
     if (t.isEmpty())
         return {};
-    const QSqlRecord rec = Database().record(t);
+    // An offered table is made before its columns are read (the catalogue
+    // answers as if it had always been there).
+    const_cast<TSqlConnection *>(this)->LoadOfferedTableNamed(t);
     QStringList names;
+    if (FDriverName == QLatin1String("QSQLITE")) {
+        // The table name as one value: Qt's own lookup would read a dot in
+        // the name ("wells.csv") as a schema separator.
+        QSqlQuery q(Database());
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+        q.addBindValue(t);
+        if (q.exec())
+            while (q.next())
+                names << q.value(0).toString();
+        return names;
+    }
+    const QSqlRecord rec = Database().record(t);
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
     return names;
@@ -319,24 +360,46 @@ void TSqlQuery::ParamByName(const QString &AName, const QVariant &AValue)
 }
 
 namespace {
+// The table an SQLite "no such table" error names; empty for other errors.
+QString missingTableOf(const QSqlError &AError)
+{
+    static const QLatin1String prefix("no such table: ");
+    const QString t = AError.databaseText().trimmed();
+    return t.startsWith(prefix) ? t.mid(prefix.size()) : QString();
+}
+
 void runStatement(TSqlConnection *conn, QSqlQuery &q, const QString &text, const TSqlParams &params)
 {
-    bool ok;
-    if (params.empty()) {
-        ok = q.exec(text);
-    } else {
-        if (!q.prepare(text))
-            throw ESQLError(errorText(q.lastError()) + QStringLiteral("\nSQL: ") + text);
-        for (const auto &p : params) {
-            const QString ph = QLatin1Char(':') + p.first;
-            // Bind only placeholders the text uses (a statement may leave some out).
-            if (text.contains(ph))
-                q.bindValue(ph, p.second);
+    // A statement that names an offered table not made yet makes it and runs
+    // again (once per table it names).
+    for (int attempt = 0;; ++attempt) {
+        bool ok;
+        if (params.empty()) {
+            ok = q.exec(text);
+        } else {
+            ok = q.prepare(text);
+            if (ok) {
+                for (const auto &p : params) {
+                    const QString ph = QLatin1Char(':') + p.first;
+                    // Bind only placeholders the text uses (a statement may leave some out).
+                    if (text.contains(ph))
+                        q.bindValue(ph, p.second);
+                }
+                ok = q.exec();
+            }
         }
-        ok = q.exec();
+        if (ok)
+            return;
+        const QSqlError error = q.lastError();
+        const QString missing = missingTableOf(error);
+        if (attempt < 32 && !missing.isEmpty() && conn->OfferedTables) {
+            if (conn->LoadOfferedTableNamed(missing))
+                continue;
+            if (missing.startsWith(QLatin1String("main.")) && conn->LoadOfferedTableNamed(missing.mid(5)))
+                continue;
+        }
+        throw ESQLError(errorText(error) + QStringLiteral("\nSQL: ") + text);
     }
-    if (!ok)
-        throw ESQLError(errorText(q.lastError()) + QStringLiteral("\nSQL: ") + text);
 }
 } // namespace
 

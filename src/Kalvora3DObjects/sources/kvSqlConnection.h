@@ -79,6 +79,14 @@ public:
     // SQLite only: runs after every successful open, on the open connection
     // (extensions, pragmas). An error closes the connection again.
     std::function<void(TSqlConnection &)> AfterConnect;
+    // SQLite only: tables the connection offers beside those the database
+    // holds, made the first time they are used (the files of a CSV folder).
+    // OfferedTables names them; LoadOfferedTable creates one (given by its
+    // offered name) in the open database and raises on failure. A statement
+    // that names a missing offered table, and the catalogue questions about
+    // one, load it first.
+    std::function<QStringList()> OfferedTables;
+    std::function<void(TSqlConnection &, const QString &)> LoadOfferedTable;
 
     // ---- state ----
     void Open();  // raises ESQLError
@@ -115,6 +123,9 @@ public:
     // when no such table exists.
     QString FindTableName(const QString &ATableName) const;
     QString FindFieldName(const QString &ATableName, const QString &AFieldName) const;
+    // Loads an offered table that is not loaded yet (see OfferedTables);
+    // True when it did. The name is matched without regard to case.
+    bool LoadOfferedTableNamed(const QString &ATableName);
 
 private:
     QString FConnectionName;

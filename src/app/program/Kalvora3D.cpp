@@ -4,6 +4,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
 
 int main(int argc, char *argv[])
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     global.SetAppTitle(QStringLiteral("Kalvora3D"));
     RegisterProgramClasses();
     InstallSourcesInProgram();
+    InstallSourceDialogs();
     int result = 0;
     {
         TfMain main(QApplication::arguments().mid(1));

@@ -1,0 +1,520 @@
+// The source dialogs: the Source Manager and the edit dialogs of the sources.
+#include "TestAnswers.h"
+#include "TestUtils.h"
+#include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvSourceDBX.h"
+#include "kvSourceEditors.h"
+#include "kvSourceManagerEditor.h"
+#include "kvXmlNode.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContextGuard
+{
+public:
+    ContextGuard() : saved(SourceContext())
+    {
+        SourceContext().OnlineTimeout = [] { return 400; };
+        SourceContext().CheckOnline = [] { return true; };
+    }
+    ~ContextGuard() { SourceContext() = saved; }
+
+private:
+    TekSourceContext saved;
+};
+
+// Runs AWork on the next modal dialog of type T once it shows.
+template <typename T> void OnModal(std::function<void(T *)> AWork, bool *ASeen = nullptr)
+{
+    QTimer::singleShot(0, [AWork, ASeen] {
+        auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (ASeen)
+            *ASeen = dlg != nullptr;
+        if (!dlg) {
+            if (QWidget *w = QApplication::activeModalWidget())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+            return;
+        }
+        AWork(dlg);
+    });
+}
+
+class SourceDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        kvtest::writeFile(dir.filePath("top.grd"), "DSAA\n");
+        kvtest::writeFile(dir.filePath("wells.csv"), "ID;X\n1;2\n");
+        auto add = [&](TekKvSourceType t, const char *name, TekKvSourceSubType st, const QString &src) {
+            TekKvSource *s = manager.AddNewSource(t);
+            s->SetSourceName(name);
+            s->SetSourceSubType(st);
+            s->SetSource(src);
+            return s;
+        };
+        grid = add(TekKvSourceType::stFile, "top", TekKvSourceSubType::sstFileGRD, dir.filePath("top.grd"));
+        csv = add(TekKvSourceType::stCSV, "wells", TekKvSourceSubType::sstCSVCSV, dir.filePath("wells.csv"));
+        access = add(TekKvSourceType::stAccess, "jupiter", TekKvSourceSubType::sstAccessJupiter,
+                     dir.filePath("missing.mdb"));
+        auto *fb = static_cast<TekKvSourceFirebird *>(manager.AddNewSource(TekKvSourceType::stFirebird));
+        fb->SetSourceName("fb");
+        fb->SetSourceSubType(TekKvSourceSubType::sstFirebird);
+        fb->SetHostName("kv-no-such-host.invalid");
+        fb->SetDatabase("/data/x.fdb");
+        firebird = fb;
+        // An obsolete subtype is never offered.
+        add(TekKvSourceType::stAccess, "temp", TekKvSourceSubType::sstTmpDB_GDB, dir.filePath("t.mdb"));
+    }
+
+    static QStringList column(const TfKalvoraSourceManagerEditor &ADlg, int AColumn)
+    {
+        QStringList texts;
+        for (int r = 0; r < ADlg.sgSources->rowCount(); ++r)
+            texts << ADlg.sgSources->item(r, AColumn)->text();
+        return texts;
+    }
+
+    ContextGuard context;
+    QTemporaryDir dir;
+    TekKalvoraSourceManager manager;
+    TekKvSource *grid = nullptr, *csv = nullptr, *access = nullptr, *firebird = nullptr;
+};
+
+TEST_F(SourceDialogs, ManagerListsFiltersAndPreselects)
+{
+    {
+        TfKalvoraSourceManagerEditor dlg(&manager);
+        EXPECT_FALSE(SourceContext().CheckOnline()) << "sources answer from their last check while it is open";
+        dlg.SetPreSelectName("WELLS");
+        dlg.show();
+        EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colType),
+                  QStringList({"File", "CSV File", "Access", "Firebird"}));
+        EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colNo), QStringList({"1", "2", "3", "4"}));
+        EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colSubType),
+                  QStringList({"grd", "csv", "Jupiter", "Generic"}));
+        EXPECT_EQ(dlg.Source(), csv);
+        EXPECT_EQ(dlg.SourceName(), "wells");
+        // Only the types this program has are offered as filters.
+        QStringList filters;
+        for (int i = 0; i < dlg.cboSourceType->count(); ++i)
+            filters << dlg.cboSourceType->itemText(i);
+        EXPECT_EQ(filters, QStringList({"(All Types)", "File", "CSV File", "Access Database", "Firebird Database",
+                                        "SQL Server", "Oracle Database", "ODBC", "SpatiaLite Database"}));
+        EXPECT_FALSE(dlg.bLocate->isEnabled()) << "a type must be chosen before locating";
+        dlg.SetFilter(TekKvSourceType::stAccess);
+        EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colSource), QStringList{dir.filePath("missing.mdb")});
+        EXPECT_TRUE(dlg.bLocate->isEnabled());
+        dlg.SetFilter(TekKvSourceType::stNone);
+        // Update Online: the missing file and the unreachable server go red.
+        dlg.bUpdateOnline->click();
+        EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colOnline), QStringList({"Yes", "Yes", "No", "No"}));
+        EXPECT_EQ(dlg.sgSources->item(2, TfKalvoraSourceManagerEditor::colSource)->foreground().color(),
+                  QColor(Qt::red));
+        EXPECT_EQ(dlg.Source(), access) << "the current row stays on its source through filters and refills";
+    }
+    EXPECT_TRUE(SourceContext().CheckOnline()) << "the setting is back after the dialog";
+
+    // The caller's types and subtypes restrict the list and the filters.
+    TfKalvoraSourceManagerEditor dlg(&manager);
+    dlg.SetSourceTypeSet(TekKvSourceTypeSet{TekKvSourceType::stFile, TekKvSourceType::stAccess});
+    dlg.SetSourceSubTypeSet(
+        {TekKvSourceSubType::sstFileGRD, TekKvSourceSubType::sstAccessJupiter, TekKvSourceSubType::sstCSVCSV});
+    dlg.SetPreSelectName("nothing by this name");
+    dlg.show();
+    EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colType), QStringList({"File", "Access"}));
+    EXPECT_EQ(dlg.Source(), grid) << "an unknown name leaves the first row current";
+    EXPECT_EQ(dlg.cboSourceType->count(), 3);
+}
+
+TEST_F(SourceDialogs, ManagerOkReturnsTheChosenSourceOrAsks)
+{
+    kvtest::TAnswers answers(TModalResult::mrCancel);
+    TfKalvoraSourceManagerEditor dlg(&manager);
+    dlg.show();
+    EXPECT_TRUE(dlg.bOK->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.bCancel->text(), "Cancel");
+    dlg.sgSources->setCurrentCell(2, 1);
+    dlg.bOK->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Source(), access);
+    EXPECT_TRUE(answers.Texts.isEmpty());
+
+    // Nothing selected: asked; Cancel keeps it open, OK closes without a source.
+    TekKalvoraSourceManager empty;
+    TfKalvoraSourceManagerEditor none(&empty);
+    none.show();
+    none.bOK->click();
+    EXPECT_EQ(answers.Texts, QStringList{"No source is selected!"});
+    EXPECT_TRUE(none.isVisible());
+    answers.SetAnswer(TModalResult::mrOk);
+    none.bOK->click();
+    EXPECT_EQ(none.result(), QDialog::Accepted);
+    EXPECT_EQ(none.Source(), nullptr);
+
+    TfKalvoraSourceManagerEditor browse(&manager);
+    browse.SetShowCloseButton(true);
+    browse.show();
+    EXPECT_FALSE(browse.bOK->isVisibleTo(&browse));
+    EXPECT_EQ(browse.bCancel->text(), "Close");
+}
+
+TEST_F(SourceDialogs, SelectAndBrowseThroughTheInstalledDialog)
+{
+    InstallSourceDialogs();
+    ASSERT_TRUE(TekKalvoraSourceManager::HasSourceManagerDialog());
+    bool seen = false;
+    OnModal<TfKalvoraSourceManagerEditor>(
+        [this](TfKalvoraSourceManagerEditor *dlg) {
+            EXPECT_EQ(dlg->Source(), grid) << "the caller's source is preselected";
+            EXPECT_EQ(dlg->sgSources->rowCount(), 2);
+            dlg->sgSources->setCurrentCell(1, 1);
+            dlg->bOK->click();
+        },
+        &seen);
+    TekKvSource *chosen = grid;
+    EXPECT_TRUE(manager.SelectSource(TekKvSourceTypeSet{TekKvSourceType::stFile, TekKvSourceType::stCSV},
+                                     DefaultSourceSubTypeSet(), chosen));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(chosen, csv);
+
+    OnModal<TfKalvoraSourceManagerEditor>([](TfKalvoraSourceManagerEditor *dlg) { dlg->bCancel->click(); });
+    chosen = grid;
+    EXPECT_FALSE(manager.SelectSource(AllSourceTypeSet(), DefaultSourceSubTypeSet(), chosen));
+    EXPECT_EQ(chosen, nullptr);
+
+    seen = false;
+    OnModal<TfKalvoraSourceManagerEditor>(
+        [](TfKalvoraSourceManagerEditor *dlg) {
+            EXPECT_TRUE(dlg->ShowCloseButton());
+            EXPECT_EQ(dlg->sgSources->rowCount(), 4);
+            dlg->bCancel->click();
+        },
+        &seen);
+    manager.ShowEditor();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SourceDialogs, ManagerDeletesOnlyUnusedSourcesAfterAYes)
+{
+    SourceContext().SourceInUse = [](const QString &AName) { return AName == "wells"; };
+    kvtest::TAnswers answers(TModalResult::mrNo);
+    TfKalvoraSourceManagerEditor dlg(&manager);
+    dlg.SetPreSelectName("wells");
+    dlg.show();
+    EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colUsed), QStringList({"No", "Yes", "No", "No"}));
+    EXPECT_FALSE(dlg.aDelete->isEnabled());
+    dlg.sgSources->setCurrentCell(2, 1);
+    ASSERT_TRUE(dlg.aDelete->isEnabled());
+    dlg.aDelete->trigger();
+    EXPECT_EQ(answers.Texts, QStringList{"Delete source: \"" + dir.filePath("missing.mdb") + "\""});
+    EXPECT_EQ(manager.Count(), 5);
+    answers.SetAnswer(TModalResult::mrYes);
+    dlg.aDelete->trigger();
+    EXPECT_EQ(manager.GetSource_Name("jupiter"), nullptr);
+    EXPECT_EQ(dlg.sgSources->rowCount(), 3);
+    EXPECT_EQ(dlg.sgSources->currentRow(), 2) << "the old row number, or the last row";
+    // All unused ones: everything but "wells".
+    dlg.aDeleteAllUnused->trigger();
+    EXPECT_EQ(manager.Count(), 1);
+    EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colType), QStringList{"CSV File"});
+    EXPECT_FALSE(dlg.aDeleteAllUnused->isEnabled());
+}
+
+TEST_F(SourceDialogs, LocateAddsAFileOnceThroughItsDialog)
+{
+    InstallSourceDialogs();
+    kvtest::writeFile(dir.filePath("levels.csv"), "ID;L\n1;2\n");
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraSourceManagerEditor dlg(&manager);
+    dlg.show();
+    dlg.aLocateSource->trigger();
+    EXPECT_EQ(answers.Texts, QStringList{"Select source type first"});
+    dlg.SetFilter(TekKvSourceType::stCSV);
+
+    // The file dialog is cancelled: nothing is added.
+    dlg.bLocate->click();
+    ASSERT_EQ(answers.FileQuestions.size(), 1);
+    EXPECT_EQ(answers.FileQuestions[0].Title, "Select CSV File");
+    EXPECT_EQ(manager.Count(), 5);
+
+    // A file, confirmed in the CSV dialog with its own delimiter.
+    answers.SetFileName(dir.filePath("levels.csv"));
+    bool seen = false;
+    OnModal<TfKalvoraSourceCSVEditor>(
+        [](TfKalvoraSourceCSVEditor *e) {
+            e->eDelimiter->setText("|");
+            e->bOK->click();
+        },
+        &seen);
+    dlg.bLocate->click();
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(manager.Count(), 6);
+    auto *added = dynamic_cast<TekKvSourceCSV *>(manager.Last());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->SourceName(), "levels.csv");
+    EXPECT_EQ(added->SourceSubType(), TekKvSourceSubType::sstCSVCSV);
+    EXPECT_EQ(added->GetDelimiter(), '|');
+    EXPECT_EQ(dlg.Source(), added);
+
+    // The same file again: the existing source, no second one.
+    answers.Texts.clear();
+    dlg.bLocate->click();
+    EXPECT_EQ(manager.Count(), 6);
+    EXPECT_EQ(answers.Texts, QStringList{"Source already exist: " + dir.filePath("levels.csv")});
+
+    // Its dialog cancelled: the new source is discarded again.
+    kvtest::writeFile(dir.filePath("more.csv"), "A\n1\n");
+    answers.SetFileName(dir.filePath("more.csv"));
+    OnModal<TfKalvoraSourceCSVEditor>([](TfKalvoraSourceCSVEditor *e) { e->reject(); });
+    dlg.bLocate->click();
+    EXPECT_EQ(manager.Count(), 6);
+}
+
+TEST_F(SourceDialogs, CsvEditorWritesOnOkOnly)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    auto *s = static_cast<TekKvSourceCSV *>(csv);
+    {
+        TfKalvoraSourceCSVEditor e;
+        e.SetKvSourceCSV(s);
+        EXPECT_EQ(e.eFileName->text(), dir.filePath("wells.csv"));
+        EXPECT_EQ(e.eDelimiter->text(), ";");
+        e.eDelimiter->setText("|");
+        e.eDecimalSep->setText(",");
+        e.reject();
+    }
+    EXPECT_EQ(s->GetDelimiter(), ';') << "a cancelled dialog changes nothing";
+    {
+        TfKalvoraSourceCSVEditor e;
+        e.SetKvSourceCSV(s);
+        e.eDelimiter->clear();
+        e.bOK->click();
+        EXPECT_EQ(answers.Texts, QStringList{"Invalid delimiter"});
+        EXPECT_NE(e.result(), QDialog::Accepted);
+        e.eDelimiter->setText("|");
+        e.eDecimalSep->clear();
+        e.bOK->click();
+        EXPECT_EQ(answers.Texts.last(), "Invalid decimal separator");
+        // A file name the text driver cannot name is refused before anything changes.
+        kvtest::writeFile(dir.filePath("my-wells.csv"), "A\n1\n");
+        answers.SetFileName(dir.filePath("my-wells.csv"));
+        e.bBrowse->click();
+        e.eDecimalSep->setText(",");
+        e.bOK->click();
+        EXPECT_TRUE(answers.Texts.last().startsWith("CSV filename can not contain dash"));
+        EXPECT_EQ(s->SourceOrig(), dir.filePath("wells.csv"));
+        EXPECT_EQ(s->GetDelimiter(), ';');
+        answers.SetFileName(dir.filePath("wells.csv"));
+        e.bBrowse->click();
+        e.bOK->click();
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(s->GetDelimiter(), '|');
+    EXPECT_EQ(s->GetDecimalSymbol(), ',');
+    EXPECT_TRUE(QString::fromUtf8(kvtest::readFile(dir.filePath("schema.ini"))).contains("Format=Delimited(|)"));
+}
+
+TEST_F(SourceDialogs, FileAndAccessEditorsOfferTheAllowedSubtypes)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    grid->SetSourceSubType(TekKvSourceSubType::sstFileOBJ);
+    {
+        TfKalvoraSourceFileEditor e;
+        e.SetSourceSubTypeSet({TekKvSourceSubType::sstFileGRD, TekKvSourceSubType::sstFileASC});
+        e.SetKvSourceFile(static_cast<TekKvSourceFile *>(grid));
+        int checked = -1;
+        for (size_t i = 0; i < e.rgFileType.Items.size(); ++i) {
+            const auto &[rb, st] = e.rgFileType.Items[i];
+            if (rb->isChecked())
+                checked = int(i);
+            EXPECT_EQ(rb->isEnabled(), st == TekKvSourceSubType::sstFileGRD || st == TekKvSourceSubType::sstFileASC)
+                << rb->text().toStdString();
+        }
+        EXPECT_EQ(e.rgFileType.Items.size(), 17u);
+        EXPECT_EQ(checked, 11) << "Wavefront (*.obj)";
+        answers.SetFileName(dir.filePath("other.asc"));
+        e.bBrowse->click();
+        ASSERT_EQ(answers.FileQuestions.size(), 1);
+        EXPECT_EQ(answers.FileQuestions[0].NameFilters,
+                  QStringList({"All formats (*.grd *.asc)", "Surfer Grid (*.grd)", "ArcInfo ASCII Grid (*.asc)"}));
+        e.rgFileType.Items[1].first->setChecked(true);
+        e.reject();
+    }
+    EXPECT_EQ(grid->SourceOrig(), dir.filePath("top.grd"));
+    EXPECT_EQ(grid->SourceSubType(), TekKvSourceSubType::sstFileOBJ);
+    {
+        TfKalvoraSourceFileEditor e;
+        e.SetKvSourceFile(static_cast<TekKvSourceFile *>(grid));
+        e.bBrowse->click();
+        e.rgFileType.Items[1].first->setChecked(true);
+        e.bOK->click();
+    }
+    EXPECT_EQ(grid->SourceOrig(), dir.filePath("other.asc"));
+    EXPECT_EQ(grid->SourceSubType(), TekKvSourceSubType::sstFileASC);
+
+    TfKalvoraSourceAccessEditor a;
+    a.SetKvSourceAccess(static_cast<TekKvSourceAccess *>(access));
+    EXPECT_TRUE(a.rgDatabaseType.Items[1].first->isChecked()) << "Jupiter";
+    EXPECT_TRUE(a.eFileName->isReadOnly());
+    a.rgDatabaseType.Items[2].first->setChecked(true);
+    answers.SetFileName(dir.filePath("gerda.accdb"));
+    a.bBrowse->click();
+    a.bOK->click();
+    EXPECT_EQ(access->SourceSubType(), TekKvSourceSubType::sstAccessGerda);
+    EXPECT_EQ(access->SourceOrig(), dir.filePath("gerda.accdb"));
+}
+
+TEST_F(SourceDialogs, ServerEditorRoundTripKeepsThePasswordProtected)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    auto *fb = static_cast<TekKvSourceFirebird *>(firebird);
+    fb->SetUserName("reader");
+    fb->SetPassword("old secret");
+    {
+        TfKalvoraSourceFirebirdEditor e;
+        e.SetKvSource(fb);
+        e.show();
+        EXPECT_EQ(e.ePassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(e.eHostName->text(), "kv-no-such-host.invalid");
+        EXPECT_TRUE(e.bBrowseDatabase->isHidden()) << "a remote host has no file to browse";
+        e.eHostName->setText("LOCALHOST");
+        EXPECT_FALSE(e.bBrowseDatabase->isHidden());
+        EXPECT_EQ(e.eSource->text(), "LOCALHOST:/data/x.fdb");
+        e.eDatabase->setText("/data/y.fdb");
+        e.ePassword->setText("new secret");
+        e.reject();
+    }
+    EXPECT_EQ(fb->HostName(), "kv-no-such-host.invalid");
+    EXPECT_EQ(fb->Password(), "old secret");
+    {
+        TfKalvoraSourceFirebirdEditor e;
+        e.SetSourceSubTypeSet({TekKvSourceSubType::sstFirebirdGerda});
+        e.SetKvSource(fb);
+        e.show();
+        // A choice the caller does not allow is disabled, the source's own still checked.
+        EXPECT_TRUE(e.rgDatabaseType.Items[0].first->isChecked());
+        EXPECT_FALSE(e.rgDatabaseType.Items[0].first->isEnabled());
+        EXPECT_TRUE(e.rgDatabaseType.Items[2].first->isEnabled());
+        // Test Login checks with the entries and never touches the source.
+        e.eUserName->setText("someone");
+        e.bTestLogin->click();
+        ASSERT_EQ(answers.Texts.size(), 1);
+        EXPECT_TRUE(answers.Texts[0].startsWith("Login failed!\n\n"));
+        EXPECT_EQ(fb->UserName(), "reader");
+        e.rgDatabaseType.Items[2].first->setChecked(true);
+        e.eDatabase->setText("/data/y.fdb");
+        e.ePassword->setText("new secret");
+        e.bOK->click();
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(fb->Database(), "/data/y.fdb");
+    EXPECT_EQ(fb->UserName(), "someone");
+    EXPECT_EQ(fb->Password(), "new secret");
+    EXPECT_EQ(fb->SourceSubType(), TekKvSourceSubType::sstFirebirdGerda);
+    EXPECT_EQ(fb->SourceOrig(), "kv-no-such-host.invalid:/data/y.fdb");
+    QDomDocument doc;
+    QDomElement node = doc.createElement("Source");
+    fb->SaveXML(doc, node);
+    EXPECT_FALSE(doc.toString().contains("new secret")) << "no password in clear text in the project";
+    EXPECT_FALSE(kv::xml::text(kv::xml::findChild(node, "Password")).isEmpty());
+}
+
+TEST_F(SourceDialogs, ServerEditorsCheckTheirFieldsInOrder)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TekKvSourceOracle ora;
+    TfKalvoraSourceOracleEditor e;
+    e.SetKvSource(&ora);
+    e.show();
+    EXPECT_FALSE(e.sePort->isHidden());
+    EXPECT_FALSE(e.eSchema->isHidden());
+    struct Step
+    {
+        std::function<void()> fill;
+        const char *message;
+    };
+    const Step steps[] = {
+        {[&] { e.eHostName->clear(); }, "Select host name!"},
+        {[&] { e.eHostName->setText("srv"); }, "Specify database name!"},
+        {[&] { e.eDatabase->setText("gis"); }, "Specify database schema!"},
+        {[&] {
+             e.eSchema->setText("JUP");
+             e.eDecimalSep->clear();
+         },
+         "Specify decimal separator!"},
+        {[&] {
+             e.eDecimalSep->setText(",");
+             e.sePort->setValue(0);
+         },
+         "Specify port (default: 1521)!"},
+        {[&] { e.sePort->setValue(1521); }, "Specify user login!"},
+    };
+    for (const Step &s : steps) {
+        s.fill();
+        e.bOK->click();
+        ASSERT_FALSE(answers.Texts.isEmpty());
+        EXPECT_EQ(answers.Texts.last(), s.message);
+        EXPECT_NE(e.result(), QDialog::Accepted) << s.message;
+    }
+    EXPECT_EQ(e.eSource->text(), "srv:1521/gis");
+    e.eUserName->setText("gis");
+    e.bOK->click();
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+    EXPECT_EQ(ora.Source(), "srv:1521/gis");
+    EXPECT_EQ(ora.Schema(), "JUP");
+    EXPECT_EQ(ora.DecimalSep(), ',');
+
+    TekKvSourceMSSQL ms;
+    TfKalvoraSourceMSSQLEditor m;
+    m.SetKvSource(&ms);
+    m.show();
+    EXPECT_TRUE(m.sePort->isHidden());
+    m.eHostName->setText("srv");
+    m.eDatabase->setText("gis");
+    EXPECT_EQ(m.eSource->text(), "srv:gis");
+}
+
+TEST(SourceEditors, OdbcEditorStoresTheChosenNameOrNothing)
+{
+    TekKvSourceODBC o;
+    o.SetSource("kv_removed_dsn");
+    TfKalvoraSourceODBCEditor e;
+    e.SetKvSourceODBC(&o);
+    EXPECT_EQ(e.cboSources->currentIndex(), -1);
+    e.bOK->click();
+    EXPECT_EQ(o.SourceOrig(), "");
+}
+
+TEST(SourceEditors, OpenDialogFiltersBecomeNameFilters)
+{
+    const std::pair<QString, QStringList> cases[] = {
+        {"Surfer Grid (*.grd)|*.grd|", {"Surfer Grid (*.grd)"}},
+        {"All formats (*.grd, *.asc)|*.grd;*.asc|Surfer Grid (*.grd)|*.grd|",
+         {"All formats (*.grd *.asc)", "Surfer Grid (*.grd)"}},
+        {"Access Database (*.mdb; *.accdb)|*.mdb;*.accdb|", {"Access Database (*.mdb *.accdb)"}},
+        {"No parentheses|*.x|", {"No parentheses (*.x)"}},
+        {"", {}},
+    };
+    for (const auto &[filter, expected] : cases)
+        EXPECT_EQ(kv::sources::NameFiltersOf(filter), expected) << filter.toStdString();
+}
+
+} // namespace
