@@ -431,3 +431,34 @@ TEST(ToolboxMap, SelectedGridsAreFramed)
     tb.ItemList()->clearSelection();
     EXPECT_FALSE(limeNear());
 }
+
+TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
+{
+    QTemporaryDir dir;
+    TGrid g;
+    g.InitGrid(0, 0, 0, 90, 45, 8, 10, 10, 9, TGridValueType::gvtDouble);
+    for (int z = 0; z < 9; ++z)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                g.SetValue(x, y, z, z * 100 + x);
+    const QString path = dir.filePath("block.grd3");
+    g.SaveGRD3(path);
+    TfKalvoraToolBox tb;
+    auto *item = dynamic_cast<TekToolboxItemGrid *>(tb.AddFile(path, false));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->SliceIndex(), 4);
+    tb.PrepareShow();
+    tb.ItemList()->item(RowOf(tb, path))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(item->GISLayerVisible());
+    const QString slice = item->GISLayer()->Path;
+    EXPECT_EQ(QFileInfo(slice).fileName(), "Slice_4_block.grd");
+    // The slice as GDAL reads it: node layer 4, the grid's nodes in X and Y.
+    const gridgdal::TRaster r = gridgdal::Read(slice);
+    ASSERT_EQ(r.NX, 10);
+    ASSERT_EQ(r.NY, 10);
+    EXPECT_DOUBLE_EQ(r.At(3, 0), 403);
+    ExpectSameExtent(item->GISLayer()->Extent(), {-5, -2.5, 95, 47.5}, "cells around the nodes");
+    auto *pixel = static_cast<TkvGisLayerPixel *>(item->GISLayer());
+    EXPECT_DOUBLE_EQ(pixel->GridMin(), 400);
+    EXPECT_DOUBLE_EQ(pixel->GridMax(), 409);
+}
