@@ -240,6 +240,14 @@ void TfKvMapWindow::showEvent(QShowEvent *e)
     if (e->spontaneous())
         return;
     WithRegistry([this](TqmRegistry &reg) { reg.GetValue(PlacementKey(), this); });
+    // The window takes the map's settings and records where the view starts.
+    if (FKvMap) {
+        setWindowTitle(FKvMap->DisplayName());
+        Action(QStringLiteral("aZoomSyncJoin"))->setChecked(FKvMap->ZoomSyncJoin());
+    }
+    FGISWnd->setFocus();
+    AddExtentToHistory();
+    UpdateActionStates();
 }
 
 void TfKvMapWindow::StorePlacement()
