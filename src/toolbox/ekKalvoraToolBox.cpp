@@ -311,6 +311,8 @@ void TfKalvoraToolBox::CreateActions()
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
+    // The grid, text-file and probe-log item editors come with a later step.
+    props->setToolTip(QStringLiteral("The item editors are not part of this build yet"));
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");

@@ -330,6 +330,9 @@ TEST(ToolboxMap, ShownItemsAreLayersOfTheCanvasWithGdalsExtent)
     EXPECT_EQ(tb.ItemList()->item(RowOf(tb, csv))->checkState(), Qt::Unchecked);
     tb.Action("aItemShowSelected")->trigger();
     EXPECT_EQ(canvas->ItemCount(), 3);
+    // The item editors of a later step are off and say why.
+    EXPECT_FALSE(tb.Action("aItemProperties")->isEnabled());
+    EXPECT_FALSE(tb.Action("aItemProperties")->toolTip().isEmpty());
     SetMessageDlgHandler(old);
 }
 
