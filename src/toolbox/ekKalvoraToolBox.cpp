@@ -1,5 +1,6 @@
 #include "ekKalvoraToolBox.h"
 
+#include "kvGisViewerWnd.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
@@ -11,6 +12,7 @@
 #include "qmRegistry.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
+#include "qmTatukUtils.h"
 #include "qmTextEditor.h"
 #include "qmUtils.h"
 
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -45,8 +48,6 @@ constexpr int kItemRole = Qt::UserRole + 1;
 
 enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF, NFO, Jupiter };
 
-const QString kNoMap = QStringLiteral(
-    "The map pane is not part of this build yet: the items are listed, described and processed without a map.");
 const QString kNotYet = QStringLiteral("This tool is not part of this build yet");
 
 } // namespace
@@ -91,16 +92,16 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     FListBox->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *right = new QWidget(FSplitter);
     auto *rl = new QVBoxLayout(right);
-    FMapPane = new QLabel(kNoMap, right);
-    FMapPane->setObjectName(QStringLiteral("lblNoMap"));
-    FMapPane->setWordWrap(true);
-    FMapPane->setAlignment(Qt::AlignCenter);
-    FMapPane->setFrameShape(QFrame::StyledPanel);
+    FMapPane = new TkvGisViewerWnd(right);
+    FMapPane->setObjectName(QStringLiteral("GIS"));
     FMapPane->setMinimumHeight(120);
+    FMapPane->SetShowScale(true);
+    FMapPane->OnAfterPaint = [this](QPainter &APainter) { DrawSelectedGridExtents(APainter); };
+    FGIS = std::make_unique<TGIS_Viewer>(FMapPane->Viewer());
     FDetails = new QPlainTextEdit(right);
     FDetails->setReadOnly(true);
     FDetails->setObjectName(QStringLiteral("memoDetails"));
-    rl->addWidget(FMapPane, 1);
+    rl->addWidget(FMapPane, 3);
     rl->addWidget(FDetails, 1);
     FSplitter->addWidget(FListBox);
     FSplitter->addWidget(right);
@@ -112,13 +113,16 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
         left = std::max(100, reg->GetValue(this, QStringLiteral("LeftPanelWidth"), 200));
     }
     FSplitter->setSizes({left, 600});
-    statusBar()->showMessage(kNoMap);
+    statusBar();
 
     CreateActions();
     InitHelpIds(QCoreApplication::applicationDirPath());
     connect(FListBox, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!FRebuilding)
-            UpdateActions();
+        if (FRebuilding)
+            return;
+        UpdateActions();
+        // The frames of the selected grids follow the selection.
+        FMapPane->update();
     });
     connect(FListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem *row) {
         if (FRebuilding)
@@ -149,9 +153,11 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
     TekToolboxItem::TextViewer() = nullptr;
+    FMapPane->OnAfterPaint = nullptr;
     FSelectedItems->Clear();
     for (Category &c : FCategories)
         c.Items->Clear();
+    FGIS.reset();
 }
 
 void TfKalvoraToolBox::closeEvent(QCloseEvent *AEvent)
@@ -305,6 +311,8 @@ void TfKalvoraToolBox::CreateActions()
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
+    // The grid, text-file and probe-log item editors come with a later step.
+    props->setToolTip(QStringLiteral("The item editors are not part of this build yet"));
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");
@@ -322,26 +330,63 @@ void TfKalvoraToolBox::CreateActions()
     });
     connect(show, &QAction::triggered, this, [this] { ShowSelectedLayers(true); });
     connect(hide, &QAction::triggered, this, [this] { ShowSelectedLayers(false); });
-    connect(cs, &QAction::triggered, this, [this] {
-        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
-            TfColorScaleEditor editor(this);
-            editor.SetColorScale(g->ColorScale());
-            editor.exec();
+    const auto lastDir = [](const QString &AValue) {
+        TqmRegistry *reg = ProgramRegistry();
+        return reg ? reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), AValue, QDir::currentPath())
+                   : QDir::currentPath();
+    };
+    const auto storeDir = [](const QString &AValue, const QString &ADir) {
+        if (TqmRegistry *reg = ProgramRegistry(); reg && !ADir.isEmpty())
+            reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), AValue, ADir);
+    };
+    connect(cs, &QAction::triggered, this, [this, lastDir, storeDir] {
+        auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItem);
+        if (!g)
+            return;
+        TfColorScaleEditor editor(this);
+        editor.SetColorScale(g->ColorScale());
+        if (g->Grid()) {
+            editor.SetMinValue(g->Grid()->MinValue());
+            editor.SetMaxValue(g->Grid()->MaxValue());
         }
+        editor.SetLastDir(lastDir(QStringLiteral("LastDirColorScale")));
+        editor.SetOnApply([this, g](QObject *) {
+            RecolorGridLayer(g);
+            FMapPane->update();
+        });
+        editor.exec();
+        storeDir(QStringLiteral("LastDirColorScale"), editor.LastDir());
     });
-    connect(sy, &QAction::triggered, this, [this] {
-        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
-            TfSymbolsEditor editor(this);
-            editor.SetSymbols(g->Symbols());
-            editor.exec();
-            for (int i = 0; i < FSelectedItems->Count(); ++i)
-                if (auto *gi = dynamic_cast<TekToolboxItemGrid *>(FSelectedItems->Items(i)); gi && gi->GISLayer())
-                    Tatuk_ApplySymbols(gi->GISLayer(), *gi->Symbols());
-        }
+    connect(lcs, &QAction::triggered, this, [this, lastDir, storeDir] {
+        TfColorScaleEditor editor(this);
+        editor.SetColorScale(FColorScale.get());
+        editor.SetLastDir(lastDir(QStringLiteral("LastDirColorScale")));
+        editor.SetOnApply([this](QObject *) { ItemsColorScaleApply(); });
+        editor.exec();
+        storeDir(QStringLiteral("LastDirColorScale"), editor.LastDir());
     });
-    for (QAction *a : {lcs, lsy}) {
-        a->setToolTip(QStringLiteral("Needs the map pane, which is not part of this build yet"));
-    }
+    connect(sy, &QAction::triggered, this, [this, lastDir, storeDir] {
+        auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItem);
+        if (!g)
+            return;
+        TfSymbolsEditor editor(this);
+        editor.SetSymbols(g->Symbols());
+        editor.SetLastDir(lastDir(QStringLiteral("LastDirSymbols")));
+        editor.SetOnApply([this, g](QObject *) {
+            RecolorGridLayer(g);
+            FMapPane->update();
+        });
+        editor.exec();
+        storeDir(QStringLiteral("LastDirSymbols"), editor.LastDir());
+    });
+    connect(lsy, &QAction::triggered, this, [this, lastDir, storeDir] {
+        TfSymbolsEditor editor(this);
+        editor.SetSymbols(FSymbols.get());
+        editor.SetLastDir(lastDir(QStringLiteral("LastDirSymbols")));
+        editor.SetOnApply([this](QObject *) { ItemsSymbolsApply(); });
+        editor.exec();
+        storeDir(QStringLiteral("LastDirSymbols"), editor.LastDir());
+    });
     FListBox->addActions(
         {addFiles, addSource, addRegions, addProfiles, remove, props, text, show, hide, cs, lcs, sy, lsy});
 
@@ -420,7 +465,7 @@ TekToolboxItem *TfKalvoraToolBox::AddFile(const QString &AFileName, bool AReturn
         }
         item->SetFileName(AFileName);
         item->SetDisplayName(AFileName);
-        item->SetGIS(&FGIS);
+        item->SetGIS(FGIS.get());
         item->SetListBox(this);
         item->SetIsReplasing(false);
         return item;
@@ -442,7 +487,7 @@ void TfKalvoraToolBox::AddKvObject(TekKvObject *AObject)
         if (c.Kind == kind && !c.Items->GetToolboxItem(AObject)) {
             auto *item = new TekToolboxItemKvObject();
             item->SetKvObject(AObject);
-            item->SetGIS(&FGIS);
+            item->SetGIS(FGIS.get());
             item->SetListBox(this);
             item->SetDisplayName(AObject->DisplayName());
             c.Items->Add(item);
@@ -674,8 +719,8 @@ void TfKalvoraToolBox::UpdateActions()
     set("aItemHideSelected", n >= 1);
     set("aItemColorScale", FSelCountFloating == 1);
     set("aItemSymbols", FSelCountDiscrete == 1);
-    set("aItemLoadColorScale", false);
-    set("aItemLoadSymbols", false);
+    set("aItemLoadColorScale", FSelCountFloating > 1);
+    set("aItemLoadSymbols", FSelCountDiscrete > 1);
     set("aExport",
         n >= 1
             && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n));
@@ -726,7 +771,7 @@ void TfKalvoraToolBox::RemoveSelectedItems()
             c.Items->Remove(i);
     RefreshItemList();
     UpdateActions();
-    FGIS.InvalidateWholeMap();
+    FGIS->InvalidateWholeMap();
 }
 
 void TfKalvoraToolBox::FileSaved(TekToolboxItem *ToolboxItem, const QString &AFileName)
@@ -760,4 +805,59 @@ void TfKalvoraToolBox::FileHide(TekToolboxItem *, const QString &AFileName)
             i->SetGISLayerVisible(false);
             return;
         }
+}
+
+void TfKalvoraToolBox::DrawSelectedGridExtents(QPainter &APainter) const
+{
+    const TkvGisViewer &gis = FGIS->Gis();
+    if (FGIS->Count() == 0 || gis.Zoom() <= 0)
+        return;
+    APainter.save();
+    APainter.setPen(QPen(QColor(0, 255, 0), 1, Qt::SolidLine));
+    APainter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < FSelectedItems->Count(); ++i) {
+        const auto *g = dynamic_cast<const TekToolboxItemGrid *>(FSelectedItems->Items(i));
+        if (!g || !g->Grid())
+            continue;
+        const TGrid *grid = g->Grid();
+        QPolygonF frame;
+        for (const auto &c : {std::pair{grid->MinX(), grid->MinY()}, std::pair{grid->MinX(), grid->MaxY()},
+                              std::pair{grid->MaxX(), grid->MaxY()}, std::pair{grid->MaxX(), grid->MinY()}})
+            frame << gis.MapToScreen({c.first, c.second});
+        APainter.drawPolygon(frame);
+    }
+    APainter.restore();
+}
+
+void TfKalvoraToolBox::RecolorGridLayer(TekToolboxItemGrid *AItem)
+{
+    if (!AItem || !AItem->GISLayer() || !AItem->GISLayer()->IsPixel() || !AItem->Grid())
+        return;
+    auto *layer = static_cast<TkvGisLayerPixel *>(AItem->GISLayer());
+    if (AItem->Grid()->Discrete())
+        Tatuk_ApplySymbols(layer, *AItem->Symbols());
+    else
+        Tatuk_ApplyColorScale(layer, AItem->ColorScale());
+}
+
+void TfKalvoraToolBox::ItemsColorScaleApply()
+{
+    for (int i = 0; i < FSelectedItems->Count(); ++i)
+        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItems->Items(i));
+            g && g->Grid() && !g->Grid()->Discrete()) {
+            g->ColorScale()->Assign(FColorScale.get());
+            RecolorGridLayer(g);
+        }
+    FMapPane->update();
+}
+
+void TfKalvoraToolBox::ItemsSymbolsApply()
+{
+    for (int i = 0; i < FSelectedItems->Count(); ++i)
+        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItems->Items(i));
+            g && g->Grid() && g->Grid()->Discrete()) {
+            g->Symbols()->Assign(FSymbols.get());
+            RecolorGridLayer(g);
+        }
+    FMapPane->update();
 }

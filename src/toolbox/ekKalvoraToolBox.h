@@ -11,11 +11,13 @@
 #include <memory>
 
 class QAction;
+class QPainter;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QSplitter;
+class TkvGisViewerWnd;
 class TekKvObject;
 class TekKvObjects;
 class TqmColorScale;
@@ -54,7 +56,9 @@ public:
     TekToolboxItem *RowItem(int ARow) const;
     QAction *Action(const QString &AName) const;
     const TekToolboxItems &SelectedItems() const { return *FSelectedItems; }
-    TGIS_Viewer &Map() { return FGIS; }
+    TGIS_Viewer &Map() { return *FGIS; }
+    // The map pane: the canvas that draws the layers of the shown items.
+    TkvGisViewerWnd *MapCanvas() const { return FMapPane; }
     // The text beside the list that describes the selected items.
     QString DetailsText() const;
 
@@ -86,6 +90,12 @@ private:
     void AddObjectsDialog(bool ARegions);
     void ShowSelectedLayers(bool AShow);
     void UpdateDetails();
+    // The frames of the selected grids, drawn over the map's layers.
+    void DrawSelectedGridExtents(QPainter &APainter) const;
+    // Colour scale and symbols applied to the grid items' layers.
+    void RecolorGridLayer(TekToolboxItemGrid *AItem);
+    void ItemsColorScaleApply();
+    void ItemsSymbolsApply();
 
     std::vector<Category> FCategories;
     std::unique_ptr<TekToolboxItems> FSelectedItems;
@@ -95,10 +105,12 @@ private:
     int FAvailableSource = 0, FAvailableRegion = 0, FAvailableProfile = 0;
     std::unique_ptr<TqmColorScale> FColorScale;
     std::unique_ptr<TqmSymbols> FSymbols;
-    TGIS_Viewer FGIS;
     QListWidget *FListBox = nullptr;
     QSplitter *FSplitter = nullptr;
-    QLabel *FMapPane = nullptr;
+    TkvGisViewerWnd *FMapPane = nullptr;
+    // The layers of the items on the map pane's viewer (made after the pane,
+    // freed before it).
+    std::unique_ptr<TGIS_Viewer> FGIS;
     QPlainTextEdit *FDetails = nullptr;
     bool FRebuilding = false;
     bool FClosed = false;

@@ -21,7 +21,7 @@ TSelectCSHandler SetSelectCSHandler(TSelectCSHandler AHandler)
 
 int Tatuk_SelectCS_Layer(TGIS_Layer *ALayer, bool AAssign, QWidget *AParent)
 {
-    const int current = ALayer ? ALayer->EPSG : 0;
+    const int current = ALayer ? ALayer->Epsg : 0;
     int epsg = 0;
     bool ok = false;
     if (Handler()) {
@@ -39,6 +39,6 @@ int Tatuk_SelectCS_Layer(TGIS_Layer *ALayer, bool AAssign, QWidget *AParent)
     if (!ok || epsg <= 0)
         return -999;
     if (AAssign && ALayer)
-        ALayer->EPSG = epsg;
+        ALayer->Epsg = epsg;
     return epsg;
 }

@@ -3,7 +3,8 @@
 #include <functional>
 
 class QWidget;
-class TGIS_Layer;
+class TkvGisLayer;
+using TGIS_Layer = TkvGisLayer;
 
 // Answers the choice instead of the dialog (tests, batch runs): returns false
 // for Cancel, else sets AEpsg.

@@ -1,8 +1,12 @@
 #include "ekToolboxItems.h"
 
 #include "kvClassRegistry.h"
+#include "kvKalvoraGlobal.h"
+#include "kvLog.h"
 #include "kvObject.h"
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmTatukUtils.h"
 #include "qmColorScale.h"
 #include "qmGrid.h"
 #include "qmSymbols.h"
@@ -15,6 +19,9 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSettings>
+
+#include <cmath>
+#include <set>
 
 // ---------------------------------------------------------------- base
 
@@ -60,8 +67,12 @@ void TekToolboxItem::SetGISLayerVisible(bool AValue)
             ShowEditor();
         if (FConfigured) {
             UpdateGISLayer(true);
-            if (FGIS)
+            if (FGIS) {
                 FGIS->RecalcExtent();
+                // The first layer on the map is shown whole.
+                if (FGIS->Count() == 1)
+                    FGIS->FullExtent();
+            }
         }
     } else if (!AValue && FGISLayer) {
         FreeLayer();
@@ -197,10 +208,14 @@ void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
                         + QStringLiteral("\nThis file format has not yet been implemented in the Toolbox map.\n\n"
                                          "Do you want to convert the file to one of the supported formats now?"),
                     TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
-            == TModalResult::mrYes)
+            == TModalResult::mrYes) {
             ExportDialog();
+            if (FGrid && !FGrid->HeaderOnly())
+                FGrid->UnloadData();
+        }
         return;
     }
+    const TkvGisExtent visible = FGIS->VisibleExtent();
     int oldPos = -1;
     if (FGISLayer) {
         oldPos = FGIS->IndexOf(FGISLayer);
@@ -209,18 +224,74 @@ void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
     }
     if (!ACanCreateNew || !QFileInfo::exists(FFileName) || !FGrid)
         return;
-    auto layer = std::make_unique<TGIS_Layer>(TGIS_LayerKind::lkGRD);
+    auto layer = std::make_unique<TkvGisLayerPixel>();
     layer->Name = FGISLayerName;
     layer->Caption = QFileInfo(FFileName).fileName();
-    layer->GridShadow = true;
-    if (!FGrid->Is3D())
-        layer->Path = FFileName;
-    if (FGrid->Discrete())
-        Tatuk_ApplySymbols(layer.get(), *FSymbols);
+    // Without data the layer has no extent (it must not widen the map's).
+    layer->SetExtent(TkvGisExtent::Empty());
+
+    QString dataFile;
+    TqmSymbols sliceSymbols;
+    const TqmSymbols *symbols = FSymbols.get();
+    {
+        kv::TWaitCursor wait;
+        if (!FGrid->Is3D()) {
+            switch (FGrid->GridFileFormat()) {
+            case TGridFileFormat::gffSurferASCII:
+            case TGridFileFormat::gffSurferBin7:
+            case TGridFileFormat::gffArcASCII: dataFile = FFileName; break;
+            default: break;
+            }
+        } else {
+            try {
+                TGrid grid3(FFileName, true, ToolboxValueType());
+                std::unique_ptr<TGrid> slice = grid3.ExtractGridSlice(FSliceIndex);
+                if (slice) {
+                    const TekKalvoraGlobal *g = KalvoraGlobal();
+                    const QString folder = g && !g->TempDir().isEmpty() ? g->TempDir() : QDir::tempPath();
+                    dataFile =
+                        QDir(folder).filePath(QStringLiteral("Slice_%1_").arg(FSliceIndex)
+                                              + QFileInfo(FFileName).completeBaseName() + QStringLiteral(".grd"));
+                    slice->SaveSurferBinary7(dataFile);
+                    if (FGrid->Discrete()) {
+                        // Only the symbols the slice uses.
+                        std::set<qint64> used;
+                        for (int y = 0; y < slice->NumNodesY(); ++y)
+                            for (int x = 0; x < slice->NumNodesX(); ++x)
+                                if (!slice->NodeIsBlank(x, y))
+                                    used.insert(std::llround(slice->GetValue(x, y)));
+                        for (int i = 0; i < FSymbols->Count(); ++i)
+                            if (used.count(std::llround(FSymbols->Items(i)->Value()))) {
+                                auto *s = new TqmSymbol();
+                                s->Assign(FSymbols->Items(i));
+                                sliceSymbols.Add(s);
+                            }
+                        symbols = &sliceSymbols;
+                    }
+                }
+            } catch (const kv::EKvError &) {
+                LogCaught(QStringLiteral("Toolbox grid item"), QStringLiteral("writing the slice of ") + FFileName);
+                dataFile.clear();
+            }
+        }
+        if (!dataFile.isEmpty() && QFileInfo::exists(dataFile)) {
+            layer->Path = dataFile;
+            if (Tatuk_OpenLayer(*FGIS, layer.get())) {
+                if (FGrid->Discrete())
+                    Tatuk_ApplySymbols(layer.get(), *symbols);
+                else
+                    Tatuk_ApplyColorScale(layer.get(), FColorScale.get());
+            } else {
+                layer->SetExtent(TkvGisExtent::Empty());
+            }
+        }
+    }
     FGISLayer = FGIS->Add(std::move(layer));
     if (oldPos >= 0)
         FGIS->Move(FGISLayer, oldPos);
     FGIS->InvalidateWholeMap();
+    if (!visible.IsEmpty())
+        FGIS->SetVisibleExtent(visible);
 }
 
 // ---------------------------------------------------------------- misc grids
@@ -229,6 +300,7 @@ void TekToolboxItemTatukGrid::UpdateGISLayer(bool)
 {
     if (!FGIS)
         return;
+    const TkvGisExtent visible = FGIS->VisibleExtent();
     int oldPos = -1;
     if (FGISLayer) {
         oldPos = FGIS->IndexOf(FGISLayer);
@@ -241,11 +313,12 @@ void TekToolboxItemTatukGrid::UpdateGISLayer(bool)
         return;
     FGISLayer->Name = FGISLayerName;
     FGISLayer->Caption = QFileInfo(FFileName).fileName();
-    FGISLayer->GridShadow = true;
     FConfigured = true;
     if (oldPos >= 0)
         FGIS->Move(FGISLayer, oldPos);
     FGIS->InvalidateWholeMap();
+    if (!visible.IsEmpty())
+        FGIS->SetVisibleExtent(visible);
 }
 
 // ---------------------------------------------------------------- geometry
@@ -265,19 +338,72 @@ bool TekToolboxItemGeometry::ReadCoords()
     return true;
 }
 
+namespace {
+
+// The in-memory point, line or polygon layer of an item: made when missing
+// (and allowed), emptied when there; nil without a layer.
+TkvGisLayerVector *GeometryLayer(TGIS_Viewer *AGIS, TGIS_Layer *&ALayer, bool ACanCreateNew, const QString &AName,
+                                 const QString &AFileName)
+{
+    if (ALayer) {
+        auto *v = static_cast<TkvGisLayerVector *>(ALayer);
+        v->ClearShapes();
+        v->SetMustSave(false);
+        return v;
+    }
+    if (!ACanCreateNew)
+        return nullptr;
+    auto layer = std::make_unique<TkvGisLayerVector>();
+    layer->Name = AName;
+    layer->Caption = AFileName.isEmpty() ? QString() : QFileInfo(AFileName).fileName();
+    layer->Viewer = &AGIS->Gis();
+    ALayer = AGIS->Add(std::move(layer));
+    return static_cast<TkvGisLayerVector *>(ALayer);
+}
+
+void AddShape(TkvGisLayerVector *ALayer, TkvGisShapeType AType, const std::vector<TkvGisPoint> &APoints)
+{
+    ALayer->SupportedShapes = {AType};
+    ALayer->DefaultShapeType = AType;
+    if (AType == TkvGisShapeType::stPoint) {
+        for (const TkvGisPoint &p : APoints) {
+            TkvGisShape *s = ALayer->CreateShape(AType);
+            s->AddPart();
+            s->AddPoint(p.X, p.Y);
+        }
+    } else if (!APoints.empty()) {
+        TkvGisShape *s = ALayer->CreateShape(AType);
+        s->AddPart();
+        for (const TkvGisPoint &p : APoints)
+            s->AddPoint(p.X, p.Y);
+    }
+    ALayer->RecalcExtent();
+    // An in-memory layer has nothing to save.
+    ALayer->SetMustSave(false);
+}
+
+} // namespace
+
 void TekToolboxItemGeometry::UpdateGISLayer(bool ACanCreateNew)
 {
     if (!FGIS)
         return;
-    if (!FGISLayer) {
-        if (!ACanCreateNew)
-            return;
-        auto layer = std::make_unique<TGIS_Layer>(TGIS_LayerKind::lkVector);
-        layer->Name = FGISLayerName;
-        layer->Caption = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).fileName();
-        FGISLayer = FGIS->Add(std::move(layer));
+    TkvGisLayerVector *layer = GeometryLayer(FGIS, FGISLayer, ACanCreateNew, FGISLayerName, FFileName);
+    if (!layer)
+        return;
+    {
+        kv::TWaitCursor wait;
+        if (ReadCoords()) {
+            std::vector<TkvGisPoint> points;
+            points.reserve(size_t(FCoords->Count()));
+            for (int i = 0; i < FCoords->Count(); ++i)
+                points.push_back({FCoords->GetItem(i)->Easting(), FCoords->GetItem(i)->Northing()});
+            const TkvGisShapeType type = FGeometryType == TekGeometryType::gtPoint  ? TkvGisShapeType::stPoint
+                                         : FGeometryType == TekGeometryType::gtLine ? TkvGisShapeType::stArc
+                                                                                    : TkvGisShapeType::stPolygon;
+            AddShape(layer, type, points);
+        }
     }
-    ReadCoords();
     FGIS->InvalidateWholeMap();
 }
 
@@ -400,6 +526,17 @@ void TekToolboxItemProbe::SetFileName(const QString &AValue)
     SaveIni();
     FConfigured = true;
     OpenLog(AValue);
+}
+
+void TekToolboxItemProbe::UpdateGISLayer(bool ACanCreateNew)
+{
+    if (!FGIS)
+        return;
+    TkvGisLayerVector *layer = GeometryLayer(FGIS, FGISLayer, ACanCreateNew, FGISLayerName, FFileName);
+    if (!layer)
+        return;
+    AddShape(layer, TkvGisShapeType::stPoint, {{Easting, Northing}});
+    FGIS->InvalidateWholeMap();
 }
 
 void TekToolboxItemINF::SetCompanions(const QString &AFileName)

@@ -188,6 +188,8 @@ public:
     // Finds the companion files, reads the settings file (writing it when it
     // is missing) and opens the probe log.
     void SetFileName(const QString &AValue) override;
+    // One point at the well.
+    void UpdateGISLayer(bool ACanCreateNew) override;
 
 protected:
     virtual void AddExport(QStringList &ALines) const = 0;

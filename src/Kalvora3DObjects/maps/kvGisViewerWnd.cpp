@@ -48,6 +48,8 @@ void TkvGisViewerWnd::paintEvent(QPaintEvent *)
             poly << FViewer.MapToScreen(c);
         p.drawPolyline(poly);
     }
+    if (OnAfterPaint)
+        OnAfterPaint(p);
     if (!FRubberBand.isNull()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class TkvGisViewerWnd : public QWidget
@@ -65,6 +66,8 @@ public:
     TkvGisShape *Pick(const QPointF &AScreen, double APixels, TkvGisLayerVector **ALayer = nullptr);
     // Layers taking part in picking; all vector layers when not set.
     std::function<bool(TkvGisLayerVector *)> IsSelectable;
+    // Draws over the layers and outlines after every repaint (frames, marks).
+    std::function<void(QPainter &)> OnAfterPaint;
 
     // The scale bar's length in map units and its label for the current zoom.
     static double NiceScaleLength(double AMaxMapUnits);

@@ -309,6 +309,13 @@ void TekKvMapLayers::UpdateGISLayerOrder()
     v->Update();
 }
 
+void TekKvMapLayers::UpdateCollapsed()
+{
+    for (const auto &l : FItems)
+        if (l->GISLayer())
+            l->SetCollapsed(l->GISLayer()->Collapsed);
+}
+
 void TekKvMapLayers::UpdateLayerOrderFromGIS()
 {
     TkvGisViewer *v = FKvMap->GIS();

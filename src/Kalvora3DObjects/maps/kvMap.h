@@ -107,6 +107,8 @@ public:
     void DeleteEmptyKvMapLayers();
     void UpdateGISLayerOrder();
     void UpdateLayerOrderFromGIS();
+    // Every layer with a GIS layer takes its legend state (collapsed or not).
+    void UpdateCollapsed();
     void UpdateDisplayNamesFromGIS();
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName);
     void ObjectChanged(TekKvObject *AKvObject);

@@ -1,7 +1,13 @@
 #include "kvMapWindow.h"
 #include "qmWidgetUtils.h"
 
+#include "kvFilerEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvMapEditorLayers.h"
 #include "kvMapLayerVector.h"
+#include "kvMapMessages.h"
+#include "qmRegistry.h"
 #include "kvUserQuestion.h"
 #include "qmTatukDialogs.h"
 #include "qmTatukUtils.h"
@@ -16,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -106,12 +113,165 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         menu.exec(FGISWnd->mapToGlobal(p));
     });
     OpenWindows().append(this);
+    // Presses and keys in the viewer wake the main form's render clock.
+    FGISWnd->installEventFilter(this);
+    RegisterMessageWindow(
+        this, [this](unsigned Msg, quintptr WParam, qintptr LParam) { HandleMessage(Msg, WParam, LParam); });
     UpdateActionStates();
 }
 
 TfKvMapWindow::~TfKvMapWindow()
 {
+    UnregisterMessageWindow(this);
     OpenWindows().removeAll(this);
+}
+
+QList<TfKvMapWindow *> TfKvMapWindow::Windows()
+{
+    return OpenWindows();
+}
+
+TfKvMapWindow *TfKvMapWindow::LiveWindow(quintptr AParam)
+{
+    for (TfKvMapWindow *w : OpenWindows())
+        if (quintptr(w) == AParam)
+            return w;
+    return nullptr;
+}
+
+TekKvObject *TfKvMapWindow::LiveObject(quintptr AParam)
+{
+    if (!AParam)
+        return nullptr;
+    for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+        if (quintptr(o) == AParam)
+            return o;
+    return nullptr;
+}
+
+void TfKvMapWindow::HandleMessage(unsigned Msg, quintptr WParam, qintptr)
+{
+    switch (Msg) {
+    case KvMapMsg::CameraMoved:
+    case KvMapMsg::LightMoved:
+        // A camera or light that has gone meanwhile is not looked at.
+        if (GIS()->ItemCount() > 0)
+            if (TekKvObject *o = LiveObject(WParam))
+                emit ControlObjectMoved(o);
+        break;
+    case KvMapMsg::Repaint: FGISWnd->update(); break;
+    case KvMapMsg::MoveExtentOff: SetMoveExtentMode(false); break;
+    case KvMapMsg::DigiCoordsChanged:
+    case KvMapMsg::MeasureChanged:
+        UpdateActionStates();
+        FGISWnd->update();
+        break;
+    case KvMapMsg::ToolChanged:
+    case KvMapMsg::EnableDisable: UpdateActionStates(); break;
+    case KvMapMsg::ObjectAdded: ObjectAdded(LiveObject(WParam)); break;
+    case KvMapMsg::SyncMaps: {
+        TfKvMapWindow *sender = LiveWindow(WParam);
+        if (!sender || sender == this || !Action(QStringLiteral("aZoomSyncJoin"))->isChecked())
+            break;
+        GIS()->SetCenter(sender->GIS()->Center());
+        GIS()->SetZoom(sender->GIS()->Zoom());
+        break;
+    }
+    default: break;
+    }
+}
+
+void TfKvMapWindow::ObjectAdded(TekKvObject *AObject)
+{
+    if (!AObject || !FKvMap)
+        return;
+    const TekKvObjectType t = AObject->ObjectType();
+    if (t != TekKvObjectType::otFenceProfile && t != TekKvObjectType::otFenceProfileSegy && isVisible()) {
+        FKvMap->CreateLayerObject(AObject);
+        UpdateLegend();
+        FGISWnd->update();
+    }
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::SetMoveExtentMode(bool AValue)
+{
+    FMoveExtentMode = AValue;
+    if (QAction *a = Action(QStringLiteral("aExtentMove")))
+        a->setChecked(AValue);
+    UpdateActionStates();
+}
+
+bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FGISWnd && (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::KeyPress)) {
+        const bool saving = KalvoraFilerEditor() && KalvoraFilerEditor()->IsSaving();
+        if (GIS()->ItemCount() > 0 && !saving)
+            PostMessageToMainForm(KvMapMsg::WakeRenderer, 0, 0);
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+QString TfKvMapWindow::PlacementKey() const
+{
+    // The name is one key: separators in it do not open sub-keys.
+    QString name = FKvMap ? FKvMap->DisplayName() : QString();
+    name.replace(u'\\', u'_').replace(u'/', u'_');
+    return QStringLiteral("\\Maps\\") + name;
+}
+
+namespace {
+// The program's registry, or one on the same root while the program has none
+// (maps shown by tools and tests).
+template <typename F> void WithRegistry(F AWork)
+{
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        AWork(*reg);
+        return;
+    }
+    TqmRegistry reg(QStringLiteral("Software\\Ekor\\Kalvora3D"));
+    AWork(reg);
+}
+} // namespace
+
+void TfKvMapWindow::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (e->spontaneous())
+        return;
+    WithRegistry([this](TqmRegistry &reg) { reg.GetValue(PlacementKey(), this); });
+    // The window takes the map's settings and records where the view starts.
+    if (FKvMap) {
+        setWindowTitle(FKvMap->DisplayName());
+        Action(QStringLiteral("aZoomSyncJoin"))->setChecked(FKvMap->ZoomSyncJoin());
+    }
+    FGISWnd->setFocus();
+    AddExtentToHistory();
+    UpdateActionStates();
+}
+
+void TfKvMapWindow::StorePlacement()
+{
+    if (!isVisible())
+        return;
+    WithRegistry([this](TqmRegistry &reg) { reg.SetValue(PlacementKey(), this); });
+}
+
+TfKvMapEditorLayers *TfKvMapWindow::ShowLayerManager()
+{
+    if (!FKvMap)
+        return nullptr;
+    if (!FLayerManager) {
+        FKvMap->Layers()->UpdateCollapsed();
+        FLayerManager = new TfKvMapEditorLayers(FKvMap, this);
+        connect(FLayerManager, &TfKvMapEditorLayers::LayersChanged, this, [this] {
+            UpdateLegend();
+            UpdateActionStates();
+        });
+    }
+    FLayerManager->show();
+    FLayerManager->raise();
+    return FLayerManager;
 }
 
 QAction *TfKvMapWindow::Action(const QString &AName) const
@@ -216,14 +376,15 @@ void TfKvMapWindow::CreateActions()
                        QStringLiteral("Draw new scene extent outline"), true),
             controlsReason);
 
-    const QString dialogsReason =
-        QStringLiteral("The layer manager and map property dialogs are ") + QString::fromLatin1(NotYet).toLower();
-    Disable(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
+    connect(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
                        QStringLiteral("Map properties and layer manager (shows the layers tab by default)")),
-            dialogsReason);
+            &QAction::triggered, this, [this] {
+                ShowLayerManager();
+                UpdateActionStates();
+            });
     Disable(MakeAction(QStringLiteral("aMapProperties"), QStringLiteral("Map General Settings..."),
                        QStringLiteral("Map properties and layer manager (shows the general tab by default)")),
-            dialogsReason);
+            QStringLiteral("The map properties dialog is ") + QString::fromLatin1(NotYet).toLower());
     connect(
         MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
         &QAction::triggered, this, [this] {
@@ -303,13 +464,7 @@ void TfKvMapWindow::CreateActions()
     });
     connect(MakeAction(QStringLiteral("aZoomSyncMaps"), QStringLiteral("Synchronize maps"),
                        QStringLiteral("Synchronize other maps to this map")),
-            &QAction::triggered, this, [this] {
-                for (TfKvMapWindow *w : OpenWindows())
-                    if (w != this && w->Action(QStringLiteral("aZoomSyncJoin"))->isChecked()) {
-                        w->GIS()->SetCenter(GIS()->Center());
-                        w->GIS()->SetZoom(GIS()->Zoom());
-                    }
-            });
+            &QAction::triggered, this, [this] { PostMessageToAllForms(KvMapMsg::SyncMaps, quintptr(this), 0); });
     const QString later = QLatin1String(NotYet);
     Disable(MakeAction(QStringLiteral("aExportSurface"), QStringLiteral("Update Surfaces Using This Map"),
                        QStringLiteral("Update surfaces using this map")),
@@ -375,6 +530,9 @@ void TfKvMapWindow::UpdateActionStates()
     enable("aToolBack", FHistoryIndex > 0);
     enable("aToolForward", FKvMap && FHistoryIndex + 1 < FKvMap->ExtentHistory()->Count());
     enable("aExtentZoomTo", ProjectSettings()->SceneExtent().Populated2D());
+    // Not while the scene extent is being moved.
+    for (const char *name : {"aMapLayers", "aAddLayer", "aGeneralRefreshData"})
+        enable(name, !FMoveExtentMode);
 }
 
 void TfKvMapWindow::AddExtentToHistory()
@@ -414,6 +572,9 @@ void TfKvMapWindow::Show()
 
 void TfKvMapWindow::Hide()
 {
+    StorePlacement();
+    if (FLayerManager)
+        FLayerManager->close();
     FClosingFromMap = true;
     hide();
     FClosingFromMap = false;
@@ -530,6 +691,7 @@ void TfKvMapWindow::AddLayerFiles(const QStringList &AFiles)
 
 void TfKvMapWindow::closeEvent(QCloseEvent *e)
 {
+    StorePlacement();
     e->accept();
     if (!FClosingFromMap && FKvMap)
         FKvMap->WindowClosedByUser();

@@ -3,10 +3,13 @@
 // right-click menu, scale bar and north arrow.
 #include "kvGisViewerWnd.h"
 #include "kvMap.h"
+#include "kvMapEditorLayers.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
+class TekKvObject;
 class QActionGroup;
 class QComboBox;
 class QLabel;
@@ -46,6 +49,23 @@ public:
     void SetTmpCoords(const TqmCoords *ACoords) override;
     void LayersChanged() override;
 
+    // The registry key of the window's placement: "\Maps\" and the map's name.
+    QString PlacementKey() const;
+    // The move-extent mode (its frame comes with the map controls); switched
+    // off by message 0x410.
+    bool MoveExtentMode() const { return FMoveExtentMode; }
+    void SetMoveExtentMode(bool AValue);
+    // A scene object made from digitized points or a drawn feature: shown as
+    // an object layer (profiles are shown by the profiles layer).
+    void ObjectAdded(TekKvObject *AObject);
+    // The window's share of the posted messages.
+    void HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam);
+    // The layer manager of this map (non-modal, one at a time); nil when closed.
+    TfKvMapEditorLayers *LayerManager() const { return FLayerManager; }
+    TfKvMapEditorLayers *ShowLayerManager();
+    // The open map windows.
+    static QList<TfKvMapWindow *> Windows();
+
     // Writes the map's picture of the visible extent with a world file.
     void ExportVisible(const QString &AFileName, int ALongerSide);
     // Adds layers from files (as the add-layer command does after its dialog).
@@ -54,8 +74,15 @@ public:
     void UpdateLegend();
     void AddExtentToHistory();
 
+signals:
+    // A camera or light source that the map shows moved in plan (its symbol
+    // on the map follows).
+    void ControlObjectMoved(TekKvObject *AObject);
+
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
@@ -64,6 +91,10 @@ private:
     void CreateToolbars();
     void LegendItemChanged(QTreeWidgetItem *AItem, int AColumn);
     void GoHistory(int ADelta);
+    void StorePlacement();
+    // A map window or scene object named by a message parameter, when it still exists.
+    static TfKvMapWindow *LiveWindow(quintptr AParam);
+    static TekKvObject *LiveObject(quintptr AParam);
 
     TekKvMap *FKvMap;
     TkvGisViewerWnd *FGISWnd = nullptr;
@@ -75,6 +106,8 @@ private:
     int FHistoryIndex = -1;
     bool FUpdatingLegend = false;
     bool FClosingFromMap = false;
+    bool FMoveExtentMode = false;
+    QPointer<TfKvMapEditorLayers> FLayerManager;
 };
 
 // Makes the map objects open real windows.

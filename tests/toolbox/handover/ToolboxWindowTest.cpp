@@ -132,8 +132,8 @@ TEST(ToolboxLayers, CoordinateSystemChoice)
         {true, 25832, true, 25832, 25832},
     };
     for (const Case &c : cases) {
-        TGIS_Layer layer(TGIS_LayerKind::lkGRD);
-        layer.EPSG = 4326;
+        TkvGisLayerPixel layer;
+        layer.Epsg = 4326;
         int offered = 0;
         auto old = SetSelectCSHandler([&](int current, int &epsg) {
             offered = current;
@@ -141,7 +141,7 @@ TEST(ToolboxLayers, CoordinateSystemChoice)
             return c.Ok;
         });
         EXPECT_EQ(Tatuk_SelectCS_Layer(&layer, c.Assign), c.Result);
-        EXPECT_EQ(layer.EPSG, c.LayerAfter);
+        EXPECT_EQ(layer.Epsg, c.LayerAfter);
         EXPECT_EQ(offered, 4326) << "the dialog starts on the layer's system";
         SetSelectCSHandler(old);
     }
@@ -203,4 +203,265 @@ TEST(ToolboxWindow, GridExportWritesAnotherFormatAndNeverItsOwnFile)
     EXPECT_EQ(kvtest::readFile(src), before);
     TGrid::SetExportSaveDialogHandler(oldDlg);
     SetMessageDlgHandler(oldMsg);
+}
+
+#include "kvGisViewerWnd.h"
+#include "qmColorScale.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The extent of a raster as gdalinfo reports it (its corner coordinates).
+TkvGisExtent GdalInfoExtent(const QString &AFile)
+{
+    QString out;
+    if (kvtest::runProgram("gdalinfo", {"-json", AFile}, &out) != 0)
+        return TkvGisExtent::Empty();
+    const QJsonObject c = QJsonDocument::fromJson(out.toUtf8()).object().value("cornerCoordinates").toObject();
+    const QJsonArray ll = c.value("lowerLeft").toArray(), ur = c.value("upperRight").toArray();
+    return {ll.at(0).toDouble(), ll.at(1).toDouble(), ur.at(0).toDouble(), ur.at(1).toDouble()};
+}
+
+void ExpectSameExtent(const TkvGisExtent &A, const TkvGisExtent &B, const char *AWhat)
+{
+    EXPECT_NEAR(A.XMin, B.XMin, 1e-9) << AWhat;
+    EXPECT_NEAR(A.YMin, B.YMin, 1e-9) << AWhat;
+    EXPECT_NEAR(A.XMax, B.XMax, 1e-9) << AWhat;
+    EXPECT_NEAR(A.YMax, B.YMax, 1e-9) << AWhat;
+}
+
+// A grid of one value everywhere, so that its colour on the map is known.
+QString FlatGrid(const QTemporaryDir &ADir, const QString &AName, const char *ADriver, double AX0, double AY0,
+                 double AValue)
+{
+    gridgdal::TRaster r;
+    r.NX = 10;
+    r.NY = 10;
+    r.GT[0] = AX0;
+    r.GT[1] = 10;
+    r.GT[3] = AY0;
+    r.GT[5] = -10;
+    r.Values.assign(100, AValue);
+    r.Values[99] = AValue + 1; // a value range, for the grey scale
+    const QString p = ADir.filePath(AName);
+    gridgdal::Write(ADriver, p, r);
+    return p;
+}
+
+int RowOf(TfKalvoraToolBox &ATb, const QString &AFile)
+{
+    for (int r = 0; r < ATb.ItemList()->count(); ++r)
+        if (TekToolboxItem *i = ATb.RowItem(r); i && i->FileName() == AFile)
+            return r;
+    return -1;
+}
+
+QImage Picture(TkvGisViewerWnd *ACanvas)
+{
+    return ACanvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(ToolboxMap, ShownItemsAreLayersOfTheCanvasWithGdalsExtent)
+{
+    if (!kvtest::haveProgram("gdalinfo"))
+        GTEST_SKIP() << "needs gdalinfo";
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    const struct
+    {
+        const char *Name, *Driver;
+        double X0, Y0;
+    } grids[] = {
+        {"s7.grd", "GS7BG", 1000, 2100},
+        {"sa.grd", "GSAG", 1050, 2050},
+        {"arc.asc", "AAIGrid", 500000.5, 6100030.25},
+    };
+    QStringList files;
+    for (const auto &g : grids)
+        files << FlatGrid(dir, QString::fromLatin1(g.Name), g.Driver, g.X0, g.Y0, 5);
+    for (const QString &f : files)
+        ASSERT_NE(tb.AddFile(f, false), nullptr);
+    const QString csv = dir.filePath("pts.csv");
+    kvtest::writeFile(csv, "X;Y\n1000;2000\n1090.5;2095\n");
+    tb.FileSaved(nullptr, csv); // listed configured and shown at once
+    tb.PrepareShow();
+    TkvGisViewer *canvas = tb.MapCanvas()->Viewer();
+    ASSERT_EQ(canvas->ItemCount(), 1) << "the written text file is shown";
+    EXPECT_TRUE(canvas->Item(0)->IsVector());
+    const TkvGisExtent pts = canvas->Item(0)->Extent();
+    ExpectSameExtent(pts, {1000, 2000, 1090.5, 2095}, "points");
+
+    // Checking a row adds the item's layer, with the extent GDAL reports.
+    for (const QString &f : files) {
+        SCOPED_TRACE(f.toStdString());
+        const int row = RowOf(tb, f);
+        ASSERT_GT(row, 0);
+        tb.ItemList()->item(row)->setCheckState(Qt::Checked);
+        TekToolboxItem *item = tb.RowItem(row);
+        ASSERT_TRUE(item->GISLayerVisible());
+        EXPECT_EQ(canvas->Item(canvas->ItemCount() - 1), item->GISLayer()) << "a new layer goes on top";
+        EXPECT_EQ(item->GISLayer()->Caption, QFileInfo(f).fileName());
+        ExpectSameExtent(item->GISLayer()->Extent(), GdalInfoExtent(f), "layer extent");
+    }
+    EXPECT_EQ(canvas->ItemCount(), 4);
+
+    // Unchecking takes the layer off the canvas; checking again puts it on top.
+    const int row1 = RowOf(tb, files[0]);
+    tb.ItemList()->item(row1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(tb.RowItem(row1)->GISLayerVisible());
+    EXPECT_EQ(canvas->ItemCount(), 3);
+    for (int i = 0; i < canvas->ItemCount(); ++i)
+        EXPECT_NE(canvas->Item(i)->Caption, "s7.grd");
+    // "Hide Map Layers" on a selection.
+    tb.ItemList()->clearSelection();
+    tb.ItemList()->item(RowOf(tb, files[2]))->setSelected(true);
+    tb.ItemList()->item(RowOf(tb, csv))->setSelected(true);
+    tb.UpdateActions();
+    tb.Action("aItemHideSelected")->trigger();
+    EXPECT_EQ(canvas->ItemCount(), 1);
+    EXPECT_EQ(tb.ItemList()->item(RowOf(tb, csv))->checkState(), Qt::Unchecked);
+    tb.Action("aItemShowSelected")->trigger();
+    EXPECT_EQ(canvas->ItemCount(), 3);
+    // The item editors of a later step are off and say why.
+    EXPECT_FALSE(tb.Action("aItemProperties")->isEnabled());
+    EXPECT_FALSE(tb.Action("aItemProperties")->toolTip().isEmpty());
+    SetMessageDlgHandler(old);
+}
+
+TEST(ToolboxMap, OrderVisibilityAndZoomReachTheCanvas)
+{
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    // Two overlapping grids and one apart; the values set their colours.
+    const QString low = FlatGrid(dir, "low.grd", "GS7BG", 0, 100, 1);
+    const QString high = FlatGrid(dir, "high.grd", "GS7BG", 50, 150, 1);
+    const QString apart = FlatGrid(dir, "apart.grd", "GS7BG", 1000, 1100, 1);
+    for (const QString &f : {low, high, apart})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    auto *lowItem = dynamic_cast<TekToolboxItemGrid *>(tb.RowItem(RowOf(tb, low)));
+    auto *highItem = dynamic_cast<TekToolboxItemGrid *>(tb.RowItem(RowOf(tb, high)));
+    ASSERT_TRUE(lowItem && highItem);
+    // Different colours (colour values hold red in the low byte): the low grid red, the high one blue.
+    for (auto [item, color] : {std::pair{lowItem, 0x0000FF}, std::pair{highItem, 0xFF0000}}) {
+        item->ColorScale()->ColorNodes().Clear();
+        item->ColorScale()->ColorNodes().AddNew(-100, color);
+        item->ColorScale()->ColorNodes().AddNew(100, color);
+    }
+    TkvGisViewerWnd *canvas = tb.MapCanvas();
+    TkvGisViewer *gis = canvas->Viewer();
+
+    // The first layer shown is shown whole.
+    tb.ItemList()->item(RowOf(tb, low))->setCheckState(Qt::Checked);
+    const TkvGisExtent v1 = gis->VisibleExtent();
+    EXPECT_LE(v1.XMin, 0 + 1e-6);
+    EXPECT_GE(v1.XMax, 100 - 1e-6);
+    EXPECT_LE(v1.YMin, 0 + 1e-6);
+    EXPECT_GE(v1.YMax, 100 - 1e-6);
+    EXPECT_TRUE(std::abs(v1.Width() - 100) < 1e-6 || std::abs(v1.Height() - 100) < 1e-6) << "fitted to it";
+    // A second does not move the view.
+    tb.ItemList()->item(RowOf(tb, high))->setCheckState(Qt::Checked);
+    const TkvGisExtent v2 = gis->VisibleExtent();
+    EXPECT_NEAR(v2.XMin, v1.XMin, 1e-6);
+    EXPECT_NEAR(v2.YMax, v1.YMax, 1e-6);
+    EXPECT_NEAR(v2.Width(), v1.Width(), 1e-6);
+
+    // In the overlap the top layer is seen.
+    const QPointF overlap = gis->MapToScreen({75, 75});
+    auto colorAt = [&](const QPointF &p) { return Picture(canvas).pixel(p.toPoint()) & 0xFFFFFF; };
+    EXPECT_EQ(colorAt(overlap), 0x0000FFu) << "the high grid is on top";
+    // The canvas's order is the map's.
+    tb.Map().Move(highItem->GISLayer(), 0);
+    EXPECT_EQ(tb.Map().IndexOf(highItem->GISLayer()), 0);
+    EXPECT_EQ(gis->IndexOf(highItem->GISLayer()), 0);
+    EXPECT_EQ(colorAt(overlap), 0xFF0000u) << "the low grid is on top now";
+
+    // Rebuilding a layer keeps its place.
+    tb.ItemList()->item(RowOf(tb, apart))->setCheckState(Qt::Checked);
+    lowItem->UpdateGISLayer(false);
+    ASSERT_TRUE(lowItem->GISLayerVisible());
+    EXPECT_EQ(gis->IndexOf(lowItem->GISLayer()), 1);
+    EXPECT_EQ(gis->ItemCount(), 3);
+
+    // A hidden layer is no longer drawn.
+    tb.ItemList()->item(RowOf(tb, low))->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(colorAt(overlap), 0x0000FFu);
+    tb.ItemList()->item(RowOf(tb, high))->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(colorAt(overlap), 0xFFFFFFu) << "background";
+    SetMessageDlgHandler(old);
+}
+
+TEST(ToolboxMap, SelectedGridsAreFramed)
+{
+    QTemporaryDir dir;
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    const QString a = FlatGrid(dir, "a.grd", "GS7BG", 0, 100, 1);
+    const QString b = FlatGrid(dir, "b.grd", "GS7BG", 200, 300, 1);
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    tb.ItemList()->item(RowOf(tb, a))->setCheckState(Qt::Checked);
+    tb.ItemList()->item(RowOf(tb, b))->setCheckState(Qt::Checked);
+    TkvGisViewer *gis = tb.MapCanvas()->Viewer();
+    gis->SetVisibleExtent({-50, -50, 350, 350});
+    auto *itemB = dynamic_cast<TekToolboxItemGrid *>(tb.RowItem(RowOf(tb, b)));
+    // The frame runs through the grid's corner nodes: a point on its left edge.
+    const QPoint edge =
+        gis->MapToScreen({itemB->Grid()->MinX(), (itemB->Grid()->MinY() + itemB->Grid()->MaxY()) / 2}).toPoint();
+    auto limeNear = [&] {
+        const QImage img = Picture(tb.MapCanvas());
+        for (int dx = -1; dx <= 1; ++dx)
+            if ((img.pixel(edge + QPoint(dx, 0)) & 0xFFFFFF) == 0x00FF00u)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(limeNear());
+    tb.ItemList()->item(RowOf(tb, b))->setSelected(true);
+    EXPECT_TRUE(limeNear()) << "selecting the row frames the grid";
+    tb.ItemList()->clearSelection();
+    EXPECT_FALSE(limeNear());
+}
+
+TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
+{
+    QTemporaryDir dir;
+    TGrid g;
+    g.InitGrid(0, 0, 0, 90, 45, 8, 10, 10, 9, TGridValueType::gvtDouble);
+    for (int z = 0; z < 9; ++z)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                g.SetValue(x, y, z, z * 100 + x);
+    const QString path = dir.filePath("block.grd3");
+    g.SaveGRD3(path);
+    TfKalvoraToolBox tb;
+    auto *item = dynamic_cast<TekToolboxItemGrid *>(tb.AddFile(path, false));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->SliceIndex(), 4);
+    tb.PrepareShow();
+    tb.ItemList()->item(RowOf(tb, path))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(item->GISLayerVisible());
+    const QString slice = item->GISLayer()->Path;
+    EXPECT_EQ(QFileInfo(slice).fileName(), "Slice_4_block.grd");
+    // The slice as GDAL reads it: node layer 4, the grid's nodes in X and Y.
+    const gridgdal::TRaster r = gridgdal::Read(slice);
+    ASSERT_EQ(r.NX, 10);
+    ASSERT_EQ(r.NY, 10);
+    EXPECT_DOUBLE_EQ(r.At(3, 0), 403);
+    ExpectSameExtent(item->GISLayer()->Extent(), {-5, -2.5, 95, 47.5}, "cells around the nodes");
+    auto *pixel = static_cast<TkvGisLayerPixel *>(item->GISLayer());
+    EXPECT_DOUBLE_EQ(pixel->GridMin(), 400);
+    EXPECT_DOUBLE_EQ(pixel->GridMax(), 409);
 }

@@ -62,7 +62,7 @@ TEST(ToolboxLayers, LayerKindByExtension)
         auto layer = Tatuk_CreateLayerForFile(p);
         EXPECT_EQ(layer != nullptr, c.Layer) << c.Name;
         if (layer) {
-            EXPECT_EQ(layer->Kind, c.Kind) << c.Name;
+            EXPECT_EQ(Tatuk_LayerKind(layer.get()), c.Kind) << c.Name;
             EXPECT_EQ(layer->Name, QString::fromLatin1(c.Name));
             EXPECT_EQ(layer->Path, p);
         }
@@ -74,7 +74,9 @@ TEST(ToolboxLayers, FileAddedOnceAndNamesAreExact)
 {
     QTemporaryDir tmp;
     const QDir d(tmp.path());
-    const QString upper = Touch(d, "A.grd"), lower = Touch(d, "a.grd");
+    // Two readable grids (Arc ASCII text under the grid extension).
+    const QByteArray grid = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n";
+    const QString upper = Touch(d, "A.grd", grid), lower = Touch(d, "a.grd", grid);
     TGIS_Viewer v;
     EXPECT_FALSE(Tatuk_LayerFileLoaded(v, upper));
     EXPECT_NE(Tatuk_AddLayerFile(v, upper), nullptr);
@@ -95,19 +97,21 @@ TEST(ToolboxLayers, SymbolZonesInReverseOrder)
         s->SetColor(0x0000FF * v % 0xFFFFFF);
         symbols.Add(s);
     }
-    TGIS_Layer layer(TGIS_LayerKind::lkGRD);
-    Tatuk_ApplySymbols(&layer, symbols);
-    ASSERT_EQ(layer.AltitudeMapZones.size(), 3);
-    EXPECT_TRUE(layer.AltitudeMapZones[0].startsWith("2.5,3.5,")) << layer.AltitudeMapZones[0].toStdString();
-    EXPECT_TRUE(layer.AltitudeMapZones[2].startsWith("0.5,1.5,"));
-    EXPECT_FALSE(layer.Locked());
+    TGIS_Viewer map;
+    TGIS_Layer *layer = map.Add(std::make_unique<TkvGisLayerPixel>());
+    const QStringList &zones = layer->Params.AltitudeMapZones;
+    Tatuk_ApplySymbols(layer, symbols);
+    ASSERT_EQ(zones.size(), 3);
+    EXPECT_TRUE(zones[0].startsWith("2.5,3.5,")) << zones[0].toStdString();
+    EXPECT_TRUE(zones[2].startsWith("0.5,1.5,"));
+    EXPECT_FALSE(map.Gis().IsLocked()) << "locked while the zones are made, unlocked after";
 
     TqmSymbols one;
     one.Add(new TqmSymbol());
-    TGIS_Layer keep(TGIS_LayerKind::lkGRD);
-    keep.AltitudeMapZones << "old";
+    TkvGisLayerPixel keep;
+    keep.Params.AltitudeMapZones << "old";
     Tatuk_ApplySymbols(&keep, one);
-    EXPECT_EQ(keep.AltitudeMapZones, QStringList{"old"});
+    EXPECT_EQ(keep.Params.AltitudeMapZones, QStringList{"old"});
     EXPECT_EQ(Tatuk_ZoneLine(0.1, 1e-5, 255, "x"), "0.1,1e-05,255,x");
 }
 
