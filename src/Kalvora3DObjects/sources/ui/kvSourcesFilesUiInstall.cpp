@@ -2,6 +2,8 @@
 // sources' user-interface library: the text-file settings editor and the
 // tabular viewer of the database utilities.
 #include "kvASCIISourceSettingsForm.h"
+#include "kvDatasetTabularViewer.h"
+#include "kvDatabaseUtils.h"
 #include "kvSourceASCII.h"
 
 #include <QApplication>
@@ -18,6 +20,9 @@ struct TInstall
             TfrmASCIISourceSettingsForm form(QApplication::activeWindow(), s->Source(), &s->SourceASCIISettings());
             return form.exec() == QDialog::Accepted;
         });
+        TKalvoraDatabaseUtils::SetTablePreview([](TDataSet &ADataSet) { ShowDatasetTabularViewer(ADataSet); });
+        TKalvoraDatabaseUtils::SetLazyTablePreview(
+            [](TSqlConnection &AConnection, const QString &ASQL) { ShowQueryTabularViewer(AConnection, ASQL); });
     }
 } gInstall;
 } // namespace
