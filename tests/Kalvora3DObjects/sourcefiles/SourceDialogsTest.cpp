@@ -2,11 +2,14 @@
 // tabular viewer.
 #include "SourceFilesFixture.h"
 #include "kvASCIISourceSettingsForm.h"
+#include "kvModelDB.h"
+#include "kvModelDBWidgets.h"
 #include "kvSourceASCII.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -70,4 +73,31 @@ TEST_F(SourceFilesTest, ASCIISettingsDialogGuessesChecksAndWrites)
     EXPECT_EQ(again.HeaderLineEdit()->text(), "3");
     EXPECT_EQ(again.DataSepBox()->currentText(), "|");
     EXPECT_EQ(again.DecimalSepBox()->currentText(), ",");
+}
+
+TEST(ModelDBWidgets, ComboAndListBoxes)
+{
+    TekModelDBIDs ids;
+    ids.AddNew(4, "Four");
+    ids.AddNew(9, {});
+    QComboBox box;
+    struct Case
+    {
+        int select;
+        int index;
+    };
+    for (const Case c : {Case{9, 1}, Case{4, 0}, Case{77, 0}}) {
+        ModelDBIDsToComboBox(&box, ids, c.select);
+        EXPECT_EQ(box.currentIndex(), c.index) << c.select;
+    }
+    EXPECT_EQ(box.itemText(0), "4, Four");
+    EXPECT_EQ(box.itemText(1), "9");
+    ModelDBIDsToComboBox(&box, TekModelDBIDs(), 4);
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.currentIndex(), -1);
+    QListWidget list;
+    ModelDBIDsToListBox(&list, ids);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.item(0)->text(), "4, Four");
+    EXPECT_EQ(list.currentRow(), -1);
 }
