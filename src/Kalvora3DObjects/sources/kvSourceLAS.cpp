@@ -1,6 +1,7 @@
 #include "kvSourceLAS.h"
 
 #include "dataset/kvCsvDataSet.h"
+#include "kvAnsiCodec.h"
 #include "kvConvertedFiles.h"
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
@@ -189,7 +190,8 @@ bool TekKvSourceLAS::ConvertDataSection(const QStringList &ALines, qsizetype AIn
     const QString target = CSVFileName();
     if (target.isEmpty())
         return false;
-    QByteArray text = (QStringLiteral("Well;X;Y;") + FDataCols.join(QLatin1Char(';'))).toUtf8() + '\n';
+    // ANSI text, as the delimited-text reader reads it by default.
+    QByteArray text = kv::toAnsi(QStringLiteral("Well;X;Y;") + FDataCols.join(QLatin1Char(';'))) + '\n';
     const QString prefix = FWell + QLatin1Char(';') + FX + QLatin1Char(';') + FY + QLatin1Char(';');
     for (qsizetype i = AIndex + 1; i < ALines.size(); ++i) {
         const QString &line = ALines[i];
@@ -202,7 +204,7 @@ bool TekKvSourceLAS::ConvertDataSection(const QStringList &ALines, qsizetype AIn
                     TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             return false;
         }
-        text += (prefix + values.join(QLatin1Char(';'))).toUtf8() + '\n';
+        text += kv::toAnsi(prefix + values.join(QLatin1Char(';'))) + '\n';
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
