@@ -125,23 +125,78 @@ QStringList splitHeaderAt(const QString &ALine, QChar ASep)
     return out;
 }
 
-bool isInt32(const QString &AValue)
+// The value without leading and trailing blanks, as a range.
+void trimmedRange(const QString &AValue, qsizetype &ABegin, qsizetype &AEnd)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString t = AValue.trimmed();
-    if (!re.match(t).hasMatch())
-        return false;
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    return ok && v >= -2147483648LL && v <= 2147483647LL;
+    ABegin = 0;
+    AEnd = AValue.size();
+    while (ABegin < AEnd && AValue[ABegin].isSpace())
+        ++ABegin;
+    while (AEnd > ABegin && AValue[AEnd - 1].isSpace())
+        --AEnd;
 }
 
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A whole number that fits a signed 32-bit integer.
+bool isInt32(const QString &AValue)
+{
+    qsizetype i, end;
+    trimmedRange(AValue, i, end);
+    bool negative = false;
+    if (i < end && (AValue[i] == QLatin1Char('+') || AValue[i] == QLatin1Char('-')))
+        negative = AValue[i++] == QLatin1Char('-');
+    if (i >= end)
+        return false;
+    qint64 v = 0;
+    for (; i < end; ++i) {
+        if (!isDigit(AValue[i]))
+            return false;
+        v = v * 10 + (AValue[i].unicode() - '0');
+        if (v > 2147483648LL)
+            return false;
+    }
+    return negative || v <= 2147483647LL;
+}
+
+// A floating-point number with the decimal separator: [sign] digits
+// [sep digits] or [sign] sep digits, then an optional exponent.
 bool isFloat(const QString &AValue, QChar ADecimalSep)
 {
-    static const QRegularExpression rePoint(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    static const QRegularExpression reComma(QStringLiteral("^[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)?$"));
-    const QString t = AValue.trimmed();
-    return (ADecimalSep == QLatin1Char(',') ? reComma : rePoint).match(t).hasMatch();
+    qsizetype i, end;
+    trimmedRange(AValue, i, end);
+    if (i < end && (AValue[i] == QLatin1Char('+') || AValue[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < end && isDigit(AValue[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < end && AValue[i] == ADecimalSep) {
+        ++i;
+        while (i < end && isDigit(AValue[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < end && (AValue[i] == QLatin1Char('e') || AValue[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < end && (AValue[i] == QLatin1Char('+') || AValue[i] == QLatin1Char('-')))
+            ++i;
+        qsizetype exp = 0;
+        while (i < end && isDigit(AValue[i])) {
+            ++i;
+            ++exp;
+        }
+        if (exp == 0)
+            return false;
+    }
+    return i == end;
 }
 
 // Part tables "Table1", "Table2", ... in the order of their numbers.
@@ -350,7 +405,6 @@ bool TKalvoraASCIIFileUtils::WriteCSV(const QString &AFileName, const QString &A
         qint64 rowNo = 0;
         QString label = QStringLiteral("99999");
         QString line;
-        QStringList row;
         QByteArray buffer;
         try {
             while (nextLine(in, line)) {
@@ -377,18 +431,15 @@ bool TKalvoraASCIIFileUtils::WriteCSV(const QString &AFileName, const QString &A
                     out.write(buffer);
                     return false;
                 }
-                row.clear();
-                row << QString::number(++rowNo);
-                if (ALinesIntersperced)
-                    row << label;
-                row << values;
-                for (qsizetype k = 1; k < row.size(); ++k)
-                    if (row[k] == ANullValue)
-                        row[k].clear();
-                QStringList cells;
-                cells.reserve(qsizetype(cols.size()));
+                // Only the part's columns are built: the row number, the
+                // label, then the values.
+                const QString number = QString::number(++rowNo);
+                const qsizetype first = ALinesIntersperced ? 2 : 1;
+                bool firstCell = true;
                 for (int k : cols) {
-                    const QString &v = row[k];
+                    QString v = k == 0 ? number : (k < first ? label : values[k - first]);
+                    if (k > 0 && v == ANullValue)
+                        v.clear();
                     if (v.contains(QLatin1Char(';'))) {
                         info(QStringLiteral("The value %1 in line %2 holds a semicolon, which cannot be stored.")
                                  .arg(v)
@@ -398,9 +449,11 @@ bool TKalvoraASCIIFileUtils::WriteCSV(const QString &AFileName, const QString &A
                     }
                     if (k > 0 && !v.isEmpty())
                         AColTypes[k] = NarrowType(AColTypes[k], v, dec);
-                    cells << v;
+                    if (!firstCell)
+                        buffer += ';';
+                    firstCell = false;
+                    buffer += v.toUtf8();
                 }
-                buffer += cells.join(QLatin1Char(';')).toUtf8();
                 buffer += '\n';
                 if (buffer.size() > 1 << 20) {
                     out.write(buffer);
