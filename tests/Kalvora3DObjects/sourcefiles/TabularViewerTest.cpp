@@ -31,13 +31,15 @@ QString makeTable(const QString &APath, int ARows)
     return APath;
 }
 
-// Lets the view lay out and fetch (it fetches from a zero timer).
-void pump()
+// Lets the view lay out and fetch (it fetches from a zero timer) until
+// ADone holds, for at most five seconds.
+template <typename F> void pumpUntil(F ADone)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 150)
+    while (!ADone() && t.elapsed() < 5000)
         QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 } // namespace
@@ -53,7 +55,7 @@ TEST_F(SourceFilesTest, ViewerFetchesRowsAsTheyAreShown)
     form.SetQuery(&c, "SELECT * FROM T ORDER BY A");
     form.resize(600, 400);
     form.show();
-    pump();
+    pumpUntil([&] { return form.Model()->FetchedRows() > 0; });
     TKvLazyTableModel *m = form.Model();
     EXPECT_EQ(m->FieldNames(), (QStringList{"A", "B", "C"}));
     EXPECT_GT(m->FetchedRows(), 0);
@@ -63,7 +65,7 @@ TEST_F(SourceFilesTest, ViewerFetchesRowsAsTheyAreShown)
     // Scrolling to the end fetches the next block only.
     const qint64 before = m->RowsReadFromCursor();
     form.DBGrid()->verticalScrollBar()->setValue(form.DBGrid()->verticalScrollBar()->maximum());
-    pump();
+    pumpUntil([&] { return m->RowsReadFromCursor() > before; });
     EXPECT_GT(m->RowsReadFromCursor(), before);
     EXPECT_LT(m->RowsReadFromCursor(), total);
 
@@ -98,7 +100,7 @@ TEST_F(SourceFilesTest, ViewerOnADataSetAndColumnWidths)
         TfDatasetTabularViewer form;
         form.SetDataset(q.get());
         form.show();
-        pump();
+        pumpUntil([&] { return form.Model()->FetchedRows() > 0; });
         EXPECT_LE(form.Model()->FetchedRows(), 2 * TKvLazyTableModel::FetchBlock);
         EXPECT_EQ(form.Model()->data(form.Model()->index(2, 1)).toString(), "r2");
         defaultWidth = form.DBGrid()->columnWidth(0);
@@ -111,7 +113,7 @@ TEST_F(SourceFilesTest, ViewerOnADataSetAndColumnWidths)
     TfDatasetTabularViewer form;
     form.SetDataset(q2.get());
     form.show();
-    pump();
+    pumpUntil([&] { return form.Model()->FetchedRows() > 0; });
     EXPECT_EQ(form.DBGrid()->columnWidth(1), 173);
     EXPECT_EQ(form.DBGrid()->columnWidth(0), defaultWidth);
     EXPECT_EQ(form.ExportTo(path("ds.csv")), 0);
@@ -124,14 +126,19 @@ TEST_F(SourceFilesTest, DatabasePreviewOpensTheViewer)
     makeTable(path("p.sqlite"), 600);
     int rows = -1;
     qint64 read = -1;
-    QTimer::singleShot(200, [&] {
+    // Looks at the viewer once it has fetched, then closes it.
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *v = qobject_cast<TfDatasetTabularViewer *>(QApplication::activeModalWidget());
-        if (!v)
+        if (!v || (v->Model()->FetchedRows() == 0 && waited.elapsed() < 5000))
             return;
         rows = v->Model()->FetchedRows();
         read = v->Model()->RowsReadFromCursor();
         v->reject();
     });
+    poll.start(20);
     TKalvoraDatabaseUtils::PreviewAccessDB(FDir.path(), "p.sqlite", "t");
     EXPECT_GT(rows, 0);
     EXPECT_GT(read, 0);
