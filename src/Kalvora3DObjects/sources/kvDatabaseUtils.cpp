@@ -23,7 +23,18 @@
 namespace {
 
 std::function<QString(const QString &, const QString &, const QString &)> g_saveDialog;
-std::function<void(TDataSet &)> g_preview;
+// The previews are set by installers that may run before this file's own
+// static objects are made: they live in functions.
+std::function<void(TDataSet &)> &previewFn()
+{
+    static std::function<void(TDataSet &)> f;
+    return f;
+}
+std::function<void(TSqlConnection &, const QString &)> &lazyPreviewFn()
+{
+    static std::function<void(TSqlConnection &, const QString &)> f;
+    return f;
+}
 std::function<void(const QString &, qint64, qint64)> g_progress;
 
 void progress(const QString &AText, qint64 APos, qint64 ATotal)
@@ -196,7 +207,12 @@ void TKalvoraDatabaseUtils::SetSaveFileDialog(
 
 void TKalvoraDatabaseUtils::SetTablePreview(std::function<void(TDataSet &)> APreview)
 {
-    g_preview = std::move(APreview);
+    previewFn() = std::move(APreview);
+}
+
+void TKalvoraDatabaseUtils::SetLazyTablePreview(std::function<void(TSqlConnection &, const QString &)> APreview)
+{
+    lazyPreviewFn() = std::move(APreview);
 }
 
 void TKalvoraDatabaseUtils::SetProgress(std::function<void(const QString &, qint64, qint64)> AProgress)
@@ -589,9 +605,13 @@ void TKalvoraDatabaseUtils::PreviewAccessDB(const QString &AFolder, const QStrin
                                             const QString &ATableName)
 {
     auto c = openForRead(withSeparator(AFolder) + ADatabaseName);
+    if (lazyPreviewFn()) {
+        lazyPreviewFn()(*c, QStringLiteral("SELECT * FROM ") + q(checkedTable(*c, ATableName)));
+        return;
+    }
     auto query = c->OpenQuery(QStringLiteral("SELECT * FROM ") + q(checkedTable(*c, ATableName)));
-    if (g_preview)
-        g_preview(*query);
+    if (previewFn())
+        previewFn()(*query);
 }
 
 namespace {

@@ -70,6 +70,9 @@ public:
     // and the tabular viewer of PreviewAccessDB.
     static void SetSaveFileDialog(std::function<QString(const QString &, const QString &, const QString &)> ADialog);
     static void SetTablePreview(std::function<void(TDataSet &)> APreview);
+    // A viewer that reads the rows of a statement as it shows them (preferred
+    // by PreviewAccessDB when registered: no table is read whole).
+    static void SetLazyTablePreview(std::function<void(TSqlConnection &, const QString &)> APreview);
     // Progress of long work (text, position, total); the program registers it.
     static void SetProgress(std::function<void(const QString &, qint64, qint64)> AProgress);
 

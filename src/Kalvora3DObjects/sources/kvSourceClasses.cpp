@@ -1,6 +1,9 @@
 // The source classes of this library, registered by class name.
 #include "kvSource.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
+#include "kvSourceGeoSoft.h"
+#include "kvSourceLAS.h"
 #include "kvSourceDBX.h"
 #include "kvSourceSpatiaLite.h"
 
@@ -28,6 +31,16 @@ void kvRegisterBuiltInSources()
                             [] { return std::make_unique<TekKvSourceODBC>(); });
         RegisterSourceClass(QStringLiteral("TekKvSourceSpatiaLite"), T::stSpatiaLite,
                             [] { return std::make_unique<TekKvSourceSpatiaLite>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceASCII"), T::stASCIIFile,
+                            [] { return std::make_unique<TekKvSourceASCII>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceGeoSoft"), T::stGeoSoft,
+                            [] { return std::make_unique<TekKvSourceGeoSoft>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceERTXYZ"), T::stERTXYZ,
+                            [] { return std::make_unique<TekKvSourceERTXYZ>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceDXF"), T::stDXF,
+                            [] { return std::make_unique<TekKvSourceDXF>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceLAS"), T::stLasFile,
+                            [] { return std::make_unique<TekKvSourceLAS>(); });
         // Older class names of stored projects.
         RegisterSourceClass(QStringLiteral("TekKvSourceTextTable"), T::stNone,
                             [] { return std::make_unique<TekKvSourceCSV>(); });

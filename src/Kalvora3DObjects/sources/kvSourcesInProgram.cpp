@@ -1,6 +1,7 @@
 #include "kvSourcesInProgram.h"
 
 #include "kvAccessSql.h"
+#include "kvConvertedFiles.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvSource.h"
@@ -33,6 +34,7 @@ void InstallSourcesInProgram()
                                     : TfKalvoraFilerEditor::KvMODVersionWrite;
     };
     c.WriteLogLine = [](const QString &t) { WriteLogLine(t); };
+    kv::sources::SetConversionDirFn([] { return KalvoraGlobal() ? KalvoraGlobal()->TempDirTemp() : QString(); });
     c.ShowStatusText = [](const QString &t) {
         if (KalvoraGlobal())
             KalvoraGlobal()->ShowStatusText(t);
