@@ -12,6 +12,7 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvoraSettingsForms.h"
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvUnitHandling.h"
@@ -189,18 +190,26 @@ void TfMain::BuildFileCommands()
         insert(projectSettings);
     file->insertSeparator(before);
 
-    // "Vertical Scale...": the scene settings dialog, then the box shows the scale.
-    disconnect(aFileVerticalScale, &QAction::triggered, this, nullptr);
-    aFileVerticalScale->setObjectName(QStringLiteral("aFileVerticalScale"));
-    connect(aFileVerticalScale, &QAction::triggered, this, [this] {
+    // "Vertical Scale...": the scene settings dialog (File menu and manager
+    // popup); the box follows the scale it sets.
+    auto showScaleDialog = [this] {
         RunCommand(QStringLiteral("aFileVerticalScale"), [this] {
-            if (TekKalvoraSettings *settings = ProjectSettings())
-                settings->ShowEditorVScale();
+            TekKalvoraSettings *settings = ProjectSettings();
+            if (!settings)
+                return;
+            TfKalvoraProjectSettingsEditorVScale editor(this);
+            editor.SetKalvoraSettings(settings);
+            ExecModal(editor);
             UpdateVerticalScaleBox();
         });
-    });
-    if (QAction *managerScale = Action(QStringLiteral("aFileVerticalScale")))
-        connect(managerScale, &QAction::triggered, this, [this] { UpdateVerticalScaleBox(); });
+    };
+    disconnect(aFileVerticalScale, &QAction::triggered, this, nullptr);
+    aFileVerticalScale->setObjectName(QStringLiteral("aFileVerticalScale"));
+    connect(aFileVerticalScale, &QAction::triggered, this, showScaleDialog);
+    if (QAction *managerScale = Action(QStringLiteral("aFileVerticalScale"))) {
+        disconnect(managerScale, &QAction::triggered, this, nullptr);
+        connect(managerScale, &QAction::triggered, this, showScaleDialog);
+    }
 
     // The portal form of the Add Data wizard (manager menu and tool bar).
     AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),

@@ -10,6 +10,7 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvoraSettingsForms.h"
 #include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvViewerForm.h"
@@ -189,6 +190,26 @@ TEST_F(MainToolbars, VerticalScaleBoxRoundTrip)
     // Choosing an item of the list sets it.
     box->setCurrentIndex(5);
     EXPECT_NEAR(settings->VerticalScale(), 6 * factor, 1e-12);
+
+    // "Vertical Scale..." (File menu and manager popup): the box shows what the dialog set.
+    for (QAction *command :
+         {main->aFileVerticalScale, main->KalvoraManager()->Menus()->Action(QStringLiteral("aFileVerticalScale"))}) {
+        const double wanted = command == main->aFileVerticalScale ? 8 : 9;
+        int shown = 0;
+        onDialog = [&](QDialog &d) {
+            auto *editor = qobject_cast<TfKalvoraProjectSettingsEditorVScale *>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            ++shown;
+            editor->seVerticalScale->setValue(wanted * factor);
+            editor->bOK->click();
+            return int(QDialog::Accepted);
+        };
+        command->trigger();
+        EXPECT_EQ(shown, 1);
+        EXPECT_NEAR(settings->VerticalScale(), wanted * factor, 1e-6);
+        EXPECT_EQ(box->currentText(), QString::number(wanted));
+    }
 }
 
 TEST_F(MainToolbars, PlacementIsRestoredAndKeptOnAScreen)
