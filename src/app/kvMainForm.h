@@ -208,6 +208,5 @@ private:
     bool FInitializingVScale = false;
     bool FSettingVScaleFromBox = false;
     bool FSettingObjIndex = false;
-    bool FFormSettingsSaved = false;
     int FVerticalScaleListener = -1;
 };

@@ -513,7 +513,6 @@ void TfMain::SaveFormSettings()
     reg->SetValue(static_cast<const QWidget *>(this));
     reg->SetValue(this, QStringLiteral("NavigationVisible"), NavigationVisible());
     reg->SetValue(this, QStringLiteral("LeftPanelWidth"), LeftPanelWidth());
-    FFormSettingsSaved = true;
 }
 
 void TfMain::KeepOnScreen()
