@@ -10,6 +10,7 @@
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
 #include "kvMovement.h"
+#include "kvPointObjects.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 #include "qmUtils.h"
@@ -174,6 +175,108 @@ TekKvMovement *CreateMovementPath(const QString &ADisplayName, const TqmCoords &
         }
     PostMessageToAllForms(KvMsgObjectFromDigitized, quintptr(movement), 0);
     return movement;
+}
+
+// ---- pseudo wells and cylinders ----------------------------------------------------------
+
+namespace {
+
+const QString kPseudoWellClass = QStringLiteral("TekKvPseudoWell");
+const QString kCylinderClass = QStringLiteral("TekKvCylinderZ");
+
+// A new object of the class on the root "Objects", named uniquely among its
+// kind and placed at the point's easting and northing.
+TekKvObject *CreatePointObject(const QString &AClassName, TekKvObjectType AType, const QString &ADisplayName,
+                               const TqmCoord &APoint)
+{
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    TekKvRootObject *root = scene ? scene->KvRootObject() : nullptr;
+    if (!root)
+        return nullptr;
+    if (!KvObjectClasses().CanCreate(AClassName))
+        throw EClassNotRegistered(AClassName);
+    const QString name = TekKalvoraManager::GetUniqueObjectName(
+        ADisplayName, [AType](TekKvObject *o) { return o->OwnObjectType() == AType; });
+    TekKvObject *o = CreateKvObjectByClassName(AClassName, root);
+    if (!o)
+        return nullptr;
+    o->SetSilentDisplayName(name);
+    root->AddChild(o);
+    o->SetEasting(APoint.Easting());
+    o->SetNorthing(APoint.Northing());
+    return o;
+}
+
+void AfterPointObject(TekKvObject *AObject)
+{
+    SetActiveTool(TekKvToolType::ttDefault);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager()) {
+            m->RefreshTree();
+            m->ObjectChanged(AObject);
+        }
+}
+
+} // namespace
+
+QString DigitizedObjectUnavailableReason(const QString &AClassName)
+{
+    if (KvObjectClasses().CanCreate(AClassName))
+        return QString();
+    if (AClassName == kPseudoWellClass)
+        return QStringLiteral("Not available in this version: needs pseudo wells (logs and 2D sections)");
+    if (AClassName == kCylinderClass)
+        return QStringLiteral("Not available in this version: needs vertical cylinders (cylinder stacks and wells)");
+    return QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
+}
+
+TekKvObject *CreatePseudoWell(const QString &ADisplayName, const TqmCoords &ACoords)
+{
+    const TqmCoord *first = ACoords.First();
+    if (!first)
+        return nullptr;
+    // The default pseudo well of the program is a template only pseudo wells
+    // can give; without that class there is none.
+    TekKvObject *o = CreatePointObject(kPseudoWellClass, TekKvObjectType::otPseudoWell, ADisplayName, *first);
+    if (!o)
+        return nullptr;
+    if (auto *p = dynamic_cast<IekKvPointPlacedObject *>(o)) {
+        const QString key = QStringLiteral("\\PseudoWell");
+        TqmRegistry *reg = ProgramRegistry();
+        const double minZ = reg ? reg->GetValue(key, QStringLiteral("PseudoWellMinZ"), first->Elevation() - 100)
+                                : first->Elevation() - 100;
+        const double maxZ = reg ? reg->GetValue(key, QStringLiteral("PseudoWellMaxZ"), first->Elevation() + 20)
+                                : first->Elevation() + 20;
+        p->SetMinMaxZ(minZ, maxZ);
+        p->SetBodyColor(clGreen);
+        if (reg) {
+            reg->SetValue(key, QStringLiteral("PseudoWellMinZ"), minZ);
+            reg->SetValue(key, QStringLiteral("PseudoWellMaxZ"), maxZ);
+        }
+        p->SetFirstTimeCreated(true);
+        AfterPointObject(o);
+        p->ShowOrUpdateChart();
+        p->SetFirstTimeCreated(false);
+    } else {
+        AfterPointObject(o);
+    }
+    return o;
+}
+
+TekKvObject *CreateCylinderZ(const QString &ADisplayName, const TqmCoords &ACoords)
+{
+    const TqmCoord *first = ACoords.First();
+    if (!first)
+        return nullptr;
+    TekKvObject *o = CreatePointObject(kCylinderClass, TekKvObjectType::otCylinderZ, ADisplayName, *first);
+    if (!o)
+        return nullptr;
+    if (auto *p = dynamic_cast<IekKvPointPlacedObject *>(o)) {
+        p->SetMinMaxZ(first->Elevation(), first->Elevation() + 100);
+        p->SetBodyColor(clRed);
+    }
+    AfterPointObject(o);
+    return o;
 }
 
 // ---- "Create Object From Digitized Points" ------------------------------------------

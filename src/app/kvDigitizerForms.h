@@ -36,6 +36,17 @@ void GetMidtElevation(bool AFixed, double AFixedTop, double AFixedBottom, const 
 // appended to the root "Objects".
 TekKvMovement *CreateMovementPath(const QString &ADisplayName, const TqmCoords &ACoords);
 
+// Why objects of the class cannot be made from digitized points in this
+// program; empty when they can.
+QString DigitizedObjectUnavailableReason(const QString &AClassName);
+// A pseudo well at the first point (a clone of the default pseudo well when
+// the program has one); nil without points. EClassNotRegistered when pseudo
+// wells are not part of the program.
+TekKvObject *CreatePseudoWell(const QString &ADisplayName, const TqmCoords &ACoords);
+// A red vertical cylinder at the first point, 100 high; nil without points.
+// EClassNotRegistered when cylinders are not part of the program.
+TekKvObject *CreateCylinderZ(const QString &ADisplayName, const TqmCoords &ACoords);
+
 class TfKalvoraToolsDigitizerCreate : public QDialog
 {
     Q_OBJECT

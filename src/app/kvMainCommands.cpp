@@ -441,6 +441,7 @@ void TfMain::EnableDisable(bool AUpdateEditableObjects)
     if (AUpdateEditableObjects)
         if (TekKalvoraEditor *editor = KalvoraEditor())
             editor->UpdateEditableObjects();
+    EnableDisableToolbars(AUpdateEditableObjects);
     if (FKalvoraManager && FKalvoraManager->Menus())
         FKalvoraManager->Menus()->UpdateManagerActions();
     const bool children = FMdiArea && !FMdiArea->subWindowList().isEmpty();
@@ -547,6 +548,7 @@ TfViewer *TfMain::ActivateCamera(TekKvCamera *ACamera)
         g->SetKalvoraViewer(viewer->KalvoraViewer());
     viewer->showMaximized();
     FMdiArea->setActiveSubWindow(viewer);
+    BindFlightButtons(viewer->KalvoraViewer());
     PostMessageToAllForms(KV_WM_USER + 12, quintptr(ACamera), 0);
     EnableDisable(false);
     return viewer;
@@ -557,6 +559,7 @@ void TfMain::DeActivateCamera(TekKvCamera *ACamera)
     for (TfViewer *v : ViewerWindows(FMdiArea))
         if (v->KvCamera() == ACamera) {
             v->close();
+            BindFlightButtons(nullptr);
             if (TekKalvoraGlobal *g = KalvoraGlobal())
                 g->SetKalvoraViewer(nullptr);
             EnableDisable(false);
@@ -569,6 +572,7 @@ void TfMain::CloseAllViewers()
     QList<TfViewer *> viewers = ViewerWindows(FMdiArea);
     for (auto it = viewers.rbegin(); it != viewers.rend(); ++it)
         (*it)->close();
+    BindFlightButtons(nullptr);
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetKalvoraViewer(nullptr);
     EnableDisable(false);

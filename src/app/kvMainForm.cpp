@@ -75,6 +75,8 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
 
 TfMain::~TfMain()
 {
+    SaveFormSettings();
+    TekKalvoraSettings::RemoveVerticalScaleListener(FVerticalScaleListener);
     UnregisterMessageWindow(this);
     if (TekKalvoraThreadManager *threads = KalvoraThreadManager())
         threads->OnCountChange = nullptr;
@@ -109,6 +111,7 @@ void TfMain::FormCreate()
         g->SetIsStartingUp(true);
         g->SetIsShuttingDown(false);
     }
+    setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Kalvora3D"));
     setMinimumSize(511, 303);
 
@@ -239,6 +242,7 @@ void TfMain::FormCreate()
             w->showMinimized();
     });
     BuildCommands();
+    BuildToolbars();
 
     RegisterMessageWindow(
         this, [this](unsigned m, quintptr w, qintptr l) { HandleMessage(m, w, l); }, true);
@@ -410,6 +414,7 @@ bool TfMain::OpenProject(const QString &AFileName)
     UpdateTitle(AFileName);
     storeLastDir(AFileName);
     FKalvoraManager->RefreshTree();
+    UpdateVerticalScaleBox();
     return ok;
 }
 

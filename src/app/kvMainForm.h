@@ -27,6 +27,12 @@ class TekKvCamera;
 class TfViewer;
 class TfKalvoraPerformanceMonitor;
 class TKvIndicatorPanel;
+class QCheckBox;
+class QComboBox;
+class QToolBar;
+class TekKalvoraFlightControl;
+class TekKalvoraViewer;
+class TekKvObject;
 
 class TfMain : public QMainWindow
 {
@@ -106,6 +112,39 @@ public:
     // only http and https addresses are opened. True when one was opened.
     bool HelpHookWiki(int AHelpContext);
 
+    // ---- tool bars, flight buttons, vertical scale, window placement ----
+    // The tool bars tbFile, tbManager, tbTools, tbBlanking, tbEditSession,
+    // tbVerticalScale, tbEditor (empty and hidden) and tbHelp, in that order.
+    QList<QToolBar *> ToolBars() const { return FToolBars; }
+    QToolBar *ToolBar(const QString &AName) const;
+    QComboBox *cboVerticalScale() const { return FVerticalScaleBox; }
+    QComboBox *cboEditorObjects() const { return FEditorObjectsBox; }
+    // The project's vertical scale in the vertical unit, into the box.
+    void UpdateVerticalScaleBox();
+    // The box's text changed: sets the project's vertical scale.
+    void cboVerticalScaleChange(const QString &AText);
+    // The flight buttons of the navigation panel and the check box "Fast".
+    QList<TekKalvoraFlightControl *> FlightButtons() const { return FFlightButtons; }
+    QCheckBox *cbSpeed() const { return FSpeedBox; }
+    // Binds every flight button to the viewer (nil unbinds them).
+    void BindFlightButtons(TekKalvoraViewer *AViewer);
+    // The navigation panel below the object tree shown or collapsed.
+    bool NavigationVisible() const;
+    void SetNavigationVisible(bool AVisible);
+    int LeftPanelWidth() const;
+    // Window placement, the navigation panel and the left panel's width to
+    // and from the per-user settings (the form key of "fMain").
+    void LoadFormSettings();
+    void SaveFormSettings();
+    // Moves the window onto the nearest screen when no screen shows its top
+    // edge (a monitor that is gone, a stored position far off).
+    void KeepOnScreen();
+    // The one way the main window starts and stops edit sessions.
+    void StartEditSession(TekKvObject *AObject);
+    bool StopEditSession(TekKvObject *AObject);
+    // Selects the edited object in the editable-object box.
+    void SyncEditorObjectCombo();
+
     QAction *aFileOpen = nullptr;
     QAction *aFileSave = nullptr;
     QAction *aFileSaveAs = nullptr;
@@ -153,4 +192,21 @@ private:
     QStringList FHelpURLList;
     QPointer<QWidget> FPerformanceMonitor;
     QPointer<QWidget> FMemoryMonitor;
+
+    // Tool bars and the navigation panel (kvMainToolbars.cpp).
+    void BuildToolbars();
+    void BuildFileCommands();
+    void BuildFlightPanel();
+    void EnableDisableToolbars(bool AUpdateEditableObjects);
+    QList<QToolBar *> FToolBars;
+    QComboBox *FVerticalScaleBox = nullptr;
+    QComboBox *FEditorObjectsBox = nullptr;
+    QList<TekKalvoraFlightControl *> FFlightButtons;
+    QCheckBox *FSpeedBox = nullptr;
+    class QSplitter *FSplitterNavigation = nullptr;
+    QWidget *FControls = nullptr;
+    bool FInitializingVScale = false;
+    bool FSettingVScaleFromBox = false;
+    bool FSettingObjIndex = false;
+    int FVerticalScaleListener = -1;
 };

@@ -26,6 +26,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -294,20 +296,30 @@ void TfViewer::BuildActions()
 
     // Commands on objects of later kinds (wells, models, profiles, fences):
     // shown only when such an object is picked or selected.
-    for (const auto &[name, caption] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"aViewerShowSolidPolyline", "Show Solid Layers At Polyline"},
-             {"aViewerShowSolidBuffer", "Show Solid Layers At Buffer"},
-             {"aViewerJupiterGEUS_HTML", "Online Jupiter Well Report (HTML) ..."},
-             {"aViewerJupiterGEUS_PDF", "Online Jupiter Well Report (PDF) ..."},
-             {"aViewerFenceInsertNode", "Insert Node"},
-             {"aViewerFenceDeleteNode", "Delete Node"},
-             {"aViewerShowProfileWindow", "Show Profile Window"},
-             {"aViewerODVInspect", "Inspect..."},
-             {"aViewerHideLabels", "Hide Labels"},
-             {"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)"}}) {
-        QAction *a = Add(QString::fromLatin1(name), QString::fromLatin1(caption));
+    const QString profiles = QStringLiteral("Not available in this version: needs profile and region objects");
+    const QString wells = QStringLiteral("Not available in this version: needs wells and 1D models");
+    const QString points = QStringLiteral("Not available in this version: needs point sets");
+    struct TLater
+    {
+        const char *Name;
+        const char *Caption;
+        const QString *Reason;
+    };
+    for (const TLater &l :
+         {TLater{"aViewerShowSolidPolyline", "Show Solid Layers At Polyline", &profiles},
+          TLater{"aViewerShowSolidBuffer", "Show Solid Layers At Buffer", &profiles},
+          TLater{"aViewerJupiterGEUS_HTML", "Online Jupiter Well Report (HTML) ...", &wells},
+          TLater{"aViewerJupiterGEUS_PDF", "Online Jupiter Well Report (PDF) ...", &wells},
+          TLater{"aViewerFenceInsertNode", "Insert Node", &profiles},
+          TLater{"aViewerFenceDeleteNode", "Delete Node", &profiles},
+          TLater{"aViewerShowProfileWindow", "Show Profile Window", &profiles},
+          TLater{"aViewerODVInspect", "Inspect...", &wells}, TLater{"aViewerHideLabels", "Hide Labels", &wells},
+          TLater{"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)", &points}}) {
+        QAction *a = Add(QString::fromLatin1(l.Name), QString::fromLatin1(l.Caption));
         a->setVisible(false);
         a->setEnabled(false);
+        a->setToolTip(*l.Reason);
+        a->setStatusTip(*l.Reason);
     }
 
     // Tools: one check group.
@@ -514,7 +526,70 @@ void TfViewer::DoFormActivate()
             if (other != this)
                 other->KalvoraViewer()->Frozen = true;
     FTimerFPS->start();
+    CheckTextureUnits(this, FKalvoraViewer);
     PostMessageToAllForms(KV_WM_USER + 12, quintptr(KvCamera()), 0);
+}
+
+namespace {
+
+TTextureUnitQuery &textureUnitQuery()
+{
+    static TTextureUnitQuery query = [](TekKalvoraViewer *AViewer) { return QueryTextureUnits(AViewer); };
+    return query;
+}
+
+} // namespace
+
+TTextureUnitQuery SetTextureUnitQuery(TTextureUnitQuery AQuery)
+{
+    TTextureUnitQuery old = textureUnitQuery();
+    textureUnitQuery() =
+        AQuery ? std::move(AQuery) : TTextureUnitQuery([](TekKalvoraViewer *v) { return QueryTextureUnits(v); });
+    return old;
+}
+
+int QueryTextureUnits(TekKalvoraViewer *AViewer)
+{
+    if (!AViewer || !AViewer->context() || !AViewer->context()->isValid())
+        return -1;
+    AViewer->makeCurrent();
+    QOpenGLFunctions *gl = AViewer->context()->functions();
+    while (gl->glGetError() != GL_NO_ERROR) {}
+    // The fixed-function texture units; a core context knows only the
+    // texture image units of the fragment stage.
+    constexpr GLenum kMaxTextureUnits = 0x84E2;
+    GLint units = -1;
+    gl->glGetIntegerv(kMaxTextureUnits, &units);
+    if (gl->glGetError() != GL_NO_ERROR || units < 0) {
+        units = -1;
+        gl->glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    }
+    AViewer->doneCurrent();
+    return units;
+}
+
+void CheckTextureUnits(QWidget *AOwner, TekKalvoraViewer *AViewer)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || g->TextureUnits() != -1)
+        return;
+    const int units = textureUnitQuery()(AViewer);
+    // Not known yet (no context): asked again at the next activation.
+    if (units < 0)
+        return;
+    g->SetTextureUnits(units);
+    if (units < 4)
+        MessageDlgOwnerCentered(
+            AOwner,
+            QStringLiteral("Your version of OpenGL supports less than 4 texture units. Surface shading will not be "
+                           "available!\r"
+                           "Furthermore, 3D performance may be very slow!\r"
+                           "\r"
+                           "This problem may be caused by one of these reasons: \r"
+                           "1) Your graphics card hardware is OK but is not installed properly - try to reinstall the "
+                           "driver\r"
+                           "2) Your graphics is too old or is not supporting OpenGL 2 properly\r"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 void TfViewer::ChangeNearPlane(bool AIncrease)

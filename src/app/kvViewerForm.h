@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 
 class QAction;
@@ -70,6 +71,15 @@ private:
     QTimer *FNearPlaneBiasTimer = nullptr;
     int FCadencerProgressId = -1;
 };
+
+// The number of texture units of the view's rendering context; below 0
+// when it cannot be learnt (no valid context yet). Tests replace the query.
+using TTextureUnitQuery = std::function<int(TekKalvoraViewer *AViewer)>;
+TTextureUnitQuery SetTextureUnitQuery(TTextureUnitQuery AQuery);
+int QueryTextureUnits(TekKalvoraViewer *AViewer);
+// Learns the texture units once per program run and warns when there are
+// fewer than 4.
+void CheckTextureUnits(QWidget *AOwner, TekKalvoraViewer *AViewer);
 
 // The viewer windows of the area, in window order.
 QList<TfViewer *> ViewerWindows(class QMdiArea *AArea);

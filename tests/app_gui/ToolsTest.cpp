@@ -7,6 +7,8 @@
 #include "kvKalvoraManager.h"
 #include "kvFilerEditor.h"
 #include "kvBaseProject.h"
+#include "kvClassRegistry.h"
+#include "kvPointObjects.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
 #include "qmTypes.h"
@@ -216,4 +218,98 @@ TEST_F(Tools, NamesAndVerticalRangesOfNewObjects)
     GetMidtElevation(false, 0, 0, none, top, bottom, midt);
     EXPECT_EQ(top, 100);
     EXPECT_EQ(bottom, -100);
+}
+
+namespace {
+
+// A kind standing at one point, as pseudo wells and cylinders will.
+class FakePointObject : public TekKvObject, public IekKvPointPlacedObject
+{
+public:
+    FakePointObject(TComponent *AOwner, TekKvObjectType AType, const QString &AClass)
+        : TekKvObject(AOwner), FClass(AClass)
+    {
+        FObjectType = AType;
+    }
+    QString ClassName() const override { return FClass; }
+    QObject *CreateEditor() override { return nullptr; }
+    void SetMinMaxZ(double AMinZ, double AMaxZ) override
+    {
+        MinZ = AMinZ;
+        MaxZ = AMaxZ;
+    }
+    void SetBodyColor(TColor AColor) override { Color = AColor; }
+    void SetFirstTimeCreated(bool AValue) override { FirstTimeSeen |= AValue; }
+    void ShowOrUpdateChart() override { ++Charts; }
+    double MinZ = 0, MaxZ = 0;
+    TColor Color = clNone;
+    bool FirstTimeSeen = false;
+    int Charts = 0;
+
+private:
+    QString FClass;
+};
+
+} // namespace
+
+TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    TqmCoords none;
+    TqmCoords at30;
+    at30.AddNew(568000, 6212000, 30);
+    at30.AddNew(568100, 6212100, 99);
+    TqmCoords at200;
+    at200.AddNew(569000, 6213000, 200);
+    const QString well = QStringLiteral("TekKvPseudoWell");
+    const QString cylinder = QStringLiteral("TekKvCylinderZ");
+
+    // Without the classes: the reason, and a clear error when asked anyway.
+    EXPECT_TRUE(DigitizedObjectUnavailableReason(well).startsWith(QStringLiteral("Not available")));
+    EXPECT_TRUE(DigitizedObjectUnavailableReason(cylinder).startsWith(QStringLiteral("Not available")));
+    EXPECT_EQ(CreatePseudoWell(QStringLiteral("Pseudo Well"), none), nullptr);
+    EXPECT_THROW(CreatePseudoWell(QStringLiteral("Pseudo Well"), at30), EClassNotRegistered);
+    EXPECT_THROW(CreateCylinderZ(QStringLiteral("Cylinder"), at30), EClassNotRegistered);
+
+    RegisterKvObjectClass(well, [](TComponent *o) {
+        return new FakePointObject(o, TekKvObjectType::otPseudoWell, QStringLiteral("TekKvPseudoWell"));
+    });
+    RegisterKvObjectClass(cylinder, [](TComponent *o) {
+        return new FakePointObject(o, TekKvObjectType::otCylinderZ, QStringLiteral("TekKvCylinderZ"));
+    });
+    EXPECT_TRUE(DigitizedObjectUnavailableReason(well).isEmpty());
+    SetActiveTool(TekKvToolType::ttPseudoWell);
+    auto *first = dynamic_cast<FakePointObject *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), at30));
+    auto *second = dynamic_cast<FakePointObject *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), at200));
+    auto *cyl = dynamic_cast<FakePointObject *>(CreateCylinderZ(QStringLiteral("Cylinder"), at200));
+    // The classes go again before anything can fail, so later tests see the program as it is.
+    RegisterKvObjectClass(well, {});
+    RegisterKvObjectClass(cylinder, {});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(cyl, nullptr);
+    // The first well at elevation 30 takes -70 to 50 and stores it; the
+    // second takes the stored range whatever its own elevation.
+    EXPECT_DOUBLE_EQ(first->MinZ, -70);
+    EXPECT_DOUBLE_EQ(first->MaxZ, 50);
+    EXPECT_DOUBLE_EQ(second->MinZ, -70);
+    EXPECT_DOUBLE_EQ(second->MaxZ, 50);
+    EXPECT_EQ(first->Color, clGreen);
+    EXPECT_TRUE(first->FirstTimeSeen);
+    EXPECT_EQ(first->Charts, 1);
+    EXPECT_NEAR(first->Easting(), 568000, 1e-6);
+    EXPECT_NEAR(first->Northing(), 6212000, 1e-6);
+    EXPECT_EQ(first->DisplayName(), QStringLiteral("Pseudo Well"));
+    EXPECT_EQ(second->DisplayName(), QStringLiteral("Pseudo Well1"));
+    // The cylinder: from the point's elevation 100 up, red.
+    EXPECT_DOUBLE_EQ(cyl->MinZ, 200);
+    EXPECT_DOUBLE_EQ(cyl->MaxZ, 300);
+    EXPECT_EQ(cyl->Color, clRed);
+    EXPECT_EQ(cyl->DisplayName(), QStringLiteral("Cylinder"));
+    // Making one returns to the default tool.
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
 }

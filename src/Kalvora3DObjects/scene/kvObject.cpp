@@ -1,4 +1,5 @@
 #include "kvObject.h"
+#include "chart/kvChartSeries.h"
 #include "kvLog.h"
 
 #include "kvUserQuestion.h"
@@ -854,6 +855,19 @@ TqmCoords *TekKvObject::GetPointData()
 {
     QString info;
     return GetPointData(false, info);
+}
+
+void TekKvObject::GetXYData(TChartSeries *ChartSeries)
+{
+    if (!ChartSeries)
+        return;
+    ChartSeries->Clear();
+    QString info;
+    const std::unique_ptr<TqmCoords> points(GetPointData(false, info));
+    if (!points)
+        return;
+    for (int i = 0; i < points->Count(); ++i)
+        ChartSeries->AddXY((*points)[i]->Easting(), (*points)[i]->Northing());
 }
 
 void TekKvObject::SetVisible(bool AValue)

@@ -28,6 +28,7 @@
 
 class QDomDocument;
 class QDomElement;
+class TChartSeries;
 class QPainter;
 class QRect;
 class TekKvCacheFile;
@@ -327,6 +328,9 @@ public:
     // A new point list (the caller frees it), nil when the class has none.
     TqmCoords *GetPointData();
     virtual TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) { return nullptr; }
+    // The object's points to a chart series: cleared, then one point per
+    // coordinate (easting as X, northing as Y); empty when it has none.
+    void GetXYData(TChartSeries *ChartSeries);
 
     // Visibility also updates the hidden state below.
     void SetVisible(bool AValue) override;

@@ -1,0 +1,667 @@
+// The main window's tool bars, its further file commands, the navigation
+// panel with the flight buttons, the vertical-scale box, the edit-session box
+// and the window placement.
+#include "kvMainForm.h"
+
+#include "kvAppDialogs.h"
+#include "kvEditor.h"
+#include "kvFormatSettings.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraSettingsForms.h"
+#include "kvKalvoraViewer.h"
+#include "kvMessages.h"
+#include "kvUnitHandling.h"
+#include "kvUnitHandlingForms.h"
+#include "kvViewerForm.h"
+#include "qmRegistry.h"
+#include "qmUtils.h"
+#include "qmWidgetUtils.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kNeedsProfilesForBlanking = QStringLiteral("Not available in this version: needs profile and region "
+                                                         "objects (the blanking objects)");
+const QString kNeedsWizardsHere = QStringLiteral("Not available in this version: the data wizards are not installed");
+const QString kNeedsModelExport =
+    QStringLiteral("Not available in this version: needs the remote data services and the model-database export");
+const QString kNeedsSourceList =
+    QStringLiteral("Not available in this version: needs the data source manager and map layer data");
+
+// Height of the navigation panel when it is shown.
+constexpr int kControlsHeight = 81;
+
+struct TFlightButton
+{
+    TekFlyDirection Direction;
+    const char *Text;
+    const char *Hint;
+};
+
+const TFlightButton kFlightButtons[] = {
+    {TekFlyDirection::ekFlyUp, "\u2191", "Move forward (UP)"},
+    {TekFlyDirection::ekFlyDown, "\u2193", "Move backwards (DOWN)"},
+    {TekFlyDirection::ekFlyRight, "\u2192", "Move right (RIGHT)"},
+    {TekFlyDirection::ekFlyLeft, "\u2190", "Move left (LEFT)"},
+    {TekFlyDirection::ekFlyUpRight, "\u2197", "Move forward turning right turn (UP + RIGHT)"},
+    {TekFlyDirection::ekFlyUpLeft, "\u2196", "Move forward turning left (UP + LEFT)"},
+    {TekFlyDirection::ekFlyRotateUp, "\u2935", "Rotate nose down (CTRL + UP)"},
+    {TekFlyDirection::ekFlyRotateDown, "\u2934", "Rotate nose up (CTRL + DOWN)"},
+    {TekFlyDirection::ekFlyRotateLeft, "\u21ba", "Rotate left (CTRL + LEFT)"},
+    {TekFlyDirection::ekFlyRotateRight, "\u21bb", "Rotate right (CTRL + RIGHT)"},
+    {TekFlyDirection::ekFlyElevUp, "\u21d1", "Move up (ALT + UP)"},
+    {TekFlyDirection::ekFlyElevDown, "\u21d3", "Move down (ALT + DOWN)"},
+    {TekFlyDirection::ekFlyZoomIn, "+", "Zoom In (NUMPAD +)"},
+    {TekFlyDirection::ekFlyZoomOut, "\u2212", "Zoom Out (NUMPAD -)"},
+};
+
+// A scene object that still exists (a box item may outlive its object).
+TekKvObject *LiveSceneObject(const void *AObject)
+{
+    if (!AObject)
+        return nullptr;
+    for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+        if (o == AObject)
+            return o;
+    return nullptr;
+}
+
+double VerticalUnitFactor(const TekKalvoraSettings *ASettings)
+{
+    const double z = ASettings ? ASettings->UnitHandling().ZFactor() : 1.0;
+    return z > 0 ? z : 1.0;
+}
+
+} // namespace
+
+// ---- "Set Main Window Size" ------------------------------------------------------------------
+
+class TfSetMainFormSize : public QDialog
+{
+public:
+    explicit TfSetMainFormSize(QWidget *AMainForm) : QDialog(AMainForm), FMainForm(AMainForm)
+    {
+        setObjectName(QStringLiteral("fSetMainFormSize"));
+        setWindowTitle(QStringLiteral("Set Main Window Size"));
+        auto *form = new QFormLayout(this);
+        seWidth = new QSpinBox(this);
+        seHeight = new QSpinBox(this);
+        for (QSpinBox *s : {seWidth, seHeight}) {
+            s->setRange(100, 20000);
+            s->setSingleStep(10);
+        }
+        form->addRow(QStringLiteral("Width (pixels):"), seWidth);
+        form->addRow(QStringLiteral("Height (pixels):"), seHeight);
+        auto *buttons = new QDialogButtonBox(this);
+        bOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+        bApply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::ApplyRole);
+        form->addRow(buttons);
+        connect(bApply, &QPushButton::clicked, this, [this] { bApplyClick(); });
+        connect(bOK, &QPushButton::clicked, this, [this] {
+            bApplyClick();
+            accept();
+        });
+        // On show: the main window's current size.
+        seWidth->setValue(FMainForm->width());
+        seHeight->setValue(FMainForm->height());
+    }
+    void bApplyClick() { FMainForm->resize(seWidth->value(), seHeight->value()); }
+
+    QSpinBox *seWidth = nullptr;
+    QSpinBox *seHeight = nullptr;
+    QPushButton *bOK = nullptr;
+    QPushButton *bApply = nullptr;
+
+private:
+    QWidget *FMainForm;
+};
+
+// ---- building -------------------------------------------------------------------------------
+
+void TfMain::BuildFileCommands()
+{
+    QMenu *file = menuBar()->actions().value(0) ? menuBar()->actions().value(0)->menu() : nullptr;
+    if (!file)
+        return;
+    // The new commands stand before "Exit".
+    auto *before = aFileExit;
+    auto insert = [file, before](QAction *AAction) { file->insertAction(before, AAction); };
+
+    QAction *saveEdits = AddAction(nullptr, QStringLiteral("aFileSaveEdits"), QStringLiteral("Save Edits..."), [] {
+        TekKalvoraEditor *editor = KalvoraEditor();
+        if (editor && editor->Editing())
+            editor->SavePromt(false, TekEditorSaveAction::esaNone);
+    });
+    saveEdits->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    file->insertAction(aFileGeneralSettings, saveEdits);
+
+    QMenu *exportMenu = new QMenu(QStringLiteral("Export"), file);
+    file->insertMenu(aFileGeneralSettings, exportMenu);
+    exportMenu->addAction(
+        AddAction(nullptr, QStringLiteral("aFileExportModelDB"), QStringLiteral("Export to Model Database..."), {}));
+    exportMenu->addAction(
+        AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), {}));
+    exportMenu->addAction(
+        AddAction(nullptr, QStringLiteral("aFileExportDataRefs"), QStringLiteral("Export Data References..."), {}));
+    SetUnavailable(QStringLiteral("aFileExportModelDB"), kNeedsModelExport);
+    SetUnavailable(QStringLiteral("aFileExportFiles"), kNeedsModelExport);
+    SetUnavailable(QStringLiteral("aFileExportDataRefs"), kNeedsSourceList);
+    file->insertSeparator(aFileGeneralSettings);
+
+    insert(
+        AddAction(nullptr, QStringLiteral("aFileSetMainFormSize"), QStringLiteral("Set Main Window Size..."), [this] {
+            TfSetMainFormSize dialog(this);
+            ExecModal(dialog);
+        }));
+    insert(AddAction(nullptr, QStringLiteral("aFileUnitSettings"), QStringLiteral("Project Unit Settings..."), [this] {
+        TekKalvoraUnitForm form(this);
+        ExecModal(form);
+    }));
+    if (QAction *projectSettings = Action(QStringLiteral("aFileProjectSettings")))
+        insert(projectSettings);
+    file->insertSeparator(before);
+
+    // "Vertical Scale...": the scene settings dialog (File menu and manager
+    // popup); the box follows the scale it sets.
+    auto showScaleDialog = [this] {
+        RunCommand(QStringLiteral("aFileVerticalScale"), [this] {
+            TekKalvoraSettings *settings = ProjectSettings();
+            if (!settings)
+                return;
+            TfKalvoraProjectSettingsEditorVScale editor(this);
+            editor.SetKalvoraSettings(settings);
+            ExecModal(editor);
+            UpdateVerticalScaleBox();
+        });
+    };
+    disconnect(aFileVerticalScale, &QAction::triggered, this, nullptr);
+    aFileVerticalScale->setObjectName(QStringLiteral("aFileVerticalScale"));
+    connect(aFileVerticalScale, &QAction::triggered, this, showScaleDialog);
+    if (QAction *managerScale = Action(QStringLiteral("aFileVerticalScale"))) {
+        disconnect(managerScale, &QAction::triggered, this, nullptr);
+        connect(managerScale, &QAction::triggered, this, showScaleDialog);
+    }
+
+    // The portal form of the Add Data wizard (manager menu and tool bar).
+    AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
+              QStringLiteral("Add Portal Data Wizard..."), {});
+    SetUnavailable(QStringLiteral("aKvObjectsAddProtalDataWizard"), kNeedsWizardsHere);
+
+    // "Blanking": the scene-wide fence commands.
+    QMenu *blanking = new QMenu(QStringLiteral("Blanking"), this);
+    QAction *windowMenu = nullptr;
+    for (QAction *m : menuBar()->actions())
+        if (m->text() == QLatin1String("Window"))
+            windowMenu = m;
+    menuBar()->insertMenu(windowMenu, blanking);
+    blanking->setObjectName(QStringLiteral("miBlanking"));
+    if (QAction *active = Action(QStringLiteral("aBlankingActive"))) {
+        active->setToolTip(QStringLiteral("Toggle blanking in selected blanking objects"));
+        blanking->addAction(active);
+    }
+    blanking->addSeparator();
+    const std::pair<const char *, const char *> fenceCommands[] = {
+        {"aBlankingActivateAll", "Activate Blanking (all)"},    {"aBlankingDeActivateAll", "Deactivate Blanking (all)"},
+        {"aBlankingRefreshBlanking", "Refresh Blanking (all)"}, {"aBlankingShowFences", "Show Fences (all)"},
+        {"aBlankingHideFences", "Hide Fences (all)"},           {"aBlankingInversed", "Blanking Inversed"},
+    };
+    int i = 0;
+    for (const auto &[name, caption] : fenceCommands) {
+        QAction *a = AddAction(blanking, QString::fromLatin1(name), QString::fromLatin1(caption), {});
+        SetUnavailable(a->objectName(), kNeedsProfilesForBlanking);
+        if (++i == 3 || i == 5)
+            blanking->addSeparator();
+    }
+    Action(QStringLiteral("aBlankingInversed"))->setCheckable(true);
+
+    // The edit-session commands of the tool bar.
+    QAction *start = AddAction(nullptr, QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), [this] {
+        const int i = FEditorObjectsBox ? FEditorObjectsBox->currentIndex() : -1;
+        if (i >= 0)
+            StartEditSession(LiveSceneObject(FEditorObjectsBox->itemData(i).value<void *>()));
+    });
+    start->setToolTip(QStringLiteral("Start edit session"));
+    start->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    QAction *stop = AddAction(nullptr, QStringLiteral("aEditorStop"), QStringLiteral("Stop Edit Session"), [this] {
+        TekKalvoraEditor *editor = KalvoraEditor();
+        if (!editor || !StopEditSession(editor->EditedObject()))
+            return;
+        if (editor->SessionCount() > 0
+            && MessageDlgOwnerCentered(this, QStringLiteral("Also close paused edit sessions?"),
+                                       TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                   == TModalResult::mrYes) {
+            editor->StopAllSessions();
+            EnableDisable(true);
+            FKalvoraManager->viewport()->update();
+        }
+    });
+    stop->setToolTip(QStringLiteral("Stop edit session"));
+    stop->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+}
+
+void TfMain::BuildToolbars()
+{
+    BuildFileCommands();
+    auto bar = [this](const char *AName, const QString &ATitle) {
+        auto *t = new QToolBar(ATitle, this);
+        t->setObjectName(QString::fromLatin1(AName));
+        t->setMovable(false);
+        t->setIconSize(QSize(16, 16));
+        FToolBars << t;
+        return t;
+    };
+    auto add = [this](QToolBar *ABar, const char *AName) {
+        const QString name = QString::fromLatin1(AName);
+        QAction *a = Action(name);
+        if (!a)
+            a = findChild<QAction *>(name);
+        if (a)
+            ABar->addAction(a);
+    };
+    QToolBar *tbFile = bar("tbFile", QStringLiteral("File"));
+    for (const char *name : {"aFileSave", "aFileDatasetManager", "aFileSourceManager", "aToolBoxApplication"})
+        add(tbFile, name);
+    aFileSave->setObjectName(QStringLiteral("aFileSave"));
+    tbFile->insertAction(tbFile->actions().value(0), aFileSave);
+
+    QToolBar *tbManager = bar("tbManager", QStringLiteral("Manager"));
+    for (const char *name : {"aKvObjectsAddDataWizard", "aKvObjectsAddProtalDataWizard",
+                             "aKvObjectsSetupModelDataWizard", "aManagerObjectMoveUp", "aManagerObjectMoveDown"})
+        add(tbManager, name);
+    tbManager->addSeparator();
+    for (const char *name : {"aManagerAnimStart", "aManagerAnimPause", "aManagerAnimStop", "aManagerAnimStopAll"})
+        add(tbManager, name);
+
+    QToolBar *tbTools = bar("tbTools", QStringLiteral("Tools"));
+    for (const char *name : {"aToolDefault", "aToolMeasure"})
+        add(tbTools, name);
+    tbTools->addSeparator();
+    for (const char *name :
+         {"aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement", "aToolDigitizerClear"})
+        add(tbTools, name);
+    tbTools->addSeparator();
+    add(tbTools, "aToolInfo");
+
+    QToolBar *tbBlanking = bar("tbBlanking", QStringLiteral("Blanking"));
+    add(tbBlanking, "aBlankingActive");
+    tbBlanking->addSeparator();
+    int i = 0;
+    for (const char *name : {"aBlankingActivateAll", "aBlankingDeActivateAll", "aBlankingRefreshBlanking",
+                             "aBlankingShowFences", "aBlankingHideFences", "aBlankingInversed"}) {
+        add(tbBlanking, name);
+        if (++i == 3 || i == 5)
+            tbBlanking->addSeparator();
+    }
+
+    QToolBar *tbEditSession = bar("tbEditSession", QStringLiteral("Edit Session"));
+    FEditorObjectsBox = new QComboBox(tbEditSession);
+    FEditorObjectsBox->setObjectName(QStringLiteral("cboEditorObjects"));
+    FEditorObjectsBox->setToolTip(QStringLiteral("Editable Object"));
+    FEditorObjectsBox->setFixedWidth(220);
+    tbEditSession->addWidget(FEditorObjectsBox);
+    tbEditSession->addSeparator();
+    add(tbEditSession, "aEditorStart");
+    add(tbEditSession, "aEditorStop");
+    // Choosing another object while a session runs switches the session.
+    connect(FEditorObjectsBox, qOverload<int>(&QComboBox::activated), this, [this](int AIndex) {
+        if (!FSettingObjIndex) {
+            TekKalvoraEditor *editor = KalvoraEditor();
+            if (editor && editor->Editing() && AIndex >= 0)
+                if (TekKvObject *o = LiveSceneObject(FEditorObjectsBox->itemData(AIndex).value<void *>())) {
+                    editor->StartSession(o);
+                    SyncEditorObjectCombo();
+                }
+            FKalvoraManager->setFocus();
+        }
+        FKalvoraManager->viewport()->update();
+        EnableDisable(false);
+    });
+
+    QToolBar *tbVerticalScale = bar("tbVerticalScale", QStringLiteral("Vertical Scale"));
+    tbVerticalScale->addWidget(new QLabel(QStringLiteral(" Scale: "), tbVerticalScale));
+    FVerticalScaleBox = new QComboBox(tbVerticalScale);
+    FVerticalScaleBox->setObjectName(QStringLiteral("cboVerticalScale"));
+    FVerticalScaleBox->setEditable(true);
+    FVerticalScaleBox->setInsertPolicy(QComboBox::NoInsert);
+    for (int v = 1; v <= 10; ++v)
+        FVerticalScaleBox->addItem(QString::number(v));
+    FVerticalScaleBox->setMinimumContentsLength(5);
+    tbVerticalScale->addWidget(FVerticalScaleBox);
+    connect(FVerticalScaleBox, &QComboBox::editTextChanged, this,
+            [this](const QString &AText) { cboVerticalScaleChange(AText); });
+    // A scale set elsewhere (the settings dialogs, a loaded project) shows in the box.
+    FVerticalScaleListener = TekKalvoraSettings::AddVerticalScaleListener([this](double) {
+        if (!FSettingVScaleFromBox)
+            UpdateVerticalScaleBox();
+    });
+
+    QToolBar *tbEditor = bar("tbEditor", QStringLiteral("Editor"));
+    tbEditor->setVisible(false);
+
+    QToolBar *tbHelp = bar("tbHelp", QStringLiteral("Help"));
+    add(tbHelp, "aHelpDesktop");
+
+    // Two rows: file, tools, blanking and scale; manager, edit session, help
+    // and the editor's buttons.
+    for (QToolBar *t : {tbFile, tbTools, tbBlanking, tbVerticalScale})
+        addToolBar(Qt::TopToolBarArea, t);
+    addToolBarBreak(Qt::TopToolBarArea);
+    for (QToolBar *t : {tbManager, tbEditSession, tbHelp, tbEditor})
+        addToolBar(Qt::TopToolBarArea, t);
+
+    BuildFlightPanel();
+    UpdateVerticalScaleBox();
+    LoadFormSettings();
+}
+
+QToolBar *TfMain::ToolBar(const QString &AName) const
+{
+    for (QToolBar *t : FToolBars)
+        if (t->objectName() == AName)
+            return t;
+    return nullptr;
+}
+
+// ---- navigation panel ----------------------------------------------------------------------
+
+void TfMain::BuildFlightPanel()
+{
+    QWidget *left = FKalvoraManager->parentWidget();
+    QLayout *layout = left ? left->layout() : nullptr;
+    if (!layout)
+        return;
+    layout->removeWidget(FKalvoraManager);
+    FSplitterNavigation = new QSplitter(Qt::Vertical, left);
+    FSplitterNavigation->setObjectName(QStringLiteral("SplitterNavigation"));
+    auto *pManager = new QWidget(FSplitterNavigation);
+    pManager->setObjectName(QStringLiteral("pManager"));
+    auto *managerLayout = new QVBoxLayout(pManager);
+    managerLayout->setContentsMargins(0, 0, 0, 0);
+    managerLayout->addWidget(FKalvoraManager);
+    FControls = new QWidget(FSplitterNavigation);
+    FControls->setObjectName(QStringLiteral("pControls"));
+    FControls->setMinimumWidth(200);
+    auto *grid = new QGridLayout(FControls);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(1);
+    int column = 0;
+    for (const TFlightButton &b : kFlightButtons) {
+        auto *button = new TekKalvoraFlightControl(FControls);
+        button->FlyDirection = b.Direction;
+        button->setText(QString::fromUtf8(b.Text));
+        button->setToolTip(QString::fromLatin1(b.Hint));
+        button->setAutoRaise(true);
+        button->setFixedSize(24, 24);
+        grid->addWidget(button, column % 2, column / 2);
+        ++column;
+        FFlightButtons << button;
+    }
+    auto *panic = new QToolButton(FControls);
+    panic->setObjectName(QStringLiteral("bPanic"));
+    panic->setText(QStringLiteral("\u2302"));
+    panic->setToolTip(QStringLiteral("Reset camera position"));
+    panic->setAutoRaise(true);
+    panic->setFixedSize(24, 24);
+    connect(panic, &QToolButton::clicked, this,
+            [this] { RunCommand(QStringLiteral("bPanic"), [this] { bPanicClick(); }); });
+    grid->addWidget(panic, 0, column / 2 + 1);
+    FSpeedBox = new QCheckBox(QStringLiteral("Fast"), FControls);
+    FSpeedBox->setObjectName(QStringLiteral("cbSpeed"));
+    FSpeedBox->setToolTip(QStringLiteral("Move faster (SHIFT)"));
+    connect(FSpeedBox, &QCheckBox::toggled, this, [](bool AChecked) {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (TekKalvoraViewer *viewer = g->KalvoraViewer())
+                viewer->FlyFast = AChecked;
+    });
+    grid->addWidget(FSpeedBox, 1, column / 2 + 1);
+    grid->setColumnStretch(column / 2 + 2, 1);
+    FSplitterNavigation->addWidget(pManager);
+    FSplitterNavigation->addWidget(FControls);
+    FSplitterNavigation->setStretchFactor(0, 1);
+    FSplitterNavigation->setStretchFactor(1, 0);
+    FSplitterNavigation->setSizes({600, kControlsHeight});
+    layout->addWidget(FSplitterNavigation);
+
+    // The buttons steer the view of the active viewer window.
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *AWindow) {
+        auto *viewer = qobject_cast<TfViewer *>(AWindow);
+        BindFlightButtons(viewer ? viewer->KalvoraViewer() : nullptr);
+        if (viewer && FSpeedBox)
+            viewer->KalvoraViewer()->FlyFast = FSpeedBox->isChecked();
+    });
+}
+
+void TfMain::BindFlightButtons(TekKalvoraViewer *AViewer)
+{
+    for (TekKalvoraFlightControl *b : FFlightButtons)
+        b->SetKalvoraViewer(AViewer);
+}
+
+bool TfMain::NavigationVisible() const
+{
+    return FSplitterNavigation && FSplitterNavigation->sizes().value(1) > 0;
+}
+
+void TfMain::SetNavigationVisible(bool AVisible)
+{
+    if (!FSplitterNavigation)
+        return;
+    const QList<int> sizes = FSplitterNavigation->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), kControlsHeight + 1);
+    FSplitterNavigation->setSizes(AVisible ? QList<int>{total - kControlsHeight, kControlsHeight}
+                                           : QList<int>{total, 0});
+}
+
+int TfMain::LeftPanelWidth() const
+{
+    auto *splitter = qobject_cast<QSplitter *>(centralWidget());
+    return splitter ? splitter->sizes().value(0) : 0;
+}
+
+// ---- window placement ---------------------------------------------------------------------------
+
+void TfMain::LoadFormSettings()
+{
+    TqmRegistry *reg = ProgramRegistry();
+    if (!reg)
+        return;
+    reg->GetValue(this);
+    KeepOnScreen();
+    SetNavigationVisible(reg->GetValue(this, QStringLiteral("NavigationVisible"), true));
+    const int width = reg->GetValue(this, QStringLiteral("LeftPanelWidth"), 0);
+    if (auto *splitter = qobject_cast<QSplitter *>(centralWidget()); splitter && width > 0) {
+        const QList<int> sizes = splitter->sizes();
+        const int total = std::max(sizes.value(0) + sizes.value(1), width + 1);
+        splitter->setSizes({width, total - width});
+    }
+}
+
+void TfMain::SaveFormSettings()
+{
+    TqmRegistry *reg = ProgramRegistry();
+    if (!reg)
+        return;
+    reg->SetValue(static_cast<const QWidget *>(this));
+    reg->SetValue(this, QStringLiteral("NavigationVisible"), NavigationVisible());
+    reg->SetValue(this, QStringLiteral("LeftPanelWidth"), LeftPanelWidth());
+}
+
+void TfMain::KeepOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    // The top edge (where the title bar is) must lie on some screen, or the
+    // user cannot take hold of the window.
+    const QRect frame = frameGeometry();
+    const QRect top(frame.left(), frame.top(), frame.width(), 24);
+    for (QScreen *s : screens) {
+        const QRect shown = s->availableGeometry().intersected(top);
+        if (shown.width() >= std::min(100, frame.width()) && shown.height() >= std::min(10, top.height()))
+            return;
+    }
+    // The screen nearest to the window's centre takes it, at most as large as that screen.
+    QScreen *nearest = screens.first();
+    qint64 best = -1;
+    for (QScreen *s : screens) {
+        const QPoint d = s->availableGeometry().center() - frame.center();
+        const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        if (best < 0 || dist < best) {
+            best = dist;
+            nearest = s;
+        }
+    }
+    const QRect area = nearest->availableGeometry();
+    resize(std::min(width(), area.width()), std::min(height(), area.height()));
+    move(area.left() + std::max(0, (area.width() - frameGeometry().width()) / 2),
+         area.top() + std::max(0, (area.height() - frameGeometry().height()) / 2));
+}
+
+// ---- vertical scale ------------------------------------------------------------------------------
+
+void TfMain::UpdateVerticalScaleBox()
+{
+    if (!FVerticalScaleBox)
+        return;
+    TekKalvoraSettings *settings = ProjectSettings();
+    if (!settings)
+        return;
+    FInitializingVScale = true;
+    const double v = settings->VerticalScale() / VerticalUnitFactor(settings);
+    const bool fraction = std::abs(v - std::round(v)) > 1e-9;
+    FVerticalScaleBox->setEditText(fraction ? FloatToStrFixed(v, 1) : QString::number(std::llround(v)));
+    FInitializingVScale = false;
+}
+
+void TfMain::cboVerticalScaleChange(const QString &AText)
+{
+    if (FInitializingVScale)
+        return;
+    TekKalvoraSettings *settings = ProjectSettings();
+    if (!settings)
+        return;
+    QString text = AText.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    // The user is typing the decimals.
+    if (text.endsWith(QLatin1Char('.')))
+        return;
+    double value = 0;
+    if (!TryStrToFloat(text, value, QLatin1Char('.')) || !std::isfinite(value)) {
+        UpdateVerticalScaleBox();
+        return;
+    }
+    value = std::max(value, 1.0);
+    FSettingVScaleFromBox = true;
+    try {
+        settings->SetVerticalScale(value * VerticalUnitFactor(settings));
+    } catch (...) {
+        FSettingVScaleFromBox = false;
+        throw;
+    }
+    FSettingVScaleFromBox = false;
+    // Profile windows redraw their 3D backdrop on the scale message; this
+    // program holds no profile objects yet.
+}
+
+// ---- edit sessions -------------------------------------------------------------------------------
+
+void TfMain::StartEditSession(TekKvObject *AObject)
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!AObject || !editor)
+        return;
+    editor->StartSession(AObject);
+    SyncEditorObjectCombo();
+    if (FEditorObjectsBox)
+        FEditorObjectsBox->update();
+    FKalvoraManager->viewport()->update();
+    EnableDisable(false);
+}
+
+bool TfMain::StopEditSession(TekKvObject *AObject)
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!AObject || !editor)
+        return false;
+    const bool stopped = editor->StopSession(AObject);
+    FRefreshFlag = true;
+    if (FEditorObjectsBox)
+        FEditorObjectsBox->update();
+    FKalvoraManager->viewport()->update();
+    EnableDisable(false);
+    return stopped;
+}
+
+void TfMain::SyncEditorObjectCombo()
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!FEditorObjectsBox || !editor || !editor->Editing())
+        return;
+    const int current = FEditorObjectsBox->currentIndex();
+    int i = -1;
+    for (int k = 0; k < FEditorObjectsBox->count(); ++k)
+        if (FEditorObjectsBox->itemData(k).value<void *>() == static_cast<void *>(editor->EditedObject()))
+            i = k;
+    if (i != current) {
+        FSettingObjIndex = true;
+        FEditorObjectsBox->setCurrentIndex(i);
+        FSettingObjIndex = false;
+    }
+}
+
+void TfMain::EnableDisableToolbars(bool AUpdateEditableObjects)
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (QAction *saveEdits = Action(QStringLiteral("aFileSaveEdits")))
+        saveEdits->setEnabled(editor && editor->Editing());
+    QToolBar *session = ToolBar(QStringLiteral("tbEditSession"));
+    if (session && !session->isHidden() && FEditorObjectsBox && editor) {
+        if (AUpdateEditableObjects) {
+            editor->UpdateEditableObjects();
+            FSettingObjIndex = true;
+            editor->GetEditableObjects(FEditorObjectsBox);
+            FSettingObjIndex = false;
+            SyncEditorObjectCombo();
+        }
+        Action(QStringLiteral("aEditorStart"))
+            ->setEnabled(!editor->Editing() && FEditorObjectsBox->currentIndex() >= 0);
+        Action(QStringLiteral("aEditorStop"))->setEnabled(editor->Editing());
+    } else {
+        for (const char *name : {"aEditorStart", "aEditorStop"})
+            if (QAction *a = Action(QString::fromLatin1(name)))
+                a->setEnabled(false);
+    }
+    if (AUpdateEditableObjects)
+        UpdateVerticalScaleBox();
+}
