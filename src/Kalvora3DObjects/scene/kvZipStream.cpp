@@ -286,15 +286,15 @@ int usableCores()
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-// Threads for streaming entries of these sizes: one per four large entries
-// (a thread works on four side by side about as fast as on one), at most one
-// per core.
-std::size_t streamThreads(const std::vector<std::uint64_t> &sizes)
+// Threads for streaming entries of these sizes: one per perThread large
+// entries (a thread works on four side by side about as fast as on one), at
+// most one per core.
+std::size_t streamThreads(const std::vector<std::uint64_t> &sizes, std::size_t perThread)
 {
     std::size_t large = 0;
     for (std::uint64_t n : sizes)
         large += n >= kStreamBlock ? 1 : 0;
-    const std::size_t wanted = std::max<std::size_t>(1, (large + kStreamsPerThread - 1) / kStreamsPerThread);
+    const std::size_t wanted = std::max<std::size_t>(1, (large + perThread - 1) / perThread);
     return std::min({wanted, sizes.size(), static_cast<std::size_t>(usableCores())});
 }
 
@@ -598,7 +598,7 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
         if (!firstError)
             firstError = std::current_exception();
     };
-    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes));
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kStreamsPerThread));
     runThreads(jobs.empty() ? 0 : assigned.size(), [&](std::size_t t) {
         try {
             // A buffer per entry worked on, kept for the next entry.
@@ -1056,7 +1056,7 @@ std::vector<QString> UnzipRegions(const QString &AFileName, const std::vector<Te
     std::vector<std::uint64_t> sizes;
     for (const TJob &job : jobs)
         sizes.push_back(job.Item->CompSize);
-    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes));
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kStreamsPerThread));
     std::mutex errorLock;
     std::vector<std::atomic<bool>> failed(ARegions.size());
     auto fail = [&](std::size_t r, const std::exception &e) {
