@@ -224,7 +224,7 @@ private:
 
 // Entries decrypted together on one thread: the cipher's keys depend on every
 // byte before, so one entry keeps a core waiting on each byte; several entries
-// side by side fill that wait.
+// side by side fill that wait (four go about as fast as one).
 constexpr int kStreamsPerThread = 4;
 
 // Encrypts or decrypts the blocks of several entries at once, byte by byte
@@ -287,8 +287,7 @@ int usableCores()
 }
 
 // Threads for streaming entries of these sizes: one per perThread large
-// entries (a thread works on four side by side about as fast as on one), at
-// most one per core.
+// entries, at most one per core.
 std::size_t streamThreads(const std::vector<std::uint64_t> &sizes, std::size_t perThread)
 {
     std::size_t large = 0;
@@ -572,8 +571,10 @@ private:
 void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint64>> &plans)
 {
     // The stored entries of every archive: read once, checksummed, encrypted and
-    // written, shared out among threads by size, a thread working on up to four
-    // side by side (the cipher waits on each byte of one entry).
+    // written, shared out among threads by size. Encryption runs ahead of the
+    // plain bytes it takes (nothing waits on the cipher), so one entry at a time
+    // keeps a thread busy.
+    constexpr std::size_t kEntriesAtOnce = 1;
     struct TJob
     {
         TekZipPlan *Plan;
@@ -598,11 +599,11 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
         if (!firstError)
             firstError = std::current_exception();
     };
-    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kStreamsPerThread));
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kEntriesAtOnce));
     runThreads(jobs.empty() ? 0 : assigned.size(), [&](std::size_t t) {
         try {
             // A buffer per entry worked on, kept for the next entry.
-            std::vector<TBlockBuffer> buffers(kStreamsPerThread);
+            std::vector<TBlockBuffer> buffers(kEntriesAtOnce);
             std::vector<TBlockBuffer *> freeBuffers;
             for (TBlockBuffer &b : buffers)
                 freeBuffers.push_back(&b);
@@ -619,7 +620,7 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
             std::size_t next = 0;
             const std::vector<std::size_t> &mine = assigned[t];
             while (!failed && (next < mine.size() || !active.empty())) {
-                while (active.size() < static_cast<std::size_t>(kStreamsPerThread) && next < mine.size()) {
+                while (active.size() < kEntriesAtOnce && next < mine.size()) {
                     const TJob &job = jobs[mine[next++]];
                     TBlockBuffer *buffer = freeBuffers.back();
                     freeBuffers.pop_back();

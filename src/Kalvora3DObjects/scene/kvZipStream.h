@@ -37,7 +37,7 @@ public:
     void WriteAt(int AFileDescriptor, qint64 AOffset);
     // Writes several plans, each at its offset of the open file descriptor, as
     // WriteAt does: the stored entries of all of them shared out among threads
-    // by size (a thread encrypting several side by side). Raises EKvZipError.
+    // by size. Raises EKvZipError.
     static void WriteAll(int AFileDescriptor, const std::vector<std::pair<TekZipPlan *, qint64>> &APlans);
 
     struct Entry;
