@@ -25,11 +25,28 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point AStart)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+// Processor time of the process (all threads, user and system) so far.
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The machine's load average over the last minute.
+QByteArray LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0) : QByteArray("?");
 }
 
 // Grid-like cache content: single-precision elevations of a smooth surface
@@ -86,25 +103,31 @@ int main(int argc, char **argv)
     // Plain copy of the same bytes.
     const QString copyDir = work.filePath(QStringLiteral("copy"));
     QDir().mkpath(copyDir);
+    double c0 = CpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     for (const QString &f : cacheFiles)
         QFile::copy(f, QDir(copyDir).filePath(QFileInfo(f).fileName()));
     const double copySeconds = Seconds(t0);
+    const double copyCpu = CpuSeconds() - c0;
 
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
     const QString project = work.filePath(QStringLiteral("project/bench.kvmod"));
+    c0 = CpuSeconds();
     t0 = std::chrono::steady_clock::now();
     const bool saved = filer->Save(project, false);
     const double saveSeconds = Seconds(t0);
+    const double saveCpu = CpuSeconds() - c0;
     if (!saved) {
         std::printf("save failed: %s\n", qPrintable(filer->LastError()));
         return 1;
     }
     const double fileMB = double(QFileInfo(project).size()) / 1e6;
 
+    c0 = CpuSeconds();
     t0 = std::chrono::steady_clock::now();
     const bool loaded = filer->Load(project);
     const double loadSeconds = Seconds(t0);
+    const double loadCpu = CpuSeconds() - c0;
     if (!loaded) {
         std::printf("load failed: %s\n", qPrintable(filer->LastError()));
         return 1;
@@ -115,11 +138,12 @@ int main(int argc, char **argv)
 
     std::printf("caches: %d objects, %.0f MB; container %.1f MB (%.0f%%)\n", objects, totalMB, fileMB,
                 100.0 * fileMB / totalMB);
-    std::printf("plain copy : %7.3f s  %7.1f MB/s\n", copySeconds, totalMB / copySeconds);
-    std::printf("save       : %7.3f s  %7.1f MB/s  (%.1f x the copy time)\n", saveSeconds, totalMB / saveSeconds,
-                saveSeconds / copySeconds);
-    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time), %d scene objects loaded\n", loadSeconds,
-                totalMB / loadSeconds, loadSeconds / copySeconds, loadedObjects);
+    std::printf("plain copy : %7.3f s  %7.1f MB/s  (processor %.2f s)\n", copySeconds, totalMB / copySeconds, copyCpu);
+    std::printf("save       : %7.3f s  %7.1f MB/s  (%.1f x the copy time; processor %.2f s)\n", saveSeconds,
+                totalMB / saveSeconds, saveSeconds / copySeconds, saveCpu);
+    std::printf("load       : %7.3f s  %7.1f MB/s  (%.1f x the copy time; processor %.2f s), %d scene objects loaded\n",
+                loadSeconds, totalMB / loadSeconds, loadSeconds / copySeconds, loadCpu, loadedObjects);
+    std::printf("machine load average (1 min): %s\n", LoadAverage().constData());
     scene.reset();
     global.reset();
     return 0;

@@ -525,10 +525,12 @@ template <> std::uint64_t BelowWord<double>(const double *p, int n, double iso)
     return m;
 }
 
-// Runs f(0 .. count - 1) on the pool when there is enough work.
+// Runs f(0 .. count - 1) on the pool when there is enough work. The calling
+// thread takes part in the work besides the pool's threads, so a pool limited
+// to one thread means running here alone.
 template <typename F> void ForEach(int count, bool parallel, F f)
 {
-    if (parallel && count > 1) {
+    if (parallel && count > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1) {
         std::vector<int> ids(static_cast<std::size_t>(count));
         for (int q = 0; q < count; ++q)
             ids[static_cast<std::size_t>(q)] = q;
@@ -676,6 +678,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     std::vector<std::uint64_t> crossed(rows);                            // cells i0 .. i0 + 63 of column (j, k)
     std::vector<std::uint64_t> crossedRow(static_cast<std::size_t>(ny)); // any k of row j
     std::vector<std::vector<double>> out(64);
+    std::vector<std::size_t> slabCrossed(64);
+    constexpr std::size_t kMaxCellValues = 5 * 9; // five triangles of three points
     std::vector<double> pending;
     constexpr int kRowsPerTask = 1024;
     const int rowTasks = static_cast<int>((rows + kRowsPerTask - 1) / kRowsPerTask);
@@ -718,6 +722,22 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
             }
             crossedRow[static_cast<std::size_t>(j)] = rowAny;
         });
+        // Room for the most triangles the crossed cells of each slab can give, made
+        // here: the slabs then fill their lists without allocating on the pool's
+        // threads (memory got there is often handed back and touched afresh).
+        if (parallel) {
+            std::fill(slabCrossed.begin(), slabCrossed.end(), 0);
+            for (int j = 0; j + 1 < ny; ++j) {
+                if (!crossedRow[static_cast<std::size_t>(j)])
+                    continue;
+                const std::uint64_t *col = crossed.data() + static_cast<std::size_t>(j) * nz;
+                for (int k = 0; k + 1 < nz; ++k)
+                    for (std::uint64_t m = col[k]; m; m &= m - 1)
+                        ++slabCrossed[static_cast<std::size_t>(std::countr_zero(m))];
+            }
+            for (int t = 0; t < cells; ++t)
+                out[static_cast<std::size_t>(t)].reserve(slabCrossed[static_cast<std::size_t>(t)] * kMaxCellValues);
+        }
         ForEach(cells, parallel, [&](int t) {
             std::vector<double> &o = out[static_cast<std::size_t>(t)];
             o.clear();

@@ -1,6 +1,7 @@
 #include "kvProjectContainer.h"
 
 #include "kvAnsiCodec.h"
+#include "kvLog.h"
 #include "kvObjectArchive.h"
 #include "kvZipStream.h"
 
@@ -266,10 +267,11 @@ TekContainerReadResult readContainer(const QString &fileName, const QString &fol
     for (std::size_t i = 0; i < entries.size() && password; ++i)
         if (entries[i].Name.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive))
             archives.push_back(i);
-    const std::vector<QString> errors = RunArchiveJobs(archives.size(), [&](std::size_t k) {
-        const Entry &e = entries[archives[k]];
-        UnzipRegion(fileName, e.Offset, e.Size, folder, *password, dir.filePath(e.Name));
-    });
+    std::vector<TekZipRegion> regions;
+    for (std::size_t i : archives)
+        regions.push_back({entries[i].Offset, entries[i].Size, dir.filePath(entries[i].Name)});
+    const std::vector<QString> errors =
+        password ? UnzipRegions(fileName, regions, folder, *password) : std::vector<QString>();
     std::vector<bool> unpacked(entries.size(), false);
     for (std::size_t k = 0; k < archives.size(); ++k) {
         unpacked[archives[k]] = errors[k].isEmpty();
@@ -408,12 +410,17 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
     };
     for (const auto &[offset, bytes] : headers)
         writeAt(bytes.data(), static_cast<qint64>(bytes.size()), offset);
-    firstError(RunArchiveJobs(items.size(), [&](std::size_t i) {
-        const Item &it = items[i];
-        if (it.Plan) {
-            it.Plan->WriteAt(fd, it.Offset);
-            return;
-        }
+    // The files copied as they are, then the archives.
+    std::vector<std::size_t> copied;
+    std::vector<std::pair<TekZipPlan *, qint64>> plans;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].Plan)
+            plans.emplace_back(items[i].Plan.get(), items[i].Offset);
+        else
+            copied.push_back(i);
+    }
+    firstError(RunArchiveJobs(copied.size(), [&](std::size_t k) {
+        const Item &it = items[copied[k]];
         QFile in(it.Path);
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EKvProjectFileError(QStringLiteral("Could not read %1 for the project file %2: %3")
@@ -430,6 +437,12 @@ void WriteProjectContainerWithArchives(const QString &fileName, const QStringLis
             left -= n;
         }
     }));
+    try {
+        TekZipPlan::WriteAll(fd, plans);
+    } catch (const EKvZipError &e) {
+        LogCaught(QStringLiteral("kvProjectContainer"), QStringLiteral("WriteProjectContainerWithArchives"));
+        throw EKvProjectFileError(e.Message());
+    }
     // On the disk before it replaces the earlier file.
     if (::fdatasync(fd) != 0)
         throw failed(QString::fromLocal8Bit(std::strerror(errno)));

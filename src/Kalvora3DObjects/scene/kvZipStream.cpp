@@ -1,5 +1,6 @@
 #include "kvZipStream.h"
 
+#include "kvLog.h"
 #include "kvObjectArchive.h"
 #include "kvProjectContainer.h"
 
@@ -12,16 +13,23 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kBlock = 4 * 1024 * 1024;
 constexpr std::size_t kProbe = 1024 * 1024;
+constexpr std::size_t kBlock = kProbe;
+constexpr std::size_t kStreamBlock = 512 * 1024;
 constexpr int kLevel = Z_BEST_SPEED;
 constexpr std::uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50, kEnd64Sig = 0x06064b50,
                         kLocator64Sig = 0x07064b50, kDescriptorSig = 0x08074b50;
@@ -71,7 +79,18 @@ public:
         FK0 = k0, FK1 = k1, FK2 = k2;
     }
 
-private:
+    void keys(std::uint32_t &k0, std::uint32_t &k1, std::uint32_t &k2) const
+    {
+        k0 = FK0;
+        k1 = FK1;
+        k2 = FK2;
+    }
+    void setKeys(std::uint32_t k0, std::uint32_t k1, std::uint32_t k2)
+    {
+        FK0 = k0;
+        FK1 = k1;
+        FK2 = k2;
+    }
     static unsigned char stream(std::uint32_t k2)
     {
         const std::uint32_t t = (k2 | 2u) & 0xFFFFu;
@@ -83,6 +102,8 @@ private:
         k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1u;
         k2 = static_cast<std::uint32_t>(table[(k2 ^ (k1 >> 24)) & 0xFF]) ^ (k2 >> 8);
     }
+
+private:
     void update(unsigned char c) { update(FTable, FK0, FK1, FK2, c); }
     const z_crc_t *FTable;
     std::uint32_t FK0 = 305419896u, FK1 = 591751049u, FK2 = 878082192u;
@@ -164,6 +185,148 @@ void dosDateTime(const QDateTime &dt, std::uint16_t &time, std::uint16_t &date)
     date = static_cast<std::uint16_t>(((year - 1980) << 9) | (d.month() << 5) | d.day());
 }
 
+// A working buffer whose pages are made present in one call when it is
+// made, instead of one fault per page on first use: the buffers are large and
+// each is filled only a few times.
+class TBlockBuffer
+{
+public:
+    explicit TBlockBuffer(std::size_t size = 0) { resize(size); }
+    ~TBlockBuffer() { release(); }
+    TBlockBuffer(const TBlockBuffer &) = delete;
+    TBlockBuffer &operator=(const TBlockBuffer &) = delete;
+    void resize(std::size_t size)
+    {
+        if (size > FCapacity) {
+            release();
+            void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            FData = static_cast<unsigned char *>(p);
+            FCapacity = size;
+        }
+        FSize = size;
+    }
+    unsigned char *data() const { return FData; }
+    std::size_t size() const { return FSize; }
+
+private:
+    void release()
+    {
+        if (FData)
+            ::munmap(FData, FCapacity);
+        FData = nullptr;
+        FCapacity = FSize = 0;
+    }
+    unsigned char *FData = nullptr;
+    std::size_t FCapacity = 0, FSize = 0;
+};
+
+// Entries decrypted together on one thread: the cipher's keys depend on every
+// byte before, so one entry keeps a core waiting on each byte; several entries
+// side by side fill that wait (four go about as fast as one).
+constexpr int kStreamsPerThread = 4;
+
+// Encrypts or decrypts the blocks of several entries at once, byte by byte
+// side by side.
+template <bool Decrypt, int W> void cryptTogether(TZipCrypt *const *crypts, unsigned char *const *blocks, std::size_t n)
+{
+    std::uint32_t k0[W], k1[W], k2[W];
+    unsigned char *p[W];
+    for (int w = 0; w < W; ++w) {
+        crypts[w]->keys(k0[w], k1[w], k2[w]);
+        p[w] = blocks[w];
+    }
+    const z_crc_t *table = get_crc_table();
+    for (std::size_t i = 0; i < n; ++i)
+        for (int w = 0; w < W; ++w) {
+            const unsigned char in = p[w][i];
+            const unsigned char out = static_cast<unsigned char>(in ^ TZipCrypt::stream(k2[w]));
+            p[w][i] = out;
+            TZipCrypt::update(table, k0[w], k1[w], k2[w], Decrypt ? out : in);
+        }
+    for (int w = 0; w < W; ++w)
+        crypts[w]->setKeys(k0[w], k1[w], k2[w]);
+}
+
+// Encrypts or decrypts count blocks of their own lengths, up to four side by side.
+template <bool Decrypt> void cryptBlocks(TZipCrypt **crypts, unsigned char **blocks, std::size_t *sizes, int count)
+{
+    while (count > 0) {
+        const int w = std::min(count, 4);
+        std::size_t n = sizes[0];
+        for (int q = 1; q < w; ++q)
+            n = std::min(n, sizes[q]);
+        switch (w) {
+        case 4: cryptTogether<Decrypt, 4>(crypts, blocks, n); break;
+        case 3: cryptTogether<Decrypt, 3>(crypts, blocks, n); break;
+        case 2: cryptTogether<Decrypt, 2>(crypts, blocks, n); break;
+        default: cryptTogether<Decrypt, 1>(crypts, blocks, n); break;
+        }
+        // What is left of the longer blocks, one by one.
+        for (int q = 0; q < w; ++q)
+            if (sizes[q] > n) {
+                unsigned char *rest = blocks[q] + n;
+                cryptTogether<Decrypt, 1>(crypts + q, &rest, sizes[q] - n);
+            }
+        crypts += w;
+        blocks += w;
+        sizes += w;
+        count -= w;
+    }
+}
+
+// Cores this process may run on.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Threads for streaming entries of these sizes: one per perThread large
+// entries, at most one per core.
+std::size_t streamThreads(const std::vector<std::uint64_t> &sizes, std::size_t perThread)
+{
+    std::size_t large = 0;
+    for (std::uint64_t n : sizes)
+        large += n >= kStreamBlock ? 1 : 0;
+    const std::size_t wanted = std::max<std::size_t>(1, (large + perThread - 1) / perThread);
+    return std::min({wanted, sizes.size(), static_cast<std::size_t>(usableCores())});
+}
+
+// Shares out jobs of these sizes among threads, the largest first, each to the
+// thread with the fewest bytes so far; gives the job indices per thread.
+std::vector<std::vector<std::size_t>> shareOut(const std::vector<std::uint64_t> &sizes, std::size_t threads)
+{
+    std::vector<std::size_t> order(sizes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<std::vector<std::size_t>> out(std::max<std::size_t>(threads, 1));
+    std::vector<std::uint64_t> load(out.size(), 0);
+    for (std::size_t i : order) {
+        const std::size_t t = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        out[t].push_back(i);
+        load[t] += sizes[i] + 4096;
+    }
+    return out;
+}
+
+// Runs worker(t) for every t in [0, threads), on threads of their own but the first.
+template <typename F> void runThreads(std::size_t threads, F worker)
+{
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker, t);
+    if (threads > 0)
+        worker(0);
+    for (std::thread &th : pool)
+        th.join();
+}
+
 } // namespace
 
 struct TekZipPlan::Entry
@@ -199,7 +362,10 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
     : FArchiveName(archiveName), FPassword(password)
 {
     const bool encrypt = !password.isEmpty();
-    std::vector<unsigned char> in(kBlock), probeOut;
+    // Working buffers kept by the thread for the next plan it lays out.
+    thread_local TBlockBuffer in, probeOut;
+    in.resize(kBlock);
+    probeOut.resize(compressBound(static_cast<uLong>(kProbe)));
     for (const QString &path : files) {
         auto e = std::make_unique<Entry>();
         e->Path = path;
@@ -223,10 +389,17 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
             throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), f.errorString()), archiveName);
         bool deflatePays = false;
         if (probe > 0) {
-            probeOut.resize(compressBound(static_cast<uLong>(probe)));
-            uLongf outSize = static_cast<uLongf>(probeOut.size());
-            if (compress2(probeOut.data(), &outSize, in.data(), static_cast<uLong>(probe), kLevel) == Z_OK)
-                deflatePays = outSize <= static_cast<uLongf>(probe) * 3 / 4;
+            // As compress2 does it, with its tables made present at once.
+            z_stream z{};
+            if (deflateInit(&z, kLevel) == Z_OK) {
+                z.next_in = in.data();
+                z.avail_in = static_cast<uInt>(probe);
+                z.next_out = probeOut.data();
+                z.avail_out = static_cast<uInt>(probeOut.size());
+                if (deflate(&z, Z_FINISH) == Z_STREAM_END)
+                    deflatePays = z.total_out <= static_cast<uLong>(probe) * 3 / 4;
+                deflateEnd(&z);
+            }
         }
         if (deflatePays) {
             z_stream z{};
@@ -310,63 +483,201 @@ TekZipPlan::TekZipPlan(const QString &archiveName, const QStringList &files, con
 
 void TekZipPlan::WriteAt(int fd, qint64 base)
 {
+    WriteAll(fd, {{this, base}});
+}
+
+namespace {
+
+// One stored entry being written: read block by block from its file,
+// checksummed, encrypted (by the caller, several entries at once) and written.
+class TStoreStream
+{
+public:
+    TStoreStream(int fd, qint64 at, TekZipPlan::Entry &e, const QByteArray &password, const QString &archiveName,
+                 TBlockBuffer &buffer)
+        : FFd(fd), FAt(at), FEntry(e), FArchiveName(archiveName), FFile(e.Path), FBuffer(buffer)
+    {
+        if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw zipError(QStringLiteral("Could not read %1: %2").arg(native(e.Path), FFile.errorString()),
+                           archiveName);
+        if (!password.isEmpty()) {
+            // With a data descriptor the cipher header checks against the time.
+            unsigned char head[12];
+            for (int q = 0; q < 10; ++q)
+                head[q] = static_cast<unsigned char>(QRandomGenerator::system()->bounded(256));
+            head[10] = static_cast<unsigned char>(e.Time);
+            head[11] = static_cast<unsigned char>(e.Time >> 8);
+            FCrypt = std::make_unique<TZipCrypt>(password);
+            FCrypt->encrypt(head, 12);
+            writeAt(fd, head, 12, FAt, archiveName);
+            FAt += 12;
+        }
+        FLeft = e.Size;
+        FBuffer.resize(kStreamBlock);
+        FCrc = crc32(0L, Z_NULL, 0);
+    }
+    bool AtEnd() const { return FLeft == 0; }
+    TZipCrypt *Crypt() const { return FCrypt.get(); }
+    unsigned char *Block() const { return FBuffer.data(); }
+    // Reads and checksums the next block of the file; gives its length.
+    std::size_t Read()
+    {
+        const qint64 n = FFile.read(reinterpret_cast<char *>(FBuffer.data()),
+                                    std::min<qint64>(FLeft, static_cast<qint64>(FBuffer.size())));
+        if (n <= 0)
+            throw zipError(QStringLiteral("Could not read %1: %2 (the file changed while it was archived)")
+                               .arg(native(FEntry.Path), FFile.errorString()),
+                           FArchiveName);
+        FCrc = crc32_z(FCrc, FBuffer.data(), static_cast<std::size_t>(n));
+        return static_cast<std::size_t>(n);
+    }
+    // Writes the block (encrypted now); after the last one the data descriptor.
+    void Write(std::size_t n)
+    {
+        writeAt(FFd, FBuffer.data(), n, FAt, FArchiveName);
+        FAt += static_cast<qint64>(n);
+        FLeft -= static_cast<qint64>(n);
+        if (FLeft > 0)
+            return;
+        const std::uint32_t crc = static_cast<std::uint32_t>(FCrc);
+        FEntry.Crc = crc; // for the headers and the central directory
+        TOut d;
+        d.u32(kDescriptorSig);
+        d.u32(crc);
+        if (FEntry.Zip64Sizes()) {
+            d.u64(static_cast<std::uint64_t>(FEntry.CompSize));
+            d.u64(static_cast<std::uint64_t>(FEntry.Size));
+        } else {
+            d.u32(static_cast<std::uint32_t>(FEntry.CompSize));
+            d.u32(static_cast<std::uint32_t>(FEntry.Size));
+        }
+        writeAt(FFd, d.B.data(), d.B.size(), FAt, FArchiveName);
+    }
+
+private:
+    int FFd;
+    qint64 FAt;
+    TekZipPlan::Entry &FEntry;
+    QString FArchiveName;
+    QFile FFile;
+    std::unique_ptr<TZipCrypt> FCrypt;
+    qint64 FLeft = 0;
+    TBlockBuffer &FBuffer;
+    uLong FCrc = 0;
+};
+
+} // namespace
+
+void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint64>> &plans)
+{
+    // The stored entries of every archive: read once, checksummed, encrypted and
+    // written, shared out among threads by size. Encryption runs ahead of the
+    // plain bytes it takes (nothing waits on the cipher), so one entry at a time
+    // keeps a thread busy.
+    constexpr std::size_t kEntriesAtOnce = 1;
+    struct TJob
+    {
+        TekZipPlan *Plan;
+        Entry *E;
+        qint64 DataAt;
+    };
+    std::vector<TJob> jobs;
+    std::vector<std::uint64_t> sizes;
+    for (const auto &[plan, base] : plans)
+        for (const auto &e : plan->FEntries)
+            if (e->Method != Z_DEFLATED) {
+                jobs.push_back({plan, e.get(), base + e->LocalOffset + e->LocalHeaderSize()});
+                sizes.push_back(static_cast<std::uint64_t>(e->Size));
+            }
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    std::exception_ptr firstError;
+    auto fail = [&] {
+        LogCaught(QStringLiteral("kvZipStream"), QStringLiteral("WriteAll"));
+        failed = true;
+        std::lock_guard<std::mutex> hold(errorLock);
+        if (!firstError)
+            firstError = std::current_exception();
+    };
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kEntriesAtOnce));
+    runThreads(jobs.empty() ? 0 : assigned.size(), [&](std::size_t t) {
+        try {
+            // A buffer per entry worked on, kept for the next entry.
+            std::vector<TBlockBuffer> buffers(kEntriesAtOnce);
+            std::vector<TBlockBuffer *> freeBuffers;
+            for (TBlockBuffer &b : buffers)
+                freeBuffers.push_back(&b);
+            struct TActive
+            {
+                std::unique_ptr<TStoreStream> Stream;
+                TBlockBuffer *Buffer;
+            };
+            std::vector<TActive> active;
+            std::vector<std::size_t> lengths;
+            std::vector<TZipCrypt *> crypts;
+            std::vector<unsigned char *> blocks;
+            std::vector<std::size_t> cryptSizes;
+            std::size_t next = 0;
+            const std::vector<std::size_t> &mine = assigned[t];
+            while (!failed && (next < mine.size() || !active.empty())) {
+                while (active.size() < kEntriesAtOnce && next < mine.size()) {
+                    const TJob &job = jobs[mine[next++]];
+                    TBlockBuffer *buffer = freeBuffers.back();
+                    freeBuffers.pop_back();
+                    active.push_back({std::make_unique<TStoreStream>(fd, job.DataAt, *job.E, job.Plan->FPassword,
+                                                                     job.Plan->FArchiveName, *buffer),
+                                      buffer});
+                    if (active.back().Stream->AtEnd()) {
+                        active.back().Stream->Write(0);
+                        freeBuffers.push_back(buffer);
+                        active.pop_back();
+                    }
+                }
+                lengths.clear();
+                crypts.clear();
+                blocks.clear();
+                cryptSizes.clear();
+                for (TActive &a : active) {
+                    lengths.push_back(a.Stream->Read());
+                    if (a.Stream->Crypt()) {
+                        crypts.push_back(a.Stream->Crypt());
+                        blocks.push_back(a.Stream->Block());
+                        cryptSizes.push_back(lengths.back());
+                    }
+                }
+                cryptBlocks<false>(crypts.data(), blocks.data(), cryptSizes.data(), static_cast<int>(crypts.size()));
+                for (std::size_t q = 0; q < active.size(); ++q)
+                    active[q].Stream->Write(lengths[q]);
+                std::erase_if(active, [&](const TActive &a) {
+                    if (!a.Stream->AtEnd())
+                        return false;
+                    freeBuffers.push_back(a.Buffer);
+                    return true;
+                });
+            }
+        } catch (...) {
+            fail();
+        }
+    });
+    if (firstError)
+        std::rethrow_exception(firstError);
+
+    // Then per archive its deflated entries, local headers and directory.
+    const std::vector<QString> errors =
+        RunArchiveJobs(plans.size(), [&](std::size_t i) { plans[i].first->writeHeaders(fd, plans[i].second); });
+    for (const QString &e : errors)
+        if (!e.isEmpty())
+            throw EKvZipError(e);
+}
+
+void TekZipPlan::writeHeaders(int fd, qint64 base)
+{
     const bool encrypt = !FPassword.isEmpty();
-    std::vector<unsigned char> buf(kBlock);
     for (const auto &e : FEntries) {
         const qint64 dataAt = base + e->LocalOffset + e->LocalHeaderSize();
-        std::uint32_t crc = e->Crc;
-        if (e->Method == Z_DEFLATED) {
+        const std::uint32_t crc = e->Crc;
+        if (e->Method == Z_DEFLATED)
             writeAt(fd, e->Data.data(), e->Data.size(), dataAt, FArchiveName);
-        } else {
-            // Stored: read once, checksum, encrypt and write block by block.
-            QFile f(e->Path);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(e->Path), f.errorString()),
-                               FArchiveName);
-            qint64 at = dataAt;
-            std::unique_ptr<TZipCrypt> crypt;
-            if (encrypt) {
-                // With a data descriptor the cipher header checks against the time.
-                unsigned char head[12];
-                for (int q = 0; q < 10; ++q)
-                    head[q] = static_cast<unsigned char>(QRandomGenerator::system()->bounded(256));
-                head[10] = static_cast<unsigned char>(e->Time);
-                head[11] = static_cast<unsigned char>(e->Time >> 8);
-                crypt = std::make_unique<TZipCrypt>(FPassword);
-                crypt->encrypt(head, 12);
-                writeAt(fd, head, 12, at, FArchiveName);
-                at += 12;
-            }
-            uLong c = crc32(0L, Z_NULL, 0);
-            qint64 left = e->Size;
-            while (left > 0) {
-                const qint64 n =
-                    f.read(reinterpret_cast<char *>(buf.data()), std::min<qint64>(left, static_cast<qint64>(kBlock)));
-                if (n <= 0)
-                    throw zipError(QStringLiteral("Could not read %1: %2 (the file changed while it was archived)")
-                                       .arg(native(e->Path), f.errorString()),
-                                   FArchiveName);
-                c = crc32(c, buf.data(), static_cast<uInt>(n));
-                if (crypt)
-                    crypt->encrypt(buf.data(), static_cast<std::size_t>(n));
-                writeAt(fd, buf.data(), static_cast<std::size_t>(n), at, FArchiveName);
-                at += n;
-                left -= n;
-            }
-            crc = static_cast<std::uint32_t>(c);
-            e->Crc = crc; // for the central directory below
-            TOut d;
-            d.u32(kDescriptorSig);
-            d.u32(crc);
-            if (e->Zip64Sizes()) {
-                d.u64(static_cast<std::uint64_t>(e->CompSize));
-                d.u64(static_cast<std::uint64_t>(e->Size));
-            } else {
-                d.u32(static_cast<std::uint32_t>(e->CompSize));
-                d.u32(static_cast<std::uint32_t>(e->Size));
-            }
-            writeAt(fd, d.B.data(), d.B.size(), at, FArchiveName);
-        }
         TOut h;
         h.u32(kLocalSig);
         h.u16(e->Zip64Sizes() ? 45 : 20);
@@ -460,19 +771,26 @@ void TekZipPlan::WriteAt(int fd, qint64 base)
 
 // --- reading ---------------------------------------------------------------------
 
-void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const QString &AFolder,
-                 const QByteArray &APassword, const QString &AArchiveName)
+namespace {
+
+struct TZipItem
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw zipError(QStringLiteral("Could not open the archive: %1").arg(file.errorString()), AArchiveName);
-    const int fd = file.handle();
+    QString Name;
+    std::uint32_t Flags = 0, Method = 0, Crc = 0, Time = 0;
+    std::uint64_t CompSize = 0, Size = 0, LocalAt = 0;
+};
+
+// The entries of the archive in bytes [AOffset, AOffset + ASize) of the file,
+// read from its central directory; every name checked.
+std::vector<TZipItem> readDirectory(int fd, qint64 AOffset, qint64 ASize, const QString &AArchiveName)
+{
     auto damaged = [&](const QString &why) {
         return zipError(QStringLiteral("Could not read the archive: %1").arg(why), AArchiveName);
     };
-
     // End of central directory: within the last 64 KB.
     const qint64 tailSize = std::min<qint64>(ASize, 65535 + 22);
+    if (tailSize < 22)
+        throw damaged(QStringLiteral("it ends early"));
     std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
     if (readAt(fd, tail.data(), tail.size(), AOffset + ASize - tailSize) != tail.size())
         throw damaged(QStringLiteral("it ends early"));
@@ -505,19 +823,13 @@ void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const Q
     if (readAt(fd, central.data(), central.size(), AOffset + static_cast<qint64>(centralAt)) != central.size())
         throw damaged(QStringLiteral("it ends early"));
 
-    struct Item
-    {
-        QString Name;
-        std::uint32_t Flags = 0, Method = 0, Crc = 0, Time = 0;
-        std::uint64_t CompSize = 0, Size = 0, LocalAt = 0;
-    };
-    std::vector<Item> items;
+    std::vector<TZipItem> items;
     std::size_t p = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (p + 46 > central.size() || get32(&central[p]) != kCentralSig)
             throw damaged(QStringLiteral("a bad central directory"));
         const unsigned char *h = &central[p];
-        Item it;
+        TZipItem it;
         it.Flags = get16(h + 8);
         it.Method = get16(h + 10);
         it.Time = get16(h + 12);
@@ -555,99 +867,296 @@ void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const Q
         p += 46 + nameLen + extraLen + commentLen;
     }
     // Every name is checked before the first file is written.
-    for (const Item &it : items)
+    for (const TZipItem &it : items)
         if (!IsSafeContainerEntryName(it.Name))
             throw zipError(
                 QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted")
                     .arg(it.Name),
                 AArchiveName);
-    if (!QDir().mkpath(AFolder))
-        throw zipError(QStringLiteral("Could not create the folder %1").arg(native(AFolder)), AArchiveName);
+    return items;
+}
 
-    QDir dir(AFolder);
-    std::vector<unsigned char> in(kBlock), out(kBlock);
-    for (const Item &it : items) {
-        auto bad = [&] {
-            return zipError(QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(it.Name),
-                            AArchiveName);
-        };
+// One entry being extracted: read block by block from the archive, decrypted
+// (by the caller, several entries at once), checksummed, inflated where
+// deflated, and written to its file.
+class TEntryStream
+{
+public:
+    TEntryStream(int fd, qint64 base, qint64 regionSize, const TZipItem &it, const QString &folder,
+                 const QByteArray &password, const QString &archiveName, TBlockBuffer &in, TBlockBuffer &out)
+        : FFd(fd), FBase(base), FItem(it), FArchiveName(archiveName), FIn(in), FOutBuf(out)
+    {
         unsigned char local[30];
-        if (it.LocalAt + 30 > static_cast<std::uint64_t>(ASize)
-            || readAt(fd, local, 30, AOffset + static_cast<qint64>(it.LocalAt)) != 30 || get32(local) != kLocalSig)
+        if (it.LocalAt + 30 > static_cast<std::uint64_t>(regionSize)
+            || readAt(fd, local, 30, base + static_cast<qint64>(it.LocalAt)) != 30 || get32(local) != kLocalSig)
             throw bad();
-        std::uint64_t at = it.LocalAt + 30 + get16(local + 26) + get16(local + 28);
-        if (at + it.CompSize > static_cast<std::uint64_t>(ASize) || (it.Method != 0 && it.Method != Z_DEFLATED))
+        FAt = it.LocalAt + 30 + get16(local + 26) + get16(local + 28);
+        if (FAt + it.CompSize > static_cast<std::uint64_t>(regionSize) || (it.Method != 0 && it.Method != Z_DEFLATED))
             throw bad();
-        std::uint64_t left = it.CompSize;
-        std::unique_ptr<TZipCrypt> crypt;
+        FLeft = it.CompSize;
         if (it.Flags & 1) {
             unsigned char head[12];
-            if (left < 12 || readAt(fd, head, 12, AOffset + static_cast<qint64>(at)) != 12)
+            if (FLeft < 12 || readAt(fd, head, 12, base + static_cast<qint64>(FAt)) != 12)
                 throw bad();
-            crypt = std::make_unique<TZipCrypt>(APassword);
-            crypt->decrypt(head, 12);
+            FCrypt = std::make_unique<TZipCrypt>(password);
+            FCrypt->decrypt(head, 12);
             const unsigned check = (it.Flags & 8) ? (it.Time >> 8) & 0xFF : (it.Crc >> 24) & 0xFF;
             if (head[11] != check)
                 throw zipError(
                     QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(it.Name),
-                    AArchiveName);
-            at += 12;
-            left -= 12;
+                    archiveName);
+            FAt += 12;
+            FLeft -= 12;
         }
-        const QString target = dir.filePath(it.Name);
-        QFile outFile(target);
-        if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), outFile.errorString()),
-                           AArchiveName);
-        auto put = [&](const unsigned char *data, std::size_t n) {
-            if (outFile.write(reinterpret_cast<const char *>(data), static_cast<qint64>(n)) != static_cast<qint64>(n))
-                throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), outFile.errorString()),
-                               AArchiveName);
-        };
-        uLong crc = crc32(0L, Z_NULL, 0);
-        std::uint64_t produced = 0;
-        z_stream z{};
-        const bool inflating = it.Method == Z_DEFLATED;
-        if (inflating && inflateInit2(&z, -15) != Z_OK)
+        FTarget = QDir(folder).filePath(it.Name);
+        FOut.setFileName(FTarget);
+        if (!FOut.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(FTarget), FOut.errorString()),
+                           archiveName);
+        FInflating = it.Method == Z_DEFLATED;
+        if (FInflating) {
+            if (inflateInit2(&FZ, -15) != Z_OK)
+                throw bad();
+            FZOpen = true;
+            FOutBuf.resize(kStreamBlock);
+        }
+        FIn.resize(kStreamBlock);
+        FCrc = crc32(0L, Z_NULL, 0);
+    }
+    ~TEntryStream()
+    {
+        if (FZOpen)
+            inflateEnd(&FZ);
+    }
+    TEntryStream(const TEntryStream &) = delete;
+    TEntryStream &operator=(const TEntryStream &) = delete;
+
+    bool AtEnd() const { return FLeft == 0; }
+    TZipCrypt *Crypt() const { return FCrypt.get(); }
+    unsigned char *Block() { return FIn.data(); }
+    // Reads the next block (still encrypted); gives its length.
+    std::size_t Read()
+    {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(FLeft, FIn.size()));
+        if (readAt(FFd, FIn.data(), n, FBase + static_cast<qint64>(FAt)) != n)
             throw bad();
-        int rc = Z_OK;
-        try {
-            while (left > 0) {
-                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
-                if (readAt(fd, in.data(), n, AOffset + static_cast<qint64>(at)) != n)
-                    throw bad();
-                at += n;
-                left -= n;
-                if (crypt)
-                    crypt->decrypt(in.data(), n);
-                if (!inflating) {
-                    crc = crc32(crc, in.data(), static_cast<uInt>(n));
-                    produced += n;
-                    put(in.data(), n);
-                    continue;
-                }
-                z.next_in = in.data();
-                z.avail_in = static_cast<uInt>(n);
-                do {
-                    z.next_out = out.data();
-                    z.avail_out = static_cast<uInt>(out.size());
-                    rc = inflate(&z, Z_NO_FLUSH);
-                    if (rc != Z_OK && rc != Z_STREAM_END)
-                        throw bad();
-                    const std::size_t got = out.size() - z.avail_out;
-                    crc = crc32(crc, out.data(), static_cast<uInt>(got));
-                    produced += got;
-                    put(out.data(), got);
-                } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
-            }
-        } catch (...) {
-            if (inflating)
-                inflateEnd(&z);
-            throw;
+        FAt += n;
+        FLeft -= n;
+        return n;
+    }
+    // Takes the block (decrypted now) into the file.
+    void Consume(std::size_t n)
+    {
+        if (!FInflating) {
+            FCrc = crc32_z(FCrc, FIn.data(), n);
+            FProduced += n;
+            put(FIn.data(), n);
+            return;
         }
-        if (inflating)
-            inflateEnd(&z);
-        if ((inflating && rc != Z_STREAM_END) || produced != it.Size || static_cast<std::uint32_t>(crc) != it.Crc)
+        FZ.next_in = FIn.data();
+        FZ.avail_in = static_cast<uInt>(n);
+        do {
+            FZ.next_out = FOutBuf.data();
+            FZ.avail_out = static_cast<uInt>(FOutBuf.size());
+            FRc = inflate(&FZ, Z_NO_FLUSH);
+            if (FRc != Z_OK && FRc != Z_STREAM_END)
+                throw bad();
+            const std::size_t got = FOutBuf.size() - FZ.avail_out;
+            FCrc = crc32_z(FCrc, FOutBuf.data(), got);
+            FProduced += got;
+            put(FOutBuf.data(), got);
+        } while (FRc == Z_OK && (FZ.avail_in > 0 || FZ.avail_out == 0));
+    }
+    // After the last block: sizes and checksum as the directory gives them.
+    void Finish()
+    {
+        if ((FInflating && FRc != Z_STREAM_END) || FProduced != FItem.Size
+            || static_cast<std::uint32_t>(FCrc) != FItem.Crc)
             throw bad();
     }
+
+private:
+    EKvZipError bad() const
+    {
+        return zipError(QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(FItem.Name),
+                        FArchiveName);
+    }
+    void put(const unsigned char *data, std::size_t n)
+    {
+        if (FOut.write(reinterpret_cast<const char *>(data), static_cast<qint64>(n)) != static_cast<qint64>(n))
+            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(FTarget), FOut.errorString()),
+                           FArchiveName);
+    }
+
+    int FFd;
+    qint64 FBase;
+    TZipItem FItem;
+    QString FArchiveName;
+    QString FTarget;
+    QFile FOut;
+    std::unique_ptr<TZipCrypt> FCrypt;
+    std::uint64_t FAt = 0, FLeft = 0, FProduced = 0;
+    TBlockBuffer &FIn, &FOutBuf;
+    z_stream FZ{};
+    bool FZOpen = false, FInflating = false;
+    int FRc = Z_OK;
+    uLong FCrc = 0;
+};
+
+} // namespace
+
+std::vector<QString> UnzipRegions(const QString &AFileName, const std::vector<TekZipRegion> &ARegions,
+                                  const QString &AFolder, const QByteArray &APassword)
+{
+    std::vector<QString> errors(ARegions.size());
+    if (ARegions.empty())
+        return errors;
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        for (std::size_t r = 0; r < ARegions.size(); ++r)
+            errors[r] = QString::fromStdString(
+                zipError(QStringLiteral("Could not open the archive: %1").arg(file.errorString()),
+                         ARegions[r].ArchiveName)
+                    .what());
+        return errors;
+    }
+    const int fd = file.handle();
+
+    // Every directory first: an archive with a bad name or directory is refused
+    // before any of its files is written.
+    struct TJob
+    {
+        std::size_t Region;
+        const TZipItem *Item;
+    };
+    std::vector<std::vector<TZipItem>> items(ARegions.size());
+    std::vector<TJob> jobs;
+    for (std::size_t r = 0; r < ARegions.size(); ++r) {
+        try {
+            items[r] = readDirectory(fd, ARegions[r].Offset, ARegions[r].Size, ARegions[r].ArchiveName);
+        } catch (const std::exception &e) {
+            LogCaught(QStringLiteral("kvZipStream"), QStringLiteral("UnzipRegions"));
+            errors[r] = QString::fromStdString(e.what());
+            continue;
+        }
+        for (const TZipItem &it : items[r])
+            jobs.push_back({r, &it});
+    }
+    if (!jobs.empty() && !QDir().mkpath(AFolder)) {
+        for (std::size_t r = 0; r < ARegions.size(); ++r)
+            if (errors[r].isEmpty())
+                errors[r] = QString::fromStdString(
+                    zipError(QStringLiteral("Could not create the folder %1").arg(native(AFolder)),
+                             ARegions[r].ArchiveName)
+                        .what());
+        return errors;
+    }
+
+    // The entries shared out among threads by size; a thread works on up to four
+    // of its entries side by side.
+    std::vector<std::uint64_t> sizes;
+    for (const TJob &job : jobs)
+        sizes.push_back(job.Item->CompSize);
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kStreamsPerThread));
+    std::mutex errorLock;
+    std::vector<std::atomic<bool>> failed(ARegions.size());
+    auto fail = [&](std::size_t r, const std::exception &e) {
+        LogCaught(QStringLiteral("kvZipStream"), QStringLiteral("UnzipRegions"));
+        failed[r] = true;
+        std::lock_guard<std::mutex> hold(errorLock);
+        if (errors[r].isEmpty())
+            errors[r] = QString::fromStdString(e.what());
+    };
+    auto worker = [&](std::size_t t) {
+        struct TActive
+        {
+            std::size_t Region;
+            std::unique_ptr<TEntryStream> Stream;
+            std::size_t Slot;
+            std::size_t Size = 0;
+        };
+        // Buffers per entry worked on, kept for the next entry.
+        struct TSlot
+        {
+            TBlockBuffer In, Out;
+        };
+        std::vector<TSlot> slotBuffers(kStreamsPerThread);
+        std::vector<std::size_t> freeSlots;
+        for (std::size_t q = slotBuffers.size(); q-- > 0;)
+            freeSlots.push_back(q);
+        std::vector<TActive> active;
+        std::size_t next = 0;
+        const std::vector<std::size_t> &mine = assigned[t];
+        std::vector<TZipCrypt *> crypts;
+        std::vector<unsigned char *> blocks;
+        std::vector<std::size_t> sizes;
+        while (next < mine.size() || !active.empty()) {
+            while (active.size() < static_cast<std::size_t>(kStreamsPerThread) && next < mine.size()) {
+                const TJob &job = jobs[mine[next++]];
+                if (failed[job.Region])
+                    continue;
+                const TekZipRegion &region = ARegions[job.Region];
+                const std::size_t slot = freeSlots.back();
+                try {
+                    active.push_back({job.Region,
+                                      std::make_unique<TEntryStream>(fd, region.Offset, region.Size, *job.Item, AFolder,
+                                                                     APassword, region.ArchiveName,
+                                                                     slotBuffers[slot].In, slotBuffers[slot].Out),
+                                      slot});
+                    freeSlots.pop_back();
+                } catch (const std::exception &e) {
+                    fail(job.Region, e);
+                }
+            }
+            // One block of every active entry: read, decrypted together, written.
+            crypts.clear();
+            blocks.clear();
+            sizes.clear();
+            for (TActive &a : active) {
+                a.Size = 0;
+                if (failed[a.Region] || a.Stream->AtEnd())
+                    continue;
+                try {
+                    a.Size = a.Stream->Read();
+                } catch (const std::exception &e) {
+                    fail(a.Region, e);
+                    continue;
+                }
+                if (a.Stream->Crypt() && a.Size > 0) {
+                    crypts.push_back(a.Stream->Crypt());
+                    blocks.push_back(a.Stream->Block());
+                    sizes.push_back(a.Size);
+                }
+            }
+            cryptBlocks<true>(crypts.data(), blocks.data(), sizes.data(), static_cast<int>(crypts.size()));
+            for (TActive &a : active) {
+                if (failed[a.Region])
+                    continue;
+                try {
+                    if (a.Size > 0)
+                        a.Stream->Consume(a.Size);
+                    if (a.Stream->AtEnd())
+                        a.Stream->Finish();
+                } catch (const std::exception &e) {
+                    fail(a.Region, e);
+                }
+            }
+            std::erase_if(active, [&](const TActive &a) {
+                if (!failed[a.Region] && !a.Stream->AtEnd())
+                    return false;
+                freeSlots.push_back(a.Slot);
+                return true;
+            });
+        }
+    };
+    runThreads(assigned.size(), worker);
+    return errors;
+}
+
+void UnzipRegion(const QString &AFileName, qint64 AOffset, qint64 ASize, const QString &AFolder,
+                 const QByteArray &APassword, const QString &AArchiveName)
+{
+    const std::vector<QString> errors = UnzipRegions(AFileName, {{AOffset, ASize, AArchiveName}}, AFolder, APassword);
+    if (!errors.front().isEmpty())
+        throw EKvZipError(errors.front());
 }

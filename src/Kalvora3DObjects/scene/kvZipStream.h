@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // An archive laid out before it is written: sizes and CRC of every entry are
@@ -34,15 +35,36 @@ public:
     // plans may write into one file at once); stored entries get their CRC now.
     // Raises EKvZipError.
     void WriteAt(int AFileDescriptor, qint64 AOffset);
+    // Writes several plans, each at its offset of the open file descriptor, as
+    // WriteAt does: the stored entries of all of them shared out among threads
+    // by size. Raises EKvZipError.
+    static void WriteAll(int AFileDescriptor, const std::vector<std::pair<TekZipPlan *, qint64>> &APlans);
 
     struct Entry;
 
 private:
+    void writeHeaders(int AFileDescriptor, qint64 AOffset);
     QString FArchiveName;
     QByteArray FPassword;
     std::vector<std::unique_ptr<Entry>> FEntries;
     qint64 FSize = 0;
 };
+
+// A zip archive held in bytes [Offset, Offset + Size) of a file; ArchiveName
+// names it in messages.
+struct TekZipRegion
+{
+    qint64 Offset = 0;
+    qint64 Size = 0;
+    QString ArchiveName;
+};
+
+// Extracts the archives held in regions of one file into AFolder, as
+// UnzipRegion does for each, on several threads (the entries of all archives
+// shared out by size, a thread decrypting several entries side by side).
+// Gives the error text of each region (empty for an archive extracted whole).
+std::vector<QString> UnzipRegions(const QString &AFileName, const std::vector<TekZipRegion> &ARegions,
+                                  const QString &AFolder, const QByteArray &APassword);
 
 // Extracts the zip archive held in bytes [AOffset, AOffset + ASize) of a file
 // into AFolder, replacing files of the same name. Every entry name is checked

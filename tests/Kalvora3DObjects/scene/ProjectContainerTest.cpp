@@ -527,3 +527,85 @@ TEST_F(ProjectContainer, DamagedOrWronglyLockedArchivesAreExtractedAsFilesInstea
         EXPECT_TRUE(QFileInfo::exists(read.Files[0])) << c.What; // left for the single extraction to report
     }
 }
+
+// Many archives written and unpacked together: their entries are shared out
+// among threads by size and several are encrypted or decrypted side by side,
+// with blocks of different lengths. Every byte must come back, every archive
+// must stay an ordinary one for unzip, and a damaged archive must fail alone.
+TEST_F(ProjectContainer, ManyArchivesStreamedSideBySideRoundTrip)
+{
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "<Node X=\"" + QByteArray::number(i) + "\"/>\n";
+    // Sizes around and between the streaming blocks, so that the entries worked
+    // on together end at different places.
+    const qint64 sizes[] = {0, 1, 11, 4095, 524287, 524288, 524289, 1300001, 2097152 + 3, 3 * 524288 - 1};
+    std::vector<std::vector<std::pair<QString, QByteArray>>> contents;
+    QStringList archives;
+    TekArchiveBatch batch;
+    quint32 seed = 100;
+    for (int a = 0; a < 7; ++a) {
+        std::vector<std::pair<QString, QByteArray>> files;
+        files.emplace_back(QStringLiteral("Object_%1.xml").arg(a + 1), text + QByteArray::number(a));
+        for (int f = 0; f < 1 + a % 3; ++f) {
+            const qint64 size = sizes[(a * 3 + f) % std::size(sizes)];
+            files.emplace_back(QStringLiteral("CA_Data_%1_%2.dat").arg(a + 1).arg(f),
+                               randomBytes(static_cast<int>(size), seed++));
+        }
+        QStringList inputs;
+        for (const auto &[name, data] : files)
+            inputs << write(QStringLiteral("cache/") + name, data);
+        const QString archive = path(QStringLiteral("cache/Object_%1.kvobj").arg(a + 1));
+        batch.Add(archive, inputs, {});
+        archives << archive;
+        contents.push_back(files);
+    }
+    const QString container = path(QStringLiteral("out/p.kvmod"));
+    WriteProjectContainerWithArchives(container, archives, batch);
+
+    // Each archive read by unzip as it stands in the container.
+    const TekContainerReadResult plainRead = ReadProjectContainer(container, path(QStringLiteral("x")));
+    ASSERT_EQ(plainRead.Files.size(), archives.size());
+    if (kvtest::haveProgram(QStringLiteral("unzip")))
+        for (const QString &kvobj : plainRead.Files) {
+            QString output;
+            EXPECT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                         {QStringLiteral("-t"), QStringLiteral("-P"), DefaultArchivePassword(), kvobj},
+                                         &output),
+                      0)
+                << output.toStdString();
+        }
+
+    const QString inPlace = path(QStringLiteral("p"));
+    const TekContainerReadResult read =
+        ReadProjectContainerUnpacking(container, inPlace, DefaultArchivePassword().toLatin1());
+    EXPECT_EQ(read.UnpackedArchives.size(), archives.size());
+    for (const auto &files : contents)
+        for (const auto &[name, data] : files)
+            EXPECT_EQ(kvtest::readFile(QDir(inPlace).filePath(name)), data) << name.toStdString();
+
+    // One archive damaged in the middle of its largest entry: it alone is left
+    // as a file, the others are unpacked whole.
+    const QString damaged = path(QStringLiteral("damaged.kvmod"));
+    ASSERT_TRUE(QFile::copy(container, damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray all = file.readAll();
+        // The last archive's name in the container, then a byte well inside it.
+        const qsizetype at = all.lastIndexOf("Object_7.kvobj");
+        ASSERT_GT(at, 0);
+        const qint64 flip = at + 14 + 8 + 100000;
+        file.seek(flip);
+        file.putChar(static_cast<char>(all[flip] ^ 0x21));
+    }
+    const QString out = path(QStringLiteral("d"));
+    const TekContainerReadResult partial =
+        ReadProjectContainerUnpacking(damaged, out, DefaultArchivePassword().toLatin1());
+    EXPECT_EQ(partial.UnpackedArchives.size(), archives.size() - 1);
+    EXPECT_FALSE(partial.UnpackedArchives.contains(QDir(out).filePath(QStringLiteral("Object_7.kvobj"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Object_7.kvobj"))));
+    for (std::size_t a = 0; a + 1 < contents.size(); ++a)
+        for (const auto &[name, data] : contents[a])
+            EXPECT_EQ(kvtest::readFile(QDir(out).filePath(name)), data) << name.toStdString();
+}

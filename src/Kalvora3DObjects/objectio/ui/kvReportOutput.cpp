@@ -1,0 +1,108 @@
+#include "kvReportOutput.h"
+
+#include "kvUserQuestion.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+namespace {
+
+QPageLayout pageLayout(const TekReportPage *APage)
+{
+    const QPageSize size(QSizeF(APage->PageWidth, APage->PageHeight), QPageSize::Inch);
+    return QPageLayout(size, APage->PageWidth > APage->PageHeight ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+void PrintReportPages(QPrinter &APrinter, const std::vector<const TekReportPage *> &APages)
+{
+    if (APages.empty())
+        throw EReportError(QStringLiteral("The report has no pages"));
+    const TekReportSystem &system = KalvoraReportModule()->RvSystem;
+    APrinter.setFullPage(true);
+    APrinter.setDocName(system.PrinterTitle);
+    APrinter.setPageLayout(pageLayout(APages.front()));
+    QPainter painter;
+    if (!painter.begin(&APrinter))
+        throw EReportError(QStringLiteral("Could not start the printer"));
+    const double scale = system.PrinterScale / 100.0;
+    for (std::size_t i = 0; i < APages.size(); ++i) {
+        if (i > 0) {
+            APrinter.setPageLayout(pageLayout(APages[i]));
+            APrinter.newPage();
+        }
+        const QRect paper = APrinter.pageLayout().fullRectPixels(APrinter.resolution());
+        painter.setViewport(QRect(
+            paper.topLeft(), QSize(static_cast<int>(paper.width() * scale), static_cast<int>(paper.height() * scale))));
+        painter.setWindow(painter.viewport());
+        APages[i]->Draw(painter);
+    }
+    painter.end();
+}
+
+bool ExecuteReport(const std::vector<const TekReportPage *> &APages, TekReportDestination ADestination,
+                   QWidget *AParent)
+{
+    if (APages.empty())
+        throw EReportError(QStringLiteral("The report has no pages"));
+    TfKalvoraReportModule *module = KalvoraReportModule();
+    const TekReportSystem &system = module->RvSystem;
+    switch (ADestination) {
+    case TekReportDestination::rdPreview: {
+        if (!system.AllowPreview)
+            return false;
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog dialog(&printer, AParent);
+        dialog.setWindowTitle(system.PreviewTitle);
+        if (QPrintPreviewWidget *preview = dialog.findChild<QPrintPreviewWidget *>())
+            preview->setZoomFactor(system.PreviewZoom / 100.0);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter *target) { PrintReportPages(*target, APages); });
+        dialog.exec();
+        return true;
+    }
+    case TekReportDestination::rdPrinter: {
+        if (!system.AllowPrinter)
+            return false;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(pageLayout(APages.front()));
+        QPrintDialog dialog(&printer, AParent);
+        dialog.setWindowTitle(system.SetupTitle);
+        QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+        if (system.AllowCopies && system.AllowCollation)
+            options |= QAbstractPrintDialog::PrintCollateCopies;
+        dialog.setOptions(options);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (!system.AllowDuplex)
+            printer.setDuplex(QPrinter::DuplexNone);
+        if (!system.AllowCopies)
+            printer.setCopyCount(1);
+        PrintReportPages(printer, APages);
+        return true;
+    }
+    case TekReportDestination::rdFile: {
+        if (!system.AllowFile)
+            return false;
+        TFileNameQuestion question;
+        question.Save = true;
+        question.Title = system.SetupTitle;
+        question.NameFilters = {
+            QStringLiteral("%1 (%2)").arg(module->RvRenderPDF.DisplayName, module->RvRenderPDF.FileExtension)};
+        question.DefaultSuffix = QStringLiteral("pdf");
+        question.Owner = AParent;
+        if (!AskFileName(question))
+            return false;
+        module->RvRenderPDF.Render(question.FileName, APages, system.PrinterTitle);
+        return true;
+    }
+    }
+    return false;
+}
