@@ -8,6 +8,7 @@
 #include "kvAppDialogs.h"
 #include "kvCamera.h"
 #include "kvClassRegistry.h"
+#include "kvDatasetManager.h"
 #include "kvCameraServices.h"
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
@@ -347,7 +348,6 @@ void TfMain::ConnectManagerCommands()
     const std::pair<const char *, const QString *> later[] = {
         {"aKvObjectsAddDataWizard", &kNeedsWizards},
         {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
-        {"aFileDatasetManager", &kNeedsDatasets},
         {"aFileSourceManager", &kNeedsSources},
         {"aManagerInterpolateXYZ", &kNeedsInterpolation},
         {"aManagerProfilesEditor", &kNeedsProfiles},
@@ -379,6 +379,10 @@ void TfMain::ConnectManagerCommands()
     for (const auto &[name, reason] : later)
         SetUnavailable(QString::fromLatin1(name), *reason);
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
+    on("aFileDatasetManager", [] {
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
+            m->ShowEditor();
+    });
     menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
 }
 

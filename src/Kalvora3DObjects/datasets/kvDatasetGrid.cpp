@@ -172,10 +172,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::ModelDBReadGrid(TSqlQuery &AQuery, int 
                  << QStringLiteral("  (CELLVALUE.GRIDBANDNO = ") + QString::number(ABandID) + QStringLiteral(");");
     struct THide
     {
-        ~THide()
-        {
-            fProgress->Hide();
-        }
+        ~THide() { fProgress->Hide(); }
     } hide;
     AQuery.Open();
     fProgress->Initialize(QStringLiteral("Reading grid from Model Database"), int(AQuery.RecordCount()), 1000, true,
@@ -251,8 +248,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             const QString file = FindStepFile(GetStepFileName(DFSStepIndex), source->Source());
             if (file.isEmpty())
                 break;
-            result = ReadGridFileExtract(file, TGridValueType::gvtDouble, e.MinX(), e.MaxX(), e.MinY(), e.MaxY(),
-                                         &whole);
+            result =
+                ReadGridFileExtract(file, TGridValueType::gvtDouble, e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), &whole);
             fromWhole = true;
             break;
         }
@@ -274,8 +271,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
         case S::stNbPostGreSQL:
             // Downloads need the web-service and cloud clients, which this
             // program does not have.
-            throw kv::EKvError(QStringLiteral("Grids of %1 sources cannot be downloaded in this version")
-                                   .arg(source->TypeAsString()));
+            throw kv::EKvError(
+                QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
         default: break;
         }
         if (MetaDataMustUpdate() && result) {
@@ -309,8 +306,7 @@ void TekKvDatasetGrid::GetData(TekGridTimeStepList &AStepList)
             std::unique_ptr<TSqlQuery> q = db ? db->GetQuery() : nullptr;
             if (!q)
                 return;
-            q->SQL() << QStringLiteral("SELECT * FROM ")
-                            + SQLQuoteName(source, QFileInfo(source->Source()).fileName());
+            q->SQL() << QStringLiteral("SELECT * FROM ") + SQLQuoteName(source, QFileInfo(source->Source()).fileName());
             q->Open();
             TimeStepListFromDataSet(AStepList, q.get());
         } else if (source->SourceType() == TekKvSourceType::stDFS) {

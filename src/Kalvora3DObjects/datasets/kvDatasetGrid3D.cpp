@@ -139,8 +139,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
         }
         case TekKvSourceType::stNbFile:
         case TekKvSourceType::stNbPostGreSQL:
-            throw kv::EKvError(QStringLiteral("Grids of %1 sources cannot be downloaded in this version")
-                                   .arg(source->TypeAsString()));
+            throw kv::EKvError(
+                QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
         default: break;
         }
         return result;

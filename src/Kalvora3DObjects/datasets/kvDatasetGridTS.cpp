@@ -114,8 +114,7 @@ void TekKvDatasetGridTS::GetData(TekGridTimeStepList &AStepList, bool AUseAllSte
             std::unique_ptr<TSqlQuery> q = db ? db->GetQuery() : nullptr;
             if (!q)
                 return;
-            q->SQL() << QStringLiteral("SELECT * FROM ")
-                            + SQLQuoteName(source, QFileInfo(source->Source()).fileName());
+            q->SQL() << QStringLiteral("SELECT * FROM ") + SQLQuoteName(source, QFileInfo(source->Source()).fileName());
             q->Open();
             TimeStepListFromDataSet(AStepList, AUseAllSteps, AFirstStep, ALastStep, q.get());
             if (MetaDataMustUpdate()) {

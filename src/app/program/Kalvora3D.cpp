@@ -1,6 +1,7 @@
 // The modelling program: the application-wide object, the classes of the
 // scene objects, the data sources, the main window and the message loop.
 #include "kvApplication.h"
+#include "kvDatasetsInProgram.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));
     global.SetAppTitle(QStringLiteral("Kalvora3D"));
     RegisterProgramClasses();
+    InstallDatasetsInProgram();
     InstallSourcesInProgram();
     int result = 0;
     {
@@ -20,6 +22,7 @@ int main(int argc, char *argv[])
         main.show();
         result = QApplication::exec();
     }
+    RemoveDatasetsFromProgram();
     RemoveSourcesFromProgram();
     return result;
 }
