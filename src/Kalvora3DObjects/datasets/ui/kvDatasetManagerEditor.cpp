@@ -115,6 +115,7 @@ TfKalvoraDatasetManagerEditor::TfKalvoraDatasetManagerEditor(QWidget *AParent) :
 void TfKalvoraDatasetManagerEditor::SetPreSelectDataset(const QString &AName)
 {
     FPreSelect = AName;
+    lvDatasets->setCurrentCell(-1, -1);
     FillList();
 }
 
