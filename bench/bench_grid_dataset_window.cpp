@@ -1,5 +1,6 @@
-// A grid dataset on a 20,000 x 20,000 Surfer 7 binary grid (3.2 GB; written
-// as a sparse file, so it costs no disk): open header-only and extract a
+// A grid dataset on a 16,000 x 16,000 Surfer 7 binary grid (2 GB; written
+// as a sparse file, so it costs no disk; the grid reader refuses Surfer 7
+// files whose data section passes 2^31 bytes, so 20,000 x 20,000 cannot be read): open header-only and extract a
 // 500 x 500 window, against `gdal_translate -srcwin` of the same window in
 // the same run. Prints the median times.
 #include "kvDatasetGrid.h"
@@ -58,7 +59,7 @@ bool WriteSparseSurfer7(const QString &AFile, std::int32_t AN)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    constexpr int N = 20000;
+    constexpr int N = 16000;
     constexpr int Runs = 7;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("terrain.grd"));
