@@ -8,6 +8,7 @@
 #include "kvAppDialogs.h"
 #include "kvCamera.h"
 #include "kvClassRegistry.h"
+#include "kvDatasetManager.h"
 #include "kvCameraServices.h"
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
@@ -348,7 +349,6 @@ void TfMain::ConnectManagerCommands()
     const std::pair<const char *, const QString *> later[] = {
         {"aKvObjectsAddDataWizard", &kNeedsWizards},
         {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
-        {"aFileDatasetManager", &kNeedsDatasets},
         {"aManagerInterpolateXYZ", &kNeedsInterpolation},
         {"aManagerProfilesEditor", &kNeedsProfiles},
         {"aManagerProfilesGenerate", &kNeedsProfiles},
@@ -387,6 +387,10 @@ void TfMain::ConnectManagerCommands()
         });
     else
         SetUnavailable(QStringLiteral("aFileSourceManager"), kNeedsSources);
+    on("aFileDatasetManager", [] {
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
+            m->ShowEditor();
+    });
     menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
 }
 

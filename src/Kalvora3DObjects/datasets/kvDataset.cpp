@@ -1,5 +1,6 @@
 #include "kvDataset.h"
 
+#include "kvDatasetDialogs.h"
 #include "kvDatasetManager.h"
 
 #include "kvCacheManager.h"
@@ -67,6 +68,28 @@ bool TekKvDataset::GetOnLine() const
 {
     TekKvSource *s = GetSource();
     return s && s->OnLine();
+}
+
+TColor TekKvDataset::GetOnLineColor() const
+{
+    TekKvSource *s = GetSource();
+    if (!s)
+        return clNone;
+    if (!s->OnLine())
+        return clRed;
+    return s->SourceFoundRelative() ? clBlue : clNone;
+}
+
+bool TekKvDataset::ShowEditor()
+{
+    const TekDatasetDialogs &d = DatasetDialogs();
+    return d.ShowEditor && d.ShowEditor(this);
+}
+
+bool TekKvDataset::ShowConfigEditor()
+{
+    const TekDatasetConfigEditorFn editor = FindDatasetConfigEditor(ClassName());
+    return editor && editor(this);
 }
 
 QString TekKvDataset::OnlineAsString() const

@@ -7,6 +7,7 @@
 #include "kvDatasetInfo.h"
 #include "qmTypes.h"
 #include "kvSource.h"
+#include "kvColor.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -69,6 +70,9 @@ public:
     virtual QString GetInfoString() const { return QStringLiteral("Info string..."); }
     virtual TekKvMapDataType GetMapDataType() const { return TekKvMapDataType::mdtNone; }
     virtual bool GetOnLine() const;
+    // Colour of the source text in the dialogs: none without a source, red
+    // when the source is offline, blue when it was found beside the project.
+    virtual TColor GetOnLineColor() const;
     QString OnlineAsString() const;
 
     TqmExtent &ExtentFixed() { return FExtentFixed; }
@@ -101,6 +105,10 @@ public:
     virtual void SaveCache();
     virtual void LoadCache();
     virtual void UpdateMetaData() {}
+    // The "Dataset Editor" on this dataset; True on OK.
+    virtual bool ShowEditor();
+    // The type's configuration dialog; False when the type has none.
+    virtual bool ShowConfigEditor();
     // The dataset's points (caller owns them), or nullptr.
     virtual std::unique_ptr<TqmCoords> GetData_Points() { return nullptr; }
     virtual bool GetSourceInUse(const QString &ASourceName) const;

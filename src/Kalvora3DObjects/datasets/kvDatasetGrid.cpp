@@ -1,12 +1,23 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetTabular.h"
 
+#include "kvDatasetGrid3D.h"
+#include "kvDatasetGridTS.h"
 #include "kvDatasetManager.h"
+
+#include "kvLog.h"
+#include "kvSQLDialects.h"
+#include "kvSqlConnection.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmDFS.h"
+#include "qmProgress.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "qmXMLUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 TekKvDatasetGrid::TekKvDatasetGrid()
@@ -109,8 +120,93 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::ReadGridFileExtract(const QString &AFil
     return whole.ExtractGrid(AMinX, AMaxX, AMinY, AMaxY, true);
 }
 
+namespace {
+QString ErrorText(const std::exception &AError)
+{
+    const auto *kvErr = dynamic_cast<const kv::EKvError *>(&AError);
+    return kvErr ? kvErr->Message() : QString::fromLocal8Bit(AError.what());
+}
+
+// A file named in a table of grid files: as it stands, else beside the table.
+QString FindStepFile(const QString &AFile, const QString &ATableFile)
+{
+    if (AFile.isEmpty())
+        return QString();
+    if (QFileInfo::exists(AFile))
+        return AFile;
+    const QString beside = QFileInfo(ATableFile).absolutePath() + QLatin1Char('/') + AFile;
+    return QFileInfo::exists(beside) ? beside : QString();
+}
+} // namespace
+
+std::unique_ptr<TGrid> TekKvDatasetGrid::ModelDBReadGrid(TSqlQuery &AQuery, int AGridID, int ABandID,
+                                                         TGridValueType AValueType)
+{
+    kv::TWaitCursor wait;
+    auto grid = std::make_unique<TGrid>(AValueType);
+    AQuery.Close();
+    AQuery.SQL().clear();
+    AQuery.SQL() << QStringLiteral("SELECT") << QStringLiteral("  *") << QStringLiteral("FROM")
+                 << QStringLiteral("  GRID2DREG") << QStringLiteral("WHERE")
+                 << QStringLiteral("  (GRID2DREG.GRIDID = ") + QString::number(AGridID) + QStringLiteral(");");
+    AQuery.Open();
+    if (AQuery.IsEmpty())
+        throw kv::EKvError(QStringLiteral("The model database holds no grid %1").arg(AGridID));
+    AQuery.First();
+    const int rows = AQuery.FieldByName(QStringLiteral("NROWS")).AsInteger();
+    const int cols = AQuery.FieldByName(QStringLiteral("NCOLS")).AsInteger();
+    const double x0 = AQuery.FieldByName(QStringLiteral("XLOWLEFT")).AsFloat();
+    const double y0 = AQuery.FieldByName(QStringLiteral("YLOWLEFT")).AsFloat();
+    const double dx = AQuery.FieldByName(QStringLiteral("XSIZE")).AsFloat();
+    const double dy = AQuery.FieldByName(QStringLiteral("YSIZE")).AsFloat();
+    AQuery.Close();
+    if (rows <= 0 || cols <= 0)
+        throw kv::EKvError(QStringLiteral("Grid %1 of the model database has no nodes").arg(AGridID));
+    grid->InitGrid(x0, y0, x0 + (cols - 1) * dx, y0 + (rows - 1) * dy, cols, rows);
+    grid->FillBlanks();
+
+    AQuery.SQL().clear();
+    AQuery.SQL() << QStringLiteral("SELECT") << QStringLiteral("  *") << QStringLiteral("FROM")
+                 << QStringLiteral("  CELLVALUE") << QStringLiteral("WHERE")
+                 << QStringLiteral("  (CELLVALUE.GRIDID = ") + QString::number(AGridID) + QStringLiteral(")")
+                 << QStringLiteral("    AND")
+                 << QStringLiteral("  (CELLVALUE.GRIDBANDNO = ") + QString::number(ABandID) + QStringLiteral(");");
+    struct THide
+    {
+        ~THide() { fProgress->Hide(); }
+    } hide;
+    AQuery.Open();
+    fProgress->Initialize(QStringLiteral("Reading grid from Model Database"), int(AQuery.RecordCount()), 1000, true,
+                          true);
+    const int cellField = AQuery.FieldIndex(QStringLiteral("CELLNO"));
+    const int valueField = AQuery.FieldIndex(QStringLiteral("FLOATVAL"));
+    AQuery.DisableControls();
+    for (AQuery.First(); !AQuery.Eof(); AQuery.Next()) {
+        fProgress->UpdateStatus();
+        if (fProgress->Stopped())
+            break;
+        // Cells are numbered from 1, row by row from the lower left corner.
+        const int cell = AQuery.Fields(cellField).AsInteger() - 1;
+        const int x = cell >= 0 ? cell % cols : -1;
+        const int y = cell >= 0 ? cell / cols : -1;
+        if (x < 0 || y < 0 || y >= rows) {
+            AskUser(QStringLiteral("Grid index error: X=") + QString::number(x) + QStringLiteral(" Y=")
+                        + QString::number(y),
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            continue;
+        }
+        if (AQuery.Fields(valueField).IsNull())
+            continue;
+        grid->SetValue(x, y, AQuery.Fields(valueField).AsFloat());
+    }
+    AQuery.Close();
+    grid->UpdateValueProperties();
+    return grid;
+}
+
 std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
 {
+    using S = TekKvSourceType;
     TekKvSource *source = GetSource();
     if (!source)
         return nullptr;
@@ -126,7 +222,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
         TqmExtent whole;
         bool fromWhole = false;
         switch (source->SourceType()) {
-        case TekKvSourceType::stFile: {
+        case S::stFile: {
             const QString file = source->Source();
             if (QFileInfo::exists(file)) {
                 result = ReadGridFileExtract(file, AValueType, e.MinX() - b, e.MaxX() + b, e.MinY() - b, e.MaxY() + b,
@@ -135,10 +231,50 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             }
             break;
         }
-        default:
-            // The database, table-of-files, DFS, web-service and cloud readers
-            // are not part of this library yet.
+        case S::stAccess:
+        case S::stFirebird:
+        case S::stMSSQL: {
+            // A grid of the model database: the whole band, cut without buffer.
+            auto *db = dynamic_cast<TekKvSourceDatabase *>(source);
+            std::unique_ptr<TSqlQuery> q = db ? db->GetQuery() : nullptr;
+            if (!q)
+                break;
+            std::unique_ptr<TGrid> band = ModelDBReadGrid(*q, ModDBGridID, ModDBBandID, AValueType);
+            band->GetExtentNodes(&whole);
+            result = band->ExtractGrid(e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), true);
+            fromWhole = true;
             break;
+        }
+        case S::stCSV: {
+            const QString file = FindStepFile(GetStepFileName(DFSStepIndex), source->Source());
+            if (file.isEmpty())
+                break;
+            result =
+                ReadGridFileExtract(file, TGridValueType::gvtDouble, e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), &whole);
+            fromWhole = true;
+            break;
+        }
+        case S::stDFS: {
+            TDFSFile dfs(source->Source());
+            if (!dfs.Open())
+                throw kv::EKvError(QStringLiteral("The DFS file could not be opened (is the DFS library installed?)"));
+            double time = 0;
+            std::unique_ptr<TGrid> step = dfs.GetGrid(time, DFSLayerIndex, DFSStepIndex, DFSItemIndex);
+            if (!step)
+                break;
+            step->GetExtentNodes(&whole);
+            result = step->ExtractGrid(e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), true);
+            fromWhole = true;
+            break;
+        }
+        case S::stWebService:
+        case S::stNbFile:
+        case S::stNbPostGreSQL:
+            // Downloads need the web-service and cloud clients, which this
+            // program does not have.
+            throw kv::EKvError(
+                QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
+        default: break;
         }
         if (MetaDataMustUpdate() && result) {
             UpdateMetaDataFromGrid(result.get());
@@ -152,9 +288,96 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
         }
         return result;
     } catch (const std::exception &ex) {
-        const auto *kvErr = dynamic_cast<const kv::EKvError *>(&ex);
-        ShowGetDataError(source, kvErr ? kvErr->Message() : QString::fromLocal8Bit(ex.what()));
+        ShowGetDataError(source, ErrorText(ex));
         return nullptr;
+    }
+}
+
+void TekKvDatasetGrid::GetData(TekGridTimeStepList &AStepList)
+{
+    TekKvSource *source = GetSource();
+    if (!source)
+        return;
+    try {
+        source->SetOpen(true);
+        if (!source->Open())
+            return;
+        if (source->SourceType() == TekKvSourceType::stCSV) {
+            auto *db = dynamic_cast<TekKvSourceDatabase *>(source);
+            std::unique_ptr<TSqlQuery> q = db ? db->GetQuery() : nullptr;
+            if (!q)
+                return;
+            q->SQL() << QStringLiteral("SELECT * FROM ") + SQLQuoteName(source, QFileInfo(source->Source()).fileName());
+            q->Open();
+            TimeStepListFromDataSet(AStepList, q.get());
+        } else if (source->SourceType() == TekKvSourceType::stDFS) {
+            TDFSFile dfs(source->Source());
+            if (!dfs.Open())
+                throw kv::EKvError(QStringLiteral("The DFS file could not be opened (is the DFS library installed?)"));
+            TekDFSTimeAxis axis;
+            axis.StartDate = dfs.StartDate();
+            axis.StartTime = dfs.StartTime();
+            axis.TimeStepSeconds = dfs.TimeStepLength();
+            axis.NumberOfTimeSteps = dfs.NTimeSteps();
+            TimeStepListFromDFS(AStepList, axis);
+        }
+    } catch (const std::exception &ex) {
+        ShowGetDataError(source, ErrorText(ex));
+    }
+}
+
+QString TekKvDatasetGrid::GetStepFileName(int AIndex)
+{
+    TekGridTimeStepList steps;
+    GetData(steps);
+    if (AIndex >= 0 && AIndex < int(steps.size()))
+        return steps[size_t(AIndex)]->Filename;
+    return QString();
+}
+
+void TekKvDatasetGrid::DeleteCacheFile()
+{
+    if (!FWSCacheFileName.isEmpty() && QFileInfo::exists(FWSCacheFileName))
+        QFile::remove(FWSCacheFileName);
+}
+
+bool TekKvDatasetGrid::Editable() const
+{
+    TekKvSource *s = GetSource();
+    if (!s || !GetOnLine() || s->SourceSubType() != TekKvSourceSubType::sstFileGRD)
+        return false;
+    try {
+        const TGrid header(s->Source(), true);
+        return header.GridFileFormat() == TGridFileFormat::gffSurferBin7;
+    } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TekKvDatasetGrid"), QStringLiteral("Editable"));
+        return false;
+    }
+}
+
+bool TekKvDatasetGrid::SetData(const TGrid *AModifiedGrid)
+{
+    if (!AModifiedGrid)
+        return false;
+    try {
+        TekKvSource *s = GetSource();
+        if (s && s->SourceSubType() == TekKvSourceSubType::sstFileGRD) {
+            const QString file = s->Source();
+            TGrid header(file, true);
+            if (header.GridFileFormat() == TGridFileFormat::gffSurferASCII) {
+                TGrid full(file, false);
+                full.UpdateSource(*AModifiedGrid);
+                full.Save();
+            } else if (header.GridFileFormat() == TGridFileFormat::gffSurferBin7) {
+                header.UpdateSource(*AModifiedGrid);
+            }
+            UpdateMetaDataFromGrid(AModifiedGrid);
+            return true;
+        }
+        return false;
+    } catch (const std::exception &ex) {
+        AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
     }
 }
 
@@ -204,4 +427,8 @@ void RegisterDatasetClasses()
     TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetGrid"), TekKvDatasetType::dstGrid,
                                                    [] { return std::make_unique<TekKvDatasetGrid>(); });
     RegisterTabularDatasetClasses();
+    TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetGrid3D"), TekKvDatasetType::dstGrid3D,
+                                                   [] { return std::make_unique<TekKvDatasetGrid3D>(); });
+    TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetGridTS"), TekKvDatasetType::dstGridTS,
+                                                   [] { return std::make_unique<TekKvDatasetGridTS>(); });
 }

@@ -3,8 +3,11 @@
 // are opened header-only and only the nodes inside the extent are read.
 #include "kvDataset.h"
 #include "qmGrid.h"
+#include "kvSourceMappings.h"
 
 #include <memory>
+
+class TSqlQuery;
 
 class TekKvDatasetGrid : public TekKvDataset
 {
@@ -24,6 +27,9 @@ public:
     QString WSGuid;
     QString WSGridName;
     QString WSCacheFileName() const { return FWSCacheFileName; }
+    // The grid can be written back: online, a grid file source holding a
+    // Surfer 7 binary grid.
+    bool Editable() const;
 
     void Assign(const TekKvDataset *Other) override;
     bool GetConfigEditorEnabled() const override;
@@ -37,6 +43,15 @@ public:
     // the caller; nullptr without a readable source.
     std::unique_ptr<TGrid> GetData(TGridValueType AValueType);
     std::unique_ptr<TGrid> GetData() { return GetData(TGridValueType::gvtDouble); }
+    // The time steps of a table of grid files or of a DFS file.
+    void GetData(TekGridTimeStepList &AStepList);
+    // Writes an edited grid into the source file (Surfer ASCII and Surfer 7
+    // binary files; other formats are left as they are). False on an error.
+    bool SetData(const TGrid *AModifiedGrid);
+    // Deletes the grid file last downloaded from the web service.
+    void DeleteCacheFile();
+    // The grid file of one row of a table of grid files; empty without that row.
+    QString GetStepFileName(int AIndex);
 
     void UpdateMetaDataFromGrid(const TGrid *AGrid);
     void ExtentSourceFromGrid(const TGrid &AGrid);
@@ -46,6 +61,10 @@ public:
     static std::unique_ptr<TGrid> ReadGridFileExtract(const QString &AFileName, TGridValueType AValueType, double AMinX,
                                                       double AMaxX, double AMinY, double AMaxY,
                                                       TqmExtent *AWholeExtent = nullptr);
+    // One band of a grid of the model database: geometry from GRID2DREG,
+    // values from CELLVALUE. Database errors pass on to the caller.
+    static std::unique_ptr<TGrid> ModelDBReadGrid(TSqlQuery &AQuery, int AGridID, int ABandID,
+                                                  TGridValueType AValueType);
 
 private:
     int FNodesX = 0;

@@ -1,6 +1,7 @@
 #include "kvDatasetManager.h"
 
 #include "kvCacheManager.h"
+#include "kvDatasetDialogs.h"
 #include "kvErrors.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -357,6 +358,34 @@ void TekKalvoraDatasetManager::SortByNameAndType()
         };
         return rank(a->DatasetType()) < rank(b->DatasetType());
     });
+}
+
+bool TekKalvoraDatasetManager::SelectDataset(TekKvDatasetType AType, const QString &APreSelect, QString &ADatasetName)
+{
+    TekKvDatasetType type = AType;
+    return SelectDataset(type, TekKvDatasetTypeSet{}, APreSelect, ADatasetName);
+}
+
+bool TekKalvoraDatasetManager::SelectDataset(TekKvDatasetType &AType, const TekKvDatasetTypeSet &ATypes,
+                                             const QString &APreSelect, QString &ADatasetName)
+{
+    ADatasetName.clear();
+    const TekDatasetDialogs &d = DatasetDialogs();
+    TekKvDatasetType type = AType;
+    QString name;
+    if (d.SelectDataset && d.SelectDataset(type, ATypes, APreSelect, name)) {
+        AType = type;
+        ADatasetName = name;
+        return true;
+    }
+    AType = TekKvDatasetType::dstNone;
+    return false;
+}
+
+void TekKalvoraDatasetManager::ShowEditor()
+{
+    if (const TekDatasetDialogs &d = DatasetDialogs(); d.ShowManager)
+        d.ShowManager();
 }
 
 void RegisterDatasetsProjectSection()

@@ -75,6 +75,16 @@ public:
     void SortByName();
     void SortByNameAndType();
 
+    // The "Dataset Manager" as a chooser of one dataset of a type; True on OK
+    // with the chosen name.
+    bool SelectDataset(TekKvDatasetType AType, const QString &APreSelect, QString &ADatasetName);
+    // The same over a set of types; the type is the chosen dataset's type.
+    // Cancelled: False, an empty name and dstNone.
+    bool SelectDataset(TekKvDatasetType &AType, const TekKvDatasetTypeSet &ATypes, const QString &APreSelect,
+                       QString &ADatasetName);
+    // The "Dataset Manager" on all datasets.
+    void ShowEditor();
+
 private:
     std::vector<std::unique_ptr<TekKvDataset>> FItems;
     std::unique_ptr<TekKvCacheManager> FCacheManager;

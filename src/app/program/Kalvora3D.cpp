@@ -1,6 +1,8 @@
 // The modelling program: the application-wide object, the classes of the
 // scene objects, the data sources, the main window and the message loop.
 #include "kvApplication.h"
+#include "kvDatasetSegy.h"
+#include "kvDatasetsInProgram.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
@@ -14,6 +16,9 @@ int main(int argc, char *argv[])
     TekKalvoraGlobal global(QStringLiteral("Kalvora3D"));
     global.SetAppTitle(QStringLiteral("Kalvora3D"));
     RegisterProgramClasses();
+    InstallDatasetsInProgram();
+    // Vector-theme and SEG-Y datasets (their readers sit above the dataset library).
+    RegisterGeoDatasetClasses();
     InstallSourcesInProgram();
     InstallSourceDialogs();
     int result = 0;
@@ -22,6 +27,7 @@ int main(int argc, char *argv[])
         main.show();
         result = QApplication::exec();
     }
+    RemoveDatasetsFromProgram();
     RemoveSourcesFromProgram();
     return result;
 }

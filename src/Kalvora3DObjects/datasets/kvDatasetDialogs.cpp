@@ -1,0 +1,28 @@
+#include "kvDatasetDialogs.h"
+
+#include <map>
+
+TekDatasetDialogs &DatasetDialogs()
+{
+    static TekDatasetDialogs dialogs;
+    return dialogs;
+}
+
+namespace {
+std::map<QString, TekDatasetConfigEditorFn> &ConfigEditors()
+{
+    static std::map<QString, TekDatasetConfigEditorFn> editors;
+    return editors;
+}
+} // namespace
+
+void RegisterDatasetConfigEditor(const QString &AClassName, TekDatasetConfigEditorFn AEditor)
+{
+    ConfigEditors()[AClassName.toLower()] = std::move(AEditor);
+}
+
+TekDatasetConfigEditorFn FindDatasetConfigEditor(const QString &AClassName)
+{
+    auto it = ConfigEditors().find(AClassName.toLower());
+    return it == ConfigEditors().end() ? TekDatasetConfigEditorFn() : it->second;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The configuration dialogs of the grid datasets: "Grid Dataset",
+// "3D Grid Dataset" and "Grid Time Series Dataset".
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TekKvDatasetGrid;
+class TekKvDatasetGrid3D;
+class TekKvDatasetGridTS;
+
+class TfKalvoraDatasetGridEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraDatasetGridEditor(QWidget *AParent = nullptr);
+    void SetDataset(TekKvDatasetGrid *ADataset);
+    // Writes the controls into the dataset (changes mark it changed).
+    void Apply();
+    void UpdateClick();
+
+    QLabel *lSource;
+    QSpinBox *eModelID;
+    QSpinBox *eGridID;
+    QSpinBox *eBandID;
+    QComboBox *cbStep;
+    QSpinBox *eItem;
+    QSpinBox *eLayer;
+    QLabel *lInfo;
+    QLabel *imgPreview;
+    QPushButton *bUpdate;
+    QPushButton *bOK;
+    QPushButton *bCancel;
+
+private:
+    void ShowInfo();
+    TekKvDatasetGrid *FDataset = nullptr;
+};
+
+class TfKalvoraDatasetGrid3DEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraDatasetGrid3DEditor(QWidget *AParent = nullptr);
+    void SetDataset(TekKvDatasetGrid3D *ADataset);
+    void UpdateClick();
+
+    QLabel *lSource;
+    QLabel *lInfo;
+    QLabel *imgPreview;
+    QPushButton *bUpdate;
+    QPushButton *bOK;
+    QPushButton *bCancel;
+
+private:
+    void ShowInfo();
+    TekKvDatasetGrid3D *FDataset = nullptr;
+};
+
+class TfKalvoraDatasetGridTSEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraDatasetGridTSEditor(QWidget *AParent = nullptr);
+    void SetKvDatasetGridTS(TekKvDatasetGridTS *ADataset);
+    // Checks the step range; False after the message.
+    bool Validate();
+    void Apply();
+    void OKClick();
+    // Lists the steps of the source.
+    void FillSteps();
+
+    QLabel *lSource;
+    QCheckBox *cbUseAllSteps;
+    QSpinBox *eFirstStep;
+    QSpinBox *eLastStep;
+    QSpinBox *eItem;
+    QSpinBox *eLayer;
+    QTableWidget *lvSteps;
+    QLabel *lInfo;
+    QPushButton *bOK;
+    QPushButton *bCancel;
+
+private:
+    TekKvDatasetGridTS *FDataset = nullptr;
+};
