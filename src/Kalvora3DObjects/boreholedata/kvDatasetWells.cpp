@@ -214,7 +214,9 @@ void TekKvDatasetWells::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetWells::GetConfigEditorEnabled() const
 {
-    return GetOnLine() && SourceMode() != TekKvSourceModeWells::smwNbPortal;
+    // The "Well Dataset" dialog is not part of this program yet: the command
+    // stays disabled rather than doing nothing.
+    return false;
 }
 
 QString TekKvDatasetWells::GetInfoString() const
