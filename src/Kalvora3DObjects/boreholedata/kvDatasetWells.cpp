@@ -1,0 +1,833 @@
+#include "kvDatasetWells.h"
+
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
+
+#include "dataset/kvDataSet.h"
+#include "kvSQLDialects.h"
+#include "kvSourceADO.h"
+#include "kvSourceDBX.h"
+#include "kvSqlConnection.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmTypes.h"
+#include "qmXMLUtils.h"
+
+#include <QFileInfo>
+
+using ST = TekKvSourceType;
+using SST = TekKvSourceSubType;
+
+namespace {
+bool IsAdoType(ST t)
+{
+    return t == ST::stAccess || t == ST::stCSV || t == ST::stGeoSoft || t == ST::stASCIIFile;
+}
+bool IsDbxType(ST t)
+{
+    return t == ST::stFirebird || t == ST::stOracle || t == ST::stMSSQL;
+}
+bool IsCloudType(ST t)
+{
+    return t == ST::stNbAccess || t == ST::stNbFirebird || t == ST::stNbMSSQL || t == ST::stNbOracle
+           || t == ST::stNbPostGreSQL;
+}
+bool In(SST s, std::initializer_list<SST> set)
+{
+    for (SST x : set)
+        if (x == s)
+            return true;
+    return false;
+}
+QString ErrorText(const std::exception &AError)
+{
+    if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
+        return k->Message();
+    return QString::fromLocal8Bit(AError.what());
+}
+} // namespace
+
+struct TekKvDatasetWells::TResolved
+{
+    TekKvSubSourceInfo Layers, Filters, WaterLevels, Inclinations;
+    TekKvDatasetWellsLayerFieldInfo LayerMap;
+    TekKvDatasetWellsFilterFieldInfo FilterMap;
+    TekKvDatasetWellsWaterLevelsFieldInfo WaterLevelMap;
+    TekKvDatasetWellsInclinationsFieldInfo InclinationMap;
+    TekWellsTables Tables;
+};
+
+TekKvDatasetWells::TekKvDatasetWells()
+    : FSourceInfoLayers(std::make_unique<TekKvSubSourceInfo>()),
+      FSourceInfoFilters(std::make_unique<TekKvSubSourceInfo>()),
+      FSourceInfoWaterLevels(std::make_unique<TekKvSubSourceInfo>()),
+      FSourceInfoInclinations(std::make_unique<TekKvSubSourceInfo>()),
+      FFieldInfoLayers(std::make_unique<TekKvDatasetWellsLayerFieldInfo>()),
+      FFieldInfoFilters(std::make_unique<TekKvDatasetWellsFilterFieldInfo>()),
+      FFieldInfoWaterLevels(std::make_unique<TekKvDatasetWellsWaterLevelsFieldInfo>()),
+      FFieldInfoInclinations(std::make_unique<TekKvDatasetWellsInclinationsFieldInfo>())
+{
+    FDatasetType = TekKvDatasetType::dstWells;
+    FSourceTypeSet =
+        TekKvSourceTypeSet{ST::stAccess,  ST::stCSV,    ST::stFirebird, ST::stPFS,   ST::stNbAccess, ST::stNbFirebird,
+                           ST::stNbMSSQL, ST::stOracle, ST::stNbOracle, ST::stMSSQL, ST::stGeoSoft,  ST::stASCIIFile};
+    FSourceSubTypeSet = TekKvSourceSubTypeSet{
+        SST::sstAccessJupiter,     SST::sstAccess,         SST::sstCSVCSV,          SST::sstCSVTXT,
+        SST::sstFirebird,          SST::sstPFSWEL,         SST::sstFirebirdJupiter, SST::sstNbAccessJupiter,
+        SST::sstNbFirebirdJupiter, SST::sstNbMSSQLJupiter, SST::sstOracle,          SST::sstOracleJupiter,
+        SST::sstNbOracleJupiter,   SST::sstMSSQL,          SST::sstMSSQLJupiter,    SST::sstGeoSoft_WellLayers,
+        SST::sstGeoSoft_Logs,      SST::sstASCIIFile,      SST::sstTmpDB_GDB};
+    FSourceInfoLayers->SourceTypeSet =
+        TekKvSourceTypeSet{ST::stAccess, ST::stCSV, ST::stFirebird, ST::stOracle, ST::stMSSQL, ST::stGeoSoft};
+    const TekKvSourceTypeSet others{ST::stAccess, ST::stCSV, ST::stFirebird, ST::stOracle, ST::stMSSQL};
+    FSourceInfoFilters->SourceTypeSet = others;
+    FSourceInfoWaterLevels->SourceTypeSet = others;
+    FSourceInfoInclinations->SourceTypeSet = others;
+}
+
+TekKvDatasetWells::~TekKvDatasetWells() = default;
+
+bool TekKvDatasetWells::IsJupiter(SST s)
+{
+    return In(s, {SST::sstAccessJupiter, SST::sstFirebirdJupiter, SST::sstNbAccessJupiter, SST::sstNbFirebirdJupiter,
+                  SST::sstNbMSSQLJupiter, SST::sstOracleJupiter, SST::sstNbOracleJupiter, SST::sstMSSQLJupiter});
+}
+
+bool TekKvDatasetWells::IsJupiterAccess(SST s)
+{
+    return s == SST::sstAccessJupiter || s == SST::sstNbAccessJupiter;
+}
+
+TekKvSourceModeWells TekKvDatasetWells::SourceModeOf(SST s)
+{
+    if (IsJupiter(s))
+        return TekKvSourceModeWells::smwJupiter;
+    if (s == SST::sstPFSWEL)
+        return TekKvSourceModeWells::smwPFS;
+    if (In(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstNbAccess, SST::sstNbFirebird,
+               SST::sstNbMSSQL, SST::sstOracle, SST::sstNbOracle, SST::sstMSSQL, SST::sstGeoSoft_WellLayers,
+               SST::sstASCIIFile, SST::sstTmpDB_GDB}))
+        return TekKvSourceModeWells::smwGeneric;
+    if (s == SST::sstNbPostGreSQL)
+        return TekKvSourceModeWells::smwNbPortal;
+    return TekKvSourceModeWells::smwNone;
+}
+
+TekKvSourceModeWells TekKvDatasetWells::SourceMode() const
+{
+    const TekKvSource *s = GetSource();
+    return s ? SourceModeOf(s->SourceSubType()) : TekKvSourceModeWells::smwNone;
+}
+
+namespace {
+TekKvSource *RefSource(const TekKvSubSourceInfo *ARef)
+{
+    TekKalvoraSourceManager *m = KalvoraSourceManager();
+    if (!m || !ARef || ARef->SourceName.isEmpty())
+        return nullptr;
+    return m->GetSource_Name(ARef->SourceName);
+}
+} // namespace
+
+TekKvSource *TekKvDatasetWells::GetSourceLayers() const
+{
+    switch (SourceMode()) {
+    case TekKvSourceModeWells::smwJupiter:
+    case TekKvSourceModeWells::smwPFS:
+    case TekKvSourceModeWells::smwNbPortal: return GetSource();
+    case TekKvSourceModeWells::smwGeneric: return RefSource(FSourceInfoLayers.get());
+    default: return nullptr;
+    }
+}
+
+TekKvSource *TekKvDatasetWells::GetSourceFilters() const
+{
+    switch (SourceMode()) {
+    case TekKvSourceModeWells::smwJupiter:
+    case TekKvSourceModeWells::smwPFS:
+    case TekKvSourceModeWells::smwNbPortal: return GetSource();
+    case TekKvSourceModeWells::smwGeneric: return RefSource(FSourceInfoFilters.get());
+    default: return nullptr;
+    }
+}
+
+TekKvSource *TekKvDatasetWells::GetSourceWaterLevels() const
+{
+    switch (SourceMode()) {
+    case TekKvSourceModeWells::smwJupiter:
+    case TekKvSourceModeWells::smwNbPortal: return GetSource();
+    case TekKvSourceModeWells::smwPFS:
+    case TekKvSourceModeWells::smwGeneric: return RefSource(FSourceInfoWaterLevels.get());
+    default: return nullptr;
+    }
+}
+
+TekKvSource *TekKvDatasetWells::GetSourceInclinations() const
+{
+    switch (SourceMode()) {
+    case TekKvSourceModeWells::smwNbPortal: return GetSource();
+    case TekKvSourceModeWells::smwJupiter:
+    case TekKvSourceModeWells::smwPFS:
+    case TekKvSourceModeWells::smwGeneric: return RefSource(FSourceInfoInclinations.get());
+    default: return nullptr;
+    }
+}
+
+bool TekKvDatasetWells::HasWLThemeSupport() const
+{
+    switch (SourceMode()) {
+    case TekKvSourceModeWells::smwJupiter: return true;
+    case TekKvSourceModeWells::smwGeneric:
+        return !FSourceInfoWaterLevels->SourceName.isEmpty() && FFieldInfoWaterLevels->HasTimes();
+    default: return false;
+    }
+}
+
+bool TekKvDatasetWells::HasScreenWLThemeSupport() const
+{
+    if (!HasWLThemeSupport())
+        return false;
+    if (SourceMode() == TekKvSourceModeWells::smwJupiter)
+        return true;
+    return !FSourceInfoFilters->SourceName.isEmpty() && FFieldInfoWaterLevels->HasFilterIndex();
+}
+
+// ---------------------------------------------------------------- persistence
+
+void TekKvDatasetWells::Assign(const TekKvDataset *Other)
+{
+    TekKvDataset::Assign(Other);
+    const auto *o = dynamic_cast<const TekKvDatasetWells *>(Other);
+    if (!o || o == this)
+        return;
+    SQLWhere = o->SQLWhere;
+    WellCount = o->WellCount;
+    FSourceInfoLayers->Assign(o->FSourceInfoLayers.get());
+    FSourceInfoFilters->Assign(o->FSourceInfoFilters.get());
+    FSourceInfoWaterLevels->Assign(o->FSourceInfoWaterLevels.get());
+    FSourceInfoInclinations->Assign(o->FSourceInfoInclinations.get());
+    FFieldInfoLayers->Assign(o->FFieldInfoLayers.get());
+    FFieldInfoFilters->Assign(o->FFieldInfoFilters.get());
+    FFieldInfoWaterLevels->Assign(o->FFieldInfoWaterLevels.get());
+    FFieldInfoInclinations->Assign(o->FFieldInfoInclinations.get());
+}
+
+bool TekKvDatasetWells::GetConfigEditorEnabled() const
+{
+    // The "Well Dataset" dialog is not part of this program yet: the command
+    // stays disabled rather than doing nothing.
+    return false;
+}
+
+QString TekKvDatasetWells::GetInfoString() const
+{
+    return QStringLiteral("Wells=") + QString::number(WellCount) + QLatin1Char(';') + GetInfoStringExtent()
+           + GetInfoStringLimited();
+}
+
+void TekKvDatasetWells::SaveXML(QDomDocument &Doc, QDomElement &DatasetNode)
+{
+    TekKvDataset::SaveXML(Doc, DatasetNode);
+    XMLWriteString(DatasetNode, QStringLiteral("SQLWhere"), SQLWhere);
+    XMLWriteInteger(DatasetNode, QStringLiteral("WellCount"), WellCount);
+    XMLWriteBool(DatasetNode, QStringLiteral("IsStratigraphy"), IsStratigraphy);
+    XMLWriteStrings(DatasetNode, QStringLiteral("LithologySource"), LithologySource);
+    FSourceInfoLayers->SaveXML(Doc, DatasetNode, QStringLiteral("SourceInfoLayers"));
+    FSourceInfoFilters->SaveXML(Doc, DatasetNode, QStringLiteral("SourceInfoFilters"));
+    FSourceInfoWaterLevels->SaveXML(Doc, DatasetNode, QStringLiteral("SourceInfoWaterLevels"));
+    FSourceInfoInclinations->SaveXML(Doc, DatasetNode, QStringLiteral("SourceInfoInclinations"));
+    FFieldInfoLayers->SaveXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_Layers"));
+    FFieldInfoFilters->SaveXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_Filters"));
+    FFieldInfoWaterLevels->SaveXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_WaterLevels"));
+    FFieldInfoInclinations->SaveXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_Inclinations"));
+}
+
+void TekKvDatasetWells::LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep)
+{
+    TekKvDataset::LoadXML(Doc, DatasetNode, DecimalSep);
+    SQLWhere = XMLReadString(DatasetNode, QStringLiteral("SQLWhere"), SQLWhere);
+    WellCount = XMLReadInteger(DatasetNode, QStringLiteral("WellCount"), WellCount);
+    IsStratigraphy = XMLReadBool(DatasetNode, QStringLiteral("IsStratigraphy"), IsStratigraphy);
+    LithologySource.clear();
+    XMLReadStrings(DatasetNode, QStringLiteral("LithologySource"), LithologySource);
+    FSourceInfoLayers->LoadXML(Doc, DatasetNode, QStringLiteral("SourceInfoLayers"));
+    FSourceInfoFilters->LoadXML(Doc, DatasetNode, QStringLiteral("SourceInfoFilters"));
+    FSourceInfoWaterLevels->LoadXML(Doc, DatasetNode, QStringLiteral("SourceInfoWaterLevels"));
+    FSourceInfoInclinations->LoadXML(Doc, DatasetNode, QStringLiteral("SourceInfoInclinations"));
+    FFieldInfoLayers->LoadXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_Layers"), DecimalSep);
+    FFieldInfoFilters->LoadXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_Filters"), DecimalSep);
+    FFieldInfoWaterLevels->LoadXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_WaterLevels"), DecimalSep);
+    FFieldInfoInclinations->LoadXML(Doc, DatasetNode, QStringLiteral("FieldNameInfo_Inclinations"), DecimalSep);
+    const TekKvSource *s = GetSource();
+    if (s && s->GetSourceType() == ST::stCSV && FSourceInfoLayers->SourceName.isEmpty())
+        FSourceInfoLayers->SourceName = s->SourceName();
+}
+
+bool TekKvDatasetWells::GetSourceInUse(const QString &ASourceName) const
+{
+    for (const QString &n : {SourceName(), FSourceInfoLayers->SourceName, FSourceInfoFilters->SourceName,
+                             FSourceInfoWaterLevels->SourceName, FSourceInfoInclinations->SourceName})
+        if (!n.isEmpty() && n.compare(ASourceName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TekWellsTables TekKvDatasetWells::OwnTables() const
+{
+    TekWellsTables t;
+    t.Layers = FSourceInfoLayers.get();
+    t.Filters = FSourceInfoFilters.get();
+    t.WaterLevels = FSourceInfoWaterLevels.get();
+    t.Inclinations = FSourceInfoInclinations.get();
+    t.LayerMap = FFieldInfoLayers.get();
+    t.FilterMap = FFieldInfoFilters.get();
+    t.WaterLevelMap = FFieldInfoWaterLevels.get();
+    t.InclinationMap = FFieldInfoInclinations.get();
+    return t;
+}
+
+// ---------------------------------------------------------------- checked names
+
+namespace {
+// Table and column names from the project are checked with the catalogue
+// checks of the point-table dataset and come back quoted.
+QString CheckedTable(TekKvSource *ASource, const QString &ATable)
+{
+    const TekKvDatasetTabular checker;
+    TekTabularNames raw;
+    raw.From = ATable;
+    return checker.ResolveNames(ASource, raw).From;
+}
+QString CheckedColumn(TekKvSource *ASource, const QString &ATable, const QString &AColumn)
+{
+    if (AColumn.trimmed().isEmpty())
+        return {};
+    const TekKvDatasetTabular checker;
+    TekTabularNames raw;
+    raw.From = ATable;
+    raw.X = AColumn;
+    return checker.ResolveNames(ASource, raw).X;
+}
+// The table a reference names on its source (a CSV source is its file).
+QString RawTable(TekKvSource *ASource, const TekKvSubSourceInfo *ARef)
+{
+    if (const auto *csv = dynamic_cast<const TekKvSourceCSV *>(ASource))
+        return csv->FileTableName();
+    return ARef ? ARef->TableName : QString();
+}
+// The column name a data set shows for a (possibly quoted or qualified) name.
+QString BareName(const QString &AName)
+{
+    QString n = AName.trimmed();
+    const int dot = n.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && !n.endsWith(QLatin1Char(']')) && !n.endsWith(QLatin1Char('"')))
+        n = n.mid(dot + 1);
+    if (n.size() >= 2
+        && ((n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+            || (n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))))
+        n = n.mid(1, n.size() - 2);
+    return n;
+}
+} // namespace
+
+enum TResolveKind : unsigned { rkLayers = 1, rkFilters = 2, rkWaterLevels = 4, rkInclinations = 8 };
+
+std::unique_ptr<TekKvDatasetWells::TResolved>
+TekKvDatasetWells::ResolveTables(TekKvSource *ASource, const TekWellsTables &ARaw, unsigned AKinds) const
+{
+    auto r = std::make_unique<TResolved>();
+    r->Layers.Assign(ARaw.Layers);
+    r->Filters.Assign(ARaw.Filters);
+    r->WaterLevels.Assign(ARaw.WaterLevels);
+    r->Inclinations.Assign(ARaw.Inclinations);
+    r->LayerMap.Assign(ARaw.LayerMap);
+    r->FilterMap.Assign(ARaw.FilterMap);
+    r->WaterLevelMap.Assign(ARaw.WaterLevelMap);
+    r->InclinationMap.Assign(ARaw.InclinationMap);
+    auto table = [&](TekKvSubSourceInfo &ARef) {
+        const QString raw = RawTable(ASource, &ARef);
+        const QString quoted = CheckedTable(ASource, raw);
+        ARef.TableName = quoted;
+        if (dynamic_cast<const TekKvSourceCSV *>(ASource)) {
+            ARef.SourceName = quoted;
+            r->Tables.FileTable = quoted;
+        }
+        return raw;
+    };
+    auto col = [&](const QString &ATable, QString &AName) { AName = CheckedColumn(ASource, ATable, AName); };
+    if (AKinds & rkLayers) {
+        const QString t = table(r->Layers);
+        auto &m = r->LayerMap;
+        for (QString *n : {&m.FieldNameWellKey, &m.FieldNameLayerIndex, &m.FieldNameElevation, &m.FieldNameLayerTop,
+                           &m.FieldNameLayerBottom, &m.FieldNameRockSymbol, &m.FieldNameXPosition,
+                           &m.FieldNameYPosition, &m.FieldNameDescription})
+            col(t, *n);
+    }
+    if (AKinds & rkFilters) {
+        const QString t = table(r->Filters);
+        auto &m = r->FilterMap;
+        for (QString *n :
+             {&m.FieldNameWellKey, &m.FieldNameFilterIndex, &m.FieldNameFilterTop, &m.FieldNameFilterBottom,
+              &m.FieldNameXPosition, &m.FieldNameYPosition, &m.FieldNameFilterIntakeNumber})
+            col(t, *n);
+    }
+    if (AKinds & rkWaterLevels) {
+        const QString t = table(r->WaterLevels);
+        auto &m = r->WaterLevelMap;
+        for (QString *n :
+             {&m.FieldNameWellKey, &m.FieldNameIntakeIndex, &m.FieldNameTimeOfMeasurement, &m.FieldNameWaterLevel,
+              &m.FieldNameXPosition, &m.FieldNameYPosition, &m.FieldNameFilterIndex})
+            col(t, *n);
+    }
+    if (AKinds & rkInclinations) {
+        const QString t = table(r->Inclinations);
+        auto &m = r->InclinationMap;
+        for (QString *n : {&m.FieldNameWellKey, &m.FieldNameDirection, &m.FieldNameAngle, &m.FieldNameXPosition,
+                           &m.FieldNameYPosition})
+            col(t, *n);
+    }
+    r->Tables.Layers = &r->Layers;
+    r->Tables.Filters = &r->Filters;
+    r->Tables.WaterLevels = &r->WaterLevels;
+    r->Tables.Inclinations = &r->Inclinations;
+    r->Tables.LayerMap = &r->LayerMap;
+    r->Tables.FilterMap = &r->FilterMap;
+    r->Tables.WaterLevelMap = &r->WaterLevelMap;
+    r->Tables.InclinationMap = &r->InclinationMap;
+    return r;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+bool OpenSource(TekKvSource *ASource)
+{
+    if (!ASource)
+        return false;
+    ASource->SetOpen(true);
+    return ASource->GetOpen();
+}
+} // namespace
+
+std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, const QStringList &ASQL)
+{
+    if (ASQL.isEmpty())
+        return nullptr;
+    std::unique_ptr<TSqlQuery> q;
+    QStringList *lines = nullptr;
+    // Names and condition texts of project files run on a read-only connection.
+    if (!GetSourceQuery(ASource, q, lines, true)) {
+        auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
+        q = db ? db->GetQuery() : nullptr;
+    }
+    if (!q)
+        throw ESourceError(QStringLiteral("Source not open: ") + ASource->SourceName());
+    if (IsCloudType(ASource->GetSourceType()))
+        q->SQL() << ASQL.join(QLatin1Char(' '));
+    else
+        q->SQL() = ASQL;
+    if (ASQL.join(QLatin1Char(' ')).contains(QLatin1String(":portalid"))) {
+        if (NbSettings().IDList().isEmpty())
+            throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
+        q->Params().push_back({QStringLiteral("portalid"), NbSettings().IDList().first()});
+    }
+    q->Open();
+    return q;
+}
+
+void TekKvDatasetWells::CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage)
+{
+    if (!AData || !IsCloudType(ASource->GetSourceType()))
+        return;
+    if (ASource->SrcMaxLimit() > 0 && AData->RecordCount() == ASource->SrcMaxLimit())
+        AskUser(DatasetName() + AMessage, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetData()
+{
+    return GetData(GetExtent(), SQLWhere, FSourceInfoLayers.get(), FFieldInfoLayers.get());
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, const QString &ASQLWhere,
+                                                     const TekKvSubSourceInfo *ASourceInfoLayers,
+                                                     TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers)
+{
+    const TekKvSourceModeWells mode = SourceMode();
+    TekKvSource *src = mode == TekKvSourceModeWells::smwGeneric ? RefSource(ASourceInfoLayers) : GetSourceLayers();
+    if (!OpenSource(src))
+        return nullptr;
+    FSrcMaxLimit = src->SrcMaxLimit();
+    FSrcMaxLimited = false;
+    const ST type = src->GetSourceType();
+    if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
+        return nullptr; // pfs well files have no reader here
+    std::unique_ptr<TSqlQuery> q;
+    try {
+        TekWellsTables raw = OwnTables();
+        raw.Layers = ASourceInfoLayers;
+        raw.LayerMap = AFieldInfoLayers;
+        QStringList sql;
+        std::unique_ptr<TResolved> checked;
+        if (mode == TekKvSourceModeWells::smwGeneric) {
+            checked = ResolveTables(src, raw, rkLayers);
+            GenerateLayers(src, sql, AExtent, ASQLWhere, checked->Tables);
+        } else {
+            GenerateLayers(src, sql, AExtent, ASQLWhere, raw);
+        }
+        q = RunLines(src, sql);
+        if (!q)
+            return nullptr;
+        CheckCloudLimit(q.get(), src,
+                        QStringLiteral(": Maximum records reached for loading from Nimbora. Not all is "
+                                       "loaded"));
+        if (MetaDataMustUpdate()) {
+            UpdateMetaDataInternal(q.get());
+            QString extentSQL;
+            if (mode == TekKvSourceModeWells::smwGeneric) {
+                const std::unique_ptr<TResolved> own = ResolveTables(src, OwnTables(), rkLayers);
+                extentSQL = GenerateMinMaxXY(src, SQLWhere, own->Tables);
+            } else {
+                extentSQL = GenerateMinMaxXY(src, SQLWhere, OwnTables());
+            }
+            UpdateExtentSource(src, extentSQL);
+            q->First();
+        }
+    } catch (const std::exception &ex) {
+        q.reset();
+        ShowGetDataError(src, ErrorText(ex));
+        return nullptr;
+    }
+    return q;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, unsigned AKind, const QString &AMessage,
+                                                       const TGenerate &AGenerate)
+{
+    if (!OpenSource(ASource))
+        return nullptr;
+    FSrcMaxLimit = ASource->SrcMaxLimit();
+    FSrcMaxLimited = false;
+    const ST type = ASource->GetSourceType();
+    if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
+        return nullptr;
+    std::unique_ptr<TSqlQuery> q;
+    try {
+        QStringList sql;
+        const SST s = ASource->SourceSubType();
+        if (IsJupiter(s) || s == SST::sstNbPostGreSQL) {
+            AGenerate(sql, OwnTables());
+        } else {
+            const std::unique_ptr<TResolved> checked = ResolveTables(ASource, OwnTables(), AKind);
+            AGenerate(sql, checked->Tables);
+        }
+        q = RunLines(ASource, sql);
+        if (!q)
+            return nullptr;
+        CheckCloudLimit(q.get(), ASource, AMessage);
+        if (MetaDataMustUpdate() && IsCloudType(type))
+            UpdateMetaDataInternal(q.get());
+    } catch (const std::exception &ex) {
+        q.reset();
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return q;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetData_Filters()
+{
+    const TqmExtent e = GetExtent();
+    return ReadTable(GetSourceFilters(), rkFilters,
+                     QStringLiteral(": Not all FILTERS are loaded, since maximum records are exceeded for Nimbora."),
+                     [&](QStringList &l, const TekWellsTables &t) { GenerateFilters(GetSourceFilters(), l, e, t); });
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetData_WaterLevels()
+{
+    const TqmExtent e = GetExtent();
+    TekKvSource *src = GetSourceWaterLevels();
+    return ReadTable(src, rkWaterLevels,
+                     QStringLiteral(": Not all WATER LEVELS are loaded, since maximum records are exceeded for "
+                                    "Nimbora."),
+                     [&](QStringList &l, const TekWellsTables &t) { GenerateWaterLevels(src, l, e, t); });
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetData_Inclinations()
+{
+    const TqmExtent e = GetExtent();
+    TekKvSource *src = GetSourceInclinations();
+    if (src && src->GetSourceType() == ST::stNbPostGreSQL)
+        return nullptr; // the portal gives inclinations with the layers
+    return ReadTable(src, rkInclinations,
+                     QStringLiteral(": Not all INCLINATIONS are loaded, since maximum records are exceeded for "
+                                    "Nimbora."),
+                     [&](QStringList &l, const TekWellsTables &t) { GenerateInclinations(src, l, e, t); });
+}
+
+std::unique_ptr<TDataSet>
+TekKvDatasetWells::GetData_FilterWaterLevels(TWLThemeType AThemeType, const QDateTime &ADateFrom,
+                                             const QDateTime &ADateTo, bool ASeasonFilter, int DayFrom, int DayTo,
+                                             int MonthFrom, int MonthTo, bool &AShowProgressCounter, bool APrioSitu0)
+{
+    TekKvSource *src = GetSourceLayers();
+    if (!src)
+        return nullptr;
+    const ST type = src->GetSourceType();
+    if (type == ST::stNbPostGreSQL || !(IsAdoType(type) || IsDbxType(type) || IsCloudType(type)))
+        return nullptr;
+    const TqmExtent e = GetExtent();
+    const QString where = SQLWhere;
+    std::unique_ptr<TDataSet> rows =
+        ReadTable(src, rkLayers | rkFilters | rkWaterLevels,
+                  QStringLiteral(": : Not all WATER LEVELS are loaded, since maximum records are exceeded for "
+                                 "Nimbora."),
+                  [&](QStringList &l, const TekWellsTables &t) {
+                      GenerateFilterWaterLevels(src, l, e, where, AThemeType, ADateFrom, ADateTo, ASeasonFilter,
+                                                DayFrom, DayTo, MonthFrom, MonthTo, APrioSitu0, t);
+                  });
+    if (rows)
+        AShowProgressCounter = !IsDbxType(type);
+    return rows;
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::GetData_FirstRow()
+{
+    TekKvSource *src = GetSourceLayers();
+    if (src && src->GetSourceType() == ST::stNbPostGreSQL)
+        return nullptr;
+    const bool due = MetaDataMustUpdate();
+    SetMetaDataMustUpdate(false);
+    std::unique_ptr<TDataSet> rows = ReadTable(src, rkLayers, QString(), [&](QStringList &l, const TekWellsTables &t) {
+        // Only the table is needed: the first row shows every column.
+        GenerateFirstRow(l, src, t);
+    });
+    SetMetaDataMustUpdate(due);
+    return rows;
+}
+
+// ---------------------------------------------------------------- fields
+
+namespace {
+std::optional<TField> Strict(TDataSet *AData, const QString &AName)
+{
+    if (!AData)
+        return std::nullopt;
+    return AData->FieldByName(BareName(AName));
+}
+std::optional<TField> Lenient(TDataSet *AData, const QString &AName)
+{
+    if (!AData || AName.trimmed().isEmpty())
+        return std::nullopt;
+    const int i = AData->FindFieldIndex(BareName(AName));
+    if (i < 0)
+        return std::nullopt;
+    return AData->Fields(i);
+}
+} // namespace
+
+bool TekKvDatasetWells::MapsNameFields() const
+{
+    const TekKvSourceModeWells m = SourceMode();
+    return m == TekKvSourceModeWells::smwGeneric || m == TekKvSourceModeWells::smwNbPortal;
+}
+
+std::optional<TField> TekKvDatasetWells::GetFieldBoreNo(TDataSet *AData) const
+{
+    return Strict(AData, MapsNameFields() ? FFieldInfoLayers->FieldNameWellKey : QStringLiteral("BOREHOLENO"));
+}
+
+std::optional<TField> TekKvDatasetWells::GetFieldTop(TDataSet *AData) const
+{
+    return Strict(AData, MapsNameFields() ? FFieldInfoLayers->FieldNameLayerTop : QStringLiteral("TOP"));
+}
+
+std::optional<TField> TekKvDatasetWells::GetFieldXUTM(TDataSet *AData) const
+{
+    return Strict(AData, MapsNameFields() ? FFieldInfoLayers->FieldNameXPosition : QStringLiteral("XUTM"));
+}
+
+std::optional<TField> TekKvDatasetWells::GetFieldYUTM(TDataSet *AData) const
+{
+    return Strict(AData, MapsNameFields() ? FFieldInfoLayers->FieldNameYPosition : QStringLiteral("YUTM"));
+}
+
+std::optional<TField> TekKvDatasetWells::GetFieldElev(TDataSet *AData) const
+{
+    return Lenient(AData, MapsNameFields() ? FFieldInfoLayers->FieldNameElevation : QStringLiteral("ELEVATION"));
+}
+
+std::optional<TField> TekKvDatasetWells::GetFieldBottom(TDataSet *AData) const
+{
+    return Lenient(AData, MapsNameFields() ? FFieldInfoLayers->FieldNameLayerBottom : QStringLiteral("BOTTOM"));
+}
+
+void TekKvDatasetWells::GetFieldNames(QStringList &AStrings)
+{
+    AStrings.clear();
+    if (SourceMode() != TekKvSourceModeWells::smwGeneric)
+        return;
+    if (std::unique_ptr<TDataSet> rows = GetData_FirstRow())
+        GetDataSetFieldNames(rows.get(), AStrings);
+}
+
+void TekKvDatasetWells::GetFieldNames(QStringList &AStrings, const TFieldTypeSet &AFieldTypes)
+{
+    if (std::unique_ptr<TDataSet> rows = GetData_FirstRow())
+        GetDataSetFieldNamesOfTypes(rows.get(), AStrings, AFieldTypes);
+}
+
+QStringList TekKvDatasetWells::PreviewSQLLines(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                                               const TekKvSubSourceInfo *ASourceInfo,
+                                               TekKvDatasetWellsLayerFieldInfo *ALayerMap)
+{
+    QStringList sql;
+    TekKvSource *src = SourceMode() == TekKvSourceModeWells::smwGeneric ? RefSource(ASourceInfo) : GetSource();
+    if (!src)
+        return sql;
+    switch (ATable) {
+    case TWellTable::Layers:
+        GenerateSQL(src, sql, AExtent, ASQLWhere, ASourceInfo, ALayerMap ? ALayerMap : FFieldInfoLayers.get());
+        break;
+    case TWellTable::Filters: GenerateSQL_Filters(src, sql, AExtent); break;
+    case TWellTable::WaterLevels: GenerateSQL_WaterLevels(src, sql, AExtent); break;
+    case TWellTable::Inclinations: GenerateSQL_Inclinations(src, sql, AExtent); break;
+    }
+    return sql;
+}
+
+void TekKvDatasetWells::PreviewSQL(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                                   const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap)
+{
+    try {
+        const QStringList sql = PreviewSQLLines(ATable, AExtent, ASQLWhere, ASourceInfo, ALayerMap);
+        AskUser(sql.join(QLatin1Char('\r')), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    } catch (const std::exception &ex) {
+        AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}
+
+// ---------------------------------------------------------------- metadata
+
+void TekKvDatasetWells::UpdateMetaDataInternal(TDataSet *AData)
+{
+    MetaDataUpdated();
+    kv::TWaitCursor wait;
+    LithologySource.clear();
+    TekKvSource *src = GetSourceLayers();
+    if (OpenSource(src)) {
+        FSrcMaxLimit = src->SrcMaxLimit();
+        const ST type = src->GetSourceType();
+        if (IsAdoType(type) || IsDbxType(type) || IsCloudType(type)) {
+            try {
+                QStringList sql;
+                const SST s = src->SourceSubType();
+                QString rock = FFieldInfoLayers->FieldNameRockSymbol;
+                if (IsJupiter(s) || s == SST::sstNbPostGreSQL) {
+                    GenerateLithologySource(sql, src, OwnTables());
+                    rock = FFieldInfoLayers->FieldNameRockSymbol;
+                } else if (!rock.isEmpty()) {
+                    const std::unique_ptr<TResolved> checked = ResolveTables(src, OwnTables(), rkLayers);
+                    GenerateLithologySource(sql, src, checked->Tables);
+                }
+                if (!rock.isEmpty()) {
+                    std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+                    if (q) {
+                        CheckCloudLimit(q.get(), src,
+                                        QStringLiteral(": Not all lithologies are loaded, since maximum records are "
+                                                       "exceeded for Nimbora."));
+                        const int i = q->FindFieldIndex(BareName(rock));
+                        if (i >= 0)
+                            for (q->First(); !q->Eof(); q->Next())
+                                LithologySource << q->AsString(i);
+                    }
+                }
+            } catch (const std::exception &ex) {
+                ShowGetDataError(src, ErrorText(ex));
+            }
+        }
+    }
+    SetRecordCount(0);
+    WellCount = 0;
+    if (!FFieldInfoLayers->HasValues())
+        return;
+    if (AData) {
+        const int key = AData->FindFieldIndex(BareName(FFieldInfoLayers->FieldNameWellKey));
+        int records = 0;
+        QString previous;
+        bool first = true;
+        AData->DisableControls();
+        for (AData->First(); !AData->Eof(); AData->Next()) {
+            ++records;
+            if (key < 0)
+                continue;
+            const bool isNull = AData->IsNull(key);
+            const QString k = isNull ? QString() : AData->AsString(key);
+            if (first ? !isNull : k != previous)
+                ++WellCount;
+            previous = k;
+            first = false;
+        }
+        AData->EnableControls();
+        AData->First();
+        SetRecordCount(records);
+    }
+    const std::unique_ptr<TqmCoords> coords = GetWellCoords(AData);
+    DrawPreviewPoints(coords.get(), GetExtent());
+    FSrcMaxLimited = FSrcMaxLimit > 0 && RecordCount() == FSrcMaxLimit;
+}
+
+std::unique_ptr<TqmCoords> TekKvDatasetWells::GetWellCoords(TDataSet *AData) const
+{
+    auto coords = std::make_unique<TqmCoords>();
+    if (!AData)
+        return coords;
+    const TekKvDatasetWellsLayerFieldInfo &L = *FFieldInfoLayers;
+    const int ik = AData->FindFieldIndex(BareName(L.FieldNameWellKey));
+    const int ix = AData->FindFieldIndex(BareName(L.FieldNameXPosition));
+    const int iy = AData->FindFieldIndex(BareName(L.FieldNameYPosition));
+    const int ie = L.FieldNameElevation.isEmpty() ? -1 : AData->FindFieldIndex(BareName(L.FieldNameElevation));
+    if (ik < 0 || ix < 0 || iy < 0)
+        return coords;
+    AData->DisableControls();
+    QString previous;
+    bool first = true;
+    for (AData->First(); !AData->Eof(); AData->Next()) {
+        const QString k = AData->IsNull(ik) ? QString() : AData->AsString(ik);
+        if (!first && k == previous)
+            continue;
+        first = false;
+        previous = k;
+        // A well without a position is left out (never put at 0,0).
+        if (AData->IsNull(ix) || AData->IsNull(iy))
+            continue;
+        const double z = ie >= 0 && !AData->IsNull(ie) ? AData->AsFloat(ie) : 0.0;
+        coords->AddNew(AData->AsFloat(ix), AData->AsFloat(iy), z, k);
+    }
+    AData->EnableControls();
+    AData->First();
+    return coords;
+}
+
+void TekKvDatasetWells::UpdateMetaData()
+{
+    TekKvDataset::UpdateMetaData();
+    SetMetaDataMustUpdate(false);
+    std::unique_ptr<TDataSet> rows = GetData();
+    UpdateMetaDataInternal(rows.get());
+    rows.reset();
+    SaveCache();
+}
+
+std::unique_ptr<TqmCoords> TekKvDatasetWells::GetData_Points()
+{
+    std::unique_ptr<TDataSet> rows = GetData();
+    if (!rows)
+        return nullptr;
+    return GetWellCoords(rows.get());
+}
+
+void RegisterBoreholeDatasetClasses()
+{
+    TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetWells"), TekKvDatasetType::dstWells,
+                                                   [] { return std::make_unique<TekKvDatasetWells>(); });
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The wells dataset: boreholes with their lithology layers, screens, water
+// levels and inclinations, read from a borehole database in the national
+// schema, a pfs well file, tables whose columns the user names, or the cloud
+// portal. It writes the statement that fits the schema and dialect of each
+// table's source, runs it read-only and hands the rows to the caller, who
+// owns them.
+//
+// Table and column names from the project (sub-source references and field
+// maps) are checked against the source's catalogue and quoted before a
+// statement is run; the user's condition text must be one condition and runs
+// on a read-only connection.
+#include "kvDataset.h"
+#include "kvDatasetWellsFieldInfo.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TDataSet;
+class TField;
+class TFieldTypeSet;
+class TSqlQuery;
+class TqmCoords;
+class TekKvSubSourceInfo;
+
+enum class TekKvSourceModeWells { smwNone, smwJupiter, smwPFS, smwGeneric, smwNbPortal };
+enum class TWLThemeType { ttScreenWL, ttNotScreenWL, ttWL };
+// The table a preview is for.
+enum class TWellTable { Layers, Filters, WaterLevels, Inclinations };
+
+// The tables and column maps one set of statements is written for.
+struct TekWellsTables
+{
+    const TekKvSubSourceInfo *Layers = nullptr;
+    const TekKvSubSourceInfo *Filters = nullptr;
+    const TekKvSubSourceInfo *WaterLevels = nullptr;
+    const TekKvSubSourceInfo *Inclinations = nullptr;
+    TekKvDatasetWellsLayerFieldInfo *LayerMap = nullptr;
+    TekKvDatasetWellsFilterFieldInfo *FilterMap = nullptr;
+    TekKvDatasetWellsWaterLevelsFieldInfo *WaterLevelMap = nullptr;
+    TekKvDatasetWellsInclinationsFieldInfo *InclinationMap = nullptr;
+    // When set, the table text of file sources (the file, the source's own
+    // table) as checked and quoted; otherwise the names as configured.
+    QString FileTable;
+};
+
+class TekKvDatasetWells : public TekKvDataset
+{
+public:
+    TekKvDatasetWells();
+    ~TekKvDatasetWells() override;
+    QString ClassName() const override { return QStringLiteral("TekKvDatasetWells"); }
+
+    QString SQLWhere;
+    int WellCount = 0;
+    bool IsStratigraphy = false;
+    QStringList LithologySource;
+    TekKvSubSourceInfo *SourceInfoLayers() const { return FSourceInfoLayers.get(); }
+    TekKvSubSourceInfo *SourceInfoFilters() const { return FSourceInfoFilters.get(); }
+    TekKvSubSourceInfo *SourceInfoWaterLevels() const { return FSourceInfoWaterLevels.get(); }
+    TekKvSubSourceInfo *SourceInfoInclinations() const { return FSourceInfoInclinations.get(); }
+    TekKvDatasetWellsLayerFieldInfo *FieldInfoLayers() const { return FFieldInfoLayers.get(); }
+    TekKvDatasetWellsFilterFieldInfo *FieldInfoFilters() const { return FFieldInfoFilters.get(); }
+    TekKvDatasetWellsWaterLevelsFieldInfo *FieldInfoWaterLevels() const { return FFieldInfoWaterLevels.get(); }
+    TekKvDatasetWellsInclinationsFieldInfo *FieldInfoInclinations() const { return FFieldInfoInclinations.get(); }
+
+    TekKvSourceModeWells SourceMode() const;
+    static TekKvSourceModeWells SourceModeOf(TekKvSourceSubType ASubType);
+    bool HasWLThemeSupport() const;
+    bool HasScreenWLThemeSupport() const;
+
+    void Assign(const TekKvDataset *Other) override;
+    bool GetConfigEditorEnabled() const override;
+    QString GetInfoString() const override;
+    TekKvMapDataType GetMapDataType() const override { return TekKvMapDataType::mdtPoints; }
+    void SaveXML(QDomDocument &Doc, QDomElement &DatasetNode) override;
+    void LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep) override;
+    void UpdateMetaData() override;
+    std::unique_ptr<TqmCoords> GetData_Points() override;
+    bool GetSourceInUse(const QString &ASourceName) const override;
+
+    // The source each table is read from (nullptr: none).
+    TekKvSource *GetSourceLayers() const;
+    TekKvSource *GetSourceFilters() const;
+    TekKvSource *GetSourceWaterLevels() const;
+    TekKvSource *GetSourceInclinations() const;
+
+    // ---- reads: new data sets owned by the caller, or nullptr ----
+    std::unique_ptr<TDataSet> GetData();
+    std::unique_ptr<TDataSet> GetData(const TqmExtent &AExtent, const QString &ASQLWhere,
+                                      const TekKvSubSourceInfo *ASourceInfoLayers,
+                                      TekKvDatasetWellsLayerFieldInfo *AFieldInfoLayers);
+    std::unique_ptr<TDataSet> GetData_Filters();
+    std::unique_ptr<TDataSet> GetData_WaterLevels();
+    std::unique_ptr<TDataSet> GetData_Inclinations();
+    std::unique_ptr<TDataSet> GetData_FilterWaterLevels(TWLThemeType AThemeType, const QDateTime &ADateFrom,
+                                                        const QDateTime &ADateTo, bool ASeasonFilter, int DayFrom,
+                                                        int DayTo, int MonthFrom, int MonthTo,
+                                                        bool &AShowProgressCounter, bool APrioSitu0);
+    std::unique_ptr<TDataSet> GetData_FirstRow();
+
+    // ---- fields of layer rows (nullopt for no rows) ----
+    // Strict: a missing column raises EDatabaseError.
+    std::optional<TField> GetFieldBoreNo(TDataSet *AData) const;
+    std::optional<TField> GetFieldTop(TDataSet *AData) const;
+    std::optional<TField> GetFieldXUTM(TDataSet *AData) const;
+    std::optional<TField> GetFieldYUTM(TDataSet *AData) const;
+    // Lenient: nullopt for a missing column.
+    std::optional<TField> GetFieldElev(TDataSet *AData) const;
+    std::optional<TField> GetFieldBottom(TDataSet *AData) const;
+
+    void GetFieldNames(QStringList &AStrings);
+    void GetFieldNames(QStringList &AStrings, const TFieldTypeSet &AFieldTypes);
+    // The statement of one table as the dialog's settings give it (the layer
+    // table with the given reference and map, the others with the dataset's own).
+    QStringList PreviewSQLLines(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                                const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
+    void PreviewSQL(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                    const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
+
+    // ---- statements (the lines as configured; reads pass checked names) ----
+    void GenerateSQL(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent, const QString &AWhere,
+                     const TekKvSubSourceInfo *ALayerRef, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
+    void GenerateSQL_Filters(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent);
+    void GenerateSQL_WaterLevels(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent);
+    void GenerateSQL_Inclinations(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent);
+    void GenerateSQL_FilterWaterLevels(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent,
+                                       const QString &AWhere, TWLThemeType AThemeType, const QDateTime &ADateFrom,
+                                       const QDateTime &ADateTo, bool ASeasonFilter, int DayFrom, int DayTo,
+                                       int MonthFrom, int MonthTo, bool ASituation);
+    QString GenerateSQL_MinMaxXY(const TekKvSource *ASource, const TekKvSubSourceInfo *ALayerRef,
+                                 const QString &AWhere);
+    void GenerateSQL_FirstRow(QStringList &ASQL, const TekKvSource *ASource);
+    void GenerateSQL_LithologySource(QStringList &ASQL, const TekKvSource *ASource);
+
+    // The same, for given tables and maps.
+    void GenerateLayers(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent, const QString &AWhere,
+                        const TekWellsTables &T);
+    void GenerateFilters(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent,
+                         const TekWellsTables &T);
+    void GenerateWaterLevels(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent,
+                             const TekWellsTables &T);
+    void GenerateInclinations(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent,
+                              const TekWellsTables &T);
+    void GenerateFilterWaterLevels(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent,
+                                   const QString &AWhere, TWLThemeType AThemeType, const QDateTime &ADateFrom,
+                                   const QDateTime &ADateTo, bool ASeasonFilter, int DayFrom, int DayTo, int MonthFrom,
+                                   int MonthTo, bool ASituation, const TekWellsTables &T);
+    QString GenerateMinMaxXY(const TekKvSource *ASource, const QString &AWhere, const TekWellsTables &T);
+    void GenerateFirstRow(QStringList &ASQL, const TekKvSource *ASource, const TekWellsTables &T);
+    void GenerateLithologySource(QStringList &ASQL, const TekKvSource *ASource, const TekWellsTables &T);
+
+    TekWellsTables OwnTables() const;
+
+    // The metadata of layer rows (or none): well and row counts, rock symbols, preview.
+    void UpdateMetaDataInternal(TDataSet *AData);
+    // One point per well (first row of each run of equal keys), X and Y not null.
+    std::unique_ptr<TqmCoords> GetWellCoords(TDataSet *AData) const;
+
+    static bool IsJupiter(TekKvSourceSubType ASubType);
+    static bool IsJupiterAccess(TekKvSourceSubType ASubType);
+
+private:
+    using TGenerate = std::function<void(QStringList &, const TekWellsTables &)>;
+    // Reads one statement (made by AGenerate on checked names) on the source.
+    std::unique_ptr<TDataSet> ReadTable(TekKvSource *ASource, unsigned AKind, const QString &AMessage,
+                                        const TGenerate &AGenerate);
+    // Runs the lines on the source's read-only connection (the portal file id bound).
+    std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL);
+    void CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage);
+    bool MapsNameFields() const;
+    // Copies of the references and maps whose names are checked against the
+    // source's catalogue and quoted; raises ESourceError for unknown names.
+    struct TResolved;
+    std::unique_ptr<TResolved> ResolveTables(TekKvSource *ASource, const TekWellsTables &ARaw, unsigned AKinds) const;
+
+    std::unique_ptr<TekKvSubSourceInfo> FSourceInfoLayers;
+    std::unique_ptr<TekKvSubSourceInfo> FSourceInfoFilters;
+    std::unique_ptr<TekKvSubSourceInfo> FSourceInfoWaterLevels;
+    std::unique_ptr<TekKvSubSourceInfo> FSourceInfoInclinations;
+    std::unique_ptr<TekKvDatasetWellsLayerFieldInfo> FFieldInfoLayers;
+    std::unique_ptr<TekKvDatasetWellsFilterFieldInfo> FFieldInfoFilters;
+    std::unique_ptr<TekKvDatasetWellsWaterLevelsFieldInfo> FFieldInfoWaterLevels;
+    std::unique_ptr<TekKvDatasetWellsInclinationsFieldInfo> FFieldInfoInclinations;
+};
+
+// Registers the dataset classes of borehole data with the dataset manager.
+void RegisterBoreholeDatasetClasses();

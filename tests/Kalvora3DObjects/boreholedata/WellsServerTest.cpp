@@ -1,0 +1,161 @@
+// The same borehole fixture in Firebird and PostgreSQL, on private servers
+// the test run starts: the wells of the test extent are the same rows as in
+// SQLite (and as the fixture's rows give), with the same well counts, screens
+// and water levels; on Firebird a crafted column map is refused and the
+// database is left as it was. PostgreSQL runs the Oracle form of the
+// national-schema statements (no Oracle server here), which the same text
+// rules cover.
+#include "WellsFixture.h"
+#include "WellsReadCommon.h"
+
+#include "kvDatasetWells.h"
+#include "kvKalvoraSettings.h"
+#include "kvSourceDBX.h"
+#include "kvSqlConnection.h"
+#include "kvTestServers.h"
+#include "qmTypes.h"
+
+#include "TestAnswers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace wellstest;
+
+// A PostgreSQL connection of the test as a source with the Oracle dialect.
+class TPgJupiterSource : public TekKvSourceDatabase
+{
+public:
+    TPgJupiterSource()
+    {
+        FSourceType = TekKvSourceType::stOracle;
+        FSourceSubType = TekKvSourceSubType::sstOracleJupiter;
+    }
+    TSqlConnection *MainConnection() const override { return &Conn; }
+    std::unique_ptr<TSqlQuery> GetQuery() override { return Conn.NewQuery(); }
+    bool GetOpen() override { return Conn.Connected(); }
+    void SetOpen(bool) override {}
+    bool GetOnLine() override { return Conn.Connected(); }
+    mutable TSqlConnection Conn;
+};
+
+class WellsServers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProjectSettings()->SceneExtent() = TqmExtent(ExtentMinX, ExtentMaxX, ExtentMinY, ExtentMaxY);
+        SetKalvoraSourceManager(&sources);
+    }
+    void TearDown() override
+    {
+        SetKalvoraSourceManager(nullptr);
+        ResetProjectSettings();
+    }
+    // Reads layers, screens and water levels; the rows as text and the counts.
+    void ReadAll(const QString &ASourceName, std::set<QString> &ALayers, int &AWells, qint64 &AScreens, qint64 &ALevels)
+    {
+        TekKvDatasetWells ds;
+        ds.SetDatasetName("Wells");
+        ds.SetSourceName(ASourceName);
+        std::unique_ptr<TDataSet> rows = ds.GetData();
+        ASSERT_TRUE(rows) << answers.Texts.join('\n').toStdString();
+        ALayers = LayerRows(ds, rows.get());
+        AWells = ds.WellCount;
+        std::unique_ptr<TDataSet> f = ds.GetData_Filters();
+        ASSERT_TRUE(f) << answers.Texts.join('\n').toStdString();
+        AScreens = f->RecordCount();
+        std::unique_ptr<TDataSet> w = ds.GetData_WaterLevels();
+        ASSERT_TRUE(w) << answers.Texts.join('\n').toStdString();
+        ALevels = w->RecordCount();
+    }
+    TekKalvoraSourceManager sources;
+    kvtest::TAnswers answers;
+};
+
+TEST_F(WellsServers, SameWellsOnFirebirdAndPostgreSQL)
+{
+    // SQLite first: the reference the servers must give.
+    const std::set<QString> want = wellsfixture::ExpectedLayerRows(ExtentMinX, ExtentMaxX, ExtentMinY, ExtentMaxY);
+    ASSERT_FALSE(want.empty());
+
+    QString err;
+    const QString fdb = kvtest::createFirebirdDatabase("wells", &err);
+    if (fdb.isEmpty())
+        GTEST_SKIP() << "Firebird: " << err.toStdString();
+    const kvtest::DbServer &fb = kvtest::firebirdServer();
+    auto fsrc = std::make_unique<TekKvSourceFirebird>();
+    fsrc->SetSourceName("FB");
+    fsrc->SetSourceSubType(TekKvSourceSubType::sstFirebirdJupiter);
+    fsrc->SetHostName(fb.Host);
+    fsrc->SetPort(fb.Port);
+    fsrc->SetDatabase(fdb);
+    fsrc->SetUserName(fb.User);
+    fsrc->SetPassword(fb.Password);
+    fsrc->SetOpen(true);
+    ASSERT_TRUE(fsrc->GetOpen());
+    TSqlConnection *fconn = fsrc->SQLConnection();
+    ASSERT_TRUE(wellsfixture::Load(fconn->Database(), wellsfixture::Engine::Firebird, &err)) << err.toStdString();
+    sources.Add(std::move(fsrc));
+
+    const QString pdb = kvtest::createPostgresDatabase("wells", &err);
+    if (pdb.isEmpty())
+        GTEST_SKIP() << "PostgreSQL: " << err.toStdString();
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    auto psrc = std::make_unique<TPgJupiterSource>();
+    psrc->SetSourceName("PG");
+    TSqlConnection &pc = psrc->Conn;
+    pc.SetDriverName("QPSQL");
+    pc.SetHostName(pg.Host);
+    pc.SetPort(pg.Port);
+    pc.SetUserName(pg.User);
+    pc.SetDatabaseName(pdb);
+    pc.Open();
+    ASSERT_TRUE(wellsfixture::Load(pc.Database(), wellsfixture::Engine::PostgreSQL, &err)) << err.toStdString();
+    sources.Add(std::move(psrc));
+
+    const std::set<QString> wells = ExpectedWellsInExtent(false);
+    for (const char *name : {"FB", "PG"}) {
+        std::set<QString> layers;
+        int wellCount = 0;
+        qint64 screens = 0, levels = 0;
+        ReadAll(name, layers, wellCount, screens, levels);
+        EXPECT_EQ(layers, want) << name;
+        EXPECT_EQ(wellCount, int(wells.size())) << name;
+        EXPECT_EQ(screens, qint64(wells.size())) << name << ": one screen per well";
+        EXPECT_EQ(levels, qint64(2 * wells.size())) << name << ": two levels per well";
+    }
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+
+    // A crafted column map on Firebird: refused before anything runs.
+    auto gsrc = std::make_unique<TekKvSourceFirebird>();
+    gsrc->SetSourceName("FBTables");
+    gsrc->SetSourceSubType(TekKvSourceSubType::sstFirebird);
+    gsrc->SetHostName(fb.Host);
+    gsrc->SetPort(fb.Port);
+    gsrc->SetDatabase(fdb);
+    gsrc->SetUserName(fb.User);
+    gsrc->SetPassword(fb.Password);
+    sources.Add(std::move(gsrc));
+    const QString before = wellsfixture::Fingerprint(fconn->Database());
+    TekKvDatasetWells ds;
+    ds.SetDatasetName("Crafted");
+    ds.SetSourceName("FBTables");
+    ds.SourceInfoLayers()->SourceName = "FBTables";
+    ds.SourceInfoLayers()->TableName = "BOREHOLE";
+    ds.FieldInfoLayers()->FieldNameWellKey = "BOREHOLENO";
+    ds.FieldInfoLayers()->FieldNameXPosition = "x; DROP TABLE BOREHOLE";
+    ds.FieldInfoLayers()->FieldNameYPosition = "YUTM";
+    EXPECT_EQ(ds.GetData(), nullptr);
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_TRUE(answers.Texts.last().contains("x; DROP TABLE BOREHOLE")) << answers.Texts.last().toStdString();
+    EXPECT_EQ(wellsfixture::Fingerprint(fconn->Database()), before);
+    // The same dataset with a sound map reads the wells.
+    ds.FieldInfoLayers()->FieldNameXPosition = "xutm";
+    std::unique_ptr<TDataSet> rows = ds.GetData();
+    ASSERT_TRUE(rows) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(rows->RecordCount(), qint64(wells.size()));
+}
+
+} // namespace
