@@ -28,4 +28,19 @@ set(KV_UNITY_SKIP
     tests/shared/ColorScaleTest.cpp
     tests/shared/DialogsTest.cpp
     tests/shared/RegistryTest.cpp
-    tests/shared/UtilsCSVTest.cpp)
+    tests/shared/UtilsCSVTest.cpp
+    # In one batch these made KalvoraViewerTest.SubWindowViewerFollowsTheCadencer
+    # move the camera a few centimetres too far when it runs alone (the cause
+    # is not found yet); compiled alone they pass.
+    tests/Kalvora3DObjects/viewer/CameraBodyTest.cpp
+    tests/Kalvora3DObjects/viewer/CameraBookmarksTest.cpp
+    tests/Kalvora3DObjects/viewer/CameraDialogsTest.cpp
+    tests/Kalvora3DObjects/viewer/CameraNewProjectTest.cpp
+    tests/Kalvora3DObjects/viewer/CameraObjectTest.cpp
+    tests/Kalvora3DObjects/viewer/CameraViewerLinkTest.cpp
+    tests/Kalvora3DObjects/viewer/KalvoraViewerTest.cpp
+    tests/Kalvora3DObjects/viewer/LightSourceTest.cpp
+    tests/Kalvora3DObjects/viewer/MovementBehaviourTest.cpp
+    tests/Kalvora3DObjects/viewer/MovementEditorTest.cpp
+    tests/Kalvora3DObjects/viewer/MovementObjectTest.cpp
+    tests/Kalvora3DObjects/viewer/SkyDomeTest.cpp)
