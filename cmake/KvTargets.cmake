@@ -26,13 +26,42 @@ function(kv_target_warnings name)
   endif()
 endfunction()
 
-# Precompiled headers (KV_PCH, off by default: the list holds widget headers
-# that model libraries must not see): every library and test program
-# compiles cmake/KvPrecompiled.h once and every source of it starts from that.
+# Precompiled headers (KV_PCH): every library and test program compiles one
+# list of common standard, Qt and OpenSceneGraph headers once and every C++
+# source of it starts from that. The list follows the layer
+# (cmake/pch/KvPrecompiled<Kind>.h): a model library's list holds only the
+# standard library, Qt Core and the OpenSceneGraph core, so it sees no widget
+# header; a user-interface library's list adds Qt Gui and Qt Widgets; a test
+# program's adds GoogleTest. Off by default: with GCC the precompiled lists
+# (over 200 MB each) cost more to load than the headers a source includes
+# take to parse, so the build got slower, not quicker.
 option(KV_PCH "Precompile the common standard, Qt and OpenSceneGraph headers" OFF)
-function(kv_use_precompiled_headers name)
+function(kv_use_precompiled_headers name kind)
   if(KV_PCH)
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KvPrecompiled.h)
+    target_precompile_headers(${name} PRIVATE
+        "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/KvPrecompiled${kind}.h>")
+  endif()
+endfunction()
+
+# Unity builds (KV_UNITY): a library or test program compiles its sources in
+# batches of a few files each. Sources that cannot share a translation unit
+# with others (file-local names or macros that clash) are listed in
+# cmake/KvUnitySkip.cmake and compiled alone.
+option(KV_UNITY "Compile the sources of each library and test program in batches (unity build)" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/KvUnitySkip.cmake)
+function(kv_use_unity_build name)
+  if(KV_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A source's file-local types inside a batch look to GCC like a header's.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    # Source properties belong to the folder that makes the target. The
+    # installers a program takes from its libraries are compiled alone too.
+    get_property(_installers GLOBAL PROPERTY KV_INSTALLER_SOURCES)
+    set(_skip ${_installers})
+    foreach(_rel ${KV_UNITY_SKIP})
+      list(APPEND _skip ${PROJECT_SOURCE_DIR}/${_rel})
+    endforeach()
+    set_source_files_properties(${_skip} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 
@@ -46,16 +75,22 @@ function(kv_add_library name)
   target_include_directories(${name} PUBLIC ${ARG_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   kv_target_warnings(${name})
-  kv_use_precompiled_headers(${name})
-  foreach(_file ${ARG_INSTALLERS})
-    target_sources(${name} INTERFACE
-        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${ARG_DIR}/${_file}>")
-  endforeach()
-  set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
   set(_kind model)
   if(ARG_UI OR name MATCHES "_ui$")
     set(_kind ui)
   endif()
+  if(_kind STREQUAL "ui")
+    kv_use_precompiled_headers(${name} Ui)
+  else()
+    kv_use_precompiled_headers(${name} Model)
+  endif()
+  kv_use_unity_build(${name})
+  foreach(_file ${ARG_INSTALLERS})
+    target_sources(${name} INTERFACE
+        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${ARG_DIR}/${_file}>")
+    set_property(GLOBAL APPEND PROPERTY KV_INSTALLER_SOURCES ${ARG_DIR}/${_file})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
   list(TRANSFORM ARG_INSTALLERS PREPEND "${ARG_DIR}/")
   set(_all ${ARG_SOURCES} ${ARG_INSTALLERS})
   string(REPLACE ";" "," _all_text "${_all}")
@@ -67,6 +102,10 @@ endfunction()
 function(kv_write_library_manifest)
   get_property(_lines GLOBAL PROPERTY KV_LIBRARY_MANIFEST)
   set(_text "# name|kind|include root|sources\n")
+  # The precompiled header lists are checked like the layer they serve.
+  set(_pch ${PROJECT_SOURCE_DIR}/cmake/pch)
+  string(APPEND _text "kv_pch_model|model|${_pch}|${_pch}/KvPrecompiledModel.h\n")
+  string(APPEND _text "kv_pch_ui|ui|${_pch}|${_pch}/KvPrecompiledUi.h,${_pch}/KvPrecompiledTests.h\n")
   foreach(_line ${_lines})
     string(APPEND _text "${_line}\n")
   endforeach()
@@ -81,7 +120,8 @@ function(kv_add_tests name)
   list(TRANSFORM ARG_SOURCES PREPEND "${ARG_DIR}/")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
-  kv_use_precompiled_headers(${name})
+  kv_use_precompiled_headers(${name} Tests)
+  kv_use_unity_build(${name})
   target_compile_definitions(${name} PRIVATE
       KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       KV_SHARED_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
@@ -97,8 +137,36 @@ function(kv_add_tests name)
     # One set of database servers for the whole run (tests/CMakeLists.txt).
     set(fixture FIXTURES_REQUIRED kv_db_servers ENVIRONMENT "KV_TEST_SERVERS_FILE=${KV_TEST_SERVERS_FILE}")
   endif()
+  if(NOT "unit" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY KV_NON_UNIT_TEST_TARGETS ${name})
+  endif()
   gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600 ${fixture})
+endfunction()
+
+# Target kv_unit: what the unit tests (ctest -L unit) need, i.e. every
+# program, loadable module and test program of the tree except the test
+# programs without the unit label. The sanitizer run builds only this.
+function(kv_collect_targets dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subdirs})
+    kv_collect_targets(${_sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+function(kv_add_unit_target)
+  kv_collect_targets(${PROJECT_SOURCE_DIR} _all)
+  get_property(_skip GLOBAL PROPERTY KV_NON_UNIT_TEST_TARGETS)
+  add_custom_target(kv_unit)
+  foreach(_t ${_all})
+    get_target_property(_type ${_t} TYPE)
+    get_target_property(_excluded ${_t} EXCLUDE_FROM_ALL)
+    if((_type STREQUAL "EXECUTABLE" OR _type STREQUAL "MODULE_LIBRARY") AND NOT _excluded AND NOT _t IN_LIST _skip)
+      add_dependencies(kv_unit ${_t})
+    endif()
+  endforeach()
 endfunction()

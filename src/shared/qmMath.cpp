@@ -498,9 +498,14 @@ double LogNormalDensity(double X, double AMean, double AStdDev)
 
 double RoundHalfEven(double AValue)
 {
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(AValue);
-    std::fesetround(saved);
-    return r;
+    // Built from operations that are exact in every rounding mode: the
+    // compiler may move a rounding-mode switch across a call such as
+    // nearbyint (it assumes the default mode), so the mode is not touched.
+    if (!std::isfinite(AValue))
+        return AValue;
+    const double toZero = std::trunc(AValue);
+    const double fraction = AValue - toZero; // exact
+    if (std::fabs(fraction) != 0.5)
+        return std::round(AValue);
+    return std::fmod(toZero, 2.0) == 0 ? toZero : toZero + std::copysign(1.0, AValue);
 }

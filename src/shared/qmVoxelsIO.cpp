@@ -161,8 +161,8 @@ bool TqmVoxels::ImportCSV(const QString &AFileName, TqmVoxelList &AVoxelsAdded, 
     try {
         for (csv->First(); !csv->Eof(); csv->Next()) {
             double x = 0, y = 0, z = 0, dx = 0, dy = 0, dz = 0;
-            const bool present = readNumber(cx, x) & readNumber(cy, y) & readNumber(cz, z) & readNumber(cdx, dx)
-                                 & readNumber(cdy, dy) & readNumber(cdz, dz);
+            const bool present = readNumber(cx, x) && readNumber(cy, y) && readNumber(cz, z) && readNumber(cdx, dx)
+                                 && readNumber(cdy, dy) && readNumber(cdz, dz);
             // An empty attribute cell is empty in the new record too.
             for (std::size_t i = 0; i < attrColumns.size(); ++i)
                 FNewVoxelFieldValues.Items(static_cast<int>(i)).FieldValue =

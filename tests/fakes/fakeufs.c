@@ -17,6 +17,7 @@
  *   <nsteps x nitems records of nx*ny*max(nz,1) values, X fastest, then Y, Z>
  *
  * and exports the entry points the program binds, with plain names. */
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -229,10 +230,13 @@ FAKE_EXPORT int dfsGetGeoInfoUTMProj(void *pdfs, const char **proj, double *lon0
     return 0;
 }
 
+/* The library answers in an int: a plane of more cells than an int holds
+ * gives the largest int (the product of two ints must not overflow here). */
 FAKE_EXPORT int dfsGetItemXYSize(void *item)
 {
     Header *h = ((Item *)item)->owner;
-    return h->nx * h->ny;
+    long long n = (long long)h->nx * h->ny;
+    return n > INT_MAX ? INT_MAX : (int)n;
 }
 
 FAKE_EXPORT int dfsGetItemXSize(void *item)

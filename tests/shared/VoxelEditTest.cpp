@@ -370,14 +370,16 @@ TEST(VoxelEdit, JoinAfterVoxelationReturnsToTheSavedTablePlusTheJoinedVoxels)
 
 TEST(VoxelEdit, AttributeWritesReachTheSelectedRecordsAndMoveTheVoxel)
 {
+    // The events (and what they write to) outlive the model: its voxels call
+    // them until they are destroyed with it.
+    std::vector<int> changed;
+    TqmVoxelEvents ev;
     TModel m;
     TqmVoxel *a = m.Add(1, 1, 1, 1, 1, 1);
     TqmVoxel *b = m.Add(3, 1, 1, 1, 1, 1);
     TqmVoxel *c = m.Add(5, 1, 1, 1, 1, 1);
     a->SetSelected(true);
     c->SetSelected(true);
-    std::vector<int> changed;
-    TqmVoxelEvents ev;
     ev.OnFieldChange = [&](TqmVoxel *, int f) { changed.push_back(f); };
     a->SetEvents(&ev);
     TqmVoxelFieldValues values;

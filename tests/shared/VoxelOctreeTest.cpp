@@ -267,9 +267,11 @@ TEST(VoxelOctree, SplitWithMaxCountOneHandsBothDown)
 
 TEST(VoxelOctree, SelectionAndFieldBinding)
 {
-    TModel m;
+    // The events (and what they count) outlive the model: its voxels call
+    // them until they are destroyed with it.
     int selects = 0, unselects = 0;
     TqmVoxelEvents ev;
+    TModel m;
     ev.OnSelect = [&](TqmVoxel *) { ++selects; };
     ev.OnUnSelect = [&](TqmVoxel *) { ++unselects; };
     for (int i = 0; i < 5; ++i)

@@ -460,9 +460,10 @@ TGLBehaviour *TGLBaseSceneObject::AddBehaviour(std::unique_ptr<TGLBehaviour> ABe
     if (ABehaviour->FOwner)
         throw EGLSceneError("The behaviour is attached to another scene object");
     if (ABehaviour->UniqueItem()) {
-        const std::type_info &cls = typeid(*ABehaviour);
+        const TGLBehaviour &added = *ABehaviour;
+        const std::type_info &cls = typeid(added);
         for (const auto &b : FBehaviours)
-            if (typeid(*b) == cls)
+            if (const TGLBehaviour &held = *b; typeid(held) == cls)
                 throw EGLSceneError("The scene object already has a behaviour of this kind");
     }
     ABehaviour->FOwner = this;

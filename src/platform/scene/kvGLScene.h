@@ -199,7 +199,7 @@ public:
     template <typename T> T *GetBehaviour() const
     {
         for (const auto &b : FBehaviours)
-            if (b && typeid(*b) == typeid(T))
+            if (const TGLBehaviour *behaviour = b.get(); behaviour && typeid(*behaviour) == typeid(T))
                 return static_cast<T *>(b.get());
         return nullptr;
     }
