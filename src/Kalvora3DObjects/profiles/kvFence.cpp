@@ -206,6 +206,7 @@ TekKvFence::TekKvFence(TComponent *AOwner) : TekKvObject(AOwner)
     FDisplayName = QStringLiteral("New Fence");
     FBlankerObject = std::make_unique<QObject>();
     FBlankerObject->setProperty(kFenceProperty, QVariant::fromValue(static_cast<void *>(this)));
+    CacheManager()->SetMustUpdateCache(true);
     if (TekKalvoraSettings *s = ProjectSettings()) {
         const TqmExtent &e = s->SceneExtent();
         FHandlesSize = GetDefaultHandleSize(DistanceXY(e.MinX(), e.MinY(), e.MaxX(), e.MaxY()));
@@ -305,6 +306,8 @@ void TekKvFence::SetNodes(const TqmCoords &ANodes)
 
 void TekKvFence::UpdateSegments()
 {
+    // The nodes cache is written again at the next save.
+    CacheManager()->SetMustUpdateCache(true);
     const int count = FFenceNodes.Count();
     std::size_t n = 0;
     if (count >= 2)
@@ -569,6 +572,9 @@ void TekKvFence::ShowInfo()
 
 void TekKvFence::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
+    // The nodes live in their cache file; it is written first so that the
+    // object's cache list in the XML names it.
+    SaveCacheFenceNodes();
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
     XMLWriteFloat(ObjectNode, QStringLiteral("Top"), FTop);
     XMLWriteFloat(ObjectNode, QStringLiteral("Bottom"), FBottom);
@@ -579,7 +585,6 @@ void TekKvFence::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     XMLWriteBool(ObjectNode, QStringLiteral("OutlineVisible"), FOutlineVisible);
     XMLWriteString(ObjectNode, QStringLiteral("GraphicDatasetName"), FGraphicDatasetName);
     XMLWriteBool(ObjectNode, QStringLiteral("BlankingActive"), FBlankingActive);
-    SaveCacheFenceNodes();
 }
 
 void TekKvFence::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)

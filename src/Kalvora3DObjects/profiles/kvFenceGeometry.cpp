@@ -442,11 +442,13 @@ void TekKvFenceBlanker::MovePolygonNode(int ANodeIndex, const TCoordDblXY &ANewP
     TCoordDblXY &node = FPolygon[std::size_t(ANodeIndex)];
     // Each edge toggles its points independently: undo the two old edges,
     // apply the two new ones.
-    ToggleEdge(prev, node);
-    ToggleEdge(node, next);
+    // (Ends in the order SetPolygon gives them, so that points on an edge
+    // are decided by the same arithmetic.)
+    ToggleEdge(node, prev);
+    ToggleEdge(next, node);
     node = ANewPosition;
-    ToggleEdge(prev, node);
-    ToggleEdge(node, next);
+    ToggleEdge(node, prev);
+    ToggleEdge(next, node);
 }
 
 std::vector<std::uint8_t> TekKvFenceBlanker::AlongPolyline(const std::vector<TCoordDblXY> &ANodes, double ABuffer)

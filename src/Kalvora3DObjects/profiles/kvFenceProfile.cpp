@@ -315,9 +315,9 @@ void TekKvFenceProfile::DeleteNode(int ANodeIndex)
 
 void TekKvFenceProfile::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
+    SaveCacheBufferInfos(); // before the cache list is written
     TekKvFence::SaveXML(XMLDocument, ObjectNode);
     WriteKeys(ObjectNode, FSettings, kWindowKeys);
-    SaveCacheBufferInfos();
     WriteKeys(ObjectNode, FSettings, kChartKeys);
 }
 

@@ -5,6 +5,7 @@
 // window itself belongs to the profile chart library; without it the profile
 // keeps its settings and answers its geometry.
 #include "kvFence.h"
+#include "kvCacheManager.h"
 #include "kvFenceGeometry.h"
 
 #include <QStringList>
@@ -81,7 +82,12 @@ public:
     bool MaxBufferUpdated() const { return FMaxBufferUpdated; }
 
     // ---- buffers and crossings ----
-    TekKvBufferInfos *BufferInfos() { return &FBufferInfos; }
+    // Changes through it are written to the buffer cache at the next save.
+    TekKvBufferInfos *BufferInfos()
+    {
+        CacheManager()->SetMustUpdateCache(true);
+        return &FBufferInfos;
+    }
     TekKvFenceCrossings *CrossingsMain() { return &FCrossingsMain; }
     TekKvFenceCrossings *CrossingsOrtho() { return &FCrossingsOrtho; }
     // Per-user default buffer ("\GeneralSettings", "DefaultBuffer", 200).
