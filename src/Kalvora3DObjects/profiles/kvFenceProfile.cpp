@@ -4,6 +4,7 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvFenceRegion.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
@@ -158,8 +159,8 @@ TekKvFenceProfile::~TekKvFenceProfile() = default;
 
 double TekKvFenceProfile::GetDefaultBuffer() const
 {
-    TqmRegistry reg;
-    return reg.GetValue(QStringLiteral("\\GeneralSettings\\"), QStringLiteral("DefaultBuffer"), 200.0);
+    TqmRegistry *reg = ProgramRegistry();
+    return reg ? reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("DefaultBuffer"), 200.0) : 200.0;
 }
 
 void TekKvFenceProfile::UpdateBufferInfos()
