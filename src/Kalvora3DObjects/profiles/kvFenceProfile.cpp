@@ -4,6 +4,7 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvFenceRegion.h"
+#include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -394,6 +395,75 @@ void TekKvFenceProfile::AfterLoadProject()
     }
     if (any)
         FBufferInfos.UpdateIndex();
+}
+
+// ---------------------------------------------------------------- creation
+
+namespace {
+
+template <typename T> T *CreateFenceObject(const QString &AGroupName, const QString &ADisplayName)
+{
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    TekKvRootObject *root = scene ? scene->KvRootObject() : nullptr;
+    if (!root)
+        return nullptr;
+    TekKvObject *group = nullptr;
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            group = m->GetKvObjectGroup(AGroupName, false);
+    const QString name = TekKalvoraManager::GetUniqueObjectName(
+        ADisplayName, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; });
+    TekKvObject *owner = group ? group : static_cast<TekKvObject *>(root);
+    auto *fence = new T(owner);
+    fence->SetSilentDisplayName(name);
+    if (group)
+        group->Insert(0, fence);
+    else
+        root->AddChild(fence);
+    return fence;
+}
+
+void FinishFenceObject(TekKvFence *AFence, const TqmCoords &ACoords, bool AHandlesVisible, double ATop, double ABottom)
+{
+    TqmCoords nodes;
+    for (int i = 0; i < ACoords.Count(); ++i)
+        nodes.AddNew(ACoords[i]->Easting(), ACoords[i]->Northing(), ACoords[i]->Elevation());
+    AFence->SetTop(ATop);
+    AFence->SetBottom(ABottom);
+    AFence->SetNodes(nodes);
+    AFence->RefreshData();
+    AFence->SetHandlesVisible(AHandlesVisible);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager()) {
+            m->RefreshTree();
+            m->ObjectChanged(AFence);
+        }
+}
+
+} // namespace
+
+TekKvFenceProfile *CreateProfile(const QString &ADisplayName, const TqmCoords &ACoords, bool AHandlesVisible,
+                                 double ATop, double ABottom, double ATopPlotLeftTop, double ATopPlotLeftBottom,
+                                 double ATopPlotRightTop, double ATopPlotRightBottom)
+{
+    auto *p = CreateFenceObject<TekKvFenceProfile>(QStringLiteral("Profiles"), ADisplayName);
+    if (!p)
+        return nullptr;
+    p->Settings().TopPlotLeftTop = ATopPlotLeftTop;
+    p->Settings().TopPlotLeftBottom = ATopPlotLeftBottom;
+    p->Settings().TopPlotRightTop = ATopPlotRightTop;
+    p->Settings().TopPlotRightBottom = ATopPlotRightBottom;
+    FinishFenceObject(p, ACoords, AHandlesVisible, ATop, ABottom);
+    return p;
+}
+
+TekKvFenceRegion *CreateRegion(const QString &ADisplayName, const TqmCoords &ACoords, bool AHandlesVisible, double ATop,
+                               double ABottom)
+{
+    auto *r = CreateFenceObject<TekKvFenceRegion>(QStringLiteral("Regions"), ADisplayName);
+    if (r)
+        FinishFenceObject(r, ACoords, AHandlesVisible, ATop, ABottom);
+    return r;
 }
 
 // ---------------------------------------------------------------- registration

@@ -136,3 +136,15 @@ private:
     double FOrthoBuffer = 0;
     bool FMaxBufferUpdated = false;
 };
+
+class TekKvFenceRegion;
+
+// Objects made from digitized points. A profile goes into the group
+// "Profiles" (as its first child) when that group exists, else at the end of
+// the scene's objects; a region likewise with the group "Regions". The name is
+// made unique among objects of the class. Nullptr without a scene.
+TekKvFenceProfile *CreateProfile(const QString &ADisplayName, const TqmCoords &ACoords, bool AHandlesVisible,
+                                 double ATop, double ABottom, double ATopPlotLeftTop, double ATopPlotLeftBottom,
+                                 double ATopPlotRightTop, double ATopPlotRightBottom);
+TekKvFenceRegion *CreateRegion(const QString &ADisplayName, const TqmCoords &ACoords, bool AHandlesVisible, double ATop,
+                               double ABottom);
