@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-// One straight piece of a fence: its ends, elevations, length, direction and
+// One straight stretch of a fence: its ends, elevations, length, direction and
 // its place along the fence (distance in plan from the fence's first node).
 class TekKvFenceSegment
 {
