@@ -4,6 +4,8 @@
 #include "kvAppDialogs.h"
 #include "kvClassRegistry.h"
 #include "kvDialogButtons.h"
+#include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -449,9 +451,44 @@ bool TfKalvoraToolsDigitizerCreate::OKClick()
         return info(seTopPlotRightTop,
                     QStringLiteral("TopPlot Right Top value should be greater than the Bottom value"));
     const int kind = ObjectTypeIndex();
-    if (kind != 2) {
-        // Profiles and regions are not part of this version (the choice is disabled).
-        return info(leName, QStringLiteral("Objects of this kind cannot be made in this version of the program"));
+    if (kind == 0 || kind == 1) {
+        TqmRegistry *reg = ProgramRegistry();
+        for (const TqmCoords *coords : CoordsList) {
+            double top = 0, bottom = 0, midt = 0;
+            GetMidtElevation(rbFixed->isChecked(), seTopElevation->value(), seBottomElevation->value(), *coords, top,
+                             bottom, midt);
+            TekKvFence *made = nullptr;
+            if (kind == 0) {
+                if (reg) {
+                    reg->SetValue(kGeneral, QStringLiteral("DefaultBuffer"), seDefaultBuffer->value());
+                    reg->SetValue(kGeneral, QStringLiteral("TopElevation"), seTopElevation->value());
+                    reg->SetValue(kGeneral, QStringLiteral("BottomElevation"), seBottomElevation->value());
+                    reg->SetValue(kGeneral, QStringLiteral("Fixed"), rbFixed->isChecked());
+                    reg->SetValue(kGeneral, QStringLiteral("TopPlotLeftTopElevation"), seTopPlotLeftTop->value());
+                    reg->SetValue(kGeneral, QStringLiteral("TopPlotLeftBottomElevation"), seTopPlotLeftBottom->value());
+                    reg->SetValue(kGeneral, QStringLiteral("TopPlotRightTopElevation"), seTopPlotRightTop->value());
+                    reg->SetValue(kGeneral, QStringLiteral("TopPlotRightBottomElevation"),
+                                  seTopPlotRightBottom->value());
+                }
+                leName->setText(GetUniqueNameProfile(leName->text()));
+                made = CreateProfile(leName->text(), *coords, HandlesVisible, top, bottom, seTopPlotLeftTop->value(),
+                                     seTopPlotLeftBottom->value(), seTopPlotRightTop->value(),
+                                     seTopPlotRightBottom->value());
+            } else {
+                leName->setText(GetUniqueNameRegion(leName->text()));
+                made = CreateRegion(leName->text(), *coords, HandlesVisible, top, bottom);
+            }
+            FCreatedObject = made;
+            if (made) {
+                PostMessageToAllForms(KvMsgObjectFromDigitized, quintptr(made), 0);
+                if (reg)
+                    reg->SetValue(kGeneral,
+                                  kind == 0 ? QStringLiteral("DigiNameProfile") : QStringLiteral("DigiNameRegion"),
+                                  made->DisplayName());
+            }
+        }
+        accept();
+        return true;
     }
     for (const TqmCoords *coords : CoordsList) {
         leName->setText(GetUniqueNameMovement(leName->text()));

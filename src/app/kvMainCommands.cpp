@@ -60,7 +60,8 @@ namespace {
 const QString kNeedsWizards = QStringLiteral("Not available in this version: the data wizards are not installed");
 const QString kNeedsSources = QStringLiteral("Not available in this version: needs the data source manager");
 const QString kNeedsDatasets = QStringLiteral("Not available in this version: needs the dataset manager");
-const QString kNeedsProfiles = QStringLiteral("Not available in this version: needs profile and region objects");
+const QString kNeedsProfiles =
+    QStringLiteral("Not available in this version: needs the profile window and the profile dialogs");
 const QString kNeedsInterpolation = QStringLiteral("Not available in this version: needs the interpolation tools");
 const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
 const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
@@ -374,7 +375,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerAnimStopAll", &kNeedsAnimations},
         {"aManagerObjectZoomMapExtentObject", &kNeedsMaps},
         {"aManagerObjectZoomMapExtentSource", &kNeedsMaps},
-        {"aBlankingActive", &kNeedsProfiles},
     };
     for (const auto &[name, reason] : later)
         SetUnavailable(QString::fromLatin1(name), *reason);

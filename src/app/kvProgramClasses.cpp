@@ -4,6 +4,7 @@
 #include "kvCamera.h"
 #include "kvCameraServices.h"
 #include "kvEditor.h"
+#include "kvFence.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
@@ -20,6 +21,7 @@ void RegisterProgramClasses()
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
     RegisterMapKvObjectClasses();
+    RegisterFenceKvObjectClasses();
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();

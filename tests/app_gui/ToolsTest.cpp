@@ -3,6 +3,8 @@
 #include "AppFixture.h"
 
 #include "kvDigitizerForms.h"
+#include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvFilerEditor.h"
@@ -177,8 +179,9 @@ TEST_F(Tools, MovementDigitizerMakesAPathWithOneWaypointPerPoint)
     QString shownName;
     onDialog = [&](QDialog &d) {
         auto &form = static_cast<TfKalvoraToolsDigitizerCreate &>(d);
-        // Profiles and regions are not made by this program: only the path is offered.
-        EXPECT_FALSE(form.rbProfile->isEnabled());
+        // Every kind is offered; the movement digitizer chooses the path.
+        EXPECT_TRUE(form.rbProfile->isEnabled());
+        EXPECT_TRUE(form.rbRegion->isEnabled());
         EXPECT_TRUE(form.rbMovement->isChecked());
         shownName = form.leName->text();
         return form.OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -194,6 +197,52 @@ TEST_F(Tools, MovementDigitizerMakesAPathWithOneWaypointPerPoint)
     EXPECT_TRUE(SharedDigiCoords().IsEmpty()); // made: the points go
     // The next name is free.
     EXPECT_EQ(GetUniqueNameMovement(QString()), QStringLiteral("Movement Path1"));
+    FreeDigitizerTools();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+TEST_F(Tools, ProfileAndRegionDigitizersMakeFencesThroughThePoints)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    CreateDigitizerTools();
+    struct Case
+    {
+        TekKvToolType Tool;
+        QString Name;
+    };
+    for (const Case &c : {Case{TekKvToolType::ttDigitizerProfile, QStringLiteral("Profile")},
+                          Case{TekKvToolType::ttDigitizerRegion, QStringLiteral("Region")}}) {
+        for (double z : {10.0, 50.0, -20.0})
+            SharedDigiCoords().AddNew(568000 + z * 10, 6212000 + z * z, z, TekKvDigiType::gdt3D);
+        QString shownName;
+        onDialog = [&](QDialog &d) {
+            auto &form = static_cast<TfKalvoraToolsDigitizerCreate &>(d);
+            form.rbAuto->setChecked(true);
+            shownName = form.leName->text();
+            return form.OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        SharedDigitizerTool(c.Tool)->MouseDblClick();
+        EXPECT_EQ(shownName, c.Name);
+        EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+    }
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    const auto regions = TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>();
+    ASSERT_EQ(profiles.size(), 1u);
+    ASSERT_EQ(regions.size(), 1u);
+    for (TekKvFence *f : {static_cast<TekKvFence *>(profiles[0]), static_cast<TekKvFence *>(regions[0])}) {
+        ASSERT_EQ(f->FenceNodes()->Count(), 3);
+        EXPECT_DOUBLE_EQ((*f->FenceNodes())[2]->Easting(), 567800);
+        // Automatic range: 100 above the highest and below the lowest point.
+        EXPECT_DOUBLE_EQ(f->Top(), 150);
+        EXPECT_DOUBLE_EQ(f->Bottom(), -120);
+        EXPECT_TRUE(f->HandlesVisible());
+    }
+    EXPECT_EQ(profiles[0]->SegmentCount(), 2);
+    EXPECT_EQ(regions[0]->SegmentCount(), 3);
+    EXPECT_EQ(GetUniqueNameProfile(QString()), QStringLiteral("Profile1"));
     FreeDigitizerTools();
     DeleteAllSceneObjects(&scene);
     global.SetKalvora(nullptr);

@@ -1,0 +1,757 @@
+#include "kvFence.h"
+
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
+#include "kvFormatSettings.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvUserQuestion.h"
+#include "qmMath.h"
+#include "qmXMLUtils.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QVariant>
+
+#include <proj.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+// ---------------------------------------------------------------- segments
+
+void TekKvFenceSegment::SetBeginEnd(double AX1, double AY1, double AX2, double AY2)
+{
+    FBeginX = AX1;
+    FBeginY = AY1;
+    FEndX = AX2;
+    FEndY = AY2;
+    UpdatePosition();
+}
+
+void TekKvFenceSegment::SetBegin(double AX, double AY)
+{
+    FBeginX = AX;
+    FBeginY = AY;
+    UpdatePosition();
+}
+
+void TekKvFenceSegment::SetEnd(double AX, double AY)
+{
+    FEndX = AX;
+    FEndY = AY;
+    UpdatePosition();
+}
+
+void TekKvFenceSegment::SetElevation(double ABottom, double ATop)
+{
+    FBottom = ABottom;
+    FTop = ATop;
+}
+
+void TekKvFenceSegment::UpdateProperties(double AFencePositionBegin)
+{
+    FLengthSegment = DistanceXY(FBeginX, FBeginY, FEndX, FEndY);
+    FBeginOnFence = AFencePositionBegin;
+    FEndOnFence = AFencePositionBegin + FLengthSegment;
+    FCompasAngleRad = SafeArcTan2(FEndX - FBeginX, FEndY - FBeginY);
+}
+
+void TekKvFenceSegment::GetPositionAt(double AFencePosition, double &AEasting, double &ANorthing) const
+{
+    if (FLengthSegment <= 0) {
+        AEasting = FBeginX;
+        ANorthing = FBeginY;
+        return;
+    }
+    const double t = (std::max(AFencePosition, 0.0) - FBeginOnFence) / FLengthSegment;
+    AEasting = FBeginX + t * (FEndX - FBeginX);
+    ANorthing = FBeginY + t * (FEndY - FBeginY);
+}
+
+bool TekKvFenceSegment::GetFencePos(double AEasting, double ANorthing, double AMaxDist, double &AFencePos) const
+{
+    if (!(FLengthSegment > 0))
+        return false;
+    TCoordDblXY foot;
+    bool onSegment = false;
+    double dist = 0;
+    ProjectPointOnLine({AEasting, ANorthing}, {FBeginX, FBeginY}, {FEndX, FEndY}, foot, onSegment, dist, 0.5);
+    if (!onSegment || std::abs(dist) > AMaxDist)
+        return false;
+    AFencePos = FBeginOnFence + DistanceXY(FBeginX, FBeginY, foot.X, foot.Y);
+    return true;
+}
+
+void TekKvFenceSegment::ProjectCoords(const TqmCoords &AInCoords, TqmCoords &AOutCoords) const
+{
+    for (int i = 0; i < AInCoords.Count(); ++i) {
+        const TqmCoord *c = AInCoords[i];
+        TCoordDblXY foot{c->Easting(), c->Northing()};
+        bool onSegment = false;
+        double dist = 0;
+        ProjectPointOnLine({c->Easting(), c->Northing()}, {FBeginX, FBeginY}, {FEndX, FEndY}, foot, onSegment, dist,
+                           0.5);
+        AOutCoords.AddNew(foot.X, foot.Y, c->Elevation());
+    }
+}
+
+std::vector<TCoordXYZ> TekKvFenceSegmentOrtho::BoxLineNodes(double AVerticalScale) const
+{
+    std::vector<TCoordXYZ> r;
+    if (!FBoxVisible)
+        return r;
+    const double l = FLengthSegment / 2;
+    const TCoordDblXY r0{-l, FBoxBuffer}, r1{l, FBoxBuffer}, r2{l, -FBoxBuffer}, r3{-l, -FBoxBuffer};
+    const double h = (FTop - FBottom) / 2 * AVerticalScale;
+    auto add = [&r](const TCoordDblXY &p, double z) { r.push_back({p.X, z, p.Y}); };
+    for (double z : {-h, h})
+        for (const TCoordDblXY &p : {r0, r1, r2, r3, r0})
+            add(p, z);
+    add(r1, h);
+    add(r1, -h);
+    add(r2, -h);
+    add(r2, h);
+    add(r3, h);
+    add(r3, -h);
+    return r;
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+TRetrySleeper &RetrySleeper()
+{
+    static TRetrySleeper sleeper = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
+    return sleeper;
+}
+
+bool GProfileBitmapRendering = false;
+
+const char *const kNodesFile = "FEN_Nodes.kvdat";
+const char *const kBitmapFile = "FEN_Bitmap.bmp";
+const char *const kFenceProperty = "kvFence";
+
+} // namespace
+
+TRetrySleeper SetRetrySleeper(TRetrySleeper ASleeper)
+{
+    TRetrySleeper old = RetrySleeper();
+    RetrySleeper() = std::move(ASleeper);
+    return old;
+}
+
+void Retry(int AMaxTries, const std::vector<std::chrono::milliseconds> &ADelays,
+           const std::function<void()> &AOperation)
+{
+    int tries = 0;
+    while (tries < AMaxTries) {
+        ++tries;
+        try {
+            AOperation();
+            return;
+        } catch (const std::exception &e) {
+            const QString reason = QString::fromUtf8(e.what());
+            if (tries >= AMaxTries)
+                throw ECacheFileException(
+                    QStringLiteral("Operation failed after %1 tries: %2").arg(AMaxTries).arg(reason));
+            WriteLog(QStringLiteral("CircuitBreak at retry %1: %2").arg(tries).arg(reason));
+            if (std::size_t(tries - 1) < ADelays.size() && RetrySleeper())
+                RetrySleeper()(ADelays[std::size_t(tries - 1)]);
+        }
+    }
+}
+
+double GetDefaultHandleSize(double ADiagonal)
+{
+    const double v = ADiagonal / 250;
+    if (v < 0.25)
+        return 0.25;
+    if (v < 0.5)
+        return 0.5;
+    if (v < 1)
+        return 1;
+    double m = 1;
+    while (v >= 10 * m)
+        m *= 10;
+    return m * std::ceil(RoundHalfEven(v) / m);
+}
+
+QString FenceCoordText(double AValue)
+{
+    return QString::number(AValue, 'g', QLocale::FloatingPointShortest);
+}
+
+bool ProfileBitmapRendering()
+{
+    return GProfileBitmapRendering;
+}
+
+void SetProfileBitmapRendering(bool AValue)
+{
+    GProfileBitmapRendering = AValue;
+}
+
+// ---------------------------------------------------------------- fence
+
+TekKvFence::TekKvFence(TComponent *AOwner) : TekKvObject(AOwner)
+{
+    FObjectType = TekKvObjectType::otFence;
+    FDisplayName = QStringLiteral("New Fence");
+    FBlankerObject = std::make_unique<QObject>();
+    FBlankerObject->setProperty(kFenceProperty, QVariant::fromValue(static_cast<void *>(this)));
+    CacheManager()->SetMustUpdateCache(true);
+    if (TekKalvoraSettings *s = ProjectSettings()) {
+        const TqmExtent &e = s->SceneExtent();
+        FHandlesSize = GetDefaultHandleSize(DistanceXY(e.MinX(), e.MinY(), e.MaxX(), e.MaxY()));
+    }
+}
+
+TekKvFence::~TekKvFence() = default;
+
+TekKvFence *TekKvFence::FromBlankerObject(const QObject *ABlanker)
+{
+    if (!ABlanker)
+        return nullptr;
+    return static_cast<TekKvFence *>(ABlanker->property(kFenceProperty).value<void *>());
+}
+
+void TekKvFence::RegisterFenceCacheFiles()
+{
+    QStringList &names = CacheManager()->FileNamesShort();
+    names << QString::fromLatin1(kNodesFile) << QString::fromLatin1(kBitmapFile);
+}
+
+QString TekKvFence::CacheFileShortName(int AIndex) const
+{
+    const QStringList &names = CacheManager()->FileNamesShort();
+    if (AIndex >= 0 && AIndex < names.size())
+        return names[AIndex];
+    return AIndex == CacheIndexNodes ? QString::fromLatin1(kNodesFile) : QString::fromLatin1(kBitmapFile);
+}
+
+void TekKvFence::AddNode()
+{
+    FFenceNodes.AddNew(0, 0, 0);
+    const int n = FFenceNodes.Count();
+    if (n < 2)
+        return;
+    const TqmCoord *prev = FFenceNodes[n - 2];
+    TqmCoord *last = FFenceNodes[n - 1];
+    last->SetEasting(prev->Easting() - 3 * FHandlesSize);
+    last->SetNorthing(prev->Northing() - 3 * FHandlesSize);
+    last->SetElevation(prev->Elevation());
+    UpdateSegments();
+    UpdateFreeformLayers();
+    NodesChanged();
+    ClearExtents();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->KalvoraManager())
+            g->KalvoraManager()->ObjectChanged(this);
+}
+
+void TekKvFence::InsertNode(int ANodeIndex)
+{
+    if (ANodeIndex < 0 || ANodeIndex >= FFenceNodes.Count())
+        throw EListError::IndexOutOfBounds(ANodeIndex);
+    auto *c = new TqmCoord();
+    const TqmCoord *next = FFenceNodes[ANodeIndex];
+    if (ANodeIndex == 0) {
+        c->SetEasting(next->Easting() - 3 * FHandlesSize);
+        c->SetNorthing(next->Northing() - 3 * FHandlesSize);
+        c->SetElevation(next->Elevation());
+    } else {
+        const TqmCoord *prev = FFenceNodes[ANodeIndex - 1];
+        c->SetEasting((prev->Easting() + next->Easting()) / 2);
+        c->SetNorthing((prev->Northing() + next->Northing()) / 2);
+        c->SetElevation((prev->Elevation() + next->Elevation()) / 2);
+    }
+    FFenceNodes.Insert(ANodeIndex, c);
+    UpdateSegments();
+    UpdateFreeformLayers();
+    NodesChanged();
+    ClearExtents();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->KalvoraManager())
+            g->KalvoraManager()->ObjectChanged(this);
+}
+
+void TekKvFence::DeleteNode(int ANodeIndex)
+{
+    if (ANodeIndex < 0 || ANodeIndex >= FFenceNodes.Count())
+        return;
+    FFenceNodes.Delete(ANodeIndex);
+    UpdateSegments();
+    UpdateFreeformLayers();
+    NodesChanged();
+    ClearExtents();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->KalvoraManager())
+            g->KalvoraManager()->ObjectChanged(this);
+}
+
+void TekKvFence::SetNodes(const TqmCoords &ANodes)
+{
+    FFenceNodes.Assign(&ANodes);
+    UpdateSegments();
+    NodesChanged();
+    ClearExtents();
+}
+
+void TekKvFence::UpdateSegments()
+{
+    // The nodes cache is written again at the next save.
+    CacheManager()->SetMustUpdateCache(true);
+    const int count = FFenceNodes.Count();
+    std::size_t n = 0;
+    if (count >= 2)
+        n = std::size_t(FFenceClosed ? count : count - 1);
+    while (FSegments.size() < n)
+        FSegments.push_back(std::make_unique<TekKvFenceSegment>());
+    FSegments.resize(n);
+    for (int i = 1; i < count; ++i) {
+        TekKvFenceSegment *s = FSegments[std::size_t(i - 1)].get();
+        s->SetBeginEnd(FFenceNodes[i - 1]->Easting(), FFenceNodes[i - 1]->Northing(), FFenceNodes[i]->Easting(),
+                       FFenceNodes[i]->Northing());
+        s->SetElevation(FBottom, FTop);
+    }
+    if (FFenceClosed && n > 0) {
+        TekKvFenceSegment *s = FSegments[n - 1].get();
+        s->SetBeginEnd(FFenceNodes[count - 1]->Easting(), FFenceNodes[count - 1]->Northing(), FFenceNodes[0]->Easting(),
+                       FFenceNodes[0]->Northing());
+        s->SetElevation(FBottom, FTop);
+    }
+    UpdateProperties();
+}
+
+void TekKvFence::UpdateProperties()
+{
+    double pos = 0;
+    for (const auto &s : FSegments) {
+        s->UpdateProperties(pos);
+        pos += s->LengthSegment();
+    }
+}
+
+double TekKvFence::GetLengthFence() const
+{
+    double l = 0;
+    for (const auto &s : FSegments)
+        l += s->LengthSegment();
+    return l;
+}
+
+void TekKvFence::GetPositionAt(double AFencePosition, double &AEasting, double &ANorthing) const
+{
+    AEasting = 0;
+    ANorthing = 0;
+    if (const TekKvFenceSegment *s = GetFenceSegmentAt(AFencePosition))
+        s->GetPositionAt(AFencePosition, AEasting, ANorthing);
+}
+
+TekKvFenceSegment *TekKvFence::GetFenceSegmentAt(double AFencePosition) const
+{
+    if (FSegments.empty())
+        return nullptr;
+    for (const auto &s : FSegments)
+        if (s->BeginOnFence() <= AFencePosition && AFencePosition < s->EndOnFence())
+            return s.get();
+    // At or past the end the last segment answers, so that the fence's end
+    // point is found on the fence and not extrapolated from the first segment.
+    if (AFencePosition >= FSegments.back()->EndOnFence())
+        return FSegments.back().get();
+    return FSegments.front().get();
+}
+
+bool TekKvFence::GetFenceSegmentAt(double AEasting, double ANorthing, double AMaxDist, TekKvFenceSegment *&ASegment,
+                                   TCoordDblXY &ACrossPoint, double &AFencePos) const
+{
+    ASegment = nullptr;
+    ACrossPoint = {0, 0};
+    for (const auto &s : FSegments) {
+        if (s->LengthSegment() == 0)
+            continue;
+        TCoordDblXY foot;
+        bool onSegment = false;
+        double dist = 0;
+        ProjectPointOnLine({AEasting, ANorthing}, {s->BeginX(), s->BeginY()}, {s->EndX(), s->EndY()}, foot, onSegment,
+                           dist, 0.5);
+        if (onSegment && std::abs(dist) <= AMaxDist) {
+            ASegment = s.get();
+            ACrossPoint = foot;
+            AFencePos = s->BeginOnFence() + DistanceXY(s->BeginX(), s->BeginY(), foot.X, foot.Y);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TekKvFence::GetInterceptsSceneExtent() const
+{
+    TekKalvoraSettings *settings = ProjectSettings();
+    if (!settings)
+        return false;
+    const TqmExtent &e = settings->SceneExtent();
+    for (int i = 0; i < FFenceNodes.Count(); ++i) {
+        const TqmCoord *c = FFenceNodes[i];
+        if (c->Easting() >= e.MinX() && c->Easting() <= e.MaxX() && c->Northing() >= e.MinY()
+            && c->Northing() <= e.MaxY())
+            return true;
+    }
+    const TqmLineXY edges[4] = {
+        {{e.MinX(), e.MaxY()}, {e.MaxX(), e.MaxY()}},
+        {{e.MaxX(), e.MaxY()}, {e.MaxX(), e.MinY()}},
+        {{e.MaxX(), e.MinY()}, {e.MinX(), e.MinY()}},
+        {{e.MinX(), e.MinY()}, {e.MinX(), e.MaxY()}},
+    };
+    for (const auto &s : FSegments) {
+        const TqmLineXY seg{{s->BeginX(), s->BeginY()}, {s->EndX(), s->EndY()}};
+        for (const TqmLineXY &edge : edges) {
+            double x = 0, y = 0;
+            bool hit = false;
+            SegmentIntersectionTol(seg, edge, true, true, x, y, hit, 0.1);
+            if (hit)
+                return true;
+        }
+    }
+    return false;
+}
+
+TqmCoords *TekKvFence::GetPointData(bool, QString &)
+{
+    auto *r = new TqmCoords();
+    for (int i = 0; i < FFenceNodes.Count(); ++i)
+        r->AddNew(FFenceNodes[i]->Easting(), FFenceNodes[i]->Northing(), 0);
+    return r;
+}
+
+void TekKvFence::UpdateExtentObject()
+{
+    if (FUpdatingExtent)
+        return; // ExtentObject() below asks again while the extent is empty
+    FUpdatingExtent = true;
+    TqmExtent *e = ExtentObject();
+    e->Clear();
+    if (!FFenceNodes.IsEmpty()) {
+        e->MinMaxInit2D();
+        for (int i = 0; i < FFenceNodes.Count(); ++i)
+            e->ExpandToContain(FFenceNodes[i]->Easting(), FFenceNodes[i]->Northing(), 0);
+        e->MinMaxFinalize2D();
+    }
+    FUpdatingExtent = false;
+}
+
+void TekKvFence::SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent)
+{
+    TekKvObject::SceneExtentChanged(OldExtent, NewExtent);
+    UpdateSegments();
+}
+
+// ---------------------------------------------------------------- exports
+
+QString TekKvFence::GetGeometrySQL(bool ACloseAsRegion, int AEpsg) const
+{
+    QStringList pairs;
+    for (int i = 0; i < FFenceNodes.Count(); ++i)
+        pairs << FenceCoordText(FFenceNodes[i]->Easting()) + QLatin1Char(' ')
+                     + FenceCoordText(FFenceNodes[i]->Northing());
+    QString wkt;
+    if (pairs.isEmpty()) {
+        wkt = QStringLiteral("GEOMETRYCOLLECTION EMPTY");
+    } else if (pairs.size() == 1) {
+        wkt = QStringLiteral("POINT(%1)").arg(pairs.first());
+    } else if (ACloseAsRegion && pairs.size() >= 3) {
+        // A polygon ring must end where it begins.
+        if (pairs.last() != pairs.first())
+            pairs << pairs.first();
+        wkt = QStringLiteral("POLYGON((%1))").arg(pairs.join(QLatin1Char(',')));
+    } else {
+        wkt = QStringLiteral("LINESTRING(%1)").arg(pairs.join(QLatin1Char(',')));
+    }
+    return QStringLiteral("GeomFromText('%1', %2)").arg(wkt).arg(AEpsg);
+}
+
+namespace {
+
+void WriteLines(const QString &AFileName, const QStringList &ALines)
+{
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw kv::EKvError(QStringLiteral("Cannot create file %1: %2").arg(AFileName, f.errorString()));
+    const QByteArray data = (ALines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    if (f.write(data) != data.size() || !f.commit())
+        throw kv::EKvError(QStringLiteral("Cannot write file %1: %2").arg(AFileName, f.errorString()));
+}
+
+} // namespace
+
+void TekKvFence::WriteFenceNodesCSV(const QString &AFileName) const
+{
+    QStringList lines{QStringLiteral("X;Y")};
+    for (int i = 0; i < FFenceNodes.Count(); ++i)
+        lines << FloatToStrGeneral(FFenceNodes[i]->Easting(), QLatin1Char('.')) + QLatin1Char(';')
+                     + FloatToStrGeneral(FFenceNodes[i]->Northing(), QLatin1Char('.'));
+    WriteLines(AFileName, lines);
+}
+
+namespace {
+
+// Converts points between two coordinate systems given by EPSG codes, easting
+// (longitude) first whatever the axis order of the systems.
+class TFenceTransform
+{
+public:
+    TFenceTransform(int AFromEpsg, int AToEpsg)
+    {
+        if (AFromEpsg == AToEpsg)
+            return;
+        FContext = proj_context_create();
+        PJ *p = proj_create_crs_to_crs(FContext, QStringLiteral("EPSG:%1").arg(AFromEpsg).toLatin1().constData(),
+                                       QStringLiteral("EPSG:%1").arg(AToEpsg).toLatin1().constData(), nullptr);
+        if (p) {
+            FTransform = proj_normalize_for_visualization(FContext, p);
+            proj_destroy(p);
+        }
+        if (!FTransform) {
+            proj_context_destroy(FContext);
+            throw kv::EKvError(
+                QStringLiteral("Cannot convert coordinates from EPSG:%1 to EPSG:%2").arg(AFromEpsg).arg(AToEpsg));
+        }
+    }
+    ~TFenceTransform()
+    {
+        if (FTransform)
+            proj_destroy(FTransform);
+        if (FContext)
+            proj_context_destroy(FContext);
+    }
+    TFenceTransform(const TFenceTransform &) = delete;
+    TFenceTransform &operator=(const TFenceTransform &) = delete;
+
+    void Apply(double &X, double &Y) const
+    {
+        if (!FTransform)
+            return;
+        PJ_COORD c = proj_trans(FTransform, PJ_FWD, proj_coord(X, Y, 0, 0));
+        if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y))
+            throw kv::EKvError(QStringLiteral("Cannot convert the point %1, %2").arg(X).arg(Y));
+        X = c.xy.x;
+        Y = c.xy.y;
+    }
+
+private:
+    PJ_CONTEXT *FContext = nullptr;
+    PJ *FTransform = nullptr;
+};
+
+} // namespace
+
+void TekKvFence::WriteFenceNodesKML(const QString &AFileName, int AFromEpsg, int AToEpsg) const
+{
+    const TFenceTransform transform(AFromEpsg, AToEpsg);
+    QString coords = QStringLiteral("<coordinates> ");
+    for (int i = 0; i < FFenceNodes.Count(); ++i) {
+        double x = FFenceNodes[i]->Easting(), y = FFenceNodes[i]->Northing();
+        transform.Apply(x, y);
+        coords += FenceCoordText(x) + QLatin1Char(',') + FenceCoordText(y) + QLatin1Char(' ');
+    }
+    coords += QStringLiteral("</coordinates>");
+    const QStringList lines{
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+        QStringLiteral("<kml xmlns=\"http://www.opengis.net/kml/2.2\">"),
+        QStringLiteral("<Placemark>"),
+        QStringLiteral("<name> ") + FDisplayName.toHtmlEscaped() + QStringLiteral(" </name>"),
+        QStringLiteral("<description> Exported from Kalvora3D </description>"),
+        QStringLiteral("<MultiGeometry>"),
+        QStringLiteral("<LineString>"),
+        coords,
+        QStringLiteral("</LineString>"),
+        QStringLiteral("</MultiGeometry>"),
+        QStringLiteral("</Placemark>"),
+        QStringLiteral("</kml>"),
+    };
+    WriteLines(AFileName, lines);
+}
+
+bool TekKvFence::ExportFenceNodesDialogCSV()
+{
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = QStringLiteral("Export to CSV");
+    q.NameFilters = {QStringLiteral("CSV File (*.csv)")};
+    q.DefaultSuffix = QStringLiteral("csv");
+    if (!AskFileName(q))
+        return false;
+    WriteFenceNodesCSV(q.FileName);
+    return true;
+}
+
+bool TekKvFence::ExportFenceNodesDialogKML(int AFromEpsg, int AToEpsg)
+{
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = QStringLiteral("Export to KML");
+    q.NameFilters = {QStringLiteral("KML File (*.kml)")};
+    q.DefaultSuffix = QStringLiteral("kml");
+    if (!AskFileName(q))
+        return false;
+    WriteFenceNodesKML(q.FileName, AFromEpsg, AToEpsg);
+    return true;
+}
+
+// ---------------------------------------------------------------- information
+
+QString TekKvFence::InfoText()
+{
+    const QChar cr(u'\r');
+    return DisplayName() + cr + cr + QStringLiteral("Top Elevation: ") + FloatToStrFixed(FTop, 1) + cr
+           + QStringLiteral("Bottom Elevation: ") + FloatToStrFixed(FBottom, 1) + cr + QStringLiteral("Height: ")
+           + FloatToStrFixed(FTop - FBottom, 1) + cr + QStringLiteral("Length: ") + FloatToStrFixed(GetLengthFence(), 1)
+           + cr + QStringLiteral("Segments: ") + QString::number(SegmentCount());
+}
+
+void TekKvFence::ShowInfo()
+{
+    AskUser(InfoText(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+// ---------------------------------------------------------------- persistence
+
+void TekKvFence::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
+{
+    // The nodes live in their cache file; it is written first so that the
+    // object's cache list in the XML names it.
+    SaveCacheFenceNodes();
+    TekKvObject::SaveXML(XMLDocument, ObjectNode);
+    XMLWriteFloat(ObjectNode, QStringLiteral("Top"), FTop);
+    XMLWriteFloat(ObjectNode, QStringLiteral("Bottom"), FBottom);
+    XMLWriteBool(ObjectNode, QStringLiteral("FenceVisible"), FFenceVisible);
+    XMLWriteBool(ObjectNode, QStringLiteral("HideCrossing"), FHideCrossing);
+    XMLWriteFloat(ObjectNode, QStringLiteral("HandlesSize"), FHandlesSize);
+    XMLWriteBool(ObjectNode, QStringLiteral("HandlesVisible"), FHandlesVisible);
+    XMLWriteBool(ObjectNode, QStringLiteral("OutlineVisible"), FOutlineVisible);
+    XMLWriteString(ObjectNode, QStringLiteral("GraphicDatasetName"), FGraphicDatasetName);
+    XMLWriteBool(ObjectNode, QStringLiteral("BlankingActive"), FBlankingActive);
+}
+
+void TekKvFence::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
+{
+    FLoadingXML = true;
+    try {
+        TekKvObject::LoadXML(XMLDocument, ObjectNode);
+        const QChar sep = XMLDecimalSep();
+        FTop = XMLReadFloat(ObjectNode, QStringLiteral("Top"), FTop, sep);
+        FBottom = XMLReadFloat(ObjectNode, QStringLiteral("Bottom"), FBottom, sep);
+        SetFenceVisible(XMLReadBool(ObjectNode, QStringLiteral("FenceVisible"), FFenceVisible));
+        FHideCrossing = XMLReadBool(ObjectNode, QStringLiteral("HideCrossing"), FHideCrossing);
+        FHandlesSize = XMLReadFloat(ObjectNode, QStringLiteral("HandlesSize"), FHandlesSize, sep);
+        SetHandlesVisible(XMLReadBool(ObjectNode, QStringLiteral("HandlesVisible"), FHandlesVisible));
+        SetOutlineVisible(XMLReadBool(ObjectNode, QStringLiteral("OutlineVisible"), FOutlineVisible));
+        FGraphicDatasetName = XMLReadString(ObjectNode, QStringLiteral("GraphicDatasetName"), QString());
+        FBlankingActiveLoad = XMLReadBool(ObjectNode, QStringLiteral("BlankingActive"), false);
+        // Projects from before the nodes cache keep the nodes in the XML.
+        const QDomElement legacy = ObjectNode.firstChildElement(QStringLiteral("FenceNodes"));
+        if (!legacy.isNull())
+            FFenceNodes.LoadXML(XMLDocument, ObjectNode, QStringLiteral("FenceNodes"), sep);
+    } catch (...) {
+        FLoadingXML = false;
+        throw;
+    }
+    FLoadingXML = false;
+}
+
+void TekKvFence::SaveCache()
+{
+    TekKvObject::SaveCache();
+    SaveCacheFenceNodes();
+}
+
+void TekKvFence::SaveCacheFenceNodes()
+{
+    TekKvCacheFile *cf = CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexNodes), true);
+    Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)}, [this, cf] {
+        try {
+            cf->StreamCreate();
+            cf->WriteHeader();
+            cf->WriteInt(std::int32_t(FFenceNodes.Count()));
+            for (int i = 0; i < FFenceNodes.Count(); ++i) {
+                cf->WriteDbl(FFenceNodes[i]->Easting());
+                cf->WriteDbl(FFenceNodes[i]->Northing());
+            }
+            cf->StreamFree();
+        } catch (...) {
+            cf->StreamDiscard();
+            throw;
+        }
+    });
+}
+
+void TekKvFence::LoadCache()
+{
+    TekKvObject::LoadCache();
+    if (CacheManager()->VersionRead() < 1)
+        return; // the nodes came with the XML
+    FFenceNodes.Clear();
+    TekKvCacheFile *cf = CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexNodes), false);
+    if (!cf)
+        return;
+    try {
+        cf->StreamOpen();
+        cf->ReadHeader();
+        const bool singles = cf->VersionRead() <= 3;
+        const std::int32_t n = cf->ReadInt();
+        if (n < 0)
+            throw ECacheFileException(QStringLiteral("Invalid node count %1 in %2").arg(n).arg(cf->FileNameFull()));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const double x = singles ? double(cf->ReadSin()) : cf->ReadDbl();
+            const double y = singles ? double(cf->ReadSin()) : cf->ReadDbl();
+            FFenceNodes.AddNew(x, y, 0);
+        }
+        cf->StreamFree();
+    } catch (...) {
+        cf->StreamFree();
+        throw;
+    }
+}
+
+void TekKvFence::AfterLoadObject()
+{
+    TekKvObject::AfterLoadObject();
+    UpdateSegments();
+}
+
+void TekKvFence::SetVisible(bool AValue)
+{
+    TekKvObject::SetVisible(AValue);
+    if (ProfileBitmapRendering())
+        return;
+    if (FLoadingXML)
+        return;
+    if (AValue && FHiddenActive) {
+        SetBlankingActive(true);
+        FHiddenActive = false;
+    } else if (!AValue && FBlankingActive) {
+        // The flag stays set while hidden, so that showing the fence again
+        // brings the blanking back.
+        FHiddenActive = true;
+        SetBlankingActive(false);
+    }
+}
+
+void TekKvFence::TreeNodePostPaint(QPainter &Canvas, const QRect &Rect)
+{
+    TekKvObject::TreeNodePostPaint(Canvas, Rect);
+    if (!FBlankingActive)
+        return;
+    const QPen old = Canvas.pen();
+    Canvas.setPen(Qt::blue);
+    Canvas.drawText(Rect.right() + 1 + 5, Rect.top() + 1 + Canvas.fontMetrics().ascent(), QStringLiteral("BLANKED"));
+    Canvas.setPen(old);
+}

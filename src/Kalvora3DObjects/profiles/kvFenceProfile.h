@@ -1,0 +1,150 @@
+#pragma once
+// Profiles: fences that a profile window shows as a vertical section. The
+// profile keeps the window's settings, a buffer width per scene object, the
+// crossings with other fences and the orthogonal segment across it. The
+// window itself belongs to the profile chart library; without it the profile
+// keeps its settings and answers its geometry.
+#include "kvFence.h"
+#include "kvCacheManager.h"
+#include "kvFenceGeometry.h"
+
+#include <QStringList>
+
+class TekKvFenceProfile : public TekKvFence
+{
+public:
+    static constexpr int CacheIndexBuffer = 2;
+
+    explicit TekKvFenceProfile(TComponent *AOwner = nullptr);
+    ~TekKvFenceProfile() override;
+    QString ClassName() const override { return QStringLiteral("TekKvFenceProfile"); }
+
+    // ---- window and chart settings (persisted) ----
+    struct TSettings
+    {
+        bool RoundedBuffers = false;
+        bool WinShowNodes = false;
+        bool WinShowCrossPro = false;
+        bool WinShowCrossReg = false;
+        bool WinShowScale = true;
+        double WinOffset = 100;
+        double WinSlide = 100;
+        double WinRotate = 5;
+        double WinElevate = 5;
+        double WinExpandHoriz = 50;
+        double WinExpandVert = 5;
+        bool WinScaleFixed = false;
+        double WinScaleValue = 5;
+        double WinScalePPU = 1;
+        bool WinCameraBitmap = false;
+        int WinOrthoSliderLeft = 0;
+        int WinTopPlotSliderTop = 0;
+        bool OrthoVisible = true;
+        bool ChartGridBottom = false;
+        bool ChartGridLeft = true;
+        bool SolidPolyline = false;
+        bool SolidBuffer = false;
+        double MaxBuffer = 0;
+        bool OrthoFixedBuffer = false;
+        double OrthoBufferFixed = 200;
+        QString TitleFontName = QStringLiteral("Arial");
+        int TitleFontSize = 8;
+        QStringList TitleFontStyles;
+        QString AxisFontName = QStringLiteral("Arial");
+        int AxisFontSize = 8;
+        QStringList AxisFontStyles;
+        bool AxeEasting = false;
+        bool AxeNorthing = false;
+        bool UseLeftTitle = false;
+        QString LeftTitle = QStringLiteral("Elevation");
+        bool UseBottomTitle = false;
+        QString BottomTitle = QStringLiteral("Distance");
+        QString TopTitle = QStringLiteral("UTM");
+        bool TopPlotVisible = false;
+        bool TopPlotLeftLog = false;
+        double TopPlotLeftTop = 100;
+        double TopPlotLeftBottom = -100;
+        bool TopPlotRightLog = false;
+        double TopPlotRightTop = 100;
+        double TopPlotRightBottom = -100;
+        bool UseTopPlotLeftTitle = false;
+        QString TopPlotLeftTitle = QStringLiteral("Y Left Values");
+        bool UseTopPlotRightTitle = false;
+        QString TopPlotRightTitle = QStringLiteral("Y Right Values");
+        double BitmapLeft = 0;
+        double BitmapRigth = 0;
+        double BitmapTop = 0;
+        double BitmapBottom = 0;
+    };
+    TSettings &Settings() { return FSettings; }
+    const TSettings &Settings() const { return FSettings; }
+    double MaxBuffer() const { return FSettings.MaxBuffer; }
+    bool MaxBufferUpdated() const { return FMaxBufferUpdated; }
+
+    // ---- buffers and crossings ----
+    // Changes through it are written to the buffer cache at the next save.
+    TekKvBufferInfos *BufferInfos()
+    {
+        CacheManager()->SetMustUpdateCache(true);
+        return &FBufferInfos;
+    }
+    TekKvFenceCrossings *CrossingsMain() { return &FCrossingsMain; }
+    TekKvFenceCrossings *CrossingsOrtho() { return &FCrossingsOrtho; }
+    // Per-user default buffer ("\GeneralSettings", "DefaultBuffer", 200).
+    double GetDefaultBuffer() const;
+    void UpdateBufferInfos();
+    void UpdateCrossings(bool AMain, bool AOrtho);
+
+    // ---- orthogonal profile ----
+    TekKvFenceSegmentOrtho *OrthoSegment() { return &FOrthoSegment; }
+    double OrthoPos() const { return FOrthoPos; }
+    virtual void SetOrthoPos(double Value);
+    virtual void SetOrthoVisible(bool Value);
+    double OrthoBuffer() const { return FOrthoBuffer; }
+    void SetOrthoBuffer(double Value);
+
+    // ---- the window (its chart library is not part of this program yet) ----
+    virtual bool GetProfileWindowVisible() const { return false; }
+
+    // Whether the point lies to the right of the line through the first two
+    // nodes moved AOffset to the left (negated with AInvert). A profile without
+    // exactly two nodes is told about; with fewer than two nodes the answer is
+    // False.
+    bool GetIsPointOnLeftSide(double AEasting, double ANorthing, double AOffset, bool AInvert);
+    bool GetIsMovable() const { return FFenceNodes.Count() == 2 && FHandlesVisible; }
+
+    void SetBlankingActive(bool Value) override;
+    void AddNode() override;
+    void InsertNode(int ANodeIndex) override;
+    void DeleteNode(int ANodeIndex) override;
+
+    // ---- persistence ----
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override;
+    void LoadCache() override;
+    void AfterLoadProject() override;
+    void SaveCacheBufferInfos();
+
+private:
+    TSettings FSettings;
+    TekKvBufferInfos FBufferInfos;
+    TekKvFenceCrossings FCrossingsMain;
+    TekKvFenceCrossings FCrossingsOrtho;
+    TekKvFenceSegmentOrtho FOrthoSegment;
+    double FOrthoPos = 0;
+    double FOrthoBuffer = 0;
+    bool FMaxBufferUpdated = false;
+};
+
+class TekKvFenceRegion;
+
+// Objects made from digitized points. A profile goes into the group
+// "Profiles" (as its first child) when that group exists, else at the end of
+// the scene's objects; a region likewise with the group "Regions". The name is
+// made unique among objects of the class. Nullptr without a scene.
+TekKvFenceProfile *CreateProfile(const QString &ADisplayName, const TqmCoords &ACoords, bool AHandlesVisible,
+                                 double ATop, double ABottom, double ATopPlotLeftTop, double ATopPlotLeftBottom,
+                                 double ATopPlotRightTop, double ATopPlotRightBottom);
+TekKvFenceRegion *CreateRegion(const QString &ADisplayName, const TqmCoords &ACoords, bool AHandlesVisible, double ATop,
+                               double ABottom);

@@ -1,0 +1,29 @@
+#pragma once
+// Regions: closed fences whose node polygon blanks the blankable objects of
+// the scene and tells other subsystems whether a point lies inside.
+#include "kvFence.h"
+
+class TekKvFenceRegion : public TekKvFence
+{
+public:
+    explicit TekKvFenceRegion(TComponent *AOwner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TekKvFenceRegion"); }
+
+    bool SolidPolyline() const { return FSolidPolyline; }
+    void SetSolidPolyline(bool Value) { FSolidPolyline = Value; }
+
+    // Crossing-number test in plan over the nodes (the last edge runs back to
+    // the first node); fewer than three nodes contain nothing.
+    bool PointWithin(double AEasting, double ANorthing) const;
+    // Area in the project's area unit; 0 for fewer than three nodes.
+    double GetArea() const;
+    double Area() const { return GetArea(); }
+
+    void SetBlankingActive(bool Value) override;
+    QString InfoText() override;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+
+private:
+    bool FSolidPolyline = false;
+};

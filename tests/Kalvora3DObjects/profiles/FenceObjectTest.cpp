@@ -1,0 +1,187 @@
+#include "FenceTestSupport.h"
+#include "TestAnswers.h"
+#include "kvCacheFile.h"
+#include "kvLog.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace fencetest;
+
+TEST(FenceRegion, PointWithinFollowsTheCrossingRule)
+{
+    TekKvFenceRegion forward, reverse;
+    SetNodes(forward, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    SetNodes(reverse, {{0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    EXPECT_EQ(forward.SegmentCount(), 4); // the closing segment included
+    struct Case
+    {
+        double X, Y;
+        bool Inside;
+    };
+    const Case cases[] = {{5, 5, true},   {0, 5, true},    {5, 0, true},   {0, 0, true},      {10, 5, false},
+                          {5, 10, false}, {10, 10, false}, {-1, 5, false}, {5, -0.001, false}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(forward.PointWithin(c.X, c.Y), c.Inside) << c.X << "," << c.Y;
+        EXPECT_EQ(reverse.PointWithin(c.X, c.Y), c.Inside) << c.X << "," << c.Y;
+    }
+    TekKvFenceRegion two;
+    SetNodes(two, {{0, 0}, {10, 10}});
+    EXPECT_FALSE(two.PointWithin(5, 5));
+    EXPECT_EQ(two.GetArea(), 0);
+    EXPECT_DOUBLE_EQ(forward.GetArea(), 100);
+    EXPECT_DOUBLE_EQ(reverse.GetArea(), 100);
+}
+
+TEST(FenceRegion, InformationShowsTheAreaInTheUnitFormat)
+{
+    TekKvFenceRegion big, square;
+    big.SetSilentDisplayName(QStringLiteral("Big"));
+    SetNodes(big, {{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
+    SetNodes(square, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    const QString text = big.InfoText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Big\r\rTop Elevation: 100.0\rBottom Elevation: -100.0\rHeight: "
+                                               "200.0\rLength: 6000.0\rSegments: 4\rArea: 2.00000E+06")))
+        << text.toStdString();
+    EXPECT_TRUE(square.InfoText().contains(QStringLiteral("Area: 1000000"))) << square.InfoText().toStdString();
+}
+
+TEST(FenceProfile, SideTestOfATwoNodeProfile)
+{
+    TekKvFenceProfile p;
+    SetNodes(p, {{0, 0}, {10, 0}});
+    struct Case
+    {
+        double X, Y, Offset;
+        bool Invert, Expected;
+    };
+    const Case cases[] = {
+        {5, -1, 0, false, true},
+        {5, 1, 0, false, false},
+        {5, 0, 0, false, false},
+        {5, -1, 0, true, false},
+        {5, 1, 0, true, true},
+        {5, 0, 0, true, true},
+        // The line moved 2 to the left (north): (5, 1) is now on its right.
+        {5, 1, 2, false, true},
+        {5, -1, -2, false, false},
+    };
+    kvtest::TAnswers answers;
+    for (const Case &c : cases)
+        EXPECT_EQ(p.GetIsPointOnLeftSide(c.X, c.Y, c.Offset, c.Invert), c.Expected) << c.X << "," << c.Y;
+    EXPECT_TRUE(answers.Texts.isEmpty());
+
+    // Fewer than two nodes: told about, and no out-of-range access.
+    TekKvFenceProfile one;
+    SetNodes(one, {{1, 1}});
+    EXPECT_FALSE(one.GetIsPointOnLeftSide(5, -1, 0, false));
+    TekKvFenceProfile none;
+    EXPECT_FALSE(none.GetIsPointOnLeftSide(5, -1, 0, false));
+    EXPECT_EQ(answers.Texts, QStringList({QStringLiteral("Function is not usable for this profile"),
+                                          QStringLiteral("Function is not usable for this profile")}));
+}
+
+TEST(FenceProfile, OrthogonalPositionStaysOnTheProfile)
+{
+    TekKvFenceProfile p;
+    SetNodes(p, {{0, 0}, {100, 0}});
+    p.Settings().MaxBuffer = 20;
+    const std::pair<double, double> cases[] = {{-5, 0.1}, {0, 0}, {50, 50}, {150, 99.9}};
+    for (const auto &[in, out] : cases) {
+        p.SetOrthoPos(in);
+        EXPECT_DOUBLE_EQ(p.OrthoPos(), out) << in;
+    }
+    p.SetOrthoPos(50);
+    const TekKvFenceSegmentOrtho *o = p.OrthoSegment();
+    EXPECT_NEAR(o->BeginX(), 50, 1e-9);
+    EXPECT_NEAR(o->BeginY(), 20, 1e-9);
+    EXPECT_NEAR(o->EndY(), -20, 1e-9);
+    EXPECT_NEAR(o->LengthSegment(), 40, 1e-9);
+    // Hidden: the position is kept, the segment stays.
+    p.SetOrthoVisible(false);
+    p.SetOrthoPos(10);
+    EXPECT_DOUBLE_EQ(p.OrthoPos(), 10);
+    EXPECT_NEAR(o->BeginX(), 50, 1e-9);
+}
+
+TEST(FenceProfile, BufferListLooksUpIgnoringCaseAndKeepsTheLargest)
+{
+    TekKvBufferInfos b;
+    b.AddNew(QStringLiteral("TekKvWells"), QStringLiteral("Wells North"), -5);
+    b.AddNew(QStringLiteral("TekKvSurface"), QStringLiteral("Top"), -1);
+    EXPECT_EQ(b.GetMaxBuffer(), 0);
+    int index = -1;
+    EXPECT_EQ(b.Find(QStringLiteral("tekkvwells"), QStringLiteral("WELLS NORTH"), &index), b.Items(0));
+    EXPECT_EQ(index, 0);
+    b.Items(1)->SetBuffer(250);
+    EXPECT_EQ(b.GetMaxBuffer(), 250);
+    EXPECT_EQ(b.Remove(b.Items(0)), 0);
+    EXPECT_EQ(b.Find(QStringLiteral("TekKvSurface"), QStringLiteral("top"), &index), b.Items(0));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(b.Find(QStringLiteral("TekKvWells"), QStringLiteral("Wells North")), nullptr);
+}
+
+TEST(FenceObject, NodeEditingRebuildsTheSegments)
+{
+    TekKvFenceProfile p;
+    p.SetHandlesSize(1);
+    p.AddNode();
+    EXPECT_EQ(p.FenceNodes()->Count(), 1);
+    EXPECT_EQ(p.SegmentCount(), 0);
+    SetNodes(p, {{0, 0}, {10, 0}});
+    p.AddNode(); // 3 west and south of the last
+    ASSERT_EQ(p.FenceNodes()->Count(), 3);
+    EXPECT_DOUBLE_EQ((*p.FenceNodes())[2]->Easting(), 7);
+    EXPECT_DOUBLE_EQ((*p.FenceNodes())[2]->Northing(), -3);
+    p.InsertNode(1); // midpoint
+    EXPECT_DOUBLE_EQ((*p.FenceNodes())[1]->Easting(), 5);
+    EXPECT_EQ(p.SegmentCount(), 3);
+    p.DeleteNode(7); // ignored
+    p.DeleteNode(-1);
+    EXPECT_EQ(p.FenceNodes()->Count(), 4);
+    p.DeleteNode(0);
+    EXPECT_EQ(p.SegmentCount(), 2);
+    EXPECT_THROW(p.InsertNode(5), EListError);
+}
+
+TEST(FenceObject, RetryLogsEachFailureAndGivesUpAfterTheLast)
+{
+    QStringList log;
+    const TLogWriter oldWriter = SetLogWriter([&log](const QString &l) { log << l; });
+    std::vector<std::chrono::milliseconds> waited;
+    const TRetrySleeper oldSleeper = SetRetrySleeper([&waited](std::chrono::milliseconds d) { waited.push_back(d); });
+
+    int calls = 0;
+    Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)}, [&calls] {
+        if (++calls < 3)
+            throw std::runtime_error("disk busy");
+    });
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(waited, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000),
+                                                              std::chrono::milliseconds(5000)}));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("CircuitBreak at retry 1: disk busy"))) << log[0].toStdString();
+
+    try {
+        Retry(3, {}, [] { throw std::runtime_error("no space"); });
+        ADD_FAILURE() << "no exception";
+    } catch (const ECacheFileException &e) {
+        EXPECT_STREQ(e.what(), "Operation failed after 3 tries: no space");
+    }
+    SetRetrySleeper(oldSleeper);
+    SetLogWriter(oldWriter);
+}
+
+TEST(FenceObject, HidingABlankingFenceLiftsAndShowingRestoresIt)
+{
+    TekKvFenceRegion r;
+    SetNodes(r, {{0, 0}, {10, 0}, {10, 10}});
+    r.SetBlankingActive(true);
+    EXPECT_TRUE(r.BlankingActive());
+    r.SetVisible(false);
+    EXPECT_TRUE(r.HiddenActive());
+    r.SetVisible(true);
+    EXPECT_FALSE(r.HiddenActive());
+    EXPECT_TRUE(r.BlankingActive());
+}
