@@ -22,11 +22,12 @@ namespace {
 
 const QString kNodeName = QStringLiteral("InterpolationSettings");
 
-// Items joined with ";" after each one; an item with ";", a quote, a blank
-// or a control character goes in double quotes with inner quotes doubled.
+// Items joined with ";" after each one; an empty item or one with ";", a
+// quote, a blank or a control character goes in double quotes with inner
+// quotes doubled.
 QString QuoteItem(const QString &AItem)
 {
-    bool quote = false;
+    bool quote = AItem.isEmpty(); // empty items would be dropped on reading
     for (const QChar c : AItem)
         if (c == QLatin1Char(';') || c == QLatin1Char('"') || c.isSpace() || c.unicode() < 32) {
             quote = true;

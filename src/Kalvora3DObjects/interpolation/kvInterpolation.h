@@ -100,8 +100,8 @@ public:
     void LoadXML(const QString &AFileName);
 
     // The region list in its text form: four ";"-terminated items per
-    // constraint (GUID, name, type, value). Items holding ";", a quote or a
-    // blank are quoted; values always use "." as decimal separator.
+    // constraint (GUID, name, type, value). Empty items and items holding ";",
+    // a quote or a blank are quoted; values always use "." as decimal separator.
     QString RegionListText() const;
     // Replaces the list from that text (also reads texts of older versions);
     // an empty text leaves the list as it is.
