@@ -566,6 +566,14 @@ void TekKalvoraInterpolation::GetStatistics(QStringList &AStrings) const
         AStrings << QStringLiteral("No data selected!");
 }
 
+void TekKalvoraInterpolation::ExportCoords()
+{
+    const QString name = Coords()->ExportDialog();
+    if (!name.isEmpty() && QFileInfo::exists(name))
+        AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
 // ---- texts ----
 
 void TekKalvoraInterpolation::GetSummary(QStringList &AStrings, const TqmCoords *ACoords,

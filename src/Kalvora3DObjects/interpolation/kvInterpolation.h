@@ -129,6 +129,8 @@ public:
     bool ApplyDataTransform(TekDataTransformType ATransform);
     void RemoveDataTransform();
     void GetStatistics(QStringList &AStrings) const;
+    // Writes Coords through the CSV export dialog and reports the file.
+    void ExportCoords();
 
     // ---- texts ----
     void GetSummary(QStringList &AStrings) const { GetSummary(AStrings, FCoords.get(), FCoordsMargin.get()); }

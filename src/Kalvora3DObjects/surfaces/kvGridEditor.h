@@ -26,6 +26,31 @@ public:
                               std::unique_ptr<TekEditNodeChanges> AEditNodeChanges, bool AUndoing, bool ARedoing) = 0;
 };
 
+class TqmSymbol;
+
+// How the grid editor window drives the edited surface or 3D grid.
+class IekKvGridObject
+{
+public:
+    virtual ~IekKvGridObject() = default;
+    virtual TekGridEditorSettings *EditGetSettings() = 0;
+    virtual void EditSettingsChanged() = 0;
+    virtual void EditUpdatePreview() = 0;
+    virtual void EditShowSelection() = 0;
+    virtual void EditClearSelection() = 0;
+    virtual void EditApply() = 0;
+    virtual void EditUndo() = 0;
+    virtual void EditRedo() = 0;
+    virtual void EditMoveTo(double AEasting, double ANorthing, double AElevation) = 0;
+    virtual bool EditPreviewFormGetVisible() = 0;
+    virtual void EditPreviewFormSetVisible(bool AVisible) = 0;
+    virtual bool EditLinkedFormGetVisible() = 0;
+    virtual void EditLinkedFormSetVisible(bool AVisible) = 0;
+    virtual void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) = 0;
+    virtual void EditPickValue(double AValue) = 0;
+    virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
+};
+
 class TekKvGridEditor
 {
 public:

@@ -249,3 +249,24 @@ TEST_F(InterpolationSettingsTest, Log10RefusesValuesAtOrBelowZero)
                   c.Applied ? TekDataTransformType::TransformLog10 : TekDataTransformType::TransformNone);
     }
 }
+
+TEST_F(InterpolationSettingsTest, ExportCoordsReportsOnlyAWrittenFile)
+{
+    TekKalvoraInterpolation i(Temp.path());
+    i.Coords()->AddNew(1, 2, 3, 4);
+    struct Case
+    {
+        QString FileName;
+        int Messages;
+    } cases[] = {{Temp.filePath(QStringLiteral("pts.csv")), 1}, {QString(), 0}};
+    for (const Case &c : cases) {
+        kvtest::TAnswers ask(TModalResult::mrOk);
+        ask.SetFileName(c.FileName);
+        i.ExportCoords();
+        EXPECT_EQ(ask.Texts.size(), c.Messages);
+        if (c.Messages) {
+            EXPECT_EQ(ask.Texts.first(), QStringLiteral("Export complete: ") + c.FileName);
+            EXPECT_TRUE(QFile::exists(c.FileName));
+        }
+    }
+}

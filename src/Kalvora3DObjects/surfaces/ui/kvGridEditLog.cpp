@@ -44,3 +44,48 @@ void TekGridEditSessionLog::AddGridEntry(std::unique_ptr<TekGridEditorSettings> 
     entry->EditNodeChanges = std::move(AEditNodeChanges);
     session->Add(std::move(entry), !AUndoing && !ARedoing);
 }
+
+namespace {
+
+bool ReplayEntry(TGrid &AGrid, TekKvEditLogSession &ASession, TekKvGridEditor &AEngine, bool AUndo,
+                 const std::function<void(const TekGridEditorSettings &)> &AShowSettings)
+{
+    auto *entry = dynamic_cast<TekKvEditLogEntryGrid *>(ASession.UndoItem());
+    if (!entry || !entry->EditNodeChanges)
+        return false;
+    auto settings = std::make_unique<TekGridEditorSettings>();
+    if (entry->Settings)
+        settings->Assign(entry->Settings.get());
+    auto changes = std::make_unique<TekEditNodeChanges>();
+    changes->Assign(entry->EditNodeChanges.get());
+    if (AShowSettings)
+        AShowSettings(*settings);
+    TekGridEditSessionLog log(&ASession);
+    return AEngine.ApplyEditNodeChanges(AGrid, std::move(settings), std::move(changes), AUndo, !AUndo, true, &log);
+}
+
+} // namespace
+
+bool GridEditUndo(TGrid &AGrid, TekKvEditLogSession &ASession, TekKvGridEditor &AEngine,
+                  const std::function<void(const TekGridEditorSettings &)> &AShowSettings)
+{
+    if (!ASession.UndoEnabled() || !ReplayEntry(AGrid, ASession, AEngine, true, AShowSettings))
+        return false;
+    ASession.DecUndoIndex();
+    ASession.IncRedoCount();
+    return true;
+}
+
+bool GridEditRedo(TGrid &AGrid, TekKvEditLogSession &ASession, TekKvGridEditor &AEngine,
+                  const std::function<void(const TekGridEditorSettings &)> &AShowSettings)
+{
+    if (!ASession.RedoEnabled())
+        return false;
+    ASession.IncUndoIndex();
+    ASession.DecRedoCount();
+    if (ReplayEntry(AGrid, ASession, AEngine, false, AShowSettings))
+        return true;
+    ASession.DecUndoIndex(); // nothing replayed: positions as before
+    ASession.IncRedoCount();
+    return false;
+}

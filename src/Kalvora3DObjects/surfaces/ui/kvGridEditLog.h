@@ -5,7 +5,10 @@
 #include "kvEditor.h"
 #include "kvGridEditor.h"
 
+#include <functional>
 #include <memory>
+
+class TGrid;
 
 class TekKvEditLogEntryGrid : public TekKvEditLogEntry
 {
@@ -33,3 +36,13 @@ public:
 private:
     TekKvEditLogSession *FSession;
 };
+
+// Undo and redo of a grid edit as the edited objects carry them out: a copy
+// of the settings and the changes of the entry at the session's undo
+// position is shown (AShowSettings, may be empty) and applied as an undo or
+// redo with a log record; then the positions move. False when there is
+// nothing to undo or redo, or the entry there is no grid entry.
+bool GridEditUndo(TGrid &AGrid, TekKvEditLogSession &ASession, TekKvGridEditor &AEngine,
+                  const std::function<void(const TekGridEditorSettings &)> &AShowSettings = {});
+bool GridEditRedo(TGrid &AGrid, TekKvEditLogSession &ASession, TekKvGridEditor &AEngine,
+                  const std::function<void(const TekGridEditorSettings &)> &AShowSettings = {});
