@@ -76,11 +76,10 @@ int main(int argc, char **argv)
         const int count = list.Count();
         s.Algorithm = TekGridEditAlgorithm::geaGaussian;
         const double gauss = Best(3, [&] { engine.FillEditNodeChanges(*grid, s, list); });
-        const double apply = Best(1, [&] {
-            auto l = std::make_unique<TekEditNodeChanges>();
-            l->Assign(&list);
-            engine.ApplyEditNodeChanges(*grid, nullptr, std::move(l), false, false, false);
-        });
+        auto l = std::make_unique<TekEditNodeChanges>();
+        l->Assign(&list);
+        const double apply =
+            Best(1, [&] { engine.ApplyEditNodeChanges(*grid, nullptr, std::move(l), false, false, false); });
         std::printf("%d thread(s): smoothing fill %7.3f s, Gaussian fill %7.3f s, apply %7.3f s (%d changes)\n",
                     threads, smooth, gauss, apply, count);
     }

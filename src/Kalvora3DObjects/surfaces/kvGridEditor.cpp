@@ -559,7 +559,7 @@ void TekKvGridEditor::FillEditNodeChanges(const TGrid &AGrid, const TekGridEdito
         return;
 
     // ---- pass 2: the changes, in window order ----
-    std::vector<TekEditNodeChange> &out = AEditNodeChanges.Data();
+    TekEditNodeChangeVector &out = AEditNodeChanges.Data();
     out.resize(static_cast<size_t>(total));
     const double av0 = [&] {
         switch (ASettings.Algorithm) {
@@ -629,7 +629,7 @@ bool TekKvGridEditor::ApplyEditNodeChanges(TGrid &AGrid, std::unique_ptr<TekGrid
 {
     if (!AEditNodeChanges)
         return false;
-    const std::vector<TekEditNodeChange> &list = AEditNodeChanges->Data();
+    const TekEditNodeChangeVector &list = AEditNodeChanges->Data();
     if (!AGrid.Discrete() && !AUndoing && !ARedoing) {
         const bool protectedEdge = std::any_of(list.begin(), list.end(),
                                                [&](const TekEditNodeChange &c) { return !EdgeNodeEditable(AGrid, c); });

@@ -7,6 +7,8 @@
 // Node changes keep coordinates and values in double precision, so undo puts
 // back exactly the value a node had, also on double grids at large
 // coordinates.
+#include "qmGrid.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -247,6 +249,10 @@ struct TekEditNodeChange
     }
 };
 
+// Growing the list leaves the new records for the fill to write (no zeroing
+// pass over millions of records).
+using TekEditNodeChangeVector = std::vector<TekEditNodeChange, TGridNoInitAllocator<TekEditNodeChange>>;
+
 class TekEditNodeChanges
 {
 public:
@@ -258,8 +264,8 @@ public:
     void Clear() { FItems.clear(); }
     void Reserve(std::size_t ACount) { FItems.reserve(ACount); }
     void Assign(const TekEditNodeChanges *ASource);
-    std::vector<TekEditNodeChange> &Data() { return FItems; }
-    const std::vector<TekEditNodeChange> &Data() const { return FItems; }
+    TekEditNodeChangeVector &Data() { return FItems; }
+    const TekEditNodeChangeVector &Data() const { return FItems; }
 
     // "NodeName" with one "Value" per change (indexes, coordinates, values
     // with two decimals, blank flags); the node exists also for an empty list.
@@ -269,5 +275,5 @@ public:
     void SaveToFile(const QString &AFileName) const;
 
 private:
-    std::vector<TekEditNodeChange> FItems;
+    TekEditNodeChangeVector FItems;
 };
