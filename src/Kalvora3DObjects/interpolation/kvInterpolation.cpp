@@ -2,7 +2,6 @@
 
 #include "kvClassRegistry.h"
 #include "kvFormatSettings.h"
-#include "kvGSLibTransforms.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
@@ -15,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextStream>
 
 #include <cmath>
 
@@ -134,11 +134,12 @@ void InstallInterpolationMaker()
 TekKalvoraInterpolation::TekKalvoraInterpolation(const QString &ADirectory)
     : FDirectory(ADirectory),
       FCoordsMargin(std::make_unique<TqmCoords>(true)),
-      FCoordsAll(std::make_unique<TqmCoords>(false)),
-      FKriging2D(std::make_unique<TekGSLibSession>(this, ADirectory)),
-      FKriging3D(std::make_unique<TekGSLibSession>(this, ADirectory))
+      FCoordsAll(std::make_unique<TqmCoords>(false))
 {
-    FKriging3D->SetMode(TekGSLibMode::gsli3D);
+    QDomElement root = FKrigingNodes.createElement(QStringLiteral("Kriging"));
+    FKrigingNodes.appendChild(root);
+    root.appendChild(FKrigingNodes.createElement(QStringLiteral("K2")));
+    root.appendChild(FKrigingNodes.createElement(QStringLiteral("K3")));
     if (const TqmExtent *e = ProjectSceneExtent())
         GridExtent.Assign(e);
 }
@@ -174,8 +175,7 @@ void TekKalvoraInterpolation::Assign(const TekKalvoraInterpolation *ASource)
     SourceClassName = ASource->SourceClassName;
     InterpolationMode = ASource->InterpolationMode;
     InterpolationType = ASource->InterpolationType;
-    FKriging2D->Assign(ASource->FKriging2D.get());
-    FKriging3D->Assign(ASource->FKriging3D.get());
+    FKrigingNodes = ASource->FKrigingNodes.cloneNode(true).toDocument();
     KrigingType = ASource->KrigingType;
     KrigingVariance = ASource->KrigingVariance;
     KrigingDebugLevel = ASource->KrigingDebugLevel;
@@ -238,10 +238,16 @@ bool TekKalvoraInterpolation::IdenticalTo(const TekKalvoraInterpolation *ASource
         && GridSpacingZ == s.GridSpacingZ && GridNumNodesX == s.GridNumNodesX && GridNumNodesY == s.GridNumNodesY
         && GridNumNodesZ == s.GridNumNodesZ && FileName == s.FileName && DatasetName == s.DatasetName
         && ObjectName == s.ObjectName && DestinationMode == s.DestinationMode && ReplaceName == s.ReplaceName;
+    auto nodeText = [](const QDomElement &e) {
+        QString t;
+        QTextStream ts(&t);
+        e.save(ts, 0);
+        return t;
+    };
     if (same && InterpolationType == TekInterpolationType::it2DKriging)
-        same = FKriging2D->IdenticalTo(s.FKriging2D.get());
+        same = nodeText(Kriging2DNode()) == nodeText(s.Kriging2DNode());
     if (same && InterpolationType == TekInterpolationType::it3DKriging)
-        same = FKriging3D->IdenticalTo(s.FKriging3D.get());
+        same = nodeText(Kriging3DNode()) == nodeText(s.Kriging3DNode());
     return same;
 }
 
@@ -315,10 +321,13 @@ void TekKalvoraInterpolation::SaveXML(QDomDocument &AXMLDocument, QDomElement AP
     for (const char *a : algos) {
         QDomElement an = AXMLDocument.createElement(QString::fromLatin1(a));
         n.appendChild(an);
+        QDomElement kept;
         if (qstrcmp(a, "Algorithm_2DKriging") == 0)
-            FKriging2D->SaveXML(AXMLDocument, an);
+            kept = Kriging2DNode();
         else if (qstrcmp(a, "Algorithm_3DKriging") == 0)
-            FKriging3D->SaveXML(AXMLDocument, an);
+            kept = Kriging3DNode();
+        for (QDomNode c = kept.firstChild(); !c.isNull(); c = c.nextSibling())
+            an.appendChild(AXMLDocument.importNode(c, true));
     }
     GridExtent.SaveXML(AXMLDocument, n, QStringLiteral("GridExtent"));
     XMLWriteFloatDecimals(n, QStringLiteral("GridSpacingX"), GridSpacingX, 4);
@@ -327,7 +336,7 @@ void TekKalvoraInterpolation::SaveXML(QDomDocument &AXMLDocument, QDomElement AP
     XMLWriteInteger(n, QStringLiteral("GridNumCellsX"), GridNumNodesX);
     XMLWriteInteger(n, QStringLiteral("GridNumCellsY"), GridNumNodesY);
     XMLWriteInteger(n, QStringLiteral("GridNumCellsZ"), GridNumNodesZ);
-    XMLWriteInteger(n, QStringLiteral("KrigingType"), static_cast<int>(KrigingType));
+    XMLWriteInteger(n, QStringLiteral("KrigingType"), KrigingType);
     XMLWriteBool(n, QStringLiteral("KrigingVariance"), KrigingVariance);
     XMLWriteFloatDecimals(n, QStringLiteral("IDWExponent"), IDWExponent, 2);
     XMLWriteFloat(n, QStringLiteral("IDWSmooth"), IDWSmooth);
@@ -358,7 +367,7 @@ void TekKalvoraInterpolation::SaveXML(QDomDocument &AXMLDocument, QDomElement AP
     XMLWriteFloat(n, QStringLiteral("SearchAngle1"), SearchAngle1);
     XMLWriteFloat(n, QStringLiteral("SearchAngle2"), SearchAngle2);
     XMLWriteFloat(n, QStringLiteral("SearchAngle3"), SearchAngle3);
-    XMLWriteInteger(n, QStringLiteral("DataTransformType"), static_cast<int>(FDataTransform));
+    XMLWriteInteger(n, QStringLiteral("DataTransformType"), FDataTransform);
     XMLWriteBool(n, QStringLiteral("UseRegionConstraints"), UseRegionConstraints);
     XMLWriteString(n, QStringLiteral("RegionConstraints"), RegionListText());
 }
@@ -376,12 +385,17 @@ void TekKalvoraInterpolation::LoadXML(const QDomDocument &AXMLDocument, const QD
 
     InterpolationType = static_cast<TekInterpolationType>(
         std::clamp(ri("InterpolationType", static_cast<int>(InterpolationType)), 0, 5));
-    const QDomElement k2 = XMLFindChildNode(n, QStringLiteral("Algorithm_2DKriging"));
-    if (!k2.isNull())
-        FKriging2D->LoadXML(AXMLDocument, k2, sep);
-    const QDomElement k3 = XMLFindChildNode(n, QStringLiteral("Algorithm_3DKriging"));
-    if (!k3.isNull())
-        FKriging3D->LoadXML(AXMLDocument, k3, sep);
+    auto keep = [&](const QString &AName, QDomElement ATarget) {
+        const QDomElement src = XMLFindChildNode(n, AName);
+        if (src.isNull())
+            return;
+        while (!ATarget.firstChild().isNull())
+            ATarget.removeChild(ATarget.firstChild());
+        for (QDomNode c = src.firstChild(); !c.isNull(); c = c.nextSibling())
+            ATarget.appendChild(FKrigingNodes.importNode(c, true));
+    };
+    keep(QStringLiteral("Algorithm_2DKriging"), Kriging2DNode());
+    keep(QStringLiteral("Algorithm_3DKriging"), Kriging3DNode());
     GridExtent.LoadXML(AXMLDocument, n, QStringLiteral("GridExtent"), sep, ProjectSceneExtent());
     GridSpacingX = rf("GridSpacingX", GridSpacingX);
     GridSpacingY = rf("GridSpacingY", GridSpacingY);
@@ -389,7 +403,7 @@ void TekKalvoraInterpolation::LoadXML(const QDomDocument &AXMLDocument, const QD
     GridNumNodesX = ri("GridNumCellsX", GridNumNodesX);
     GridNumNodesY = ri("GridNumCellsY", GridNumNodesY);
     GridNumNodesZ = ri("GridNumCellsZ", GridNumNodesZ);
-    KrigingType = static_cast<TekGSLibKrigingType>(std::clamp(ri("KrigingType", static_cast<int>(KrigingType)), 0, 1));
+    KrigingType = std::clamp(ri("KrigingType", KrigingType), 0, 1);
     KrigingVariance = rb("KrigingVariance", KrigingVariance);
     IDWExponent = rf("IDWExponent", IDWExponent);
     IDWSmooth = rf("IDWSmooth", IDWSmooth);
@@ -421,8 +435,7 @@ void TekKalvoraInterpolation::LoadXML(const QDomDocument &AXMLDocument, const QD
     SearchAngle1 = rf("SearchAngle1", SearchAngle1);
     SearchAngle2 = rf("SearchAngle2", SearchAngle2);
     SearchAngle3 = rf("SearchAngle3", SearchAngle3);
-    FDataTransform =
-        static_cast<TekDataTransformType>(std::clamp(ri("DataTransformType", static_cast<int>(FDataTransform)), 0, 2));
+    FDataTransform = std::clamp(ri("DataTransformType", FDataTransform), 0, 2);
     UseRegionConstraints = rb("UseRegionConstraints", UseRegionConstraints);
     SetRegionListText(rs("RegionConstraints", QString()), sep);
 }
@@ -485,7 +498,7 @@ bool TekKalvoraInterpolation::UpdateCoords(bool AShowDialog, QString &APointData
     FCoords.reset();
     FCoordsExtent.Clear();
     FCoordsMargin->Clear();
-    FDataTransform = TekDataTransformType::TransformNone;
+    FDataTransform = DataTransformNone;
     if (InterpolationMode == TekInterpolationMode::imSettings || !FPointReader)
         return false;
     std::unique_ptr<TqmCoords> pts = FPointReader(AShowDialog, APointDataInfo);
@@ -499,49 +512,60 @@ bool TekKalvoraInterpolation::UpdateCoords(bool AShowDialog, QString &APointData
 
 void TekKalvoraInterpolation::AddNewCoordsMargin(const TqmCoords *ANewMarginCoords)
 {
-    const TekDataTransformType active = FDataTransform;
-    if (active != TekDataTransformType::TransformNone)
+    const int active = FDataTransform;
+    if (active != DataTransformNone)
         RemoveDataTransform();
     FCoordsMargin->Clear();
     if (ANewMarginCoords)
         for (const TqmCoord *c : *ANewMarginCoords)
             FCoordsMargin->AddNew(c);
     RebuildCoordsAll();
-    if (active != TekDataTransformType::TransformNone)
+    if (active != DataTransformNone)
         ApplyDataTransform(active);
 }
 
-bool TekKalvoraInterpolation::ApplyDataTransform(TekDataTransformType ATransform)
+bool TekKalvoraInterpolation::ApplyDataTransform(int ATransform)
 {
-    if (FDataTransform != TekDataTransformType::TransformNone)
+    if (FDataTransform != DataTransformNone)
         RemoveDataTransform();
     RebuildCoordsAll();
-    QString msg;
-    switch (ATransform) {
-    case TekDataTransformType::TransformLog10:
+    const TMsgDlgButtons ok{TMsgDlgBtn::mbOK};
+    if (ATransform == DataTransformLog10) {
         // Values <= 0 have no logarithm: the transform is refused rather than
         // replacing them with a made-up value.
-        if (!TekGSLibLog10DataTransform::CheckCanBeTransformed(FCoordsAll.get(), msg)) {
-            AskUser(msg + QStringLiteral(" The Log10 transform needs values above 0."), TMsgDlgType::mtError,
-                    TMsgDlgButtons{TMsgDlgBtn::mbOK});
-            return false;
+        int i = 0;
+        for (const TqmCoord *c : *FCoordsAll) {
+            ++i;
+            if (!(c->Value() > 0)) {
+                AskUser(
+                    QStringLiteral("Value <= 0 encountered at index [%1]. The Log10 transform needs values above 0.")
+                        .arg(i),
+                    TMsgDlgType::mtError, ok);
+                return false;
+            }
         }
-        TekGSLibLog10DataTransform::ForwardTrans(FCoordsAll.get());
-        FDataTransform = TekDataTransformType::TransformLog10;
-        return true;
-    case TekDataTransformType::TransformNormalScore: {
-        const QString dir = KalvoraGlobal() ? KalvoraGlobal()->TempDir() : FDirectory;
-        FNormalScore = std::make_unique<TekGSLibNormalScoreDataTransform>(dir);
-        if (!TekGSLibNormalScoreDataTransform::CheckCanBeTransformed(FCoordsAll.get(), msg)) {
-            AskUser(msg, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-            return false;
-        }
-        if (!FNormalScore->ForwardTrans(FCoordsAll.get()))
-            return false;
-        FDataTransform = TekDataTransformType::TransformNormalScore;
+        for (TqmCoord *c : *FCoordsAll)
+            c->SetValue(std::log10(c->Value()));
+        FDataTransform = DataTransformLog10;
         return true;
     }
-    case TekDataTransformType::TransformNone: return false;
+    if (ATransform == DataTransformNormalScore) {
+        if (FCoordsAll->IsEmpty()) {
+            AskUser(QStringLiteral("No data"), TMsgDlgType::mtError, ok);
+            return false;
+        }
+        if (!NormalScoreTransform) {
+            AskUser(QStringLiteral("The normal score transform is not available."), TMsgDlgType::mtError, ok);
+            return false;
+        }
+        QString msg;
+        if (!NormalScoreTransform(FCoordsAll.get(), msg)) {
+            if (!msg.isEmpty())
+                AskUser(msg, TMsgDlgType::mtError, ok);
+            return false;
+        }
+        FDataTransform = DataTransformNormalScore;
+        return true;
     }
     return false;
 }
@@ -554,7 +578,7 @@ void TekKalvoraInterpolation::RemoveDataTransform()
         info = QStringLiteral("ValueMode=") + FValueMode + QStringLiteral(";ValueName=") + FValueName;
     UpdateCoords(false, info);
     RebuildCoordsAll();
-    FDataTransform = TekDataTransformType::TransformNone;
+    FDataTransform = DataTransformNone;
 }
 
 void TekKalvoraInterpolation::GetStatistics(QStringList &AStrings) const
@@ -648,8 +672,8 @@ void TekKalvoraInterpolation::GetSettings(const QString &AGridFileName, QStringL
     if (InterpolationType == TekInterpolationType::it2DKriging
         || InterpolationType == TekInterpolationType::it3DKriging) {
         AStrings << QStringLiteral("Kriging Type: ")
-                        + (KrigingType == TekGSLibKrigingType::ktSK ? QStringLiteral("Simple Kriging")
-                                                                    : QStringLiteral("Ordinary Kriging"));
+                        + (KrigingType == KrigingTypeSK ? QStringLiteral("Simple Kriging")
+                                                        : QStringLiteral("Ordinary Kriging"));
         AStrings << QStringLiteral("Search Radius X: ") + f2(SearchRadX)
                  << QStringLiteral("Search Radius Y: ") + f2(SearchRadY)
                  << QStringLiteral("Search Radius Z: ") + f2(SearchRadZ)

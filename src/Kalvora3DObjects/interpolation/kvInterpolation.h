@@ -7,8 +7,9 @@
 //
 // The runs (Execute, ExecuteLocal, ReInterpolate) and the wizard are built on
 // top of this model elsewhere.
-#include "kvGSLibSession.h"
 #include "qmTypes.h"
+
+#include <QDomDocument>
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,11 @@ class TekKvDataset;
 enum class TekInterpolationType { it2DIDW, it2DKriging, it2DNN, it3DIDW, it3DKriging, it3DNN };
 enum class TekInterpolationMode { imObject, imToolbox, imSettings };
 enum class TekInterpolationDest { idNew, idReplace, idSettings };
+
+// Ordinals of the kriging type and the data transform as the geostatistics
+// library defines them (stored in the same form).
+enum : int { KrigingTypeSK = 0, KrigingTypeOK = 1 };
+enum : int { DataTransformNone = 0, DataTransformLog10 = 1, DataTransformNormalScore = 2 };
 
 // What a region constraint does inside its region.
 enum : int {
@@ -126,7 +132,10 @@ public:
     void AddNewCoordsMargin(const TqmCoords *ANewMarginCoords);
     void RebuildCoordsAll();
     // Log10 refuses lists with values <= 0 (message, False, points unchanged).
-    bool ApplyDataTransform(TekDataTransformType ATransform);
+    // The normal-score transform runs through NormalScoreTransform, which the
+    // kriging code installs (False with a message while there is none).
+    bool ApplyDataTransform(int ATransform);
+    std::function<bool(TqmCoords *ACoords, QString &AMessage)> NormalScoreTransform;
     void RemoveDataTransform();
     void GetStatistics(QStringList &AStrings) const;
     // Writes Coords through the CSV export dialog and reports the file.
@@ -146,9 +155,18 @@ public:
     bool Is2D() const { return static_cast<int>(InterpolationType) <= 2; }
     bool Is3D() const { return !Is2D(); }
 
-    TekGSLibSession *Kriging2DSession() { return FKriging2D.get(); }
-    TekGSLibSession *Kriging3DSession() { return FKriging3D.get(); }
-    TekDataTransformType DataTransform() const { return FDataTransform; }
+    // The kriging objects' nodes ("Algorithm_2DKriging", "Algorithm_3DKriging"
+    // with their variogram nodes), kept as read and written back unchanged
+    // until the kriging objects take them over.
+    QDomElement Kriging2DNode() const
+    {
+        return FKrigingNodes.documentElement().firstChildElement(QStringLiteral("K2"));
+    }
+    QDomElement Kriging3DNode() const
+    {
+        return FKrigingNodes.documentElement().firstChildElement(QStringLiteral("K3"));
+    }
+    int DataTransform() const { return FDataTransform; }
     const QString &Directory() const { return FDirectory; }
 
     // ---- settings (public as in the persisted form) ----
@@ -159,7 +177,7 @@ public:
     TekKvObject *SourceObject = nullptr; // not owned
     QString SourceDisplayName;
     QString SourceClassName;
-    TekGSLibKrigingType KrigingType = TekGSLibKrigingType::ktOK;
+    int KrigingType = KrigingTypeOK;
     bool KrigingVariance = true;
     int KrigingDebugLevel = 1;
     double IDWExponent = 2.0;
@@ -195,14 +213,12 @@ private:
     QString FPointDataInfo;
     QString FValueMode;
     QString FValueName;
-    TekDataTransformType FDataTransform = TekDataTransformType::TransformNone;
+    int FDataTransform = DataTransformNone;
     std::unique_ptr<TqmCoords> FCoords;
     std::unique_ptr<TqmCoords> FCoordsMargin;
     std::unique_ptr<TqmCoords> FCoordsAll;
     TqmExtent FCoordsExtent;
-    std::unique_ptr<TekGSLibSession> FKriging2D;
-    std::unique_ptr<TekGSLibSession> FKriging3D;
-    std::unique_ptr<class TekGSLibNormalScoreDataTransform> FNormalScore;
+    QDomDocument FKrigingNodes;
     std::vector<std::unique_ptr<TekRegionConstraint>> FRegionList;
     TekInterpolationPointReader FPointReader;
 };

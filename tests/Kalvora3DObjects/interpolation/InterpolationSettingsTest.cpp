@@ -238,15 +238,14 @@ TEST_F(InterpolationSettingsTest, Log10RefusesValuesAtOrBelowZero)
         TekKalvoraInterpolation i(Temp.path());
         for (double v : c.Values)
             i.Coords()->AddNew(0, 0, 0, v);
-        EXPECT_EQ(i.ApplyDataTransform(TekDataTransformType::TransformLog10), c.Applied);
+        EXPECT_EQ(i.ApplyDataTransform(DataTransformLog10), c.Applied);
         EXPECT_EQ(ask.Texts.size(), c.Questions);
         ASSERT_EQ(i.CoordsAll()->Count(), static_cast<int>(c.Values.size()));
         for (int k = 0; k < i.CoordsAll()->Count(); ++k)
             EXPECT_DOUBLE_EQ(i.CoordsAll()->GetItem(k)->Value(), c.Applied
                                                                      ? std::log10(c.Values[static_cast<size_t>(k)])
                                                                      : c.Values[static_cast<size_t>(k)]);
-        EXPECT_EQ(i.DataTransform(),
-                  c.Applied ? TekDataTransformType::TransformLog10 : TekDataTransformType::TransformNone);
+        EXPECT_EQ(i.DataTransform(), c.Applied ? DataTransformLog10 : DataTransformNone);
     }
 }
 
@@ -269,4 +268,26 @@ TEST_F(InterpolationSettingsTest, ExportCoordsReportsOnlyAWrittenFile)
             EXPECT_TRUE(QFile::exists(c.FileName));
         }
     }
+}
+
+TEST_F(InterpolationSettingsTest, KrigingNodesSurviveLoadSaveAndCount)
+{
+    QDomDocument doc;
+    doc.setContent(QByteArray("<Object><InterpolationSettings><InterpolationType>1</InterpolationType>"
+                              "<Algorithm_2DKriging><Model><Nugget>0.5</Nugget></Model></Algorithm_2DKriging>"
+                              "</InterpolationSettings></Object>"));
+    TekKalvoraInterpolation a(Temp.path()), b(Temp.path());
+    a.LoadXML(doc, doc.documentElement());
+    QDomDocument out;
+    const QDomElement root = SaveNode(a, out);
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("InterpolationSettings"))
+                  .firstChildElement(QStringLiteral("Algorithm_2DKriging"))
+                  .firstChildElement(QStringLiteral("Model"))
+                  .firstChildElement(QStringLiteral("Nugget"))
+                  .text(),
+              QStringLiteral("0.5"));
+    b.InterpolationType = TekInterpolationType::it2DKriging;
+    EXPECT_FALSE(a.IdenticalTo(&b)); // other variogram
+    b.Assign(&a);
+    EXPECT_TRUE(a.IdenticalTo(&b));
 }
