@@ -1,0 +1,700 @@
+#include "kvInterpolation.h"
+
+#include "kvClassRegistry.h"
+#include "kvFormatSettings.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraSettings.h"
+#include "kvUserQuestion.h"
+#include "qmGrid.h"
+#include "qmUtils.h"
+#include "qmXMLUtils.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+
+const QString kNodeName = QStringLiteral("InterpolationSettings");
+
+// Items joined with ";" after each one; an empty item or one with ";", a
+// quote, a blank or a control character goes in double quotes with inner
+// quotes doubled.
+QString QuoteItem(const QString &AItem)
+{
+    bool quote = AItem.isEmpty(); // empty items would be dropped on reading
+    for (const QChar c : AItem)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c.isSpace() || c.unicode() < 32) {
+            quote = true;
+            break;
+        }
+    if (!quote)
+        return AItem;
+    QString s = AItem;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Splits at ";" honouring double quotes; empty items are dropped.
+QStringList SplitItems(const QString &AText)
+{
+    QStringList items;
+    QString cur;
+    bool inQuotes = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < AText.size() && AText.at(i + 1) == QLatin1Char('"')) {
+                    cur += c;
+                    ++i;
+                } else
+                    inQuotes = false;
+            } else
+                cur += c;
+        } else if (c == QLatin1Char('"') && cur.isEmpty()) {
+            inQuotes = true;
+            wasQuoted = true;
+        } else if (c == QLatin1Char(';')) {
+            if (!cur.isEmpty() || wasQuoted)
+                items << cur;
+            cur.clear();
+            wasQuoted = false;
+        } else
+            cur += c;
+    }
+    if (!cur.isEmpty() || wasQuoted)
+        items << cur;
+    return items;
+}
+
+QString Fmt(double AValue, const char *APattern)
+{
+    // "0.00", "0.0000" and "0" in the program-wide format.
+    const QString p = QString::fromLatin1(APattern);
+    const int dot = static_cast<int>(p.indexOf(QLatin1Char('.')));
+    return FloatToStrFixed(AValue, dot < 0 ? 0 : static_cast<int>(p.size()) - dot - 1);
+}
+
+const TqmExtent *ProjectSceneExtent()
+{
+    TekKalvoraSettings *s = ProjectSettings();
+    return s ? &s->SceneExtent() : nullptr;
+}
+
+} // namespace
+
+QString GetInterpolationSettingsFileName(const QString &AGridFileName)
+{
+    const QFileInfo fi(AGridFileName);
+    const QString suffix = fi.suffix();
+    QString base = fi.fileName();
+    if (!suffix.isEmpty())
+        base.chop(suffix.size() + 1);
+    const QString dir = fi.path();
+    const QString name = base + suffix + QStringLiteral(".xml");
+    if (AGridFileName.contains(QLatin1Char('/')) || AGridFileName.contains(QLatin1Char('\\')))
+        return QDir(dir).filePath(name);
+    return name;
+}
+
+QString GetInterpolationTypeName(TekInterpolationType AType)
+{
+    switch (AType) {
+    case TekInterpolationType::it2DIDW: return QStringLiteral("2D Inverse Distance Weighting");
+    case TekInterpolationType::it2DKriging: return QStringLiteral("2D Kriging (GSLib)");
+    case TekInterpolationType::it2DNN: return QStringLiteral("2D Nearest Neighbor");
+    case TekInterpolationType::it3DIDW: return QStringLiteral("3D Inverse Distance Weighting");
+    case TekInterpolationType::it3DKriging: return QStringLiteral("3D Kriging (GSLib)");
+    case TekInterpolationType::it3DNN: return QStringLiteral("3D Nearest Neighbor");
+    }
+    return QString();
+}
+
+void GetGridInterpolationSettings(const QString &AGridFileName, QStringList &AStrings)
+{
+    TekKalvoraInterpolation tmp(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
+    tmp.GetSettings(AGridFileName, AStrings);
+}
+
+void InstallInterpolationMaker()
+{
+    TekKalvoraGlobal::SetInterpolationMaker(
+        [](const QString &dir) { return std::make_shared<TekKalvoraInterpolation>(dir); });
+}
+
+// ---------------------------------------------------------------------------
+
+TekKalvoraInterpolation::TekKalvoraInterpolation(const QString &ADirectory)
+    : FDirectory(ADirectory),
+      FCoordsMargin(std::make_unique<TqmCoords>(true)),
+      FCoordsAll(std::make_unique<TqmCoords>(false))
+{
+    QDomElement root = FKrigingNodes.createElement(QStringLiteral("Kriging"));
+    FKrigingNodes.appendChild(root);
+    root.appendChild(FKrigingNodes.createElement(QStringLiteral("K2")));
+    root.appendChild(FKrigingNodes.createElement(QStringLiteral("K3")));
+    if (const TqmExtent *e = ProjectSceneExtent())
+        GridExtent.Assign(e);
+}
+
+TekKalvoraInterpolation::~TekKalvoraInterpolation() = default;
+
+TqmCoords *TekKalvoraInterpolation::Coords()
+{
+    if (!FCoords)
+        FCoords = std::make_unique<TqmCoords>(true);
+    return FCoords.get();
+}
+
+void TekKalvoraInterpolation::SetPointDataInfo(const QString &AValue)
+{
+    FPointDataInfo = AValue;
+    if (AValue.isEmpty())
+        return;
+    QStringList parts;
+    SplitToList(AValue, QLatin1Char(';'), parts);
+    if (!parts.isEmpty())
+        FValueMode = parts.at(0).mid(10);
+    if (parts.size() > 1)
+        FValueName = parts.at(1).mid(10);
+}
+
+void TekKalvoraInterpolation::Assign(const TekKalvoraInterpolation *ASource)
+{
+    if (!ASource || ASource == this)
+        return;
+    SourceObject = ASource->SourceObject;
+    SourceDisplayName = ASource->SourceDisplayName;
+    SourceClassName = ASource->SourceClassName;
+    InterpolationMode = ASource->InterpolationMode;
+    InterpolationType = ASource->InterpolationType;
+    FKrigingNodes = ASource->FKrigingNodes.cloneNode(true).toDocument();
+    KrigingType = ASource->KrigingType;
+    KrigingVariance = ASource->KrigingVariance;
+    KrigingDebugLevel = ASource->KrigingDebugLevel;
+    IDWExponent = ASource->IDWExponent;
+    IDWSmooth = ASource->IDWSmooth;
+    IDWMaxCount = ASource->IDWMaxCount;
+    IDWQuadrantCount = ASource->IDWQuadrantCount;
+    IDWAdaptive = ASource->IDWAdaptive;
+    FPointDataInfo = ASource->FPointDataInfo;
+    SearchRadX = ASource->SearchRadX;
+    SearchRadY = ASource->SearchRadY;
+    SearchRadZ = ASource->SearchRadZ;
+    SearchAngle1 = ASource->SearchAngle1;
+    SearchAngle2 = ASource->SearchAngle2;
+    SearchAngle3 = ASource->SearchAngle3;
+    SearchTrimLower = ASource->SearchTrimLower;
+    SearchTrimUpper = ASource->SearchTrimUpper;
+    SearchBlockX = ASource->SearchBlockX;
+    SearchBlockY = ASource->SearchBlockY;
+    SearchBlockZ = ASource->SearchBlockZ;
+    SearchMinData = ASource->SearchMinData;
+    SearchMaxData = ASource->SearchMaxData;
+    SearchMaxOctant = ASource->SearchMaxOctant;
+    GridExtent.Assign(&ASource->GridExtent);
+    GridSpacingX = ASource->GridSpacingX;
+    GridSpacingY = ASource->GridSpacingY;
+    GridSpacingZ = ASource->GridSpacingZ;
+    GridNumNodesX = ASource->GridNumNodesX;
+    GridNumNodesY = ASource->GridNumNodesY;
+    GridNumNodesZ = ASource->GridNumNodesZ;
+    UseRegionConstraints = ASource->UseRegionConstraints;
+    FRegionList.clear();
+    for (const auto &r : ASource->FRegionList)
+        FRegionList.push_back(std::make_unique<TekRegionConstraint>(*r));
+    FileName = ASource->FileName;
+    DatasetName = ASource->DatasetName;
+    ObjectName = ASource->ObjectName;
+    DestinationMode = ASource->DestinationMode;
+    GroupNodeName = ASource->GroupNodeName;
+    ReplaceName = ASource->ReplaceName;
+}
+
+bool TekKalvoraInterpolation::IdenticalTo(const TekKalvoraInterpolation *ASource) const
+{
+    if (!ASource)
+        return false;
+    const TekKalvoraInterpolation &s = *ASource;
+    bool same =
+        InterpolationType == s.InterpolationType && KrigingType == s.KrigingType && KrigingVariance == s.KrigingVariance
+        && KrigingDebugLevel == s.KrigingDebugLevel && IDWExponent == s.IDWExponent && IDWSmooth == s.IDWSmooth
+        && IDWMaxCount == s.IDWMaxCount && IDWQuadrantCount == s.IDWQuadrantCount && IDWAdaptive == s.IDWAdaptive
+        && FPointDataInfo == s.FPointDataInfo && SearchRadX == s.SearchRadX && SearchRadY == s.SearchRadY
+        && SearchRadZ == s.SearchRadZ && SearchAngle1 == s.SearchAngle1 && SearchAngle2 == s.SearchAngle2
+        && SearchAngle3 == s.SearchAngle3 && SearchTrimLower == s.SearchTrimLower
+        && SearchTrimUpper == s.SearchTrimUpper && SearchBlockX == s.SearchBlockX && SearchBlockY == s.SearchBlockY
+        && SearchBlockZ == s.SearchBlockZ && SearchMinData == s.SearchMinData && SearchMaxData == s.SearchMaxData
+        && SearchMaxOctant == s.SearchMaxOctant && GridExtent.MinX() == s.GridExtent.MinX()
+        && GridExtent.MaxX() == s.GridExtent.MaxX() && GridExtent.MinY() == s.GridExtent.MinY()
+        && GridExtent.MaxY() == s.GridExtent.MaxY() && GridSpacingX == s.GridSpacingX && GridSpacingY == s.GridSpacingY
+        && GridSpacingZ == s.GridSpacingZ && GridNumNodesX == s.GridNumNodesX && GridNumNodesY == s.GridNumNodesY
+        && GridNumNodesZ == s.GridNumNodesZ && FileName == s.FileName && DatasetName == s.DatasetName
+        && ObjectName == s.ObjectName && DestinationMode == s.DestinationMode && ReplaceName == s.ReplaceName;
+    auto nodeText = [](const QDomElement &e) {
+        QString t;
+        QTextStream ts(&t);
+        e.save(ts, 0);
+        return t;
+    };
+    if (same && InterpolationType == TekInterpolationType::it2DKriging)
+        same = nodeText(Kriging2DNode()) == nodeText(s.Kriging2DNode());
+    if (same && InterpolationType == TekInterpolationType::it3DKriging)
+        same = nodeText(Kriging3DNode()) == nodeText(s.Kriging3DNode());
+    return same;
+}
+
+// ---- region list ----
+
+QString TekKalvoraInterpolation::RegionListText() const
+{
+    QString out;
+    for (const auto &r : FRegionList) {
+        out += QuoteItem(r->RegionID.toString(QUuid::WithBraces).toUpper()) + QLatin1Char(';');
+        out += QuoteItem(r->RegionName) + QLatin1Char(';');
+        out += QString::number(r->RegionType) + QLatin1Char(';');
+        out += FloatToStrGeneral(r->RegionValue, QLatin1Char('.')) + QLatin1Char(';');
+    }
+    return out;
+}
+
+void TekKalvoraInterpolation::SetRegionListText(const QString &AText, QChar ALegacyDecimalSep)
+{
+    if (AText.isEmpty())
+        return;
+    const QStringList items = SplitItems(AText);
+    FRegionList.clear();
+    for (qsizetype i = 0; i + 3 < items.size(); i += 4) {
+        bool ok = false;
+        const int type = items.at(i + 2).trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        double value = -999;
+        // "." first; texts of older versions used the writer's separator.
+        if (!TryStrToFloat(items.at(i + 3), value, QLatin1Char('.'))
+            && !TryStrToFloat(items.at(i + 3), value, ALegacyDecimalSep))
+            continue;
+        FRegionList.push_back(
+            std::make_unique<TekRegionConstraint>(QUuid::fromString(items.at(i)), items.at(i + 1), type, value));
+    }
+}
+
+void TekKalvoraInterpolation::AddRegionConstraint(const QUuid &ARegionID, const QString &ARegionName, int ARegionType,
+                                                  double ARegionValue)
+{
+    for (const auto &r : FRegionList)
+        if (r->RegionID == ARegionID)
+            return;
+    FRegionList.push_back(std::make_unique<TekRegionConstraint>(ARegionID, ARegionName, ARegionType, ARegionValue));
+}
+
+void TekKalvoraInterpolation::ResynchronizeRegionConstraint(
+    const std::function<bool(const QUuid &, QString &)> &ALookup)
+{
+    for (auto it = FRegionList.begin(); it != FRegionList.end();) {
+        QString name;
+        if (ALookup && ALookup((*it)->RegionID, name)) {
+            (*it)->RegionName = name;
+            ++it;
+        } else
+            it = FRegionList.erase(it);
+    }
+}
+
+// ---- persistence ----
+
+void TekKalvoraInterpolation::SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode) const
+{
+    QDomElement n = AXMLDocument.createElement(kNodeName);
+    AParentNode.appendChild(n);
+    XMLWriteDecimalSep(n);
+    XMLWriteInteger(n, QStringLiteral("InterpolationType"), static_cast<int>(InterpolationType));
+    const char *algos[] = {"Algorithm_2DIDW",     "Algorithm_2DKriging", "Algorithm_3DIDW",
+                           "Algorithm_3DKriging", "Algorithm_2DNN",      "Algorithm_3DNN"};
+    for (const char *a : algos) {
+        QDomElement an = AXMLDocument.createElement(QString::fromLatin1(a));
+        n.appendChild(an);
+        QDomElement kept;
+        if (qstrcmp(a, "Algorithm_2DKriging") == 0)
+            kept = Kriging2DNode();
+        else if (qstrcmp(a, "Algorithm_3DKriging") == 0)
+            kept = Kriging3DNode();
+        for (QDomNode c = kept.firstChild(); !c.isNull(); c = c.nextSibling())
+            an.appendChild(AXMLDocument.importNode(c, true));
+    }
+    GridExtent.SaveXML(AXMLDocument, n, QStringLiteral("GridExtent"));
+    XMLWriteFloatDecimals(n, QStringLiteral("GridSpacingX"), GridSpacingX, 4);
+    XMLWriteFloatDecimals(n, QStringLiteral("GridSpacingY"), GridSpacingY, 4);
+    XMLWriteFloatDecimals(n, QStringLiteral("GridSpacingZ"), GridSpacingZ, 4);
+    XMLWriteInteger(n, QStringLiteral("GridNumCellsX"), GridNumNodesX);
+    XMLWriteInteger(n, QStringLiteral("GridNumCellsY"), GridNumNodesY);
+    XMLWriteInteger(n, QStringLiteral("GridNumCellsZ"), GridNumNodesZ);
+    XMLWriteInteger(n, QStringLiteral("KrigingType"), KrigingType);
+    XMLWriteBool(n, QStringLiteral("KrigingVariance"), KrigingVariance);
+    XMLWriteFloatDecimals(n, QStringLiteral("IDWExponent"), IDWExponent, 2);
+    XMLWriteFloat(n, QStringLiteral("IDWSmooth"), IDWSmooth);
+    XMLWriteInteger(n, QStringLiteral("IDWMaxCount"), IDWMaxCount);
+    XMLWriteInteger(n, QStringLiteral("IDWQuadrantCount"), IDWQuadrantCount);
+    XMLWriteBool(n, QStringLiteral("IDWStdDev"), IDWStdDev);
+    XMLWriteBool(n, QStringLiteral("IDWAdaptive"), IDWAdaptive);
+    XMLWriteFloat(n, QStringLiteral("SearchRadX"), SearchRadX);
+    XMLWriteFloat(n, QStringLiteral("SearchRadY"), SearchRadY);
+    XMLWriteFloat(n, QStringLiteral("SearchRadZ"), SearchRadZ);
+    XMLWriteString(n, QStringLiteral("FileName"), FileName);
+    XMLWriteString(n, QStringLiteral("DatasetName"), DatasetName);
+    XMLWriteString(n, QStringLiteral("ObjectName"), ObjectName);
+    XMLWriteInteger(n, QStringLiteral("DestinationMode"), static_cast<int>(DestinationMode));
+    XMLWriteString(n, QStringLiteral("GroupNodeName"), GroupNodeName);
+    XMLWriteString(n, QStringLiteral("ReplaceName"), ReplaceName);
+    XMLWriteString(n, QStringLiteral("SourceDisplayName"), SourceDisplayName);
+    XMLWriteString(n, QStringLiteral("SourceClassName"), SourceClassName);
+    XMLWriteString(n, QStringLiteral("PointDataInfo"), FPointDataInfo);
+    XMLWriteFloat(n, QStringLiteral("SearchTrimLower"), SearchTrimLower);
+    XMLWriteFloat(n, QStringLiteral("SearchTrimUpper"), SearchTrimUpper);
+    XMLWriteInteger(n, QStringLiteral("SearchBlockX"), SearchBlockX);
+    XMLWriteInteger(n, QStringLiteral("SearchBlockY"), SearchBlockY);
+    XMLWriteInteger(n, QStringLiteral("SearchBlockZ"), SearchBlockZ);
+    XMLWriteInteger(n, QStringLiteral("SearchMinData"), SearchMinData);
+    XMLWriteInteger(n, QStringLiteral("SearchMaxData"), SearchMaxData);
+    XMLWriteInteger(n, QStringLiteral("SearchMaxOctant"), SearchMaxOctant);
+    XMLWriteFloat(n, QStringLiteral("SearchAngle1"), SearchAngle1);
+    XMLWriteFloat(n, QStringLiteral("SearchAngle2"), SearchAngle2);
+    XMLWriteFloat(n, QStringLiteral("SearchAngle3"), SearchAngle3);
+    XMLWriteInteger(n, QStringLiteral("DataTransformType"), FDataTransform);
+    XMLWriteBool(n, QStringLiteral("UseRegionConstraints"), UseRegionConstraints);
+    XMLWriteString(n, QStringLiteral("RegionConstraints"), RegionListText());
+}
+
+void TekKalvoraInterpolation::LoadXML(const QDomDocument &AXMLDocument, const QDomElement &AParentNode)
+{
+    const QDomElement n = XMLFindChildNode(AParentNode, kNodeName);
+    if (n.isNull())
+        return;
+    const QChar sep = XMLReadDecimalSep(n);
+    auto rf = [&](const char *k, double d) { return XMLReadFloat(n, QString::fromLatin1(k), d, sep); };
+    auto ri = [&](const char *k, int d) { return XMLReadInteger(n, QString::fromLatin1(k), d); };
+    auto rb = [&](const char *k, bool d) { return XMLReadBool(n, QString::fromLatin1(k), d); };
+    auto rs = [&](const char *k, const QString &d) { return XMLReadString(n, QString::fromLatin1(k), d); };
+
+    InterpolationType = static_cast<TekInterpolationType>(
+        std::clamp(ri("InterpolationType", static_cast<int>(InterpolationType)), 0, 5));
+    auto keep = [&](const QString &AName, QDomElement ATarget) {
+        const QDomElement src = XMLFindChildNode(n, AName);
+        if (src.isNull())
+            return;
+        while (!ATarget.firstChild().isNull())
+            ATarget.removeChild(ATarget.firstChild());
+        for (QDomNode c = src.firstChild(); !c.isNull(); c = c.nextSibling())
+            ATarget.appendChild(FKrigingNodes.importNode(c, true));
+    };
+    keep(QStringLiteral("Algorithm_2DKriging"), Kriging2DNode());
+    keep(QStringLiteral("Algorithm_3DKriging"), Kriging3DNode());
+    GridExtent.LoadXML(AXMLDocument, n, QStringLiteral("GridExtent"), sep, ProjectSceneExtent());
+    GridSpacingX = rf("GridSpacingX", GridSpacingX);
+    GridSpacingY = rf("GridSpacingY", GridSpacingY);
+    GridSpacingZ = rf("GridSpacingZ", GridSpacingZ);
+    GridNumNodesX = ri("GridNumCellsX", GridNumNodesX);
+    GridNumNodesY = ri("GridNumCellsY", GridNumNodesY);
+    GridNumNodesZ = ri("GridNumCellsZ", GridNumNodesZ);
+    KrigingType = std::clamp(ri("KrigingType", KrigingType), 0, 1);
+    KrigingVariance = rb("KrigingVariance", KrigingVariance);
+    IDWExponent = rf("IDWExponent", IDWExponent);
+    IDWSmooth = rf("IDWSmooth", IDWSmooth);
+    IDWMaxCount = ri("IDWMaxCount", IDWMaxCount);
+    IDWQuadrantCount = ri("IDWQuadrantCount", IDWQuadrantCount);
+    IDWStdDev = rb("IDWStdDev", IDWStdDev);
+    IDWAdaptive = rb("IDWAdaptive", IDWAdaptive);
+    SearchRadX = rf("SearchRadX", SearchRadX);
+    SearchRadY = rf("SearchRadY", SearchRadY);
+    SearchRadZ = rf("SearchRadZ", SearchRadZ);
+    FileName = rs("FileName", FileName);
+    DatasetName = rs("DatasetName", DatasetName);
+    ObjectName = rs("ObjectName", ObjectName);
+    DestinationMode =
+        static_cast<TekInterpolationDest>(std::clamp(ri("DestinationMode", static_cast<int>(DestinationMode)), 0, 2));
+    GroupNodeName = rs("GroupNodeName", GroupNodeName);
+    ReplaceName = rs("ReplaceName", ReplaceName);
+    SourceDisplayName = rs("SourceDisplayName", SourceDisplayName);
+    SourceClassName = rs("SourceClassName", SourceClassName);
+    SetPointDataInfo(rs("PointDataInfo", FPointDataInfo));
+    SearchTrimLower = rf("SearchTrimLower", SearchTrimLower);
+    SearchTrimUpper = rf("SearchTrimUpper", SearchTrimUpper);
+    SearchBlockX = ri("SearchBlockX", SearchBlockX);
+    SearchBlockY = ri("SearchBlockY", SearchBlockY);
+    SearchBlockZ = ri("SearchBlockZ", SearchBlockZ);
+    SearchMinData = ri("SearchMinData", SearchMinData);
+    SearchMaxData = ri("SearchMaxData", SearchMaxData);
+    SearchMaxOctant = ri("SearchMaxOctant", SearchMaxOctant);
+    SearchAngle1 = rf("SearchAngle1", SearchAngle1);
+    SearchAngle2 = rf("SearchAngle2", SearchAngle2);
+    SearchAngle3 = rf("SearchAngle3", SearchAngle3);
+    FDataTransform = std::clamp(ri("DataTransformType", FDataTransform), 0, 2);
+    UseRegionConstraints = rb("UseRegionConstraints", UseRegionConstraints);
+    SetRegionListText(rs("RegionConstraints", QString()), sep);
+}
+
+namespace {
+QString SideCarTarget(const QString &AFileName)
+{
+    const QString suffix = QFileInfo(AFileName).suffix().toLower();
+    if (suffix == QLatin1String("grd") || suffix == QLatin1String("grd3"))
+        return GetInterpolationSettingsFileName(AFileName);
+    const QFileInfo fi(AFileName);
+    return QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(".xml"));
+}
+} // namespace
+
+void TekKalvoraInterpolation::SaveXML(const QString &AFileName) const
+{
+    const QString target = SideCarTarget(AFileName);
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\"")));
+    QDomElement root = doc.createElement(QStringLiteral("Interpolation"));
+    doc.appendChild(root);
+    SaveXML(doc, root);
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(doc.toByteArray(2)) < 0 || !f.commit())
+        throw kv::EKvError(QStringLiteral("Cannot write \"%1\"").arg(target));
+}
+
+void TekKalvoraInterpolation::LoadXML(const QString &AFileName)
+{
+    const QString target = SideCarTarget(AFileName);
+    QFile f(target);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw kv::EKvError(QStringLiteral("Cannot open \"%1\"").arg(target));
+    QDomDocument doc;
+    QString msg;
+    int line = 0, col = 0;
+    if (!doc.setContent(&f, &msg, &line, &col))
+        throw kv::EKvError(QStringLiteral("\"%1\": %2 (line %3)").arg(target, msg).arg(line));
+    LoadXML(doc, doc.documentElement());
+}
+
+// ---- points and transforms ----
+
+void TekKalvoraInterpolation::RebuildCoordsAll()
+{
+    FCoordsAll = std::make_unique<TqmCoords>(false);
+    if (FCoords)
+        for (TqmCoord *c : *FCoords)
+            FCoordsAll->Add(c);
+    for (TqmCoord *c : *FCoordsMargin)
+        FCoordsAll->Add(c);
+}
+
+bool TekKalvoraInterpolation::UpdateCoords(bool AShowDialog, QString &APointDataInfo)
+{
+    FCoordsAll = std::make_unique<TqmCoords>(false);
+    FCoords.reset();
+    FCoordsExtent.Clear();
+    FCoordsMargin->Clear();
+    FDataTransform = DataTransformNone;
+    if (InterpolationMode == TekInterpolationMode::imSettings || !FPointReader)
+        return false;
+    std::unique_ptr<TqmCoords> pts = FPointReader(AShowDialog, APointDataInfo);
+    if (!pts)
+        return false;
+    FCoords = std::move(pts);
+    SetPointDataInfo(APointDataInfo);
+    FCoords->GetExtent(&FCoordsExtent);
+    return true;
+}
+
+void TekKalvoraInterpolation::AddNewCoordsMargin(const TqmCoords *ANewMarginCoords)
+{
+    const int active = FDataTransform;
+    if (active != DataTransformNone)
+        RemoveDataTransform();
+    FCoordsMargin->Clear();
+    if (ANewMarginCoords)
+        for (const TqmCoord *c : *ANewMarginCoords)
+            FCoordsMargin->AddNew(c);
+    RebuildCoordsAll();
+    if (active != DataTransformNone)
+        ApplyDataTransform(active);
+}
+
+bool TekKalvoraInterpolation::ApplyDataTransform(int ATransform)
+{
+    if (FDataTransform != DataTransformNone)
+        RemoveDataTransform();
+    RebuildCoordsAll();
+    const TMsgDlgButtons ok{TMsgDlgBtn::mbOK};
+    if (ATransform == DataTransformLog10) {
+        // Values <= 0 have no logarithm: the transform is refused rather than
+        // replacing them with a made-up value.
+        int i = 0;
+        for (const TqmCoord *c : *FCoordsAll) {
+            ++i;
+            if (!(c->Value() > 0)) {
+                AskUser(
+                    QStringLiteral("Value <= 0 encountered at index [%1]. The Log10 transform needs values above 0.")
+                        .arg(i),
+                    TMsgDlgType::mtError, ok);
+                return false;
+            }
+        }
+        for (TqmCoord *c : *FCoordsAll)
+            c->SetValue(std::log10(c->Value()));
+        FDataTransform = DataTransformLog10;
+        return true;
+    }
+    if (ATransform == DataTransformNormalScore) {
+        if (FCoordsAll->IsEmpty()) {
+            AskUser(QStringLiteral("No data"), TMsgDlgType::mtError, ok);
+            return false;
+        }
+        if (!NormalScoreTransform) {
+            AskUser(QStringLiteral("The normal score transform is not available."), TMsgDlgType::mtError, ok);
+            return false;
+        }
+        QString msg;
+        if (!NormalScoreTransform(FCoordsAll.get(), msg)) {
+            if (!msg.isEmpty())
+                AskUser(msg, TMsgDlgType::mtError, ok);
+            return false;
+        }
+        FDataTransform = DataTransformNormalScore;
+        return true;
+    }
+    return false;
+}
+
+void TekKalvoraInterpolation::RemoveDataTransform()
+{
+    FCoords.reset();
+    QString info;
+    if (!FValueMode.isEmpty())
+        info = QStringLiteral("ValueMode=") + FValueMode + QStringLiteral(";ValueName=") + FValueName;
+    UpdateCoords(false, info);
+    RebuildCoordsAll();
+    FDataTransform = DataTransformNone;
+}
+
+void TekKalvoraInterpolation::GetStatistics(QStringList &AStrings) const
+{
+    if (FCoords && !FCoords->IsEmpty()) {
+        AStrings << QStringLiteral("Number of data: ") + QString::number(FCoords->Count());
+        AStrings << QStringLiteral("Point Data Info: ") + FPointDataInfo;
+    } else
+        AStrings << QStringLiteral("No data selected!");
+}
+
+void TekKalvoraInterpolation::ExportCoords()
+{
+    const QString name = Coords()->ExportDialog();
+    if (!name.isEmpty() && QFileInfo::exists(name))
+        AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
+// ---- texts ----
+
+void TekKalvoraInterpolation::GetSummary(QStringList &AStrings, const TqmCoords *ACoords,
+                                         const TqmCoords * /*ACoordsMargin*/) const
+{
+    static const char *names[] = {
+        "2D Algorithm: Inverse Distance Weighted", "2D Algorithm: Kriging", "2D Algorithm: Nearest Neighbor",
+        "3D Algorithm: Inverse Distance Weighted", "3D Algorithm: Kriging", "3D Algorithm: Nearest Neighbor"};
+    AStrings << QString::fromLatin1(names[static_cast<int>(InterpolationType)]);
+    if (InterpolationMode != TekInterpolationMode::imSettings) {
+        if (ACoords) {
+            AStrings << QStringLiteral("Number of data: ") + QString::number(ACoords->Count());
+            AStrings << QStringLiteral("Point Data Info: ") + FPointDataInfo;
+        }
+        AStrings << (PartialUpdate ? QStringLiteral("Partial interpolation and file update")
+                                   : QStringLiteral("Full interpolation and file replace"));
+    }
+    if (DestinationMode == TekInterpolationDest::idNew) {
+        AStrings << QString() << QStringLiteral("File name: ") + FileName;
+        if (InterpolationMode == TekInterpolationMode::imObject) {
+            AStrings << QStringLiteral("New dataset name: ") + DatasetName;
+            AStrings << QStringLiteral("New object name: ") + ObjectName;
+        }
+    } else if (DestinationMode == TekInterpolationDest::idReplace
+               && InterpolationMode == TekInterpolationMode::imObject) {
+        AStrings << QString();
+        AStrings << (PartialUpdate ? QStringLiteral("Updates file: ") : QStringLiteral("Replaces file: ")) + FileName;
+        AStrings << QStringLiteral("Updates Object: ") + ReplaceName;
+    }
+    AStrings << QString();
+    AStrings << QStringLiteral("Search X: ") + Fmt(SearchRadX, "0.00");
+    AStrings << QStringLiteral("Search Y: ") + Fmt(SearchRadY, "0.00");
+    if (Is3D())
+        AStrings << QStringLiteral("Search Z: ") + Fmt(SearchRadZ, "0.00");
+    AStrings << QStringLiteral("X: ") + Fmt(GridExtent.MinX(), "0.0000") + QStringLiteral(" - ")
+                    + Fmt(GridExtent.MaxX(), "0.0000");
+    AStrings << QStringLiteral("Y: ") + Fmt(GridExtent.MinY(), "0.0000") + QStringLiteral(" - ")
+                    + Fmt(GridExtent.MaxY(), "0.0000");
+    if (Is3D())
+        AStrings << QStringLiteral("Z: ") + Fmt(GridExtent.MinZ(), "0.0000") + QStringLiteral(" - ")
+                        + Fmt(GridExtent.MaxZ(), "0.0000");
+    AStrings << QStringLiteral("Nodes X: ") + QString::number(GridNumNodesX);
+    AStrings << QStringLiteral("Nodes Y: ") + QString::number(GridNumNodesY);
+    if (Is3D())
+        AStrings << QStringLiteral("Nodes Z: ") + QString::number(GridNumNodesZ);
+    const TGridValueType vt = KalvoraGlobal() ? KalvoraGlobal()->GridValueTypeKv() : TGridValueType::gvtSingle;
+    int bytes = 0;
+    if (vt == TGridValueType::gvtSingle)
+        bytes = 4;
+    else if (vt == TGridValueType::gvtDouble)
+        bytes = 8;
+    if (bytes > 0) {
+        double nodes = static_cast<double>(GridNumNodesX) * GridNumNodesY;
+        if (Is3D())
+            nodes *= GridNumNodesZ;
+        AStrings << QStringLiteral("Memory: ") + FormatKB(static_cast<qint64>(std::llround(nodes * bytes / 1024.0)));
+    }
+}
+
+void TekKalvoraInterpolation::GetSettings(const QString &AGridFileName, QStringList &AStrings)
+{
+    if (!QFileInfo::exists(GetInterpolationSettingsFileName(AGridFileName))) {
+        AStrings << QStringLiteral("Unknown");
+        return;
+    }
+    LoadXML(AGridFileName);
+    AStrings << QStringLiteral("Interpolation Type: ") + GetInterpolationTypeName(InterpolationType);
+    AStrings << QStringLiteral("Source Object Name: ") + SourceDisplayName;
+    AStrings << QStringLiteral("Source Object Type: ") + GetKvObjectTypeName(SourceClassName);
+    AStrings << QStringLiteral("Point Data Info: ") + FPointDataInfo;
+    auto f2 = [](double v) { return Fmt(v, "0.00"); };
+    if (InterpolationType == TekInterpolationType::it2DKriging
+        || InterpolationType == TekInterpolationType::it3DKriging) {
+        AStrings << QStringLiteral("Kriging Type: ")
+                        + (KrigingType == KrigingTypeSK ? QStringLiteral("Simple Kriging")
+                                                        : QStringLiteral("Ordinary Kriging"));
+        AStrings << QStringLiteral("Search Radius X: ") + f2(SearchRadX)
+                 << QStringLiteral("Search Radius Y: ") + f2(SearchRadY)
+                 << QStringLiteral("Search Radius Z: ") + f2(SearchRadZ)
+                 << QStringLiteral("Search Angle 1: ") + f2(SearchAngle1)
+                 << QStringLiteral("Search Angle 2: ") + f2(SearchAngle2)
+                 << QStringLiteral("Search Angle 3: ") + f2(SearchAngle3)
+                 << QStringLiteral("Trim Lower: ") + f2(SearchTrimLower)
+                 << QStringLiteral("Trim Upper: ") + f2(SearchTrimUpper);
+        AStrings << QStringLiteral("Block X: ") + QString::number(SearchBlockX)
+                 << QStringLiteral("Block Y: ") + QString::number(SearchBlockY)
+                 << QStringLiteral("Block Z: ") + QString::number(SearchBlockZ)
+                 << QStringLiteral("Min Data: ") + QString::number(SearchMinData)
+                 << QStringLiteral("Max Data: ") + QString::number(SearchMaxData)
+                 << QStringLiteral("Max per Octant: ") + QString::number(SearchMaxOctant);
+        AStrings << (KrigingVariance ? QStringLiteral("Variance Grid: Yes") : QStringLiteral("Variance Grid: No"));
+    } else {
+        AStrings << QStringLiteral("Search Radius X: ") + f2(SearchRadX)
+                 << QStringLiteral("Search Radius Y: ") + f2(SearchRadY)
+                 << QStringLiteral("Search Radius Z: ") + f2(SearchRadZ)
+                 << QStringLiteral("Exponent: ") + f2(IDWExponent) << QStringLiteral("Smooth: ") + f2(IDWSmooth)
+                 << QStringLiteral("Max.Count: ") + f2(IDWMaxCount)
+                 << QStringLiteral("Quadrant Count: ") + f2(IDWQuadrantCount);
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The grid editor engine: turns the settings of one edit into the list of
+// node changes for a 2D or 3D grid (the shapes ellipse, rectangle, cylinder,
+// ellipsoid and box with every algorithm and the node limits), and applies
+// such a list to the grid with the edge guard for grids cut out of a larger
+// one, handing the applied edit to the edit log.
+//
+// One engine exists in the program (GridEditor()); it holds two shadow grids
+// of the edited grid between the start and the end of an edit session.
+#include "kvGridEditorSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TGrid;
+class TekKvObject;
+
+// Receives the applied edits that go into the edit log (the edit session
+// manager's current log session). Takes ownership of settings and changes.
+class IekGridEditLog
+{
+public:
+    virtual ~IekGridEditLog() = default;
+    virtual void AddGridEntry(std::unique_ptr<TekGridEditorSettings> ASettings,
+                              std::unique_ptr<TekEditNodeChanges> AEditNodeChanges, bool AUndoing, bool ARedoing) = 0;
+};
+
+class TqmSymbol;
+
+// How the grid editor window drives the edited surface or 3D grid.
+class IekKvGridObject
+{
+public:
+    virtual ~IekKvGridObject() = default;
+    virtual TekGridEditorSettings *EditGetSettings() = 0;
+    virtual void EditSettingsChanged() = 0;
+    virtual void EditUpdatePreview() = 0;
+    virtual void EditShowSelection() = 0;
+    virtual void EditClearSelection() = 0;
+    virtual void EditApply() = 0;
+    virtual void EditUndo() = 0;
+    virtual void EditRedo() = 0;
+    virtual void EditMoveTo(double AEasting, double ANorthing, double AElevation) = 0;
+    virtual bool EditPreviewFormGetVisible() = 0;
+    virtual void EditPreviewFormSetVisible(bool AVisible) = 0;
+    virtual bool EditLinkedFormGetVisible() = 0;
+    virtual void EditLinkedFormSetVisible(bool AVisible) = 0;
+    virtual void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) = 0;
+    virtual void EditPickValue(double AValue) = 0;
+    virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
+};
+
+class TekKvGridEditor
+{
+public:
+    TekKvGridEditor();
+    ~TekKvGridEditor();
+    TekKvGridEditor(const TekKvGridEditor &) = delete;
+    TekKvGridEditor &operator=(const TekKvGridEditor &) = delete;
+
+    std::vector<TekKvObject *> &LinkedGrids() { return FLinkedGrids; }
+    bool OnOffGridFilled() const { return FOnOffGridFilled; }
+    void SetOnOffGridFilled(bool AValue) { FOnOffGridFilled = AValue; }
+    int SampleFactor() const { return FSampleFactor; }
+
+    void InitShadowGrids(const TGrid &AGrid);
+    void UpdateOrigGrid(const TGrid &AGrid);
+    void FreeShadowGrids();
+    TGrid *OrigGrid() const { return FOrigGrid.get(); }
+    TGrid *OnOffGrid() const { return FOnOffGrid.get(); }
+
+    // Clears the list and fills it with the changes of the settings' shape.
+    // Geometries that need a selection (polygons, eye dropper, vector theme,
+    // 3D grid) leave the list empty here.
+    void FillEditNodeChanges(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
+                             TekEditNodeChanges &AEditNodeChanges);
+
+    // Writes the changes into the grid. Returns false when the user declined
+    // the edge question (grid unchanged, nothing logged). With AAddToLog the
+    // settings and the changes go to ALog (when given); otherwise they are
+    // released.
+    bool ApplyEditNodeChanges(TGrid &AGrid, std::unique_ptr<TekGridEditorSettings> ASettings,
+                              std::unique_ptr<TekEditNodeChanges> AEditNodeChanges, bool AUndoing, bool ARedoing,
+                              bool AAddToLog, IekGridEditLog *ALog = nullptr);
+
+    // The centre node of a position on an axis: the nearest node (rounded).
+    static int CenterIndex(double ACenter, double AMin, double ASpacing);
+    static bool EdgeNodeEditable(const TGrid &AGrid, const TekEditNodeChange &AChange);
+
+private:
+    std::unique_ptr<TGrid> FOrigGrid;
+    std::unique_ptr<TGrid> FOnOffGrid;
+    std::vector<TekKvObject *> FLinkedGrids;
+    bool FOnOffGridFilled = false;
+    int FSampleFactor = 3;
+    // Work buffers of the fills, kept between fills (the preview refills on
+    // every mouse move).
+    std::vector<std::uint8_t> FMask;
+    std::vector<std::int64_t> FRowCounts;
+};
+
+// The program's engine (made on first use).
+TekKvGridEditor *GridEditor();
