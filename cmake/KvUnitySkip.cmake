@@ -2,6 +2,19 @@
 # root: their file-local names or macros clash with those of other sources of
 # the same library or test program.
 set(KV_UNITY_SKIP
+    tests/app_gui/MainWindowTest.cpp
+    tests/Kalvora3DObjects/boreholedata/MaterialSettingsTest.cpp
+    tests/Kalvora3DObjects/boreholedata/LabelsTest.cpp
+    tests/Kalvora3DObjects/datasets/DatasetGridSourcesTest.cpp
+    src/Kalvora3DObjects/datasets/ui/kvDatasetTypeEditors.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetWellsSQL.cpp
+    src/Kalvora3DObjects/datasets/kvDatasetGrid3D.cpp
+    src/Kalvora3DObjects/datasets/kvDatasetVoxels.cpp
+    src/Kalvora3DObjects/datasets/kvDatasetTabular.cpp
+    src/Kalvora3DObjects/datasets/kvDatasetGridTS.cpp
+    src/Kalvora3DObjects/datasets/kvDatasetFiles.cpp
+    src/Kalvora3DObjects/sources/kvSourceGeoSoft.cpp
+    src/Kalvora3DObjects/maps/kvMapEditorLayers.cpp
     src/Kalvora3DObjects/scene/kvFilerEditor.cpp
     src/Kalvora3DObjects/scene/kvObjectArchive.cpp
     src/Kalvora3DObjects/scene/ui/kvExtentMove.cpp
