@@ -196,6 +196,7 @@ private:
     // Tool bars and the navigation panel (kvMainToolbars.cpp).
     void BuildToolbars();
     void BuildFileCommands();
+    static void ExportDataReferences();
     void BuildFlightPanel();
     void EnableDisableToolbars(bool AUpdateEditableObjects);
     QList<QToolBar *> FToolBars;

@@ -14,7 +14,10 @@
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraSettingsForms.h"
 #include "kvKalvoraViewer.h"
+#include "kvMap.h"
 #include "kvMessages.h"
+#include "kvSource.h"
+#include "kvUserQuestion.h"
 #include "kvUnitHandling.h"
 #include "kvUnitHandlingForms.h"
 #include "kvViewerForm.h"
@@ -23,6 +26,7 @@
 #include "qmWidgetUtils.h"
 
 #include <QAction>
+#include <QSaveFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -54,8 +58,6 @@ const QString kNeedsProfilesForBlanking = QStringLiteral("Not available in this 
 const QString kNeedsWizardsHere = QStringLiteral("Not available in this version: the data wizards are not installed");
 const QString kNeedsModelExport =
     QStringLiteral("Not available in this version: needs the remote data services and the model-database export");
-const QString kNeedsSourceList =
-    QStringLiteral("Not available in this version: needs the data source manager and map layer data");
 
 // Height of the navigation panel when it is shown.
 constexpr int kControlsHeight = 81;
@@ -145,6 +147,34 @@ private:
     QWidget *FMainForm;
 };
 
+// ---- data references ------------------------------------------------------------------------
+
+// "Export Data References...": the sources of the source manager and the
+// based layers of every map, one ";"-separated line each, into a text file.
+void TfMain::ExportDataReferences()
+{
+    TFileNameQuestion question;
+    question.Save = true;
+    question.Title = QStringLiteral("Save Data References");
+    question.NameFilters = {QStringLiteral("Text file (*.txt)")};
+    question.DefaultSuffix = QStringLiteral("txt");
+    question.ConfirmOverwrite = true;
+    if (!AskFileName(question))
+        return;
+    QStringList lines{QStringLiteral("Domain;Type;Path")};
+    if (TekKalvoraSourceManager *sources = KalvoraSourceManager())
+        sources->AddDataReferences(lines);
+    AddAllMapsDataReferences(lines);
+    QSaveFile file(question.FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
+        || file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit()) {
+        AskUser(QStringLiteral("Cannot write \"%1\". %2").arg(question.FileName, file.errorString()),
+                TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        return;
+    }
+    AskUser(QStringLiteral("Export complete"), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
 // ---- building -------------------------------------------------------------------------------
 
 void TfMain::BuildFileCommands()
@@ -170,11 +200,10 @@ void TfMain::BuildFileCommands()
         AddAction(nullptr, QStringLiteral("aFileExportModelDB"), QStringLiteral("Export to Model Database..."), {}));
     exportMenu->addAction(
         AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), {}));
-    exportMenu->addAction(
-        AddAction(nullptr, QStringLiteral("aFileExportDataRefs"), QStringLiteral("Export Data References..."), {}));
+    exportMenu->addAction(AddAction(nullptr, QStringLiteral("aFileExportDataRefs"),
+                                    QStringLiteral("Export Data References..."), [] { ExportDataReferences(); }));
     SetUnavailable(QStringLiteral("aFileExportModelDB"), kNeedsModelExport);
     SetUnavailable(QStringLiteral("aFileExportFiles"), kNeedsModelExport);
-    SetUnavailable(QStringLiteral("aFileExportDataRefs"), kNeedsSourceList);
     file->insertSeparator(aFileGeneralSettings);
 
     insert(

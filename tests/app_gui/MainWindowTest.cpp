@@ -553,3 +553,25 @@ TEST_F(MainWindow, GroupObjectEditorRenamesHidesAndSorts)
     data->ShowChildrenSelected();
     EXPECT_TRUE(static_cast<TekKvObject *>(data->Children(0))->Visible());
 }
+
+TEST_F(MainWindow, DataReferencesExportWritesItsFileAndSaysSo)
+{
+    auto main = StartWithNewProject();
+    const QString out = tmp.filePath(QStringLiteral("refs.txt"));
+    QString title;
+    TFileNameHandler old = SetFileNameUi([&](TFileNameQuestion &q) {
+        title = q.Title;
+        q.FileName = out;
+        return true;
+    });
+    asked.clear();
+    QAction *a = main->Action(QStringLiteral("aFileExportDataRefs"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isEnabled());
+    a->trigger();
+    SetFileNameUi(old);
+    EXPECT_EQ(title, QStringLiteral("Save Data References"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+    EXPECT_TRUE(kvtest::readFile(out).startsWith("Domain;Type;Path\n"));
+}

@@ -1051,6 +1051,7 @@ void AddAppliedDigiCoords(const TqmCoords *ACoords)
 namespace {
 std::vector<TekKvMap *> AllMaps()
 {
+    // Maps stand directly under the maps root.
     std::vector<TekKvMap *> r;
     TekKalvora *scene = KalvoraGlobal() ? KalvoraGlobal()->Kalvora() : nullptr;
     TekKvRootMap *root = scene ? scene->KvRootMap() : nullptr;
@@ -1062,6 +1063,13 @@ std::vector<TekKvMap *> AllMaps()
     return r;
 }
 } // namespace
+
+void AddAllMapsDataReferences(QStringList &AStringList)
+{
+    for (TekKvMap *m : AllMaps())
+        if (m->Layers())
+            m->Layers()->AddDataReferences(AStringList);
+}
 
 void CloseAllMapAttributeEditors()
 {
@@ -1086,4 +1094,23 @@ void RegisterMapKvObjectClasses()
 {
     RegisterKvObjectClass(QStringLiteral("TekKvMap"),
                           [](TComponent *AOwner) -> TekKvObject * { return new TekKvMap(AOwner); });
+}
+
+void TekKvMapLayers::AddDataReferences(QStringList &AStringList) const
+{
+    const QString map = FKvMap ? FKvMap->DisplayName() : QString();
+    for (int i = 0; i < Count(); ++i) {
+        const TekKvMapLayer *l = Items(i);
+        switch (l->MapLayerBase()) {
+        case TekKvMapLayerBase::mlbNone: break;
+        case TekKvMapLayerBase::mlbDataset: AStringList << map + QStringLiteral(";Dataset;") + l->DatasetName(); break;
+        case TekKvMapLayerBase::mlbObject:
+            AStringList << map + QStringLiteral(";Object;") + l->ObjectDisplayName();
+            break;
+        case TekKvMapLayerBase::mlbExternal:
+            AStringList << map + QStringLiteral(";File;") + l->ExternalFileName();
+            break;
+        case TekKvMapLayerBase::mlbWeb: AStringList << map + QStringLiteral(";URL;") + l->URL(); break;
+        }
+    }
 }

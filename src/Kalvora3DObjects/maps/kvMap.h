@@ -105,6 +105,10 @@ public:
     bool RefreshData();
     void UnloadData();
     void DeleteEmptyKvMapLayers();
+    // One line per layer with a base: the map's display name, then
+    // ";Dataset;" + dataset, ";Object;" + object, ";File;" + file or ";URL;" +
+    // address; layers without a base add nothing.
+    void AddDataReferences(QStringList &AStringList) const;
     void UpdateGISLayerOrder();
     void UpdateLayerOrderFromGIS();
     // Every layer with a GIS layer takes its legend state (collapsed or not).
@@ -282,6 +286,8 @@ void AddAppliedDigiCoords(const TqmCoords *ACoords);
 
 // Routines over every map of the scene.
 void CloseAllMapAttributeEditors();
+// The data references of every map of the scene, in tree order.
+void AddAllMapsDataReferences(QStringList &AStringList);
 void SaveEditsPromtAllMaps();
 void UpdateExternalLayersAllMaps(const QString &AFileName);
 

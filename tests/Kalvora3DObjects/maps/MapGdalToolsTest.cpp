@@ -339,3 +339,26 @@ TEST_F(MapGdalTools, RealShapefilesAndSurferGridsAgreeWithOgrinfoAndGdalinfo)
         EXPECT_NEAR(p.Extent().YMax, ul[1].toDouble(), 1e-6) << g.name;
     }
 }
+
+TEST_F(MapGdalTools, DataReferencesNameEveryBasedLayerInOrder)
+{
+    map->SetDisplayName(QStringLiteral("M"));
+    const QString shp = writeSquaresShapefile(dir.path(), 2);
+    TekKvMapLayer *file = map->CreateLayerExternal(shp);
+    ASSERT_NE(file, nullptr);
+    TekKvMapLayer *dataset = map->CreateLayerExternal(shp);
+    ASSERT_NE(dataset, nullptr);
+    dataset->SetMapLayerBase(TekKvMapLayerBase::mlbDataset);
+    dataset->SetDatasetName(QStringLiteral("D"));
+    TekKvMapLayer *web = map->CreateLayerExternal(shp);
+    ASSERT_NE(web, nullptr);
+    web->SetMapLayerBase(TekKvMapLayerBase::mlbWeb);
+    web->SetURL(QStringLiteral("https://maps.example/wms"));
+    TekKvMapLayer *none = map->CreateLayerExternal(shp);
+    ASSERT_NE(none, nullptr);
+    none->SetMapLayerBase(TekKvMapLayerBase::mlbNone);
+    QStringList lines;
+    map->Layers()->AddDataReferences(lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("M;File;") + file->ExternalFileName(), QStringLiteral("M;Dataset;D"),
+                                  QStringLiteral("M;URL;https://maps.example/wms")}));
+}

@@ -117,7 +117,8 @@ TEST_F(SourceDialogs, ManagerListsFiltersAndPreselects)
         for (int i = 0; i < dlg.cboSourceType->count(); ++i)
             filters << dlg.cboSourceType->itemText(i);
         EXPECT_EQ(filters, QStringList({"(All Types)", "File", "CSV File", "Access Database", "Firebird Database",
-                                        "SQL Server", "Oracle Database", "ODBC", "SpatiaLite Database"}));
+                                        "SQL Server", "Oracle Database", "ODBC", "GeoSoft File", "LAS ASCII File",
+                                        "ASCII File", "SpatiaLite Database"}));
         EXPECT_FALSE(dlg.bLocate->isEnabled()) << "a type must be chosen before locating";
         dlg.SetFilter(TekKvSourceType::stAccess);
         EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colSource), QStringList{dir.filePath("missing.mdb")});
