@@ -130,6 +130,9 @@ public:
     void BindFlightButtons(TekKalvoraViewer *AViewer);
     // The navigation panel below the object tree shown or collapsed.
     bool NavigationVisible() const;
+    // After the navigation splitter moved: the flight-button panel takes its
+    // fixed height again unless the object tree above it is collapsed.
+    void SplitterNavigationRestore();
     void SetNavigationVisible(bool AVisible);
     int LeftPanelWidth() const;
     // Window placement, the navigation panel and the left panel's width to

@@ -478,6 +478,7 @@ void TfMain::BuildFlightPanel()
     FSplitterNavigation->setStretchFactor(0, 1);
     FSplitterNavigation->setStretchFactor(1, 0);
     FSplitterNavigation->setSizes({600, kControlsHeight});
+    connect(FSplitterNavigation, &QSplitter::splitterMoved, this, [this] { SplitterNavigationRestore(); });
     layout->addWidget(FSplitterNavigation);
 
     // The buttons steer the view of the active viewer window.
@@ -498,6 +499,18 @@ void TfMain::BindFlightButtons(TekKalvoraViewer *AViewer)
 bool TfMain::NavigationVisible() const
 {
     return FSplitterNavigation && FSplitterNavigation->sizes().value(1) > 0;
+}
+
+void TfMain::SplitterNavigationRestore()
+{
+    if (!FSplitterNavigation)
+        return;
+    const QList<int> sizes = FSplitterNavigation->sizes();
+    if (sizes.value(0) <= 1)
+        return;
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > kControlsHeight)
+        FSplitterNavigation->setSizes({total - kControlsHeight, kControlsHeight});
 }
 
 void TfMain::SetNavigationVisible(bool AVisible)

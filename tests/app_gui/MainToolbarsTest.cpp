@@ -17,6 +17,7 @@
 #include "kvWelcome.h"
 #include "qmRegistry.h"
 
+#include <QSplitter>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -321,4 +322,26 @@ TEST_F(MainToolbars, EveryMenuAndToolBarCommandWorksOrSaysWhyNot)
                     << name << " has no work and gives no reason: " << a->toolTip().toStdString();
         }
     }
+}
+
+TEST_F(MainToolbars, FlightPanelTakesItsHeightAgainAfterTheSplitterMoved)
+{
+    auto main = Start();
+    main->resize(560, 600);
+    pump();
+    auto *splitter = main->findChild<QSplitter *>(QStringLiteral("SplitterNavigation"));
+    ASSERT_NE(splitter, nullptr);
+    // The main window is not shown in these tests: lay the splitter out alone.
+    splitter->setParent(nullptr);
+    splitter->resize(200, 600);
+    splitter->show();
+    pump();
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    ASSERT_GT(total, 81);
+    splitter->setSizes({total - 200, 200}); // dragged up
+    main->SplitterNavigationRestore();
+    EXPECT_EQ(splitter->sizes().value(1), 81);
+    splitter->setSizes({0, total}); // the tree collapsed: left as it is
+    main->SplitterNavigationRestore();
+    EXPECT_EQ(splitter->sizes().value(0), 0);
 }
