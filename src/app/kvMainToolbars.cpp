@@ -53,8 +53,8 @@
 
 namespace {
 
-const QString kNeedsProfilesForBlanking = QStringLiteral("Not available in this version: needs profile and region "
-                                                         "objects (the blanking objects)");
+const QString kNeedsProfilesForBlanking =
+    QStringLiteral("Not available in this version: the blanking commands for all fences are not built yet");
 const QString kNeedsWizardsHere = QStringLiteral("Not available in this version: the data wizards are not installed");
 const QString kNeedsModelExport =
     QStringLiteral("Not available in this version: needs the remote data services and the model-database export");
