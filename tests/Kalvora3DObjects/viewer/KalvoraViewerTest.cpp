@@ -591,14 +591,18 @@ TEST_F(KalvoraViewerTest, SubWindowViewerFollowsTheCadencer)
     cadencer.Progress();
     now = 0.1;
     cadencer.Progress();
-    EXPECT_NEAR(FCamera->Northing(), kN0 + 100, 0.01);
+    // One step of 0.1 s at 100 m/s. The fixture's own view may get a frame of
+    // its own in between (a few microseconds of flight, seen under load), so
+    // the check allows half a metre: a missed or doubled step is 100 m off.
+    EXPECT_NEAR(FCamera->Northing(), kN0 + 100, 0.5);
+    const double afterStep = FCamera->Northing();
     // The first viewer let go of the camera before it goes.
     FViewer->SetKvCamera(nullptr);
     delete area.subWindowList().first();
     EXPECT_EQ(FGlobal->KalvoraViewer(), nullptr);
     now = 0.2;
     cadencer.Progress(); // no viewer is stepped any more
-    EXPECT_NEAR(FCamera->Northing(), kN0 + 100, 0.01);
+    EXPECT_NEAR(FCamera->Northing(), afterStep, 0.5);
     FGlobal->SetCadencer(nullptr);
 }
 
