@@ -63,7 +63,7 @@ bool Load(QSqlDatabase ADb, Engine AEngine, QString *AError)
     auto date = [&](const QDateTime &v) {
         return AEngine == Engine::SQLite ? QVariant(v.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant(v);
     };
-    const QVariant nullD(QMetaType(QMetaType::Double));
+    const QVariant nullD{QMetaType(QMetaType::Double)};
     const auto &d = kvtest::jupiter::data();
     q.prepare(QStringLiteral("INSERT INTO BOREHOLE VALUES (?, ?, ?, ?, ?, ?)"));
     for (const auto &b : d.Boreholes) {
