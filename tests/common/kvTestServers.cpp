@@ -248,11 +248,11 @@ QString sharedFile()
     return qEnvironmentVariable("KV_TEST_SERVERS_FILE");
 }
 
-QMap<QString, QString> readShared()
+QMap<QString, QString> readShared(const QString &AFileName = sharedFile())
 {
     QMap<QString, QString> values;
-    QFile f(sharedFile());
-    if (sharedFile().isEmpty() || !f.open(QIODevice::ReadOnly))
+    QFile f(AFileName);
+    if (AFileName.isEmpty() || !f.open(QIODevice::ReadOnly))
         return values;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
@@ -414,18 +414,9 @@ bool startSharedServers(const QString &file)
 
 void stopSharedServers(const QString &file)
 {
-    QMap<QString, QString> v;
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
-            const int eq = int(line.indexOf(QLatin1Char('=')));
-            if (eq > 0)
-                v.insert(line.left(eq), line.mid(eq + 1));
-        }
-    }
+    const QMap<QString, QString> v = readShared(file);
+    if (v.isEmpty())
+        return;
     const qint64 pid = v.value(QStringLiteral("fb.pid")).toLongLong();
     if (pid > 0) {
         ::kill(pid_t(pid), SIGTERM);
