@@ -73,7 +73,8 @@ bool TekGSLibDataFile::ReadFile(TqmCoords *ACoords, const QString &AFileName)
     f.readLine(); // title
     QByteArray countLine = f.readLine();
     int n = countLine.trimmed().split(' ').value(0).toInt();
-    for (int i = 0; i < n; ++i)
+    // The names of the variables; a count past the end of the file stops there.
+    for (int i = 0; i < n && !f.atEnd(); ++i)
         f.readLine();
     while (!f.atEnd()) {
         QByteArray line = f.readLine();

@@ -31,7 +31,10 @@ inline QTemporaryDir &Folder()
         static int argc = 1;
         static char name[] = "fuzz";
         static char *argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        // Never destroyed: its exit routines would run after the global state
+        // of Qt's SQL module is gone.
+        static QApplication *app = new QApplication(argc, argv);
+        (void)app;
         QCoreApplication::setOrganizationName(QStringLiteral("Ekor"));
         QCoreApplication::setApplicationName(QStringLiteral("Kalvora3DFuzz"));
         // Every message box and question is answered with its default.

@@ -29,7 +29,9 @@ inline void RegisterTestDatasetClasses()
         {"TekKvDatasetGraphic", T::dstGraphic}, {"TekKvDatasetGrid", T::dstGrid},
         {"TekKvDatasetTabular", T::dstTabular}, {"TekKvDatasetWells", T::dstWells},
         {"TekKvDatasetJupiter", T::dstWells},   {"TekKvDatasetVoxels", T::dstVoxels}};
-    for (const auto &[name, type] : classes) {
+    for (const auto &entry : classes) {
+        const char *name = entry.first;
+        const T type = entry.second;
         const QString cls = QString::fromLatin1(name) == QLatin1String("TekKvDatasetJupiter")
                                 ? QStringLiteral("TekKvDatasetWells")
                                 : QString::fromLatin1(name);
