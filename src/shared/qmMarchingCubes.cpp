@@ -644,6 +644,13 @@ void TMarchingCubes::Report(const std::vector<double> &o, std::vector<double> &A
         for (std::size_t q = 0; q + 9 <= o.size(); q += 9)
             OnTriangleCreated(o[q], o[q + 1], o[q + 2], o[q + 3], o[q + 4], o[q + 5], o[q + 6], o[q + 7], o[q + 8]);
     if (OnTrianglesCreated) {
+        // A large list goes out as it is (after what waits before it); small
+        // ones are gathered into batches.
+        if (o.size() >= kBatchTriangles * 9) {
+            Flush(APending);
+            OnTrianglesCreated(o.data(), o.size() / 9);
+            return;
+        }
         APending.insert(APending.end(), o.begin(), o.end());
         if (APending.size() >= kBatchTriangles * 9)
             Flush(APending);
