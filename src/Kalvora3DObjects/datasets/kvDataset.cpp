@@ -36,9 +36,16 @@ TqmLogFile *ProgramLog()
     return g ? g->LogFile() : nullptr;
 }
 
-// Round half to even, as the preview coordinates ask.
+// Round half to even, as the preview coordinates ask. A point far outside the
+// picture (or not a number) gets a pixel far outside it too, which the painter
+// clips: converting such a value to int directly is undefined.
 int RoundEven(double v)
 {
+    constexpr double kFar = 1e6;
+    if (!(v > -kFar))
+        return -int(kFar);
+    if (v > kFar)
+        return int(kFar);
     return int(std::nearbyint(v));
 }
 } // namespace

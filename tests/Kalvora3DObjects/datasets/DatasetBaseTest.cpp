@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class DatasetBase : public ::testing::Test
@@ -52,6 +54,15 @@ TEST_F(DatasetBase, PreviewCoordinatesAndPoints)
     // Outside the picture nothing is drawn (and nothing fails).
     d.DrawPreviewPoint(300, 10);
     d.DrawPreviewPoint(-1, 10);
+    // Points far away (a data set in other coordinates than the scene) land far
+    // outside the picture, never on a wrapped-around pixel.
+    EXPECT_LT(d.PreviewX(-2e10), -300);
+    EXPECT_GT(d.PreviewX(2e10), 600);
+    EXPECT_GT(d.PreviewY(-2e10), 300);
+    const QImage before = d.PreviewBitmap();
+    d.DrawPreviewPoint(d.PreviewX(-2e10), d.PreviewY(2e10));
+    d.DrawPreviewPoint(d.PreviewX(std::nan("")), d.PreviewY(10));
+    EXPECT_EQ(d.PreviewBitmap(), before);
 }
 
 TEST_F(DatasetBase, InfoStringExtent)
