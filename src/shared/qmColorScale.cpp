@@ -146,6 +146,10 @@ TColor TqmColorScale::GetColor(double x) const noexcept
     const double a = (span == 0.0) ? 0.0 : (x - lower->FValue) / span;
     auto blend = [a](int lc, int uc) -> std::uint32_t {
         const double c = static_cast<double>(uc - lc) * a + static_cast<double>(lc);
+        // Nodes out of order can put c beyond every integer (or make it not a
+        // number), where the conversion below is undefined.
+        if (!(std::fabs(c) < 9.0e18))
+            return 0u;
         return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::trunc(c))) & 0xFFu;
     };
     const std::uint32_t r = blend(lower->FRed, upper->FRed);
