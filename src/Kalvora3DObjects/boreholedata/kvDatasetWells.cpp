@@ -1,6 +1,7 @@
 #include "kvDatasetWells.h"
 
 #include "kvDatasetManager.h"
+#include "kvDatasetODV.h"
 #include "kvDatasetTabular.h"
 
 #include "dataset/kvDataSet.h"
@@ -830,4 +831,5 @@ void RegisterBoreholeDatasetClasses()
 {
     TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetWells"), TekKvDatasetType::dstWells,
                                                    [] { return std::make_unique<TekKvDatasetWells>(); });
+    RegisterODVDatasetClass();
 }
