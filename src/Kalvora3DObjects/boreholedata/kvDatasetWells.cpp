@@ -1,6 +1,7 @@
 #include "kvDatasetWells.h"
 
 #include "kvDatasetManager.h"
+#include "kvDatasetLogs.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetTabular.h"
 
@@ -832,4 +833,5 @@ void RegisterBoreholeDatasetClasses()
     TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetWells"), TekKvDatasetType::dstWells,
                                                    [] { return std::make_unique<TekKvDatasetWells>(); });
     RegisterODVDatasetClass();
+    RegisterLogsDatasetClass();
 }
