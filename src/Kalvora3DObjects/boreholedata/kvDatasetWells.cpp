@@ -3,6 +3,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetODV.h"
+#include "kvDatasetTDV.h"
 #include "kvDatasetTabular.h"
 
 #include "dataset/kvDataSet.h"
@@ -834,4 +835,5 @@ void RegisterBoreholeDatasetClasses()
                                                    [] { return std::make_unique<TekKvDatasetWells>(); });
     RegisterODVDatasetClass();
     RegisterLogsDatasetClass();
+    RegisterTDVDatasetClass();
 }
