@@ -13,6 +13,7 @@ set(KV_UNITY_SKIP
     src/Kalvora3DObjects/boreholedata/kvDatasetODVSQL.cpp
     src/Kalvora3DObjects/boreholedata/kvDatasetLogs.cpp
     src/Kalvora3DObjects/boreholedata/kvDatasetTDV.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetChem5.cpp
     src/Kalvora3DObjects/datasets/kvDatasetGrid3D.cpp
     src/Kalvora3DObjects/datasets/kvDatasetVoxels.cpp
     src/Kalvora3DObjects/datasets/kvDatasetTabular.cpp

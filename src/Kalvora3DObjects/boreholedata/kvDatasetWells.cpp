@@ -1,6 +1,7 @@
 #include "kvDatasetWells.h"
 
 #include "kvDatasetManager.h"
+#include "kvDatasetChem5.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetTDV.h"
@@ -836,4 +837,5 @@ void RegisterBoreholeDatasetClasses()
     RegisterODVDatasetClass();
     RegisterLogsDatasetClass();
     RegisterTDVDatasetClass();
+    RegisterChem5DatasetClass();
 }
