@@ -998,6 +998,84 @@ void TekKvDatasetODV::GetData_GerdaSubLayers(QStringList &ALayers)
     }
 }
 
+// ---------------------------------------------------------------- GeoSoft reads
+
+std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Data_GeoSoft(int AModelID)
+{
+    if (SourceMode() != TekKvSourceModeODV::smoGeoSoft)
+        return nullptr;
+    TekKvSource *src = GetSource();
+    const TekKvDatasetODVLayerColumnInfo &K = *FLayerColumnInfo;
+    double x = 0, y = 0;
+    QString xName, yName;
+    try {
+        CheckHeaderNames(K.HeaderSL);
+        xName = K.GetFieldName(K.ColXPosition);
+        yName = K.GetFieldName(K.ColYPosition);
+        if (!OpenSource(src) || src->GetSourceType() != ST::stGeoSoft)
+            throw ESourceError(QStringLiteral("Not a GeoSoft XYZ source: ") + src->SourceName());
+        QStringList sql;
+        GenerateSQL_GeoSoftModel(sql, AModelID, src);
+        std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+        if (q && !q->Eof()) {
+            x = q->FieldByName(xName).AsFloat();
+            y = q->FieldByName(yName).AsFloat();
+        }
+    } catch (const std::exception &ex) {
+        ShowGetDataError(src, ErrorText(ex));
+    }
+    TekKvSource *raw = GetSource_Data();
+    try {
+        if (!raw)
+            throw ESourceError(QStringLiteral("Raw-data source not found: ") + FRawDataSourceInfo->SourceName);
+        if (!OpenSource(raw) || raw->GetSourceType() != ST::stGeoSoft)
+            throw ESourceError(QStringLiteral("Not a GeoSoft XYZ source: ") + raw->SourceName());
+        if (xName.isEmpty() || yName.isEmpty())
+            throw ESourceError(QStringLiteral("The layer columns name no X and Y"));
+        QStringList sql;
+        GenerateSQL_GeoSoftDataAt(sql, x, y, xName, yName, raw);
+        return RunLines(raw, sql);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(raw ? raw : src, ErrorText(ex));
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TDataSet>
+TekKvDatasetODV::GetData_PreviewGeoSoftModels(const TekKvDatasetODVLayerColumnInfo *AColumnInfoLayers)
+{
+    TekKvSource *src = GetSource();
+    if (!AColumnInfoLayers || !OpenSource(src)
+        || (src->GetSourceType() != ST::stGeoSoft && src->GetSourceType() != ST::stASCIIFile))
+        return nullptr;
+    try {
+        CheckHeaderNames(AColumnInfoLayers->HeaderSL);
+        QStringList sql;
+        GenerateSQL_GeoSoftModels(src, sql, nullptr, QString(), *AColumnInfoLayers, true);
+        return RunLines(src, sql);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(src, ErrorText(ex));
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TDataSet>
+TekKvDatasetODV::GetData_PreviewGeoSoftData(const TekKvDatasetODVDataColumnInfo *ADataColumnInfo,
+                                            TekKvSource *ARawDataSource)
+{
+    if (!ADataColumnInfo || !OpenSource(ARawDataSource) || ARawDataSource->GetSourceType() != ST::stGeoSoft)
+        return nullptr;
+    try {
+        CheckHeaderNames(ADataColumnInfo->HeaderSL);
+        QStringList sql;
+        GenerateSQL_GeoSoftData(sql, nullptr, QString(), *ADataColumnInfo, ARawDataSource);
+        return RunLines(ARawDataSource, sql);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(GetSource(), ErrorText(ex));
+        return nullptr;
+    }
+}
+
 // ---------------------------------------------------------------- previews
 
 QStringList TekKvDatasetODV::PreviewSQLLines(const TqmExtent &AExtent, const QString &ADataType,

@@ -137,6 +137,12 @@ public:
     std::unique_ptr<TDataSet> GetData_Layers(int AModelID, int AModelPOS);
     std::unique_ptr<TDataSet> GetData_Data(int AModelID, int AModelPOS);
     std::unique_ptr<TDataSet> GetData_Units(int AModelID, int AModelPOS);
+    // The raw-data rows near the position of one GeoSoft model.
+    std::unique_ptr<TDataSet> GetData_Data_GeoSoft(int AModelID);
+    // The first rows of a GeoSoft layer file or raw-data file (column dialogs).
+    std::unique_ptr<TDataSet> GetData_PreviewGeoSoftModels(const TekKvDatasetODVLayerColumnInfo *AColumnInfoLayers);
+    std::unique_ptr<TDataSet> GetData_PreviewGeoSoftData(const TekKvDatasetODVDataColumnInfo *ADataColumnInfo,
+                                                         TekKvSource *ARawDataSource);
 
     // The statement the GERDA read, or the layer-table / GeoSoft read, would run.
     QStringList PreviewSQLLines(const TqmExtent &AExtent, const QString &ADataType, const QString &ADataSubType,

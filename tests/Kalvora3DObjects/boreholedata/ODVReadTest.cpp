@@ -15,10 +15,12 @@
 #include "kvDatasetWells.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
+#include "kvSourceGeoSoft.h"
 #include "kvSqlConnection.h"
 #include "qmTypes.h"
 
 #include "TestAnswers.h"
+#include "TestUtils.h"
 
 #include <QTemporaryDir>
 
@@ -362,6 +364,82 @@ TEST_F(ODVSqlite, ProjectRoundTripAndClassName)
     EXPECT_FALSE(target.IsGerdaSupModel);
     EXPECT_TRUE(target.FieldInfoLayers()->FieldNameGroupKey.isEmpty());
     EXPECT_EQ(target.RawDataSourceInfo()->SourceName, "raw.xyz");
+}
+
+// A GeoSoft layer file with line records and its raw-data file.
+TEST(ODVGeoSoft, LayerFileRawDataAndPreviews)
+{
+    ProjectSettings()->SceneExtent() = TqmExtent(900.5, 1200.5, 1900.5, 2200.5);
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    kvtest::TAnswers answers;
+    QTemporaryDir dir;
+    kvtest::writeFile(dir.filePath("layers.xyz"), "/ FID UTMX UTMY ELEV T1 R1 T2 R2\n/==\nLine 100\n"
+                                                  "1 1000 2000 30 0 10 5 20\n2 1050 2000 31 0 11 6 21\n"
+                                                  "Line 200\n3 1100 2100 32 0 12 7 22\n4 9000 2100 32 0 12 9 22\n");
+    kvtest::writeFile(dir.filePath("raw.xyz"), "/ FID UTMX UTMY G1 G2\n/==\n1 1000 2000 0.5 0.25\n"
+                                               "1 1003 2001 0.6 0.3\n2 1050 2000 0.7 0.1\n");
+    for (const auto &[name, f, sub] : {std::tuple{"layers.xyz", "layers.xyz", TekKvSourceSubType::sstGeoSoft_ODVLayers},
+                                       std::tuple{"raw.xyz", "raw.xyz", TekKvSourceSubType::sstGeoSoft_RawData}}) {
+        auto g = std::make_unique<TekKvSourceGeoSoft>();
+        g->SetSourceName(name);
+        g->SetSourceSubType(sub);
+        g->SetSource(dir.filePath(f));
+        sources.Add(std::move(g));
+    }
+    auto *layers = dynamic_cast<TekKvSourceGeoSoft *>(sources.GetSource_Name("layers.xyz"));
+    layers->SetOpen(true);
+    ASSERT_TRUE(layers->GetOpen()) << answers.Texts.join('\n').toStdString();
+    TekKvDatasetODV ds;
+    ds.SetDatasetName("TEM");
+    ds.SetSourceName("layers.xyz");
+    ds.UseLayerFieldInfo = false;
+    ds.RawDataSourceInfo()->SourceName = dir.filePath("raw.xyz");
+    auto &K = *ds.LayerColumnInfo();
+    K.HeaderSL = layers->HeaderSL();
+    ASSERT_EQ(K.HeaderSL,
+              QStringList({"MODEL_INDEX", "LINE", "FID_", "UTMX_", "UTMY_", "ELEV_", "T1_", "R1_", "T2_", "R2_"}));
+    K.ColIndexKey = 0;
+    K.ColGroupKey = 1;
+    K.ColModelKey = 2;
+    K.ColXPosition = 3;
+    K.ColYPosition = 4;
+    K.ColElevation = 5;
+    K.NoLayers = 2;
+    K.SetColLayerTopArray({6, 8});
+    K.SetColLayerValueArray({7, 9});
+    std::unique_ptr<TDataSet> rows = ds.GetData(false);
+    ASSERT_TRUE(rows) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(rows->RecordCount(), 3) << "the fourth model lies outside";
+    EXPECT_EQ(ds.ModelCount, 3);
+    double maxElev = 0, minElev = 0, maxDepth = 0;
+    std::unique_ptr<TekODVGroups> groups = ds.GetData_Points_Grouped(maxElev, minElev, maxDepth);
+    ASSERT_TRUE(groups) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(GroupText(*groups), QStringList({"100:1,2", "200:3"}));
+    EXPECT_DOUBLE_EQ(maxDepth, 7) << "the deepest top of the last layer";
+    EXPECT_DOUBLE_EQ(maxElev, 32);
+    EXPECT_DOUBLE_EQ(minElev, 30);
+
+    // The raw data within 5 m of model 0's position.
+    std::unique_ptr<TDataSet> data = ds.GetData_Data_GeoSoft(0);
+    ASSERT_TRUE(data) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(data->RecordCount(), 2);
+    std::unique_ptr<TDataSet> preview = ds.GetData_PreviewGeoSoftModels(&K);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->RecordCount(), 4) << "no extent in the column dialog's preview";
+    TekKvDatasetODVDataColumnInfo D;
+    D.HeaderSL = {"MODEL_INDEX", "FID_", "UTMX_", "UTMY_", "G1_", "G2_"};
+    preview = ds.GetData_PreviewGeoSoftData(&D, sources.GetSource_Name("raw.xyz"));
+    ASSERT_TRUE(preview) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(preview->RecordCount(), 3);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+
+    // A header name that is not a plain name never reaches a statement.
+    K.HeaderSL[3] = "UTMX_] FROM Table1; --";
+    EXPECT_EQ(ds.GetData(false), nullptr);
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
 }
 
 TEST(ODVPortalAnswer, GroupsAndNullBounds)
