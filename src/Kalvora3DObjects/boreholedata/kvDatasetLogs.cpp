@@ -859,6 +859,20 @@ std::unique_ptr<TqmCoords> TekKvDatasetLogs::GetData_Points()
         }
         return coords;
     }
+    if (s == SST::sstNbPostGreSQL) {
+        auto coords = std::make_unique<TqmCoords>();
+        try {
+            FSrcMaxLimit = src->SrcMaxLimit();
+            FSrcMaxLimited = false;
+            QStringList sql;
+            GenerateSQL_Portal(src, sql, GetExtent());
+            std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
+            AddDatasetPoints(q.get(), *coords);
+        } catch (const std::exception &ex) {
+            ShowGetDataError(src, ErrorText(ex));
+        }
+        return coords;
+    }
     return nullptr;
 }
 

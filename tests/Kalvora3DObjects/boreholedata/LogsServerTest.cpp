@@ -195,4 +195,60 @@ TEST_F(LogsServers, SameLogsOnSqliteFirebirdAndPostgreSQL)
     EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
 }
 
+// The portal's log tables of one log file on PostgreSQL: the chosen series
+// of the file's logs in the extent (file id and series names bound), and one
+// position per log.
+TEST_F(LogsServers, PortalLogsOnPostgreSQL)
+{
+    QString err;
+    const QString pdb = kvtest::createPostgresDatabase("portallogs", &err);
+    if (pdb.isEmpty())
+        GTEST_SKIP() << "PostgreSQL: " << err.toStdString();
+    const kvtest::DbServer &pg = kvtest::postgresServer();
+    auto psrc = std::make_unique<TPgSource>(TekKvSourceSubType::sstNbPostGreSQL);
+    psrc->SetSourceType(TekKvSourceType::stNbPostGreSQL);
+    psrc->SetSourceName("Portal");
+    TSqlConnection &pc = psrc->Conn;
+    pc.SetDriverName("QPSQL");
+    pc.SetHostName(pg.Host);
+    pc.SetPort(pg.Port);
+    pc.SetUserName(pg.User);
+    pc.SetDatabaseName(pdb);
+    pc.Open();
+    for (const char *s :
+         {"CREATE TABLE logs (id INTEGER PRIMARY KEY, logfileid INTEGER, name VARCHAR(20), elevation DOUBLE "
+          "PRECISION, x DOUBLE PRECISION, y DOUBLE PRECISION)",
+          "CREATE TABLE logvalues (logid INTEGER, name VARCHAR(20), depth DOUBLE PRECISION, value DOUBLE PRECISION)",
+          "INSERT INTO logs VALUES (1, 7, 'B1', 40, 1000, 2000), (2, 7, 'B2', 30, 1100, 2100), "
+          "(3, 7, 'B3', 20, 9000, 2000), (4, 8, 'B4', 20, 1000, 2000)",
+          "INSERT INTO logvalues VALUES (1, 'GR', 2, 1.5), (1, 'GR', 1, 1.0), (1, 'RES''x', 1, 9), (1, 'SP', 1, 3), "
+          "(2, 'GR', 1, 2.0), (3, 'GR', 1, 5.0), (4, 'GR', 1, 6.0)"})
+        ASSERT_NO_THROW(pc.ExecSQL(QString::fromLatin1(s))) << s;
+    sources.Add(std::move(psrc));
+    TekKvDatasetLogs ds;
+    ds.SetDatasetName("Portal logs");
+    ds.SetSourceName("Portal");
+    ds.NbSettings().SetIDList({"7"});
+    const QStringList series{"GR", "RES'x"};
+    std::unique_ptr<TekDataSetList> list = ds.GetData(&series);
+    ASSERT_TRUE(list) << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(list->size(), 1u);
+    QStringList rows;
+    TDataSet *d = (*list)[0].get();
+    for (d->First(); !d->Eof(); d->Next())
+        rows << d->FieldByName("lgName").AsString() + "|" + d->FieldByName("name").AsString() + "|"
+                    + QString::number(d->FieldByName("depth").AsFloat());
+    EXPECT_EQ(rows, QStringList({"B1|GR|1", "B1|GR|2", "B1|RES'x|1", "B2|GR|1"}))
+        << "file 7, chosen series, in the extent, ordered by log, series, depth";
+    EXPECT_EQ(ds.LogCount(), 2);
+    std::unique_ptr<TqmCoords> points = ds.GetData_Points();
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->Count(), 2);
+    // No series chosen: nothing read.
+    list = ds.GetData(nullptr);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->empty());
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+}
+
 } // namespace logsservertest
