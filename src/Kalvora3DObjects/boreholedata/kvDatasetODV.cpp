@@ -769,10 +769,17 @@ std::unique_ptr<TqmCoords> TekKvDatasetODV::GetData_Points_Grouped(const QString
     const auto &M = *FFieldInfoLayers;
     if (SourceMode() != TekKvSourceModeODV::smoGeneric || M.FieldNameGroupKey.isEmpty())
         return nullptr;
-    // The rows of the dataset's settings; the walk keeps the first run of
-    // rows whose group value equals the name (compared as text, never
-    // written into the statement).
-    std::unique_ptr<TDataSet> all = GetData(false);
+    // The dataset's settings with one condition instead of the user's text:
+    // the group column equal to the name, which is bound.
+    // The metadata stay those of the whole dataset.
+    FGroupFilter = AGroupName.isNull() ? QStringLiteral("") : AGroupName;
+    const bool due = MetaDataMustUpdate();
+    SetMetaDataMustUpdate(false);
+    std::unique_ptr<TDataSet> all = GetData(FLayerColumnInfo.get(), FSourceInfoLayers.get(), FFieldInfoLayers.get(),
+                                            GetExtent(), DataType, DataSubType, QString(), Edition, LayersMoreThan,
+                                            LayersLessThan, LayersMoreThanUse, LayersLessThanUse, false);
+    SetMetaDataMustUpdate(due);
+    FGroupFilter = QString();
     if (!all)
         return nullptr;
     kv::TWaitCursor wait;
@@ -784,15 +791,12 @@ std::unique_ptr<TqmCoords> TekKvDatasetODV::GetData_Points_Grouped(const QString
         return list;
     double lastX = 0, lastY = 0;
     qint64 lastKey = 0;
-    bool inGroup = false;
-    for (all->First(); !all->Eof(); all->Next()) {
-        const bool member = !all->IsNull(ig) && all->AsString(ig) == AGroupName;
-        if (!member) {
-            if (inGroup)
-                break; // the first row of another line ends the walk
-            continue;
-        }
-        inGroup = true;
+    all->First();
+    const QString first = all->Eof() || all->IsNull(ig) ? QString() : all->AsString(ig);
+    for (; !all->Eof(); all->Next()) {
+        // The first row of another group value ends the walk.
+        if ((all->IsNull(ig) ? QString() : all->AsString(ig)) != first)
+            break;
         if (all->IsNull(ix) || all->IsNull(iy))
             continue;
         const double x = all->AsFloat(ix), y = all->AsFloat(iy);

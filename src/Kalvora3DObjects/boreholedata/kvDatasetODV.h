@@ -207,6 +207,8 @@ private:
     bool FSupportsEdition = false;
     bool FLastReadTabular = false;
     bool FLastReadFailed = false;
+    // While set, the layer-table read keeps only this group (bound).
+    QString FGroupFilter;
     std::unique_ptr<TekKvSubSourceInfo> FSourceInfoLayers;
     std::unique_ptr<TekKvDatasetODVLayerFieldInfo> FFieldInfoLayers;
     std::unique_ptr<TekKvDatasetODVLayerColumnInfo> FLayerColumnInfo;

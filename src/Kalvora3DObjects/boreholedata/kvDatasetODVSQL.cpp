@@ -209,6 +209,13 @@ void TekKvDatasetODV::GenerateSQL_TabularModels(const TekKvSource *AOwn, const T
     QStringList cond;
     Band(S, cond, AExtent, M.FieldNameXPosition, M.FieldNameYPosition);
     SQLAddEveryNthFilter(S, cond, LoadEvery, !cond.isEmpty(), M.FieldNamePrimaryKey);
+    if (!FGroupFilter.isNull()) {
+        // One line: the group column equal to the bound group name.
+        if (!cond.isEmpty())
+            cond << And;
+        cond << QStringLiteral("  (") + QQ(S, M.FieldNameGroupKey) + QStringLiteral(" = :GROUPNAME)");
+        SQLParams.push_back({QStringLiteral("GROUPNAME"), FGroupFilter});
+    }
     SQLAddWhereText(cond, AWhere, !cond.isEmpty());
     SQLAddRowNumLimit(S, cond, FSrcMaxLimit, !cond.isEmpty());
     AddWhere(ASQL, cond);

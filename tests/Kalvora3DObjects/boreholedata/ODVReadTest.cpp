@@ -245,7 +245,16 @@ TEST_F(ODVSqlite, LayerTableRowsAndGroups)
 
     std::unique_ptr<TqmCoords> one = ds.GetData_Points_Grouped(QStringLiteral("200"));
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->Count(), 2);
+    ASSERT_EQ(one->Count(), 2);
+    EXPECT_DOUBLE_EQ((*one)[0]->Value(), 103);
+    EXPECT_DOUBLE_EQ((*one)[1]->Value(), 104);
+    one = ds.GetData_Points_Grouped(QStringLiteral("L100"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->Count(), 3) << "101, 102 and 301";
+    // A name that looks like SQL is only a value.
+    one = ds.GetData_Points_Grouped(QStringLiteral("200' OR '1'='1"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->Count(), 0);
 
     // Every second model (by key).
     ds.LoadEvery = 2;
