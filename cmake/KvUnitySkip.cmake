@@ -8,6 +8,12 @@ set(KV_UNITY_SKIP
     tests/Kalvora3DObjects/datasets/DatasetGridSourcesTest.cpp
     src/Kalvora3DObjects/datasets/ui/kvDatasetTypeEditors.cpp
     src/Kalvora3DObjects/boreholedata/kvDatasetWellsSQL.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetODVFieldInfo.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetODV.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetODVSQL.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetLogs.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetTDV.cpp
+    src/Kalvora3DObjects/boreholedata/kvDatasetChem5.cpp
     src/Kalvora3DObjects/datasets/kvDatasetGrid3D.cpp
     src/Kalvora3DObjects/datasets/kvDatasetVoxels.cpp
     src/Kalvora3DObjects/datasets/kvDatasetTabular.cpp

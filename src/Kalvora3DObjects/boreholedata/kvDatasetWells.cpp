@@ -1,6 +1,10 @@
 #include "kvDatasetWells.h"
 
 #include "kvDatasetManager.h"
+#include "kvDatasetChem5.h"
+#include "kvDatasetLogs.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetTDV.h"
 #include "kvDatasetTabular.h"
 
 #include "dataset/kvDataSet.h"
@@ -830,4 +834,8 @@ void RegisterBoreholeDatasetClasses()
 {
     TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetWells"), TekKvDatasetType::dstWells,
                                                    [] { return std::make_unique<TekKvDatasetWells>(); });
+    RegisterODVDatasetClass();
+    RegisterLogsDatasetClass();
+    RegisterTDVDatasetClass();
+    RegisterChem5DatasetClass();
 }

@@ -2,6 +2,7 @@
 // scene objects, the data sources, the main window and the message loop.
 #include "kvApplication.h"
 #include "kvDatasetSegy.h"
+#include "kvDatasetWells.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     InstallDatasetsInProgram();
     // Vector-theme and SEG-Y datasets (their readers sit above the dataset library).
     RegisterGeoDatasetClasses();
+    // Wells and 1D models (their library sits beside the dataset library).
+    RegisterBoreholeDatasetClasses();
     InstallSourcesInProgram();
     InstallSourceDialogs();
     int result = 0;
