@@ -579,7 +579,9 @@ void ExecuteInterpolation(TekKalvoraInterpolation &ASettings, TekKvInterpolator 
     }
     AAlgorithm->LocalRun = false;
     AAlgorithm->Execute();
-    ASettings.SaveXML(ASettings.FileName);
+    // A job without a grid file (settings only) has no side-car either.
+    if (!ASettings.FileName.isEmpty())
+        ASettings.SaveXML(ASettings.FileName);
 }
 
 bool ExecuteInterpolationLocal(TekKalvoraInterpolation &ASettings, TekKvInterpolator *AAlgorithm)
