@@ -90,7 +90,7 @@ public:
     const std::vector<int> &ListIndex() const { return FListIndex; }
 
     // AMask (by list index, may be null): only points whose mask entry is
-    // non-zero take part.
+    // non-zero are used.
     double EstimateIDW2D(double AX, double AY, const TekIDWParameters &AParams, double ABlankValue,
                          TekEstimatorScratch &AScratch, const std::uint8_t *AMask = nullptr) const;
     double EstimateNN2D(double AX, double AY, const TekIDWParameters &AParams, double ABlankValue) const;

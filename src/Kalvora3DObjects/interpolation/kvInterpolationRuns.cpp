@@ -522,7 +522,7 @@ void TekKvInter3DIDW::Execute()
         return;
     }
     CheckParameters();
-    // The margin points take no part in 3D runs.
+    // 3D runs leave the margin points out.
     TqmCoords empty;
     const TqmCoords *coords = s.Coords() ? s.Coords() : &empty;
     TekInterpolationPoints points;

@@ -451,7 +451,7 @@ TEST_F(InterpolationRunsTest, TheGridDoesNotDependOnTheNumberOfThreads)
 }
 
 // A 3D run writes a GRD3 file whose nodes are the estimates of the list form
-// over an octree of the points; the margin points take no part.
+// over an octree of the points; the margin points are left out.
 TEST_F(InterpolationRunsTest, ThreeDRunsWriteGrd3AndLeaveTheMarginOut)
 {
     for (TekInterpolationType type : {TekInterpolationType::it3DIDW, TekInterpolationType::it3DNN}) {
@@ -500,7 +500,7 @@ TEST_F(InterpolationRunsTest, ThreeDRunsWriteGrd3AndLeaveTheMarginOut)
                     ++estimated;
                     // GRD3 results are single-valued.
                     EXPECT_NEAR(v, expected, 1e-5 * std::abs(expected)) << i << "," << j << "," << k;
-                    EXPECT_LT(v, 1000) << "margin points must not take part in 3D";
+                    EXPECT_LT(v, 1000) << "3D runs must leave the margin points out";
                 }
         EXPECT_GT(estimated, 100);
     }
