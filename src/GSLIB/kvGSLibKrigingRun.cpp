@@ -29,6 +29,24 @@ void CheckNodes(int AX, int AY, int AZ)
 
 } // namespace
 
+void IKrigingRunHost::WriteIntoDestination(const TGrid &ASubGrid, const QString &AFileName)
+{
+    TGrid header(AFileName, true);
+    switch (header.GridFileFormat()) {
+    case TGridFileFormat::gffSurferBin7:
+    case TGridFileFormat::gffGRD3Binary: header.UpdateSource(ASubGrid); return;
+    case TGridFileFormat::gffSurferASCII: {
+        TGrid whole(AFileName);
+        whole.UpdateSource(ASubGrid);
+        whole.SaveSurferASCII(AFileName);
+        return;
+    }
+    default:
+        throw kv::EKvError(
+            QStringLiteral("The grid file \"%1\" cannot be updated partially in its format").arg(AFileName));
+    }
+}
+
 QStringList TekGSLibKrigingRun::WorkingResultFiles() const
 {
     const TekGSLibKrigingSpecs *ks = FSession->KrigingSpecs();
@@ -104,8 +122,17 @@ bool TekGSLibKrigingRun::Execute()
         QFile::remove(f);
     FSession->CoordsAddNew(FHost->CoordsAll());
     bool ok = FSession->ExecuteKriging(FHost->BackTransRoutine());
-    if (ok)
-        ok = QFile::exists(ks->ResultFileNames.value(0)) && ReadResults(s);
+    try {
+        if (ok)
+            ok = QFile::exists(ks->ResultFileNames.value(0)) && ReadResults(s);
+    } catch (const kv::EKvError &) {
+        // A destination that cannot take the results: no working result
+        // stays behind, the end is still announced, the error goes on.
+        for (const QString &f : WorkingResultFiles())
+            QFile::remove(f);
+        FHost->InterpolationStop();
+        throw;
+    }
     FHost->InterpolationStop();
     return ok;
 }
@@ -156,18 +183,9 @@ bool TekGSLibKrigingRun::ReadResults(const TekKrigingRunSettings &s)
 void TekGSLibKrigingRun::UpdateDestinations(const TekKrigingRunSettings &s, TGrid &AEstimate, TGrid *AVariance,
                                             TGrid *ALower, TGrid *AUpper)
 {
-    const TGridFileFormat format = TGrid(s.FileName, true).GridFileFormat();
-    if (format != TGridFileFormat::gffSurferASCII && format != TGridFileFormat::gffSurferBin7)
-        return; // other formats are not updated
-    // Surfer 7 binary files are written in place; ASCII files are read
-    // whole, pasted into and saved.
-    auto update = [&](TGrid &ASub, const QString &ADestination) {
-        const bool ascii = format == TGridFileFormat::gffSurferASCII;
-        TGrid destination(ADestination, !ascii);
-        destination.UpdateSource(ASub);
-        if (ascii)
-            destination.SaveSurferASCII(ADestination);
-    };
+    // The host writes each grid into its file; a format it cannot update is
+    // refused at the estimate, before any file is changed.
+    auto update = [&](TGrid &ASub, const QString &ADestination) { FHost->WriteIntoDestination(ASub, ADestination); };
     update(AEstimate, s.FileName);
     const QString varFile = GetVarianceFileName(s.FileName);
     if (AVariance && QFile::exists(varFile))

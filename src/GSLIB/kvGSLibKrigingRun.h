@@ -57,6 +57,11 @@ public:
     virtual void InterpolationStop() = 0;
     // After the results are in place (the toolbox reports the file).
     virtual void FileSaved(const QString &AFileName) { (void)AFileName; }
+    // Writes the nodes of a partial result into the existing grid file
+    // AFileName. This form updates Surfer 7 and GRD3 binary files in place and
+    // rewrites Surfer ASCII files; any other format is refused (kv::EKvError)
+    // with the file untouched.
+    virtual void WriteIntoDestination(const TGrid &ASubGrid, const QString &AFileName);
 };
 
 class TekGSLibKrigingRun
