@@ -13,6 +13,7 @@
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvObjectEditor.h"
+#include "kvXYZPoints.h"
 
 void RegisterProgramClasses()
 {
@@ -22,6 +23,12 @@ void RegisterProgramClasses()
     RegisterMovementKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
+    RegisterXYZPointsKvObjectClasses();
+    // Point sets build and free their shapes only while the main view renders.
+    TekKvXYZPoints::SetMainViewRenderingTest([] {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();
