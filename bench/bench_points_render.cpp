@@ -81,16 +81,21 @@ int main(int argc, char **argv)
     datasets.Add(std::move(dsOwned));
 
     QElapsedTimer t;
-    // The table alone: open the statement and read X, Y and Z of every row.
-    t.start();
+    // The table alone: open the statement and read X, Y and Z of every row;
+    // twice, the second time with the file in the system's cache as it is
+    // for the refresh that follows.
     double sum = 0;
-    {
+    auto readTable = [&] {
         std::unique_ptr<TSqlQuery> q = ds->GetData(false);
         const int fx = q->FindFieldIndex(QStringLiteral("X")), fy = q->FindFieldIndex(QStringLiteral("Y")),
                   fz = q->FindFieldIndex(QStringLiteral("z"));
         for (q->First(); !q->Eof(); q->Next())
             sum += q->AsFloat(fx) + q->AsFloat(fy) + q->AsFloat(fz);
-    }
+    };
+    t.start();
+    readTable();
+    const qint64 firstReadMs = t.restart();
+    readTable();
     const qint64 readMs = t.restart();
 
     auto *set = new TekKvXYZPoints(scene.RootObjects());
@@ -125,13 +130,22 @@ int main(int argc, char **argv)
     std::printf("points %ld (refresh %s, %d in the set, %d in the cloud, %d lines; checksum %.0f)\n", n,
                 ok ? "ok" : "FAILED", set->PointCount(), set->GLPointsSimple()->PointCount(), set->GLLines()->Count(),
                 sum);
-    std::printf("read the table alone          %8lld ms\n", (long long)readMs);
+    std::printf("read the table alone, first   %8lld ms\n", (long long)firstReadMs);
+    std::printf("read the table alone, again   %8lld ms\n", (long long)readMs);
     std::printf("refresh (points, buffer, lines, cache) %8lld ms  (%.2f x the read)\n", (long long)refreshMs,
                 readMs > 0 ? double(refreshMs) / double(readMs) : 0.0);
     std::printf("vertex buffer rebuild alone   %8lld ms\n", (long long)cloudMs);
     std::printf("frame pass, camera far        %8.0f us\n", farUs);
     std::printf("frame pass building %d shapes %8.0f us\n", shapes, firstUs);
     std::printf("frame pass, shapes in place   %8.0f us\n", steadyUs);
+    // Picking: a ray from high above straight down onto one grid point.
+    t.restart();
+    const int picked =
+        set->PickPoint(osg::Vec3d(4000 + 0.3, 5000, -(6100000 + 7000 - 6120000) + 0.2), osg::Vec3d(0, -1, 0), 0.01);
+    const double pickUs = double(t.nsecsElapsed()) / 1000.0;
+    std::printf("pick one point                %8.0f us  (%s at %.0f, %.0f)\n", pickUs,
+                picked >= 0 ? qPrintable(set->Point(picked).IDStr) : "none",
+                picked >= 0 ? set->Point(picked).Easting : 0.0, picked >= 0 ? set->Point(picked).Northing : 0.0);
     SetKalvoraDatasetManager(nullptr);
     SetKalvoraSourceManager(nullptr);
     global.SetKalvoraManager(nullptr);

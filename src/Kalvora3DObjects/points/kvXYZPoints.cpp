@@ -599,6 +599,35 @@ void TekKvXYZPoints::UpdateDetailVisibility(const osg::Vec3d &ACamera, double AC
     }
 }
 
+int TekKvXYZPoints::PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan) const
+{
+    osg::Vec3d d = ADirection;
+    if (d.normalize() <= 0)
+        return -1;
+    const double vs = VerticalScale();
+    int best = -1;
+    double bestTan = 0;
+    double bestAlong = 0;
+    for (size_t i = 0; i < FSceneX.size(); ++i) {
+        if (!FDrawn[i])
+            continue;
+        const osg::Vec3d v(FSceneX[i] - AStart.x(), FPoints[i].Elevation * vs - AStart.y(), FSceneZ[i] - AStart.z());
+        const double along = v * d;
+        if (along <= 0)
+            continue;
+        const double perp = (v - d * along).length();
+        const double t = perp / along;
+        if (t > AConeTan)
+            continue;
+        if (best < 0 || t < bestTan || (t == bestTan && along < bestAlong)) {
+            best = int(i);
+            bestTan = t;
+            bestAlong = along;
+        }
+    }
+    return best;
+}
+
 bool TekKvXYZPoints::SetVisible_Detail_On(int AIndex)
 {
     const size_t i = size_t(AIndex);

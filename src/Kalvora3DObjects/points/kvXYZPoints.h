@@ -238,6 +238,12 @@ public:
     void SetVisible_Detail_Off(int AIndex);
     // Every point's detail off (after a change of shape settings).
     void SetVisible_Detail_Off();
+    // Picking from the cloud: the drawn point seen nearest to the ray from
+    // AStart along ADirection (scene coordinates), that is with the smallest
+    // angle between the ray and the direction to the point, when that angle's
+    // tangent is at most AConeTan; points behind the start do not count.
+    // -1 when none.
+    int PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan) const;
     // The colour of a point by the colour mode.
     TColor PointColorOf(const TekXYZPoint &APoint) const;
     // Scene scaling of a point's shape (X, vertical, north-south).

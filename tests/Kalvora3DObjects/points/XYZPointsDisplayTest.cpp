@@ -242,3 +242,48 @@ TEST(XYZPointsInfo, InformationTextLinesFollowTheSettings)
     EXPECT_TRUE(f.Set->PointInfoText(0).contains(
         QStringLiteral("Height: 0.0\rColor Value (v): 0.0\rY Scale Value (s): 1.0\r\rPointType")));
 }
+
+TEST(XYZPointsPick, RayPicksTheRightPointOfALargeCloud)
+{
+    TSetFixture f;
+    ProjectSettings()->SetVerticalScale(2);
+    // A 100 x 100 grid, 10 apart, elevations varying per point.
+    std::vector<TekXYZPoint> points;
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 100; ++c) {
+            TekXYZPoint p;
+            p.IDStr = QStringLiteral("%1-%2").arg(r).arg(c);
+            p.Easting = c * 10.0;
+            p.Northing = r * 10.0;
+            p.OrigElevation = float((r * 7 + c * 3) % 11);
+            points.push_back(p);
+        }
+    f.Set->SetPoints(std::move(points));
+    struct TCase
+    {
+        int Row, Col;
+        osg::Vec3d From; // offset of the camera from the point (scene units)
+    };
+    const TCase cases[] = {{0, 0, {0, 500, 0}},
+                           {37, 61, {0, 300, 0}},
+                           {99, 99, {-50, 40, 80}},
+                           {50, 2, {200, 100, -30}},
+                           {12, 88, {3, 1000, 4}}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Row * 1000 + c.Col);
+        const int index = c.Row * 100 + c.Col;
+        const TekXYZPoint &p = f.Set->Point(index);
+        const osg::Vec3d target(p.Easting, p.Elevation * 2, -p.Northing);
+        const osg::Vec3d start = target + c.From;
+        // Aim a little off the point: the nearest point to the ray is still this one.
+        const osg::Vec3d dir = (target + osg::Vec3d(0.4, 0, 0.3)) - start;
+        EXPECT_EQ(f.Set->PickPoint(start, dir, 0.05), index);
+    }
+    // Nothing within the cone; the ray pointing away.
+    EXPECT_EQ(f.Set->PickPoint(osg::Vec3d(5, 100, -5), osg::Vec3d(0, -1, 0), 0.01), -1);
+    EXPECT_EQ(f.Set->PickPoint(osg::Vec3d(0, 100, 0), osg::Vec3d(0, 1, 0), 0.5), -1);
+    // A blanked point is not picked.
+    f.Set->Point(0).Visible = false;
+    f.Set->UpdatePointsSimple();
+    EXPECT_NE(f.Set->PickPoint(osg::Vec3d(0, 500, 0), osg::Vec3d(0, -1, 0), 0.05), 0);
+}
