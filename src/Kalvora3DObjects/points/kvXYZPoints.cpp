@@ -1620,6 +1620,65 @@ TqmCoords *TekKvXYZPoints::GetPointData(bool AShowValueDialog, QString &APointDa
     return list;
 }
 
+bool TekKvXYZPoints::GetParticlePoints(std::map<QString, TCoordsXYZ> &ACoordDict)
+{
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    auto *ds = dm ? dynamic_cast<TekKvDatasetTabular *>(dm->GetDataset(DatasetName())) : nullptr;
+    if (!ds || !ds->GetOnLine())
+        return false;
+    std::unique_ptr<TSqlQuery> q = ds->GetData(false);
+    if (!q)
+        return false;
+    TDataSet &d = *q;
+    const qint64 count = d.RecordCount();
+    const int fID = FieldOf(d, ds->FieldNameID), fX = FieldOf(d, ds->FieldNameX), fY = FieldOf(d, ds->FieldNameY),
+              fZ = FieldOf(d, ds->FieldNameZ);
+    fProgress->Initialize(QStringLiteral("Preparing points for clay thickness calculation"),
+                          int(std::min<qint64>(count, INT_MAX)), 10000, count > 100000, false);
+    d.DisableControls();
+    struct TEnd
+    {
+        TDataSet &D;
+        ~TEnd()
+        {
+            D.EnableControls();
+            fProgress->Hide();
+        }
+    } end{d};
+    auto add = [&ACoordDict](const QString &AKey, TCoordsXYZ &&AGroup) {
+        if (!ACoordDict.emplace(AKey, std::move(AGroup)).second)
+            throw kv::EKvError(QStringLiteral("Duplicates not allowed"));
+    };
+    d.First();
+    QString key = !d.Eof() && Has(d, fID) ? d.AsString(fID) : QString();
+    QString id = key;
+    TCoordsXYZ group;
+    group.reserve(size_t(std::max<qint64>(count, 0)));
+    for (; !d.Eof(); d.Next()) {
+        fProgress->UpdateStatus();
+        TCoordXYZ c{0, 0, 0};
+        try {
+            if (Has(d, fID))
+                id = d.AsString(fID);
+            c.X = fX >= 0 ? d.AsFloat(fX) : 0;
+            c.Y = fY >= 0 ? d.AsFloat(fY) : 0;
+            if (Has(d, fZ))
+                c.Z = d.AsFloat(fZ);
+        } catch (const kv::EKvError &) {
+            // The values read so far stay.
+        }
+        if (id != key) {
+            add(key, std::move(group));
+            group = TCoordsXYZ();
+            key = id;
+        }
+        group.push_back(c);
+    }
+    if (!group.empty())
+        add(key, std::move(group));
+    return true;
+}
+
 void TekKvXYZPoints::LimitVisibilityByID(const QString &AID)
 {
     for (TekXYZPoint &p : FPoints)

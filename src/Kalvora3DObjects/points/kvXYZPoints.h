@@ -17,6 +17,7 @@
 #include "kvObject.h"
 #include "kvXYZPoint.h"
 #include "qmColorScale.h"
+#include "qmMath.h"
 #include "qmSymbols.h"
 #include "scene/kvGLMaterial.h"
 
@@ -24,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -195,6 +197,11 @@ public:
     void UpdateExtentSource() override;
     TqmCoords *GetPointData(bool AShowValueDialog, QString &APointDataInfo) override;
     using TekKvObject::GetPointData;
+    // The dataset's points (not those in memory) grouped by runs of equal ID,
+    // for the clay-thickness calculation. False when the dataset is missing,
+    // offline or does not open. An ID whose records are not one consecutive
+    // run raises "Duplicates not allowed".
+    bool GetParticlePoints(std::map<QString, TCoordsXYZ> &ACoordDict);
     // Every point whose IDStr equals AID (case-sensitive) visible, every other one hidden.
     void LimitVisibilityByID(const QString &AID);
     // Rebuilt on every read; the set owns it.

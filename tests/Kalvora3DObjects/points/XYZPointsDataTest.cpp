@@ -159,6 +159,37 @@ TEST(XYZPointsRefresh, SpatiaLiteRowsBecomePointsLinesAndCache)
     EXPECT_EQ(ids, QStringList({"a1", "b1", "a3"}));
 }
 
+TEST(XYZPointsRefresh, ParticlePointsGroupRunsOfEqualIDs)
+{
+    if (!kvtest::haveProgram("sqlite3"))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("interp.sqlite"));
+    ASSERT_TRUE(MakeInterpretationDB(db, QString::fromLatin1(kRows)));
+    TDataFixture f;
+    f.AddTable(db);
+    auto *ds = dynamic_cast<TekKvDatasetTabular *>(f.Datasets.GetDataset(QStringLiteral("Picks")));
+    ASSERT_TRUE(ds);
+    TekKvXYZPoints set;
+    set.SetDatasetName(QStringLiteral("Picks"));
+    // Point values 7, 8, then five times 9: three groups.
+    ds->FieldNameID = QStringLiteral("pointvalue");
+    std::map<QString, TCoordsXYZ> groups;
+    ASSERT_TRUE(set.GetParticlePoints(groups));
+    std::vector<size_t> sizes;
+    for (const auto &[key, coords] : groups)
+        sizes.push_back(coords.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{1, 1, 5}));
+    EXPECT_EQ(groups.begin()->second[0].X, 500000);
+    EXPECT_EQ(groups.begin()->second[0].Z, 1.5);
+    // Point types 1, 1, 3, 3, 2, 2, 1: type 1 comes back after its run ended.
+    ds->FieldNameID = QStringLiteral("pointtype");
+    groups.clear();
+    EXPECT_THROW(set.GetParticlePoints(groups), kv::EKvError);
+    set.SetDatasetName(QStringLiteral("Nowhere"));
+    EXPECT_FALSE(set.GetParticlePoints(groups));
+}
+
 TEST(XYZPointsRefresh, MissingDatasetOrEditedSetChangesNothing)
 {
     TDataFixture f;
