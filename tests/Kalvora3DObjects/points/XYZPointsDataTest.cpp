@@ -190,6 +190,65 @@ TEST(XYZPointsRefresh, ParticlePointsGroupRunsOfEqualIDs)
     EXPECT_FALSE(set.GetParticlePoints(groups));
 }
 
+TEST(XYZPointsRefresh, DepthsBelowTheTerrainAndFailuresThatKeepThePoints)
+{
+    if (!kvtest::haveProgram("sqlite3"))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("interp.sqlite"));
+    ASSERT_TRUE(MakeInterpretationDB(db, QString::fromLatin1(kRows)));
+    TDataFixture f;
+    f.AddTable(db);
+    auto *ds = dynamic_cast<TekKvDatasetTabular *>(f.Datasets.GetDataset(QStringLiteral("Picks")));
+    ASSERT_TRUE(ds);
+    auto *set = new TekKvXYZPoints(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(set);
+    set->SetDatasetName(QStringLiteral("Picks"));
+    ASSERT_TRUE(set->RefreshData());
+    ASSERT_EQ(set->PointCount(), 5);
+
+    // Depths without a terrain surface: the user is told, the points stay.
+    ds->ZIsDepth = true;
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
+    f.Answers.Texts.clear();
+    EXPECT_FALSE(set->RefreshData());
+    EXPECT_TRUE(f.Answers.Texts.join('|').contains(QStringLiteral("terrain model can not be found")));
+    EXPECT_EQ(set->PointCount(), 5);
+
+    // A terrain at 50 west of easting 500035 and without values east of it:
+    // the depths become elevations, the records without terrain are skipped.
+    auto *terrain = new scenetest::TestObject(f.Fx.RootObject, QStringLiteral("Terrain"), TekKvObjectType::otSurface,
+                                              QStringLiteral("TekKvSurface"));
+    f.Fx.RootObject->AddChild(terrain);
+    TekKvXYZPoints::SetSurfaceElevationQuery([terrain](TekKvObject *ASurface, double AEasting, double, double &AZ) {
+        if (ASurface != terrain || AEasting > 500035)
+            return false;
+        AZ = 50;
+        return true;
+    });
+    const bool ok = set->RefreshData();
+    TekKvXYZPoints::SetSurfaceElevationQuery({});
+    ASSERT_TRUE(ok) << f.Answers.Texts.join('|').toStdString();
+    ASSERT_EQ(set->PointCount(), 3);
+    EXPECT_EQ(set->Point(0).Elevation, 50 - 1.5);
+    EXPECT_EQ(set->Point(2).IDStr, QStringLiteral("b1"));
+    EXPECT_EQ(set->Point(2).Elevation, 50 - 3.5);
+
+    // A table that no longer opens: the points and the cache stay as they were.
+    ds->ZIsDepth = false;
+    TekKvCacheFile *cf = set->CacheManager()->GetCacheFile(QString::fromLatin1(TekKvXYZPoints::CacheFileName), false);
+    ASSERT_TRUE(cf);
+    QFile cache(cf->FileNameFull());
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    const QByteArray before = cache.readAll();
+    cache.close();
+    ds->From = QStringLiteral("NO_SUCH_TABLE");
+    EXPECT_FALSE(set->RefreshData());
+    EXPECT_EQ(set->PointCount(), 3);
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cache.readAll().size(), before.size());
+}
+
 TEST(XYZPointsRefresh, MissingDatasetOrEditedSetChangesNothing)
 {
     TDataFixture f;

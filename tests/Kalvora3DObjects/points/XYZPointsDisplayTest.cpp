@@ -287,3 +287,28 @@ TEST(XYZPointsPick, RayPicksTheRightPointOfALargeCloud)
     f.Set->UpdatePointsSimple();
     EXPECT_NE(f.Set->PickPoint(osg::Vec3d(0, 500, 0), osg::Vec3d(0, -1, 0), 0.05), 0);
 }
+
+TEST(XYZPointsDetail, LabelsComeWithTheDetailAndShowTheLabelField)
+{
+    TSetFixture f;
+    SetPoints(*f.Set, {{0, 10, 5}, {0, 20, 6}});
+    f.Set->Point(0).LabelText = QStringLiteral("ten");
+    f.Set->LabelSettings().Visible = true;
+    f.Set->LabelSettings().PositionY = 4;
+    ProjectSettings()->SetVerticalScale(2);
+    f.Set->UpdateDetailVisibility(osg::Vec3d(0, 0, 0), 0);
+    TekKvLabelTop *label = f.Set->Label(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Parent(), f.Set->GLLabels());
+    EXPECT_DOUBLE_EQ(label->Elevation(), 5 + 4 / 2.0);
+    QString text;
+    label->OnGetLabelText(label, text);
+    EXPECT_EQ(text, QString()); // the label field is "(none)"
+    f.Set->LabelField = QStringLiteral("name");
+    label->OnGetLabelText(label, text);
+    EXPECT_EQ(text, QStringLiteral("ten"));
+    // Off with the shape; a point turned away loses both.
+    f.Set->UpdateDetailVisibility(osg::Vec3d(0, 0, 0), 180);
+    EXPECT_EQ(f.Set->Label(0), nullptr);
+    EXPECT_EQ(f.Set->GLLabels()->Count(), 0);
+}
