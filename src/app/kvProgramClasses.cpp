@@ -6,6 +6,7 @@
 #include "kvEditor.h"
 #include "kvFence.h"
 #include "kvGlobalEditor.h"
+#include "kvInterpolation.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
@@ -13,6 +14,8 @@
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvObjectEditor.h"
+#include "kvSmallForms.h"
+#include "kvXYZPoints.h"
 
 void RegisterProgramClasses()
 {
@@ -22,6 +25,18 @@ void RegisterProgramClasses()
     RegisterMovementKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
+    RegisterXYZPointsKvObjectClasses();
+    // The statistics form of the points an interpolation job holds.
+    TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {
+        TfKalvoraStatisticsCoords form;
+        form.SetCoords(ACoords);
+        form.exec();
+    });
+    // Point sets build and free their shapes only while the main view renders.
+    TekKvXYZPoints::SetMainViewRenderingTest([] {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();

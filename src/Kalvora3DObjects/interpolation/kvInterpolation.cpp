@@ -3,6 +3,8 @@
 #include "kvClassRegistry.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvObject.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
@@ -697,4 +699,133 @@ void TekKalvoraInterpolation::GetSettings(const QString &AGridFileName, QStringL
                  << QStringLiteral("Max.Count: ") + f2(IDWMaxCount)
                  << QStringLiteral("Quadrant Count: ") + f2(IDWQuadrantCount);
     }
+}
+
+// ---- region objects, wizard and forms ----
+
+namespace {
+
+TekKalvoraInterpolation::TWizardRunner &WizardRunner()
+{
+    static TekKalvoraInterpolation::TWizardRunner r;
+    return r;
+}
+
+TekKalvoraInterpolation::TVariogramEditor &VariogramEditor()
+{
+    static TekKalvoraInterpolation::TVariogramEditor e;
+    return e;
+}
+
+TekKalvoraInterpolation::TStatisticsViewer &StatisticsViewer()
+{
+    static TekKalvoraInterpolation::TStatisticsViewer v;
+    return v;
+}
+
+// The online region with the GUID, searched from the last region to the first.
+TekKvObject *OnlineRegion(const QUuid &AID)
+{
+    const std::vector<TekKvObject *> all = TekKalvoraManager::GetKvObjectsOf<TekKvObject>();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->ClassName() == QLatin1String("TekKvFenceRegion") && (*it)->Uid() == AID && (*it)->Online())
+            return *it;
+    return nullptr;
+}
+
+constexpr int kModalCancel = 2; // the modal result of a cancelled dialog
+
+} // namespace
+
+void TekKalvoraInterpolation::SetWizardRunner(TWizardRunner ARunner)
+{
+    WizardRunner() = std::move(ARunner);
+}
+
+void TekKalvoraInterpolation::SetVariogramEditor(TVariogramEditor AEditor)
+{
+    VariogramEditor() = std::move(AEditor);
+}
+
+void TekKalvoraInterpolation::SetStatisticsViewer(TStatisticsViewer AViewer)
+{
+    StatisticsViewer() = std::move(AViewer);
+}
+
+TekKvObject *TekKalvoraInterpolation::GetRegion(const TekRegionConstraint *ARegionConstraint) const
+{
+    return ARegionConstraint ? OnlineRegion(ARegionConstraint->RegionID) : nullptr;
+}
+
+void TekKalvoraInterpolation::ResynchronizeRegionConstraint()
+{
+    ResynchronizeRegionConstraint([](const QUuid &AID, QString &AName) {
+        TekKvObject *r = OnlineRegion(AID);
+        if (r)
+            AName = r->DisplayName();
+        return r != nullptr;
+    });
+}
+
+namespace {
+
+void RunWizard(TekKalvoraInterpolation *ASettings, bool AFinishIfPossible)
+{
+    if (WizardRunner()) {
+        ASettings->WizardModalResult = WizardRunner()(ASettings, AFinishIfPossible);
+    } else {
+        ASettings->WizardModalResult = kModalCancel;
+        AskUser(QStringLiteral("The interpolation wizard is not available in this program."),
+                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    }
+}
+
+} // namespace
+
+void TekKalvoraInterpolation::ShowEditor(TekKvObject *ASourceObject, bool AFinishIfPossible)
+{
+    SourceObject = ASourceObject;
+    SourceDisplayName = ASourceObject ? ASourceObject->DisplayName() : QString();
+    SourceClassName = ASourceObject ? ASourceObject->ClassName() : QString();
+    InterpolationMode = TekInterpolationMode::imObject;
+    RunWizard(this, AFinishIfPossible);
+    FCoords.reset();
+    FCoordsMargin->Clear();
+    RebuildCoordsAll();
+    if (OnAfterWizardClose)
+        OnAfterWizardClose(this);
+}
+
+void TekKalvoraInterpolation::ShowEditorSettings()
+{
+    SourceObject = nullptr;
+    SourceDisplayName.clear();
+    SourceClassName.clear();
+    InterpolationMode = TekInterpolationMode::imSettings;
+    DestinationMode = TekInterpolationDest::idSettings;
+    RunWizard(this, false);
+    FCoords.reset();
+    FCoordsMargin->Clear();
+    RebuildCoordsAll();
+    if (OnAfterWizardClose)
+        OnAfterWizardClose(this);
+}
+
+void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpolationType)
+{
+    if (AInterpolationType != TekInterpolationType::it2DKriging
+        && AInterpolationType != TekInterpolationType::it3DKriging)
+        return;
+    RebuildCoordsAll();
+    if (VariogramEditor())
+        VariogramEditor()(this, AInterpolationType);
+    else
+        AskUser(QStringLiteral("The variogram editor is not available in this program."), TMsgDlgType::mtInformation,
+                TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
+void TekKalvoraInterpolation::ShowStatistics()
+{
+    if (FCoords && StatisticsViewer())
+        StatisticsViewer()(FCoords.get());
 }

@@ -208,6 +208,34 @@ public:
     std::function<void(TekKalvoraInterpolation *)> OnAfterWizardClose;
     std::function<void(TekKalvoraInterpolation *)> OnProgress;
 
+    // ---- region objects ----
+    // The online region object (class "TekKvFenceRegion") with the
+    // constraint's GUID, the project's regions searched from the last to the
+    // first; nullptr when there is none.
+    TekKvObject *GetRegion(const TekRegionConstraint *ARegionConstraint) const;
+    // ResynchronizeRegionConstraint over the project's online regions.
+    void ResynchronizeRegionConstraint();
+
+    // ---- wizard and forms ----
+    // Each wizard entry point sets the source, runs the wizard (installed by
+    // the wizard library; without one the user is told and the result is
+    // Cancel), keeps its modal result in WizardModalResult, clears Coords and
+    // CoordsMargin and fires OnAfterWizardClose.
+    void ShowEditor(TekKvObject *ASourceObject, bool AFinishIfPossible = false);
+    void ShowEditorSettings();
+    // Only for the two kriging types: rebuilds CoordsAll and opens that
+    // kriging object's variogram editor (installed by the kriging library).
+    void ShowVariogramEditor(TekInterpolationType AInterpolationType);
+    // Shows the statistics form of Coords (installed by the program) when Coords exists.
+    void ShowStatistics();
+
+    using TWizardRunner = std::function<int(TekKalvoraInterpolation *ASettings, bool AFinishIfPossible)>;
+    using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
+    using TStatisticsViewer = std::function<void(TqmCoords *ACoords)>;
+    static void SetWizardRunner(TWizardRunner ARunner);
+    static void SetVariogramEditor(TVariogramEditor AEditor);
+    static void SetStatisticsViewer(TStatisticsViewer AViewer);
+
 private:
     QString FDirectory;
     QString FPointDataInfo;

@@ -1,0 +1,144 @@
+#include "kvXYZPoint.h"
+
+#include "kvCacheFile.h"
+
+TekXYZPoint::TekXYZPoint() : Uid(QUuid::createUuid()) {}
+
+QString TekXYZPoint::SnapTypeAsString() const
+{
+    QString s;
+    if (SnapType & pstX)
+        s += QLatin1Char('X');
+    if (SnapType & pstY)
+        s += QLatin1Char('Y');
+    if (SnapType & pstZ)
+        s += QLatin1Char('Z');
+    return s;
+}
+
+QString TekXYZPoint::OriginTypeAsString() const
+{
+    switch (OriginType) {
+    case TThemeOrigin::porManually: return QStringLiteral("Interpretation");
+    case TThemeOrigin::porLSIODVModels: return QStringLiteral("Smart interpretation");
+    case TThemeOrigin::porWellLayers: return QStringLiteral("Well layer theme");
+    case TThemeOrigin::porODVModelLayers: return QStringLiteral("ODV layer theme");
+    default: return QString();
+    }
+}
+
+void TekXYZPoint::Copy(const TekXYZPoint &AOther)
+{
+    Easting = AOther.Easting;
+    Northing = AOther.Northing;
+    Elevation = AOther.Elevation;
+    OrigElevation = AOther.OrigElevation;
+    ValueScaleX = AOther.ValueScaleX;
+    ValueScaleY = AOther.ValueScaleY;
+    ValueScaleZ = AOther.ValueScaleZ;
+    ValueColor = AOther.ValueColor;
+    PointValue = AOther.PointValue;
+    PointType = AOther.PointType;
+    Quality = AOther.Quality;
+    ElevationSTD = AOther.ElevationSTD;
+    PointValueSTD = AOther.PointValueSTD;
+    Remark = AOther.Remark;
+    OriginType = AOther.OriginType;
+    Accepted = AOther.Accepted;
+    SnapID = AOther.SnapID;
+    SnapType = AOther.SnapType;
+    ImportDescription = AOther.ImportDescription;
+    Author = AOther.Author;
+    EditDate = AOther.EditDate;
+}
+
+void TekXYZPoint::SaveStream(TekKvCacheFile *cf) const
+{
+    cf->WriteStr(IDStr);
+    cf->WriteDbl(Easting);
+    cf->WriteDbl(Northing);
+    cf->WriteSin(float(Elevation));
+    cf->WriteInt(0); // sub-items
+    cf->WriteSin(OrigElevation);
+    cf->WriteSin(ValueScaleX);
+    cf->WriteSin(ValueScaleY);
+    cf->WriteSin(ValueScaleZ);
+    cf->WriteSin(ValueColor);
+    cf->WriteSin(ValueOffsetZ);
+    cf->WriteBoo(StartsNewLine);
+    cf->WriteStr(LabelText);
+    cf->WriteWor(PointType);
+    cf->WriteWor(Quality);
+    cf->WriteStr(SnapID);
+    cf->WriteByt(SnapType);
+    cf->WriteBoo(false); // reserved
+    cf->WriteStr(Remark);
+    cf->WriteDbl(ElevationSTD);
+    cf->WriteDbl(PointValue);
+    cf->WriteDbl(PointValueSTD);
+    cf->WriteByt(std::uint8_t(OriginType));
+    cf->WriteBoo(Accepted);
+    cf->WriteStr(Uid.toString(QUuid::WithBraces).toUpper());
+    cf->WriteStr(ImportDescription);
+    cf->WriteStr(Author);
+    cf->WriteDbl(EditDate);
+}
+
+void TekXYZPoint::LoadStream(TekKvCacheFile *cf)
+{
+    const int v = cf->VersionRead();
+    IDStr = cf->ReadStr();
+    if (v <= 3) {
+        Easting = cf->ReadSin();
+        Northing = cf->ReadSin();
+    } else {
+        Easting = cf->ReadDbl();
+        Northing = cf->ReadDbl();
+    }
+    Elevation = cf->ReadSin();
+    if (v > 8) {
+        const std::int32_t subItems = cf->ReadInt();
+        if (subItems != 0)
+            throw ECacheFileException(QStringLiteral("Point %1 in %2 has sub-items, which this program does not read")
+                                          .arg(IDStr, cf->FileNameFull()));
+    }
+    OrigElevation = cf->ReadSin();
+    ValueScaleX = cf->ReadSin();
+    ValueScaleY = cf->ReadSin();
+    ValueScaleZ = cf->ReadSin();
+    ValueColor = cf->ReadSin();
+    if (v > 8)
+        ValueOffsetZ = cf->ReadSin();
+    StartsNewLine = cf->ReadBoo();
+    LabelText = cf->ReadStr();
+    PointType = cf->ReadWor();
+    Quality = cf->ReadWor();
+    SnapID = cf->ReadStr();
+    SnapType = cf->ReadByt() & 7u;
+    (void)cf->ReadBoo(); // reserved
+    Remark = cf->ReadStr();
+    if (v > 4)
+        ElevationSTD = cf->ReadDbl();
+    if (v > 5) {
+        PointValue = cf->ReadDbl();
+        PointValueSTD = cf->ReadDbl();
+    }
+    if (v > 10) {
+        const std::uint8_t o = cf->ReadByt();
+        if (o > std::uint8_t(TThemeOrigin::porExternalSampled))
+            throw ECacheFileException(QStringLiteral("Invalid origin %1 in %2").arg(o).arg(cf->FileNameFull()));
+        OriginType = TThemeOrigin(o);
+    }
+    if (v > 11)
+        Accepted = cf->ReadBoo();
+    if (v > 13) {
+        const QUuid u = QUuid::fromString(cf->ReadStr());
+        if (!u.isNull())
+            Uid = u;
+        ImportDescription = cf->ReadStr();
+    }
+    if (v > 16) {
+        Author = cf->ReadStr();
+        EditDate = cf->ReadDbl();
+    }
+}

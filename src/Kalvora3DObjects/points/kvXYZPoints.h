@@ -1,0 +1,329 @@
+#pragma once
+// The scene object of a set of XYZ points (interpretation points, sample
+// locations, points along survey paths). It reads its points from one tabular
+// dataset, keeps them in one array, stores them between runs in its cache
+// file "XYZ_Points.kvdat", and draws them four ways, each a child group with
+// its own visibility: shapes (built only for points near the camera and in
+// front of it), one point cloud for the whole set, lines through consecutive
+// points and labels.
+//
+// Scale: the set is one scene node whatever the number of points. The cloud
+// is one static vertex buffer, rebuilt only when points, fit, blanking or
+// colours change. The level-of-detail test runs once a frame over flat arrays
+// of scene positions: the cull pass of the main view records the camera, the
+// next update pass builds and frees shapes (never while the camera is being
+// navigated or a project loads).
+#include "kvLabels.h"
+#include "kvObject.h"
+#include "kvXYZPoint.h"
+#include "qmColorScale.h"
+#include "qmMath.h"
+#include "qmSymbols.h"
+#include "scene/kvGLMaterial.h"
+
+#include <QDomDocument>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TekXYZPointCloud;
+class TekXYZPointLine;
+class TqmQuadTree;
+class TekKvDatasetTabular;
+
+enum class TekXYZPointScaleMode { psmAbsolute, psmRelative };
+enum class TekXYZPointFitMode {
+    pfmPointElevation,
+    pfmCenterSurface,
+    pfmTopSurface,
+    pfmBottomSurface,
+    pfmCenterElevation,
+    pfmTopElevation,
+    pfmBottomElevation,
+    pfmCenterField,
+    pfmTopField,
+    pfmBottomField,
+    pfmAllCenterSurface,
+    pfmAllTopSurface,
+    pfmAllBottomSurface
+};
+enum class TekXYZPointOffsetMode { pomFixed, pomParameter };
+enum class TekXYZLabelOffsetDir { podUp, podDown, podLeft, podRight };
+enum class TekXYZLabelOrientation { ploHorizontal, ploVertical };
+
+// Shape kinds of PointType.
+enum TekXYZShapeKind {
+    pskCube,
+    pskSphere,
+    pskCylinder,
+    pskCone,
+    pskDodecahedron,
+    pskIcosahedron,
+    pskPlane,
+    pskDisk,
+    pskExtrusionSolid,
+    pskFreeform,
+    pskPipe,
+    pskCount
+};
+
+// Answers the elevation of a surface object at a world position; false where
+// the surface has no value. The surface library installs it.
+using TekXYZSurfaceElevationQuery =
+    std::function<bool(TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation)>;
+
+class TekKvXYZPoints : public TekKvObject
+{
+public:
+    static constexpr const char *CacheFileName = "XYZ_Points.kvdat";
+
+    explicit TekKvXYZPoints(TComponent *AOwner = nullptr);
+    ~TekKvXYZPoints() override;
+    QString ClassName() const override { return QStringLiteral("TekKvXYZPoints"); }
+
+    // ---- points ----
+    int PointCount() const { return int(FPoints.size()); }
+    TekXYZPoint &Point(int AIndex) { return FPoints.at(size_t(AIndex)); }
+    const TekXYZPoint &Point(int AIndex) const { return FPoints.at(size_t(AIndex)); }
+    std::vector<TekXYZPoint> &Points() { return FPoints; }
+    // A new point with the start values (subclasses give their own records).
+    virtual TekXYZPoint CreatePoint() const { return TekXYZPoint(); }
+    // Replaces the points (the display follows: cloud, lines, colours, fit).
+    void SetPoints(std::vector<TekXYZPoint> &&APoints);
+    // Drops all points, shapes, lines and labels.
+    void Clear();
+
+    // ---- settings (project XML keys of the same names unless noted) ----
+    QString DatasetName() const { return FDatasetHandle->DatasetName; }
+    void SetDatasetName(const QString &AValue) { FDatasetHandle->DatasetName = AValue; }
+    double PointMaxDist = 10000;
+    bool PointVisible = true;
+    int PointType = pskCube;
+    TekXYZPointScaleMode PointScaleMode = TekXYZPointScaleMode::psmAbsolute;
+    double PointScaleX = 20, PointScaleY = 20, PointScaleZ = 20;
+    QString PointScaleFieldX = QStringLiteral("(none)");
+    QString PointScaleFieldY = QStringLiteral("(none)");
+    QString PointScaleFieldZ = QStringLiteral("(none)");
+    double SimplifyRadius = 0;
+    TColor PointColor = clBlue;
+    int PointColorMode = 1;
+    QString PointColorField = QStringLiteral("(none)");
+    int SphereSlices = 8, CylinderSlices = 8, DiskSlices = 8, ConeSlices = 8;
+    TqmColorScale &ColorScale() { return FColorScale; }
+    TqmSymbols &Symbols() { return FSymbols; }
+    TqmCoords &ExtrusionNodes() { return FExtrusionNodes; }
+    QString FreeformDatasetName;
+    bool PointPolygonTop = true, PointPolygonBottom = true;
+    TekXYZPointFitMode PointFitMode = TekXYZPointFitMode::pfmPointElevation;
+    QString FitToSurfaceName;
+    double FitToElevation = 0;
+    QString FitToFieldName;
+    TekXYZPointOffsetMode PointOffsetZMode = TekXYZPointOffsetMode::pomFixed;
+    double PointOffsetZ = 0;
+    QString PointOffsetZField;
+    QString LinesIDField = QStringLiteral("PathID");
+    bool LinesSeparate = true;
+    bool LinesAntiAliased = true; // "LineAntiAliased"
+    TColor LinesColor = clWhite;  // "LineColor"
+    int LinesColorMode = 1;       // "LineColorMode"
+    double LinesWidth = 1;        // "LineWidth"
+    int LinesSplineMode = 0;      // "LineSplineMode"; 0 straight lines
+    bool LinesLimitByID = false;
+    QString LinesLimitID;
+    int LinesLimitIDIndex = 1;
+    TekKvLabelTopSettings &LabelSettings() { return FLabelSettings; }
+    QString LabelField = QStringLiteral("(none)");
+    QStringList FieldNamesNum, FieldNamesStr, FieldNamesLabel;
+    double SnapSTD = 0.01;        // "FSnapSTD"
+    QString SnapPrefix;           // "FSnapPrefix"
+    bool InheritedSnapID = false; // "FInheritedSnapID"
+    QString EditFilter;
+    // Profile display settings.
+    int ProHSize = 4, ProVSize = 4, ProStyle = 0;
+    bool ProOutline = true, ProErrorBarVisible = false, ProLineVisible = false;
+    int ProLineWidth = 1, ProLineStyle = 0;
+    bool ProLabelVisible = false;
+    TColor ProLabelColor = 0;
+    int ProLabelHeight = -11, ProLabelOffset = 10;
+    TekXYZLabelOffsetDir ProLabelOffsetDir = TekXYZLabelOffsetDir::podUp;
+    bool ProLabelBackVisible = false;
+    TekXYZLabelOrientation ProLabelOrientation = TekXYZLabelOrientation::ploHorizontal;
+    bool ProLabelProj = false;
+    int ProLabelProjHeight = -11, ProLabelProjOffset = 10;
+    // The set's material: every shape copies it.
+    TGLMaterial &Material() { return FMaterial; }
+    // Set by every successful refresh.
+    bool RefreshedInSession() const { return FRefreshedInSession; }
+
+    // ---- display groups ----
+    TGLDummyCube *GLPoints() const { return FGLPoints; }
+    TekXYZPointCloud *GLPointsSimple() const { return FGLPointsSimple; }
+    TGLDummyCube *GLLines() const { return FGLLines; }
+    TGLDummyCube *GLLabels() const { return FGLLabels; }
+    // The shape of a point; nullptr when it has none.
+    TGLBaseSceneObject *Shape(int AIndex) const;
+    TekKvLabelTop *Label(int AIndex) const;
+    int ShapeCount() const { return FShapeCount; }
+
+    // ---- cached extremes over the points ----
+    void ResetMinMaxValues();
+    void DetermineMinMaxValues();
+    double MinValueColor();
+    double MaxValueColor();
+    double MinValueScaleX();
+    double MaxValueScaleX();
+    double MinValueScaleY();
+    double MaxValueScaleY();
+    double MinValueScaleZ();
+    double MaxValueScaleZ();
+
+    // ---- persistence ----
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvObject::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override;
+    void LoadCache() override;
+    void AfterLoadObject() override;
+    void AfterLoadProject() override;
+
+    // ---- data ----
+    bool RefreshData() override;
+    void ReloadDatasets() override;
+    void UpdateOnline() override;
+    void UpdateExtentObject() override;
+    void UpdateExtentSource() override;
+    TqmCoords *GetPointData(bool AShowValueDialog, QString &APointDataInfo) override;
+    using TekKvObject::GetPointData;
+    // The dataset's points (not those in memory) grouped by runs of equal ID,
+    // for the clay-thickness calculation. False when the dataset is missing,
+    // offline or does not open. An ID whose records are not one consecutive
+    // run raises "Duplicates not allowed".
+    bool GetParticlePoints(std::map<QString, TCoordsXYZ> &ACoordDict);
+    // Every point whose IDStr equals AID (case-sensitive) visible, every other one hidden.
+    void LimitVisibilityByID(const QString &AID);
+    // Rebuilt on every read; the set owns it.
+    TqmQuadTree *QuadTree();
+
+    // ---- changes ----
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void SetEnabled(bool Value) override;
+    void SetIsTopPlot(bool Value) override;
+    bool GetEditable() override;
+    bool GetBlankable() override { return true; }
+    bool GetBlankIDsAvailable() override { return true; }
+    void Blank() override;
+    void BlankUnBlank() override;
+    void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+    void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+               bool RoundedPolylineEnds) override;
+    void TreeNodePostPaint(QPainter &Canvas, const QRect &Rect) override;
+
+    // ---- per-point cascades ----
+    void UpdateCommonSettings();
+    void UpdateCommonMaterial();
+    virtual void UpdateGeometry();
+    void UpdateColors();
+    void UpdateLabelPositions();
+    void UpdateFit();
+    void UpdateVerticalScale() override;
+    // The surface of the surface fit modes (looked up by name, cached).
+    TekKvObject *FitToSurface();
+
+    // ---- rendering ----
+    void UpdatePointsSimple();
+    void UpdateLines();
+    // The level-of-detail rule for a camera at a scene position looking along
+    // a compass angle (degrees, east 90): points nearer than PointMaxDist
+    // (horizontally) and in front of the camera get their shape, all others
+    // lose it.
+    void UpdateDetailVisibility(const osg::Vec3d &ACamera, double ACompassDeg);
+    bool SetVisible_Detail_On(int AIndex);
+    void SetVisible_Detail_Off(int AIndex);
+    // Every point's detail off (after a change of shape settings).
+    void SetVisible_Detail_Off();
+    // Picking from the cloud: the drawn point seen nearest to the ray from
+    // AStart along ADirection (scene coordinates), that is with the smallest
+    // angle between the ray and the direction to the point, when that angle's
+    // tangent is at most AConeTan; points behind the start do not count.
+    // -1 when none.
+    int PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan) const;
+    // The colour of a point by the colour mode.
+    TColor PointColorOf(const TekXYZPoint &APoint) const;
+    // Scene scaling of a point's shape (X, vertical, north-south).
+    osg::Vec3d PointScaling(const TekXYZPoint &APoint);
+    double GetOffsetZ(const TekXYZPoint &APoint) const;
+    // The information text of a point (lines separated by CR).
+    QString PointInfoText(int AIndex);
+    void ShowInfo(int AIndex);
+
+    // Installed by the surface library.
+    static void SetSurfaceElevationQuery(TekXYZSurfaceElevationQuery AQuery);
+    // Installed by the program: true while the main 3D view renders (profile
+    // windows and off-screen renders never build or free shapes). Without it,
+    // a render with a rendering buffer and a main viewer counts.
+    static void SetMainViewRenderingTest(std::function<bool()> ATest);
+
+    // Called by the draw passes (see the top of this file).
+    void RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, const osg::Vec3d &AUp);
+    void RunPendingDetailPass();
+
+private:
+    friend class TekXYZDetailCallback;
+    void RegisterCache();
+    void ApplyFit(TekXYZPoint &APoint, TekKvObject *ASurface);
+    void MakeShape(int AIndex);
+    void PlaceShape(int AIndex);
+    void FreeShape(int AIndex);
+    void MakeLabel(int AIndex);
+    void ResizeDetailArrays();
+    void ReadCacheRecords(TekKvCacheFile *ACacheFile);
+    void AfterPointsChanged();
+    bool SurfaceElevation(TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) const;
+    bool ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATerrain, std::vector<TekXYZPoint> &APoints);
+
+    std::unique_ptr<TekDatasetHandle> FDatasetHandle;
+    std::vector<TekXYZPoint> FPoints;
+    // Flat arrays of the level-of-detail pass (scene X and Z, drawn or not).
+    std::vector<double> FSceneX, FSceneZ;
+    std::vector<std::uint8_t> FDrawn;
+    std::vector<TGLBaseSceneObject *> FShapes;
+    std::vector<std::int8_t> FShapeKinds;
+    std::vector<TekKvLabelTop *> FLabels;
+    int FShapeCount = 0;
+
+    TqmColorScale FColorScale;
+    TqmSymbols FSymbols;
+    TqmCoords FExtrusionNodes;
+    TekKvLabelTopSettings FLabelSettings;
+    TGLMaterial FMaterial;
+    std::unique_ptr<TqmQuadTree> FQuadTree;
+    std::unique_ptr<TqmCoords> FQuadTreeCoords;
+    // Child nodes kept verbatim for the settings that later libraries own
+    // ("EditSettings", "SelectSettings", "InterpolationSettings").
+    QDomDocument FKeptNodes;
+    QStringList FKeptNodeNames;
+
+    TGLDummyCube *FGLPoints = nullptr;
+    TekXYZPointCloud *FGLPointsSimple = nullptr;
+    TGLDummyCube *FGLLines = nullptr;
+    TGLDummyCube *FGLLabels = nullptr;
+
+    double FMinValueColor = 0, FMaxValueColor = 0, FMinValueScaleX = 0, FMaxValueScaleX = 0;
+    double FMinValueScaleY = 0, FMaxValueScaleY = 0, FMinValueScaleZ = 0, FMaxValueScaleZ = 0;
+    TekKvObject *FFitSurface = nullptr;
+    bool FRefreshedInSession = false;
+    bool FUpdatingExtent = false;
+
+    // Camera recorded by the last cull of the main view.
+    bool FDetailPending = false;
+    osg::Vec3d FPendingCamera;
+    double FPendingCompass = 0;
+    osg::ref_ptr<osg::Callback> FDetailCallback;
+};
+
+// Registers the point-set class.
+void RegisterXYZPointsKvObjectClasses();
