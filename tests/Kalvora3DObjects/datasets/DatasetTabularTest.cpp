@@ -4,6 +4,7 @@
 // the same statement, names from the project that never reach SQL unchecked,
 // and SpatiaLite interpretation points that write their edits back without
 // leaving a transaction open.
+#include "kvDatasetDialogs.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetVoxels.h"
 
@@ -318,6 +319,45 @@ TEST_F(TabularJupiter, RowsEqualSqlite3AndTheFixtureForBandsOfExtents)
         EXPECT_EQ(ours, expected);
         EXPECT_FALSE(ours.empty());
     }
+}
+
+// "Preview Data" shows the rows GetData reads for the settings of the dialog
+// (not the dataset's own) in the viewer, and nothing for settings that fail.
+TEST_F(TabularJupiter, PreviewDataShowsTheRowsOfTheGivenSettings)
+{
+    std::vector<std::set<QString>> shown;
+    QStringList shownFields;
+    DatasetDialogs().ShowViewer = [&](TDataSet &AData) {
+        shownFields = AData.FieldNames();
+        std::set<QString> rows;
+        for (AData.First(); !AData.Eof(); AData.Next())
+            rows.insert(AData.AsString("BOREHOLENO"));
+        shown.push_back(rows);
+    };
+    const TqmExtent outer(503000.4, 514000.6, 6103000.2, 6116000.8);
+    ds.From = "screen";
+    ds.PreviewData(&outer, nullptr, "xutm32euref89", "yutm32euref89", "", "boreholeno", "boreholeno, xutm32euref89",
+                   "borehole", "ELEVAMETHO = 'P'");
+    ASSERT_EQ(shown.size(), 1u) << answers.Texts.join('\n').toStdString();
+    std::set<QString> expected;
+    for (const auto &b : kvtest::jupiter::data().Boreholes)
+        if (b.HasXY && b.X >= 503000 && b.X <= 514001 && b.Y >= 6103000 && b.Y <= 6116001 && b.ElevaMetho == "P")
+            expected.insert(b.No);
+    EXPECT_EQ(shown[0], expected);
+    EXPECT_FALSE(expected.empty());
+    // The dialog's field list, after the key columns the statement always reads.
+    EXPECT_TRUE(shownFields.contains("BOREHOLENO", Qt::CaseInsensitive)) << shownFields.join(',').toStdString();
+    EXPECT_FALSE(shownFields.contains("ELEVATION", Qt::CaseInsensitive)) << shownFields.join(',').toStdString();
+    // Previewing takes the dialog's table as the dataset's.
+    EXPECT_EQ(ds.From, QStringLiteral("borehole"));
+
+    // A table the source does not have: the read error, no viewer.
+    answers.Texts.clear();
+    ds.PreviewData(&outer, nullptr, "xutm32euref89", "yutm32euref89", "", "", "*", "nothere", "");
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith("Error reading dataset: ")) << answers.Texts[0].toStdString();
+    DatasetDialogs().ShowViewer = nullptr;
 }
 
 TEST_F(TabularJupiter, MetadataCountsPointsAndTakesTheSourceExtent)
