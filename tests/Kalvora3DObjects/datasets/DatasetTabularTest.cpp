@@ -553,4 +553,53 @@ TEST(VoxelStatements, CornersOrCentreAndNoDanglingConditions)
     EXPECT_EQ(sql, (QStringList{"SELECT FIRST 10", "  *", "FROM", "  V", "WHERE", "  (", "   LITH = 3", "  )"}));
 }
 
+// "Preview Data" of a voxel table shows the rows of the dialog's column set
+// inside the extent; a column the table does not have gives the read error and
+// no viewer.
+TEST(VoxelPreview, ShowsTheRowsOfTheColumnSetInTheExtent)
+{
+    ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("voxels.sqlite");
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(file);
+        c.Open();
+        c.ExecSQL("CREATE TABLE VOXELS (ID INTEGER, X REAL, Y REAL, Z REAL, DX REAL, DY REAL, DZ REAL, LITH INTEGER)");
+        c.ExecSQL("INSERT INTO VOXELS VALUES (1, 150, 350, 0, 10, 10, 1, 3), (2, 150, 350, 1, 10, 10, 1, 2), "
+                  "(3, 900, 900, 0, 10, 10, 1, 3)");
+    }
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto access = std::make_unique<TekKvSourceAccess>();
+    access->SetSourceName("Model");
+    access->SetSource(file);
+    sources.Add(std::move(access));
+    kvtest::TAnswers answers;
+    TekKvDatasetVoxels ds;
+    ds.SetSourceName("Model");
+    std::vector<std::set<qint64>> shown;
+    DatasetDialogs().ShowViewer = [&](TDataSet &AData) {
+        std::set<qint64> ids;
+        for (AData.First(); !AData.Eof(); AData.Next())
+            ids.insert(AData.AsLargeInt("ID"));
+        shown.push_back(ids);
+    };
+    TekDSSetTabular set;
+    set.From = "voxels";
+    set.SQLWhere = "LITH = 3";
+    ds.PreviewData(TqmExtent(100, 200, 300, 400), set);
+    ASSERT_EQ(shown.size(), 1u) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(shown[0], (std::set<qint64>{1}));
+
+    set.FieldNameDX = "NOSUCH";
+    ds.PreviewData(TqmExtent(100, 200, 300, 400), set);
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith("Error reading dataset: ")) << answers.Texts[0].toStdString();
+    DatasetDialogs().ShowViewer = nullptr;
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
+}
+
 } // namespace
