@@ -1,8 +1,9 @@
-// A grid dataset on a 16,000 x 16,000 Surfer 7 binary grid (2 GB; written
-// as a sparse file, so it costs no disk; the grid reader refuses Surfer 7
-// files whose data section passes 2^31 bytes, so 20,000 x 20,000 cannot be read): open header-only and extract a
-// 500 x 500 window, against `gdal_translate -srcwin` of the same window in
-// the same run. Prints the median times.
+// A grid dataset on a 20,000 x 20,000 Surfer 7 binary grid (3.2 GB of
+// values, past the 2^31 bytes a section length can state, so the length is
+// stored as its low 32 bits; written as a sparse file, so it costs no disk):
+// open header-only and extract a 500 x 500 window, against
+// `gdal_translate -srcwin` of the same window in the same run. Prints the
+// median times.
 #include "kvDatasetGrid.h"
 #include "kvKalvoraSettings.h"
 #include "kvSource.h"
@@ -49,7 +50,7 @@ bool WriteSparseSurfer7(const QString &AFile, std::int32_t AN)
     for (double d : {100000.0, 200000.0, 1.0, 1.0, 0.0, 1.0, 0.0, 1.70141e38})
         Put(h, d);
     Put(h, std::int32_t(0x41544144));
-    Put(h, std::uint32_t(std::uint64_t(AN) * AN * 8)); // section length, unsigned
+    Put(h, std::uint32_t(std::uint64_t(AN) * AN * 8)); // section length: its low 32 bits
     QFile f(AFile);
     return f.open(QIODevice::WriteOnly) && f.write(h) == h.size() && f.resize(h.size() + std::int64_t(AN) * AN * 8);
 }
@@ -59,7 +60,7 @@ bool WriteSparseSurfer7(const QString &AFile, std::int32_t AN)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    constexpr int N = 16000;
+    constexpr int N = 20000;
     constexpr int Runs = 7;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("terrain.grd"));

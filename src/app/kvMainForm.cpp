@@ -5,6 +5,7 @@
 #include "kvCamera.h"
 #include "kvCameraServices.h"
 #include "kvClassRegistry.h"
+#include "kvDatasetManager.h"
 #include "kvEditor.h"
 #include "kvExtentMove.h"
 #include "kvFilerEditor.h"
@@ -394,6 +395,11 @@ void TfMain::ClearAll()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FKalvoraManager->DeleteAll();
     KalvoraFilerEditor()->ResetFileName();
+    // The project's sources and datasets go with it.
+    if (TekKalvoraSourceManager *sources = KalvoraSourceManager())
+        sources->Clear();
+    if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
+        datasets->Clear();
     UpdateTitle(QString());
     FKalvoraManager->RefreshTree();
     EnableDisable(true);
@@ -409,6 +415,8 @@ bool TfMain::OpenProject(const QString &AFileName)
     ClearAll();
     CloseAllViewers();
     const bool ok = KalvoraFilerEditor()->Load(AFileName);
+    if (TekKalvoraDatasetManager *datasets = KalvoraDatasetManager())
+        datasets->AutoCreateWorldFiles();
     PostMessageToMainForm(KV_WM_USER + 10, 0, 0);
     FRecentKvMODFiles->InsertFileName(AFileName);
     UpdateTitle(AFileName);

@@ -272,9 +272,17 @@ void TGrid::OpenSurferBinary7(const QString &AFileName)
     while (pos + 8 <= size) {
         file.Seek(pos);
         const std::uint32_t tag = file.ReadValue<std::uint32_t>();
-        const std::int32_t length = file.ReadValue<std::int32_t>();
+        const std::uint32_t stored = file.ReadValue<std::uint32_t>();
         const std::int64_t body = pos + 8;
-        if (length < 0 || body + length > size)
+        // A data section's length comes from the node counts (see
+        // Surfer7StoredLength); every other section's is the stored value.
+        std::int64_t length = stored;
+        if (tag == TagDATA && haveGrid) {
+            if (!Surfer7DataLengthMatches(stored, nRow * nCol * 8))
+                ThrowBadHeader(AFileName);
+            length = nRow * nCol * 8;
+        }
+        if (body + length > size)
             ThrowBadHeader(AFileName);
         const std::int64_t next = body + length;
         if (tag == TagDSRB) {
@@ -311,8 +319,6 @@ void TGrid::OpenSurferBinary7(const QString &AFileName)
                                                     "data: %1")
                                          .arg(AFileName)
                                          .toStdString());
-            if (static_cast<std::int64_t>(length) != nRow * nCol * 8)
-                ThrowBadHeader(AFileName);
             // Nodes equal to the file's own blank value become the grid's blank.
             const auto isBlank = [fileBlank](double v) { return v == fileBlank || IsSurferBlankValue(v); };
             if (FExtractedGrid) {
@@ -337,11 +343,6 @@ void TGrid::OpenSurferBinary7(const QString &AFileName)
 
 void TGrid::SaveSurferBinary7(const QString &AFileName)
 {
-    if (NumNodes() * 8 > 0x7FFFFFFF)
-        throw EGridFileError(QStringLiteral("The grid has too many nodes for a Surfer 7 binary grid "
-                                            "file: %1")
-                                 .arg(AFileName)
-                                 .toStdString());
     UpdateValueProperties(false);
     const double minValue = MinValue(), maxValue = MaxValue();
     TReplaceFile file(AFileName);
@@ -365,7 +366,7 @@ void TGrid::SaveSurferBinary7(const QString &AFileName)
     put64(76, 0.0);
     put64(84, FBlankValue);
     putU32(92, TagDATA);
-    put32(96, static_cast<std::int32_t>(static_cast<std::int64_t>(FNumNodesX) * FNumNodesY * 8));
+    putU32(96, Surfer7StoredLength(static_cast<std::int64_t>(FNumNodesX) * FNumNodesY * 8));
     file.Write(header, sizeof(header));
     std::vector<double> row(static_cast<std::size_t>(std::max(FNumNodesX, 0)));
     for (std::int32_t y = 0; y < FNumNodesY; ++y) {
@@ -391,9 +392,16 @@ void TGrid::UpdateSourceSurferBinary7(const TGrid &ASubGrid)
     while (pos + 8 <= size) {
         file.Seek(pos);
         const std::uint32_t tag = file.ReadValue<std::uint32_t>();
-        const std::int32_t length = file.ReadValue<std::int32_t>();
+        const std::uint32_t stored = file.ReadValue<std::uint32_t>();
         const std::int64_t body = pos + 8;
-        if (length < 0 || body + length > size)
+        std::int64_t length = stored;
+        if (tag == TagDATA) {
+            const std::int64_t dataBytes = std::int64_t(FNumNodesX) * FNumNodesY * 8;
+            if (!Surfer7DataLengthMatches(stored, dataBytes))
+                ThrowBadHeader(FFileName);
+            length = dataBytes;
+        }
+        if (body + length > size)
             ThrowBadHeader(FFileName);
         if (tag == TagGRID && length >= 72) {
             double d[8];
@@ -402,8 +410,6 @@ void TGrid::UpdateSourceSurferBinary7(const TGrid &ASubGrid)
             fileBlank = d[7];
         } else if (tag == TagDATA) {
             const std::int64_t nCol = FNumNodesX, nRow = FNumNodesY;
-            if (static_cast<std::int64_t>(length) != nRow * nCol * 8)
-                ThrowBadHeader(FFileName);
             FSubGridOffsetX = FNodeSpacingX != 0 ? RoundIndex((ASubGrid.FMinX - FMinX) / FNodeSpacingX) : 0;
             FSubGridOffsetY = FNodeSpacingY != 0 ? RoundIndex((ASubGrid.FMinY - FMinY) / FNodeSpacingY) : 0;
             TBox box;

@@ -32,6 +32,22 @@ inline std::int32_t RoundIndex(double AValue)
                              .toStdString());
 }
 
+// A Surfer 7 section stores its length in 32 bits. A data section of
+// 2^31 bytes or more (from about 16,400 x 16,400 nodes) cannot be stored as
+// it is: the length is written as its low 32 bits, unsigned. The true length
+// of a data section follows from the node counts, so a reader takes the
+// stored value as unsigned and accepts it when it equals the low 32 bits of
+// that length. Below 2^31 bytes this is the plain length.
+inline std::uint32_t Surfer7StoredLength(std::int64_t ALength)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ALength));
+}
+
+inline bool Surfer7DataLengthMatches(std::uint32_t AStored, std::int64_t ADataBytes)
+{
+    return ADataBytes >= 0 && AStored == Surfer7StoredLength(ADataBytes);
+}
+
 // Node counts of a binary grid: positive, within the index range, and the
 // values (AHeaderBytes + counts x AValueBytes) inside the file.
 inline void CheckBinaryNodeCounts(const QString &AFileName, std::int64_t ANX, std::int64_t ANY, std::int64_t ANZ,

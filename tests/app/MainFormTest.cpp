@@ -3,6 +3,8 @@
 #include "kvBaseProject.h"
 #include "kvCamera.h"
 #include "kvCameraServices.h"
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
 #include "kvMessages.h"
 #include "kvKalvoraViewer.h"
 #include "kvExtentMove.h"
@@ -14,6 +16,7 @@
 #include "kvAppDialogs.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvSource.h"
 #include "qmUtils.h"
 
 #include "TestUtils.h"
@@ -135,6 +138,29 @@ TEST_F(MainForm, StartUpOffersTheCopyOfAnUnfinishedExtentMove)
     EXPECT_GT(QFileInfo(tmp.filePath(QStringLiteral("Old_~model.kvmod"))).size(), 100);
     // The offer is made once.
     EXPECT_EQ(ProgramRegistry()->GetValue(SceneExtentMoveKey(), SceneExtentMoveValueName(), QString()), QString());
+}
+
+// A new project starts without the sources and datasets of the one before.
+TEST_F(MainForm, NewProjectClearsTheSourcesAndDatasets)
+{
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    {
+        TfMain main;
+        main.NewProject(false);
+        sources.AddNewSource(TekKvSourceType::stFile)->SetSourceName(QStringLiteral("Terrain"));
+        auto grid = std::make_unique<TekKvDatasetGrid>();
+        grid->SetDatasetName(QStringLiteral("Terrain"));
+        grid->SetSourceName(QStringLiteral("Terrain"));
+        datasets.Add(std::move(grid));
+        main.NewProject(false);
+        EXPECT_EQ(sources.Count(), 0);
+        EXPECT_EQ(datasets.Count(), 0);
+    }
+    SetKalvoraDatasetManager(nullptr);
+    SetKalvoraSourceManager(nullptr);
 }
 
 TEST_F(MainForm, NewProjectShowsTheFirstCameraInAViewerWindow)

@@ -1,5 +1,6 @@
 // Grid file recognition and the Surfer formats, checked against GDAL.
 #include "qmGrid.h"
+#include "qmGridFilesCommon.h"
 
 #include "GridGdal.h"
 #include "TestUtils.h"
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -401,4 +404,136 @@ TEST(GridFilesSurferTest, ReplacedFilesKeepPermissions)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     TGrid back(path);
     EXPECT_EQ(back.GridFileFormat(), TGridFileFormat::gffSurferASCII);
+}
+
+// Surfer 7 keeps a section length in 32 bits; a data section of 2^31 bytes or
+// more is written with the low 32 bits of its length, unsigned.
+TEST(GridFilesSurferTest, Surfer7StoredLengthKeepsTheLow32Bits)
+{
+    struct Case
+    {
+        std::int64_t bytes;
+        std::uint32_t stored;
+    } cases[] = {
+        {48, 48u},
+        {0x7FFFFFFF, 0x7FFFFFFFu},
+        {0x80000000LL, 0x80000000u},
+        {20000LL * 20000 * 8, 3200000000u},
+        {(1LL << 32) + 8, 8u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(qmgrid::Surfer7StoredLength(c.bytes), c.stored);
+        EXPECT_TRUE(qmgrid::Surfer7DataLengthMatches(c.stored, c.bytes));
+        EXPECT_FALSE(qmgrid::Surfer7DataLengthMatches(c.stored + 8, c.bytes));
+    }
+    // The signed reading of 3.2e9 (a negative length) is not a match of 48.
+    EXPECT_FALSE(qmgrid::Surfer7DataLengthMatches(3200000000u, 48));
+}
+
+namespace {
+
+constexpr std::int32_t BigN = 20000; // 20,000 x 20,000 doubles: 3.2e9 bytes of data
+
+qint64 BigNodeOffset(std::int64_t AX, std::int64_t AY)
+{
+    return 100 + (AY * BigN + AX) * 8;
+}
+
+// A sparse Surfer 7 file of BigN x BigN nodes (no disk is used for the
+// zeros), the data length stored as given, ATrim bytes short of its end.
+bool WriteBigSurfer7(const QString &APath, std::uint32_t AStoredLength, qint64 ATrim = 0)
+{
+    QByteArray b;
+    auto i32 = [&](std::int32_t v) { b.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u32 = [&](std::uint32_t v) { b.append(reinterpret_cast<const char *>(&v), 4); };
+    auto f64 = [&](double v) { b.append(reinterpret_cast<const char *>(&v), 8); };
+    b.append("DSRB");
+    i32(4);
+    i32(2);
+    b.append("GRID");
+    i32(72);
+    i32(BigN);
+    i32(BigN);
+    for (double d : {0.0, 0.0, 1.0, 1.0, 0.0, 9.0, 0.0, TGrid::DoubleBlank})
+        f64(d);
+    b.append("DATA");
+    u32(AStoredLength);
+    QFile f(APath);
+    return f.open(QIODevice::WriteOnly) && f.write(b) == b.size() && f.resize(BigNodeOffset(BigN, BigN - 1) - ATrim);
+}
+
+bool PutNode(const QString &APath, std::int64_t AX, std::int64_t AY, double AValue)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadWrite) && f.seek(BigNodeOffset(AX, AY))
+           && f.write(reinterpret_cast<const char *>(&AValue), 8) == 8;
+}
+
+} // namespace
+
+// A data section past 2^31 bytes opens header-only and a window reads the
+// nodes as GDAL reads them, also past 3 GB into the file. (Write-back is not
+// tried here: it works on a copy of the file, which would not stay sparse.)
+TEST(GridFilesSurferTest, DataSectionsPast2GiB)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.grd"));
+    ASSERT_TRUE(WriteBigSurfer7(path, 3200000000u));
+    ASSERT_TRUE(PutNode(path, 12345, 17000, 4.5));
+    ASSERT_TRUE(PutNode(path, 12346, 17001, 7.25));
+    ASSERT_TRUE(PutNode(path, BigN - 1, BigN - 1, 9.0)); // the last node, past 3 GB
+
+    TGrid source(path, true);
+    EXPECT_EQ(source.NumNodesX(), BigN);
+    EXPECT_EQ(source.NumNodesY(), BigN);
+    EXPECT_FALSE(source.HasValues());
+    std::unique_ptr<TGrid> box = source.ExtractGrid(12340, 12350, 16995, 17005, false);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->NumNodesX(), 11);
+    ASSERT_EQ(box->NumNodesY(), 11);
+    EXPECT_DOUBLE_EQ(box->GetValue(5, 5), 4.5);
+    EXPECT_DOUBLE_EQ(box->GetValue(6, 6), 7.25);
+    EXPECT_DOUBLE_EQ(box->GetValue(0, 0), 0.0);
+    std::unique_ptr<TGrid> corner = source.ExtractGrid(BigN - 3, BigN - 1, BigN - 3, BigN - 1, false);
+    ASSERT_TRUE(corner);
+    EXPECT_DOUBLE_EQ(corner->GetValue(2, 2), 9.0);
+
+    // GDAL reads the same window (its rows run from the top).
+    gridgdal::Init();
+    GDALDatasetH ds = GDALOpen(path.toLocal8Bit().constData(), GA_ReadOnly);
+    ASSERT_TRUE(ds);
+    std::vector<double> win(11 * 11);
+    const int top = BigN - 1 - 17005;
+    ASSERT_EQ(
+        GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 12340, top, 11, 11, win.data(), 11, 11, GDT_Float64, 0, 0),
+        CE_None);
+    GDALClose(ds);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x)
+            ASSERT_DOUBLE_EQ(box->GetValue(x, y), win[static_cast<size_t>(10 - y) * 11 + x]) << x << "," << y;
+}
+
+// A stored length that is not the low 32 bits of the node data, or a file
+// shorter than the data, is refused.
+TEST(GridFilesSurferTest, DataSectionsPast2GiBAreChecked)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        std::uint32_t stored;
+        qint64 trim;
+    } cases[] = {
+        {"clamped.grd", 0x7FFFFFFFu, 0},
+        {"minus-one.grd", 0xFFFFFFFFu, 0},
+        {"short.grd", 3200000000u, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteBigSurfer7(path, c.stored, c.trim));
+        TGrid header;
+        EXPECT_THROW(header.Open(path, true), EGridFileError);
+    }
 }

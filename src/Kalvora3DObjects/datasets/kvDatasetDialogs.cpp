@@ -8,6 +8,15 @@ TekDatasetDialogs &DatasetDialogs()
     return dialogs;
 }
 
+bool ShowDatasetViewer(TDataSet &AData)
+{
+    const auto &viewer = DatasetDialogs().ShowViewer;
+    if (!viewer)
+        return false;
+    viewer(AData);
+    return true;
+}
+
 namespace {
 std::map<QString, TekDatasetConfigEditorFn> &ConfigEditors()
 {

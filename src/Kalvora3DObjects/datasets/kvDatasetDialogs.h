@@ -9,6 +9,7 @@
 #include <functional>
 
 class TekKvDataset;
+class TDataSet;
 
 struct TekDatasetDialogs
 {
@@ -22,7 +23,14 @@ struct TekDatasetDialogs
         SelectDataset;
     // The "Dataset Manager" on all datasets, with its close button.
     std::function<void()> ShowManager;
+    // The "Dataset Viewer": the rows of an open data set, shown modally; the
+    // data set stays the caller's.
+    std::function<void(TDataSet &AData)> ShowViewer;
 };
+
+// Shows the rows in the "Dataset Viewer"; False when no viewer is installed
+// (programs without the dataset user-interface library).
+bool ShowDatasetViewer(TDataSet &AData);
 
 TekDatasetDialogs &DatasetDialogs();
 

@@ -2,14 +2,20 @@
 
 #include "kvCacheManager.h"
 #include "kvDatasetDialogs.h"
+#include "kvDatasetFiles.h"
 #include "kvErrors.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "qmLogFile.h"
+#include "qmWorldFile.h"
+#include "scene/kvComponent.h"
 #include "qmXMLUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 #include <map>
@@ -33,6 +39,9 @@ const TClassEntry *FindClass(const QString &AClassName)
     for (const TClassEntry &e : ClassRegistry())
         if (e.ClassName.compare(AClassName, Qt::CaseInsensitive) == 0)
             return &e;
+    // Projects of older versions name the wells dataset by its former class.
+    if (AClassName.compare(QLatin1String("TekKvDatasetJupiter"), Qt::CaseInsensitive) == 0)
+        return FindClass(QStringLiteral("TekKvDatasetWells"));
     return nullptr;
 }
 
@@ -333,6 +342,61 @@ void TekKalvoraDatasetManager::DeleteAllUnused(bool AShowPrompt)
     for (int i = Count() - 1; i >= 0; --i)
         if (!FItems[size_t(i)]->InUse())
             FItems.erase(FItems.begin() + i);
+}
+
+void TekKalvoraDatasetManager::AutoCreateWorldFiles()
+{
+    try {
+        for (const std::unique_ptr<TekKvDataset> &item : FItems) {
+            auto *picture = dynamic_cast<TekKvDatasetGraphic *>(item.get());
+            if (!picture)
+                continue;
+            TekKvSource *src = picture->GetSource();
+            if (!src
+                || (src->SourceSubType() != TekKvSourceSubType::sstFileBMP
+                    && src->SourceSubType() != TekKvSourceSubType::sstFileJPG)
+                || !src->OnLine())
+                continue;
+            const QString file = src->Source();
+            const QString world = GetWorldFileName(file);
+            if (world.isEmpty() || QFileInfo::exists(world))
+                continue;
+            std::vector<IekKvDatasetClient *> clients;
+            GetDatasetClients(picture->DatasetName(), clients);
+            const IekKvPictureDrape *surface = nullptr;
+            for (IekKvDatasetClient *c : clients)
+                if ((surface = dynamic_cast<const IekKvPictureDrape *>(c->Client())))
+                    break;
+            if (!surface)
+                continue;
+            const char *format = picture->GraphicType == TekKvGraphicType::gtBMP   ? "BMP"
+                                 : picture->GraphicType == TekKvGraphicType::gtJPG ? "JPG"
+                                                                                   : nullptr;
+            if (!format)
+                continue;
+            QImageReader reader(file, format);
+            if (!reader.canRead())
+                continue;
+            const QSize size = reader.size().isValid() ? reader.size() : reader.read().size();
+            if (size.width() <= 0 || size.height() <= 0)
+                continue;
+            const TqmExtent area = surface->GraphicExtent();
+            TqmWorldFile wf;
+            wf.SetPixelSizeX((area.MaxX() - area.MinX()) / size.width());
+            wf.SetPixelSizeY(-((area.MaxY() - area.MinY()) / size.height()));
+            wf.SetRotationCol(0);
+            wf.SetRotationRow(0);
+            wf.SetTopLeftCenterX(area.MinX() + wf.PixelSizeX() / 2);
+            wf.SetTopLeftCenterY(area.MaxY() + wf.PixelSizeY() / 2);
+            if (!wf.Save(world))
+                throw kv::EKvError(QStringLiteral("The world file could not be written: ") + world);
+            picture->PixelsX = size.width();
+            picture->PixelsY = size.height();
+            picture->UpdateExtent(false);
+        }
+    } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TekKalvoraDatasetManager"), QStringLiteral("AutoCreateWorldFiles"));
+    }
 }
 
 void TekKalvoraDatasetManager::ResetMetaData()

@@ -17,6 +17,17 @@
 
 class TekKvCacheManager;
 
+// A scene object that drapes a picture dataset over an area (a surface): the
+// area the picture covers. The manager writes missing world files from it.
+class IekKvPictureDrape
+{
+public:
+    virtual TqmExtent GraphicExtent() const = 0;
+
+protected:
+    ~IekKvPictureDrape() = default;
+};
+
 class TekKalvoraDatasetManager
 {
 public:
@@ -84,6 +95,12 @@ public:
                        QString &ADatasetName);
     // The "Dataset Manager" on all datasets.
     void ShowEditor();
+
+    // After a project is loaded: writes the missing world file (".jgw",
+    // ".bpw") of each picture dataset a surface drapes, from the surface's
+    // picture area and the picture's size, and takes the dataset's extent
+    // from it. Reports nothing; an error ends the pass.
+    void AutoCreateWorldFiles();
 
 private:
     std::vector<std::unique_ptr<TekKvDataset>> FItems;

@@ -1,4 +1,5 @@
 #include "kvDatasetTabular.h"
+#include "kvDatasetDialogs.h"
 
 #include "kvDatasetEditors.h"
 #include "kvDatasetFiles.h"
@@ -839,6 +840,20 @@ void TekKvDatasetTabular::PreviewSQL(const TqmExtent *AExtentOuter, const TqmExt
     } catch (const std::exception &ex) {
         AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
+}
+
+void TekKvDatasetTabular::PreviewData(const TqmExtent *AExtentOuter, const TqmExtent *AExtentInner,
+                                      const QString &AFieldNameX, const QString &AFieldNameY,
+                                      const QString &AFieldNameZ, const QString &AFieldNameID, const QString &AFields,
+                                      const QString &AFrom, const QString &ASQLWhere)
+{
+    From = AFrom;
+    if (TekKvSource *src = GetSource())
+        UpdateFromFileSource(src);
+    std::unique_ptr<TSqlQuery> rows = GetData(false, AExtentOuter, AExtentInner, AFieldNameX, AFieldNameY, AFieldNameZ,
+                                              AFieldNameID, AFields, From, ASQLWhere);
+    if (rows)
+        ShowDatasetViewer(*rows);
 }
 
 void RegisterTabularDatasetClasses()

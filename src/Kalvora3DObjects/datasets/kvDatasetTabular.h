@@ -86,6 +86,12 @@ public:
     void PreviewSQL(const TqmExtent *AExtentOuter, const TqmExtent *AExtentInner, const QString &AFieldNameX,
                     const QString &AFieldNameY, const QString &AFieldNameZ, const QString &AFieldNameID,
                     const QString &AFields, const QString &AFrom, const QString &ASQLWhere);
+    // The rows GetData reads for these settings, in the "Dataset Viewer";
+    // nothing when the read gives no rows (its error is reported). Stores
+    // AFrom as the dataset's table, as PreviewSQL does.
+    void PreviewData(const TqmExtent *AExtentOuter, const TqmExtent *AExtentInner, const QString &AFieldNameX,
+                     const QString &AFieldNameY, const QString &AFieldNameZ, const QString &AFieldNameID,
+                     const QString &AFields, const QString &AFrom, const QString &ASQLWhere);
 
     // ---- statement builders (the names as they go into the text) ----
     void GenerateSQL(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent *AExtentOuter,

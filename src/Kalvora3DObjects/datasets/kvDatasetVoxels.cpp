@@ -1,5 +1,6 @@
 #include "kvDatasetVoxels.h"
 
+#include "kvDatasetDialogs.h"
 #include "kvDatasetEditors.h"
 
 #include "dataset/kvClientDataSet.h"
@@ -620,6 +621,12 @@ QStringList TekKvDatasetVoxels::PreviewSQLLines(const TqmExtent &AExtent, const 
     QStringList sql;
     GenerateSQL(GetSource(), sql, AExtent, ASetTabular);
     return sql;
+}
+
+void TekKvDatasetVoxels::PreviewData(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular)
+{
+    if (std::unique_ptr<TSqlQuery> rows = GetData(AExtent, ASetTabular))
+        ShowDatasetViewer(*rows);
 }
 
 void TekKvDatasetVoxels::PreviewSQL(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular)

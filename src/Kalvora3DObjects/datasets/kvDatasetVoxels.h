@@ -69,6 +69,9 @@ public:
 
     QStringList PreviewSQLLines(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular);
     void PreviewSQL(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular);
+    // The voxel rows of these settings in the "Dataset Viewer"; nothing when
+    // the read gives no rows (its error is reported).
+    void PreviewData(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular);
 
     // ---- statement builders (the names as they go into the text) ----
     void GenerateSQL(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent,

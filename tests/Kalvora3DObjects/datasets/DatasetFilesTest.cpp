@@ -2,6 +2,7 @@
 // picture extents from world files against gdalinfo, mesh files against the
 // triangle count of assimp, vector themes with their spatial and attribute
 // filters against ogrinfo, SEG-Y lines against segyio.
+#include "kvDatasetDialogs.h"
 #include "kvDatasetFiles.h"
 #include "kvDatasetSegy.h"
 #include "kvDatasetVectorTheme.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -210,6 +212,65 @@ TEST_F(FileDatasets, VectorThemeFiltersEqualOgrinfo)
         EXPECT_NEAR(ds.ExtentSource().MinX(), -113.564247, 1e-5);
         EXPECT_NEAR(ds.ExtentSource().MaxY(), 41.996277, 1e-5);
     }
+}
+
+// "Preview Data" shows one row per selected shape with the layer's attribute
+// fields: the same features and values as ogrinfo gives for the window and
+// the condition of the dialog.
+TEST_F(FileDatasets, VectorThemePreviewDataEqualsOgrinfo)
+{
+    if (!kvtest::haveProgram("ogrinfo"))
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString shp = Real("shapefile/coutwildrnp.shp");
+    TFileSource fs(shp, TekKvSourceType::stFile, TekKvSourceSubType::sstFileSHP);
+    TekKvDatasetVectorTheme ds;
+    ds.SetSourceName("Files");
+    std::set<QString> shown;
+    QStringList fields;
+    int shows = 0;
+    DatasetDialogs().ShowViewer = [&](TDataSet &AData) {
+        ++shows;
+        fields = AData.FieldNames();
+        for (AData.First(); !AData.Eof(); AData.Next())
+            shown.insert(AData.AsString("NAME") + "|" + AData.AsString("STATE") + "|"
+                         + QString::number(AData.AsLargeInt("WILDRNP020")) + "|"
+                         + QString::number(AData.AsFloat("AREA"), 'f', 6));
+    };
+    ds.PreviewData(TqmExtent(-110, -106, 37, 40), "*", "coutwildrnp", "STATE = 'CO'");
+
+    QString out;
+    ASSERT_EQ(
+        kvtest::runProgram(
+            "ogrinfo", {"-ro", "-q", "-al", "-spat", "-110", "37", "-106", "40", "-where", "STATE = 'CO'", shp}, &out),
+        0);
+    std::set<QString> expected;
+    QMap<QString, QString> feature;
+    auto flush = [&] {
+        if (!feature.isEmpty())
+            expected.insert(feature["NAME"] + "|" + feature["STATE"] + "|" + feature["WILDRNP020"] + "|"
+                            + QString::number(feature["AREA"].toDouble(), 'f', 6));
+        feature.clear();
+    };
+    const QRegularExpression field("^  (\\w+) \\([^)]*\\) = (.*)$");
+    for (const QString &line : out.split('\n')) {
+        if (line.startsWith("OGRFeature"))
+            flush();
+        const QRegularExpressionMatch m = field.match(line);
+        if (m.hasMatch())
+            feature[m.captured(1)] = m.captured(2);
+    }
+    flush();
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(fields.size(), 10);
+
+    // A condition OGR refuses: the read error, no viewer.
+    answers.Texts.clear();
+    ds.PreviewData(TqmExtent(-110, -106, 37, 40), "*", "coutwildrnp", "NOSUCHFIELD = 1");
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(answers.Texts.size(), 1);
+    DatasetDialogs().ShowViewer = nullptr;
 }
 
 TEST_F(FileDatasets, MapInfoTabThemeEqualsOgrinfo)

@@ -236,3 +236,62 @@ TEST(GridTimeSeriesXml, KeysRoundTripAndInfoString)
 }
 
 } // namespace
+
+#include "kvDatasetGrid.h"
+
+// The web-service and cloud grid sources have no client in this program: a
+// read of their grids gives the read error naming the source kind and no grid,
+// for 2D and 3D grids alike.
+TEST(GridDownloadSources, ReadsGiveAClearError)
+{
+    ResetProjectSettings();
+    QTemporaryDir dir;
+    const QString placeholder = dir.filePath(QStringLiteral("service.txt"));
+    ASSERT_TRUE(kvtest::writeFile(placeholder, "x"));
+    struct Case
+    {
+        const char *name;
+        TekKvSourceType type;
+        TekKvSourceSubType sub;
+        bool grid3D;
+    } cases[] = {
+        {"web service", TekKvSourceType::stWebService, TekKvSourceSubType::sstWebServiceEkor, false},
+        {"cloud file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD, false},
+        {"portal item", TekKvSourceType::stNbPostGreSQL, TekKvSourceSubType::sstNbPostGreSQL, false},
+        {"cloud 3D file", TekKvSourceType::stNbFile, TekKvSourceSubType::sstNbFileGRD3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TekKalvoraSourceManager sources;
+        SetKalvoraSourceManager(&sources);
+        auto s = std::make_unique<TekKvSourceFile>();
+        s->SetSourceName(QStringLiteral("Remote"));
+        s->SetSourceType(c.type);
+        s->SetSourceSubType(c.sub);
+        s->SetSource(placeholder);
+        const QString typeText = s->TypeAsString();
+        sources.Add(std::move(s));
+        kvtest::TAnswers answers;
+        std::unique_ptr<TGrid> grid;
+        if (c.grid3D) {
+            TekKvDatasetGrid3D ds;
+            ds.SetDatasetName(QStringLiteral("Terrain"));
+            ds.SetSourceName(QStringLiteral("Remote"));
+            grid = ds.GetData();
+        } else {
+            TekKvDatasetGrid ds;
+            ds.SetDatasetName(QStringLiteral("Terrain"));
+            ds.SetSourceName(QStringLiteral("Remote"));
+            grid = ds.GetData();
+        }
+        EXPECT_FALSE(grid);
+        ASSERT_EQ(answers.Texts.size(), 1);
+        EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("Error reading dataset: Terrain, Source: ")))
+            << answers.Texts[0].toStdString();
+        EXPECT_TRUE(answers.Texts[0].endsWith(QStringLiteral("Error: Grids of ") + typeText
+                                              + QStringLiteral(" sources cannot be downloaded in this version")))
+            << answers.Texts[0].toStdString();
+        SetKalvoraSourceManager(nullptr);
+    }
+    ResetProjectSettings();
+}

@@ -4,10 +4,20 @@
 #include "DatasetTestTypes.h"
 
 #include "kvCacheManager.h"
+#include "kvDatasetFiles.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
+#include "qmWorldFile.h"
+#include "scene/kvComponent.h"
+
+#include "TestUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,8 +34,9 @@ public:
     void RenameDataset(const QString &, const QString &) override {}
     bool UsesDataset(const QString &AName) override { return Names.contains(AName, Qt::CaseInsensitive); }
     QString ClientName() override { return QStringLiteral("client"); }
-    TComponent *Client() override { return nullptr; }
+    TComponent *Client() override { return Object; }
     QStringList Names;
+    TComponent *Object = nullptr;
     QStringList Reloaded;
 };
 
@@ -218,3 +229,120 @@ TEST_F(DatasetManager, SaveWritesNewCachesAfterTheCacheNodeAndDropsUnused)
 }
 
 } // namespace
+
+namespace {
+
+// A surface: the area a picture is draped over.
+class FakeSurface : public TComponent, public IekKvPictureDrape
+{
+public:
+    TqmExtent Area;
+    TqmExtent GraphicExtent() const override { return Area; }
+};
+
+} // namespace
+
+// Missing world files of draped pictures are written from the surface's
+// picture area and the picture's size (checked by GDAL); existing ones, pictures
+// no surface drapes and pictures that cannot be read are left alone, and the
+// pass goes on past them.
+TEST_F(DatasetManager, AutoCreateWorldFilesFromTheDrapingSurface)
+{
+    QTemporaryDir dir;
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    FakeSurface surface;
+    surface.Area = TqmExtent(10, 110, 10, 60);
+    TComponent notASurface;
+
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        const char *world;
+        TekKvGraphicType type;
+        bool draped;
+        QByteArray existing; // the world file before the pass ("": none)
+        bool broken;
+        bool written;
+    } cases[] = {
+        {"Broken", "broken.jpg", "broken.jgw", TekKvGraphicType::gtJPG, true, "", true, false},
+        {"Jpeg", "map.jpg", "map.jgw", TekKvGraphicType::gtJPG, true, "", false, true},
+        {"Bitmap", "map.bmp", "map.bpw", TekKvGraphicType::gtBMP, true, "", false, true},
+        {"Kept", "kept.jpg", "kept.jgw", TekKvGraphicType::gtJPG, true, "1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n", false,
+         false},
+        {"NotDraped", "loose.jpg", "loose.jgw", TekKvGraphicType::gtJPG, false, "", false, false},
+    };
+    std::vector<std::unique_ptr<FakeClient>> clients;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        if (c.broken)
+            ASSERT_TRUE(kvtest::writeFile(path, "not a picture"));
+        else
+            ASSERT_TRUE(picture.save(path, c.type == TekKvGraphicType::gtBMP ? "BMP" : "JPG"));
+        if (!c.existing.isEmpty())
+            ASSERT_TRUE(kvtest::writeFile(dir.filePath(QString::fromLatin1(c.world)), c.existing));
+        TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+        src->SetSourceName(QString::fromLatin1(c.name));
+        src->SetSourceSubType(c.type == TekKvGraphicType::gtBMP ? TekKvSourceSubType::sstFileBMP
+                                                                : TekKvSourceSubType::sstFileJPG);
+        src->SetSource(path);
+        auto ds = std::make_unique<TekKvDatasetGraphic>();
+        ds->SetDatasetName(QString::fromLatin1(c.name));
+        ds->SetSourceName(QString::fromLatin1(c.name));
+        ds->GraphicType = c.type;
+        manager.Add(std::move(ds));
+        clients.push_back(std::make_unique<FakeClient>(QStringList{QString::fromLatin1(c.name)}));
+        clients.back()->Object = c.draped ? static_cast<TComponent *>(&surface) : &notASurface;
+    }
+    manager.SetClientProvider([&](std::vector<IekKvDatasetClient *> &l) {
+        for (auto &c : clients)
+            l.push_back(c.get());
+    });
+
+    manager.AutoCreateWorldFiles();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString world = dir.filePath(QString::fromLatin1(c.world));
+        auto *ds = dynamic_cast<TekKvDatasetGraphic *>(manager.GetDataset(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(ds);
+        if (!c.written) {
+            if (c.existing.isEmpty()) {
+                EXPECT_FALSE(QFileInfo::exists(world));
+            } else {
+                EXPECT_EQ(kvtest::readFile(world), c.existing);
+            }
+            continue;
+        }
+        TqmWorldFile wf(world);
+        EXPECT_DOUBLE_EQ(wf.PixelSizeX(), 0.5);
+        EXPECT_DOUBLE_EQ(wf.PixelSizeY(), -0.5);
+        EXPECT_DOUBLE_EQ(wf.RotationCol(), 0);
+        EXPECT_DOUBLE_EQ(wf.RotationRow(), 0);
+        EXPECT_DOUBLE_EQ(wf.TopLeftCenterX(), 10.25);
+        EXPECT_DOUBLE_EQ(wf.TopLeftCenterY(), 59.75);
+        // The dataset takes its extent from the new world file.
+        EXPECT_DOUBLE_EQ(ds->ExtentFixed().MinX(), 10);
+        EXPECT_DOUBLE_EQ(ds->ExtentFixed().MaxX(), 110);
+        EXPECT_DOUBLE_EQ(ds->ExtentFixed().MinY(), 10);
+        EXPECT_DOUBLE_EQ(ds->ExtentFixed().MaxY(), 60);
+        // GDAL places the picture on the surface's area through the world file.
+        if (kvtest::haveProgram(QStringLiteral("gdalinfo"))) {
+            QString out;
+            ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"),
+                                         {QStringLiteral("-json"), dir.filePath(QString::fromLatin1(c.file))}, &out),
+                      0);
+            const QJsonArray gt = QJsonDocument::fromJson(out.toUtf8()).object().value("geoTransform").toArray();
+            ASSERT_EQ(gt.size(), 6);
+            EXPECT_DOUBLE_EQ(gt[0].toDouble(), 10.0);
+            EXPECT_DOUBLE_EQ(gt[1].toDouble(), 0.5);
+            EXPECT_DOUBLE_EQ(gt[3].toDouble(), 60.0);
+            EXPECT_DOUBLE_EQ(gt[5].toDouble(), -0.5);
+        }
+    }
+    manager.Clear();
+    SetKalvoraSourceManager(nullptr);
+}

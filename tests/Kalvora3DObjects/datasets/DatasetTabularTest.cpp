@@ -4,6 +4,7 @@
 // the same statement, names from the project that never reach SQL unchecked,
 // and SpatiaLite interpretation points that write their edits back without
 // leaving a transaction open.
+#include "kvDatasetDialogs.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetVoxels.h"
 
@@ -320,6 +321,45 @@ TEST_F(TabularJupiter, RowsEqualSqlite3AndTheFixtureForBandsOfExtents)
     }
 }
 
+// "Preview Data" shows the rows GetData reads for the settings of the dialog
+// (not the dataset's own) in the viewer, and nothing for settings that fail.
+TEST_F(TabularJupiter, PreviewDataShowsTheRowsOfTheGivenSettings)
+{
+    std::vector<std::set<QString>> shown;
+    QStringList shownFields;
+    DatasetDialogs().ShowViewer = [&](TDataSet &AData) {
+        shownFields = AData.FieldNames();
+        std::set<QString> rows;
+        for (AData.First(); !AData.Eof(); AData.Next())
+            rows.insert(AData.AsString("BOREHOLENO"));
+        shown.push_back(rows);
+    };
+    const TqmExtent outer(503000.4, 514000.6, 6103000.2, 6116000.8);
+    ds.From = "screen";
+    ds.PreviewData(&outer, nullptr, "xutm32euref89", "yutm32euref89", "", "boreholeno", "boreholeno, xutm32euref89",
+                   "borehole", "ELEVAMETHO = 'P'");
+    ASSERT_EQ(shown.size(), 1u) << answers.Texts.join('\n').toStdString();
+    std::set<QString> expected;
+    for (const auto &b : kvtest::jupiter::data().Boreholes)
+        if (b.HasXY && b.X >= 503000 && b.X <= 514001 && b.Y >= 6103000 && b.Y <= 6116001 && b.ElevaMetho == "P")
+            expected.insert(b.No);
+    EXPECT_EQ(shown[0], expected);
+    EXPECT_FALSE(expected.empty());
+    // The dialog's field list, after the key columns the statement always reads.
+    EXPECT_TRUE(shownFields.contains("BOREHOLENO", Qt::CaseInsensitive)) << shownFields.join(',').toStdString();
+    EXPECT_FALSE(shownFields.contains("ELEVATION", Qt::CaseInsensitive)) << shownFields.join(',').toStdString();
+    // Previewing takes the dialog's table as the dataset's.
+    EXPECT_EQ(ds.From, QStringLiteral("borehole"));
+
+    // A table the source does not have: the read error, no viewer.
+    answers.Texts.clear();
+    ds.PreviewData(&outer, nullptr, "xutm32euref89", "yutm32euref89", "", "", "*", "nothere", "");
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith("Error reading dataset: ")) << answers.Texts[0].toStdString();
+    DatasetDialogs().ShowViewer = nullptr;
+}
+
 TEST_F(TabularJupiter, MetadataCountsPointsAndTakesTheSourceExtent)
 {
     ds.SetExtentIsFixed(true);
@@ -511,6 +551,55 @@ TEST(VoxelStatements, CornersOrCentreAndNoDanglingConditions)
     ds.SetLimit(10);
     ds.GenerateSQL(fb.get(), sql, TqmExtent(), set);
     EXPECT_EQ(sql, (QStringList{"SELECT FIRST 10", "  *", "FROM", "  V", "WHERE", "  (", "   LITH = 3", "  )"}));
+}
+
+// "Preview Data" of a voxel table shows the rows of the dialog's column set
+// inside the extent; a column the table does not have gives the read error and
+// no viewer.
+TEST(VoxelPreview, ShowsTheRowsOfTheColumnSetInTheExtent)
+{
+    ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("voxels.sqlite");
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(file);
+        c.Open();
+        c.ExecSQL("CREATE TABLE VOXELS (ID INTEGER, X REAL, Y REAL, Z REAL, DX REAL, DY REAL, DZ REAL, LITH INTEGER)");
+        c.ExecSQL("INSERT INTO VOXELS VALUES (1, 150, 350, 0, 10, 10, 1, 3), (2, 150, 350, 1, 10, 10, 1, 2), "
+                  "(3, 900, 900, 0, 10, 10, 1, 3)");
+    }
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto access = std::make_unique<TekKvSourceAccess>();
+    access->SetSourceName("Model");
+    access->SetSource(file);
+    sources.Add(std::move(access));
+    kvtest::TAnswers answers;
+    TekKvDatasetVoxels ds;
+    ds.SetSourceName("Model");
+    std::vector<std::set<qint64>> shown;
+    DatasetDialogs().ShowViewer = [&](TDataSet &AData) {
+        std::set<qint64> ids;
+        for (AData.First(); !AData.Eof(); AData.Next())
+            ids.insert(AData.AsLargeInt("ID"));
+        shown.push_back(ids);
+    };
+    TekDSSetTabular set;
+    set.From = "voxels";
+    set.SQLWhere = "LITH = 3";
+    ds.PreviewData(TqmExtent(100, 200, 300, 400), set);
+    ASSERT_EQ(shown.size(), 1u) << answers.Texts.join('\n').toStdString();
+    EXPECT_EQ(shown[0], (std::set<qint64>{1}));
+
+    set.FieldNameDX = "NOSUCH";
+    ds.PreviewData(TqmExtent(100, 200, 300, 400), set);
+    EXPECT_EQ(shown.size(), 1u);
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith("Error reading dataset: ")) << answers.Texts[0].toStdString();
+    DatasetDialogs().ShowViewer = nullptr;
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
 }
 
 } // namespace

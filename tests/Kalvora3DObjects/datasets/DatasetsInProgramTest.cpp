@@ -127,3 +127,30 @@ TEST_F(DatasetsInProgram, ObjectsUsingADatasetAreFoundThroughTheScene)
 }
 
 } // namespace
+
+// Projects of older versions name the wells dataset "TekKvDatasetJupiter": it
+// loads as whatever class the wells dataset registered.
+TEST_F(DatasetsInProgram, OlderWellsClassNameLoadsAsTheWellsDataset)
+{
+    class TWells : public TekKvDataset
+    {
+    public:
+        TWells() { FDatasetType = TekKvDatasetType::dstWells; }
+        QString ClassName() const override { return QStringLiteral("TekKvDatasetWells"); }
+    };
+    TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetWells"), TekKvDatasetType::dstWells,
+                                                   [] { return std::make_unique<TWells>(); });
+    TekKalvoraDatasetManager &manager = *KalvoraDatasetManager();
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral("<Kalvora><Datasets>"
+                                              "<Dataset><ClassName>tekkvdatasetjupiter</ClassName>"
+                                              "<DatasetName>Boreholes</DatasetName></Dataset>"
+                                              "<Dataset><ClassName>TekKvDatasetNoSuch</ClassName></Dataset>"
+                                              "</Datasets></Kalvora>")));
+    manager.LoadXML(doc, doc.documentElement(), QLatin1Char('.'));
+    ASSERT_EQ(manager.Count(), 1);
+    EXPECT_EQ(manager.GetItem(0)->DatasetType(), TekKvDatasetType::dstWells);
+    EXPECT_EQ(manager.GetItem(0)->ClassName(), QStringLiteral("TekKvDatasetWells"));
+    EXPECT_EQ(manager.GetItem(0)->DatasetName(), QStringLiteral("Boreholes"));
+    manager.Clear();
+}

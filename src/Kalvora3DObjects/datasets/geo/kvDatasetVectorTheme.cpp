@@ -1,7 +1,9 @@
 #include "kvDatasetVectorTheme.h"
 
+#include "kvDatasetDialogs.h"
 #include "kvDatasetEditors.h"
 
+#include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
 #include "kvGis.h"
 #include "kvKalvoraSettings.h"
@@ -282,5 +284,43 @@ void TekKvDatasetVectorTheme::PreviewSQL(const TqmExtent &AExtent, const QString
         AskUser(l.join(QLatin1Char('\n')), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     } catch (const std::exception &ex) {
         AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}
+
+std::unique_ptr<TClientDataSet> TekKvDatasetVectorTheme::LayerToDataSet(const TkvGisLayerVector &ALayer)
+{
+    auto rows = std::make_unique<TClientDataSet>();
+    const std::vector<TkvGisField> &fields = ALayer.Fields();
+    for (const TkvGisField &f : fields) {
+        TFieldType type = TFieldType::ftString;
+        if (f.Type == TkvGisFieldType::ftNumber)
+            type = TFieldType::ftLargeint;
+        else if (f.Type == TkvGisFieldType::ftFloat)
+            type = TFieldType::ftFloat;
+        rows->AddFieldDef(f.Name, type);
+    }
+    rows->CreateDataSet();
+    for (int i = 0; i < ALayer.ShapeCount(); ++i) {
+        const TkvGisShape *shape = ALayer.Shape(i);
+        rows->Append();
+        for (int c = 0; c < static_cast<int>(fields.size()); ++c)
+            rows->SetValue(c, ALayer.GetField(shape, fields[c].Name));
+        rows->Post();
+    }
+    rows->First();
+    return rows;
+}
+
+void TekKvDatasetVectorTheme::PreviewData(const TqmExtent &AExtent, const QString &AFields, const QString &AFrom,
+                                          const QString &ASQLWhere)
+{
+    std::unique_ptr<TkvGisLayerVector> layer = GetData(true, AExtent, AFields, AFrom, ASQLWhere);
+    if (!layer)
+        return;
+    try {
+        std::unique_ptr<TClientDataSet> rows = LayerToDataSet(*layer);
+        ShowDatasetViewer(*rows);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(GetSource(), ErrorText(ex));
     }
 }

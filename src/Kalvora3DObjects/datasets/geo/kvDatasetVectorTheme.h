@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class TClientDataSet;
 class TFieldTypeSet;
 class TkvGisLayerVector;
 class TqmCoords;
@@ -61,4 +62,10 @@ public:
     static void GenerateSQL_Preview(const TqmExtent &AExtent, QStringList &AList, const QString &AFields,
                                     const QString &AFrom, const QString &ASQLWhere);
     void PreviewSQL(const TqmExtent &AExtent, const QString &AFields, const QString &AFrom, const QString &ASQLWhere);
+    // The attribute rows of the shapes GetData selects with these settings,
+    // in the "Dataset Viewer"; nothing when the layer cannot be read.
+    void PreviewData(const TqmExtent &AExtent, const QString &AFields, const QString &AFrom, const QString &ASQLWhere);
+    // The layer's attributes as a table: one row per shape, one column per
+    // field (whole numbers, floats, the rest as text).
+    static std::unique_ptr<TClientDataSet> LayerToDataSet(const TkvGisLayerVector &ALayer);
 };

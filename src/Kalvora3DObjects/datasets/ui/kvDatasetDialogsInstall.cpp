@@ -4,6 +4,7 @@
 #include "kvDatasetGridEditors.h"
 #include "kvDatasetGridTS.h"
 #include "kvDatasetManagerEditor.h"
+#include "kvDatasetTabularViewer.h"
 
 void InstallDatasetDialogs()
 {
@@ -11,6 +12,7 @@ void InstallDatasetDialogs()
     d.ShowEditor = ShowDatasetEditorDialog;
     d.SelectDataset = SelectDatasetDialog;
     d.ShowManager = ShowDatasetManagerDialog;
+    d.ShowViewer = [](TDataSet &AData) { ShowDatasetTabularViewer(AData); };
     RegisterDatasetConfigEditor(QStringLiteral("TekKvDatasetGrid"), [](TekKvDataset *ADataset) {
         auto *grid = dynamic_cast<TekKvDatasetGrid *>(ADataset);
         if (!grid)

@@ -111,9 +111,13 @@ TfKalvoraDatasetTabularEditor::TfKalvoraDatasetTabularEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("EPSG:"), seEPSG);
     Form()->addRow(QString(), cbZIsDepth);
     auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
+    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bData->setObjectName(QStringLiteral("bPreviewData"));
     ExtraButtons()->addWidget(bSQL);
+    ExtraButtons()->addWidget(bData);
     ExtraButtons()->addStretch();
     connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
 }
 
 void TfKalvoraDatasetTabularEditor::SetKvDatasetTabular(TekKvDatasetTabular *ADataset)
@@ -179,6 +183,16 @@ void TfKalvoraDatasetTabularEditor::bPreviewSQLClick()
                          edFrom->text().trimmed(), edWhere->text().trimmed());
 }
 
+void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
+{
+    if (!FDataset)
+        return;
+    const TqmExtent &e = FDataset->GetExtent();
+    FDataset->PreviewData(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
+                          cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
+                          edFrom->text().trimmed(), edWhere->text().trimmed());
+}
+
 // ---------------------------------------------------------------- voxels
 
 TfKalvoraDatasetVoxelsEditor::TfKalvoraDatasetVoxelsEditor(QWidget *AParent)
@@ -192,9 +206,13 @@ TfKalvoraDatasetVoxelsEditor::TfKalvoraDatasetVoxelsEditor(QWidget *AParent)
         Form()->addRow(QString::fromLatin1(labels[i]), *edits[i]);
     }
     auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
+    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bData->setObjectName(QStringLiteral("bPreviewData"));
     ExtraButtons()->addWidget(bSQL);
+    ExtraButtons()->addWidget(bData);
     ExtraButtons()->addStretch();
     connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
 }
 
 void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset)
@@ -243,10 +261,8 @@ void TfKalvoraDatasetVoxelsEditor::WriteDataset()
     FDataset->SetHasBeenChanged(true);
 }
 
-void TfKalvoraDatasetVoxelsEditor::bPreviewSQLClick()
+TekDSSetTabular TfKalvoraDatasetVoxelsEditor::CurrentSet() const
 {
-    if (!FDataset)
-        return;
     TekDSSetTabular s;
     s.Assign(&FDataset->DSSetTabular());
     s.From = edFrom->text().trimmed();
@@ -259,7 +275,19 @@ void TfKalvoraDatasetVoxelsEditor::bPreviewSQLClick()
     s.FieldNameDZ = edDZ->text().trimmed();
     s.Fields = edFields->text().trimmed();
     s.SQLWhere = edWhere->text().trimmed();
-    FDataset->PreviewSQL(FDataset->GetExtent(), s);
+    return s;
+}
+
+void TfKalvoraDatasetVoxelsEditor::bPreviewSQLClick()
+{
+    if (FDataset)
+        FDataset->PreviewSQL(FDataset->GetExtent(), CurrentSet());
+}
+
+void TfKalvoraDatasetVoxelsEditor::bPreviewDataClick()
+{
+    if (FDataset)
+        FDataset->PreviewData(FDataset->GetExtent(), CurrentSet());
 }
 
 // ---------------------------------------------------------------- vector theme
@@ -283,9 +311,13 @@ TfKalvoraDatasetVectorEditor::TfKalvoraDatasetVectorEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("Z field:"), cbZ);
     Form()->addRow(QString(), cbZIsDepth);
     auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
+    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bData->setObjectName(QStringLiteral("bPreviewData"));
     ExtraButtons()->addWidget(bSQL);
+    ExtraButtons()->addWidget(bData);
     ExtraButtons()->addStretch();
     connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
 }
 
 void TfKalvoraDatasetVectorEditor::SetKvDatasetVector(TekKvDatasetVectorTheme *ADataset)
@@ -330,6 +362,13 @@ void TfKalvoraDatasetVectorEditor::bPreviewSQLClick()
     if (FDataset)
         FDataset->PreviewSQL(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
                              edWhere->text().trimmed());
+}
+
+void TfKalvoraDatasetVectorEditor::bPreviewDataClick()
+{
+    if (FDataset)
+        FDataset->PreviewData(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
+                              edWhere->text().trimmed());
 }
 
 // ---------------------------------------------------------------- picture

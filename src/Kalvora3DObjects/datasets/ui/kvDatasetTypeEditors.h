@@ -15,6 +15,7 @@ class TekKvDatasetVoxels;
 class TekKvDatasetVectorTheme;
 class TekKvDatasetGraphic;
 class TekKvDatasetSegy;
+class TekDSSetTabular;
 
 // Base: window placement kept under the dialog's name, OK and Cancel.
 class TfKalvoraDatasetTypeEditor : public QDialog
@@ -51,6 +52,7 @@ protected:
 
 private:
     void bPreviewSQLClick();
+    void bPreviewDataClick();
     TekKvDatasetTabular *FDataset = nullptr;
 };
 
@@ -67,6 +69,9 @@ protected:
 
 private:
     void bPreviewSQLClick();
+    void bPreviewDataClick();
+    // The column set the controls describe.
+    TekDSSetTabular CurrentSet() const;
     TekKvDatasetVoxels *FDataset = nullptr;
 };
 
@@ -85,6 +90,7 @@ protected:
 
 private:
     void bPreviewSQLClick();
+    void bPreviewDataClick();
     TekKvDatasetVectorTheme *FDataset = nullptr;
 };
 

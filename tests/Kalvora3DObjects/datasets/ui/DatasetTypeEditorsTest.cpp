@@ -9,15 +9,19 @@
 #include "kvDatasetVectorTheme.h"
 #include "kvDatasetVoxels.h"
 
+#include "kvDatasetTabularViewer.h"
 #include "kvKalvoraSettings.h"
+#include "kvSource.h"
 
 #include "TestAnswers.h"
+#include "TestUtils.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -113,6 +117,48 @@ TEST(DatasetTypeEditors, VoxelDialogNeedsTheKeyColumnsAndCancelKeepsTheDataset)
     });
     EXPECT_FALSE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().From, "Voxels");
+}
+
+// "Preview Data..." of the vector-theme dialog shows the selected shapes'
+// attribute rows in the "Dataset Viewer", with the dialog's condition.
+TEST(DatasetTypeEditors, VectorDialogPreviewsItsRowsInTheViewer)
+{
+    kvtest::TAnswers answers;
+    ProjectSettings()->SceneExtent() = TqmExtent(-110, -106, 37, 40);
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto src = std::make_unique<TekKvSourceFile>();
+    src->SetSourceName("Wild");
+    src->SetSourceSubType(TekKvSourceSubType::sstFileSHP);
+    src->SetSource(kvtest::sharedTestDataDir() + "/real/shapefile/coutwildrnp.shp");
+    sources.Add(std::move(src));
+    TekKvDatasetVectorTheme ds;
+    ds.SetSourceName("Wild");
+    QString caption;
+    int columns = -1, rows = -1;
+    OnDialog<TfKalvoraDatasetVectorEditor>([&](TfKalvoraDatasetVectorEditor *d) {
+        d->edWhere->setText("STATE = 'CO'");
+        QTimer::singleShot(0, [&] {
+            auto *v = qobject_cast<TfDatasetTabularViewer *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(v);
+            caption = v->windowTitle();
+            columns = v->Model()->columnCount();
+            v->Model()->FetchAll();
+            rows = v->Model()->rowCount();
+            v->CloseButton()->click();
+        });
+        auto *b = d->findChild<QPushButton *>("bPreviewData");
+        ASSERT_TRUE(b);
+        b->click();
+        Press(d, QDialogButtonBox::Cancel);
+    });
+    EXPECT_FALSE(ds.ShowConfigEditor());
+    EXPECT_EQ(caption, "Dataset Viewer");
+    EXPECT_EQ(columns, 10);
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join('\n').toStdString();
+    SetKalvoraSourceManager(nullptr);
+    ResetProjectSettings();
 }
 
 } // namespace
