@@ -88,7 +88,6 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager)
     q.Save = true;
     q.ConfirmOverwrite = true;
     q.Title = QStringLiteral("Export Kalvora3D Object");
-    q.DefaultSuffix = QStringLiteral("kvobj");
     q.NameFilters = {QStringLiteral("Kalvora3D Object (*.kvobj)")};
     if (layer) {
         q.NameFilters << QStringLiteral("Surfer Grid (*.grd)");
@@ -105,6 +104,13 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager)
     if (!AskFileName(q))
         return;
     const int index = q.FilterIndex <= 0 ? 1 : q.FilterIndex;
+    // A name without an extension takes the chosen form's ("kvobj" first).
+    if (QFileInfo(q.FileName).suffix().isEmpty()) {
+        const QString &filter = q.NameFilters.value(index - 1);
+        const qsizetype star = filter.lastIndexOf(QLatin1String("*."));
+        if (star >= 0)
+            q.FileName += filter.mid(star + 1).chopped(1);
+    }
     if (index == 1) {
         ExportObject(AManager, q.FileName);
         return;

@@ -276,10 +276,13 @@ TEST_F(ObjectManagerIO, ExportDialogOffersWhatTheObjectKindWrites)
     quint32 count = 0;
     std::memcpy(&count, stl.constData() + 80, 4);
     EXPECT_EQ(count, 4u);
-    choice.FileName = dir.filePath(QStringLiteral("top.obj"));
+    // A name without an extension takes that of the chosen form.
+    choice.FileName = dir.filePath(QStringLiteral("top"));
     choice.FilterIndex = 3;
     TekKalvoraManagerIO::ExportObject(manager);
-    const QStringList lines = QString::fromLatin1(kvtest::readFile(choice.FileName)).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_FALSE(QFileInfo::exists(choice.FileName));
+    const QStringList lines = QString::fromLatin1(kvtest::readFile(choice.FileName + QStringLiteral(".obj")))
+                                  .split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 17);
     EXPECT_EQ(lines.first(), "#Kalvora3D Obj Export");
     EXPECT_EQ(lines.last(), "f 10 11 12");
