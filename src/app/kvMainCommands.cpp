@@ -23,6 +23,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvMonitors.h"
+#include "kvObjectManagerIO.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvSource.h"
@@ -69,8 +70,6 @@ const QString kNeedsSurfaces =
     QStringLiteral("Not available in this version: needs surfaces, point sets and solid layers");
 const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
 const QString kNeedsSimulation = QStringLiteral("Not available in this version: needs the simulation tools");
-const QString kNeedsArchiveImport =
-    QStringLiteral("Not available in this version: needs object file import and export");
 const QString kNeedsClass = QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
 
 // A scene object that the message's first parameter names, when it still
@@ -314,6 +313,8 @@ void TfMain::ConnectManagerCommands()
         else
             camera->GoToTarget(s->Easting(), s->Northing(), s->Elevation());
     });
+    on("aManagerObjectExport", [tree] { TekKalvoraManagerIO::ExportObject(*tree); });
+    on("aManagerObjectImport", [tree] { TekKalvoraManagerIO::ImportObject(*tree); });
     on("aFileGeneralSettings", [] {
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->ShowEditor();
@@ -356,8 +357,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerProfilesImport", &kNeedsProfiles},
         {"aManagerRegionsImport", &kNeedsProfiles},
         {"aManagerProfilesExport", &kNeedsProfiles},
-        {"aManagerObjectImport", &kNeedsArchiveImport},
-        {"aManagerObjectExport", &kNeedsArchiveImport},
         {"aManagerDatasetClone", &kNeedsDatasets},
         {"aManagerEditAttributeWells", &kNeedsWells},
         {"aManagerShowProfileWindow", &kNeedsProfiles},

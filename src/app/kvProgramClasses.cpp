@@ -14,7 +14,11 @@
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvObjectEditor.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
 #include "kvSmallForms.h"
+#include "kvSqlConnection.h"
+#include "kvSubObjectPlanes.h"
 #include "kvXYZPoints.h"
 
 void RegisterProgramClasses()
@@ -44,4 +48,27 @@ void RegisterProgramClasses()
     TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());
     // Emptying the scene first unbinds the camera of the current viewer.
     TekKalvoraManager::SetViewerCameraReleaser([](TekKalvoraViewer *AViewer) { AViewer->SetKvCamera(nullptr); });
+    // The document planes read their rows from tabular datasets.
+    TekSubObjectTableProvider tables;
+    tables.GetTable = [](const QString &AName, TekSubObjectTable &ATable) {
+        TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+        auto *tabular = m ? dynamic_cast<TekKvDatasetTabular *>(m->GetDataset(AName)) : nullptr;
+        if (!tabular || !tabular->GetOnLine())
+            return false;
+        ATable.Data = tabular->GetData(false);
+        ATable.FieldNameID = tabular->FieldNameID;
+        ATable.FieldNameX = tabular->FieldNameX;
+        ATable.FieldNameY = tabular->FieldNameY;
+        ATable.FieldNameZ = tabular->FieldNameZ;
+        return ATable.Data != nullptr;
+    };
+    tables.TabularDatasetNames = [] {
+        QStringList names;
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
+            for (int i = 0; i < m->Count(); ++i)
+                if (dynamic_cast<TekKvDatasetTabular *>(m->GetItem(i)))
+                    names << m->GetItem(i)->DatasetName();
+        return names;
+    };
+    SetSubObjectTableProvider(std::move(tables));
 }

@@ -1,4 +1,5 @@
 #include "kvBaseProject.h"
+#include "kvSubObjectPlanes.h"
 
 #include "kvUserQuestion.h"
 #include "kvClassRegistry.h"
@@ -25,6 +26,7 @@ void RegisterBaseKvObjectClasses()
     RegisterKvObjectClass(QStringLiteral("TekKvObject"), [](TComponent *o) { return new TekKvObject(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvRootObject"), [](TComponent *o) { return new TekKvRootObject(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvRootMap"), [](TComponent *o) { return new TekKvRootMap(o); });
+    RegisterSubObjectPlaneClasses();
     RegisterKvObjectClass(QStringLiteral("TekKvClusterGroup"), [](TComponent *o) { return new TekKvClusterGroup(o); });
 }
 

@@ -13,6 +13,7 @@ class TekSubItems;
 class TekSubObjects;
 class TekSubItemsHosts;
 class TekMetaTableItem;
+class TGrid;
 
 // The kind of a scene object. The order is the stored ordinal order.
 enum class TekKvObjectType {
@@ -174,4 +175,50 @@ public:
 
 protected:
     ~IekKvMetaTable() = default;
+};
+
+// The parts the object manager's import and export take from an object kind.
+// A surface: the grid written as a triangle mesh (nil when it has none).
+class IekKvMeshExportGrid
+{
+public:
+    virtual const TGrid *MeshExportGrid() = 0;
+
+protected:
+    ~IekKvMeshExportGrid() = default;
+};
+
+// A solid layer: its thickness grid (top minus bottom surface; a new grid the
+// caller frees, nil when a surface is missing) and the file it was last
+// exported to.
+class IekKvThicknessGrid
+{
+public:
+    virtual TGrid *CreateThicknessGrid() = 0;
+    virtual QString ThicknessSavePath() const = 0;
+    virtual void SetThicknessSavePath(const QString &AFileName) = 0;
+
+protected:
+    ~IekKvThicknessGrid() = default;
+};
+
+// A freeform mesh: takes an imported triangle mesh (nine floats a triangle,
+// one normal a vertex).
+class IekKvMeshImport
+{
+public:
+    virtual void SetImportedMesh(const float *AVertices, const float *ANormals, qsizetype ATriangleCount) = 0;
+
+protected:
+    ~IekKvMeshImport() = default;
+};
+
+// An object that shows one dataset: its dataset name.
+class IekKvDatasetObject
+{
+public:
+    virtual void SetObjectDatasetName(const QString &ADatasetName) = 0;
+
+protected:
+    ~IekKvDatasetObject() = default;
 };

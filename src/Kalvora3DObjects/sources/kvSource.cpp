@@ -675,11 +675,14 @@ TekKvSource *TekKalvoraSourceManager::AddNewSource(TekKvSourceType ASourceType)
 std::unique_ptr<TekKvSource> TekKalvoraSourceManager::CreateNewSource(TekKvSourceType ASourceType)
 {
     kvRegisterBuiltInSources();
+    // Every cloud type is served by the one cloud class.
+    const TekKvSourceType classType =
+        SourceDomainOf(ASourceType) == TekSourceDomainType::sdtNimbora ? TekKvSourceType::stNb : ASourceType;
     std::function<std::unique_ptr<TekKvSource>()> create;
     {
         std::lock_guard<std::mutex> lock(g_classMutex);
         for (const ClassEntry &e : classTable())
-            if (e.type == ASourceType) {
+            if (e.type == classType) {
                 create = e.create;
                 break;
             }

@@ -2,8 +2,11 @@
 #include "kvSource.h"
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
+#include "kvSourceDHI.h"
 #include "kvSourceGeoSoft.h"
 #include "kvSourceLAS.h"
+#include "kvSourceRemote.h"
+#include "kvSourceSegy.h"
 #include "kvSourceDBX.h"
 #include "kvSourceSpatiaLite.h"
 
@@ -41,6 +44,16 @@ void kvRegisterBuiltInSources()
                             [] { return std::make_unique<TekKvSourceDXF>(); });
         RegisterSourceClass(QStringLiteral("TekKvSourceLAS"), T::stLasFile,
                             [] { return std::make_unique<TekKvSourceLAS>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceDFS"), T::stDFS,
+                            [] { return std::make_unique<TekKvSourceDFS>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourcePFS"), T::stPFS,
+                            [] { return std::make_unique<TekKvSourcePFS>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceFileSegy"), T::stFileSegy,
+                            [] { return std::make_unique<TekKvSourceFileSegy>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceNimbora"), T::stNb,
+                            [] { return std::make_unique<TekKvSourceNimbora>(); });
+        RegisterSourceClass(QStringLiteral("TekKvSourceWebService"), T::stWebService,
+                            [] { return std::make_unique<TekKvSourceWebService>(); });
         // Older class names of stored projects.
         RegisterSourceClass(QStringLiteral("TekKvSourceTextTable"), T::stNone,
                             [] { return std::make_unique<TekKvSourceCSV>(); });

@@ -1,5 +1,6 @@
 // The sub-object list of the object editors.
 #include "SceneObjectFixtures.h"
+#include "kvSubObjectPlanes.h"
 
 #include "kvSubObjectsFrame.h"
 #include "qmUtils.h"
@@ -33,10 +34,10 @@ TEST(SubObjectsFrame, AddCheckDeleteAndEdit)
 {
     TekSubObjectFactory::RegisterClass(QStringLiteral("TekSubObjectPlaneDoc"),
                                        [](IekSubObjectsHost *h) { return new DocSubObject(h); });
-    // The document class is not part of this library: forget the stand-in afterwards.
+    // The stand-in counts the edits; the document classes come back afterwards.
     struct Restore
     {
-        ~Restore() { TekSubObjectFactory::RegisterClass(QStringLiteral("TekSubObjectPlaneDoc"), {}); }
+        ~Restore() { RegisterSubObjectPlaneClasses(); }
     } restore;
     TestObject o(nullptr);
     o.SubI_InitItems();

@@ -3,6 +3,7 @@
 #include "SceneObjectFixtures.h"
 
 #include "kvClassRegistry.h"
+#include "kvSubObjectPlanes.h"
 #include "qmXMLUtils.h"
 
 #include <QDomDocument>
@@ -165,10 +166,12 @@ TEST(SubObjects, FactoriesKnowTheDocumentClasses)
 {
     TestObject o(nullptr);
     EXPECT_EQ(TekSubObjectFactory::CreateSubObject(QStringLiteral("Nobody"), &o), nullptr);
-    // Known to the program, but not part of this build: a clear error.
-    EXPECT_THROW(TekSubObjectFactory::CreateSubObject(QStringLiteral("tekSubObjectPlaneDoc"), &o), EClassNotRegistered);
-    EXPECT_THROW(TekSubItemFactory::CreateSubItem(QStringLiteral("TekSubItemPlaneDoc"), nullptr, &o),
-                 EClassNotRegistered);
+    // The document classes, by their names in any case.
+    RegisterSubObjectPlaneClasses();
+    std::unique_ptr<TekSubObject> so(TekSubObjectFactory::CreateSubObject(QStringLiteral("tekSubObjectPlaneDoc"), &o));
+    EXPECT_NE(dynamic_cast<TekSubObjectPlaneDoc *>(so.get()), nullptr);
+    std::unique_ptr<TekSubItem> si(TekSubItemFactory::CreateSubItem(QStringLiteral("TekSubItemPlaneDoc"), nullptr, &o));
+    EXPECT_NE(dynamic_cast<TekSubItemPlaneDoc *>(si.get()), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "kvSource.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
+#include "kvSourceDHI.h"
+#include "kvSourceRemote.h"
+#include "kvSourceSegy.h"
 #include "kvSourceEditors.h"
 #include "kvSourceManagerEditor.h"
 #include "kvXmlNode.h"
@@ -116,9 +119,10 @@ TEST_F(SourceDialogs, ManagerListsFiltersAndPreselects)
         QStringList filters;
         for (int i = 0; i < dlg.cboSourceType->count(); ++i)
             filters << dlg.cboSourceType->itemText(i);
-        EXPECT_EQ(filters, QStringList({"(All Types)", "File", "CSV File", "Access Database", "Firebird Database",
-                                        "SQL Server", "Oracle Database", "ODBC", "GeoSoft File", "LAS ASCII File",
-                                        "ASCII File", "SpatiaLite Database"}));
+        EXPECT_EQ(filters,
+                  QStringList({"(All Types)", "File", "CSV File", "Access Database", "Firebird Database", "SQL Server",
+                               "Oracle Database", "Nimbora", "Web Service", "ODBC", "DHI File System", "DHI PFS File",
+                               "Segy File", "GeoSoft File", "LAS ASCII File", "ASCII File", "SpatiaLite Database"}));
         EXPECT_FALSE(dlg.bLocate->isEnabled()) << "a type must be chosen before locating";
         dlg.SetFilter(TekKvSourceType::stAccess);
         EXPECT_EQ(column(dlg, TfKalvoraSourceManagerEditor::colSource), QStringList{dir.filePath("missing.mdb")});
@@ -519,3 +523,128 @@ TEST(SourceEditors, OpenDialogFiltersBecomeNameFilters)
 }
 
 } // namespace
+
+TEST_F(SourceDialogs, DhiEditorsOfferTheAllowedTypesAndFollowThePickedFile)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TekKvSourceDFS dfs;
+    dfs.SetSource(dir.filePath("old.dfs2"));
+    dfs.SetSourceSubType(TekKvSourceSubType::sstDFS2);
+    {
+        TfKalvoraSourceDFSEditor e;
+        EXPECT_EQ(e.windowTitle(), "DHI File System Source");
+        e.SetSourceSubTypeSet({TekKvSourceSubType::sstDFS2});
+        e.SetKvSourceDFS(&dfs);
+        ASSERT_EQ(e.rgFileType.Items.size(), 2u);
+        EXPECT_TRUE(e.rgFileType.Items[0].first->isChecked());
+        EXPECT_TRUE(e.rgFileType.Items[0].first->isEnabled());
+        EXPECT_FALSE(e.rgFileType.Items[1].first->isEnabled());
+        // An extension in capitals checks its type; closing keeps the source.
+        answers.SetFileName(dir.filePath("heads.DFS3"));
+        e.bBrowse->click();
+        EXPECT_EQ(answers.FileQuestions.back().Title, "Select DHI File System File");
+        EXPECT_TRUE(e.rgFileType.Items[1].first->isChecked());
+        e.reject();
+    }
+    EXPECT_EQ(dfs.SourceOrig(), dir.filePath("old.dfs2"));
+    {
+        TfKalvoraSourceDFSEditor e;
+        e.SetKvSourceDFS(&dfs);
+        answers.SetFileName(dir.filePath("heads.dfs3"));
+        e.bBrowse->click();
+        e.bOK->click();
+        EXPECT_EQ(e.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(dfs.SourceOrig(), dir.filePath("heads.dfs3"));
+    EXPECT_EQ(dfs.SourceSubType(), TekKvSourceSubType::sstDFS3);
+
+    TekKvSourcePFS pfs;
+    TfKalvoraSourcePFSEditor p;
+    p.SetKvSourcePFS(&pfs);
+    answers.SetFileName(dir.filePath("model.WEL"));
+    p.bBrowse->click();
+    EXPECT_EQ(answers.FileQuestions.back().Title, "Select DHI PFS File");
+    p.bOK->click();
+    EXPECT_EQ(pfs.SourceOrig(), dir.filePath("model.WEL"));
+    EXPECT_EQ(pfs.SourceSubType(), TekKvSourceSubType::sstPFSWEL);
+}
+
+TEST_F(SourceDialogs, SegyEditorFillsOnShowAndKeepsTheFileInImportMode)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TekKvSourceFileSegy s;
+    s.SetSource(dir.filePath("line.sgy"));
+    s.SetIsBigEndian(false);
+    s.SetUseGroupXYCoords(false);
+    s.SetEditorInImportMode(true);
+    {
+        TfKalvoraSourceFileSGYEditor e;
+        EXPECT_EQ(e.windowTitle(), "Seismic Data File Source");
+        e.SetKvSourceFileSegy(&s);
+        e.show();
+        EXPECT_EQ(e.eFileName->text(), dir.filePath("line.sgy"));
+        EXPECT_TRUE(e.rbLittleEndian->isChecked());
+        EXPECT_TRUE(e.rbSourceXY->isChecked());
+        EXPECT_FALSE(e.eFileName->isEnabled());
+        EXPECT_FALSE(e.bBrowse->isEnabled());
+        // Closing leaves the source as it was.
+        e.rbBigEndian->setChecked(true);
+        e.reject();
+    }
+    EXPECT_FALSE(s.IsBigEndian());
+    s.SetEditorInImportMode(false);
+    TfKalvoraSourceFileSGYEditor e;
+    e.SetKvSourceFileSegy(&s);
+    e.show();
+    EXPECT_TRUE(e.bBrowse->isEnabled());
+    answers.SetFileName(dir.filePath("other.segy"));
+    e.bBrowse->click();
+    EXPECT_EQ(answers.FileQuestions.back().Title, "Select Segy File");
+    e.rbBigEndian->setChecked(true);
+    e.rbGroupXY->setChecked(true);
+    e.bOK->click();
+    EXPECT_EQ(s.SourceOrig(), dir.filePath("other.segy"));
+    EXPECT_TRUE(s.IsBigEndian());
+    EXPECT_TRUE(s.UseGroupXYCoords());
+}
+
+TEST_F(SourceDialogs, LocateAddsSegyFilesAndExplainsTheServiceSources)
+{
+    InstallSourceDialogs();
+    kvtest::writeFile(dir.filePath("line.sgy"), QByteArray(3600, '\0'));
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraSourceManagerEditor dlg(&manager);
+    dlg.show();
+    const int before = manager.Count();
+
+    dlg.SetFilter(TekKvSourceType::stFileSegy);
+    ASSERT_EQ(dlg.cboSourceType->currentData().toInt(), int(TekKvSourceType::stFileSegy));
+    answers.SetFileName(dir.filePath("line.sgy"));
+    bool seen = false;
+    OnModal<TfKalvoraSourceFileSGYEditor>(
+        [](TfKalvoraSourceFileSGYEditor *e) {
+            e->rbLittleEndian->setChecked(true);
+            e->bOK->click();
+        },
+        &seen);
+    dlg.bLocate->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answers.FileQuestions.back().Title, "Select Segy File");
+    ASSERT_EQ(manager.Count(), before + 1);
+    auto *added = dynamic_cast<TekKvSourceFileSegy *>(manager.Last());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->SourceSubType(), TekKvSourceSubType::sstFileSegy_SGY);
+    EXPECT_EQ(added->SourceName(), "line.sgy");
+    EXPECT_FALSE(added->IsBigEndian());
+
+    // The service sources can be chosen, and say why they cannot be made.
+    for (TekKvSourceType t : {TekKvSourceType::stNb, TekKvSourceType::stWebService}) {
+        answers.Texts.clear();
+        dlg.SetFilter(t);
+        ASSERT_EQ(dlg.cboSourceType->currentData().toInt(), int(t));
+        dlg.bLocate->click();
+        EXPECT_EQ(answers.Texts, QStringList{t == TekKvSourceType::stNb ? CloudSourceUnavailableReason()
+                                                                        : WebServiceSourceUnavailableReason()});
+        EXPECT_EQ(manager.Count(), before + 1);
+    }
+}

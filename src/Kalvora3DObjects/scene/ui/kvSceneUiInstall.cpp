@@ -4,6 +4,7 @@
 #include "kvEditor.h"
 #include "kvExtentMove.h"
 #include "kvSceneUi.h"
+#include "kvSubObjectPlaneForms.h"
 #include "kvUserQuestion.h"
 
 #include <QAbstractButton>
@@ -72,7 +73,11 @@ public:
 struct TInstall
 {
     TekKvSceneWidgets Ui;
-    TInstall() { SetSceneUi(&Ui); }
+    TInstall()
+    {
+        SetSceneUi(&Ui);
+        InstallSubObjectPlaneForms();
+    }
     ~TInstall()
     {
         if (SceneUi() == &Ui)

@@ -4,6 +4,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
+#include "kvSourceDHI.h"
+#include "kvSourceSegy.h"
 #include "kvSourceMappings.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -672,4 +675,221 @@ void TfKalvoraSourceOracleEditor::SetKvSource(TekKvSourceOracle *ASource)
 std::unique_ptr<TekKvSourceDBX> TfKalvoraSourceOracleEditor::NewSource() const
 {
     return std::make_unique<TekKvSourceOracle>();
+}
+
+// ================================================================ DHI dfs
+
+TfKalvoraSourceDFSEditor::TfKalvoraSourceDFSEditor(QWidget *parent)
+    : TfKvSourceDialog(QStringLiteral("fKalvoraSourceDFSEditor"), QStringLiteral("DHI File System Source"), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("DHI File System File (*.dfs2, *.dfs3)"), this));
+    eFileName = new QLineEdit(this);
+    eFileName->setReadOnly(true);
+    bBrowse = new QPushButton(QStringLiteral("..."), this);
+    bBrowse->setToolTip(QStringLiteral("Select DHI File System File"));
+    layout->addLayout(fileRow(eFileName, bBrowse));
+    using S = TekKvSourceSubType;
+    rgFileType = makeChoices(this, QStringLiteral("File Type"),
+                             {{QStringLiteral("Dfs2"), S::sstDFS2}, {QStringLiteral("Dfs3"), S::sstDFS3}});
+    layout->addWidget(rgFileType.Group);
+    bOK = okButton(this);
+    layout->addLayout(buttonRow({bOK}));
+    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourceDFSEditor::bBrowseClick);
+    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourceDFSEditor::bOKClick);
+    rgFileType.Enable(FSubTypes);
+}
+
+void TfKalvoraSourceDFSEditor::SetKvSourceDFS(TekKvSourceDFS *ASource)
+{
+    FSource = ASource;
+    if (!FSource)
+        return;
+    eFileName->setText(FSource->Source());
+    setTextColor(eFileName, FSource->PathColor());
+    rgFileType.Check(FSource->SourceSubType());
+}
+
+void TfKalvoraSourceDFSEditor::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
+{
+    FSubTypes = ASet;
+    rgFileType.Enable(FSubTypes);
+}
+
+void TfKalvoraSourceDFSEditor::FileNameChanged(const QString &AFileName)
+{
+    const QString ext = QFileInfo(AFileName).suffix();
+    if (ext.compare(QLatin1String("dfs2"), Qt::CaseInsensitive) == 0)
+        rgFileType.Check(TekKvSourceSubType::sstDFS2);
+    else if (ext.compare(QLatin1String("dfs3"), Qt::CaseInsensitive) == 0)
+        rgFileType.Check(TekKvSourceSubType::sstDFS3);
+}
+
+void TfKalvoraSourceDFSEditor::bBrowseClick()
+{
+    TFileNameQuestion q;
+    q.Title = QStringLiteral("Select DHI File System File");
+    q.NameFilters = kv::sources::NameFiltersOf(QStringLiteral("DHI File System (*.dfs2, *.dfs3)|*.dfs2;*.dfs3"));
+    q.Directory = folderOf(eFileName->text());
+    q.Owner = this;
+    if (!AskFileName(q))
+        return;
+    eFileName->setText(q.FileName);
+    setTextColor(eFileName, clWindowText);
+    FileNameChanged(q.FileName);
+}
+
+void TfKalvoraSourceDFSEditor::bOKClick()
+{
+    if (FSource) {
+        FSource->SetSource(eFileName->text());
+        FSource->SetSourceSubType(rgFileType.Checked(FSource->SourceSubType()));
+    }
+    accept();
+}
+
+// ================================================================ DHI pfs
+
+TfKalvoraSourcePFSEditor::TfKalvoraSourcePFSEditor(QWidget *parent)
+    : TfKvSourceDialog(QStringLiteral("fKalvoraSourcePFSEditor"), QStringLiteral("DHI File System Source"), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("File Name"), this));
+    eFileName = new QLineEdit(this);
+    eFileName->setReadOnly(true);
+    bBrowse = new QPushButton(QStringLiteral("..."), this);
+    bBrowse->setToolTip(QStringLiteral("Select DHI PFS File"));
+    layout->addLayout(fileRow(eFileName, bBrowse));
+    rgFileType = makeChoices(this, QStringLiteral("File Type"),
+                             {{QStringLiteral("Well File (*.wel)"), TekKvSourceSubType::sstPFSWEL}});
+    layout->addWidget(rgFileType.Group);
+    bOK = okButton(this);
+    layout->addLayout(buttonRow({bOK}));
+    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourcePFSEditor::bBrowseClick);
+    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourcePFSEditor::bOKClick);
+    rgFileType.Enable(FSubTypes);
+}
+
+void TfKalvoraSourcePFSEditor::SetKvSourcePFS(TekKvSourcePFS *ASource)
+{
+    FSource = ASource;
+    if (!FSource)
+        return;
+    eFileName->setText(FSource->Source());
+    setTextColor(eFileName, FSource->PathColor());
+    rgFileType.Check(FSource->SourceSubType());
+}
+
+void TfKalvoraSourcePFSEditor::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
+{
+    FSubTypes = ASet;
+    rgFileType.Enable(FSubTypes);
+}
+
+void TfKalvoraSourcePFSEditor::FileNameChanged(const QString &AFileName)
+{
+    if (QFileInfo(AFileName).suffix().compare(QLatin1String("wel"), Qt::CaseInsensitive) == 0)
+        rgFileType.Check(TekKvSourceSubType::sstPFSWEL);
+}
+
+void TfKalvoraSourcePFSEditor::bBrowseClick()
+{
+    TFileNameQuestion q;
+    q.Title = QStringLiteral("Select DHI PFS File");
+    q.NameFilters = kv::sources::NameFiltersOf(SourceTypeFileFilter(TekKvSourceType::stPFS, FSubTypes, true));
+    q.Directory = folderOf(eFileName->text());
+    q.Owner = this;
+    if (!AskFileName(q))
+        return;
+    eFileName->setText(q.FileName);
+    setTextColor(eFileName, clWindowText);
+    FileNameChanged(q.FileName);
+}
+
+void TfKalvoraSourcePFSEditor::bOKClick()
+{
+    if (FSource) {
+        FSource->SetSource(eFileName->text());
+        if (rgFileType.Checked(TekKvSourceSubType::sstNone) == TekKvSourceSubType::sstPFSWEL)
+            FSource->SetSourceSubType(TekKvSourceSubType::sstPFSWEL);
+    }
+    accept();
+}
+
+// ================================================================ SEG-Y
+
+TfKalvoraSourceFileSGYEditor::TfKalvoraSourceFileSGYEditor(QWidget *parent)
+    : TfKvSourceDialog(QStringLiteral("fKalvoraSourceFileSGYEditor"), QStringLiteral("Seismic Data File Source"),
+                       parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Filename:"), this));
+    eFileName = new QLineEdit(this);
+    eFileName->setReadOnly(true);
+    bBrowse = new QPushButton(QStringLiteral("..."), this);
+    bBrowse->setToolTip(QStringLiteral("Select Segy File"));
+    layout->addLayout(fileRow(eFileName, bBrowse));
+    auto *bytes = new QGroupBox(QStringLiteral("Byte Format"), this);
+    auto *bytesLayout = new QVBoxLayout(bytes);
+    rbLittleEndian = new QRadioButton(QStringLiteral("Little Endian"), bytes);
+    rbBigEndian = new QRadioButton(QStringLiteral("Big Endian"), bytes);
+    bytesLayout->addWidget(rbLittleEndian);
+    bytesLayout->addWidget(rbBigEndian);
+    layout->addWidget(bytes);
+    auto *coords = new QGroupBox(QStringLiteral("Coordinate Columns"), this);
+    auto *coordsLayout = new QVBoxLayout(coords);
+    rbGroupXY = new QRadioButton(QStringLiteral("Group X and Group Y"), coords);
+    rbSourceXY = new QRadioButton(QStringLiteral("Source X and Source Y"), coords);
+    coordsLayout->addWidget(rbGroupXY);
+    coordsLayout->addWidget(rbSourceXY);
+    layout->addWidget(coords);
+    bOK = okButton(this);
+    layout->addLayout(buttonRow({bOK}));
+    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourceFileSGYEditor::bBrowseClick);
+    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourceFileSGYEditor::bOKClick);
+}
+
+void TfKalvoraSourceFileSGYEditor::showEvent(QShowEvent *AEvent)
+{
+    if (!AEvent->spontaneous())
+        FillControls();
+    TfKvSourceDialog::showEvent(AEvent);
+}
+
+void TfKalvoraSourceFileSGYEditor::FillControls()
+{
+    if (!FSource)
+        return;
+    eFileName->setText(FSource->Source());
+    setTextColor(eFileName, FSource->PathColor());
+    (FSource->IsBigEndian() ? rbBigEndian : rbLittleEndian)->setChecked(true);
+    (FSource->UseGroupXYCoords() ? rbGroupXY : rbSourceXY)->setChecked(true);
+    eFileName->setEnabled(!FSource->EditorInImportMode());
+    bBrowse->setEnabled(!FSource->EditorInImportMode());
+}
+
+void TfKalvoraSourceFileSGYEditor::bBrowseClick()
+{
+    using S = TekKvSourceSubType;
+    TFileNameQuestion q;
+    q.Title = QStringLiteral("Select Segy File");
+    q.NameFilters = kv::sources::NameFiltersOf(SourceTypeFileFilter(
+        TekKvSourceType::stFileSegy, {S::sstFileSegy_SEGY, S::sstFileSegy_SGY, S::sstFileSegy_SEG}, true));
+    q.Directory = folderOf(eFileName->text());
+    q.Owner = this;
+    if (!AskFileName(q))
+        return;
+    eFileName->setText(q.FileName);
+    setTextColor(eFileName, clWindowText);
+}
+
+void TfKalvoraSourceFileSGYEditor::bOKClick()
+{
+    if (FSource) {
+        FSource->SetSource(eFileName->text());
+        if (rbBigEndian->isChecked() || rbLittleEndian->isChecked())
+            FSource->SetIsBigEndian(rbBigEndian->isChecked());
+        FSource->SetUseGroupXYCoords(rbGroupXY->isChecked());
+    }
+    accept();
 }

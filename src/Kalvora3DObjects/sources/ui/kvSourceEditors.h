@@ -26,6 +26,9 @@ class TekKvSourceFirebird;
 class TekKvSourceMSSQL;
 class TekKvSourceODBC;
 class TekKvSourceOracle;
+class TekKvSourceDFS;
+class TekKvSourcePFS;
+class TekKvSourceFileSegy;
 
 // A dialog that keeps its placement in the program's settings.
 class TfKvSourceDialog : public QDialog
@@ -222,6 +225,87 @@ public:
 
 protected:
     std::unique_ptr<TekKvSourceDBX> NewSource() const override;
+};
+
+// "DHI File System Source": a dfs2 or dfs3 grid file.
+class TfKalvoraSourceDFSEditor : public TfKvSourceDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraSourceDFSEditor(QWidget *parent = nullptr);
+
+    TekKvSourceDFS *KvSourceDFS() const { return FSource; }
+    void SetKvSourceDFS(TekKvSourceDFS *ASource);
+    const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSubTypes; }
+    void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet);
+    // Checks the file type that the file's extension names (.dfs2, .dfs3).
+    void FileNameChanged(const QString &AFileName);
+
+    QLineEdit *eFileName;
+    QPushButton *bBrowse, *bOK;
+    TKvSubTypeChoices rgFileType;
+
+public slots:
+    void bBrowseClick();
+    void bOKClick();
+
+private:
+    TekKvSourceDFS *FSource = nullptr;
+    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
+};
+
+// "DHI File System Source" of a pfs well file.
+class TfKalvoraSourcePFSEditor : public TfKvSourceDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraSourcePFSEditor(QWidget *parent = nullptr);
+
+    TekKvSourcePFS *KvSourcePFS() const { return FSource; }
+    void SetKvSourcePFS(TekKvSourcePFS *ASource);
+    const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSubTypes; }
+    void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet);
+    void FileNameChanged(const QString &AFileName);
+
+    QLineEdit *eFileName;
+    QPushButton *bBrowse, *bOK;
+    TKvSubTypeChoices rgFileType;
+
+public slots:
+    void bBrowseClick();
+    void bOKClick();
+
+private:
+    TekKvSourcePFS *FSource = nullptr;
+    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
+};
+
+// "Seismic Data File Source": a SEG-Y file with its byte order and the
+// trace-header coordinates to use. Filled from the source when it shows; in
+// import mode the file cannot be changed.
+class TfKalvoraSourceFileSGYEditor : public TfKvSourceDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraSourceFileSGYEditor(QWidget *parent = nullptr);
+
+    TekKvSourceFileSegy *KvSourceFileSegy() const { return FSource; }
+    void SetKvSourceFileSegy(TekKvSourceFileSegy *ASource) { FSource = ASource; }
+
+    QLineEdit *eFileName;
+    QPushButton *bBrowse, *bOK;
+    QRadioButton *rbLittleEndian, *rbBigEndian, *rbGroupXY, *rbSourceXY;
+
+public slots:
+    void bBrowseClick();
+    void bOKClick();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
+private:
+    void FillControls();
+    TekKvSourceFileSegy *FSource = nullptr;
 };
 
 namespace kv::sources {

@@ -4,6 +4,9 @@
 #include "kvKalvoraGlobal.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
+#include "kvSourceDHI.h"
+#include "kvSourceRemote.h"
+#include "kvSourceSegy.h"
 #include "kvSourceEditors.h"
 #include "kvSourceMappings.h"
 #include "kvUserQuestion.h"
@@ -67,7 +70,13 @@ bool canLocate(TekKvSourceType AType)
     case T::stFirebird:
     case T::stMSSQL:
     case T::stOracle:
-    case T::stODBC: return true;
+    case T::stODBC:
+    case T::stDFS:
+    case T::stPFS:
+    case T::stFileSegy:
+    case T::stLasFile:
+    case T::stWebService:
+    case T::stNb: return true;
     default: return false;
     }
 }
@@ -520,10 +529,38 @@ bool TfKalvoraSourceManagerEditor::SelectNewSourceLocation(QString &ALocation, T
         ALocation = QStringLiteral("ODBC");
         ASubType = S::sstODBC;
         break;
+    case T::stDFS:
+        if (askFile(QStringLiteral("Select DHI File System File"),
+                    kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stDFS, FSourceSubTypeSet, true))))
+            ASubType = FileNameToSourceSubType(ALocation);
+        break;
+    case T::stPFS:
+        if (askFile(QStringLiteral("Select DHI PFS File"),
+                    kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stPFS, FSourceSubTypeSet, true))))
+            ASubType = FileNameToSourceSubType(ALocation);
+        break;
+    case T::stFileSegy:
+        if (askFile(QStringLiteral("Select Segy File"),
+                    kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stFileSegy, FSourceSubTypeSet, true))))
+            ASubType = FileNameToSourceSubType(ALocation);
+        break;
+    case T::stLasFile:
+        if (askFile(QStringLiteral("Select Las ASCII File"),
+                    kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stLasFile, FSourceSubTypeSet, true))))
+            ASubType = FileNameToSourceSubType(ALocation);
+        break;
+    case T::stWebService:
+        ALocation = KalvoraGlobal() ? KalvoraGlobal()->URL_Ekor_WebService() : QString();
+        ASubType = S::sstWebServiceEkor;
+        break;
+    case T::stNb:
+        ALocation = KalvoraGlobal() ? KalvoraGlobal()->URL_Ekor_Nimbora() : QString();
+        ASubType = S::sstNb;
+        break;
     default: break;
     }
     if (ASubType != S::sstFirebird && ASubType != S::sstOracle && ASubType != S::sstMSSQL && FSourceType != T::stODBC
-        && !ALocation.isEmpty())
+        && ASubType != S::sstWebServiceEkor && ASubType != S::sstNb && !ALocation.isEmpty())
         setLastDirSource(QFileInfo(ALocation).absolutePath());
     return ASubType != S::sstNone;
 }
@@ -552,6 +589,20 @@ TekKvSource *TfKalvoraSourceManagerEditor::LocateSource()
         dbx->SetSourceName(FManager->GetUniqueName(dbx->Database()));
         FManager->Add(std::move(made));
         return dbx;
+    }
+    if (FSourceType == T::stNb) {
+        // Made outside the manager; its dialog decides whether it stays.
+        std::unique_ptr<TekKvSource> made = TekKalvoraSourceManager::CreateNewSource(FSourceType);
+        if (!made)
+            return nullptr;
+        made->SetSource(location);
+        made->SetSourceSubType(subType);
+        if (!made->ShowEditor(FSourceSubTypeSet))
+            return nullptr;
+        made->SetSourceName(FManager->GetUniqueName(location));
+        TekKvSource *s = made.get();
+        FManager->Add(std::move(made));
+        return s;
     }
     if (TekKvSource *existing = FManager->GetSource_SourceSubType(location, subType)) {
         AskUser(QStringLiteral("Source already exist: ") + existing->Source(), TMsgDlgType::mtInformation,
@@ -607,7 +658,7 @@ template <typename TDialog>
 constexpr bool kOffersSubTypes =
     std::is_base_of_v<
         TfKalvoraSourceServerEditor,
-        TDialog> || std::is_same_v<TDialog, TfKalvoraSourceFileEditor> || std::is_same_v<TDialog, TfKalvoraSourceAccessEditor>;
+        TDialog> || std::is_same_v<TDialog, TfKalvoraSourceFileEditor> || std::is_same_v<TDialog, TfKalvoraSourceAccessEditor> || std::is_same_v<TDialog, TfKalvoraSourceDFSEditor> || std::is_same_v<TDialog, TfKalvoraSourcePFSEditor>;
 
 template <typename TSource, typename TDialog, typename TSetter>
 void registerEditor(const QString &AClassName, TSetter ASetter, bool AWithSubTypes)
@@ -645,6 +696,12 @@ void InstallSourceDialogs()
                                                                  &TfKalvoraSourceMSSQLEditor::SetKvSource, true);
     registerEditor<TekKvSourceOracle, TfKalvoraSourceOracleEditor>(QStringLiteral("TekKvSourceOracle"),
                                                                    &TfKalvoraSourceOracleEditor::SetKvSource, true);
+    registerEditor<TekKvSourceDFS, TfKalvoraSourceDFSEditor>(QStringLiteral("TekKvSourceDFS"),
+                                                             &TfKalvoraSourceDFSEditor::SetKvSourceDFS, true);
+    registerEditor<TekKvSourcePFS, TfKalvoraSourcePFSEditor>(QStringLiteral("TekKvSourcePFS"),
+                                                             &TfKalvoraSourcePFSEditor::SetKvSourcePFS, true);
+    registerEditor<TekKvSourceFileSegy, TfKalvoraSourceFileSGYEditor>(
+        QStringLiteral("TekKvSourceFileSegy"), &TfKalvoraSourceFileSGYEditor::SetKvSourceFileSegy, false);
     TekKalvoraSourceManager::SetSourceManagerDialog(
         [](TekKalvoraSourceManager *AManager, const TekKvSourceTypeSet &ATypes, const TekKvSourceSubTypeSet &ASubTypes,
            bool ABrowse, TekKvSource *&ASource) {
