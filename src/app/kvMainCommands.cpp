@@ -13,6 +13,7 @@
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
 #include "kvErrors.h"
+#include "kvInterpolateObjectsEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerMenus.h"
@@ -63,7 +64,8 @@ const QString kNeedsSources = QStringLiteral("Not available in this version: nee
 const QString kNeedsDatasets = QStringLiteral("Not available in this version: needs the dataset manager");
 const QString kNeedsProfiles =
     QStringLiteral("Not available in this version: needs the profile window and the profile dialogs");
-const QString kNeedsInterpolation = QStringLiteral("Not available in this version: needs the interpolation tools");
+const QString kNeedsInterpolationWizard =
+    QStringLiteral("Not available in this version: needs the interpolation wizard");
 const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
 const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
 const QString kNeedsSurfaces =
@@ -315,6 +317,15 @@ void TfMain::ConnectManagerCommands()
     });
     on("aManagerObjectExport", [tree] { TekKalvoraManagerIO::ExportObject(*tree); });
     on("aManagerObjectImport", [tree] { TekKalvoraManagerIO::ImportObject(*tree); });
+    on("aManagerInterpolateXYZ", [this, menus] {
+        const std::vector<TekKvObject *> points = menus->SelectedOfClass([](TekKvObject *AObject) {
+            const TekKvObjectType t = AObject->OwnObjectType();
+            return t == TekKvObjectType::otXYZPoints || t == TekKvObjectType::otXYZPointsChem5
+                   || t == TekKvObjectType::otXYZPointsVectorTheme;
+        });
+        ShowInterpolateObjectsEditor(points, this);
+        EnableDisable(true);
+    });
     on("aFileGeneralSettings", [] {
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->ShowEditor();
@@ -351,7 +362,6 @@ void TfMain::ConnectManagerCommands()
     const std::pair<const char *, const QString *> later[] = {
         {"aKvObjectsAddDataWizard", &kNeedsWizards},
         {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
-        {"aManagerInterpolateXYZ", &kNeedsInterpolation},
         {"aManagerProfilesEditor", &kNeedsProfiles},
         {"aManagerProfilesGenerate", &kNeedsProfiles},
         {"aManagerProfilesImport", &kNeedsProfiles},
@@ -363,7 +373,7 @@ void TfMain::ConnectManagerCommands()
         {"aManagerShowPseudoWell", &kNeedsWells},
         {"aManagerAssociatedObjectColor", &kNeedsSurfaces},
         {"aManagerProfilesFromObject", &kNeedsProfiles},
-        {"aManagerInterpolate", &kNeedsInterpolation},
+        {"aManagerInterpolate", &kNeedsInterpolationWizard},
         {"aManagerSimulate3DGrid", &kNeedsSimulation},
         {"aManagerShowSolidPolyline", &kNeedsProfiles},
         {"aManagerShowSolidBuffer", &kNeedsProfiles},

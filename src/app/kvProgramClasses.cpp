@@ -5,7 +5,10 @@
 #include "kvCameraServices.h"
 #include "kvEditor.h"
 #include "kvFence.h"
+#include "kvFenceRegion.h"
+#include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
+#include "kvInterpolationRuns.h"
 #include "kvInterpolation.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraViewer.h"
@@ -36,6 +39,18 @@ void RegisterProgramClasses()
         form.SetCoords(ACoords);
         form.exec();
     });
+    // Region constraints of interpolations clip to the polygons of the fence
+    // regions of the scene; kriging jobs run through the geostatistics programs.
+    SetInterpolationRegionLookup([](const QUuid &AID, QString &AName, TqmCoords &APolygon) {
+        for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
+            if (r->Uid() == AID && r->Online()) {
+                AName = r->DisplayName();
+                APolygon.Assign(r->FenceNodes());
+                return true;
+            }
+        return false;
+    });
+    InstallKrigingInterpolators();
     // Point sets build and free their shapes only while the main view renders.
     TekKvXYZPoints::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();

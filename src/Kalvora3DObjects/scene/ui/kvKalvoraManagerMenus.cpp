@@ -440,16 +440,16 @@ void TekKalvoraManagerMenus::GetSelectedSiblings(std::vector<TekKvObject *> &ALi
     }
 }
 
-int TekKalvoraManagerMenus::CountSelectedOfClass(const TekKalvoraManager::Predicate &ATest) const
+std::vector<TekKvObject *> TekKalvoraManagerMenus::SelectedOfClass(const TekKalvoraManager::Predicate &ATest) const
 {
+    std::vector<TekKvObject *> found;
     TekKvObject *s = FTree->SelectedKvObject();
     if (!s)
-        return 0;
-    int count = 0;
+        return found;
     if (IsPlainGroup(s) || dynamic_cast<TekKvRootObject *>(s))
         for (int i = 0; i < s->Count(); ++i)
             if (auto *c = dynamic_cast<TekKvObject *>(s->Children(i)); c && ATest(c))
-                ++count;
+                found.push_back(c);
     const std::vector<TekKvNode *> selected = FTree->SelectedNodes();
     if (ATest(s) && !selected.empty() && s->Parent()) {
         TGLBaseSceneObject *parent = s->Parent();
@@ -457,9 +457,14 @@ int TekKalvoraManagerMenus::CountSelectedOfClass(const TekKalvoraManager::Predic
             if (auto *c = dynamic_cast<TekKvObject *>(parent->Children(i));
                 c && ATest(c) && c->TreeNode()
                 && std::find(selected.begin(), selected.end(), c->TreeNode()) != selected.end())
-                ++count;
+                found.push_back(c);
     }
-    return count;
+    return found;
+}
+
+int TekKalvoraManagerMenus::CountSelectedOfClass(const TekKalvoraManager::Predicate &ATest) const
+{
+    return static_cast<int>(SelectedOfClass(ATest).size());
 }
 
 void TekKalvoraManagerMenus::UpdateAssociatedColorAction()

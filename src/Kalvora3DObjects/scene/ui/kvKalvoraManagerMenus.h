@@ -55,6 +55,9 @@ public:
     // Children of the selected group (or the root "Objects") of the kind, plus
     // the selected siblings of that kind when the selected object is one.
     int CountSelectedOfClass(const TekKalvoraManager::Predicate &ATest) const;
+    // The objects CountSelectedOfClass counts: the matching children of a
+    // selected group, or the selected object and its selected siblings.
+    std::vector<TekKvObject *> SelectedOfClass(const TekKalvoraManager::Predicate &ATest) const;
     // The selected siblings of the selected object (every child of a selected
     // plain group), of the kind when a test is given, in reverse child order.
     void GetSelectedSiblings(std::vector<TekKvObject *> &AList, const TekKalvoraManager::Predicate &ATest = {}) const;
