@@ -13,6 +13,8 @@
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvObjectEditor.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 
 void RegisterProgramClasses()
 {
@@ -22,6 +24,25 @@ void RegisterProgramClasses()
     RegisterMovementKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
+    RegisterSurfaceKvObjectClasses();
+    // The camera and viewer reach surfaces through these services.
+    TekKvCameraServices::SurfaceServices surfaces;
+    surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
+        auto *s = dynamic_cast<TekKvSurface *>(ASurface);
+        return s && s->ElevationAt(AEasting, ANorthing, AElevation);
+    };
+    surfaces.GridExtent = [](TekKvObject *ASurface, TqmExtent &AGridExtent) {
+        auto *s = dynamic_cast<TekKvSurface *>(ASurface);
+        if (!s || !s->Grid() || s->Grid()->Empty())
+            return false;
+        s->Grid()->GetExtentNodes(&AGridExtent);
+        return true;
+    };
+    surfaces.MarkHeightDataDirty = [](TekKvObject *ASurface) {
+        if (auto *s = dynamic_cast<TekKvSurface *>(ASurface))
+            s->RefreshGrid();
+    };
+    TekKvCameraServices::SetSurfaceServices(std::move(surfaces));
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();
