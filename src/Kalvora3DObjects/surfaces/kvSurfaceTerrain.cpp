@@ -185,12 +185,11 @@ TekTerrainLodResult SelectTerrainChunks(const TekTerrainLodSettings &ASettings, 
 namespace {
 
 const char *kVertexShader = R"(#version 120
-attribute vec3 kvNormal;
 varying vec3 vNormal;
 varying vec2 vTex;
 void main()
 {
-    vNormal = kvNormal;
+    vNormal = gl_Normal;
     vTex = gl_MultiTexCoord0.xy;
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
 }
@@ -262,7 +261,6 @@ TekGLTerrainRenderer::TekGLTerrainRenderer(TComponent *AOwner) : TGLBaseSceneObj
     auto *program = new osg::Program;
     program->addShader(new osg::Shader(osg::Shader::VERTEX, kVertexShader));
     program->addShader(new osg::Shader(osg::Shader::FRAGMENT, kFragmentShader));
-    program->addBindAttribLocation("kvNormal", 6);
     ss->setAttributeAndModes(program, osg::StateAttribute::ON);
     FTexture = new osg::Texture2D;
     FTexture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
@@ -493,7 +491,7 @@ osg::ref_ptr<osg::Geode> TekGLTerrainRenderer::BuildChunk(const TekTerrainChunk 
     geom->setUseDisplayList(false);
     geom->setUseVertexBufferObjects(true);
     geom->setVertexArray(verts);
-    geom->setVertexAttribArray(6, normals, osg::Array::BIND_PER_VERTEX);
+    geom->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
     geom->setTexCoordArray(0, tex);
     geom->addPrimitiveSet(tris);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
