@@ -37,6 +37,12 @@ const QString kNewScaleName = QStringLiteral("Terrain 0-175 (blue sea)");
 
 IekGridEditLog *gGridEditLog = nullptr;
 
+std::function<QObject *(TekKvSurface *)> &EditorFactory()
+{
+    static std::function<QObject *(TekKvSurface *)> factory;
+    return factory;
+}
+
 TGridValueType AppGridValueType()
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
@@ -741,6 +747,16 @@ void TekKvSurface::TreeNodePostPaint(QPainter &Canvas, const QRect &Rect)
     TekKvObject::TreeNodePostPaint(Canvas, Rect);
     if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ShowObjectColorInManager())
         DrawTreeNodeColorBox(Canvas, Rect, QColor::fromRgb(SurfaceRgb(Color)));
+}
+
+QObject *TekKvSurface::CreateEditor()
+{
+    return EditorFactory() ? EditorFactory()(this) : nullptr;
+}
+
+void TekKvSurface::SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory)
+{
+    EditorFactory() = std::move(AFactory);
 }
 
 // ---------------------------------------------------------------- terrain

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TGrid;
@@ -132,6 +133,10 @@ public:
     void AfterLoadProject() override;
     void AfterClone(TekKvObject *AClonedFrom) override;
     void TreeNodePostPaint(QPainter &Canvas, const QRect &Rect) override;
+    // The property form, made by the factory the program installs; none
+    // without one (never the group editor).
+    QObject *CreateEditor() override;
+    static void SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory);
     bool RefreshData() override;
     void ReloadDatasets() override { RefreshData(); }
     void UpdateOnline() override;

@@ -69,25 +69,28 @@ void TekSurfaceHeightSource::Reset(const TGrid *AGrid, double AHeightScale, int 
         return;
     auto *g = const_cast<TGrid *>(FGrid);
     FMidValue = (g->MinValue() + g->MaxValue()) / 2;
+    if (!g->HasBlankValues())
+        return;
     const int nx = FGrid->NumNodesX(), ny = FGrid->NumNodesY();
-    FFill.resize(std::size_t(nx) * std::size_t(ny));
     for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) {
-            double v = FGrid->GetValue(x, y);
-            if (FGrid->IsBlankValue(v)) {
-                v = FGrid->GetClosestValue(x, y, 20);
+        for (int x = 0; x < nx; ++x)
+            if (FGrid->IsBlankValue(FGrid->GetValue(x, y))) {
+                double v = FGrid->GetClosestValue(x, y, 20);
                 if (FGrid->IsBlankValue(v))
                     v = FMidValue;
+                FFill.emplace(std::int64_t(y) * nx + x, v);
             }
-            FFill[std::size_t(y) * std::size_t(nx) + std::size_t(x)] = v;
-        }
 }
 
 double TekSurfaceHeightSource::NodeHeight(int AX, int AY) const
 {
-    if (!FGrid || FFill.empty() || AX < 0 || AY < 0 || AX >= FGrid->NumNodesX() || AY >= FGrid->NumNodesY())
+    if (!FGrid || AX < 0 || AY < 0 || AX >= FGrid->NumNodesX() || AY >= FGrid->NumNodesY() || !FGrid->HasValues())
         return FMidValue;
-    return FFill[std::size_t(AY) * std::size_t(FGrid->NumNodesX()) + std::size_t(AX)];
+    const double v = FGrid->GetValue(AX, AY);
+    if (!FGrid->IsBlankValue(v))
+        return v;
+    const auto it = FFill.find(std::int64_t(AY) * FGrid->NumNodesX() + AX);
+    return it == FFill.end() ? FMidValue : it->second;
 }
 
 bool TekSurfaceHeightSource::PrepareTile(int AXLeft, int AYTop, int ASize, bool AShading,

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class TGrid;
@@ -93,7 +94,7 @@ private:
     double FHeightScale = 1;
     int FVirtualNodeCount = 0;
     double FMidValue = 0;
-    std::vector<double> FFill; // per node: value, fill or the middle value
+    std::unordered_map<std::int64_t, double> FFill; // blank node index -> its fill
 };
 
 // The renderer settings kept with the surface (and in the project XML).
