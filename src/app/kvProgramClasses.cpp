@@ -13,6 +13,7 @@
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvObjectEditor.h"
+#include "kvGridEditLog.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 
@@ -43,6 +44,15 @@ void RegisterProgramClasses()
             s->RefreshGrid();
     };
     TekKvCameraServices::SetSurfaceServices(std::move(surfaces));
+    // Grid edits of surfaces go to the edit session's log and are replayed from it.
+    static TekGridEditSessionLog gridEditLog;
+    TekKvSurface::SetGridEditLog(&gridEditLog);
+    TekKvSurface::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
+        TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
+        if (!session)
+            return false;
+        return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
+    });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();

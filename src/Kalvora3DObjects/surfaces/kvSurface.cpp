@@ -37,6 +37,12 @@ const QString kNewScaleName = QStringLiteral("Terrain 0-175 (blue sea)");
 
 IekGridEditLog *gGridEditLog = nullptr;
 
+TekKvSurface::TGridEditReplay &GridEditReplay()
+{
+    static TekKvSurface::TGridEditReplay replay;
+    return replay;
+}
+
 std::function<QObject *(TekKvSurface *)> &EditorFactory()
 {
     static std::function<QObject *(TekKvSurface *)> factory;
@@ -1309,13 +1315,46 @@ void TekKvSurface::EditApply()
     FEditIsApplying = false;
 }
 
-void TekKvSurface::EditUndo()
+void TekKvSurface::SetGridEditReplay(TGridEditReplay AReplay)
 {
-    // Undo and redo replay entries of the edit-log session, which the grid
-    // editor window drives; without an entry there is nothing to do.
+    GridEditReplay() = std::move(AReplay);
 }
 
-void TekKvSurface::EditRedo() {}
+void TekKvSurface::EditUndo()
+{
+    if (!FGrid || FEditIsApplying || !GridEditReplay())
+        return;
+    FEditIsApplying = true;
+    try {
+        if (GridEditReplay()(*FGrid, false)) {
+            UpdateSurfaceBitmap(true);
+            RefreshGrid();
+            SetEdited(true);
+        }
+    } catch (...) {
+        FEditIsApplying = false;
+        throw;
+    }
+    FEditIsApplying = false;
+}
+
+void TekKvSurface::EditRedo()
+{
+    if (!FGrid || FEditIsApplying || !GridEditReplay())
+        return;
+    FEditIsApplying = true;
+    try {
+        if (GridEditReplay()(*FGrid, true)) {
+            UpdateSurfaceBitmap(true);
+            RefreshGrid();
+            SetEdited(true);
+        }
+    } catch (...) {
+        FEditIsApplying = false;
+        throw;
+    }
+    FEditIsApplying = false;
+}
 
 void TekKvSurface::EditMoveTo(double AEasting, double ANorthing, double AElevation)
 {

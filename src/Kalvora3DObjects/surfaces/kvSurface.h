@@ -217,6 +217,11 @@ public:
     // Where applied grid edits are logged (the edit-log session of the
     // program); none: edits are applied without an undo entry.
     static void SetGridEditLog(IekGridEditLog *ALog);
+    // Replays the edit-log entry at the undo position as an undo (ARedo
+    // false) or the next one as a redo on the grid; false when there is
+    // nothing to replay. The program installs it with its edit-log session.
+    using TGridEditReplay = std::function<bool(TGrid &AGrid, bool ARedo)>;
+    static void SetGridEditReplay(TGridEditReplay AReplay);
 
     // Texture units of the graphics context (fewer than 4: no shading).
     static int TextureUnits();

@@ -103,10 +103,7 @@ bool TekSurfaceHeightSource::PrepareTile(int AXLeft, int AYTop, int ASize, bool 
     if (AShading ? (AYTop < -1 || AYTop > n - 2) : (AYTop < 0 || AYTop > n - 1))
         return false;
     AHeights.resize(std::size_t(ASize) * std::size_t(ASize));
-    for (int j = 0; j < ASize; ++j)
-        for (int i = 0; i < ASize; ++i)
-            AHeights[std::size_t(j) * std::size_t(ASize) + std::size_t(i)] =
-                float(NodeHeight(AXLeft + i, AYTop + j) * FHeightScale);
+    FillHeights(AXLeft, AYTop, 1, ASize, AHeights.data());
     return true;
 }
 
@@ -188,12 +185,14 @@ TekTerrainLodResult SelectTerrainChunks(const TekTerrainLodSettings &ASettings, 
 namespace {
 
 const char *kVertexShader = R"(#version 120
+uniform float kvInvN;
 varying vec3 vNormal;
 varying vec2 vTex;
 void main()
 {
     vNormal = gl_Normal;
-    vTex = gl_MultiTexCoord0.xy;
+    // The texture spans the virtual grid: column and row over N - 1.
+    vTex = vec2(gl_Vertex.x, -gl_Vertex.z) * kvInvN;
     gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
 }
 )";
@@ -282,6 +281,8 @@ TekGLTerrainRenderer::TekGLTerrainRenderer(TComponent *AOwner) : TGLBaseSceneObj
     ss->addUniform(FUBrightness);
     ss->addUniform(FULight);
     ss->addUniform(new osg::Uniform("kvTextured", false));
+    FUInvN = new osg::Uniform("kvInvN", 1.0f);
+    ss->addUniform(FUInvN);
     UpdateUniforms();
 }
 
@@ -316,11 +317,15 @@ void TekGLTerrainRenderer::MarkDirty()
     FAges.clear();
     FPoolBytes = 0;
     FLastSelection = {};
+    const int n = FHeights.VirtualNodeCount();
+    FUInvN->set(n > 1 ? float(1.0 / double(n - 1)) : 1.0f);
     FCullNode->dirtyBound();
 }
 
 void TekGLTerrainRenderer::SetScaling(double AX, double AY, double AZ)
 {
+    if (AX != FScaleX || AY != FScaleY || AZ != FScaleZ)
+        MarkDirty(); // the normals follow the drawn slopes
     FScaleX = AX;
     FScaleY = AY;
     FScaleZ = AZ;
@@ -412,94 +417,134 @@ TekTerrainLodResult TekGLTerrainRenderer::SelectFor(const osg::Vec3d &AEyeLocal)
     return SelectTerrainChunks(FSettings, in);
 }
 
-osg::ref_ptr<osg::Geode> TekGLTerrainRenderer::BuildChunk(const TekTerrainChunk &AChunk, std::int64_t &ABytes) const
-{
-    ABytes = 0;
-    const int t = FTileSize, m = t + 1, s = AChunk.Step;
-    const int n = FHeights.VirtualNodeCount();
-    std::vector<float> h;
-    if (AChunk.Step == 1) {
-        // Finest chunks come straight from the height source's tile rule.
-        if (!FHeights.PrepareTile(AChunk.X0, AChunk.Y0, m, FShading, h))
-            return nullptr;
-    } else {
-        if (AChunk.Y0 < 0 || AChunk.Y0 > n - 1)
-            return nullptr;
-        h.resize(std::size_t(m) * std::size_t(m));
-        for (int j = 0; j < m; ++j)
-            for (int i = 0; i < m; ++i)
-                h[std::size_t(j) * m + i] =
-                    float(FHeights.NodeHeight(AChunk.X0 + i * s, AChunk.Y0 + j * s) * FHeights.HeightScale());
-    }
-    auto at = [&](int i, int j) {
-        i = std::clamp(i, 0, m - 1);
-        j = std::clamp(j, 0, m - 1);
-        return double(h[std::size_t(j) * m + i]);
-    };
-    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-    for (float v : h) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    const float skirt = float((hi - lo) * 0.05 + 1.0);
-    const double invN = n > 1 ? 1.0 / double(n - 1) : 1.0;
+namespace {
 
-    osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array;
-    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-    osg::ref_ptr<osg::Vec2Array> tex = new osg::Vec2Array;
-    verts->reserve(std::size_t(m) * m + 4 * m);
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) {
-            const int col = AChunk.X0 + i * s, row = AChunk.Y0 + j * s;
-            verts->push_back(osg::Vec3f(float(col), float(at(i, j)), -float(row)));
-            // Slopes in scaled heights per node, times the bump scale.
-            const double gx = (at(i + 1, j) - at(i - 1, j)) / (2.0 * s) * FBumpScale;
-            const double gy = (at(i, j + 1) - at(i, j - 1)) / (2.0 * s) * FBumpScale;
-            osg::Vec3f nn(float(-gx), float(-gy), 1.0f);
-            nn.normalize();
-            normals->push_back(nn); // east, north, up
-            tex->push_back(osg::Vec2f(float(col * invN), float(row * invN)));
-        }
+// The triangles of a chunk of (t + 1)^2 vertices followed by its four skirts
+// of t + 1 vertices each; the same for every chunk of a tile size.
+osg::ref_ptr<osg::DrawElementsUInt> ChunkIndices(int t)
+{
+    const int m = t + 1;
     osg::ref_ptr<osg::DrawElementsUInt> tris = new osg::DrawElementsUInt(GL_TRIANGLES);
-    tris->reserve(std::size_t(t) * t * 6 + std::size_t(t) * 24);
+    tris->reserve(std::size_t(t) * t * 6 + std::size_t(t) * 48);
     for (int j = 0; j < t; ++j)
         for (int i = 0; i < t; ++i) {
             const unsigned a = unsigned(j * m + i), b = a + 1, c = a + unsigned(m), d = c + 1;
             for (unsigned v : {a, b, d, a, d, c})
                 tris->push_back(v);
         }
-    // Skirts along the four edges.
-    auto addSkirt = [&](auto index) {
-        const unsigned base = unsigned(verts->size());
-        for (int k = 0; k < m; ++k) {
-            const unsigned src = index(k);
-            osg::Vec3f v = (*verts)[src];
-            v.y() -= skirt;
-            verts->push_back(v);
-            normals->push_back((*normals)[src]);
-            tex->push_back((*tex)[src]);
-        }
+    const std::function<unsigned(int)> edges[4] = {
+        [](int k) { return unsigned(k); }, [m](int k) { return unsigned((m - 1) * m + k); },
+        [m](int k) { return unsigned(k * m); }, [m](int k) { return unsigned(k * m + m - 1); }};
+    for (int e = 0; e < 4; ++e) {
+        const unsigned base = unsigned(m * m + e * m);
         for (int k = 0; k < t; ++k) {
-            const unsigned a = index(k), b = index(k + 1), c = base + unsigned(k), d = c + 1;
+            const unsigned a = edges[e](k), b = edges[e](k + 1), c = base + unsigned(k), d = c + 1;
+            // Both faces: a skirt is seen from either side.
             for (unsigned v : {a, c, b, b, c, d, a, b, c, b, d, c})
                 tris->push_back(v);
         }
-    };
-    addSkirt([&](int k) { return unsigned(k); });
-    addSkirt([&](int k) { return unsigned((m - 1) * m + k); });
-    addSkirt([&](int k) { return unsigned(k * m); });
-    addSkirt([&](int k) { return unsigned(k * m + m - 1); });
+    }
+    return tris;
+}
 
+} // namespace
+
+void TekSurfaceHeightSource::FillHeights(int AX0, int AY0, int AStep, int ACount, float *AOut) const
+{
+    const float mid = float(FMidValue * FHeightScale);
+    const TGrid *g = FGrid;
+    const int nx = g ? g->NumNodesX() : 0, ny = g ? g->NumNodesY() : 0;
+    const bool has = g && g->HasValues();
+    const float *singles = has ? g->ValuesSingle() : nullptr;
+    const double *doubles = has ? g->ValuesDouble() : nullptr;
+    for (int j = 0; j < ACount; ++j) {
+        float *out = AOut + std::size_t(j) * ACount;
+        const int y = AY0 + j * AStep;
+        if (!has || y < 0 || y >= ny) {
+            std::fill(out, out + ACount, mid);
+            continue;
+        }
+        for (int i = 0; i < ACount; ++i) {
+            const int x = AX0 + i * AStep;
+            if (x < 0 || x >= nx) {
+                out[i] = mid;
+                continue;
+            }
+            const std::size_t k = std::size_t(y) * nx + x;
+            const double v = singles ? double(singles[k]) : (doubles ? doubles[k] : g->GetValue(x, y));
+            out[i] = g->IsBlankValue(v) ? float(NodeHeight(x, y) * FHeightScale) : float(v * FHeightScale);
+        }
+    }
+}
+
+osg::ref_ptr<osg::Geode> TekGLTerrainRenderer::BuildChunk(const TekTerrainChunk &AChunk, std::int64_t &ABytes) const
+{
+    ABytes = 0;
+    const int t = FTileSize, m = t + 1, s = AChunk.Step;
+    const int n = FHeights.VirtualNodeCount();
+    if (!FHeights.Grid())
+        return nullptr;
+    // The first row decides as in the height source's tile rule.
+    if (FShading ? (AChunk.Y0 < -1 || AChunk.Y0 > n - 2) : (AChunk.Y0 < 0 || AChunk.Y0 > n - 1))
+        return nullptr;
+    // Heights with a border of one sample for the slopes at the edges.
+    const int w = m + 2;
+    std::vector<float> h(std::size_t(w) * w);
+    FHeights.FillHeights(AChunk.X0 - s, AChunk.Y0 - s, s, w, h.data());
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (float v : h) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const float skirt = float((hi - lo) * 0.05 + 1.0);
+    // Slopes as drawn (metres per metre at the vertical scale); the contrast
+    // (bump scale x 128, 12.8 by default) scales them, 12.8 keeps them true.
+    const float kx = float(FScaleZ / (2.0 * s * std::max(1e-12, std::abs(FScaleX))) * FBumpScale / 0.1);
+    const float ky = float(FScaleZ / (2.0 * s * std::max(1e-12, std::abs(FScaleY))) * FBumpScale / 0.1);
+
+    const std::size_t count = std::size_t(m) * m + 4 * std::size_t(m);
+    osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array(unsigned(count));
+    // Normals as signed bytes (east, north, up); texture coordinates come
+    // from the positions in the shader.
+    osg::ref_ptr<osg::Vec3bArray> normals = new osg::Vec3bArray(unsigned(count));
+    for (int j = 0; j < m; ++j) {
+        const float *row = h.data() + std::size_t(j + 1) * w + 1;
+        const float *below = row - w, *above = row + w;
+        const int r = AChunk.Y0 + j * s;
+        for (int i = 0; i < m; ++i) {
+            const std::size_t v = std::size_t(j) * m + i;
+            const int c = AChunk.X0 + i * s;
+            (*verts)[v].set(float(c), row[i], -float(r));
+            osg::Vec3f nn(-(row[i + 1] - row[i - 1]) * kx, -(above[i] - below[i]) * ky, 1.0f);
+            nn.normalize();
+            (*normals)[v].set(std::int8_t(std::lround(nn.x() * 127)), std::int8_t(std::lround(nn.y() * 127)),
+                              std::int8_t(std::lround(nn.z() * 127)));
+        }
+    }
+    // Skirts: the edge vertices again, lowered.
+    const int edgeStart[4] = {0, (m - 1) * m, 0, m - 1};
+    const int edgeStep[4] = {1, 1, m, m};
+    for (int e = 0; e < 4; ++e)
+        for (int q = 0; q < m; ++q) {
+            const std::size_t src = std::size_t(edgeStart[e] + q * edgeStep[e]);
+            const std::size_t dst = std::size_t(m) * m + std::size_t(e) * m + q;
+            (*verts)[dst] = (*verts)[src];
+            (*verts)[dst].y() -= skirt;
+            (*normals)[dst] = (*normals)[src];
+        }
+    if (!FIndices || FIndicesTile != t) {
+        FIndices = ChunkIndices(t);
+        FIndicesTile = t;
+    }
     osg::ref_ptr<osg::Geometry> geom = new osg::Geometry;
     geom->setUseDisplayList(false);
     geom->setUseVertexBufferObjects(true);
     geom->setVertexArray(verts);
     geom->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
-    geom->setTexCoordArray(0, tex);
-    geom->addPrimitiveSet(tris);
+    geom->addPrimitiveSet(FIndices);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(geom);
-    ABytes = std::int64_t(verts->size()) * (12 + 12 + 8) + std::int64_t(tris->size()) * 4 + std::int64_t(h.size()) * 4;
+    ABytes = std::int64_t(count) * (12 + 3);
     return geode;
 }
 

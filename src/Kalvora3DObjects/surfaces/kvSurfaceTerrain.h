@@ -43,6 +43,7 @@
 class TGrid;
 
 namespace osg {
+class DrawElementsUInt;
 class Geode;
 class Group;
 class NodeVisitor;
@@ -88,6 +89,9 @@ public:
     // shading rows below -1 or above N - 2, without shading rows below 0 or
     // above N - 1. Columns are not tested.
     bool PrepareTile(int AXLeft, int AYTop, int ASize, bool AShading, std::vector<float> &AHeights) const;
+    // Scaled heights of ACount x ACount nodes from (AX0, AY0) every AStep
+    // nodes, row by row, with the rules of NodeHeight.
+    void FillHeights(int AX0, int AY0, int AStep, int ACount, float *AOut) const;
 
 private:
     const TGrid *FGrid = nullptr;
@@ -173,7 +177,7 @@ public:
     void SetScaling(double AX, double AY, double AZ);
 
     // Shading: light vector (the surface's shading vector), strength 0..100
-    // and contrast (slope factor).
+    // and the bump scale (slope factor: 0.1 shades the slopes as drawn).
     void SetShading(bool AOn);
     bool Shading() const { return FShading; }
     void SetShadingBrightness(int AValue);
@@ -225,6 +229,8 @@ private:
     TekTerrainLodResult FLastSelection;
 
     osg::ref_ptr<osg::Group> FCullNode;
+    mutable osg::ref_ptr<osg::DrawElementsUInt> FIndices; // shared by every chunk
+    mutable int FIndicesTile = 0;
     osg::ref_ptr<osg::Texture2D> FTexture;
-    osg::ref_ptr<osg::Uniform> FUShading, FUBrightness, FULight, FUTexture;
+    osg::ref_ptr<osg::Uniform> FUShading, FUBrightness, FULight, FUTexture, FUInvN;
 };
