@@ -1215,7 +1215,8 @@ void TekKvSurface::StartEditing()
     TekKvObject::StartEditing();
     if (!FGrid)
         return;
-    if (!FRefreshedInSession) {
+    // A resumed session keeps its edits: no refresh then (it would be refused).
+    if (!FRefreshedInSession && !Edited()) {
         RefreshData();
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             if (TekKalvoraManager *m = g->KalvoraManager())
@@ -1274,9 +1275,9 @@ void TekKvSurface::RestoreEditBackup()
     SetEdited(false);
     if (!FGrid || !GetEditBackupOK())
         return;
-    auto g = std::make_unique<TGrid>(AppGridValueType());
-    g->Open(FEditBackupFilename);
-    FGrid->Assign(*g);
+    // Read in the grid's own value type: a Double grid comes back digit for digit.
+    TGrid backup(FEditBackupFilename, false, FGrid->GridValueType());
+    FGrid->Assign(backup);
     UpdateSurfaceBitmap(false);
     RefreshGrid();
     if (TekKalvoraGlobal *gl = KalvoraGlobal())
