@@ -3,6 +3,7 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvFormatSettings.h"
@@ -876,13 +877,21 @@ QImage TekKvSurface::CreateSurfaceBitmap(bool ARefresh, const TqmExtent &AVirtua
     const int r = Resolution();
     if (SurfaceBitmapMode == M::sbmDataset || SurfaceBitmapMode == M::sbmMap) {
         QImage source;
+        if (SurfaceBitmapMode == M::sbmDataset && ARefresh) {
+            TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+            if (auto *ds = dm ? dynamic_cast<TekKvDatasetGraphic *>(dm->GetDataset(GraphicDatasetName())) : nullptr)
+                if (std::unique_ptr<QImage> img = ds->GetData(); img && !img->isNull()) {
+                    source = img->convertToFormat(QImage::Format_ARGB32);
+                    FGraphicExtent.Assign(&ds->GetExtent());
+                }
+        }
         if (SurfaceBitmapMode == M::sbmMap && !ARefresh) {
             const QString file = CacheFileName(CacheIndexMapBitmap, false);
             if (!file.isEmpty() && QFileInfo::exists(file))
                 source.load(file);
         }
-        // Graphic datasets and map pictures come from libraries above this
-        // one; without a source image the surface keeps its picture.
+        // Map pictures are rendered by the map windows (SetMapBitmap); without
+        // a source image the surface keeps its picture.
         if (source.isNull())
             return CurrentTexture();
         const TqmExtent &g = SurfaceBitmapMode == M::sbmDataset ? FGraphicExtent : FGraphicMapExtent;

@@ -343,3 +343,57 @@ TEST_F(SurfaceFromGrid, ProjectRoundTripKeepsGridSettingsAndCaches)
     EXPECT_EQ(r->VirtualNodeCount(), 512);
     EXPECT_EQ(r->CurrentTexture().size(), QSize(256, 256));
 }
+
+TEST_F(SurfaceFromGrid, DatasetPictureIsLaidOverTheGridAndKeepsBlackVisible)
+{
+    // 10 x 10 nodes from 0 to 90; the picture covers the cells (-5 .. 95):
+    // its west half red, its east half pure black.
+    QString text = QStringLiteral("DSAA\n10 10\n0 90\n0 90\n1 2\n");
+    for (int j = 0; j < 10; ++j)
+        text += QStringLiteral("1 2 1 2 1 2 1 2 1 2\n");
+    const QString gridFile = dir.filePath(QStringLiteral("small.grd"));
+    ASSERT_TRUE(kvtest::writeFile(gridFile, text.toLatin1()));
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 50; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    const QString pictureFile = dir.filePath(QStringLiteral("picture.bmp"));
+    ASSERT_TRUE(picture.save(pictureFile, "BMP"));
+    TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+    ASSERT_NE(src, nullptr);
+    src->SetSourceName(QStringLiteral("Picture"));
+    src->SetSourceSubType(TekKvSourceSubType::sstFileBMP);
+    src->SetSource(pictureFile);
+    TekKvDataset *ds = datasets.AddNewDataset(TekKvDatasetType::dstGraphic);
+    ASSERT_NE(ds, nullptr);
+    ds->SetDatasetName(QStringLiteral("Picture"));
+    ds->SetSourceName(QStringLiteral("Picture"));
+    ds->ExtentFixed() = TqmExtent(-5, 95, -5, 95);
+    ds->SetExtentIsFixed(true);
+
+    TekKvSurface *s = CreateSurfaceFromGridFile(gridFile, QStringLiteral("Small"));
+    ASSERT_NE(s, nullptr);
+    s->SetGraphicDatasetName(QStringLiteral("Picture"));
+    s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmDataset;
+    s->ResolDataset = 1270; // one pixel a metre over the 128-node virtual grid
+    s->UpdateSurfaceBitmap(true);
+    QImage t = s->CurrentTexture();
+    ASSERT_EQ(t.size(), QSize(1270, 1270));
+    EXPECT_DOUBLE_EQ(s->GraphicExtent().MinX(), -5);
+    auto at = [&](double x, double y) { return t.pixel(int(x), 1270 - int(y) - 1) & 0xFFFFFF; };
+    EXPECT_EQ(at(20, 45), 0xFF0000u); // red
+    EXPECT_EQ(at(70, 45), 0x010000u); // black drawn visible
+    EXPECT_EQ(at(300, 45), 0u);       // beyond the grid: transparent
+    // Red made transparent.
+    s->TransparentColor = 0x0000FF;
+    s->ApplyTransparent = true;
+    s->UpdateSurfaceBitmap(true);
+    t = s->CurrentTexture();
+    EXPECT_EQ(at(20, 45), 0u);
+    EXPECT_EQ(at(70, 45), 0x010000u);
+    // A dataset that cannot deliver its picture keeps the texture shown.
+    QFile::remove(pictureFile);
+    s->UpdateSurfaceBitmap(true);
+    EXPECT_EQ(s->CurrentTexture(), t);
+}
