@@ -44,6 +44,12 @@ void RegisterProgramClasses()
             s->RefreshGrid();
     };
     TekKvCameraServices::SetSurfaceServices(std::move(surfaces));
+    TekKvSurface::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
+        if (AScale)
+            AObject->ShowLegendColorScale(AScale);
+        else if (ASymbols)
+            AObject->ShowLegendSymbols(ASymbols);
+    });
     // Grid edits of surfaces go to the edit session's log and are replayed from it.
     static TekGridEditSessionLog gridEditLog;
     TekKvSurface::SetGridEditLog(&gridEditLog);

@@ -44,6 +44,12 @@ TekKvSurface::TGridEditReplay &GridEditReplay()
     return replay;
 }
 
+TekKvSurface::TLegendShower &LegendShower()
+{
+    static TekKvSurface::TLegendShower shower;
+    return shower;
+}
+
 std::function<QObject *(TekKvSurface *)> &EditorFactory()
 {
     static std::function<QObject *(TekKvSurface *)> factory;
@@ -705,21 +711,26 @@ bool TekKvSurface::GetLegendEnabled()
            || SurfaceBitmapMode == M::sbmSymbols;
 }
 
+void TekKvSurface::SetLegendShower(TLegendShower AShower)
+{
+    LegendShower() = std::move(AShower);
+}
+
 void TekKvSurface::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (!Value)
+    if (!Value || !LegendShower())
         return;
     using M = TekKvSurfaceBitmapMode;
     if (SurfaceBitmapMode == M::sbmColorScale)
-        ShowLegendColorScale(FColorScale.get());
+        LegendShower()(this, FColorScale.get(), nullptr);
     else if (SurfaceBitmapMode == M::sbmAttribute) {
         if (AttributeMode == TekKvSurfaceAttributeMode::samColorScale)
-            ShowLegendColorScale(FAttributeColorScale.get());
+            LegendShower()(this, FAttributeColorScale.get(), nullptr);
         else
-            ShowLegendSymbols(FAttributeSymbols.get());
+            LegendShower()(this, nullptr, FAttributeSymbols.get());
     } else if (SurfaceBitmapMode == M::sbmSymbols)
-        ShowLegendSymbols(FSymbols.get());
+        LegendShower()(this, nullptr, FSymbols.get());
 }
 
 void TekKvSurface::SetIsTopPlot(bool Value)
