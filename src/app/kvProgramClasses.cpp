@@ -19,10 +19,13 @@
 #include "kvObjectEditor.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
+#include "kvGridEditLog.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
+#include "kvSurface.h"
 #include "kvXYZPoints.h"
+#include "qmGrid.h"
 
 void RegisterProgramClasses()
 {
@@ -55,6 +58,40 @@ void RegisterProgramClasses()
     TekKvXYZPoints::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();
         return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    });
+    RegisterSurfaceKvObjectClasses();
+    // The camera and viewer reach surfaces through these services.
+    TekKvCameraServices::SurfaceServices surfaces;
+    surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
+        auto *s = dynamic_cast<TekKvSurface *>(ASurface);
+        return s && s->ElevationAt(AEasting, ANorthing, AElevation);
+    };
+    surfaces.GridExtent = [](TekKvObject *ASurface, TqmExtent &AGridExtent) {
+        auto *s = dynamic_cast<TekKvSurface *>(ASurface);
+        if (!s || !s->Grid() || s->Grid()->Empty())
+            return false;
+        s->Grid()->GetExtentNodes(&AGridExtent);
+        return true;
+    };
+    surfaces.MarkHeightDataDirty = [](TekKvObject *ASurface) {
+        if (auto *s = dynamic_cast<TekKvSurface *>(ASurface))
+            s->RefreshGrid();
+    };
+    TekKvCameraServices::SetSurfaceServices(std::move(surfaces));
+    TekKvSurface::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
+        if (AScale)
+            AObject->ShowLegendColorScale(AScale);
+        else if (ASymbols)
+            AObject->ShowLegendSymbols(ASymbols);
+    });
+    // Grid edits of surfaces go to the edit session's log and are replayed from it.
+    static TekGridEditSessionLog gridEditLog;
+    TekKvSurface::SetGridEditLog(&gridEditLog);
+    TekKvSurface::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
+        TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
+        if (!session)
+            return false;
+        return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
     });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();

@@ -1,0 +1,278 @@
+#pragma once
+// Surfaces: the scene object that shows one 2D grid dataset as a terrain. It
+// owns the grid read from its grid dataset (or from its cache), draws it as a
+// level-of-detail height field (kvSurfaceTerrain.h), colours it with a
+// texture built in one of six modes (kvSurfaceBitmap.h), answers the terrain
+// queries of the rest of the program (elevation and normal at a position,
+// status text, information) and is the object the grid editor edits.
+//
+// To make a surface from a grid file (interpolation results, imports):
+// CreateSurfaceFromGridFile below, or create the registered class
+// "TekKvSurface", set GridDatasetName and call RefreshData.
+#include "scene/kvGLMaterial.h"
+#include "kvGLWrappers.h"
+#include "kvGridEditor.h"
+#include "kvGridEditorSettings.h"
+#include "kvObject.h"
+#include "kvSurfaceBitmap.h"
+#include "kvSurfaceTerrain.h"
+#include "qmColorScale.h"
+#include "qmSymbols.h"
+
+#include <QImage>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TGrid;
+class TqmGridColorFactory;
+
+enum class TekKvSurfaceAttributeMode { samColorScale, samSymbols };
+enum class TekKvSurfaceProColorMode { spcSingle, spc3D };
+
+class TekKvSurface : public TekKvObject, public IekMouseStatusText, public IekKvGridObject
+{
+public:
+    static constexpr int CacheIndexGrid = 0;
+    static constexpr int CacheIndexBitmap = 1;
+    static constexpr int CacheIndexMapBitmap = 2;
+
+    explicit TekKvSurface(TComponent *AOwner = nullptr);
+    ~TekKvSurface() override;
+    QString ClassName() const override { return QStringLiteral("TekKvSurface"); }
+
+    // ---- properties ----
+    TekGLTerrainRenderer *GLTerrainRenderer() const { return FGLTerrainRenderer; }
+    TGrid *Grid() const { return FGrid.get(); }
+    TqmColorScale *ColorScale() const { return FColorScale.get(); }
+    TqmSymbols *Symbols() const { return FSymbols.get(); }
+    TGLMaterial &MaterialSurface() { return FMaterialGround; }
+    TqmColorScale *AttributeColorScale() const { return FAttributeColorScale.get(); }
+    TqmSymbols *AttributeSymbols() const { return FAttributeSymbols.get(); }
+    const QStringList &AttributeSurfaceNames() const { return FAttributeSurfaceNames; }
+    TqmExtent &GraphicExtent() { return FGraphicExtent; }
+    TqmExtent &GraphicMapExtent() { return FGraphicMapExtent; }
+    const TqmExtent &VirtualExtent() const { return FVirtualExtent; }
+    int VirtualNodeCount() const { return FVirtualNodeCount; }
+    int VirtualTileSize() const { return FVirtualTileSize; }
+    int VirtualTileCount() const { return FVirtualTileCount; }
+    double HDSScale() const { return FHDSScale; }
+    TekGridEditorSettings *EditSettings() const { return FEditSettings.get(); }
+    TekEditNodeChanges *EditNodeChanges() const { return FEditNodeChanges.get(); }
+    bool RefreshedInSession() const { return FRefreshedInSession; }
+    QString EditBackupFilename() const { return FEditBackupFilename; }
+
+    QString GridDatasetName() const { return FDSGrid->DatasetName; }
+    void SetGridDatasetName(const QString &Value) { FDSGrid->DatasetName = Value; }
+    QString GraphicDatasetName() const { return FDSGraphic->DatasetName; }
+    void SetGraphicDatasetName(const QString &Value) { FDSGraphic->DatasetName = Value; }
+    QString AttributeSurfaceName() const { return FAttributeSurfaceName; }
+    // Keeps the name only when it is one of the attribute surfaces, else ''.
+    void SetAttributeSurfaceName(const QString &Value);
+
+    bool Shading() const { return FShading; }
+    void SetShading(bool Value);
+    int ShadingBrightness() const { return FShadingBrightness; }
+    void SetShadingBrightness(int Value);
+    double ShadingContrast() const;
+    void SetShadingContrast(double Value);
+    // The exponent e of the shading sub-sampling 2^e.
+    int ShadingSubSampling() const;
+    void SetShadingSubSampling(int Value);
+    double QualityDistance() const { return FGLTerrainRenderer->Settings().QualityDistance; }
+    void SetQualityDistance(double Value) { FGLTerrainRenderer->Settings().QualityDistance = Value; }
+
+    // Renderer settings of the performance dialog (none redraws).
+    double GetMaxCameraDistance() const { return MaxCameraDistance(); }
+    void SetMaxCameraDistanceValue(double Value) { SetMaxCameraDistance(Value); }
+    TekTerrainLodSettings &TerrainSettings() { return FGLTerrainRenderer->Settings(); }
+
+    // Plain fields (the caller rebuilds the texture or redraws).
+    bool Adjustable = true;
+    TekKvSurfaceBitmapMode SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+    int ColorScaleSubSamp = 1;
+    TColor Color = 0x808080;
+    TColor TransparentColor = 0;
+    bool ApplyTransparent = false;
+    int ResolDataset = 1024, ResolColorScale = 1024, ResolColor = 512, ResolMap = 1024, ResolSymbols = 1024;
+    QString FromMapName;
+    TekKvSurfaceAttributeMode AttributeMode = TekKvSurfaceAttributeMode::samColorScale;
+    int AttributeColorScaleSub = 1;
+    double ShadingVectorX = 70, ShadingVectorY = -100, ShadingVectorZ = -130;
+    int BlankAreaMargin = 0;
+    bool ProLineVisible = true;
+    int ProLineWidth = 2;
+    int ProLineStyle = 0;
+    TekKvSurfaceProColorMode ProColorMode = TekKvSurfaceProColorMode::spcSingle;
+
+    // The texture edge length of the current mode.
+    int Resolution() const;
+
+    // ---- attribute surfaces ----
+    void AddAttributeSurfaceName(const QString &AName);
+    bool ContainsAttributeSurfaceName(const QString &AName) const;
+    void RemoveAttributeSurfaceName(const QString &AName);
+    TekKvSurface *GetAttributeSurface() const;
+
+    // ---- overrides ----
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvObject::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override;
+    void LoadCache() override;
+    void UpdateVerticalScale() override;
+    bool GetBlankable() override { return true; }
+    bool GetEditable() override;
+    bool GetEditBackupOK() override;
+    void SetEnabled(bool Value) override;
+    bool GetLegendEnabled() override;
+    void SetLegendVisible(bool Value) override;
+    void SetIsTopPlot(bool Value) override;
+    void AfterLoadObject() override;
+    void AfterLoadProject() override;
+    void AfterClone(TekKvObject *AClonedFrom) override;
+    void TreeNodePostPaint(QPainter &Canvas, const QRect &Rect) override;
+    // The property form, made by the factory the program installs; none
+    // without one (never the group editor).
+    QObject *CreateEditor() override;
+    static void SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory);
+    // Shows the legend window of a colour scale or a symbol list (the
+    // program installs the legend windows).
+    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
+    static void SetLegendShower(TLegendShower AShower);
+    bool RefreshData() override;
+    void ReloadDatasets() override { RefreshData(); }
+    void UpdateOnline() override;
+    void UpdateExtentObject() override;
+    void UpdateExtentSource() override;
+    void SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent) override;
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void ObjectDeleting(TekKvObject *AKvObject) override;
+    void Blank() override;
+    void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+    void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+               bool RoundedPolylineEnds) override;
+    void BlankUnBlank() override;
+    void StartEditing() override;
+    void StopEditing() override;
+    void PauseEditing() override;
+    void SaveEdits() override;
+    void RestoreEditBackup() override;
+
+    // ---- own operations ----
+    bool RefreshDataGrid();
+    bool RefreshDataBitmap();
+    void SaveCacheGrid();
+    void SaveCacheBitmap();
+    void AssignSettings(const TekKvSurface *ASource);
+    // Takes a new grid (replacing the current one) and updates the terrain.
+    void SetGrid(std::unique_ptr<TGrid> AGrid);
+
+    // Terrain.
+    void UpdateAfterGridUpdate();
+    void UpdateAfterGridUpdateLocal(const TGrid *AGrid);
+    void RefreshGrid();
+    void UpdateHDSScale();
+
+    // Textures.
+    std::unique_ptr<TqmGridColorFactory> GetGridColorFactory() const;
+    QImage CreateSurfaceBitmap(bool ARefresh);
+    QImage CreateSurfaceBitmap(bool ARefresh, const TqmExtent &AVirtualExtent);
+    void UpdateSurfaceBitmap(bool ARefresh);
+    void SetSurfaceTexture(const QImage *ABitmap);
+    void SetMapBitmap(const QImage &ABitmap, double AMinX, double AMaxX, double AMinY, double AMaxY);
+    QImage CurrentTexture() const;
+
+    // Queries. ElevationAt never raises: false off the grid, on blank nodes
+    // and on any error (the blank value is written then). Reads only, so it
+    // may run on worker threads while the grid does not change.
+    bool ElevationAt(double AEasting, double ANorthing, double &AElevation) const
+    {
+        return ElevationAt(AEasting, ANorthing, AElevation, true);
+    }
+    bool ElevationAt(double AEasting, double ANorthing, double &AElevation, bool AInterpolated) const;
+    // Mean normal of the grid triangles within the radius, in scene axes (X
+    // east, Y up, Z south), fourth component 0; straight up when none.
+    osg::Vec4d GetNormalAt(double AEasting, double ANorthing, double ARadius) const;
+    QString GetMouseStatusText(double AEasting, double ANorthing) override;
+    QString InfoText();
+    void ShowInfo();
+
+    // ---- grid editing (IekKvGridObject) ----
+    TekGridEditorSettings *EditGetSettings() override { return FEditSettings.get(); }
+    void EditSettingsChanged() override {}
+    void EditUpdatePreview() override;
+    void EditShowSelection() override {}
+    void EditClearSelection() override {}
+    void EditApply() override;
+    void EditUndo() override;
+    void EditRedo() override;
+    void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
+    bool EditPreviewFormGetVisible() override { return false; }
+    void EditPreviewFormSetVisible(bool) override {}
+    bool EditLinkedFormGetVisible() override { return false; }
+    void EditLinkedFormSetVisible(bool) override {}
+    void EditSelectNodes(double, double, double, TekKvObject *) override {}
+    void EditPickValue(double) override {}
+    void EditPickSymbol(const TqmSymbol *) override {}
+    bool EditIsApplying() const { return FEditIsApplying; }
+    // Where applied grid edits are logged (the edit-log session of the
+    // program); none: edits are applied without an undo entry.
+    static void SetGridEditLog(IekGridEditLog *ALog);
+    // Replays the edit-log entry at the undo position as an undo (ARedo
+    // false) or the next one as a redo on the grid; false when there is
+    // nothing to replay. The program installs it with its edit-log session.
+    using TGridEditReplay = std::function<bool(TGrid &AGrid, bool ARedo)>;
+    static void SetGridEditReplay(TGridEditReplay AReplay);
+
+    // Texture units of the graphics context (fewer than 4: no shading).
+    static int TextureUnits();
+
+private:
+    QString CacheFileName(int AIndex, bool ACreate) const;
+    void UpdateTerrainGeometry();
+    void UpdateTextureMapping();
+    TqmExtent CellExtent() const;
+    void ShowTexture(const QImage &AImage);
+
+    std::unique_ptr<TGrid> FGrid;
+    std::unique_ptr<TqmColorScale> FColorScale;
+    std::unique_ptr<TqmSymbols> FSymbols;
+    std::unique_ptr<TekDatasetHandle> FDSGrid;
+    std::unique_ptr<TekDatasetHandle> FDSGraphic;
+    TGLMaterial FMaterialGround;
+    TekGLTerrainRenderer *FGLTerrainRenderer = nullptr; // child of the surface
+    QImage FUnBlankedBitmap, FBlankedBitmap, FBlackBitmap;
+    QImage FTexture;
+    bool FRefreshedInSession = false;
+    QString FAttributeSurfaceName;
+    QStringList FAttributeSurfaceNames;
+    std::unique_ptr<TqmColorScale> FAttributeColorScale;
+    std::unique_ptr<TqmSymbols> FAttributeSymbols;
+    bool FShading = false;
+    int FShadingBrightness = 10;
+    double FHDSScale = 0;
+    TqmExtent FGraphicExtent;
+    TqmExtent FGraphicMapExtent;
+    TqmExtent FVirtualExtent;
+    int FVirtualNodeCount = 0, FVirtualTileSize = 0, FVirtualTileCount = 0;
+    int FShadingSubSamplingExp = 0;
+    QString FEditBackupFilename;
+    std::unique_ptr<TekGridEditorSettings> FEditSettings;
+    std::unique_ptr<TekEditNodeChanges> FEditNodeChanges;
+    bool FEditIsApplying = false;
+    bool FUpdatingExtent = false;
+};
+
+// A grid file source, a grid dataset over the whole grid and a surface showing
+// it, under the given parent (the "Objects" root when null) with the display
+// name given (made unique among the objects). The surface is refreshed from
+// the dataset. Returns null and leaves nothing behind when the file cannot
+// be read as a grid; the reason is in AError.
+TekKvSurface *CreateSurfaceFromGridFile(const QString &AFileName, const QString &ADisplayName,
+                                        TekKvObject *AParent = nullptr, QString *AError = nullptr);
+
+// Registers the surface class with the scene's class registry.
+void RegisterSurfaceKvObjectClasses();

@@ -1,0 +1,591 @@
+#include "kvSurfaceTerrain.h"
+
+#include "qmGrid.h"
+
+#include <osg/BlendFunc>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Image>
+#include <osg/Program>
+#include <osg/Shader>
+#include <osg/StateSet>
+#include <osg/Texture2D>
+#include <osg/Uniform>
+#include <osgUtil/CullVisitor>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+// ---------------------------------------------------------------- virtual grid
+
+void CalculateVirtualGridExtent(const TGrid *AGrid, TqmExtent *AExtent, int &ANodeCount, int &ATileSize,
+                                int &ATileCount)
+{
+    if (AExtent)
+        AExtent->Clear();
+    ANodeCount = 0;
+    if (!AGrid || AGrid->Empty())
+        return;
+    const int n = std::max(AGrid->NumNodesX(), AGrid->NumNodesY());
+    ATileSize = n < 256 ? 128 : 256;
+    ATileCount = n / ATileSize + 1;
+    ANodeCount = ATileSize * ATileCount;
+    if (AExtent) {
+        AExtent->SetMinX(AGrid->MinX());
+        AExtent->SetMinY(AGrid->MinY());
+        AExtent->SetMaxX(AGrid->MinX() + (ANodeCount - 1) * AGrid->NodeSpacingX());
+        AExtent->SetMaxY(AGrid->MinY() + (ANodeCount - 1) * AGrid->NodeSpacingY());
+    }
+}
+
+double SurfaceHeightScale(double AMinValue, double AMaxValue, bool AEmpty)
+{
+    if (AEmpty)
+        return 1;
+    const double a = std::abs(AMaxValue), b = std::abs(AMinValue);
+    double m = 32767;
+    if (a > b)
+        m = a;
+    else if (b > a)
+        m = b;
+    if (m == 0)
+        return 1;
+    return 32767 / m;
+}
+
+// ---------------------------------------------------------------- height source
+
+void TekSurfaceHeightSource::Reset(const TGrid *AGrid, double AHeightScale, int AVirtualNodeCount)
+{
+    FGrid = AGrid;
+    FHeightScale = AHeightScale;
+    FVirtualNodeCount = AVirtualNodeCount;
+    FFill.clear();
+    FMidValue = 0;
+    if (!FGrid || FGrid->Empty() || !FGrid->HasValues())
+        return;
+    auto *g = const_cast<TGrid *>(FGrid);
+    FMidValue = (g->MinValue() + g->MaxValue()) / 2;
+    if (!g->HasBlankValues())
+        return;
+    const int nx = FGrid->NumNodesX(), ny = FGrid->NumNodesY();
+    for (int y = 0; y < ny; ++y)
+        for (int x = 0; x < nx; ++x)
+            if (FGrid->IsBlankValue(FGrid->GetValue(x, y))) {
+                double v = FGrid->GetClosestValue(x, y, 20);
+                if (FGrid->IsBlankValue(v))
+                    v = FMidValue;
+                FFill.emplace(std::int64_t(y) * nx + x, v);
+            }
+}
+
+double TekSurfaceHeightSource::NodeHeight(int AX, int AY) const
+{
+    if (!FGrid || AX < 0 || AY < 0 || AX >= FGrid->NumNodesX() || AY >= FGrid->NumNodesY() || !FGrid->HasValues())
+        return FMidValue;
+    const double v = FGrid->GetValue(AX, AY);
+    if (!FGrid->IsBlankValue(v))
+        return v;
+    const auto it = FFill.find(std::int64_t(AY) * FGrid->NumNodesX() + AX);
+    return it == FFill.end() ? FMidValue : it->second;
+}
+
+bool TekSurfaceHeightSource::PrepareTile(int AXLeft, int AYTop, int ASize, bool AShading,
+                                         std::vector<float> &AHeights) const
+{
+    AHeights.clear();
+    if (!FGrid || ASize <= 0)
+        return false;
+    const int n = FVirtualNodeCount;
+    if (AShading ? (AYTop < -1 || AYTop > n - 2) : (AYTop < 0 || AYTop > n - 1))
+        return false;
+    AHeights.resize(std::size_t(ASize) * std::size_t(ASize));
+    FillHeights(AXLeft, AYTop, 1, ASize, AHeights.data());
+    return true;
+}
+
+// ---------------------------------------------------------------- level of detail
+
+namespace {
+
+int RootLevel(int AN, int AT)
+{
+    int level = 0;
+    while (std::int64_t(AT) << level < std::int64_t(AN - 1) && level < 24)
+        ++level;
+    return level;
+}
+
+} // namespace
+
+double TerrainChunkDistance(const TekTerrainChunk &AChunk, const TekTerrainLodInput &AInput)
+{
+    const double span = double(AChunk.Step) * AInput.TileSize;
+    const double x0 = AChunk.X0 * AInput.SpacingX, x1 = (AChunk.X0 + span) * AInput.SpacingX;
+    const double y0 = AChunk.Y0 * AInput.SpacingY, y1 = (AChunk.Y0 + span) * AInput.SpacingY;
+    auto axis = [](double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0); };
+    const double dx = axis(AInput.EyeX, std::min(x0, x1), std::max(x0, x1));
+    const double dy = axis(AInput.EyeY, std::min(y0, y1), std::max(y0, y1));
+    const double dz = axis(AInput.EyeZ, AInput.MinHeight, AInput.MaxHeight);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+TekTerrainLodResult SelectTerrainChunks(const TekTerrainLodSettings &ASettings, const TekTerrainLodInput &AInput)
+{
+    TekTerrainLodResult result;
+    const int n = AInput.VirtualNodeCount, t = std::max(1, AInput.TileSize);
+    if (n <= 1)
+        return result;
+    const int root = RootLevel(n, t);
+    const double spacing = std::max(std::abs(AInput.SpacingX), std::abs(AInput.SpacingY));
+    const bool full = ASettings.QualityStyle == TekTerrainQualityStyle::hrsFullGeometry;
+    const std::int64_t trianglesPerChunk = 2LL * t * t;
+    double precision = std::max(1, ASettings.CLODPrecision) / 10.0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        result.Chunks.clear();
+        std::vector<TekTerrainChunk> stack{{root, 0, 0, 1 << root}};
+        while (!stack.empty()) {
+            const TekTerrainChunk c = stack.back();
+            stack.pop_back();
+            // Chunks starting beyond the last node hold nothing.
+            if (c.X0 > n - 1 || c.Y0 > n - 1)
+                continue;
+            bool split = false;
+            if (c.Level > 0) {
+                const double d = TerrainChunkDistance(c, AInput);
+                if (full && d < ASettings.QualityDistance)
+                    split = true;
+                else
+                    split = c.Step * spacing * 1000.0 > precision * std::max(d, 1e-9);
+            }
+            if (!split) {
+                result.Chunks.push_back(c);
+                continue;
+            }
+            const int half = c.Step / 2, off = half * t;
+            for (const auto &[ox, oy] : {std::pair{0, 0}, {off, 0}, {0, off}, {off, off}})
+                stack.push_back({c.Level - 1, c.X0 + ox, c.Y0 + oy, half});
+        }
+        result.Triangles = int(std::min<std::int64_t>(std::int64_t(result.Chunks.size()) * trianglesPerChunk,
+                                                      std::numeric_limits<int>::max()));
+        result.PrecisionUsed = precision * 10;
+        if (ASettings.MaxCLODTriangles <= 0 || result.Triangles <= ASettings.MaxCLODTriangles)
+            break;
+        precision *= 2;
+    }
+    std::sort(result.Chunks.begin(), result.Chunks.end());
+    return result;
+}
+
+// ---------------------------------------------------------------- renderer
+
+namespace {
+
+const char *kVertexShader = R"(#version 120
+uniform float kvInvN;
+varying vec3 vNormal;
+varying vec2 vTex;
+void main()
+{
+    vNormal = gl_Normal;
+    // The texture spans the virtual grid: column and row over N - 1.
+    vTex = vec2(gl_Vertex.x, -gl_Vertex.z) * kvInvN;
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+}
+)";
+
+// The shading of the terrain: the light colour holds the light direction as
+// (0.5 + 0.5 x, 0.5 - 0.5 y, 0.5 - 0.5 z); the dot product with the normal is
+// mixed with white by the brightness and multiplies the texture. Pure black
+// texels are transparent.
+const char *kFragmentShader = R"(#version 120
+uniform sampler2D kvGround;
+uniform bool kvShading;
+uniform bool kvTextured;
+uniform float kvBrightness;
+uniform vec3 kvLight;
+varying vec3 vNormal;
+varying vec2 vTex;
+void main()
+{
+    vec4 ground = kvTextured ? texture2D(kvGround, vTex) : vec4(0.5, 0.5, 0.5, 1.0);
+    if (kvTextured && max(ground.r, max(ground.g, ground.b)) < 0.5 / 255.0)
+        discard;
+    float shade = 1.0;
+    if (kvShading) {
+        float d = clamp(dot(normalize(vNormal), kvLight), 0.0, 1.0);
+        shade = mix(1.0, d, kvBrightness);
+    }
+    gl_FragColor = vec4(ground.rgb * shade, 1.0);
+}
+)";
+
+} // namespace
+
+class TekTerrainCullNode : public osg::Group
+{
+public:
+    explicit TekTerrainCullNode(TekGLTerrainRenderer *ARenderer) : FRenderer(ARenderer) {}
+    TekGLTerrainRenderer *FRenderer;
+
+    void traverse(osg::NodeVisitor &ANv) override
+    {
+        if (FRenderer && ANv.getVisitorType() == osg::NodeVisitor::CULL_VISITOR)
+            FRenderer->Cull(ANv);
+        else
+            osg::Group::traverse(ANv);
+    }
+
+    osg::BoundingSphere computeBound() const override
+    {
+        if (!FRenderer)
+            return osg::BoundingSphere();
+        const TekSurfaceHeightSource &h = FRenderer->FHeights;
+        const int n = h.VirtualNodeCount();
+        if (n <= 1 || !h.Grid())
+            return osg::BoundingSphere();
+        auto *g = const_cast<TGrid *>(h.Grid());
+        const double lo = g->HasValues() ? g->MinValue() * h.HeightScale() : 0;
+        const double hi = g->HasValues() ? g->MaxValue() * h.HeightScale() : 0;
+        osg::BoundingBox box(0, float(std::min(lo, hi)), -float(n - 1), float(n - 1), float(std::max(lo, hi)), 0);
+        return osg::BoundingSphere(box);
+    }
+};
+
+TekGLTerrainRenderer::TekGLTerrainRenderer(TComponent *AOwner) : TGLBaseSceneObject(AOwner)
+{
+    FCullNode = new TekTerrainCullNode(this);
+    Content()->addChild(FCullNode);
+    osg::StateSet *ss = FCullNode->getOrCreateStateSet();
+    auto *program = new osg::Program;
+    program->addShader(new osg::Shader(osg::Shader::VERTEX, kVertexShader));
+    program->addShader(new osg::Shader(osg::Shader::FRAGMENT, kFragmentShader));
+    ss->setAttributeAndModes(program, osg::StateAttribute::ON);
+    FTexture = new osg::Texture2D;
+    FTexture->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
+    FTexture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
+    FTexture->setBorderColor(osg::Vec4d(0, 0, 0, 1));
+    FTexture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    FTexture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    FTexture->setResizeNonPowerOfTwoHint(false);
+    ss->setTextureAttributeAndModes(0, FTexture, osg::StateAttribute::ON);
+    FUTexture = new osg::Uniform("kvGround", 0);
+    FUShading = new osg::Uniform("kvShading", true);
+    FUBrightness = new osg::Uniform("kvBrightness", 0.1f);
+    FULight = new osg::Uniform("kvLight", osg::Vec3f(0, 0, 1));
+    ss->addUniform(FUTexture);
+    ss->addUniform(FUShading);
+    ss->addUniform(FUBrightness);
+    ss->addUniform(FULight);
+    ss->addUniform(new osg::Uniform("kvTextured", false));
+    FUInvN = new osg::Uniform("kvInvN", 1.0f);
+    ss->addUniform(FUInvN);
+    UpdateUniforms();
+}
+
+TekGLTerrainRenderer::~TekGLTerrainRenderer()
+{
+    if (auto *c = dynamic_cast<TekTerrainCullNode *>(FCullNode.get()))
+        c->FRenderer = nullptr;
+}
+
+void TekGLTerrainRenderer::SetMaxPoolSize(std::int64_t Value)
+{
+    std::lock_guard lock(FPoolLock);
+    FMaxPoolSize = std::max<std::int64_t>(Value, 0);
+}
+
+std::int64_t TekGLTerrainRenderer::PoolSize() const
+{
+    std::lock_guard lock(FPoolLock);
+    return FPoolBytes;
+}
+
+int TekGLTerrainRenderer::PoolCount() const
+{
+    std::lock_guard lock(FPoolLock);
+    return int(FPool.size());
+}
+
+void TekGLTerrainRenderer::MarkDirty()
+{
+    std::lock_guard lock(FPoolLock);
+    FPool.clear();
+    FAges.clear();
+    FPoolBytes = 0;
+    FLastSelection = {};
+    const int n = FHeights.VirtualNodeCount();
+    FUInvN->set(n > 1 ? float(1.0 / double(n - 1)) : 1.0f);
+    FCullNode->dirtyBound();
+}
+
+void TekGLTerrainRenderer::SetScaling(double AX, double AY, double AZ)
+{
+    if (AX != FScaleX || AY != FScaleY || AZ != FScaleZ)
+        MarkDirty(); // the normals follow the drawn slopes
+    FScaleX = AX;
+    FScaleY = AY;
+    FScaleZ = AZ;
+    // Local X = column, Y = scaled height, Z = -row (south).
+    SetScale(AX, AZ, AY);
+}
+
+void TekGLTerrainRenderer::SetShading(bool AOn)
+{
+    FShading = AOn;
+    UpdateUniforms();
+}
+
+void TekGLTerrainRenderer::SetShadingBrightness(int AValue)
+{
+    FShadingBrightness = AValue;
+    UpdateUniforms();
+}
+
+void TekGLTerrainRenderer::SetShadingVector(double AX, double AY, double AZ)
+{
+    FLightX = AX;
+    FLightY = AY;
+    FLightZ = AZ;
+    UpdateUniforms();
+}
+
+void TekGLTerrainRenderer::SetBumpScale(double AValue)
+{
+    if (AValue == FBumpScale)
+        return;
+    FBumpScale = AValue;
+    MarkDirty(); // the normals depend on it
+}
+
+void TekGLTerrainRenderer::UpdateUniforms()
+{
+    FUShading->set(FShading);
+    // The environment grey RGB(v, v, v), v = brightness x 255 div 100 in its low byte.
+    const int v = (FShadingBrightness * 255 / 100) & 0xFF;
+    FUBrightness->set(float(v) / 255.0f);
+    osg::Vec3d n(FLightX, FLightY, FLightZ);
+    if (n.length() > 0)
+        n.normalize();
+    // The light colour (0.5 + 0.5 x, 0.5 - 0.5 y, 0.5 - 0.5 z) against normals
+    // encoded as 0.5 + 0.5 n gives the dot product with (x, -y, -z).
+    FULight->set(osg::Vec3f(float(n.x()), float(-n.y()), float(-n.z())));
+}
+
+void TekGLTerrainRenderer::SetTexture(const QImage *AImage)
+{
+    osg::StateSet *ss = FCullNode->getOrCreateStateSet();
+    if (!AImage || AImage->isNull()) {
+        FTextureEnabled = false;
+        FTextureImage = QImage();
+        FTexture->setImage(nullptr);
+        ss->getUniform("kvTextured")->set(false);
+        return;
+    }
+    FTextureEnabled = true;
+    FTextureImage = AImage->convertToFormat(QImage::Format_ARGB32);
+    // GL rows run from the bottom (south) up.
+    QImage gl = FTextureImage.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+    osg::ref_ptr<osg::Image> img = new osg::Image;
+    img->allocateImage(gl.width(), gl.height(), 1, GL_RGBA, GL_UNSIGNED_BYTE);
+    for (int y = 0; y < gl.height(); ++y)
+        std::memcpy(img->data(0, y), gl.constScanLine(y), std::size_t(gl.width()) * 4);
+    img->dirty();
+    FTexture->setImage(img);
+    ss->getUniform("kvTextured")->set(true);
+}
+
+TekTerrainLodResult TekGLTerrainRenderer::SelectFor(const osg::Vec3d &AEyeLocal) const
+{
+    TekTerrainLodInput in;
+    in.VirtualNodeCount = FHeights.VirtualNodeCount();
+    in.TileSize = FTileSize;
+    in.SpacingX = FScaleX;
+    in.SpacingY = FScaleY;
+    if (const TGrid *g = FHeights.Grid(); g && g->HasValues()) {
+        auto *gg = const_cast<TGrid *>(g);
+        const double f = FScaleZ * FHeights.HeightScale();
+        in.MinHeight = std::min(gg->MinValue() * f, gg->MaxValue() * f);
+        in.MaxHeight = std::max(gg->MinValue() * f, gg->MaxValue() * f);
+    }
+    in.EyeX = AEyeLocal.x() * FScaleX;
+    in.EyeY = -AEyeLocal.z() * FScaleY;
+    in.EyeZ = AEyeLocal.y() * FScaleZ;
+    return SelectTerrainChunks(FSettings, in);
+}
+
+namespace {
+
+// The triangles of a chunk of (t + 1)^2 vertices followed by its four skirts
+// of t + 1 vertices each; the same for every chunk of a tile size.
+osg::ref_ptr<osg::DrawElementsUInt> ChunkIndices(int t)
+{
+    const int m = t + 1;
+    osg::ref_ptr<osg::DrawElementsUInt> tris = new osg::DrawElementsUInt(GL_TRIANGLES);
+    tris->reserve(std::size_t(t) * t * 6 + std::size_t(t) * 48);
+    for (int j = 0; j < t; ++j)
+        for (int i = 0; i < t; ++i) {
+            const unsigned a = unsigned(j * m + i), b = a + 1, c = a + unsigned(m), d = c + 1;
+            for (unsigned v : {a, b, d, a, d, c})
+                tris->push_back(v);
+        }
+    const std::function<unsigned(int)> edges[4] = {
+        [](int k) { return unsigned(k); }, [m](int k) { return unsigned((m - 1) * m + k); },
+        [m](int k) { return unsigned(k * m); }, [m](int k) { return unsigned(k * m + m - 1); }};
+    for (int e = 0; e < 4; ++e) {
+        const unsigned base = unsigned(m * m + e * m);
+        for (int k = 0; k < t; ++k) {
+            const unsigned a = edges[e](k), b = edges[e](k + 1), c = base + unsigned(k), d = c + 1;
+            // Both faces: a skirt is seen from either side.
+            for (unsigned v : {a, c, b, b, c, d, a, b, c, b, d, c})
+                tris->push_back(v);
+        }
+    }
+    return tris;
+}
+
+} // namespace
+
+void TekSurfaceHeightSource::FillHeights(int AX0, int AY0, int AStep, int ACount, float *AOut) const
+{
+    const float mid = float(FMidValue * FHeightScale);
+    const TGrid *g = FGrid;
+    const int nx = g ? g->NumNodesX() : 0, ny = g ? g->NumNodesY() : 0;
+    const bool has = g && g->HasValues();
+    const float *singles = has ? g->ValuesSingle() : nullptr;
+    const double *doubles = has ? g->ValuesDouble() : nullptr;
+    for (int j = 0; j < ACount; ++j) {
+        float *out = AOut + std::size_t(j) * ACount;
+        const int y = AY0 + j * AStep;
+        if (!has || y < 0 || y >= ny) {
+            std::fill(out, out + ACount, mid);
+            continue;
+        }
+        for (int i = 0; i < ACount; ++i) {
+            const int x = AX0 + i * AStep;
+            if (x < 0 || x >= nx) {
+                out[i] = mid;
+                continue;
+            }
+            const std::size_t k = std::size_t(y) * nx + x;
+            const double v = singles ? double(singles[k]) : (doubles ? doubles[k] : g->GetValue(x, y));
+            out[i] = g->IsBlankValue(v) ? float(NodeHeight(x, y) * FHeightScale) : float(v * FHeightScale);
+        }
+    }
+}
+
+osg::ref_ptr<osg::Geode> TekGLTerrainRenderer::BuildChunk(const TekTerrainChunk &AChunk, std::int64_t &ABytes) const
+{
+    ABytes = 0;
+    const int t = FTileSize, m = t + 1, s = AChunk.Step;
+    const int n = FHeights.VirtualNodeCount();
+    if (!FHeights.Grid())
+        return nullptr;
+    // The first row decides as in the height source's tile rule.
+    if (FShading ? (AChunk.Y0 < -1 || AChunk.Y0 > n - 2) : (AChunk.Y0 < 0 || AChunk.Y0 > n - 1))
+        return nullptr;
+    // Heights with a border of one sample for the slopes at the edges.
+    const int w = m + 2;
+    std::vector<float> h(std::size_t(w) * w);
+    FHeights.FillHeights(AChunk.X0 - s, AChunk.Y0 - s, s, w, h.data());
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (float v : h) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const float skirt = float((hi - lo) * 0.05 + 1.0);
+    // Slopes as drawn (metres per metre at the vertical scale); the contrast
+    // (bump scale x 128, 12.8 by default) scales them, 12.8 keeps them true.
+    const float kx = float(FScaleZ / (2.0 * s * std::max(1e-12, std::abs(FScaleX))) * FBumpScale / 0.1);
+    const float ky = float(FScaleZ / (2.0 * s * std::max(1e-12, std::abs(FScaleY))) * FBumpScale / 0.1);
+
+    const std::size_t count = std::size_t(m) * m + 4 * std::size_t(m);
+    osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array(unsigned(count));
+    // Normals as signed bytes (east, north, up); texture coordinates come
+    // from the positions in the shader.
+    osg::ref_ptr<osg::Vec3bArray> normals = new osg::Vec3bArray(unsigned(count));
+    for (int j = 0; j < m; ++j) {
+        const float *row = h.data() + std::size_t(j + 1) * w + 1;
+        const float *below = row - w, *above = row + w;
+        const int r = AChunk.Y0 + j * s;
+        for (int i = 0; i < m; ++i) {
+            const std::size_t v = std::size_t(j) * m + i;
+            const int c = AChunk.X0 + i * s;
+            (*verts)[v].set(float(c), row[i], -float(r));
+            osg::Vec3f nn(-(row[i + 1] - row[i - 1]) * kx, -(above[i] - below[i]) * ky, 1.0f);
+            nn.normalize();
+            (*normals)[v].set(std::int8_t(std::lround(nn.x() * 127)), std::int8_t(std::lround(nn.y() * 127)),
+                              std::int8_t(std::lround(nn.z() * 127)));
+        }
+    }
+    // Skirts: the edge vertices again, lowered.
+    const int edgeStart[4] = {0, (m - 1) * m, 0, m - 1};
+    const int edgeStep[4] = {1, 1, m, m};
+    for (int e = 0; e < 4; ++e)
+        for (int q = 0; q < m; ++q) {
+            const std::size_t src = std::size_t(edgeStart[e] + q * edgeStep[e]);
+            const std::size_t dst = std::size_t(m) * m + std::size_t(e) * m + q;
+            (*verts)[dst] = (*verts)[src];
+            (*verts)[dst].y() -= skirt;
+            (*normals)[dst] = (*normals)[src];
+        }
+    if (!FIndices || FIndicesTile != t) {
+        FIndices = ChunkIndices(t);
+        FIndicesTile = t;
+    }
+    osg::ref_ptr<osg::Geometry> geom = new osg::Geometry;
+    geom->setUseDisplayList(false);
+    geom->setUseVertexBufferObjects(true);
+    geom->setVertexArray(verts);
+    geom->setNormalArray(normals, osg::Array::BIND_PER_VERTEX);
+    geom->addPrimitiveSet(FIndices);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geom);
+    ABytes = std::int64_t(count) * (12 + 3);
+    return geode;
+}
+
+osg::Geode *TekGLTerrainRenderer::ChunkGeode(const TekTerrainChunk &AChunk)
+{
+    std::lock_guard lock(FPoolLock);
+    if (auto it = FPool.find(AChunk); it != FPool.end()) {
+        FAges.splice(FAges.begin(), FAges, it->second.Age);
+        return it->second.Geode.get();
+    }
+    std::int64_t bytes = 0;
+    osg::ref_ptr<osg::Geode> g = BuildChunk(AChunk, bytes);
+    FAges.push_front(AChunk);
+    FPool[AChunk] = TPoolEntry{g, bytes, FAges.begin()};
+    FPoolBytes += bytes;
+    // Oldest first out, never a chunk of the current frame (the front ones).
+    while (FPoolBytes > FMaxPoolSize && FAges.size() > 1) {
+        const TekTerrainChunk old = FAges.back();
+        if (std::binary_search(FLastSelection.Chunks.begin(), FLastSelection.Chunks.end(), old) && !(old == AChunk))
+            break;
+        auto e = FPool.find(old);
+        if (e == FPool.end() || old == AChunk)
+            break;
+        FPoolBytes -= e->second.Bytes;
+        FPool.erase(e);
+        FAges.pop_back();
+    }
+    return g.get();
+}
+
+void TekGLTerrainRenderer::Cull(osg::NodeVisitor &ANv)
+{
+    auto *cv = dynamic_cast<osgUtil::CullVisitor *>(&ANv);
+    if (!cv)
+        return;
+    TekTerrainLodResult sel = SelectFor(cv->getEyeLocal());
+    {
+        std::lock_guard lock(FPoolLock);
+        FLastSelection = sel;
+    }
+    for (const TekTerrainChunk &c : sel.Chunks)
+        if (osg::Geode *g = ChunkGeode(c))
+            g->accept(ANv);
+}

@@ -1,0 +1,236 @@
+#pragma once
+// Terrain of a surface: the square virtual grid laid over the surface grid,
+// the height source that delivers the heights of one tile, the level-of-detail
+// choice of the tiles drawn for a camera position and the scene node that
+// draws them.
+//
+// Heights are produced lazily: a tile is prepared the first time a frame
+// needs it and kept in a pool bounded in bytes; a grid change only empties
+// the pool. Blank nodes take the value of the nearest node found along the
+// axes (within 20 nodes); that fill is computed once per grid change.
+//
+// Level of detail. The virtual grid (N nodes a side, tiles of T nodes) is
+// covered by a quadtree of chunks: a chunk of level L spans T * 2^L cells and
+// is drawn with every 2^L-th node, so each chunk has (T + 1)^2 vertices. A
+// chunk is split into its four children while:
+//   - the quality style is full geometry and the camera is nearer to the
+//     chunk than the quality distance (near ground is always drawn with every
+//     node), or
+//   - its node step, seen from the camera, exceeds the precision: the
+//     projected size step * spacing / distance * 1000 is larger than
+//     precision / 10 (precision 50 allows about 5 pixels on a 1000 pixel view).
+// When the chosen chunks hold more triangles than the maximum, the precision
+// is relaxed (doubled) until they fit; chunks within the quality distance are
+// never coarsened. Chunk edges carry skirts so that neighbours of different
+// levels leave no cracks.
+#include "qmTypes.h"
+#include "scene/kvGLScene.h"
+
+#include <QImage>
+
+#include <osg/ref_ptr>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+class TGrid;
+
+namespace osg {
+class DrawElementsUInt;
+class Geode;
+class Group;
+class NodeVisitor;
+class StateSet;
+class Texture2D;
+class Uniform;
+} // namespace osg
+
+// The square virtual grid over a grid: node count N = T x C with the tile
+// size T = 128 below 256 nodes on the longer side, else 256, and the tile
+// count C = n div T + 1. The extent starts at the grid's MinX/MinY and spans
+// N - 1 node spacings. An empty or missing grid clears the extent and sets N
+// to 0; the tile size and count then keep their values.
+void CalculateVirtualGridExtent(const TGrid *AGrid, TqmExtent *AExtent, int &ANodeCount, int &ATileSize,
+                                int &ATileCount);
+
+// The factor by which grid values are multiplied into heights: 32767 over the
+// larger magnitude of the grid's minimum and maximum, and 1 when the two
+// magnitudes are equal (an all-zero grid included) or the grid is empty.
+double SurfaceHeightScale(double AMinValue, double AMaxValue, bool AEmpty);
+
+// Heights of the virtual grid, tile by tile. Reading is safe from several
+// threads while nobody calls Reset.
+class TekSurfaceHeightSource
+{
+public:
+    // Takes the grid (not owned; it must outlive the source or the next
+    // Reset), the height scale and the virtual node count. Computes the fill
+    // of blank nodes once.
+    void Reset(const TGrid *AGrid, double AHeightScale, int AVirtualNodeCount);
+    const TGrid *Grid() const { return FGrid; }
+    double HeightScale() const { return FHeightScale; }
+    int VirtualNodeCount() const { return FVirtualNodeCount; }
+
+    // The height (grid units, not scaled) drawn at node (x, y): the node's
+    // value, its fill when blank, the middle of the value range outside the
+    // grid or where no fill was found.
+    double NodeHeight(int AX, int AY) const;
+
+    // The tile with its left column AXLeft, bottom row AYTop and size S into
+    // AHeights (S x S, row by row, scaled by the height scale). A tile whose
+    // first row lies outside the virtual grid is returned empty (false): with
+    // shading rows below -1 or above N - 2, without shading rows below 0 or
+    // above N - 1. Columns are not tested.
+    bool PrepareTile(int AXLeft, int AYTop, int ASize, bool AShading, std::vector<float> &AHeights) const;
+    // Scaled heights of ACount x ACount nodes from (AX0, AY0) every AStep
+    // nodes, row by row, with the rules of NodeHeight.
+    void FillHeights(int AX0, int AY0, int AStep, int ACount, float *AOut) const;
+
+private:
+    const TGrid *FGrid = nullptr;
+    double FHeightScale = 1;
+    int FVirtualNodeCount = 0;
+    double FMidValue = 0;
+    std::unordered_map<std::int64_t, double> FFill; // blank node index -> its fill
+};
+
+// The renderer settings kept with the surface (and in the project XML).
+enum class TekTerrainQualityStyle { hrsFullGeometry, hrsTesselated };
+enum class TekTerrainOcclusionTesselate { totTesselateAlways, totTesselateIfVisible };
+
+struct TekTerrainLodSettings
+{
+    double QualityDistance = 5000;
+    TekTerrainQualityStyle QualityStyle = TekTerrainQualityStyle::hrsFullGeometry;
+    int MaxCLODTriangles = 300000;
+    int CLODPrecision = 50;
+    // Kept and stored; the scene graph's own view culling does this work.
+    int OcclusionFrameSkip = 0;
+    TekTerrainOcclusionTesselate OcclusionTesselate = TekTerrainOcclusionTesselate::totTesselateIfVisible;
+};
+
+// One chunk of the quadtree: first node (column, row) and node step.
+struct TekTerrainChunk
+{
+    int Level = 0;
+    int X0 = 0;
+    int Y0 = 0;
+    int Step = 1;
+    bool operator<(const TekTerrainChunk &O) const { return std::tie(Level, X0, Y0) < std::tie(O.Level, O.X0, O.Y0); }
+    bool operator==(const TekTerrainChunk &O) const { return Level == O.Level && X0 == O.X0 && Y0 == O.Y0; }
+};
+
+struct TekTerrainLodInput
+{
+    int VirtualNodeCount = 0; // N
+    int TileSize = 128;       // T
+    double SpacingX = 1, SpacingY = 1;
+    double MinHeight = 0, MaxHeight = 0; // in metres as drawn (value x vertical scale)
+    // Camera: metres east of the first node, north of it, and height as drawn.
+    double EyeX = 0, EyeY = 0, EyeZ = 0;
+};
+
+struct TekTerrainLodResult
+{
+    std::vector<TekTerrainChunk> Chunks;
+    int Triangles = 0;        // two per cell of every chosen chunk
+    double PrecisionUsed = 0; // after any relaxing for the triangle limit
+};
+
+// The chunks to draw. Empty for a virtual grid of no nodes.
+TekTerrainLodResult SelectTerrainChunks(const TekTerrainLodSettings &ASettings, const TekTerrainLodInput &AInput);
+// Distance from the eye to the chunk's box (0 inside).
+double TerrainChunkDistance(const TekTerrainChunk &AChunk, const TekTerrainLodInput &AInput);
+
+// The scene node that draws the terrain of one surface. It is a child of the
+// surface; its local frame has X east in node columns, Y up in scaled heights
+// and Z south in node rows; the node's scale turns these into metres.
+class TekGLTerrainRenderer : public TGLBaseSceneObject
+{
+public:
+    explicit TekGLTerrainRenderer(TComponent *AOwner = nullptr);
+    ~TekGLTerrainRenderer() override;
+    QString ClassName() const override { return QStringLiteral("TekGLTerrainRenderer"); }
+
+    TekTerrainLodSettings &Settings() { return FSettings; }
+    const TekTerrainLodSettings &Settings() const { return FSettings; }
+    TekSurfaceHeightSource &HeightSource() { return FHeights; }
+
+    int TileSize() const { return FTileSize; }
+    void SetTileSize(int Value) { FTileSize = Value; }
+    // Pool bound in bytes (heights and meshes of prepared chunks).
+    std::int64_t MaxPoolSize() const { return FMaxPoolSize; }
+    void SetMaxPoolSize(std::int64_t Value);
+    std::int64_t PoolSize() const;
+    int PoolCount() const;
+    // Forgets every prepared chunk (they are prepared again on demand).
+    void MarkDirty();
+    // Metres per node column and row, and the vertical factor (vertical scale
+    // over the height scale).
+    void SetScaling(double AX, double AY, double AZ);
+
+    // Shading: light vector (the surface's shading vector), strength 0..100
+    // and the bump scale (slope factor: 0.1 shades the slopes as drawn).
+    void SetShading(bool AOn);
+    bool Shading() const { return FShading; }
+    void SetShadingBrightness(int AValue);
+    void SetShadingVector(double AX, double AY, double AZ);
+    void SetBumpScale(double AValue);
+    double BumpScale() const { return FBumpScale; }
+    // The texture image, laid over the whole virtual grid (north up); null
+    // disables the texture.
+    void SetTexture(const QImage *AImage);
+    bool TextureEnabled() const { return FTextureEnabled; }
+    QImage TextureImage() const { return FTextureImage; }
+
+    // The chunks a camera at the eye position (local coordinates of this
+    // node) would draw; used by the cull pass and by tests.
+    TekTerrainLodResult SelectFor(const osg::Vec3d &AEyeLocal) const;
+    // The drawable of a chunk, from the pool or prepared now.
+    osg::Geode *ChunkGeode(const TekTerrainChunk &AChunk);
+    // The chunks drawn in the last frame.
+    const TekTerrainLodResult &LastSelection() const { return FLastSelection; }
+
+private:
+    friend class TekTerrainCullNode;
+    osg::ref_ptr<osg::Geode> BuildChunk(const TekTerrainChunk &AChunk, std::int64_t &ABytes) const;
+    void Cull(osg::NodeVisitor &ANv);
+    void UpdateUniforms();
+
+    TekTerrainLodSettings FSettings;
+    TekSurfaceHeightSource FHeights;
+    int FTileSize = 128;
+    double FScaleX = 1, FScaleY = 1, FScaleZ = 1;
+    bool FShading = true;
+    int FShadingBrightness = 10;
+    double FLightX = 70, FLightY = -100, FLightZ = -130;
+    double FBumpScale = 0.1;
+    bool FTextureEnabled = false;
+    QImage FTextureImage;
+
+    struct TPoolEntry
+    {
+        osg::ref_ptr<osg::Geode> Geode;
+        std::int64_t Bytes = 0;
+        std::list<TekTerrainChunk>::iterator Age;
+    };
+    std::map<TekTerrainChunk, TPoolEntry> FPool;
+    std::list<TekTerrainChunk> FAges; // most recently used first
+    std::int64_t FPoolBytes = 0;
+    std::int64_t FMaxPoolSize = std::int64_t(1) << 30;
+    mutable std::recursive_mutex FPoolLock;
+    TekTerrainLodResult FLastSelection;
+
+    osg::ref_ptr<osg::Group> FCullNode;
+    mutable osg::ref_ptr<osg::DrawElementsUInt> FIndices; // shared by every chunk
+    mutable int FIndicesTile = 0;
+    osg::ref_ptr<osg::Texture2D> FTexture;
+    osg::ref_ptr<osg::Uniform> FUShading, FUBrightness, FULight, FUTexture, FUInvN;
+};

@@ -1,0 +1,53 @@
+// Surfaces are made from the object manager's New Object menu: the command
+// is enabled, makes an empty surface under the selected group and opens no
+// other kind's editor for it.
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvProgramClasses.h"
+#include "kvSurface.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(SurfaceNewObject, NewObjectMenuMakesAnEmptySurfaceInTheSelectedGroup)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrNo;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces"));
+        ASSERT_NE(group, nullptr);
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(group->TreeNode(), nullptr);
+        tree->SelectNode(group->TreeNode());
+        QAction *a = main.findChild<QAction *>(QStringLiteral("aKvObjectsNewSurface"));
+        ASSERT_NE(a, nullptr);
+        main.EnableDisable(true);
+        EXPECT_TRUE(a->isEnabled()) << a->toolTip().toStdString();
+        a->trigger();
+        const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+        ASSERT_EQ(surfaces.size(), 1u) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(surfaces[0]->Parent(), group);
+        EXPECT_EQ(surfaces[0]->DisplayName(), QStringLiteral("New Surface"));
+        EXPECT_TRUE(surfaces[0]->Grid()->Empty());
+        EXPECT_EQ(surfaces[0]->Editor(), nullptr);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
