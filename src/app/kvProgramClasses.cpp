@@ -8,6 +8,7 @@
 #include "kvFenceRegion.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
+#include "kvInterpolationResults.h"
 #include "kvInterpolationRuns.h"
 #include "kvInterpolation.h"
 #include "kvKalvoraManager.h"
@@ -54,6 +55,8 @@ void RegisterProgramClasses()
         return false;
     });
     InstallKrigingInterpolators();
+    // Interpolation results become surfaces.
+    InstallInterpolationResultObjects();
     // Point sets build and free their shapes only while the main view renders.
     TekKvXYZPoints::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();
