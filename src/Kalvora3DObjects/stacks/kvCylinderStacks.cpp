@@ -12,6 +12,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvMessages.h"
 #include "kvMaterialSettings.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -153,7 +154,64 @@ TekKvCylinderStack::TekKvCylinderStack(TekKvCylinderStacks *ACylinderStacks)
         FIncScale = float(ProjectSettings()->VerticalScale());
 }
 
-TekKvCylinderStack::~TekKvCylinderStack() = default;
+TekKvCylinderStack::~TekKvCylinderStack()
+{
+    FreeDetailNode();
+}
+
+TGLDummyCube *TekKvCylinderStack::EnsureDetailNode()
+{
+    if (!FDetailNode && FCylinderStacks) {
+        FDetailNode = new TGLDummyCube(FCylinderStacks->GLStacks());
+        FCylinderStacks->GLStacks()->AddChild(FDetailNode);
+        FDetailNode->SetPosition(StackScenePosition());
+        FDetailNode->SetUp(FAxisUp);
+    }
+    return FDetailNode;
+}
+
+void TekKvCylinderStack::FreeLabels()
+{
+    delete FTopLabel;
+    FTopLabel = nullptr;
+    delete FLayerLabels;
+    FLayerLabels = nullptr;
+    FDisplay.TopLabel = false;
+    FDisplay.DepthLabels = false;
+}
+
+void TekKvCylinderStack::FreeDetailNode()
+{
+    DetailExtrasOff();
+    FTopLabel = nullptr;
+    FLayerLabels = nullptr;
+    delete FDetailNode;
+    FDetailNode = nullptr;
+    FDisplay.TopLabel = false;
+    FDisplay.DepthLabels = false;
+}
+
+void TekKvCylinderStack::LabelMouseDblClick()
+{
+    try {
+        if (FMouseDownShift.contains(TShiftStateItem::ssCtrl))
+            return;                                  // sub-items of stacks are not kept here
+        PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvCylinderStack"), QStringLiteral("LabelMouseDblClick"));
+    }
+}
+
+void TekKvCylinderStack::LabelMouseDown(TShiftState Shift)
+{
+    FMouseDownShift = Shift;
+    try {
+        if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
+            select(FCylinderStacks);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvCylinderStack"), QStringLiteral("LabelMouseDown"));
+    }
+}
 
 void TekKvCylinderStack::SetCylinderLayerInfos(std::unique_ptr<TekKvCylinderLayerInfos> AInfos)
 {
@@ -183,6 +241,8 @@ void TekKvCylinderStack::SetNorthing(double Value)
 void TekKvCylinderStack::SetElevation(double Value)
 {
     FElevation = Value;
+    if (FDetailNode)
+        FDetailNode->SetPosition(StackScenePosition());
     CellChanged();
 }
 
@@ -255,6 +315,11 @@ void TekKvCylinderStack::UpdateVerticalScale()
         FIncScale = float(vs);
         FAxisUp = osg::Vec3d(0, 1, 0);
     }
+    if (FDetailNode) {
+        // The labels and extra parts are made again at the new scale.
+        FreeDetailNode();
+        FDisplay.Layers = false;
+    }
     CellChanged();
 }
 
@@ -264,19 +329,60 @@ bool TekKvCylinderStack::SetVisible_Detail_On()
 {
     bool built = false;
     TekKvCylinderStacks *c = FCylinderStacks;
-    if (c && c->ProAttribOffset != 0) {
-        FDisplay.TopLabel = false;
-        FDisplay.DepthLabels = false;
-    }
+    if (c && c->ProAttribOffset != 0 && (FTopLabel || FLayerLabels))
+        FreeLabels();
     if (!FDisplay.Layers && FCylinderLayerInfos->Count() >= 1) {
         FDisplay.Layers = true;
         built = true;
     }
     if (c && !FHideLabels && c->FLabelTopSettings.Visible && c->ProAttribOffset == 0 && !FDisplay.TopLabel) {
+        FTopLabel = new TekKvLabelTop(EnsureDetailNode(), &c->FLabelTopSettings);
+        FTopLabel->OnMouseDblClick = [this](TGLBaseSceneObject *) { LabelMouseDblClick(); };
+        FTopLabel->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState AShift, int, int) {
+            LabelMouseDown(AShift);
+        };
+        FTopLabel->OnMouseUp = [this](TGLBaseSceneObject *, Qt::MouseButton B, TShiftState AShift, int X, int Y) {
+            StackMouseUp(B, AShift, X, Y);
+        };
+        FTopLabel->OnMouseMove = [this](TGLBaseSceneObject *, TShiftState AShift, int X, int Y) {
+            StackMouseMove(AShift, X, Y);
+        };
+        FTopLabel->OnMouseShowInfo = [this](TGLBaseSceneObject *) { ShowInfo(); };
+        FTopLabel->OnGetLabelText = [this](TekKvLabelTop *, QString &AText) { AText = GetTopLabelText(); };
+        FDetailNode->AddChild(FTopLabel);
+        FTopLabel->UpdateSettings();
         FDisplay.TopLabel = true;
         built = true;
     }
     if (c && !FHideLabels && c->FLabelLayerSettings.Visible && c->ProAttribOffset == 0 && !FDisplay.DepthLabels) {
+        FLayerLabels = new TGLDummyCube(EnsureDetailNode());
+        FDetailNode->AddChild(FLayerLabels);
+        QString prev;
+        for (int i = 0; i < FCylinderLayerInfos->Count(); ++i) {
+            const TekKvCylinderLayerInfo *info = FCylinderLayerInfos->Items(i);
+            const QString text = info->GetLabelText();
+            if (text == prev)
+                continue;
+            prev = text;
+            auto *label = new TekKvLabelDepth(FLayerLabels, &c->FLabelLayerSettings);
+            label->SetDepth(info->Top);
+            label->OnMouseDblClick = [this](TGLBaseSceneObject *) { LabelMouseDblClick(); };
+            label->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState AShift, int, int) {
+                LabelMouseDown(AShift);
+            };
+            label->OnMouseUp = [this](TGLBaseSceneObject *, Qt::MouseButton B, TShiftState AShift, int X, int Y) {
+                StackMouseUp(B, AShift, X, Y);
+            };
+            label->OnMouseMove = [this](TGLBaseSceneObject *, TShiftState AShift, int X, int Y) {
+                StackMouseMove(AShift, X, Y);
+            };
+            label->OnMouseShowInfo = [this](TGLBaseSceneObject *) { ShowInfo(); };
+            label->SetOffset(float(c->Radius + c->FLabelLayerSettings.Offset));
+            label->SetText(text);
+            FLayerLabels->AddChild(label);
+            label->UpdateSettings();
+            label->UpdateverticalScale(FIncScale);
+        }
         FDisplay.DepthLabels = true;
         built = true;
     }
@@ -294,9 +400,7 @@ void TekKvCylinderStack::SetVisible_Detail_Off()
     if (!FDisplay.Layers)
         return;
     FDisplay.Layers = false;
-    FDisplay.TopLabel = false;
-    FDisplay.DepthLabels = false;
-    DetailExtrasOff();
+    FreeDetailNode();
     CellChanged();
 }
 
@@ -508,6 +612,7 @@ TekKvCylinderStacks::TekKvCylinderStacks(TComponent *AOwner)
 
 TekKvCylinderStacks::~TekKvCylinderStacks()
 {
+    FStacks.clear(); // their detail nodes are children of GLStacks
     DatasetHandles().Remove(FDSStacks.get());
 }
 

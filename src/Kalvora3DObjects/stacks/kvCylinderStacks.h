@@ -19,6 +19,7 @@
 
 #include "kvColor.h"
 #include "kvLabels.h"
+#include "kvShiftState.h"
 
 #include <QDomElement>
 #include <QHash>
@@ -36,6 +37,7 @@ class TekKvCacheFile;
 class TekKvCylinderStack;
 class TekKvCylinderStacks;
 class TekKvStackCellMesh;
+struct TekStackCellArrays;
 struct TFormatSettings;
 
 // A modal input box: false when cancelled or when nobody can be asked. The
@@ -98,6 +100,8 @@ private:
 // ---- one stack -----------------------------------------------------------------
 
 // What a stack shows at the moment (the parts the update pass built).
+struct TekStackViewInfo;
+
 struct TekStackDisplayState
 {
     bool Indicator = false;
@@ -178,10 +182,16 @@ public:
     virtual QString GetMetaTableKey() { return FIDStr; }
     virtual void UpdateColors();
     virtual void UpdateVerticalScale();
-    // Parts that subclasses add to the detail (screens, water levels); true
-    // when anything was made.
+    // Parts that subclasses add to the detail (screens, water levels) under
+    // DetailNode(); true when anything was made.
     virtual bool DetailExtrasOn() { return false; }
     virtual void DetailExtrasOff() {}
+    // Once per frame for a stack that has a detail node: AHorizontalDistance
+    // is the camera's horizontal distance from the stack.
+    virtual void DetailFrame(double AHorizontalDistance, const TekStackViewInfo &AView) {}
+    // Hooks of the labels' mouse events.
+    virtual void StackMouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {}
+    virtual void StackMouseMove(TShiftState Shift, int X, int Y) {}
 
     // ---- operations ----
     TekKvCylinderLayerInfo *GetLayerFromDepth(double ADepth) const;
@@ -191,6 +201,15 @@ public:
     void UpdateLayerOrder() { FCylinderLayerInfos->SortByLayerNumber(); }
     // Modal remark dialog (an input box) for the data-use remark.
     void ShowIncExcEditor();
+
+    // The scene node that holds the stack's labels and extra parts while it
+    // shows detail (at the stack top); made on first use, nil otherwise.
+    TGLDummyCube *DetailNode() const { return FDetailNode; }
+    TGLDummyCube *EnsureDetailNode();
+    TekKvLabelTop *TopLabel() const { return FTopLabel; }
+    TGLDummyCube *LayerLabels() const { return FLayerLabels; }
+    void LabelMouseDblClick();
+    void LabelMouseDown(TShiftState Shift);
 
     // The part builders of the level of detail (true when anything was built).
     bool SetVisible_Detail_On();
@@ -208,6 +227,8 @@ protected:
 private:
     friend class TekKvCylinderStacks;
     void CellChanged();
+    void FreeLabels();
+    void FreeDetailNode();
 
     TekKvCylinderStacks *FCylinderStacks;
     std::unique_ptr<TekKvCylinderLayerInfos> FCylinderLayerInfos;
@@ -233,6 +254,10 @@ private:
     int FCell = -1;
     TekStackDisplayState FDisplay;
     std::uint32_t FVisitFrame = 0;
+    TGLDummyCube *FDetailNode = nullptr;  // child of the collection's GLStacks
+    TekKvLabelTop *FTopLabel = nullptr;   // child of FDetailNode
+    TGLDummyCube *FLayerLabels = nullptr; // child of FDetailNode, holds the depth labels
+    TShiftState FMouseDownShift;
 };
 
 // ---- meta table rows ---------------------------------------------------------
@@ -438,6 +463,8 @@ private:
     void RebuildGrid();
     void DecideStack(TekKvCylinderStack *AStack, const TekStackViewInfo &AView, double ACosHeading, double ASinHeading);
     void BuildCellMesh(int ACell);
+    void ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const;
+    void AttachCellMesh(int ACell, TekStackCellArrays &AArrays);
     osg::Vec3d StackScenePosition(const TekKvCylinderStack *AStack) const;
     void MarkCellDirty(int ACell);
 

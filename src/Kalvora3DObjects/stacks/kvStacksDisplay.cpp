@@ -19,6 +19,8 @@
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,57 +102,107 @@ struct MeshArrays
     osg::ref_ptr<osg::Vec3Array> N = new osg::Vec3Array;
     osg::ref_ptr<osg::Vec4ubArray> C = new osg::Vec4ubArray;
     osg::ref_ptr<osg::DrawElementsUInt> I = new osg::DrawElementsUInt(GL_TRIANGLES);
+    std::size_t NV = 0, NI = 0; // used
+
+    // Room for this many more vertices and indices (the arrays are written
+    // in place, then cut to what was used).
+    void Reserve(std::size_t AVertices, std::size_t AIndices)
+    {
+        V->resize(NV + AVertices);
+        N->resize(NV + AVertices);
+        C->resize(NV + AVertices);
+        I->resize(NI + AIndices);
+    }
+    void Finish()
+    {
+        V->resize(NV);
+        N->resize(NV);
+        C->resize(NV);
+        I->resize(NI);
+    }
+    bool Empty() const { return NV == 0; }
 
     // A cylinder (or cone) about the axis from ATop down to ABottom (local
-    // points), with its caps where asked.
-    void AddCylinder(const osg::Vec3f &ATop, const osg::Vec3f &ABottom, const osg::Vec3f &AUp, const osg::Vec3f &AU,
-                     const osg::Vec3f &AW, float ATopRadius, float ABottomRadius, int ASlices, bool ATopCap,
+    // points), with its caps where asked. ARing holds the n + 1 unit vectors
+    // across the axis (the first repeated at the end).
+    void AddCylinder(const osg::Vec3f &ATop, const osg::Vec3f &ABottom, const osg::Vec3f &AUp,
+                     const std::vector<osg::Vec3f> &ARing, float ATopRadius, float ABottomRadius, bool ATopCap,
                      bool ABottomCap, const osg::Vec4ub &AColor)
     {
-        const int n = std::max(3, ASlices);
-        const auto base = std::uint32_t(V->size());
+        const int n = int(ARing.size()) - 1;
+        std::size_t needV = 2 * std::size_t(n + 1), needI = 6 * std::size_t(n);
+        if (ATopCap) {
+            needV += std::size_t(n) + 2;
+            needI += 3 * std::size_t(n);
+        }
+        if (ABottomCap) {
+            needV += std::size_t(n) + 2;
+            needI += 3 * std::size_t(n);
+        }
+        if (NV + needV > V->size() || NI + needI > I->size())
+            Reserve(std::max(needV, V->size()), std::max(needI, I->size()));
+        osg::Vec3f *v = &(*V)[NV];
+        osg::Vec3f *nn = &(*N)[NV];
+        osg::Vec4ub *c = &(*C)[NV];
+        GLuint *idx = &(*I)[NI];
+        const auto base = std::uint32_t(NV);
         for (int i = 0; i <= n; ++i) {
-            const double a = 2.0 * M_PI * i / n;
-            const osg::Vec3f r = AU * float(std::cos(a)) + AW * float(std::sin(a));
-            V->push_back(ATop + r * ATopRadius);
-            V->push_back(ABottom + r * ABottomRadius);
-            N->push_back(r);
-            N->push_back(r);
-            C->push_back(AColor);
-            C->push_back(AColor);
+            const osg::Vec3f &r = ARing[size_t(i)];
+            *v++ = ATop + r * ATopRadius;
+            *v++ = ABottom + r * ABottomRadius;
+            *nn++ = r;
+            *nn++ = r;
+            *c++ = AColor;
+            *c++ = AColor;
         }
         for (int i = 0; i < n; ++i) {
-            const std::uint32_t t0 = base + 2 * i, b0 = t0 + 1, t1 = t0 + 2, b1 = t0 + 3;
-            I->push_back(t0);
-            I->push_back(b0);
-            I->push_back(b1);
-            I->push_back(t0);
-            I->push_back(b1);
-            I->push_back(t1);
+            const std::uint32_t t0 = base + 2 * std::uint32_t(i), b0 = t0 + 1, t1 = t0 + 2, b1 = t0 + 3;
+            *idx++ = t0;
+            *idx++ = b0;
+            *idx++ = b1;
+            *idx++ = t0;
+            *idx++ = b1;
+            *idx++ = t1;
         }
+        std::uint32_t next = base + 2 * std::uint32_t(n + 1);
         auto cap = [&](const osg::Vec3f &ACentre, float ARadius, const osg::Vec3f &ANormal, bool AFlip) {
-            const auto c = std::uint32_t(V->size());
-            V->push_back(ACentre);
-            N->push_back(ANormal);
-            C->push_back(AColor);
+            const std::uint32_t centre = next;
+            *v++ = ACentre;
+            *nn++ = ANormal;
+            *c++ = AColor;
             for (int i = 0; i <= n; ++i) {
-                const double a = 2.0 * M_PI * i / n;
-                V->push_back(ACentre + (AU * float(std::cos(a)) + AW * float(std::sin(a))) * ARadius);
-                N->push_back(ANormal);
-                C->push_back(AColor);
+                *v++ = ACentre + ARing[size_t(i)] * ARadius;
+                *nn++ = ANormal;
+                *c++ = AColor;
             }
             for (int i = 0; i < n; ++i) {
-                I->push_back(c);
-                I->push_back(AFlip ? c + 2 + i : c + 1 + i);
-                I->push_back(AFlip ? c + 1 + i : c + 2 + i);
+                const std::uint32_t a = centre + 1 + std::uint32_t(i), b = a + 1;
+                *idx++ = centre;
+                *idx++ = AFlip ? b : a;
+                *idx++ = AFlip ? a : b;
             }
+            next += std::uint32_t(n) + 2;
         };
         if (ATopCap)
             cap(ATop, ATopRadius, AUp, true);
-        if (ABottomCap && ABottomRadius > 0)
+        if (ABottomCap)
             cap(ABottom, ABottomRadius, -AUp, false);
+        NV = next;
+        NI = std::size_t(idx - &(*I)[0]);
     }
 };
+
+// The unit vectors across the axis of n slices, the first repeated at the end.
+void Ring(const osg::Vec3f &AU, const osg::Vec3f &AW, int ASlices, std::vector<osg::Vec3f> &ARing)
+{
+    const int n = std::max(3, ASlices);
+    ARing.resize(size_t(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        ARing[size_t(i)] = AU * float(std::cos(a)) + AW * float(std::sin(a));
+    }
+    ARing[size_t(n)] = ARing[0];
+}
 
 // Two unit vectors across the axis.
 void Across(const osg::Vec3f &AUp, osg::Vec3f &AU, osg::Vec3f &AW)
@@ -211,9 +263,9 @@ void TekKvCylinderStacks::RebuildGrid()
     FCells.clear();
     FActive.clear();
     for (auto &s : FStacks) {
+        s->FreeDetailNode();
         s->FDisplay = TekStackDisplayState();
         s->FCell = -1;
-        s->DetailExtrasOff();
     }
     if (FStacks.empty()) {
         FGridNX = FGridNZ = 0;
@@ -295,6 +347,8 @@ void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, const TekStack
         AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Detail_Off();
+    if (AStack->FDetailNode)
+        AStack->DetailFrame(d, AView);
 }
 
 void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
@@ -353,25 +407,64 @@ void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
 
 // ---- meshes ----
 
+struct TekStackCellArrays
+{
+    MeshArrays Layers, Indicators;
+};
+
 void TekKvCylinderStacks::UpdateMeshes()
 {
     if (FGridDirty)
         RebuildGrid();
     if (FCellMeshes.size() != FCells.size())
         FCellMeshes.resize(FCells.size(), nullptr);
+    std::vector<int> dirty;
     for (size_t c = 0; c < FCells.size(); ++c)
         if (FCells[c].Dirty)
-            BuildCellMesh(int(c));
+            dirty.push_back(int(c));
+    if (dirty.size() < 8) {
+        for (int c : dirty)
+            BuildCellMesh(c);
+        return;
+    }
+    // Many cells (settings changed, a jump of the camera): the arrays are
+    // computed side by side, the meshes attached here.
+    std::vector<TekStackCellArrays> arrays(dirty.size());
+    std::vector<int> order(dirty.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], arrays[size_t(i)]); });
+    for (size_t i = 0; i < dirty.size(); ++i)
+        AttachCellMesh(dirty[i], arrays[i]);
 }
 
-void TekKvCylinderStacks::BuildCellMesh(int ACell)
+void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const
 {
-    TCell &cell = FCells[size_t(ACell)];
-    cell.Dirty = false;
-    MeshArrays ind, lay;
+    const TCell &cell = FCells[size_t(ACell)];
+    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
     const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
     const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
     const float alpha = FStacksMaterial.FrontProperties().DiffuseAlpha();
+    const int slices = std::max(3, Slices);
+    // Sizes first, so the arrays are allocated once.
+    std::size_t layV = 0, layI = 0, indV = 0, indI = 0;
+    for (int i : cell.Stacks) {
+        const TekKvCylinderStack *s = FStacks[size_t(i)].get();
+        const int n = s->CylinderLayerInfos()->Count();
+        if (!s->Visible() || n == 0)
+            continue;
+        if (s->FDisplay.Layers) {
+            layV += std::size_t(n) * 2 * std::size_t(slices + 1) + 2 * std::size_t(slices + 2);
+            layI += std::size_t(n) * 6 * std::size_t(slices) + 6 * std::size_t(slices);
+        } else if (s->FDisplay.Indicator) {
+            indV += 2 * 4 + 2 * 5;
+            indI += 6 * 3 + 6 * 3;
+        }
+    }
+    lay.Reserve(layV, layI);
+    ind.Reserve(indV, indI);
+    std::vector<osg::Vec3f> ring, ring3;
+    osg::Vec3f lastUp(0, 0, 0);
     for (int i : cell.Stacks) {
         TekKvCylinderStack *s = FStacks[size_t(i)].get();
         const TekStackDisplayState &st = s->FDisplay;
@@ -383,24 +476,46 @@ void TekKvCylinderStacks::BuildCellMesh(int ACell)
             continue;
         const osg::Vec3f top(s->StackScenePosition() - origin);
         const osg::Vec3f up(s->AxisUp());
-        osg::Vec3f u, w;
-        Across(up, u, w);
+        if (up != lastUp || ring.empty()) {
+            osg::Vec3f u, w;
+            Across(up, u, w);
+            Ring(u, w, slices, ring);
+            Ring(u, w, 3, ring3);
+            lastUp = up;
+        }
         const float scale = s->IncScale();
         if (st.Layers) {
             for (int l = 0; l < n; ++l) {
                 const TekKvCylinderLayerInfo *info = infos->Items(l);
-                lay.AddCylinder(top - up * (info->Top * scale), top - up * (info->Bottom * scale), up, u, w,
-                                float(Radius), info->Infinite ? 0.0f : float(Radius), Slices, l == 0, l == n - 1,
-                                ColorOf(info->Color, alpha));
+                lay.AddCylinder(top - up * (info->Top * scale), top - up * (info->Bottom * scale), up, ring,
+                                float(Radius), info->Infinite ? 0.0f : float(Radius), l == 0,
+                                l == n - 1 && !info->Infinite, ColorOf(info->Color, alpha));
             }
         } else if (st.Indicator) {
             const float r = float(Radius / 2);
             ind.AddCylinder(top - up * (infos->Items(0)->Top * scale), top - up * (infos->Last()->Bottom * scale), up,
-                            u, w, r, r, 3, true, true, ColorOf(IndicatorColor, 1.0f));
+                            ring3, r, r, true, true, ColorOf(IndicatorColor, 1.0f));
         }
     }
+    lay.Finish();
+    ind.Finish();
+}
+
+void TekKvCylinderStacks::BuildCellMesh(int ACell)
+{
+    TekStackCellArrays arrays;
+    ComputeCellArrays(ACell, arrays);
+    AttachCellMesh(ACell, arrays);
+}
+
+void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
+{
+    FCells[size_t(ACell)].Dirty = false;
+    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
+    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
+    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
     TekKvStackCellMesh *&mesh = FCellMeshes[size_t(ACell)];
-    if (ind.V->empty() && lay.V->empty()) {
+    if (ind.Empty() && lay.Empty()) {
         if (mesh)
             mesh->Geode()->removeDrawables(0, mesh->Geode()->getNumDrawables());
         return;
@@ -418,7 +533,7 @@ void TekKvCylinderStacks::BuildCellMesh(int ACell)
     osg::Geode *geode = mesh->Geode();
     geode->removeDrawables(0, geode->getNumDrawables());
     for (MeshArrays *a : {&lay, &ind}) {
-        if (a->V->empty())
+        if (a->Empty())
             continue;
         osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
         g->setUseDisplayList(false);
