@@ -10,6 +10,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvMessages.h"
+#include "kvGLWrappers.h"
 #include "kvMaterialSettings.h"
 #include "kvSubObjects.h"
 #include "kvUserQuestion.h"
@@ -276,6 +278,136 @@ void TekKvWell::ShowInfoWaterLevel(int WaterLevelIndex)
 {
     if (WaterLevelIndex >= 0 && size_t(WaterLevelIndex) < FWaterLevelInfos.size())
         AskUser(InfoTextWaterLevel(WaterLevelIndex), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
+// ---- screens and water levels ----
+
+namespace {
+
+void WireExtraMouse(TekGLRevolutionSolid *AObject, TekKvWells *AWells, std::function<void()> AShowInfo)
+{
+    AObject->OnMouseDblClick = [](TGLBaseSceneObject *) {
+        try {
+            PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvWell"), QStringLiteral("MouseDblClick"));
+        }
+    };
+    AObject->OnMouseDown = [AWells](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
+        try {
+            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
+                select(AWells);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvWell"), QStringLiteral("MouseDown"));
+        }
+    };
+    AObject->OnMouseShowInfo = [AShowInfo](TGLBaseSceneObject *) { AShowInfo(); };
+}
+
+// Turns the object about the vertical toward the camera.
+void FaceCamera(TGLBaseSceneObject *AObject, const osg::Vec3d &ACamera)
+{
+    osg::Vec3d d = ACamera - AObject->AbsolutePosition();
+    d.y() = 0;
+    if (d.length2() <= 0)
+        return;
+    d.normalize();
+    TGLBaseSceneObject *parent = AObject->Parent();
+    if (parent)
+        d = parent->AbsoluteToLocal(parent->AbsolutePosition() + d) - parent->AbsoluteToLocal(parent->AbsolutePosition());
+    AObject->SetDirection(d);
+    AObject->SetUp(osg::Vec3d(0, 1, 0));
+}
+
+} // namespace
+
+bool TekKvWell::DetailExtrasOn()
+{
+    TekKvWells *w = Wells();
+    if (!w)
+        return false;
+    bool built = false;
+    const double r = w->Radius, s = IncScale();
+    if (!FFilters && !FFilterInfos.empty()) {
+        FFilters = new TGLDummyCube(EnsureDetailNode());
+        DetailNode()->AddChild(FFilters);
+        for (size_t i = 0; i < FFilterInfos.size(); ++i) {
+            const TekKvWellFilterInfo &f = FFilterInfos[i];
+            auto *o = new TekGLRevolutionSolid(FFilters);
+            const double a = r + w->FilterRadiusDiff, b = a + w->FilterThickness, h = (f.Bottom - f.Top) / 2.0;
+            o->AddNode(a, -h, 0);
+            o->AddNode(a, h, 0);
+            o->AddNode(b, h, 0);
+            o->AddNode(b, -h, 0);
+            o->AddNode(a, -h, 0);
+            o->SetSlices(w->FilterSlices);
+            o->SetStartAngle(w->FilterStartAngle);
+            o->SetStopAngle(w->FilterStopAngle);
+            o->SetScale(1, s, 1);
+            o->SetPosition(0, -(f.Bottom - (f.Bottom - f.Top) / 2.0) * s, 0);
+            AssignMaterialSettings(o->Material(), w->FilterMaterial());
+            WireExtraMouse(o, w, [this, i] { ShowInfoFilter(int(i)); });
+            FFilters->AddChild(o);
+        }
+        built = true;
+    }
+    if (!FWaterLevels && !FWaterLevelInfos.empty()) {
+        FWaterLevels = new TGLDummyCube(EnsureDetailNode());
+        DetailNode()->AddChild(FWaterLevels);
+        for (size_t i = 0; i < FWaterLevelInfos.size(); ++i) {
+            auto *o = new TekGLRevolutionSolid(FWaterLevels);
+            const double a = r + w->WaterLevelRadiusDiff, b = a + w->WaterLevelThickness, h = w->WaterLevelHeight;
+            o->AddNode(a, 0, 0);
+            o->AddNode(b, h / 2, 0);
+            o->AddNode(b, -h / 2, 0);
+            o->SetSlices(w->WaterLevelSlices);
+            o->SetStartAngle(w->WaterLevelStartAngle);
+            o->SetStopAngle(w->WaterLevelStopAngle);
+            o->SetPosition(0, -FWaterLevelInfos[i].Depth * s, 0);
+            AssignMaterialSettings(o->Material(), w->WaterLevelMaterial());
+            WireExtraMouse(o, w, [this, i] { ShowInfoWaterLevel(int(i)); });
+            FWaterLevels->AddChild(o);
+        }
+        built = true;
+    }
+    return built;
+}
+
+void TekKvWell::DetailExtrasOff()
+{
+    delete FFilters;
+    FFilters = nullptr;
+    delete FWaterLevels;
+    FWaterLevels = nullptr;
+}
+
+void TekKvWell::DetailFrame(double AHorizontalDistance, const TekStackViewInfo &AView)
+{
+    const TekKvWells *w = Wells();
+    if (!w)
+        return;
+    if (FFilters) {
+        FFilters->SetVisible(AHorizontalDistance < w->FilterDistance && w->FilterVisible);
+        if (FFilters->Visible())
+            for (int i = 0; i < FFilters->Count(); ++i) {
+                TGLBaseSceneObject *o = FFilters->Children(i);
+                const bool near = (o->AbsolutePosition() - AView.CameraPosition).length() < w->FilterDistance;
+                o->SetVisible(near);
+                if (near)
+                    FaceCamera(o, AView.CameraPosition);
+            }
+    }
+    if (FWaterLevels) {
+        FWaterLevels->SetVisible(AHorizontalDistance < w->WaterLevelDistance && w->WaterLevelVisible);
+        if (FWaterLevels->Visible())
+            for (int i = 0; i < FWaterLevels->Count(); ++i) {
+                TGLBaseSceneObject *o = FWaterLevels->Children(i);
+                const bool near = (o->AbsolutePosition() - AView.CameraPosition).length() < w->WaterLevelDistance;
+                o->SetVisible(near);
+                if (near)
+                    FaceCamera(o, AView.CameraPosition);
+            }
+    }
 }
 
 bool TekKvWell::SupportsBrowseGEUS() const

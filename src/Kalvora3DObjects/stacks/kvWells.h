@@ -92,6 +92,13 @@ public:
     void BrowseGEUS_PDF() const;
     void BrowseGEUS_HTML() const;
 
+    // ---- screens and water levels near the camera ----
+    bool DetailExtrasOn() override;
+    void DetailExtrasOff() override;
+    void DetailFrame(double AHorizontalDistance, const TekStackViewInfo &AView) override;
+    TGLDummyCube *Filters() const { return FFilters; }
+    TGLDummyCube *WaterLevels() const { return FWaterLevels; }
+
     // Length of the layers whose code is in the list inside the elevation interval.
     double GetLayersOverlapLength(double AVoxelTop, double AVoxelBottom, const QStringList &CodeList) const;
 
@@ -100,6 +107,8 @@ private:
     std::vector<TekKvWellWaterLevelInfo> FWaterLevelInfos;
     double FDrillDate = 0;
     QString FPurpose;
+    TGLDummyCube *FFilters = nullptr;     // child of the detail node
+    TGLDummyCube *FWaterLevels = nullptr; // child of the detail node
 };
 
 class TekKvWells : public TekKvCylinderStacks

@@ -16,6 +16,7 @@
 #include "kvWells.h"
 
 #include "TestAnswers.h"
+#include "kvGLWrappers.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -359,6 +360,60 @@ TEST_F(WellsScene, OverlapLengthAndWaterLevelPoints)
     std::unique_ptr<TqmCoords> blanked(w.GetPointData(false, info));
     EXPECT_EQ(blanked->Count(), 0);
     EXPECT_EQ(well->InfoTextWaterLevel(0).section(QChar(13), 10, 10).toStdString(), "Water Level Date: - ");
+}
+
+} // namespace
+
+namespace {
+
+TEST(WellsDetail, ScreensAndWaterLevelsNearTheCamera)
+{
+    ProjectSettings()->SetVerticalScale(2);
+    TekKvWells w;
+    auto s = w.CreateStack();
+    s->SetIDStr("W1");
+    s->SetElevation(0);
+    auto *l = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+    l->Top = 0;
+    l->Bottom = 20;
+    TekKvWell *well = static_cast<TekKvWell *>(w.AddStack(std::move(s)));
+    well->FilterInfos().push_back({10, 14, 1, "Bottom: 2 below top", 1});
+    well->WaterLevelInfos().push_back({-5, 5, 0, 1});
+    TekStackViewInfo v;
+    v.CameraPosition = osg::Vec3d(0, 0, 300); // 300 m south, looking north
+    w.DecideLevelOfDetail(v);
+    ASSERT_TRUE(well->DisplayState().Layers);
+    ASSERT_TRUE(well->Filters());
+    ASSERT_EQ(well->Filters()->Count(), 1);
+    ASSERT_EQ(well->WaterLevels()->Count(), 1);
+    EXPECT_TRUE(well->Filters()->Visible());
+    TGLBaseSceneObject *screen = well->Filters()->Children(0);
+    EXPECT_NEAR(screen->Position().y(), -24, 1e-9) << "middle depth 12 at scale 2";
+    EXPECT_NEAR(screen->Scale().y(), 2, 1e-9);
+    EXPECT_NEAR(well->WaterLevels()->Children(0)->Position().y(), -10, 1e-9);
+    EXPECT_NEAR(well->WaterLevels()->Children(0)->Scale().y(), 1, 1e-9) << "the marker keeps its height";
+    // Information of a clicked screen.
+    kvtest::TAnswers answers;
+    dynamic_cast<IekKvMouseObjectEvents *>(screen)->MouseShowInfo();
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].endsWith(QStringLiteral("Filter Defaults: Bottom: 2 below top\rFilter Intake Number: 1")))
+        << answers.Texts[0].toStdString();
+    // Beyond the screen distance (still within the detail distance) the group
+    // hides without the objects being made again.
+    v.CameraPosition = osg::Vec3d(0, 0, 1000);
+    w.DecideLevelOfDetail(v);
+    EXPECT_TRUE(well->DisplayState().Layers);
+    EXPECT_FALSE(well->Filters()->Visible());
+    EXPECT_EQ(well->Filters()->Children(0), screen);
+    v.CameraPosition = osg::Vec3d(0, 0, 300);
+    w.DecideLevelOfDetail(v);
+    EXPECT_TRUE(well->Filters()->Visible());
+    EXPECT_EQ(well->Filters()->Children(0), screen);
+    // Leaving the detail distance frees them.
+    v.CameraPosition = osg::Vec3d(0, 0, 3000);
+    w.DecideLevelOfDetail(v);
+    EXPECT_EQ(well->Filters(), nullptr);
+    ResetProjectSettings();
 }
 
 } // namespace
