@@ -314,7 +314,8 @@ void FaceCamera(TGLBaseSceneObject *AObject, const osg::Vec3d &ACamera)
     d.normalize();
     TGLBaseSceneObject *parent = AObject->Parent();
     if (parent)
-        d = parent->AbsoluteToLocal(parent->AbsolutePosition() + d) - parent->AbsoluteToLocal(parent->AbsolutePosition());
+        d = parent->AbsoluteToLocal(parent->AbsolutePosition() + d)
+            - parent->AbsoluteToLocal(parent->AbsolutePosition());
     AObject->SetDirection(d);
     AObject->SetUp(osg::Vec3d(0, 1, 0));
 }

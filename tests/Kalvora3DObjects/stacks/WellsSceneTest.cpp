@@ -396,7 +396,8 @@ TEST(WellsDetail, ScreensAndWaterLevelsNearTheCamera)
     kvtest::TAnswers answers;
     dynamic_cast<IekKvMouseObjectEvents *>(screen)->MouseShowInfo();
     ASSERT_EQ(answers.Texts.size(), 1);
-    EXPECT_TRUE(answers.Texts[0].endsWith(QStringLiteral("Filter Defaults: Bottom: 2 below top\rFilter Intake Number: 1")))
+    EXPECT_TRUE(
+        answers.Texts[0].endsWith(QStringLiteral("Filter Defaults: Bottom: 2 below top\rFilter Intake Number: 1")))
         << answers.Texts[0].toStdString();
     // Beyond the screen distance (still within the detail distance) the group
     // hides without the objects being made again.
