@@ -166,6 +166,7 @@ TGLDummyCube *TekKvCylinderStack::EnsureDetailNode()
         FCylinderStacks->GLStacks()->AddChild(FDetailNode);
         FDetailNode->SetPosition(StackScenePosition());
         FDetailNode->SetUp(FAxisUp);
+        FDetailNode->SetVisible(FVisible);
     }
     return FDetailNode;
 }
@@ -251,6 +252,8 @@ void TekKvCylinderStack::SetVisible(bool Value)
     if (FVisible == Value)
         return;
     FVisible = Value;
+    if (FDetailNode)
+        FDetailNode->SetVisible(Value);
     CellChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "kvDateTime.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
@@ -897,9 +898,17 @@ void TekKvWells::SetEnabled(bool Value)
 {
     if (Value == Enabled())
         return;
+    if (Value && !UpgradedKvmod7()) {
+        // Disabled when its project was upgraded and not refreshed since:
+        // the refresh question decides (it may leave the object disabled).
+        FEnabled = true;
+        UpgradeRefreshPromt();
+        return;
+    }
     TekKvCylinderStacks::SetEnabled(Value);
     if (!Value) {
         Clear();
+        NotifyChanged();
         return;
     }
     kv::TWaitCursor wait;
@@ -913,6 +922,14 @@ void TekKvWells::SetEnabled(bool Value)
     UpdateVerticalScale();
     UpdateFromMetaTable();
     UpdateSymbolsUsed();
+    NotifyChanged();
+}
+
+void TekKvWells::NotifyChanged()
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->ObjectChanged(this);
 }
 
 void TekKvWells::SetLegendVisible(bool Value)

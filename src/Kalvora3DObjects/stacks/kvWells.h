@@ -183,6 +183,8 @@ public:
 
 private:
     void ListWells();
+    // Tells the object manager that this object changed.
+    void NotifyChanged();
     TekKvWell *FindWell(const QString &AKey) const;
 
     TqmSymbols FSymbols;

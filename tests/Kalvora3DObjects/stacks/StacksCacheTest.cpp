@@ -2,9 +2,15 @@
 // older versions (byte layouts built here by hand) read with the fields their
 // version has; counts that do not fit the file are refused.
 #include "kvCacheFile.h"
+#include "kvCacheManager.h"
 #include "kvWells.h"
 
+#include "kvKalvoraSettings.h"
+#include "qmXMLUtils.h"
+
 #include <QDataStream>
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -175,6 +181,186 @@ TEST_F(WellsCache, RoundTripComparesEqual)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), LegacyWellsFile(18)) << "byte for byte what the current version writes";
+}
+
+} // namespace
+
+namespace {
+
+QDomElement Child(QDomDocument &d, QDomElement p, const QString &name, const QString &text = QString())
+{
+    QDomElement e = d.createElement(name);
+    if (!text.isNull())
+        e.appendChild(d.createTextNode(text));
+    p.appendChild(e);
+    return e;
+}
+
+TEST(StacksXml, OldStacksNodeAppendsStacksAndFirstKeyWins)
+{
+    QDomDocument d;
+    QDomElement obj = d.createElement("Object");
+    d.appendChild(obj);
+    Child(d, obj, "ProLayersOutline", "True");
+    Child(d, obj, "ProLayersOutline", "False");
+    QDomElement stacks = Child(d, obj, "Stacks");
+    for (int i = 0; i < 3; ++i) {
+        QDomElement s = Child(d, stacks, "Stack");
+        Child(d, s, "IDStr", QString("S%1").arg(i));
+        Child(d, s, "KvZ", "55.5");
+        if (i > 0)
+            Child(d, s, "OrigElevation", QString("%1.5").arg(10 * i));
+        QDomElement layers = Child(d, s, "Layers");
+        for (int l = 0; l < 2; ++l) {
+            QDomElement ln = Child(d, layers, "Layer");
+            Child(d, ln, "Top", QString::number(l * 4));
+            Child(d, ln, "Bottom", QString::number(l * 4 + 4));
+            if (l == 1)
+                Child(d, ln, "Color", "255");
+        }
+    }
+    QTemporaryDir dir;
+    TekKvWells w;
+    w.CacheManager()->SetCacheFolder(dir.path());
+    w.AddStack(w.CreateStack()); // one present before
+    w.LoadXML(d, obj);
+    EXPECT_TRUE(w.ProLayersOutline);
+    EXPECT_FALSE(w.ProModelsOutline);
+    ASSERT_EQ(w.StackCount(), 4);
+    EXPECT_EQ(w.Stacks(1)->IDStr(), "S0");
+    EXPECT_EQ(w.Stacks(1)->Elevation(), 0) << "no OrigElevation: 0, not KvZ";
+    EXPECT_FLOAT_EQ(float(w.Stacks(2)->Elevation()), 10.5f);
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_EQ(w.Stacks(i)->CylinderLayerInfos()->Count(), 2);
+        EXPECT_EQ(w.Stacks(i)->CylinderLayerInfos()->Items(0)->Color, 0xFFFFFF) << "white without a colour";
+        EXPECT_EQ(w.Stacks(i)->CylinderLayerInfos()->Items(1)->Color, 255);
+        EXPECT_FLOAT_EQ(w.Stacks(i)->CylinderLayerInfos()->Items(1)->Bottom, 8);
+    }
+}
+
+TEST(StacksXml, SettingsRoundTrip)
+{
+    QTemporaryDir dir;
+    TekKvWells a;
+    a.CacheManager()->SetCacheFolder(dir.path());
+    a.Slices = 9;
+    a.Radius = 2.25;
+    a.ShowAllClose = false;
+    a.IndicatorColor = 0x123456;
+    a.ProLayersOutline = false;
+    a.ProModelsOutline = true;
+    a.ProLabelIDHeight = -15;
+    a.ProOpacity = 0.35;
+    a.SetInifiniteThickness(3.5);
+    a.FilterStartAngle = -45.5;
+    a.WaterLevelVisible = false;
+    a.ProFilterStyle = TekKvFilterProStyle::pfsCrossHatch;
+    a.SnapSTD = 0.125;
+    a.FilterDefalutLength = 3.75;
+    a.Symbols()->Clear();
+    a.Symbols()->AddNew(7, "ML", "Moraine clay", 0x00AA00);
+    QDomDocument d;
+    QDomElement obj = d.createElement("Object");
+    d.appendChild(obj);
+    a.SaveXML(d, obj);
+    EXPECT_FALSE(XMLFindChildNode(obj, "ProLabelsIDHeight").isNull()) << "the key spells ProLabels";
+    TekKvWells b;
+    b.CacheManager()->SetCacheFolder(dir.path());
+    b.LoadXML(d, obj);
+    EXPECT_EQ(b.Slices, 9);
+    EXPECT_EQ(b.Radius, 2.25);
+    EXPECT_FALSE(b.ShowAllClose);
+    EXPECT_EQ(b.IndicatorColor, 0x123456);
+    EXPECT_FALSE(b.ProLayersOutline);
+    EXPECT_TRUE(b.ProModelsOutline);
+    EXPECT_EQ(b.ProLabelIDHeight, -15);
+    EXPECT_DOUBLE_EQ(b.ProOpacity, 0.35);
+    EXPECT_DOUBLE_EQ(b.InifiniteThickness(), 3.5);
+    EXPECT_DOUBLE_EQ(b.FilterStartAngle, -45.5);
+    EXPECT_FALSE(b.WaterLevelVisible);
+    EXPECT_EQ(b.ProFilterStyle, TekKvFilterProStyle::pfsCrossHatch);
+    EXPECT_DOUBLE_EQ(b.SnapSTD, 0.125);
+    EXPECT_DOUBLE_EQ(b.FilterDefalutLength, 3.75);
+    ASSERT_EQ(b.Symbols()->Count(), 1);
+    EXPECT_EQ(b.Symbols()->GetText("ml"), "Moraine clay");
+    // A project without a Symbols node opens with an empty list: codes draw white.
+    QDomDocument d2;
+    QDomElement o2 = d2.createElement("Object");
+    d2.appendChild(o2);
+    TekKvWells c;
+    c.CacheManager()->SetCacheFolder(dir.path());
+    c.LoadXML(d2, o2);
+    EXPECT_EQ(c.Symbols()->Count(), 0);
+}
+
+TEST(StacksVerticalScale, InclinedAxisScale)
+{
+    ProjectSettings()->SetVerticalScale(3);
+    TekKvCylinderStacks c;
+    c.IncActive = true;
+    TekKvCylinderStack *s = c.AddStack(c.CreateStack());
+    s->SetIncNormal(osg::Vec4f(0, 1, 0, 0));
+    s->UpdateVerticalScale();
+    EXPECT_FLOAT_EQ(s->IncScale(), 3);
+    EXPECT_NEAR((s->AxisUp() - osg::Vec3d(0, 1, 0)).length(), 0, 1e-9);
+    s->SetIncNormal(osg::Vec4f(1, 1, 0, 0));
+    s->UpdateVerticalScale();
+    EXPECT_NEAR(s->IncScale(), std::sqrt(10.0), 1e-6);
+    c.IncActive = false;
+    s->UpdateVerticalScale();
+    EXPECT_FLOAT_EQ(s->IncScale(), 3);
+    ResetProjectSettings();
+}
+
+TEST(StacksMetaCache, LegacyTextFileIsImportedOnceAndSingleCoordinatesRead)
+{
+    QTemporaryDir dir;
+    TekKvWells w;
+    w.SetLocalDir(dir.path());
+    w.CacheManager()->SetCacheFolder(dir.path());
+    const QString legacy = QDir(dir.path()).filePath("~MetaTable.txt");
+    {
+        QFile f(legacy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("W1;1;512000.5;6100000.25;salt\r\nW2;0;1;2;checked\r\n");
+    }
+    ASSERT_EQ(w.CacheManager()->VersionRead(), 0);
+    w.LoadCache();
+    EXPECT_FALSE(QFile::exists(legacy));
+    ASSERT_EQ(w.MetaTable()->Count(), 2);
+    auto *item = static_cast<TekMetaTableItemCylinderStack *>(w.MetaTable()->GetMetaTableItem("w1"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->Disabled);
+    EXPECT_EQ(item->Remark, "salt");
+    EXPECT_TRUE(w.CacheManager()->GetCacheFile(TekKvCylinderStacks::MetaTableCacheName(), false));
+
+    // A version-3 meta cache keeps single-precision coordinates.
+    Bytes b;
+    b.S.writeRawData("KvDAT", 5);
+    b.Wor(3);
+    b.Str("TekKvWells");
+    b.Int(1);
+    b.Str("W9");
+    b.Boo(true);
+    b.Sin(100.5f);
+    b.Sin(200.25f);
+    b.Str("r");
+    const QString path = dir.filePath("meta3.kvdat");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b.Data);
+    }
+    TekKvCacheFile file(QStringLiteral("TekKvWells"));
+    file.SetFileNameFull(path);
+    file.StreamOpen();
+    file.ReadHeader();
+    w.MetaTable()->LoadStream(&file);
+    ASSERT_EQ(w.MetaTable()->Count(), 1);
+    auto *i9 = static_cast<TekMetaTableItemCylinderStack *>(w.MetaTable()->Items(0));
+    EXPECT_EQ(i9->Easting, 100.5);
+    EXPECT_EQ(i9->Northing, 200.25);
+    EXPECT_EQ(i9->Remark, "r");
 }
 
 } // namespace
