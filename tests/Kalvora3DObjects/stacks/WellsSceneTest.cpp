@@ -20,6 +20,8 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -415,6 +417,73 @@ TEST(WellsDetail, ScreensAndWaterLevelsNearTheCamera)
     w.DecideLevelOfDetail(v);
     EXPECT_EQ(well->Filters(), nullptr);
     ResetProjectSettings();
+}
+
+} // namespace
+
+namespace {
+
+// Layers of a table with no bottom column, read through a column map.
+class WellsColumnMap : public WellsScene
+{
+protected:
+    void SetUpTable(const QStringList &ARows)
+    {
+        QSqlQuery q(conn.Database());
+        ASSERT_TRUE(
+            q.exec("CREATE TABLE LAYERS (WID VARCHAR(20), X REAL, Y REAL, Z REAL, TOPD REAL, CODE VARCHAR(5))"));
+        for (const QString &r : ARows)
+            ASSERT_TRUE(q.exec("INSERT INTO LAYERS VALUES (" + r + ")")) << q.lastError().text().toStdString();
+        auto tables = std::make_unique<TekKvSourceAccess>();
+        tables->SetSourceName("Tables");
+        tables->SetSourceSubType(TekKvSourceSubType::sstAccess);
+        tables->SetSource(file);
+        sources.Add(std::move(tables));
+        auto *ds = dynamic_cast<TekKvDatasetWells *>(datasets.GetDataset("Wells"));
+        ds->SetSourceName("Tables");
+        ds->SourceInfoLayers()->SourceName = "Tables";
+        ds->SourceInfoLayers()->TableName = "LAYERS";
+        auto &L = *ds->FieldInfoLayers();
+        L = TekKvDatasetWellsLayerFieldInfo();
+        L.FieldNameWellKey = "WID";
+        L.FieldNameXPosition = "X";
+        L.FieldNameYPosition = "Y";
+        L.FieldNameElevation = "Z";
+        L.FieldNameLayerTop = "TOPD";
+        L.FieldNameRockSymbol = "CODE";
+    }
+};
+
+TEST_F(WellsColumnMap, NextTopIsTheBottomAndMergedRunsOfOneCode)
+{
+    SetUpTable({"'A', 510000, 6110000, 10, 0, 'X'", "'A', 510000, 6110000, 10, 5, 'X'",
+                "'A', 510000, 6110000, 10, 12, 'Y'", "'B', 511000, 6111000, NULL, 0, 'Z'"});
+    for (bool merge : {false, true}) {
+        TekKvWells w;
+        w.MergeWellLayers = merge;
+        Read(w);
+        ASSERT_EQ(w.StackCount(), 2) << answers.Texts.join('\n').toStdString();
+        const TekKvCylinderLayerInfos *a = w.Well(0)->CylinderLayerInfos();
+        struct L
+        {
+            float Top, Bottom;
+            bool Infinite;
+            const char *Code;
+        };
+        const std::vector<L> want = merge
+                                        ? std::vector<L>{{0, 12, false, "X"}, {12, 14, true, "Y"}}
+                                        : std::vector<L>{{0, 5, false, "X"}, {5, 12, false, "X"}, {12, 14, true, "Y"}};
+        ASSERT_EQ(a->Count(), int(want.size())) << merge;
+        for (int i = 0; i < a->Count(); ++i) {
+            EXPECT_FLOAT_EQ(a->Items(i)->Top, want[size_t(i)].Top) << merge << i;
+            EXPECT_FLOAT_EQ(a->Items(i)->Bottom, want[size_t(i)].Bottom) << merge << i;
+            EXPECT_EQ(a->Items(i)->Infinite, want[size_t(i)].Infinite) << merge << i;
+            EXPECT_EQ(static_cast<const TekKvCylinderLayerWellInfo *>(a->Items(i))->Code, want[size_t(i)].Code);
+        }
+        // A null elevation stands at -99.9 until a fit surface gives one.
+        EXPECT_TRUE(w.Well(1)->NullElevation());
+        EXPECT_FLOAT_EQ(float(w.Well(1)->Elevation()), -99.9f);
+    }
 }
 
 } // namespace
