@@ -149,6 +149,11 @@ public:
     bool MergeWellLayers = false;
     double SnapSTD = 0.01;
     QString SnapPrefix;
+    // The snapping role's operations.
+    double GetSnapSTD() const { return SnapSTD; }
+    void SetSnapSTD(double Value) { SnapSTD = Value; }
+    QString GetSnapPrefix() const { return SnapPrefix; }
+    void SetSnapPrefix(const QString &Value) { SnapPrefix = Value; }
     TGLMaterial &FilterMaterial() { return FFilterMaterial; }
     TGLMaterial &WaterLevelMaterial() { return FWaterLevelMaterial; }
     bool IsAttributeWell();

@@ -376,3 +376,43 @@ TEST_F(Stacks, LookupWithAndWithoutTrimming)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StacksDialogs, ReportDialogAndLocate)
+{
+    QTemporaryDir dir;
+    TekKvCylinderStacks c;
+    AddStack(c, "A 1", 10, 20, 30, {});
+    kvtest::TAnswers answers;
+    answers.SetFileName(dir.filePath("report.csv"));
+    c.ExportReportDialog();
+    ASSERT_EQ(answers.FileQuestions.size(), 1);
+    EXPECT_EQ(answers.FileQuestions[0].Title, "Export Report");
+    EXPECT_TRUE(QFile::exists(dir.filePath("report.csv")));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts[0], "Export complete");
+
+    // Locate: an empty answer asks again; an unknown ID ends without a
+    // message or a flight; a known one (found after trimming) flies there.
+    QStringList replies{"", "nope", "a1"};
+    int asked = 0;
+    const TekKvInputQuery old = SetStacksInputQuery([&](const QString &ACaption, const QString &, QString &AValue) {
+        EXPECT_EQ(ACaption, "ID");
+        AValue = replies.value(asked++);
+        return asked <= replies.size();
+    });
+    std::vector<osg::Vec3d> flights;
+    TekKvCylinderStacks::FlyToStack() = [&](double E, double N, double Z) { flights.emplace_back(E, N, Z); };
+    c.LocateStackDlg();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(flights.empty());
+    c.LocateStackDlg();
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_EQ(flights[0], osg::Vec3d(10, 20, 30));
+    EXPECT_EQ(answers.Texts.size(), 1) << "nothing is reported";
+    TekKvCylinderStacks::FlyToStack() = nullptr;
+    SetStacksInputQuery(old);
+}
+
+} // namespace
