@@ -3,30 +3,36 @@
 #include "kvBaseProject.h"
 #include "kvCamera.h"
 #include "kvCameraServices.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
 #include "kvEditor.h"
 #include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
+#include "kvGridEditLog.h"
+#include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
 #include "kvInterpolationRuns.h"
-#include "kvInterpolation.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvObjectEditor.h"
-#include "kvDatasetManager.h"
-#include "kvDatasetTabular.h"
-#include "kvGridEditLog.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
+#include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
+
+#include <QApplication>
+#include <QInputDialog>
 
 void RegisterProgramClasses()
 {
@@ -95,6 +101,29 @@ void RegisterProgramClasses()
         if (!session)
             return false;
         return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
+    });
+    RegisterWellsKvObjectClasses();
+    // What the stacks and wells ask of the program's windows.
+    TekKvWells::ShowSymbolsLegend() = [](TekKvObject *AObject, TqmSymbols *ASymbols) {
+        AObject->ShowLegendSymbols(ASymbols);
+    };
+    TekKvCylinderStacks::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
+    TekKvCylinderStacks::FlyToStack() = [](double AEasting, double ANorthing, double AElevation) {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)
+            if (TekKvCamera *camera = viewer->KvCamera())
+                camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
+    };
+    SetStacksInputQuery([](const QString &ACaption, const QString &APrompt, QString &AValue) {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(QApplication::activeWindow(), ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
+        if (ok)
+            AValue = text;
+        return ok;
     });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();

@@ -43,6 +43,18 @@ protected:
     virtual ~IekKvMouseObjectEvents() = default;
 };
 
+// A shape that stands for many items (a merged mesh) learns where it was
+// picked before the mouse operations reach it.
+class IekKvMousePickPoint
+{
+public:
+    // The picked point in scene coordinates.
+    virtual void MousePickPoint(const osg::Vec3d &AScenePoint) = 0;
+
+protected:
+    virtual ~IekKvMousePickPoint() = default;
+};
+
 class IekMouseStatusText
 {
 public:

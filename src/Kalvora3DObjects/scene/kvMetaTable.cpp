@@ -102,3 +102,11 @@ void TekMetaTable::LoadStream(TekKvCacheFile *ACacheFile)
         Add(key, std::move(item));
     }
 }
+
+void TekMetaTable::Delete(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return;
+    FKeys.removeAt(AIndex);
+    FItems.erase(FItems.begin() + AIndex);
+}

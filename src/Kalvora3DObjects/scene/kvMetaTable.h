@@ -44,6 +44,8 @@ public:
     // Index of the first key equal to AKey ignoring case; -1 when none.
     int IndexOf(const QString &AKey) const;
     void Add(const QString &AKey, std::unique_ptr<TekMetaTableItem> AItem);
+    // Removes and frees the row at AIndex.
+    void Delete(int AIndex);
     void Clear();
 
     TekMetaTableItem *GetMetaTableItem(const QString &AKeyString) const;

@@ -466,6 +466,8 @@ void TekKalvoraViewer::UpdatePickedPoint(int X, int Y)
         if (RayCastIntersect(FPickedObject, start, dir, hit)) {
             FPickedPoint = osg::Vec4d(hit.Point, 1);
             FPickedNormal = osg::Vec4d(hit.Normal, 0);
+            if (auto *p = dynamic_cast<IekKvMousePickPoint *>(FPickedObject))
+                p->MousePickPoint(hit.Point);
         }
     } catch (...) {
         LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("UpdatePickedPoint"));

@@ -27,7 +27,9 @@ public:
                 // The eye in this node's local frame (the node's matrix is pushed
                 // when the callback runs), taken to scene coordinates.
                 TRenderContextInfo rci;
-                rci.cameraPosition = osg::Vec3d(cs->getEyeLocal()) * FObject->AbsoluteMatrix();
+                const osg::Matrixd m = FObject->AbsoluteMatrix();
+                rci.cameraPosition = osg::Vec3d(cs->getEyeLocal()) * m;
+                rci.cameraDirection = osg::Matrixd::transform3x3(osg::Vec3d(cs->getLookVectorLocal()), m);
                 if (!FObject->DetermineVisibility(rci))
                     return;
             }

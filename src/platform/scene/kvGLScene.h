@@ -57,6 +57,8 @@ struct TRenderContextInfo
 {
     // Camera (eye) position in scene coordinates.
     osg::Vec3d cameraPosition;
+    // Direction the camera looks to, in scene coordinates (zero when unknown).
+    osg::Vec3d cameraDirection{0, 0, 0};
 };
 
 // The times of one cadencer step, in seconds.

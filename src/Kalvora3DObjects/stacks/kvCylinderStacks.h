@@ -1,0 +1,496 @@
+#pragma once
+// Cylinder stacks: one scene object that shows many vertical stacks of
+// coloured layers at map positions (the wells of a wells object are such
+// stacks).
+//
+// Scale. A project can hold 10^5 stacks, so a stack is no scene node: the
+// collection keeps its stacks in one array, their scene positions in a
+// uniform grid of cells, and decides in one update pass per frame which
+// stacks show nothing, an indicator or their detail (the same rule per stack
+// as a per-stack render hook would apply). The layers of all stacks of one
+// cell and level are drawn as one merged mesh, rebuilt only when a stack of
+// the cell changed state. Picking a mesh maps the picked point back to the
+// stack and layer under it.
+//
+// Depths are positive downwards from the stack top (its elevation); scene Y
+// is elevation times the project's vertical scale.
+#include "kvMetaTable.h"
+#include "kvObject.h"
+
+#include "kvColor.h"
+#include "kvLabels.h"
+#include "kvShiftState.h"
+
+#include <QDomElement>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <osg/Vec4f>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TekKvCacheFile;
+class TekKvCylinderStack;
+class TekKvCylinderStacks;
+class TekKvStackCellMesh;
+struct TekStackCellArrays;
+struct TFormatSettings;
+
+// A modal input box: false when cancelled or when nobody can be asked. The
+// user-interface library installs the dialog; tests install answers.
+using TekKvInputQuery = std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)>;
+TekKvInputQuery SetStacksInputQuery(TekKvInputQuery AQuery);
+bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue);
+
+// ---- layer records ------------------------------------------------------------
+
+class TekKvCylinderLayerInfo
+{
+public:
+    explicit TekKvCylinderLayerInfo(TekKvCylinderStack *ACylinderStack) : CylinderStack(ACylinderStack) {}
+    virtual ~TekKvCylinderLayerInfo() = default;
+    TekKvCylinderLayerInfo(const TekKvCylinderLayerInfo &) = delete;
+    TekKvCylinderLayerInfo &operator=(const TekKvCylinderLayerInfo &) = delete;
+
+    float Top = 0;
+    float Bottom = 0;
+    bool Infinite = false;
+    std::uint16_t LayerNumber = 0;
+    TColor Color = 0;
+    TekKvCylinderStack *CylinderStack; // not owned
+
+    float Thickness() const { return Bottom - Top; }
+
+    virtual void LoadXML(const QDomElement &LayerNode, QChar AXMLDecimalSep);
+    virtual void SaveStream(TekKvCacheFile *ACacheFile) const;
+    virtual void LoadStream(TekKvCacheFile *ACacheFile);
+    // Text of the layer's depth label; none in the base.
+    virtual QString GetLabelText() const { return QString(); }
+    // Smallest number of bytes one record takes in a cache of that version.
+    virtual int MinRecordSize(int AVersion) const;
+};
+
+class TekKvCylinderLayerInfos
+{
+public:
+    TekKvCylinderLayerInfos() = default;
+    virtual ~TekKvCylinderLayerInfos() = default;
+    TekKvCylinderLayerInfos(const TekKvCylinderLayerInfos &) = delete;
+    TekKvCylinderLayerInfos &operator=(const TekKvCylinderLayerInfos &) = delete;
+
+    int Count() const { return int(FItems.size()); }
+    TekKvCylinderLayerInfo *Items(int Index) const { return FItems.at(size_t(Index)).get(); }
+    TekKvCylinderLayerInfo *GetItem(int Index) const { return Items(Index); }
+    TekKvCylinderLayerInfo *Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+    int Add(std::unique_ptr<TekKvCylinderLayerInfo> AInfo);
+    // A new info of the list's own item class for the stack, appended.
+    virtual TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack);
+    void Clear() { FItems.clear(); }
+    // Stable sort by LayerNumber (neighbour swaps; equal numbers keep their order).
+    void SortByLayerNumber();
+
+private:
+    std::vector<std::unique_ptr<TekKvCylinderLayerInfo>> FItems;
+};
+
+// ---- one stack -----------------------------------------------------------------
+
+// What a stack shows at the moment (the parts the update pass built).
+struct TekStackViewInfo;
+
+struct TekStackDisplayState
+{
+    bool Indicator = false;
+    bool Layers = false;      // the layer cylinders
+    bool TopLabel = false;    // the label above the stack
+    bool DepthLabels = false; // the layer labels
+};
+
+class TekKvCylinderStack
+{
+public:
+    explicit TekKvCylinderStack(TekKvCylinderStacks *ACylinderStacks);
+    virtual ~TekKvCylinderStack();
+    TekKvCylinderStack(const TekKvCylinderStack &) = delete;
+    TekKvCylinderStack &operator=(const TekKvCylinderStack &) = delete;
+
+    TekKvCylinderStacks *CylinderStacks() const { return FCylinderStacks; }
+    TekKvCylinderLayerInfos *CylinderLayerInfos() const { return FCylinderLayerInfos.get(); }
+
+    QString IDStr() const { return FIDStr; }
+    void SetIDStr(const QString &Value) { FIDStr = Value; }
+    double Easting() const { return FEasting; }
+    void SetEasting(double Value);
+    double Northing() const { return FNorthing; }
+    void SetNorthing(double Value);
+    // Top of the stack (world elevation).
+    double Elevation() const { return FElevation; }
+    void SetElevation(double Value);
+    QString TopLabelText() const { return FTopLabelText; }
+    void SetTopLabelText(const QString &Value) { FTopLabelText = Value; }
+    float OrigElevation() const { return FOrigElevation; }
+    void SetOrigElevation(float Value) { FOrigElevation = Value; }
+    QString IncExcRemark() const { return FIncExcRemark; }
+    void SetIncExcRemark(const QString &Value) { FIncExcRemark = Value; }
+    bool Disabled() const { return FDisabled; }
+    void SetDisabled(bool Value) { FDisabled = Value; }
+    bool NullElevation() const { return FNullElevation; }
+    void SetNullElevation(bool Value) { FNullElevation = Value; }
+    bool Fitted() const { return FFitted; }
+    void SetFitted(bool Value) { FFitted = Value; }
+    bool HideLabels() const { return FHideLabels; }
+    // Drops the stack's detail (unless a project loads) so that it is built
+    // again with or without labels.
+    void SetHideLabels(bool Value);
+    osg::Vec4f IncNormal() const { return FIncNormal; }
+    void SetIncNormal(const osg::Vec4f &Value) { FIncNormal = Value; }
+    float IncScale() const { return FIncScale; }
+    float IncDirection() const { return FIncDirection; }
+    void SetIncDirection(float Value) { FIncDirection = Value; }
+    float IncAngle() const { return FIncAngle; }
+    void SetIncAngle(float Value) { FIncAngle = Value; }
+    // Blanking: a hidden stack is neither drawn nor decided on.
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool Blanked() const { return FBlanked; }
+    void SetBlanked(bool Value) { FBlanked = Value; }
+    // Place among the collection's stacks; -1 outside a collection.
+    int Index() const { return FIndex; }
+    // Bottom of the last layer; 0 without layers.
+    double Depth() const;
+    // The scene axis of the stack (up, unit length) and the factor that turns
+    // depths into scene lengths along it.
+    osg::Vec3d AxisUp() const { return FAxisUp; }
+    // The stack top in scene coordinates.
+    osg::Vec3d StackScenePosition() const;
+
+    const TekStackDisplayState &DisplayState() const { return FDisplay; }
+
+    // ---- virtual operations ----
+    virtual QString GetTopLabelText() { return FTopLabelText; }
+    virtual void LoadXML(const QDomElement &WellNode, QChar AXMLDecimalSep);
+    virtual void SaveStream(TekKvCacheFile *ACacheFile);
+    virtual void LoadStream(TekKvCacheFile *ACacheFile);
+    // Smallest number of bytes one record takes in a cache of that version.
+    virtual int MinRecordSize(int AVersion) const;
+    virtual void ShowInfo() {}
+    virtual void ShowInfoLayer(int LayerIndex) {}
+    virtual QString GetMetaTableKey() { return FIDStr; }
+    virtual void UpdateColors();
+    virtual void UpdateVerticalScale();
+    // Parts that subclasses add to the detail (screens, water levels) under
+    // DetailNode(); true when anything was made.
+    virtual bool DetailExtrasOn() { return false; }
+    virtual void DetailExtrasOff() {}
+    // Once per frame for a stack that has a detail node: AHorizontalDistance
+    // is the camera's horizontal distance from the stack.
+    virtual void DetailFrame(double AHorizontalDistance, const TekStackViewInfo &AView) {}
+    // Hooks of the labels' mouse events.
+    virtual void StackMouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) {}
+    virtual void StackMouseMove(TShiftState Shift, int X, int Y) {}
+
+    // ---- operations ----
+    TekKvCylinderLayerInfo *GetLayerFromDepth(double ADepth) const;
+    TekKvCylinderLayerInfo *GetLayer(double AElevation) const;
+    void UpdateIndicator() {} // the indicator always spans first top to last bottom when drawn
+    void UpdateInfiniteLayer();
+    void UpdateLayerOrder() { FCylinderLayerInfos->SortByLayerNumber(); }
+    // Modal remark dialog (an input box) for the data-use remark.
+    void ShowIncExcEditor();
+
+    // The scene node that holds the stack's labels and extra parts while it
+    // shows detail (at the stack top); made on first use, nil otherwise.
+    TGLDummyCube *DetailNode() const { return FDetailNode; }
+    TGLDummyCube *EnsureDetailNode();
+    TekKvLabelTop *TopLabel() const { return FTopLabel; }
+    TGLDummyCube *LayerLabels() const { return FLayerLabels; }
+    void LabelMouseDblClick();
+    void LabelMouseDown(TShiftState Shift);
+
+    // The part builders of the level of detail (true when anything was built).
+    bool SetVisible_Detail_On();
+    void SetVisible_Detail_Off();
+    void SetVisible_Indicator_On();
+    void SetVisible_Indicator_Off();
+
+protected:
+    // Replaces the layer list by a subclass list (constructors only).
+    void SetCylinderLayerInfos(std::unique_ptr<TekKvCylinderLayerInfos> AInfos);
+    // The object part of a record: ID, position, sub-item count.
+    void SaveObjectBase(TekKvCacheFile *ACacheFile) const;
+    void LoadObjectBase(TekKvCacheFile *ACacheFile);
+
+private:
+    friend class TekKvCylinderStacks;
+    void CellChanged();
+    void FreeLabels();
+    void FreeDetailNode();
+
+    TekKvCylinderStacks *FCylinderStacks;
+    std::unique_ptr<TekKvCylinderLayerInfos> FCylinderLayerInfos;
+    QString FIDStr;
+    double FEasting = 0;
+    double FNorthing = 0;
+    double FElevation = 0;
+    QString FTopLabelText;
+    float FOrigElevation = 0;
+    QString FIncExcRemark;
+    bool FDisabled = false;
+    bool FNullElevation = false;
+    bool FFitted = false;
+    bool FHideLabels = false;
+    bool FVisible = true;
+    bool FBlanked = false;
+    osg::Vec4f FIncNormal{0, 1, 0, 0};
+    float FIncScale = 1;
+    float FIncDirection = 0;
+    float FIncAngle = 0;
+    osg::Vec3d FAxisUp{0, 1, 0};
+    int FIndex = -1;
+    int FCell = -1;
+    TekStackDisplayState FDisplay;
+    std::uint32_t FVisitFrame = 0;
+    TGLDummyCube *FDetailNode = nullptr;  // child of the collection's GLStacks
+    TekKvLabelTop *FTopLabel = nullptr;   // child of FDetailNode
+    TGLDummyCube *FLayerLabels = nullptr; // child of FDetailNode, holds the depth labels
+    TShiftState FMouseDownShift;
+};
+
+// ---- meta table rows ---------------------------------------------------------
+
+class TekMetaTableItemCylinderStack : public TekMetaTableItem
+{
+public:
+    double Easting = 0;
+    double Northing = 0;
+    bool Disabled = false;
+    QString Remark;
+
+    QString InitFromStr(const QString &AStr, QStringList &AStrs, const TFormatSettings &AFS) override;
+    void SaveStream(TekKvCacheFile *ACacheFile) override;
+    void LoadStream(TekKvCacheFile *ACacheFile) override;
+};
+
+// ---- the fit surface ---------------------------------------------------------
+
+// What the stacks need of the surface they are fitted to; the surface object
+// implements it.
+class IekKvElevationSurface
+{
+public:
+    // The surface's elevation at a world point; false off the grid or at a blank node.
+    virtual bool ElevationAt(double AEasting, double ANorthing, double &AElevation) = 0;
+
+protected:
+    ~IekKvElevationSurface() = default;
+};
+
+// ---- the view of one frame ---------------------------------------------------
+
+struct TekStackViewInfo
+{
+    osg::Vec3d CameraPosition; // scene coordinates
+    double Heading = 0;        // compass direction the camera looks to, degrees
+    // Nothing is decided while navigating, while a project loads or for a
+    // frame of another viewer: the stacks keep their parts.
+    bool Skip = false;
+};
+
+// ---- the collection -----------------------------------------------------------
+
+class TekKvCylinderStacks : public TekKvObject, public IekKvMetaTable
+{
+public:
+    explicit TekKvCylinderStacks(TComponent *AOwner = nullptr);
+    ~TekKvCylinderStacks() override;
+    QString ClassName() const override { return QStringLiteral("TekKvCylinderStacks"); }
+
+    // ---- settings ----
+    int Slices = 6;
+    double Radius = 5.0;
+    double MaxDist = 5000.0;
+    double LayersDist = 2000.0;
+    int ShowEvery = 1;
+    bool ShowAllClose = true;
+    TColor IndicatorColor = TColor(0x808080);
+    QString FitToSurfaceName;
+    bool FitToSurface = false;
+    bool FitToSurfaceOnlyNull = false;
+    bool IncActive = false;
+    int ProWidth = 6;
+    int ProShowEvery = 1;
+    bool ProLayersOutline = false;
+    bool ProModelsOutline = false;
+    bool ProLabelID = false;
+    int ProLabelIDHeight = -11;
+    int ProLabelIDOffset = 0;
+    bool ProLabelLayer = false;
+    int ProLabelLayerHeight = -11;
+    int ProLabelLayerOffset = 2;
+    bool ProLabelProj = false;
+    int ProLabelProjHeight = -11;
+    int ProLabelProjOffset = 10;
+    double ProOpacity = 1.0;
+    int ProAttribOffset = 0;
+
+    double InifiniteThickness() const { return FInfiniteThickness; }
+    void SetInifiniteThickness(double Value) { FInfiniteThickness = Value; }
+    // ShowEvery as the modulo test uses it (at least 1).
+    int ShowEveryValid() const { return ShowEvery < 1 ? 1 : ShowEvery; }
+
+    TekKvLabelTopSettings *LabelTopSettings() { return &FLabelTopSettings; }
+    TekKvLabelDepthSettings *LabelLayerSettings() { return &FLabelLayerSettings; }
+    TekMetaTable *MetaTable() { return FMetaTable.get(); }
+    TGLDummyCube *GLStacks() const { return FGLStacks; }
+    // The common material of all layer cylinders.
+    TGLMaterial &StacksMaterial() { return FStacksMaterial; }
+    bool HasVisibleLabels3D() const { return FLabelTopSettings.Visible || FLabelLayerSettings.Visible; }
+    bool HasVisibleLabelsPro() const { return ProLabelID || ProLabelLayer || ProLabelProj; }
+
+    // ---- the stacks ----
+    int StackCount() const { return int(FStacks.size()); }
+    TekKvCylinderStack *Stacks(int Index) const { return FStacks.at(size_t(Index)).get(); }
+    // Appends a stack (the collection owns it).
+    TekKvCylinderStack *AddStack(std::unique_ptr<TekKvCylinderStack> AStack);
+
+    // ---- virtual operations ----
+    virtual QString GetDatasetName() { return FDSStacks->DatasetName; }
+    virtual void SetDatasetName(const QString &Value) { FDSStacks->DatasetName = Value; }
+    virtual std::unique_ptr<TekKvCylinderStack> CreateStack();
+    virtual void Clear();
+    virtual void UpdateInclination() {}
+    virtual void UpdateSettings();
+    virtual void UpdateCommonMaterial();
+    virtual void UpdateColors();
+
+    // ---- TekKvObject ----
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvObject::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void UpdateVerticalScale() override;
+    bool GetBlankable() override { return true; }
+    bool GetBlankIDsAvailable() override { return true; }
+    void SaveCache() override;
+    void LoadCache() override;
+    void AfterLoadObject() override;
+    void AfterLoadProject() override;
+    void UpdateExtentObject() override;
+    void UpdateExtentSource() override;
+    void ReloadDatasets() override;
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void Blank() override;
+    void BlankUnBlank() override;
+    void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+    void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+               bool RoundedPolylineEnds) override;
+
+    // ---- IekKvMetaTable ----
+    void UpdateMetaTable() override;
+    void UpdateFromMetaTable() override;
+    TekMetaTableItem *CreateMetaTableItem() override { return new TekMetaTableItemCylinderStack; }
+
+    // ---- display ----
+    void UpdateCommonSettings();
+    void UpdateIndicators() {}
+    void UpdateInfiniteLayer();
+    // One frame's decision for every stack near the camera (and for those that
+    // still show something), then the rebuild of the changed cells' meshes.
+    void UpdateLevelOfDetail(const TekStackViewInfo &AView);
+    // The view of the frame drawn now: the main viewer's camera, or Skip.
+    TekStackViewInfo CurrentViewInfo() const;
+    // The decision only (no meshes); what UpdateLevelOfDetail runs first.
+    void DecideLevelOfDetail(const TekStackViewInfo &AView);
+    // Rebuilds the meshes of the cells whose stacks changed state.
+    void UpdateMeshes();
+    // Rebuilds every mesh (settings, colours, scale changed).
+    void InvalidateMeshes();
+    // Number of stacks the last decision looked at.
+    int LastDecisionVisits() const { return FLastVisits; }
+    // The stack and layer whose drawn cylinder holds the scene point (the
+    // layer -1 for a point on an indicator); false when none.
+    bool FindLayerAt(const osg::Vec3d &AScenePoint, int &AStackIndex, int &ALayerIndex) const;
+    // Information of the stack and layer at a picked scene point.
+    void ShowInfoAt(const osg::Vec3d &AScenePoint);
+    int CellMeshCount() const { return int(FCellMeshes.size()); }
+    // Vertices of all meshes built now (for measurements).
+    std::size_t MeshVertexCount() const;
+
+    // ---- fitting, lookup ----
+    void UpdateFit();
+    TekKvCylinderStack *GetCylinderStack(const QString &AIDStr, bool ATrim) const;
+    void LocateStackDlg();
+    // The fit surface; found by display name (ignoring case) among the objects
+    // that offer elevations. Overridable for callers without an object manager.
+    std::function<IekKvElevationSurface *(const QString &)> FindFitSurface;
+    // Flies the main viewer's camera to a world point (the viewer installs it).
+    static std::function<void(double AEasting, double ANorthing, double AElevation)> &FlyToStack();
+    // Selects an object's node in the object manager (the program installs it).
+    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
+
+    // ---- report ----
+    // The CSV report of all stacks; fields holding ";" or quotes are quoted.
+    void WriteReport(const QString &AFileName) const;
+    void ExportReportDialog();
+
+    // ---- caches ----
+    static QString MetaTableCacheName() { return QStringLiteral("CYL_MetaTable.kvdat"); }
+    void SaveStacksStream(TekKvCacheFile *ACacheFile);
+    // Reads a stacks cache; counts are checked against the bytes left.
+    void LoadStacksStream(TekKvCacheFile *ACacheFile);
+
+protected:
+    // Makes a stack known to the grid and the display (after it was appended).
+    void StackAdded(TekKvCylinderStack *AStack);
+    void MarkGridDirty() { FGridDirty = true; }
+    std::unique_ptr<TekDatasetHandle> FDSStacks;
+
+private:
+    friend class TekKvCylinderStack;
+    friend class TekKvStackCellMesh;
+    struct TCell
+    {
+        std::vector<int> Stacks;
+        bool Dirty = true;
+        TekKvStackCellMesh *Mesh = nullptr; // child of GLStacks
+    };
+    void RecordView(const TRenderContextInfo &rci);
+    void InstallUpdatePass();
+    void RebuildGrid();
+    void DecideStack(TekKvCylinderStack *AStack, const TekStackViewInfo &AView, double ACosHeading, double ASinHeading);
+    void BuildCellMesh(int ACell);
+    void ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const;
+    void AttachCellMesh(int ACell, TekStackCellArrays &AArrays);
+    osg::Vec3d StackScenePosition(const TekKvCylinderStack *AStack) const;
+    void MarkCellDirty(int ACell);
+
+    double FInfiniteThickness = 5.0;
+    TekKvLabelTopSettings FLabelTopSettings;
+    TekKvLabelDepthSettings FLabelLayerSettings;
+    std::unique_ptr<TekMetaTable> FMetaTable;
+    TGLDummyCube *FGLStacks = nullptr; // child of this object
+    TGLMaterial FStacksMaterial;
+    QDomDocument FInterpolationDoc; // the interpolation settings, kept as read
+    std::vector<std::unique_ptr<TekKvCylinderStack>> FStacks;
+
+    // The grid over the stacks' scene X/Z.
+    bool FGridDirty = true;
+    double FCellSize = 1;
+    double FGridMinX = 0, FGridMinZ = 0;
+    int FGridNX = 0, FGridNZ = 0;
+    std::vector<TCell> FCells;
+    std::vector<TekKvStackCellMesh *> FCellMeshes;
+    std::vector<int> FActive; // stacks that show something
+    std::uint32_t FFrame = 0;
+    int FLastVisits = 0;
+    TekStackViewInfo FRecordedView;
+    bool FViewRecorded = false;
+    bool FUpdatingExtent = false;
+};
+
+// Registers the classes of this library with the scene's class registry.
+void RegisterStacksKvObjectClasses();

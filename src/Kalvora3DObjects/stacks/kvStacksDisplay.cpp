@@ -1,0 +1,622 @@
+// The level of detail of the cylinder stacks: the per-frame decision over the
+// grid of cells and the merged meshes of the cells.
+#include "kvCylinderStacks.h"
+
+#include "kvFilerEditor.h"
+#include "kvGLWrappers.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvMessages.h"
+#include "qmMath.h"
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/NodeCallback>
+#include <osg/NodeVisitor>
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+
+// One merged mesh: the indicators and layer cylinders of the stacks of one
+// cell. Picking it finds the stack and layer under the picked point.
+class TekKvStackCellMesh : public TekGLMouseObject<TGLCustomSceneObject>, public IekKvMousePickPoint
+{
+public:
+    TekKvStackCellMesh(TComponent *AOwner, TekKvCylinderStacks *AStacks)
+        : TekGLMouseObject<TGLCustomSceneObject>(AOwner), FStacks(AStacks)
+    {
+        FGeode = new osg::Geode;
+        Content()->addChild(FGeode.get());
+    }
+    QString ClassName() const override { return QStringLiteral("TekKvStackCellMesh"); }
+
+    osg::Geode *Geode() const { return FGeode.get(); }
+    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
+    void MouseDblClick() override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseDblClick();
+        try {
+            PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDblClick"));
+        }
+    }
+    void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
+        try {
+            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
+                select(FStacks);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDown"));
+        }
+    }
+    void MouseShowInfo() override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseShowInfo();
+        FStacks->ShowInfoAt(FPickPoint);
+    }
+
+private:
+    TekKvCylinderStacks *FStacks;
+    osg::ref_ptr<osg::Geode> FGeode;
+    osg::Vec3d FPickPoint{0, 0, 0};
+};
+
+namespace {
+
+// Runs the collection's decision and mesh rebuild in the update pass.
+class StacksUpdateCallback : public osg::NodeCallback
+{
+public:
+    explicit StacksUpdateCallback(TekKvCylinderStacks *AStacks) : FStacks(AStacks) {}
+    void operator()(osg::Node *node, osg::NodeVisitor *nv) override
+    {
+        try {
+            FStacks->UpdateLevelOfDetail(FStacks->CurrentViewInfo());
+        } catch (...) {
+            LogCaughtOnce(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("UpdateLevelOfDetail"));
+        }
+        traverse(node, nv);
+    }
+    TekKvCylinderStacks *FStacks;
+};
+
+osg::Vec4ub ColorOf(TColor AColor, float AAlpha)
+{
+    const auto c = std::uint32_t(AColor);
+    return osg::Vec4ub(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
+                       std::uint8_t(std::clamp(AAlpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
+struct MeshArrays
+{
+    osg::ref_ptr<osg::Vec3Array> V = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec3Array> N = new osg::Vec3Array;
+    osg::ref_ptr<osg::Vec4ubArray> C = new osg::Vec4ubArray;
+    osg::ref_ptr<osg::DrawElementsUInt> I = new osg::DrawElementsUInt(GL_TRIANGLES);
+    std::size_t NV = 0, NI = 0; // used
+
+    // Room for this many more vertices and indices (the arrays are written
+    // in place, then cut to what was used).
+    void Reserve(std::size_t AVertices, std::size_t AIndices)
+    {
+        V->resize(NV + AVertices);
+        N->resize(NV + AVertices);
+        C->resize(NV + AVertices);
+        I->resize(NI + AIndices);
+    }
+    void Finish()
+    {
+        V->resize(NV);
+        N->resize(NV);
+        C->resize(NV);
+        I->resize(NI);
+    }
+    bool Empty() const { return NV == 0; }
+
+    // A cylinder (or cone) about the axis from ATop down to ABottom (local
+    // points), with its caps where asked. ARing holds the n + 1 unit vectors
+    // across the axis (the first repeated at the end).
+    void AddCylinder(const osg::Vec3f &ATop, const osg::Vec3f &ABottom, const osg::Vec3f &AUp,
+                     const std::vector<osg::Vec3f> &ARing, float ATopRadius, float ABottomRadius, bool ATopCap,
+                     bool ABottomCap, const osg::Vec4ub &AColor)
+    {
+        const int n = int(ARing.size()) - 1;
+        std::size_t needV = 2 * std::size_t(n + 1), needI = 6 * std::size_t(n);
+        if (ATopCap) {
+            needV += std::size_t(n) + 2;
+            needI += 3 * std::size_t(n);
+        }
+        if (ABottomCap) {
+            needV += std::size_t(n) + 2;
+            needI += 3 * std::size_t(n);
+        }
+        if (NV + needV > V->size() || NI + needI > I->size())
+            Reserve(std::max(needV, V->size()), std::max(needI, I->size()));
+        osg::Vec3f *v = &(*V)[NV];
+        osg::Vec3f *nn = &(*N)[NV];
+        osg::Vec4ub *c = &(*C)[NV];
+        GLuint *idx = &(*I)[NI];
+        const auto base = std::uint32_t(NV);
+        for (int i = 0; i <= n; ++i) {
+            const osg::Vec3f &r = ARing[size_t(i)];
+            *v++ = ATop + r * ATopRadius;
+            *v++ = ABottom + r * ABottomRadius;
+            *nn++ = r;
+            *nn++ = r;
+            *c++ = AColor;
+            *c++ = AColor;
+        }
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t t0 = base + 2 * std::uint32_t(i), b0 = t0 + 1, t1 = t0 + 2, b1 = t0 + 3;
+            *idx++ = t0;
+            *idx++ = b0;
+            *idx++ = b1;
+            *idx++ = t0;
+            *idx++ = b1;
+            *idx++ = t1;
+        }
+        std::uint32_t next = base + 2 * std::uint32_t(n + 1);
+        auto cap = [&](const osg::Vec3f &ACentre, float ARadius, const osg::Vec3f &ANormal, bool AFlip) {
+            const std::uint32_t centre = next;
+            *v++ = ACentre;
+            *nn++ = ANormal;
+            *c++ = AColor;
+            for (int i = 0; i <= n; ++i) {
+                *v++ = ACentre + ARing[size_t(i)] * ARadius;
+                *nn++ = ANormal;
+                *c++ = AColor;
+            }
+            for (int i = 0; i < n; ++i) {
+                const std::uint32_t a = centre + 1 + std::uint32_t(i), b = a + 1;
+                *idx++ = centre;
+                *idx++ = AFlip ? b : a;
+                *idx++ = AFlip ? a : b;
+            }
+            next += std::uint32_t(n) + 2;
+        };
+        if (ATopCap)
+            cap(ATop, ATopRadius, AUp, true);
+        if (ABottomCap)
+            cap(ABottom, ABottomRadius, -AUp, false);
+        NV = next;
+        NI = std::size_t(idx - &(*I)[0]);
+    }
+};
+
+// The unit vectors across the axis of n slices, the first repeated at the end.
+void Ring(const osg::Vec3f &AU, const osg::Vec3f &AW, int ASlices, std::vector<osg::Vec3f> &ARing)
+{
+    const int n = std::max(3, ASlices);
+    ARing.resize(size_t(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        ARing[size_t(i)] = AU * float(std::cos(a)) + AW * float(std::sin(a));
+    }
+    ARing[size_t(n)] = ARing[0];
+}
+
+// Two unit vectors across the axis.
+void Across(const osg::Vec3f &AUp, osg::Vec3f &AU, osg::Vec3f &AW)
+{
+    const osg::Vec3f ref = std::fabs(AUp.y()) < 0.99f ? osg::Vec3f(0, 1, 0) : osg::Vec3f(0, 0, 1);
+    AU = ref ^ AUp;
+    AU.normalize();
+    AW = AUp ^ AU;
+    AW.normalize();
+}
+
+} // namespace
+
+// ---- the view ----
+
+void TekKvCylinderStacks::RecordView(const TRenderContextInfo &rci)
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    // Only the main viewer's frames count.
+    if (!g || !g->KalvoraViewer() || !g->RenderingBuffer())
+        return;
+    FRecordedView.CameraPosition = rci.cameraPosition;
+    const osg::Vec3d d = rci.cameraDirection;
+    // Compass heading of the look direction (scene Z points south).
+    FRecordedView.Heading = AzimuthDeg(d.x(), -d.z());
+    FViewRecorded = true;
+}
+
+TekStackViewInfo TekKvCylinderStacks::CurrentViewInfo() const
+{
+    TekStackViewInfo v = FRecordedView;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    v.Skip = !FViewRecorded || !g || g->Navigating() || (filer && filer->IsLoading()) || !g->KalvoraViewer();
+    return v;
+}
+
+void TekKvCylinderStacks::InstallUpdatePass()
+{
+    FGLStacks->Node()->addUpdateCallback(new StacksUpdateCallback(this));
+}
+
+osg::Vec3d TekKvCylinderStacks::StackScenePosition(const TekKvCylinderStack *AStack) const
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    return osg::Vec3d(p->EastingToSceneX(AStack->Easting()), p->ElevationToSceneY(AStack->Elevation()),
+                      p->NorthingToSceneZ(AStack->Northing()));
+}
+
+// ---- the grid ----
+
+void TekKvCylinderStacks::RebuildGrid()
+{
+    FGridDirty = false;
+    for (TekKvStackCellMesh *m : FCellMeshes)
+        delete m;
+    FCellMeshes.clear();
+    FCells.clear();
+    FActive.clear();
+    for (auto &s : FStacks) {
+        s->FreeDetailNode();
+        s->FDisplay = TekStackDisplayState();
+        s->FCell = -1;
+    }
+    if (FStacks.empty()) {
+        FGridNX = FGridNZ = 0;
+        return;
+    }
+    double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
+    const TekKalvoraSettings *p = ProjectSettings();
+    for (const auto &s : FStacks) {
+        const double x = p->EastingToSceneX(s->Easting()), z = p->NorthingToSceneZ(s->Northing());
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minZ = std::min(minZ, z);
+        maxZ = std::max(maxZ, z);
+    }
+    // Cells of about the detail distance, at most a million of them.
+    FCellSize = std::max({LayersDist, 1.0, MaxDist / 4});
+    const double w = maxX - minX, h = maxZ - minZ;
+    while ((w / FCellSize + 1) * (h / FCellSize + 1) > 1e6)
+        FCellSize *= 2;
+    FGridMinX = minX;
+    FGridMinZ = minZ;
+    FGridNX = int(w / FCellSize) + 1;
+    FGridNZ = int(h / FCellSize) + 1;
+    FCells.resize(size_t(FGridNX) * size_t(FGridNZ));
+    for (auto &s : FStacks) {
+        const int cx = std::clamp(int((p->EastingToSceneX(s->Easting()) - minX) / FCellSize), 0, FGridNX - 1);
+        const int cz = std::clamp(int((p->NorthingToSceneZ(s->Northing()) - minZ) / FCellSize), 0, FGridNZ - 1);
+        s->FCell = cz * FGridNX + cx;
+        FCells[size_t(s->FCell)].Stacks.push_back(s->FIndex);
+    }
+}
+
+void TekKvCylinderStacks::MarkCellDirty(int ACell)
+{
+    if (ACell >= 0 && size_t(ACell) < FCells.size())
+        FCells[size_t(ACell)].Dirty = true;
+}
+
+void TekKvCylinderStacks::InvalidateMeshes()
+{
+    for (auto &c : FCells)
+        c.Dirty = true;
+}
+
+// ---- the decision ----
+
+void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, const TekStackViewInfo &AView, double, double)
+{
+    AStack->FVisitFrame = FFrame;
+    if (!AStack->Visible())
+        return; // a hidden stack is not rendered, so nothing is decided for it
+    const TekKalvoraSettings *p = ProjectSettings();
+    const double sx = p->EastingToSceneX(AStack->Easting()), sz = p->NorthingToSceneZ(AStack->Northing());
+    const double dx = AView.CameraPosition.x() - sx, dz = AView.CameraPosition.z() - sz;
+    const double d = std::sqrt(dx * dx + dz * dz);
+    bool angleDone = false;
+    double angle = 0;
+    auto viewAngle = [&] {
+        if (!angleDone) {
+            const double bearing = 360.0 - AzimuthDeg(dx, dz);
+            angle = std::fabs(AngleDifference(AView.Heading, bearing));
+            angleDone = true;
+        }
+        return angle;
+    };
+    const int every = ShowEveryValid();
+    const int idx = AStack->Index();
+    if (d < MaxDist && viewAngle() < 90) {
+        if (idx % every == 0)
+            AStack->SetVisible_Indicator_On();
+        else
+            AStack->SetVisible_Indicator_Off();
+    } else
+        AStack->SetVisible_Indicator_Off();
+    if (d < LayersDist && viewAngle() < 90) {
+        const bool show = idx % every == 0 || (d < LayersDist / 4 && ShowAllClose);
+        if (show)
+            AStack->SetVisible_Detail_On();
+        AStack->SetVisible_Indicator_Off();
+    } else
+        AStack->SetVisible_Detail_Off();
+    if (AStack->FDetailNode)
+        AStack->DetailFrame(d, AView);
+}
+
+void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
+{
+    if (FGridDirty)
+        RebuildGrid();
+    FLastVisits = 0;
+    if (AView.Skip || FCells.empty())
+        return;
+    ++FFrame;
+    const double range = std::max(MaxDist, LayersDist);
+    const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
+    const int x0 = std::max(0, int(std::floor((cx - range - FGridMinX) / FCellSize)));
+    const int x1 = std::min(FGridNX - 1, int(std::floor((cx + range - FGridMinX) / FCellSize)));
+    const int z0 = std::max(0, int(std::floor((cz - range - FGridMinZ) / FCellSize)));
+    const int z1 = std::min(FGridNZ - 1, int(std::floor((cz + range - FGridMinZ) / FCellSize)));
+    std::vector<int> active;
+    for (int gz = z0; gz <= z1; ++gz)
+        for (int gx = x0; gx <= x1; ++gx) {
+            // Nearest point of the cell (with a margin for rounding): a cell
+            // wholly beyond both distances holds only stacks that show nothing.
+            const double nx = std::clamp(cx, FGridMinX + gx * FCellSize, FGridMinX + (gx + 1) * FCellSize);
+            const double nz = std::clamp(cz, FGridMinZ + gz * FCellSize, FGridMinZ + (gz + 1) * FCellSize);
+            if (std::hypot(cx - nx, cz - nz) > range + 1.0)
+                continue;
+            for (int i : FCells[size_t(gz * FGridNX + gx)].Stacks) {
+                TekKvCylinderStack *s = FStacks[size_t(i)].get();
+                DecideStack(s, AView, 0, 0);
+                ++FLastVisits;
+                const auto &st = s->FDisplay;
+                if (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels)
+                    active.push_back(i);
+            }
+        }
+    // Stacks that showed something and were not looked at are out of range now.
+    for (int i : FActive) {
+        if (size_t(i) >= FStacks.size())
+            continue;
+        TekKvCylinderStack *s = FStacks[size_t(i)].get();
+        if (s->FVisitFrame == FFrame)
+            continue;
+        DecideStack(s, AView, 0, 0);
+        ++FLastVisits;
+        const auto &st = s->FDisplay;
+        if (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels)
+            active.push_back(i);
+    }
+    FActive.swap(active);
+}
+
+void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
+{
+    DecideLevelOfDetail(AView);
+    UpdateMeshes();
+}
+
+// ---- meshes ----
+
+struct TekStackCellArrays
+{
+    MeshArrays Layers, Indicators;
+};
+
+void TekKvCylinderStacks::UpdateMeshes()
+{
+    if (FGridDirty)
+        RebuildGrid();
+    if (FCellMeshes.size() != FCells.size())
+        FCellMeshes.resize(FCells.size(), nullptr);
+    std::vector<int> dirty;
+    for (size_t c = 0; c < FCells.size(); ++c)
+        if (FCells[c].Dirty)
+            dirty.push_back(int(c));
+    if (dirty.size() < 8) {
+        for (int c : dirty)
+            BuildCellMesh(c);
+        return;
+    }
+    // Many cells (settings changed, a jump of the camera): the arrays are
+    // computed side by side, the meshes attached here.
+    std::vector<TekStackCellArrays> arrays(dirty.size());
+    std::vector<int> order(dirty.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], arrays[size_t(i)]); });
+    for (size_t i = 0; i < dirty.size(); ++i)
+        AttachCellMesh(dirty[i], arrays[i]);
+}
+
+void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const
+{
+    const TCell &cell = FCells[size_t(ACell)];
+    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
+    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
+    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
+    const float alpha = FStacksMaterial.FrontProperties().DiffuseAlpha();
+    const int slices = std::max(3, Slices);
+    // Sizes first, so the arrays are allocated once.
+    std::size_t layV = 0, layI = 0, indV = 0, indI = 0;
+    for (int i : cell.Stacks) {
+        const TekKvCylinderStack *s = FStacks[size_t(i)].get();
+        const int n = s->CylinderLayerInfos()->Count();
+        if (!s->Visible() || n == 0)
+            continue;
+        if (s->FDisplay.Layers) {
+            layV += std::size_t(n) * 2 * std::size_t(slices + 1) + 2 * std::size_t(slices + 2);
+            layI += std::size_t(n) * 6 * std::size_t(slices) + 6 * std::size_t(slices);
+        } else if (s->FDisplay.Indicator) {
+            indV += 2 * 4 + 2 * 5;
+            indI += 6 * 3 + 6 * 3;
+        }
+    }
+    lay.Reserve(layV, layI);
+    ind.Reserve(indV, indI);
+    std::vector<osg::Vec3f> ring, ring3;
+    osg::Vec3f lastUp(0, 0, 0);
+    for (int i : cell.Stacks) {
+        TekKvCylinderStack *s = FStacks[size_t(i)].get();
+        const TekStackDisplayState &st = s->FDisplay;
+        if (!s->Visible() || !(st.Indicator || st.Layers))
+            continue;
+        const TekKvCylinderLayerInfos *infos = s->CylinderLayerInfos();
+        const int n = infos->Count();
+        if (n == 0)
+            continue;
+        const osg::Vec3f top(s->StackScenePosition() - origin);
+        const osg::Vec3f up(s->AxisUp());
+        if (up != lastUp || ring.empty()) {
+            osg::Vec3f u, w;
+            Across(up, u, w);
+            Ring(u, w, slices, ring);
+            Ring(u, w, 3, ring3);
+            lastUp = up;
+        }
+        const float scale = s->IncScale();
+        if (st.Layers) {
+            for (int l = 0; l < n; ++l) {
+                const TekKvCylinderLayerInfo *info = infos->Items(l);
+                lay.AddCylinder(top - up * (info->Top * scale), top - up * (info->Bottom * scale), up, ring,
+                                float(Radius), info->Infinite ? 0.0f : float(Radius), l == 0,
+                                l == n - 1 && !info->Infinite, ColorOf(info->Color, alpha));
+            }
+        } else if (st.Indicator) {
+            const float r = float(Radius / 2);
+            ind.AddCylinder(top - up * (infos->Items(0)->Top * scale), top - up * (infos->Last()->Bottom * scale), up,
+                            ring3, r, r, true, true, ColorOf(IndicatorColor, 1.0f));
+        }
+    }
+    lay.Finish();
+    ind.Finish();
+}
+
+void TekKvCylinderStacks::BuildCellMesh(int ACell)
+{
+    TekStackCellArrays arrays;
+    ComputeCellArrays(ACell, arrays);
+    AttachCellMesh(ACell, arrays);
+}
+
+void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
+{
+    FCells[size_t(ACell)].Dirty = false;
+    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
+    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
+    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
+    TekKvStackCellMesh *&mesh = FCellMeshes[size_t(ACell)];
+    if (ind.Empty() && lay.Empty()) {
+        if (mesh)
+            mesh->Geode()->removeDrawables(0, mesh->Geode()->getNumDrawables());
+        return;
+    }
+    if (!mesh) {
+        mesh = new TekKvStackCellMesh(FGLStacks, this);
+        FGLStacks->AddChild(mesh);
+        mesh->SetPosition(origin);
+        osg::StateSet *ss = mesh->Geode()->getOrCreateStateSet();
+        auto *m = new osg::Material;
+        m->setColorMode(osg::Material::AMBIENT_AND_DIFFUSE);
+        ss->setAttributeAndModes(m);
+    }
+    AssignMaterialSettings(mesh->Material(), FStacksMaterial);
+    osg::Geode *geode = mesh->Geode();
+    geode->removeDrawables(0, geode->getNumDrawables());
+    for (MeshArrays *a : {&lay, &ind}) {
+        if (a->Empty())
+            continue;
+        osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
+        g->setUseDisplayList(false);
+        g->setUseVertexBufferObjects(true);
+        g->setVertexArray(a->V.get());
+        g->setNormalArray(a->N.get(), osg::Array::BIND_PER_VERTEX);
+        g->setColorArray(a->C.get(), osg::Array::BIND_PER_VERTEX);
+        g->addPrimitiveSet(a->I.get());
+        geode->addDrawable(g.get());
+    }
+}
+
+std::size_t TekKvCylinderStacks::MeshVertexCount() const
+{
+    std::size_t n = 0;
+    for (const TekKvStackCellMesh *m : FCellMeshes)
+        if (m)
+            for (unsigned i = 0; i < m->Geode()->getNumDrawables(); ++i)
+                if (const osg::Geometry *g = m->Geode()->getDrawable(i)->asGeometry())
+                    n += g->getVertexArray()->getNumElements();
+    return n;
+}
+
+// ---- picking ----
+
+bool TekKvCylinderStacks::FindLayerAt(const osg::Vec3d &AScenePoint, int &AStackIndex, int &ALayerIndex) const
+{
+    AStackIndex = -1;
+    ALayerIndex = -1;
+    if (FGridDirty || FCells.empty())
+        return false;
+    const int gx = int(std::floor((AScenePoint.x() - FGridMinX) / FCellSize));
+    const int gz = int(std::floor((AScenePoint.z() - FGridMinZ) / FCellSize));
+    double best = 1e300;
+    const double tol = 1e-3 * std::max(1.0, Radius);
+    for (int z = gz - 1; z <= gz + 1; ++z)
+        for (int x = gx - 1; x <= gx + 1; ++x) {
+            if (x < 0 || z < 0 || x >= FGridNX || z >= FGridNZ)
+                continue;
+            for (int i : FCells[size_t(z * FGridNX + x)].Stacks) {
+                const TekKvCylinderStack *s = FStacks[size_t(i)].get();
+                const TekStackDisplayState &st = s->FDisplay;
+                if (!s->Visible() || !(st.Layers || st.Indicator) || s->CylinderLayerInfos()->Count() == 0)
+                    continue;
+                const osg::Vec3d rel = AScenePoint - s->StackScenePosition();
+                const double along = -(rel * s->AxisUp()); // scene length below the top
+                const double radial = (rel + s->AxisUp() * along).length();
+                const double scale = s->IncScale();
+                if (scale <= 0)
+                    continue;
+                const double depth = along / scale;
+                const double r = st.Layers ? Radius : Radius / 2;
+                if (radial > r + tol || radial >= best)
+                    continue;
+                const TekKvCylinderLayerInfos *infos = s->CylinderLayerInfos();
+                if (st.Layers) {
+                    for (int l = 0; l < infos->Count(); ++l) {
+                        const TekKvCylinderLayerInfo *info = infos->Items(l);
+                        const double t = info->Top - tol / scale, b = info->Bottom + tol / scale;
+                        if (depth >= t && depth <= b) {
+                            best = radial;
+                            AStackIndex = i;
+                            ALayerIndex = l;
+                            break;
+                        }
+                    }
+                } else if (depth >= infos->Items(0)->Top - tol && depth <= infos->Last()->Bottom + tol) {
+                    best = radial;
+                    AStackIndex = i;
+                    ALayerIndex = -1;
+                }
+            }
+        }
+    return AStackIndex >= 0;
+}
+
+void TekKvCylinderStacks::ShowInfoAt(const osg::Vec3d &AScenePoint)
+{
+    int s = -1, l = -1;
+    if (!FindLayerAt(AScenePoint, s, l))
+        return;
+    if (l >= 0)
+        FStacks[size_t(s)]->ShowInfoLayer(l);
+    else
+        FStacks[size_t(s)]->ShowInfo();
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The wells object: the boreholes of one wells dataset as cylinder stacks,
+// their layers coloured by lithology code, with screens, the latest water
+// level, drill date, purpose and inclination; their information texts, cache
+// records and the queries other parts of the program make of them.
+#include "kvCylinderStacks.h"
+
+#include "kvDatasetWells.h"
+#include "qmSymbols.h"
+#include "scene/kvGLMaterial.h"
+
+#include <QHash>
+
+class TDataSet;
+class TekKvWells;
+
+// Profile style of screens (ordinals are stored).
+enum class TekKvFilterProStyle { pfsSolidLine, pfsCrossHatch };
+
+class TekKvCylinderLayerWellInfo : public TekKvCylinderLayerInfo
+{
+public:
+    using TekKvCylinderLayerInfo::TekKvCylinderLayerInfo;
+    QString Code;
+    QString GetLabelText() const override { return Code; }
+    void LoadXML(const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
+    void SaveStream(TekKvCacheFile *ACacheFile) const override;
+    void LoadStream(TekKvCacheFile *ACacheFile) override;
+    int MinRecordSize(int AVersion) const override { return TekKvCylinderLayerInfo::MinRecordSize(AVersion) + 2; }
+};
+
+class TekKvCylinderLayerWellInfos : public TekKvCylinderLayerInfos
+{
+public:
+    using TekKvCylinderLayerInfos::Add;
+    TekKvCylinderLayerInfo *Add(TekKvCylinderStack *ACylinderStack) override;
+};
+
+struct TekKvWellFilterInfo
+{
+    float Top = 0;
+    float Bottom = 0;
+    std::uint16_t FilterNumber = 0;
+    QString DefaultsUsed;
+    std::uint16_t IntakeNumber = 1;
+};
+
+struct TekKvWellWaterLevelInfo
+{
+    float Elevation = 0;
+    float Depth = 0;
+    double DateTime = 0; // days since 1899-12-30; 0: no time
+    std::uint16_t IntakeNo = 0;
+};
+
+class TekKvWell : public TekKvCylinderStack
+{
+public:
+    explicit TekKvWell(TekKvWells *AWells);
+
+    TekKvWells *Wells() const;
+    std::vector<TekKvWellFilterInfo> &FilterInfos() { return FFilterInfos; }
+    const std::vector<TekKvWellFilterInfo> &FilterInfos() const { return FFilterInfos; }
+    std::vector<TekKvWellWaterLevelInfo> &WaterLevelInfos() { return FWaterLevelInfos; }
+    const std::vector<TekKvWellWaterLevelInfo> &WaterLevelInfos() const { return FWaterLevelInfos; }
+    double DrillDate() const { return FDrillDate; }
+    void SetDrillDate(double Value) { FDrillDate = Value; }
+    QString Purpose() const { return FPurpose; }
+    void SetPurpose(const QString &Value) { FPurpose = Value; }
+
+    void LoadXML(const QDomElement &WellNode, QChar AXMLDecimalSep) override;
+    void SaveStream(TekKvCacheFile *ACacheFile) override;
+    void LoadStream(TekKvCacheFile *ACacheFile) override;
+    int MinRecordSize(int AVersion) const override;
+    void UpdateColors() override;
+    void ShowInfo() override;
+    void ShowInfoLayer(int LayerIndex) override;
+    void ShowInfoFilter(int FilterIndex);
+    void ShowInfoWaterLevel(int WaterLevelIndex);
+
+    // The texts the information boxes show (lines end with CR).
+    QString InfoText() const;
+    QString InfoTextLayer(int LayerIndex) const;
+    QString InfoTextFilter(int FilterIndex) const;
+    QString InfoTextWaterLevel(int WaterLevelIndex) const;
+
+    // ---- the national well report ----
+    bool SupportsBrowseGEUS() const;
+    // The report's address: the prefix setting and the ID, percent-encoded;
+    // empty unless the prefix is an http(s) address.
+    QString ReportAddress(const QString &APrefix) const;
+    void BrowseGEUS_PDF() const;
+    void BrowseGEUS_HTML() const;
+
+    // ---- screens and water levels near the camera ----
+    bool DetailExtrasOn() override;
+    void DetailExtrasOff() override;
+    void DetailFrame(double AHorizontalDistance, const TekStackViewInfo &AView) override;
+    TGLDummyCube *Filters() const { return FFilters; }
+    TGLDummyCube *WaterLevels() const { return FWaterLevels; }
+
+    // Length of the layers whose code is in the list inside the elevation interval.
+    double GetLayersOverlapLength(double AVoxelTop, double AVoxelBottom, const QStringList &CodeList) const;
+
+private:
+    std::vector<TekKvWellFilterInfo> FFilterInfos;
+    std::vector<TekKvWellWaterLevelInfo> FWaterLevelInfos;
+    double FDrillDate = 0;
+    QString FPurpose;
+    TGLDummyCube *FFilters = nullptr;     // child of the detail node
+    TGLDummyCube *FWaterLevels = nullptr; // child of the detail node
+};
+
+class TekKvWells : public TekKvCylinderStacks
+{
+public:
+    explicit TekKvWells(TComponent *AOwner = nullptr);
+    ~TekKvWells() override;
+    QString ClassName() const override { return QStringLiteral("TekKvWells"); }
+
+    static QString StacksCacheName() { return QStringLiteral("WEL_Stacks.kvdat"); }
+
+    TqmSymbols *Symbols() { return &FSymbols; }
+    TqmSymbols *SymbolsUsed() { return &FSymbolsUsed; }
+    TqmSymbols *SymbolsSource() { return &FSymbolsSource; }
+    TekKvSourceModeWells SourceMode = TekKvSourceModeWells::smwJupiter;
+    bool FilterVisible = true;
+    int FilterSlices = 6;
+    double FilterDistance = 500;
+    double FilterRadiusDiff = 1;
+    double FilterThickness = 1;
+    double FilterStartAngle = -30;
+    double FilterStopAngle = 260;
+    bool FilterUseDefaults = true;
+    double FilterDefaultOffset = 2;
+    double FilterDefalutLength = 2;
+    bool WaterLevelVisible = true;
+    int WaterLevelSlices = 4;
+    double WaterLevelDistance = 500;
+    double WaterLevelRadiusDiff = 1;
+    double WaterLevelThickness = 6;
+    double WaterLevelStartAngle = -30;
+    double WaterLevelStopAngle = 30;
+    double WaterLevelHeight = 1;
+    bool WaterLevelProVisible = true;
+    bool ProWaterLevelLabelVisible = false;
+    bool ProFilterVisible = true;
+    TekKvFilterProStyle ProFilterStyle = TekKvFilterProStyle::pfsSolidLine;
+    bool MergeWellLayers = false;
+    double SnapSTD = 0.01;
+    QString SnapPrefix;
+    // The snapping role's operations.
+    double GetSnapSTD() const { return SnapSTD; }
+    void SetSnapSTD(double Value) { SnapSTD = Value; }
+    QString GetSnapPrefix() const { return SnapPrefix; }
+    void SetSnapPrefix(const QString &Value) { SnapPrefix = Value; }
+    TGLMaterial &FilterMaterial() { return FFilterMaterial; }
+    TGLMaterial &WaterLevelMaterial() { return FWaterLevelMaterial; }
+    bool IsAttributeWell();
+
+    TekKvWell *Well(int Index) const { return static_cast<TekKvWell *>(Stacks(Index)); }
+    TekKvDatasetWells *Dataset();
+
+    std::unique_ptr<TekKvCylinderStack> CreateStack() override;
+    bool RefreshData() override;
+    void UpdateOnline() override;
+    void UpdateInclination() override;
+    void SetEnabled(bool Value) override;
+    bool GetLegendEnabled() override { return true; }
+    void SetLegendVisible(bool Value) override;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvCylinderStacks::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void AfterLoadObject() override;
+    TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) override;
+
+    void UpdateSymbolsUsed();
+    void UpdateSymbolsSource();
+    // Shows an object's symbol legend window (the program installs it).
+    static std::function<void(TekKvObject *AObject, TqmSymbols *ASymbols)> &ShowSymbolsLegend();
+    void GetSymbolTextList(const QList<int> &ACodeList, QStringList &ACodeTextList) const;
+
+    // ---- reading (public for tests) ----
+    int ReadWellLayers(TekKvDatasetWells *ADataset);
+    void ReadWellScreens(TekKvDatasetWells *ADataset);
+    void ReadWellWaterLevels(TekKvDatasetWells *ADataset);
+    void ReadWellInclinations(TekKvDatasetWells *ADataset);
+
+private:
+    void ListWells();
+    // Tells the object manager that this object changed.
+    void NotifyChanged();
+    TekKvWell *FindWell(const QString &AKey) const;
+
+    TqmSymbols FSymbols;
+    TqmSymbols FSymbolsUsed;
+    TqmSymbols FSymbolsSource;
+    TGLMaterial FFilterMaterial;
+    TGLMaterial FWaterLevelMaterial;
+    QHash<QString, int> FWellIndex; // upper-case key -> first well
+    bool FLastReadFailed = false;
+};
+
+void RegisterWellsKvObjectClasses();
