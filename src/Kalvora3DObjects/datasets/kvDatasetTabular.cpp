@@ -10,6 +10,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvSQLDialects.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvSqlConnection.h"
@@ -741,6 +742,12 @@ std::unique_ptr<TqmCoords> TekKvDatasetTabular::GetData_Points()
     return DataSetToCoords(q.get());
 }
 
+void TekKvDatasetTabular::GetFieldNamesASCII(QStringList &AStrings)
+{
+    if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(GetSource()))
+        AStrings = ascii->ColumNames();
+}
+
 void TekKvDatasetTabular::GetFieldNames(QStringList &AStrings)
 {
     GetFieldNames(AStrings, TFieldTypeSet{});
@@ -754,6 +761,12 @@ void TekKvDatasetTabular::GetFieldNames(QStringList &AStrings, const TFieldTypeS
     src->SetOpen(true);
     if (!src->GetOpen())
         return;
+    // An ASCII file source knows the columns of its conversion; a source that
+    // found its converted table already made has none and reads the catalogue.
+    if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(src); ascii && !ascii->ColumNames().isEmpty()) {
+        GetFieldNamesASCII(AStrings);
+        return;
+    }
     QStringList found;
     try {
         if (auto *db = dynamic_cast<TekKvSourceDatabase *>(src)) {

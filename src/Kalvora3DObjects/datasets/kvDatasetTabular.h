@@ -72,6 +72,9 @@ public:
                                        const QString &AFieldNameZ, const QString &AFieldNameID, const QString &AFields,
                                        const QString &AFrom, const QString &ASQLWhere);
 
+    // The column list of the dataset's ASCII file source replaces AStrings'
+    // content (nothing happens for other sources).
+    void GetFieldNamesASCII(QStringList &AStrings);
     void GetFieldNames(QStringList &AStrings);
     void GetFieldNames(QStringList &AStrings, const TFieldTypeSet &AFieldTypes);
     // The largest id; -1 when the dataset is not editable or its source does not open.

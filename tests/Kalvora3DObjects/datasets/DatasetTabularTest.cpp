@@ -10,7 +10,10 @@
 
 #include "kvJupiterFixture.h"
 #include "kvKalvoraSettings.h"
+#include "kvConvertedFiles.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
+#include "kvSourcePassword.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvSpatiaLiteDB.h"
 #include "kvSqlConnection.h"
@@ -19,6 +22,8 @@
 #include "TestAnswers.h"
 #include "TestUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -603,3 +608,41 @@ TEST(VoxelPreview, ShowsTheRowsOfTheColumnSetInTheExtent)
 }
 
 } // namespace
+
+// An ASCII file source gives the column list of its conversion, row-number
+// column first, in the file's order; it replaces what the list held.
+TEST(TabularAscii, FieldNamesAreTheColumnsOfTheConversion)
+{
+    QTemporaryDir dir;
+    const QString conv = dir.filePath("conv");
+    QDir().mkpath(conv);
+    kv::sources::SetConversionDirFn([conv] { return conv; });
+    kv::sources::SetPasswordKeyDir(dir.filePath("keys"));
+    const QString file = dir.filePath("wells.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ID;Easting;Northing;Depth\nA;1.5;2.5;10\nB;3;4;20\n");
+    }
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto ascii = std::make_unique<TekKvSourceASCII>();
+    ascii->SetSourceName("Wells");
+    ascii->SetSource(file);
+    ascii->SourceASCIISettings().DataDelimiter = ";";
+    ascii->SourceASCIISettings().HeaderLineNumber = 1;
+    TekKvSourceASCII *src = ascii.get();
+    sources.Add(std::move(ascii));
+    TTestTabular ds;
+    ds.SetSourceName("Wells");
+    QStringList names{"left over"};
+    ds.GetFieldNames(names);
+    ASSERT_FALSE(src->ColumNames().isEmpty());
+    EXPECT_EQ(names, src->ColumNames());
+    EXPECT_EQ(names.mid(names.size() - 4), QStringList({"ID", "Easting", "Northing", "Depth"}));
+    QStringList direct{"x"};
+    ds.GetFieldNamesASCII(direct);
+    EXPECT_EQ(direct, names);
+    SetKalvoraSourceManager(nullptr);
+    kv::sources::SetConversionDirFn({});
+}
