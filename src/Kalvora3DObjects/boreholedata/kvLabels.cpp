@@ -149,7 +149,8 @@ double CameraCompassAngleRad(const osg::Vec3d &ADirection, const osg::Vec3d &AUp
         d = AUp;
     if (d.x() * d.x() + d.z() * d.z() < 1e-24)
         return 0;
-    return std::atan2(d.x(), -d.z());
+    // The camera's arm is -d: its compass angle is atan2(arm z, -arm x).
+    return std::atan2(-d.z(), d.x());
 }
 
 void TurnLabelToCamera(TGLBaseSceneObject &ALabel, const TRenderContextInfo &rci)
