@@ -303,6 +303,10 @@ void TfKalvoraDatasetWells::UpdateControlStates()
         const bool tableless = src && Tableless(src->GetSourceType());
         cboTableName[t]->setEnabled(src && !tableless);
         bRemoveSource[t]->setEnabled(src != nullptr);
+        const bool canSelect = TekKalvoraSourceManager::HasSourceManagerDialog();
+        bSelectSource[t]->setEnabled(canSelect);
+        bSelectSource[t]->setToolTip(canSelect ? QString()
+                                               : QStringLiteral("This program has no source manager dialog."));
     }
 }
 

@@ -5,6 +5,9 @@
 #include "kvLabels.h"
 #include "kvMaterialEditor.h"
 #include "kvWellDatasetDialog.h"
+#include "kvKalvoraSettings.h"
+#include "kvSourceADO.h"
+#include "kvSqlConnection.h"
 #include "scene/kvGLMaterial.h"
 
 #include "TestAnswers.h"
@@ -13,7 +16,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +159,79 @@ TEST(WellDatasetDialogTest, ConditionLinesRoundTrip)
                 kept << l;
         EXPECT_EQ(WellsWhereTextToLines(c.Text), kept) << c.Text.toStdString();
     }
+}
+
+TEST(WellDatasetDialogTest, TablesOfTheSourceChecksAndWriteBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("wells.sqlite");
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(file);
+        c.Open();
+        c.ExecSQL("CREATE TABLE layers (id VARCHAR(10), x REAL, y REAL, top REAL, rock VARCHAR(5))");
+        c.ExecSQL("CREATE TABLE screens (id VARCHAR(10), no INTEGER, top REAL, bottom REAL)");
+    }
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    auto access = std::make_unique<TekKvSourceAccess>();
+    access->SetSourceName("Tables");
+    access->SetSourceSubType(TekKvSourceSubType::sstAccess);
+    access->SetSource(file);
+    sources.Add(std::move(access));
+    TekKvDatasetWells ds;
+    ds.SetDatasetName("Wells");
+    ds.SetSourceName("Tables");
+    ds.SQLWhere = WellsWhereLinesToText({"rock <> 'X'"});
+    kvtest::TAnswers answers;
+    {
+        TfKalvoraDatasetWells dialog;
+        dialog.SetDatasetWells(&ds);
+        // A generic dataset on a database: the layers tab, its tables listed.
+        EXPECT_EQ(dialog.pcTables->currentIndex(), 0);
+        EXPECT_TRUE(dialog.pcTables->isTabVisible(0));
+        EXPECT_EQ(dialog.cboTableName[0]->count(), 2);
+        EXPECT_EQ(dialog.mSQLWhere->toPlainText(), "rock <> 'X'");
+        EXPECT_FALSE(dialog.bAssignFields[0]->isEnabled());
+        EXPECT_FALSE(dialog.bAssignFields[0]->toolTip().isEmpty());
+        // No table chosen: refused with the message, nothing written.
+        dialog.cboTableName[0]->setCurrentIndex(-1);
+        EXPECT_EQ(dialog.DatasetWells(), nullptr);
+        ASSERT_EQ(answers.Texts.size(), 1);
+        EXPECT_EQ(answers.Texts.first(), "Table or view name is missing");
+        // A table but no column map: the layer check.
+        dialog.cboTableName[0]->setCurrentText("layers");
+        EXPECT_EQ(dialog.DatasetWells(), nullptr);
+        EXPECT_EQ(answers.Texts.last(), "Field definitions for layers are missing");
+        EXPECT_TRUE(ds.SourceInfoLayers()->TableName.isEmpty());
+    }
+    // With a column map the dialog writes its choices back.
+    auto &L = *ds.FieldInfoLayers();
+    L.FieldNameWellKey = "id";
+    L.FieldNameXPosition = "x";
+    L.FieldNameYPosition = "y";
+    L.FieldNameLayerTop = "top";
+    L.FieldNameRockSymbol = "rock";
+    {
+        TfKalvoraDatasetWells dialog;
+        dialog.SetDatasetWells(&ds);
+        dialog.cboTableName[0]->setCurrentText("layers");
+        dialog.mSQLWhere->setPlainText("rock <> 'X'\n\nid <> ''");
+        dialog.cbExtentFixed->setChecked(true);
+        dialog.seMinX->setValue(10);
+        dialog.seMaxX->setValue(20);
+        dialog.seMinY->setValue(30);
+        dialog.seMaxY->setValue(40);
+        ds.SetMetaDataMustUpdate(false);
+        EXPECT_EQ(dialog.DatasetWells(), &ds);
+    }
+    EXPECT_EQ(ds.SourceInfoLayers()->SourceName, "Tables");
+    EXPECT_EQ(ds.SourceInfoLayers()->TableName, "layers");
+    EXPECT_EQ(WellsWhereTextToLines(ds.SQLWhere), QStringList({"rock <> 'X'", "id <> ''"}));
+    EXPECT_TRUE(ds.ExtentIsFixed());
+    EXPECT_EQ(ds.ExtentFixed().MaxY(), 40);
+    EXPECT_TRUE(ds.MetaDataMustUpdate());
+    SetKalvoraSourceManager(nullptr);
 }
 
 } // namespace
