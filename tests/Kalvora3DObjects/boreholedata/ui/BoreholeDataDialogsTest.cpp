@@ -5,6 +5,7 @@
 #include "kvLabels.h"
 #include "kvMaterialEditor.h"
 #include "kvWellDatasetDialog.h"
+#include "kvDatasetManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -184,6 +185,10 @@ TEST(WellDatasetDialogTest, TablesOfTheSourceChecksAndWriteBack)
     ds.SetSourceName("Tables");
     ds.SQLWhere = WellsWhereLinesToText({"rock <> 'X'"});
     kvtest::TAnswers answers;
+    // A program linking this library has the class and its dialog: the
+    // dataset manager's "Configure..." reaches it for an online source.
+    EXPECT_TRUE(TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstWells));
+    EXPECT_TRUE(ds.GetConfigEditorEnabled());
     {
         TfKalvoraDatasetWells dialog;
         dialog.SetDatasetWells(&ds);
