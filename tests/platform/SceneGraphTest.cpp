@@ -356,6 +356,38 @@ TEST(SceneGraphVisibility, HookSeesCameraInSceneCoordinatesAndSkipsSubtree)
     EXPECT_FALSE(obj->Visible());
 }
 
+TEST(SceneGraphVisibility, HookSeesCameraAxesAndItsOwnMoveInTheSameFrame)
+{
+    TGLScene scene;
+    auto *group = new TGLDummyCube(&scene);
+    scene.Objects()->AddChild(group);
+    group->SetPosition(100, 0, 0);
+    group->SetTurnAngle(90); // the camera axes are given in scene coordinates all the same
+    auto *mover = new TGLDummyCube(&scene);
+    group->AddChild(mover);
+    auto *leaf = new TGLDummyCube(&scene);
+    mover->AddChild(leaf);
+    TRenderContextInfo seen, seenBelow;
+    mover->SetOnVisibilityDetermination([&](TGLBaseSceneObject *Sender, const TRenderContextInfo &rci) {
+        seen = rci;
+        // Moves itself while the frame is being drawn.
+        Sender->SetPosition(Sender->Position() + osg::Vec3d(0, 0, 50));
+        return true;
+    });
+    leaf->SetOnVisibilityDetermination([&](TGLBaseSceneObject *, const TRenderContextInfo &rci) {
+        seenBelow = rci;
+        return true;
+    });
+    Cull(scene, osg::Vec3d(120, 300, 40));
+    ExpectVec(seen.cameraPosition, osg::Vec3d(120, 300, 40), 1e-6);
+    ExpectVec(seen.cameraDirection, osg::Vec3d(0, 0, -1), 1e-9);
+    ExpectVec(seen.cameraUp, osg::Vec3d(0, 1, 0), 1e-9);
+    // Below the moved node the frame already uses its new place: the eye
+    // taken back to scene coordinates is where it is.
+    ExpectVec(seenBelow.cameraPosition, osg::Vec3d(120, 300, 40), 1e-6);
+    ExpectVec(seenBelow.cameraDirection, osg::Vec3d(0, 0, -1), 1e-9);
+}
+
 TEST(SceneGraphScene, SceneOwnsTreeAndFindsItself)
 {
     gAlive.clear();

@@ -1,5 +1,6 @@
 #include "kvDatasetWells.h"
 
+#include "kvDatasetEditors.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetChem5.h"
 #include "kvDatasetLogs.h"
@@ -14,6 +15,7 @@
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
+#include "qmPFS.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
 
@@ -35,6 +37,12 @@ bool IsCloudType(ST t)
 {
     return t == ST::stNbAccess || t == ST::stNbFirebird || t == ST::stNbMSSQL || t == ST::stNbOracle
            || t == ST::stNbPostGreSQL;
+}
+// The cloud data service (not the portal's own database, which is reached
+// directly).
+bool IsCloudServiceType(ST t)
+{
+    return IsCloudType(t) && t != ST::stNbPostGreSQL;
 }
 bool In(SST s, std::initializer_list<SST> set)
 {
@@ -218,9 +226,21 @@ void TekKvDatasetWells::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetWells::GetConfigEditorEnabled() const
 {
-    // The "Well Dataset" dialog is not part of this program yet: the command
-    // stays disabled rather than doing nothing.
-    return false;
+    // The dialog comes from the user-interface library; headless programs have none.
+    if (!DatasetEditorRegistered(ClassName()) || SourceMode() == TekKvSourceModeWells::smwNbPortal)
+        return false;
+    TekKvSource *src = GetSource();
+    return src && src->OnLine();
+}
+
+bool TekKvDatasetWells::ShowConfigEditor()
+{
+    if (!FFieldInfoLayers->IsAttributeWell)
+        return ShowDatasetEditor(this);
+    // Attribute wells: the dialog works on a copy, which is discarded.
+    TekKvDatasetWells copy;
+    copy.Assign(this);
+    return ShowDatasetEditor(&copy);
 }
 
 QString TekKvDatasetWells::GetInfoString() const
@@ -411,12 +431,67 @@ bool OpenSource(TekKvSource *ASource)
     ASource->SetOpen(true);
     return ASource->GetOpen();
 }
+QString CloudServiceMissing(const TekKvSource *ASource)
+{
+    return QStringLiteral("Source %1: the cloud data service is not available in this program, so its tables "
+                          "cannot be read.")
+        .arg(ASource->SourceName());
+}
+// The pfs well file of a source, loaded; raises when it cannot be read.
+std::unique_ptr<TPFSFile> OpenPFS(TekKvSource *ASource)
+{
+    const QString path = ASource->Source();
+    auto f = std::make_unique<TPFSFile>(path);
+    if (!f->Open())
+        throw ESourceError(QStringLiteral("The pfs file cannot be read: ") + path);
+    return f;
+}
 } // namespace
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters)
+{
+    std::unique_ptr<TDataSet> rows;
+    try {
+        const std::unique_ptr<TPFSFile> f = OpenPFS(ASource);
+        if (AFilters)
+            rows = f->GetDatasetFilters(AExtent.MinX(), AExtent.MaxX(), AExtent.MinY(), AExtent.MaxY());
+        else
+            rows = f->GetDatasetLayers(AExtent.MinX(), AExtent.MaxX(), AExtent.MinY(), AExtent.MaxY());
+        // The file's tables carry the national schema's column names.
+        FFieldInfoLayers->SetJupiterFieldNames();
+        FFieldInfoFilters->SetJupiterFieldNames();
+        if (MetaDataMustUpdate()) {
+            UpdateMetaDataInternal(AFilters ? nullptr : rows.get());
+            UpdateExtentSourcePFS(*f);
+            if (rows)
+                rows->First();
+        }
+    } catch (const std::exception &ex) {
+        rows.reset();
+        ShowGetDataError(ASource, ErrorText(ex));
+        return nullptr;
+    }
+    return rows;
+}
+
+void TekKvDatasetWells::UpdateExtentSourcePFS(TPFSFile &AFile)
+{
+    ExtentSource().Clear();
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (!AFile.GetExtent(minX, maxX, minY, maxY))
+        return;
+    ExtentSource().SetMinX(minX);
+    ExtentSource().SetMaxX(maxX);
+    ExtentSource().SetMinY(minY);
+    ExtentSource().SetMaxY(maxY);
+}
 
 std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
     if (ASQL.isEmpty())
         return nullptr;
+    if (IsCloudServiceType(ASource->GetSourceType()))
+        throw ESourceError(CloudServiceMissing(ASource));
     std::unique_ptr<TSqlQuery> q;
     QStringList *lines = nullptr;
     // Names and condition texts of project files run on a read-only connection.
@@ -463,8 +538,10 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::GetData(const TqmExtent &AExtent, c
     FSrcMaxLimit = src->SrcMaxLimit();
     FSrcMaxLimited = false;
     const ST type = src->GetSourceType();
+    if (type == ST::stPFS)
+        return ReadPFS(src, AExtent, false);
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
-        return nullptr; // pfs well files have no reader here
+        return nullptr;
     std::unique_ptr<TSqlQuery> q;
     try {
         TekWellsTables raw = OwnTables();
@@ -512,6 +589,14 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
     FSrcMaxLimit = ASource->SrcMaxLimit();
     FSrcMaxLimited = false;
     const ST type = ASource->GetSourceType();
+    if (type == ST::stPFS) {
+        // A pfs well file holds layers and screens only.
+        if (AKind == rkFilters)
+            return ReadPFS(ASource, GetExtent(), true);
+        if (AKind == rkLayers)
+            return ReadPFS(ASource, GetExtent(), false);
+        return nullptr;
+    }
     if (!IsAdoType(type) && !IsDbxType(type) && !IsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;
@@ -528,8 +613,12 @@ std::unique_ptr<TDataSet> TekKvDatasetWells::ReadTable(TekKvSource *ASource, uns
         if (!q)
             return nullptr;
         CheckCloudLimit(q.get(), ASource, AMessage);
-        if (MetaDataMustUpdate() && IsCloudType(type))
+        if (MetaDataMustUpdate() && IsCloudType(type)) {
             UpdateMetaDataInternal(q.get());
+            // The portal's extent is that of its wells table.
+            UpdateExtentSource(ASource, GenerateMinMaxXY(ASource, SQLWhere, OwnTables()));
+            q->First();
+        }
     } catch (const std::exception &ex) {
         q.reset();
         ShowGetDataError(ASource, ErrorText(ex));
@@ -708,6 +797,44 @@ void TekKvDatasetWells::PreviewSQL(TWellTable ATable, const TqmExtent &AExtent, 
     } catch (const std::exception &ex) {
         AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
+}
+
+namespace {
+std::function<void(TDataSet &)> &DataPreview()
+{
+    static std::function<void(TDataSet &)> preview;
+    return preview;
+}
+} // namespace
+
+void TekKvDatasetWells::SetDataPreview(std::function<void(TDataSet &)> APreview)
+{
+    DataPreview() = std::move(APreview);
+}
+
+std::unique_ptr<TDataSet> TekKvDatasetWells::PreviewRows(TWellTable ATable, const TqmExtent &AExtent,
+                                                         const QString &ASQLWhere,
+                                                         const TekKvSubSourceInfo *ASourceInfo,
+                                                         TekKvDatasetWellsLayerFieldInfo *ALayerMap)
+{
+    switch (ATable) {
+    case TWellTable::Layers:
+        return GetData(AExtent, ASQLWhere, ASourceInfo, ALayerMap ? ALayerMap : FFieldInfoLayers.get());
+    case TWellTable::Filters: return GetData_Filters();
+    case TWellTable::WaterLevels: return GetData_WaterLevels();
+    case TWellTable::Inclinations: return GetData_Inclinations();
+    }
+    return nullptr;
+}
+
+void TekKvDatasetWells::PreviewData(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                                    const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap)
+{
+    std::unique_ptr<TDataSet> rows = PreviewRows(ATable, AExtent, ASQLWhere, ASourceInfo, ALayerMap);
+    if (!rows)
+        return; // a failed read has been reported
+    if (DataPreview())
+        DataPreview()(*rows);
 }
 
 // ---------------------------------------------------------------- metadata

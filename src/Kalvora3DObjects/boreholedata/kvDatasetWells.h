@@ -23,6 +23,7 @@
 
 class TDataSet;
 class TField;
+class TPFSFile;
 class TFieldTypeSet;
 class TSqlQuery;
 class TqmCoords;
@@ -76,6 +77,8 @@ public:
 
     void Assign(const TekKvDataset *Other) override;
     bool GetConfigEditorEnabled() const override;
+    // The "Well Dataset" dialog; True on OK.
+    bool ShowConfigEditor() override;
     QString GetInfoString() const override;
     TekKvMapDataType GetMapDataType() const override { return TekKvMapDataType::mdtPoints; }
     void SaveXML(QDomDocument &Doc, QDomElement &DatasetNode) override;
@@ -122,6 +125,15 @@ public:
                                 const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
     void PreviewSQL(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
                     const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
+    // The rows of one table as the dialog's settings give them (caller owns them).
+    std::unique_ptr<TDataSet> PreviewRows(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                                          const TekKvSubSourceInfo *ASourceInfo,
+                                          TekKvDatasetWellsLayerFieldInfo *ALayerMap);
+    // Reads those rows and shows them in the "Dataset Viewer" (modal).
+    void PreviewData(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
+                     const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
+    // The viewer PreviewData shows rows in; the user-interface library installs it.
+    static void SetDataPreview(std::function<void(TDataSet &)> APreview);
 
     // ---- statements (the lines as configured; reads pass checked names) ----
     void GenerateSQL(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent, const QString &AWhere,
@@ -173,6 +185,11 @@ private:
     // Runs the lines on the source's read-only connection (the portal file id bound).
     std::unique_ptr<TSqlQuery> RunLines(TekKvSource *ASource, const QStringList &ASQL);
     void CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage);
+    // Layers or screens of a pfs well file inside the extent box; errors are
+    // reported and give nullptr.
+    std::unique_ptr<TDataSet> ReadPFS(TekKvSource *ASource, const TqmExtent &AExtent, bool AFilters);
+    // ExtentSource from the wells of the file (cleared when it reports none).
+    void UpdateExtentSourcePFS(TPFSFile &AFile);
     bool MapsNameFields() const;
     // Copies of the references and maps whose names are checked against the
     // source's catalogue and quoted; raises ESourceError for unknown names.

@@ -4,6 +4,8 @@
 #include "kvKalvoraSettings.h"
 #include "qmXMLUtils.h"
 
+#include <cmath>
+
 namespace {
 void WriteFont(const QDomElement &N, const QString &AName, TFontStyles AStyles)
 {
@@ -36,6 +38,10 @@ double ReadFloat(const QDomElement &N, const char *AKey, double ADefault, QChar 
 double VerticalScale()
 {
     return ProjectSettings() ? ProjectSettings()->VerticalScale() : 1.0;
+}
+bool ViewerPainting()
+{
+    return KalvoraGlobal() && KalvoraGlobal()->KalvoraViewerPainting();
 }
 } // namespace
 
@@ -133,6 +139,26 @@ bool LabelInSight(const osg::Vec3d &APosition, const osg::Vec3d &ACamera, double
     return KalvoraGlobal() && KalvoraGlobal()->KalvoraViewer();
 }
 
+double CameraCompassAngleRad(const osg::Vec3d &ADirection, const osg::Vec3d &AUp)
+{
+    // The compass angle of the camera's arm (target to eye): the viewing
+    // direction's horizontal part reversed; looking straight down, the up
+    // vector points where the view goes.
+    osg::Vec3d d = ADirection;
+    if (d.x() * d.x() + d.z() * d.z() < 1e-12)
+        d = AUp;
+    if (d.x() * d.x() + d.z() * d.z() < 1e-24)
+        return 0;
+    // The camera's arm is -d: its compass angle is atan2(arm z, -arm x).
+    return std::atan2(-d.z(), d.x());
+}
+
+void TurnLabelToCamera(TGLBaseSceneObject &ALabel, const TRenderContextInfo &rci)
+{
+    ALabel.PointTo(rci.cameraPosition, rci.cameraUp);
+    ALabel.SetUp(osg::Vec3d(0, 1, 0));
+}
+
 TekKvLabelTop::TekKvLabelTop(TComponent *AOwner, TekKvLabelTopSettings *ASettings)
     : TekGLSpaceText(AOwner), FSettings(ASettings)
 {
@@ -144,7 +170,12 @@ TekKvLabelTop::TekKvLabelTop(TComponent *AOwner, TekKvLabelTopSettings *ASetting
     Material().SetNoLighting(true);
     Material().FrontProperties().SetDiffuse(clBlack);
     SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &rci) {
-        return FSettings && LabelInSight(AbsolutePosition(), rci.cameraPosition, FSettings->MaxDist);
+        if (!FSettings || !LabelInSight(AbsolutePosition(), rci.cameraPosition, FSettings->MaxDist))
+            return false;
+        // Other viewers and off-screen pictures keep the last orientation.
+        if (FSettings->Rotate && ViewerPainting())
+            TurnLabelToCamera(*this, rci);
+        return true;
     });
 }
 
@@ -205,9 +236,11 @@ void TekKvLabelTop::UpdateSettings()
     SetHorzAdjust(s.AdjustHoriz);
     SetVertAdjust(s.AdjustVert);
     SetExtrusion(s.Extrusion);
+    SetOblique(s.Oblique);
     SetScale(s.ScaleX, s.ScaleY, s.ScaleZ);
     SetTextHeight(s.TextHeight);
     SetFontName(s.FontName);
+    SetFontStyles(s.FontStyles);
     SetTurnAngle(s.Direction);
     if (OnGetLabelText) {
         QString text;
@@ -226,8 +259,26 @@ TekKvLabelDepth::TekKvLabelDepth(TComponent *AOwner, TekKvLabelDepthSettings *AS
     Material().SetNoLighting(true);
     Material().FrontProperties().SetDiffuse(clBlack);
     SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &rci) {
-        return FSettings && LabelInSight(AbsolutePosition(), rci.cameraPosition, FSettings->MaxDist);
+        if (!FSettings || !LabelInSight(AbsolutePosition(), rci.cameraPosition, FSettings->MaxDist))
+            return false;
+        if (FSettings->Rotate && ViewerPainting())
+            PlaceBesideAxis(CameraCompassAngleRad(rci.cameraDirection, rci.cameraUp), rci);
+        return true;
     });
+}
+
+void TekKvLabelDepth::PlaceBesideAxis(double ACompasAngleRad, const TRenderContextInfo &rci)
+{
+    // Offset units to the side of the parent's vertical axis, at right angles
+    // to the camera's compass direction.
+    const double a = ACompasAngleRad + M_PI / 2;
+    const double rx = -double(FOffset) * std::cos(a);
+    const double rz = -double(FOffset) * std::sin(a);
+    osg::Vec3d p = Position();
+    p.x() = -rx;
+    p.z() = rz;
+    SetPosition(p);
+    TurnLabelToCamera(*this, rci);
 }
 
 void TekKvLabelDepth::SetDepth(float AValue)
@@ -264,5 +315,6 @@ void TekKvLabelDepth::UpdateSettings()
     SetVisible(FSettings->Visible);
     SetTextHeight(FSettings->TextHeight);
     SetFontName(FSettings->FontName);
+    SetFontStyles(FSettings->FontStyles);
     UpdateverticalScale();
 }

@@ -59,6 +59,12 @@ public:
 // True when a label at APosition is drawn for a camera at ACamera: the
 // distance must be below AMaxDist (strictly) and a viewer must exist.
 bool LabelInSight(const osg::Vec3d &APosition, const osg::Vec3d &ACamera, double AMaxDist);
+// The compass angle (radians) of a camera with that viewing direction and up
+// vector (scene coordinates), as the camera reports it.
+double CameraCompassAngleRad(const osg::Vec3d &ADirection, const osg::Vec3d &AUp);
+// Points the label at the camera with the camera's up vector, then stands it
+// upright (up vector 0, 1, 0).
+void TurnLabelToCamera(TGLBaseSceneObject &ALabel, const TRenderContextInfo &rci);
 
 class TekKvLabelTop : public TekGLSpaceText
 {
@@ -102,6 +108,10 @@ public:
     void UpdateverticalScale();
     void UpdateverticalScale(double AVerticalScale);
     void UpdateSettings();
+    // What a render of the current viewer does with a rotating label: places
+    // it Offset to the side of the axis as seen from a camera of that compass
+    // angle, and turns it toward the camera.
+    void PlaceBesideAxis(double ACompasAngleRad, const TRenderContextInfo &rci);
 
 private:
     TekKvLabelDepthSettings *FSettings;

@@ -104,6 +104,9 @@ public:
     KV_GLOBAL_PROP(TekKalvoraManager *, KalvoraManager, nullptr)
     KV_GLOBAL_PROP(TekKalvoraViewer *, KalvoraViewer, nullptr)
     KV_GLOBAL_PROP(TGLSceneBuffer *, RenderingBuffer, nullptr)
+    // True while the current viewer (KalvoraViewer) paints; objects that turn
+    // toward the camera do so only then.
+    KV_GLOBAL_PROP(bool, KalvoraViewerPainting, false)
     KV_GLOBAL_PROP(TGLCadencer *, Cadencer, nullptr)
     KV_GLOBAL_PROP(QStatusBar *, StatusBar, nullptr)
     KV_GLOBAL_PROP(int, StatusTextIndex, 0)

@@ -441,13 +441,9 @@ void TSqlQuery::Open()
             QVariant v = q.value(i);
             if (!v.isNull()) {
                 const TFieldType t = FFieldDefs[size_t(i)].DataType;
-                if (t == TFieldType::ftDateTime && v.metaType().id() == QMetaType::QString) {
-                    QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (!dt.isValid())
-                        dt = QDateTime::fromString(v.toString(), Qt::ISODate);
-                    if (dt.isValid())
-                        v = dt;
-                } else if (t == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
+                // Date-time text stays text until it is read (storedValue):
+                // turning it into a local date-time costs a time-zone lookup.
+                if (t == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
                     const qint64 x = v.toLongLong();
                     if (x >= INT_MIN && x <= INT_MAX)
                         v = int(x);
@@ -499,6 +495,19 @@ const TSqlQuery::Row &TSqlQuery::currentRow() const
     return FRows[size_t(FRecNo)];
 }
 
+QVariant TSqlQuery::storedValue(const QVariant &AValue, int AField) const
+{
+    if (FFieldDefs[size_t(AField)].DataType != TFieldType::ftDateTime || AValue.metaType().id() != QMetaType::QString)
+        return AValue;
+    // SQLite keeps date-times as text: a local date-time when the text is one,
+    // else the text as it is.
+    const QString text = AValue.toString();
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    return dt.isValid() ? QVariant(dt) : AValue;
+}
+
 bool TSqlQuery::readIsNull(int AField) const
 {
     checkField(AField);
@@ -508,7 +517,7 @@ bool TSqlQuery::readIsNull(int AField) const
 QVariant TSqlQuery::readValue(int AField) const
 {
     checkField(AField);
-    return currentRow().Values[size_t(AField)];
+    return storedValue(currentRow().Values[size_t(AField)], AField);
 }
 
 void TSqlQuery::writeValue(int AField, const QVariant &AValue)
@@ -595,8 +604,8 @@ QVariant TSqlQuery::OldValue(int AField) const
     if (r.Inserted)
         return {};
     if (r.Changed && !r.Old.empty())
-        return r.Old[size_t(AField)];
-    return r.Values[size_t(AField)];
+        return storedValue(r.Old[size_t(AField)], AField);
+    return storedValue(r.Values[size_t(AField)], AField);
 }
 
 int TSqlQuery::ApplyUpdates(bool AAllOrNothing)

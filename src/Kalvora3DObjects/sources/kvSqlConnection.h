@@ -232,6 +232,9 @@ private:
         bool Inserted = false;
     };
     const Row &currentRow() const;
+    // A value as callers see it: date-time text of a date-time column, kept
+    // as read, becomes a local date-time here.
+    QVariant storedValue(const QVariant &AValue, int AField) const;
 
     TSqlConnection *FConnection;
     QStringList FSQL;

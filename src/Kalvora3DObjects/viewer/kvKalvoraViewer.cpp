@@ -734,15 +734,19 @@ void TekKalvoraViewer::paintGL()
         return; // the view keeps its last image
     if (width() <= 0 || height() <= 0)
         return;
-    if (g)
+    if (g) {
         g->SetRenderingBuffer(&Buffer());
+        g->SetKalvoraViewerPainting(g->KalvoraViewer() == this);
+    }
     try {
         TGLSceneViewer::paintGL();
     } catch (...) {
         LogCaughtOnce(QStringLiteral("TekKalvoraViewer"), QStringLiteral("paintGL"));
     }
-    if (g)
+    if (g) {
         g->SetRenderingBuffer(nullptr);
+        g->SetKalvoraViewerPainting(false);
+    }
 }
 
 void TekKalvoraViewer::DoAfterRender()

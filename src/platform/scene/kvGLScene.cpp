@@ -26,12 +26,33 @@ public:
             if (osg::CullStack *cs = nv->asCullStack()) {
                 // The eye in this node's local frame (the node's matrix is pushed
                 // when the callback runs), taken to scene coordinates.
+                const osg::Matrixd absolute = FObject->AbsoluteMatrix();
                 TRenderContextInfo rci;
-                const osg::Matrixd m = FObject->AbsoluteMatrix();
-                rci.cameraPosition = osg::Vec3d(cs->getEyeLocal()) * m;
-                rci.cameraDirection = osg::Matrixd::transform3x3(osg::Vec3d(cs->getLookVectorLocal()), m);
+                rci.cameraPosition = osg::Vec3d(cs->getEyeLocal()) * absolute;
+                if (const osg::RefMatrix *mv = cs->getModelViewMatrix()) {
+                    osg::Matrixd inv;
+                    if (inv.invert(*mv)) {
+                        osg::Vec3d up = osg::Matrixd::transform3x3(osg::Vec3d(0, 1, 0), inv);
+                        osg::Vec3d dir = osg::Matrixd::transform3x3(osg::Vec3d(0, 0, -1), inv);
+                        up = osg::Matrixd::transform3x3(up, absolute);
+                        dir = osg::Matrixd::transform3x3(dir, absolute);
+                        if (up.normalize() > 0)
+                            rci.cameraUp = up;
+                        if (dir.normalize() > 0)
+                            rci.cameraDirection = dir;
+                    }
+                }
+                auto *transform = dynamic_cast<osg::MatrixTransform *>(node);
+                const osg::Matrixd before = transform ? transform->getMatrix() : osg::Matrixd();
                 if (!FObject->DetermineVisibility(rci))
                     return;
+                if (transform && transform->getMatrix() != before) {
+                    // The hook moved the node: this frame draws it where it is now.
+                    cs->popModelViewMatrix();
+                    osg::ref_ptr<osg::RefMatrix> m = new osg::RefMatrix(*cs->getModelViewMatrix());
+                    transform->computeLocalToWorldMatrix(*m, nv);
+                    cs->pushModelViewMatrix(m.get(), transform->getReferenceFrame());
+                }
             }
         }
         traverse(node, nv);
@@ -311,6 +332,26 @@ void TGLBaseSceneObject::SetUp(const osg::Vec3d &AUp)
         return;
     FUp = AUp;
     Orthonormalize(false);
+    UpdateMatrix();
+}
+
+void TGLBaseSceneObject::PointTo(const osg::Vec3d &ATarget, const osg::Vec3d &AUp)
+{
+    osg::Vec3d target = ATarget;
+    osg::Vec3d up = AUp;
+    if (FParent) {
+        // Direction and up live in the parent's frame.
+        const osg::Vec3d origin = FParent->AbsoluteToLocal(osg::Vec3d(0, 0, 0));
+        target = FParent->AbsoluteToLocal(ATarget);
+        up = FParent->AbsoluteToLocal(AUp) - origin;
+    }
+    const osg::Vec3d dir = target - FPosition;
+    if (dir.length2() < 1e-20)
+        return;
+    FDirection = dir;
+    if (up.length2() >= 1e-20)
+        FUp = up;
+    Orthonormalize(true);
     UpdateMatrix();
 }
 

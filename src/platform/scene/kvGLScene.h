@@ -57,8 +57,9 @@ struct TRenderContextInfo
 {
     // Camera (eye) position in scene coordinates.
     osg::Vec3d cameraPosition;
-    // Direction the camera looks to, in scene coordinates (zero when unknown).
-    osg::Vec3d cameraDirection{0, 0, 0};
+    // The camera's up vector and viewing direction in scene coordinates (unit).
+    osg::Vec3d cameraUp{0, 1, 0};
+    osg::Vec3d cameraDirection{0, 0, -1};
 };
 
 // The times of one cadencer step, in seconds.
@@ -97,6 +98,8 @@ private:
 
 // Called before a node and its children are drawn; false skips them for the
 // frame. Must not allocate: it runs for every node with a hook in every frame.
+// A hook may move or turn its node (a label facing the camera): the frame
+// being drawn already shows the new placement.
 using TVisibilityDeterminationEvent = std::function<bool(TGLBaseSceneObject *Sender, const TRenderContextInfo &rci)>;
 
 class TGLBaseSceneObject : public TComponent
@@ -151,6 +154,10 @@ public:
     osg::Vec3d Up() const { return FUp; }
     // Unit up vector (local Y axis); the direction is made perpendicular to it.
     void SetUp(const osg::Vec3d &AUp);
+    // Turns the node so that its direction points at ATarget (scene
+    // coordinates) with AUp (scene coordinates) as its up vector; nothing
+    // when the target is the node's own position.
+    void PointTo(const osg::Vec3d &ATarget, const osg::Vec3d &AUp);
     osg::Vec3d Scale() const { return FScale; }
     void SetScale(const osg::Vec3d &AScale);
     void SetScale(double X, double Y, double Z) { SetScale(osg::Vec3d(X, Y, Z)); }

@@ -7,10 +7,13 @@
 #include <QMutex>
 
 #include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
 #include <osgText/Font>
 #include <osgText/Text3D>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,29 +61,62 @@ QString FindFontFile(const QString &AName)
     return found;
 }
 
+// The face files tried for a family and style, best first: the family's own
+// bold/italic face, then its plain face.
+QStringList FaceNames(const QString &AFamily, bool ABold, bool AItalic)
+{
+    QStringList names;
+    if (ABold && AItalic)
+        names << AFamily + QStringLiteral("-BoldItalic") << AFamily + QStringLiteral("-BoldOblique");
+    else if (ABold)
+        names << AFamily + QStringLiteral("-Bold");
+    else if (AItalic)
+        names << AFamily + QStringLiteral("-Italic") << AFamily + QStringLiteral("-Oblique");
+    return names;
+}
+
+struct TFace
+{
+    osg::ref_ptr<osgText::Font> Font;
+    QString File;
+    bool ItalicFace = false; // the face itself is slanted
+};
+
 // Fonts are shared by every text that uses them (labels come by thousands).
-osg::ref_ptr<osgText::Font> LoadFont(const QString &AName)
+TFace LoadFace(const QString &AName, bool ABold, bool AItalic)
 {
     static QMutex mutex;
-    static QHash<QString, osg::ref_ptr<osgText::Font>> fonts;
+    static QHash<QString, TFace> faces;
+    const QString key = AName + QLatin1Char('|') + QLatin1Char(ABold ? 'b' : '-') + QLatin1Char(AItalic ? 'i' : '-');
     QMutexLocker lock(&mutex);
-    const auto known = fonts.constFind(AName);
-    if (known != fonts.constEnd())
+    const auto known = faces.constFind(key);
+    if (known != faces.constEnd())
         return known.value();
-    osg::ref_ptr<osgText::Font> font;
-    for (const QString &name : {AName, QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}) {
-        if (name.isEmpty())
+    TFace face;
+    for (const QString &family : {AName, QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}) {
+        if (family.isEmpty())
             continue;
-        const QString file = FindFontFile(name);
-        if (file.isEmpty())
-            continue;
-        font = osgText::readRefFontFile(file.toStdString());
-        if (font)
+        QStringList names = FaceNames(family, ABold, AItalic);
+        names << family;
+        for (int i = 0; i < names.size() && !face.Font; ++i) {
+            const QString file = FindFontFile(names[i]);
+            if (file.isEmpty())
+                continue;
+            face.Font = osgText::readRefFontFile(file.toStdString());
+            if (face.Font) {
+                face.File = file;
+                face.ItalicFace = AItalic && i < names.size() - 1;
+            }
+        }
+        if (face.Font)
             break;
     }
-    fonts.insert(AName, font);
-    return font;
+    faces.insert(key, face);
+    return face;
 }
+
+// The slant given to an italic text whose font has no italic face.
+constexpr double kSyntheticItalic = 12.0;
 
 osgText::TextBase::AlignmentType Alignment(TGLTextHorzAdjust AHorz, TGLTextVertAdjust AVert)
 {
@@ -109,7 +145,14 @@ TGLSpaceText::TGLSpaceText(TComponent *AOwner) : TGLCustomSceneObject(AOwner)
     FTextDrawable->setAxisAlignment(osgText::TextBase::XY_PLANE);
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;
     geode->addDrawable(FTextDrawable.get());
-    Content()->addChild(geode.get());
+    FLines = new osg::Geometry;
+    FLines->setVertexArray(new osg::Vec3Array);
+    FLines->setColorArray(new osg::Vec4Array(1), osg::Array::BIND_OVERALL);
+    FLines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 0));
+    geode->addDrawable(FLines.get());
+    FSlant = new osg::MatrixTransform;
+    FSlant->addChild(geode.get());
+    Content()->addChild(FSlant.get());
     Material().SetOnChange([this] { UpdateColor(); });
     UpdateText();
     UpdateColor();
@@ -168,6 +211,22 @@ void TGLSpaceText::SetVertAdjust(TGLTextVertAdjust AValue)
     UpdateText();
 }
 
+void TGLSpaceText::SetOblique(double AValue)
+{
+    if (AValue == FOblique)
+        return;
+    FOblique = AValue;
+    UpdateText();
+}
+
+void TGLSpaceText::SetFontStyles(TFontStyles AValue)
+{
+    if (AValue == FFontStyles)
+        return;
+    FFontStyles = AValue;
+    UpdateText();
+}
+
 osgText::Text3D *TGLSpaceText::TextDrawable() const
 {
     return FTextDrawable.get();
@@ -175,18 +234,58 @@ osgText::Text3D *TGLSpaceText::TextDrawable() const
 
 void TGLSpaceText::UpdateText()
 {
-    osg::ref_ptr<osgText::Font> font = LoadFont(FFontName);
-    if (font && FTextDrawable->getFont() != font.get())
-        FTextDrawable->setFont(font.get());
+    const bool italic = FFontStyles.contains(TFontStyle::fsItalic);
+    const TFace face = LoadFace(FFontName, FFontStyles.contains(TFontStyle::fsBold), italic);
+    FFontFile = face.File;
+    if (face.Font && FTextDrawable->getFont() != face.Font.get())
+        FTextDrawable->setFont(face.Font.get());
     FTextDrawable->setCharacterSize(float(FTextHeight));
     // A flat text keeps a hair of depth so the glyph walls stay well formed.
     FTextDrawable->setCharacterDepth(float(std::max(FExtrusion, 1e-4)));
     FTextDrawable->setAlignment(Alignment(FHorzAdjust, FVertAdjust));
     FTextDrawable->setText(FText.toStdString(), osgText::String::ENCODING_UTF8);
     FTextDrawable->dirtyBound();
+    FAppliedSlant = FOblique + (italic && !face.ItalicFace ? kSyntheticItalic : 0.0);
+    osg::Matrixd slant;
+    // Clamped short of a right angle, where the shear has no finite value.
+    slant(1, 0) = std::tan(std::clamp(FAppliedSlant, -85.0, 85.0) * 3.14159265358979323846 / 180.0);
+    FSlant->setMatrix(slant);
+    UpdateLines();
+}
+
+void TGLSpaceText::UpdateLines()
+{
+    auto *v = static_cast<osg::Vec3Array *>(FLines->getVertexArray());
+    v->clear();
+    const bool under = FFontStyles.contains(TFontStyle::fsUnderline);
+    const bool strike = FFontStyles.contains(TFontStyle::fsStrikeOut);
+    if ((under || strike) && !FText.isEmpty()) {
+        const osg::BoundingBox bb = FTextDrawable->computeBoundingBox();
+        if (bb.valid()) {
+            // The lines lie on the front face (z = 0), a little below the
+            // letters and through their middle.
+            const float h = float(FTextHeight);
+            if (under) {
+                v->push_back(osg::Vec3(bb.xMin(), bb.yMin() - 0.05f * h, 0));
+                v->push_back(osg::Vec3(bb.xMax(), bb.yMin() - 0.05f * h, 0));
+            }
+            if (strike) {
+                const float y = 0.5f * (bb.yMin() + bb.yMax());
+                v->push_back(osg::Vec3(bb.xMin(), y, 0));
+                v->push_back(osg::Vec3(bb.xMax(), y, 0));
+            }
+        }
+    }
+    v->dirty();
+    static_cast<osg::DrawArrays *>(FLines->getPrimitiveSet(0))->setCount(GLsizei(v->size()));
+    FLines->dirtyBound();
+    FLines->dirtyGLObjects();
 }
 
 void TGLSpaceText::UpdateColor()
 {
     FTextDrawable->setColor(Material().FrontProperties().Diffuse());
+    auto *c = static_cast<osg::Vec4Array *>(FLines->getColorArray());
+    (*c)[0] = Material().FrontProperties().Diffuse();
+    c->dirty();
 }

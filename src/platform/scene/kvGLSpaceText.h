@@ -2,10 +2,15 @@
 // Three-dimensional text: the glyph outlines of a font as flat faces, pushed
 // back by Extrusion, one unit of character height, drawn with the node's
 // material. The text lies in the XY plane and reads along +X, facing +Z.
+#include "kvFontStyles.h"
 #include "scene/kvGLPrimitives.h"
 
 #include <QString>
 
+namespace osg {
+class Geometry;
+class MatrixTransform;
+} // namespace osg
 namespace osgText {
 class Text3D;
 }
@@ -36,12 +41,26 @@ public:
     void SetHorzAdjust(TGLTextHorzAdjust AValue);
     TGLTextVertAdjust VertAdjust() const { return FVertAdjust; }
     void SetVertAdjust(TGLTextVertAdjust AValue);
+    // Slant of the letters in degrees (positive: tops lean toward +X).
+    double Oblique() const { return FOblique; }
+    void SetOblique(double AValue);
+    // Bold and italic pick the font's bold and italic faces (an italic
+    // without its own face is slanted); underline and strike-out draw a line
+    // under and through the text.
+    TFontStyles FontStyles() const { return FFontStyles; }
+    void SetFontStyles(TFontStyles AValue);
+    // The slant in degrees applied to the letters (Oblique plus a synthetic
+    // italic slant when the font has no italic face).
+    double AppliedSlant() const { return FAppliedSlant; }
+    // The file of the face in use (empty when no outline font was found).
+    QString FontFile() const { return FFontFile; }
 
     osgText::Text3D *TextDrawable() const;
 
 private:
     void UpdateText();
     void UpdateColor();
+    void UpdateLines();
 
     QString FText;
     double FExtrusion = 0;
@@ -49,5 +68,11 @@ private:
     double FTextHeight = 1;
     TGLTextHorzAdjust FHorzAdjust = TGLTextHorzAdjust::haLeft;
     TGLTextVertAdjust FVertAdjust = TGLTextVertAdjust::vaBaseLine;
+    double FOblique = 0;
+    TFontStyles FFontStyles;
+    double FAppliedSlant = 0;
+    QString FFontFile;
     osg::ref_ptr<osgText::Text3D> FTextDrawable;
+    osg::ref_ptr<osg::MatrixTransform> FSlant;
+    osg::ref_ptr<osg::Geometry> FLines;
 };

@@ -1,0 +1,451 @@
+#include "kvWellDatasetDialog.h"
+
+#include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvSourceDBX.h"
+#include "kvUserQuestion.h"
+#include "qmRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using ST = TekKvSourceType;
+using SM = TekKvSourceModeWells;
+
+namespace {
+
+const char *const TabCaptions[4] = {"Layers", "Screens", "Water Levels", "Inclinations"};
+const char *const FieldMapReason = "The column mapping forms of the well tables are not part of this program yet.";
+
+bool FieldMapped(ST t)
+{
+    return t == ST::stCSV || t == ST::stGeoSoft;
+}
+bool Tableless(ST t)
+{
+    return FieldMapped(t) || t == ST::stASCIIFile;
+}
+TekKvSource *SourceNamed(const QString &AName)
+{
+    if (AName.isEmpty() || !KalvoraSourceManager())
+        return nullptr;
+    return KalvoraSourceManager()->GetSource_Name(AName);
+}
+
+} // namespace
+
+QString WellsWhereLinesToText(const QStringList &ALines)
+{
+    QStringList parts;
+    for (const QString &l : ALines) {
+        if (l.trimmed().isEmpty())
+            continue;
+        bool quote = false;
+        for (const QChar c : l)
+            if (c == QLatin1Char(' ') || c < QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('"'))
+                quote = true;
+        if (quote) {
+            QString q = l;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            parts << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            parts << l;
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QStringList WellsWhereTextToLines(const QString &AText)
+{
+    QStringList lines;
+    if (AText.isEmpty())
+        return lines;
+    QString cur;
+    int i = 0;
+    const int n = int(AText.size());
+    while (i <= n) {
+        if (i < n && AText[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (AText[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && AText[i + 1] == QLatin1Char('"')) {
+                        cur += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cur += AText[i++];
+            }
+        }
+        while (i < n && AText[i] != QLatin1Char(','))
+            cur += AText[i++];
+        lines << cur;
+        cur.clear();
+        ++i;
+    }
+    return lines;
+}
+
+TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fKalvoraDatasetWells"));
+    setWindowTitle(QStringLiteral("Well Dataset"));
+
+    auto *extentBox = new QGroupBox(QStringLiteral("Extent"), this);
+    cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), extentBox);
+    auto spin = [extentBox] {
+        auto *s = new QDoubleSpinBox(extentBox);
+        s->setRange(-1e12, 1e12);
+        s->setDecimals(2);
+        return s;
+    };
+    seMinX = spin();
+    seMaxX = spin();
+    seMinY = spin();
+    seMaxY = spin();
+    auto *extent = new QGridLayout(extentBox);
+    extent->addWidget(cbExtentFixed, 0, 0, 1, 4);
+    extent->addWidget(new QLabel(QStringLiteral("Min X:"), extentBox), 1, 0);
+    extent->addWidget(seMinX, 1, 1);
+    extent->addWidget(new QLabel(QStringLiteral("Max X:"), extentBox), 1, 2);
+    extent->addWidget(seMaxX, 1, 3);
+    extent->addWidget(new QLabel(QStringLiteral("Min Y:"), extentBox), 2, 0);
+    extent->addWidget(seMinY, 2, 1);
+    extent->addWidget(new QLabel(QStringLiteral("Max Y:"), extentBox), 2, 2);
+    extent->addWidget(seMaxY, 2, 3);
+    connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget *w : std::initializer_list<QWidget *>{seMinX, seMaxX, seMinY, seMaxY})
+            w->setEnabled(on);
+    });
+
+    auto *whereBox = new QGroupBox(QStringLiteral("SQL Where"), this);
+    mSQLWhere = new QPlainTextEdit(whereBox);
+    auto *where = new QVBoxLayout(whereBox);
+    where->addWidget(mSQLWhere);
+
+    pcTables = new QTabWidget(this);
+    for (int t = 0; t < 4; ++t) {
+        FTabs[t] = new QWidget(pcTables);
+        ePath[t] = new QLineEdit(FTabs[t]);
+        ePath[t]->setReadOnly(true);
+        cboTableName[t] = new QComboBox(FTabs[t]);
+        cboTableName[t]->setEditable(true);
+        bSelectSource[t] = new QPushButton(QStringLiteral("Select Source..."), FTabs[t]);
+        bRemoveSource[t] = new QPushButton(QStringLiteral("Remove"), FTabs[t]);
+        bAssignFields[t] = new QPushButton(QStringLiteral("Assign Fields"), FTabs[t]);
+        bAssignFields[t]->setEnabled(false);
+        bAssignFields[t]->setToolTip(QString::fromLatin1(FieldMapReason));
+        auto *grid = new QGridLayout(FTabs[t]);
+        grid->addWidget(new QLabel(QStringLiteral("Source:"), FTabs[t]), 0, 0);
+        grid->addWidget(ePath[t], 0, 1);
+        grid->addWidget(bSelectSource[t], 0, 2);
+        grid->addWidget(bRemoveSource[t], 0, 3);
+        grid->addWidget(new QLabel(QStringLiteral("Table or View:"), FTabs[t]), 1, 0);
+        grid->addWidget(cboTableName[t], 1, 1);
+        grid->addWidget(bAssignFields[t], 1, 2);
+        grid->setRowStretch(2, 1);
+        pcTables->addTab(FTabs[t], QString::fromLatin1(TabCaptions[t]));
+        connect(bSelectSource[t], &QPushButton::clicked, this, [this, t] { ChooseSource(t); });
+        connect(bRemoveSource[t], &QPushButton::clicked, this, [this, t] { RemoveSource(t); });
+        connect(cboTableName[t], &QComboBox::currentTextChanged, this, [this, t](const QString &AText) {
+            FRefs[t].TableName = AText;
+            UpdateControlStates();
+        });
+    }
+    // The layers always come from the dataset's own source.
+    bSelectSource[0]->setVisible(false);
+    bRemoveSource[0]->setVisible(false);
+
+    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setDefault(true);
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(bPreviewData);
+    buttons->addWidget(bPreviewSQL);
+    buttons->addStretch();
+    buttons->addWidget(bCancel);
+    buttons->addWidget(bOK);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(extentBox);
+    main->addWidget(whereBox);
+    main->addWidget(pcTables, 1);
+    main->addLayout(buttons);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bOK, &QPushButton::clicked, this, [this] {
+        if (DatasetWells())
+            accept();
+    });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] { Preview(true); });
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { Preview(false); });
+    TqmRegistry().GetValue(this);
+}
+
+TfKalvoraDatasetWells::~TfKalvoraDatasetWells()
+{
+    TqmRegistry().SetValue(static_cast<const QWidget *>(this));
+}
+
+TekKvSubSourceInfo &TfKalvoraDatasetWells::Ref(int ATab)
+{
+    return FRefs[ATab];
+}
+
+void TfKalvoraDatasetWells::SetDatasetWells(TekKvDatasetWells *ADataset)
+{
+    FDataset = ADataset;
+    InitControls();
+}
+
+TekKvDatasetWells *TfKalvoraDatasetWells::DatasetWells()
+{
+    if (!FDataset || !DoValidate())
+        return nullptr;
+    ReadControls();
+    return FDataset;
+}
+
+void TfKalvoraDatasetWells::InitControls()
+{
+    if (!FDataset)
+        return;
+    const SM mode = FDataset->SourceMode();
+    TekKvSource *own = FDataset->GetSource();
+    const bool tableSource = own && !Tableless(own->GetSourceType());
+    cbExtentFixed->setChecked(FDataset->ExtentIsFixed());
+    const TqmExtent &e = FDataset->GetExtent();
+    seMinX->setValue(e.MinX());
+    seMaxX->setValue(e.MaxX());
+    seMinY->setValue(e.MinY());
+    seMaxY->setValue(e.MaxY());
+    for (QWidget *w : std::initializer_list<QWidget *>{seMinX, seMaxX, seMinY, seMaxY})
+        w->setEnabled(cbExtentFixed->isChecked());
+    mSQLWhere->setPlainText(WellsWhereTextToLines(FDataset->SQLWhere).join(QLatin1Char('\n')));
+    FDataset->SourceInfoLayers()->SourceName = FDataset->SourceName();
+    FRefs[0].Assign(FDataset->SourceInfoLayers());
+    FRefs[1].Assign(FDataset->SourceInfoFilters());
+    FRefs[2].Assign(FDataset->SourceInfoWaterLevels());
+    FRefs[3].Assign(FDataset->SourceInfoInclinations());
+    for (int t = 0; t < 4; ++t)
+        FillSourceControls(t);
+    FLayerMap.Assign(FDataset->FieldInfoLayers());
+    FFilterMap.Assign(FDataset->FieldInfoFilters());
+    FWaterLevelMap.Assign(FDataset->FieldInfoWaterLevels());
+    FInclinationMap.Assign(FDataset->FieldInfoInclinations());
+    const bool attribute = FLayerMap.IsAttributeWell;
+    const bool generic = mode == SM::smwGeneric;
+    const bool visible[4] = {mode == SM::smwJupiter || (generic && tableSource), generic && !attribute,
+                             (mode == SM::smwPFS || generic) && !attribute, !attribute};
+    for (int t = 0; t < 4; ++t)
+        pcTables->setTabVisible(t, visible[t]);
+    FTabs[0]->setEnabled(mode != SM::smwJupiter);
+    int active = 1;
+    if (mode == SM::smwNone || mode == SM::smwJupiter)
+        active = 0;
+    else if (mode == SM::smwPFS)
+        active = 2;
+    else if (generic)
+        active = tableSource ? 0 : 1;
+    pcTables->setCurrentIndex(active);
+    UpdateControlStates();
+}
+
+void TfKalvoraDatasetWells::FillSourceControls(int ATab)
+{
+    QComboBox *box = cboTableName[ATab];
+    const QSignalBlocker block(box);
+    box->clear();
+    box->setEditable(true);
+    box->setEditText(QString());
+    ePath[ATab]->clear();
+    TekKvSource *src = SourceNamed(FRefs[ATab].SourceName);
+    if (!src)
+        return;
+    ePath[ATab]->setText(src->SourceDisplay());
+    if (auto *db = dynamic_cast<TekKvSourceDatabase *>(src)) {
+        QStringList tables;
+        try {
+            db->GetTableNames(tables);
+        } catch (...) {
+            // An unreachable database shows no tables; the name stays as stored.
+            LogCaught(QStringLiteral("TfKalvoraDatasetWells"), QStringLiteral("FillSourceControls"));
+            tables.clear();
+        }
+        box->setEditable(false);
+        box->addItems(tables);
+        box->setCurrentIndex(int(tables.indexOf(FRefs[ATab].TableName)));
+    } else {
+        box->addItem(FRefs[ATab].TableName);
+        box->setCurrentIndex(0);
+    }
+}
+
+void TfKalvoraDatasetWells::UpdateControlStates()
+{
+    for (int t = 0; t < 4; ++t) {
+        TekKvSource *src = SourceNamed(FRefs[t].SourceName);
+        const bool tableless = src && Tableless(src->GetSourceType());
+        cboTableName[t]->setEnabled(src && !tableless);
+        bRemoveSource[t]->setEnabled(src != nullptr);
+        const bool canSelect = TekKalvoraSourceManager::HasSourceManagerDialog();
+        bSelectSource[t]->setEnabled(canSelect);
+        bSelectSource[t]->setToolTip(canSelect ? QString()
+                                               : QStringLiteral("This program has no source manager dialog."));
+    }
+}
+
+void TfKalvoraDatasetWells::ChooseSource(int ATab)
+{
+    TekKalvoraSourceManager *m = KalvoraSourceManager();
+    if (!m || !TekKalvoraSourceManager::HasSourceManagerDialog())
+        return;
+    TekKvSource *chosen = nullptr;
+    TekKvSourceSubTypeSet all;
+    if (!m->SelectSource(FRefs[ATab].SourceTypeSet, all, chosen))
+        return;
+    FRefs[ATab].SourceName = chosen ? chosen->SourceName() : QString();
+    FRefs[ATab].TableName.clear();
+    FillSourceControls(ATab);
+    UpdateControlStates();
+}
+
+void TfKalvoraDatasetWells::RemoveSource(int ATab)
+{
+    // A source chosen here belongs to the project: it is only let go.
+    FRefs[ATab].SourceName.clear();
+    FRefs[ATab].TableName.clear();
+    FillSourceControls(ATab);
+    UpdateControlStates();
+}
+
+bool TfKalvoraDatasetWells::TableCheck(int ATab)
+{
+    TekKvSource *src = SourceNamed(FRefs[ATab].SourceName);
+    if (!src || FieldMapped(src->GetSourceType()) || !FRefs[ATab].TableName.trimmed().isEmpty())
+        return true;
+    pcTables->setCurrentIndex(ATab);
+    cboTableName[ATab]->setFocus();
+    AskUser(QStringLiteral("Table or view name is missing"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    return false;
+}
+
+bool TfKalvoraDatasetWells::FieldCheck(int ATab, bool AOk, const QString &AMessage)
+{
+    if (AOk)
+        return true;
+    pcTables->setCurrentIndex(ATab);
+    AskUser(AMessage, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    return false;
+}
+
+bool TfKalvoraDatasetWells::DoValidate()
+{
+    if (!FDataset)
+        return false;
+    if (cbExtentFixed->isChecked() && seMaxX->value() - seMinX->value() >= 0.001
+        && seMaxY->value() - seMinY->value() >= 0.001) {
+        if (seMinX->value() >= seMaxX->value() || seMinY->value() >= seMaxY->value()) {
+            AskUser(QStringLiteral("The minimum of the extent must be less than its maximum"),
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            return false;
+        }
+    }
+    auto named = [](std::initializer_list<const QString *> ANames) {
+        for (const QString *n : ANames)
+            if (n->trimmed().isEmpty())
+                return false;
+        return true;
+    };
+    const SM mode = FDataset->SourceMode();
+    if (mode == SM::smwNone || mode == SM::smwGeneric) {
+        for (int t = 0; t < 3; ++t)
+            if (!TableCheck(t))
+                return false;
+        const auto &L = FLayerMap;
+        const bool keys =
+            named({&L.FieldNameWellKey, &L.FieldNameXPosition, &L.FieldNameYPosition, &L.FieldNameLayerTop});
+        const bool values = L.IsAttributeWell ? !L.CategoriAttributes().isEmpty()
+                                                    && L.CategoriAttributes().size() + L.NumberAttributes().size() >= 2
+                                              : !L.FieldNameRockSymbol.trimmed().isEmpty();
+        if (!FieldCheck(0, keys && values, QStringLiteral("Field definitions for layers are missing")))
+            return false;
+        const auto &F = FFilterMap;
+        if (SourceNamed(FRefs[1].SourceName) && !cboTableName[1]->currentText().isEmpty()
+            && !FieldCheck(
+                1,
+                named({&F.FieldNameWellKey, &F.FieldNameFilterIndex, &F.FieldNameFilterTop, &F.FieldNameFilterBottom}),
+                QStringLiteral("Field definitions for screens are missing")))
+            return false;
+        const auto &W = FWaterLevelMap;
+        if (SourceNamed(FRefs[2].SourceName) && !cboTableName[2]->currentText().isEmpty()
+            && !FieldCheck(2, named({&W.FieldNameWellKey, &W.FieldNameWaterLevel}),
+                           QStringLiteral("Field definitions for Waterlevels are missing")))
+            return false;
+    }
+    if (!FRefs[3].SourceName.isEmpty()) {
+        if (!TableCheck(3))
+            return false;
+        const auto &I = FInclinationMap;
+        if (SourceNamed(FRefs[3].SourceName) && !cboTableName[3]->currentText().isEmpty()
+            && !FieldCheck(3, named({&I.FieldNameWellKey, &I.FieldNameDirection, &I.FieldNameAngle}),
+                           QStringLiteral("Field definitions for inclinations are missing")))
+            return false;
+    }
+    return true;
+}
+
+void TfKalvoraDatasetWells::ReadControls()
+{
+    FDataset->SetExtentIsFixed(cbExtentFixed->isChecked());
+    TqmExtent &e = FDataset->ExtentFixed();
+    e.SetMinX(seMinX->value());
+    e.SetMaxX(seMaxX->value());
+    e.SetMinY(seMinY->value());
+    e.SetMaxY(seMaxY->value());
+    FDataset->SQLWhere = WellsWhereLinesToText(mSQLWhere->toPlainText().split(QLatin1Char('\n')));
+    for (int t = 0; t < 4; ++t)
+        FRefs[t].TableName = cboTableName[t]->currentText();
+    FDataset->SourceInfoLayers()->Assign(&FRefs[0]);
+    FDataset->FieldInfoLayers()->Assign(&FLayerMap);
+    FDataset->SourceInfoFilters()->Assign(&FRefs[1]);
+    FDataset->FieldInfoFilters()->Assign(&FFilterMap);
+    FDataset->SourceInfoWaterLevels()->Assign(&FRefs[2]);
+    FDataset->FieldInfoWaterLevels()->Assign(&FWaterLevelMap);
+    FDataset->SourceInfoInclinations()->Assign(&FRefs[3]);
+    FDataset->FieldInfoInclinations()->Assign(&FInclinationMap);
+    FDataset->SetMetaDataMustUpdate(true);
+}
+
+TWellTable TfKalvoraDatasetWells::ActiveTable() const
+{
+    return TWellTable(std::clamp(pcTables->currentIndex(), 0, 3));
+}
+
+void TfKalvoraDatasetWells::Preview(bool AData)
+{
+    if (!DatasetWells())
+        return;
+    const TWellTable table = ActiveTable();
+    if (AData)
+        FDataset->PreviewData(table, FDataset->GetExtent(), FDataset->SQLWhere, FDataset->SourceInfoLayers(),
+                              FDataset->FieldInfoLayers());
+    else
+        FDataset->PreviewSQL(table, FDataset->GetExtent(), FDataset->SQLWhere, FDataset->SourceInfoLayers(),
+                             FDataset->FieldInfoLayers());
+}

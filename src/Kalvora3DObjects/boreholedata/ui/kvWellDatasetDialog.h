@@ -1,0 +1,75 @@
+#pragma once
+// The "Well Dataset" dialog: which wells a wells dataset selects (a fixed
+// extent and extra WHERE conditions) and, for each of its four tables
+// (layers, screens, water levels, inclinations), the source and the table or
+// view. It edits working copies and writes them into the dataset on OK and
+// before each preview.
+#include "kvDatasetWells.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TekKvSource;
+
+// The WHERE lines as one delimited text: lines separated by commas, a line
+// holding a blank, a control character, a comma or a double quote enclosed in
+// double quotes with its quotes doubled; empty lines are dropped.
+QString WellsWhereLinesToText(const QStringList &ALines);
+QStringList WellsWhereTextToLines(const QString &AText);
+
+class TfKalvoraDatasetWells : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraDatasetWells(QWidget *AOwner = nullptr);
+    ~TfKalvoraDatasetWells() override;
+
+    // Setting fills the controls (the dataset must have a source); reading
+    // writes the controls into the dataset when they are valid, else nullptr.
+    void SetDatasetWells(TekKvDatasetWells *ADataset);
+    TekKvDatasetWells *DatasetWells();
+
+    bool DoValidate();
+    void ReadControls();
+    // The table of the active tab.
+    TWellTable ActiveTable() const;
+
+    QCheckBox *cbExtentFixed = nullptr;
+    QDoubleSpinBox *seMinX = nullptr, *seMaxX = nullptr, *seMinY = nullptr, *seMaxY = nullptr;
+    QPlainTextEdit *mSQLWhere = nullptr;
+    QTabWidget *pcTables = nullptr;
+    QLineEdit *ePath[4] = {};
+    QComboBox *cboTableName[4] = {};
+    QPushButton *bSelectSource[4] = {};
+    QPushButton *bRemoveSource[4] = {};
+    QPushButton *bAssignFields[4] = {};
+    QPushButton *bOK = nullptr;
+    QPushButton *bCancel = nullptr;
+    QPushButton *bPreviewData = nullptr;
+    QPushButton *bPreviewSQL = nullptr;
+
+private:
+    void InitControls();
+    void FillSourceControls(int ATab);
+    void UpdateControlStates();
+    void ChooseSource(int ATab);
+    void RemoveSource(int ATab);
+    bool TableCheck(int ATab);
+    bool FieldCheck(int ATab, bool AOk, const QString &AMessage);
+    void Preview(bool AData);
+    TekKvSubSourceInfo &Ref(int ATab);
+
+    TekKvDatasetWells *FDataset = nullptr;
+    TekKvSubSourceInfo FRefs[4];
+    TekKvDatasetWellsLayerFieldInfo FLayerMap;
+    TekKvDatasetWellsFilterFieldInfo FFilterMap;
+    TekKvDatasetWellsWaterLevelsFieldInfo FWaterLevelMap;
+    TekKvDatasetWellsInclinationsFieldInfo FInclinationMap;
+    QWidget *FTabs[4] = {};
+};
