@@ -5,6 +5,7 @@
 #include "kvFormatSettings.h"
 #include "kvInterpolationRuns.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
 #include "kvUserQuestion.h"
@@ -504,6 +505,36 @@ void TekKalvoraInterpolation::AddRegionConstraint(const QUuid &ARegionID, const 
         if (r->RegionID == ARegionID)
             return;
     FRegionList.push_back(std::make_unique<TekRegionConstraint>(ARegionID, ARegionName, ARegionType, ARegionValue));
+}
+
+void TekKalvoraInterpolation::AddRegionConstraint(TekKvObject *ARegion, int ARegionType, double ARegionValue)
+{
+    if (ARegion)
+        AddRegionConstraint(ARegion->Uid(), ARegion->DisplayName(), ARegionType, ARegionValue);
+}
+
+TekKvObject *TekKalvoraInterpolation::GetRegion(const TekRegionConstraint *ARegionConstraint)
+{
+    if (!ARegionConstraint)
+        return nullptr;
+    std::vector<TekKvObject *> regions;
+    TekKalvoraManager::GetKvObjects(
+        regions, [](TekKvObject *AObject) { return AObject->ClassName() == QLatin1String("TekKvFenceRegion"); });
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+        if ((*it)->Uid() == ARegionConstraint->RegionID && (*it)->Online())
+            return *it;
+    return nullptr;
+}
+
+void TekKalvoraInterpolation::ResynchronizeRegionConstraint()
+{
+    for (auto it = FRegionList.begin(); it != FRegionList.end();) {
+        if (TekKvObject *region = GetRegion(it->get())) {
+            (*it)->RegionName = region->DisplayName();
+            ++it;
+        } else
+            it = FRegionList.erase(it);
+    }
 }
 
 void TekKalvoraInterpolation::ResynchronizeRegionConstraint(

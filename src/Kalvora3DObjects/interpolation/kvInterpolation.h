@@ -174,6 +174,15 @@ public:
 
     // ---- region constraints ----
     void AddRegionConstraint(const QUuid &ARegionID, const QString &ARegionName, int ARegionType, double ARegionValue);
+    // The same with the GUID and display name of a region object.
+    void AddRegionConstraint(TekKvObject *ARegion, int ARegionType, double ARegionValue);
+    // The online region object ("TekKvFenceRegion") of the project with the
+    // constraint's GUID, the regions searched from last to first; nullptr
+    // when there is none.
+    static TekKvObject *GetRegion(const TekRegionConstraint *ARegionConstraint);
+    // Against the project's regions (GetRegion): each constraint takes its
+    // region's current name or is removed when the region is gone or offline.
+    void ResynchronizeRegionConstraint();
     // For each constraint: the region's current name, or the constraint is
     // removed when ALookup finds no online region with its GUID (ALookup
     // returns false then; the name in AName otherwise).
