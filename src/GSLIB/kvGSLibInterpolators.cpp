@@ -88,7 +88,7 @@ TekKvInterpolatorGSLIBBase::TekKvInterpolatorGSLIBBase(TekKalvoraInterpolation *
     // The variograms kept by the settings for this algorithm.
     const QDomElement kept = AMode == TekGSLibMode::gsli2D ? ASettings->Kriging2DNode() : ASettings->Kriging3DNode();
     if (!kept.isNull())
-        FSession->LoadXML(kept.ownerDocument(), kept, QLatin1Char('.'));
+        FSession->LoadXML(kept.ownerDocument(), kept, ASettings->KrigingNodeDecimalSep(AMode == TekGSLibMode::gsli3D));
 }
 
 TekKvInterpolatorGSLIBBase::~TekKvInterpolatorGSLIBBase() = default;
@@ -241,11 +241,11 @@ void TekKvInterpolatorGSLIBBase::WriteIntoDestination(const TGrid &ASubGrid, con
 
 void InstallKrigingInterpolators()
 {
-    SetKrigingInterpolatorMaker(
-        [](TekKalvoraInterpolation *ASettings, const QString &AFolder) -> std::unique_ptr<TekKvInterpolator> {
-            InstallInterpolationNormalScore(ASettings, AFolder);
-            if (ASettings->InterpolationType == TekInterpolationType::it3DKriging)
-                return std::make_unique<TekKvInter3DKriging>(ASettings, AFolder);
-            return std::make_unique<TekKvInter2DKriging>(ASettings, AFolder);
-        });
+    SetKrigingInterpolatorMaker([](TekKalvoraInterpolation *ASettings, TekInterpolationType AType,
+                                   const QString &AFolder) -> std::unique_ptr<TekKvInterpolator> {
+        InstallInterpolationNormalScore(ASettings, AFolder);
+        if (AType == TekInterpolationType::it3DKriging)
+            return std::make_unique<TekKvInter3DKriging>(ASettings, AFolder);
+        return std::make_unique<TekKvInter2DKriging>(ASettings, AFolder);
+    });
 }

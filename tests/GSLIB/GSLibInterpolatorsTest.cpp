@@ -4,6 +4,7 @@
 #include "TestAnswers.h"
 #include "TestUtils.h"
 #include "kvClassRegistry.h"
+#include "kvFormatSettings.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGSLibPrograms.h"
 #include "kvInterpolation.h"
@@ -283,4 +284,63 @@ TEST_F(KrigingInterpolation, LocalRunNeedsAVariogramModel)
     ASSERT_EQ(answers.Texts.size(), 1);
     EXPECT_TRUE(answers.Texts.front().startsWith("Variogram has not been modelled"));
     EXPECT_FALSE(QFile::exists(s->FileName));
+}
+
+TEST_F(KrigingInterpolation, TheSettingsOwnTheirKrigingObjectsAndTheirVariograms)
+{
+    auto contribution = [](TekKvInterpolator *AObject) {
+        auto *k = dynamic_cast<TekKvInterpolatorGSLIBBase *>(AObject);
+        if (!k || k->Session()->VarioMod()->Structures()->Count() != 1)
+            return -1.0;
+        return k->Session()->VarioMod()->Structures()->GetItem(0)->Contribution();
+    };
+    auto s = Settings();
+    QDomDocument doc;
+    {
+        // Written where "," is the decimal separator, read where "." is.
+        TScopedDecimalSeparator comma(QLatin1Char(','));
+        QDomElement root = doc.createElement(QStringLiteral("Object"));
+        doc.appendChild(root);
+        auto *st = dynamic_cast<TekKvInterpolatorGSLIBBase *>(s->Inter2DKriging());
+        ASSERT_NE(st, nullptr);
+        st->Session()->VarioMod()->Structures()->GetItem(0)->SetContribution(12.5);
+        s->SaveXML(doc, root);
+    }
+    struct Case
+    {
+        const char *What;
+        bool MadeBeforeLoading;
+    } cases[] = {{"kriging object made on first use", false}, {"kriging object made before loading", true}};
+    for (const Case &c : cases) {
+        TekKalvoraInterpolation b(Work());
+        if (c.MadeBeforeLoading)
+            ASSERT_NE(b.Inter2DKriging(), nullptr);
+        b.LoadXML(doc, doc.documentElement());
+        EXPECT_EQ(contribution(b.Inter2DKriging()), 12.5) << c.What;
+        EXPECT_EQ(contribution(b.Inter3DKriging()), -1.0) << c.What; // no 3D model
+        EXPECT_TRUE(b.IdenticalTo(s.get())) << c.What;
+    }
+    // Copies take the variograms along; another model is not identical.
+    TekKalvoraInterpolation copy(Work());
+    copy.Assign(s.get());
+    EXPECT_EQ(contribution(copy.Inter2DKriging()), 12.5);
+    EXPECT_TRUE(copy.IdenticalTo(s.get()));
+    dynamic_cast<TekKvInterpolatorGSLIBBase *>(copy.Inter2DKriging())
+        ->Session()
+        ->VarioMod()
+        ->Structures()
+        ->GetItem(0)
+        ->SetContribution(3);
+    EXPECT_FALSE(copy.IdenticalTo(s.get()));
+    s->Assign(&copy);
+    EXPECT_EQ(contribution(s->Inter2DKriging()), 3);
+}
+
+TEST_F(KrigingInterpolation, NormalScoresNeedNoEarlierKrigingRun)
+{
+    auto s = Settings();
+    kvtest::TAnswers answers;
+    EXPECT_TRUE(s->ApplyDataTransform(DataTransformNormalScore)) << answers.Texts.join("\n").toStdString();
+    EXPECT_EQ(s->DataTransform(), DataTransformNormalScore);
+    EXPECT_NE(InterpolationNormalScoreTransform(s.get()), nullptr);
 }

@@ -1,11 +1,13 @@
 #include "kvInterpolation.h"
 
 #include "kvClassRegistry.h"
+#include "kvErrors.h"
 #include "kvFormatSettings.h"
+#include "kvInterpolationRuns.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
-#include "kvObject.h"
 #include "kvKalvoraSettings.h"
+#include "kvObject.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmUtils.h"
@@ -15,6 +17,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -84,6 +87,68 @@ QString Fmt(double AValue, const char *APattern)
     return FloatToStrFixed(AValue, dot < 0 ? 0 : static_cast<int>(p.size()) - dot - 1);
 }
 
+TekToolboxItemNamer &NamerSlot()
+{
+    static TekToolboxItemNamer slot;
+    return slot;
+}
+
+TekInterpolationWizard &WizardSlot()
+{
+    static TekInterpolationWizard slot;
+    return slot;
+}
+
+bool IsKrigingType(TekInterpolationType AType)
+{
+    return AType == TekInterpolationType::it2DKriging || AType == TekInterpolationType::it3DKriging;
+}
+
+QChar ProgramDecimalSep()
+{
+    return ProgramFormatSettings().DecimalSeparator;
+}
+
+// Rewrites the numbers written with AFrom as decimal separator in the text
+// leaves below ANode with ATo (the kept kriging nodes hold numbers only).
+void ConvertDecimalSep(QDomNode ANode, QChar AFrom, QChar ATo)
+{
+    if (AFrom == ATo)
+        return;
+    static const QString digits = QStringLiteral("^[+-]?[0-9]*%1[0-9]*([eE][+-]?[0-9]+)?$");
+    const QRegularExpression number(digits.arg(QRegularExpression::escape(QString(AFrom))));
+    for (QDomNode c = ANode.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (c.isText()) {
+            QDomText t = c.toText();
+            const QString v = t.data().trimmed();
+            if (v.contains(QRegularExpression(QStringLiteral("[0-9]"))) && number.match(v).hasMatch())
+                t.setData(QString(v).replace(AFrom, ATo));
+        } else
+            ConvertDecimalSep(c, AFrom, ATo);
+    }
+}
+
+void ClearChildren(QDomElement AElement)
+{
+    while (!AElement.firstChild().isNull())
+        AElement.removeChild(AElement.firstChild());
+}
+
+QString NodeText(const QDomElement &AElement)
+{
+    QString t;
+    QTextStream ts(&t);
+    AElement.save(ts, 0);
+    return t;
+}
+
+const char *const kAlgorithmNodes[6] = {"Algorithm_2DIDW", "Algorithm_2DKriging", "Algorithm_2DNN",
+                                        "Algorithm_3DIDW", "Algorithm_3DKriging", "Algorithm_3DNN"};
+// The order in which the algorithm nodes are written.
+const TekInterpolationType kWriteOrder[6] = {TekInterpolationType::it2DIDW, TekInterpolationType::it2DKriging,
+                                             TekInterpolationType::it3DIDW, TekInterpolationType::it3DKriging,
+                                             TekInterpolationType::it2DNN,  TekInterpolationType::it3DNN};
+
 const TqmExtent *ProjectSceneExtent()
 {
     TekKalvoraSettings *s = ProjectSettings();
@@ -125,6 +190,16 @@ void GetGridInterpolationSettings(const QString &AGridFileName, QStringList &ASt
     tmp.GetSettings(AGridFileName, AStrings);
 }
 
+void SetToolboxItemNamer(TekToolboxItemNamer ANamer)
+{
+    NamerSlot() = std::move(ANamer);
+}
+
+void SetInterpolationWizard(TekInterpolationWizard AWizard)
+{
+    WizardSlot() = std::move(AWizard);
+}
+
 void InstallInterpolationMaker()
 {
     TekKalvoraGlobal::SetInterpolationMaker(
@@ -142,11 +217,129 @@ TekKalvoraInterpolation::TekKalvoraInterpolation(const QString &ADirectory)
     FKrigingNodes.appendChild(root);
     root.appendChild(FKrigingNodes.createElement(QStringLiteral("K2")));
     root.appendChild(FKrigingNodes.createElement(QStringLiteral("K3")));
+    FKrigingSep[0] = FKrigingSep[1] = ProgramDecimalSep();
     if (const TqmExtent *e = ProjectSceneExtent())
         GridExtent.Assign(e);
+    // The kriging objects follow on first use (their layer may install its
+    // maker after this object exists).
+    for (const TekInterpolationType t : kWriteOrder)
+        if (!IsKrigingType(t))
+            Algorithm(t);
 }
 
 TekKalvoraInterpolation::~TekKalvoraInterpolation() = default;
+
+std::unique_ptr<TekKvInterpolator> TekKalvoraInterpolation::MakeAlgorithm(TekInterpolationType AType)
+{
+    if (IsKrigingType(AType) && !KrigingInterpolatorsAvailable())
+        return nullptr;
+    std::unique_ptr<TekKvInterpolator> a = CreateInterpolator(this, AType);
+    if (IsKrigingType(AType)) {
+        // The variograms kept so far, in the separator they were kept with.
+        const QDomElement kept = KrigingNode(AType == TekInterpolationType::it3DKriging);
+        if (kept.hasChildNodes())
+            a->LoadXML(FKrigingNodes, kept, FKrigingSep[AType == TekInterpolationType::it3DKriging ? 1 : 0]);
+    }
+    a->OnInterpolationStop = [this](TekKvInterpolator *ASender) {
+        if (OnInterpolationStop)
+            OnInterpolationStop(ASender);
+    };
+    a->OnFileSaved = [this](const QString &AFileName) {
+        if (OnFileSaved && SourceToolboxItem)
+            OnFileSaved(SourceToolboxItem, AFileName);
+    };
+    a->OnFileHide = [this](const QString &AFileName) {
+        if (OnFileHide && SourceToolboxItem)
+            OnFileHide(SourceToolboxItem, AFileName);
+    };
+    return a;
+}
+
+TekKvInterpolator *TekKalvoraInterpolation::Algorithm(TekInterpolationType AType)
+{
+    const int t = std::clamp(static_cast<int>(AType), 0, 5);
+    if (!FAlgorithms[t])
+        FAlgorithms[t] = MakeAlgorithm(static_cast<TekInterpolationType>(t));
+    return FAlgorithms[t].get();
+}
+
+QDomElement TekKalvoraInterpolation::KrigingNode(bool A3D) const
+{
+    QDomElement node =
+        FKrigingNodes.documentElement().firstChildElement(A3D ? QStringLiteral("K3") : QStringLiteral("K2"));
+    const auto &a = FAlgorithms[A3D ? static_cast<int>(TekInterpolationType::it3DKriging)
+                                    : static_cast<int>(TekInterpolationType::it2DKriging)];
+    if (a) {
+        // The object holds the variograms; the node follows it.
+        ClearChildren(node);
+        FKrigingSep[A3D ? 1 : 0] = ProgramDecimalSep();
+        a->SaveXML(FKrigingNodes, node);
+    }
+    return node;
+}
+
+void TekKalvoraInterpolation::ShowWizard(bool AFinishIfPossible)
+{
+    if (!WizardSlot())
+        throw kv::EKvError(QStringLiteral("The interpolation wizard is not available in this program"));
+    struct TClear
+    {
+        TekKalvoraInterpolation &S;
+        ~TClear()
+        {
+            S.FCoords.reset();
+            S.FCoordsMargin->Clear();
+            S.FCoordsAll = std::make_unique<TqmCoords>(false);
+        }
+    };
+    {
+        TClear clear{*this};
+        WizardModalResult = WizardSlot()(*this, AFinishIfPossible);
+    }
+    if (OnAfterWizardClose)
+        OnAfterWizardClose(this);
+}
+
+void TekKalvoraInterpolation::ShowEditor(TekKvObject *ASourceObject, bool AFinishIfPossible)
+{
+    SourceObject = ASourceObject;
+    SourceDisplayName = ASourceObject ? ASourceObject->DisplayName() : QString();
+    SourceClassName = ASourceObject ? ASourceObject->ClassName() : QString();
+    SourceToolboxItem = nullptr;
+    SourceToolboxItems.clear();
+    InterpolationMode = TekInterpolationMode::imObject;
+    ShowWizard(AFinishIfPossible);
+}
+
+void TekKalvoraInterpolation::ShowEditor(const std::vector<TekToolboxItem *> &ASourceToolboxItems,
+                                         TekInterpolationFileEvent AOnFileSaved, TekInterpolationFileEvent AOnFileHide)
+{
+    if (ASourceToolboxItems.empty() || !ASourceToolboxItems.front())
+        throw kv::EKvError(QStringLiteral("No toolbox item to interpolate"));
+    SourceObject = nullptr;
+    SourceToolboxItems = ASourceToolboxItems;
+    SourceToolboxItem = ASourceToolboxItems.front();
+    SourceDisplayName.clear();
+    SourceClassName.clear();
+    if (NamerSlot())
+        NamerSlot()(SourceToolboxItem, SourceDisplayName, SourceClassName);
+    OnFileSaved = std::move(AOnFileSaved);
+    OnFileHide = std::move(AOnFileHide);
+    InterpolationMode = TekInterpolationMode::imToolbox;
+    ShowWizard(false);
+}
+
+void TekKalvoraInterpolation::ShowEditorSettings()
+{
+    SourceObject = nullptr;
+    SourceToolboxItem = nullptr;
+    SourceToolboxItems.clear();
+    SourceDisplayName.clear();
+    SourceClassName.clear();
+    InterpolationMode = TekInterpolationMode::imSettings;
+    DestinationMode = TekInterpolationDest::idSettings;
+    ShowWizard(false);
+}
 
 TqmCoords *TekKalvoraInterpolation::Coords()
 {
@@ -177,7 +370,28 @@ void TekKalvoraInterpolation::Assign(const TekKalvoraInterpolation *ASource)
     SourceClassName = ASource->SourceClassName;
     InterpolationMode = ASource->InterpolationMode;
     InterpolationType = ASource->InterpolationType;
-    FKrigingNodes = ASource->FKrigingNodes.cloneNode(true).toDocument();
+    for (const bool is3D : {false, true}) {
+        // The variograms go along; an own kriging object takes them over from
+        // the source's object, or is made again from the copied node.
+        const int t = static_cast<int>(is3D ? TekInterpolationType::it3DKriging : TekInterpolationType::it2DKriging);
+        const QDomElement from = ASource->KrigingNode(is3D);
+        QDomElement to = KrigingNode(is3D);
+        ClearChildren(to);
+        for (QDomNode c = from.firstChild(); !c.isNull(); c = c.nextSibling())
+            to.appendChild(FKrigingNodes.importNode(c, true));
+        FKrigingSep[is3D ? 1 : 0] = ASource->FKrigingSep[is3D ? 1 : 0];
+        if (FAlgorithms[t] && ASource->FAlgorithms[t])
+            FAlgorithms[t]->Assign(ASource->FAlgorithms[t].get());
+        else
+            FAlgorithms[t].reset();
+    }
+    for (const TekInterpolationType t : kWriteOrder)
+        if (!IsKrigingType(t) && FAlgorithms[static_cast<int>(t)] && ASource->FAlgorithms[static_cast<int>(t)])
+            FAlgorithms[static_cast<int>(t)]->Assign(ASource->FAlgorithms[static_cast<int>(t)].get());
+    SourceToolboxItem = ASource->SourceToolboxItem;
+    SourceToolboxItems = ASource->SourceToolboxItems;
+    OnFileSaved = ASource->OnFileSaved;
+    OnFileHide = ASource->OnFileHide;
     KrigingType = ASource->KrigingType;
     KrigingVariance = ASource->KrigingVariance;
     KrigingDebugLevel = ASource->KrigingDebugLevel;
@@ -240,16 +454,12 @@ bool TekKalvoraInterpolation::IdenticalTo(const TekKalvoraInterpolation *ASource
         && GridSpacingZ == s.GridSpacingZ && GridNumNodesX == s.GridNumNodesX && GridNumNodesY == s.GridNumNodesY
         && GridNumNodesZ == s.GridNumNodesZ && FileName == s.FileName && DatasetName == s.DatasetName
         && ObjectName == s.ObjectName && DestinationMode == s.DestinationMode && ReplaceName == s.ReplaceName;
-    auto nodeText = [](const QDomElement &e) {
-        QString t;
-        QTextStream ts(&t);
-        e.save(ts, 0);
-        return t;
-    };
-    if (same && InterpolationType == TekInterpolationType::it2DKriging)
-        same = nodeText(Kriging2DNode()) == nodeText(s.Kriging2DNode());
-    if (same && InterpolationType == TekInterpolationType::it3DKriging)
-        same = nodeText(Kriging3DNode()) == nodeText(s.Kriging3DNode());
+    if (same && IsKrigingType(InterpolationType)) {
+        // The variogram models decide (the experimental variograms do not).
+        const bool is3D = InterpolationType == TekInterpolationType::it3DKriging;
+        same = NodeText(KrigingNode(is3D).firstChildElement(QStringLiteral("Model")))
+               == NodeText(s.KrigingNode(is3D).firstChildElement(QStringLiteral("Model")));
+    }
     return same;
 }
 
@@ -297,6 +507,36 @@ void TekKalvoraInterpolation::AddRegionConstraint(const QUuid &ARegionID, const 
     FRegionList.push_back(std::make_unique<TekRegionConstraint>(ARegionID, ARegionName, ARegionType, ARegionValue));
 }
 
+void TekKalvoraInterpolation::AddRegionConstraint(TekKvObject *ARegion, int ARegionType, double ARegionValue)
+{
+    if (ARegion)
+        AddRegionConstraint(ARegion->Uid(), ARegion->DisplayName(), ARegionType, ARegionValue);
+}
+
+TekKvObject *TekKalvoraInterpolation::GetRegion(const TekRegionConstraint *ARegionConstraint)
+{
+    if (!ARegionConstraint)
+        return nullptr;
+    std::vector<TekKvObject *> regions;
+    TekKalvoraManager::GetKvObjects(
+        regions, [](TekKvObject *AObject) { return AObject->ClassName() == QLatin1String("TekKvFenceRegion"); });
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+        if ((*it)->Uid() == ARegionConstraint->RegionID && (*it)->Online())
+            return *it;
+    return nullptr;
+}
+
+void TekKalvoraInterpolation::ResynchronizeRegionConstraint()
+{
+    for (auto it = FRegionList.begin(); it != FRegionList.end();) {
+        if (TekKvObject *region = GetRegion(it->get())) {
+            (*it)->RegionName = region->DisplayName();
+            ++it;
+        } else
+            it = FRegionList.erase(it);
+    }
+}
+
 void TekKalvoraInterpolation::ResynchronizeRegionConstraint(
     const std::function<bool(const QUuid &, QString &)> &ALookup)
 {
@@ -318,18 +558,21 @@ void TekKalvoraInterpolation::SaveXML(QDomDocument &AXMLDocument, QDomElement AP
     AParentNode.appendChild(n);
     XMLWriteDecimalSep(n);
     XMLWriteInteger(n, QStringLiteral("InterpolationType"), static_cast<int>(InterpolationType));
-    const char *algos[] = {"Algorithm_2DIDW",     "Algorithm_2DKriging", "Algorithm_3DIDW",
-                           "Algorithm_3DKriging", "Algorithm_2DNN",      "Algorithm_3DNN"};
-    for (const char *a : algos) {
-        QDomElement an = AXMLDocument.createElement(QString::fromLatin1(a));
+    for (const TekInterpolationType t : kWriteOrder) {
+        QDomElement an = AXMLDocument.createElement(QString::fromLatin1(kAlgorithmNodes[static_cast<int>(t)]));
         n.appendChild(an);
-        QDomElement kept;
-        if (qstrcmp(a, "Algorithm_2DKriging") == 0)
-            kept = Kriging2DNode();
-        else if (qstrcmp(a, "Algorithm_3DKriging") == 0)
-            kept = Kriging3DNode();
+        if (const auto &a = FAlgorithms[static_cast<int>(t)]) {
+            a->SaveXML(AXMLDocument, an);
+            continue;
+        }
+        if (!IsKrigingType(t))
+            continue;
+        // Kept variograms, in the separator this node declares.
+        const QDomElement kept = FKrigingNodes.documentElement().firstChildElement(
+            t == TekInterpolationType::it3DKriging ? QStringLiteral("K3") : QStringLiteral("K2"));
         for (QDomNode c = kept.firstChild(); !c.isNull(); c = c.nextSibling())
             an.appendChild(AXMLDocument.importNode(c, true));
+        ConvertDecimalSep(an, FKrigingSep[t == TekInterpolationType::it3DKriging ? 1 : 0], ProgramDecimalSep());
     }
     GridExtent.SaveXML(AXMLDocument, n, QStringLiteral("GridExtent"));
     XMLWriteFloatDecimals(n, QStringLiteral("GridSpacingX"), GridSpacingX, 4);
@@ -387,17 +630,24 @@ void TekKalvoraInterpolation::LoadXML(const QDomDocument &AXMLDocument, const QD
 
     InterpolationType = static_cast<TekInterpolationType>(
         std::clamp(ri("InterpolationType", static_cast<int>(InterpolationType)), 0, 5));
-    auto keep = [&](const QString &AName, QDomElement ATarget) {
-        const QDomElement src = XMLFindChildNode(n, AName);
+    for (int t = 0; t < 6; ++t) {
+        const QDomElement src = XMLFindChildNode(n, QString::fromLatin1(kAlgorithmNodes[t]));
         if (src.isNull())
-            return;
-        while (!ATarget.firstChild().isNull())
-            ATarget.removeChild(ATarget.firstChild());
+            continue;
+        if (FAlgorithms[t]) {
+            FAlgorithms[t]->LoadXML(AXMLDocument, src, sep);
+            continue;
+        }
+        if (!IsKrigingType(static_cast<TekInterpolationType>(t)))
+            continue;
+        // Kept (in the program-wide separator) until the kriging object is made.
+        QDomElement target = FKrigingNodes.documentElement().firstChildElement(
+            t == static_cast<int>(TekInterpolationType::it3DKriging) ? QStringLiteral("K3") : QStringLiteral("K2"));
+        ClearChildren(target);
         for (QDomNode c = src.firstChild(); !c.isNull(); c = c.nextSibling())
-            ATarget.appendChild(FKrigingNodes.importNode(c, true));
-    };
-    keep(QStringLiteral("Algorithm_2DKriging"), Kriging2DNode());
-    keep(QStringLiteral("Algorithm_3DKriging"), Kriging3DNode());
+            target.appendChild(FKrigingNodes.importNode(c, true));
+        ConvertDecimalSep(target, sep, FKrigingSep[t == static_cast<int>(TekInterpolationType::it3DKriging) ? 1 : 0]);
+    }
     GridExtent.LoadXML(AXMLDocument, n, QStringLiteral("GridExtent"), sep, ProjectSceneExtent());
     GridSpacingX = rf("GridSpacingX", GridSpacingX);
     GridSpacingY = rf("GridSpacingY", GridSpacingY);
@@ -556,6 +806,8 @@ bool TekKalvoraInterpolation::ApplyDataTransform(int ATransform)
             AskUser(QStringLiteral("No data"), TMsgDlgType::mtError, ok);
             return false;
         }
+        if (!NormalScoreTransform)
+            Inter2DKriging(); // the kriging layer gives the settings their transform
         if (!NormalScoreTransform) {
             AskUser(QStringLiteral("The normal score transform is not available."), TMsgDlgType::mtError, ok);
             return false;
@@ -701,114 +953,32 @@ void TekKalvoraInterpolation::GetSettings(const QString &AGridFileName, QStringL
     }
 }
 
-// ---- region objects, wizard and forms ----
+// ---- variogram editor and statistics ----
 
 namespace {
 
-TekKalvoraInterpolation::TWizardRunner &WizardRunner()
-{
-    static TekKalvoraInterpolation::TWizardRunner r;
-    return r;
-}
-
-TekKalvoraInterpolation::TVariogramEditor &VariogramEditor()
+TekKalvoraInterpolation::TVariogramEditor &VariogramEditorSlot()
 {
     static TekKalvoraInterpolation::TVariogramEditor e;
     return e;
 }
 
-TekKalvoraInterpolation::TStatisticsViewer &StatisticsViewer()
+TekKalvoraInterpolation::TStatisticsViewer &StatisticsViewerSlot()
 {
     static TekKalvoraInterpolation::TStatisticsViewer v;
     return v;
 }
 
-// The online region with the GUID, searched from the last region to the first.
-TekKvObject *OnlineRegion(const QUuid &AID)
-{
-    const std::vector<TekKvObject *> all = TekKalvoraManager::GetKvObjectsOf<TekKvObject>();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if ((*it)->ClassName() == QLatin1String("TekKvFenceRegion") && (*it)->Uid() == AID && (*it)->Online())
-            return *it;
-    return nullptr;
-}
-
-constexpr int kModalCancel = 2; // the modal result of a cancelled dialog
-
 } // namespace
-
-void TekKalvoraInterpolation::SetWizardRunner(TWizardRunner ARunner)
-{
-    WizardRunner() = std::move(ARunner);
-}
 
 void TekKalvoraInterpolation::SetVariogramEditor(TVariogramEditor AEditor)
 {
-    VariogramEditor() = std::move(AEditor);
+    VariogramEditorSlot() = std::move(AEditor);
 }
 
 void TekKalvoraInterpolation::SetStatisticsViewer(TStatisticsViewer AViewer)
 {
-    StatisticsViewer() = std::move(AViewer);
-}
-
-TekKvObject *TekKalvoraInterpolation::GetRegion(const TekRegionConstraint *ARegionConstraint) const
-{
-    return ARegionConstraint ? OnlineRegion(ARegionConstraint->RegionID) : nullptr;
-}
-
-void TekKalvoraInterpolation::ResynchronizeRegionConstraint()
-{
-    ResynchronizeRegionConstraint([](const QUuid &AID, QString &AName) {
-        TekKvObject *r = OnlineRegion(AID);
-        if (r)
-            AName = r->DisplayName();
-        return r != nullptr;
-    });
-}
-
-namespace {
-
-void RunWizard(TekKalvoraInterpolation *ASettings, bool AFinishIfPossible)
-{
-    if (WizardRunner()) {
-        ASettings->WizardModalResult = WizardRunner()(ASettings, AFinishIfPossible);
-    } else {
-        ASettings->WizardModalResult = kModalCancel;
-        AskUser(QStringLiteral("The interpolation wizard is not available in this program."),
-                TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
-    }
-}
-
-} // namespace
-
-void TekKalvoraInterpolation::ShowEditor(TekKvObject *ASourceObject, bool AFinishIfPossible)
-{
-    SourceObject = ASourceObject;
-    SourceDisplayName = ASourceObject ? ASourceObject->DisplayName() : QString();
-    SourceClassName = ASourceObject ? ASourceObject->ClassName() : QString();
-    InterpolationMode = TekInterpolationMode::imObject;
-    RunWizard(this, AFinishIfPossible);
-    FCoords.reset();
-    FCoordsMargin->Clear();
-    RebuildCoordsAll();
-    if (OnAfterWizardClose)
-        OnAfterWizardClose(this);
-}
-
-void TekKalvoraInterpolation::ShowEditorSettings()
-{
-    SourceObject = nullptr;
-    SourceDisplayName.clear();
-    SourceClassName.clear();
-    InterpolationMode = TekInterpolationMode::imSettings;
-    DestinationMode = TekInterpolationDest::idSettings;
-    RunWizard(this, false);
-    FCoords.reset();
-    FCoordsMargin->Clear();
-    RebuildCoordsAll();
-    if (OnAfterWizardClose)
-        OnAfterWizardClose(this);
+    StatisticsViewerSlot() = std::move(AViewer);
 }
 
 void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpolationType)
@@ -817,8 +987,8 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
         && AInterpolationType != TekInterpolationType::it3DKriging)
         return;
     RebuildCoordsAll();
-    if (VariogramEditor())
-        VariogramEditor()(this, AInterpolationType);
+    if (VariogramEditorSlot())
+        VariogramEditorSlot()(this, AInterpolationType);
     else
         AskUser(QStringLiteral("The variogram editor is not available in this program."), TMsgDlgType::mtInformation,
                 TMsgDlgButtons{TMsgDlgBtn::mbOK});
@@ -826,6 +996,6 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
 
 void TekKalvoraInterpolation::ShowStatistics()
 {
-    if (FCoords && StatisticsViewer())
-        StatisticsViewer()(FCoords.get());
+    if (FCoords && StatisticsViewerSlot())
+        StatisticsViewerSlot()(FCoords.get());
 }

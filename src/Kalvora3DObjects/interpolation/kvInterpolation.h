@@ -5,8 +5,16 @@
 // node of its owner and as the side-car file "<name><ext>.xml" next to every
 // grid an interpolation writes.
 //
-// The runs (Execute, ExecuteLocal, ReInterpolate) and the wizard are built on
-// top of this model elsewhere.
+// The settings own one algorithm object per interpolation type. The inverse-
+// distance and nearest-neighbour objects are made with the settings; the
+// kriging objects come from the geostatistics layer (a later layer) through
+// the maker it installs, and are made on their first use. Until then the
+// kriging variograms are kept as read ("Algorithm_2DKriging" and
+// "Algorithm_3DKriging") and written back unchanged; the kriging object takes
+// them over when it is made (and the node then follows the object).
+//
+// The wizard lives in a user-interface layer and is reached through the hook
+// SetInterpolationWizard.
 #include "qmTypes.h"
 
 #include <QDomDocument>
@@ -24,6 +32,8 @@ class QDomElement;
 class TekKvObject;
 class TekKvSource;
 class TekKvDataset;
+class TekKvInterpolator;
+class TekToolboxItem;
 
 enum class TekInterpolationType { it2DIDW, it2DKriging, it2DNN, it3DIDW, it3DKriging, it3DNN };
 enum class TekInterpolationMode { imObject, imToolbox, imSettings };
@@ -86,6 +96,19 @@ public:
 using TekInterpolationPointReader =
     std::function<std::unique_ptr<TqmCoords>(bool AShowDialog, QString &APointDataInfo)>;
 
+// A toolbox item reports a file a run wrote or is about to rewrite.
+using TekInterpolationFileEvent = std::function<void(TekToolboxItem *AItem, const QString &AFileName)>;
+
+// Shows the interpolation wizard modally for the settings and returns its
+// modal result; with AFinishIfPossible the wizard validates and runs at once.
+using TekInterpolationWizard = std::function<int(TekKalvoraInterpolation &ASettings, bool AFinishIfPossible)>;
+// Installed by the user-interface layer (nullptr removes it).
+void SetInterpolationWizard(TekInterpolationWizard AWizard);
+// The display name and class name of a toolbox item (installed by the
+// toolbox program; without it toolbox sources stay unnamed).
+using TekToolboxItemNamer = std::function<void(TekToolboxItem *AItem, QString &ADisplayName, QString &AClassName)>;
+void SetToolboxItemNamer(TekToolboxItemNamer ANamer);
+
 class TekKalvoraInterpolation
 {
 public:
@@ -96,6 +119,52 @@ public:
 
     void Assign(const TekKalvoraInterpolation *ASource);
     bool IdenticalTo(const TekKalvoraInterpolation *ASource) const;
+
+    // ---- algorithm objects (owned) ----
+    // The object of AType; for the kriging types nullptr while the program
+    // has no kriging (no maker installed).
+    TekKvInterpolator *Algorithm(TekInterpolationType AType);
+    // The object of InterpolationType.
+    TekKvInterpolator *Interpolator() { return Algorithm(InterpolationType); }
+    TekKvInterpolator *Inter2DIDW() { return Algorithm(TekInterpolationType::it2DIDW); }
+    TekKvInterpolator *Inter2DKriging() { return Algorithm(TekInterpolationType::it2DKriging); }
+    TekKvInterpolator *Inter2DNN() { return Algorithm(TekInterpolationType::it2DNN); }
+    TekKvInterpolator *Inter3DIDW() { return Algorithm(TekInterpolationType::it3DIDW); }
+    TekKvInterpolator *Inter3DKriging() { return Algorithm(TekInterpolationType::it3DKriging); }
+    TekKvInterpolator *Inter3DNN() { return Algorithm(TekInterpolationType::it3DNN); }
+
+    // ---- runs ----
+    // The full run with the owned algorithm object; the side-car is written
+    // afterwards (also after a stopped run).
+    void Execute();
+    // The local run after point edits; refusals and failures are reported,
+    // not raised. True when the run went through.
+    bool ExecuteLocal();
+    // Opens the wizard for the source object recorded in the side-car of
+    // AGridFileName; messages when there is no side-car or the source is gone.
+    void ReInterpolate(const QString &AGridFileName);
+    // True only while ExecuteLocal runs.
+    bool IsLocalRun() const { return FLocalRun; }
+    void SetLocalRun(bool AValue) { FLocalRun = AValue; }
+
+    // ---- wizard entry points ----
+    // Each shows the wizard modally (SetInterpolationWizard; kv::EKvError
+    // without one), stores its result in WizardModalResult, clears Coords and
+    // CoordsMargin and fires OnAfterWizardClose.
+    void ShowEditor(TekKvObject *ASourceObject, bool AFinishIfPossible = false);
+    void ShowEditor(const std::vector<TekToolboxItem *> &ASourceToolboxItems, TekInterpolationFileEvent AOnFileSaved,
+                    TekInterpolationFileEvent AOnFileHide);
+    void ShowEditorSettings();
+    // Only for the two kriging types: rebuilds CoordsAll and opens that
+    // kriging object's variogram editor (installed by the kriging library;
+    // without one the user is told).
+    void ShowVariogramEditor(TekInterpolationType AInterpolationType);
+    // Shows the statistics form of Coords (installed by the program) when Coords exists.
+    void ShowStatistics();
+    using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
+    using TStatisticsViewer = std::function<void(TqmCoords *ACoords)>;
+    static void SetVariogramEditor(TVariogramEditor AEditor);
+    static void SetStatisticsViewer(TStatisticsViewer AViewer);
 
     // ---- persistence ----
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode) const;
@@ -115,6 +184,15 @@ public:
 
     // ---- region constraints ----
     void AddRegionConstraint(const QUuid &ARegionID, const QString &ARegionName, int ARegionType, double ARegionValue);
+    // The same with the GUID and display name of a region object.
+    void AddRegionConstraint(TekKvObject *ARegion, int ARegionType, double ARegionValue);
+    // The online region object ("TekKvFenceRegion") of the project with the
+    // constraint's GUID, the regions searched from last to first; nullptr
+    // when there is none.
+    static TekKvObject *GetRegion(const TekRegionConstraint *ARegionConstraint);
+    // Against the project's regions (GetRegion): each constraint takes its
+    // region's current name or is removed when the region is gone or offline.
+    void ResynchronizeRegionConstraint();
     // For each constraint: the region's current name, or the constraint is
     // removed when ALookup finds no online region with its GUID (ALookup
     // returns false then; the name in AName otherwise).
@@ -158,14 +236,11 @@ public:
     // The kriging objects' nodes ("Algorithm_2DKriging", "Algorithm_3DKriging"
     // with their variogram nodes), kept as read and written back unchanged
     // until the kriging objects take them over.
-    QDomElement Kriging2DNode() const
-    {
-        return FKrigingNodes.documentElement().firstChildElement(QStringLiteral("K2"));
-    }
-    QDomElement Kriging3DNode() const
-    {
-        return FKrigingNodes.documentElement().firstChildElement(QStringLiteral("K3"));
-    }
+    // While the kriging object exists the node is refreshed from it first.
+    // Numbers in a node use its KrigingNodeDecimalSep.
+    QDomElement Kriging2DNode() const { return KrigingNode(false); }
+    QDomElement Kriging3DNode() const { return KrigingNode(true); }
+    QChar KrigingNodeDecimalSep(bool A3D) const { return FKrigingSep[A3D ? 1 : 0]; }
     int DataTransform() const { return FDataTransform; }
     const QString &Directory() const { return FDirectory; }
 
@@ -174,7 +249,9 @@ public:
     int WizardModalResult = 0;
     TekInterpolationMode InterpolationMode = TekInterpolationMode::imObject;
     TekInterpolationType InterpolationType = TekInterpolationType::it2DIDW;
-    TekKvObject *SourceObject = nullptr; // not owned
+    TekKvObject *SourceObject = nullptr;              // not owned
+    TekToolboxItem *SourceToolboxItem = nullptr;      // not owned
+    std::vector<TekToolboxItem *> SourceToolboxItems; // not owned
     QString SourceDisplayName;
     QString SourceClassName;
     int KrigingType = KrigingTypeOK;
@@ -207,37 +284,22 @@ public:
 
     std::function<void(TekKalvoraInterpolation *)> OnAfterWizardClose;
     std::function<void(TekKalvoraInterpolation *)> OnProgress;
-
-    // ---- region objects ----
-    // The online region object (class "TekKvFenceRegion") with the
-    // constraint's GUID, the project's regions searched from the last to the
-    // first; nullptr when there is none.
-    TekKvObject *GetRegion(const TekRegionConstraint *ARegionConstraint) const;
-    // ResynchronizeRegionConstraint over the project's online regions.
-    void ResynchronizeRegionConstraint();
-
-    // ---- wizard and forms ----
-    // Each wizard entry point sets the source, runs the wizard (installed by
-    // the wizard library; without one the user is told and the result is
-    // Cancel), keeps its modal result in WizardModalResult, clears Coords and
-    // CoordsMargin and fires OnAfterWizardClose.
-    void ShowEditor(TekKvObject *ASourceObject, bool AFinishIfPossible = false);
-    void ShowEditorSettings();
-    // Only for the two kriging types: rebuilds CoordsAll and opens that
-    // kriging object's variogram editor (installed by the kriging library).
-    void ShowVariogramEditor(TekInterpolationType AInterpolationType);
-    // Shows the statistics form of Coords (installed by the program) when Coords exists.
-    void ShowStatistics();
-
-    using TWizardRunner = std::function<int(TekKalvoraInterpolation *ASettings, bool AFinishIfPossible)>;
-    using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
-    using TStatisticsViewer = std::function<void(TqmCoords *ACoords)>;
-    static void SetWizardRunner(TWizardRunner ARunner);
-    static void SetVariogramEditor(TVariogramEditor AEditor);
-    static void SetStatisticsViewer(TStatisticsViewer AViewer);
+    // At the end of every run of an owned algorithm object (Sender: that object).
+    std::function<void(TekKvInterpolator *)> OnInterpolationStop;
+    // Before a 2D grid file is written / after any grid file is written by an
+    // owned algorithm object; fired only while SourceToolboxItem is set.
+    TekInterpolationFileEvent OnFileSaved;
+    TekInterpolationFileEvent OnFileHide;
 
 private:
+    QDomElement KrigingNode(bool A3D) const;
+    void ShowWizard(bool AFinishIfPossible);
+    std::unique_ptr<TekKvInterpolator> MakeAlgorithm(TekInterpolationType AType);
+
     QString FDirectory;
+    bool FLocalRun = false;
+    std::unique_ptr<TekKvInterpolator> FAlgorithms[6];
+    mutable QChar FKrigingSep[2];
     QString FPointDataInfo;
     QString FValueMode;
     QString FValueName;
@@ -246,7 +308,7 @@ private:
     std::unique_ptr<TqmCoords> FCoordsMargin;
     std::unique_ptr<TqmCoords> FCoordsAll;
     TqmExtent FCoordsExtent;
-    QDomDocument FKrigingNodes;
+    mutable QDomDocument FKrigingNodes;
     std::vector<std::unique_ptr<TekRegionConstraint>> FRegionList;
     TekInterpolationPointReader FPointReader;
 };
@@ -256,5 +318,7 @@ private:
 QString GetInterpolationSettingsFileName(const QString &AGridFileName);
 QString GetInterpolationTypeName(TekInterpolationType AType);
 void GetGridInterpolationSettings(const QString &AGridFileName, QStringList &AStrings);
+// A settings object on the temporary folder re-interpolates the grid.
+void ReInterpolateGrid(const QString &AGridFileName);
 // Lets the program-wide settings object be made by this library.
 void InstallInterpolationMaker();

@@ -3,6 +3,8 @@
 #include "kvClassRegistry.h"
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvObject.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "qmMath.h"
@@ -11,6 +13,7 @@
 #include "qmTypes.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -551,10 +554,20 @@ void TekKvInter3DIDW::Execute()
 
 // ---------------------------------------------------------------- runs
 
+bool KrigingInterpolatorsAvailable()
+{
+    return static_cast<bool>(KrigingMakerSlot());
+}
+
 std::unique_ptr<TekKvInterpolator> CreateInterpolator(TekKalvoraInterpolation *ASettings)
 {
+    return CreateInterpolator(ASettings, ASettings->InterpolationType);
+}
+
+std::unique_ptr<TekKvInterpolator> CreateInterpolator(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)
+{
     const QString folder = ASettings->Directory();
-    switch (ASettings->InterpolationType) {
+    switch (AType) {
     case TekInterpolationType::it2DIDW: return std::make_unique<TekKvInter2DIDW>(ASettings, folder);
     case TekInterpolationType::it2DNN: return std::make_unique<TekKvInter2DNN>(ASettings, folder);
     case TekInterpolationType::it3DIDW: return std::make_unique<TekKvInter3DIDW>(ASettings, folder);
@@ -564,7 +577,15 @@ std::unique_ptr<TekKvInterpolator> CreateInterpolator(TekKalvoraInterpolation *A
     }
     if (!KrigingMakerSlot())
         throw kv::EKvError(QStringLiteral("Kriging is not available in this program"));
-    return KrigingMakerSlot()(ASettings, folder);
+    return KrigingMakerSlot()(ASettings, AType, folder);
+}
+
+// The settings' own object of their type; kv::EKvError when there is none.
+static TekKvInterpolator &OwnAlgorithm(TekKalvoraInterpolation &ASettings)
+{
+    if (TekKvInterpolator *a = ASettings.Interpolator())
+        return *a;
+    throw kv::EKvError(QStringLiteral("Kriging is not available in this program"));
 }
 
 void ExecuteInterpolation(TekKalvoraInterpolation &ASettings, TekKvInterpolator *AAlgorithm)
@@ -572,11 +593,9 @@ void ExecuteInterpolation(TekKalvoraInterpolation &ASettings, TekKvInterpolator 
     ASettings.Stop = false;
     ASettings.RebuildCoordsAll();
     ResynchronizeRegions(ASettings);
-    std::unique_ptr<TekKvInterpolator> own;
-    if (!AAlgorithm) {
-        own = CreateInterpolator(&ASettings);
-        AAlgorithm = own.get();
-    }
+    if (!AAlgorithm)
+        AAlgorithm = &OwnAlgorithm(ASettings);
+    ASettings.SetLocalRun(false);
     AAlgorithm->LocalRun = false;
     AAlgorithm->Execute();
     // A job without a grid file (settings only) has no side-car either.
@@ -589,12 +608,9 @@ bool ExecuteInterpolationLocal(TekKalvoraInterpolation &ASettings, TekKvInterpol
     ASettings.Stop = false;
     ASettings.RebuildCoordsAll();
     ResynchronizeRegions(ASettings);
-    std::unique_ptr<TekKvInterpolator> own;
     try {
-        if (!AAlgorithm) {
-            own = CreateInterpolator(&ASettings);
-            AAlgorithm = own.get();
-        }
+        if (!AAlgorithm)
+            AAlgorithm = &OwnAlgorithm(ASettings);
     } catch (const kv::EKvError &) {
         LogCaught(QStringLiteral("TekKalvoraInterpolation"), QStringLiteral("ExecuteLocal"));
         AskUser(QStringLiteral("An error occurred while performing automatic local interpolation\r"
@@ -615,6 +631,12 @@ bool ExecuteInterpolationLocal(TekKalvoraInterpolation &ASettings, TekKvInterpol
                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return false;
     }
+    struct TLocalFlag
+    {
+        TekKalvoraInterpolation &S;
+        explicit TLocalFlag(TekKalvoraInterpolation &AS) : S(AS) { S.SetLocalRun(true); }
+        ~TLocalFlag() { S.SetLocalRun(false); }
+    } localFlag(ASettings);
     try {
         AAlgorithm->LocalRun = true;
         AAlgorithm->Execute();
@@ -627,4 +649,45 @@ bool ExecuteInterpolationLocal(TekKalvoraInterpolation &ASettings, TekKvInterpol
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- settings' runs
+
+void TekKalvoraInterpolation::Execute()
+{
+    ExecuteInterpolation(*this);
+}
+
+bool TekKalvoraInterpolation::ExecuteLocal()
+{
+    return ExecuteInterpolationLocal(*this);
+}
+
+void TekKalvoraInterpolation::ReInterpolate(const QString &AGridFileName)
+{
+    if (!QFileInfo::exists(GetInterpolationSettingsFileName(AGridFileName))) {
+        AskUser(QStringLiteral("No saved interpolation settings are found for: ") + AGridFileName,
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    LoadXML(AGridFileName);
+    SourceObject = nullptr;
+    const TekKvObjectClass *cls = GetKvObjectClassByName(SourceClassName);
+    if (!cls)
+        return;
+    const QString className = cls->ClassName;
+    TekKvObject *source = TekKalvoraManager::GetKvObject(
+        SourceDisplayName, [&](TekKvObject *AObject) { return AObject->ClassName() == className; });
+    if (!source) {
+        AskUser(QStringLiteral("Source object not found: ") + SourceDisplayName, TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
+        return;
+    }
+    ShowEditor(source);
+}
+
+void ReInterpolateGrid(const QString &AGridFileName)
+{
+    TekKalvoraInterpolation tmp(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
+    tmp.ReInterpolate(AGridFileName);
 }

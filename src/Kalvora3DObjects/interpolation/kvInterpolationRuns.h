@@ -204,18 +204,22 @@ protected:
                     TekEstimatorScratch &AScratch) const override;
 };
 
-// Makes the kriging algorithm objects (installed by the geostatistics layer).
-using TekInterpolatorMaker =
-    std::function<std::unique_ptr<TekKvInterpolator>(TekKalvoraInterpolation *ASettings, const QString &AFolder)>;
+// Makes the kriging algorithm object of AType (it2DKriging or it3DKriging);
+// installed by the geostatistics layer.
+using TekInterpolatorMaker = std::function<std::unique_ptr<TekKvInterpolator>(
+    TekKalvoraInterpolation *ASettings, TekInterpolationType AType, const QString &AFolder)>;
 void SetKrigingInterpolatorMaker(TekInterpolatorMaker AMaker);
+bool KrigingInterpolatorsAvailable();
 
-// The algorithm object of the settings' interpolation type; kriging types
-// raise kv::EKvError while no kriging maker is installed.
+// A new algorithm object of AType (of the settings' interpolation type
+// without AType) on the settings' folder; kriging types raise kv::EKvError
+// while no kriging maker is installed.
+std::unique_ptr<TekKvInterpolator> CreateInterpolator(TekKalvoraInterpolation *ASettings, TekInterpolationType AType);
 std::unique_ptr<TekKvInterpolator> CreateInterpolator(TekKalvoraInterpolation *ASettings);
 
 // The full run: Stop reset, CoordsAll rebuilt, gone regions dropped, the
 // algorithm run, the side-car written (also after a stopped run).
-// AAlgorithm: the object to run (one is made for the settings when null).
+// AAlgorithm: the object to run (the settings' own object when null).
 void ExecuteInterpolation(TekKalvoraInterpolation &ASettings, TekKvInterpolator *AAlgorithm = nullptr);
 // The local run after point edits: refused with a message for kriging without
 // a variogram model and for destinations other than idReplace; failures are

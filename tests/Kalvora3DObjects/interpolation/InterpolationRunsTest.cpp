@@ -505,3 +505,70 @@ TEST_F(InterpolationRunsTest, ThreeDRunsWriteGrd3AndLeaveTheMarginOut)
         EXPECT_GT(estimated, 100);
     }
 }
+
+TEST_F(InterpolationRunsTest, RunsOfTheOwnAlgorithmReportThroughTheSettings)
+{
+    alignas(8) char itemMemory = 0;
+    auto *item = reinterpret_cast<TekToolboxItem *>(&itemMemory);
+    struct Case
+    {
+        const char *What;
+        TekInterpolationType Type;
+        const char *File;
+        bool WithItem;
+        QStringList Events;
+    } cases[] = {
+        {"2D with a toolbox item",
+         TekInterpolationType::it2DIDW,
+         "a.grd",
+         true,
+         {QStringLiteral("hide a.grd"), QStringLiteral("saved a.grd"), QStringLiteral("stop")}},
+        {"2D nearest neighbour without an item",
+         TekInterpolationType::it2DNN,
+         "b.grd",
+         false,
+         {QStringLiteral("stop")}},
+        {"3D with a toolbox item",
+         TekInterpolationType::it3DIDW,
+         "c.grd3",
+         true,
+         {QStringLiteral("saved c.grd3"), QStringLiteral("stop")}},
+    };
+    for (const Case &c : cases) {
+        auto s = Settings(QString::fromLatin1(c.File), 50);
+        s->InterpolationType = c.Type;
+        s->GridNumNodesZ = 3;
+        s->SourceToolboxItem = c.WithItem ? item : nullptr;
+        QStringList events;
+        s->OnFileHide = [&](TekToolboxItem *AItem, const QString &AFile) {
+            EXPECT_EQ(AItem, item);
+            events << QStringLiteral("hide ") + QFileInfo(AFile).fileName();
+        };
+        s->OnFileSaved = [&](TekToolboxItem *AItem, const QString &AFile) {
+            EXPECT_EQ(AItem, item);
+            events << QStringLiteral("saved ") + QFileInfo(AFile).fileName();
+        };
+        s->OnInterpolationStop = [&](TekKvInterpolator *ASender) {
+            EXPECT_EQ(ASender, s->Interpolator()) << c.What;
+            EXPECT_FALSE(s->IsLocalRun());
+            events << QStringLiteral("stop");
+        };
+        s->Execute();
+        EXPECT_EQ(events, c.Events) << c.What;
+        EXPECT_TRUE(QFile::exists(s->FileName)) << c.What;
+        EXPECT_TRUE(QFile::exists(GetInterpolationSettingsFileName(s->FileName))) << c.What;
+    }
+}
+
+TEST_F(InterpolationRunsTest, TheLocalRunFlagHoldsOnlyDuringTheLocalRun)
+{
+    auto s = Settings(QStringLiteral("local.grd"), 50);
+    s->Execute();
+    s->DestinationMode = TekInterpolationDest::idReplace;
+    std::vector<bool> during;
+    s->OnInterpolationStop = [&](TekKvInterpolator *) { during.push_back(s->IsLocalRun()); };
+    EXPECT_TRUE(s->ExecuteLocal());
+    s->Execute();
+    EXPECT_EQ(during, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(s->IsLocalRun());
+}

@@ -3,7 +3,9 @@
 // transforms.
 #include "TestAnswers.h"
 #include "kvFormatSettings.h"
+#include "kvErrors.h"
 #include "kvInterpolation.h"
+#include "kvInterpolationRuns.h"
 #include "kvKalvoraGlobal.h"
 #include "qmUtils.h"
 
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -290,4 +293,323 @@ TEST_F(InterpolationSettingsTest, KrigingNodesSurviveLoadSaveAndCount)
     EXPECT_FALSE(a.IdenticalTo(&b)); // other variogram
     b.Assign(&a);
     EXPECT_TRUE(a.IdenticalTo(&b));
+}
+
+namespace {
+
+// A field of the saved node: its key, a non-default value and its text.
+struct Field
+{
+    const char *Key;
+    std::function<void(TekKalvoraInterpolation &)> Set;
+    std::function<QString(const TekKalvoraInterpolation &)> Get;
+};
+
+QString N(double AValue)
+{
+    return QString::number(AValue, 'g', 17);
+}
+
+std::vector<Field> Fields()
+{
+    using I = TekKalvoraInterpolation;
+    return {
+        {"InterpolationType", [](I &i) { i.InterpolationType = TekInterpolationType::it3DNN; },
+         [](const I &i) { return N(static_cast<int>(i.InterpolationType)); }},
+        {"GridExtent", [](I &i) { i.GridExtent = TqmExtent(1.25, 1001.5, -2.5, 700.75, -30.5, 12.25); },
+         [](const I &i) {
+             const TqmExtent &e = i.GridExtent;
+             return QStringList{N(e.MinX()), N(e.MaxX()), N(e.MinY()), N(e.MaxY()), N(e.MinZ()), N(e.MaxZ())}.join(
+                 QLatin1Char(' '));
+         }},
+        {"GridSpacingX", [](I &i) { i.GridSpacingX = 12.5; }, [](const I &i) { return N(i.GridSpacingX); }},
+        {"GridSpacingY", [](I &i) { i.GridSpacingY = 7.25; }, [](const I &i) { return N(i.GridSpacingY); }},
+        {"GridSpacingZ", [](I &i) { i.GridSpacingZ = 0.5; }, [](const I &i) { return N(i.GridSpacingZ); }},
+        {"GridNumCellsX", [](I &i) { i.GridNumNodesX = 33; }, [](const I &i) { return N(i.GridNumNodesX); }},
+        {"GridNumCellsY", [](I &i) { i.GridNumNodesY = 44; }, [](const I &i) { return N(i.GridNumNodesY); }},
+        {"GridNumCellsZ", [](I &i) { i.GridNumNodesZ = 5; }, [](const I &i) { return N(i.GridNumNodesZ); }},
+        {"KrigingType", [](I &i) { i.KrigingType = KrigingTypeSK; }, [](const I &i) { return N(i.KrigingType); }},
+        {"KrigingVariance", [](I &i) { i.KrigingVariance = false; }, [](const I &i) { return N(i.KrigingVariance); }},
+        {"IDWExponent", [](I &i) { i.IDWExponent = 3.25; }, [](const I &i) { return N(i.IDWExponent); }},
+        {"IDWSmooth", [](I &i) { i.IDWSmooth = 0.125; }, [](const I &i) { return N(i.IDWSmooth); }},
+        {"IDWMaxCount", [](I &i) { i.IDWMaxCount = 12; }, [](const I &i) { return N(i.IDWMaxCount); }},
+        {"IDWQuadrantCount", [](I &i) { i.IDWQuadrantCount = 3; }, [](const I &i) { return N(i.IDWQuadrantCount); }},
+        {"IDWStdDev", [](I &i) { i.IDWStdDev = true; }, [](const I &i) { return N(i.IDWStdDev); }},
+        {"IDWAdaptive", [](I &i) { i.IDWAdaptive = true; }, [](const I &i) { return N(i.IDWAdaptive); }},
+        {"SearchRadX", [](I &i) { i.SearchRadX = 123.456; }, [](const I &i) { return N(i.SearchRadX); }},
+        {"SearchRadY", [](I &i) { i.SearchRadY = 0.001; }, [](const I &i) { return N(i.SearchRadY); }},
+        {"SearchRadZ", [](I &i) { i.SearchRadZ = 7.5; }, [](const I &i) { return N(i.SearchRadZ); }},
+        {"FileName", [](I &i) { i.FileName = QStringLiteral("/d/a b;c,1.grd"); },
+         [](const I &i) { return i.FileName; }},
+        {"DatasetName", [](I &i) { i.DatasetName = QStringLiteral("DS, 1"); },
+         [](const I &i) { return i.DatasetName; }},
+        {"ObjectName", [](I &i) { i.ObjectName = QStringLiteral("Obj <x> & \"y\""); },
+         [](const I &i) { return i.ObjectName; }},
+        {"DestinationMode", [](I &i) { i.DestinationMode = TekInterpolationDest::idReplace; },
+         [](const I &i) { return N(static_cast<int>(i.DestinationMode)); }},
+        {"GroupNodeName", [](I &i) { i.GroupNodeName = QStringLiteral("Group"); },
+         [](const I &i) { return i.GroupNodeName; }},
+        {"ReplaceName", [](I &i) { i.ReplaceName = QStringLiteral("Top surface"); },
+         [](const I &i) { return i.ReplaceName; }},
+        {"SourceDisplayName", [](I &i) { i.SourceDisplayName = QStringLiteral("Points"); },
+         [](const I &i) { return i.SourceDisplayName; }},
+        {"SourceClassName", [](I &i) { i.SourceClassName = QStringLiteral("TekKvXYZPoints"); },
+         [](const I &i) { return i.SourceClassName; }},
+        {"PointDataInfo", [](I &i) { i.SetPointDataInfo(QStringLiteral("ValueMode=Z;ValueName=Top")); },
+         [](const I &i) {
+             return i.PointDataInfo() + QLatin1Char('|') + i.ValueMode() + QLatin1Char('|') + i.ValueName();
+         }},
+        {"SearchTrimLower", [](I &i) { i.SearchTrimLower = -1.5e10; }, [](const I &i) { return N(i.SearchTrimLower); }},
+        {"SearchTrimUpper", [](I &i) { i.SearchTrimUpper = 2.5e-3; }, [](const I &i) { return N(i.SearchTrimUpper); }},
+        {"SearchBlockX", [](I &i) { i.SearchBlockX = 2; }, [](const I &i) { return N(i.SearchBlockX); }},
+        {"SearchBlockY", [](I &i) { i.SearchBlockY = 3; }, [](const I &i) { return N(i.SearchBlockY); }},
+        {"SearchBlockZ", [](I &i) { i.SearchBlockZ = 4; }, [](const I &i) { return N(i.SearchBlockZ); }},
+        {"SearchMinData", [](I &i) { i.SearchMinData = 5; }, [](const I &i) { return N(i.SearchMinData); }},
+        {"SearchMaxData", [](I &i) { i.SearchMaxData = 50; }, [](const I &i) { return N(i.SearchMaxData); }},
+        {"SearchMaxOctant", [](I &i) { i.SearchMaxOctant = 6; }, [](const I &i) { return N(i.SearchMaxOctant); }},
+        {"SearchAngle1", [](I &i) { i.SearchAngle1 = 12.5; }, [](const I &i) { return N(i.SearchAngle1); }},
+        {"SearchAngle2", [](I &i) { i.SearchAngle2 = -45.25; }, [](const I &i) { return N(i.SearchAngle2); }},
+        {"SearchAngle3", [](I &i) { i.SearchAngle3 = 90; }, [](const I &i) { return N(i.SearchAngle3); }},
+        {"DataTransformType",
+         [](I &i) {
+             i.Coords()->AddNew(0, 0, 0, 10);
+             i.ApplyDataTransform(DataTransformLog10);
+         },
+         [](const I &i) { return N(i.DataTransform()); }},
+        {"UseRegionConstraints", [](I &i) { i.UseRegionConstraints = true; },
+         [](const I &i) { return N(i.UseRegionConstraints); }},
+        {"RegionConstraints",
+         [](I &i) {
+             i.AddRegionConstraint(QUuid(QStringLiteral("{0b8c6f43-7c57-4a0b-9a43-2b1c3c4d5e6f}")),
+                                   QStringLiteral("North; 1"), RegionTypeFixed, 12.5);
+         },
+         [](const I &i) { return i.RegionListText(); }},
+    };
+}
+
+QDomElement SettingsNode(QDomDocument &ADoc)
+{
+    return ADoc.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
+}
+
+} // namespace
+
+TEST_F(InterpolationSettingsTest, EveryKeyRoundTripsAcrossSeparators)
+{
+    const std::vector<Field> fields = Fields();
+    TekKalvoraInterpolation fresh(Temp.path());
+    TekKalvoraInterpolation a(Temp.path());
+    for (const Field &f : fields) {
+        f.Set(a);
+        EXPECT_NE(f.Get(a), f.Get(fresh)) << f.Key << ": the test value must differ from the default";
+    }
+    const QChar seps[] = {QLatin1Char('.'), QLatin1Char(',')};
+    for (const QChar writeSep : seps)
+        for (const QChar readSep : seps) {
+            QDomDocument doc;
+            {
+                TScopedDecimalSeparator w(writeSep);
+                SaveNode(a, doc);
+            }
+            // Every key is written, as its own child node.
+            for (const Field &f : fields)
+                EXPECT_FALSE(SettingsNode(doc).firstChildElement(QString::fromLatin1(f.Key)).isNull()) << f.Key;
+            TScopedDecimalSeparator r(readSep);
+            TekKalvoraInterpolation b(Temp.path());
+            b.LoadXML(doc, doc.documentElement());
+            for (const Field &f : fields)
+                EXPECT_EQ(f.Get(b), f.Get(a)) << f.Key << " written with '" << QString(writeSep).toStdString()
+                                              << "', read with '" << QString(readSep).toStdString() << "'";
+        }
+}
+
+TEST_F(InterpolationSettingsTest, MissingKeysLeaveTheDefaults)
+{
+    const std::vector<Field> fields = Fields();
+    TekKalvoraInterpolation fresh(Temp.path());
+    TekKalvoraInterpolation a(Temp.path());
+    for (const Field &f : fields)
+        f.Set(a);
+    for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+        TScopedDecimalSeparator scoped(sep);
+        for (const Field &missing : fields) {
+            QDomDocument doc;
+            SaveNode(a, doc);
+            QDomElement node = SettingsNode(doc);
+            node.removeChild(node.firstChildElement(QString::fromLatin1(missing.Key)));
+            TekKalvoraInterpolation b(Temp.path());
+            b.LoadXML(doc, doc.documentElement());
+            for (const Field &f : fields)
+                EXPECT_EQ(f.Get(b), f.Get(&f == &missing ? fresh : a))
+                    << f.Key << " with " << missing.Key << " missing";
+        }
+    }
+}
+
+TEST_F(InterpolationSettingsTest, KeptVariogramNumbersFollowTheDecimalSeparator)
+{
+    struct Case
+    {
+        const char *FileSep;
+        const char *FileNugget;
+        QChar ProgramSep;
+        QString SavedNugget;
+    } cases[] = {
+        {",", "0,5", QLatin1Char('.'), QStringLiteral("0.5")},
+        {".", "0.5", QLatin1Char(','), QStringLiteral("0,5")},
+        {",", "-1,25E-3", QLatin1Char('.'), QStringLiteral("-1.25E-3")},
+        {".", "7", QLatin1Char(','), QStringLiteral("7")},
+    };
+    for (const Case &c : cases) {
+        TScopedDecimalSeparator scoped(c.ProgramSep);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QStringLiteral("<Object><InterpolationSettings><DecimalSep>%1</DecimalSep>"
+                                                  "<Algorithm_3DKriging><Model><Nugget>%2</Nugget><Name>a,b.c</Name>"
+                                                  "</Model></Algorithm_3DKriging></InterpolationSettings></Object>")
+                                       .arg(QString::fromLatin1(c.FileSep), QString::fromLatin1(c.FileNugget))));
+        TekKalvoraInterpolation a(Temp.path());
+        a.LoadXML(doc, doc.documentElement());
+        QDomDocument out;
+        const QDomElement root = SaveNode(a, out);
+        const QDomElement node = root.firstChildElement(QStringLiteral("InterpolationSettings"));
+        EXPECT_EQ(node.firstChildElement(QStringLiteral("DecimalSep")).text(), QString(c.ProgramSep));
+        const QDomElement model =
+            node.firstChildElement(QStringLiteral("Algorithm_3DKriging")).firstChildElement(QStringLiteral("Model"));
+        EXPECT_EQ(model.firstChildElement(QStringLiteral("Nugget")).text(), c.SavedNugget) << c.FileNugget;
+        EXPECT_EQ(model.firstChildElement(QStringLiteral("Name")).text(), QStringLiteral("a,b.c"));
+    }
+}
+
+TEST_F(InterpolationSettingsTest, TheSettingsOwnOneAlgorithmObjectPerType)
+{
+    TekKalvoraInterpolation i(Temp.path());
+    EXPECT_NE(dynamic_cast<TekKvInter2DIDW *>(i.Inter2DIDW()), nullptr);
+    EXPECT_NE(dynamic_cast<TekKvInter2DNN *>(i.Inter2DNN()), nullptr);
+    EXPECT_NE(dynamic_cast<TekKvInter3DIDW *>(i.Inter3DIDW()), nullptr);
+    EXPECT_NE(dynamic_cast<TekKvInter3DNN *>(i.Inter3DNN()), nullptr);
+    EXPECT_EQ(dynamic_cast<TekKvInter2DNN *>(i.Inter2DIDW()), nullptr);
+    // Kriging belongs to a later layer: none while no maker is installed.
+    EXPECT_EQ(i.Inter2DKriging(), nullptr);
+    EXPECT_EQ(i.Inter3DKriging(), nullptr);
+    for (int t = 0; t < 6; ++t) {
+        i.InterpolationType = static_cast<TekInterpolationType>(t);
+        EXPECT_EQ(i.Interpolator(), i.Algorithm(i.InterpolationType)) << t;
+        if (i.Interpolator()) {
+            EXPECT_EQ(i.Interpolator()->Settings(), &i);
+            EXPECT_EQ(i.Interpolator()->Folder(), Temp.path());
+        }
+    }
+    // The same objects for the life of the settings, also after copying.
+    TekKvInterpolator *const before = i.Inter3DIDW();
+    TekKalvoraInterpolation other(Temp.path());
+    other.IDWExponent = 4;
+    i.Assign(&other);
+    EXPECT_EQ(i.Inter3DIDW(), before);
+    EXPECT_EQ(i.Inter3DIDW()->Settings(), &i);
+}
+
+TEST_F(InterpolationSettingsTest, WizardEntryPointsSetTheSourceAndClearThePoints)
+{
+    TekKalvoraInterpolation i(Temp.path());
+    EXPECT_THROW(i.ShowEditorSettings(), kv::EKvError); // no wizard in this program
+
+    struct Seen
+    {
+        TekInterpolationMode Mode;
+        TekInterpolationDest Dest;
+        QString Name;
+        int Points;
+        bool Finish;
+    };
+    std::vector<Seen> seen;
+    SetInterpolationWizard([&](TekKalvoraInterpolation &s, bool AFinish) {
+        seen.push_back({s.InterpolationMode, s.DestinationMode, s.SourceDisplayName, s.Coords()->Count(), AFinish});
+        return 42;
+    });
+    int closed = 0;
+    i.OnAfterWizardClose = [&](TekKalvoraInterpolation *ASender) {
+        EXPECT_EQ(ASender, &i);
+        EXPECT_EQ(ASender->Coords()->Count(), 0); // cleared before the event
+        ++closed;
+    };
+    alignas(8) char itemA = 0, itemB = 0;
+    auto *a = reinterpret_cast<TekToolboxItem *>(&itemA);
+    auto *b = reinterpret_cast<TekToolboxItem *>(&itemB);
+    SetToolboxItemNamer([&](TekToolboxItem *AItem, QString &AName, QString &AClass) {
+        AName = AItem == a ? QStringLiteral("grid A") : QStringLiteral("other");
+        AClass = QStringLiteral("TItem");
+    });
+    struct Case
+    {
+        const char *What;
+        std::function<void()> Show;
+        TekInterpolationMode Mode;
+        QString Name;
+        bool Finish;
+    } cases[] = {
+        {"object", [&] { i.ShowEditor(nullptr, true); }, TekInterpolationMode::imObject, QString(), true},
+        {"toolbox",
+         [&] {
+             i.ShowEditor({a, b}, {}, {});
+         },
+         TekInterpolationMode::imToolbox, QStringLiteral("grid A"), false},
+        {"settings", [&] { i.ShowEditorSettings(); }, TekInterpolationMode::imSettings, QString(), false},
+    };
+    for (const Case &c : cases) {
+        i.SourceDisplayName = QStringLiteral("stale");
+        i.Coords()->AddNew(1, 2, 3, 4);
+        i.CoordsMargin()->AddNew(5, 6, 7, 8);
+        i.RebuildCoordsAll();
+        i.WizardModalResult = 0;
+        c.Show();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().Mode, c.Mode) << c.What;
+        EXPECT_EQ(seen.back().Name, c.Name) << c.What;
+        EXPECT_EQ(seen.back().Points, 1) << c.What; // the wizard sees the points
+        EXPECT_EQ(seen.back().Finish, c.Finish) << c.What;
+        EXPECT_EQ(i.WizardModalResult, 42);
+        EXPECT_EQ(i.Coords()->Count(), 0) << c.What;
+        EXPECT_EQ(i.CoordsMargin()->Count(), 0) << c.What;
+        EXPECT_EQ(i.CoordsAll()->Count(), 0) << c.What;
+    }
+    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(seen.back().Dest, TekInterpolationDest::idSettings);
+    EXPECT_EQ(i.SourceToolboxItem, nullptr);
+    EXPECT_THROW(i.ShowEditor(std::vector<TekToolboxItem *>{}, {}, {}), kv::EKvError);
+    SetToolboxItemNamer(nullptr);
+    SetInterpolationWizard(nullptr);
+}
+
+TEST_F(InterpolationSettingsTest, ReInterpolateNeedsTheSideCarAndTheSource)
+{
+    int wizards = 0;
+    SetInterpolationWizard([&](TekKalvoraInterpolation &, bool) {
+        ++wizards;
+        return 1;
+    });
+    const QString grid = Temp.filePath(QStringLiteral("top.grd"));
+    struct Case
+    {
+        const char *What;
+        QString SourceClass; // empty: no side-car
+        QString Message;
+    } cases[] = {
+        {"no side-car", QString(), QStringLiteral("No saved interpolation settings are found for: ") + grid},
+        {"unknown class", QStringLiteral("TNoSuchClass"), QString()},
+        {"source gone", QStringLiteral("TekKvXYZPoints"), QStringLiteral("Source object not found: Wells top")},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(GetInterpolationSettingsFileName(grid));
+        if (!c.SourceClass.isEmpty()) {
+            TekKalvoraInterpolation saved(Temp.path());
+            saved.SourceClassName = c.SourceClass;
+            saved.SourceDisplayName = QStringLiteral("Wells top");
+            saved.SaveXML(grid);
+        }
+        kvtest::TAnswers ask(TModalResult::mrOk);
+        ReInterpolateGrid(grid);
+        EXPECT_EQ(ask.Texts.join(QLatin1Char('\n')), c.Message) << c.What;
+    }
+    EXPECT_EQ(wizards, 0);
+    SetInterpolationWizard(nullptr);
 }
