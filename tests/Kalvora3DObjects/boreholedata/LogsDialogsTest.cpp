@@ -433,8 +433,30 @@ TEST_F(LogsDialogs, TabularPreviewsReadTheStoredColumns)
     EXPECT_TRUE(answers.Texts.last().contains("LOGTAB")) << answers.Texts.last().toStdString();
 }
 
-TEST_F(LogsDialogs, ConfigEditorFollowsTheSource)
+TEST_F(LogsDialogs, ConfigEditorOpensTheDialogOfTheSourceKind)
 {
+    struct Case
+    {
+        const char *Source;
+        bool Gerda, Ok;
+    };
+    const Case cases[] = {{"Gerda", true, false}, {"Tables", false, true}, {"Tables", false, false}};
+    for (const Case &c : cases) {
+        ds.SetSourceName(c.Source);
+        if (!c.Gerda)
+            UseTable();
+        bool gerdaShown = false, tabularShown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            gerdaShown = dynamic_cast<TfKalvoraDatasetLogsEditor *>(w);
+            tabularShown = dynamic_cast<TfKalvoraDatasetLogsTabularEditor *>(w);
+            if (auto *d = qobject_cast<QDialog *>(w))
+                c.Ok ? d->accept() : d->reject();
+        });
+        EXPECT_EQ(ds.ShowConfigEditor(), c.Ok) << c.Source;
+        EXPECT_EQ(gerdaShown, c.Gerda) << c.Source;
+        EXPECT_EQ(tabularShown, !c.Gerda) << c.Source;
+    }
     EXPECT_TRUE(ds.GetConfigEditorEnabled());
     ds.SetSourceName("Missing");
     EXPECT_FALSE(ds.GetConfigEditorEnabled());

@@ -488,4 +488,40 @@ TEST_F(Chem5Dialog, PreviewsUseTheControls)
                                          .join('\n'));
 }
 
+// The datasets open their dialogs through the editors the dialog library
+// installs at start-up.
+template <typename TDialog> bool ShownAndClosed(TekKvDataset &ADataset, bool AOk, bool &AShown)
+{
+    AShown = false;
+    QTimer::singleShot(0, [&AShown, AOk] {
+        QWidget *w = QApplication::activeModalWidget();
+        AShown = dynamic_cast<TDialog *>(w) != nullptr;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            AOk ? d->accept() : d->reject();
+    });
+    return ADataset.ShowConfigEditor();
+}
+
+TEST_F(Chem5Dialog, ConfigEditorOpensTheDialog)
+{
+    for (bool ok : {false, true}) {
+        bool shown = false;
+        EXPECT_EQ(ShownAndClosed<TfKalvoraDatasetChem5Editor>(ds, ok, shown), ok);
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST_F(ModelDialogs, ConfigEditorOpensTheDialog)
+{
+    MapTable();
+    for (bool ok : {false, true}) {
+        bool shown = false;
+        EXPECT_EQ(ShownAndClosed<TfKalvoraDatasetTDVEditor>(ds, ok, shown), ok);
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_TRUE(ds.GetConfigEditorEnabled());
+    ds.SetSourceName("Missing");
+    EXPECT_FALSE(ds.GetConfigEditorEnabled());
+}
+
 } // namespace modeldialogstest

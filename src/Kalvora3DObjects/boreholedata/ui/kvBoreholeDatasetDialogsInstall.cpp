@@ -3,6 +3,7 @@
 #include "kvDatasetChem5.h"
 #include "kvDatasetChem5Dialog.h"
 #include "kvDatasetDialogs.h"
+#include "kvDatasetEditors.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetLogsDialogs.h"
 #include "kvDatasetTDV.h"
@@ -12,7 +13,9 @@
 
 namespace {
 const bool installed = [] {
-    RegisterDatasetConfigEditor(QStringLiteral("TekKvDatasetLogs"), [](TekKvDataset *ADataset) {
+    // The logs dataset is a table dataset: its configuration goes through
+    // the table datasets' editor list.
+    RegisterDatasetEditor(QStringLiteral("TekKvDatasetLogs"), [](TekKvDataset *ADataset) {
         return ShowDatasetLogsConfigEditor(dynamic_cast<TekKvDatasetLogs *>(ADataset));
     });
     RegisterDatasetConfigEditor(QStringLiteral("TekKvDatasetChem5"), [](TekKvDataset *ADataset) {

@@ -20,11 +20,14 @@ bool NeedsQuotes(const QString &ALine)
     return false;
 }
 
+void ShowInViewer(TDataSet &ARows)
+{
+    ShowDatasetTabularViewer(ARows, QApplication::activeWindow());
+}
+
 TPreviewDataHook &PreviewDataHook()
 {
-    static TPreviewDataHook hook = [](TDataSet &ARows) {
-        ShowDatasetTabularViewer(ARows, QApplication::activeWindow());
-    };
+    static TPreviewDataHook hook = ShowInViewer;
     return hook;
 }
 } // namespace
@@ -125,7 +128,7 @@ void ShowPreviewData(std::unique_ptr<TDataSet> ARows)
 
 void SetPreviewDataHook(TPreviewDataHook AHook)
 {
-    PreviewDataHook() = std::move(AHook);
+    PreviewDataHook() = AHook ? std::move(AHook) : TPreviewDataHook(ShowInViewer);
 }
 
 void RestorePlacement(QWidget *AWidget)

@@ -31,7 +31,8 @@ void ShowPreviewSQL(const QStringList &ALines);
 // The rows in the "Dataset Viewer"; nothing when there are none (the read
 // has reported its error already).
 void ShowPreviewData(std::unique_ptr<TDataSet> ARows);
-// Where the rows go; tests set their own.
+// Where the rows go (the "Dataset Viewer" unless set; an empty hook puts
+// the viewer back).
 using TPreviewDataHook = std::function<void(TDataSet &ARows)>;
 void SetPreviewDataHook(TPreviewDataHook AHook);
 
