@@ -6,6 +6,8 @@
 #include "kvDatasetEditors.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetLogsDialogs.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetODVDialogs.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
 
@@ -32,6 +34,15 @@ const bool installed = [] {
             return false;
         TfKalvoraDatasetTDVEditor dlg(QApplication::activeWindow());
         dlg.SetDatasetTDV(ds);
+        return dlg.exec() == QDialog::Accepted;
+    });
+    RegisterDatasetConfigEditor(QStringLiteral("TekKvDatasetODV"), [](TekKvDataset *ADataset) {
+        auto *ds = dynamic_cast<TekKvDatasetODV *>(ADataset);
+        // Models of other sources have no dialog yet (the command is disabled).
+        if (!ds || ds->SourceMode() != TekKvSourceModeODV::smoGerda)
+            return false;
+        TfKalvoraDatasetODVEditor dlg(QApplication::activeWindow());
+        dlg.SetDatasetODV(ds);
         return dlg.exec() == QDialog::Accepted;
     });
     return true;
