@@ -75,9 +75,8 @@ void TekKvDatasetChem5::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetChem5::GetConfigEditorEnabled() const
 {
-    // The "Chem5 Dataset" dialog is not part of this program yet: the command
-    // stays disabled rather than doing nothing.
-    return false;
+    // The dialog is installed by the borehole dataset user-interface library.
+    return GetOnLine();
 }
 
 QString TekKvDatasetChem5::GetInfoString() const

@@ -187,9 +187,8 @@ void TekKvDatasetLogs::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetLogs::GetConfigEditorEnabled() const
 {
-    // The two logs dataset dialogs are not part of this program yet: the
-    // command stays disabled rather than doing nothing.
-    return false;
+    // The dialog is installed by the borehole dataset user-interface library.
+    return GetOnLine();
 }
 
 QString TekKvDatasetLogs::GetInfoString() const

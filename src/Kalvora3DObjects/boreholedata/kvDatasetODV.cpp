@@ -212,9 +212,10 @@ void TekKvDatasetODV::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetODV::GetConfigEditorEnabled() const
 {
-    // The two 1D model dataset dialogs are not part of this program yet: the
-    // command stays disabled rather than doing nothing.
-    return false;
+    // Only the dialog for models of a geophysics database is installed (by the
+    // borehole dataset user-interface library); the dialog for models of other
+    // sources is not part of this program yet, so those stay disabled.
+    return SourceMode() == TekKvSourceModeODV::smoGerda && GetOnLine();
 }
 
 QString TekKvDatasetODV::GetInfoString() const

@@ -239,9 +239,8 @@ void TekKvDatasetTDV::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetTDV::GetConfigEditorEnabled() const
 {
-    // The 2D model dataset dialog is not part of this program yet: the
-    // command stays disabled rather than doing nothing.
-    return false;
+    // The dialog is installed by the borehole dataset user-interface library.
+    return GetOnLine();
 }
 
 QString TekKvDatasetTDV::GetInfoString() const
