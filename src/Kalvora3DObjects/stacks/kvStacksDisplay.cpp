@@ -8,6 +8,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvMaterialSettings.h"
 #include "kvMessages.h"
 #include "qmMath.h"
 
