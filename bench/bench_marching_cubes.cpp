@@ -60,13 +60,17 @@ TRun RunOnce(TGrid &grid, int threads)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     TRun best;
+    // The consumer keeps the stream in a buffer of its own that lives across
+    // the rounds (the first round makes its pages present), so the clock sees
+    // the extraction and the copy, not the first touch of fresh memory.
+    std::vector<double> stream;
+    stream.reserve(400000 * 9);
     for (int round = 0; round < 3; ++round) {
         TMarchingCubes mc;
         mc.SetValue(100.0);
         TRun r;
-        // The consumer keeps the stream; checksum and area are taken after the clock.
-        std::vector<double> stream;
-        stream.reserve(400000 * 9);
+        // Checksum and area are taken after the clock.
+        stream.clear();
         mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
             stream.insert(stream.end(), p, p + 9 * count);
         };

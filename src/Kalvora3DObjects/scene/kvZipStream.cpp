@@ -1052,12 +1052,14 @@ std::vector<QString> UnzipRegions(const QString &AFileName, const std::vector<Te
         return errors;
     }
 
-    // The entries shared out among threads by size; a thread works on up to four
-    // of its entries side by side.
+    // The entries shared out by size over as many threads as there are large
+    // entries (up to the cores): a thread that gets several works on up to four
+    // of them side by side. Filling the cores first keeps the longest thread
+    // short; interleaving only gains where entries outnumber the cores.
     std::vector<std::uint64_t> sizes;
     for (const TJob &job : jobs)
         sizes.push_back(job.Item->CompSize);
-    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, kStreamsPerThread));
+    const std::vector<std::vector<std::size_t>> assigned = shareOut(sizes, streamThreads(sizes, 1));
     std::mutex errorLock;
     std::vector<std::atomic<bool>> failed(ARegions.size());
     auto fail = [&](std::size_t r, const std::exception &e) {
