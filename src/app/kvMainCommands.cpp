@@ -6,6 +6,7 @@
 
 #include "kvAbout.h"
 #include "kvAppDialogs.h"
+#include "kvAssociatedObjects.h"
 #include "kvCamera.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
@@ -68,8 +69,6 @@ const QString kNeedsInterpolationWizard =
     QStringLiteral("Not available in this version: needs the interpolation wizard");
 const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
 const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
-const QString kNeedsSurfaces =
-    QStringLiteral("Not available in this version: needs surfaces, point sets and solid layers");
 const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
 const QString kNeedsSimulation = QStringLiteral("Not available in this version: needs the simulation tools");
 const QString kNeedsClass = QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
@@ -317,6 +316,11 @@ void TfMain::ConnectManagerCommands()
     });
     on("aManagerObjectExport", [tree] { TekKalvoraManagerIO::ExportObject(*tree); });
     on("aManagerObjectImport", [tree] { TekKalvoraManagerIO::ImportObject(*tree); });
+    on("aManagerAssociatedObjectColor", [this, tree] {
+        if (TekKvObject *s = tree->SelectedKvObject())
+            ShowAssociatedColorEditor(s, true, true);
+        EnableDisable(true);
+    });
     on("aManagerInterpolateXYZ", [this, menus] {
         const std::vector<TekKvObject *> points = menus->SelectedOfClass([](TekKvObject *AObject) {
             const TekKvObjectType t = AObject->OwnObjectType();
@@ -371,7 +375,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerEditAttributeWells", &kNeedsWells},
         {"aManagerShowProfileWindow", &kNeedsProfiles},
         {"aManagerShowPseudoWell", &kNeedsWells},
-        {"aManagerAssociatedObjectColor", &kNeedsSurfaces},
         {"aManagerProfilesFromObject", &kNeedsProfiles},
         {"aManagerInterpolate", &kNeedsInterpolationWizard},
         {"aManagerSimulate3DGrid", &kNeedsSimulation},
