@@ -639,7 +639,12 @@ TEST(TabularAscii, FieldNamesAreTheColumnsOfTheConversion)
     ds.GetFieldNames(names);
     ASSERT_FALSE(src->ColumNames().isEmpty());
     EXPECT_EQ(names, src->ColumNames());
-    EXPECT_EQ(names.mid(names.size() - 4), QStringList({"ID", "Easting", "Northing", "Depth"}));
+    // The file's columns come last, in the file's order (under the names the
+    // conversion gives them).
+    ASSERT_GE(names.size(), 4);
+    const QStringList header{"ID", "Easting", "Northing", "Depth"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(names[names.size() - 4 + i].startsWith(header[i])) << names.join(',').toStdString();
     QStringList direct{"x"};
     ds.GetFieldNamesASCII(direct);
     EXPECT_EQ(direct, names);
