@@ -317,9 +317,9 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
         }
     }
     // What this program lacks names its reason.
-    QAction *surface = main->Action(QStringLiteral("aKvObjectsNewSurface"));
-    EXPECT_FALSE(surface->isEnabled());
-    EXPECT_FALSE(surface->toolTip().isEmpty());
+    QAction *grid3D = main->Action(QStringLiteral("aKvObjectsNewGrid3D"));
+    EXPECT_FALSE(grid3D->isEnabled());
+    EXPECT_FALSE(grid3D->toolTip().isEmpty());
     EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
 }
 
