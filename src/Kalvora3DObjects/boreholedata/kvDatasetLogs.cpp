@@ -1,4 +1,5 @@
 #include "kvDatasetLogs.h"
+#include "kvBoreholeQueries.h"
 
 #include "kvDatasetManager.h"
 
@@ -58,10 +59,6 @@ bool IsGerdaStatementType(ST t)
 {
     return InT(t, {ST::stAccess, ST::stFirebird, ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stOracle,
                    ST::stNbOracle, ST::stMSSQL});
-}
-bool IsCloud(ST t)
-{
-    return InT(t, {ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stNbOracle, ST::stNbPostGreSQL});
 }
 QString ErrorText(const std::exception &AError)
 {
@@ -411,25 +408,7 @@ void TekKvDatasetLogs::GenerateSQL_FirstRow(const TekKvSource *ASource, QStringL
 
 std::unique_ptr<TSqlQuery> TekKvDatasetLogs::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
-    if (ASQL.isEmpty())
-        return nullptr;
-    std::unique_ptr<TSqlQuery> q;
-    QStringList *lines = nullptr;
-    // Condition texts of project files run on a read-only connection.
-    if (!GetSourceQuery(ASource, q, lines, true)) {
-        auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
-        q = db ? db->GetQuery() : nullptr;
-    }
-    if (!q)
-        throw ESourceError(QStringLiteral("Source not open: ") + ASource->SourceName());
-    if (IsCloud(ASource->GetSourceType()))
-        q->SQL() << ASQL.join(QLatin1Char(' '));
-    else
-        q->SQL() = ASQL;
-    for (const auto &p : SQLParams)
-        q->Params().push_back(p);
-    q->Open();
-    return q;
+    return OpenSourceLines(ASource, ASQL, SQLParams);
 }
 
 bool TekKvDatasetLogs::CheckJupiterSource(const QString &AName)

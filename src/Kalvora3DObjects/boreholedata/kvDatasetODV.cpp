@@ -1,4 +1,5 @@
 #include "kvDatasetODV.h"
+#include "kvBoreholeQueries.h"
 
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
@@ -307,25 +308,7 @@ TekKvSource *TekKvDatasetODV::GetSource_Data() const
 
 std::unique_ptr<TSqlQuery> TekKvDatasetODV::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
-    if (ASQL.isEmpty())
-        return nullptr;
-    std::unique_ptr<TSqlQuery> q;
-    QStringList *lines = nullptr;
-    // Statements with names and conditions from project files run read-only.
-    if (!GetSourceQuery(ASource, q, lines, true)) {
-        auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
-        q = db ? db->GetQuery() : nullptr;
-    }
-    if (!q)
-        throw ESourceError(QStringLiteral("Source not open: ") + ASource->SourceName());
-    if (IsCloudType(ASource->GetSourceType()))
-        q->SQL() << ASQL.join(QLatin1Char(' '));
-    else
-        q->SQL() = ASQL;
-    for (const auto &p : SQLParams)
-        q->Params().push_back(p);
-    q->Open();
-    return q;
+    return OpenSourceLines(ASource, ASQL, SQLParams);
 }
 
 TekKvSource *TekKvDatasetODV::StartModelRead()

@@ -1,4 +1,5 @@
 #include "kvDatasetTDV.h"
+#include "kvBoreholeQueries.h"
 
 #include "kvDatasetInfo.h"
 #include "kvDatasetManager.h"
@@ -432,25 +433,7 @@ void TekKvDatasetTDV::GenerateSQL_Profiles(const TekKvSource *ASource, QStringLi
 
 std::unique_ptr<TSqlQuery> TekKvDatasetTDV::RunLines(TekKvSource *ASource, const QStringList &ASQL)
 {
-    if (ASQL.isEmpty())
-        return nullptr;
-    std::unique_ptr<TSqlQuery> q;
-    QStringList *lines = nullptr;
-    // Names and condition texts of project files run on a read-only connection.
-    if (!GetSourceQuery(ASource, q, lines, true)) {
-        auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
-        q = db ? db->GetQuery() : nullptr;
-    }
-    if (!q)
-        throw ESourceError(QStringLiteral("Source not open: ") + ASource->SourceName());
-    if (IsCloud(ASource->GetSourceType()))
-        q->SQL() << ASQL.join(QLatin1Char(' '));
-    else
-        q->SQL() = ASQL;
-    for (const auto &p : SQLParams)
-        q->Params().push_back(p);
-    q->Open();
-    return q;
+    return OpenSourceLines(ASource, ASQL, SQLParams);
 }
 
 TekKvDatasetTDVFieldInfo TekKvDatasetTDV::CheckedMap(TekKvSource *ASource) const

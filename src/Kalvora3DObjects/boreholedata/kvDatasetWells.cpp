@@ -1,4 +1,5 @@
 #include "kvDatasetWells.h"
+#include "kvBoreholeQueries.h"
 
 #include "kvDatasetEditors.h"
 #include "kvDatasetManager.h"
@@ -492,26 +493,13 @@ std::unique_ptr<TSqlQuery> TekKvDatasetWells::RunLines(TekKvSource *ASource, con
         return nullptr;
     if (IsCloudServiceType(ASource->GetSourceType()))
         throw ESourceError(CloudServiceMissing(ASource));
-    std::unique_ptr<TSqlQuery> q;
-    QStringList *lines = nullptr;
-    // Names and condition texts of project files run on a read-only connection.
-    if (!GetSourceQuery(ASource, q, lines, true)) {
-        auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource);
-        q = db ? db->GetQuery() : nullptr;
-    }
-    if (!q)
-        throw ESourceError(QStringLiteral("Source not open: ") + ASource->SourceName());
-    if (IsCloudType(ASource->GetSourceType()))
-        q->SQL() << ASQL.join(QLatin1Char(' '));
-    else
-        q->SQL() = ASQL;
+    TSqlParams params;
     if (ASQL.join(QLatin1Char(' ')).contains(QLatin1String(":portalid"))) {
         if (NbSettings().IDList().isEmpty())
             throw ESourceError(QStringLiteral("The dataset names no portal borehole file"));
-        q->Params().push_back({QStringLiteral("portalid"), NbSettings().IDList().first()});
+        params.push_back({QStringLiteral("portalid"), NbSettings().IDList().first()});
     }
-    q->Open();
-    return q;
+    return OpenSourceLines(ASource, ASQL, params);
 }
 
 void TekKvDatasetWells::CheckCloudLimit(TDataSet *AData, TekKvSource *ASource, const QString &AMessage)
