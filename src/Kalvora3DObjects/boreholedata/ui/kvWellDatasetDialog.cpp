@@ -1,5 +1,7 @@
 #include "kvWellDatasetDialog.h"
 
+#include "kvBoreholeDialogHelpers.h"
+
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvSource.h"
@@ -49,56 +51,16 @@ TekKvSource *SourceNamed(const QString &AName)
 
 QString WellsWhereLinesToText(const QStringList &ALines)
 {
-    QStringList parts;
-    for (const QString &l : ALines) {
-        if (l.trimmed().isEmpty())
-            continue;
-        bool quote = false;
-        for (const QChar c : l)
-            if (c == QLatin1Char(' ') || c < QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('"'))
-                quote = true;
-        if (quote) {
-            QString q = l;
-            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            parts << QLatin1Char('"') + q + QLatin1Char('"');
-        } else {
-            parts << l;
-        }
-    }
-    return parts.join(QLatin1Char(','));
+    QStringList kept;
+    for (const QString &l : ALines)
+        if (!l.trimmed().isEmpty())
+            kept << l;
+    return kvbhdlg::LinesToDelimited(kept);
 }
 
 QStringList WellsWhereTextToLines(const QString &AText)
 {
-    QStringList lines;
-    if (AText.isEmpty())
-        return lines;
-    QString cur;
-    int i = 0;
-    const int n = int(AText.size());
-    while (i <= n) {
-        if (i < n && AText[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (AText[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && AText[i + 1] == QLatin1Char('"')) {
-                        cur += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                cur += AText[i++];
-            }
-        }
-        while (i < n && AText[i] != QLatin1Char(','))
-            cur += AText[i++];
-        lines << cur;
-        cur.clear();
-        ++i;
-    }
-    return lines;
+    return kvbhdlg::DelimitedToLines(AText);
 }
 
 TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
