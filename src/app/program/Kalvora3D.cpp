@@ -2,7 +2,6 @@
 // scene objects, the data sources, the main window and the message loop.
 #include "kvApplication.h"
 #include "kvDatasetSegy.h"
-#include "kvDatasetWells.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMainForm.h"
@@ -20,8 +19,8 @@ int main(int argc, char *argv[])
     InstallDatasetsInProgram();
     // Vector-theme and SEG-Y datasets (their readers sit above the dataset library).
     RegisterGeoDatasetClasses();
-    // Wells and 1D models (their library sits beside the dataset library).
-    RegisterBoreholeDatasetClasses();
+    // Wells, logs and 1D/2D model datasets register with their dialogs when
+    // the borehole dialogs library is linked (its installer).
     InstallSourcesInProgram();
     InstallSourceDialogs();
     int result = 0;
