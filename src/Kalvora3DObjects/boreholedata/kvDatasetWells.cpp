@@ -1,4 +1,6 @@
 #include "kvDatasetWells.h"
+
+#include "kvDatasetDialogs.h"
 #include "kvBoreholeQueries.h"
 
 #include "kvDatasetEditors.h"
@@ -787,19 +789,6 @@ void TekKvDatasetWells::PreviewSQL(TWellTable ATable, const TqmExtent &AExtent, 
     }
 }
 
-namespace {
-std::function<void(TDataSet &)> &DataPreview()
-{
-    static std::function<void(TDataSet &)> preview;
-    return preview;
-}
-} // namespace
-
-void TekKvDatasetWells::SetDataPreview(std::function<void(TDataSet &)> APreview)
-{
-    DataPreview() = std::move(APreview);
-}
-
 std::unique_ptr<TDataSet> TekKvDatasetWells::PreviewRows(TWellTable ATable, const TqmExtent &AExtent,
                                                          const QString &ASQLWhere,
                                                          const TekKvSubSourceInfo *ASourceInfo,
@@ -821,8 +810,7 @@ void TekKvDatasetWells::PreviewData(TWellTable ATable, const TqmExtent &AExtent,
     std::unique_ptr<TDataSet> rows = PreviewRows(ATable, AExtent, ASQLWhere, ASourceInfo, ALayerMap);
     if (!rows)
         return; // a failed read has been reported
-    if (DataPreview())
-        DataPreview()(*rows);
+    ShowDatasetViewer(*rows);
 }
 
 // ---------------------------------------------------------------- metadata

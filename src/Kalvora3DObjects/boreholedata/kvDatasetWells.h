@@ -132,8 +132,6 @@ public:
     // Reads those rows and shows them in the "Dataset Viewer" (modal).
     void PreviewData(TWellTable ATable, const TqmExtent &AExtent, const QString &ASQLWhere,
                      const TekKvSubSourceInfo *ASourceInfo, TekKvDatasetWellsLayerFieldInfo *ALayerMap);
-    // The viewer PreviewData shows rows in; the user-interface library installs it.
-    static void SetDataPreview(std::function<void(TDataSet &)> APreview);
 
     // ---- statements (the lines as configured; reads pass checked names) ----
     void GenerateSQL(const TekKvSource *ASource, QStringList &ASQL, const TqmExtent &AExtent, const QString &AWhere,

@@ -222,3 +222,17 @@ public:
 protected:
     ~IekKvDatasetObject() = default;
 };
+
+// What point editing snaps to: an object whose parts interpretation points can
+// be snapped to.
+class IekKvSnappable
+{
+public:
+    virtual ~IekKvSnappable() = default;
+    // Standard deviation given to a point snapped to the object.
+    virtual double GetSnapSTD() = 0;
+    virtual void SetSnapSTD(double Value) = 0;
+    // Prefix of the snap names.
+    virtual QString GetSnapPrefix() = 0;
+    virtual void SetSnapPrefix(const QString &Value) = 0;
+};

@@ -6,6 +6,7 @@
 #include "kvCylinderStacks.h"
 
 #include "kvDatasetWells.h"
+#include "kvObjectInterfaces.h"
 #include "qmSymbols.h"
 #include "scene/kvGLMaterial.h"
 
@@ -111,7 +112,7 @@ private:
     TGLDummyCube *FWaterLevels = nullptr; // child of the detail node
 };
 
-class TekKvWells : public TekKvCylinderStacks
+class TekKvWells : public TekKvCylinderStacks, public IekKvSnappable
 {
 public:
     explicit TekKvWells(TComponent *AOwner = nullptr);
@@ -150,10 +151,10 @@ public:
     double SnapSTD = 0.01;
     QString SnapPrefix;
     // The snapping role's operations.
-    double GetSnapSTD() const { return SnapSTD; }
-    void SetSnapSTD(double Value) { SnapSTD = Value; }
-    QString GetSnapPrefix() const { return SnapPrefix; }
-    void SetSnapPrefix(const QString &Value) { SnapPrefix = Value; }
+    double GetSnapSTD() override { return SnapSTD; }
+    void SetSnapSTD(double Value) override { SnapSTD = Value; }
+    QString GetSnapPrefix() override { return SnapPrefix; }
+    void SetSnapPrefix(const QString &Value) override { SnapPrefix = Value; }
     TGLMaterial &FilterMaterial() { return FFilterMaterial; }
     TGLMaterial &WaterLevelMaterial() { return FWaterLevelMaterial; }
     bool IsAttributeWell();

@@ -12,6 +12,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvBoreholeDialogHelpers.h"
+#include "kvDatasetDialogs.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetLogsDialogs.h"
 #include "kvExtentFrame.h"
@@ -118,18 +119,19 @@ protected:
         ds.SetDatasetName("Logs");
         ds.SetSourceName("Gerda");
         ds.JupiterSourceName = "Jupiter";
-        kvbhdlg::SetPreviewDataHook([this](TDataSet &ARows) {
+        savedViewer = DatasetDialogs().ShowViewer;
+        DatasetDialogs().ShowViewer = [this](TDataSet &ARows) {
             previewRows = 0;
             for (ARows.First(); !ARows.Eof(); ARows.Next())
                 ++previewRows;
             previewFields.clear();
             for (const auto &f : ARows.FieldDefs())
                 previewFields << f.Name;
-        });
+        };
     }
     void TearDown() override
     {
-        kvbhdlg::SetPreviewDataHook(nullptr);
+        DatasetDialogs().ShowViewer = savedViewer;
         TekKalvoraSourceManager::SetSourceManagerDialog(nullptr);
         SetKalvoraSourceManager(nullptr);
         ResetProjectSettings();
@@ -152,6 +154,7 @@ protected:
     TekKvDatasetLogs ds;
     kvtest::TAnswers answers;
     int previewRows = -1;
+    std::function<void(TDataSet &)> savedViewer;
     QStringList previewFields;
 };
 

@@ -15,6 +15,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvBoreholeDialogHelpers.h"
+#include "kvDatasetDialogs.h"
 #include "kvDatasetChem5.h"
 #include "kvDatasetChem5Dialog.h"
 #include "kvDatasetInfo.h"
@@ -82,11 +83,12 @@ protected:
         sources.Add(std::move(csv));
         ds.SetDatasetName("Sections");
         ds.SetSourceName("Tables");
-        kvbhdlg::SetPreviewDataHook([this](TDataSet &ARows) { previewRows = ARows.RecordCount(); });
+        savedViewer = DatasetDialogs().ShowViewer;
+        DatasetDialogs().ShowViewer = [this](TDataSet &ARows) { previewRows = ARows.RecordCount(); };
     }
     void TearDown() override
     {
-        kvbhdlg::SetPreviewDataHook(nullptr);
+        DatasetDialogs().ShowViewer = savedViewer;
         SetKalvoraSourceManager(nullptr);
         ResetProjectSettings();
     }
@@ -111,6 +113,7 @@ protected:
     TekKvDatasetTDV ds;
     kvtest::TAnswers answers;
     qint64 previewRows = -1;
+    std::function<void(TDataSet &)> savedViewer;
 };
 
 TEST_F(ModelDialogs, CellFrameChecksColumnsInOrderAndWritesOnlyWhenValid)
@@ -388,11 +391,12 @@ protected:
         ds.BeginDate = QDateTime(QDate(2020, 3, 1), QTime(0, 0));
         ds.EndDate = QDateTime(QDate(2020, 3, 5), QTime(0, 0));
         ds.SQLWhere = "\"WELLS.Z > 0\"";
-        kvbhdlg::SetPreviewDataHook([this](TDataSet &ARows) { previewRows = ARows.RecordCount(); });
+        savedViewer = DatasetDialogs().ShowViewer;
+        DatasetDialogs().ShowViewer = [this](TDataSet &ARows) { previewRows = ARows.RecordCount(); };
     }
     void TearDown() override
     {
-        kvbhdlg::SetPreviewDataHook(nullptr);
+        DatasetDialogs().ShowViewer = savedViewer;
         SetKalvoraSourceManager(nullptr);
         ResetProjectSettings();
     }
@@ -403,6 +407,7 @@ protected:
     TekKvDatasetChem5 ds;
     kvtest::TAnswers answers;
     qint64 previewRows = -1;
+    std::function<void(TDataSet &)> savedViewer;
 };
 
 TEST_F(Chem5Dialog, FillsFromTheDatasetAndWritesOnOk)

@@ -1,9 +1,8 @@
 // Installs, in every program that links this library, the wells dataset
-// class with its "Well Dataset" dialog and row viewer, and the "Multiple
-// Objects Color" dialog.
+// class with its "Well Dataset" dialog, and the "Multiple Objects Color"
+// dialog. Rows go to the "Dataset Viewer" the dataset dialogs install.
 #include "kvAssociatedObjects.h"
 #include "kvDatasetEditors.h"
-#include "kvDatasetTabularViewer.h"
 #include "kvDatasetWells.h"
 #include "kvMaterialEditor.h"
 #include "kvWellDatasetDialog.h"
@@ -21,8 +20,6 @@ const bool installed = [] {
         editor.SetDatasetWells(ds);
         return editor.exec() == QDialog::Accepted;
     });
-    TekKvDatasetWells::SetDataPreview(
-        [](TDataSet &ARows) { ShowDatasetTabularViewer(ARows, QApplication::activeWindow()); });
     SetAssociatedColorEditor([](TekKvObject *ASource, bool AAllowChange) {
         TfKalvoraMaterialAssociatedEditor editor(QApplication::activeWindow());
         editor.SourceObject = ASource;

@@ -1,7 +1,7 @@
 #include "kvBoreholeDialogHelpers.h"
 
 #include "dataset/kvDataSet.h"
-#include "kvDatasetTabularViewer.h"
+#include "kvDatasetDialogs.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -20,16 +20,6 @@ bool NeedsQuotes(const QString &ALine)
     return false;
 }
 
-void ShowInViewer(TDataSet &ARows)
-{
-    ShowDatasetTabularViewer(ARows, QApplication::activeWindow());
-}
-
-TPreviewDataHook &PreviewDataHook()
-{
-    static TPreviewDataHook hook = ShowInViewer;
-    return hook;
-}
 } // namespace
 
 QString LinesToDelimited(const QStringList &ALines)
@@ -122,13 +112,7 @@ void ShowPreviewData(std::unique_ptr<TDataSet> ARows)
 {
     if (!ARows)
         return;
-    if (PreviewDataHook())
-        PreviewDataHook()(*ARows);
-}
-
-void SetPreviewDataHook(TPreviewDataHook AHook)
-{
-    PreviewDataHook() = AHook ? std::move(AHook) : TPreviewDataHook(ShowInViewer);
+    ShowDatasetViewer(*ARows);
 }
 
 void RestorePlacement(QWidget *AWidget)

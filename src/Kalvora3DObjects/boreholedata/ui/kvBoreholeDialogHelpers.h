@@ -31,10 +31,6 @@ void ShowPreviewSQL(const QStringList &ALines);
 // The rows in the "Dataset Viewer"; nothing when there are none (the read
 // has reported its error already).
 void ShowPreviewData(std::unique_ptr<TDataSet> ARows);
-// Where the rows go (the "Dataset Viewer" unless set; an empty hook puts
-// the viewer back).
-using TPreviewDataHook = std::function<void(TDataSet &ARows)>;
-void SetPreviewDataHook(TPreviewDataHook AHook);
 
 // Restores and saves a window's placement under its object name.
 void RestorePlacement(QWidget *AWidget);

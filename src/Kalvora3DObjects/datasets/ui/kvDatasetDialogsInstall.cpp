@@ -6,13 +6,15 @@
 #include "kvDatasetManagerEditor.h"
 #include "kvDatasetTabularViewer.h"
 
+#include <QApplication>
+
 void InstallDatasetDialogs()
 {
     TekDatasetDialogs &d = DatasetDialogs();
     d.ShowEditor = ShowDatasetEditorDialog;
     d.SelectDataset = SelectDatasetDialog;
     d.ShowManager = ShowDatasetManagerDialog;
-    d.ShowViewer = [](TDataSet &AData) { ShowDatasetTabularViewer(AData); };
+    d.ShowViewer = [](TDataSet &AData) { ShowDatasetTabularViewer(AData, QApplication::activeWindow()); };
     RegisterDatasetConfigEditor(QStringLiteral("TekKvDatasetGrid"), [](TekKvDataset *ADataset) {
         auto *grid = dynamic_cast<TekKvDatasetGrid *>(ADataset);
         if (!grid)

@@ -3,6 +3,8 @@
 // list ("XYZ Statistics"), the value slider settings ("Slider Settings"), the
 // multi-fill blend settings ("Multi Blend Settings") and the snap settings
 // frame ("Snap Settings").
+#include "kvObjectInterfaces.h"
+
 #include <QDialog>
 #include <QString>
 #include <QWidget>
@@ -140,20 +142,6 @@ public:
 };
 
 // ---------------------------------------------------------------- snap settings
-
-// What point editing snaps to: an object whose parts interpretation points can
-// be snapped to.
-class IekKvSnappable
-{
-public:
-    virtual ~IekKvSnappable() = default;
-    // Standard deviation given to a point snapped to the object.
-    virtual double GetSnapSTD() = 0;
-    virtual void SetSnapSTD(double Value) = 0;
-    // Prefix of the snap names.
-    virtual QString GetSnapPrefix() = 0;
-    virtual void SetSnapPrefix(const QString &Value) = 0;
-};
 
 class TfrInterpretationSettings : public QWidget
 {
