@@ -14,6 +14,7 @@
 #include "kvLog.h"
 #include "kvMessages.h"
 #include "kvMaterialSettings.h"
+#include "kvSubObjects.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmMath.h"
@@ -157,6 +158,68 @@ TekKvCylinderStack::TekKvCylinderStack(TekKvCylinderStacks *ACylinderStacks)
 TekKvCylinderStack::~TekKvCylinderStack()
 {
     FreeDetailNode();
+    delete FSubItemsHost;
+}
+
+// ---- sub-items ----------------------------------------------------------------
+
+TekKvStackSubItemsHost::TekKvStackSubItemsHost(TComponent *AOwner, TekKvCylinderStack *AStack)
+    : TekKvObjectBase(AOwner), FStack(AStack)
+{
+}
+
+void TekKvStackSubItemsHost::SubI_MouseDblClick(TComponent *Sender)
+{
+    FStack->LabelMouseDblClick();
+}
+
+void TekKvStackSubItemsHost::SubI_MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    FStack->LabelMouseDown(Shift);
+}
+
+void TekKvStackSubItemsHost::SubI_MouseMove(TShiftState Shift, int X, int Y)
+{
+    FStack->StackMouseMove(Shift, X, Y);
+}
+
+void TekKvStackSubItemsHost::SubI_MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    FStack->StackMouseUp(Button, Shift, X, Y);
+}
+
+void TekKvStackSubItemsHost::SubI_MouseShowInfo()
+{
+    FStack->ShowInfo();
+}
+
+TekKvStackSubItemsHost *TekKvCylinderStack::SubItemsHost(bool ACreate)
+{
+    if (!FSubItemsHost && ACreate) {
+        // The items are placed at their own world positions, so the part stays
+        // at the origin of the stacks' node.
+        TGLDummyCube *parent = FCylinderStacks ? FCylinderStacks->GLStacks() : nullptr;
+        FSubItemsHost = new TekKvStackSubItemsHost(parent, this);
+        if (parent)
+            parent->AddChild(FSubItemsHost);
+        FSubItemsHost->SetIDStr(FIDStr);
+        FSubItemsHost->SetVisible(FVisible);
+    }
+    return FSubItemsHost;
+}
+
+int TekKvCylinderStack::SubItemCount() const
+{
+    TekSubItems *items = FSubItemsHost ? FSubItemsHost->SubItems() : nullptr;
+    return items ? items->ItemCount() : 0;
+}
+
+void TekKvCylinderStack::FreeEmptySubItemsHost()
+{
+    if (FSubItemsHost && SubItemCount() == 0) {
+        delete FSubItemsHost;
+        FSubItemsHost = nullptr;
+    }
 }
 
 TGLDummyCube *TekKvCylinderStack::EnsureDetailNode()
@@ -195,8 +258,11 @@ void TekKvCylinderStack::FreeDetailNode()
 void TekKvCylinderStack::LabelMouseDblClick()
 {
     try {
-        if (FMouseDownShift.contains(TShiftStateItem::ssCtrl))
-            return;                                  // sub-items of stacks are not kept here
+        if (FMouseDownShift.contains(TShiftStateItem::ssCtrl)) {
+            if (FSubItemsHost)
+                FSubItemsHost->SubI_ShowEditor();
+            return;
+        }
         PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
     } catch (...) {
         LogCaught(QStringLiteral("TekKvCylinderStack"), QStringLiteral("LabelMouseDblClick"));
@@ -254,6 +320,8 @@ void TekKvCylinderStack::SetVisible(bool Value)
     FVisible = Value;
     if (FDetailNode)
         FDetailNode->SetVisible(Value);
+    if (FSubItemsHost)
+        FSubItemsHost->SetVisible(Value);
     CellChanged();
 }
 
@@ -457,7 +525,10 @@ void TekKvCylinderStack::SaveObjectBase(TekKvCacheFile *ACacheFile) const
     ACacheFile->WriteDbl(FEasting);
     ACacheFile->WriteDbl(FNorthing);
     ACacheFile->WriteSin(float(FElevation));
-    ACacheFile->WriteInt(0); // sub-items
+    const int items = SubItemCount();
+    ACacheFile->WriteInt(items);
+    if (items > 0)
+        FSubItemsHost->SubItems()->SaveStream(ACacheFile);
 }
 
 void TekKvCylinderStack::LoadObjectBase(TekKvCacheFile *ACacheFile)
@@ -474,11 +545,15 @@ void TekKvCylinderStack::LoadObjectBase(TekKvCacheFile *ACacheFile)
     FElevation = ACacheFile->ReadSin();
     if (v > 8) {
         const int s = ACacheFile->ReadInt();
-        if (s != 0)
-            throw ECacheFileException(QStringLiteral("Stack %1 carries %2 sub-items, which stacks do not read: %3")
-                                          .arg(FIDStr)
-                                          .arg(s)
-                                          .arg(ACacheFile->FileNameFull()));
+        if (s < 0)
+            throw ECacheFileException(QStringLiteral("Stack %1 has a negative number of sub-items: %2")
+                                          .arg(FIDStr, ACacheFile->FileNameFull()));
+        if (s > 0) {
+            TekKvStackSubItemsHost *host = SubItemsHost(true);
+            host->SetIDStr(FIDStr);
+            host->SubI_InitItems();
+            host->SubItems()->LoadStream(ACacheFile, s);
+        }
     }
 }
 
@@ -1071,6 +1146,44 @@ void TekKvCylinderStacks::BlankUnBlank()
         s->SetVisible(true);
         s->SetBlanked(false);
     }
+}
+
+void TekKvCylinderStacks::SubO_ClearItems()
+{
+    TekKvObject::SubO_ClearItems();
+    for (auto &s : FStacks)
+        if (TekKvStackSubItemsHost *host = s->SubItemsHost()) {
+            host->SubI_ClearItems();
+            s->FreeEmptySubItemsHost();
+        }
+}
+
+void TekKvCylinderStacks::SubO_GetItemHosts(TekSubItemsHosts *ASubItemsHosts)
+{
+    TekKvObject::SubO_GetItemHosts(ASubItemsHosts);
+    if (!ASubItemsHosts)
+        return;
+    for (auto &s : FStacks)
+        ASubItemsHosts->Add(s->SubItemsHost(true), s->IDStr());
+}
+
+void TekKvCylinderStacks::SubO_AssignSubObjects(TekSubObjects *ASubObjects)
+{
+    TekKvObject::SubO_AssignSubObjects(ASubObjects);
+    for (auto &s : FStacks) {
+        // Parts handed out for a refresh that got no items are dropped again.
+        s->FreeEmptySubItemsHost();
+        if (TekKvStackSubItemsHost *host = s->SubItemsHost())
+            host->SubItems()->AssignSubObjects(ASubObjects);
+    }
+}
+
+void TekKvCylinderStacks::SubO_DeletingObject(std::uint16_t ASubObjectID)
+{
+    TekKvObject::SubO_DeletingObject(ASubObjectID);
+    for (auto &s : FStacks)
+        if (s->SubItemCount() > 0)
+            s->SubItemsHost()->SubItems()->DeletingSubObject(ASubObjectID);
 }
 
 void TekKvCylinderStacks::Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible)

@@ -110,6 +110,26 @@ struct TekStackDisplayState
     bool DepthLabels = false; // the layer labels
 };
 
+// The part that carries a stack's sub-items (documents placed at the well).
+// Stacks are no scene nodes, so the part is made only when sub-objects ask for
+// the stacks' hosts or a cache holds items; its mouse events go to the stack.
+class TekKvStackSubItemsHost : public TekKvObjectBase
+{
+public:
+    TekKvStackSubItemsHost(TComponent *AOwner, TekKvCylinderStack *AStack);
+    QString ClassName() const override { return QStringLiteral("TekKvStackSubItemsHost"); }
+    TekKvCylinderStack *Stack() const { return FStack; }
+
+    void SubI_MouseDblClick(TComponent *Sender) override;
+    void SubI_MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void SubI_MouseMove(TShiftState Shift, int X, int Y) override;
+    void SubI_MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void SubI_MouseShowInfo() override;
+
+private:
+    TekKvCylinderStack *FStack; // not owned; the stack owns this part
+};
+
 class TekKvCylinderStack
 {
 public:
@@ -211,6 +231,14 @@ public:
     void LabelMouseDblClick();
     void LabelMouseDown(TShiftState Shift);
 
+    // The part that carries the stack's sub-items: made when ACreate is set,
+    // nil otherwise until then.
+    TekKvStackSubItemsHost *SubItemsHost(bool ACreate = false);
+    // Number of sub-items the stack carries.
+    int SubItemCount() const;
+    // Drops the part when it carries no sub-items.
+    void FreeEmptySubItemsHost();
+
     // The part builders of the level of detail (true when anything was built).
     bool SetVisible_Detail_On();
     void SetVisible_Detail_Off();
@@ -254,9 +282,10 @@ private:
     int FCell = -1;
     TekStackDisplayState FDisplay;
     std::uint32_t FVisitFrame = 0;
-    TGLDummyCube *FDetailNode = nullptr;  // child of the collection's GLStacks
-    TekKvLabelTop *FTopLabel = nullptr;   // child of FDetailNode
-    TGLDummyCube *FLayerLabels = nullptr; // child of FDetailNode, holds the depth labels
+    TGLDummyCube *FDetailNode = nullptr;             // child of the collection's GLStacks
+    TekKvLabelTop *FTopLabel = nullptr;              // child of FDetailNode
+    TGLDummyCube *FLayerLabels = nullptr;            // child of FDetailNode, holds the depth labels
+    TekKvStackSubItemsHost *FSubItemsHost = nullptr; // child of the collection's GLStacks
     TShiftState FMouseDownShift;
 };
 
@@ -388,6 +417,11 @@ public:
     void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
     void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
                bool RoundedPolylineEnds) override;
+    // Sub-objects: every stack is a host of sub-items, found by its ID.
+    void SubO_ClearItems() override;
+    void SubO_GetItemHosts(TekSubItemsHosts *ASubItemsHosts) override;
+    void SubO_AssignSubObjects(TekSubObjects *ASubObjects) override;
+    void SubO_DeletingObject(std::uint16_t ASubObjectID) override;
 
     // ---- IekKvMetaTable ----
     void UpdateMetaTable() override;
