@@ -185,7 +185,10 @@ void TekKalvoraGlobal::SetupDirectories(const QString &tempRoot)
     FTempDirCache = dir.filePath(QStringLiteral("Cache"));
     FTempDirToolbox = dir.filePath(QStringLiteral("Toolbox"));
     FTempDirTemp = dir.filePath(QStringLiteral("Temp"));
-    FTempFileRefreshErrors = QStringLiteral("/NimboraErrors.log");
+    // The refresh-error file lies in this instance's own folder (a bare
+    // "/NimboraErrors.log" would be the file system's root, shared by every
+    // instance).
+    FTempFileRefreshErrors = QDir(FTempDirTemp).filePath(QStringLiteral("NimboraErrors.log"));
 
     // Downloads are kept across runs in the user's own cache folder.
     QString cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);

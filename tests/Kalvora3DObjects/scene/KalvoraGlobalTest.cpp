@@ -46,7 +46,8 @@ TEST(KalvoraGlobalTempDirs, EachInstanceHasItsOwnFolderRemovedAtExit)
         EXPECT_EQ(a.TempDirTemp(), QDir(first).filePath(QStringLiteral("Temp")));
         for (const QString &sub : {a.TempDirCache(), a.TempDirToolbox(), a.TempDirTemp()})
             EXPECT_TRUE(QFileInfo(sub).isDir());
-        EXPECT_EQ(a.TempFileRefreshErrors(), QStringLiteral("/NimboraErrors.log"));
+        // The refresh-error file is the instance's own, never one at the root.
+        EXPECT_EQ(a.TempFileRefreshErrors(), QDir(a.TempDirTemp()).filePath(QStringLiteral("NimboraErrors.log")));
         EXPECT_TRUE(QFileInfo(a.TempDirDownload()).isDir());
         // Only the first instance of a program is the program's own.
         EXPECT_EQ(KalvoraGlobal(), &a);
