@@ -104,6 +104,12 @@ void RegisterProgramClasses()
         return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
     });
     RegisterGrid3DKvObjectClasses();
+    TekKvGrid3D::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
+        if (AScale)
+            AObject->ShowLegendColorScale(AScale);
+        else if (ASymbols)
+            AObject->ShowLegendSymbols(ASymbols);
+    });
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
     TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
         TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;

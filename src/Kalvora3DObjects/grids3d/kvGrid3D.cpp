@@ -312,7 +312,7 @@ bool TekKvGrid3D::NodeIsVisible(double AEasting, double ANorthing, double AEleva
     return true;
 }
 
-bool TekKvGrid3D::NodeIsVisible(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
+bool TekKvGrid3D::NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
                                 double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const
 {
     const TGrid &g = *FGrid;
@@ -425,7 +425,7 @@ std::int64_t TekKvGrid3D::GetLimitedNodeCountFromValue(double AIsoValue, bool AU
     const std::int64_t columns = std::int64_t(g.NumNodesX()) * g.NumNodesY();
     std::int64_t count = 0;
     for (int k = 0; k < g.NumNodesZ(); ++k) {
-        const double z = g.CellMidZ(k);
+        const double z = LayerElevation(g, k);
         for (std::int64_t c = 0; c < columns; ++c) {
             double v = 0;
             if (!NodeValue(g, c + k * columns, v))
@@ -456,7 +456,7 @@ void TekKvGrid3D::GetIsoVolume(double AValue, double &AAll, double &ANotBlanked,
     const std::int64_t columns = std::int64_t(g.NumNodesX()) * g.NumNodesY();
     std::int64_t all = 0, shown = 0;
     for (int k = 0; k < g.NumNodesZ(); ++k) {
-        const double z = g.CellMidZ(k);
+        const double z = LayerElevation(g, k);
         for (std::int64_t c = 0; c < columns; ++c) {
             double v = 0;
             if (!NodeValue(g, c + k * columns, v) || !(discrete ? v == AValue : v >= AValue))
@@ -928,16 +928,31 @@ void TekKvGrid3D::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldN
         LimitsSurfaceUpperName = ANewName;
 }
 
+namespace {
+
+TekKvGrid3D::TLegendShower &Grid3DLegendShower()
+{
+    static TekKvGrid3D::TLegendShower shower;
+    return shower;
+}
+
+} // namespace
+
+void TekKvGrid3D::SetLegendShower(TLegendShower AShower)
+{
+    Grid3DLegendShower() = std::move(AShower);
+}
+
 void TekKvGrid3D::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (!Value)
+    if (!Value || !Grid3DLegendShower())
         return;
     if (FGrid->Discrete()) {
         UpdateSymbolsUsed();
-        ShowLegendSymbols(FSymbolsUsed.get());
+        Grid3DLegendShower()(this, nullptr, FSymbolsUsed.get());
     } else {
-        ShowLegendColorScale(FColorScale.get());
+        Grid3DLegendShower()(this, FColorScale.get(), nullptr);
     }
 }
 

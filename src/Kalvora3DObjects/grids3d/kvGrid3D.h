@@ -243,8 +243,9 @@ public:
     }
     // The averaging test of the grid editor: the mean of the up to eight
     // nodes around the position (truncated and rounded indexes) against the
-    // value limits.
-    bool NodeIsVisible(double AEasting, double ANorthing, double AElevation, double AIsoValueMin, double AIsoValueMax,
+    // value limits. (A name of its own: as an overload of the rule above, a
+    // value limit would silently convert to a bool switch.)
+    bool NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin, double AIsoValueMax,
                        bool AUseUpperLimit, bool AUseLowerLimit) const;
     // Resolves the limiting region, surfaces and profile by GUID and name.
     void UpdateLimitObjects();
@@ -305,6 +306,10 @@ public:
     void SetEnabled(bool Value) override;
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
+    // Shows the legend window of a colour scale or a symbol list (the
+    // program installs the legend windows).
+    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
+    static void SetLegendShower(TLegendShower AShower);
     void AfterLoadProject() override;
     void AfterClone(TekKvObject *AClonedFrom) override;
     // The property form, made by the factory the program installs; none

@@ -100,7 +100,7 @@ void TekKvGrid3D::UpdateNodePoints()
         colors.reserve(std::size_t(count));
         std::int64_t idx = 0;
         for (int k = 0; k < g.NumNodesZ(); ++k) {
-            const float y = float(g.CellMidZ(k));
+            const float y = float(LayerElevation(g, k));
             for (int j = 0; j < g.NumNodesY(); ++j) {
                 const float z = float(fn - g.CellMidY(j));
                 for (int i = 0; i < g.NumNodesX(); ++i, ++idx) {
@@ -127,7 +127,7 @@ void TekKvGrid3D::UpdateSelectionPoints()
         FalseCoords(fe, fn);
         const TGrid &g = *FGrid;
         for (const TekEditNodeChange &c : FEditNodeChanges->Data()) {
-            positions.emplace_back(float(g.CellMidX(c.NodeIndexX) - fe), float(g.CellMidZ(c.NodeIndexZ)),
+            positions.emplace_back(float(g.CellMidX(c.NodeIndexX) - fe), float(LayerElevation(g, c.NodeIndexZ)),
                                    float(fn - g.CellMidY(c.NodeIndexY)));
             colors.push_back(ToVec4ub(clAqua));
         }
@@ -196,7 +196,7 @@ void TekKvGrid3D::UpdateNodeCubesFreeform()
                     continue;
                 double v = 0;
                 NodeValue(g, idx, v);
-                AddNodeCubeFaces(mesh, g.CellMidX(i), g.CellMidY(j), g.CellMidZ(k),
+                AddNodeCubeFaces(mesh, g.CellMidX(i), g.CellMidY(j), LayerElevation(g, k),
                                  ValueColor(v, ColorModeNodeCubes, ColorNodeCubes), flags);
             }
     mesh.Commit();
@@ -231,7 +231,7 @@ double TekGrid3DSlice::SlicePosition() const
 {
     const TGrid *g = FKvGrid3D->Grid();
     switch (FOrientation) {
-    case TekKvSliceOrientation::sorXY: return g->CellMidZ(FSliceIndex);
+    case TekKvSliceOrientation::sorXY: return LayerElevation(*g, FSliceIndex);
     case TekKvSliceOrientation::sorZX: return g->CellMidY(FSliceIndex);
     case TekKvSliceOrientation::sorZY: return g->CellMidX(FSliceIndex);
     case TekKvSliceOrientation::sorNone: break;
@@ -258,7 +258,7 @@ void TekGrid3DSlice::UpdateSlice()
             return;
         const std::int64_t idx = g.NodeIndex(i, j, k);
         double v = 0;
-        const double z = g.CellMidZ(k);
+        const double z = LayerElevation(g, k);
         if (!NodeValue(g, idx, v) || !L.Passes(i + std::int64_t(g.NumNodesX()) * j, z, v))
             return;
         const osg::Vec4ub color =
@@ -409,7 +409,7 @@ void TekKvGrid3D::GetSliceBmp(QImage &ABitmap, TGrid::TGridSliceOrientation ASli
             }
             double v = 0;
             const bool shown =
-                NodeValue(g, g.NodeIndex(i, j, k), v) && L.Passes(i + std::int64_t(nx) * j, g.CellMidZ(k), v);
+                NodeValue(g, g.NodeIndex(i, j, k), v) && L.Passes(i + std::int64_t(nx) * j, LayerElevation(g, k), v);
             if (!shown) {
                 line[col] = qRgb(0, 0, 0);
                 continue;
@@ -570,7 +570,7 @@ void TekKvGrid3D::UpdateIsoGrid(TekGrid3DIsoSurface *AIsoSurface)
             double *out = FIsoGrid->ValuesDouble();
             const std::int64_t columns = std::int64_t(g.NumNodesX()) * g.NumNodesY();
             for (int k = 0; k < g.NumNodesZ(); ++k) {
-                const double z = g.CellMidZ(k);
+                const double z = LayerElevation(g, k);
                 for (std::int64_t c = 0; c < columns; ++c) {
                     const std::int64_t idx = c + k * columns;
                     double v = 0;

@@ -127,7 +127,7 @@ std::int64_t WalkValues(const TGrid &AGrid, const T *AValues, const TekGrid3DCol
         L.ValueActive ? L.ValueMax + TekGrid3DColumnLimits::ValueTolerance : std::numeric_limits<double>::infinity();
     std::int64_t count = 0;
     for (int k = 0; k < nz; ++k) {
-        const double z = AGrid.CellMidZ(k);
+        const double z = LayerElevation(AGrid, k);
         const T *layer = AValues + std::int64_t(k) * columns;
         std::uint8_t *out = AOut ? AOut + std::int64_t(k) * columns : nullptr;
         for (std::int64_t c = 0; c < columns; ++c) {

@@ -109,6 +109,14 @@ std::int64_t FillVisibleNodes(const TGrid &AGrid, const TekGrid3DColumnLimits &A
 // The number of visible nodes without keeping them.
 std::int64_t CountVisibleNodes(const TGrid &AGrid, const TekGrid3DColumnLimits &ALimits);
 
+// Elevation of layer AZ. The grid library reports 0 for every layer of a
+// grid with one layer (it takes such a grid for a 2D grid); a 3D grid object
+// keeps that layer at its own elevation.
+inline double LayerElevation(const TGrid &AGrid, int AZ)
+{
+    return AGrid.MinZ() + AZ * AGrid.NodeSpacingZ();
+}
+
 // The node's value when it is not blank (any value type).
 inline bool NodeValue(const TGrid &AGrid, std::int64_t AIndex, double &AValue)
 {
