@@ -313,7 +313,7 @@ bool TekKvGrid3D::NodeIsVisible(double AEasting, double ANorthing, double AEleva
 }
 
 bool TekKvGrid3D::NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
-                                double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const
+                                        double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const
 {
     const TGrid &g = *FGrid;
     if (g.Empty() || !g.HasValues())

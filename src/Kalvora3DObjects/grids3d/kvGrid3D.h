@@ -245,8 +245,8 @@ public:
     // nodes around the position (truncated and rounded indexes) against the
     // value limits. (A name of its own: as an overload of the rule above, a
     // value limit would silently convert to a bool switch.)
-    bool NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin, double AIsoValueMax,
-                       bool AUseUpperLimit, bool AUseLowerLimit) const;
+    bool NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
+                               double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const;
     // Resolves the limiting region, surfaces and profile by GUID and name.
     void UpdateLimitObjects();
     TekKvFenceRegion *LimitRegion() const { return FLimitRegion; }

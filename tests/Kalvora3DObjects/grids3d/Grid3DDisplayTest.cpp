@@ -173,8 +173,8 @@ TEST(Grid3DVisibility, BlankingListsCombineAsTheProjectSays)
     EXPECT_TRUE(list.GetBlankPolygon(&show)->IsPolyline());
     // Corridor along the open polyline of the square: the end discs only when rounded.
     const TekGrid3DBlankPolygon *corridor = list.GetBlankPolygon(&show);
-    EXPECT_FALSE(corridor->NodeIsBlanked(5, 0.5));  // inside the corridor: shown
-    EXPECT_TRUE(corridor->NodeIsBlanked(5, 5));     // the middle of the square is outside
+    EXPECT_FALSE(corridor->NodeIsBlanked(5, 0.5));    // inside the corridor: shown
+    EXPECT_TRUE(corridor->NodeIsBlanked(5, 5));       // the middle of the square is outside
     EXPECT_TRUE(corridor->NodeIsBlanked(-0.8, -0.8)); // beyond the first vertex, no disc
     list.AddBlankPolygon(&show, &square, true, 1.0, true);
     EXPECT_FALSE(list.GetBlankPolygon(&show)->NodeIsBlanked(-0.6, -0.6));
@@ -229,8 +229,9 @@ TEST(Grid3DNodeCubes, FacesFollowTheVisibilityMode)
         std::size_t Faces;
         std::int64_t Cubes;
     };
-    for (const Case &c : {Case{TekNodeCubesVisibility::ncvNotHiddenFace, 14, 3},
-                          Case{TekNodeCubesVisibility::ncvNotHidden, 18, 3}, Case{TekNodeCubesVisibility::ncvAll, 18, 3}}) {
+    for (const Case &c :
+         {Case{TekNodeCubesVisibility::ncvNotHiddenFace, 14, 3}, Case{TekNodeCubesVisibility::ncvNotHidden, 18, 3},
+          Case{TekNodeCubesVisibility::ncvAll, 18, 3}}) {
         g->NodeCubesVisibility = c.Mode;
         g->SetGrid(MakeGrid(3, 1, 1, [](int, int, int) { return 3.0; }));
         EXPECT_EQ(mesh->Vertices.size(), c.Faces * 6) << int(c.Mode);
@@ -424,7 +425,9 @@ TEST(Grid3DIsoSurfaces, LimitsAndDiscreteValues)
     p.Root()->AddChild(g);
     // Symbols 1, 2, 3 in slabs along X; a surface of 2 encloses the 2s only.
     g->SetGrid(MakeGrid(
-        9, 4, 4, [](int i, int, int) { return double(i < 3 ? 1 : i < 6 ? 2 : 3); }, TGridValueType::gvtByte));
+        9, 4, 4, [](int i, int, int) { return double(i < 3   ? 1
+                                                     : i < 6 ? 2
+                                                             : 3); }, TGridValueType::gvtByte));
     ASSERT_TRUE(g->Discrete());
     TekGrid3DIsoSurface *iso = g->AddNewIsoSurface();
     iso->SetValue(2);

@@ -20,8 +20,7 @@ namespace grid3dtest {
 // A Single grid of nx x ny x nz nodes from (1000, 2000, -100) with spacings
 // 10, 10, 2 holding AValue(i, j, k).
 template <class F>
-std::unique_ptr<TGrid> MakeGrid(int ANx, int ANy, int ANz, F AValue,
-                                TGridValueType AType = TGridValueType::gvtSingle)
+std::unique_ptr<TGrid> MakeGrid(int ANx, int ANy, int ANz, F AValue, TGridValueType AType = TGridValueType::gvtSingle)
 {
     auto g = std::make_unique<TGrid>(AType);
     g->InitGrid(1000, 2000, -100, 1000 + 10.0 * (ANx - 1), 2000 + 10.0 * (ANy - 1), -100 + 2.0 * (ANz - 1), ANx, ANy,
