@@ -60,8 +60,7 @@ int main(int argc, char **argv)
     for (int k = 0; k < g.NumNodesZ(); ++k)
         for (int j = 0; j < g.NumNodesY(); ++j)
             for (int i = 0; i < g.NumNodesX(); ++i)
-                rule += object.NodeIsVisible(g.CellMidX(i), g.CellMidY(j), LayerElevation(g, k),
-                                             g.GetValue(i, j, k));
+                rule += object.NodeIsVisible(g.CellMidX(i), g.CellMidY(j), LayerElevation(g, k), g.GetValue(i, j, k));
     const qint64 ruleMs = t.restart();
 
     std::printf("grid %d x %d x %d = %lld nodes\n", nx, ny, nz, (long long)g.NumNodes());
