@@ -1,6 +1,9 @@
 // 3D grids in the program: New Object makes an empty 3D grid whose property
 // command says why it is off, and a 3D interpolation result becomes (then
 // refreshes) a 3D grid object showing the written grid file.
+#include "kvCacheManager.h"
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
 #include "kvGrid3D.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
@@ -11,6 +14,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
+#include "kvSource.h"
 #include "qmGrid.h"
 
 #include <QAction>
@@ -48,6 +52,21 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
         TfMain main;
         main.LoadTimerTimer();
+        // Source and dataset managers as the program's start installs them.
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
         TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("3D Grids"));
         ASSERT_NE(group, nullptr);
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
