@@ -139,6 +139,7 @@ TekKvGrid3D::~TekKvGrid3D()
     FGrid3DSlicesZY->Clear();
     if (!FEditBackupFilename.isEmpty())
         QFile::remove(FEditBackupFilename);
+    FreeEditPreview();
     DatasetHandles().Remove(FDSGrid.get());
 }
 
@@ -1020,4 +1021,5 @@ void TekKvGrid3D::UpdateVerticalScale()
     for (TekGrid3DIsoSurface *s : FIsoSurfaces)
         s->UpdateVerticalScale();
     FGLBoundingBox->UpdateLines();
+    EditUpdatePreviewShapes();
 }

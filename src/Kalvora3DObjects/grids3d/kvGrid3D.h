@@ -13,6 +13,7 @@
 // below, or create the registered class "TekKvGrid3D", set GridDatasetName
 // and call RefreshData.
 #include "kvGrid3DLimits.h"
+#include "kvGLWrappers.h"
 #include "kvGrid3DMesh.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorSettings.h"
@@ -136,6 +137,34 @@ public:
 private:
     TekKvGrid3D *FKvGrid3D;
     double FValue = 0;
+};
+
+// ---------------------------------------------------------------- edit preview
+
+// The shapes that show the edit geometry during node editing; the viewer
+// lets the user drag them.
+class TekEditPreviewSphere : public TekGLSphere
+{
+public:
+    using TekGLSphere::TekGLSphere;
+    QString ClassName() const override { return QStringLiteral("TekEditPreviewSphere"); }
+    bool MouseMovable() override { return true; }
+};
+
+class TekEditPreviewBox : public TekGLCube
+{
+public:
+    using TekGLCube::TekGLCube;
+    QString ClassName() const override { return QStringLiteral("TekEditPreviewBox"); }
+    bool MouseMovable() override { return true; }
+};
+
+class TekEditPreviewCylinder : public TekGLCylinder
+{
+public:
+    using TekGLCylinder::TekGLCylinder;
+    QString ClassName() const override { return QStringLiteral("TekEditPreviewCylinder"); }
+    bool MouseMovable() override { return true; }
 };
 
 // ---------------------------------------------------------------- the object
@@ -352,6 +381,15 @@ public:
     bool EditIsLinked() const { return FEditIsLinked; }
     void SetEditIsLinked(bool AValue) { FEditIsLinked = AValue; }
     int EditLastSymbol() const { return FEditLastSymbol; }
+    // The preview holder in the scene's temporary root (during a session).
+    TGLDummyCube *EditGLPreviewRoot() const { return FEditGLPreviewRoot; }
+    TekEditPreviewSphere *EditGLPreviewSphere() const { return FEditGLPreviewSphere; }
+    TekEditPreviewBox *EditGLPreviewBox() const { return FEditGLPreviewBox; }
+    TekEditPreviewCylinder *EditGLPreviewCylinder() const { return FEditGLPreviewCylinder; }
+    // The first visible preview shape; none when no shape shows.
+    TGLBaseSceneObject *EditPreviewObject() const;
+    // Places and sizes the preview shape of the edit geometry.
+    void EditUpdatePreviewShapes();
 
     TekGridEditorSettings *EditGetSettings() override { return FEditSettings.get(); }
     void EditSettingsChanged() override {}
@@ -370,10 +408,15 @@ public:
     void EditPickValue(double AValue) override;
     void EditPickSymbol(const TqmSymbol *ASymbol) override;
 
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
 private:
     QString CacheFileName(bool ACreate) const;
     void SaveCacheGrid();
     void AfterEdit();
+    void CreateEditPreview();
+    void FreeEditPreview();
     void AddNodeCubeFaces(TekGrid3DMesh &AMesh, double AEasting, double ANorthing, double AElevation, TColor AColor,
                           std::uint8_t AFlags) const;
 
@@ -416,6 +459,11 @@ private:
     bool FEditIsLinked = false;
     int FEditLastSymbol = 0;
     bool FUpdatingExtent = false;
+    TGLDummyCube *FEditGLPreview = nullptr; // in the scene's temporary root
+    TGLDummyCube *FEditGLPreviewRoot = nullptr;
+    TekEditPreviewSphere *FEditGLPreviewSphere = nullptr;
+    TekEditPreviewBox *FEditGLPreviewBox = nullptr;
+    TekEditPreviewCylinder *FEditGLPreviewCylinder = nullptr;
 };
 
 // A GRD3 file source, a 3D grid dataset over the whole grid and a 3D grid

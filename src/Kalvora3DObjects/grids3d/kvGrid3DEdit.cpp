@@ -8,6 +8,7 @@
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
@@ -117,8 +118,11 @@ void TekKvGrid3D::StartEditing()
     FEditBackupFilename = QDir(dir).filePath(QStringLiteral("EditBackupGrid3D.grd3"));
     QFile::remove(FEditBackupFilename);
     EditNotifyChanged(this);
-    if (!FEditIsLinked && !FGrid->Empty() && FGrid->HasValues())
-        GridEditor()->InitShadowGrids(*FGrid);
+    if (!FEditIsLinked) {
+        if (!FGrid->Empty() && FGrid->HasValues())
+            GridEditor()->InitShadowGrids(*FGrid);
+        CreateEditPreview();
+    }
 }
 
 void TekKvGrid3D::StopEditing()
@@ -132,6 +136,7 @@ void TekKvGrid3D::StopEditing()
     if (!FEditBackupFilename.isEmpty())
         QFile::remove(FEditBackupFilename);
     FEditBackupFilename.clear();
+    FreeEditPreview();
     if (!FEditIsLinked)
         GridEditor()->FreeShadowGrids();
     UpdateSelectionPoints();
@@ -176,6 +181,113 @@ QObject *TekKvGrid3D::ShowEditorForm()
     return EditorFormFactory() ? EditorFormFactory()(this) : nullptr;
 }
 
+// ---------------------------------------------------------------- preview shapes
+
+namespace {
+
+double PreviewVerticalScale()
+{
+    const TekKalvoraSettings *s = ProjectSettings();
+    return s ? s->VerticalScale() : 1.0;
+}
+
+} // namespace
+
+void TekKvGrid3D::CreateEditPreview()
+{
+    FreeEditPreview();
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    // Owned by the grid object, drawn from the scene's temporary root; told
+    // when the scene frees it first.
+    FEditGLPreview = new TGLDummyCube(this);
+    FEditGLPreview->FreeNotification(this);
+    if (scene && scene->RootTemp())
+        scene->RootTemp()->AddChild(FEditGLPreview);
+    FEditGLPreviewRoot = new TGLDummyCube(FEditGLPreview);
+    FEditGLPreview->AddChild(FEditGLPreviewRoot);
+    FEditGLPreviewSphere = new TekEditPreviewSphere(FEditGLPreviewRoot);
+    FEditGLPreviewSphere->SetRadius(1);
+    FEditGLPreviewSphere->SetSlices(24);
+    FEditGLPreviewBox = new TekEditPreviewBox(FEditGLPreviewRoot);
+    FEditGLPreviewBox->SetCubeWidth(2);
+    FEditGLPreviewBox->SetCubeHeight(1);
+    FEditGLPreviewBox->SetCubeDepth(2);
+    FEditGLPreviewCylinder = new TekEditPreviewCylinder(FEditGLPreviewRoot);
+    FEditGLPreviewCylinder->SetTopRadius(1);
+    FEditGLPreviewCylinder->SetBottomRadius(1);
+    FEditGLPreviewCylinder->SetHeight(1);
+    FEditGLPreviewCylinder->SetSlices(24);
+    for (TGLCustomSceneObject *shape : std::initializer_list<TGLCustomSceneObject *>{
+             FEditGLPreviewSphere, FEditGLPreviewBox, FEditGLPreviewCylinder}) {
+        FEditGLPreviewRoot->AddChild(shape);
+        shape->SetVisible(false);
+        shape->Material().SetBlendingMode(TBlendingMode::bmTransparency);
+        shape->Material().FrontProperties().SetDiffuse(clAqua);
+        shape->Material().FrontProperties().SetDiffuseAlpha(0.3f);
+    }
+}
+
+void TekKvGrid3D::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TekKvObject::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FEditGLPreview) {
+        FEditGLPreview = nullptr;
+        FEditGLPreviewRoot = nullptr;
+        FEditGLPreviewSphere = nullptr;
+        FEditGLPreviewBox = nullptr;
+        FEditGLPreviewCylinder = nullptr;
+    }
+}
+
+void TekKvGrid3D::FreeEditPreview()
+{
+    // The holder frees its shapes.
+    TGLDummyCube *holder = FEditGLPreview;
+    FEditGLPreview = nullptr;
+    delete holder;
+    FEditGLPreviewRoot = nullptr;
+    FEditGLPreviewSphere = nullptr;
+    FEditGLPreviewBox = nullptr;
+    FEditGLPreviewCylinder = nullptr;
+}
+
+TGLBaseSceneObject *TekKvGrid3D::EditPreviewObject() const
+{
+    for (TGLBaseSceneObject *shape :
+         std::initializer_list<TGLBaseSceneObject *>{FEditGLPreviewSphere, FEditGLPreviewBox, FEditGLPreviewCylinder})
+        if (shape && shape->Visible())
+            return shape;
+    return nullptr;
+}
+
+void TekKvGrid3D::EditUpdatePreviewShapes()
+{
+    if (!FEditGLPreviewRoot)
+        return;
+    const TekGridEditorSettings &s = *FEditSettings;
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const double vs = PreviewVerticalScale();
+    osg::Vec3d p = FEditGLPreviewRoot->Position();
+    p.x() = s.CenterX - fe;
+    p.z() = fn - s.CenterY;
+    using G = TekGridEditGeometry;
+    if (s.Geometry == G::gegCylinder)
+        p.y() = s.CenterZ * vs - 0.5;
+    else if (s.Geometry == G::gegEllipsoid || s.Geometry == G::gegBox)
+        p.y() = s.CenterZ * vs;
+    FEditGLPreviewRoot->SetPosition(p);
+    FEditGLPreviewCylinder->SetVisible(s.Geometry == G::gegCylinder);
+    FEditGLPreviewSphere->SetVisible(s.Geometry == G::gegEllipsoid);
+    FEditGLPreviewBox->SetVisible(s.Geometry == G::gegBox);
+    if (s.Geometry == G::gegCylinder)
+        FEditGLPreviewCylinder->SetScale(s.CylinderRadiusX, s.CylinderRadiusZ * 2 * vs, s.CylinderRadiusY);
+    else if (s.Geometry == G::gegEllipsoid)
+        FEditGLPreviewSphere->SetScale(s.EllipsoidRadiusX, s.EllipsoidRadiusZ * vs, s.EllipsoidRadiusY);
+    else if (s.Geometry == G::gegBox)
+        FEditGLPreviewBox->SetScale(s.BoxRadiusX, s.BoxRadiusZ * 2 * vs, s.BoxRadiusY);
+}
+
 // ---------------------------------------------------------------- edits
 
 void TekKvGrid3D::EditUpdatePreview()
@@ -188,6 +300,7 @@ void TekKvGrid3D::EditUpdatePreview()
         GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
     }
     UpdateSelectionPoints();
+    EditUpdatePreviewShapes();
 }
 
 void TekKvGrid3D::EditClearSelection()

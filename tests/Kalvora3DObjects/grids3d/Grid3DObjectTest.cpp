@@ -309,3 +309,56 @@ TEST(Grid3DObject, StopWithoutSavingRestoresTheBackupAndSaveWritesTheFile)
     g->EditPickValue(12.5);
     EXPECT_DOUBLE_EQ(g->EditSettings()->SetValue, 12.5);
 }
+
+TEST(Grid3DObject, PreviewShapeFollowsTheEditGeometry)
+{
+    TProject p;
+    auto grid = MakeGrid(6, 5, 4, [](int i, int, int) { return double(i); });
+    const QString file = WriteGrd3(p, *grid, QStringLiteral("preview.grd3"));
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Preview"));
+    ASSERT_NE(g, nullptr);
+    TekKalvoraSettings *s = ProjectSettings();
+    ASSERT_NE(s, nullptr);
+    s->SetVerticalScale(2);
+    g->StartEditing();
+    ASSERT_NE(g->EditGLPreviewRoot(), nullptr);
+    EXPECT_EQ(g->EditGLPreviewRoot()->Scene(), p.Fx.Scene.get());
+    EXPECT_TRUE(g->EditGLPreviewSphere()->MouseMovable());
+    TekGridEditorSettings &e = *g->EditSettings();
+    e.CenterX = 1020;
+    e.CenterY = 2010;
+    e.CenterZ = -97;
+    e.EllipsoidRadiusX = 30;
+    e.EllipsoidRadiusY = 40;
+    e.EllipsoidRadiusZ = 5;
+    e.BoxRadiusX = e.BoxRadiusY = e.CylinderRadiusX = e.CylinderRadiusY = 7;
+    e.BoxRadiusZ = e.CylinderRadiusZ = 3;
+    struct Case
+    {
+        TekGridEditGeometry Geometry;
+        TGLBaseSceneObject *Shape;
+        double Y;
+        osg::Vec3d Scale;
+    };
+    for (const Case &c : {Case{TekGridEditGeometry::gegEllipsoid, g->EditGLPreviewSphere(), -194, {30, 10, 40}},
+                          Case{TekGridEditGeometry::gegBox, g->EditGLPreviewBox(), -194, {7, 12, 7}},
+                          Case{TekGridEditGeometry::gegCylinder, g->EditGLPreviewCylinder(), -194.5, {7, 12, 7}}}) {
+        SCOPED_TRACE(int(c.Geometry));
+        e.Geometry = c.Geometry;
+        g->EditUpdatePreview();
+        EXPECT_EQ(g->EditPreviewObject(), c.Shape);
+        const osg::Vec3d at = g->EditGLPreviewRoot()->Position();
+        EXPECT_DOUBLE_EQ(at.x(), 1020 - s->FalseEasting());
+        EXPECT_DOUBLE_EQ(at.z(), s->FalseNorthing() - 2010);
+        EXPECT_DOUBLE_EQ(at.y(), c.Y);
+        EXPECT_EQ(c.Shape->Scale(), c.Scale);
+    }
+    // A polygon geometry hides every shape and leaves the root where it was.
+    const osg::Vec3d before = g->EditGLPreviewRoot()->Position();
+    e.Geometry = TekGridEditGeometry::gegEllipsis;
+    g->EditUpdatePreview();
+    EXPECT_EQ(g->EditPreviewObject(), nullptr);
+    EXPECT_EQ(g->EditGLPreviewRoot()->Position().y(), before.y());
+    g->StopEditing();
+    EXPECT_EQ(g->EditGLPreviewRoot(), nullptr);
+}
