@@ -9,11 +9,13 @@
 #include "kvWaitCursor.h"
 #include "kvXYZPointsRender.h"
 #include "qmGrid.h"
+#include "qmProgress.h"
 #include "qmXMLUtils.h"
 
 #include <QDomDocument>
 #include <QSaveFile>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -183,10 +185,20 @@ void TekKvGrid3D::UpdateNodeCubesFreeform()
     std::vector<std::uint8_t> visible;
     FillVisibleNodesGrid(visible);
     const bool all = NodeCubesVisibility == TekNodeCubesVisibility::ncvAll;
+    // Long builds show the progress form; Stop keeps the cubes made so far.
+    fProgress->Initialize(QStringLiteral("Adding node cubes for 3D Grid: ") + DisplayName(),
+                          int(std::min<std::int64_t>(g.NumNodes(), INT_MAX)), 200, g.NumNodes() > 5000, true);
+    struct THide
+    {
+        ~THide() { fProgress->Hide(); }
+    } hide;
     std::int64_t idx = 0;
-    for (int k = 0; k < g.NumNodesZ(); ++k)
-        for (int j = 0; j < g.NumNodesY(); ++j)
+    for (int k = 0; k < g.NumNodesZ() && !fProgress->Stopped(); ++k)
+        for (int j = 0; j < g.NumNodesY() && !fProgress->Stopped(); ++j)
             for (int i = 0; i < g.NumNodesX(); ++i, ++idx) {
+                fProgress->UpdateStatus();
+                if (fProgress->Stopped())
+                    break;
                 if (!visible[std::size_t(idx)])
                     continue;
                 const std::uint8_t flags =
