@@ -4,6 +4,7 @@
 #include "kvDatasetManager.h"
 #include "kvInterpolationRuns.h"
 #include "kvErrors.h"
+#include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -86,13 +87,53 @@ void RefreshSurface(TekKvSurface *ASurface, bool ALocalRun, bool APartial, const
     Announce(ASurface);
 }
 
+TekKvGrid3D *Grid3DNamed(const QString &AName)
+{
+    if (AName.isEmpty())
+        return nullptr;
+    for (TekKvGrid3D *g : TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>())
+        if (g->DisplayName() == AName)
+            return g;
+    return nullptr;
+}
+
+// A 3D grid object showing a GRD3 file, named as the settings say, in the group.
+TekKvGrid3D *NewGrid3D(const QString &AFileName, const QString &ADatasetName, const QString &AObjectName,
+                       const QString &AGroup)
+{
+    QString error;
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(AFileName, AObjectName, GroupNamed(AGroup), &error);
+    if (!g)
+        throw kv::EKvError(error);
+    if (!ADatasetName.isEmpty())
+        if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
+            if (TekKvDataset *d = m->GetDataset(g->GridDatasetName()); d && !m->GetDataset(ADatasetName)) {
+                d->SetDatasetName(ADatasetName);
+                g->SetGridDatasetName(ADatasetName);
+            }
+    return g;
+}
+
+void RefreshGrid3D(TekKvGrid3D *AGrid)
+{
+    MarkDatasetForUpdate(AGrid->GridDatasetName());
+    AGrid->RefreshData();
+    Announce(AGrid);
+}
+
 class TProgramResultObjects : public IekInterpolationResultObjects
 {
 public:
     std::unique_ptr<TGrid> ReplaceTargetGrid(bool A3D, const QString &AName) override
     {
-        if (A3D)
-            return nullptr; // no 3D grid objects in this program yet
+        if (A3D) {
+            TekKvGrid3D *g3 = Grid3DNamed(AName);
+            if (!g3 || g3->Grid()->Empty())
+                return nullptr;
+            auto g = std::make_unique<TGrid>(g3->Grid()->GridValueType());
+            g->Assign(*g3->Grid());
+            return g;
+        }
         TekKvSurface *s = SurfaceNamed(AName);
         if (!s || !s->Grid() || s->Grid()->Empty())
             return nullptr;
@@ -139,10 +180,38 @@ public:
         RefreshSurface(main, ALocalRun, ASettings.PartialUpdate, AGrid);
     }
 
-    void Update3D(TekKalvoraInterpolation &, bool, const std::map<QString, TGrid *> &) override
+    void Update3D(TekKalvoraInterpolation &ASettings, bool, const std::map<QString, TGrid *> &AExtras) override
     {
-        throw kv::EKvError(QStringLiteral("3D grid objects are not available in this version: the grid file was "
-                                          "written but no object shows it"));
+        if (ASettings.DestinationMode == TekInterpolationDest::idNew) {
+            const QString group =
+                ASettings.GroupNodeName.isEmpty() ? QStringLiteral("3D Grids") : ASettings.GroupNodeName;
+            TekKvGrid3D *main = NewGrid3D(ASettings.FileName, ASettings.DatasetName, ASettings.ObjectName, group);
+            for (const auto &[key, grid] : AExtras) {
+                if (!grid || grid->FileName().isEmpty())
+                    continue;
+                Announce(NewGrid3D(grid->FileName(), ASettings.DatasetName + QLatin1Char('_') + key,
+                                   ASettings.ObjectName + QLatin1Char('_') + key, group));
+            }
+            ASettings.DestinationMode = TekInterpolationDest::idReplace;
+            ASettings.DatasetName = main->GridDatasetName();
+            ASettings.ObjectName = main->DisplayName();
+            ASettings.ReplaceName = main->DisplayName();
+            Announce(main);
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (TekKalvoraManager *m = g->KalvoraManager())
+                    m->RefreshTree();
+            PostMessageToMainForm(kMainFormUpdate, 1, 0);
+            return;
+        }
+        TekKvGrid3D *main = Grid3DNamed(ASettings.ReplaceName);
+        if (!main)
+            return;
+        for (const auto &[key, grid] : AExtras) {
+            MarkDatasetForUpdate(main->GridDatasetName() + QLatin1Char('_') + key);
+            if (TekKvGrid3D *extra = Grid3DNamed(ASettings.ReplaceName + QLatin1Char('_') + key); extra && grid)
+                RefreshGrid3D(extra);
+        }
+        RefreshGrid3D(main);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "kvFenceRegion.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
+#include "kvGrid3D.h"
 #include "kvGridEditLog.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
@@ -97,6 +98,20 @@ void RegisterProgramClasses()
     static TekGridEditSessionLog gridEditLog;
     TekKvSurface::SetGridEditLog(&gridEditLog);
     TekKvSurface::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
+        TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
+        if (!session)
+            return false;
+        return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
+    });
+    RegisterGrid3DKvObjectClasses();
+    TekKvGrid3D::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
+        if (AScale)
+            AObject->ShowLegendColorScale(AScale);
+        else if (ASymbols)
+            AObject->ShowLegendSymbols(ASymbols);
+    });
+    TekKvGrid3D::SetGridEditLog(&gridEditLog);
+    TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
         TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
         if (!session)
             return false;

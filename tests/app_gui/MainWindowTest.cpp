@@ -316,10 +316,10 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
             EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
         }
     }
-    // What this program lacks names its reason.
-    QAction *grid3D = main->Action(QStringLiteral("aKvObjectsNewGrid3D"));
-    EXPECT_FALSE(grid3D->isEnabled());
-    EXPECT_FALSE(grid3D->toolTip().isEmpty());
+    // What this program lacks names its reason (3D grids are made now).
+    QAction *missing = main->Action(QStringLiteral("aKvObjectsNewSurfaceTimeSeries"));
+    EXPECT_FALSE(missing->isEnabled());
+    EXPECT_FALSE(missing->toolTip().isEmpty());
     EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
 }
 

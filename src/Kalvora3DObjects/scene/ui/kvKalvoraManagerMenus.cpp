@@ -630,6 +630,12 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
 
     QAction *properties = A("aManagerObjectProperties");
     properties->setEnabled(S && !Root && one);
+    // The property form of 3D grids is not part of this build.
+    const bool noGrid3DForm = S && S->OwnObjectType() == TekKvObjectType::otGrid3D;
+    if (noGrid3DForm)
+        properties->setEnabled(false);
+    properties->setToolTip(noGrid3DForm ? QStringLiteral("The 3D grid property form is not available in this version")
+                                        : QString());
     const QString quoted = S ? QStringLiteral(" (\"") + S->DisplayName() + QStringLiteral("\")") : QString();
     if (RT == TekKvRootType::rtObjects)
         properties->setText(QStringLiteral("Object Properties...") + quoted);

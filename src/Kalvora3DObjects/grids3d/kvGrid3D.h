@@ -1,0 +1,478 @@
+#pragma once
+// 3D grids: the scene object that shows one regular 3D grid read from a 3D
+// grid dataset (or from its cache "GR3_Grid.grd3") as node points, node cubes
+// (one batched mesh of the exposed cube faces), slices through layers, rows
+// or columns, and marching-cubes iso surfaces. One visibility rule limits
+// every display, count and volume: the value range, a surface above and one
+// below, a fence region, the side of a profile and the blanking fences.
+//
+// Node walks evaluate the limits once per (x, y) column (kvGrid3DLimits.h)
+// and then compare only the layer elevation and the value.
+//
+// To show a 3D grid file (interpolation results, imports): CreateGrid3DFromGridFile
+// below, or create the registered class "TekKvGrid3D", set GridDatasetName
+// and call RefreshData.
+#include "kvGrid3DLimits.h"
+#include "kvGLWrappers.h"
+#include "kvGrid3DMesh.h"
+#include "kvGridEditor.h"
+#include "kvGridEditorSettings.h"
+#include "kvObject.h"
+#include "qmColorScale.h"
+#include "qmMarchingCubes.h"
+#include "qmSymbols.h"
+#include "scene/kvGLMaterial.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TGrid;
+class TekGLBoundingBox;
+class TekXYZPointCloud;
+class TekKvGrid3D;
+class TekKvSurface;
+class TekKvFenceRegion;
+class TekKvFenceProfile;
+
+enum class TekNodeCubesGeometry { ncgCubes, ncgMesh };
+enum class TekNodeCubesVisibility { ncvAll, ncvNotHidden, ncvNotHiddenFace };
+enum class TekKvGrid3DColorMode { gcmSingleColor, gcmColorScale };
+enum class TekKvSliceOrientation { sorNone, sorXY, sorZX, sorZY };
+
+// Which limits a walk applies (the profile side always applies).
+struct TekGrid3DLimitUse
+{
+    bool Value = true;
+    bool Surface = true;
+    bool Region = true;
+    bool Blanking = true;
+};
+
+// ---------------------------------------------------------------- slices
+
+// A mesh of one coloured square per visible cell of one layer (sorXY), row
+// (sorZX) or column (sorZY).
+class TekGrid3DSlice : public TekGrid3DMesh
+{
+public:
+    TekGrid3DSlice(TekKvGrid3D *AKvGrid3D, TekKvSliceOrientation AOrientation);
+    QString ClassName() const override { return QStringLiteral("TekGrid3DSlice"); }
+
+    TekKvGrid3D *KvGrid3D() const { return FKvGrid3D; }
+    TekKvSliceOrientation Orientation() const { return FOrientation; }
+    bool Active() const { return FActive; }
+    void SetActive(bool AValue) { FActive = AValue; }
+    int SliceIndex() const { return FSliceIndex; }
+    void SetSliceIndex(int AValue) { FSliceIndex = AValue; }
+    int SliceIndexMax() const;
+    double SlicePosition() const;
+
+    void UpdateSlice();
+
+private:
+    TekKvGrid3D *FKvGrid3D;
+    TekKvSliceOrientation FOrientation;
+    bool FActive = true;
+    int FSliceIndex = 0;
+};
+
+// The slices of one orientation, in order (the grid object owns the slices).
+class TekGrid3DSlices
+{
+public:
+    TekGrid3DSlices(TekKvGrid3D *AKvGrid3D, TekKvSliceOrientation AOrientation)
+        : FKvGrid3D(AKvGrid3D), FOrientation(AOrientation)
+    {
+    }
+    ~TekGrid3DSlices();
+    TekGrid3DSlices(const TekGrid3DSlices &) = delete;
+    TekGrid3DSlices &operator=(const TekGrid3DSlices &) = delete;
+
+    TekKvSliceOrientation Orientation() const { return FOrientation; }
+    int Count() const { return int(FItems.size()); }
+    TekGrid3DSlice *GetItem(int AIndex) const { return FItems.at(std::size_t(AIndex)); }
+    TekGrid3DSlice *AddNew();
+    void DeleteSlice(TekGrid3DSlice *ASlice);
+    void Clear();
+    void UpdateSlices();
+    void SaveXML(QDomDocument &ADoc, QDomElement AParentNode, const QString &ANodeName) const;
+    void LoadXML(const QDomElement &AParentNode, const QString &ANodeName);
+
+private:
+    TekKvGrid3D *FKvGrid3D;
+    TekKvSliceOrientation FOrientation;
+    std::vector<TekGrid3DSlice *> FItems;
+};
+
+// ---------------------------------------------------------------- iso surfaces
+
+class TekGrid3DIsoSurface : public TekGrid3DMesh
+{
+public:
+    explicit TekGrid3DIsoSurface(TekKvGrid3D *AKvGrid3D);
+    QString ClassName() const override { return QStringLiteral("TekGrid3DIsoSurface"); }
+
+    TekKvGrid3D *Grid3D() const { return FKvGrid3D; }
+    double Value() const { return FValue; }
+    void SetValue(double AValue) { FValue = AValue; }
+    bool UseSliderMinMax = false;
+    int SliderMin = 0;
+    int SliderMax = 0;
+    double ValueIncrement = 1.0;
+
+    void UpdateSurface();
+    void UpdateVerticalScale();
+    // One line "t x1,y1,z1,x2,y2,z2,x3,y3,z3" per triangle in world easting,
+    // northing and elevation ("." decimals). Raises kv::EKvError when the
+    // file cannot be written.
+    void ExportToFile_TIN(const QString &AFileName) const;
+    void SaveXML(QDomDocument &ADoc, QDomElement ANode) const;
+    void LoadXML(const QDomElement &ANode, QChar ADecimalSep);
+
+private:
+    TekKvGrid3D *FKvGrid3D;
+    double FValue = 0;
+};
+
+// ---------------------------------------------------------------- edit preview
+
+// The shapes that show the edit geometry during node editing; the viewer
+// lets the user drag them.
+class TekEditPreviewSphere : public TekGLSphere
+{
+public:
+    using TekGLSphere::TekGLSphere;
+    QString ClassName() const override { return QStringLiteral("TekEditPreviewSphere"); }
+    bool MouseMovable() override { return true; }
+};
+
+class TekEditPreviewBox : public TekGLCube
+{
+public:
+    using TekGLCube::TekGLCube;
+    QString ClassName() const override { return QStringLiteral("TekEditPreviewBox"); }
+    bool MouseMovable() override { return true; }
+};
+
+class TekEditPreviewCylinder : public TekGLCylinder
+{
+public:
+    using TekGLCylinder::TekGLCylinder;
+    QString ClassName() const override { return QStringLiteral("TekEditPreviewCylinder"); }
+    bool MouseMovable() override { return true; }
+};
+
+// ---------------------------------------------------------------- the object
+
+class TekKvGrid3D : public TekKvObject, public IekKvGridObject
+{
+public:
+    explicit TekKvGrid3D(TComponent *AOwner = nullptr);
+    ~TekKvGrid3D() override;
+    QString ClassName() const override { return QStringLiteral("TekKvGrid3D"); }
+
+    // ---- data ----
+    TGrid *Grid() const { return FGrid.get(); }
+    // Takes a new grid (an empty one for nullptr) and rebuilds the displays.
+    void SetGrid(std::unique_ptr<TGrid> AGrid);
+    QString GridDatasetName() const;
+    void SetGridDatasetName(const QString &AValue);
+    TqmColorScale *ColorScale() const { return FColorScale.get(); }
+    TqmSymbols *Symbols() const { return FSymbols.get(); }
+    TqmSymbols *SymbolsUsed() const { return FSymbolsUsed.get(); }
+    bool Discrete() const { return FDiscrete; }
+    bool RefreshedInSession() const { return FRefreshedInSession; }
+    TekGrid3DBlankPolygons &BlankPolygons() { return FBlankPolygons; }
+
+    // ---- GL children ----
+    TekGLBoundingBox *GLBoundingBox() const { return FGLBoundingBox; }
+    TekXYZPointCloud *GLNodePoints() const { return FGLNodePoints; }
+    TekXYZPointCloud *GLSelectionPoints() const { return FGLSelectionPoints; }
+    TekGrid3DMesh *GLNodeMesh() const { return FGLNodeMesh; }
+    TGLDummyCube *GLSlicesRoot() const { return FGrid3DSlicesRoot; }
+    TGLDummyCube *GLIsoSurfacesRoot() const { return FGLIsoSurfaces; }
+    TGLMaterial &MaterialCubes() { return FMaterialCubes; }
+    TGLMaterial &MaterialSlices() { return FMaterialSlices; }
+    TGLMaterial &MaterialIsoSurfaces() { return FMaterialIso; }
+
+    // ---- display settings ----
+    bool NodePointsVisible() const;
+    void SetNodePointsVisible(bool AValue);
+    double NodePointsSize() const;
+    void SetNodePointsSize(double AValue);
+    bool NodeCubesVisible() const;
+    void SetNodeCubesVisible(bool AValue);
+    TekNodeCubesGeometry NodeCubesGeometry = TekNodeCubesGeometry::ncgMesh;
+    TekNodeCubesVisibility NodeCubesVisibility = TekNodeCubesVisibility::ncvNotHiddenFace;
+    double NodeCubesVisibleDist = 5000;
+    double NodeCubesWidth = 20, NodeCubesHeight = 20, NodeCubesDepth = 20;
+    bool BoundingBoxVisible() const;
+    void SetBoundingBoxVisible(bool AValue);
+
+    TekKvGrid3DColorMode ColorModeNodePoints = TekKvGrid3DColorMode::gcmColorScale;
+    TekKvGrid3DColorMode ColorModeNodeCubes = TekKvGrid3DColorMode::gcmColorScale;
+    TekKvGrid3DColorMode ColorModeSlices = TekKvGrid3DColorMode::gcmColorScale;
+    TekKvGrid3DColorMode ColorModeIso = TekKvGrid3DColorMode::gcmColorScale;
+    TColor ColorNodePoints = clWhite, ColorNodeCubes = clWhite;
+    TColor ColorSlices = clBtnFace, ColorIso = clBtnFace;
+    double ProPercentFill = 100;
+    double ProOpacity = 1;
+
+    // ---- limits ----
+    bool LimitsValuesActive = false;
+    double LimitsValueMin = 0, LimitsValueMax = 0;
+    QString LimitsSurfaceLowerName, LimitsSurfaceUpperName;
+    double LimitsSurfaceOffset = 0;
+    bool LimitsSurfaceAutoUpdate = false;
+    double LimitsSurfaceStep = 1;
+    bool LimitsSurfaceUpperActive = false, LimitsSurfaceLowerActive = false;
+    bool LimitsRegionActive = false;
+    QUuid LimitRegionUID;
+    QString LimitsProfileName;
+    double LimitsProfileOffset = 0;
+    bool LimitsProfileAutoUpdate = false;
+    double LimitsProfileStep = 1;
+    bool LimitsProfileActive = false, LimitsProfileInvert = false;
+
+    // ---- iso settings kept for the property form ----
+    bool IsoNormals = true;
+    bool IsoUseLimitsValue = false, IsoUseLimitsSurface = false;
+    double IsoIncrement = 0;
+
+    // ---- slices and iso surfaces ----
+    TekGrid3DSlices &SlicesXY() { return *FGrid3DSlicesXY; }
+    TekGrid3DSlices &SlicesZX() { return *FGrid3DSlicesZX; }
+    TekGrid3DSlices &SlicesZY() { return *FGrid3DSlicesZY; }
+    int IsoSurfaceCount() const { return int(FIsoSurfaces.size()); }
+    TekGrid3DIsoSurface *IsoSurfaces(int AIndex) const { return FIsoSurfaces.at(std::size_t(AIndex)); }
+    TekGrid3DIsoSurface *AddNewIsoSurface();
+    void RemoveIsoSurface(int &AIndex);
+    void RemoveIsoSurfaceObj(TekGrid3DIsoSurface *&AIsoSurface);
+    TMarchingCubes &MarchingCubes() { return *FMarchingCubes; }
+    TGrid *IsoGrid() const { return FIsoGrid.get(); }
+
+    // ---- visibility ----
+    // The full rule for one node (world easting, northing, elevation).
+    bool NodeIsVisible(double AEasting, double ANorthing, double AElevation, double AValue, bool AUseValueLimits,
+                       bool AUseSurfaceLimits, bool AUseRegionLimits, bool AUseBlanking);
+    bool NodeIsVisible(double AEasting, double ANorthing, double AElevation, double AValue, bool AUseValueLimits,
+                       bool AUseSurfaceLimits, bool AUseRegionLimits)
+    {
+        return NodeIsVisible(AEasting, ANorthing, AElevation, AValue, AUseValueLimits, AUseSurfaceLimits,
+                             AUseRegionLimits, true);
+    }
+    bool NodeIsVisible(double AEasting, double ANorthing, double AElevation, double AValue)
+    {
+        return NodeIsVisible(AEasting, ANorthing, AElevation, AValue, true, true, true, true);
+    }
+    // The averaging test of the grid editor: the mean of the up to eight
+    // nodes around the position (truncated and rounded indexes) against the
+    // value limits. (A name of its own: as an overload of the rule above, a
+    // value limit would silently convert to a bool switch.)
+    bool NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
+                               double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const;
+    // Resolves the limiting region, surfaces and profile by GUID and name.
+    void UpdateLimitObjects();
+    TekKvFenceRegion *LimitRegion() const { return FLimitRegion; }
+    TekKvSurface *LimitsSurfaceUpper() const { return FLimitsSurfaceUpper; }
+    TekKvSurface *LimitsSurfaceLower() const { return FLimitsSurfaceLower; }
+    TekKvFenceProfile *LimitProfile() const { return FLimitProfile; }
+    TekKvFenceRegion *GetRegionFromUID(const QUuid &AUID) const;
+    // The column limits of a walk (limit objects resolved first).
+    TekGrid3DColumnLimits ColumnLimits(const TekGrid3DLimitUse &AUse);
+    // The visible-node bytes of the full rule (every switch on).
+    std::int64_t FillVisibleNodesGrid(std::vector<std::uint8_t> &AVisible);
+
+    // ---- counts and volumes ----
+    std::int64_t GetLimitedNodeCount(bool AUseValueLimits, bool AUseSurfaceLimits, bool AUseRegionLimits);
+    std::int64_t GetLimitedNodeCountFromValue(double AIsoValue, bool AUseValueLimits, bool AUseSurfaceLimits,
+                                              bool AUseRegionLimits);
+    double GetLimitedVolume(bool AUseValueLimits, bool AUseSurfaceLimits, bool AUseRegionLimits);
+    void GetIsoVolume(double AValue, double &AAll, double &ANotBlanked, bool AUseValueLimits, bool AUseSurfaceLimits);
+    std::int64_t GetNodeCubesCount(TekNodeCubesVisibility ANodeCubesVisibility);
+    // The project's factor from model volume to the chosen volume unit.
+    static double VolumeFactor();
+
+    // ---- displays ----
+    void UpdateAll(bool AMustUpdateCubes);
+    void UpdateNodePoints();
+    void UpdateNodeCubesFreeform();
+    void UpdateNodeCubesFreeformMaterial();
+    void UpdateSlices();
+    void UpdateIsoGrid(TekGrid3DIsoSurface *AIsoSurface);
+    void UpdateIsoSurfaces();
+    void UpdateSymbolsUsed();
+    void UpdateSelectionPoints();
+    // One layer (gsoXY, north up), row or column (gsoZX, gsoZY, top up) as a
+    // picture: black where the node fails the rule, else its colour. An index
+    // outside the slice axis leaves the picture unchanged.
+    void GetSliceBmp(QImage &ABitmap, TGrid::TGridSliceOrientation ASliceOrientation, int ASliceIndex,
+                     bool AUseValueLimits, bool AUseSurfaceLimits, bool AUseRegionLimits);
+    // The colour of a node value: symbol colour of the rounded value
+    // (discrete grid), else the colour scale's colour or the single colour.
+    TColor ValueColor(double AValue, TekKvGrid3DColorMode AMode, TColor ASingleColor) const;
+
+    // ---- texts ----
+    bool ValidateSymbolRange(bool AShowWarning);
+    void AddShowInfoStrings(QString &AStr);
+    void ShowInfo();
+
+    // ---- overrides ----
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvObject::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override;
+    void LoadCache() override;
+    void UpdateVerticalScale() override;
+    bool GetBlankable() override { return true; }
+    bool GetEditable() override;
+    bool GetEditBackupOK() override;
+    void SetEnabled(bool Value) override;
+    bool GetLegendEnabled() override { return true; }
+    void SetLegendVisible(bool Value) override;
+    // Shows the legend window of a colour scale or a symbol list (the
+    // program installs the legend windows).
+    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
+    static void SetLegendShower(TLegendShower AShower);
+    void AfterLoadProject() override;
+    void AfterClone(TekKvObject *AClonedFrom) override;
+    // The property form, made by the factory the program installs; none
+    // without one.
+    QObject *CreateEditor() override;
+    static void SetEditorFactory(std::function<QObject *(TekKvGrid3D *)> AFactory);
+    static bool HasEditorFactory();
+    bool RefreshData() override;
+    void ReloadDatasets() override;
+    void UpdateOnline() override;
+    void UpdateExtentObject() override;
+    void UpdateExtentSource() override;
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void Blank() override;
+    void BlankUnBlank() override;
+    void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+    void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+               bool RoundedPolylineEnds) override;
+    void UpdateBlanking();
+
+    // ---- node editing ----
+    void StartEditing() override;
+    void StopEditing() override;
+    void PauseEditing() override;
+    void SaveEdits() override;
+    void RestoreEditBackup() override;
+    QObject *ShowEditorForm() override;
+    // The grid editor window, made by the factory the program installs.
+    static void SetEditorFormFactory(std::function<QObject *(TekKvGrid3D *)> AFactory);
+    // Where applied edits are logged and how the log replays them (the
+    // program's edit session); none: edits are applied without undo.
+    static void SetGridEditLog(IekGridEditLog *ALog);
+    using TGridEditReplay = std::function<bool(TGrid &AGrid, bool ARedo)>;
+    static void SetGridEditReplay(TGridEditReplay AReplay);
+
+    TekGridEditorSettings *EditSettings() const { return FEditSettings.get(); }
+    TekEditNodeChanges *EditNodeChanges() const { return FEditNodeChanges.get(); }
+    QString EditBackupFilename() const { return FEditBackupFilename; }
+    bool EditIsApplying() const { return FEditIsApplying; }
+    bool EditIsLinked() const { return FEditIsLinked; }
+    void SetEditIsLinked(bool AValue) { FEditIsLinked = AValue; }
+    int EditLastSymbol() const { return FEditLastSymbol; }
+    // The preview holder in the scene's temporary root (during a session).
+    TGLDummyCube *EditGLPreviewRoot() const { return FEditGLPreviewRoot; }
+    TekEditPreviewSphere *EditGLPreviewSphere() const { return FEditGLPreviewSphere; }
+    TekEditPreviewBox *EditGLPreviewBox() const { return FEditGLPreviewBox; }
+    TekEditPreviewCylinder *EditGLPreviewCylinder() const { return FEditGLPreviewCylinder; }
+    // The first visible preview shape; none when no shape shows.
+    TGLBaseSceneObject *EditPreviewObject() const;
+    // Places and sizes the preview shape of the edit geometry.
+    void EditUpdatePreviewShapes();
+
+    TekGridEditorSettings *EditGetSettings() override { return FEditSettings.get(); }
+    void EditSettingsChanged() override {}
+    void EditUpdatePreview() override;
+    void EditShowSelection() override { UpdateSelectionPoints(); }
+    void EditClearSelection() override;
+    void EditApply() override;
+    void EditUndo() override;
+    void EditRedo() override;
+    void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
+    bool EditPreviewFormGetVisible() override { return false; }
+    void EditPreviewFormSetVisible(bool) override {}
+    bool EditLinkedFormGetVisible() override { return false; }
+    void EditLinkedFormSetVisible(bool) override {}
+    void EditSelectNodes(double, double, double, TekKvObject *) override {}
+    void EditPickValue(double AValue) override;
+    void EditPickSymbol(const TqmSymbol *ASymbol) override;
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+    QString CacheFileName(bool ACreate) const;
+    void SaveCacheGrid();
+    void AfterEdit();
+    void CreateEditPreview();
+    void FreeEditPreview();
+    void AddNodeCubeFaces(TekGrid3DMesh &AMesh, double AEasting, double ANorthing, double AElevation, TColor AColor,
+                          std::uint8_t AFlags) const;
+
+    std::unique_ptr<TGrid> FGrid;
+    std::unique_ptr<TekDatasetHandle> FDSGrid;
+    std::unique_ptr<TqmColorScale> FColorScale;
+    std::unique_ptr<TqmSymbols> FSymbols;
+    std::unique_ptr<TqmSymbols> FSymbolsUsed;
+    bool FDiscrete = false;
+    bool FRefreshedInSession = false;
+    TekGrid3DBlankPolygons FBlankPolygons;
+
+    TekGLBoundingBox *FGLBoundingBox = nullptr;
+    TekXYZPointCloud *FGLNodePoints = nullptr;
+    TGLDummyCube *FGLNodeCubes = nullptr;
+    TekGrid3DMesh *FGLNodeMesh = nullptr;
+    TGLDummyCube *FGrid3DSlicesRoot = nullptr;
+    TGLDummyCube *FGLIsoSurfaces = nullptr;
+    TekXYZPointCloud *FGLSelectionPoints = nullptr;
+    TGLMaterial FMaterialCubes;
+    TGLMaterial FMaterialSlices;
+    TGLMaterial FMaterialIso;
+    bool FNodePointsVisible = false;
+    double FNodePointsSize = 1;
+
+    std::unique_ptr<TekGrid3DSlices> FGrid3DSlicesXY, FGrid3DSlicesZX, FGrid3DSlicesZY;
+    std::vector<TekGrid3DIsoSurface *> FIsoSurfaces; // children of FGLIsoSurfaces
+    std::unique_ptr<TMarchingCubes> FMarchingCubes;
+    std::unique_ptr<TGrid> FIsoGrid;
+
+    TekKvFenceRegion *FLimitRegion = nullptr;
+    TekKvSurface *FLimitsSurfaceUpper = nullptr;
+    TekKvSurface *FLimitsSurfaceLower = nullptr;
+    TekKvFenceProfile *FLimitProfile = nullptr;
+
+    std::unique_ptr<TekGridEditorSettings> FEditSettings;
+    std::unique_ptr<TekEditNodeChanges> FEditNodeChanges;
+    QString FEditBackupFilename;
+    bool FEditIsApplying = false;
+    bool FEditIsLinked = false;
+    int FEditLastSymbol = 0;
+    bool FUpdatingExtent = false;
+    TGLDummyCube *FEditGLPreview = nullptr; // in the scene's temporary root
+    TGLDummyCube *FEditGLPreviewRoot = nullptr;
+    TekEditPreviewSphere *FEditGLPreviewSphere = nullptr;
+    TekEditPreviewBox *FEditGLPreviewBox = nullptr;
+    TekEditPreviewCylinder *FEditGLPreviewCylinder = nullptr;
+};
+
+// A GRD3 file source, a 3D grid dataset over the whole grid and a 3D grid
+// object showing it, under the given parent (the "3D Grids" group under the
+// objects root when null) with the display name given (made unique). The
+// object is refreshed from the dataset. Returns null and leaves nothing
+// behind when the file cannot be read as a 3D grid; the reason is in AError.
+TekKvGrid3D *CreateGrid3DFromGridFile(const QString &AFileName, const QString &ADisplayName,
+                                      TekKvObject *AParent = nullptr, QString *AError = nullptr);
+
+// Registers the 3D grid class with the scene's class registry.
+void RegisterGrid3DKvObjectClasses();
