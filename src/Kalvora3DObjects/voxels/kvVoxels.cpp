@@ -35,6 +35,12 @@ std::function<QObject *(TekKvVoxels *)> &EditorFactory()
     return f;
 }
 
+TekKvVoxels::TLegendShower &LegendShower()
+{
+    static TekKvVoxels::TLegendShower f;
+    return f;
+}
+
 double VerticalScale()
 {
     const TekKalvoraSettings *s = ProjectSettings();
@@ -148,8 +154,11 @@ void TekKvVoxelSlice::UpdateSlice()
     }
     TqmVoxels &voxels = FKvVoxels->Voxels();
     TqmVoxelDict dict(false);
-    const TqmExtent scene = SceneExtentWorld();
     const TqmExtent &vx = voxels.VoxelExtentV();
+    // The plane spans the project's scene; without one, the voxels.
+    TqmExtent scene = SceneExtentWorld();
+    if (!scene.Populated2D())
+        scene = vx;
     if (TqmVoxelOctreeNode *root = voxels.RootNode()) {
         switch (FOrientation) {
         case TekKvSliceOrientation::sorXY:
@@ -983,10 +992,17 @@ void TekKvVoxels::SetLegendVisible(bool Value)
         m = FVoxelCubeMaterial.get();
     else if (FVoxelPoints->Visible())
         m = FVoxelPointMaterial.get();
+    if (!LegendShower())
+        return;
     if (m->MaterialMode == TekVoxelMaterialMode::mmColorScale)
-        ShowLegendColorScale(&m->ColorScale());
+        LegendShower()(this, &m->ColorScale(), nullptr);
     else if (m->MaterialMode == TekVoxelMaterialMode::mmSymbols)
-        ShowLegendSymbols(&m->Symbols());
+        LegendShower()(this, nullptr, &m->Symbols());
+}
+
+void TekKvVoxels::SetLegendShower(TLegendShower AShower)
+{
+    LegendShower() = std::move(AShower);
 }
 
 QObject *TekKvVoxels::CreateEditor()

@@ -176,6 +176,9 @@ public:
     void UpdateVerticalScale() override;
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
+    // Shows the legend window of a colour scale or a symbol list; installed by the program.
+    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
+    static void SetLegendShower(TLegendShower AShower);
     QObject *CreateEditor() override;
     // The property form of voxel models; installed by the program.
     static void SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory);

@@ -5,6 +5,7 @@
 #include <osg/BlendFunc>
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/Material>
 #include <osg/Point>
 #include <osg/PolygonMode>
 #include <osg/StateSet>
@@ -241,8 +242,14 @@ void TekVoxelBatch::SetData(std::vector<osg::Vec3f> &&AVertices, std::vector<osg
     FNormals->asVector().swap(ANormals);
     if (lit) {
         FGeometry->setNormalArray(FNormals.get(), osg::Array::BIND_PER_VERTEX);
-        FGeometry->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::ON);
-        FGeometry->getOrCreateStateSet()->setMode(GL_COLOR_MATERIAL, osg::StateAttribute::ON);
+        osg::StateSet *ss = FGeometry->getOrCreateStateSet();
+        ss->setMode(GL_LIGHTING, osg::StateAttribute::ON);
+        // The vertex colours feed the lit material.
+        if (!ss->getAttribute(osg::StateAttribute::MATERIAL)) {
+            osg::ref_ptr<osg::Material> m = new osg::Material;
+            m->setColorMode(osg::Material::AMBIENT_AND_DIFFUSE);
+            ss->setAttributeAndModes(m.get(), osg::StateAttribute::ON);
+        }
     } else {
         FGeometry->setNormalArray(nullptr);
         FGeometry->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
