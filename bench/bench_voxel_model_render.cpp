@@ -92,8 +92,7 @@ int main(int argc, char **argv)
     model.VoxelPointMaterial().FieldNameColorScale = QStringLiteral("VAL");
     model.VoxelPointMaterial().ColorScale().InitGrayScale(0, n, 2);
     const double scaled = MedianMs(runs, [&] { model.UpdateVoxelPoints(); });
-    std::printf("point cloud, fixed colour:        %8.1f ms   (plain loop over the voxels: %.1f ms)\n", points,
-                plain);
+    std::printf("point cloud, fixed colour:        %8.1f ms   (plain loop over the voxels: %.1f ms)\n", points, plain);
     std::printf("point cloud, colour by attribute: %8.1f ms\n", scaled);
 
     model.VoxelCubes()->SetVisible(true);
@@ -114,8 +113,12 @@ int main(int argc, char **argv)
                 cubes, model.DrawnVoxelCubes().size(), scan, near);
     model.VoxelCubes()->SetVisible(false);
     model.NodeCubes()->SetVisible(true);
-    model.NodeCubeMinDist = 50;
-    const double nodes = MedianMs(runs, [&] { model.UpdateCubesForCamera(eye, 0); });
-    std::printf("node cubes (level of detail):     %8.2f ms   (%zu cubes)\n", nodes, model.DrawnNodeCubes().size());
+    // The default bands, for a camera close above the model and one far off.
+    for (double above : {30.0, 1500.0}) {
+        const osg::Vec3d at = frame.ToScene(n * 5.0 + 5, n * 5.0 + 5, n * 2.0 + above);
+        const double nodes = MedianMs(runs, [&] { model.UpdateCubesForCamera(at, 0); });
+        std::printf("node cubes, camera %4.0f above:   %8.2f ms   (%zu cubes)\n", above, nodes,
+                    model.DrawnNodeCubes().size());
+    }
     return 0;
 }

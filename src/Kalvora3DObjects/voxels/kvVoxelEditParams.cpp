@@ -54,10 +54,14 @@ void TekKvVoxelEditParams::SaveXML(QDomDocument &AXMLDocument, QDomElement APare
     XMLWriteInteger(n, QStringLiteral("SelectorColor"), SelectorColor);
     XMLWriteFloat(n, QStringLiteral("SelectorAlpha"), SelectorAlpha);
     const std::pair<const char *, const TekVoxelSelectorParams *> lists[] = {
-        {"SelectorParamsFreeformFile", &FFreeformFile}, {"SelectorParamsFreeformHori", &FFreeformHori},
-        {"SelectorParamsFreeformVert", &FFreeformVert}, {"SelectorParamsCoords", &FCoords},
-        {"SelectorParamsRegions", &FRegions},           {"SelectorParamsGrid3Ds", &FGrid3Ds},
-        {"SelectorParamsVoxels", &FVoxels},             {"SelectorParamsSurfaces", &FSurfaces},
+        {"SelectorParamsFreeformFile", &FFreeformFile},
+        {"SelectorParamsFreeformHori", &FFreeformHori},
+        {"SelectorParamsFreeformVert", &FFreeformVert},
+        {"SelectorParamsCoords", &FCoords},
+        {"SelectorParamsRegions", &FRegions},
+        {"SelectorParamsGrid3Ds", &FGrid3Ds},
+        {"SelectorParamsVoxels", &FVoxels},
+        {"SelectorParamsSurfaces", &FSurfaces},
     };
     for (const auto &[name, list] : lists) {
         QDomElement c = AXMLDocument.createElement(QString::fromLatin1(name));
@@ -79,10 +83,14 @@ void TekKvVoxelEditParams::LoadXML(const QDomDocument &AXMLDocument, const QDomE
     SelectorColor = XMLReadInteger(n, QStringLiteral("SelectorColor"), SelectorColor);
     SelectorAlpha = XMLReadFloat(n, QStringLiteral("SelectorAlpha"), SelectorAlpha, AXMLDecimalSep);
     const std::pair<const char *, TekVoxelSelectorParams *> lists[] = {
-        {"SelectorParamsFreeformFile", &FFreeformFile}, {"SelectorParamsFreeformHori", &FFreeformHori},
-        {"SelectorParamsFreeformVert", &FFreeformVert}, {"SelectorParamsCoords", &FCoords},
-        {"SelectorParamsRegions", &FRegions},           {"SelectorParamsGrid3Ds", &FGrid3Ds},
-        {"SelectorParamsVoxels", &FVoxels},             {"SelectorParamsSurfaces", &FSurfaces},
+        {"SelectorParamsFreeformFile", &FFreeformFile},
+        {"SelectorParamsFreeformHori", &FFreeformHori},
+        {"SelectorParamsFreeformVert", &FFreeformVert},
+        {"SelectorParamsCoords", &FCoords},
+        {"SelectorParamsRegions", &FRegions},
+        {"SelectorParamsGrid3Ds", &FGrid3Ds},
+        {"SelectorParamsVoxels", &FVoxels},
+        {"SelectorParamsSurfaces", &FSurfaces},
     };
     for (const auto &[name, list] : lists) {
         const QDomElement c = XMLFindChildNode(n, QString::fromLatin1(name));
@@ -97,8 +105,8 @@ void TekKvVoxelEditParams::LoadXML(const QDomDocument &AXMLDocument, const QDomE
 void TekKvVoxelEditParams::SaveToFile(const QString &AFileName) const
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(QStringLiteral("Root"));
     doc.appendChild(root);
     XMLWriteDecimalSep(root);
@@ -117,8 +125,11 @@ void TekKvVoxelEditParams::LoadFromFile(const QString &AFileName)
     QString msg;
     int line = 0, column = 0;
     if (!doc.setContent(&f, &msg, &line, &column))
-        throw kv::EKvError(
-            QStringLiteral("%1 is not a settings file (line %2, column %3: %4)").arg(AFileName).arg(line).arg(column).arg(msg));
+        throw kv::EKvError(QStringLiteral("%1 is not a settings file (line %2, column %3: %4)")
+                               .arg(AFileName)
+                               .arg(line)
+                               .arg(column)
+                               .arg(msg));
     const QDomElement root = doc.documentElement();
     const QChar sep = XMLReadDecimalSep(root, ProgramFormatSettings().DecimalSeparator);
     LoadXML(doc, root, QStringLiteral("VoxelEditorSettings"), sep);
@@ -138,7 +149,7 @@ void TekKvVoxelMaterial::InitProvider()
         }
         if (ds->Active())
             FField = ds->FindFieldIndex(MaterialMode == TekVoxelMaterialMode::mmColorScale ? FieldNameColorScale
-                                                                                            : FieldNameSymbols);
+                                                                                           : FieldNameSymbols);
     }
     FInitialized = true;
 }

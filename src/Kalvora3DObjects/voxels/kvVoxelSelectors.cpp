@@ -98,8 +98,8 @@ void TekKvVoxelsEyeDropSettings::SaveXML(QDomDocument &AXMLDocument, QDomElement
     XMLWriteFloat(n, QStringLiteral("SeedElevation"), SeedElevation);
 }
 
-void TekKvVoxelsEyeDropSettings::LoadXML(const QDomDocument &, const QDomElement &AParentNode,
-                                         const QString &ANodeName, QChar AXMLDecimalSep)
+void TekKvVoxelsEyeDropSettings::LoadXML(const QDomDocument &, const QDomElement &AParentNode, const QString &ANodeName,
+                                         QChar AXMLDecimalSep)
 {
     const QDomElement n = XMLFindChildNode(AParentNode, ANodeName);
     if (n.isNull())
@@ -686,7 +686,8 @@ void TekVoxelSelectorSurfaces::ExtentIntersects(const TqmExtent &AExtent, bool &
                     else
                         AIntersects = true;
                 } else {
-                    AIntersects = (side == sideAbove && v < AExtent.MaxZ()) || (side == sideBelow && v > AExtent.MinZ());
+                    AIntersects =
+                        (side == sideAbove && v < AExtent.MaxZ()) || (side == sideBelow && v > AExtent.MinZ());
                 }
             }
     }

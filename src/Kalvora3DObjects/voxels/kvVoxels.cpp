@@ -70,6 +70,20 @@ QColor ToQColor(TColor AColor)
     return AColor == clNone ? QColor(Qt::black) : kv::toQColor(AColor);
 }
 
+// The first voxel of a node: its own, else one reaching into it, else the
+// first of its children in order (a depth-first walk that stops at the first).
+TqmVoxel *FirstVoxel(const TqmVoxelOctreeNode *ANode)
+{
+    if (!ANode->VoxelList().IsEmpty())
+        return ANode->VoxelList()[0];
+    if (!ANode->VoxelListOL().IsEmpty())
+        return ANode->VoxelListOL()[0];
+    for (int i = 0; i < ANode->Count(); ++i)
+        if (TqmVoxel *v = FirstVoxel(ANode->Items(i)))
+            return v;
+    return nullptr;
+}
+
 // Ray and box (slab test); the entry parameter, or false when missed.
 bool RayHitsBox(const osg::Vec3d &AStart, const osg::Vec3d &ADir, const osg::Vec3d &AMin, const osg::Vec3d &AMax,
                 double &AT)
@@ -783,8 +797,7 @@ void TekKvVoxels::UpdateVoxelPoints()
         try {
             dict.ForEach([&](TqmVoxel *v) {
                 positions.emplace_back(float(v->X() - f.FalseEasting), float(v->Z()), float(f.FalseNorthing - v->Y()));
-                colors.push_back(
-                    VoxelRGBA(v->Selected() ? selected : FVoxelPointMaterial->ProvideColor(v->ID()), 1.0));
+                colors.push_back(VoxelRGBA(v->Selected() ? selected : FVoxelPointMaterial->ProvideColor(v->ID()), 1.0));
             });
         } catch (...) {
             FVoxelPointMaterial->StopProvider();
@@ -918,17 +931,7 @@ void TekKvVoxels::UpdateCubesForCamera(const osg::Vec3d &AEye, double ACompassDe
                 AppendBoxEdges(centre, size, VoxelRGBA(clSilver, 1), wire, wireColors);
                 continue;
             }
-            TqmVoxel *rep = nullptr;
-            if (!n.Node->VoxelList().IsEmpty())
-                rep = n.Node->VoxelList()[0];
-            else if (!n.Node->VoxelListOL().IsEmpty())
-                rep = n.Node->VoxelListOL()[0];
-            else {
-                TqmVoxelDict found(false);
-                FVoxels->QueryVoxelsV_Extent(found, n.Node, e);
-                if (found.Count() > 0)
-                    rep = found[0];
-            }
+            TqmVoxel *rep = FirstVoxel(n.Node);
             const TColor col = rep ? FNodeCubeMaterial->ProvideColor(rep->ID()) : clBtnFace;
             AppendBox(centre, size, VoxelRGBA(col, alpha), vertices, normals, colors);
         }
@@ -1026,8 +1029,7 @@ TqmVoxel *TekKvVoxels::VoxelAtScenePoint(const osg::Vec3d &AScenePoint, const os
     const double vs = f.VerticalScale != 0 ? f.VerticalScale : 1;
     // A picked point lies on a face: look a little around it.
     const double tol = 1e-3 * std::max(1.0, FVoxels->VoxelExtentV().MaxExtentXY() * 1e-3);
-    const double e = AScenePoint.x() + f.FalseEasting, n = f.FalseNorthing - AScenePoint.z(),
-                 z = AScenePoint.y() / vs;
+    const double e = AScenePoint.x() + f.FalseEasting, n = f.FalseNorthing - AScenePoint.z(), z = AScenePoint.y() / vs;
     TqmVoxelDict found(false);
     FVoxels->QueryVoxelsV_Extent(found, root, TqmExtent(e - tol, e + tol, n - tol, n + tol, z - tol, z + tol));
     TqmVoxel *best = nullptr;

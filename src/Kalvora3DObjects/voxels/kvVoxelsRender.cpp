@@ -160,8 +160,7 @@ osg::Vec4ub VoxelRGBA(std::int32_t AColor, double AAlpha)
 }
 
 void AppendBox(const osg::Vec3f &ACenter, const osg::Vec3f &ASize, const osg::Vec4ub &AColor,
-               std::vector<osg::Vec3f> &AVertices, std::vector<osg::Vec3f> &ANormals,
-               std::vector<osg::Vec4ub> &AColors)
+               std::vector<osg::Vec3f> &AVertices, std::vector<osg::Vec3f> &ANormals, std::vector<osg::Vec4ub> &AColors)
 {
     const osg::Vec3f h = ASize * 0.5f;
     const osg::Vec3f lo = ACenter - h, hi = ACenter + h;
@@ -203,8 +202,11 @@ void AppendBoxEdges(const osg::Vec3f &ACenter, const osg::Vec3f &ASize, const os
 // ---------------------------------------------------------------- the drawable
 
 TekVoxelBatch::TekVoxelBatch(TComponent *AOwner, TKind AKind)
-    : TekGLMouseObject<TGLBaseSceneObject>(AOwner), FKind(AKind), FVertices(new osg::Vec3Array),
-      FNormals(new osg::Vec3Array), FColors(new osg::Vec4ubArray)
+    : TekGLMouseObject<TGLBaseSceneObject>(AOwner),
+      FKind(AKind),
+      FVertices(new osg::Vec3Array),
+      FNormals(new osg::Vec3Array),
+      FColors(new osg::Vec4ubArray)
 {
     FGeometry = new osg::Geometry;
     FGeometry->setUseDisplayList(false);

@@ -149,15 +149,13 @@ TEST(VoxelMaterial, ColoursAndSymbolsByVoxelID)
         std::uint32_t ID;
         TColor Expected;
     } cases[] = {
-        {M::mmColor, "VAL", 7, 0x123456},
-        {M::mmColor, "VAL", 12345, 0x123456}, // a fixed colour needs no record
-        {M::mmNone, "VAL", 7, clNone},
-        {M::mmSymbols, "VAL", 7, 0x020202},   // 2.5 rounds to 2
-        {M::mmSymbols, "VAL", 8, 0x040404},   // 3.5 rounds to 4
-        {M::mmSymbols, "VAL", 9, clWhite},    // a value without a symbol
-        {M::mmSymbols, "VAL", 999, clNone},   // no such voxel
-        {M::mmSymbols, "NOPE", 7, clNone},    // no such field
-        {M::mmColorScale, "NOPE", 7, clNone}, // no such field
+        {M::mmColor, "VAL", 7, 0x123456},      {M::mmColor, "VAL", 12345, 0x123456}, // a fixed colour needs no record
+        {M::mmNone, "VAL", 7, clNone},         {M::mmSymbols, "VAL", 7, 0x020202},   // 2.5 rounds to 2
+        {M::mmSymbols, "VAL", 8, 0x040404},                                          // 3.5 rounds to 4
+        {M::mmSymbols, "VAL", 9, clWhite},                                           // a value without a symbol
+        {M::mmSymbols, "VAL", 999, clNone},                                          // no such voxel
+        {M::mmSymbols, "NOPE", 7, clNone},                                           // no such field
+        {M::mmColorScale, "NOPE", 7, clNone},                                        // no such field
         {M::mmColorScale, "VAL", 999, clNone},
     };
     for (const auto &c : cases) {

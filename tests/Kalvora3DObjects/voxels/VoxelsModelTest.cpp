@@ -88,13 +88,11 @@ TEST(VoxelCubeRules, BehindTheCameraFromTheHeading)
         double Compass, X, Z;
         bool Behind;
     } cases[] = {
-        {0, 0, -100, false}, // north of a camera looking north
-        {0, 0, 100, true},   // south of it
-        {0, 100, 0, true},   // exactly 90 degrees to the side
-        {0, 100, -1, false},
-        {90, 100, 0, false}, // looking east
-        {90, -100, 0, true},
-        {0, 0, 0, false}, // straight below: no bearing
+        {0, 0, -100, false},                      // north of a camera looking north
+        {0, 0, 100, true},                        // south of it
+        {0, 100, 0, true},                        // exactly 90 degrees to the side
+        {0, 100, -1, false}, {90, 100, 0, false}, // looking east
+        {90, -100, 0, true}, {0, 0, 0, false},    // straight below: no bearing
     };
     for (const auto &c : cases) {
         const TekVoxelCamera camera{osg::Vec3d(0, 500, 0), c.Compass};
