@@ -599,6 +599,13 @@ void TekKvVoxels::UpdateExtentSource()
 
 bool TekKvVoxels::GetEditable()
 {
+    // Voxel edit sessions are not part of this program yet: a model is never
+    // offered for editing, so no session command starts one that does nothing.
+    return false;
+}
+
+bool TekKvVoxels::DatasetEditable()
+{
     if (EditorBlocked() || !GetOnline() || DatasetName().isEmpty())
         return false;
     TekKvDatasetVoxels *ds = FindDataset(DatasetName());

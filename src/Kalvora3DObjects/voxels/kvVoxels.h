@@ -151,6 +151,8 @@ public:
     void UpdateExtentObject() override;
     void UpdateExtentSource() override;
     bool GetEditable() override;
+    // The model is online and its dataset can take edits.
+    bool DatasetEditable();
     bool GetEditBackupOK() override;
     // Binds every attribute field of the table to its symbol entry.
     void UpdateFieldSymbolsList();
