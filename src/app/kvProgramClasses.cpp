@@ -107,6 +107,10 @@ void RegisterProgramClasses()
     });
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();
+    TekKvVoxels::SetMainViewRenderingTest([] {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    });
     TekKvVoxels::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
         if (AScale)
             AObject->ShowLegendColorScale(AScale);

@@ -35,6 +35,12 @@ std::function<QObject *(TekKvVoxels *)> &EditorFactory()
     return f;
 }
 
+std::function<bool()> &MainViewTest()
+{
+    static std::function<bool()> t;
+    return t;
+}
+
 TekKvVoxels::TLegendShower &LegendShower()
 {
     static TekKvVoxels::TLegendShower f;
@@ -158,6 +164,8 @@ TekKvVoxelSlice::TekKvVoxelSlice(TekKvVoxels *AKvVoxels, TekKvSliceOrientation A
     }
     FMaterial.SetBlendingMode(TBlendingMode::bmTransparency);
     SetTransparent(true);
+    OnMouseShowInfo = [AKvVoxels](TGLBaseSceneObject *) { AKvVoxels->ShowInfo(); };
+    OnMouseDblClick = [AKvVoxels](TGLBaseSceneObject *) { AKvVoxels->ShowEditor(); };
 }
 
 void TekKvVoxelSlice::UpdateSlice()
@@ -349,6 +357,28 @@ TekKvVoxels::TekKvVoxels(TComponent *AOwner) : TekKvObject(AOwner)
         FDrawnNodes.clear();
         FCubesBuilt = false;
     };
+    // The octree asks the selectors of an edit session; boxes outside the
+    // selectors' limited extent are answered without asking them.
+    FVoxels->OnPointInside = [this](double AX, double AY, double AZ, bool &AInside) {
+        FEdit_Selectors.PointInside(AX, AY, AZ, AInside);
+    };
+    FVoxels->OnExtentIntersects = [this](const TqmExtent &AExtent, bool &AIntersects) {
+        AIntersects = false;
+        if (AExtent.Overlaps3D(&FEdit_SelectorExtent))
+            FEdit_Selectors.ExtentIntersects(AExtent, AIntersects);
+    };
+    FVoxels->OnExtentOverlapAll = [this](const TqmExtent &AExtent, bool &AOverlapAll, bool &AIntersects) {
+        AOverlapAll = false;
+        if (AExtent.Overlaps3D(&FEdit_SelectorExtent))
+            FEdit_Selectors.ExtentOverlapAll(AExtent, AOverlapAll, AIntersects);
+    };
+    FVoxels->OnExtentIsVoid1 = [this](const TqmExtent &AExtent, bool &AIsVoid) {
+        bool partly = false;
+        ExtentIsVoid(AExtent, AIsVoid, partly);
+    };
+    FVoxels->OnExtentIsVoid2 = [this](const TqmExtent &AExtent, bool &AIsVoid, bool &APartlyFilled) {
+        ExtentIsVoid(AExtent, AIsVoid, APartlyFilled);
+    };
 
     FVoxelPoints = new TekVoxelBatch(this, TekVoxelBatch::bkPoints);
     AddChild(FVoxelPoints);
@@ -388,6 +418,9 @@ TekKvVoxels::TekKvVoxels(TComponent *AOwner) : TekKvObject(AOwner)
             ShowInfo(VoxelAtScenePoint(FLastPick, FBuiltEye));
     };
     FNodeCubeBatch->OnPickPoint = [this](const osg::Vec3d &p) { CubeClicked(p); };
+    // A double click on a display opens the model's form.
+    for (TekVoxelBatch *b : {FVoxelPoints, FVoxelCubeBatch, FNodeCubeBatch})
+        b->OnMouseDblClick = [this](TGLBaseSceneObject *) { ShowEditor(); };
     FNodeCubeBatch->OnMouseShowInfo = [this](TGLBaseSceneObject *) {
         if (FHasPick)
             ShowInfo(NodeAtScenePoint(FLastPick));
@@ -428,6 +461,30 @@ QString TekKvVoxels::DatasetName() const
 void TekKvVoxels::SetDatasetName(const QString &AValue)
 {
     FDatasetHandle->DatasetName = AValue;
+}
+
+void TekKvVoxels::ExtentIsVoid(const TqmExtent &AExtent, bool &AIsVoid, bool &APartlyFilled)
+{
+    AIsVoid = true;
+    APartlyFilled = false;
+    TqmVoxelOctreeNode *root = FVoxels->RootNode();
+    if (!root)
+        return;
+    TqmVoxelDict found(false);
+    FVoxels->QueryVoxelsV_Extent(found, root, AExtent);
+    if (found.Count() == 0)
+        return;
+    AIsVoid = false;
+    double filled = 0;
+    found.ForEach([&](TqmVoxel *v) {
+        const TqmExtent &e = v->Extent();
+        const double w = std::min(AExtent.MaxX(), e.MaxX()) - std::max(AExtent.MinX(), e.MinX());
+        const double h = std::min(AExtent.MaxY(), e.MaxY()) - std::max(AExtent.MinY(), e.MinY());
+        const double d = std::min(AExtent.MaxZ(), e.MaxZ()) - std::max(AExtent.MinZ(), e.MinZ());
+        if (w > 0 && h > 0 && d > 0)
+            filled += w * h * d;
+    });
+    APartlyFilled = filled > 0 && filled < AExtent.Volume();
 }
 
 TekVoxelSceneFrame TekKvVoxels::SceneFrame() const
@@ -881,6 +938,7 @@ void TekKvVoxels::UpdateVerticalScale()
     FVoxelPoints->SetScale(1, VerticalScale(), 1);
     // Cube geometry is built in scaled scene units: rebuild at the next frame.
     FCubesBuilt = false;
+    FEdit_Selectors.UpdateVerticalScale();
     FVoxelSlicesRoot->SetScale(1, VerticalScale(), 1);
 }
 
@@ -961,8 +1019,10 @@ void TekKvVoxels::RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, 
     if (!FVoxelCubes->Visible() && !FNodeCubes->Visible())
         return;
     TekKalvoraGlobal *g = KalvoraGlobal();
-    if (!g || g->Navigating() || !g->KalvoraViewer() || !g->RenderingBuffer())
+    if (!g || g->Navigating() || !g->KalvoraViewer())
         return;
+    if (MainViewTest() ? !MainViewTest()() : !g->RenderingBuffer())
+        return; // other views and off-screen renders leave the cubes alone
     if (TfKalvoraFilerEditor *f = KalvoraFilerEditor(); f && f->IsLoading())
         return;
     osg::Vec3d h(ALook.x(), 0, ALook.z());
@@ -1008,6 +1068,11 @@ void TekKvVoxels::SetLegendVisible(bool Value)
         LegendShower()(this, &m->ColorScale(), nullptr);
     else if (m->MaterialMode == TekVoxelMaterialMode::mmSymbols)
         LegendShower()(this, nullptr, &m->Symbols());
+}
+
+void TekKvVoxels::SetMainViewRenderingTest(std::function<bool()> ATest)
+{
+    MainViewTest() = std::move(ATest);
 }
 
 void TekKvVoxels::SetLegendShower(TLegendShower AShower)

@@ -142,6 +142,13 @@ public:
     bool Edit_EditorFormAttribuVisible = false;
     bool Edit_EditorFormStatusVisible = false;
     TekKvDatasetSymbols &Edit_DatasetSymbols() { return FEdit_DatasetSymbols; }
+    // The selectors of an edit session (not owned) and the box they limit the
+    // work to; the octree's point and box questions go to them.
+    TekVoxelSelectors &Edit_Selectors() { return FEdit_Selectors; }
+    TqmExtent &Edit_SelectorExtent() { return FEdit_SelectorExtent; }
+    // No voxel overlaps the box (AIsVoid), or voxels fill part but not all of
+    // its volume (APartlyFilled).
+    void ExtentIsVoid(const TqmExtent &AExtent, bool &AIsVoid, bool &APartlyFilled);
 
     // ---- data ----
     void Clear();
@@ -216,6 +223,9 @@ public:
     // The projection into the scene of the current project.
     TekVoxelSceneFrame SceneFrame() const;
 
+    // Installed by the program: true while the main 3D view renders. Without
+    // it, any render with a rendering buffer counts.
+    static void SetMainViewRenderingTest(std::function<bool()> ATest);
     // Called by the draw passes.
     void RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, const osg::Vec3d &AUp);
     void RunPendingCubePass();
@@ -244,6 +254,8 @@ private:
     std::unique_ptr<TekKvVoxelSlices> FVoxelSlicesXY, FVoxelSlicesZX, FVoxelSlicesZY;
     std::unique_ptr<TekKvVoxelEditParams> FEdit_Params;
     TekKvDatasetSymbols FEdit_DatasetSymbols;
+    TekVoxelSelectors FEdit_Selectors;
+    TqmExtent FEdit_SelectorExtent;
 
     std::vector<TqmVoxel *> FDrawnVoxels;
     std::vector<TekNodeCube> FDrawnNodes;

@@ -291,3 +291,47 @@ TEST(VoxelsModel, ProjectRoundTripKeepsSettingsAndVoxels)
     EXPECT_EQ(m->VoxelPoints()->VertexCount(), 24);
     EXPECT_EQ(m->VoxelSlicesZX().GetItem(0)->VertexCount(), 4 * 2 * 6); // the row at northing 225
 }
+
+TEST(VoxelsModel, OctreeQuestionsGoToTheSessionSelectors)
+{
+    TekKvVoxels model;
+    Fill(model.Voxels(), {{1, 5, 5, 5, 10, 10, 10, 0}, {2, 15, 5, 5, 10, 10, 10, 0}});
+    const struct
+    {
+        TqmExtent Box;
+        bool Void, Partly;
+    } boxes[] = {
+        {TqmExtent(0, 20, 0, 10, 0, 10), false, false}, // both voxels fill it
+        {TqmExtent(0, 20, 0, 10, 0, 20), false, true},  // half filled
+        {TqmExtent(5, 15, 2, 8, 2, 8), false, false},   // inside the two
+        {TqmExtent(30, 40, 0, 10, 0, 10), true, false}, // beside them
+    };
+    for (const auto &b : boxes) {
+        bool isVoid = false, partly = true;
+        model.Voxels().OnExtentIsVoid2(b.Box, isVoid, partly);
+        EXPECT_EQ(isVoid, b.Void) << b.Box.MinX() << " " << b.Box.MaxZ();
+        EXPECT_EQ(partly, b.Partly) << b.Box.MinX() << " " << b.Box.MaxZ();
+    }
+
+    // Coordinate limits of the session decide points; boxes outside the
+    // limited extent are answered without them.
+    TekVoxelSelectorCoords coords(model.Edit_Params());
+    model.Edit_Selectors().Add(&coords);
+    model.Edit_Selectors().SetSceneExtent(TqmExtent(0, 100, 0, 100));
+    auto *p = static_cast<TekVoxelSelectorParamCoord *>(model.Edit_Params().SelectorParamsCoords().AddNew());
+    p->Active = true;
+    p->Value = 4;
+    ASSERT_TRUE(model.Edit_Selectors().LimitExtent(model.Edit_SelectorExtent()) == false); // no upper bound
+    model.Edit_SelectorExtent() = TqmExtent(0, 100, 0, 100, 4, 10);
+    bool inside = false;
+    model.Voxels().OnPointInside(1, 1, 5, inside);
+    EXPECT_TRUE(inside);
+    model.Voxels().OnPointInside(1, 1, 3, inside);
+    EXPECT_FALSE(inside);
+    bool straddles = false;
+    model.Voxels().OnExtentIntersects(TqmExtent(0, 10, 0, 10, 0, 10), straddles);
+    EXPECT_TRUE(straddles);
+    model.Voxels().OnExtentIntersects(TqmExtent(200, 210, 0, 10, 0, 10), straddles);
+    EXPECT_FALSE(straddles); // outside the limited extent
+    model.Edit_Selectors().Clear();
+}
