@@ -29,6 +29,9 @@
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
 #include "kvWells.h"
+#include "kvVoxelSelectors.h"
+#include "kvVoxels.h"
+#include "kvVoxelsEditor.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
 
@@ -116,6 +119,33 @@ void RegisterProgramClasses()
         if (!session)
             return false;
         return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
+    });
+    RegisterVoxelsKvObjectClasses();
+    RegisterVoxelsEditor();
+    TekKvVoxels::SetMainViewRenderingTest([] {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    });
+    TekKvVoxels::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
+        if (AScale)
+            AObject->ShowLegendColorScale(AScale);
+        else if (ASymbols)
+            AObject->ShowLegendSymbols(ASymbols);
+    });
+    // Voxel selectors find fence regions and surfaces by display name.
+    TekVoxelSelectorParamRegion::SetRegionLookup([](const QString &AName, TqmCoords &APolygon) {
+        for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
+            if (r->DisplayName() == AName) {
+                APolygon.Assign(r->FenceNodes());
+                return true;
+            }
+        return false;
+    });
+    TekVoxelSelectorParamSurface::SetSurfaceLookup([](const QString &AName) -> TGrid * {
+        for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+            if (s->DisplayName() == AName)
+                return s->Grid();
+        return nullptr;
     });
     RegisterWellsKvObjectClasses();
     // What the stacks and wells ask of the program's windows.

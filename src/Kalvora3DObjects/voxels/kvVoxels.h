@@ -1,0 +1,276 @@
+#pragma once
+// The scene object of a voxel model. Its voxels (boxes with an ID, a centre,
+// three sizes and attribute values) come from a voxel dataset into the
+// octree's in-memory table, which the object keeps between runs in its cache
+// file "VOX_Data.bin" (rows and any pending changes).
+//
+// Displays, each with its own visibility: one point per voxel centre, the
+// voxel cubes near the camera, the octree node cubes of a level-of-detail
+// view and slices along horizontal and vertical planes. Colours come from
+// three materials (points, cubes, node cubes; slices and map bitmaps use the
+// node-cube material), each a lookup by voxel ID.
+//
+// The cubes depend on the camera: the cull pass of the main view records it,
+// and the next update pass rebuilds the cube drawables when the camera has
+// moved and is still (never while it is being navigated, never for other
+// views). The rebuild walks the octree and visits only nodes that can hold a
+// drawn cube.
+#include "kvObject.h"
+#include "kvVoxelEditParams.h"
+#include "kvVoxelsRender.h"
+#include "qmSymbols.h"
+#include "qmVoxels.h"
+#include "scene/kvGLMaterial.h"
+
+#include <QImage>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TekKvVoxels;
+
+enum class TekKvSliceOrientation { sorNone = 0, sorXY = 1, sorZX = 2, sorZY = 3 };
+
+// A plane through the voxels: every voxel it cuts shows as a rectangle inset
+// by the margins, coloured by the model's node-cube material.
+class TekKvVoxelSlice : public TekVoxelBatch
+{
+public:
+    TekKvVoxelSlice(TekKvVoxels *AKvVoxels, TekKvSliceOrientation AOrientation);
+    QString ClassName() const override { return QStringLiteral("TekKvVoxelSlice"); }
+    TekKvSliceOrientation Orientation() const { return FOrientation; }
+    bool Active = true;
+    double Position = 0;
+    double Increment = 10;
+    double MarginX = 0.5;
+    double MarginY = 0.5;
+    double MarginZ = 0.5;
+    TGLMaterial &Material() { return FMaterial; }
+    // Rebuilds the mesh from the voxels the plane cuts (an inactive slice holds none).
+    void UpdateSlice();
+    void SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const;
+    void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ANode, QChar AXMLDecimalSep);
+
+private:
+    TekKvVoxels *FKvVoxels;
+    TekKvSliceOrientation FOrientation;
+    TGLMaterial FMaterial;
+};
+
+// The slices of one orientation (not owned: they belong to the model's slices root).
+class TekKvVoxelSlices
+{
+public:
+    TekKvVoxelSlices(TekKvVoxels *AKvVoxels, TekKvSliceOrientation AOrientation)
+        : FKvVoxels(AKvVoxels), FOrientation(AOrientation)
+    {
+    }
+    TekKvSliceOrientation Orientation() const { return FOrientation; }
+    int Count() const { return int(FItems.size()); }
+    TekKvVoxelSlice *GetItem(int AIndex) const { return FItems.at(size_t(AIndex)); }
+    int Add(TekKvVoxelSlice *ASlice);
+    TekKvVoxelSlice *AddNew();
+    void DeleteSlice(TekKvVoxelSlice *ASlice);
+    void UpdateSlices();
+    // Writes the named node even without slices; loading appends.
+    void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode, const QString &ANodeName) const;
+    void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &AParentNode, const QString &ANodeName,
+                 QChar AXMLDecimalSep);
+
+private:
+    TekKvVoxels *FKvVoxels;
+    TekKvSliceOrientation FOrientation;
+    std::vector<TekKvVoxelSlice *> FItems;
+};
+
+class TekKvVoxels : public TekKvObject
+{
+public:
+    static constexpr const char *CacheFileName = "VOX_Data.bin";
+
+    explicit TekKvVoxels(TComponent *AOwner = nullptr);
+    ~TekKvVoxels() override;
+    QString ClassName() const override { return QStringLiteral("TekKvVoxels"); }
+
+    TqmVoxels &Voxels() { return *FVoxels; }
+    QString DatasetName() const;
+    void SetDatasetName(const QString &AValue);
+    QStringList &FieldNamesAll() { return FFieldNamesAll; }
+    QStringList &FieldNamesNum() { return FFieldNamesNum; }
+    bool RefreshedInSession() const { return FRefreshedInSession; }
+
+    // ---- displays ----
+    TekVoxelBatch *VoxelPoints() const { return FVoxelPoints; }
+    TekKvVoxelMaterial &VoxelPointMaterial() { return *FVoxelPointMaterial; }
+    // The voxel-cube root: its Visible flag switches cube display.
+    TGLDummyCube *VoxelCubes() const { return FVoxelCubes; }
+    TekVoxelBatch *VoxelCubeBatch() const { return FVoxelCubeBatch; }
+    TekKvVoxelMaterial &VoxelCubeMaterial() { return *FVoxelCubeMaterial; }
+    double VoxelCubeMaxDist = 5000;
+    bool VoxelCubeHideBehind = false;
+    bool VoxelCubeHasDX = false, VoxelCubeHasDY = false, VoxelCubeHasDZ = false;
+    double VoxelCubeScaleX = 1, VoxelCubeScaleY = 1, VoxelCubeScaleZ = 1;
+    double VoxelCubeMarginX = 0, VoxelCubeMarginY = 0, VoxelCubeMarginZ = 0;
+    TGLDummyCube *NodeCubes() const { return FNodeCubes; }
+    TekVoxelBatch *NodeCubeBatch() const { return FNodeCubeBatch; }
+    TekVoxelBatch *NodeCubeWireBatch() const { return FNodeCubeWireBatch; }
+    TekKvVoxelMaterial &NodeCubeMaterial() { return *FNodeCubeMaterial; }
+    double NodeCubeMinDist = 1000;
+    bool NodeCubeHideBehind = false;
+    TekVoxelBatch::TPolygonMode NodeCubePolygonMode = TekVoxelBatch::pmFill;
+    bool NodeCubeShowEmpty = false;
+    double NodeCubeVisiFactor = 20;
+    double NodeCubeVisiLodMin = 3200;
+    double NodeCubeMarginX = 0, NodeCubeMarginY = 0, NodeCubeMarginZ = 0;
+    TGLDummyCube *VoxelSlicesRoot() const { return FVoxelSlicesRoot; }
+    TekKvVoxelSlices &VoxelSlicesXY() { return *FVoxelSlicesXY; }
+    TekKvVoxelSlices &VoxelSlicesZX() { return *FVoxelSlicesZX; }
+    TekKvVoxelSlices &VoxelSlicesZY() { return *FVoxelSlicesZY; }
+    // Profile display settings.
+    double ProNodesOpacity = 1;
+    double ProNodesPercentFill = 100;
+    bool ProNodesOutline = false;
+    int ProNodesOutlineWidth = 1;
+    TColor ProNodesOutlineColor = 0x808080;
+
+    // ---- editor settings kept with the project ----
+    TekKvVoxelEditParams &Edit_Params() { return *FEdit_Params; }
+    QString Edit_Filter;
+    bool Edit_EditorFormDatasetVisible = false;
+    bool Edit_EditorFormAttribuVisible = false;
+    bool Edit_EditorFormStatusVisible = false;
+    TekKvDatasetSymbols &Edit_DatasetSymbols() { return FEdit_DatasetSymbols; }
+    // The selectors of an edit session (not owned) and the box they limit the
+    // work to; the octree's point and box questions go to them.
+    TekVoxelSelectors &Edit_Selectors() { return FEdit_Selectors; }
+    TqmExtent &Edit_SelectorExtent() { return FEdit_SelectorExtent; }
+    // No voxel overlaps the box (AIsVoid), or voxels fill part but not all of
+    // its volume (APartlyFilled).
+    void ExtentIsVoid(const TqmExtent &AExtent, bool &AIsVoid, bool &APartlyFilled);
+
+    // ---- data ----
+    void Clear();
+    bool RefreshData() override;
+    void ReloadDatasets() override;
+    void UpdateOnline() override;
+    void UpdateExtentObject() override;
+    void UpdateExtentSource() override;
+    bool GetEditable() override;
+    // The model is online and its dataset can take edits.
+    bool DatasetEditable();
+    bool GetEditBackupOK() override;
+    // Binds every attribute field of the table to its symbol entry.
+    void UpdateFieldSymbolsList();
+    // The names of the attribute fields (all, and the numeric ones).
+    void UpdateFieldNames();
+
+    // ---- persistence ----
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvObject::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override;
+    void LoadCache() override;
+    void AfterLoadObject() override;
+
+    // ---- displays ----
+    void UpdateObjects();
+    void UpdateVoxelPoints();
+    void UpdateVoxelCubes();
+    void UpdateNodeCubes();
+    void UpdateVoxelSlices();
+    void UpdateSettings();
+    void UpdateColor();
+    void UpdateVerticalScale() override;
+    bool GetLegendEnabled() override { return true; }
+    void SetLegendVisible(bool Value) override;
+    // Shows the legend window of a colour scale or a symbol list; installed by the program.
+    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
+    static void SetLegendShower(TLegendShower AShower);
+    QObject *CreateEditor() override;
+    // The property form of voxel models; installed by the program.
+    static void SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory);
+
+    // The cube displays for a camera (scene position, compass heading in
+    // degrees); the render passes call it, tests may too.
+    void UpdateCubesForCamera(const osg::Vec3d &AEye, double ACompassDeg);
+    // Voxels drawn as cubes by the last cube update.
+    const std::vector<TqmVoxel *> &DrawnVoxelCubes() const { return FDrawnVoxels; }
+    const std::vector<TekNodeCube> &DrawnNodeCubes() const { return FDrawnNodes; }
+
+    // ---- picking and information ----
+    // The voxel whose drawn box holds the scene point; among several the one
+    // nearest to AEye. nullptr when none.
+    TqmVoxel *VoxelAtScenePoint(const osg::Vec3d &AScenePoint, const osg::Vec3d &AEye);
+    // The first voxel hit by a ray in scene coordinates, nullptr when none.
+    TqmVoxel *PickVoxel(const osg::Vec3d &AStart, const osg::Vec3d &ADirection);
+    // The deepest drawn node cube that holds the scene point; nullptr when none.
+    TqmVoxelOctreeNode *NodeAtScenePoint(const osg::Vec3d &AScenePoint) const;
+    QString GetShowInfo(TqmVoxel *AVoxel);
+    QString ShowInfoText(TqmVoxel *AVoxel);
+    QString ShowInfoText(TqmVoxelOctreeNode *ANode);
+    void ShowInfo();
+    void ShowInfo(TqmVoxel *AVoxel);
+    void ShowInfo(TqmVoxelOctreeNode *ANode);
+
+    // ---- map ----
+    // Paints the voxels cut by the horizontal plane at AElevation inside the
+    // map rectangle; nothing for an empty or inverted rectangle.
+    void PaintToBitmap(QImage &ABitmap, double AMinX, double AMaxX, double AMinY, double AMaxY, double AElevation,
+                       const TekKvVoxelMapBmpParams &AMapBmpParams);
+
+    // The projection into the scene of the current project.
+    TekVoxelSceneFrame SceneFrame() const;
+
+    // Installed by the program: true while the main 3D view renders. Without
+    // it, any render with a rendering buffer counts.
+    static void SetMainViewRenderingTest(std::function<bool()> ATest);
+    // Called by the draw passes.
+    void RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, const osg::Vec3d &AUp);
+    void RunPendingCubePass();
+
+private:
+    void RegisterCache();
+    void CubeClicked(const osg::Vec3d &AScenePoint);
+    osg::Vec3f VoxelCubeSize(const TqmVoxel &AVoxel, double AVerticalScale) const;
+
+    std::unique_ptr<TqmVoxels> FVoxels;
+    std::unique_ptr<TekDatasetHandle> FDatasetHandle;
+    QStringList FFieldNamesAll;
+    QStringList FFieldNamesNum;
+    bool FRefreshedInSession = false;
+
+    TekVoxelBatch *FVoxelPoints = nullptr;
+    std::unique_ptr<TekKvVoxelMaterial> FVoxelPointMaterial;
+    TGLDummyCube *FVoxelCubes = nullptr;
+    TekVoxelBatch *FVoxelCubeBatch = nullptr;
+    std::unique_ptr<TekKvVoxelMaterial> FVoxelCubeMaterial;
+    TGLDummyCube *FNodeCubes = nullptr;
+    TekVoxelBatch *FNodeCubeBatch = nullptr;
+    TekVoxelBatch *FNodeCubeWireBatch = nullptr;
+    std::unique_ptr<TekKvVoxelMaterial> FNodeCubeMaterial;
+    TGLDummyCube *FVoxelSlicesRoot = nullptr;
+    std::unique_ptr<TekKvVoxelSlices> FVoxelSlicesXY, FVoxelSlicesZX, FVoxelSlicesZY;
+    std::unique_ptr<TekKvVoxelEditParams> FEdit_Params;
+    TekKvDatasetSymbols FEdit_DatasetSymbols;
+    TekVoxelSelectors FEdit_Selectors;
+    TqmExtent FEdit_SelectorExtent;
+
+    std::vector<TqmVoxel *> FDrawnVoxels;
+    std::vector<TekNodeCube> FDrawnNodes;
+    // Camera of the last cube build, and the one recorded by the last cull.
+    bool FCubesBuilt = false;
+    osg::Vec3d FBuiltEye;
+    double FBuiltCompass = 0;
+    bool FCubePassPending = false;
+    osg::Vec3d FPendingEye;
+    double FPendingCompass = 0;
+    osg::ref_ptr<osg::Callback> FCubeCallback;
+    // The scene point of the last click on a cube display.
+    osg::Vec3d FLastPick;
+    bool FHasPick = false;
+};
+
+// Registers the voxel model class.
+void RegisterVoxelsKvObjectClasses();
