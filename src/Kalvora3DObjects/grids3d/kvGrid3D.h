@@ -12,6 +12,7 @@
 // To show a 3D grid file (interpolation results, imports): CreateGrid3DFromGridFile
 // below, or create the registered class "TekKvGrid3D", set GridDatasetName
 // and call RefreshData.
+#include "kvObjectInterfaces.h"
 #include "kvGrid3DLimits.h"
 #include "kvGLWrappers.h"
 #include "kvGrid3DMesh.h"
@@ -42,7 +43,6 @@ class TekKvFenceProfile;
 enum class TekNodeCubesGeometry { ncgCubes, ncgMesh };
 enum class TekNodeCubesVisibility { ncvAll, ncvNotHidden, ncvNotHiddenFace };
 enum class TekKvGrid3DColorMode { gcmSingleColor, gcmColorScale };
-enum class TekKvSliceOrientation { sorNone, sorXY, sorZX, sorZY };
 
 // Which limits a walk applies (the profile side always applies).
 struct TekGrid3DLimitUse

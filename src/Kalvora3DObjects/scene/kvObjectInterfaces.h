@@ -236,3 +236,7 @@ public:
     virtual QString GetSnapPrefix() = 0;
     virtual void SetSnapPrefix(const QString &Value) = 0;
 };
+
+// Orientation of a slice through a volume (3D grids, voxel models); the
+// ordinals are stored.
+enum class TekKvSliceOrientation { sorNone = 0, sorXY = 1, sorZX = 2, sorZY = 3 };

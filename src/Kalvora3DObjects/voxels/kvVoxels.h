@@ -15,6 +15,7 @@
 // moved and is still (never while it is being navigated, never for other
 // views). The rebuild walks the octree and visits only nodes that can hold a
 // drawn cube.
+#include "kvObjectInterfaces.h"
 #include "kvObject.h"
 #include "kvVoxelEditParams.h"
 #include "kvVoxelsRender.h"
@@ -30,8 +31,6 @@
 #include <vector>
 
 class TekKvVoxels;
-
-enum class TekKvSliceOrientation { sorNone = 0, sorXY = 1, sorZX = 2, sorZY = 3 };
 
 // A plane through the voxels: every voxel it cuts shows as a rectangle inset
 // by the margins, coloured by the model's node-cube material.
