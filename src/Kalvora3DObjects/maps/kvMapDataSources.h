@@ -19,6 +19,9 @@ struct TekKvMapGridStep
     double DateTime = 0; // days since 1899-12-30
 };
 
+// The kinds of map data a dataset gives, in the order of their ordinals.
+enum class TekKvMapDatasetKind { None, Points, Lines, Polygons, Grid, Graphic, Shapes, Grid3D, GridTS };
+
 class IekKvMapDatasets
 {
 public:
@@ -27,6 +30,8 @@ public:
     virtual bool DatasetOnline(const QString &ADatasetName) = 0;
     // Ordinal of the dataset's type (0 = none).
     virtual int DatasetType(const QString &ADatasetName) = 0;
+    // Ordinal of the kind of map data the dataset gives (TekKvMapDatasetKind).
+    virtual int MapDataType(const QString &) { return 0; }
     // A new grid of a grid dataset (nil when it cannot be read).
     virtual std::unique_ptr<TGrid> GetGrid(const QString &ADatasetName) = 0;
     // Points of a point dataset into ACoords; False when it has none.
