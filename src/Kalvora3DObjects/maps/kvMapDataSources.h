@@ -9,6 +9,7 @@
 #include <vector>
 
 class TGrid;
+class TkvGisLayerVector;
 class TqmCoords;
 class TqmColorScale;
 
@@ -36,6 +37,10 @@ public:
     virtual std::unique_ptr<TGrid> GetGrid(const QString &ADatasetName) = 0;
     // Points of a point dataset into ACoords; False when it has none.
     virtual bool GetPoints(const QString &ADatasetName, TqmCoords &ACoords) = 0;
+    // The rows of a point table as point shapes in ALayer, with one field per
+    // column that a field can hold; rows without X or Y make no shape. False
+    // (and ALayer untouched) when the dataset is not a point table.
+    virtual bool GetTable(const QString &, TkvGisLayerVector &) { return false; }
     // Time steps of a grid series and one step's grid.
     virtual bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,
                               int &ALast) = 0;

@@ -5,16 +5,46 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetGridTS.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
+#include "kvGis.h"
+#include "kvSqlConnection.h"
 #include "kvDateTime.h"
 #include "kvMapDataSources.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
+
+#include <optional>
 
 namespace {
 TekKvDataset *Dataset(const QString &AName)
 {
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
     return dm ? dm->GetDataset(AName) : nullptr;
+}
+
+// The field a column becomes; none for currency, BCD, memo, blob and the like.
+std::optional<TkvGisFieldType> FieldTypeOf(TFieldType AType)
+{
+    switch (AType) {
+    case TFieldType::ftString:
+    case TFieldType::ftWideString: return TkvGisFieldType::ftString;
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte: return TkvGisFieldType::ftNumber;
+    case TFieldType::ftBoolean: return TkvGisFieldType::ftBoolean;
+    case TFieldType::ftFloat:
+    case TFieldType::ftExtended:
+    case TFieldType::ftSingle: return TkvGisFieldType::ftFloat;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp: return TkvGisFieldType::ftDate;
+    default: return std::nullopt;
+    }
 }
 
 class TMapDatasets : public IekKvMapDatasets
@@ -55,6 +85,45 @@ public:
         if (!points)
             return false;
         ACoords.Assign(points.get(), true);
+        return true;
+    }
+
+    bool GetTable(const QString &ADatasetName, TkvGisLayerVector &ALayer) override
+    {
+        auto *d = dynamic_cast<TekKvDatasetTabular *>(Dataset(ADatasetName));
+        if (!d)
+            return false;
+        std::unique_ptr<TSqlQuery> q = d->GetData(false);
+        if (!q)
+            return true; // the dataset reported why
+        ALayer.ClearFields();
+        std::vector<int> columns;
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            const std::optional<TkvGisFieldType> type = FieldTypeOf(q->FieldType(i));
+            if (!type)
+                continue;
+            const int width = *type == TkvGisFieldType::ftString ? 256 : (*type == TkvGisFieldType::ftNumber ? 10 : 0);
+            ALayer.AddField(q->FieldName(i), *type, width);
+            columns.push_back(i);
+        }
+        const int ix = q->FindFieldIndex(d->FieldNameX), iy = q->FindFieldIndex(d->FieldNameY);
+        if (ix < 0 || iy < 0)
+            return true;
+        q->DisableControls();
+        for (q->First(); !q->Eof(); q->Next()) {
+            const TField x = q->Fields(ix), y = q->Fields(iy);
+            if (x.IsNull() || y.IsNull())
+                continue;
+            TkvGisShape *shape = ALayer.CreateShape(TkvGisShapeType::stPoint);
+            shape->AddPart();
+            shape->AddPoint(x.AsFloat(), y.AsFloat());
+            for (int i : columns) {
+                const TField f = q->Fields(i);
+                if (!f.IsNull())
+                    ALayer.SetField(shape, f.FieldName(), f.Value());
+            }
+        }
+        q->EnableControls();
         return true;
     }
 

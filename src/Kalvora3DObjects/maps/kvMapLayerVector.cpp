@@ -45,6 +45,15 @@ void TekKvMapLayerVector::RefreshDataDataset()
     if (!d || !d->DatasetExists(FDatasetName) || !d->DatasetOnline(FDatasetName))
         return;
     try {
+        // Point tables: one shape per row with the row's columns as fields.
+        auto table = std::make_unique<TkvGisLayerVector>();
+        if (d->GetTable(FDatasetName, *table)) {
+            UnloadData();
+            SetGISLayer(std::move(table));
+            InitGISLayer();
+            AddGISLayerToViewer(FGISLayer.get());
+            return;
+        }
         TqmCoords coords;
         const bool hasPoints = d->GetPoints(FDatasetName, coords);
         UnloadData();

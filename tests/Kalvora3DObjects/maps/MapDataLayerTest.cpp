@@ -5,13 +5,16 @@
 #include "MapTestSupport.h"
 
 #include "TestAnswers.h"
+#include "TestUtils.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
 #include "kvMap.h"
 #include "kvMapLayerGrid.h"
 #include "kvSource.h"
+#include "kvSourceADO.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 
@@ -131,6 +134,75 @@ TEST_F(MapDataLayers, GridDatasetLayerLiesWhereGdalPutsTheGridAndHidesOnlyBlanks
     layer->RefreshData();
     ASSERT_NE(Pixel(layer), nullptr);
     EXPECT_NEAR(Pixel(layer)->Extent().XMax, ur[0].toDouble(), 1e-6);
+}
+
+TEST_F(MapDataLayers, PointTableLayerHasARowsFieldsWhereSqliteHasThem)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    const QString db = dir.filePath(QStringLiteral("points.sqlite"));
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(
+                  QStringLiteral("sqlite3"),
+                  {db, QStringLiteral("CREATE TABLE pts (name TEXT, x REAL, y REAL, depth INTEGER, photo BLOB);"
+                                      "INSERT INTO pts VALUES ('P1', 500010.5, 6200020.25, 12, x'00ff');"
+                                      "INSERT INTO pts VALUES ('O''Hara', 500100, 6200200, NULL, NULL);"
+                                      "INSERT INTO pts VALUES ('no x', NULL, 6200300, 3, NULL);"
+                                      "INSERT INTO pts VALUES ('P4', 501000, 6200900.75, 7, NULL);")},
+                  &out),
+              0)
+        << out.toStdString();
+    auto src = std::make_unique<TekKvSourceAccess>();
+    src->SetSourceName(QStringLiteral("Points db"));
+    src->SetSource(db);
+    sources.Add(std::move(src));
+    auto ds = std::make_unique<TekKvDatasetTabular>();
+    ds->SetDatasetName(QStringLiteral("Points"));
+    ds->SetSourceName(QStringLiteral("Points db"));
+    ds->From = QStringLiteral("pts");
+    ds->FieldNameX = QStringLiteral("x");
+    ds->FieldNameY = QStringLiteral("y");
+    ds->FieldNameID = QStringLiteral("name");
+    datasets.Add(std::move(ds));
+
+    TekKvMapLayer *layer = map->CreateLayerDataset(QStringLiteral("Points"));
+    ASSERT_NE(layer, nullptr) << answers.Texts.join(QLatin1Char('\n')).toStdString();
+    auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
+    ASSERT_NE(v, nullptr);
+    QStringList fields;
+    for (const TkvGisField &f : v->Fields())
+        fields << f.Name.toLower();
+    EXPECT_TRUE(fields.contains(QStringLiteral("name"))) << fields.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(fields.contains(QStringLiteral("depth"))) << fields.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(fields.contains(QStringLiteral("photo"))) << "a blob column makes no field";
+
+    // The shapes are the rows sqlite3 gives with both coordinates.
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                 {QStringLiteral("-separator"), QStringLiteral("|"), db,
+                                  QStringLiteral("SELECT name, x, y, depth FROM pts WHERE x IS NOT NULL AND y IS "
+                                                 "NOT NULL ORDER BY name")},
+                                 &out),
+              0);
+    QStringList expected = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), ours;
+    for (QString &e : expected) {
+        const QStringList p = e.split(QLatin1Char('|'));
+        e = p[0] + QLatin1Char('|') + QString::number(p[1].toDouble(), 'f', 2) + QLatin1Char('|')
+            + QString::number(p[2].toDouble(), 'f', 2) + QLatin1Char('|') + p[3];
+    }
+    const int iName = int(fields.indexOf(QStringLiteral("name"))),
+              iDepth = int(fields.indexOf(QStringLiteral("depth")));
+    ASSERT_GE(iName, 0);
+    ASSERT_GE(iDepth, 0);
+    for (int k = 0; k < v->ShapeCount(); ++k) {
+        const TkvGisShape *shape = v->Shape(k);
+        const QVariant depth = shape->Values.at(std::size_t(iDepth));
+        ours << shape->Values.at(std::size_t(iName)).toString() + QLatin1Char('|')
+                    + QString::number(shape->Points.at(0).X, 'f', 2) + QLatin1Char('|')
+                    + QString::number(shape->Points.at(0).Y, 'f', 2) + QLatin1Char('|')
+                    + (depth.isNull() ? QString() : QString::number(depth.toLongLong()));
+    }
+    ours.sort();
+    EXPECT_EQ(ours, expected);
 }
 
 TEST_F(MapDataLayers, UnknownDatasetMakesNoLayer)
