@@ -6,7 +6,9 @@
 #include "kvDatasetGridTS.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
+#include "kvDatasetWells.h"
 #include "kvGis.h"
+#include "kvLog.h"
 #include "kvSqlConnection.h"
 #include "kvDateTime.h"
 #include "kvMapDataSources.h"
@@ -124,6 +126,75 @@ public:
             }
         }
         q->EnableControls();
+        return true;
+    }
+
+    bool GetWells(const QString &ADatasetName, TkvGisLayerVector &ALayer) override
+    {
+        auto *d = dynamic_cast<TekKvDatasetWells *>(Dataset(ADatasetName));
+        if (!d)
+            return false;
+        ALayer.ClearFields();
+        ALayer.AddField(QStringLiteral("BoreHoleNo"), TkvGisFieldType::ftString, 256);
+        ALayer.AddField(QStringLiteral("XUTM"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("YUTM"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("Elevation"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("DrillDepth"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("NLayers"), TkvGisFieldType::ftNumber, 10);
+        std::unique_ptr<TDataSet> data = d->GetData();
+        if (!data || data->IsEmpty())
+            return true;
+        const std::optional<TField> fNo = d->GetFieldBoreNo(data.get()), fX = d->GetFieldXUTM(data.get()),
+                                    fY = d->GetFieldYUTM(data.get()), fElev = d->GetFieldElev(data.get()),
+                                    fTop = d->GetFieldTop(data.get()), fBottom = d->GetFieldBottom(data.get());
+        if (!fNo || !fX || !fY || !fTop)
+            return true;
+        struct Well
+        {
+            QString No;
+            double X = 0, Y = 0, Elevation = -99.9, Depth = 0;
+            int Layers = 0;
+            bool Valid = false;
+        } well;
+        auto addWell = [&] {
+            if (!well.Valid || well.No.isNull())
+                return;
+            TkvGisShape *shape = ALayer.CreateShape(TkvGisShapeType::stPoint);
+            shape->AddPart();
+            shape->AddPoint(well.X, well.Y);
+            ALayer.SetField(shape, QStringLiteral("BoreHoleNo"), well.No);
+            ALayer.SetField(shape, QStringLiteral("XUTM"), well.X);
+            ALayer.SetField(shape, QStringLiteral("YUTM"), well.Y);
+            ALayer.SetField(shape, QStringLiteral("Elevation"), well.Elevation);
+            ALayer.SetField(shape, QStringLiteral("DrillDepth"), well.Depth);
+            ALayer.SetField(shape, QStringLiteral("NLayers"), well.Layers);
+        };
+        data->DisableControls();
+        for (data->First(); !data->Eof(); data->Next()) {
+            const QString no = fNo->AsString();
+            if (well.No.isNull() || no != well.No) {
+                addWell();
+                well = Well();
+                well.No = no;
+                try {
+                    well.X = fX->AsFloat();
+                    well.Y = fY->AsFloat();
+                    if (fElev && !fElev->IsNull())
+                        well.Elevation = fElev->AsFloat();
+                    well.Valid = !fX->IsNull() && !fY->IsNull();
+                } catch (const std::exception &) {
+                    LogCaught(QStringLiteral("Map layer of wells ") + ADatasetName, QStringLiteral("well ") + no);
+                    well.Valid = false;
+                }
+            }
+            if (!well.Valid)
+                continue;
+            if (!fTop->IsNull() && fBottom && !fBottom->IsNull())
+                well.Depth += fBottom->AsFloat() - fTop->AsFloat();
+            ++well.Layers;
+        }
+        addWell();
+        data->EnableControls();
         return true;
     }
 

@@ -45,9 +45,9 @@ void TekKvMapLayerVector::RefreshDataDataset()
     if (!d || !d->DatasetExists(FDatasetName) || !d->DatasetOnline(FDatasetName))
         return;
     try {
-        // Point tables: one shape per row with the row's columns as fields.
+        // Wells: one point per well; point tables: one per row with its columns.
         auto table = std::make_unique<TkvGisLayerVector>();
-        if (d->GetTable(FDatasetName, *table)) {
+        if (d->GetWells(FDatasetName, *table) || d->GetTable(FDatasetName, *table)) {
             UnloadData();
             SetGISLayer(std::move(table));
             InitGISLayer();

@@ -5,6 +5,9 @@
 #include "MapTestSupport.h"
 
 #include "TestAnswers.h"
+#include "WellsFixture.h"
+#include "kvDatasetWells.h"
+#include "kvSqlConnection.h"
 #include "TestUtils.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
@@ -13,6 +16,7 @@
 #include "kvDatasetTabular.h"
 #include "kvMap.h"
 #include "kvMapLayerGrid.h"
+#include "kvKalvoraSettings.h"
 #include "kvSource.h"
 #include "kvSourceADO.h"
 #include "kvSurface.h"
@@ -25,6 +29,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <map>
 
 using namespace maptest;
 
@@ -203,6 +209,69 @@ TEST_F(MapDataLayers, PointTableLayerHasARowsFieldsWhereSqliteHasThem)
     }
     ours.sort();
     EXPECT_EQ(ours, expected);
+}
+
+TEST_F(MapDataLayers, WellsLayerHasOnePointPerWellWithItsLayers)
+{
+    // The wells of the test database inside the scene extent.
+    ProjectSettings()->SceneExtent() = TqmExtent(503000.4, 514000.6, 6103000.2, 6116000.8);
+    const QString db = dir.filePath(QStringLiteral("wells.sqlite"));
+    {
+        TSqlConnection conn;
+        conn.SetDatabaseName(db);
+        conn.Open();
+        QString err;
+        ASSERT_TRUE(wellsfixture::Load(conn.Database(), wellsfixture::Engine::SQLite, &err)) << err.toStdString();
+    }
+    auto src = std::make_unique<TekKvSourceAccess>();
+    src->SetSourceName(QStringLiteral("Jupiter"));
+    src->SetSourceSubType(TekKvSourceSubType::sstAccessJupiter);
+    src->SetSource(db);
+    sources.Add(std::move(src));
+    auto ds = std::make_unique<TekKvDatasetWells>();
+    ds->SetDatasetName(QStringLiteral("Wells"));
+    ds->SetSourceName(QStringLiteral("Jupiter"));
+    datasets.Add(std::move(ds));
+
+    TekKvMapLayer *layer = map->CreateLayerDataset(QStringLiteral("Wells"));
+    ASSERT_NE(layer, nullptr) << answers.Texts.join(QLatin1Char('\n')).toStdString();
+    auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
+    ASSERT_NE(v, nullptr);
+
+    // Expected from the fixture: a well without layer rows (every 13th) still
+    // has the one row of the join, so it counts one layer of no depth.
+    struct Expect
+    {
+        double X, Y;
+        int Layers;
+        double Depth;
+    };
+    std::map<QString, Expect> expected;
+    for (const auto &b : kvtest::jupiter::data().Boreholes) {
+        if (!b.HasXY || b.X < 503000 || b.X > 514001 || b.Y < 6103000 || b.Y > 6116001)
+            continue;
+        Expect e{b.X, b.Y, 0, 0};
+        for (const auto &l : kvtest::jupiter::data().LithSamps)
+            if (l.BoreholeId == b.Id && wellsfixture::HasLayers(b.Id)) {
+                ++e.Layers;
+                e.Depth += l.Bottom - l.Top;
+            }
+        e.Layers = std::max(e.Layers, 1);
+        expected[b.No] = e;
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(v->ShapeCount(), int(expected.size()));
+    for (int k = 0; k < v->ShapeCount(); ++k) {
+        const TkvGisShape *s = v->Shape(k);
+        const QString no = v->GetField(s, QStringLiteral("BoreHoleNo")).toString();
+        SCOPED_TRACE(no.toStdString());
+        ASSERT_EQ(expected.count(no), 1u);
+        const Expect &e = expected[no];
+        EXPECT_NEAR(s->Points.at(0).X, e.X, 1e-6);
+        EXPECT_NEAR(s->Points.at(0).Y, e.Y, 1e-6);
+        EXPECT_EQ(v->GetField(s, QStringLiteral("NLayers")).toInt(), e.Layers);
+        EXPECT_NEAR(v->GetField(s, QStringLiteral("DrillDepth")).toDouble(), e.Depth, 1e-6);
+    }
 }
 
 TEST_F(MapDataLayers, UnknownDatasetMakesNoLayer)
