@@ -8,6 +8,7 @@
 #include "WellsFixture.h"
 #include "kvDatasetWells.h"
 #include "kvSqlConnection.h"
+#include "kvWells.h"
 #include "TestUtils.h"
 #include "kvBaseProject.h"
 #include "kvCacheManager.h"
@@ -271,6 +272,29 @@ TEST_F(MapDataLayers, WellsLayerHasOnePointPerWellWithItsLayers)
         EXPECT_NEAR(s->Points.at(0).Y, e.Y, 1e-6);
         EXPECT_EQ(v->GetField(s, QStringLiteral("NLayers")).toInt(), e.Layers);
         EXPECT_NEAR(v->GetField(s, QStringLiteral("DrillDepth")).toDouble(), e.Depth, 1e-6);
+    }
+
+    // The wells object read from the same dataset: one point per well too.
+    TekKvRootObject *root = fx.Scene->KvRootObject();
+    ASSERT_NE(root, nullptr);
+    auto *wells = new TekKvWells(root);
+    root->AddChild(wells);
+    wells->SetDisplayName(QStringLiteral("Wells in 3D"));
+    wells->SetDatasetName(QStringLiteral("Wells"));
+    wells->CacheManager()->SetCacheFolder(dir.path());
+    ASSERT_TRUE(wells->RefreshData()) << answers.Texts.join(QLatin1Char('\n')).toStdString();
+    TekKvMapLayer *objectLayer = map->CreateLayerObject(wells);
+    ASSERT_NE(objectLayer, nullptr);
+    auto *o = dynamic_cast<TkvGisLayerVector *>(objectLayer->GISLayer());
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->ShapeCount(), int(expected.size()));
+    for (int k = 0; k < o->ShapeCount(); ++k) {
+        const TkvGisShape *s = o->Shape(k);
+        const QString no = o->GetField(s, QStringLiteral("Borehole")).toString();
+        SCOPED_TRACE(no.toStdString());
+        ASSERT_EQ(expected.count(no), 1u);
+        EXPECT_NEAR(o->GetField(s, QStringLiteral("XUTM")).toDouble(), expected[no].X, 1e-6);
+        EXPECT_NEAR(s->Points.at(0).Y, expected[no].Y, 1e-6);
     }
 }
 
