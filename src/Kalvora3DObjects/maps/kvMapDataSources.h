@@ -39,12 +39,13 @@ public:
     virtual bool GetPoints(const QString &ADatasetName, TqmCoords &ACoords) = 0;
     // The rows of a point table as point shapes in ALayer, with one field per
     // column that a field can hold; rows without X or Y make no shape. False
-    // (and ALayer untouched) when the dataset is not a point table.
-    virtual bool GetTable(const QString &, TkvGisLayerVector &) { return false; }
+    // (and ALayer untouched) when the dataset is not a point table. Long reads
+    // show their progress under the layer's name and may be stopped.
+    virtual bool GetTable(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
     // One point per well of a wells dataset with its number, position,
     // elevation, drilled depth (the sum of its layers) and layer count. False
     // (and ALayer untouched) when the dataset holds no wells.
-    virtual bool GetWells(const QString &, TkvGisLayerVector &) { return false; }
+    virtual bool GetWells(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
     // Time steps of a grid series and one step's grid.
     virtual bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,
                               int &ALast) = 0;

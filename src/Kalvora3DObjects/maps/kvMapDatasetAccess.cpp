@@ -9,6 +9,7 @@
 #include "kvDatasetWells.h"
 #include "kvGis.h"
 #include "kvLog.h"
+#include "qmProgress.h"
 #include "kvSqlConnection.h"
 #include "kvDateTime.h"
 #include "kvMapDataSources.h"
@@ -48,6 +49,26 @@ std::optional<TkvGisFieldType> FieldTypeOf(TFieldType AType)
     default: return std::nullopt;
     }
 }
+
+// The shared progress form over one layer build: shown for more than 10000
+// steps, updated every 200, with its Stop button; hidden at the end.
+class TProgressScope
+{
+public:
+    TProgressScope(const QString &ALayerName, int ATotal)
+    {
+        fProgress->Initialize(QStringLiteral("Refreshing map layer ") + ALayerName, ATotal, 200, ATotal > 10000, true);
+    }
+    ~TProgressScope() { fProgress->Hide(); }
+    TProgressScope(const TProgressScope &) = delete;
+    TProgressScope &operator=(const TProgressScope &) = delete;
+    // One step; True when the user stopped the build.
+    bool Step()
+    {
+        fProgress->UpdateStatus();
+        return fProgress->Stopped();
+    }
+};
 
 class TMapDatasets : public IekKvMapDatasets
 {
@@ -90,7 +111,7 @@ public:
         return true;
     }
 
-    bool GetTable(const QString &ADatasetName, TkvGisLayerVector &ALayer) override
+    bool GetTable(const QString &ADatasetName, const QString &ALayerName, TkvGisLayerVector &ALayer) override
     {
         auto *d = dynamic_cast<TekKvDatasetTabular *>(Dataset(ADatasetName));
         if (!d)
@@ -111,8 +132,11 @@ public:
         const int ix = q->FindFieldIndex(d->FieldNameX), iy = q->FindFieldIndex(d->FieldNameY);
         if (ix < 0 || iy < 0)
             return true;
+        TProgressScope progress(ALayerName, d->RecordCount());
         q->DisableControls();
         for (q->First(); !q->Eof(); q->Next()) {
+            if (progress.Step())
+                break;
             const TField x = q->Fields(ix), y = q->Fields(iy);
             if (x.IsNull() || y.IsNull())
                 continue;
@@ -129,7 +153,7 @@ public:
         return true;
     }
 
-    bool GetWells(const QString &ADatasetName, TkvGisLayerVector &ALayer) override
+    bool GetWells(const QString &ADatasetName, const QString &ALayerName, TkvGisLayerVector &ALayer) override
     {
         auto *d = dynamic_cast<TekKvDatasetWells *>(Dataset(ADatasetName));
         if (!d)
@@ -169,11 +193,16 @@ public:
             ALayer.SetField(shape, QStringLiteral("DrillDepth"), well.Depth);
             ALayer.SetField(shape, QStringLiteral("NLayers"), well.Layers);
         };
+        TProgressScope progress(ALayerName, d->WellCount);
         data->DisableControls();
         for (data->First(); !data->Eof(); data->Next()) {
             const QString no = fNo->AsString();
             if (well.No.isNull() || no != well.No) {
                 addWell();
+                if (progress.Step()) {
+                    well = Well();
+                    break;
+                }
                 well = Well();
                 well.No = no;
                 try {

@@ -48,7 +48,7 @@ void TekKvMapLayerVector::RefreshDataDataset()
     try {
         // Wells: one point per well; point tables: one per row with its columns.
         auto table = std::make_unique<TkvGisLayerVector>();
-        if (d->GetWells(FDatasetName, *table) || d->GetTable(FDatasetName, *table)) {
+        if (d->GetWells(FDatasetName, FDisplayName, *table) || d->GetTable(FDatasetName, FDisplayName, *table)) {
             UnloadData();
             SetGISLayer(std::move(table));
             InitGISLayer();
