@@ -668,6 +668,17 @@ void TekKvMap::AfterLoadProject()
                          .arg(FDisplayName, l->DisplayName(), QString::fromUtf8(e.what())));
         }
     }
+    // Projects before container version 8 kept the automatic export of the
+    // map to a surface in the map; the surface now takes its texture from it.
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    if (filer && filer->KvMODVersionRead() < 8 && !FOldExpSurfaceName.isEmpty() && FOldExpAutoExport
+        && FOldExpAutoExportActive) {
+        if (auto *surface = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(
+                FOldExpSurfaceName, [](TekKvObject *o) { return dynamic_cast<TekKvSurface *>(o) != nullptr; }))) {
+            surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmMap;
+            surface->FromMapName = FDisplayName;
+        }
+    }
     SetVisible(FTmpVisible);
 }
 

@@ -17,14 +17,17 @@
 #include "kvDatasetTabular.h"
 #include "kvMap.h"
 #include "kvMapLayerGrid.h"
+#include "kvFilerEditor.h"
 #include "kvKalvoraSettings.h"
 #include "kvSource.h"
 #include "kvSourceADO.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
+#include "qmXMLUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <QDomDocument>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -295,6 +298,39 @@ TEST_F(MapDataLayers, WellsLayerHasOnePointPerWellWithItsLayers)
         ASSERT_EQ(expected.count(no), 1u);
         EXPECT_NEAR(o->GetField(s, QStringLiteral("XUTM")).toDouble(), expected[no].X, 1e-6);
         EXPECT_NEAR(s->Points.at(0).Y, expected[no].Y, 1e-6);
+    }
+}
+
+TEST_F(MapDataLayers, OldProjectsAutomaticExportBecomesTheSurfacesMapTexture)
+{
+    QString error;
+    TekKvSurface *surface = CreateSurfaceFromGridFile(grd, QStringLiteral("Top"), nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    map->SetDisplayName(QStringLiteral("Site Map"));
+    struct Case
+    {
+        int version;
+        bool autoExport, active, switched;
+    } cases[] = {{7, true, true, true}, {7, true, false, false}, {7, false, true, false}, {8, true, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+        surface->FromMapName.clear();
+        QDomDocument doc;
+        QDomElement node = doc.createElement(QStringLiteral("Object"));
+        doc.appendChild(node);
+        map->SaveXML(doc, node);
+        XMLWriteString(node, QStringLiteral("ExpSurfaceName"), QStringLiteral("top"));
+        XMLWriteBool(node, QStringLiteral("ExpAutoExport"), c.autoExport);
+        XMLWriteBool(node, QStringLiteral("ExpAutoExportActive"), c.active);
+        TekKvMap loaded;
+        loaded.CacheManager()->SetCacheFolder(dir.path());
+        KalvoraFilerEditor()->SetKvMODVersionRead(c.version);
+        loaded.LoadXML(doc, node);
+        loaded.AfterLoadProject();
+        KalvoraFilerEditor()->SetKvMODVersionRead(TfKalvoraFilerEditor::KvMODVersionWrite);
+        EXPECT_EQ(surface->SurfaceBitmapMode == TekKvSurfaceBitmapMode::sbmMap, c.switched);
+        EXPECT_EQ(surface->FromMapName, c.switched ? QStringLiteral("Site Map") : QString());
     }
 }
 
