@@ -525,6 +525,10 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
     case KV_WM_USER + 24: EnableDisable(true); return true;
     case KvMsgToolChanged: CheckToolAction(TekKvToolType(int(WParam))); return true;
     case KV_WM_USER + 26: ReleaseTreeFocus(); return true;
+    case KV_WM_USER + 19: // a map window's Save Edits
+        if (QAction *saveEdits = Action(QStringLiteral("aFileSaveEdits")); saveEdits && saveEdits->isEnabled())
+            saveEdits->trigger();
+        return true;
     case KvMsgDigiCoordsChanged:
         if (TekKvToolDigitizer *tool = SharedDigitizerTool(TekKvToolType::ttDigitizer))
             tool->UpdateAll();

@@ -4,6 +4,7 @@
 #include "kvMapLayerGrid.h"
 #include "kvMapLayerVector.h"
 #include "kvMapDataSources.h"
+#include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "qmTatukUtils.h"
 #include "qmXMLUtils.h"
@@ -667,6 +668,17 @@ void TekKvMap::AfterLoadProject()
                          .arg(FDisplayName, l->DisplayName(), QString::fromUtf8(e.what())));
         }
     }
+    // Projects before container version 8 kept the automatic export of the
+    // map to a surface in the map; the surface now takes its texture from it.
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    if (filer && filer->KvMODVersionRead() < 8 && !FOldExpSurfaceName.isEmpty() && FOldExpAutoExport
+        && FOldExpAutoExportActive) {
+        if (auto *surface = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(
+                FOldExpSurfaceName, [](TekKvObject *o) { return dynamic_cast<TekKvSurface *>(o) != nullptr; }))) {
+            surface->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmMap;
+            surface->FromMapName = FDisplayName;
+        }
+    }
     SetVisible(FTmpVisible);
 }
 
@@ -944,10 +956,13 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
 {
     if (!AKvObject)
         return nullptr;
-    // Objects that offer a grid get a grid layer, all others a vector layer.
+    // Surfaces and other objects that offer a grid get a grid layer, all
+    // others a vector layer.
     std::unique_ptr<TekKvMapLayer> l;
-    if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
+    if (dynamic_cast<TekKvSurface *>(AKvObject))
         l = std::make_unique<TekKvMapLayerSurface>(this);
+    else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerFreeformLayer>(this);
     else
         l = std::make_unique<TekKvMapLayerVector>(this);
     l->SetMapLayerBase(TekKvMapLayerBase::mlbObject);
@@ -957,6 +972,40 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
     l->SetDisplayName(AKvObject->DisplayName());
     l->RefreshData();
     return AddNewLayer(std::move(l));
+}
+
+TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale,
+                                            int AGridIndex)
+{
+    IekKvMapDatasets *d = KvMapDatasets();
+    if (!d || !d->DatasetExists(ADatasetName))
+        return nullptr;
+    std::unique_ptr<TekKvMapLayer> l;
+    switch (static_cast<TekKvMapDatasetKind>(d->MapDataType(ADatasetName))) {
+    case TekKvMapDatasetKind::Points:
+    case TekKvMapDatasetKind::Lines:
+    case TekKvMapDatasetKind::Polygons:
+    case TekKvMapDatasetKind::Shapes: l = std::make_unique<TekKvMapLayerVector>(this); break;
+    case TekKvMapDatasetKind::Grid: l = std::make_unique<TekKvMapLayerGrid>(this); break;
+    case TekKvMapDatasetKind::GridTS: {
+        auto ts = std::make_unique<TekKvMapLayerGridTS>(this);
+        ts->SetStepIndex(AGridIndex);
+        l = std::move(ts);
+        break;
+    }
+    default: return nullptr; // pictures and 3D grids have no dataset layer here
+    }
+    if (AColorScale && dynamic_cast<TekKvMapLayerGrid *>(l.get()))
+        l->ColorScale()->Assign(AColorScale);
+    l->SetMapLayerBase(TekKvMapLayerBase::mlbDataset);
+    l->SetDisplayName(ADatasetName);
+    l->SetDatasetName(ADatasetName);
+    l->SetDatasetType(d->DatasetType(ADatasetName));
+    l->RefreshData();
+    TekKvMapLayer *added = AddNewLayer(std::move(l));
+    if (added && added->GISLayer())
+        Tatuk_SetLegendByShapeType(added->GISLayer());
+    return added;
 }
 
 TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName)
@@ -1003,6 +1052,48 @@ void TekKvMap::ExportFile(const QString &AFileName)
         e = FGIS->VisibleExtent();
     }
     ExportFile(AFileName, e, FExpFileBitmapSize);
+}
+
+QImage TekKvMap::GetBitmap(int AResolution, double &AMinX, double &AMaxX, double &AMinY, double &AMaxY)
+{
+    const TqmExtent &s = ProjectSettings()->SceneExtent();
+    if (!FGIS || s.Width() <= 0 || s.Height() <= 0 || AResolution <= 0)
+        return {};
+    int w = AResolution, h = AResolution;
+    if (s.Width() >= s.Height())
+        h = std::max(1, static_cast<int>(std::lround(AResolution * s.Height() / s.Width())));
+    else
+        w = std::max(1, static_cast<int>(std::lround(AResolution * s.Width() / s.Height())));
+    AMinX = s.MinX();
+    AMaxX = s.MaxX();
+    AMinY = s.MinY();
+    AMaxY = s.MaxY();
+    return FGIS->PaintExtent({AMinX, AMinY, AMaxX, AMaxY}, w, h, QColor(Qt::white))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int TekKvMap::ExportSurface(bool AShowNoSurfacesPromt)
+{
+    const std::vector<TekKvSurface *> surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    int used = 0;
+    for (TekKvSurface *surface : surfaces) {
+        if (surface->SurfaceBitmapMode != TekKvSurfaceBitmapMode::sbmMap
+            || surface->FromMapName.compare(DisplayName(), Qt::CaseInsensitive) != 0)
+            continue;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        const QImage picture = GetBitmap(surface->ResolMap, minX, maxX, minY, maxY);
+        if (picture.isNull())
+            continue;
+        surface->SetMapBitmap(picture, minX, maxX, minY, maxY);
+        surface->UpdateSurfaceBitmap(false);
+        ++used;
+    }
+    if (AShowNoSurfacesPromt && !surfaces.empty() && used == 0)
+        AskUser(
+            QStringLiteral("No surface objects are currently using this map\rMap window export to surface object is "
+                           "configured in the surface object properties dialog"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    return used;
 }
 
 void TekKvMap::CloseAttributeEditors()

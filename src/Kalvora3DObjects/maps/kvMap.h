@@ -9,6 +9,8 @@
 #include "qmTypes.h"
 #include "kvObject.h"
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -184,6 +186,11 @@ public:
     // layer, added to the list; nil otherwise).
     TekKvMapLayer *CreateLayerExternal(const QString &AFileName, const QString &ADisplayName = QString());
     TekKvMapLayer *CreateLayerObject(TekKvObject *AKvObject);
+    // A layer of a dataset by its kind of map data: points and shapes a vector
+    // layer, grids a grid layer (with a copy of AColorScale when given), grid
+    // series a series layer at step AGridIndex. Nil for other kinds.
+    TekKvMapLayer *CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale = nullptr,
+                                      int AGridIndex = 0);
     TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName);
     void DeleteLayer(TekKvMapLayer *ALayer);
 
@@ -192,6 +199,14 @@ public:
     // a world file.
     void ExportFile(const QString &AFileName);
     void ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize);
+    // The map over the project's scene extent, AResolution pixels on the
+    // longer side, on white; the extent it covers goes to the four edges.
+    // A null image when the scene extent is empty.
+    QImage GetBitmap(int AResolution, double &AMinX, double &AMaxX, double &AMinY, double &AMaxY);
+    // Every surface textured from this map (by its name) takes the map's
+    // picture anew; returns how many did. With AShowNoSurfacesPromt the user
+    // is told when the scene has surfaces and none uses this map.
+    int ExportSurface(bool AShowNoSurfacesPromt);
 
     // Window pass-throughs.
     void CloseAttributeEditors();

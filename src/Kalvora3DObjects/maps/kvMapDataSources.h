@@ -9,6 +9,7 @@
 #include <vector>
 
 class TGrid;
+class TkvGisLayerVector;
 class TqmCoords;
 class TqmColorScale;
 
@@ -19,6 +20,9 @@ struct TekKvMapGridStep
     double DateTime = 0; // days since 1899-12-30
 };
 
+// The kinds of map data a dataset gives, in the order of their ordinals.
+enum class TekKvMapDatasetKind { None, Points, Lines, Polygons, Grid, Graphic, Shapes, Grid3D, GridTS };
+
 class IekKvMapDatasets
 {
 public:
@@ -27,10 +31,21 @@ public:
     virtual bool DatasetOnline(const QString &ADatasetName) = 0;
     // Ordinal of the dataset's type (0 = none).
     virtual int DatasetType(const QString &ADatasetName) = 0;
+    // Ordinal of the kind of map data the dataset gives (TekKvMapDatasetKind).
+    virtual int MapDataType(const QString &) { return 0; }
     // A new grid of a grid dataset (nil when it cannot be read).
     virtual std::unique_ptr<TGrid> GetGrid(const QString &ADatasetName) = 0;
     // Points of a point dataset into ACoords; False when it has none.
     virtual bool GetPoints(const QString &ADatasetName, TqmCoords &ACoords) = 0;
+    // The rows of a point table as point shapes in ALayer, with one field per
+    // column that a field can hold; rows without X or Y make no shape. False
+    // (and ALayer untouched) when the dataset is not a point table. Long reads
+    // show their progress under the layer's name and may be stopped.
+    virtual bool GetTable(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
+    // One point per well of a wells dataset with its number, position,
+    // elevation, drilled depth (the sum of its layers) and layer count. False
+    // (and ALayer untouched) when the dataset holds no wells.
+    virtual bool GetWells(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
     // Time steps of a grid series and one step's grid.
     virtual bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,
                               int &ALast) = 0;

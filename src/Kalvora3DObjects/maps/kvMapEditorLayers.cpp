@@ -130,8 +130,12 @@ TfKvMapEditorLayers::TfKvMapEditorLayers(TekKvMap *AKvMap, QWidget *AParent) : Q
     connect(MakeAction(QStringLiteral("aLayerExport"), QStringLiteral("Export Layer To File..."),
                        QStringLiteral("Export layer to file")),
             &QAction::triggered, this, &TfKvMapEditorLayers::ExportLayer);
-    MakeAction(QStringLiteral("aUpdateSurfaces"), QStringLiteral("Update Surfaces Using This Map"),
-               QStringLiteral("Update surfaces using this map"));
+    connect(MakeAction(QStringLiteral("aUpdateSurfaces"), QStringLiteral("Update Surfaces Using This Map"),
+                       QStringLiteral("Update surfaces using this map")),
+            &QAction::triggered, this, [this] {
+                if (FKvMap)
+                    FKvMap->ExportSurface(true);
+            });
     MakeAction(QStringLiteral("aEditAttributesLayer"), QStringLiteral("Layer Attributes Table..."),
                QStringLiteral("Layer attributes table"));
     connect(MakeAction(QStringLiteral("aLayerRename"), QStringLiteral("Rename Layer..."), {}), &QAction::triggered,
@@ -352,8 +356,6 @@ void TfKvMapEditorLayers::UpdateActions()
     Disable(QStringLiteral("aLayerData"), QStringLiteral("The layer source data dialog") + QLatin1String(NotYet));
     Disable(QStringLiteral("aEditAttributesLayer"),
             QStringLiteral("The attribute tables of feature editing are") + QLatin1String(NotYet).mid(3));
-    Disable(QStringLiteral("aUpdateSurfaces"),
-            QStringLiteral("Surface textures from maps need the surfaces, which are") + QLatin1String(NotYet).mid(3));
     Disable(QStringLiteral("aLegend"),
             QStringLiteral("Colour scale legends belong to freeform layers, which are") + QLatin1String(NotYet).mid(3));
 }

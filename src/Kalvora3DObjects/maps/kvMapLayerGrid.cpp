@@ -10,6 +10,7 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvObject.h"
+#include "kvSurface.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -273,6 +274,89 @@ void TekKvMapLayerGridObject::RefreshDataObject()
         SetGISLayerGrid(grid.get(), FColorScale.get(), FColorScaleSubSamp, FSymbols.get());
     } catch (const std::exception &e) {
         UnloadAfterError(QStringLiteral("grid of ") + FObjectDisplayName, e);
+    }
+}
+
+// ---- surfaces ---------------------------------------------------------------------
+
+QImage TekKvMapLayerSurface::ResampleBitmap(const QImage &ASource, int AW, int AH)
+{
+    const QImage src = ASource.convertToFormat(QImage::Format_ARGB32);
+    const int w = src.width(), h = src.height();
+    if (w < 1 || h < 1 || AW < 1 || AH < 1)
+        return {};
+    QImage dst(AW, AH, QImage::Format_ARGB32);
+    for (int y = 0; y < AH; ++y) {
+        const float sy = static_cast<float>(y) * (h - 1) / AH;
+        const int y0 = static_cast<int>(sy), y1 = std::min(h - 1, y0 + 1);
+        const float fy = sy - y0;
+        const auto *l0 = reinterpret_cast<const QRgb *>(src.constScanLine(y0));
+        const auto *l1 = reinterpret_cast<const QRgb *>(src.constScanLine(y1));
+        auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        for (int x = 0; x < AW; ++x) {
+            const float sx = static_cast<float>(x) * (w - 1) / AW;
+            const int x0 = static_cast<int>(sx), x1 = std::min(w - 1, x0 + 1);
+            const float fx = sx - x0;
+            const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+            auto blend = [&](int (*channel)(QRgb)) {
+                return static_cast<int>(std::lround(w00 * channel(l0[x0]) + w10 * channel(l0[x1])
+                                                    + w01 * channel(l1[x0]) + w11 * channel(l1[x1])));
+            };
+            // A hidden pixel stays hidden: transparency is that of the nearest source pixel.
+            const QRgb nearest = (fy < 0.5f ? l0 : l1)[fx < 0.5f ? x0 : x1];
+            out[x] = qRgba(blend(qRed), blend(qGreen), blend(qBlue), qAlpha(nearest));
+        }
+    }
+    return dst;
+}
+
+void TekKvMapLayerSurface::RefreshDataObject()
+{
+    auto *surface = dynamic_cast<TekKvSurface *>(FindKvObject());
+    if (!surface)
+        return;
+    try {
+        TGrid *grid = surface->Grid();
+        if (!grid || grid->Empty()) {
+            UnloadData();
+            return;
+        }
+        StoreGridRange(grid);
+        using M = TekKvSurfaceBitmapMode;
+        if (surface->SurfaceBitmapMode == M::sbmMap) {
+            // Draped with a map picture: the map shows the grid itself, so
+            // that the surface never shows its own picture again.
+            FColorScale->Assign(surface->ColorScale());
+            SetGISLayerGrid(grid, FColorScale.get(), FColorScaleSubSamp, FSymbols.get());
+            return;
+        }
+        if (surface->SurfaceBitmapMode == M::sbmDataset && !surface->Online()) {
+            UnloadData();
+            return;
+        }
+        const TkvGisExtent extent{grid->CellsLeft(), grid->CellsBottom(), grid->CellsRight(), grid->CellsTop()};
+        const TqmExtent virtualExtent(extent.XMin, extent.XMax, extent.YMin, extent.YMax);
+        QImage texture = surface->CreateSurfaceBitmap(true, virtualExtent);
+        if (texture.isNull() || texture.width() < 1 || texture.height() < 1) {
+            UnloadData();
+            return;
+        }
+        // Textures mark the area they hide with pure black (a black that
+        // shows is written as RGB(1, 0, 0)); here that area is transparent.
+        texture = texture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < texture.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(texture.scanLine(y));
+            for (int x = 0; x < texture.width(); ++x)
+                line[x] = (line[x] & 0x00FFFFFFu) == 0 ? qRgba(0, 0, 0, 0) : (line[x] | 0xFF000000u);
+        }
+        if (texture.width() < grid->NumNodesX() && texture.height() < grid->NumNodesY())
+            texture = ResampleBitmap(texture, grid->NumNodesX(), grid->NumNodesY());
+        UnloadData();
+        InitGISLayer();
+        GISLayerPixel()->SetPicture(texture, extent);
+        AddGISLayerToViewer(FGISLayer.get());
+    } catch (const std::exception &e) {
+        UnloadAfterError(QStringLiteral("surface ") + FObjectDisplayName, e);
     }
 }
 

@@ -73,11 +73,16 @@ public:
     void RefreshDataObject() override;
 };
 
+// A surface: its texture as the 3D view drapes it, or, when the surface is
+// itself textured with a map picture, its grid by the surface's colour scale.
 class TekKvMapLayerSurface : public TekKvMapLayerGridObject
 {
 public:
     using TekKvMapLayerGridObject::TekKvMapLayerGridObject;
     QString ClassName() const override { return QStringLiteral("TekKvMapLayerSurface"); }
+    void RefreshDataObject() override;
+    // Bilinear resampling of a picture to AW x AH pixels (alpha kept).
+    static QImage ResampleBitmap(const QImage &ASource, int AW, int AH);
 };
 
 class TekKvMapLayerFreeformLayer : public TekKvMapLayerGridObject

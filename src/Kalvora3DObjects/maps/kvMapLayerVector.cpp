@@ -8,6 +8,7 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvObject.h"
+#include "kvWells.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,15 @@ void TekKvMapLayerVector::RefreshDataDataset()
     if (!d || !d->DatasetExists(FDatasetName) || !d->DatasetOnline(FDatasetName))
         return;
     try {
+        // Wells: one point per well; point tables: one per row with its columns.
+        auto table = std::make_unique<TkvGisLayerVector>();
+        if (d->GetWells(FDatasetName, FDisplayName, *table) || d->GetTable(FDatasetName, FDisplayName, *table)) {
+            UnloadData();
+            SetGISLayer(std::move(table));
+            InitGISLayer();
+            AddGISLayerToViewer(FGISLayer.get());
+            return;
+        }
         TqmCoords coords;
         const bool hasPoints = d->GetPoints(FDatasetName, coords);
         UnloadData();
@@ -64,6 +74,36 @@ void TekKvMapLayerVector::RefreshDataObject()
     TekKvObject *obj = FindKvObject();
     if (!obj)
         return;
+    if (auto *wells = dynamic_cast<TekKvWells *>(obj)) {
+        // One point per well.
+        try {
+            UnloadData();
+            InitGISLayer();
+            AddGISLayerToViewer(FGISLayer.get());
+            TkvGisLayerVector *v = GISLayerVector();
+            v->SupportedShapes = {TkvGisShapeType::stPoint};
+            v->DefaultShapeType = TkvGisShapeType::stPoint;
+            v->AddField(QStringLiteral("BoreholeName"), TkvGisFieldType::ftString, 256);
+            v->AddField(QStringLiteral("Borehole"), TkvGisFieldType::ftString, 256);
+            v->AddField(QStringLiteral("XUTM"), TkvGisFieldType::ftFloat);
+            v->AddField(QStringLiteral("YUTM"), TkvGisFieldType::ftFloat);
+            v->AddField(QStringLiteral("Elevation"), TkvGisFieldType::ftFloat);
+            for (int i = 0; i < wells->StackCount(); ++i) {
+                const TekKvCylinderStack *well = wells->Stacks(i);
+                TkvGisShape *shape = v->CreateShape(TkvGisShapeType::stPoint);
+                shape->AddPart();
+                shape->AddPoint(well->Easting(), well->Northing());
+                v->SetField(shape, QStringLiteral("BoreholeName"), well->TopLabelText());
+                v->SetField(shape, QStringLiteral("Borehole"), well->IDStr());
+                v->SetField(shape, QStringLiteral("XUTM"), well->Easting());
+                v->SetField(shape, QStringLiteral("YUTM"), well->Northing());
+                v->SetField(shape, QStringLiteral("Elevation"), well->Elevation());
+            }
+        } catch (const std::exception &e) {
+            UnloadAfterError(QStringLiteral("object ") + FObjectDisplayName, e);
+        }
+        return;
+    }
     FEditable = false;
     QString info;
     std::unique_ptr<TqmCoords> coords(obj->GetPointData(false, info));

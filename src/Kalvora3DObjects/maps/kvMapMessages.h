@@ -9,8 +9,10 @@ namespace KvMapMsg {
 constexpr unsigned CameraMoved = KV_WM_USER + 11;       // 0x40B all forms, W: the camera moved in plan
 constexpr unsigned Repaint = KV_WM_USER + 12;           // 0x40C all forms: map windows repaint
 constexpr unsigned LightMoved = KV_WM_USER + 13;        // 0x40D all forms, W: the light source moved in plan
+constexpr unsigned ActivateCamera = KV_WM_USER + 14;    // 0x40E main form, W: the camera to show in a viewer window
 constexpr unsigned WakeRenderer = KV_WM_USER + 15;      // 0x40F main form: input in a map window
 constexpr unsigned MoveExtentOff = KV_WM_USER + 16;     // 0x410 one map window: leave the move-extent mode
+constexpr unsigned SaveEdits = KV_WM_USER + 19;         // 0x413 main form: run its Save Edits when it is enabled
 constexpr unsigned ToolChanged = KV_WM_USER + 25;       // 0x419 all forms, W: the new active tool's type
 constexpr unsigned DigiCoordsChanged = KV_WM_USER + 27; // 0x41B all forms: the shared digitized points changed
 constexpr unsigned MeasureChanged = KV_WM_USER + 28;    // 0x41C all forms: the measure points changed

@@ -433,6 +433,8 @@ void TfKvMapWindow::CreateActions()
                                                     {TMsgDlgBtn::mbOK});
                         }
                     }
+                // The edit session's points, grids and voxels are saved by the main form.
+                PostMessageToMainForm(KvMapMsg::SaveEdits, 0, 0);
             });
     Action(QStringLiteral("aFileSaveEdits"))->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+S")));
     connect(MakeAction(QStringLiteral("aCoordinateSystem"), QStringLiteral("Map Coordinate System..."), {}),
@@ -466,9 +468,12 @@ void TfKvMapWindow::CreateActions()
                        QStringLiteral("Synchronize other maps to this map")),
             &QAction::triggered, this, [this] { PostMessageToAllForms(KvMapMsg::SyncMaps, quintptr(this), 0); });
     const QString later = QLatin1String(NotYet);
-    Disable(MakeAction(QStringLiteral("aExportSurface"), QStringLiteral("Update Surfaces Using This Map"),
+    connect(MakeAction(QStringLiteral("aExportSurface"), QStringLiteral("Update Surfaces Using This Map"),
                        QStringLiteral("Update surfaces using this map")),
-            QStringLiteral("Needs the surfaces. ") + later);
+            &QAction::triggered, this, [this] {
+                if (FKvMap)
+                    FKvMap->ExportSurface(true);
+            });
     Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}),
             QStringLiteral("Map printing is ") + later.toLower());
     Disable(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), {}), later);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,6 +295,20 @@ TEST_F(MapManager, InputInTheViewerWakesTheMainForm)
     UnregisterMessageWindow(&mainForm);
 }
 
+TEST_F(MapManager, SaveEditsAlsoRunsTheMainFormsSaveEdits)
+{
+    QObject mainForm;
+    std::vector<unsigned> received;
+    RegisterMessageWindow(
+        &mainForm, [&](unsigned Msg, quintptr, qintptr) { received.push_back(Msg); }, true);
+    ShownMap map(dir, QStringLiteral("Edits"), {QStringLiteral("sq")});
+    map.Window->Action(QStringLiteral("aFileSaveEdits"))->trigger();
+    EXPECT_TRUE(std::find(received.begin(), received.end(), KvMapMsg::SaveEdits) == received.end()) << "posted";
+    Deliver();
+    EXPECT_EQ(std::count(received.begin(), received.end(), KvMapMsg::SaveEdits), 1);
+    UnregisterMessageWindow(&mainForm);
+}
+
 // ---------------------------------------------------------------- layer manager
 
 TEST_F(MapManager, LayerOrderMovesAndTheirLimits)
@@ -386,7 +402,7 @@ TEST_F(MapManager, RemoveRenameAndCommandsOfLaterStepsSayWhy)
     EXPECT_EQ(Rows(lm->LayerList()), QStringList{"Wells 2025"});
 
     // What needs dialogs and layers of later steps is off and says why.
-    for (const char *name : {"aLayerProperties", "aLayerData", "aEditAttributesLayer", "aUpdateSurfaces", "aLegend"}) {
+    for (const char *name : {"aLayerProperties", "aLayerData", "aEditAttributesLayer", "aLegend"}) {
         QAction *a = lm->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
