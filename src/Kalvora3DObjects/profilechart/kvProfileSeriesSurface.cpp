@@ -1,0 +1,93 @@
+#include "kvProfileSeriesSurface.h"
+
+#include "kvFenceProfile.h"
+#include "kvProfileChartCore.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
+#include "qmGridColorFactory.h"
+#include "qmTypes.h"
+
+namespace {
+Qt::PenStyle PenStyleOf(int AStyle)
+{
+    switch (AStyle) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+} // namespace
+
+void TekKvProfileSeriesSurface::SetKvObject(TekKvObject *AObject)
+{
+    TekKvProfileSeries::SetKvObject(AObject);
+    FKvSurface = dynamic_cast<TekKvSurface *>(AObject);
+}
+
+TekChartSeriesSurface *TekKvProfileSeriesSurface::LineSeries() const
+{
+    return ChartSeriesList().Count() > 0 ? dynamic_cast<TekChartSeriesSurface *>(ChartSeriesList().Items(0)) : nullptr;
+}
+
+void TekKvProfileSeriesSurface::UpdateSeries()
+{
+    TekChartSeriesSurface *line = LineSeries();
+    if (line)
+        line->Clear();
+    if (!FKvSurface)
+        return;
+    if (!line) {
+        auto made = std::make_unique<TekChartSeriesSurface>(this);
+        made->KvSurface = FKvSurface;
+        made->Title = FKvSurface->DisplayName();
+        line = ChartSeriesList().Add(std::move(made));
+    }
+    line->Place = !FKvSurface->IsTopPlot()      ? TekChartSeriesPlace::Profile
+                  : FKvSurface->IsTopPlotLeft() ? TekChartSeriesPlace::TopPlotLeft
+                                                : TekChartSeriesPlace::TopPlotRight;
+    line->Color = FKvSurface->Color;
+    line->PenWidth = FKvSurface->ProLineWidth;
+    line->Active = FKvSurface->ProLineVisible;
+    line->PenStyle = PenStyleOf(FKvSurface->ProLineStyle);
+
+    TGrid *grid = FKvSurface->Grid();
+    if (!grid || !Profile)
+        return;
+    TqmCoords samples;
+    SampleGridAlongProfile(grid, Profile, samples, Orthogonal());
+    std::unique_ptr<TqmGridColorFactory> colors;
+    if (FKvSurface->ProColorMode == TekKvSurfaceProColorMode::spc3D)
+        colors = FKvSurface->GetGridColorFactory();
+    if (!colors)
+        colors = std::make_unique<TqmGridColorFactorySingle>(grid, FKvSurface->Color);
+    for (const TqmCoord *c : samples) {
+        const bool blank = grid->IsBlankValue(c->Elevation());
+        line->AddXY(c->Value(), c->Elevation(), blank ? clNone : colors->GetColor(c->Easting(), c->Northing()));
+    }
+}
+
+void TekKvProfileSeriesSurface::ShowMouseStatus()
+{
+    if (!IsBelowMouse || !FKvSurface || !ProfileChart)
+        return;
+    ProfileChart->MouseObject = FKvSurface;
+    QString text = ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvSurface->DisplayName();
+    const QString more = FKvSurface->GetMouseStatusText(ProfileChart->MouseEasting, ProfileChart->MouseNorthing);
+    if (!more.isEmpty())
+        text += QStringLiteral("  ") + more;
+    ShowStatusText(text);
+}
+
+void TekKvProfileSeriesSurface::ShowInfo()
+{
+    if (FKvSurface)
+        FKvSurface->ShowInfo();
+}
+
+int TekKvProfileSeriesSurface::SeriesOrderGroup(const TekChartSeries *, const TekKvObject *AEdited) const
+{
+    return FKvSurface && FKvSurface == AEdited ? 11 : 10;
+}
