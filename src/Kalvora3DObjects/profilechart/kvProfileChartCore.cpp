@@ -251,8 +251,25 @@ QString TekKvProfileChartCore::GetMouseCoordString() const
         .arg(FloatToStrFixed(MouseEasting, 1), FloatToStrFixed(MouseNorthing, 1), FloatToStrFixed(MouseElevation, 1));
 }
 
+bool TekKvProfileChartCore::GetMouseObjectCenter(double &AEasting, double &ANorthing) const
+{
+    if (FOrthogonal || !FMouseCenterAvail || !MouseObject)
+        return false;
+    AEasting = FMouseCenterEasting;
+    ANorthing = FMouseCenterNorthing;
+    return true;
+}
+
+void TekKvProfileChartCore::SetMouseObjectCenter(double AEasting, double ANorthing)
+{
+    FMouseCenterAvail = true;
+    FMouseCenterEasting = AEasting;
+    FMouseCenterNorthing = ANorthing;
+}
+
 void TekKvProfileChartCore::BelowClear()
 {
+    FMouseCenterAvail = false;
     for (int i = 0; i < FProfileSeriesList.Count(); ++i)
         FProfileSeriesList.Items(i)->IsBelowMouse = false;
     FMouseChartSeries = nullptr;

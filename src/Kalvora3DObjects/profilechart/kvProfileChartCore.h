@@ -84,6 +84,11 @@ public:
     // What the status line speaks of (a layer, a cell, the object); builders set it.
     const void *MouseObject = nullptr;
     QString GetMouseCoordString() const;
+    // The map position of the thing under the mouse that a profile can be
+    // centred on (a well's position for one of its layers); the main chart
+    // only. Builders set it with the mouse object.
+    bool GetMouseObjectCenter(double &AEasting, double &ANorthing) const;
+    void SetMouseObjectCenter(double AEasting, double ANorthing);
     // Forgets the builder, series, object and value under the mouse.
     void BelowClear();
     // Finds the series and builder under the pixel (the series drawn last
@@ -124,6 +129,8 @@ private:
     TekChartSeries *FMouseChartSeries = nullptr;
     TekKvProfileSeries *FMouseProfileSeries = nullptr;
     int FMouseValueIndex = -1;
+    bool FMouseCenterAvail = false;
+    double FMouseCenterEasting = 0, FMouseCenterNorthing = 0;
     bool FDestroying = false;
 };
 

@@ -268,6 +268,8 @@ void TekKvProfileSeriesCylinderStacks::ShowMouseStatus()
     if (!s || !s->CylinderStack || s->CylinderStack->CylinderStacks() != FKvCylinderStacks)
         return;
     ProfileChart->MouseObject = s->CylinderStack->GetLayer(ProfileChart->MouseElevation);
+    if (ProfileChart->MouseObject)
+        ProfileChart->SetMouseObjectCenter(s->CylinderStack->Easting(), s->CylinderStack->Northing());
 }
 
 void TekKvProfileSeriesCylinderStacks::BeforePrint()

@@ -218,3 +218,61 @@ TEST(ProfileWindow, DeletingAnObjectTakesItsSeriesOffBothCharts)
     const QImage img = w->Chart1()->RenderImage(400, 300);
     EXPECT_FALSE(img.isNull());
 }
+
+TEST(ProfileWindow, TheProgramsToolBecomesTheChartsTool)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        TekKvToolType Tool;
+        TqmChartTool Chart;
+        const char *Checked; // the window tool shown as checked; none: no visible one
+    } cases[] = {
+        {TekKvToolType::ttGridMove, TqmChartTool::ctGridMove, nullptr},
+        {TekKvToolType::ttDefault, TqmChartTool::ctDefault, "aToolDefault"},
+        {TekKvToolType::ttDigitizerRegion, TqmChartTool::ctDigitizer, nullptr},
+        {TekKvToolType::ttMeasure, TqmChartTool::ctMeasure, nullptr},
+        {TekKvToolType::ttVoxelInsert, TqmChartTool::ctDefault, nullptr}, // a tool the window does not offer
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Tool));
+        w->ApplyTool(c.Tool);
+        EXPECT_EQ(w->Chart1()->ChartTool(), c.Chart);
+        EXPECT_EQ(w->Chart2()->ChartTool(), c.Chart);
+        if (c.Checked)
+            EXPECT_TRUE(w->Action(QString::fromLatin1(c.Checked))->isChecked());
+        else
+            for (const char *name : {"aToolDefault", "aToolPan", "aToolZoomIn", "aToolZoomOut"})
+                EXPECT_FALSE(w->Action(QString::fromLatin1(name))->isChecked()) << name;
+    }
+}
+
+TEST(ProfileWindow, OnlyAMovableProfileOffersNavigation)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    // Three nodes: nothing moves.
+    EXPECT_FALSE(w->Action(QStringLiteral("aNavForward"))->isEnabled());
+    EXPECT_FALSE(w->Navigate(TekKvProfileNaviType::pntForward));
+
+    TqmCoords line;
+    line.AddNew(100, 100, 0);
+    line.AddNew(700, 100, 0);
+    s.Profile->SetNodes(line);
+    s.Profile->SetHandlesVisible(true);
+    w->EnableDisable();
+    EXPECT_TRUE(w->Action(QStringLiteral("aNavForward"))->isEnabled());
+    w->Chart1()->SetBottomRange(0, 600);
+    ASSERT_TRUE(w->Navigate(TekKvProfileNaviType::pntExpandHorizPos));
+    EXPECT_DOUBLE_EQ(s.Profile->GetLengthFence(), 700);
+    double lo = 0, hi = 0;
+    w->Chart1()->GetBottomRange(lo, hi);
+    EXPECT_DOUBLE_EQ(hi, 700);
+    // The wells are cut along the lengthened profile: A now stands 50 further on.
+    for (TekChartSeries *series : w->Chart1()->Series())
+        if (auto *well = dynamic_cast<TekChartSeriesWell *>(series); well && well->KvWell == s.WellA)
+            EXPECT_DOUBLE_EQ(well->FencePos, 250);
+}

@@ -1,8 +1,10 @@
 #include "kvFenceProfileWindow.h"
 
 #include "kvKalvoraGlobal.h"
+#include "kvMessages.h"
 #include "kvKalvoraTools.h"
 #include "kvObject.h"
+#include "kvProfileNavigation.h"
 #include "kvUserQuestion.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvWells.h"
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -65,6 +68,10 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         FChart2->ResetScale();
     });
 
+    RegisterMessageWindow(this, [this](unsigned AMsg, quintptr AWParam, qintptr) { HandleMessage(AMsg, AWParam); });
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->AddInterface(this);
+
     FChart1->SetOrthogonal(false);
     FChart2->SetOrthogonal(true);
     FChart2->MainChart = FChart1;
@@ -80,7 +87,80 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     EnableDisable();
 }
 
-TfKvFenceProfileWindow::~TfKvFenceProfileWindow() = default;
+TfKvFenceProfileWindow::~TfKvFenceProfileWindow()
+{
+    UnregisterMessageWindow(this);
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->RemoveInterface(this);
+}
+
+void TfKvFenceProfileWindow::HandleMessage(unsigned AMsg, quintptr AWParam)
+{
+    switch (AMsg) {
+    case KvMsgToolChanged: ApplyTool(TekKvToolType(int(AWParam))); break;
+    case KvMsgEnableDisable:
+    case KvMsgDigiCoordsChanged:
+    case KvMsgMeasureChanged: EnableDisable(); break;
+    default: break;
+    }
+}
+
+void TfKvFenceProfileWindow::ApplyTool(TekKvToolType ATool)
+{
+    using T = TekKvToolType;
+    using C = TqmChartTool;
+    C chart = C::ctDefault;
+    QString action = QStringLiteral("aToolNone");
+    switch (ATool) {
+    case T::ttNone: action.clear(); break;
+    case T::ttDefault: action = QStringLiteral("aToolDefault"); break;
+    case T::ttDigitizer: chart = C::ctDigitizer; break;
+    case T::ttXYZInsert: chart = C::ctXYZInsert; break;
+    case T::ttXYZMove: chart = C::ctXYZMove; break;
+    case T::ttGridMove: chart = C::ctGridMove; break;
+    case T::ttGridMoveApply: chart = C::ctGridMoveApply; break;
+    case T::ttGridPolyHori: chart = C::ctGridPolyHori; break;
+    case T::ttGridPolyVert: chart = C::ctGridPolyVert; break;
+    case T::ttGridEyeDropper: chart = C::ctEyeDropper; break;
+    case T::ttGridEyeDropperGrid: chart = C::ctGridEyeDropper; break;
+    case T::ttVoxelMoveFreeform: chart = C::ctVoxelMoveFreeform; break;
+    case T::ttVoxelEyeDropperGrid: chart = C::ctVoxelEyeDropperGrid; break;
+    case T::ttVoxelEyeDropperVoxels: chart = C::ctVoxelEyeDropperVoxels; break;
+    case T::ttMeasure: chart = C::ctMeasure; break;
+    case T::ttDigitizerProfile:
+    case T::ttDigitizerRegion:
+    case T::ttDigitizerMovement: chart = C::ctDigitizer; break;
+    default: break;
+    }
+    if (ATool != T::ttNone)
+        for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+            if (c->ChartTool() != chart)
+                c->SetChartTool(chart);
+    if (!action.isEmpty())
+        if (QAction *a = Action(action))
+            a->setChecked(true);
+    FChart1->replot(QCustomPlot::rpQueuedReplot);
+    FChart2->replot(QCustomPlot::rpQueuedReplot);
+    EnableDisable();
+}
+
+void TfKvFenceProfileWindow::EditorStarting(TekKvObject *AEditedObject)
+{
+    FChart1->EditorStarting(AEditedObject);
+    FChart2->EditorStarting(AEditedObject);
+    EnableDisable();
+    FChart1->replot(QCustomPlot::rpQueuedReplot);
+    FChart2->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfKvFenceProfileWindow::EditorStopping(TekKvObject *AEditedObject)
+{
+    FChart1->EditorStopping(AEditedObject);
+    FChart2->EditorStopping(AEditedObject);
+    EnableDisable();
+    FChart1->replot(QCustomPlot::rpQueuedReplot);
+    FChart2->replot(QCustomPlot::rpQueuedReplot);
+}
 
 QString TfKvFenceProfileWindow::SettingsKey() const
 {
@@ -211,7 +291,11 @@ void TfKvFenceProfileWindow::BuildActions()
     auto *tools = new QActionGroup(this);
     tools->setExclusive(true);
     auto tool = [&](const QString &AName, const QString &ACaption, TqmChartTool ATool) {
-        QAction *a = AddAction(AName, ACaption, [this, ATool, AName] { SetChartTool(ATool, AName); });
+        QAction *a = AddAction(AName, ACaption, [this, ATool, AName] {
+            // The window's own tools: the program's tool is none meanwhile.
+            SetActiveTool(TekKvToolType::ttNone);
+            SetChartTool(ATool, AName);
+        });
         a->setCheckable(true);
         tools->addAction(a);
         return a;
@@ -220,8 +304,13 @@ void TfKvFenceProfileWindow::BuildActions()
     none->setCheckable(true);
     none->setVisible(false);
     tools->addAction(none);
-    tool(QStringLiteral("aToolDefault"), QStringLiteral("Default Pointer Tool"), TqmChartTool::ctDefault)
-        ->setChecked(true);
+    QAction *pointer = AddAction(QStringLiteral("aToolDefault"), QStringLiteral("Default Pointer Tool"), [this] {
+        SetActiveTool(TekKvToolType::ttDefault);
+        ApplyTool(TekKvToolType::ttDefault);
+    });
+    pointer->setCheckable(true);
+    pointer->setChecked(true);
+    tools->addAction(pointer);
     AddLater(QStringLiteral("aToolMeasure"), QStringLiteral("Measure Tool"), kNeedsMouse);
     AddLater(QStringLiteral("aToolDigitizer"), QStringLiteral("Digitizer Tool"), kNeedsMouse);
     AddLater(QStringLiteral("aToolDigitizerProfile"), QStringLiteral("Profile Digitizer Tool"), kNeedsMouse);
@@ -306,9 +395,26 @@ void TfKvFenceProfileWindow::BuildActions()
         ->setToolTip(QStringLiteral("Switch to the previous profile (") + kNeedsNavigation + QStringLiteral(")"));
     AddLater(QStringLiteral("aProfileNext"), QStringLiteral("Next Profile"), kNeedsNavigation)
         ->setToolTip(QStringLiteral("Switch to the next profile (") + kNeedsNavigation + QStringLiteral(")"));
-    for (const char *name : {"aNavForward", "aNavBack", "aNavSlideLeft", "aNavSlideRight", "aNavRotateLeft",
-                             "aNavRotateRight", "aNavUp", "aNavDown"})
-        AddLater(QString::fromLatin1(name), QString::fromLatin1(name + 4), kNeedsNavigation);
+    // Moving a straight profile (two nodes, handles shown).
+    using N = TekKvProfileNaviType;
+    const std::tuple<const char *, const char *, N> navigation[] = {
+        {"aNavForward", "Forward", N::pntForward},
+        {"aNavBack", "Back", N::pntBack},
+        {"aNavSlideLeft", "Slide Left", N::pntLeft},
+        {"aNavSlideRight", "Slide Right", N::pntRight},
+        {"aNavUp", "Up", N::pntUp},
+        {"aNavDown", "Down", N::pntDown},
+        {"aNavRotateLeft", "Rotate Left", N::pntRotateLeft},
+        {"aNavRotateRight", "Rotate Right", N::pntRotateRight},
+        {"aNavCenterPosition", "Center At Position", N::pntCenterMouse},
+        {"aNavCenterObject", "Center At Clicked Object", N::pntCenterObject},
+        {"aNavExpandHoriz", "Expand Horizontally", N::pntExpandHorizPos},
+        {"aNavShrinkHoriz", "Shrink Horizontally", N::pntExpandHorizNeg},
+        {"aNavExpandVert", "Expand Vertically", N::pntExpandVertPos},
+        {"aNavShrinkVert", "Shrink Vertically", N::pntExpandVertNeg},
+    };
+    for (const auto &[name, caption, type] : navigation)
+        AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, type] { Navigate(type); });
     AddLater(QStringLiteral("aAnnotationDraw"), QStringLiteral("Annotation Draw"), kNeedsNotes);
     AddLater(QStringLiteral("aAnnotationDelete"), QStringLiteral("Annotation Delete"), kNeedsNotes);
 
@@ -422,9 +528,8 @@ void TfKvFenceProfileWindow::BuildActions()
         {"aToolDefault", "aToolMeasure", "-", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement",
          "aDigiClear", "-", "aToolPan", "aToolZoomIn", "aToolZoomOut", "aViewAll", "-", "aHistoryBack",
          "aHistoryForward", "-", "aOrthoVisible", "aTopPlotVisible"});
-    QToolBar *nav = bar(QStringLiteral("tbNavigate"), {"aNavForward", "aNavBack", "aNavSlideLeft", "aNavSlideRight",
-                                                       "aNavRotateLeft", "aNavRotateRight", "aNavUp", "aNavDown"});
-    nav->setVisible(FProfile->GetIsMovable());
+    FNavigateBar = bar(QStringLiteral("tbNavigate"), {"aNavForward", "aNavBack", "aNavSlideLeft", "aNavSlideRight",
+                                                      "aNavRotateLeft", "aNavRotateRight", "aNavUp", "aNavDown"});
     bar(QStringLiteral("tbAnnotate"), {"aAnnotationDraw", "aAnnotationDelete"});
     bar(QStringLiteral("tbProfileSwitch"), {"aProfilePrevious", "aProfileNext", "aRefreshProfile"});
     Action(QStringLiteral("aRefreshProfile"))->setToolTip(QStringLiteral("Refresh Profile Data"));
@@ -448,6 +553,11 @@ void TfKvFenceProfileWindow::BuildMenus()
         {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"});
     add(FPumChart1, {"-", "aToolPan", "aToolZoomIn", "aToolZoomOut", "aUndoZoom", "aWinScaleFixed", "-", "aHideLabels",
                      "aDisabled", "aDisabledRemark", "aJupiterGEUS_HTML", "aJupiterGEUS_PDF"});
+    FNavigateMenu = FPumChart1->addMenu(QStringLiteral("Navigate Movable Profile"));
+    add(FNavigateMenu, {"aNavCenterObject", "aNavCenterPosition", "-", "aNavForward",     "aNavBack",        "-",
+                        "aNavSlideLeft",    "aNavSlideRight",     "-", "aNavUp",          "aNavDown",        "-",
+                        "aNavRotateLeft",   "aNavRotateRight",    "-", "aNavExpandHoriz", "aNavShrinkHoriz", "-",
+                        "aNavExpandVert",   "aNavShrinkVert"});
     add(FPumChart1->addMenu(QStringLiteral("Orthogonal Profile")), {"aOrthoVisible", "aOrthoFollowMouse"});
     add(FPumChart1->addMenu(QStringLiteral("Drawing")),
         {"aSurfacesOnly", "aWinShowNodes", "aWinShowCrossPro", "aWinShowCrossReg", "aWinShowScale"});
@@ -498,6 +608,17 @@ void TfKvFenceProfileWindow::EnableDisable()
     for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
         A(n)->setEnabled(haveDigi);
 
+    // Navigation only for a straight profile with its handles shown.
+    const bool movable = FProfile->GetIsMovable();
+    if (FNavigateBar)
+        FNavigateBar->setVisible(movable);
+    if (FNavigateMenu)
+        FNavigateMenu->menuAction()->setVisible(movable);
+    for (QAction *a : FNavigateMenu ? FNavigateMenu->actions() : QList<QAction *>())
+        a->setEnabled(movable);
+    double e = 0, n = 0;
+    A("aNavCenterObject")->setEnabled(movable && FClickedChart && FClickedChart->GetMouseObjectCenter(e, n));
+
     TekKvProfileSeries *b = ClickedBuilder();
     TekKvObject *o = b ? b->KvObject() : nullptr;
     A("aProperties")
@@ -533,6 +654,15 @@ void TfKvFenceProfileWindow::EnableDisable()
             a->setEnabled(false);
             a->setToolTip(reason);
         }
+}
+
+bool TfKvFenceProfileWindow::Navigate(TekKvProfileNaviType AType)
+{
+    if (!NavigateProfile(*FProfile, AType, *FChart1, FChart2))
+        return false;
+    UpdateSlider();
+    EnableDisable();
+    return true;
 }
 
 void TfKvFenceProfileWindow::UpdateSlider()

@@ -4,8 +4,11 @@
 // above them, tool bars, actions and the two context menus. The profile makes
 // it through the factory this library installs and tells it about changes in
 // the scene.
+#include "kvEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileChart.h"
+#include "kvProfileNavigation.h"
+#include "kvToolBase.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,7 +23,7 @@ class QSplitter;
 class QToolBar;
 class QWidget;
 
-class TfKvFenceProfileWindow : public QMainWindow, public IekKvProfileWindow
+class TfKvFenceProfileWindow : public QMainWindow, public IekKvProfileWindow, public IekEditorForm
 {
     Q_OBJECT
 public:
@@ -40,6 +43,8 @@ public:
     // Updates the state of every action.
     void EnableDisable();
     void UpdateSlider();
+    // One step of a movable profile; false when the profile cannot move.
+    bool Navigate(TekKvProfileNaviType AType);
     void RefreshTopPlot();
 
     // ---- what the profile tells ----
@@ -48,6 +53,18 @@ public:
     void ProfileObjectDeleting(TekKvObject *AKvObject) override;
     void ProfileObjectVisibleChanged(TekKvObject *AKvObject) override;
     void RefreshProfileWindow() override;
+
+    // ---- what the edit session tells ----
+    void EditorStarting(TekKvObject *AEditedObject) override;
+    void EditorStopping(TekKvObject *AEditedObject) override;
+    // The marks of the cursor and elevation of other views are drawn by the
+    // chart's own drawing, which comes later.
+    void CursorMoved(QObject *, double, double, double, bool) override {}
+    void ElevationMoved(QObject *, double) override {}
+    void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
+
+    // Gives both charts the chart tool of the program's active tool.
+    void ApplyTool(TekKvToolType ATool);
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -62,6 +79,7 @@ private:
     void BuildLayout();
     void BuildMenus();
     void SetChartTool(TqmChartTool ATool, const QString &AActionName);
+    void HandleMessage(unsigned AMsg, quintptr AWParam);
     void ShowContextMenu(TekKvFenceProfileChart *AChart, QMenu *AMenu, const QPoint &APos);
     TekKvProfileSeries *ClickedBuilder() const;
     QString SettingsKey() const;
@@ -79,6 +97,8 @@ private:
     QSplitter *FChartSplitter = nullptr;
     QMenu *FPumChart1 = nullptr;
     QMenu *FPumChart2 = nullptr;
+    QMenu *FNavigateMenu = nullptr;
+    QToolBar *FNavigateBar = nullptr;
     std::map<QString, QAction *> FActions;
     std::map<QString, QString> FLater;
     QTimer FOrthoTimer;
