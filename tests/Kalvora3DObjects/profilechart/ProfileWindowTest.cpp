@@ -69,7 +69,7 @@ TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
         EXPECT_EQ(p->parentPlot(), w->Chart1());
     }
     // What needs later work is disabled and says why.
-    for (const char *name : {"aToolMeasure", "aWinScaleFixed", "aAnnotationDraw", "aHistoryBack"}) {
+    for (const char *name : {"aToolMeasure", "aWinShowNodes", "aAnnotationDraw", "aHistoryBack"}) {
         QAction *a = w->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -275,4 +275,32 @@ TEST(ProfileWindow, OnlyAMovableProfileOffersNavigation)
     for (TekChartSeries *series : w->Chart1()->Series())
         if (auto *well = dynamic_cast<TekChartSeriesWell *>(series); well && well->KvWell == s.WellA)
             EXPECT_DOUBLE_EQ(well->FencePos, 250);
+}
+
+TEST(ProfileWindow, AFixedVerticalScaleSizesTheMainChart)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        double PixelsPerUnit, Exaggeration;
+        int Height, Width; // of the plotting area
+    } cases[] = {{1, 2, 200, 450}, {2, 5, 400, 360}, {0.5, 1, 100, 450}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Exaggeration);
+        s.Profile->Settings().WinScalePPU = c.PixelsPerUnit;
+        s.Profile->Settings().WinScaleValue = c.Exaggeration;
+        w->Action(QStringLiteral("aWinScaleFixed"))->setChecked(false);
+        w->Action(QStringLiteral("aWinScaleFixed"))->trigger();
+        ASSERT_TRUE(s.Profile->Settings().WinScaleFixed);
+        EXPECT_NEAR(w->Chart1()->ChartHeight(), c.Height, 1);
+        EXPECT_NEAR(w->Chart1()->ChartWidth(), c.Width, 1);
+        EXPECT_NEAR(w->Chart1()->GetVerticalScale(), c.Exaggeration, 0.05);
+        // Zooming would undo the scale.
+        EXPECT_FALSE(w->Action(QStringLiteral("aToolZoomIn"))->isEnabled());
+    }
+    w->Action(QStringLiteral("aWinScaleFixed"))->trigger();
+    EXPECT_FALSE(s.Profile->Settings().WinScaleFixed);
+    EXPECT_TRUE(w->Action(QStringLiteral("aToolZoomIn"))->isEnabled());
 }

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QToolBar>
@@ -191,7 +193,15 @@ void TfKvFenceProfileWindow::BuildLayout()
     topLayout->addWidget(FTopPlotChartRight);
 
     FChartSplitter = new QSplitter(Qt::Horizontal, FMainSplitter);
-    auto *pChart1 = new QWidget(FChartSplitter);
+    // The main chart sits in a scroll box: with a fixed vertical scale the
+    // chart keeps its size and the box scrolls.
+    FScrollBox = new QScrollArea(FChartSplitter);
+    FScrollBox->setWidgetResizable(true);
+    FScrollBox->setFrameShape(QFrame::NoFrame);
+    FScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *pChart1 = new QWidget;
+    FPChart1 = pChart1;
+    FScrollBox->setWidget(pChart1);
     auto *chart1Layout = new QVBoxLayout(pChart1);
     chart1Layout->setContentsMargins(0, 0, 0, 0);
     FChart1 = new TekKvFenceProfileChart(pChart1);
@@ -386,7 +396,13 @@ void TfKvFenceProfileWindow::BuildActions()
     AddLater(QStringLiteral("aWinShowCrossPro"), QStringLiteral("Show Crossing Profiles"), kNeedsDrawing);
     AddLater(QStringLiteral("aWinShowCrossReg"), QStringLiteral("Show Crossing Regions"), kNeedsDrawing);
     AddLater(QStringLiteral("aWinShowScale"), QStringLiteral("Show Scale"), kNeedsDrawing);
-    AddLater(QStringLiteral("aWinScaleFixed"), QStringLiteral("Fixed Vertical Scale"), kNeedsNavigation);
+    QAction *fixed = AddAction(QStringLiteral("aWinScaleFixed"), QStringLiteral("Fixed Vertical Scale"));
+    fixed->setCheckable(true);
+    connect(fixed, &QAction::triggered, this, [this](bool AOn) {
+        FProfile->Settings().WinScaleFixed = AOn;
+        UpdateFixedScale();
+        EnableDisable();
+    });
     AddLater(QStringLiteral("aUndoZoom"), QStringLiteral("Undo Zoom"), kNeedsNavigation);
     AddLater(QStringLiteral("aHistoryBack"), QStringLiteral("Back"), kNeedsNavigation);
     AddLater(QStringLiteral("aHistoryForward"), QStringLiteral("Forward"), kNeedsNavigation);
@@ -608,6 +624,13 @@ void TfKvFenceProfileWindow::EnableDisable()
     for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
         A(n)->setEnabled(haveDigi);
 
+    // With the fixed vertical scale the chart is not zoomed.
+    A("aWinScaleFixed")->setChecked(s.WinScaleFixed);
+    for (const char *n : {"aToolPan", "aToolZoomIn", "aToolZoomOut"}) {
+        A(n)->setEnabled(!s.WinScaleFixed);
+        if (s.WinScaleFixed && A(n)->isChecked())
+            A("aToolDefault")->trigger();
+    }
     // Navigation only for a straight profile with its handles shown.
     const bool movable = FProfile->GetIsMovable();
     if (FNavigateBar)
@@ -654,6 +677,53 @@ void TfKvFenceProfileWindow::EnableDisable()
             a->setEnabled(false);
             a->setToolTip(reason);
         }
+}
+
+void TfKvFenceProfileWindow::UpdateFixedScale()
+{
+    const TekKvFenceProfile::TSettings &s = FProfile->Settings();
+    if (!s.WinScaleFixed) {
+        FScrollBox->setWidgetResizable(true);
+        FChart2->setMinimumHeight(0);
+        FChart2->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    FChart1->ResetScale();
+    FScrollBox->setWidgetResizable(false);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    FChart1->GetBottomRange(x0, x1);
+    FChart1->GetLeftRange(y0, y1);
+    const double ry = y1 - y0, rx = x1 - x0;
+    if (!(ry > 0) || !(rx > 0) || !(s.WinScaleValue > 0) || !(s.WinScalePPU > 0))
+        return;
+    const int h = int(std::lround(ry * s.WinScalePPU));
+    const int w = int(std::lround(h * (rx / ry) / s.WinScaleValue));
+    auto refresh = [this] {
+        FPChart1->layout()->activate();
+        FChart1->replot();
+    };
+    refresh();
+    const QRect plot = FChart1->PlotRect();
+    FPChart1->resize(w + plot.left() + (FChart1->width() - plot.right()),
+                     h + int(std::lround(2.5 * plot.top())) + FOrthoSlider->height());
+    refresh();
+    if (FChart1->ChartHeight() == h && FChart1->ChartWidth() == w
+        && std::abs(FChart1->GetVerticalScale() - s.WinScaleValue) <= 0.05)
+        return;
+    // Steps down to single pixels until the plotting area has the size wanted.
+    for (int t : {400, 200, 100, 50, 30, 15, 5, 1}) {
+        for (int guard = 0; std::abs(h - FChart1->ChartHeight()) > int(1.5 * t) && guard < 1000; ++guard) {
+            FPChart1->resize(FPChart1->width(), FPChart1->height() + (FChart1->ChartHeight() < h ? t : -t));
+            refresh();
+        }
+    }
+    for (int t : {400, 200, 100, 50, 30, 15, 5, 1}) {
+        for (int guard = 0; std::abs(w - FChart1->ChartWidth()) > int(1.5 * t) && guard < 1000; ++guard) {
+            FPChart1->resize(FPChart1->width() + (FChart1->ChartWidth() < w ? t : -t), FPChart1->height());
+            refresh();
+        }
+    }
+    FChart2->setFixedHeight(FChart1->height());
 }
 
 bool TfKvFenceProfileWindow::Navigate(TekKvProfileNaviType AType)
@@ -747,6 +817,8 @@ void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
         FChartSplitter->setSizes({std::max(1, width() - s.WinOrthoSliderLeft), s.WinOrthoSliderLeft});
     if (s.WinTopPlotSliderTop > 0)
         FMainSplitter->setSizes({s.WinTopPlotSliderTop, std::max(1, height() - s.WinTopPlotSliderTop)});
+    if (s.WinScaleFixed)
+        UpdateFixedScale();
     EnableDisable();
 }
 

@@ -19,6 +19,7 @@
 class QAction;
 class QMenu;
 class QSlider;
+class QScrollArea;
 class QSplitter;
 class QToolBar;
 class QWidget;
@@ -43,6 +44,10 @@ public:
     // Updates the state of every action.
     void EnableDisable();
     void UpdateSlider();
+    // Sizes the main chart for the profile's fixed vertical scale (pixels per
+    // unit of elevation and vertical exaggeration); the window then scrolls.
+    void UpdateFixedScale();
+    QWidget *MainChartPanel() const { return FPChart1; }
     // One step of a movable profile; false when the profile cannot move.
     bool Navigate(TekKvProfileNaviType AType);
     void RefreshTopPlot();
@@ -91,7 +96,9 @@ private:
     TqmCustomChart *FTopPlotChartRight = nullptr;
     TekKvFenceProfileChart *FClickedChart = nullptr;
     QWidget *FTopPlot = nullptr;
+    QWidget *FPChart1 = nullptr;
     QWidget *FPChart2 = nullptr;
+    QScrollArea *FScrollBox = nullptr;
     QSlider *FOrthoSlider = nullptr;
     QSplitter *FMainSplitter = nullptr;
     QSplitter *FChartSplitter = nullptr;
