@@ -2,10 +2,14 @@
 
 #include "kvFenceProfile.h"
 #include "kvProfileChartCore.h"
+#include "kvSceneUi.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 #include "qmGridColorFactory.h"
+#include "qmMath.h"
 #include "qmTypes.h"
+
+#include <cmath>
 
 namespace {
 Qt::PenStyle PenStyleOf(int AStyle)
@@ -66,6 +70,65 @@ void TekKvProfileSeriesSurface::UpdateSeries()
     for (const TqmCoord *c : samples) {
         const bool blank = grid->IsBlankValue(c->Elevation());
         line->AddXY(c->Value(), c->Elevation(), blank ? clNone : colors->GetColor(c->Easting(), c->Northing()));
+    }
+    SurfacePreviewChanged(FKvSurface);
+}
+
+TekChartSeriesLine *TekKvProfileSeriesSurface::PreviewSeries() const
+{
+    return ChartSeriesList().Count() > 1 ? dynamic_cast<TekChartSeriesLine *>(ChartSeriesList().Items(1)) : nullptr;
+}
+
+void TekKvProfileSeriesSurface::EditorStopping(TekKvObject *)
+{
+    SurfacePreviewChanged(FKvSurface);
+}
+
+void TekKvProfileSeriesSurface::SurfacePreviewChanged(TekKvSurface *ASurface)
+{
+    if (!FKvSurface || ASurface != FKvSurface)
+        return;
+    TekKvObject *edited = SceneUi() ? SceneUi()->EditedObject() : nullptr;
+    TekChartSeriesLine *preview = PreviewSeries();
+    if (!edited) {
+        if (preview)
+            preview->Clear();
+        return;
+    }
+    if (edited != FKvSurface)
+        return;
+    if (preview)
+        preview->Clear();
+    else {
+        auto made = std::make_unique<TekChartSeriesLine>(this);
+        made->Title = FKvSurface->DisplayName();
+        made->Color = 0xFFFF00;
+        made->LineVisible = false;
+        made->PointSize = 3;
+        preview = ChartSeriesList().Add(std::move(made));
+    }
+    if (TekChartSeriesSurface *line = LineSeries())
+        preview->Place = line->Place;
+    const TGrid *grid = FKvSurface->Grid();
+    const TekEditNodeChanges *changes = FKvSurface->EditNodeChanges();
+    if (!grid || !changes || !Profile)
+        return;
+    const double band = Orthogonal() ? Profile->OrthoBuffer() : grid->NodeSpacingX();
+    const double shift = XShift();
+    for (const TekKvFenceSegment *seg : Segments()) {
+        if (!(seg->LengthSegment() > 0))
+            continue;
+        const TCoordDblXY b{seg->BeginX(), seg->BeginY()}, e{seg->EndX(), seg->EndY()};
+        for (const TekEditNodeChange &c : changes->Data()) {
+            if (!c.CanPreview)
+                continue;
+            TCoordDblXY foot{};
+            bool onSegment = false;
+            double dist = 0;
+            ProjectPointOnLine(TCoordDblXY{c.NodeX, c.NodeY}, b, e, foot, onSegment, dist, 0.5);
+            if (onSegment && std::abs(dist) < band)
+                preview->AddXY(seg->BeginOnFence() + std::hypot(foot.X - b.X, foot.Y - b.Y) - shift, c.NodeZPreview);
+        }
     }
 }
 

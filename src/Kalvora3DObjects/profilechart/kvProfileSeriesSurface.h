@@ -23,8 +23,13 @@ public:
     void ShowMouseStatus() override;
     void ShowInfo() override;
     int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;
+    void EditorStopping(TekKvObject *AEditedObject) override;
+    // Shows the nodes the grid editor would change, while it edits this surface.
+    void SurfacePreviewChanged(TekKvSurface *ASurface);
     // The line series (nullptr before the first update).
     TekChartSeriesSurface *LineSeries() const;
+    // The edit preview (nullptr until a preview was shown).
+    TekChartSeriesLine *PreviewSeries() const;
 
 private:
     TekKvSurface *FKvSurface = nullptr;

@@ -6,6 +6,7 @@
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvProfileSeriesSurface.h"
+#include "kvSceneUi.h"
 #include "qmTypes.h"
 
 #include <QImage>
@@ -310,4 +311,74 @@ TEST(ProfileChartScale, TheAxesSpanTheProfileAndTheScaleGuardsEmptyRanges)
     ortho.GetBottomRange(lo, hi);
     EXPECT_DOUBLE_EQ(lo, -120);
     EXPECT_DOUBLE_EQ(hi, 120);
+}
+
+namespace {
+// An edit session on one object, as the program's scene side reports it.
+class EditingSceneUi : public IekKvSceneUi
+{
+public:
+    TekKvObject *Edited = nullptr;
+    TekKvObject *EditedObject() override { return Edited; }
+    void ObjectDeleting(TekKvObject *) override {}
+    void InitProgress(QProgressBar *, int, int) override {}
+    void ResetProgress(QProgressBar *) override {}
+    void IncProgress(QProgressBar *) override {}
+    bool ProgressFull(QProgressBar *) override { return false; }
+    void ShowStatusText(QStatusBar *, QLabel *, const QString &) override {}
+    void RunStartupExtentMove(const TqmExtent &) override {}
+    void ShowRefreshErrorsBox(const QString &, const std::function<void()> &) override {}
+};
+} // namespace
+
+TEST(ProfileChartBuilders, TheSurfaceEditPreviewShowsPreviewableNodesOnTheProfile)
+{
+    ProfileScene s;
+    EditingSceneUi ui;
+    IekKvSceneUi *previous = SetSceneUi(&ui);
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    auto *b = dynamic_cast<TekKvProfileSeriesSurface *>(chart.FindProfileSeries(s.Surface));
+    ASSERT_NE(b, nullptr);
+
+    struct Change
+    {
+        double X, Y, ZPreview;
+        bool CanPreview;
+    };
+    const Change changes[] = {
+        {200, 104, 61, true},  // 4 from the first segment, within its spacing of 10
+        {250, 96, 62, true},   // the other side
+        {300, 100, 63, false}, // not previewable
+        {400, 112, 64, true},  // 12 away: outside the band
+        {50, 100, 65, true},   // before the first node
+        {704, 300, 66, true},  // beside the second segment
+    };
+    for (const Change &c : changes) {
+        TekEditNodeChange n;
+        n.NodeX = c.X;
+        n.NodeY = c.Y;
+        n.NodeZPreview = c.ZPreview;
+        n.CanPreview = c.CanPreview;
+        s.Surface->EditNodeChanges()->Add(n);
+    }
+    chart.SurfacePreviewChanged(s.Surface);
+    EXPECT_EQ(b->PreviewSeries(), nullptr); // no session: no preview
+
+    ui.Edited = s.Surface;
+    chart.SurfacePreviewChanged(s.Surface);
+    const TekChartSeriesLine *p = b->PreviewSeries();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Count(), 3);
+    const double expected[][2] = {{100, 61}, {150, 62}, {800, 66}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(p->XValue(i), expected[i][0]);
+        EXPECT_DOUBLE_EQ(p->YValue(i), expected[i][1]);
+    }
+    // The session ends: the preview empties.
+    ui.Edited = nullptr;
+    chart.EditorStopping(s.Surface);
+    EXPECT_EQ(b->PreviewSeries()->Count(), 0);
+    SetSceneUi(previous);
 }
