@@ -75,8 +75,12 @@ TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_TRUE(a->toolTip().startsWith(QStringLiteral("Not available in this version"))) << name;
     }
-    s.Profile->CloseProfileWindow();
+    // Closing the window frees it; the profile then has none and makes a new one.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s.Profile->ProfileWindow(), nullptr);
+    EXPECT_FALSE(s.Profile->GetProfileWindowVisible());
+    EXPECT_NE(OpenWindow(s.Profile), nullptr);
 }
 
 TEST(ProfileWindow, TheSurfaceLineLiesAtTheGridsInterpolatedValues)

@@ -53,7 +53,8 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     : QMainWindow(AParent), FProfile(AProfile)
 {
     setObjectName(QStringLiteral("fKvFenceProfileWindow"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Closing frees the window; the profile then holds no window.
+    setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle(QStringLiteral("Profile Window"));
     setMinimumSize(600, 250);
     resize(992, 551);
