@@ -345,6 +345,7 @@ void TekKvProfileChartCore::ObjectChanged(TekKvObject *AKvObject)
     }
     for (int i = 0; i < FProfileSeriesList.Count(); ++i)
         FProfileSeriesList.Items(i)->ObjectChanged(AKvObject);
+    InvalidateChart();
 }
 
 void TekKvProfileChartCore::ObjectDeleting(TekKvObject *AKvObject)

@@ -43,15 +43,17 @@ void TekKvProfileSeriesSurface::UpdateSeries()
         line->Clear();
     if (!FKvSurface)
         return;
+    const TekChartSeriesPlace place = !FKvSurface->IsTopPlot()      ? TekChartSeriesPlace::Profile
+                                      : FKvSurface->IsTopPlotLeft() ? TekChartSeriesPlace::TopPlotLeft
+                                                                    : TekChartSeriesPlace::TopPlotRight;
     if (!line) {
         auto made = std::make_unique<TekChartSeriesSurface>(this);
         made->KvSurface = FKvSurface;
         made->Title = FKvSurface->DisplayName();
+        made->Place = place;
         line = ChartSeriesList().Add(std::move(made));
     }
-    line->Place = !FKvSurface->IsTopPlot()      ? TekChartSeriesPlace::Profile
-                  : FKvSurface->IsTopPlotLeft() ? TekChartSeriesPlace::TopPlotLeft
-                                                : TekChartSeriesPlace::TopPlotRight;
+    line->Place = place;
     line->Color = FKvSurface->Color;
     line->PenWidth = FKvSurface->ProLineWidth;
     line->Active = FKvSurface->ProLineVisible;
@@ -105,6 +107,8 @@ void TekKvProfileSeriesSurface::SurfacePreviewChanged(TekKvSurface *ASurface)
         made->Color = 0xFFFF00;
         made->LineVisible = false;
         made->PointSize = 3;
+        if (TekChartSeriesSurface *line = LineSeries())
+            made->Place = line->Place;
         preview = ChartSeriesList().Add(std::move(made));
     }
     if (TekChartSeriesSurface *line = LineSeries())

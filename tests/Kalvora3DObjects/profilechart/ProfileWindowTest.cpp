@@ -308,3 +308,29 @@ TEST(ProfileWindow, AFixedVerticalScaleSizesTheMainChart)
     EXPECT_FALSE(s.Profile->Settings().WinScaleFixed);
     EXPECT_TRUE(w->Action(QStringLiteral("aToolZoomIn"))->isEnabled());
 }
+
+TEST(ProfileWindow, ATopPlotSurfaceIsDrawnInTheTopPlotOnly)
+{
+    ProfileScene s;
+    s.Surface->SetIsTopPlot(true);
+    s.Surface->SetIsTopPlotLeft(false);
+    s.Profile->Settings().TopPlotVisible = true;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const TekChartSeriesSurface *line = SurfaceLine(*w->Chart1());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Place, TekChartSeriesPlace::TopPlotRight);
+    TekProfileSeriesPlottable *p = w->Chart1()->PlottableOf(line);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->parentPlot(), w->TopPlotChartLeft());
+    EXPECT_EQ(p->valueAxis(), w->TopPlotChartLeft()->RightAxis());
+    // The mouse over the profile chart never finds it.
+    const auto map = w->Chart1()->AxisMapFor(nullptr);
+    for (int i = 0; i < line->Count(); i += 10)
+        if (!line->IsGap(i)
+            && w->Chart1()->BelowUpdate(int(map->XToPixel(line->XValue(i))), int(map->YToPixel(line->YValue(i)))))
+            EXPECT_NE(w->Chart1()->MouseChartSeries(), line);
+    // The window goes with its top plots and their plottables.
+    s.Profile->CloseProfileWindow();
+    EXPECT_EQ(s.Profile->ProfileWindow(), nullptr);
+}

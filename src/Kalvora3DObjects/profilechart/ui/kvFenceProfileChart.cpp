@@ -49,14 +49,15 @@ TekKvFenceProfileChart::~TekKvFenceProfileChart()
 {
     // The plottables go before the builders free their series.
     for (auto &[series, plottable] : FPlottables)
-        plottable->parentPlot()->removePlottable(plottable);
+        if (plottable)
+            plottable->parentPlot()->removePlottable(plottable);
     FPlottables.clear();
 }
 
 TekProfileSeriesPlottable *TekKvFenceProfileChart::PlottableOf(const TekChartSeries *ASeries) const
 {
     const auto it = FPlottables.find(ASeries);
-    return it == FPlottables.end() ? nullptr : it->second;
+    return it == FPlottables.end() ? nullptr : it->second.data();
 }
 
 void TekKvFenceProfileChart::Clear()
@@ -90,7 +91,8 @@ void TekKvFenceProfileChart::SeriesRemoved(TekChartSeries *ASeries)
     const auto it = FPlottables.find(ASeries);
     if (it == FPlottables.end())
         return;
-    it->second->parentPlot()->removePlottable(it->second);
+    if (TekProfileSeriesPlottable *p = it->second)
+        p->parentPlot()->removePlottable(p);
     FPlottables.erase(it);
 }
 
@@ -144,6 +146,18 @@ void TekKvFenceProfileChart::UpdateTitlesAndFonts()
 
 void TekKvFenceProfileChart::InvalidateChart()
 {
+    // A series whose place changed (a surface moved to the top plot) gets a
+    // plottable on its new axes.
+    std::vector<TekChartSeries *> moved;
+    for (TekChartSeries *s : Series())
+        if (TekProfileSeriesPlottable *p = PlottableOf(s); p && p->valueAxis() != ValueAxisOf(s))
+            moved.push_back(s);
+    for (TekChartSeries *s : moved) {
+        SeriesRemoved(s);
+        SeriesAdded(s);
+    }
+    if (!moved.empty())
+        SeriesOrderChanged();
     replot(QCustomPlot::rpQueuedReplot);
     if (FTopPlotChart)
         FTopPlotChart->replot(QCustomPlot::rpQueuedReplot);

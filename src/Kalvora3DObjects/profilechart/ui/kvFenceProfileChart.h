@@ -8,6 +8,7 @@
 #include "kvProfileChartCore.h"
 #include "qmCustomChart.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <unordered_map>
@@ -57,7 +58,8 @@ private:
 
     TqmCustomChart *FTopPlotChart = nullptr;
     bool FGreenAxis = true;
-    std::unordered_map<const TekChartSeries *, TekProfileSeriesPlottable *> FPlottables;
+    // A plottable on a top plot goes with that chart when it is freed first.
+    std::unordered_map<const TekChartSeries *, QPointer<TekProfileSeriesPlottable>> FPlottables;
     QTimer FBelowTimer;
     int FMouseX = 0, FMouseY = 0;
     Qt::KeyboardModifiers FMouseShift;
