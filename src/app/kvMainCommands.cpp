@@ -14,6 +14,7 @@
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
 #include "kvErrors.h"
+#include "kvFenceProfile.h"
 #include "kvInterpolateObjectsEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -373,7 +374,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerProfilesExport", &kNeedsProfiles},
         {"aManagerDatasetClone", &kNeedsDatasets},
         {"aManagerEditAttributeWells", &kNeedsWells},
-        {"aManagerShowProfileWindow", &kNeedsProfiles},
         {"aManagerShowPseudoWell", &kNeedsWells},
         {"aManagerProfilesFromObject", &kNeedsProfiles},
         {"aManagerInterpolate", &kNeedsInterpolationWizard},
@@ -390,6 +390,15 @@ void TfMain::ConnectManagerCommands()
     };
     for (const auto &[name, reason] : later)
         SetUnavailable(QString::fromLatin1(name), *reason);
+    // Profile windows, when the program installed them.
+    if (TekKvFenceProfile::HasProfileWindowFactory())
+        on("aManagerShowProfileWindow", [tree] {
+            for (TekKvNode *node : tree->SelectedNodes())
+                if (auto *profile = dynamic_cast<TekKvFenceProfile *>(node->KvObject()))
+                    profile->ShowProfileWindow();
+        });
+    else
+        SetUnavailable(QStringLiteral("aManagerShowProfileWindow"), kNeedsProfiles);
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     // The Source Manager, when the program installed the source dialogs.
     if (KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog())

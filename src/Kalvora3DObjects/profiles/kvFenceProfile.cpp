@@ -4,6 +4,7 @@
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
 #include "kvFenceRegion.h"
+#include "kvFormHost.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -156,7 +157,95 @@ TekKvFenceProfile::TekKvFenceProfile(TComponent *AOwner) : TekKvFence(AOwner)
     FOrthoSegment.SetBoxVisible(true);
 }
 
-TekKvFenceProfile::~TekKvFenceProfile() = default;
+TekKvFenceProfile::~TekKvFenceProfile()
+{
+    CloseProfileWindow();
+}
+
+namespace {
+TekKvFenceProfile::TWindowFactory &WindowFactory()
+{
+    static TekKvFenceProfile::TWindowFactory factory;
+    return factory;
+}
+
+IekKvProfileWindow *WindowOf(QObject *AWindow)
+{
+    return dynamic_cast<IekKvProfileWindow *>(AWindow);
+}
+} // namespace
+
+void TekKvFenceProfile::SetProfileWindowFactory(TWindowFactory AFactory)
+{
+    WindowFactory() = std::move(AFactory);
+}
+
+bool TekKvFenceProfile::HasProfileWindowFactory()
+{
+    return bool(WindowFactory());
+}
+
+void TekKvFenceProfile::ShowProfileWindow()
+{
+    if (!FProfileWindow && WindowFactory())
+        FProfileWindow = WindowFactory()(this);
+    if (!FProfileWindow)
+        return;
+    FormHost()->Show(FProfileWindow);
+    FormHost()->BringToFront(FProfileWindow);
+}
+
+void TekKvFenceProfile::CloseProfileWindow()
+{
+    if (QObject *w = FProfileWindow.data()) {
+        FProfileWindow = nullptr;
+        FormHost()->Close(w);
+        delete w;
+    }
+}
+
+bool TekKvFenceProfile::GetProfileWindowVisible() const
+{
+    return FProfileWindow && FormHost()->IsVisible(FProfileWindow);
+}
+
+void TekKvFenceProfile::RefreshProfileWindow()
+{
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->RefreshProfileWindow();
+}
+
+void TekKvFenceProfile::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
+{
+    TekKvFence::ObjectNameChanged(AKvObject, AOldName, ANewName);
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileObjectNameChanged(AKvObject, AOldName, ANewName);
+}
+
+void TekKvFenceProfile::ObjectChanged(TekKvObject *AKvObject)
+{
+    TekKvFence::ObjectChanged(AKvObject);
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileObjectChanged(AKvObject);
+}
+
+void TekKvFenceProfile::ObjectDeleting(TekKvObject *AKvObject)
+{
+    TekKvFence::ObjectDeleting(AKvObject);
+    if (AKvObject == this) {
+        CloseProfileWindow();
+        return;
+    }
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileObjectDeleting(AKvObject);
+}
+
+void TekKvFenceProfile::ObjectVisibleChanged(TekKvObject *AKvObject)
+{
+    TekKvFence::ObjectVisibleChanged(AKvObject);
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileObjectVisibleChanged(AKvObject);
+}
 
 double TekKvFenceProfile::GetDefaultBuffer() const
 {

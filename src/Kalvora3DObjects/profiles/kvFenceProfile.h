@@ -8,7 +8,10 @@
 #include "kvCacheManager.h"
 #include "kvFenceGeometry.h"
 
+#include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 class TekKvFenceProfile : public TekKvFence
 {
@@ -103,8 +106,26 @@ public:
     double OrthoBuffer() const { return FOrthoBuffer; }
     void SetOrthoBuffer(double Value);
 
-    // ---- the window (its chart library is not part of this program yet) ----
-    virtual bool GetProfileWindowVisible() const { return false; }
+    // ---- the window ----
+    // The window is made by the factory the profile chart library installs;
+    // without one the profile has no window. The window is told about scene
+    // changes through IekKvProfileWindow when it implements it.
+    using TWindowFactory = std::function<QObject *(TekKvFenceProfile *)>;
+    static void SetProfileWindowFactory(TWindowFactory AFactory);
+    static bool HasProfileWindowFactory();
+    QObject *ProfileWindow() const { return FProfileWindow; }
+    // Makes the window when there is none, shows it and brings it to the front.
+    void ShowProfileWindow();
+    void CloseProfileWindow();
+    virtual bool GetProfileWindowVisible() const;
+    // Rebuilds what the window shows.
+    void RefreshProfileWindow();
+    // Buffers for reading (BufferInfos marks the cache for rewriting).
+    const TekKvBufferInfos *BufferInfosRead() const { return &FBufferInfos; }
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void ObjectDeleting(TekKvObject *AKvObject) override;
+    void ObjectVisibleChanged(TekKvObject *AKvObject) override;
 
     // Whether the point lies to the right of the line through the first two
     // nodes moved AOffset to the left (negated with AInvert). A profile without
@@ -135,6 +156,21 @@ private:
     double FOrthoPos = 0;
     double FOrthoBuffer = 0;
     bool FMaxBufferUpdated = false;
+    QPointer<QObject> FProfileWindow;
+};
+
+// What a profile window is told by its profile.
+class IekKvProfileWindow
+{
+public:
+    virtual void ProfileObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) = 0;
+    virtual void ProfileObjectChanged(TekKvObject *AKvObject) = 0;
+    virtual void ProfileObjectDeleting(TekKvObject *AKvObject) = 0;
+    virtual void ProfileObjectVisibleChanged(TekKvObject *AKvObject) = 0;
+    virtual void RefreshProfileWindow() = 0;
+
+protected:
+    ~IekKvProfileWindow() = default;
 };
 
 class TekKvFenceRegion;

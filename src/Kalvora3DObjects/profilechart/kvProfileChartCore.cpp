@@ -1,0 +1,443 @@
+#include "kvProfileChartCore.h"
+
+#include "kvFenceProfile.h"
+#include "kvFormatSettings.h"
+#include "kvKalvoraManager.h"
+#include "kvObject.h"
+#include "kvProfileSeriesStacks.h"
+#include "kvProfileSeriesSurface.h"
+#include "kvSceneUi.h"
+#include "kvSurface.h"
+#include "kvWells.h"
+#include "qmGrid.h"
+#include "qmTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+TekKvProfileChartCore::TekKvProfileChartCore() = default;
+
+TekKvProfileChartCore::~TekKvProfileChartCore()
+{
+    FDestroying = true;
+    BelowClear();
+    FProfileSeriesList.Clear();
+}
+
+void TekKvProfileChartCore::SetProfile(TekKvFenceProfile *AProfile)
+{
+    FProfile = AProfile;
+    ResetScale();
+}
+
+void TekKvProfileChartCore::SetOrthogonalPos(double AValue)
+{
+    FOrthogonalPos = AValue;
+    if (FOrthogonal)
+        UpdateProfile();
+    else
+        InvalidateChart();
+}
+
+void TekKvProfileChartCore::SetSurfacesOnly(bool AValue)
+{
+    FSurfacesOnly = AValue;
+    BelowClear();
+    FProfileSeriesList.Clear();
+    UpdateProfile();
+}
+
+TekKvProfileSeries *TekKvProfileChartCore::FindProfileSeries(const TekKvObject *AObject) const
+{
+    if (!AObject)
+        return nullptr;
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (FProfileSeriesList.Items(i)->KvObject() == AObject)
+            return FProfileSeriesList.Items(i);
+    return nullptr;
+}
+
+std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(TekKvObject *AObject)
+{
+    if (!AObject)
+        return nullptr;
+    // The exact class: a subclass of a known class gets no builder.
+    const QString cls = AObject->ClassName();
+    std::unique_ptr<TekKvProfileSeries> b;
+    if (cls == QLatin1String("TekKvSurface"))
+        b = std::make_unique<TekKvProfileSeriesSurface>();
+    else if (cls == QLatin1String("TekKvWells"))
+        b = std::make_unique<TekKvProfileSeriesWells>();
+    if (!b)
+        return nullptr;
+    b->ProfileChart = this;
+    b->SetKvObject(AObject);
+    b->Profile = FProfile;
+    return b;
+}
+
+void TekKvProfileChartCore::ApplyVisible(TekKvProfileSeries *ABuilder)
+{
+    TekKvObject *o = ABuilder->KvObject();
+    ABuilder->SetVisible(o && o->Visible() && !o->Hidden());
+}
+
+void TekKvProfileChartCore::UpdateSeriesList()
+{
+    Clear();
+    std::vector<TekKvObject *> objects;
+    auto collect = [&objects](const char *AClass) {
+        std::vector<TekKvObject *> found;
+        const QString cls = QString::fromLatin1(AClass);
+        TekKalvoraManager::GetKvObjects(found, [&cls](TekKvObject *o) { return o->ClassName() == cls; });
+        objects.insert(objects.end(), found.begin(), found.end());
+    };
+    // In the order the builders are made: surfaces always, wells unless
+    // only surfaces are shown.
+    collect("TekKvSurface");
+    if (!FSurfacesOnly)
+        collect("TekKvWells");
+    for (TekKvObject *o : objects) {
+        TekKvProfileSeries *b = FindProfileSeries(o);
+        if (!b) {
+            std::unique_ptr<TekKvProfileSeries> made = CreateProfileSeries(o);
+            if (!made)
+                continue;
+            b = made.get();
+            FProfileSeriesList.Add(std::move(made));
+        }
+        b->Profile = FProfile;
+        ApplyVisible(b);
+    }
+}
+
+void TekKvProfileChartCore::UpdateProfile()
+{
+    if (!FProfile)
+        return;
+    if (FProfile->Settings().OrthoFixedBuffer)
+        FProfile->SetOrthoBuffer(FProfile->Settings().OrthoBufferFixed);
+    FTitleText = FOrthogonal ? QStringLiteral("Position: %1").arg(std::round(FOrthogonalPos), 0, 'f', 0)
+                             : FProfile->DisplayName();
+    UpdateSeriesList();
+    UpdateSeriesOrder();
+    UpdateTitlesAndFonts();
+    InvalidateChart();
+}
+
+void TekKvProfileChartCore::UpdateSeriesOrder()
+{
+    if (FSeries.size() < 2)
+        return;
+    const TekKvObject *edited = SceneUi() ? SceneUi()->EditedObject() : nullptr;
+    auto group = [edited](const TekChartSeries *s) {
+        const int g = s->Tag() ? s->Tag()->SeriesOrderGroup(s, edited) : 0;
+        return g > 0 ? g : 1000;
+    };
+    std::stable_sort(FSeries.begin(), FSeries.end(),
+                     [&group](const TekChartSeries *a, const TekChartSeries *b) { return group(a) < group(b); });
+    SeriesOrderChanged();
+}
+
+void TekKvProfileChartCore::UpdateAfterResize(bool &AUpdated)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->UpdateAfterResize(AUpdated);
+}
+
+void TekKvProfileChartCore::Clear()
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->Clear();
+}
+
+void TekKvProfileChartCore::BeforePrint()
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->BeforePrint();
+}
+
+void TekKvProfileChartCore::AfterPrint()
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->AfterPrint();
+}
+
+void TekKvProfileChartCore::RegisterSeries(TekChartSeries *ASeries)
+{
+    FSeries.push_back(ASeries);
+    SeriesAdded(ASeries);
+}
+
+void TekKvProfileChartCore::UnregisterSeries(TekChartSeries *ASeries)
+{
+    if (ASeries == FMouseChartSeries) {
+        FMouseChartSeries = nullptr;
+        FMouseValueIndex = -1;
+    }
+    std::erase(FSeries, ASeries);
+    if (!FDestroying)
+        SeriesRemoved(ASeries);
+}
+
+// ---- axes -----------------------------------------------------------------------------
+
+void TekKvProfileChartCore::ResetScale()
+{
+    if (!FProfile)
+        return;
+    if (!FOrthogonal) {
+        SetLeftRange(FProfile->Bottom(), FProfile->Top());
+        SetBottomRange(0, FProfile->GetLengthFence());
+        return;
+    }
+    double lo = FProfile->Bottom(), hi = FProfile->Top();
+    if (MainChart)
+        MainChart->GetLeftRange(lo, hi);
+    SetLeftRange(lo, hi);
+    SetBottomRange(-FProfile->MaxBuffer(), FProfile->MaxBuffer());
+}
+
+double TekKvProfileChartCore::GetVerticalScale() const
+{
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    GetBottomRange(x0, x1);
+    GetLeftRange(y0, y1);
+    if (!(x1 > x0) || !(y1 > y0))
+        return 0;
+    const QRect r = PlotRect();
+    if (r.width() <= 0 || r.height() <= 0)
+        return 0;
+    return (r.height() / (y1 - y0)) / (r.width() / (x1 - x0));
+}
+
+void TekKvProfileChartCore::SetBottomRange(double AMin, double AMax)
+{
+    FBottomMin = AMin;
+    FBottomMax = AMax;
+}
+
+void TekKvProfileChartCore::SetLeftRange(double AMin, double AMax)
+{
+    FLeftMin = AMin;
+    FLeftMax = AMax;
+}
+
+void TekKvProfileChartCore::GetBottomRange(double &AMin, double &AMax) const
+{
+    AMin = FBottomMin;
+    AMax = FBottomMax;
+}
+
+void TekKvProfileChartCore::GetLeftRange(double &AMin, double &AMax) const
+{
+    AMin = FLeftMin;
+    AMax = FLeftMax;
+}
+
+std::unique_ptr<IekChartAxisMap> TekKvProfileChartCore::AxisMapFor(const TekChartSeries *) const
+{
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    GetBottomRange(x0, x1);
+    GetLeftRange(y0, y1);
+    return std::make_unique<TekLinearAxisMap>(PlotRect(), x0, x1, y0, y1);
+}
+
+// ---- mouse ----------------------------------------------------------------------------
+
+QString TekKvProfileChartCore::GetMouseCoordString() const
+{
+    return QStringLiteral("X: %1  Y: %2  Z: %3")
+        .arg(FloatToStrFixed(MouseEasting, 1), FloatToStrFixed(MouseNorthing, 1), FloatToStrFixed(MouseElevation, 1));
+}
+
+bool TekKvProfileChartCore::GetMouseObjectCenter(double &AEasting, double &ANorthing) const
+{
+    if (FOrthogonal || !FMouseCenterAvail || !MouseObject)
+        return false;
+    AEasting = FMouseCenterEasting;
+    ANorthing = FMouseCenterNorthing;
+    return true;
+}
+
+void TekKvProfileChartCore::SetMouseObjectCenter(double AEasting, double ANorthing)
+{
+    FMouseCenterAvail = true;
+    FMouseCenterEasting = AEasting;
+    FMouseCenterNorthing = ANorthing;
+}
+
+void TekKvProfileChartCore::BelowClear()
+{
+    FMouseCenterAvail = false;
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->IsBelowMouse = false;
+    FMouseChartSeries = nullptr;
+    FMouseProfileSeries = nullptr;
+    MouseObject = nullptr;
+    FMouseValueIndex = -1;
+}
+
+void TekKvProfileChartCore::SetMousePixel(int X, int Y)
+{
+    const std::unique_ptr<IekChartAxisMap> m = AxisMapFor(nullptr);
+    MouseFencePos = m->PixelToX(X);
+    MouseElevation = m->PixelToY(Y);
+    if (!FProfile)
+        return;
+    if (FOrthogonal) {
+        if (FProfile->Settings().OrthoVisible)
+            FProfile->OrthoSegment()->GetPositionAt(MouseFencePos + FProfile->MaxBuffer(), MouseEasting, MouseNorthing);
+    } else {
+        FProfile->GetPositionAt(MouseFencePos, MouseEasting, MouseNorthing);
+    }
+}
+
+bool TekKvProfileChartCore::BelowUpdate(int X, int Y)
+{
+    BelowClear();
+    SetMousePixel(X, Y);
+    for (auto it = FSeries.rbegin(); it != FSeries.rend(); ++it) {
+        TekChartSeries *s = *it;
+        if (!s->Active || s->Place != TekChartSeriesPlace::Profile || !s->Tag() || !s->Tag()->Visible())
+            continue;
+        const int index = s->GetCursorValueIndex(*AxisMapFor(s), X, Y);
+        if (index < 0)
+            continue;
+        FMouseChartSeries = s;
+        FMouseProfileSeries = s->Tag();
+        FMouseValueIndex = index;
+        FMouseProfileSeries->IsBelowMouse = true;
+        FMouseProfileSeries->ShowMouseStatus();
+        return true;
+    }
+    return false;
+}
+
+// ---- notifications --------------------------------------------------------------------
+
+void TekKvProfileChartCore::RemoveBuilder(int AIndex)
+{
+    if (FProfileSeriesList.Items(AIndex) == FMouseProfileSeries)
+        BelowClear();
+    FProfileSeriesList.Delete(AIndex);
+}
+
+void TekKvProfileChartCore::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
+{
+    if (!FOrthogonal && AKvObject && AKvObject == FProfile && FTitleText.compare(AOldName, Qt::CaseInsensitive) == 0) {
+        FTitleText = ANewName;
+        UpdateTitlesAndFonts();
+    }
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->ObjectNameChanged(AKvObject, AOldName, ANewName);
+}
+
+void TekKvProfileChartCore::ObjectChanged(TekKvObject *AKvObject)
+{
+    if (FProfile && dynamic_cast<TekKvFence *>(AKvObject)) {
+        FProfile->UpdateCrossings(!FOrthogonal, FOrthogonal);
+        InvalidateChart();
+        if (AKvObject == FProfile) {
+            ResetScale();
+            UpdateProfile();
+        }
+    }
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->ObjectChanged(AKvObject);
+    InvalidateChart();
+}
+
+void TekKvProfileChartCore::ObjectDeleting(TekKvObject *AKvObject)
+{
+    // The builder of that very object goes; another object of the same class
+    // and name keeps its own.
+    for (int i = FProfileSeriesList.Count() - 1; i >= 0; --i)
+        if (FProfileSeriesList.Items(i)->KvObject() == AKvObject)
+            RemoveBuilder(i);
+    InvalidateChart();
+}
+
+void TekKvProfileChartCore::ObjectVisibleChanged(TekKvObject *AKvObject)
+{
+    if (!AKvObject)
+        return;
+    const QString cls = AKvObject->ClassName();
+    const bool group = cls == QLatin1String("TekKvObject") || cls == QLatin1String("TekKvRootObject")
+                       || cls == QLatin1String("TekKvAttributeGroup");
+    for (int i = FProfileSeriesList.Count() - 1; i >= 0; --i) {
+        TekKvProfileSeries *b = FProfileSeriesList.Items(i);
+        TekKvObject *o = b->KvObject();
+        if (!o || (!group && o != AKvObject))
+            continue;
+        const bool visible = o->Visible() && !o->Hidden();
+        if (visible == b->Visible())
+            continue;
+        b->SetVisible(visible);
+        if (visible)
+            UpdateSeriesOrder();
+    }
+    InvalidateChart();
+}
+
+void TekKvProfileChartCore::EditorStarting(TekKvObject *AEditedObject)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->EditorStarting(AEditedObject);
+    UpdateSeriesOrder();
+}
+
+void TekKvProfileChartCore::EditorStopping(TekKvObject *AEditedObject)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->EditorStopping(AEditedObject);
+    UpdateSeriesOrder();
+}
+
+void TekKvProfileChartCore::SurfacePreviewChanged(TekKvSurface *ASurface)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesSurface *>(FProfileSeriesList.Items(i)))
+            if (b->KvSurface() == ASurface)
+                b->UpdateSeries();
+}
+
+// ---- sampling -------------------------------------------------------------------------
+
+void SampleGridAlongProfile(const TGrid *AGrid, TekKvFenceProfile *AProfile, TqmCoords &ACoords, bool AOrthogonal)
+{
+    if (!AGrid || !AProfile)
+        return;
+    std::vector<const TekKvFenceSegment *> segments;
+    if (AOrthogonal)
+        segments.push_back(AProfile->OrthoSegment());
+    else
+        for (int i = 0; i < AProfile->SegmentCount(); ++i)
+            segments.push_back(AProfile->Segment(i));
+    const double shift = AOrthogonal ? AProfile->MaxBuffer() : 0.0;
+    const double s = AGrid->NodeSpacingX();
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const TekKvFenceSegment &seg = *segments[k];
+        const double length = seg.LengthSegment();
+        if (!(length > 0))
+            continue;
+        const bool last = k + 1 == segments.size();
+        auto sample = [&](double d) {
+            double e = 0, n = 0;
+            seg.GetPositionAt(d, e, n);
+            ACoords.AddNew(e, n, AGrid->GetValueAt(e, n, true), d - shift);
+        };
+        // A one-column grid has no spacing: the segment's ends only.
+        if (!(s > 0) || !std::isfinite(s)) {
+            sample(seg.BeginOnFence());
+            if (last)
+                sample(seg.EndOnFence());
+            continue;
+        }
+        long n = long(std::trunc(length / s));
+        if (last)
+            ++n;
+        for (long i = 0; i <= n; ++i)
+            sample(seg.BeginOnFence() + double(i) * s);
+    }
+}

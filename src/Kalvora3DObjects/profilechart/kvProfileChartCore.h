@@ -1,0 +1,144 @@
+#pragma once
+// What a profile chart is without its widget: the profile it shows, one
+// builder per scene object that a profile can cut, the chart series in
+// drawing order, the axis ranges and the scale, the forwarding of scene and
+// editor notifications, and the builder under the mouse. The chart widget
+// (TekKvFenceProfileChart) derives from it and supplies the axes; without a
+// widget the core keeps the ranges itself over a fixed pixel rectangle.
+#include "kvProfileSeries.h"
+
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TGrid;
+class TqmCoords;
+class TekKvObject;
+class TekKvSurface;
+
+class TekKvProfileChartCore
+{
+public:
+    TekKvProfileChartCore();
+    virtual ~TekKvProfileChartCore();
+    TekKvProfileChartCore(const TekKvProfileChartCore &) = delete;
+    TekKvProfileChartCore &operator=(const TekKvProfileChartCore &) = delete;
+
+    // ---- what the chart shows ----
+    TekKvFenceProfile *Profile() const { return FProfile; }
+    // Stores the profile and resets the scale.
+    void SetProfile(TekKvFenceProfile *AProfile);
+    bool Orthogonal() const { return FOrthogonal; }
+    void SetOrthogonal(bool AValue) { FOrthogonal = AValue; }
+    double OrthogonalPos() const { return FOrthogonalPos; }
+    void SetOrthogonalPos(double AValue);
+    bool SurfacesOnly() const { return FSurfacesOnly; }
+    // Frees every builder and builds them again.
+    void SetSurfacesOnly(bool AValue);
+    // The main chart of the window (the orthogonal chart takes its vertical range).
+    TekKvProfileChartCore *MainChart = nullptr;
+    QString TitleText() const { return FTitleText; }
+
+    // ---- builders ----
+    TekKvProfileSeriesList &ProfileSeriesList() { return FProfileSeriesList; }
+    // The builder of that object (by identity); nullptr when none.
+    TekKvProfileSeries *FindProfileSeries(const TekKvObject *AObject) const;
+    // A builder for the object by its exact class name; nullptr for a class
+    // without one (subclasses included).
+    std::unique_ptr<TekKvProfileSeries> CreateProfileSeries(TekKvObject *AObject);
+    void UpdateProfile();
+    void UpdateSeriesList();
+    void UpdateSeriesOrder();
+    void UpdateAfterResize(bool &AUpdated);
+    // Empties the series of every builder (the builders stay).
+    void Clear();
+    void BeforePrint();
+    void AfterPrint();
+
+    // ---- series in drawing order (the first lies at the back) ----
+    const std::vector<TekChartSeries *> &Series() const { return FSeries; }
+    void RegisterSeries(TekChartSeries *ASeries);
+    void UnregisterSeries(TekChartSeries *ASeries);
+
+    // ---- axes ----
+    void ResetScale();
+    // The vertical exaggeration on screen; 0 when an axis range is empty.
+    double GetVerticalScale() const;
+    virtual void SetBottomRange(double AMin, double AMax);
+    virtual void SetLeftRange(double AMin, double AMax);
+    virtual void GetBottomRange(double &AMin, double &AMax) const;
+    virtual void GetLeftRange(double &AMin, double &AMax) const;
+    virtual QRect PlotRect() const { return FPlotRect; }
+    void SetPlotRect(const QRect &ARect) { FPlotRect = ARect; }
+    // The axes a series is drawn on.
+    virtual std::unique_ptr<IekChartAxisMap> AxisMapFor(const TekChartSeries *ASeries) const;
+
+    // ---- mouse ----
+    double MouseFencePos = 0;
+    double MouseEasting = 0, MouseNorthing = 0, MouseElevation = 0;
+    TekChartSeries *MouseChartSeries() const { return FMouseChartSeries; }
+    TekKvProfileSeries *MouseProfileSeries() const { return FMouseProfileSeries; }
+    int MouseValueIndex() const { return FMouseValueIndex; }
+    // What the status line speaks of (a layer, a cell, the object); builders set it.
+    const void *MouseObject = nullptr;
+    QString GetMouseCoordString() const;
+    // The map position of the thing under the mouse that a profile can be
+    // centred on (a well's position for one of its layers); the main chart
+    // only. Builders set it with the mouse object.
+    bool GetMouseObjectCenter(double &AEasting, double &ANorthing) const;
+    void SetMouseObjectCenter(double AEasting, double ANorthing);
+    // Forgets the builder, series, object and value under the mouse.
+    void BelowClear();
+    // Finds the series and builder under the pixel (the series drawn last
+    // first) and lets that builder write its status; false when none.
+    bool BelowUpdate(int X, int Y);
+    // The scene position under a pixel (profile distance to map position).
+    void SetMousePixel(int X, int Y);
+
+    // ---- notifications ----
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName);
+    void ObjectChanged(TekKvObject *AKvObject);
+    void ObjectDeleting(TekKvObject *AKvObject);
+    void ObjectVisibleChanged(TekKvObject *AKvObject);
+    void EditorStarting(TekKvObject *AEditedObject);
+    void EditorStopping(TekKvObject *AEditedObject);
+    void SurfacePreviewChanged(TekKvSurface *ASurface);
+
+    // ---- widget hooks ----
+    virtual void SeriesAdded(TekChartSeries *) {}
+    virtual void SeriesRemoved(TekChartSeries *) {}
+    virtual void SeriesOrderChanged() {}
+    virtual void UpdateTitlesAndFonts() {}
+    virtual void InvalidateChart() {}
+
+private:
+    void RemoveBuilder(int AIndex);
+    void ApplyVisible(TekKvProfileSeries *ABuilder);
+
+    TekKvFenceProfile *FProfile = nullptr;
+    bool FOrthogonal = false;
+    double FOrthogonalPos = 0;
+    bool FSurfacesOnly = false;
+    QString FTitleText;
+    TekKvProfileSeriesList FProfileSeriesList;
+    std::vector<TekChartSeries *> FSeries;
+    double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;
+    QRect FPlotRect{0, 0, 800, 600};
+    TekChartSeries *FMouseChartSeries = nullptr;
+    TekKvProfileSeries *FMouseProfileSeries = nullptr;
+    int FMouseValueIndex = -1;
+    bool FMouseCenterAvail = false;
+    double FMouseCenterEasting = 0, FMouseCenterNorthing = 0;
+    bool FDestroying = false;
+};
+
+// Samples a 2D grid along the profile: along every segment of positive
+// length (the orthogonal segment alone on the orthogonal chart) from its
+// start in steps of the grid's X node spacing, Trunc(length / spacing) + 1
+// samples, one more on the last segment. Each sample is the map position, the
+// grid's interpolated value as elevation and the profile distance as value
+// (minus MaxBuffer on the orthogonal chart). A grid without spacing gives the
+// ends of each segment only.
+void SampleGridAlongProfile(const TGrid *AGrid, TekKvFenceProfile *AProfile, TqmCoords &ACoords, bool AOrthogonal);

@@ -1,0 +1,336 @@
+// The profile window along a profile across a surface and wells: the
+// surface's line lies at the grid's interpolated values and breaks where the
+// grid is blank, every well within the buffer stands at its distance with
+// its layers at their depths, and the window comes from the profile itself.
+#include "ProfileSceneFixture.h"
+
+#include "kvFenceProfileWindow.h"
+#include "kvProfilePlottables.h"
+#include "kvProfileSeriesStacks.h"
+#include "kvProfileSeriesSurface.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using namespace profiletest;
+
+namespace {
+
+TfKvFenceProfileWindow *OpenWindow(TekKvFenceProfile *AProfile)
+{
+    AProfile->ShowProfileWindow();
+    auto *w = dynamic_cast<TfKvFenceProfileWindow *>(AProfile->ProfileWindow());
+    if (w) {
+        w->resize(1000, 600);
+        QApplication::processEvents();
+        w->Chart1()->replot();
+    }
+    return w;
+}
+
+TekChartSeriesSurface *SurfaceLine(const TekKvProfileChartCore &AChart)
+{
+    for (TekChartSeries *s : AChart.Series())
+        if (auto *l = dynamic_cast<TekChartSeriesSurface *>(s))
+            return l;
+    return nullptr;
+}
+
+std::map<QString, TekChartSeriesWell *> WellSeries(const TekKvProfileChartCore &AChart)
+{
+    std::map<QString, TekChartSeriesWell *> r;
+    for (TekChartSeries *s : AChart.Series())
+        if (auto *w = dynamic_cast<TekChartSeriesWell *>(s))
+            r[w->KvWell->IDStr()] = w;
+    return r;
+}
+
+} // namespace
+
+TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
+{
+    ProfileScene s;
+    ASSERT_TRUE(TekKvFenceProfile::HasProfileWindowFactory());
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(s.Profile->GetProfileWindowVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Section A"));
+    EXPECT_EQ(w->Chart1()->Title()->text(), QStringLiteral("Section A"));
+    s.Profile->ShowProfileWindow(); // the same window again
+    EXPECT_EQ(s.Profile->ProfileWindow(), w);
+    // Every series has its plottable on the main chart.
+    for (TekChartSeries *series : w->Chart1()->Series()) {
+        TekProfileSeriesPlottable *p = w->Chart1()->PlottableOf(series);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->parentPlot(), w->Chart1());
+    }
+    // What needs later work is disabled and says why.
+    for (const char *name : {"aToolMeasure", "aWinShowNodes", "aAnnotationDraw", "aHistoryBack"}) {
+        QAction *a = w->Action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_TRUE(a->toolTip().startsWith(QStringLiteral("Not available in this version"))) << name;
+    }
+    // Closing the window frees it; the profile then has none and makes a new one.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s.Profile->ProfileWindow(), nullptr);
+    EXPECT_FALSE(s.Profile->GetProfileWindowVisible());
+    EXPECT_NE(OpenWindow(s.Profile), nullptr);
+}
+
+TEST(ProfileWindow, TheSurfaceLineLiesAtTheGridsInterpolatedValues)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const TekChartSeriesSurface *line = SurfaceLine(*w->Chart1());
+    ASSERT_NE(line, nullptr);
+    // 61 samples on the first segment (0..600), 32 on the last (600..910).
+    ASSERT_EQ(line->Count(), 61 + 32);
+    std::map<double, int> index;
+    for (int i = 0; i < line->Count(); ++i)
+        index.emplace(line->XValue(i), i); // the first of two samples at a node
+    struct Row
+    {
+        double Distance;
+        bool Blank;
+    };
+    // Samples lie every 10 from each node; x in 300..400 is blank.
+    const Row rows[] = {{0, false},  {50, false},  {180, false}, {230, true},  {250, true},
+                        {270, true}, {320, false}, {600, false}, {730, false}, {900, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Distance);
+        const double d = r.Distance;
+        ASSERT_TRUE(index.count(d));
+        const int i = index[d];
+        double e = 0, n = 0;
+        PositionAt(d, e, n);
+        EXPECT_EQ(line->IsGap(i), r.Blank);
+        if (r.Blank)
+            continue;
+        EXPECT_DOUBLE_EQ(line->YValue(i), s.Surface->Grid()->GetValueAt(e, n, true));
+        EXPECT_NEAR(line->YValue(i), SurfaceValue(e, n), 0.05);
+        EXPECT_EQ(line->ValueColorAt(i), s.Surface->Color);
+    }
+    // The mouse over the line finds the surface; over the gap nothing.
+    TekKvFenceProfileChart *c = w->Chart1();
+    const auto map = c->AxisMapFor(line);
+    double e = 0, n = 0;
+    PositionAt(100, e, n);
+    EXPECT_TRUE(c->BelowUpdate(int(map->XToPixel(100)), int(std::lround(map->YToPixel(SurfaceValue(e, n))))));
+    EXPECT_EQ(c->MouseObject, s.Surface);
+}
+
+TEST(ProfileWindow, WellsStandAtTheirDistanceWithTheirLayersAtTheirDepths)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const std::map<QString, TekChartSeriesWell *> wells = WellSeries(*w->Chart1());
+    // C lies 400 from the profile, beyond the default buffer of 200.
+    ASSERT_EQ(wells.size(), 3u);
+    ASSERT_EQ(wells.count(QStringLiteral("C")), 0u);
+
+    struct Expect
+    {
+        const char *Well;
+        double X;
+        double Origin;                               // the top of the first layer
+        std::vector<std::pair<double, TColor>> Bars; // bottom elevation and colour, deepest first
+    };
+    const Expect expected[] = {
+        {"A", 200, 80, {{20, 0xFF0000}, {55, 0x00FF00}, {70, 0x0000FF}}},
+        {"B", 800, 55, {{15, 0xFF00FF}, {40, 0x00FFFF}}},
+        {"D", 600, 40, {{25, 0x008080}}}, // at the bend's node
+    };
+    for (const Expect &x : expected) {
+        SCOPED_TRACE(x.Well);
+        const TekChartSeriesWell *series = wells.at(QString::fromLatin1(x.Well));
+        EXPECT_DOUBLE_EQ(series->FencePos, x.X);
+        EXPECT_DOUBLE_EQ(series->YOrigin, x.Origin);
+        ASSERT_EQ(series->Count(), int(x.Bars.size()));
+        for (int i = 0; i < series->Count(); ++i) {
+            EXPECT_DOUBLE_EQ(series->XValue(i), x.X);
+            EXPECT_DOUBLE_EQ(series->YValue(i), x.Bars[std::size_t(i)].first);
+            EXPECT_EQ(series->BarColor(i), x.Bars[std::size_t(i)].second);
+        }
+    }
+
+    // The layer under the mouse is the one whose depths hold the elevation.
+    TekKvFenceProfileChart *c = w->Chart1();
+    const TekChartSeriesWell *a = wells.at(QStringLiteral("A"));
+    const auto map = c->AxisMapFor(a);
+    const struct
+    {
+        double Elevation;
+        int Layer;
+    } probes[] = {{75, 0}, {62, 1}, {30, 2}};
+    for (const auto &p : probes) {
+        SCOPED_TRACE(p.Elevation);
+        ASSERT_TRUE(c->BelowUpdate(int(map->XToPixel(a->FencePos)), int(map->YToPixel(p.Elevation))));
+        EXPECT_EQ(c->MouseChartSeries(), a);
+        EXPECT_EQ(c->MouseObject, s.WellA->CylinderLayerInfos()->Items(p.Layer));
+        auto *builder = dynamic_cast<TekKvProfileSeriesWells *>(c->MouseProfileSeries());
+        ASSERT_NE(builder, nullptr);
+        builder->SeriesMouseDown(c->MouseChartSeries(), c->MouseValueIndex(), Qt::LeftButton, Qt::NoModifier,
+                                 int(map->XToPixel(a->FencePos)), int(map->YToPixel(p.Elevation)));
+        EXPECT_EQ(builder->ClickedWell, s.WellA);
+        EXPECT_EQ(builder->ClickedLayerIndex, p.Layer);
+    }
+}
+
+TEST(ProfileWindow, TheOrthogonalChartShowsWhatLiesAcrossTheProfile)
+{
+    ProfileScene s;
+    s.Profile->Settings().MaxBuffer = 200;
+    s.Profile->SetOrthoBuffer(100);
+    s.Profile->SetOrthoPos(200); // across the first segment at x = 300, through well A
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    TekKvFenceProfileChart *c = w->Chart2();
+    double lo = 0, hi = 0;
+    c->GetBottomRange(lo, hi);
+    EXPECT_DOUBLE_EQ(lo, -200);
+    EXPECT_DOUBLE_EQ(hi, 200);
+    const std::map<QString, TekChartSeriesWell *> wells = WellSeries(*c);
+    ASSERT_EQ(wells.size(), 1u);
+    // A lies 50 north of the profile: 50 from the middle of the orthogonal segment.
+    EXPECT_NEAR(std::abs(wells.begin()->second->FencePos), 50, 1e-9);
+    const TekChartSeriesSurface *line = SurfaceLine(*c);
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(line->Count(), 0);
+    EXPECT_DOUBLE_EQ(line->XValue(0), -200);
+}
+
+TEST(ProfileWindow, DeletingAnObjectTakesItsSeriesOffBothCharts)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(WellSeries(*w->Chart1()).empty());
+    const int before = w->Chart1()->plottableCount();
+    s.Profile->ObjectDeleting(s.Wells);
+    EXPECT_TRUE(WellSeries(*w->Chart1()).empty());
+    EXPECT_TRUE(WellSeries(*w->Chart2()).empty());
+    EXPECT_EQ(w->Chart1()->plottableCount(), before - 3);
+    w->Chart1()->replot(); // draws without the freed series
+    const QImage img = w->Chart1()->RenderImage(400, 300);
+    EXPECT_FALSE(img.isNull());
+}
+
+TEST(ProfileWindow, TheProgramsToolBecomesTheChartsTool)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        TekKvToolType Tool;
+        TqmChartTool Chart;
+        const char *Checked; // the window tool shown as checked; none: no visible one
+    } cases[] = {
+        {TekKvToolType::ttGridMove, TqmChartTool::ctGridMove, nullptr},
+        {TekKvToolType::ttDefault, TqmChartTool::ctDefault, "aToolDefault"},
+        {TekKvToolType::ttDigitizerRegion, TqmChartTool::ctDigitizer, nullptr},
+        {TekKvToolType::ttMeasure, TqmChartTool::ctMeasure, nullptr},
+        {TekKvToolType::ttVoxelInsert, TqmChartTool::ctDefault, nullptr}, // a tool the window does not offer
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Tool));
+        w->ApplyTool(c.Tool);
+        EXPECT_EQ(w->Chart1()->ChartTool(), c.Chart);
+        EXPECT_EQ(w->Chart2()->ChartTool(), c.Chart);
+        if (c.Checked)
+            EXPECT_TRUE(w->Action(QString::fromLatin1(c.Checked))->isChecked());
+        else
+            for (const char *name : {"aToolDefault", "aToolPan", "aToolZoomIn", "aToolZoomOut"})
+                EXPECT_FALSE(w->Action(QString::fromLatin1(name))->isChecked()) << name;
+    }
+}
+
+TEST(ProfileWindow, OnlyAMovableProfileOffersNavigation)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    // Three nodes: nothing moves.
+    EXPECT_FALSE(w->Action(QStringLiteral("aNavForward"))->isEnabled());
+    EXPECT_FALSE(w->Navigate(TekKvProfileNaviType::pntForward));
+
+    TqmCoords line;
+    line.AddNew(100, 100, 0);
+    line.AddNew(700, 100, 0);
+    s.Profile->SetNodes(line);
+    s.Profile->SetHandlesVisible(true);
+    w->EnableDisable();
+    EXPECT_TRUE(w->Action(QStringLiteral("aNavForward"))->isEnabled());
+    w->Chart1()->SetBottomRange(0, 600);
+    ASSERT_TRUE(w->Navigate(TekKvProfileNaviType::pntExpandHorizPos));
+    EXPECT_DOUBLE_EQ(s.Profile->GetLengthFence(), 700);
+    double lo = 0, hi = 0;
+    w->Chart1()->GetBottomRange(lo, hi);
+    EXPECT_DOUBLE_EQ(hi, 700);
+    // The wells are cut along the lengthened profile: A now stands 50 further on.
+    for (TekChartSeries *series : w->Chart1()->Series())
+        if (auto *well = dynamic_cast<TekChartSeriesWell *>(series); well && well->KvWell == s.WellA)
+            EXPECT_DOUBLE_EQ(well->FencePos, 250);
+}
+
+TEST(ProfileWindow, AFixedVerticalScaleSizesTheMainChart)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        double PixelsPerUnit, Exaggeration;
+        int Height, Width; // of the plotting area
+    } cases[] = {{1, 2, 200, 450}, {2, 5, 400, 360}, {0.5, 1, 100, 450}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Exaggeration);
+        s.Profile->Settings().WinScalePPU = c.PixelsPerUnit;
+        s.Profile->Settings().WinScaleValue = c.Exaggeration;
+        w->Action(QStringLiteral("aWinScaleFixed"))->setChecked(false);
+        w->Action(QStringLiteral("aWinScaleFixed"))->trigger();
+        ASSERT_TRUE(s.Profile->Settings().WinScaleFixed);
+        EXPECT_NEAR(w->Chart1()->ChartHeight(), c.Height, 1);
+        EXPECT_NEAR(w->Chart1()->ChartWidth(), c.Width, 1);
+        EXPECT_NEAR(w->Chart1()->GetVerticalScale(), c.Exaggeration, 0.05);
+        // Zooming would undo the scale.
+        EXPECT_FALSE(w->Action(QStringLiteral("aToolZoomIn"))->isEnabled());
+    }
+    w->Action(QStringLiteral("aWinScaleFixed"))->trigger();
+    EXPECT_FALSE(s.Profile->Settings().WinScaleFixed);
+    EXPECT_TRUE(w->Action(QStringLiteral("aToolZoomIn"))->isEnabled());
+}
+
+TEST(ProfileWindow, ATopPlotSurfaceIsDrawnInTheTopPlotOnly)
+{
+    ProfileScene s;
+    s.Surface->SetIsTopPlot(true);
+    s.Surface->SetIsTopPlotLeft(false);
+    s.Profile->Settings().TopPlotVisible = true;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    const TekChartSeriesSurface *line = SurfaceLine(*w->Chart1());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Place, TekChartSeriesPlace::TopPlotRight);
+    TekProfileSeriesPlottable *p = w->Chart1()->PlottableOf(line);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->parentPlot(), w->TopPlotChartLeft());
+    EXPECT_EQ(p->valueAxis(), w->TopPlotChartLeft()->RightAxis());
+    // The mouse over the profile chart never finds it.
+    const auto map = w->Chart1()->AxisMapFor(nullptr);
+    for (int i = 0; i < line->Count(); i += 10)
+        if (!line->IsGap(i)
+            && w->Chart1()->BelowUpdate(int(map->XToPixel(line->XValue(i))), int(map->YToPixel(line->YValue(i)))))
+            EXPECT_NE(w->Chart1()->MouseChartSeries(), line);
+    // The window goes with its top plots and their plottables.
+    s.Profile->CloseProfileWindow();
+    EXPECT_EQ(s.Profile->ProfileWindow(), nullptr);
+}
