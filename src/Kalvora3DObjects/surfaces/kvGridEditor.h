@@ -10,9 +10,11 @@
 #include "kvGridEditorSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QObject;
 class TGrid;
 class TekKvObject;
 
@@ -50,6 +52,29 @@ public:
     virtual void EditPickValue(double AValue) = 0;
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
 };
+
+// The grid editor window as the edited object sees it: the object takes the
+// controls into its settings before every preview and apply, shows settings
+// in them, and moves the centre controls. The window lives in a user-
+// interface library; the program installs its maker.
+class IekGridEditorWindow
+{
+public:
+    virtual ~IekGridEditorWindow() = default;
+    virtual void ReadControls(TekGridEditorSettings &ASettings) = 0;
+    virtual void InitControls(const TekGridEditorSettings &ASettings) = 0;
+    virtual void EnableDisable() = 0;
+    virtual void SetNonPolygonGeometry() = 0;
+    // Writes the centre controls without their change events.
+    virtual void SetCenter(double AEasting, double ANorthing, double AElevation) = 0;
+    // The window itself (freed by the edited object when its session ends).
+    virtual QObject *WindowObject() = 0;
+};
+// Makes the window for an edited object (it implements IekKvGridObject) and
+// shows it; nullptr when the program has no grid editor window.
+using TGridEditorWindowMaker = std::function<IekGridEditorWindow *(TekKvObject *AEditedObject)>;
+void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker);
+IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject);
 
 class TekKvGridEditor
 {
