@@ -9,9 +9,12 @@
 // of the edited grid between the start and the end of an edit session.
 #include "kvGridEditorSettings.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -51,6 +54,24 @@ public:
     virtual void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) = 0;
     virtual void EditPickValue(double AValue) = 0;
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
+};
+
+// A discrete grid object (its values are symbol codes) that can repeat the
+// edits of another grid of the same geometry with a symbol of its own. 3D
+// grid objects implement it; the linked-grids window drives it.
+class IekLinkedGridObject
+{
+public:
+    virtual ~IekLinkedGridObject() = default;
+    virtual bool EditIsLinked() const = 0;
+    virtual void SetEditIsLinked(bool AValue) = 0;
+    // The symbols offered, as (value, name), and the symbol the last edit of
+    // this grid set (false when there was none).
+    virtual std::vector<std::pair<int, QString>> LinkedSymbols() const = 0;
+    virtual bool LastEditedSymbol(int &AValue) const = 0;
+    // Repeats the edited grid's last edit on this grid with ASymbol as the
+    // value (no edit-log entry).
+    virtual void EditApplyLinked(int ASymbol) = 0;
 };
 
 // The grid editor window as the edited object sees it: the object takes the

@@ -1,18 +1,22 @@
 // The grid editor window: it shows the edited object's settings (full sizes
 // for half-size radii), gives them back unchanged, offers the 2D shapes and
 // algorithms, asks the object for a preview on every change but never while
-// it fills itself, and drives apply, undo and the settings file.
+// it fills itself, and drives apply, undo and the settings file. A surface
+// opens it for its edit session and applies what its controls show.
 #include "TestAnswers.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorForm.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QPointer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,4 +210,42 @@ TEST_F(GridEditorForm, SettingsFileHoldsTheObjectsSettings)
     EXPECT_DOUBLE_EQ(Grid.Settings.MulValue, 1.25);
     EXPECT_EQ(form.cbAlgorithm->currentText(), "Multiply Value");
     EXPECT_DOUBLE_EQ(form.seMulValue->value(), 1.25);
+}
+
+TEST_F(GridEditorForm, SurfaceSessionAppliesWhatTheWindowShows)
+{
+    InstallGridEditorForm();
+    TekKvSurface surface;
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    grid->InitGrid(1000, 2000, 1490, 2490, 50, 50);
+    for (int j = 0; j < 50; ++j)
+        for (int i = 0; i < 50; ++i)
+            grid->SetValue(i, j, 100 + i);
+    grid->UpdateValueProperties();
+    surface.SetGrid(std::move(grid));
+    // The settings hold another edit than the window will show.
+    surface.EditGetSettings()->Algorithm = TekGridEditAlgorithm::geaAddValue;
+
+    QPointer<QObject> window = surface.ShowEditorForm();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(window.data());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(surface.ShowEditorForm(), window.data()); // one window per session
+    form->cbGeometry->setCurrentText("Ellipsis");
+    form->seSizeX[0]->setValue(110);
+    form->seSizeY[0]->setValue(110);
+    form->cbAlgorithm->setCurrentText("Set Value");
+    form->seSetValue->setValue(7.25);
+    form->rbOverwriteAll->click();
+    // Moving the edit writes the window's centre.
+    surface.EditMoveTo(1250, 2250, 0);
+    EXPECT_DOUBLE_EQ(form->seCenterX->value(), 1250);
+    surface.EditApply();
+    EXPECT_DOUBLE_EQ(surface.Grid()->GetValue(25, 25), 7.25);
+    EXPECT_DOUBLE_EQ(surface.Grid()->GetValue(0, 0), 100);
+    EXPECT_EQ(surface.EditGetSettings()->Algorithm, TekGridEditAlgorithm::geaSetValue);
+
+    // The session's end frees the window.
+    surface.StopEditing();
+    EXPECT_TRUE(window.isNull());
+    SetGridEditorWindowMaker(nullptr);
 }
