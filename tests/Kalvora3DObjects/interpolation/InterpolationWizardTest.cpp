@@ -46,7 +46,11 @@ public:
         ASettings.DestinationMode = TekInterpolationDest::idReplace;
         ASettings.ReplaceName = ASettings.ObjectName;
     }
-    void Update3D(TekKalvoraInterpolation &, bool, const std::map<QString, TGrid *> &) override { ++Updates; }
+    void Update3D(TekKalvoraInterpolation &ASettings, bool, const std::map<QString, TGrid *> &) override
+    {
+        ++Updates;
+        ASettings.DestinationMode = TekInterpolationDest::idReplace;
+    }
 };
 
 // 150 scattered points over 0..1000 x 0..500 with a smooth surface.
@@ -123,12 +127,17 @@ protected:
         auto s = NewSettings();
         s->InterpolationType = AType;
         s->DestinationMode = TekInterpolationDest::idNew;
-        s->GridExtent = TqmExtent(0, 1000, 0, 500, 0, 0);
+        const bool is3D = static_cast<int>(AType) > 2;
+        s->GridExtent = TqmExtent(0, 1000, 0, 500, 0, is3D ? 10 : 0);
         s->GridNumNodesX = 21;
         s->GridNumNodesY = 11;
         s->GridSpacingX = s->GridSpacingY = 50;
+        if (is3D) {
+            s->GridNumNodesZ = 3;
+            s->GridSpacingZ = 5;
+        }
         s->SearchRadX = s->SearchRadY = 300;
-        if (AType == TekInterpolationType::it2DIDW) {
+        if (AType == TekInterpolationType::it2DIDW || AType == TekInterpolationType::it3DIDW) {
             s->IDWExponent = 2.5;
             s->IDWMaxCount = 12;
         }
@@ -167,6 +176,11 @@ protected:
                 W.frGeometry->seMinY->setValue(0);
                 W.frGeometry->seMaxY->setValue(500);
                 W.frGeometry->seSpacingX->setValue(50);
+                if (W.frGeometry->Is3D()) {
+                    W.frGeometry->seMinZ->setValue(0);
+                    W.frGeometry->seMaxZ->setValue(10);
+                    W.frGeometry->seSpacingZ->setValue(5);
+                }
                 break;
             default: break;
             }
@@ -197,10 +211,12 @@ TEST_F(InterpolationWizard, DrivenRunWritesTheGridOfTheDirectRun)
         {TekInterpolationType::it2DIDW, &TfKalvoraInterpolationWizard::rb2DIDW, false},
         {TekInterpolationType::it2DNN, &TfKalvoraInterpolationWizard::rb2DNN, false},
         {TekInterpolationType::it2DKriging, &TfKalvoraInterpolationWizard::rb2DKriging, true},
+        {TekInterpolationType::it3DIDW, &TfKalvoraInterpolationWizard::rb3DIDW, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(GetInterpolationTypeName(c.Type).toStdString());
-        const QString viaWizard = Temp.path() + "/wizard.grd", direct = Temp.path() + "/direct.grd";
+        const QString ext = static_cast<int>(c.Type) > 2 ? ".grd3" : ".grd";
+        const QString viaWizard = Temp.path() + "/wizard" + ext, direct = Temp.path() + "/direct" + ext;
         QFile::remove(viaWizard);
         QFile::remove(direct);
         kvtest::TAnswers answers(TModalResult::mrYes);
@@ -229,6 +245,7 @@ TEST_F(InterpolationWizard, DrivenRunWritesTheGridOfTheDirectRun)
         const TGrid a(viaWizard), b(direct);
         ASSERT_EQ(a.NumNodesX(), 21);
         ASSERT_EQ(a.NumNodesY(), 11);
+        EXPECT_EQ(a.NumNodesZ(), static_cast<int>(c.Type) > 2 ? 3 : 1);
         EXPECT_EQ(Bytes(viaWizard), Bytes(direct));
     }
 }
