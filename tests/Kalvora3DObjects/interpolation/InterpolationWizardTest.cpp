@@ -16,6 +16,7 @@
 #include "qmTypes.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -418,4 +419,26 @@ TEST_F(InterpolationWizard, CancelLeavesTheSettingsAsTheyWere)
     wizard.bCancel->click();
     EXPECT_EQ(settings->InterpolationType, TekInterpolationType::it2DIDW);
     EXPECT_DOUBLE_EQ(settings->IDWExponent, 2);
+}
+
+TEST_F(InterpolationWizard, LeavingTheAlgorithmPageReadsThePointsAndRefillsTheDestination)
+{
+    auto settings = NewSettings();
+    settings->DestinationMode = TekInterpolationDest::idReplace;
+    settings->ReplaceName = QStringLiteral("Gone");
+    TfKalvoraInterpolationWizard wizard;
+    wizard.SetSettings(*settings, false);
+    wizard.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wizard.rbReplace->isChecked());
+    EXPECT_FALSE(wizard.bStatistics->isEnabled());
+    ASSERT_TRUE(wizard.Next());
+    // The points were read without asking; their tools are on now.
+    ASSERT_NE(wizard.WorkingCopy()->Coords(), nullptr);
+    EXPECT_EQ(wizard.WorkingCopy()->Coords()->Count(), 150);
+    EXPECT_TRUE(wizard.bStatistics->isEnabled());
+    EXPECT_TRUE(wizard.bExport->isEnabled());
+    // Nothing to replace in this scene: the destination is a new object.
+    EXPECT_TRUE(wizard.rbNew->isChecked());
+    EXPECT_EQ(wizard.cbReplace->count(), 0);
 }
