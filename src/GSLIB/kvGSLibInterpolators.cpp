@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -92,6 +93,34 @@ TekKvInterpolatorGSLIBBase::TekKvInterpolatorGSLIBBase(TekKalvoraInterpolation *
 }
 
 TekKvInterpolatorGSLIBBase::~TekKvInterpolatorGSLIBBase() = default;
+
+void TekKvInterpolatorGSLIBBase::ClearExperimentalLags()
+{
+    FSession->VarioExp()->VarioLags()->Clear();
+}
+
+bool TekKvInterpolatorGSLIBBase::VariogramCurves(std::vector<QPointF> &AExperimental,
+                                                 std::vector<QPointF> &AModel) const
+{
+    AExperimental.clear();
+    AModel.clear();
+    double range = 0;
+    for (const TekVarioLag *lag : *FSession->VarioExp()->VarioLags()) {
+        AExperimental.emplace_back(lag->Lag(), lag->Variance());
+        range = std::max(range, lag->Lag());
+    }
+    const TekVarioMod *model = FSession->VarioMod();
+    if (range <= 0)
+        range = model->VarioModSpecs()->MaxLagOffset();
+    if (model->Structures()->Count() > 0 && range > 0) {
+        const int samples = 100;
+        for (int i = 0; i <= samples; ++i) {
+            const double h = range * i / samples;
+            AModel.emplace_back(h, model->Semivariance(h));
+        }
+    }
+    return true;
+}
 
 void TekKvInterpolatorGSLIBBase::Assign(const TekKvInterpolator *ASource)
 {

@@ -27,6 +27,10 @@ public:
     // False while the variogram model has no structure with a contribution.
     bool CanRunLocal(QString &AReason) const override;
     bool IdenticalTo(const TekKvInterpolatorGSLIBBase *ASource) const;
+    void ClearExperimentalLags() override;
+    // The experimental lags and the model sampled over the chart's range
+    // (the longest lag or the model's lag range).
+    bool VariogramCurves(std::vector<QPointF> &AExperimental, std::vector<QPointF> &AModel) const override;
 
     // ---- IKrigingRunHost ----
     TekKrigingRunSettings KrigingRunSettings() const override;

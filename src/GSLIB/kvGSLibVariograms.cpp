@@ -335,6 +335,29 @@ bool TekVarioModStructures::IdenticalTo(const TekVarioModStructures *ASource) co
     return true;
 }
 
+double TekVarioMod::Semivariance(double ADistance) const
+{
+    const double h = std::abs(ADistance);
+    if (h <= 0)
+        return 0;
+    double g = FVarioModSpecs.Nugget();
+    for (const TekVarioModStructure *st : FStructures) {
+        const double a = st->HMax(), c = st->Contribution();
+        switch (st->StructureType()) {
+        case TekVarioStructureType::vstSpherical: {
+            const double r = a > 0 ? h / a : 1;
+            g += r >= 1 ? c : c * r * (1.5 - 0.5 * r * r);
+            break;
+        }
+        case TekVarioStructureType::vstExponential: g += a > 0 ? c * (1 - std::exp(-3 * h / a)) : c; break;
+        case TekVarioStructureType::vstGaussian: g += a > 0 ? c * (1 - std::exp(-3 * h * h / (a * a))) : c; break;
+        case TekVarioStructureType::vstPower: g += c * std::pow(h, a); break;
+        case TekVarioStructureType::vstCosine: g += a > 0 ? c * (1 - std::cos(h / a * M_PI)) : c; break;
+        }
+    }
+    return g;
+}
+
 void TekVarioMod::Assign(const TekVariogram *ASource)
 {
     TekVariogram::Assign(ASource);

@@ -220,6 +220,10 @@ public:
     void SaveToFile(const QString &AFileName);
     void LoadFromFile(const QString &AFileName);
     bool IdenticalTo(const TekVarioMod *ASource) const;
+    // The model's semivariance at ADistance along each structure's major
+    // axis: the nugget plus every structure (the programs' formulas; the
+    // power structure takes HMax as its exponent). 0 at distance 0.
+    double Semivariance(double ADistance) const;
 
 private:
     TekVarioModStructures FStructures;

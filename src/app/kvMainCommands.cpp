@@ -16,6 +16,7 @@
 #include "kvErrors.h"
 #include "kvFenceProfile.h"
 #include "kvInterpolateObjectsEditor.h"
+#include "kvInterpolationSources.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerMenus.h"
@@ -66,8 +67,6 @@ const QString kNeedsSources = QStringLiteral("Not available in this version: nee
 const QString kNeedsDatasets = QStringLiteral("Not available in this version: needs the dataset manager");
 const QString kNeedsProfiles =
     QStringLiteral("Not available in this version: needs the profile window and the profile dialogs");
-const QString kNeedsInterpolationWizard =
-    QStringLiteral("Not available in this version: needs the interpolation wizard");
 const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
 const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
 const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
@@ -331,6 +330,12 @@ void TfMain::ConnectManagerCommands()
         ShowInterpolateObjectsEditor(points, this);
         EnableDisable(true);
     });
+    // The interpolation wizard of the selected object.
+    on("aManagerInterpolate", [this, tree] {
+        if (IekKvInterpolation *source = InterpolationSourceOf(tree->SelectedKvObject()))
+            source->InterpShowWizard();
+        EnableDisable(true);
+    });
     on("aFileGeneralSettings", [] {
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->ShowEditor();
@@ -376,7 +381,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerEditAttributeWells", &kNeedsWells},
         {"aManagerShowPseudoWell", &kNeedsWells},
         {"aManagerProfilesFromObject", &kNeedsProfiles},
-        {"aManagerInterpolate", &kNeedsInterpolationWizard},
         {"aManagerSimulate3DGrid", &kNeedsSimulation},
         {"aManagerShowSolidPolyline", &kNeedsProfiles},
         {"aManagerShowSolidBuffer", &kNeedsProfiles},
@@ -438,6 +442,8 @@ void TfMain::ApplyManagerRules()
         A("aManagerStopAllEditSessions")->setVisible(true);
         A("aManagerStopAllEditSessions")->setEnabled(true);
     }
+    // Objects that can be the source of an interpolation.
+    A("aManagerInterpolate")->setEnabled(S && one && InterpolationSourceOf(S));
     // Cameras.
     auto *camera = dynamic_cast<TekKvCamera *>(S);
     A("aManagerActivateCamera")->setEnabled(camera && one && !camera->Current());

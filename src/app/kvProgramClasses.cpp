@@ -15,6 +15,8 @@
 #include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
 #include "kvInterpolationRuns.h"
+#include "kvInterpolationWizard.h"
+#include "kvGridEditorForm.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
@@ -67,6 +69,10 @@ void RegisterProgramClasses()
     InstallKrigingInterpolators();
     // Interpolation results become surfaces.
     InstallInterpolationResultObjects();
+    // "Interpolate..." and the re-interpolations open the interpolation wizard.
+    InstallInterpolationWizard();
+    // Grid edit sessions of surfaces open the grid editor window.
+    InstallGridEditorForm();
     // Point sets build and free their shapes only while the main view renders.
     TekKvXYZPoints::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();

@@ -195,6 +195,24 @@ void SetToolboxItemNamer(TekToolboxItemNamer ANamer)
     NamerSlot() = std::move(ANamer);
 }
 
+namespace {
+TekToolboxItemFileNamer &FileNamerSlot()
+{
+    static TekToolboxItemFileNamer slot;
+    return slot;
+}
+} // namespace
+
+void SetToolboxItemFileNamer(TekToolboxItemFileNamer ANamer)
+{
+    FileNamerSlot() = std::move(ANamer);
+}
+
+QString ToolboxItemFileName(TekToolboxItem *AItem)
+{
+    return AItem && FileNamerSlot() ? FileNamerSlot()(AItem) : QString();
+}
+
 void SetInterpolationWizard(TekInterpolationWizard AWizard)
 {
     WizardSlot() = std::move(AWizard);

@@ -108,6 +108,11 @@ void SetInterpolationWizard(TekInterpolationWizard AWizard);
 // toolbox program; without it toolbox sources stay unnamed).
 using TekToolboxItemNamer = std::function<void(TekToolboxItem *AItem, QString &ADisplayName, QString &AClassName)>;
 void SetToolboxItemNamer(TekToolboxItemNamer ANamer);
+// The file a toolbox item's interpolation writes (installed by the toolbox
+// program; empty without it).
+using TekToolboxItemFileNamer = std::function<QString(TekToolboxItem *AItem)>;
+void SetToolboxItemFileNamer(TekToolboxItemFileNamer ANamer);
+QString ToolboxItemFileName(TekToolboxItem *AItem);
 
 class TekKalvoraInterpolation
 {
@@ -206,6 +211,7 @@ public:
     TqmCoords *CoordsAll() { return FCoordsAll.get(); }
     TqmExtent *CoordsExtent() { return &FCoordsExtent; }
     void SetPointReader(TekInterpolationPointReader AReader) { FPointReader = std::move(AReader); }
+    const TekInterpolationPointReader &PointReader() const { return FPointReader; }
     bool UpdateCoords(bool AShowDialog, QString &APointDataInfo);
     void AddNewCoordsMargin(const TqmCoords *ANewMarginCoords);
     void RebuildCoordsAll();
@@ -247,6 +253,9 @@ public:
     // ---- settings (public as in the persisted form) ----
     bool Stop = false;
     int WizardModalResult = 0;
+    // What the running loop is doing (e.g. the layer of a 3D grid), for the
+    // status line of whoever watches OnProgress; empty when nothing is said.
+    QString StatusText;
     TekInterpolationMode InterpolationMode = TekInterpolationMode::imObject;
     TekInterpolationType InterpolationType = TekInterpolationType::it2DIDW;
     TekKvObject *SourceObject = nullptr;              // not owned

@@ -255,6 +255,12 @@ std::unique_ptr<TGrid> TekKvInterpolatorIDWBase::CreateResultGrid(bool A3D) cons
     return g;
 }
 
+QString LayerStatusText(int ALayer, int ALayerCount)
+{
+    return QStringLiteral("Interpolating nodes in layer ") + QString::number(ALayer + 1) + QStringLiteral(" of ")
+           + QString::number(ALayerCount);
+}
+
 bool TekKvInterpolatorIDWBase::RunNodes(TGrid &AGrid,
                                         const std::function<double(int, int, int, TekEstimatorScratch &)> &ANode)
 {
@@ -314,6 +320,11 @@ bool TekKvInterpolatorIDWBase::RunNodes(TGrid &AGrid,
             lock.unlock();
             const std::int64_t done = nodesDone;
             fProgress->Update(int(std::min<std::int64_t>(done, INT32_MAX)));
+            if (nz > 1) {
+                // Layers are taken in order; the lowest unfinished one is shown.
+                const std::int64_t layer = std::min<std::int64_t>(done / (std::int64_t(nx) * ny), nz - 1);
+                FSettings->StatusText = LayerStatusText(int(layer), nz);
+            }
             if (FSettings->Stop || fProgress->Stopped())
                 abort = true;
             else if (FSettings->OnProgress)
@@ -324,6 +335,7 @@ bool TekKvInterpolatorIDWBase::RunNodes(TGrid &AGrid,
     for (std::thread &t : pool)
         t.join();
     fProgress->Hide();
+    FSettings->StatusText.clear();
     if (failure)
         std::rethrow_exception(failure);
     const bool stopped = nodesDone < total;

@@ -21,6 +21,7 @@
 #include "qmGrid.h"
 
 #include <QDomDocument>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -79,6 +80,9 @@ TekPartialGridGeometry GetPartialGridGeometry(const TGrid &AGrid, const TqmExten
 // refused (EGridError) and the file is left as it was.
 void WriteGridIntoFile(const TGrid &ASubGrid, const QString &AFileName);
 
+// "Interpolating nodes in layer k of n" for the zero-based layer ALayer.
+QString LayerStatusText(int ALayer, int ALayerCount);
+
 // The grid value type of new 2D result grids (the program's setting).
 TGridValueType InterpolationGridValueType();
 
@@ -102,6 +106,17 @@ public:
     {
         (void)AReason;
         return true;
+    }
+    // The variograms of algorithms that work with one (kriging): forget the
+    // experimental lags (new points), and the experimental lags and the
+    // model's curve as (distance, semivariance) pairs. False when the
+    // algorithm has no variograms.
+    virtual void ClearExperimentalLags() {}
+    virtual bool VariogramCurves(std::vector<QPointF> &AExperimental, std::vector<QPointF> &AModel) const
+    {
+        (void)AExperimental;
+        (void)AModel;
+        return false;
     }
 
     TekKalvoraInterpolation *Settings() const { return FSettings; }

@@ -266,6 +266,24 @@ void ComputeNodeChange(const TFillContext &C, TekEditNodeChange &AChange, double
 
 // ---------------------------------------------------------------------------
 
+namespace {
+TGridEditorWindowMaker &WindowMakerSlot()
+{
+    static TGridEditorWindowMaker slot;
+    return slot;
+}
+} // namespace
+
+void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker)
+{
+    WindowMakerSlot() = std::move(AMaker);
+}
+
+IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject)
+{
+    return WindowMakerSlot() ? WindowMakerSlot()(AEditedObject) : nullptr;
+}
+
 TekKvGridEditor *GridEditor()
 {
     static TekKvGridEditor engine;

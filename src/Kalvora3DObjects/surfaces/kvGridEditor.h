@@ -9,10 +9,15 @@
 // of the edited grid between the start and the end of an edit session.
 #include "kvGridEditorSettings.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class QObject;
 class TGrid;
 class TekKvObject;
 
@@ -50,6 +55,47 @@ public:
     virtual void EditPickValue(double AValue) = 0;
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
 };
+
+// A discrete grid object (its values are symbol codes) that can repeat the
+// edits of another grid of the same geometry with a symbol of its own. 3D
+// grid objects implement it; the linked-grids window drives it.
+class IekLinkedGridObject
+{
+public:
+    virtual ~IekLinkedGridObject() = default;
+    virtual bool EditIsLinked() const = 0;
+    virtual void SetEditIsLinked(bool AValue) = 0;
+    // The symbols offered, as (value, name), and the symbol the last edit of
+    // this grid set (false when there was none).
+    virtual std::vector<std::pair<int, QString>> LinkedSymbols() const = 0;
+    virtual bool LastEditedSymbol(int &AValue) const = 0;
+    // Repeats the edited grid's last edit on this grid with ASymbol as the
+    // value (no edit-log entry).
+    virtual void EditApplyLinked(int ASymbol) = 0;
+};
+
+// The grid editor window as the edited object sees it: the object takes the
+// controls into its settings before every preview and apply, shows settings
+// in them, and moves the centre controls. The window lives in a user-
+// interface library; the program installs its maker.
+class IekGridEditorWindow
+{
+public:
+    virtual ~IekGridEditorWindow() = default;
+    virtual void ReadControls(TekGridEditorSettings &ASettings) = 0;
+    virtual void InitControls(const TekGridEditorSettings &ASettings) = 0;
+    virtual void EnableDisable() = 0;
+    virtual void SetNonPolygonGeometry() = 0;
+    // Writes the centre controls without their change events.
+    virtual void SetCenter(double AEasting, double ANorthing, double AElevation) = 0;
+    // The window itself (freed by the edited object when its session ends).
+    virtual QObject *WindowObject() = 0;
+};
+// Makes the window for an edited object (it implements IekKvGridObject) and
+// shows it; nullptr when the program has no grid editor window.
+using TGridEditorWindowMaker = std::function<IekGridEditorWindow *(TekKvObject *AEditedObject)>;
+void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker);
+IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject);
 
 class TekKvGridEditor
 {

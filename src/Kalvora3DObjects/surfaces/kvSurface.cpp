@@ -130,6 +130,7 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
 
 TekKvSurface::~TekKvSurface()
 {
+    FreeEditorWindow();
     DatasetHandles().Remove(FDSGrid.get());
     DatasetHandles().Remove(FDSGraphic.get());
 }
@@ -1259,6 +1260,7 @@ void TekKvSurface::StartEditing()
 
 void TekKvSurface::StopEditing()
 {
+    FreeEditorWindow();
     TekKvObject::StopEditing();
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
     if (!FEditBackupFilename.isEmpty())
@@ -1271,6 +1273,7 @@ void TekKvSurface::StopEditing()
 
 void TekKvSurface::PauseEditing()
 {
+    FreeEditorWindow();
     TekKvObject::PauseEditing();
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
     GridEditor()->FreeShadowGrids();
@@ -1305,10 +1308,29 @@ void TekKvSurface::RestoreEditBackup()
             m->ObjectChanged(this);
 }
 
+QObject *TekKvSurface::ShowEditorForm()
+{
+    if (!EditorWindow()) {
+        FEditorWindow = MakeGridEditorWindow(this);
+        FEditorWindowObject = FEditorWindow ? FEditorWindow->WindowObject() : nullptr;
+    }
+    return FEditorWindowObject.data();
+}
+
+void TekKvSurface::FreeEditorWindow()
+{
+    QObject *window = FEditorWindowObject.data();
+    FEditorWindowObject = nullptr;
+    FEditorWindow = nullptr;
+    delete window;
+}
+
 void TekKvSurface::EditUpdatePreview()
 {
     if (!FGrid)
         return;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->ReadControls(*FEditSettings);
     FEditNodeChanges->Clear();
     GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
 }
@@ -1319,6 +1341,8 @@ void TekKvSurface::EditApply()
         return;
     FEditIsApplying = true;
     try {
+        if (IekGridEditorWindow *w = EditorWindow())
+            w->ReadControls(*FEditSettings);
         auto settings = std::make_unique<TekGridEditorSettings>();
         settings->Assign(FEditSettings.get());
         auto changes = std::make_unique<TekEditNodeChanges>();
@@ -1351,6 +1375,8 @@ void TekKvSurface::EditUndo()
             UpdateSurfaceBitmap(true);
             RefreshGrid();
             SetEdited(true);
+            if (IekGridEditorWindow *w = EditorWindow())
+                w->EnableDisable();
         }
     } catch (...) {
         FEditIsApplying = false;
@@ -1369,6 +1395,8 @@ void TekKvSurface::EditRedo()
             UpdateSurfaceBitmap(true);
             RefreshGrid();
             SetEdited(true);
+            if (IekGridEditorWindow *w = EditorWindow())
+                w->EnableDisable();
         }
     } catch (...) {
         FEditIsApplying = false;
@@ -1382,6 +1410,8 @@ void TekKvSurface::EditMoveTo(double AEasting, double ANorthing, double AElevati
     FEditSettings->CenterX = AEasting;
     FEditSettings->CenterY = ANorthing;
     FEditSettings->CenterZ = AElevation;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->SetCenter(AEasting, ANorthing, AElevation);
     EditUpdatePreview();
 }
 

@@ -20,6 +20,7 @@
 #include "qmSymbols.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -218,6 +219,10 @@ public:
     void EditPickValue(double) override {}
     void EditPickSymbol(const TqmSymbol *) override {}
     bool EditIsApplying() const { return FEditIsApplying; }
+    // The grid editor window of the session (made by the installed maker);
+    // reused while it exists, freed when the session stops or pauses.
+    QObject *ShowEditorForm() override;
+    IekGridEditorWindow *EditorWindow() const { return FEditorWindowObject ? FEditorWindow : nullptr; }
     // Where applied grid edits are logged (the edit-log session of the
     // program); none: edits are applied without an undo entry.
     static void SetGridEditLog(IekGridEditLog *ALog);
@@ -264,6 +269,9 @@ private:
     std::unique_ptr<TekEditNodeChanges> FEditNodeChanges;
     bool FEditIsApplying = false;
     bool FUpdatingExtent = false;
+    IekGridEditorWindow *FEditorWindow = nullptr;
+    QPointer<QObject> FEditorWindowObject;
+    void FreeEditorWindow();
 };
 
 // A grid file source, a grid dataset over the whole grid and a surface showing

@@ -1,6 +1,7 @@
 #include "kvInterpolateObjectsEditor.h"
 
 #include "kvInterpolation.h"
+#include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
@@ -56,7 +57,7 @@ void TfKalvoraInterpolateObjectsEditor::Execute()
 {
     for (int i = 0; i < FList->count() && i < int(FObjects.size()); ++i) {
         QListWidgetItem *item = FList->item(i);
-        auto *interpolation = dynamic_cast<IekKvInterpolation *>(FObjects[std::size_t(i)]);
+        IekKvInterpolation *interpolation = InterpolationSourceOf(FObjects[std::size_t(i)]);
         if (item->checkState() != Qt::Checked || !interpolation)
             continue;
         FList->setCurrentRow(i);
