@@ -320,7 +320,9 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
     QAction *grid3D = main->Action(QStringLiteral("aKvObjectsNewGrid3D"));
     EXPECT_FALSE(grid3D->isEnabled());
     EXPECT_FALSE(grid3D->toolTip().isEmpty());
-    EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
+    // The Add Data wizard is there (and, enabled, it is connected above); its portal form is not.
+    EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
+    EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"))->isEnabled());
 }
 
 TEST_F(MainWindow, NewAndDeletedObjectsThroughTheManagerCommands)
