@@ -180,10 +180,8 @@ TEST_F(AddDataWizard, JupiterWellsFromSQLiteEqualTheTableAndSurviveSaveAndOpen)
     SaveAndReopen();
     wells = Objects<TekKvWells>();
     ASSERT_EQ(wells.size(), 1u);
-    if (wells[0]->StackCount() == 0)
-        ASSERT_TRUE(wells[0]->RefreshData());
     EXPECT_EQ(WellsSummary(wells[0]), want);
-    EXPECT_EQ(wells[0]->DatasetName(), "My_Wells2024");
+    EXPECT_EQ(wells[0]->GetDatasetName(), "My_Wells2024");
     EXPECT_NE(Datasets().GetDataset("My_Wells2024"), nullptr);
 }
 
@@ -240,8 +238,6 @@ TEST_F(AddDataWizard, SurferGridFromGdalBecomesASurfaceWithGdalsGeometry)
     ASSERT_EQ(Sources().Count(), 1);
     EXPECT_EQ(Sources().Items(0)->SourceName(), "Terrain model.grd");
     SaveAndReopen();
-    if (auto s = Objects<TekKvSurface>(); s.size() == 1 && (!s[0]->Grid() || s[0]->Grid()->Empty()))
-        ASSERT_TRUE(s[0]->RefreshData());
     check();
 }
 
@@ -275,8 +271,6 @@ TEST_F(AddDataWizard, CsvPointsWithSchemaIniBecomeAPointSetAndKeepTheirSchema)
     EXPECT_TRUE(ini.contains("DecimalSymbol=,")) << ini.toStdString();
     EXPECT_TRUE(ini.contains("Col2=East Double")) << ini.toStdString();
     SaveAndReopen();
-    if (auto p = Objects<TekKvXYZPoints>(); p.size() == 1 && p[0]->PointCount() == 0)
-        ASSERT_TRUE(p[0]->RefreshData());
     check();
 }
 
@@ -478,7 +472,7 @@ TEST_F(AddDataWizard, NamesClashInNoCaseAndTheDatasetNameIsMadeUnique)
     ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
     ASSERT_NE(wizard.CreatedObject(), nullptr);
     EXPECT_EQ(wizard.CreatedObject()->DisplayName(), "Deep Wells 2");
-    EXPECT_EQ(dynamic_cast<TekKvWells *>(wizard.CreatedObject())->DatasetName(), "Deep_Wells_21");
+    EXPECT_EQ(dynamic_cast<TekKvWells *>(wizard.CreatedObject())->GetDatasetName(), "Deep_Wells_21");
     EXPECT_NE(Datasets().GetDataset("Deep_Wells_21"), nullptr);
     EXPECT_NE(Datasets().GetDataset("deep_wells_2"), nullptr);
 }
