@@ -625,6 +625,18 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
     mWhere->setObjectName(QStringLiteral("mWhere"));
     wl->addWidget(mWhere);
     l->addWidget(where);
+    // The statement and the rows of these settings, under the pages.
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    bPreviewSQL->setObjectName(QStringLiteral("bPreviewSQL"));
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewData->setObjectName(QStringLiteral("bPreviewData"));
+    for (QPushButton *b : {bPreviewSQL, bPreviewData}) {
+        b->setAutoDefault(false);
+        b->hide();
+        FWizard->ExtraButtonArea()->addWidget(b);
+    }
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { PreviewXYZ(false); });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] { PreviewXYZ(true); });
     connect(add, &QPushButton::clicked, this, [this] { AddFromTable(); });
     connect(reset, &QPushButton::clicked, this, [this] { ResetFromTables(); });
     return page;
@@ -648,7 +660,11 @@ void TfKalvoraAddDataWizard::WireEvents()
 {
     connect(FWizard, &TekWizardControl::FinishClicked, this, [this] { FinishClick(); });
     connect(FWizard, &TekWizardControl::CancelClicked, this, [this] { CancelClick(); });
-    connect(FWizard, &TekWizardControl::ActivePageChanged, this, [this](int) { ClearMessage(); });
+    connect(FWizard, &TekWizardControl::ActivePageChanged, this, [this](int APage) {
+        ClearMessage();
+        bPreviewSQL->setVisible(APage == wpObjectXYZ);
+        bPreviewData->setVisible(APage == wpObjectXYZ);
+    });
     FWizard->Events(wpWelcome).Enter = [this] {
         UpdateSourcePages();
         UpdateObjectPages();
@@ -1532,6 +1548,26 @@ bool TfKalvoraAddDataWizard::XYZNext()
     }
     ConfigureDataset();
     return true;
+}
+
+void TfKalvoraAddDataWizard::PreviewXYZ(bool AData)
+{
+    ConfigureDataset();
+    auto *tab = dynamic_cast<TekKvDatasetTabular *>(TmpDataset());
+    if (!tab)
+        return;
+    const TqmExtent scene = ProjectSettings() ? ProjectSettings()->SceneExtent() : FTmpExtent;
+    try {
+        if (AData)
+            tab->PreviewData(&scene, nullptr, tab->FieldNameX, tab->FieldNameY, tab->FieldNameZ, tab->FieldNameID,
+                             tab->Fields, tab->From, tab->SQLWhere);
+        else
+            tab->PreviewSQL(&scene, nullptr, tab->FieldNameX, tab->FieldNameY, tab->FieldNameZ, tab->FieldNameID,
+                            tab->Fields, tab->From, tab->SQLWhere);
+    } catch (const std::exception &e) {
+        FLastMessage = ErrorText(e);
+        AskUser(FLastMessage, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -179,6 +180,7 @@ private:
     void AddFromTable();
     void ResetFromTables();
     bool XYZNext();
+    void PreviewXYZ(bool AData);
     void FinishEnter();
     void FillGroupList();
 
@@ -256,6 +258,8 @@ private:
     QWidget *bAddTable = nullptr;
     QWidget *bResetTables = nullptr;
     QPlainTextEdit *mWhere = nullptr;
+    QPushButton *bPreviewSQL = nullptr;
+    QPushButton *bPreviewData = nullptr;
     // Finish.
     QLineEdit *leObjectName = nullptr;
     QComboBox *cboGroup = nullptr;

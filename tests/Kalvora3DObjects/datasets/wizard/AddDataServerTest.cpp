@@ -60,20 +60,23 @@ TEST_F(AddDataServer, JupiterWellsFromFirebirdEqualADirectCount)
         loader.SetPassword(fb.Password);
         loader.SetOpen(true);
         ASSERT_TRUE(loader.GetOpen());
-        QSqlDatabase db = loader.SQLConnection()->Database();
-        ASSERT_TRUE(wellsfixture::Load(db, wellsfixture::Engine::Firebird, &err)) << err.toStdString();
-        const TqmExtent e = Extent();
-        std::optional<QSqlQuery> q(std::in_place, db);
-        ASSERT_TRUE(q->exec(QStringLiteral("SELECT COUNT(*), MIN(XUTM), MAX(XUTM), MIN(YUTM), MAX(YUTM) FROM BOREHOLE "
-                                           "WHERE XUTM >= %1 AND XUTM <= %2 AND YUTM >= %3 AND YUTM <= %4")
-                                .arg(std::floor(e.MinX()))
-                                .arg(std::ceil(e.MaxX()))
-                                .arg(std::floor(e.MinY()))
-                                .arg(std::ceil(e.MaxY()))));
-        ASSERT_TRUE(q->next());
-        want = Summary(q->value(0).toDouble(), q->value(1).toDouble(), q->value(2).toDouble(), q->value(3).toDouble(),
-                       q->value(4).toDouble());
-        q.reset();
+        {
+            QSqlDatabase db = loader.SQLConnection()->Database();
+            ASSERT_TRUE(wellsfixture::Load(db, wellsfixture::Engine::Firebird, &err)) << err.toStdString();
+            const TqmExtent e = Extent();
+            std::optional<QSqlQuery> q(std::in_place, db);
+            ASSERT_TRUE(
+                q->exec(QStringLiteral("SELECT COUNT(*), MIN(XUTM), MAX(XUTM), MIN(YUTM), MAX(YUTM) FROM BOREHOLE "
+                                       "WHERE XUTM >= %1 AND XUTM <= %2 AND YUTM >= %3 AND YUTM <= %4")
+                            .arg(std::floor(e.MinX()))
+                            .arg(std::ceil(e.MaxX()))
+                            .arg(std::floor(e.MinY()))
+                            .arg(std::ceil(e.MaxY()))));
+            ASSERT_TRUE(q->next());
+            want = Summary(q->value(0).toDouble(), q->value(1).toDouble(), q->value(2).toDouble(),
+                           q->value(3).toDouble(), q->value(4).toDouble());
+            q.reset();
+        }
         loader.SetOpen(false);
     }
     ASSERT_FALSE(want.startsWith("0|"));

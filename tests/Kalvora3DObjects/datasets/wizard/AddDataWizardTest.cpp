@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
 
@@ -272,6 +273,62 @@ TEST_F(AddDataWizard, CsvPointsWithSchemaIniBecomeAPointSetAndKeepTheirSchema)
     EXPECT_TRUE(ini.contains("Col2=East Double")) << ini.toStdString();
     SaveAndReopen();
     check();
+}
+
+TEST_F(AddDataWizard, DatabaseTableWithAConditionBecomesAPointSet)
+{
+    const QString file = JupiterFile();
+    const TqmExtent e = Extent();
+    QString want;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                 {file, QStringLiteral("SELECT COUNT(*) FROM BOREHOLE WHERE ELEVATION > 20 AND XUTM >= "
+                                                       "%1 AND XUTM <= %2 AND YUTM >= %3 AND YUTM <= %4;")
+                                            .arg(e.MinX())
+                                            .arg(e.MaxX())
+                                            .arg(e.MinY())
+                                            .arg(e.MaxY())},
+                                 &want),
+              0);
+    ASSERT_GT(want.trimmed().toInt(), 0);
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next());
+    d.Click("rbAccessGenXYZ");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+    EXPECT_FALSE(d.Child<QPushButton>("bPreviewSQL")->isHidden());
+    // Without a table the page asks for one.
+    d.Child<QComboBox>("cbX")->setEditText("XUTM");
+    d.Child<QComboBox>("cbY")->setEditText("YUTM");
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select FROM table name");
+    d.Choose("cbTables", "BOREHOLE");
+    d.Click("bAddTable");
+    EXPECT_EQ(d.Child<QLineEdit>("eFrom")->text(), "BOREHOLE");
+    // Adding it twice changes nothing.
+    EXPECT_EQ(d.Child<QComboBox>("cbTables")->findText("BOREHOLE"), -1);
+    d.Choose("cbX", "XUTM");
+    d.Choose("cbY", "YUTM");
+    d.Choose("cbZ", "ELEVATION");
+    d.Choose("cbID", "BOREHOLENO");
+    d.Child<QPlainTextEdit>("mWhere")->setPlainText("\nELEVATION > 20\n\n");
+    d.Click("bPreviewSQL");
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_TRUE(answers.Texts.last().contains("ELEVATION > 20")) << answers.Texts.last().toStdString();
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_TRUE(d.Child<QPushButton>("bPreviewSQL")->isHidden());
+    d.Type("leObjectName", "High wells");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    auto points = Objects<TekKvXYZPoints>();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->PointCount(), want.trimmed().toInt());
+    auto *tab = dynamic_cast<TekKvDatasetTabular *>(Datasets().GetDataset("High_wells"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->SQLWhere, "\"ELEVATION > 20\"");
 }
 
 // Each fault is refused on the page where it was chosen, Finish stays disabled.
