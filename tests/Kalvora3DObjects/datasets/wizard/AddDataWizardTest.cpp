@@ -331,6 +331,31 @@ TEST_F(AddDataWizard, DatabaseTableWithAConditionBecomesAPointSet)
     EXPECT_EQ(tab->SQLWhere, "\"ELEVATION > 20\"");
 }
 
+TEST_F(AddDataWizard, EditedCsvFormatGoesIntoSchemaIniAndTheColumnsStay)
+{
+    const QString csv = CsvPoints();
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, csv);
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpSourceSettings);
+    // The preview shows the file's first lines.
+    EXPECT_TRUE(d.Child<QPlainTextEdit>("mCSVPreview")->toPlainText().startsWith("PointNo;East;North;Level"));
+    auto *delimiter = d.Child<QLineEdit>("eCSVDelimiter");
+    delimiter->setText(",");
+    emit delimiter->textEdited(",");
+    const QString ini = QString::fromLatin1(kvtest::readFile(work.filePath("schema.ini")));
+    EXPECT_TRUE(ini.contains("Format=Delimited(,)")) << ini.toStdString();
+    EXPECT_FALSE(ini.contains("Format=Delimited(;)")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("Col1=PointNo Text")) << ini.toStdString();
+    EXPECT_EQ(Sources().Count(), 1);
+    answers.SetAnswer(TModalResult::mrYes);
+    wizard.CancelClick();
+    EXPECT_EQ(Sources().Count(), 0);
+    EXPECT_EQ(Datasets().Count(), 0);
+}
+
 // Each fault is refused on the page where it was chosen, Finish stays disabled.
 TEST_F(AddDataWizard, FaultsAreRefusedOnTheirPageAndFinishStaysDisabled)
 {
@@ -541,6 +566,12 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
     kvtest::TAnswers answers;
     W wizard;
     Driver d(wizard);
+    ASSERT_TRUE(d.Next());
+    ASSERT_TRUE(d.Next());
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please select a source.");
+    ASSERT_TRUE(wizard.BackClick());
+    ASSERT_TRUE(wizard.BackClick());
     d.ToLocalSource(answers, file);
     // The 3D grid kind is not checked for a .grd3 file: it is disabled with its reason.
     for (const char *name : {"rb3DGrid", "rbERTXYZFile", "rbLASASCIIFile", "rbDXF", "rbSegyFile", "rbGeoSoftGDBFile"}) {
