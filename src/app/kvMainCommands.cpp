@@ -265,7 +265,9 @@ void TfMain::ConnectManagerCommands()
             TekKalvora *scene = TekKalvoraManager::Scene();
             parent = scene ? scene->KvRootObject() : nullptr;
         }
-        if (ExecuteAddDataWizard(this, parent))
+        TfKalvoraAddDataWizard wizard(this);
+        wizard.SetParentObject(parent);
+        if (ExecModal(wizard) == QDialog::Accepted)
             FKalvoraManager->UpdateProfiles();
         EnableDisable(true);
     });

@@ -325,6 +325,19 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
     EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"))->isEnabled());
 }
 
+TEST_F(MainWindow, AddDataCommandOpensTheWizardAndCancelLeavesTheProjectAsItWas)
+{
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled());
+    dialogs.clear();
+    add->trigger();
+    EXPECT_TRUE(dialogs.contains(QStringLiteral("TfKalvoraAddDataWizard"))) << dialogs.join(',').toStdString();
+    EXPECT_FALSE(KalvoraGlobal()->AddDataWizardActive());
+}
+
 TEST_F(MainWindow, NewAndDeletedObjectsThroughTheManagerCommands)
 {
     auto main = StartWithNewProject();

@@ -1881,10 +1881,3 @@ void TfKalvoraAddDataWizard::closeEvent(QCloseEvent *AEvent)
     CleanUp();
     QDialog::closeEvent(AEvent);
 }
-
-bool ExecuteAddDataWizard(QWidget *AParent, TekKvObject *AParentObject)
-{
-    TfKalvoraAddDataWizard wizard(AParent);
-    wizard.SetParentObject(AParentObject);
-    return wizard.exec() == QDialog::Accepted;
-}

@@ -264,7 +264,3 @@ private:
     QLineEdit *leObjectName = nullptr;
     QComboBox *cboGroup = nullptr;
 };
-
-// Shows the wizard modally for the program's Add Data command; True after a
-// completed Finish.
-bool ExecuteAddDataWizard(QWidget *AParent, TekKvObject *AParentObject);
