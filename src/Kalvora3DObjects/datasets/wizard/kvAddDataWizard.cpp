@@ -15,6 +15,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvModelDB.h"
 #include "kvObject.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
@@ -39,6 +40,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -332,6 +335,9 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpSourceCSV: page = BuildCSVPage(); break;
         case wpObjectXYZ: page = BuildXYZPage(); break;
         case wpFinish: page = BuildFinishPage(); break;
+        case wpModelType: page = BuildModelTypePage(); break;
+        case wpSourceModelDB: page = BuildModelDBPage(); break;
+        case wpObjectSurface: page = BuildSurfacePage(); break;
         case wpSourceNimbora:
         case wpNbPortalLogin:
         case wpNbObject:
@@ -642,6 +648,74 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
     return page;
 }
 
+QWidget *TfKalvoraAddDataWizard::BuildModelTypePage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    cbUseModelType = new QCheckBox(QStringLiteral("Use Model Type"), page);
+    cbUseModelType->setObjectName(QStringLiteral("cbUseModelType"));
+    auto *label = new QLabel(QStringLiteral("Model Type"), page);
+    label->setObjectName(QStringLiteral("lblModelType"));
+    lbModelTypes = new QListWidget(page);
+    lbModelTypes->setObjectName(QStringLiteral("lbModelTypes"));
+    lbModelTypes->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    l->addWidget(cbUseModelType);
+    l->addWidget(label);
+    l->addWidget(lbModelTypes, 1);
+    connect(cbUseModelType, &QCheckBox::toggled, this, [this](bool AOn) {
+        FUseModelType = AOn && FModelTypeIDs.Count() > 0;
+        lbModelTypes->setEnabled(FUseModelType);
+    });
+    connect(lbModelTypes, &QListWidget::itemSelectionChanged, this, [this] {
+        FSelectedModelTypeIDs.Clear();
+        for (int i = 0; i < lbModelTypes->count() && i < FModelTypeIDs.Count(); ++i)
+            if (lbModelTypes->item(i)->isSelected())
+                FSelectedModelTypeIDs.AddNew(FModelTypeIDs.Items(i)->ID, FModelTypeIDs.Items(i)->Description);
+    });
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildModelDBPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    auto *box = new QGroupBox(QStringLiteral("Object Types"), page);
+    auto *bl = new QVBoxLayout(box);
+    FModelDBKind = new QButtonGroup(page);
+    const char *items[6] = {"Grid", "XYZ Points", "Profiles", "All", "All Grids", "All XYZ Points"};
+    for (int i = 0; i < 6; ++i) {
+        QRadioButton *r =
+            AddRadio(box, bl, FModelDBKind, QStringLiteral("rbModelDB%1").arg(i), QString::fromLatin1(items[i]), i);
+        if (i == 1)
+            SetReason(r, QStringLiteral("Digitised model points cannot be added in this version of the wizard"));
+        else if (i == 2)
+            SetReason(r, ObjectKindUnavailableReason(Ot::otProfile));
+        else if (i > 2)
+            SetReason(r, ObjectKindUnavailableReason(Ot::otModel));
+    }
+    l->addWidget(box);
+    l->addStretch(1);
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildSurfacePage()
+{
+    auto *page = new QWidget;
+    auto *l = new QFormLayout(page);
+    cbSurfModel = new QComboBox(page);
+    cbSurfModel->setObjectName(QStringLiteral("cbSurfModel"));
+    cbSurfGrid = new QComboBox(page);
+    cbSurfGrid->setObjectName(QStringLiteral("cbSurfGrid"));
+    cbSurfBand = new QComboBox(page);
+    cbSurfBand->setObjectName(QStringLiteral("cbSurfBand"));
+    l->addRow(QStringLiteral("Model ID:"), cbSurfModel);
+    l->addRow(QStringLiteral("Grid ID:"), cbSurfGrid);
+    l->addRow(QStringLiteral("Band Number:"), cbSurfBand);
+    connect(cbSurfModel, &QComboBox::activated, this, [this] { FillSurfaceGrids(); });
+    connect(cbSurfGrid, &QComboBox::activated, this, [this] { FillSurfaceBands(); });
+    return page;
+}
+
 QWidget *TfKalvoraAddDataWizard::BuildFinishPage()
 {
     auto *page = new QWidget;
@@ -689,6 +763,24 @@ void TfKalvoraAddDataWizard::WireEvents()
     FWizard->Events(wpObjectXYZ).Enter = [this] { InitXYZPage(); };
     FWizard->Events(wpObjectXYZ).Next = [this] { return XYZNext(); };
     FWizard->Events(wpFinish).Enter = [this] { FinishEnter(); };
+    FWizard->Events(wpModelType).Enter = [this] { ModelTypeEnter(); };
+    FWizard->Events(wpModelType).Next = [this] {
+        if (cbUseModelType->isChecked() && FSelectedModelTypeIDs.Count() == 0) {
+            Refuse(QStringLiteral("Select at least one modeltype"), lbModelTypes);
+            return false;
+        }
+        return true;
+    };
+    connect(FModelDBKind, &QButtonGroup::buttonClicked, this, [this] { UpdateObjectPages(); });
+    FWizard->Events(wpSourceModelDB).Next = [this] {
+        if (FModelDBKind->checkedId() < 0) {
+            Refuse(QStringLiteral("Select data type"));
+            return false;
+        }
+        return true;
+    };
+    FWizard->Events(wpObjectSurface).Enter = [this] { SurfaceEnter(); };
+    FWizard->Events(wpObjectSurface).Next = [this] { return SurfaceNext(); };
 }
 
 // ---------------------------------------------------------------------------
@@ -792,6 +884,17 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
         default: return Ot::otNone;
         }
     };
+    auto modelDB = [this] {
+        switch (FModelDBKind->checkedId()) {
+        case 0: return Ot::otGrid;
+        case 1: return Ot::otXYZ;
+        case 2: return Ot::otProfile;
+        case 3:
+        case 4:
+        case 5: return Ot::otModel;
+        default: return Ot::otNone;
+        }
+    };
     switch (type) {
     case St::stFile:
         if (sub == Sst::sstFileGRD || sub == Sst::sstFileASC)
@@ -804,12 +907,16 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
             return Ot::otWells;
         if (sub == Sst::sstAccess)
             return generic(FAccessGeneric->checkedId());
-        return Ot::otNone; // the GERDA and model database pages are not in this program
+        if (sub == Sst::sstAccessModel)
+            return modelDB();
+        return Ot::otNone; // the GERDA pages are not in this program
     case St::stFirebird:
         if (sub == Sst::sstFirebirdJupiter)
             return Ot::otWells;
         if (sub == Sst::sstFirebird)
             return generic(FFirebirdGeneric->checkedId());
+        if (sub == Sst::sstFirebirdModel)
+            return modelDB();
         return Ot::otNone;
     case St::stCSV:
         if (!IsCSV(sub))
@@ -873,6 +980,7 @@ void TfKalvoraAddDataWizard::UpdateSourcePages()
                   wpObjectASCII, wpNbObject, wpObjectNimbora, wpNbSurveys})
         FWizard->SetPageEnabled(p, false);
     UncheckGroup(FCSVKind);
+    UncheckGroup(FModelDBKind);
     // 2. The portal pages belong to the portal form, which this program does not offer.
     FWizard->SetPageEnabled(wpSourceStart, !FPortalMode);
     FWizard->SetPageEnabled(wpNbPortalLogin, false);
@@ -898,9 +1006,16 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
     FWizard->SetPageEnabled(wpNbObject, false);
     const Sst sub = GetChosenSourceSubType();
     const Ot kind = GetChosenObjectType();
+    if (IsModelDB(sub))
+        FWizard->SetPageEnabled(wpModelType, true);
     if (ObjectKindUnavailableReason(kind).isEmpty()) {
         if (kind == Ot::otGrid && (sub == Sst::sstFileGRD || sub == Sst::sstFileASC))
             FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add surface from file"));
+        if (IsModelDB(sub) && kind == Ot::otGrid) {
+            FWizard->SetPageEnabled(wpObjectSurface, true);
+            FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add a surface from a Model database. First select "
+                                                                 "Model ID, then Grid ID and finally Band ID."));
+        }
         if (IsGenericTable(sub) && kind == Ot::otXYZ) {
             FWizard->SetPageEnabled(wpObjectXYZ, true);
             FWizard->SetTitle(wpObjectXYZ, QStringLiteral("XYZ Points"));
@@ -1034,6 +1149,12 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
         return;
     const Sst sub = GetChosenSourceSubType();
     if (auto *grid = dynamic_cast<TekKvDatasetGrid *>(d)) {
+        if (IsModelDB(sub)) {
+            grid->ModDBModelID = ChosenID(cbSurfModel, FModelIDs);
+            grid->ModDBGridID = ChosenID(cbSurfGrid, FGridIDs);
+            grid->ModDBBandID = ChosenID(cbSurfBand, FBandIDs);
+            return;
+        }
         if (sub != Sst::sstFileGRD && sub != Sst::sstFileASC)
             return;
         // The whole grid: its extent from the file's header.
@@ -1291,8 +1412,8 @@ void TfKalvoraAddDataWizard::SettingsEnter()
     SetReason(FFirebirdStandard->button(0), ObjectKindUnavailableReason(Ot::otODV));
     SetReason(FAccessStandard->button(1), ObjectKindUnavailableReason(Ot::otWells));
     SetReason(FFirebirdStandard->button(1), ObjectKindUnavailableReason(Ot::otWells));
-    SetReason(FAccessStandard->button(2), ObjectKindUnavailableReason(Ot::otModel));
-    SetReason(FFirebirdStandard->button(2), ObjectKindUnavailableReason(Ot::otModel));
+    SetReason(FAccessStandard->button(2), ObjectKindUnavailableReason(Ot::otGrid));
+    SetReason(FFirebirdStandard->button(2), ObjectKindUnavailableReason(Ot::otGrid));
     const QString wellsGeneric =
         QStringLiteral("Wells from tables of other layouts need the field assignment, which is not available in this "
                        "version");
@@ -1339,7 +1460,7 @@ bool TfKalvoraAddDataWizard::SourceSettingsNext()
             return false;
         }
     }
-    if (GetChosenObjectType() == Ot::otNone && !IsCSV(sub)) {
+    if (GetChosenObjectType() == Ot::otNone && !IsCSV(sub) && !IsModelDB(sub)) {
         Refuse(QStringLiteral("Select data type"));
         return false;
     }
@@ -1590,8 +1711,119 @@ QString TfKalvoraAddDataWizard::DefaultGroup(TekObjectType AKind) const
 
 void TfKalvoraAddDataWizard::FinishEnter()
 {
-    leObjectName->setEnabled(true);
+    // A surface of the model database is named after its grid.
+    const bool automatic = GetChosenObjectType() == Ot::otGrid && IsModelDB(GetChosenSourceSubType());
+    if (automatic) {
+        leObjectName->setText(QStringLiteral("(automatic)"));
+    } else if (leObjectName->text() == QLatin1String("(automatic)")) {
+        leObjectName->clear();
+    }
+    leObjectName->setEnabled(!automatic);
     FillGroupList();
+}
+
+TModelDBQuery TfKalvoraAddDataWizard::GetModelDBQuery()
+{
+    auto *db = dynamic_cast<TekKvSourceDatabase *>(FTmpSource);
+    return db ? db->GetQuery() : nullptr;
+}
+
+int TfKalvoraAddDataWizard::ChosenID(const QComboBox *ABox, const TekModelDBIDs &AIDs)
+{
+    const int i = ABox->currentIndex();
+    return ABox->currentText().isEmpty() || i < 0 || i >= AIDs.Count() ? -1 : AIDs.Items(i)->ID;
+}
+
+void TfKalvoraAddDataWizard::ModelTypeEnter()
+{
+    FModelTypeIDs.Clear();
+    FSelectedModelTypeIDs.Clear();
+    lbModelTypes->clear();
+    cbUseModelType->setChecked(false);
+    FUseModelType = false;
+    try {
+        if (TModelDBQuery q = GetModelDBQuery())
+            ModelDBGetLayerTypes(std::move(q), FModelTypeIDs);
+    } catch (const std::exception &e) {
+        Refuse(ErrorText(e));
+    }
+    lbModelTypes->addItems(FModelTypeIDs.DisplayTexts());
+    const bool any = FModelTypeIDs.Count() > 0;
+    cbUseModelType->setEnabled(any);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblModelType")))
+        label->setEnabled(any);
+    lbModelTypes->setEnabled(false);
+}
+
+void TfKalvoraAddDataWizard::SurfaceEnter()
+{
+    if (!IsModelDB(GetChosenSourceSubType()))
+        return;
+    FModelIDs.Clear();
+    try {
+        if (TModelDBQuery q = GetModelDBQuery()) {
+            if (FUseModelType)
+                ModelDBGetModelsWithLayerTypes(std::move(q), FModelIDs, FSelectedModelTypeIDs);
+            else
+                ModelDBGetModels(std::move(q), FModelIDs);
+        }
+    } catch (const std::exception &e) {
+        Refuse(ErrorText(e));
+    }
+    cbSurfModel->clear();
+    cbSurfModel->addItems(FModelIDs.DisplayTexts());
+    cbSurfModel->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
+    FillSurfaceGrids();
+}
+
+void TfKalvoraAddDataWizard::FillSurfaceGrids()
+{
+    FGridIDs.Clear();
+    const int model = ChosenID(cbSurfModel, FModelIDs);
+    try {
+        if (model >= 0 || cbSurfModel->currentIndex() >= 0)
+            if (TModelDBQuery q = GetModelDBQuery()) {
+                if (FUseModelType)
+                    ModelDBGetGridsWithLayerTypes(std::move(q), FGridIDs, model, FSelectedModelTypeIDs);
+                else
+                    ModelDBGetGrids(std::move(q), FGridIDs, model);
+            }
+    } catch (const std::exception &e) {
+        Refuse(ErrorText(e));
+    }
+    cbSurfGrid->clear();
+    cbSurfGrid->addItems(FGridIDs.DisplayTexts());
+    cbSurfGrid->setCurrentIndex(FGridIDs.Count() > 0 ? 0 : -1);
+    FillSurfaceBands();
+}
+
+void TfKalvoraAddDataWizard::FillSurfaceBands()
+{
+    FBandIDs.Clear();
+    const int grid = ChosenID(cbSurfGrid, FGridIDs);
+    try {
+        if (grid >= 0 || cbSurfGrid->currentIndex() >= 0)
+            if (TModelDBQuery q = GetModelDBQuery())
+                ModelDBGetGridBands(std::move(q), FBandIDs, grid);
+    } catch (const std::exception &e) {
+        Refuse(ErrorText(e));
+    }
+    cbSurfBand->clear();
+    cbSurfBand->addItems(FBandIDs.DisplayTexts());
+    cbSurfBand->setCurrentIndex(FBandIDs.Count() > 0 ? 0 : -1);
+}
+
+bool TfKalvoraAddDataWizard::SurfaceNext()
+{
+    const std::pair<QComboBox *, const char *> boxes[] = {
+        {cbSurfModel, "Select Model ID"}, {cbSurfGrid, "Select Grid ID"}, {cbSurfBand, "Select Grid Band ID"}};
+    for (const auto &[box, message] : boxes)
+        if (box->currentText().isEmpty()) {
+            Refuse(QString::fromLatin1(message), box);
+            return false;
+        }
+    ConfigureDataset();
+    return true;
 }
 
 void TfKalvoraAddDataWizard::FillGroupList()
@@ -1662,28 +1894,66 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
     const QString group = kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty()
                               ? DefaultGroup(AKind)
                               : kv::adddata::CleanObjectName(cboGroup->currentText());
-    RenameDatasetAfterObject(name);
+    // A model database keeps the dataset's own name.
+    if (!IsModelDB(GetChosenSourceSubType()))
+        RenameDatasetAfterObject(name);
     TekKvDataset *d = TmpDataset();
     if (!d)
         throw kv::EKvError(QStringLiteral("The dataset of the object could not be made"));
     switch (AKind) {
     case Ot::otGrid: {
+        const bool modelDB = IsModelDB(GetChosenSourceSubType());
         auto *s = new TekKvSurface(FParentObject);
         FCreatedObject = s;
         s->SetSilentDisplayName(name);
         s->SetGridDatasetName(d->DatasetName());
         PlaceObject(s, group);
         s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
-        try {
-            TGrid values(FTmpSourceText, false, TGridValueType::gvtDouble);
-            if (values.HasValues())
-                s->ColorScale()->FitToMinMax(values.MinValue(), values.MaxValue());
-        } catch (const std::exception &e) {
-            LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("colour scale: ") + ErrorText(e));
-        }
+        if (!modelDB)
+            try {
+                TGrid values(FTmpSourceText, false, TGridValueType::gvtDouble);
+                if (values.HasValues())
+                    s->ColorScale()->FitToMinMax(values.MinValue(), values.MaxValue());
+            } catch (const std::exception &e) {
+                LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("colour scale: ") + ErrorText(e));
+            }
         s->UpdateOnline();
         if (!s->RefreshData() || !s->Grid() || s->Grid()->Empty())
             throw kv::EKvError(QStringLiteral("The grid could not be read from ") + FTmpSourceText);
+        if (modelDB) {
+            // The grid's description names the surface, the band's is its remark.
+            auto *grid = dynamic_cast<TekKvDatasetGrid *>(d);
+            auto text = [this](const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams) {
+                try {
+                    TModelDBQuery q = GetModelDBQuery();
+                    if (!q)
+                        return QString();
+                    q->SQL() = ASQL.split(QLatin1Char('\n'));
+                    for (const auto &[name, value] : AParams)
+                        q->ParamByName(name, value);
+                    q->Open();
+                    return q->Eof() || q->FieldByName(QStringLiteral("Description")).IsNull()
+                               ? QString()
+                               : q->FieldByName(QStringLiteral("Description")).AsString();
+                } catch (const std::exception &e) {
+                    LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("description: ") + ErrorText(e));
+                    return QString();
+                }
+            };
+            if (grid && grid->ModDBGridID != -1 && grid->ModDBBandID != -1) {
+                const QString name = kv::adddata::CleanObjectName(
+                    text(QStringLiteral("SELECT\n  *\nFROM\n  Grid\nWHERE\n  (GridID = :GridID);"),
+                         {{QStringLiteral("GridID"), grid->ModDBGridID}}));
+                if (!name.isEmpty())
+                    s->SetSilentDisplayName(name);
+                const QString remark = text(
+                    QStringLiteral("SELECT\n  *\nFROM\n  GridBand\nWHERE\n  (GridID = "
+                                   ":GridID)\nAND\n  (GridBandNo = :GridBandNo);"),
+                    {{QStringLiteral("GridID"), grid->ModDBGridID}, {QStringLiteral("GridBandNo"), grid->ModDBBandID}});
+                if (!remark.isEmpty())
+                    s->SetRemark(remark);
+            }
+        }
         if (ProjectSettings() && !TerrainSurfaceWithin(nullptr)) {
             if (AskUser(QStringLiteral("This project does not have a designated terrain surface object\rWill the "
                                        "added surface object serve as the main terrain model in this project?"),

@@ -9,6 +9,7 @@
 //
 // Object kinds whose scene objects this program does not have are offered
 // disabled, with the reason in their tool tip.
+#include "kvModelDB.h"
 #include "kvSource.h"
 #include "qmTypes.h"
 
@@ -25,6 +26,7 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -150,6 +152,9 @@ private:
     QWidget *BuildSettingsPage();
     QWidget *BuildCSVPage();
     QWidget *BuildXYZPage();
+    QWidget *BuildModelTypePage();
+    QWidget *BuildModelDBPage();
+    QWidget *BuildSurfacePage();
     QWidget *BuildFinishPage();
     QWidget *BuildPlaceholderPage(const QString &AReason);
     void WireEvents();
@@ -182,6 +187,14 @@ private:
     bool XYZNext();
     void PreviewXYZ(bool AData);
     void FinishEnter();
+    // The model database pages.
+    TModelDBQuery GetModelDBQuery();
+    void ModelTypeEnter();
+    void SurfaceEnter();
+    void FillSurfaceGrids();
+    void FillSurfaceBands();
+    bool SurfaceNext();
+    static int ChosenID(const QComboBox *ABox, const TekModelDBIDs &AIDs);
     void FillGroupList();
 
     // Finish.
@@ -260,6 +273,19 @@ private:
     QPlainTextEdit *mWhere = nullptr;
     QPushButton *bPreviewSQL = nullptr;
     QPushButton *bPreviewData = nullptr;
+    // Model Type, Model Database and Surface (model tab).
+    QCheckBox *cbUseModelType = nullptr;
+    QListWidget *lbModelTypes = nullptr;
+    QButtonGroup *FModelDBKind = nullptr;
+    QComboBox *cbSurfModel = nullptr;
+    QComboBox *cbSurfGrid = nullptr;
+    QComboBox *cbSurfBand = nullptr;
+    TekModelDBIDs FModelTypeIDs;
+    TekModelDBIDs FSelectedModelTypeIDs;
+    TekModelDBIDs FModelIDs;
+    TekModelDBIDs FGridIDs;
+    TekModelDBIDs FBandIDs;
+    bool FUseModelType = false;
     // Finish.
     QLineEdit *leObjectName = nullptr;
     QComboBox *cboGroup = nullptr;

@@ -9,6 +9,7 @@
 #include "WellsFixture.h"
 #include "WizardSupport.h"
 
+#include "kvDatasetGrid.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
@@ -356,6 +357,91 @@ TEST_F(AddDataWizard, EditedCsvFormatGoesIntoSchemaIniAndTheColumnsStay)
     EXPECT_EQ(Datasets().Count(), 0);
 }
 
+TEST_F(AddDataWizard, ModelDatabaseGridBecomesASurfaceNamedAfterItsGrid)
+{
+    const QString file = work.filePath("model.sqlite");
+    {
+        TSqlConnection conn;
+        conn.SetDatabaseName(file);
+        conn.Open();
+        for (const char *sql : {
+                 "CREATE TABLE MODEL (MODELID INTEGER, MODELNAME TEXT)",
+                 "INSERT INTO MODEL VALUES (1, 'Alpha'), (3, 'Gamma')",
+                 "CREATE TABLE LAYER (MODELID INTEGER, LAYERTYPECODE INTEGER)",
+                 "INSERT INTO LAYER VALUES (1, 10), (3, 30)",
+                 "CREATE TABLE LAYERTYPE_LIST (LAYERTYPECODE INTEGER, SHORTTEXT TEXT)",
+                 "INSERT INTO LAYERTYPE_LIST VALUES (10, 'Sand'), (30, 'Clay')",
+                 "CREATE TABLE MODEL_GRID (MODELID INTEGER, GRIDID INTEGER)",
+                 "INSERT INTO MODEL_GRID VALUES (1, 7), (1, 8)",
+                 "CREATE TABLE GRID (GRIDID INTEGER, DESCRIPTION TEXT)",
+                 "INSERT INTO GRID VALUES (7, 'Top of clay'), (8, 'Base')",
+                 "CREATE TABLE LAYERPARAMETER (GRIDID INTEGER, LAYERTYPECODE INTEGER)",
+                 "INSERT INTO LAYERPARAMETER VALUES (7, 10), (8, 30)",
+                 "CREATE TABLE GRIDBAND (GRIDID INTEGER, GRIDBANDNO INTEGER, DESCRIPTION TEXT)",
+                 "INSERT INTO GRIDBAND VALUES (7, 1, 'Band one')",
+                 "CREATE TABLE GRID2DREG (GRIDID INTEGER, NROWS INTEGER, NCOLS INTEGER, XLOWLEFT REAL, YLOWLEFT "
+                 "REAL, XSIZE REAL, YSIZE REAL)",
+                 "INSERT INTO GRID2DREG VALUES (7, 2, 3, 505000, 6105000, 100, 100)",
+                 "CREATE TABLE CELLVALUE (GRIDID INTEGER, GRIDBANDNO INTEGER, CELLNO INTEGER, FLOATVAL REAL)",
+                 "INSERT INTO CELLVALUE VALUES (7, 1, 1, 1.5), (7, 1, 2, 2.5), (7, 1, 3, 3.5), (7, 1, 4, 4.5), "
+                 "(7, 1, 5, 5.5), (7, 1, 6, 6.5)",
+             })
+            conn.ExecSQL(QString::fromLatin1(sql));
+        conn.Close();
+    }
+    kvtest::TAnswers answers(TModalResult::mrNo);
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next());
+    d.Click("rbAccessModel");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpModelType);
+    // The filter is on offer; checked without a type it refuses.
+    d.Click("cbUseModelType");
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select at least one modeltype");
+    d.Click("cbUseModelType");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpSourceModelDB);
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select data type");
+    EXPECT_FALSE(d.Child<QAbstractButton>("rbModelDB2")->isEnabled());
+    d.Click("rbModelDB0");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpObjectSurface);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
+                                                     "Model Type", "Model Database", "Surface", "Finish"}));
+    auto *grids = d.Child<QComboBox>("cbSurfGrid");
+    ASSERT_EQ(grids->count(), 2);
+    // A grid without bands is refused.
+    grids->setCurrentIndex(1);
+    emit grids->activated(1);
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select Grid Band ID");
+    grids->setCurrentIndex(0);
+    emit grids->activated(0);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_FALSE(d.Child<QLineEdit>("leObjectName")->isEnabled());
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    auto surfaces = Objects<TekKvSurface>();
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(surfaces[0]->DisplayName(), "Top of clay");
+    EXPECT_EQ(surfaces[0]->Remark(), "Band one");
+    // The dataset keeps the name made from its type.
+    EXPECT_EQ(surfaces[0]->GridDatasetName(), "Grid");
+    auto *grid = dynamic_cast<TekKvDatasetGrid *>(Datasets().GetDataset("Grid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ModDBModelID, 1);
+    EXPECT_EQ(grid->ModDBGridID, 7);
+    EXPECT_EQ(grid->ModDBBandID, 1);
+    ASSERT_NE(surfaces[0]->Grid(), nullptr);
+    EXPECT_EQ(surfaces[0]->Grid()->NumNodesX(), 3);
+    EXPECT_EQ(surfaces[0]->Grid()->NumNodesY(), 2);
+}
+
 // Each fault is refused on the page where it was chosen, Finish stays disabled.
 TEST_F(AddDataWizard, FaultsAreRefusedOnTheirPageAndFinishStaysDisabled)
 {
@@ -591,8 +677,7 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
     d.Click("bSourceBrowse");
     d.Click("rbAccessDatabase");
     ASSERT_TRUE(d.Next());
-    for (const char *name :
-         {"rbAccessGerda", "rbAccessModel", "rbAccessGenODV", "rbAccessGenWells", "rbAccessGenGraphs"}) {
+    for (const char *name : {"rbAccessGerda", "rbAccessGenODV", "rbAccessGenWells", "rbAccessGenGraphs"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
