@@ -569,7 +569,24 @@ QWidget *TfKalvoraAddDataWizard::BuildCSVPage()
 
 QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
 {
+    // Two tabs: tables of any layout, and the digitised models of a model database.
+    auto *outer = new QWidget;
+    auto *ol = new QVBoxLayout(outer);
+    FXYZTabs = new QStackedWidget(outer);
+    FXYZTabs->setObjectName(QStringLiteral("pcXYZ"));
+    ol->addWidget(FXYZTabs);
     auto *page = new QWidget;
+    FXYZTabs->addWidget(page);
+    auto *modelTab = new QWidget;
+    auto *ml = new QFormLayout(modelTab);
+    cbXYZModel = new QComboBox(modelTab);
+    cbXYZModel->setObjectName(QStringLiteral("cbXYZModel"));
+    cbDigiModel = new QComboBox(modelTab);
+    cbDigiModel->setObjectName(QStringLiteral("cbDigiModel"));
+    ml->addRow(QStringLiteral("Model ID:"), cbXYZModel);
+    ml->addRow(QStringLiteral("Digi Model ID:"), cbDigiModel);
+    FXYZTabs->addWidget(modelTab);
+    connect(cbXYZModel, &QComboBox::activated, this, [this] { FillDigiModels(); });
     auto *l = new QVBoxLayout(page);
     auto *select = new QGroupBox(QStringLiteral("SELECT (names of fields to be included in dataset)"), page);
     auto *sl = new QGridLayout(select);
@@ -645,7 +662,7 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
     connect(bPreviewData, &QPushButton::clicked, this, [this] { PreviewXYZ(true); });
     connect(add, &QPushButton::clicked, this, [this] { AddFromTable(); });
     connect(reset, &QPushButton::clicked, this, [this] { ResetFromTables(); });
-    return page;
+    return outer;
 }
 
 QWidget *TfKalvoraAddDataWizard::BuildModelTypePage()
@@ -687,7 +704,7 @@ QWidget *TfKalvoraAddDataWizard::BuildModelDBPage()
         QRadioButton *r =
             AddRadio(box, bl, FModelDBKind, QStringLiteral("rbModelDB%1").arg(i), QString::fromLatin1(items[i]), i);
         if (i == 1)
-            SetReason(r, QStringLiteral("Digitised model points cannot be added in this version of the wizard"));
+            SetReason(r, ObjectKindUnavailableReason(Ot::otXYZ));
         else if (i == 2)
             SetReason(r, ObjectKindUnavailableReason(Ot::otProfile));
         else if (i > 2)
@@ -1016,7 +1033,8 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
             FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add a surface from a Model database. First select "
                                                                  "Model ID, then Grid ID and finally Band ID."));
         }
-        if (IsGenericTable(sub) && kind == Ot::otXYZ) {
+        if ((IsGenericTable(sub) || IsModelDB(sub)) && kind == Ot::otXYZ) {
+            FXYZTabs->setCurrentIndex(IsModelDB(sub) ? 1 : 0);
             FWizard->SetPageEnabled(wpObjectXYZ, true);
             FWizard->SetTitle(wpObjectXYZ, QStringLiteral("XYZ Points"));
             FWizard->SetSubtitle(wpObjectXYZ, QStringLiteral("Configure dataset"));
@@ -1173,6 +1191,20 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
         return;
     }
     if (auto *tab = dynamic_cast<TekKvDatasetTabular *>(d)) {
+        if (IsModelDB(sub)) {
+            tab->FieldNameX = QStringLiteral("X");
+            tab->FieldNameY = QStringLiteral("Y");
+            tab->FieldNameZ = QStringLiteral("Z");
+            tab->FieldNameID = QStringLiteral("DigiPointID");
+            tab->Fields.clear();
+            tab->From.clear();
+            tab->SQLWhere.clear();
+            if (!cbDigiModel->currentText().isEmpty()) {
+                tab->ModDBModelID = ChosenID(cbXYZModel, FModelIDs);
+                tab->ModDBDigiModelID = ChosenID(cbDigiModel, FDigiModelIDs);
+            }
+            return;
+        }
         auto field = [](QComboBox *ABox) {
             const QString t = ABox->currentText().trimmed();
             return t == kNone ? QString() : t;
@@ -1499,6 +1531,24 @@ bool TfKalvoraAddDataWizard::CSVNext()
 
 void TfKalvoraAddDataWizard::InitXYZPage()
 {
+    if (IsModelDB(GetChosenSourceSubType())) {
+        FModelIDs.Clear();
+        try {
+            if (TModelDBQuery q = GetModelDBQuery()) {
+                if (FUseModelType)
+                    ModelDBGetModelsWithLayerTypes(std::move(q), FModelIDs, FSelectedModelTypeIDs);
+                else
+                    ModelDBGetModels(std::move(q), FModelIDs);
+            }
+        } catch (const std::exception &e) {
+            Refuse(ErrorText(e));
+        }
+        cbXYZModel->clear();
+        cbXYZModel->addItems(FModelIDs.DisplayTexts());
+        cbXYZModel->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
+        FillDigiModels();
+        return;
+    }
     FInitializing = true;
     FXYZTableNames.clear();
     rbZElevation->setChecked(true);
@@ -1625,8 +1675,40 @@ void TfKalvoraAddDataWizard::ResetFromTables()
     InitXYZPage();
 }
 
+void TfKalvoraAddDataWizard::FillDigiModels()
+{
+    FDigiModelIDs.Clear();
+    const int model = ChosenID(cbXYZModel, FModelIDs);
+    try {
+        if (cbXYZModel->currentIndex() >= 0)
+            if (TModelDBQuery q = GetModelDBQuery()) {
+                if (FUseModelType)
+                    ModelDBGetDigiModelsWithLayerTypes(std::move(q), FDigiModelIDs, model, FSelectedModelTypeIDs);
+                else
+                    ModelDBGetDigiModels(std::move(q), FDigiModelIDs, model);
+            }
+    } catch (const std::exception &e) {
+        Refuse(ErrorText(e));
+    }
+    cbDigiModel->clear();
+    cbDigiModel->addItems(FDigiModelIDs.DisplayTexts());
+    cbDigiModel->setCurrentIndex(FDigiModelIDs.Count() > 0 ? 0 : -1);
+}
+
 bool TfKalvoraAddDataWizard::XYZNext()
 {
+    if (IsModelDB(GetChosenSourceSubType())) {
+        if (cbXYZModel->currentText().isEmpty()) {
+            Refuse(QStringLiteral("Select Model ID"), cbXYZModel);
+            return false;
+        }
+        if (cbDigiModel->currentText().isEmpty()) {
+            Refuse(QStringLiteral("Select Digi Model ID"), cbDigiModel);
+            return false;
+        }
+        ConfigureDataset();
+        return true;
+    }
     const QString x = cbX->currentText().trimmed(), y = cbY->currentText().trimmed();
     const bool csv = dynamic_cast<TekKvSourceCSV *>(FTmpSource) != nullptr;
     const QString table = csv ? static_cast<TekKvSourceCSV *>(FTmpSource)->FileTableName() : eFrom->text().trimmed();
@@ -1712,7 +1794,8 @@ QString TfKalvoraAddDataWizard::DefaultGroup(TekObjectType AKind) const
 void TfKalvoraAddDataWizard::FinishEnter()
 {
     // A surface of the model database is named after its grid.
-    const bool automatic = GetChosenObjectType() == Ot::otGrid && IsModelDB(GetChosenSourceSubType());
+    const Ot kind = GetChosenObjectType();
+    const bool automatic = (kind == Ot::otGrid || kind == Ot::otXYZ) && IsModelDB(GetChosenSourceSubType());
     if (automatic) {
         leObjectName->setText(QStringLiteral("(automatic)"));
     } else if (leObjectName->text() == QLatin1String("(automatic)")) {
@@ -1720,6 +1803,25 @@ void TfKalvoraAddDataWizard::FinishEnter()
     }
     leObjectName->setEnabled(!automatic);
     FillGroupList();
+}
+
+QString TfKalvoraAddDataWizard::ModelDBText(const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams,
+                                            const QString &AField)
+{
+    // A statement that finds nothing, or fails, leaves the name as it was.
+    try {
+        TModelDBQuery q = GetModelDBQuery();
+        if (!q)
+            return QString();
+        q->SQL() = ASQL.split(QLatin1Char('\n'));
+        for (const auto &[name, value] : AParams)
+            q->ParamByName(name, value);
+        q->Open();
+        return q->Eof() || q->FieldByName(AField).IsNull() ? QString() : q->FieldByName(AField).AsString();
+    } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("model database: ") + ErrorText(e));
+        return QString();
+    }
 }
 
 TModelDBQuery TfKalvoraAddDataWizard::GetModelDBQuery()
@@ -1924,21 +2026,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
             // The grid's description names the surface, the band's is its remark.
             auto *grid = dynamic_cast<TekKvDatasetGrid *>(d);
             auto text = [this](const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams) {
-                try {
-                    TModelDBQuery q = GetModelDBQuery();
-                    if (!q)
-                        return QString();
-                    q->SQL() = ASQL.split(QLatin1Char('\n'));
-                    for (const auto &[name, value] : AParams)
-                        q->ParamByName(name, value);
-                    q->Open();
-                    return q->Eof() || q->FieldByName(QStringLiteral("Description")).IsNull()
-                               ? QString()
-                               : q->FieldByName(QStringLiteral("Description")).AsString();
-                } catch (const std::exception &e) {
-                    LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("description: ") + ErrorText(e));
-                    return QString();
-                }
+                return ModelDBText(ASQL, AParams, QStringLiteral("Description"));
             };
             if (grid && grid->ModDBGridID != -1 && grid->ModDBBandID != -1) {
                 const QString name = kv::adddata::CleanObjectName(
@@ -1974,6 +2062,18 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         PlaceObject(p, group);
         if (!p->RefreshData())
             throw kv::EKvError(QStringLiteral("The points could not be read from ") + FTmpSourceText);
+        if (auto *tab = dynamic_cast<TekKvDatasetTabular *>(d); tab && IsModelDB(GetChosenSourceSubType())) {
+            // The digitised model's name and description.
+            const QString sql =
+                QStringLiteral("SELECT\n  *\nFROM\n  DigiModel\nWHERE\n  (DigiModelID = :DigiModelID);");
+            const std::vector<std::pair<QString, int>> id{{QStringLiteral("DigiModelID"), tab->ModDBDigiModelID}};
+            const QString digiName = kv::adddata::CleanObjectName(ModelDBText(sql, id, QStringLiteral("Name")));
+            if (!digiName.isEmpty())
+                p->SetSilentDisplayName(digiName);
+            const QString remark = ModelDBText(sql, id, QStringLiteral("Description"));
+            if (!remark.isEmpty())
+                p->SetRemark(remark);
+        }
         return p;
     }
     case Ot::otWells: {

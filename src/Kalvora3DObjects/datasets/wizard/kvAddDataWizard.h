@@ -18,6 +18,8 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -189,6 +191,11 @@ private:
     void FinishEnter();
     // The model database pages.
     TModelDBQuery GetModelDBQuery();
+    // The field of the first row of a statement on the model database;
+    // empty when it finds nothing or fails.
+    QString ModelDBText(const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams,
+                        const QString &AField);
+    void FillDigiModels();
     void ModelTypeEnter();
     void SurfaceEnter();
     void FillSurfaceGrids();
@@ -285,6 +292,10 @@ private:
     TekModelDBIDs FModelIDs;
     TekModelDBIDs FGridIDs;
     TekModelDBIDs FBandIDs;
+    TekModelDBIDs FDigiModelIDs;
+    QStackedWidget *FXYZTabs = nullptr;
+    QComboBox *cbXYZModel = nullptr;
+    QComboBox *cbDigiModel = nullptr;
     bool FUseModelType = false;
     // Finish.
     QLineEdit *leObjectName = nullptr;

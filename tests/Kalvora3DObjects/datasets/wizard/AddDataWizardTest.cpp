@@ -126,6 +126,51 @@ protected:
                           "Col1=PointNo Text\r\nCol2=East Double\r\nCol3=North Double\r\nCol4=Level Double\r\n");
         return work.filePath(QStringLiteral("points.csv"));
     }
+    // A small model database (SQLite, read as an Access-kind source): one
+    // model with a grid of one band and a digitised model of three points.
+    QString ModelDatabase()
+    {
+        const QString file = work.filePath("model.sqlite");
+        {
+            TSqlConnection conn;
+            conn.SetDatabaseName(file);
+            conn.Open();
+            for (const char *sql : {
+                     "CREATE TABLE MODEL (MODELID INTEGER, MODELNAME TEXT)",
+                     "INSERT INTO MODEL VALUES (1, 'Alpha'), (3, 'Gamma')",
+                     "CREATE TABLE LAYER (MODELID INTEGER, LAYERTYPECODE INTEGER)",
+                     "INSERT INTO LAYER VALUES (1, 10), (3, 30)",
+                     "CREATE TABLE LAYERTYPE_LIST (LAYERTYPECODE INTEGER, SHORTTEXT TEXT)",
+                     "INSERT INTO LAYERTYPE_LIST VALUES (10, 'Sand'), (30, 'Clay')",
+                     "CREATE TABLE MODEL_GRID (MODELID INTEGER, GRIDID INTEGER)",
+                     "INSERT INTO MODEL_GRID VALUES (1, 7), (1, 8)",
+                     "CREATE TABLE GRID (GRIDID INTEGER, DESCRIPTION TEXT)",
+                     "INSERT INTO GRID VALUES (7, 'Top of clay'), (8, 'Base')",
+                     "CREATE TABLE LAYERPARAMETER (GRIDID INTEGER, LAYERTYPECODE INTEGER)",
+                     "INSERT INTO LAYERPARAMETER VALUES (7, 10), (8, 30)",
+                     "CREATE TABLE GRIDBAND (GRIDID INTEGER, GRIDBANDNO INTEGER, DESCRIPTION TEXT)",
+                     "INSERT INTO GRIDBAND VALUES (7, 1, 'Band one')",
+                     "CREATE TABLE GRID2DREG (GRIDID INTEGER, NROWS INTEGER, NCOLS INTEGER, XLOWLEFT REAL, YLOWLEFT "
+                     "REAL, XSIZE REAL, YSIZE REAL)",
+                     "INSERT INTO GRID2DREG VALUES (7, 2, 3, 505000, 6105000, 100, 100)",
+                     "CREATE TABLE CELLVALUE (GRIDID INTEGER, GRIDBANDNO INTEGER, CELLNO INTEGER, FLOATVAL REAL)",
+                     "INSERT INTO CELLVALUE VALUES (7, 1, 1, 1.5), (7, 1, 2, 2.5), (7, 1, 3, 3.5), (7, 1, 4, 4.5), "
+                     "(7, 1, 5, 5.5), (7, 1, 6, 6.5)",
+                     "CREATE TABLE MODEL_DIGIMODEL (MODELID INTEGER, DIGIMODELID INTEGER)",
+                     "INSERT INTO MODEL_DIGIMODEL VALUES (1, 50), (1, 51)",
+                     "CREATE TABLE DIGIMODEL (DIGIMODELID INTEGER, NAME TEXT, DESCRIPTION TEXT)",
+                     "INSERT INTO DIGIMODEL VALUES (50, 'Clay picks', 'Digitised top'), (51, NULL, 'Base')",
+                     "CREATE TABLE DIGIMODEL_GRID (DIGIMODELID INTEGER, GRIDID INTEGER)",
+                     "INSERT INTO DIGIMODEL_GRID VALUES (50, 7), (51, 8)",
+                     "CREATE TABLE DIGIMODELPOINTS (DIGIMODELID INTEGER, DIGIPOINTID INTEGER, X REAL, Y REAL, Z REAL)",
+                     "INSERT INTO DIGIMODELPOINTS VALUES (50, 1, 505010, 6105010, -3), (50, 2, 505120, 6105050, -4), "
+                     "(50, 3, 505200, 6105090, -5), (51, 4, 505000, 6105000, -20)",
+                 })
+                conn.ExecSQL(QString::fromLatin1(sql));
+            conn.Close();
+        }
+        return file;
+    }
     // CSV points through Local Source, Source Settings, CSV File and XYZ Points.
     void ToCsvFinish(W &AWizard, kvtest::TAnswers &AAnswers, const QString &AFile)
     {
@@ -359,36 +404,7 @@ TEST_F(AddDataWizard, EditedCsvFormatGoesIntoSchemaIniAndTheColumnsStay)
 
 TEST_F(AddDataWizard, ModelDatabaseGridBecomesASurfaceNamedAfterItsGrid)
 {
-    const QString file = work.filePath("model.sqlite");
-    {
-        TSqlConnection conn;
-        conn.SetDatabaseName(file);
-        conn.Open();
-        for (const char *sql : {
-                 "CREATE TABLE MODEL (MODELID INTEGER, MODELNAME TEXT)",
-                 "INSERT INTO MODEL VALUES (1, 'Alpha'), (3, 'Gamma')",
-                 "CREATE TABLE LAYER (MODELID INTEGER, LAYERTYPECODE INTEGER)",
-                 "INSERT INTO LAYER VALUES (1, 10), (3, 30)",
-                 "CREATE TABLE LAYERTYPE_LIST (LAYERTYPECODE INTEGER, SHORTTEXT TEXT)",
-                 "INSERT INTO LAYERTYPE_LIST VALUES (10, 'Sand'), (30, 'Clay')",
-                 "CREATE TABLE MODEL_GRID (MODELID INTEGER, GRIDID INTEGER)",
-                 "INSERT INTO MODEL_GRID VALUES (1, 7), (1, 8)",
-                 "CREATE TABLE GRID (GRIDID INTEGER, DESCRIPTION TEXT)",
-                 "INSERT INTO GRID VALUES (7, 'Top of clay'), (8, 'Base')",
-                 "CREATE TABLE LAYERPARAMETER (GRIDID INTEGER, LAYERTYPECODE INTEGER)",
-                 "INSERT INTO LAYERPARAMETER VALUES (7, 10), (8, 30)",
-                 "CREATE TABLE GRIDBAND (GRIDID INTEGER, GRIDBANDNO INTEGER, DESCRIPTION TEXT)",
-                 "INSERT INTO GRIDBAND VALUES (7, 1, 'Band one')",
-                 "CREATE TABLE GRID2DREG (GRIDID INTEGER, NROWS INTEGER, NCOLS INTEGER, XLOWLEFT REAL, YLOWLEFT "
-                 "REAL, XSIZE REAL, YSIZE REAL)",
-                 "INSERT INTO GRID2DREG VALUES (7, 2, 3, 505000, 6105000, 100, 100)",
-                 "CREATE TABLE CELLVALUE (GRIDID INTEGER, GRIDBANDNO INTEGER, CELLNO INTEGER, FLOATVAL REAL)",
-                 "INSERT INTO CELLVALUE VALUES (7, 1, 1, 1.5), (7, 1, 2, 2.5), (7, 1, 3, 3.5), (7, 1, 4, 4.5), "
-                 "(7, 1, 5, 5.5), (7, 1, 6, 6.5)",
-             })
-            conn.ExecSQL(QString::fromLatin1(sql));
-        conn.Close();
-    }
+    const QString file = ModelDatabase();
     kvtest::TAnswers answers(TModalResult::mrNo);
     W wizard;
     Driver d(wizard);
@@ -440,6 +456,39 @@ TEST_F(AddDataWizard, ModelDatabaseGridBecomesASurfaceNamedAfterItsGrid)
     ASSERT_NE(surfaces[0]->Grid(), nullptr);
     EXPECT_EQ(surfaces[0]->Grid()->NumNodesX(), 3);
     EXPECT_EQ(surfaces[0]->Grid()->NumNodesY(), 2);
+}
+
+TEST_F(AddDataWizard, DigitisedModelPointsBecomeAPointSetNamedAfterTheirModel)
+{
+    const QString file = ModelDatabase();
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next());
+    d.Click("rbAccessModel");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpModelType);
+    ASSERT_TRUE(d.Next());
+    d.Click("rbModelDB1");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+    ASSERT_EQ(d.Child<QComboBox>("cbDigiModel")->count(), 2);
+    EXPECT_EQ(d.Child<QComboBox>("cbDigiModel")->currentText(), "50, Digitised top");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_FALSE(d.Child<QLineEdit>("leObjectName")->isEnabled());
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    auto points = Objects<TekKvXYZPoints>();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->DisplayName(), "Clay picks");
+    EXPECT_EQ(points[0]->Remark(), "Digitised top");
+    EXPECT_EQ(points[0]->PointCount(), 3);
+    auto *tab = dynamic_cast<TekKvDatasetTabular *>(Datasets().GetDataset(points[0]->DatasetName()));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->ModDBDigiModelID, 50);
+    EXPECT_EQ(tab->FieldNameID, "DigiPointID");
 }
 
 // Each fault is refused on the page where it was chosen, Finish stays disabled.
