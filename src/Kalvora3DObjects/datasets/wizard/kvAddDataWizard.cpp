@@ -30,6 +30,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -259,6 +260,22 @@ void UncheckGroup(QButtonGroup *AGroup)
     AGroup->setExclusive(true);
 }
 
+// Clicking the text of a start option selects the option, as its radio does.
+class TClickSelects : public QObject
+{
+public:
+    TClickSelects(QRadioButton *ARadio, QObject *AParent) : QObject(AParent), FRadio(ARadio) {}
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseButtonRelease && FRadio->isEnabled())
+            FRadio->click();
+        return QObject::eventFilter(AObject, AEvent);
+    }
+
+private:
+    QRadioButton *FRadio;
+};
+
 void SetReason(QWidget *AWidget, const QString &AReason)
 {
     AWidget->setEnabled(AReason.isEmpty());
@@ -290,6 +307,9 @@ TfKalvoraAddDataWizard::TfKalvoraAddDataWizard(QWidget *AParent, bool APortalMod
     BuildPages();
     WireEvents();
     resize(760, 520);
+    // The wizard's placement of last time.
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
     FWizard->SetActivePage(wpWelcome);
 }
 
@@ -297,6 +317,8 @@ TfKalvoraAddDataWizard::~TfKalvoraAddDataWizard()
 {
     if (!FFinished)
         CleanUp();
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetAddDataWizardActive(false);
 }
@@ -375,8 +397,10 @@ QWidget *TfKalvoraAddDataWizard::BuildStartPage()
         r->setObjectName(AName);
         l->addWidget(r);
         auto *t = new QLabel(AText, page);
+        t->setObjectName(AName + QStringLiteral("Text"));
         t->setWordWrap(true);
         t->setIndent(24);
+        t->installEventFilter(new TClickSelects(r, t));
         l->addWidget(t);
         return r;
     };

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <cmath>
 
@@ -717,7 +718,11 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
         EXPECT_FALSE(r->toolTip().isEmpty());
     }
     EXPECT_FALSE(d.Child<QAbstractButton>("rbNimbora")->isEnabled());
+    EXPECT_FALSE(d.Child<QAbstractButton>("rbNimbora")->toolTip().isEmpty());
     EXPECT_FALSE(d.Child<QAbstractButton>("rbSourceManager")->isEnabled());
+    // The texts of the disabled options select nothing.
+    QTest::mouseClick(d.Child<QLabel>("rbNimboraText"), Qt::LeftButton);
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbLocal")->isChecked());
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please select a source type!");
     // Source Settings: Back disables it, the next Next decides anew.
