@@ -1,7 +1,7 @@
 #pragma once
 // Names that the Add Data wizard makes from typed text and from file names.
 // A name never holds a path separator, a control character or a run of dots,
-// so that it cannot lead out of a folder when it becomes part of a file name;
+// so that it cannot lead out of a folder when a file name is made of it;
 // names are compared without regard to case when checked for duplicates.
 #include <QString>
 
@@ -16,7 +16,7 @@ QString CleanObjectName(const QString &AText);
 // Empty when nothing is left.
 QString DatasetNameFromObjectName(const QString &AObjectName);
 
-// The base of a source name made from a path: the file name part of the path
+// The base of a source name made from a path: the file name in the path
 // (both separators count), cleaned as an object name.
 QString SourceNameFromPath(const QString &APath);
 

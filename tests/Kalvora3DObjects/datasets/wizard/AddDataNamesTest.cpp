@@ -33,7 +33,7 @@ TEST(AddDataNames, TypedNamesLoseSeparatorsAndDotRuns)
     }
 }
 
-TEST(AddDataNames, SourceNamesAreTheFileNamePart)
+TEST(AddDataNames, SourceNamesAreTheFileNamesInThePath)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"C:\\data\\wells.mdb", "wells.mdb"},
