@@ -5,6 +5,7 @@
 #include "qmWidgetUtils.h"
 
 #include "kvAbout.h"
+#include "kvAddDataWizard.h"
 #include "kvAppDialogs.h"
 #include "kvAssociatedObjects.h"
 #include "kvCamera.h"
@@ -256,6 +257,20 @@ void TfMain::ConnectManagerCommands()
         connect(menus->Action(name), &QAction::triggered, this,
                 [this, name, work = std::move(AWork)] { RunCommand(name, work); });
     };
+    // The Add Data wizard: the selected plain group, else the objects root,
+    // is the default parent of the new objects.
+    on("aKvObjectsAddDataWizard", [this, tree] {
+        TekKvObject *parent = tree->SelectedKvObject();
+        if (!parent || parent->ClassName() != QLatin1String("TekKvObject")) {
+            TekKalvora *scene = TekKalvoraManager::Scene();
+            parent = scene ? scene->KvRootObject() : nullptr;
+        }
+        TfKalvoraAddDataWizard wizard(this);
+        wizard.SetParentObject(parent);
+        if (ExecModal(wizard) == QDialog::Accepted)
+            FKalvoraManager->UpdateProfiles();
+        EnableDisable(true);
+    });
     on("aManagerObjectDelete", [this, tree] {
         if (tree->SelectedNodes().size() > 1)
             DeleteSelectedObjects(tree);
@@ -370,7 +385,6 @@ void TfMain::ConnectManagerCommands()
 
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const QString *> later[] = {
-        {"aKvObjectsAddDataWizard", &kNeedsWizards},
         {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
         {"aManagerProfilesEditor", &kNeedsProfiles},
         {"aManagerProfilesGenerate", &kNeedsProfiles},

@@ -3,8 +3,11 @@
 // files and help addresses.
 #include "AppFixture.h"
 
+#include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCamera.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
 #include "kvErrors.h"
 #include "kvExtentMove.h"
 #include "kvFilerEditor.h"
@@ -17,6 +20,8 @@
 #include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
+#include "kvSource.h"
+#include "kvSourcesInProgram.h"
 #include "kvStatusPanels.h"
 #include "kvViewerForm.h"
 #include "kvWelcome.h"
@@ -32,6 +37,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -320,7 +326,74 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
     QAction *missing = main->Action(QStringLiteral("aKvObjectsNewSurfaceTimeSeries"));
     EXPECT_FALSE(missing->isEnabled());
     EXPECT_FALSE(missing->toolTip().isEmpty());
-    EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
+    // The Add Data wizard is there (and, enabled, it is connected above); its portal form is not.
+    EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->isEnabled());
+    EXPECT_FALSE(main->Action(QStringLiteral("aKvObjectsAddProtalDataWizard"))->isEnabled());
+}
+
+TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
+{
+    // The program's source and dataset managers, as its start-up makes them.
+    InstallDatasetsInProgram();
+    InstallSourcesInProgram();
+    struct Remove
+    {
+        ~Remove()
+        {
+            RemoveSourcesFromProgram();
+            RemoveDatasetsFromProgram();
+        }
+    } remove;
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled());
+    const QString grd = tmp.filePath(QStringLiteral("heads.grd"));
+    QFile f(grd);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("DSAA\n3 2\n570000 570200\n6215000 6215100\n1 6\n1 2 3\n4 5 6\n");
+    f.close();
+    // Cancelled, the project is as it was.
+    bool active = false;
+    onDialog = [&](QDialog &d) {
+        active = KalvoraGlobal()->AddDataWizardActive();
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (w) {
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({grd});
+        }
+        return int(QDialog::Rejected);
+    };
+    add->trigger();
+    EXPECT_TRUE(active);
+    EXPECT_FALSE(KalvoraGlobal()->AddDataWizardActive());
+    EXPECT_EQ(KalvoraSourceManager()->Count(), 0);
+    EXPECT_EQ(KalvoraDatasetManager()->Count(), 0);
+    // Finished, the grid is a surface under "Surfaces".
+    answer = TModalResult::mrNo;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({grd});
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Heads"));
+        return w->FinishClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    add->trigger();
+    TekKvObject *surfaces = Child(main->Kalvora()->KvRootObject(), QStringLiteral("Surfaces"));
+    ASSERT_NE(surfaces, nullptr);
+    ASSERT_GE(surfaces->Count(), 1);
+    auto *heads = dynamic_cast<TekKvObject *>(surfaces->Children(0));
+    ASSERT_NE(heads, nullptr);
+    EXPECT_EQ(heads->ClassName(), QStringLiteral("TekKvSurface"));
+    EXPECT_EQ(heads->DisplayName(), QStringLiteral("Heads"));
+    EXPECT_EQ(KalvoraSourceManager()->Count(), 1);
+    EXPECT_EQ(KalvoraDatasetManager()->Count(), 1);
 }
 
 TEST_F(MainWindow, NewAndDeletedObjectsThroughTheManagerCommands)

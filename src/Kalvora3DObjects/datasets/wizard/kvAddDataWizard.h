@@ -1,0 +1,303 @@
+#pragma once
+// The Add Data wizard: the user picks a local file or database, says what
+// kind of data it holds and how to read it, and names the object. The flow is
+// made by enabling pages: after every relevant choice the wizard derives the
+// start domain, the source type and subtype and the object kind, enables the
+// pages these need and keeps a temporary source and dataset in step with the
+// choices. Finish turns them into the project's source, dataset and scene
+// object, or, when anything fails, removes what it made and shows why.
+//
+// Object kinds whose scene objects this program does not have are offered
+// disabled, with the reason in their tool tip.
+#include "kvModelDB.h"
+#include "kvSource.h"
+#include "qmTypes.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class TekKvDataset;
+class TekKvObject;
+class TekWizardControl;
+
+enum class TekObjectType {
+    otNone,
+    otGrid,
+    otODV,
+    otTDV,
+    otLogs,
+    otXYZ,
+    otProfile,
+    otWells,
+    otModel,
+    otGrid3D,
+    otSegy,
+    otGraphs,
+    otFreeformFile,
+    otAttribWells
+};
+
+class TfKalvoraAddDataWizard : public QDialog
+{
+    Q_OBJECT
+public:
+    enum TPage {
+        wpWelcome,
+        wpSourceStart,
+        wpSourceLocal,
+        wpSourceSettings,
+        wpSourceNimbora,
+        wpNbPortalLogin,
+        wpNbObject,
+        wpNbSurveys,
+        wpObjectNimbora,
+        wpSourceManager,
+        wpSourceGerda,
+        wpModelType,
+        wpSourceModelDB,
+        wpObjectASCII,
+        wpObjectSurface,
+        wpSourceCSV,
+        wpObjectODV,
+        wpObjectTDV,
+        wpObjectWB2DSetup,
+        wpObjectODVGeneric,
+        wpObjectODVGenericSetup,
+        wpObjectLogs,
+        wpObjectsLogsTabular,
+        wpObjectLogsGeneric,
+        wpObjectXYZ,
+        wpObjectGraphsValues,
+        wpObjectWell,
+        wpObjectProfile,
+        wpObjectModel,
+        wpFinish,
+        PageCount
+    };
+    // The file-type radios of Local Source, in their boxes' order.
+    enum TFileKind {
+        fkSurferGrid,
+        fk3DGrid,
+        fkArcInfoASCIIGrid,
+        fkVerticalMapperGrid,
+        fkAccess,
+        fkFirebird,
+        fkCSV,
+        fkASCII,
+        fkERTXYZ,
+        fkLAS,
+        fkDXF,
+        fkSegy,
+        fkGeoSoftGDB,
+        FileKindCount
+    };
+
+    explicit TfKalvoraAddDataWizard(QWidget *AParent = nullptr, bool APortalMode = false);
+    ~TfKalvoraAddDataWizard() override;
+
+    // The default parent of new objects (set before showing).
+    void SetParentObject(TekKvObject *AObject) { FParentObject = AObject; }
+    TekWizardControl *Wizard() const { return FWizard; }
+    // The after-step of the open dialog: takes the chosen files and pre-checks
+    // the file type of the first one's extension.
+    void SourceFilesChosen(const QStringList &AFiles);
+    // Selects a file type as a click on its radio does.
+    void ChooseFileKind(TFileKind AKind);
+
+    TekSourceDomainType GetStartDomain() const;
+    TekKvSourceType GetChosenSourceType() const;
+    TekKvSourceSubType GetChosenSourceSubType() const;
+    TekObjectType GetChosenObjectType() const;
+    // Why an object kind cannot be made in this program (empty when it can).
+    static QString ObjectKindUnavailableReason(TekObjectType AKind);
+
+    QString TmpSourceName() const { return FTmpSourceName; }
+    QString TmpDatasetName() const { return FTmpDatasetName; }
+    bool UsingExistingSource() const { return FUsingExistingSource; }
+    // The object Finish made (nullptr before).
+    TekKvObject *CreatedObject() const { return FCreatedObject; }
+    // The text of the last refusal or error shown on a page.
+    QString LastMessage() const { return FLastMessage; }
+
+    // The wizard's buttons (also the tests' way in).
+    bool NextClick();
+    bool BackClick();
+    bool FinishClick();
+    void CancelClick();
+
+protected:
+    void closeEvent(QCloseEvent *AEvent) override;
+    void reject() override;
+
+private:
+    void BuildPages();
+    QWidget *BuildStartPage();
+    QWidget *BuildLocalPage();
+    QWidget *BuildSettingsPage();
+    QWidget *BuildCSVPage();
+    QWidget *BuildXYZPage();
+    QWidget *BuildModelTypePage();
+    QWidget *BuildModelDBPage();
+    QWidget *BuildSurfacePage();
+    QWidget *BuildFinishPage();
+    QWidget *BuildPlaceholderPage(const QString &AReason);
+    void WireEvents();
+
+    // Page rules.
+    void UpdateSourcePages();
+    void UpdateObjectPages();
+    void CreateOrReuseSource();
+    void DeleteTmpSource();
+    void CreateTempDataset();
+    void DeleteTmpDataset();
+    void ConfigureDataset();
+    TekKvDataset *TmpDataset() const;
+
+    // Page events.
+    void StartOptionClicked();
+    void SourceTypeChosen();
+    void DatabaseChoiceClicked(QButtonGroup *AClicked, QButtonGroup *AOther);
+    bool LocalSourceNext();
+    bool SourceSettingsNext();
+    bool OpenTmpSource();
+    void SettingsEnter();
+    void ReadCSVPreview();
+    void CSVEnter();
+    bool CSVNext();
+    void InitXYZPage();
+    void FillFieldBoxes();
+    void AddFromTable();
+    void ResetFromTables();
+    bool XYZNext();
+    void PreviewXYZ(bool AData);
+    void FinishEnter();
+    // The model database pages.
+    TModelDBQuery GetModelDBQuery();
+    // The field of the first row of a statement on the model database;
+    // empty when it finds nothing or fails.
+    QString ModelDBText(const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams,
+                        const QString &AField);
+    void FillDigiModels();
+    void ModelTypeEnter();
+    void SurfaceEnter();
+    void FillSurfaceGrids();
+    void FillSurfaceBands();
+    bool SurfaceNext();
+    static int ChosenID(const QComboBox *ABox, const TekModelDBIDs &AIDs);
+    void FillGroupList();
+
+    // Finish.
+    void FinishWizard();
+    TekKvObject *CreateObject(TekObjectType AKind);
+    void PlaceObject(TekKvObject *AObject, const QString &AGroupName);
+    QString DefaultGroup(TekObjectType AKind) const;
+    void RenameDatasetAfterObject(const QString &AObjectName);
+
+    // A refusal: the message box and the page's message line.
+    void Refuse(const QString &AText, QWidget *AFocus = nullptr);
+    void ClearMessage();
+    bool ConfirmCancel();
+    void CleanUp();
+
+    TekWizardControl *FWizard = nullptr;
+    QLabel *FMessage = nullptr;
+    bool FPortalMode = false;
+    bool FFinishing = false;
+    bool FFinished = false;
+    bool FCleanedUp = false;
+    bool FInitializing = false;
+    QPointer<QObject> FParentGuard;
+    TekKvObject *FParentObject = nullptr;
+    TekKvObject *FCreatedObject = nullptr;
+    QString FTmpSourceText;
+    QStringList FTmpSourceNames;
+    TekKvSource *FTmpSource = nullptr;
+    QString FTmpSourceName;
+    bool FUsingExistingSource = false;
+    QString FTmpDatasetName;
+    TqmExtent FTmpExtent;
+    QStringList FXYZTableNames;
+    QString FLastMessage;
+
+    // Start.
+    QRadioButton *rbLocal = nullptr;
+    QRadioButton *rbNimbora = nullptr;
+    QRadioButton *rbSourceManager = nullptr;
+    // Local Source.
+    QLineEdit *eSource = nullptr;
+    QRadioButton *rbSingleSelect = nullptr;
+    QRadioButton *rbMultiSelect = nullptr;
+    std::array<QRadioButton *, FileKindCount> FKindRadios{};
+    std::array<QGroupBox *, 4> FKindBoxes{};
+    TFileKind FChosenKind = FileKindCount;
+    // Source Settings.
+    QStackedWidget *FSettingsTabs = nullptr;
+    QButtonGroup *FAccessStandard = nullptr;
+    QButtonGroup *FAccessGeneric = nullptr;
+    QButtonGroup *FFirebirdStandard = nullptr;
+    QButtonGroup *FFirebirdGeneric = nullptr;
+    QLineEdit *eFbHost = nullptr;
+    QSpinBox *sbFbPort = nullptr;
+    QLineEdit *eFbUser = nullptr;
+    QLineEdit *eFbPassword = nullptr;
+    QLineEdit *eCSVDelimiter = nullptr;
+    QLineEdit *eCSVDecimal = nullptr;
+    QPlainTextEdit *mCSVPreview = nullptr;
+    int FCSVPreviewLines = 1;
+    // CSV File.
+    QButtonGroup *FCSVKind = nullptr;
+    // XYZ Points.
+    QComboBox *cbX = nullptr;
+    QComboBox *cbY = nullptr;
+    QComboBox *cbZ = nullptr;
+    QComboBox *cbID = nullptr;
+    QLineEdit *eFields = nullptr;
+    QRadioButton *rbZElevation = nullptr;
+    QRadioButton *rbZDepth = nullptr;
+    QDoubleSpinBox *sbSimplify = nullptr;
+    QLineEdit *eFrom = nullptr;
+    QComboBox *cbTables = nullptr;
+    QWidget *bAddTable = nullptr;
+    QWidget *bResetTables = nullptr;
+    QPlainTextEdit *mWhere = nullptr;
+    QPushButton *bPreviewSQL = nullptr;
+    QPushButton *bPreviewData = nullptr;
+    // Model Type, Model Database and Surface (model tab).
+    QCheckBox *cbUseModelType = nullptr;
+    QListWidget *lbModelTypes = nullptr;
+    QButtonGroup *FModelDBKind = nullptr;
+    QComboBox *cbSurfModel = nullptr;
+    QComboBox *cbSurfGrid = nullptr;
+    QComboBox *cbSurfBand = nullptr;
+    TekModelDBIDs FModelTypeIDs;
+    TekModelDBIDs FSelectedModelTypeIDs;
+    TekModelDBIDs FModelIDs;
+    TekModelDBIDs FGridIDs;
+    TekModelDBIDs FBandIDs;
+    TekModelDBIDs FDigiModelIDs;
+    QStackedWidget *FXYZTabs = nullptr;
+    QComboBox *cbXYZModel = nullptr;
+    QComboBox *cbDigiModel = nullptr;
+    bool FUseModelType = false;
+    // Finish.
+    QLineEdit *leObjectName = nullptr;
+    QComboBox *cboGroup = nullptr;
+};

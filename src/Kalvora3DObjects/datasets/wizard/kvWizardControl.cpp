@@ -1,0 +1,205 @@
+#include "kvWizardControl.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+TekWizardControl::TekWizardControl(QWidget *AParent) : QWidget(AParent)
+{
+    auto *outer = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    FRouteMap = new QListWidget(this);
+    FRouteMap->setObjectName(QStringLiteral("RouteMap"));
+    FRouteMap->setSelectionMode(QAbstractItemView::NoSelection);
+    FRouteMap->setFocusPolicy(Qt::NoFocus);
+    FRouteMap->setMaximumWidth(170);
+    body->addWidget(FRouteMap);
+    auto *right = new QVBoxLayout;
+    FTitle = new QLabel(this);
+    FTitle->setObjectName(QStringLiteral("PageTitle"));
+    QFont bold = FTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    FTitle->setFont(bold);
+    FSubtitle = new QLabel(this);
+    FSubtitle->setObjectName(QStringLiteral("PageSubtitle"));
+    FSubtitle->setWordWrap(true);
+    FStack = new QStackedWidget(this);
+    right->addWidget(FTitle);
+    right->addWidget(FSubtitle);
+    right->addWidget(FStack, 1);
+    body->addLayout(right, 1);
+    outer->addLayout(body, 1);
+    auto *buttons = new QHBoxLayout;
+    FExtraButtons = new QHBoxLayout;
+    buttons->addLayout(FExtraButtons);
+    buttons->addStretch(1);
+    FBack = new QPushButton(QStringLiteral("< &Back"), this);
+    FBack->setObjectName(QStringLiteral("bBack"));
+    FNext = new QPushButton(QStringLiteral("&Next >"), this);
+    FNext->setObjectName(QStringLiteral("bNext"));
+    FFinish = new QPushButton(QStringLiteral("&Finish"), this);
+    FFinish->setObjectName(QStringLiteral("bFinish"));
+    FCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    FCancel->setObjectName(QStringLiteral("bCancel"));
+    for (QPushButton *b : {FBack, FNext, FFinish, FCancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    outer->addLayout(buttons);
+    connect(FBack, &QPushButton::clicked, this, [this] { GoBack(); });
+    connect(FNext, &QPushButton::clicked, this, [this] { GoNext(); });
+    connect(FFinish, &QPushButton::clicked, this, [this] { emit FinishClicked(); });
+    connect(FCancel, &QPushButton::clicked, this, [this] { emit CancelClicked(); });
+}
+
+int TekWizardControl::AddPage(QWidget *APage, const QString &ATitle, const QString &ASubtitle)
+{
+    TPage p;
+    p.Widget = APage;
+    p.Title = ATitle;
+    p.Subtitle = ASubtitle;
+    FPages.push_back(std::move(p));
+    FStack->addWidget(APage);
+    UpdateState();
+    return PageCount() - 1;
+}
+
+QWidget *TekWizardControl::Page(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < PageCount() ? FPages[size_t(AIndex)].Widget : nullptr;
+}
+
+QString TekWizardControl::Title(int AIndex) const
+{
+    return FPages.at(size_t(AIndex)).Title;
+}
+
+void TekWizardControl::SetTitle(int AIndex, const QString &AValue)
+{
+    FPages.at(size_t(AIndex)).Title = AValue;
+    UpdateState();
+}
+
+QString TekWizardControl::Subtitle(int AIndex) const
+{
+    return FPages.at(size_t(AIndex)).Subtitle;
+}
+
+void TekWizardControl::SetSubtitle(int AIndex, const QString &AValue)
+{
+    FPages.at(size_t(AIndex)).Subtitle = AValue;
+    UpdateState();
+}
+
+bool TekWizardControl::PageEnabled(int AIndex) const
+{
+    return FPages.at(size_t(AIndex)).Enabled;
+}
+
+void TekWizardControl::SetPageEnabled(int AIndex, bool AValue)
+{
+    if (FPages.at(size_t(AIndex)).Enabled == AValue)
+        return;
+    FPages[size_t(AIndex)].Enabled = AValue;
+    UpdateState();
+}
+
+TekWizardControl::TPageEvents &TekWizardControl::Events(int AIndex)
+{
+    return FPages.at(size_t(AIndex)).Events;
+}
+
+void TekWizardControl::SetActivePage(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= PageCount())
+        return;
+    FActive = AIndex;
+    FStack->setCurrentIndex(AIndex);
+    UpdateState();
+    if (const auto &enter = FPages[size_t(AIndex)].Events.Enter)
+        enter();
+    UpdateState();
+    emit ActivePageChanged(AIndex);
+}
+
+int TekWizardControl::NextEnabledPage(int AFrom) const
+{
+    for (int i = AFrom + 1; i < PageCount(); ++i)
+        if (FPages[size_t(i)].Enabled)
+            return i;
+    return -1;
+}
+
+int TekWizardControl::PreviousEnabledPage(int AFrom) const
+{
+    for (int i = AFrom - 1; i >= 0; --i)
+        if (FPages[size_t(i)].Enabled)
+            return i;
+    return -1;
+}
+
+QStringList TekWizardControl::Route() const
+{
+    QStringList r;
+    for (const TPage &p : FPages)
+        if (p.Enabled)
+            r << p.Title;
+    return r;
+}
+
+bool TekWizardControl::GoNext()
+{
+    if (FActive < 0 || FActive >= PageCount() - 1)
+        return false;
+    if (const auto &check = FPages[size_t(FActive)].Events.Next)
+        if (!check())
+            return false;
+    // The check may have changed which pages are enabled.
+    const int next = NextEnabledPage(FActive);
+    if (next < 0)
+        return false;
+    SetActivePage(next);
+    return true;
+}
+
+bool TekWizardControl::GoBack()
+{
+    if (FActive <= 0)
+        return false;
+    if (const auto &back = FPages[size_t(FActive)].Events.Back)
+        back();
+    const int prev = PreviousEnabledPage(FActive);
+    if (prev < 0)
+        return false;
+    SetActivePage(prev);
+    return true;
+}
+
+void TekWizardControl::UpdateState()
+{
+    const bool last = FActive >= 0 && FActive == PageCount() - 1;
+    FBack->setEnabled(FActive > 0 && PreviousEnabledPage(FActive) >= 0);
+    FNext->setEnabled(FActive >= 0 && !last && NextEnabledPage(FActive) >= 0);
+    FFinish->setEnabled(last);
+    if (FActive >= 0) {
+        FTitle->setText(FPages[size_t(FActive)].Title);
+        FSubtitle->setText(FPages[size_t(FActive)].Subtitle);
+    }
+    FRouteMap->clear();
+    for (int i = 0; i < PageCount(); ++i) {
+        if (!FPages[size_t(i)].Enabled)
+            continue;
+        auto *item = new QListWidgetItem(FPages[size_t(i)].Title, FRouteMap);
+        item->setFlags(Qt::ItemIsEnabled);
+        if (i == FActive) {
+            QFont f = item->font();
+            f.setBold(true);
+            item->setFont(f);
+        }
+    }
+}
