@@ -21,6 +21,8 @@
 #include <osg/NodeCallback>
 #include <osg/NodeVisitor>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,14 +89,6 @@ public:
     TekKvODVModels *FModels;
 };
 
-std::uint32_t Rgba(TColor AColor, float AAlpha)
-{
-    const auto c = std::uint32_t(AColor);
-    const auto a = std::uint32_t(std::clamp(AAlpha, 0.0f, 1.0f) * 255.0f + 0.5f);
-    // Bytes in memory: red, green, blue, alpha.
-    return (c & 0xFF) | (((c >> 8) & 0xFF) << 8) | (((c >> 16) & 0xFF) << 16) | (a << 24);
-}
-
 } // namespace
 
 void TekKvODVModels::InstallMeshPass()
@@ -151,6 +145,13 @@ void TekKvODVModels::UpdateMeshes()
         if (!previous
             || std::hypot(m->Easting() - previous->Easting(), m->Northing() - previous->Northing()) >= MeshesSearchRad)
             FMeshes.emplace_back();
+        else if (FMeshes.back().ODVModelList.size() >= size_t(MaxCurtainModels)) {
+            // A long line is cut into pieces that share their end models, so
+            // only the pieces near the camera carry triangles.
+            const int shared = FMeshes.back().ODVModelList.back();
+            FMeshes.emplace_back();
+            FMeshes.back().ODVModelList.push_back(shared);
+        }
         FMeshes.back().ODVModelList.push_back(i);
         previous = m;
     }
@@ -243,59 +244,51 @@ void TekKvODVModels::StitchModels(const TekKvODVPointList &A, const TekKvODVPoin
     }
 }
 
-void TekKvODVModels::BuildMeshTriangles(TekKvODVMesh &AMesh)
+void TekKvODVModels::BuildMeshTriangles(TekKvODVMesh &AMesh, bool ABlend) const
 {
-    AMesh.Vertices.clear();
-    AMesh.Colors.clear();
     const size_t n = AMesh.ODVModelList.size();
     if (AMesh.ODVPointLists.size() != n) {
         AMesh.ODVPointLists.assign(n, {});
         for (size_t k = 0; k < n; ++k)
             BuildModelPoints(Model(AMesh.ODVModelList[k]), AMesh.ODVModelList[k], AMesh.ODVPointLists[k]);
     }
-    const bool blend = NoLayers() > 8;
     const float alpha = FMeshesMaterial.FrontProperties().DiffuseAlpha();
     const TekKalvoraSettings *p = ProjectSettings();
     std::vector<const TekKvODVMeshPoint *> tris;
     for (size_t k = 1; k < n; ++k)
         StitchModels(AMesh.ODVPointLists[k - 1], AMesh.ODVPointLists[k], tris);
-    AMesh.Vertices.reserve(tris.size() * 3);
-    AMesh.Colors.reserve(tris.size());
+    AMesh.Vertices = new osg::Vec3Array(tris.size());
+    AMesh.Colors = new osg::Vec4ubArray(tris.size());
+    osg::Vec3f *v = AMesh.Vertices->empty() ? nullptr : &(*AMesh.Vertices)[0];
+    osg::Vec4ub *c = AMesh.Colors->empty() ? nullptr : &(*AMesh.Colors)[0];
+    auto colorOf = [alpha](TColor AColor) {
+        const auto k = std::uint32_t(AColor);
+        return osg::Vec4ub(std::uint8_t(k & 0xFF), std::uint8_t((k >> 8) & 0xFF), std::uint8_t((k >> 16) & 0xFF),
+                           std::uint8_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+    };
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         const TekKvODVMeshPoint *pts[3] = {tris[t], tris[t + 1], tris[t + 2]};
-        std::uint32_t c[3];
-        c[0] = Rgba(pts[0]->LayerUp ? pts[0]->LayerUp->Color : 0, alpha);
-        c[1] = blend && pts[1]->LayerUp ? Rgba(pts[1]->LayerUp->Color, alpha) : c[0];
-        c[2] = blend && pts[2]->LayerUp ? Rgba(pts[2]->LayerUp->Color, alpha) : c[1];
-        for (int v = 0; v < 3; ++v) {
-            const TekKvODVModel *m = Model(pts[v]->Model);
-            AMesh.Vertices.push_back(float(p->EastingToSceneX(m->Easting())));
-            AMesh.Vertices.push_back(pts[v]->Elevation);
-            AMesh.Vertices.push_back(float(p->NorthingToSceneZ(m->Northing())));
-            AMesh.Colors.push_back(c[v]);
+        c[t] = colorOf(pts[0]->LayerUp ? pts[0]->LayerUp->Color : 0);
+        c[t + 1] = ABlend && pts[1]->LayerUp ? colorOf(pts[1]->LayerUp->Color) : c[t];
+        c[t + 2] = ABlend && pts[2]->LayerUp ? colorOf(pts[2]->LayerUp->Color) : c[t + 1];
+        for (size_t k = 0; k < 3; ++k) {
+            const TekKvODVModel *m = Model(pts[k]->Model);
+            v[t + k].set(float(p->EastingToSceneX(m->Easting())), pts[k]->Elevation,
+                         float(p->NorthingToSceneZ(m->Northing())));
         }
     }
 }
 
 void TekKvODVModels::AttachMesh(TekKvODVMesh &AMesh)
 {
-    if (!FMeshNode || AMesh.Vertices.empty())
+    if (!FMeshNode || !AMesh.Vertices || AMesh.Vertices->empty())
         return;
-    const size_t nv = AMesh.Vertices.size() / 3;
-    osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array(nv);
-    std::copy(AMesh.Vertices.begin(), AMesh.Vertices.end(), &(*v)[0][0]);
-    osg::ref_ptr<osg::Vec4ubArray> c = new osg::Vec4ubArray(nv);
-    for (size_t i = 0; i < nv; ++i) {
-        const std::uint32_t k = AMesh.Colors[i];
-        (*c)[i].set(std::uint8_t(k & 0xFF), std::uint8_t((k >> 8) & 0xFF), std::uint8_t((k >> 16) & 0xFF),
-                    std::uint8_t(k >> 24));
-    }
     osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
     g->setUseDisplayList(false);
     g->setUseVertexBufferObjects(true);
-    g->setVertexArray(v.get());
-    g->setColorArray(c.get(), osg::Array::BIND_PER_VERTEX);
-    g->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, GLsizei(nv)));
+    g->setVertexArray(AMesh.Vertices.get());
+    g->setColorArray(AMesh.Colors.get(), osg::Array::BIND_PER_VERTEX);
+    g->addPrimitiveSet(new osg::DrawArrays(GL_TRIANGLES, 0, GLsizei(AMesh.Vertices->size())));
     AMesh.Drawable = int(FMeshNode->Geode()->getNumDrawables());
     FMeshNode->Geode()->addDrawable(g.get());
 }
@@ -329,13 +322,11 @@ void TekKvODVModels::SetMeshDetail(int AMesh, bool AOn)
     mesh.DetailIsOn = AOn;
     DetachMesh(mesh);
     if (AOn) {
-        BuildMeshTriangles(mesh);
+        BuildMeshTriangles(mesh, NoLayers() > 8);
         AttachMesh(mesh);
     } else {
-        mesh.Vertices.clear();
-        mesh.Vertices.shrink_to_fit();
-        mesh.Colors.clear();
-        mesh.Colors.shrink_to_fit();
+        mesh.Vertices = nullptr;
+        mesh.Colors = nullptr;
     }
 }
 
@@ -345,6 +336,7 @@ void TekKvODVModels::UpdateMeshDetail(const TekStackViewInfo &AView)
         return;
     const TekKalvoraSettings *p = ProjectSettings();
     const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
+    std::vector<int> on;
     for (size_t k = 0; k < FMeshes.size(); ++k) {
         const TekKvODVMesh &m = FMeshes[k];
         const double pts[5][2] = {{(m.MinX + m.MaxX) / 2, (m.MinY + m.MaxY) / 2},
@@ -359,7 +351,25 @@ void TekKvODVModels::UpdateMeshDetail(const TekStackViewInfo &AView)
             if (std::fabs(AngleDifference(AView.Heading, bearing)) < 90)
                 nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
         }
-        SetMeshDetail(int(k), nearest < MeshesMaxDist);
+        const bool want = nearest < MeshesMaxDist;
+        if (want && !m.DetailIsOn)
+            on.push_back(int(k));
+        else if (!want)
+            SetMeshDetail(int(k), false);
+    }
+    if (on.size() < 4) {
+        for (int k : on)
+            SetMeshDetail(k, true);
+        return;
+    }
+    // Many curtains at once (a jump of the camera, all in view): their
+    // triangles are computed side by side, the drawables attached here.
+    const bool blend = NoLayers() > 8;
+    QtConcurrent::blockingMap(on, [&](int k) { BuildMeshTriangles(FMeshes[size_t(k)], blend); });
+    for (int k : on) {
+        TekKvODVMesh &m = FMeshes[size_t(k)];
+        m.DetailIsOn = true;
+        AttachMesh(m);
     }
 }
 
@@ -367,7 +377,7 @@ std::size_t TekKvODVModels::MeshTriangleCount() const
 {
     std::size_t n = 0;
     for (const TekKvODVMesh &m : FMeshes)
-        n += m.Vertices.size() / 9;
+        n += m.TriangleCount();
     return n;
 }
 

@@ -17,6 +17,8 @@
 
 #include <QUuid>
 
+#include <osg/Array>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,9 +128,10 @@ struct TekKvODVMesh
     std::vector<TekKvODVPointList> ODVPointLists; // built on first use
     // Triangles while the detail is on: vertices (scene X, elevation, scene Z)
     // and colours, three per triangle.
-    std::vector<float> Vertices;
-    std::vector<std::uint32_t> Colors; // RGBA bytes
-    int Drawable = -1;                 // index in the curtain node while shown
+    osg::ref_ptr<osg::Vec3Array> Vertices;
+    osg::ref_ptr<osg::Vec4ubArray> Colors;
+    int Drawable = -1; // index in the curtain node while shown
+    std::size_t TriangleCount() const { return Vertices ? Vertices->size() / 3 : 0; }
 };
 
 // ---- the object --------------------------------------------------------------------
@@ -229,8 +232,12 @@ public:
     static std::function<bool(double &AInterval)> &SampleIntervalQuery();
 
     // ---- curtains ----
+    // Rebuilds the chains of the curtains (the merged cell meshes of the
+    // stacks are rebuilt by the update pass, TekKvCylinderStacks::UpdateMeshes).
     void UpdateMeshes();
     double CalcMeshSearchRadius(int AShowEvery) const;
+    // Most models of one curtain piece.
+    static constexpr int MaxCurtainModels = 64;
     void UseHide3DSettings();
     void UsePerformance3DSettings();
     int MeshCount() const { return int(FMeshes.size()); }
@@ -270,7 +277,9 @@ public:
 private:
     friend class TekKvODVMeshNode;
     void NotifyChanged();
-    void BuildMeshTriangles(TekKvODVMesh &AMesh);
+    // The triangles of a chain (its point lists made on first use); may run
+    // for several chains at once.
+    void BuildMeshTriangles(TekKvODVMesh &AMesh, bool ABlend) const;
     void AttachMesh(TekKvODVMesh &AMesh);
     void DetachMesh(TekKvODVMesh &AMesh);
     void RecordMeshView(const TRenderContextInfo &rci);

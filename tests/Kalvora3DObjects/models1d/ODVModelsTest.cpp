@@ -513,6 +513,28 @@ TEST(ODVMeshes, ChainsOfModels)
     }
 }
 
+TEST(ODVMeshes, LongLinesAreCutIntoPiecesThatShareTheirEnds)
+{
+    TekKvODVModels m;
+    const int n = 2 * TekKvODVModels::MaxCurtainModels + 10;
+    for (int i = 0; i < n; ++i)
+        AddModel(m, 10.0 * i, 0, {5, 5});
+    m.MeshesShowEvery = 1;
+    m.UpdateMeshes();
+    ASSERT_EQ(m.MeshCount(), 3);
+    std::vector<int> joined; // every model once, in order, over the pieces
+    for (int k = 0; k < m.MeshCount(); ++k) {
+        const auto &list = m.Mesh(k).ODVModelList;
+        EXPECT_LE(int(list.size()), TekKvODVModels::MaxCurtainModels);
+        if (k > 0)
+            EXPECT_EQ(list.front(), joined.back()) << "pieces share their end model";
+        joined.insert(joined.end(), list.begin() + (k > 0 ? 1 : 0), list.end());
+    }
+    ASSERT_EQ(int(joined.size()), n - 1);
+    for (int i = 0; i < n - 1; ++i)
+        EXPECT_EQ(joined[size_t(i)], i);
+}
+
 TEST(ODVMeshes, SearchRadiusIsARunningHalvingAverage)
 {
     TekKvODVModels m;
