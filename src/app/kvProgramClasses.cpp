@@ -19,6 +19,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
+#include "kvLogs.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
@@ -119,6 +120,7 @@ void RegisterProgramClasses()
                 camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
     };
     RegisterODVModelsKvObjectClasses();
+    RegisterLogsKvObjectClasses();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };
