@@ -22,9 +22,30 @@
 
 #include <QFileInfo>
 
+#include <osg/MatrixTransform>
+#include <osg/NodeCallback>
+#include <osg/NodeVisitor>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+
+// Runs the per-frame pass of the log pictures in the update traversal.
+class TekKvLogsUpdatePass : public osg::NodeCallback
+{
+public:
+    explicit TekKvLogsUpdatePass(TekKvLogs *ALogs) : FLogs(ALogs) {}
+    void operator()(osg::Node *node, osg::NodeVisitor *nv) override
+    {
+        try {
+            FLogs->UpdateLogPlanes(FLogs->LogViewInfo());
+        } catch (...) {
+            LogCaughtOnce(QStringLiteral("TekKvLogs"), QStringLiteral("UpdateLogPlanes"));
+        }
+        traverse(node, nv);
+    }
+    TekKvLogs *FLogs;
+};
 
 // ================================================================= values
 
@@ -225,10 +246,26 @@ TekKvLogs::TekKvLogs(TComponent *AOwner)
     DatasetHandles().Add(FDSLogs.get());
     CacheManager()->FileNamesShort().append(QStringLiteral("LOG_Logo.wmf"));
     CacheManager()->FileNamesShort().append(DataCacheName());
+    FMaterial.SetBlendingMode(TBlendingMode::bmOpaque);
+    FMaterial.Texture().SetTextureMode(TGLTextureMode::tmDecal);
+    FGLLogs = new TGLDummyCube(this);
+    AddChild(FGLLogs);
+    // The frame's camera is taken in the draw pass; the planes follow in the
+    // next update pass.
+    FGLLogs->SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &rci) {
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        if (g && g->KalvoraViewer() && g->RenderingBuffer()) {
+            FView.CameraPosition = rci.cameraPosition;
+            FViewRecorded = true;
+        }
+        return true;
+    });
+    FGLLogs->Node()->addUpdateCallback(new TekKvLogsUpdatePass(this));
 }
 
 TekKvLogs::~TekKvLogs()
 {
+    FLogs.clear(); // their nodes are children of GLLogs
     DatasetHandles().Remove(FDSLogs.get());
 }
 
@@ -254,6 +291,8 @@ TekKvLog *TekKvLogs::GetLog(const QString &AIDStr) const
 
 void TekKvLogs::Clear()
 {
+    for (auto &l : FLogs)
+        l->FreePlane();
     FLogs.clear();
 }
 
@@ -316,6 +355,9 @@ bool TekKvLogs::RefreshData()
             }
         }
     }
+    UpdateCommonSettings();
+    UpdateCommonMaterial();
+    UpdateCharts3D();
     UpdateFromMetaTable();
     UpdateExtentObject();
     // The cache holds the last complete read: a refresh that read nothing
@@ -352,10 +394,15 @@ void TekKvLogs::ReadLogsFromDataSet(TDataSet *d, TekKvDatasetLogs *ADataset)
         fDepth = fieldOf(QStringLiteral("depth"));
         fValue = fieldOf(QStringLiteral("value"));
     } else {
-        fKey1 = fieldOf(ADataset->FieldNameID);
-        fX = fieldOf(ADataset->FieldNameX);
-        fY = fieldOf(ADataset->FieldNameY);
-        fZ = fieldOf(ADataset->FieldNameZ);
+        // Log selections of a geophysics database come with their own
+        // column names where the dataset names none.
+        auto named = [&](const QString &AName, const QString &AFixed) {
+            return AName.isEmpty() ? fieldOf(AFixed) : fieldOf(AName);
+        };
+        fKey1 = named(ADataset->FieldNameID, QStringLiteral("BOREHOLENO"));
+        fX = named(ADataset->FieldNameX, QStringLiteral("X"));
+        fY = named(ADataset->FieldNameY, QStringLiteral("Y"));
+        fZ = named(ADataset->FieldNameZ, QStringLiteral("Z"));
         for (const QString &n : SeriesNames)
             fSeries.push_back(fieldOf(n));
     }
@@ -532,6 +579,9 @@ void TekKvLogs::SetEnabled(bool Value)
     if (CacheManager()->VersionRead() == 0)
         CacheManager()->SetVersionRead(1);
     LoadCache();
+    UpdateCommonSettings();
+    UpdateCommonMaterial();
+    UpdateCharts3D();
     UpdateFromMetaTable();
     NotifyChanged();
 }
@@ -540,6 +590,8 @@ void TekKvLogs::AfterLoadProject()
 {
     TekKvObject::AfterLoadProject();
     UpdateFit();
+    UpdateCommonSettings();
+    UpdateCommonMaterial();
 }
 
 void TekKvLogs::UpdateOnline()
@@ -599,8 +651,10 @@ void TekKvLogs::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectChanged(AKvObject);
     if (AKvObject && dynamic_cast<IekKvElevationSurface *>(AKvObject)
-        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0)
+        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0) {
         UpdateFit();
+        UpdateCharts3D();
+    }
 }
 
 void TekKvLogs::Blank()
@@ -608,6 +662,7 @@ void TekKvLogs::Blank()
     TekKvObject::Blank();
     for (auto &l : FLogs)
         l->Visible = ProjectSettings()->BlankingInversed();
+    UpdateCommonSettings();
 }
 
 void TekKvLogs::BlankUnBlank()
@@ -615,6 +670,7 @@ void TekKvLogs::BlankUnBlank()
     TekKvObject::BlankUnBlank();
     for (auto &l : FLogs)
         l->Visible = true;
+    UpdateCommonSettings();
 }
 
 void TekKvLogs::Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible)
@@ -625,6 +681,7 @@ void TekKvLogs::Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisib
     for (auto &l : FLogs)
         if (PointInPolygon(l->Easting, l->Northing, *PolygonCoords))
             l->Visible = ASetVisible;
+    UpdateCommonSettings();
 }
 
 // ---- meta table ----

@@ -10,6 +10,9 @@
 #include "kvMetaTable.h"
 #include "kvObject.h"
 
+#include "scene/kvGLMaterial.h"
+
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +26,7 @@ class TekKvCacheFile;
 class TekKvDatasetLogs;
 class TekKvLog;
 class TekKvLogs;
+class TekGLPlane;
 
 enum class TekKvZScaleMode { zsmDepth, zsmElevation };
 enum class TekLogProPosH { lppNone, lppLeft, lppCenter, lppRight };
@@ -76,6 +80,25 @@ public:
     void UpdateElevationFit();
     void SaveStream(TekKvCacheFile *ACacheFile) const;
     void LoadStream(TekKvCacheFile *ACacheFile);
+
+    // ---- the picture on the plane ----
+    // Paints one column per chart series of the logs object into ABitmap
+    // (AResolW x AResolH); AMarginTop and AMarginBot are the pixels above and
+    // below the plotting area. Nothing is painted without depth, height or
+    // series.
+    void PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const;
+    // Builds the plane (when asked) and its picture.
+    void UpdateCharts3D(bool AUpdatePlane);
+    void FreePlane();
+    bool IsUpdated() const { return GLPlane != nullptr; }
+    void UpdateCommonSettings();
+    void UpdateCommonMaterial();
+    // The plane's size and its centre below the log top (scene units).
+    double PlaneWidth = 0, PlaneHeight = 0, PlaneY = 0;
+    // The text of the information box of the picked plane (lines end with CR).
+    QString InfoText() const;
+    TGLDummyCube *GLNode = nullptr; // at the log top; child of the logs' group
+    TekGLPlane *GLPlane = nullptr;  // child of GLNode
 };
 
 class TekMetaTableItemLog : public TekMetaTableItem
@@ -184,6 +207,21 @@ public:
     void UpdateFromMetaTable() override;
     TekMetaTableItem *CreateMetaTableItem() override { return new TekMetaTableItemLog; }
 
+    // ---- pictures in the scene ----
+    QImage &Bitmap() { return FBitmap; }
+    TGLMaterial &Material() { return FMaterial; }
+    TGLDummyCube *GLLogs() const { return FGLLogs; }
+    void UpdateCharts3D();
+    void UpdateCommonSettings();
+    void UpdateCommonMaterial();
+    void UpdateVerticalScale() override;
+    // One frame: planes of the logs within LogMaxDist are built (turned to the
+    // camera beyond LogMinTurnDist), the others freed.
+    void UpdateLogPlanes(const TekStackViewInfo &AView);
+    TekStackViewInfo LogViewInfo() const;
+    // The most pixels a picture is tall (textures have a size limit).
+    static constexpr int MaxPictureHeight = 8192;
+
     void SaveLogsStream(TekKvCacheFile *ACacheFile) const;
     void LoadLogsStream(TekKvCacheFile *ACacheFile);
 
@@ -196,6 +234,11 @@ private:
     std::vector<std::unique_ptr<TekKvLog>> FLogs;
     bool FLastLoadComplete = true;
     bool FUpdatingExtent = false;
+    QImage FBitmap;
+    TGLMaterial FMaterial;
+    TGLDummyCube *FGLLogs = nullptr; // child of this object
+    TekStackViewInfo FView;
+    bool FViewRecorded = false;
 };
 
 void RegisterLogsKvObjectClasses();
