@@ -22,9 +22,11 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
+#include "kvLogs.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
+#include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
@@ -167,6 +169,21 @@ void RegisterProgramClasses()
         if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)
             if (TekKvCamera *camera = viewer->KvCamera())
                 camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
+    };
+    RegisterODVModelsKvObjectClasses();
+    RegisterLogsKvObjectClasses();
+    TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
+        AObject->ShowLegendColorScale(AScale);
+    };
+    TekKvODVModels::SurfaceNormal() = [](const QString &AName, double AEasting, double ANorthing, double ARadius,
+                                         osg::Vec3d &ANormal) {
+        auto *s = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(
+            AName, [](TekKvObject *o) { return dynamic_cast<TekKvSurface *>(o) != nullptr; }));
+        if (!s)
+            return false;
+        const osg::Vec4d n = s->GetNormalAt(AEasting, ANorthing, ARadius);
+        ANormal.set(n.x(), n.y(), n.z());
+        return true;
     };
     SetStacksInputQuery([](const QString &ACaption, const QString &APrompt, QString &AValue) {
         bool ok = false;

@@ -395,6 +395,9 @@ public:
     virtual void UpdateSettings();
     virtual void UpdateCommonMaterial();
     virtual void UpdateColors();
+    // Radius of a layer cylinder at a depth below the stack top (mesh builds
+    // may call it from several threads at once).
+    virtual float LayerRadiusAt(float ADepth) const { return float(Radius); }
 
     // ---- TekKvObject ----
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;

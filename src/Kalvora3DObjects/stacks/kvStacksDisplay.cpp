@@ -489,7 +489,7 @@ void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArra
             for (int l = 0; l < n; ++l) {
                 const TekKvCylinderLayerInfo *info = infos->Items(l);
                 lay.AddCylinder(top - up * (info->Top * scale), top - up * (info->Bottom * scale), up, ring,
-                                float(Radius), info->Infinite ? 0.0f : float(Radius), l == 0,
+                                LayerRadiusAt(info->Top), info->Infinite ? 0.0f : LayerRadiusAt(info->Bottom), l == 0,
                                 l == n - 1 && !info->Infinite, ColorOf(info->Color, alpha));
             }
         } else if (st.Indicator) {

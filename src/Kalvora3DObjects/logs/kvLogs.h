@@ -1,0 +1,244 @@
+#pragma once
+// The well-logs object: the depth-value series of a logs dataset, one log per
+// borehole with one series per value column, resampled and smoothed after a
+// refresh, hung from a surface when asked, with print headers that outlive
+// refreshes, and cached with the project.
+//
+// Logs are plain records of the object (a project holds thousands, not
+// millions); their pictures in the scene are made by the chart planes.
+#include "kvCylinderStacks.h"
+#include "kvMetaTable.h"
+#include "kvObject.h"
+
+#include "scene/kvGLMaterial.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataSet;
+class TekKvCacheFile;
+class TekKvDatasetLogs;
+class TekKvLog;
+class TekKvLogs;
+class TekGLPlane;
+
+enum class TekKvZScaleMode { zsmDepth, zsmElevation };
+enum class TekLogProPosH { lppNone, lppLeft, lppCenter, lppRight };
+
+struct TekKvLogValue
+{
+    float Depth = 0; // below the log top, positive downwards
+    float Value = 0;
+};
+
+class TekKvLogValues
+{
+public:
+    QString SeriesName;
+    std::vector<TekKvLogValue> Items; // in data order, never sorted
+
+    int Count() const { return int(Items.size()); }
+    TekKvLogValue &AddNew(double ADepth, double AValue)
+    {
+        Items.push_back({float(ADepth), float(AValue)});
+        return Items.back();
+    }
+    // Means of the values in bins of AInterval from depth 0 down to ALogDepth,
+    // at the bins' middles; empty bins give nothing. The bins reach down to
+    // and include ALogDepth, so the deepest value is kept (also at depth 0).
+    void Resample(double AInterval, double ALogDepth);
+    // Each value becomes the mean of the values whose depth lies within half
+    // a window above (inclusive) or below (exclusive) its own; depths stay.
+    void Smooth(double AWindow);
+};
+
+class TekKvLog
+{
+public:
+    explicit TekKvLog(TekKvLogs *ALogs) : KvLogs(ALogs) {}
+
+    TekKvLogs *KvLogs;
+    QString IDStr;
+    double Easting = 0, Northing = 0, Elevation = 0;
+    float OrigElevation = 0;
+    std::vector<TekKvLogValues> LogValuesList;
+    float LogDepth = 0;
+    QString PrintHeader;
+    QStringList PrintHdrCaptions = QStringList(9, QString());
+    QStringList PrintHdrTexts = QStringList(9, QString());
+    bool Visible = true;
+
+    // Appends to every series of that name.
+    void AddLogData(const QString &ASeriesName, double ADepth, double ADataValue);
+    QString GetMetaTableKey() const { return IDStr; }
+    void UpdateElevationFit();
+    void SaveStream(TekKvCacheFile *ACacheFile) const;
+    void LoadStream(TekKvCacheFile *ACacheFile);
+
+    // ---- the picture on the plane ----
+    // Paints one column per chart series of the logs object into ABitmap
+    // (AResolW x AResolH); AMarginTop and AMarginBot are the pixels above and
+    // below the plotting area. Nothing is painted without depth, height or
+    // series.
+    void PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const;
+    // Builds the plane (when asked) and its picture.
+    void UpdateCharts3D(bool AUpdatePlane);
+    void FreePlane();
+    bool IsUpdated() const { return GLPlane != nullptr; }
+    void UpdateCommonSettings();
+    void UpdateCommonMaterial();
+    // The plane's size and its centre below the log top (scene units).
+    double PlaneWidth = 0, PlaneHeight = 0, PlaneY = 0;
+    // The text of the information box of the picked plane (lines end with CR).
+    QString InfoText() const;
+    TGLDummyCube *GLNode = nullptr; // at the log top; child of the logs' group
+    TekGLPlane *GLPlane = nullptr;  // child of GLNode
+};
+
+class TekMetaTableItemLog : public TekMetaTableItem
+{
+public:
+    QString PrintHeader;
+    QStringList PrintHdrCaptions = QStringList(9, QString());
+    QStringList PrintHdrTexts = QStringList(9, QString());
+
+    QString InitFromStr(const QString &AStr, QStringList &AStrs, const TFormatSettings &AFS) override;
+    void SaveStream(TekKvCacheFile *ACacheFile) override;
+    void LoadStream(TekKvCacheFile *ACacheFile) override;
+};
+
+class TekKvLogs : public TekKvObject, public IekKvMetaTable
+{
+public:
+    explicit TekKvLogs(TComponent *AOwner = nullptr);
+    ~TekKvLogs() override;
+    QString ClassName() const override { return QStringLiteral("TekKvLogs"); }
+
+    static QString DataCacheName() { return QStringLiteral("LOG_Data.kvdat"); }
+    static QString MetaTableCacheName() { return QStringLiteral("LOG_MetaTable.kvdat"); }
+
+    // ---- settings ----
+    TekKvZScaleMode ZScaleMode = TekKvZScaleMode::zsmDepth;
+    QString VertTitleDepth = QStringLiteral("Depth");
+    QString VertTitleElev = QStringLiteral("Elevation");
+    bool ShowRightAxis = false;
+    bool Resample = false;
+    double ResampleInterval = 0.1;
+    bool Smooth = false;
+    double SmoothInterval = 0.1;
+    bool FitToSurface = false;
+    QString FitToSurfaceName;
+    double LogMaxDist = 5000;
+    double LogMinTurnDist = 100;
+    double LogCenterOffset = 10;
+    double LogWidth = 100;
+    int LogResolution = 256;
+    bool ProfileVisible = true;
+    double ProfileWidth = 100;
+    bool ProfileScaleInSceneUnits = true;
+    bool ProfilePosInSceneUnits = true;
+    bool ProfileTransparent = true;
+    TekLogProPosH ProfilePosition = TekLogProPosH::lppRight;
+    double ProfileCenterOffset = 10;
+    QString PreviewID;
+    bool PrintSameDepthUse = false;
+    double PrintSameDepth = 10;
+    QStringList PrintFtrTexts = QStringList(2, QString());
+    double PrintLogoLeft = 16, PrintLogoTop = 2, PrintLogoWidth = 3.4, PrintLogoHeight = 1;
+    bool PrintLogoStretch = false;
+    // The names of the value series every log gets, in order (the series of
+    // the log charts; kept on the object node as "SeriesNames").
+    QStringList SeriesNames;
+
+    QString GetDatasetName() const { return FDSLogs->DatasetName; }
+    void SetDatasetName(const QString &Value) { FDSLogs->DatasetName = Value; }
+    TekKvDatasetLogs *Dataset() const;
+    TekMetaTable *MetaTable() { return FMetaTable.get(); }
+
+    // ---- the logs ----
+    int LogCount() const { return int(FLogs.size()); }
+    TekKvLog *Logs(int Index) const { return FLogs.at(size_t(Index)).get(); }
+    TekKvLog *AddLog(std::unique_ptr<TekKvLog> ALog);
+    TekKvLog *GetLog(const QString &AIDStr) const;
+    void Clear();
+
+    // ---- reading ----
+    bool RefreshData() override;
+    // Reads one result set of the dataset into logs (new IDs make new logs).
+    void ReadLogsFromDataSet(TDataSet *AData, TekKvDatasetLogs *ADataset);
+    // Whether the last refresh ran to its end (false when it was stopped).
+    bool LastLoadComplete() const { return FLastLoadComplete; }
+    void ResampleAll();
+    void SmoothAll();
+    // The surface of a display name (ignoring case) among the objects that
+    // offer elevations; overridable for callers without an object manager.
+    std::function<IekKvElevationSurface *(const QString &)> FindSurface;
+    void UpdateFit();
+    void GetFieldNames(QStringList &AStrings);
+    bool UpdateOnAddSerie();
+
+    // ---- TekKvObject ----
+    bool GetBlankable() override { return true; }
+    void SetEnabled(bool Value) override;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    using TekKvObject::LoadXML;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override;
+    void LoadCache() override;
+    void AfterLoadProject() override;
+    void UpdateOnline() override;
+    void UpdateExtentObject() override;
+    void UpdateExtentSource() override;
+    void ReloadDatasets() override;
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void Blank() override;
+    void BlankUnBlank() override;
+    void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+
+    // ---- IekKvMetaTable ----
+    void UpdateMetaTable() override;
+    void UpdateFromMetaTable() override;
+    TekMetaTableItem *CreateMetaTableItem() override { return new TekMetaTableItemLog; }
+
+    // ---- pictures in the scene ----
+    QImage &Bitmap() { return FBitmap; }
+    TGLMaterial &Material() { return FMaterial; }
+    TGLDummyCube *GLLogs() const { return FGLLogs; }
+    void UpdateCharts3D();
+    void UpdateCommonSettings();
+    void UpdateCommonMaterial();
+    void UpdateVerticalScale() override;
+    // One frame: planes of the logs within LogMaxDist are built (turned to the
+    // camera beyond LogMinTurnDist), the others freed.
+    void UpdateLogPlanes(const TekStackViewInfo &AView);
+    TekStackViewInfo LogViewInfo() const;
+    // The most pixels a picture is tall (textures have a size limit).
+    static constexpr int MaxPictureHeight = 8192;
+
+    void SaveLogsStream(TekKvCacheFile *ACacheFile) const;
+    void LoadLogsStream(TekKvCacheFile *ACacheFile);
+
+private:
+    IekKvElevationSurface *Surface(const QString &AName) const;
+    void NotifyChanged();
+
+    std::unique_ptr<TekDatasetHandle> FDSLogs;
+    std::unique_ptr<TekMetaTable> FMetaTable;
+    std::vector<std::unique_ptr<TekKvLog>> FLogs;
+    bool FLastLoadComplete = true;
+    bool FUpdatingExtent = false;
+    QImage FBitmap;
+    TGLMaterial FMaterial;
+    TGLDummyCube *FGLLogs = nullptr; // child of this object
+    TekStackViewInfo FView;
+    bool FViewRecorded = false;
+};
+
+void RegisterLogsKvObjectClasses();
