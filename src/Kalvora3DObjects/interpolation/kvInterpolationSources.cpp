@@ -3,6 +3,7 @@
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
 #include "kvKalvoraGlobal.h"
+#include "kvCylinderStacks.h"
 #include "kvObject.h"
 #include "kvXYZPoints.h"
 #include "qmTypes.h"
@@ -15,16 +16,31 @@
 
 namespace {
 
+// The role of an object that gives its points through GetPointData: point
+// sets, and the stacks (wells give their water levels). Stacks keep their
+// settings in their project XML, so the role reads them from there and writes
+// them back after the wizard.
 class TXYZPointsInterpolation : public TComponent, public IekKvInterpolation
 {
 public:
-    explicit TXYZPointsInterpolation(TekKvXYZPoints *APoints)
+    explicit TXYZPointsInterpolation(TekKvObject *APoints, std::function<QString()> ADatasetName)
         : FPoints(APoints),
+          FDatasetName(std::move(ADatasetName)),
           FSettings(std::make_unique<TekKalvoraInterpolation>(KalvoraGlobal() ? KalvoraGlobal()->TempDir()
                                                                               : QDir::tempPath())),
           FMargin(std::make_unique<TqmCoords>(true))
     {
         APoints->FreeNotification(this);
+        if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(APoints)) {
+            const QDomElement kept = stacks->InterpolationDoc().documentElement();
+            if (!kept.isNull()) {
+                QDomDocument d;
+                QDomElement parent = d.createElement(QStringLiteral("Object"));
+                d.appendChild(parent);
+                parent.appendChild(d.importNode(kept, true));
+                FSettings->LoadXML(d, parent);
+            }
+        }
         FSettings->SetPointReader([this](bool AShowDialog, QString &AInfo) -> std::unique_ptr<TqmCoords> {
             if (!FPoints)
                 return nullptr;
@@ -42,17 +58,19 @@ public:
     {
         if (FPoints)
             FSettings->ShowEditor(FPoints);
+        KeepSettings();
     }
     void InterpShowWizardFast() override
     {
         if (FPoints)
             FSettings->ShowEditor(FPoints, true);
+        KeepSettings();
     }
     TekKalvoraInterpolation *InterpInterpolation() override { return FSettings.get(); }
     TekKvDataset *InterpDataset() override
     {
         TekKalvoraDatasetManager *m = KalvoraDatasetManager();
-        return FPoints && m ? m->GetDataset(FPoints->DatasetName()) : nullptr;
+        return FPoints && m ? m->GetDataset(FDatasetName()) : nullptr;
     }
     TekKvSource *InterpSource() override
     {
@@ -68,6 +86,21 @@ public:
 
     bool Alive() const { return FPoints != nullptr; }
 
+    // The stacks save what the wizard left in the settings with the project.
+    void KeepSettings()
+    {
+        auto *stacks = dynamic_cast<TekKvCylinderStacks *>(FPoints);
+        if (!stacks)
+            return;
+        QDomDocument d;
+        QDomElement parent = d.createElement(QStringLiteral("Object"));
+        d.appendChild(parent);
+        FSettings->SaveXML(d, parent);
+        QDomDocument kept;
+        kept.appendChild(kept.importNode(parent.firstChildElement(), true));
+        stacks->InterpolationDoc() = kept;
+    }
+
 protected:
     void Notification(TComponent *AComponent, TOperation AOperation) override
     {
@@ -77,7 +110,8 @@ protected:
     }
 
 private:
-    TekKvXYZPoints *FPoints;
+    TekKvObject *FPoints;
+    std::function<QString()> FDatasetName;
     std::unique_ptr<TekKalvoraInterpolation> FSettings;
     std::unique_ptr<TqmCoords> FMargin;
 };
@@ -96,8 +130,12 @@ IekKvInterpolation *InterpolationSourceOf(TekKvObject *AObject)
         return nullptr;
     if (auto *own = dynamic_cast<IekKvInterpolation *>(AObject))
         return own;
-    auto *points = dynamic_cast<TekKvXYZPoints *>(AObject);
-    if (!points)
+    std::function<QString()> datasetName;
+    if (auto *points = dynamic_cast<TekKvXYZPoints *>(AObject))
+        datasetName = [points] { return points->DatasetName(); };
+    else if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(AObject))
+        datasetName = [stacks] { return stacks->GetDatasetName(); };
+    else
         return nullptr;
     auto &roles = PointSetRoles();
     // Roles of freed sets are dropped here (a new set may have the address
@@ -107,7 +145,7 @@ IekKvInterpolation *InterpolationSourceOf(TekKvObject *AObject)
     auto it = roles.find(AObject);
     if (it != roles.end())
         return it->second.get();
-    auto role = std::make_unique<TXYZPointsInterpolation>(points);
+    auto role = std::make_unique<TXYZPointsInterpolation>(AObject, std::move(datasetName));
     TXYZPointsInterpolation *r = role.get();
     roles.emplace(AObject, std::move(role));
     return r;

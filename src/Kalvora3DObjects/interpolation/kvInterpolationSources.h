@@ -1,9 +1,10 @@
 #pragma once
 // The interpolation role of scene objects. Objects that implement
-// IekKvInterpolation themselves answer for themselves; point sets, whose
-// library lies below this one, get their role here: one settings object per
-// point set, made on first use and freed with the set, whose points come from
-// the set's GetPointData.
+// IekKvInterpolation themselves answer for themselves; point sets and cylinder
+// stacks (wells), whose libraries lie below this one, get their role here: one
+// settings object per object, made on first use and freed with the object,
+// whose points come from the object's GetPointData. The stacks' settings are
+// read from and written back to their project XML.
 #include "kvInterpolation.h"
 
 class TekKvObject;

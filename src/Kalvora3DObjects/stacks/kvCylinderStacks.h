@@ -388,6 +388,9 @@ public:
 
     // ---- virtual operations ----
     virtual QString GetDatasetName() { return FDSStacks->DatasetName; }
+    // The interpolation settings as read with the project and written back
+    // with it (the interpolation tools read and replace them).
+    QDomDocument &InterpolationDoc() { return FInterpolationDoc; }
     virtual void SetDatasetName(const QString &Value) { FDSStacks->DatasetName = Value; }
     virtual std::unique_ptr<TekKvCylinderStack> CreateStack();
     virtual void Clear();

@@ -1,7 +1,9 @@
 // The interpolation role of scene objects: objects with their own role keep
-// it, point sets get one whose settings read the set's points and open the
-// wizard on the set, and a freed set's role is not handed to a new set.
+// it, point sets and stacks get one whose settings read the object's points and
+// open the wizard on it (the stacks' settings live in their project XML), and
+// a freed set's role is not handed to a new set.
 #include "../points/XYZPointsTestSupport.h"
+#include "kvCylinderStacks.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
@@ -88,4 +90,47 @@ TEST(InterpolationSources, FreedSetsRoleIsNotReused)
     IekKvInterpolation *role = InterpolationSourceOf(&second);
     ASSERT_NE(role, nullptr);
     EXPECT_DOUBLE_EQ(role->InterpInterpolation()->IDWExponent, 2);
+}
+
+TEST(InterpolationSources, StacksKeepTheirSettingsInTheProjectXml)
+{
+    QTemporaryDir temp;
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), temp.path());
+    TekKvCylinderStacks stacks;
+    stacks.SetDisplayName(QStringLiteral("Wells"));
+    // Settings as a project gave them to the stacks.
+    {
+        TekKalvoraInterpolation read(temp.path());
+        read.IDWExponent = 3.5;
+        QDomDocument d;
+        QDomElement parent = d.createElement(QStringLiteral("Object"));
+        d.appendChild(parent);
+        read.SaveXML(d, parent);
+        QDomDocument kept;
+        kept.appendChild(kept.importNode(parent.firstChildElement(), true));
+        stacks.InterpolationDoc() = kept;
+    }
+    IekKvInterpolation *role = InterpolationSourceOf(&stacks);
+    ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(role->InterpCanAutoGetCoords());
+    EXPECT_FALSE(role->InterpCanAddMargin());
+    EXPECT_DOUBLE_EQ(role->InterpInterpolation()->IDWExponent, 3.5);
+
+    // What the wizard changes goes back into the XML the stacks save.
+    TekKvObject *source = nullptr;
+    SetInterpolationWizard([&](TekKalvoraInterpolation &ASettings, bool) {
+        source = ASettings.SourceObject;
+        ASettings.IDWExponent = 4.25;
+        return 1;
+    });
+    role->InterpShowWizard();
+    SetInterpolationWizard(nullptr);
+    EXPECT_EQ(source, &stacks);
+    TekKalvoraInterpolation again(temp.path());
+    QDomDocument d;
+    QDomElement parent = d.createElement(QStringLiteral("Object"));
+    d.appendChild(parent);
+    parent.appendChild(d.importNode(stacks.InterpolationDoc().documentElement(), true));
+    again.LoadXML(d, parent);
+    EXPECT_DOUBLE_EQ(again.IDWExponent, 4.25);
 }
