@@ -192,8 +192,10 @@ void TfKvGridEditorForm::BuildActions()
     const std::pair<QAction *, TekKvToolType> toolTypes[] = {{aToolDefault, TekKvToolType::ttDefault},
                                                              {aToolGridMove, TekKvToolType::ttGridMove},
                                                              {aToolGridMoveApply, TekKvToolType::ttGridMoveApply}};
-    for (const auto &[a, t] : toolTypes)
-        connect(a, &QAction::triggered, this, [t] { SetActiveTool(t); });
+    for (const auto &entry : toolTypes) {
+        const TekKvToolType t = entry.second;
+        connect(entry.first, &QAction::triggered, this, [t] { SetActiveTool(t); });
+    }
     // The polygon and pick selections are not part of this version's editor.
     for (QAction *a : {aToolGridPolyHori, aToolGridPolyVert, aToolGridEyeDropper, aToolGridEyeDropperGrid})
         Unavailable(a, kNeedsSelection);

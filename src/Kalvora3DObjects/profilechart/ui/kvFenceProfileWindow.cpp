@@ -235,8 +235,10 @@ void TfKvFenceProfileWindow::BuildLayout()
     setCentralWidget(all);
 
     // Each top plot keeps its plotting area over that of the chart below it.
-    for (auto [chart, top] : {std::pair<TekKvFenceProfileChart *, TqmCustomChart *>{FChart1, FTopPlotChartLeft},
-                              std::pair<TekKvFenceProfileChart *, TqmCustomChart *>{FChart2, FTopPlotChartRight}}) {
+    for (const auto &pair : {std::pair<TekKvFenceProfileChart *, TqmCustomChart *>{FChart1, FTopPlotChartLeft},
+                             std::pair<TekKvFenceProfileChart *, TqmCustomChart *>{FChart2, FTopPlotChartRight}}) {
+        TekKvFenceProfileChart *chart = pair.first;
+        TqmCustomChart *top = pair.second;
         top->axisRect()->setAutoMargins(QCP::msTop | QCP::msBottom);
         connect(chart, &QCustomPlot::afterReplot, top, [chart, top] {
             const QMargins below = chart->axisRect()->margins();
