@@ -49,6 +49,11 @@ void RegisterProgramClasses()
         form.SetCoords(ACoords);
         form.exec();
     });
+    TekKvXYZPoints::SetStatisticsViewer([](TqmCoords *ACoords) {
+        TfKalvoraStatisticsCoords form;
+        form.SetCoords(ACoords);
+        form.exec();
+    });
     // Region constraints of interpolations clip to the polygons of the fence
     // regions of the scene; kriging jobs run through the geostatistics programs.
     SetInterpolationRegionLookup([](const QUuid &AID, QString &AName, TqmCoords &APolygon) {
@@ -108,6 +113,10 @@ void RegisterProgramClasses()
         AObject->ShowLegendSymbols(ASymbols);
     };
     TekKvCylinderStacks::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
+    TekKvXYZPoints::SelectInObjectManager() = [](TekKvObject *AObject) {
         if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
             node->SelectInOnObjectManager();
     };

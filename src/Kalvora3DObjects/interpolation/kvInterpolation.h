@@ -164,6 +164,9 @@ public:
     using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
     using TStatisticsViewer = std::function<void(TqmCoords *ACoords)>;
     static void SetVariogramEditor(TVariogramEditor AEditor);
+    // Why the variogram editor cannot open (empty once one is installed):
+    // commands that lead to it are disabled with this text as their tip.
+    static QString VariogramEditorMissingReason();
     static void SetStatisticsViewer(TStatisticsViewer AViewer);
 
     // ---- persistence ----

@@ -13,6 +13,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMaterialSettings.h"
+#include "kvObjectUtils.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -54,6 +56,30 @@ std::function<QObject *(TekKvSurface *)> &EditorFactory()
 {
     static std::function<QObject *(TekKvSurface *)> factory;
     return factory;
+}
+
+std::function<QObject *(TekKvSurface *)> &GridEditorFormFactory()
+{
+    static std::function<QObject *(TekKvSurface *)> factory;
+    return factory;
+}
+
+std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
+{
+    static std::function<void(TekKvSurface *)> notifier;
+    return notifier;
+}
+
+TekKvSurface::TMapPictureRenderer &MapPictureRenderer()
+{
+    static TekKvSurface::TMapPictureRenderer renderer;
+    return renderer;
+}
+
+std::function<int(TekKvSurface *)> &MapLayersOfSurfaceCounter()
+{
+    static std::function<int(TekKvSurface *)> counter;
+    return counter;
 }
 
 TGridValueType AppGridValueType()
@@ -130,6 +156,7 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
 
 TekKvSurface::~TekKvSurface()
 {
+    EditFreePreview();
     DatasetHandles().Remove(FDSGrid.get());
     DatasetHandles().Remove(FDSGraphic.get());
 }
@@ -681,8 +708,13 @@ void TekKvSurface::AssignSettings(const TekKvSurface *ASource)
 
 void TekKvSurface::SetEnabled(bool Value)
 {
-    // Solid layers and maps belong to later layers of the program; what they
-    // shown of this surface is rebuilt from the surface when it comes back.
+    // Map layers of solid layers built on this surface go with it.
+    if (!Value && MapLayersOfSurfaceCounter() && MapLayersOfSurfaceCounter()(this) > 0
+        && AskUser(QStringLiteral("The layers corresponding to this surface will be PERMANENTLY deleted from the "
+                                  "maps! Do you want to continue?"),
+                   TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
+        return;
     if (Enabled() == Value)
         return;
     TekKvObject::SetEnabled(Value);
@@ -896,13 +928,20 @@ QImage TekKvSurface::CreateSurfaceBitmap(bool ARefresh, const TqmExtent &AVirtua
                     FGraphicExtent.Assign(&ds->GetExtent());
                 }
         }
+        if (SurfaceBitmapMode == M::sbmMap && ARefresh && MapPictureRenderer()) {
+            QImage img;
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            if (MapPictureRenderer()(FromMapName, ResolMap, img, x0, x1, y0, y1) && !img.isNull()) {
+                source = img.convertToFormat(QImage::Format_ARGB32);
+                SetMapBitmap(source, x0, x1, y0, y1);
+            }
+        }
         if (SurfaceBitmapMode == M::sbmMap && !ARefresh) {
             const QString file = CacheFileName(CacheIndexMapBitmap, false);
             if (!file.isEmpty() && QFileInfo::exists(file))
                 source.load(file);
         }
-        // Map pictures are rendered by the map windows (SetMapBitmap); without
-        // a source image the surface keeps its picture.
+        // Without a source image the surface keeps its picture.
         if (source.isNull())
             return CurrentTexture();
         const TqmExtent &g = SurfaceBitmapMode == M::sbmDataset ? FGraphicExtent : FGraphicMapExtent;
@@ -955,6 +994,16 @@ void TekKvSurface::UpdateSurfaceBitmap(bool ARefresh)
     } catch (const std::exception &) {
         LogCaught(DisplayName(), QStringLiteral("SaveCacheBitmap"));
     }
+}
+
+void TekKvSurface::SetMapPictureRenderer(TMapPictureRenderer ARenderer)
+{
+    MapPictureRenderer() = std::move(ARenderer);
+}
+
+void TekKvSurface::SetMapLayersOfSurfaceCounter(std::function<int(TekKvSurface *)> ACounter)
+{
+    MapLayersOfSurfaceCounter() = std::move(ACounter);
 }
 
 void TekKvSurface::SetMapBitmap(const QImage &ABitmap, double AMinX, double AMaxX, double AMinY, double AMaxY)
@@ -1218,7 +1267,7 @@ void TekKvSurface::ShowInfo()
 
 bool TekKvSurface::GetEditable()
 {
-    if (EditorBlocked() || !Online() || IsTopPlot())
+    if (!GridEditorFormMissingReason().isEmpty() || EditorBlocked() || !Online() || IsTopPlot())
         return false;
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
     auto *ds = dm ? dynamic_cast<TekKvDatasetGrid *>(dm->GetDataset(GridDatasetName())) : nullptr;
@@ -1255,6 +1304,7 @@ void TekKvSurface::StartEditing()
     }
     SetEditingPaused(false);
     GridEditor()->InitShadowGrids(*FGrid);
+    EditCreatePreview();
 }
 
 void TekKvSurface::StopEditing()
@@ -1264,6 +1314,7 @@ void TekKvSurface::StopEditing()
     if (!FEditBackupFilename.isEmpty())
         QFile::remove(FEditBackupFilename);
     FEditBackupFilename.clear();
+    EditFreePreview();
     GridEditor()->FreeShadowGrids();
     SetEdited(false);
     SetEditingPaused(false);
@@ -1273,6 +1324,7 @@ void TekKvSurface::PauseEditing()
 {
     TekKvObject::PauseEditing();
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
+    EditFreePreview();
     GridEditor()->FreeShadowGrids();
     SetEditingPaused(true);
 }
@@ -1309,8 +1361,200 @@ void TekKvSurface::EditUpdatePreview()
 {
     if (!FGrid)
         return;
+    if (FEditGLLines)
+        FEditGLLines->SetVisible(false);
     FEditNodeChanges->Clear();
     GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
+    if (!FEditGLPreview)
+        return;
+    // The nodes at their new heights.
+    std::vector<osg::Vec3f> dots;
+    for (int k = 0; k < FEditNodeChanges->Count(); ++k) {
+        const TekEditNodeChange &c = FEditNodeChanges->Items(k);
+        if (c.CanPreview)
+            dots.emplace_back(float(c.NodeGLX), float(c.NodeGLYPreview), float(c.NodeGLZ));
+    }
+    FEditGLPoints->SetMarks(std::move(dots), Preview3D.DotColor, Preview3D.DotSize);
+    // The tool at the edit centre.
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    FEditGLPreviewRoot->SetPosition(FEditSettings->CenterX - fe, 0, fn - FEditSettings->CenterY);
+    double e = 0;
+    const double y = ElevationAt(FEditSettings->CenterX, FEditSettings->CenterY, e) ? e * VerticalScale() : 0;
+    FEditGLCylinder->SetTopRadius(Preview3D.CylinderTopRadius);
+    FEditGLCylinder->SetBottomRadius(Preview3D.CylinderBottomRadius);
+    FEditGLCylinder->SetHeight(Preview3D.CylinderHeight);
+    FEditGLCylinder->SetPosition(0, y, 0);
+    const double r = Preview3D.SphereRadius;
+    FEditGLSphereTop->SetRadius(r);
+    FEditGLSphereBottom->SetRadius(r);
+    FEditGLSphereTop->SetPosition(0, y + Preview3D.CylinderHeight / 2 + r, 0);
+    FEditGLSphereBottom->SetPosition(0, y - Preview3D.CylinderHeight / 2 - r, 0);
+    if (FEditUpdatePreviewTimer2)
+        FEditUpdatePreviewTimer2->start();
+    if (PreviewChangedNotifier())
+        PreviewChangedNotifier()(this);
+}
+
+void TekKvSurface::EditUpdateChangeLines()
+{
+    if (FEditUpdatePreviewTimer2)
+        FEditUpdatePreviewTimer2->stop();
+    if (!FEditGLLines || !FGrid)
+        return;
+    try {
+        std::vector<osg::Vec3f> segments;
+        for (int k : EditChangeLineIndexes(*FEditNodeChanges, FGrid->NodeSpacingX(), VerticalScale())) {
+            const TekEditNodeChange &c = FEditNodeChanges->Items(k);
+            segments.emplace_back(float(c.NodeGLX), float(c.NodeGLY), float(c.NodeGLZ));
+            segments.emplace_back(float(c.NodeGLX), float(c.NodeGLYPreview), float(c.NodeGLZ));
+        }
+        FEditGLLines->SetMarks(std::move(segments), Preview3D.DotColor, 1);
+        FEditGLLines->SetVisible(true);
+    } catch (...) {
+        // A failing preview never interrupts the user.
+        LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("EditUpdateChangeLines"));
+    }
+}
+
+void TekKvSurface::EditCreatePreview()
+{
+    if (FEditGLPreview)
+        return;
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    TGLBaseSceneObject *root = scene ? static_cast<TGLBaseSceneObject *>(scene->RootTemp()) : nullptr;
+    if (!root)
+        return;
+    FEditGLPreview = new TGLDummyCube(nullptr);
+    root->AddChild(FEditGLPreview);
+    FEditGLLines = new TekEditPreviewMarks(nullptr, true);
+    FEditGLPreview->AddChild(FEditGLLines);
+    FEditGLPoints = new TekEditPreviewMarks(nullptr, false);
+    FEditGLPreview->AddChild(FEditGLPoints);
+    FEditGLPreviewRoot = new TGLDummyCube(nullptr);
+    FEditGLPreview->AddChild(FEditGLPreviewRoot);
+    FEditGLCylinder = new TekGLCylinder(nullptr);
+    FEditGLPreviewRoot->AddChild(FEditGLCylinder);
+    FEditGLSphereTop = new TekEditSurfaceSphere(nullptr);
+    FEditGLPreviewRoot->AddChild(FEditGLSphereTop);
+    FEditGLSphereBottom = new TekEditSurfaceSphere(nullptr);
+    FEditGLPreviewRoot->AddChild(FEditGLSphereBottom);
+    for (TGLCustomSceneObject *o :
+         std::initializer_list<TGLCustomSceneObject *>{FEditGLCylinder, FEditGLSphereTop, FEditGLSphereBottom}) {
+        o->Material().FrontProperties().SetDiffuse(clRed);
+        o->Material().FrontProperties().SetAmbient(clRed);
+    }
+    for (TekEditSurfaceSphere *sphere : {FEditGLSphereTop, FEditGLSphereBottom}) {
+        sphere->OnMouseDblClick = [this](TGLBaseSceneObject *) { EditApply(); };
+        sphere->OnMouseDown = [this, sphere](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int X, int Y) {
+            EditSphereMouseDown(sphere, X, Y);
+        };
+        sphere->OnMouseMove = [this](TGLBaseSceneObject *, TShiftState, int X, int Y) { EditSphereMouseMove(X, Y); };
+        sphere->OnMouseShowInfo = [this](TGLBaseSceneObject *) { EditSphereShowInfo(); };
+    }
+    FEditUpdatePreviewTimer1 = std::make_unique<QTimer>();
+    FEditUpdatePreviewTimer1->setSingleShot(true);
+    FEditUpdatePreviewTimer1->setInterval(250);
+    QObject::connect(FEditUpdatePreviewTimer1.get(), &QTimer::timeout, [this] {
+        try {
+            EditUpdatePreview();
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (TekKalvoraManager *m = g->KalvoraManager())
+                    m->ObjectChanged(this);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("EditUpdatePreviewTimer1"));
+        }
+    });
+    FEditUpdatePreviewTimer2 = std::make_unique<QTimer>();
+    FEditUpdatePreviewTimer2->setSingleShot(true);
+    FEditUpdatePreviewTimer2->setInterval(250);
+    QObject::connect(FEditUpdatePreviewTimer2.get(), &QTimer::timeout, [this] { EditUpdateChangeLines(); });
+    EditUpdatePreview();
+}
+
+void TekKvSurface::EditFreePreview()
+{
+    FEditUpdatePreviewTimer1.reset();
+    FEditUpdatePreviewTimer2.reset();
+    if (FEditGLPreview) {
+        if (TGLBaseSceneObject *parent = FEditGLPreview->Parent())
+            parent->Remove(FEditGLPreview, false);
+        delete FEditGLPreview;
+    }
+    FEditGLPreview = nullptr;
+    FEditGLLines = FEditGLPoints = nullptr;
+    FEditGLPreviewRoot = nullptr;
+    FEditGLCylinder = nullptr;
+    FEditGLSphereTop = FEditGLSphereBottom = FEditDraggedSphere = nullptr;
+}
+
+void TekKvSurface::EditSphereMouseDown(TekEditSurfaceSphere *ASphere, int X, int Y)
+{
+    FEditDraggedSphere = ASphere;
+    if (ASphere)
+        ScreenPointToPlaneXZ(X, Y, ASphere->AbsolutePosition().y(), FEditLastMouseWorldPos);
+}
+
+void TekKvSurface::EditSphereMouseMove(int X, int Y)
+{
+    if (!FEditDraggedSphere || !FEditGLPreviewRoot)
+        return;
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || g->ActiveToolType() != TekKvToolType::ttDefault)
+        return;
+    osg::Vec3d p;
+    if (!ScreenPointToPlaneXZ(X, Y, FEditDraggedSphere->AbsolutePosition().y(), p))
+        return;
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    if (ps && ps->SceneExtent().Width() > 0 && ps->SceneExtent().Height() > 0) {
+        const TqmExtent &x = ps->SceneExtent();
+        p.x() = std::clamp(p.x(), x.MinX() - fe, x.MaxX() - fe);
+        p.z() = std::clamp(p.z(), fn - x.MaxY(), fn - x.MinY());
+    }
+    const osg::Vec3d centre = FEditGLPreviewRoot->Position() + (p - FEditLastMouseWorldPos);
+    FEditLastMouseWorldPos = p;
+    FEditGLPreviewRoot->SetPosition(centre.x(), 0, centre.z());
+    // The edit centre follows; the preview update places the tool there.
+    EditMoveTo(centre.x() + fe, fn - centre.z(), FEditSettings->CenterZ);
+}
+
+QString TekKvSurface::EditSphereInfoText()
+{
+    QString text = QStringLiteral("Grid Editor Tool (") + DisplayName() + QStringLiteral(")\r\r");
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const osg::Vec3d c = FEditGLPreviewRoot ? FEditGLPreviewRoot->Position() : osg::Vec3d();
+    text += QStringLiteral("X: ") + FloatToStrFixed(c.x() + fe, 1) + QStringLiteral("\r");
+    text += QStringLiteral("Y: ") + FloatToStrFixed(fn - c.z(), 1);
+    return text;
+}
+
+void TekKvSurface::EditSphereShowInfo()
+{
+    AskUser(EditSphereInfoText(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
+void TekKvSurface::SetPreviewChangedNotifier(std::function<void(TekKvSurface *)> ANotifier)
+{
+    PreviewChangedNotifier() = std::move(ANotifier);
+}
+
+QObject *TekKvSurface::ShowEditorForm()
+{
+    return GridEditorFormFactory() ? GridEditorFormFactory()(this) : nullptr;
+}
+
+void TekKvSurface::SetGridEditorFormFactory(std::function<QObject *(TekKvSurface *)> AFactory)
+{
+    GridEditorFormFactory() = std::move(AFactory);
+}
+
+QString TekKvSurface::GridEditorFormMissingReason()
+{
+    if (GridEditorFormFactory())
+        return QString();
+    return QStringLiteral("The grid editor window is not part of this version of the program.");
 }
 
 void TekKvSurface::EditApply()
@@ -1328,12 +1572,23 @@ void TekKvSurface::EditApply()
             UpdateSurfaceBitmap(true);
             RefreshGrid();
             SetEdited(true);
+            EditAfterApply();
         }
     } catch (...) {
         FEditIsApplying = false;
         throw;
     }
     FEditIsApplying = false;
+}
+
+void TekKvSurface::EditAfterApply()
+{
+    if (FEditGLCylinder) {
+        FEditGLCylinder->SetTopRadius(Preview3D.CylinderTopRadius);
+        FEditGLCylinder->SetBottomRadius(Preview3D.CylinderBottomRadius);
+    }
+    if (FEditUpdatePreviewTimer1)
+        FEditUpdatePreviewTimer1->start();
 }
 
 void TekKvSurface::SetGridEditReplay(TGridEditReplay AReplay)
@@ -1351,6 +1606,7 @@ void TekKvSurface::EditUndo()
             UpdateSurfaceBitmap(true);
             RefreshGrid();
             SetEdited(true);
+            EditAfterApply();
         }
     } catch (...) {
         FEditIsApplying = false;
@@ -1369,6 +1625,7 @@ void TekKvSurface::EditRedo()
             UpdateSurfaceBitmap(true);
             RefreshGrid();
             SetEdited(true);
+            EditAfterApply();
         }
     } catch (...) {
         FEditIsApplying = false;
