@@ -116,6 +116,10 @@ void RegisterProgramClasses()
         if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
             node->SelectInOnObjectManager();
     };
+    TekKvSurface::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
     TekKvXYZPoints::SelectInObjectManager() = [](TekKvObject *AObject) {
         if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
             node->SelectInOnObjectManager();

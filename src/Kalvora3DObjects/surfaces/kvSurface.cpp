@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -148,6 +149,34 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
     FGLTerrainRenderer->SetShading(FShading);
     SetShadingBrightness(10);
     FGLTerrainRenderer->SetVisible(false);
+    FGLTerrainRenderer->OnRayPick = [this](const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AHit) {
+        return RayIntersect(AStart, ADirection, AHit);
+    };
+    FGLTerrainRenderer->OnMouseStatusText = [this](double AEasting, double ANorthing) {
+        return GetMouseStatusText(AEasting, ANorthing);
+    };
+    FGLTerrainRenderer->OnMouseShowInfo = [this] {
+        try {
+            ShowInfo();
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("ShowInfo"));
+        }
+    };
+    FGLTerrainRenderer->OnMouseDown = [this] {
+        try {
+            if (SelectInObjectManager())
+                SelectInObjectManager()(this);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("MouseDown"));
+        }
+    };
+    FGLTerrainRenderer->OnMouseDblClick = [this] {
+        try {
+            ShowEditor();
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("MouseDblClick"));
+        }
+    };
 
     QStringList &names = CacheManager()->FileNamesShort();
     for (const char *n : kCacheNames)
@@ -1216,6 +1245,94 @@ osg::Vec4d TekKvSurface::GetNormalAt(double AEasting, double ANorthing, double A
         LogCaughtOnce(QStringLiteral("TekKvSurface"), QStringLiteral("GetNormalAt"));
     }
     return result;
+}
+
+std::function<void(TekKvObject *)> &TekKvSurface::SelectInObjectManager()
+{
+    static std::function<void(TekKvObject *)> select;
+    return select;
+}
+
+bool TekKvSurface::RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const
+{
+    if (!FGrid || FGrid->Empty() || !FGrid->HasValues())
+        return false;
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const double vs = VerticalScale();
+    osg::Vec3d d = ADirection;
+    if (d.normalize() <= 0)
+        return false;
+    // The ray's part over the grid's node extent (scene X east, Z south).
+    const double lo[3] = {FGrid->MinX() - fe, std::min(FGrid->MinValue(), FGrid->MaxValue()) * vs, fn - FGrid->MaxY()};
+    const double hi[3] = {FGrid->MaxX() - fe, std::max(FGrid->MinValue(), FGrid->MaxValue()) * vs, fn - FGrid->MinY()};
+    double t0 = 0, t1 = std::numeric_limits<double>::max();
+    for (int a = 0; a < 3; ++a) {
+        const double y0 = std::min(lo[a], hi[a]), y1 = std::max(lo[a], hi[a]);
+        if (std::abs(d[a]) < 1e-15) {
+            if (AStart[a] < y0 || AStart[a] > y1)
+                return false;
+            continue;
+        }
+        double ta = (y0 - AStart[a]) / d[a], tb = (y1 - AStart[a]) / d[a];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return false;
+    // Height of the ray over the surface at t; false over blank nodes.
+    auto above = [&](double t, double &AGap) {
+        const osg::Vec3d p = AStart + d * t;
+        double e = 0;
+        if (!ElevationAt(p.x() + fe, fn - p.z(), e))
+            return false;
+        AGap = p.y() - e * vs;
+        return true;
+    };
+    // Steps of a quarter cell along the ground; a steep ray takes one cell
+    // of height per step at most.
+    const double cell = std::min(std::abs(FGrid->NodeSpacingX()), std::abs(FGrid->NodeSpacingY()));
+    const double horizontal = std::hypot(d.x(), d.z());
+    double step = horizontal > 1e-12 ? cell / 4 / horizontal : t1 - t0;
+    const double relief = (hi[1] - lo[1]) / 64;
+    if (relief > 0 && std::abs(d.y()) > 1e-12)
+        step = std::min(step, relief / std::abs(d.y()));
+    step = std::max(step, (t1 - t0) * 1e-7);
+    bool havePrev = false;
+    double prevT = 0;
+    for (double t = t0;; t = std::min(t + step, t1)) {
+        double gap = 0;
+        const bool have = above(t, gap);
+        if (have && gap <= 0) {
+            if (!havePrev) {
+                // The ray starts inside the relief here: this is the first point seen.
+                AScenePoint = AStart + d * t;
+                AScenePoint.y() -= gap;
+                return true;
+            }
+            double a = prevT, b = t;
+            for (int k = 0; k < 60 && b - a > 1e-12 * std::max(1.0, b); ++k) {
+                const double m = (a + b) / 2;
+                double g = 0;
+                if (above(m, g) && g <= 0)
+                    b = m;
+                else
+                    a = m;
+            }
+            double g = 0;
+            above(b, g);
+            AScenePoint = AStart + d * b;
+            AScenePoint.y() -= g; // exactly on the surface
+            return true;
+        }
+        havePrev = have;
+        prevT = t;
+        if (t >= t1)
+            break;
+    }
+    return false;
 }
 
 QString TekKvSurface::GetMouseStatusText(double AEasting, double ANorthing)

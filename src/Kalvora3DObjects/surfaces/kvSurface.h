@@ -215,6 +215,12 @@ public:
     // Mean normal of the grid triangles within the radius, in scene axes (X
     // east, Y up, Z south), fourth component 0; straight up when none.
     osg::Vec4d GetNormalAt(double AEasting, double ANorthing, double ARadius) const;
+    // Where a ray (scene coordinates, the direction need not be unit) first
+    // meets the surface coming from above: the grid's interpolated height at
+    // that position; false when it misses the grid or meets only blank nodes.
+    bool RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const;
+    // Selects an object in the object manager (installed by the program).
+    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     QString GetMouseStatusText(double AEasting, double ANorthing) override;
     QString InfoText();
     void ShowInfo();
