@@ -27,6 +27,7 @@
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
+#include "kvSurfaceEditor.h"
 #include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
@@ -74,6 +75,7 @@ void RegisterProgramClasses()
         return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
     });
     RegisterSurfaceKvObjectClasses();
+    InstallSurfaceEditor();
     // The camera and viewer reach surfaces through these services.
     TekKvCameraServices::SurfaceServices surfaces;
     surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
