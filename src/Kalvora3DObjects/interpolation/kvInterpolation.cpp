@@ -200,6 +200,11 @@ void SetInterpolationWizard(TekInterpolationWizard AWizard)
     WizardSlot() = std::move(AWizard);
 }
 
+bool InterpolationWizardInstalled()
+{
+    return bool(WizardSlot());
+}
+
 void InstallInterpolationMaker()
 {
     TekKalvoraGlobal::SetInterpolationMaker(

@@ -104,6 +104,8 @@ using TekInterpolationFileEvent = std::function<void(TekToolboxItem *AItem, cons
 using TekInterpolationWizard = std::function<int(TekKalvoraInterpolation &ASettings, bool AFinishIfPossible)>;
 // Installed by the user-interface layer (nullptr removes it).
 void SetInterpolationWizard(TekInterpolationWizard AWizard);
+// True once the user-interface layer installed the wizard.
+bool InterpolationWizardInstalled();
 // The display name and class name of a toolbox item (installed by the
 // toolbox program; without it toolbox sources stay unnamed).
 using TekToolboxItemNamer = std::function<void(TekToolboxItem *AItem, QString &ADisplayName, QString &AClassName)>;

@@ -11,6 +11,7 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvInterpolation.h"
 #include "kvSource.h"
 #include "kvSurface.h"
 #include "kvSurfaceEditor.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,4 +166,33 @@ TEST_F(SurfaceEditorForm, TextureShadingAndAttributeSettingsReachTheSurface)
     EXPECT_EQ(s->ResolColor, 2048);
     EXPECT_TRUE(s->AttributeSurfaceName().isEmpty());
     EXPECT_EQ(s->CurrentTexture().width(), 2048);
+}
+
+TEST_F(SurfaceEditorForm, InterpolationTabListsTheSettingsBesideTheGrid)
+{
+    const QString name = GridDataset();
+    auto *s = new TekKvSurface(fx.Scene->KvRootObject());
+    fx.Scene->KvRootObject()->AddChild(s);
+    s->SetGridDatasetName(name);
+    {
+        TfKvSurfaceEditor form;
+        form.SetKvSurface(s);
+        EXPECT_FALSE(form.bInterpolate->isEnabled());
+        EXPECT_TRUE(form.bVariogram->isHidden());
+    }
+    // Settings written beside the grid file ("demgrd.xml").
+    const QString file = dir.filePath(QStringLiteral("dem.grd"));
+    TekKalvoraInterpolation settings(dir.path());
+    settings.SaveXML(file);
+    ASSERT_TRUE(QFileInfo::exists(GetInterpolationSettingsFileName(file)));
+    QStringList expected;
+    GetGridInterpolationSettings(file, expected);
+    TfKvSurfaceEditor form;
+    form.SetKvSurface(s);
+    EXPECT_EQ(form.mInterpolation->toPlainText(), expected.join(QLatin1Char('\n')));
+    EXPECT_FALSE(form.bVariogram->isHidden());
+    EXPECT_FALSE(form.bVariogram->isEnabled()); // its chart window is not in this version
+    // Running again needs the interpolation wizard.
+    EXPECT_EQ(form.bInterpolate->isEnabled(), InterpolationWizardInstalled());
+    EXPECT_FALSE(form.bInterpolate->toolTip().isEmpty() && !InterpolationWizardInstalled());
 }

@@ -5,8 +5,10 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvInterpolation.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvSource.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -18,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -351,6 +354,22 @@ void TfKvSurfaceEditor::BuildControls()
     s->addRow(QStringLiteral("Z:"), seShadingVectorZ);
     pcMain->addTab(FTabShading, QStringLiteral("Shading"));
 
+    // Interpolation
+    auto *interp = new QWidget;
+    auto *ip = new QVBoxLayout(interp);
+    ip->addWidget(new QLabel(QStringLiteral("Interpolation Settings:")));
+    mInterpolation = new QPlainTextEdit;
+    mInterpolation->setReadOnly(true);
+    ip->addWidget(mInterpolation);
+    auto *ib = new QHBoxLayout;
+    bInterpolate = new QPushButton(QStringLiteral("New Interpolation..."));
+    bVariogram = new QPushButton(QStringLiteral("Variogram..."));
+    ib->addWidget(bInterpolate);
+    ib->addWidget(bVariogram);
+    ib->addStretch();
+    ip->addLayout(ib);
+    pcMain->addTab(interp, QStringLiteral("Interpolation"));
+
     // Profile
     auto *prof = new QWidget;
     auto *p = new QFormLayout(prof);
@@ -416,6 +435,11 @@ void TfKvSurfaceEditor::BuildControls()
             return;
         FDatasetGridChanged = true;
         FillGridInfo();
+        FillInterpolation();
+    });
+    connect(bInterpolate, &QPushButton::clicked, this, [this] {
+        if (!FInterpolationGridFile.isEmpty())
+            ReInterpolateGrid(FInterpolationGridFile);
     });
     connect(bBackColor, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(kv::toQColor(FBackColor), this);
@@ -466,6 +490,35 @@ void TfKvSurfaceEditor::SetKvSurface(TekKvSurface *ASurface)
     FAttributeViewModel = std::make_unique<TSurfaceAttributeViewModel>(FKvSurface);
     InitControls();
     FillGridInfo();
+    FillInterpolation();
+}
+
+void TfKvSurfaceEditor::FillInterpolation()
+{
+    mInterpolation->clear();
+    bVariogram->setVisible(false);
+    FInterpolationGridFile.clear();
+    TekKvDataset *ds = frDatasetGrid->Dataset();
+    TekKalvoraSourceManager *sm = KalvoraSourceManager();
+    TekKvSource *source = ds && sm ? sm->GetSource_Name(ds->SourceName()) : nullptr;
+    const QString file = source ? source->Source() : QString();
+    const bool sideCar = !file.isEmpty() && QFileInfo::exists(GetInterpolationSettingsFileName(file));
+    if (!file.isEmpty()) {
+        QStringList lines;
+        GetGridInterpolationSettings(file, lines);
+        mInterpolation->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+    if (sideCar)
+        FInterpolationGridFile = file;
+    // Running again needs the interpolation wizard; the variogram its chart window.
+    const bool wizard = InterpolationWizardInstalled();
+    bInterpolate->setEnabled(sideCar && wizard);
+    bInterpolate->setToolTip(!sideCar  ? QStringLiteral("The grid has no interpolation settings beside it.")
+                             : !wizard ? NotInThisVersion(QStringLiteral("The interpolation wizard"))
+                                       : QString());
+    bVariogram->setVisible(sideCar);
+    bVariogram->setEnabled(false);
+    bVariogram->setToolTip(NotInThisVersion(QStringLiteral("The \"Variogram Chart\" window")));
 }
 
 int TfKvSurfaceEditor::SelectedMode() const

@@ -155,6 +155,7 @@ private:
     int FOrigResol[6] = {1024, 1024, 512, 1024, 1024, 1024};
     TColor FBackColor = 0, FTransparentColor = 0;
     QWidget *FTabGeneral = nullptr, *FTabData = nullptr, *FTabMaterial = nullptr, *FTabShading = nullptr;
+    QString FInterpolationGridFile;
 };
 
 // Makes surfaces open this form as their property form.
