@@ -185,6 +185,8 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
 
 TekKvSurface::~TekKvSurface()
 {
+    // The property form belongs to the surface: it goes with it.
+    delete Editor();
     EditFreePreview();
     DatasetHandles().Remove(FDSGrid.get());
     DatasetHandles().Remove(FDSGraphic.get());
