@@ -441,8 +441,8 @@ void TekKalvoraViewer::PickObjectAt(TShiftState AShift, int X, int Y)
         TGLBaseSceneObject *o = GetPickedObject(X, Y);
         if (!dynamic_cast<TGLCustomSceneObject *>(o))
             o = nullptr;
-        // Point clouds have no faces for the ray to hit: a cloud's point wins
-        // when it lies nearer than the face hit.
+        // Point clouds and terrains have no faces for the ray to hit: the item
+        // they find wins when it lies nearer than the face hit.
         double faceDistance = std::numeric_limits<double>::max();
         osg::Vec3d facePoint, faceNormal;
         if (o && Camera() && RayHitAt(o, X, Y, facePoint, faceNormal))

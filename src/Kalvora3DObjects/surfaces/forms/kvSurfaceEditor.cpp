@@ -15,6 +15,7 @@
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
 
@@ -147,11 +148,22 @@ void TSurfaceAttributeViewModel::ApplyChanges()
 TfKvSurfaceEditor::TfKvSurfaceEditor(QWidget *AParent) : QWidget(AParent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("fKvSurfaceEditor"));
     setWindowTitle(QStringLiteral("Surface"));
     BuildControls();
+    // The placement of the last form.
+    if (TqmRegistry *r = ProgramRegistry()) {
+        const QString placement = r->GetValue(this, QStringLiteral("Placement"), QString());
+        if (!placement.isEmpty())
+            restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+    }
 }
 
-TfKvSurfaceEditor::~TfKvSurfaceEditor() = default;
+TfKvSurfaceEditor::~TfKvSurfaceEditor()
+{
+    if (TqmRegistry *r = ProgramRegistry())
+        r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+}
 
 void TfKvSurfaceEditor::BuildControls()
 {
@@ -756,6 +768,8 @@ void TfKvSurfaceEditor::ApplyToSurface(bool ABitmapUpdate)
             s->SetLegendVisible(true);
     }
     if (colorChanged) {
+        ShowAssociatedColorEditor(s, false, true);
+        PaintSwatch(pBackColor, s->Color);
         // A new colour shows the single colour: the attribute grid goes.
         s->SetAttributeSurfaceName(QString());
         FAttributeViewModel->AttributeSurfaceName.clear();

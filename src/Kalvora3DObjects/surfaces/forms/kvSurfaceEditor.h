@@ -64,6 +64,7 @@ class TfKvSurfaceEditor : public QWidget
     Q_OBJECT
 public:
     explicit TfKvSurfaceEditor(QWidget *AParent = nullptr);
+    // Keeps the form's placement in the program's settings.
     ~TfKvSurfaceEditor() override;
 
     TekKvSurface *KvSurface() const { return FKvSurface; }
