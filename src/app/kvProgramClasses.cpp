@@ -32,6 +32,7 @@
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
+#include "kvSurfaceEditor.h"
 #include "kvWells.h"
 #include "kvVoxelSelectors.h"
 #include "kvVoxels.h"
@@ -53,6 +54,11 @@ void RegisterProgramClasses()
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
     TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {
+        TfKalvoraStatisticsCoords form;
+        form.SetCoords(ACoords);
+        form.exec();
+    });
+    TekKvXYZPoints::SetStatisticsViewer([](TqmCoords *ACoords) {
         TfKalvoraStatisticsCoords form;
         form.SetCoords(ACoords);
         form.exec();
@@ -81,6 +87,7 @@ void RegisterProgramClasses()
         return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
     });
     RegisterSurfaceKvObjectClasses();
+    InstallSurfaceEditor();
     // The camera and viewer reach surfaces through these services.
     TekKvCameraServices::SurfaceServices surfaces;
     surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
@@ -161,6 +168,14 @@ void RegisterProgramClasses()
         AObject->ShowLegendSymbols(ASymbols);
     };
     TekKvCylinderStacks::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
+    TekKvSurface::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
+    TekKvXYZPoints::SelectInObjectManager() = [](TekKvObject *AObject) {
         if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
             node->SelectInOnObjectManager();
     };

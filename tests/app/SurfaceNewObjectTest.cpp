@@ -1,6 +1,6 @@
 // Surfaces are made from the object manager's New Object menu: the command
-// is enabled, makes an empty surface under the selected group and opens no
-// other kind's editor for it.
+// is enabled, makes an empty surface under the selected group and opens the
+// surface's own property form for it (no other kind's editor).
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -8,6 +8,7 @@
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
 #include "kvSurface.h"
+#include "kvSurfaceEditor.h"
 
 #include <QAction>
 #include <QDialog>
@@ -45,7 +46,9 @@ TEST(SurfaceNewObject, NewObjectMenuMakesAnEmptySurfaceInTheSelectedGroup)
         EXPECT_EQ(surfaces[0]->Parent(), group);
         EXPECT_EQ(surfaces[0]->DisplayName(), QStringLiteral("New Surface"));
         EXPECT_TRUE(surfaces[0]->Grid()->Empty());
-        EXPECT_EQ(surfaces[0]->Editor(), nullptr);
+        auto *form = qobject_cast<TfKvSurfaceEditor *>(surfaces[0]->Editor());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->KvSurface(), surfaces[0]);
         EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
     }
     SetMessageDlgHandler(old);

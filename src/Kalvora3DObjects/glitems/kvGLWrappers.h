@@ -55,6 +55,21 @@ protected:
     virtual ~IekKvMousePickPoint() = default;
 };
 
+// An object drawn as many small items with no faces to hit (a point cloud)
+// finds the item under the mouse itself: the item seen nearest to the ray,
+// that is with the smallest angle between the ray and the direction to it,
+// when that angle's tangent is at most AConeTan. The ray and the answer are in
+// scene coordinates.
+class IekKvRayPickable
+{
+public:
+    virtual bool RayPick(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan,
+                         osg::Vec3d &AScenePoint) = 0;
+
+protected:
+    virtual ~IekKvRayPickable() = default;
+};
+
 class IekMouseStatusText
 {
 public:

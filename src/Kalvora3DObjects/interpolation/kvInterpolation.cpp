@@ -218,6 +218,11 @@ void SetInterpolationWizard(TekInterpolationWizard AWizard)
     WizardSlot() = std::move(AWizard);
 }
 
+bool InterpolationWizardInstalled()
+{
+    return bool(WizardSlot());
+}
+
 void InstallInterpolationMaker()
 {
     TekKalvoraGlobal::SetInterpolationMaker(
@@ -994,6 +999,13 @@ void TekKalvoraInterpolation::SetVariogramEditor(TVariogramEditor AEditor)
     VariogramEditorSlot() = std::move(AEditor);
 }
 
+QString TekKalvoraInterpolation::VariogramEditorMissingReason()
+{
+    if (VariogramEditorSlot())
+        return QString();
+    return QStringLiteral("The variogram editor window is not part of this version of the program.");
+}
+
 void TekKalvoraInterpolation::SetStatisticsViewer(TStatisticsViewer AViewer)
 {
     StatisticsViewerSlot() = std::move(AViewer);
@@ -1008,8 +1020,7 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
     if (VariogramEditorSlot())
         VariogramEditorSlot()(this, AInterpolationType);
     else
-        AskUser(QStringLiteral("The variogram editor is not available in this program."), TMsgDlgType::mtInformation,
-                TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        AskUser(VariogramEditorMissingReason(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 void TekKalvoraInterpolation::ShowStatistics()

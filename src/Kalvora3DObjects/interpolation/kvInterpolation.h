@@ -104,6 +104,8 @@ using TekInterpolationFileEvent = std::function<void(TekToolboxItem *AItem, cons
 using TekInterpolationWizard = std::function<int(TekKalvoraInterpolation &ASettings, bool AFinishIfPossible)>;
 // Installed by the user-interface layer (nullptr removes it).
 void SetInterpolationWizard(TekInterpolationWizard AWizard);
+// True once the user-interface layer installed the wizard.
+bool InterpolationWizardInstalled();
 // The display name and class name of a toolbox item (installed by the
 // toolbox program; without it toolbox sources stay unnamed).
 using TekToolboxItemNamer = std::function<void(TekToolboxItem *AItem, QString &ADisplayName, QString &AClassName)>;
@@ -169,6 +171,9 @@ public:
     using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
     using TStatisticsViewer = std::function<void(TqmCoords *ACoords)>;
     static void SetVariogramEditor(TVariogramEditor AEditor);
+    // Why the variogram editor cannot open (empty once one is installed):
+    // commands that lead to it are disabled with this text as their tip.
+    static QString VariogramEditorMissingReason();
     static void SetStatisticsViewer(TStatisticsViewer AViewer);
 
     // ---- persistence ----

@@ -3,6 +3,7 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
+#include "kvDatasetFiles.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
 #include "kvFilerEditor.h"
@@ -37,6 +38,12 @@ TekXYZSurfaceElevationQuery &SurfaceQuery()
 {
     static TekXYZSurfaceElevationQuery q;
     return q;
+}
+
+std::function<void(TqmCoords *)> &StatisticsViewer()
+{
+    static std::function<void(TqmCoords *)> viewer;
+    return viewer;
 }
 
 std::function<bool()> &MainViewTest()
@@ -122,7 +129,7 @@ TekKvXYZPoints::TekKvXYZPoints(TComponent *AOwner) : TekKvObject(AOwner)
     FGLPoints = new TGLDummyCube(this);
     AddChild(FGLPoints);
     FGLPoints->SetVisible(false);
-    FGLPointsSimple = new TekXYZPointCloud(this);
+    FGLPointsSimple = new TekXYZPointCloud(this, this);
     AddChild(FGLPointsSimple);
     FGLLines = new TGLDummyCube(this);
     AddChild(FGLLines);
@@ -434,9 +441,85 @@ void TekKvXYZPoints::UpdateGeometry()
             for (int k = 0; k < FExtrusionNodes.Count(); ++k)
                 s->AddNode(FExtrusionNodes[k]->Easting(), FExtrusionNodes[k]->Northing(), 0);
         } else if (auto *f = dynamic_cast<TGLFreeForm *>(FShapes[i])) {
-            // The freeform-file datasets that fill it come with a later library.
-            f->ClearMeshObjects();
+            GetFreeformMeshObjects(*f);
+        } else if (auto *pipe = dynamic_cast<TGLPipe *>(FShapes[i])) {
+            GetPipeGeometry(int(i), *pipe);
         }
+    }
+}
+
+void TekKvXYZPoints::GetFreeformMeshObjects(TGLFreeForm &AFreeForm)
+{
+    AFreeForm.ClearMeshObjects();
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!dm || FreeformDatasetName.isEmpty())
+        return;
+    if (auto *ds = dynamic_cast<TekKvDatasetFreeformFile *>(dm->GetDataset(FreeformDatasetName)))
+        ds->GetData(AFreeForm);
+}
+
+void TekKvXYZPoints::GetPipeGeometry(int, TGLPipe &)
+{
+    // A plain point has no path of its own: the pipe keeps no nodes here.
+}
+
+// ---- mouse events of a point (its shape, its label or the cloud) ----
+
+void TekKvXYZPoints::PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    try {
+        FMouseDownShift = AShift;
+        if (const auto &select = SelectInObjectManager())
+            select(this);
+        if (OnPointMouseDown)
+            OnPointMouseDown(AIndex, AButton, AShift, X, Y);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("PointMouseDown"));
+    }
+}
+
+void TekKvXYZPoints::PointMouseDblClick(int AIndex)
+{
+    try {
+        ShowEditor();
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("PointMouseDblClick"));
+    }
+    try {
+        if (OnPointMouseDblClick)
+            OnPointMouseDblClick(AIndex);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("OnPointMouseDblClick"));
+    }
+}
+
+void TekKvXYZPoints::PointMouseMove(int AIndex, TShiftState AShift, int X, int Y)
+{
+    try {
+        if (OnPointMouseMove)
+            OnPointMouseMove(AIndex, AShift, X, Y);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("PointMouseMove"));
+    }
+}
+
+void TekKvXYZPoints::PointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    try {
+        if (OnPointMouseUp)
+            OnPointMouseUp(AIndex, AButton, AShift, X, Y);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("PointMouseUp"));
+    }
+}
+
+void TekKvXYZPoints::PointMouseShowInfo(int AIndex)
+{
+    try {
+        if (AIndex >= 0 && AIndex < PointCount())
+            ShowInfo(AIndex);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("ShowInfo"));
     }
 }
 
@@ -517,6 +600,7 @@ void TekKvXYZPoints::UpdateLines()
             line = new TekXYZPointLine(this);
             line->SetAntiAliased(LinesAntiAliased);
             line->SetLineWidth(LinesWidth);
+            line->SetSplineMode(LinesSplineMode);
             FGLLines->AddChild(line);
         }
         if (!p.Visible)
@@ -628,6 +712,18 @@ int TekKvXYZPoints::PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirec
     return best;
 }
 
+osg::Vec3d TekKvXYZPoints::PointScenePosition(int AIndex) const
+{
+    const size_t i = size_t(AIndex);
+    return osg::Vec3d(FSceneX.at(i), FPoints.at(i).Elevation * VerticalScale(), FSceneZ.at(i));
+}
+
+std::function<void(TekKvObject *)> &TekKvXYZPoints::SelectInObjectManager()
+{
+    static std::function<void(TekKvObject *)> select;
+    return select;
+}
+
 bool TekKvXYZPoints::SetVisible_Detail_On(int AIndex)
 {
     const size_t i = size_t(AIndex);
@@ -677,19 +773,16 @@ void TekKvXYZPoints::MakeShape(int AIndex)
     TGLBaseSceneObject *shape = nullptr;
     IekKvMouseObjectEvents *mouse = nullptr;
     auto wire = [this, AIndex](auto *s) {
-        s->OnMouseShowInfo = [this, AIndex](TGLBaseSceneObject *) {
-            try {
-                ShowInfo(AIndex);
-            } catch (...) {
-                LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("ShowInfo"));
-            }
+        s->OnMouseShowInfo = [this, AIndex](TGLBaseSceneObject *) { PointMouseShowInfo(AIndex); };
+        s->OnMouseDblClick = [this, AIndex](TGLBaseSceneObject *) { PointMouseDblClick(AIndex); };
+        s->OnMouseDown = [this, AIndex](TGLBaseSceneObject *, Qt::MouseButton B, TShiftState S, int X, int Y) {
+            PointMouseDown(AIndex, B, S, X, Y);
         };
-        s->OnMouseDblClick = [this](TGLBaseSceneObject *) {
-            try {
-                ShowEditor();
-            } catch (...) {
-                LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("ShowEditor"));
-            }
+        s->OnMouseUp = [this, AIndex](TGLBaseSceneObject *, Qt::MouseButton B, TShiftState S, int X, int Y) {
+            PointMouseUp(AIndex, B, S, X, Y);
+        };
+        s->OnMouseMove = [this, AIndex](TGLBaseSceneObject *, TShiftState S, int X, int Y) {
+            PointMouseMove(AIndex, S, X, Y);
         };
         return s;
     };
@@ -743,11 +836,17 @@ void TekKvXYZPoints::MakeShape(int AIndex)
         shape = s;
         break;
     }
-    case pskFreeform: shape = wire(new TekGLFreeform(this)); break;
+    case pskFreeform: {
+        auto *s = wire(new TekGLFreeform(this));
+        GetFreeformMeshObjects(*s);
+        shape = s;
+        break;
+    }
     case pskPipe: {
         auto *s = wire(new TekGLPipe(this));
         s->SetSlices(6);
         s->SetRadius(1);
+        GetPipeGeometry(AIndex, *s);
         shape = s;
         break;
     }
@@ -787,12 +886,16 @@ void TekKvXYZPoints::MakeLabel(int AIndex)
     l->OnGetLabelText = [this, AIndex](TekKvLabelTop *, QString &AText) {
         AText = LabelField == QLatin1String("(none)") ? QString() : FPoints[size_t(AIndex)].LabelText;
     };
-    l->OnMouseShowInfo = [this, AIndex](TGLBaseSceneObject *) {
-        try {
-            ShowInfo(AIndex);
-        } catch (...) {
-            LogCaught(QStringLiteral("TekKvXYZPoints"), QStringLiteral("ShowInfo"));
-        }
+    l->OnMouseShowInfo = [this, AIndex](TGLBaseSceneObject *) { PointMouseShowInfo(AIndex); };
+    l->OnMouseDblClick = [this, AIndex](TGLBaseSceneObject *) { PointMouseDblClick(AIndex); };
+    l->OnMouseDown = [this, AIndex](TGLBaseSceneObject *, Qt::MouseButton B, TShiftState S, int X, int Y) {
+        PointMouseDown(AIndex, B, S, X, Y);
+    };
+    l->OnMouseUp = [this, AIndex](TGLBaseSceneObject *, Qt::MouseButton B, TShiftState S, int X, int Y) {
+        PointMouseUp(AIndex, B, S, X, Y);
+    };
+    l->OnMouseMove = [this, AIndex](TGLBaseSceneObject *, TShiftState S, int X, int Y) {
+        PointMouseMove(AIndex, S, X, Y);
     };
     l->SetVisible(FLabelSettings.Visible);
     FGLLabels->AddChild(l);
@@ -1585,6 +1688,21 @@ void TekKvXYZPoints::UpdateExtentSource()
 }
 
 // ---------------------------------------------------------------- queries
+
+void TekKvXYZPoints::ShowStatistics()
+{
+    if (FPoints.empty() || !StatisticsViewer())
+        return;
+    QString info;
+    std::unique_ptr<TqmCoords> coords(GetPointData(true, info));
+    if (coords)
+        StatisticsViewer()(coords.get());
+}
+
+void TekKvXYZPoints::SetStatisticsViewer(std::function<void(TqmCoords *)> AViewer)
+{
+    StatisticsViewer() = std::move(AViewer);
+}
 
 TqmCoords *TekKvXYZPoints::GetPointData(bool AShowValueDialog, QString &APointDataInfo)
 {

@@ -14,6 +14,7 @@
 // next update pass builds and frees shapes (never while the camera is being
 // navigated or a project loads).
 #include "kvLabels.h"
+#include "kvShiftState.h"
 #include "kvObject.h"
 #include "kvXYZPoint.h"
 #include "qmColorScale.h"
@@ -30,6 +31,8 @@
 #include <vector>
 
 class TekXYZPointCloud;
+class TGLFreeForm;
+class TGLPipe;
 class TekXYZPointLine;
 class TqmQuadTree;
 class TekKvDatasetTabular;
@@ -202,6 +205,11 @@ public:
     // offline or does not open. An ID whose records are not one consecutive
     // run raises "Duplicates not allowed".
     bool GetParticlePoints(std::map<QString, TCoordsXYZ> &ACoordDict);
+    // The statistics form (installed by the program) on the point data, asked
+    // for with its value dialog; nothing without points or when the dialog is
+    // cancelled.
+    void ShowStatistics();
+    static void SetStatisticsViewer(std::function<void(TqmCoords *ACoords)> AViewer);
     // Every point whose IDStr equals AID (case-sensitive) visible, every other one hidden.
     void LimitVisibilityByID(const QString &AID);
     // Rebuilt on every read; the set owns it.
@@ -251,6 +259,31 @@ public:
     // tangent is at most AConeTan; points behind the start do not count.
     // -1 when none.
     int PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan) const;
+    // Where a point is drawn, in the frame of the set's node.
+    osg::Vec3d PointScenePosition(int AIndex) const;
+    // Selects an object in the object manager (installed by the program).
+    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
+    // The shape geometry of the freeform and pipe kinds: the freeform-file
+    // dataset named FreeformDatasetName fills the freeform (empty without
+    // one); a plain point gives its pipe no nodes, sets of paths do.
+    void GetFreeformMeshObjects(TGLFreeForm &AFreeForm);
+    virtual void GetPipeGeometry(int AIndex, TGLPipe &APipe);
+    // The mouse events of a point, from its shape, its label or the cloud. A
+    // press selects the set in the object manager, a double click opens the
+    // set's property form, the information shows the point's text. Errors
+    // in the handlers are logged and go no further.
+    void PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y);
+    void PointMouseDblClick(int AIndex);
+    void PointMouseMove(int AIndex, TShiftState AShift, int X, int Y);
+    void PointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y);
+    void PointMouseShowInfo(int AIndex);
+    // Shift state of the last press on a point.
+    TShiftState MouseDownShift() const { return FMouseDownShift; }
+    // Fired after the set's own handling (the point editor binds them).
+    std::function<void(int AIndex)> OnPointMouseDblClick;
+    std::function<void(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)> OnPointMouseDown,
+        OnPointMouseUp;
+    std::function<void(int AIndex, TShiftState AShift, int X, int Y)> OnPointMouseMove;
     // The colour of a point by the colour mode.
     TColor PointColorOf(const TekXYZPoint &APoint) const;
     // Scene scaling of a point's shape (X, vertical, north-south).
@@ -294,6 +327,7 @@ private:
     std::vector<std::int8_t> FShapeKinds;
     std::vector<TekKvLabelTop *> FLabels;
     int FShapeCount = 0;
+    TShiftState FMouseDownShift;
 
     TqmColorScale FColorScale;
     TqmSymbols FSymbols;

@@ -1,5 +1,7 @@
 #include "kvXYZPointsRender.h"
 
+#include "kvXYZPoints.h"
+
 #include <osg/BlendFunc>
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -8,6 +10,10 @@
 #include <osg/LineWidth>
 #include <osg/Point>
 #include <osg/StateSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -37,8 +43,8 @@ void SetDrawCount(osg::Geometry *AGeometry, int ACount)
 
 // ---------------------------------------------------------------- cloud
 
-TekXYZPointCloud::TekXYZPointCloud(TComponent *AOwner)
-    : TGLBaseSceneObject(AOwner), FVertices(new osg::Vec3Array), FColors(new osg::Vec4ubArray)
+TekXYZPointCloud::TekXYZPointCloud(TComponent *AOwner, TekKvXYZPoints *ASet)
+    : TGLBaseSceneObject(AOwner), FSet(ASet), FVertices(new osg::Vec3Array), FColors(new osg::Vec4ubArray)
 {
     FGeometry = NewGeometry(FVertices.get(), FColors.get(), GL_POINTS);
     FPoint = new osg::Point(float(FPointSize));
@@ -50,6 +56,60 @@ TekXYZPointCloud::TekXYZPointCloud(TComponent *AOwner)
 }
 
 TekXYZPointCloud::~TekXYZPointCloud() = default;
+
+bool TekXYZPointCloud::RayPick(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan,
+                               osg::Vec3d &AScenePoint)
+{
+    FPickedIndex = -1;
+    if (!FSet || FVertices->empty())
+        return false;
+    // The set's points are kept in the frame of the set's node.
+    const osg::Matrixd frame = FSet->AbsoluteMatrix();
+    osg::Matrixd inverse;
+    if (!inverse.invert(frame))
+        return false;
+    const osg::Vec3d start = AStart * inverse;
+    const osg::Vec3d direction = (AStart + ADirection) * inverse - start;
+    const int index = FSet->PickPoint(start, direction, AConeTan);
+    if (index < 0)
+        return false;
+    AScenePoint = FSet->PointScenePosition(index) * frame;
+    FPickedIndex = index;
+    return true;
+}
+
+void TekXYZPointCloud::MouseDblClick()
+{
+    if (FSet && FPickedIndex >= 0)
+        FSet->PointMouseDblClick(FPickedIndex);
+}
+
+void TekXYZPointCloud::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (FSet && FPickedIndex >= 0)
+        FSet->PointMouseDown(FPickedIndex, Button, Shift, X, Y);
+}
+
+void TekXYZPointCloud::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (FSet && FPickedIndex >= 0)
+        FSet->PointMouseMove(FPickedIndex, Shift, X, Y);
+}
+
+void TekXYZPointCloud::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+{
+    // An information click shows the point first, as on the shapes.
+    if (ekKvIsInfoClick(Button))
+        MouseShowInfo();
+    if (FSet && FPickedIndex >= 0)
+        FSet->PointMouseUp(FPickedIndex, Button, Shift, X, Y);
+}
+
+void TekXYZPointCloud::MouseShowInfo()
+{
+    if (FSet && FPickedIndex >= 0)
+        FSet->PointMouseShowInfo(FPickedIndex);
+}
 
 void TekXYZPointCloud::SetPoints(std::vector<osg::Vec3f> &&APositions, std::vector<osg::Vec4ub> &&AColors)
 {
@@ -111,23 +171,33 @@ TekXYZPointLine::~TekXYZPointLine() = default;
 
 void TekXYZPointLine::AddNode(const osg::Vec3f &APosition, const osg::Vec4ub &AColor)
 {
-    FVertices->push_back(APosition);
-    FColors->push_back(AColor);
+    FNodes.push_back(APosition);
+    FNodeColors.push_back(AColor);
 }
 
 int TekXYZPointLine::NodeCount() const
 {
-    return int(FVertices->size());
+    return int(FNodes.size());
 }
 
 osg::Vec3f TekXYZPointLine::NodeAt(int AIndex) const
 {
-    return FVertices->at(size_t(AIndex));
+    return FNodes.at(size_t(AIndex));
 }
 
 osg::Vec4ub TekXYZPointLine::NodeColorAt(int AIndex) const
 {
-    return FColors->at(size_t(AIndex));
+    return FNodeColors.at(size_t(AIndex));
+}
+
+int TekXYZPointLine::DrawnVertexCount() const
+{
+    return int(FVertices->size());
+}
+
+osg::Vec3f TekXYZPointLine::DrawnVertexAt(int AIndex) const
+{
+    return FVertices->at(size_t(AIndex));
 }
 
 void TekXYZPointLine::SetLineWidth(double AValue)
@@ -149,8 +219,57 @@ void TekXYZPointLine::SetAntiAliased(bool AValue)
     }
 }
 
+std::vector<osg::Vec3f> NaturalCubicSpline(const std::vector<osg::Vec3f> &ANodes, int ADivisions)
+{
+    const size_t n = ANodes.size();
+    if (n < 3 || ADivisions < 1)
+        return ANodes;
+    // Second derivatives per axis over the node index (unit spacing), zero at
+    // both ends; the tridiagonal system is solved in one sweep.
+    std::vector<osg::Vec3d> m(n, osg::Vec3d()), d(n, osg::Vec3d());
+    std::vector<double> cp(n, 0.0);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const osg::Vec3d rhs =
+            (osg::Vec3d(ANodes[i + 1]) - osg::Vec3d(ANodes[i]) * 2.0 + osg::Vec3d(ANodes[i - 1])) * 6.0;
+        const double denom = 4.0 - (i > 1 ? cp[i - 1] : 0.0);
+        cp[i] = 1.0 / denom;
+        d[i] = (rhs - (i > 1 ? d[i - 1] : osg::Vec3d())) / denom;
+    }
+    for (size_t i = n - 1; i-- > 1;)
+        m[i] = d[i] - m[i + 1] * cp[i];
+    std::vector<osg::Vec3f> out;
+    out.reserve((n - 1) * size_t(ADivisions) + 1);
+    for (size_t i = 0; i + 1 < n; ++i)
+        for (int k = 0; k < ADivisions; ++k) {
+            const double u = double(k) / ADivisions, w = 1 - u;
+            const osg::Vec3d v = osg::Vec3d(ANodes[i]) * w + osg::Vec3d(ANodes[i + 1]) * u
+                                 + m[i] * ((w * w * w - w) / 6) + m[i + 1] * ((u * u * u - u) / 6);
+            out.emplace_back(float(v.x()), float(v.y()), float(v.z()));
+        }
+    out.push_back(ANodes.back());
+    return out;
+}
+
 void TekXYZPointLine::Finish()
 {
+    FVertices->clear();
+    FColors->clear();
+    if (FSplineMode == 1 && FNodes.size() >= 3) {
+        FVertices->asVector() = NaturalCubicSpline(FNodes, SplineDivisions);
+        // Colours run linearly from node to node.
+        for (size_t k = 0; k < FVertices->size(); ++k) {
+            const size_t i = std::min(k / size_t(SplineDivisions), FNodes.size() - 1);
+            const size_t j = std::min(i + 1, FNodes.size() - 1);
+            const double u = double(k % size_t(SplineDivisions)) / SplineDivisions;
+            osg::Vec4ub c;
+            for (int e = 0; e < 4; ++e)
+                c[e] = std::uint8_t(std::lround(FNodeColors[i][e] * (1 - u) + FNodeColors[j][e] * u));
+            FColors->push_back(c);
+        }
+    } else {
+        FVertices->asVector() = FNodes;
+        FColors->asVector() = FNodeColors;
+    }
     FVertices->dirty();
     FColors->dirty();
     SetDrawCount(FGeometry.get(), int(FVertices->size()));

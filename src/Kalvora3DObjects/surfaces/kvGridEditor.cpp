@@ -279,6 +279,11 @@ void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker)
     WindowMakerSlot() = std::move(AMaker);
 }
 
+bool GridEditorWindowInstalled()
+{
+    return bool(WindowMakerSlot());
+}
+
 IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject)
 {
     return WindowMakerSlot() ? WindowMakerSlot()(AEditedObject) : nullptr;

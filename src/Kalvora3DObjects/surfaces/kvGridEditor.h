@@ -96,6 +96,8 @@ public:
 using TGridEditorWindowMaker = std::function<IekGridEditorWindow *(TekKvObject *AEditedObject)>;
 void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker);
 IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject);
+// Whether the program has installed a grid editor window.
+bool GridEditorWindowInstalled();
 
 class TekKvGridEditor
 {

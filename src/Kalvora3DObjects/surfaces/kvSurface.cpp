@@ -13,6 +13,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMaterialSettings.h"
+#include "kvObjectUtils.h"
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -26,10 +27,12 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,6 +57,24 @@ std::function<QObject *(TekKvSurface *)> &EditorFactory()
 {
     static std::function<QObject *(TekKvSurface *)> factory;
     return factory;
+}
+
+std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
+{
+    static std::function<void(TekKvSurface *)> notifier;
+    return notifier;
+}
+
+TekKvSurface::TMapPictureRenderer &MapPictureRenderer()
+{
+    static TekKvSurface::TMapPictureRenderer renderer;
+    return renderer;
+}
+
+std::function<int(TekKvSurface *)> &MapLayersOfSurfaceCounter()
+{
+    static std::function<int(TekKvSurface *)> counter;
+    return counter;
 }
 
 TGridValueType AppGridValueType()
@@ -122,6 +143,34 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
     FGLTerrainRenderer->SetShading(FShading);
     SetShadingBrightness(10);
     FGLTerrainRenderer->SetVisible(false);
+    FGLTerrainRenderer->OnRayPick = [this](const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AHit) {
+        return RayIntersect(AStart, ADirection, AHit);
+    };
+    FGLTerrainRenderer->OnMouseStatusText = [this](double AEasting, double ANorthing) {
+        return GetMouseStatusText(AEasting, ANorthing);
+    };
+    FGLTerrainRenderer->OnMouseShowInfo = [this] {
+        try {
+            ShowInfo();
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("ShowInfo"));
+        }
+    };
+    FGLTerrainRenderer->OnMouseDown = [this] {
+        try {
+            if (SelectInObjectManager())
+                SelectInObjectManager()(this);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("MouseDown"));
+        }
+    };
+    FGLTerrainRenderer->OnMouseDblClick = [this] {
+        try {
+            ShowEditor();
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("MouseDblClick"));
+        }
+    };
 
     QStringList &names = CacheManager()->FileNamesShort();
     for (const char *n : kCacheNames)
@@ -131,6 +180,9 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
 TekKvSurface::~TekKvSurface()
 {
     FreeEditorWindow();
+    // The property form belongs to the surface: it goes with it.
+    delete Editor();
+    EditFreePreview();
     DatasetHandles().Remove(FDSGrid.get());
     DatasetHandles().Remove(FDSGraphic.get());
 }
@@ -682,8 +734,13 @@ void TekKvSurface::AssignSettings(const TekKvSurface *ASource)
 
 void TekKvSurface::SetEnabled(bool Value)
 {
-    // Solid layers and maps belong to later layers of the program; what they
-    // shown of this surface is rebuilt from the surface when it comes back.
+    // Map layers of solid layers built on this surface go with it.
+    if (!Value && MapLayersOfSurfaceCounter() && MapLayersOfSurfaceCounter()(this) > 0
+        && AskUser(QStringLiteral("The layers corresponding to this surface will be PERMANENTLY deleted from the "
+                                  "maps! Do you want to continue?"),
+                   TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
+        return;
     if (Enabled() == Value)
         return;
     TekKvObject::SetEnabled(Value);
@@ -897,13 +954,20 @@ QImage TekKvSurface::CreateSurfaceBitmap(bool ARefresh, const TqmExtent &AVirtua
                     FGraphicExtent.Assign(&ds->GetExtent());
                 }
         }
+        if (SurfaceBitmapMode == M::sbmMap && ARefresh && MapPictureRenderer()) {
+            QImage img;
+            double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+            if (MapPictureRenderer()(FromMapName, ResolMap, img, x0, x1, y0, y1) && !img.isNull()) {
+                source = img.convertToFormat(QImage::Format_ARGB32);
+                SetMapBitmap(source, x0, x1, y0, y1);
+            }
+        }
         if (SurfaceBitmapMode == M::sbmMap && !ARefresh) {
             const QString file = CacheFileName(CacheIndexMapBitmap, false);
             if (!file.isEmpty() && QFileInfo::exists(file))
                 source.load(file);
         }
-        // Map pictures are rendered by the map windows (SetMapBitmap); without
-        // a source image the surface keeps its picture.
+        // Without a source image the surface keeps its picture.
         if (source.isNull())
             return CurrentTexture();
         const TqmExtent &g = SurfaceBitmapMode == M::sbmDataset ? FGraphicExtent : FGraphicMapExtent;
@@ -956,6 +1020,16 @@ void TekKvSurface::UpdateSurfaceBitmap(bool ARefresh)
     } catch (const std::exception &) {
         LogCaught(DisplayName(), QStringLiteral("SaveCacheBitmap"));
     }
+}
+
+void TekKvSurface::SetMapPictureRenderer(TMapPictureRenderer ARenderer)
+{
+    MapPictureRenderer() = std::move(ARenderer);
+}
+
+void TekKvSurface::SetMapLayersOfSurfaceCounter(std::function<int(TekKvSurface *)> ACounter)
+{
+    MapLayersOfSurfaceCounter() = std::move(ACounter);
 }
 
 void TekKvSurface::SetMapBitmap(const QImage &ABitmap, double AMinX, double AMaxX, double AMinY, double AMaxY)
@@ -1170,6 +1244,94 @@ osg::Vec4d TekKvSurface::GetNormalAt(double AEasting, double ANorthing, double A
     return result;
 }
 
+std::function<void(TekKvObject *)> &TekKvSurface::SelectInObjectManager()
+{
+    static std::function<void(TekKvObject *)> select;
+    return select;
+}
+
+bool TekKvSurface::RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const
+{
+    if (!FGrid || FGrid->Empty() || !FGrid->HasValues())
+        return false;
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const double vs = VerticalScale();
+    osg::Vec3d d = ADirection;
+    if (d.normalize() <= 0)
+        return false;
+    // The ray's part over the grid's node extent (scene X east, Z south).
+    const double lo[3] = {FGrid->MinX() - fe, std::min(FGrid->MinValue(), FGrid->MaxValue()) * vs, fn - FGrid->MaxY()};
+    const double hi[3] = {FGrid->MaxX() - fe, std::max(FGrid->MinValue(), FGrid->MaxValue()) * vs, fn - FGrid->MinY()};
+    double t0 = 0, t1 = std::numeric_limits<double>::max();
+    for (int a = 0; a < 3; ++a) {
+        const double y0 = std::min(lo[a], hi[a]), y1 = std::max(lo[a], hi[a]);
+        if (std::abs(d[a]) < 1e-15) {
+            if (AStart[a] < y0 || AStart[a] > y1)
+                return false;
+            continue;
+        }
+        double ta = (y0 - AStart[a]) / d[a], tb = (y1 - AStart[a]) / d[a];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return false;
+    // Height of the ray over the surface at t; false over blank nodes.
+    auto above = [&](double t, double &AGap) {
+        const osg::Vec3d p = AStart + d * t;
+        double e = 0;
+        if (!ElevationAt(p.x() + fe, fn - p.z(), e))
+            return false;
+        AGap = p.y() - e * vs;
+        return true;
+    };
+    // Steps of a quarter cell along the ground; a steep ray takes one cell
+    // of height per step at most.
+    const double cell = std::min(std::abs(FGrid->NodeSpacingX()), std::abs(FGrid->NodeSpacingY()));
+    const double horizontal = std::hypot(d.x(), d.z());
+    double step = horizontal > 1e-12 ? cell / 4 / horizontal : t1 - t0;
+    const double relief = (hi[1] - lo[1]) / 64;
+    if (relief > 0 && std::abs(d.y()) > 1e-12)
+        step = std::min(step, relief / std::abs(d.y()));
+    step = std::max(step, (t1 - t0) * 1e-7);
+    bool havePrev = false;
+    double prevT = 0;
+    for (double t = t0;; t = std::min(t + step, t1)) {
+        double gap = 0;
+        const bool have = above(t, gap);
+        if (have && gap <= 0) {
+            if (!havePrev) {
+                // The ray starts inside the relief here: this is the first point seen.
+                AScenePoint = AStart + d * t;
+                AScenePoint.y() -= gap;
+                return true;
+            }
+            double a = prevT, b = t;
+            for (int k = 0; k < 60 && b - a > 1e-12 * std::max(1.0, b); ++k) {
+                const double m = (a + b) / 2;
+                double g = 0;
+                if (above(m, g) && g <= 0)
+                    b = m;
+                else
+                    a = m;
+            }
+            double g = 0;
+            above(b, g);
+            AScenePoint = AStart + d * b;
+            AScenePoint.y() -= g; // exactly on the surface
+            return true;
+        }
+        havePrev = have;
+        prevT = t;
+        if (t >= t1)
+            break;
+    }
+    return false;
+}
+
 QString TekKvSurface::GetMouseStatusText(double AEasting, double ANorthing)
 {
     if (!FGrid || FGrid->Empty())
@@ -1219,7 +1381,7 @@ void TekKvSurface::ShowInfo()
 
 bool TekKvSurface::GetEditable()
 {
-    if (EditorBlocked() || !Online() || IsTopPlot())
+    if (!GridEditorFormMissingReason().isEmpty() || EditorBlocked() || !Online() || IsTopPlot())
         return false;
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
     auto *ds = dm ? dynamic_cast<TekKvDatasetGrid *>(dm->GetDataset(GridDatasetName())) : nullptr;
@@ -1256,6 +1418,7 @@ void TekKvSurface::StartEditing()
     }
     SetEditingPaused(false);
     GridEditor()->InitShadowGrids(*FGrid);
+    EditCreatePreview();
 }
 
 void TekKvSurface::StopEditing()
@@ -1266,6 +1429,7 @@ void TekKvSurface::StopEditing()
     if (!FEditBackupFilename.isEmpty())
         QFile::remove(FEditBackupFilename);
     FEditBackupFilename.clear();
+    EditFreePreview();
     GridEditor()->FreeShadowGrids();
     SetEdited(false);
     SetEditingPaused(false);
@@ -1276,6 +1440,7 @@ void TekKvSurface::PauseEditing()
     FreeEditorWindow();
     TekKvObject::PauseEditing();
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
+    EditFreePreview();
     GridEditor()->FreeShadowGrids();
     SetEditingPaused(true);
 }
@@ -1331,8 +1496,190 @@ void TekKvSurface::EditUpdatePreview()
         return;
     if (IekGridEditorWindow *w = EditorWindow())
         w->ReadControls(*FEditSettings);
+    if (FEditGLLines)
+        FEditGLLines->SetVisible(false);
     FEditNodeChanges->Clear();
     GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
+    if (!FEditGLPreview)
+        return;
+    // The nodes at their new heights.
+    std::vector<osg::Vec3f> dots;
+    for (int k = 0; k < FEditNodeChanges->Count(); ++k) {
+        const TekEditNodeChange &c = FEditNodeChanges->Items(k);
+        if (c.CanPreview)
+            dots.emplace_back(float(c.NodeGLX), float(c.NodeGLYPreview), float(c.NodeGLZ));
+    }
+    FEditGLPoints->SetMarks(std::move(dots), Preview3D.DotColor, Preview3D.DotSize);
+    // The tool at the edit centre.
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    FEditGLPreviewRoot->SetPosition(FEditSettings->CenterX - fe, 0, fn - FEditSettings->CenterY);
+    double e = 0;
+    const double y = ElevationAt(FEditSettings->CenterX, FEditSettings->CenterY, e) ? e * VerticalScale() : 0;
+    FEditGLCylinder->SetTopRadius(Preview3D.CylinderTopRadius);
+    FEditGLCylinder->SetBottomRadius(Preview3D.CylinderBottomRadius);
+    FEditGLCylinder->SetHeight(Preview3D.CylinderHeight);
+    FEditGLCylinder->SetPosition(0, y, 0);
+    const double r = Preview3D.SphereRadius;
+    FEditGLSphereTop->SetRadius(r);
+    FEditGLSphereBottom->SetRadius(r);
+    FEditGLSphereTop->SetPosition(0, y + Preview3D.CylinderHeight / 2 + r, 0);
+    FEditGLSphereBottom->SetPosition(0, y - Preview3D.CylinderHeight / 2 - r, 0);
+    if (FEditUpdatePreviewTimer2)
+        FEditUpdatePreviewTimer2->start();
+    if (PreviewChangedNotifier())
+        PreviewChangedNotifier()(this);
+}
+
+void TekKvSurface::EditUpdateChangeLines()
+{
+    if (FEditUpdatePreviewTimer2)
+        FEditUpdatePreviewTimer2->stop();
+    if (!FEditGLLines || !FGrid)
+        return;
+    try {
+        std::vector<osg::Vec3f> segments;
+        for (int k : EditChangeLineIndexes(*FEditNodeChanges, FGrid->NodeSpacingX(), VerticalScale())) {
+            const TekEditNodeChange &c = FEditNodeChanges->Items(k);
+            segments.emplace_back(float(c.NodeGLX), float(c.NodeGLY), float(c.NodeGLZ));
+            segments.emplace_back(float(c.NodeGLX), float(c.NodeGLYPreview), float(c.NodeGLZ));
+        }
+        FEditGLLines->SetMarks(std::move(segments), Preview3D.DotColor, 1);
+        FEditGLLines->SetVisible(true);
+    } catch (...) {
+        // A failing preview never interrupts the user.
+        LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("EditUpdateChangeLines"));
+    }
+}
+
+void TekKvSurface::EditCreatePreview()
+{
+    if (FEditGLPreview)
+        return;
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    TGLBaseSceneObject *root = scene ? static_cast<TGLBaseSceneObject *>(scene->RootTemp()) : nullptr;
+    if (!root)
+        return;
+    FEditGLPreview = new TGLDummyCube(nullptr);
+    root->AddChild(FEditGLPreview);
+    FEditGLLines = new TekEditPreviewMarks(nullptr, true);
+    FEditGLPreview->AddChild(FEditGLLines);
+    FEditGLPoints = new TekEditPreviewMarks(nullptr, false);
+    FEditGLPreview->AddChild(FEditGLPoints);
+    FEditGLPreviewRoot = new TGLDummyCube(nullptr);
+    FEditGLPreview->AddChild(FEditGLPreviewRoot);
+    FEditGLCylinder = new TekGLCylinder(nullptr);
+    FEditGLPreviewRoot->AddChild(FEditGLCylinder);
+    FEditGLSphereTop = new TekEditSurfaceSphere(nullptr);
+    FEditGLPreviewRoot->AddChild(FEditGLSphereTop);
+    FEditGLSphereBottom = new TekEditSurfaceSphere(nullptr);
+    FEditGLPreviewRoot->AddChild(FEditGLSphereBottom);
+    for (TGLCustomSceneObject *o :
+         std::initializer_list<TGLCustomSceneObject *>{FEditGLCylinder, FEditGLSphereTop, FEditGLSphereBottom}) {
+        o->Material().FrontProperties().SetDiffuse(clRed);
+        o->Material().FrontProperties().SetAmbient(clRed);
+    }
+    for (TekEditSurfaceSphere *sphere : {FEditGLSphereTop, FEditGLSphereBottom}) {
+        sphere->OnMouseDblClick = [this](TGLBaseSceneObject *) { EditApply(); };
+        sphere->OnMouseDown = [this, sphere](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int X, int Y) {
+            EditSphereMouseDown(sphere, X, Y);
+        };
+        sphere->OnMouseMove = [this](TGLBaseSceneObject *, TShiftState, int X, int Y) { EditSphereMouseMove(X, Y); };
+        sphere->OnMouseShowInfo = [this](TGLBaseSceneObject *) { EditSphereShowInfo(); };
+    }
+    FEditUpdatePreviewTimer1 = std::make_unique<QTimer>();
+    FEditUpdatePreviewTimer1->setSingleShot(true);
+    FEditUpdatePreviewTimer1->setInterval(250);
+    QObject::connect(FEditUpdatePreviewTimer1.get(), &QTimer::timeout, [this] {
+        try {
+            EditUpdatePreview();
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (TekKalvoraManager *m = g->KalvoraManager())
+                    m->ObjectChanged(this);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("EditUpdatePreviewTimer1"));
+        }
+    });
+    FEditUpdatePreviewTimer2 = std::make_unique<QTimer>();
+    FEditUpdatePreviewTimer2->setSingleShot(true);
+    FEditUpdatePreviewTimer2->setInterval(250);
+    QObject::connect(FEditUpdatePreviewTimer2.get(), &QTimer::timeout, [this] { EditUpdateChangeLines(); });
+    EditUpdatePreview();
+}
+
+void TekKvSurface::EditFreePreview()
+{
+    FEditUpdatePreviewTimer1.reset();
+    FEditUpdatePreviewTimer2.reset();
+    if (FEditGLPreview) {
+        if (TGLBaseSceneObject *parent = FEditGLPreview->Parent())
+            parent->Remove(FEditGLPreview, false);
+        delete FEditGLPreview;
+    }
+    FEditGLPreview = nullptr;
+    FEditGLLines = FEditGLPoints = nullptr;
+    FEditGLPreviewRoot = nullptr;
+    FEditGLCylinder = nullptr;
+    FEditGLSphereTop = FEditGLSphereBottom = FEditDraggedSphere = nullptr;
+}
+
+void TekKvSurface::EditSphereMouseDown(TekEditSurfaceSphere *ASphere, int X, int Y)
+{
+    FEditDraggedSphere = ASphere;
+    if (ASphere)
+        ScreenPointToPlaneXZ(X, Y, ASphere->AbsolutePosition().y(), FEditLastMouseWorldPos);
+}
+
+void TekKvSurface::EditSphereMouseMove(int X, int Y)
+{
+    if (!FEditDraggedSphere || !FEditGLPreviewRoot)
+        return;
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g || g->ActiveToolType() != TekKvToolType::ttDefault)
+        return;
+    osg::Vec3d p;
+    if (!ScreenPointToPlaneXZ(X, Y, FEditDraggedSphere->AbsolutePosition().y(), p))
+        return;
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    if (ps && ps->SceneExtent().Width() > 0 && ps->SceneExtent().Height() > 0) {
+        const TqmExtent &x = ps->SceneExtent();
+        p.x() = std::clamp(p.x(), x.MinX() - fe, x.MaxX() - fe);
+        p.z() = std::clamp(p.z(), fn - x.MaxY(), fn - x.MinY());
+    }
+    const osg::Vec3d centre = FEditGLPreviewRoot->Position() + (p - FEditLastMouseWorldPos);
+    FEditLastMouseWorldPos = p;
+    FEditGLPreviewRoot->SetPosition(centre.x(), 0, centre.z());
+    // The edit centre follows; the preview update places the tool there.
+    EditMoveTo(centre.x() + fe, fn - centre.z(), FEditSettings->CenterZ);
+}
+
+QString TekKvSurface::EditSphereInfoText()
+{
+    QString text = QStringLiteral("Grid Editor Tool (") + DisplayName() + QStringLiteral(")\r\r");
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const osg::Vec3d c = FEditGLPreviewRoot ? FEditGLPreviewRoot->Position() : osg::Vec3d();
+    text += QStringLiteral("X: ") + FloatToStrFixed(c.x() + fe, 1) + QStringLiteral("\r");
+    text += QStringLiteral("Y: ") + FloatToStrFixed(fn - c.z(), 1);
+    return text;
+}
+
+void TekKvSurface::EditSphereShowInfo()
+{
+    AskUser(EditSphereInfoText(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
+void TekKvSurface::SetPreviewChangedNotifier(std::function<void(TekKvSurface *)> ANotifier)
+{
+    PreviewChangedNotifier() = std::move(ANotifier);
+}
+
+QString TekKvSurface::GridEditorFormMissingReason()
+{
+    if (GridEditorWindowInstalled())
+        return QString();
+    return QStringLiteral("The grid editor window is not part of this version of the program.");
 }
 
 void TekKvSurface::EditApply()
@@ -1352,12 +1699,23 @@ void TekKvSurface::EditApply()
             UpdateSurfaceBitmap(true);
             RefreshGrid();
             SetEdited(true);
+            EditAfterApply();
         }
     } catch (...) {
         FEditIsApplying = false;
         throw;
     }
     FEditIsApplying = false;
+}
+
+void TekKvSurface::EditAfterApply()
+{
+    if (FEditGLCylinder) {
+        FEditGLCylinder->SetTopRadius(Preview3D.CylinderTopRadius);
+        FEditGLCylinder->SetBottomRadius(Preview3D.CylinderBottomRadius);
+    }
+    if (FEditUpdatePreviewTimer1)
+        FEditUpdatePreviewTimer1->start();
 }
 
 void TekKvSurface::SetGridEditReplay(TGridEditReplay AReplay)
@@ -1377,6 +1735,7 @@ void TekKvSurface::EditUndo()
             SetEdited(true);
             if (IekGridEditorWindow *w = EditorWindow())
                 w->EnableDisable();
+            EditAfterApply();
         }
     } catch (...) {
         FEditIsApplying = false;
@@ -1397,6 +1756,7 @@ void TekKvSurface::EditRedo()
             SetEdited(true);
             if (IekGridEditorWindow *w = EditorWindow())
                 w->EnableDisable();
+            EditAfterApply();
         }
     } catch (...) {
         FEditIsApplying = false;

@@ -15,6 +15,7 @@
 #include "kvGridEditorSettings.h"
 #include "kvObject.h"
 #include "kvSurfaceBitmap.h"
+#include "kvSurfaceEditPreview.h"
 #include "kvSurfaceTerrain.h"
 #include "qmColorScale.h"
 #include "qmSymbols.h"
@@ -28,6 +29,7 @@
 
 class TGrid;
 class TqmGridColorFactory;
+class QTimer;
 
 enum class TekKvSurfaceAttributeMode { samColorScale, samSymbols };
 enum class TekKvSurfaceProColorMode { spcSingle, spc3D };
@@ -161,6 +163,9 @@ public:
     void PauseEditing() override;
     void SaveEdits() override;
     void RestoreEditBackup() override;
+    // Why a surface cannot be edited in this program (empty once the grid
+    // editor window is installed). Without a window a surface offers no editing.
+    static QString GridEditorFormMissingReason();
 
     // ---- own operations ----
     bool RefreshDataGrid();
@@ -184,6 +189,16 @@ public:
     void UpdateSurfaceBitmap(bool ARefresh);
     void SetSurfaceTexture(const QImage *ABitmap);
     void SetMapBitmap(const QImage &ABitmap, double AMinX, double AMaxX, double AMinY, double AMaxY);
+    // Renders the map object of that display name at a resolution (pixels on
+    // its longer side) into AImage and where it lies; false when there is no
+    // such map or it draws nothing. Installed by the program with the maps.
+    using TMapPictureRenderer = std::function<bool(const QString &AMapName, int AResolution, QImage &AImage,
+                                                   double &AMinX, double &AMaxX, double &AMinY, double &AMaxY)>;
+    static void SetMapPictureRenderer(TMapPictureRenderer ARenderer);
+    // How many map layers show solid layers built on this surface (installed
+    // by the program with the solid layers); disabling the surface deletes
+    // them, so the user is asked first.
+    static void SetMapLayersOfSurfaceCounter(std::function<int(TekKvSurface *)> ACounter);
     QImage CurrentTexture() const;
 
     // Queries. ElevationAt never raises: false off the grid, on blank nodes
@@ -197,6 +212,12 @@ public:
     // Mean normal of the grid triangles within the radius, in scene axes (X
     // east, Y up, Z south), fourth component 0; straight up when none.
     osg::Vec4d GetNormalAt(double AEasting, double ANorthing, double ARadius) const;
+    // Where a ray (scene coordinates, the direction need not be unit) first
+    // meets the surface coming from above: the grid's interpolated height at
+    // that position; false when it misses the grid or meets only blank nodes.
+    bool RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const;
+    // Selects an object in the object manager (installed by the program).
+    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     QString GetMouseStatusText(double AEasting, double ANorthing) override;
     QString InfoText();
     void ShowInfo();
@@ -223,6 +244,33 @@ public:
     // reused while it exists, freed when the session stops or pauses.
     QObject *ShowEditorForm() override;
     IekGridEditorWindow *EditorWindow() const { return FEditorWindowObject ? FEditorWindow : nullptr; }
+
+    // ---- the 3D preview of the grid editor tool (while editing) ----
+    TekGridEditPreview3DSettings Preview3D;
+    // Built under the scene's temporary root by StartEditing, freed by
+    // StopEditing and PauseEditing. Null while not editing.
+    TGLDummyCube *EditGLPreview() const { return FEditGLPreview; }
+    TekEditPreviewMarks *EditGLPoints() const { return FEditGLPoints; }
+    TekEditPreviewMarks *EditGLLines() const { return FEditGLLines; }
+    TGLDummyCube *EditGLPreviewRoot() const { return FEditGLPreviewRoot; }
+    TekGLCylinder *EditGLCylinder() const { return FEditGLCylinder; }
+    TekEditSurfaceSphere *EditGLSphereTop() const { return FEditGLSphereTop; }
+    TekEditSurfaceSphere *EditGLSphereBottom() const { return FEditGLSphereBottom; }
+    void EditCreatePreview();
+    void EditFreePreview();
+    // The change lines of the current node changes (run 250 ms after the last
+    // preview update).
+    void EditUpdateChangeLines();
+    // Dragging a handle: the press records where the pointer ray meets the
+    // horizontal plane at the handle's height; each move shifts the tool by
+    // the way the pointer went on that plane (kept inside the scene extent)
+    // and moves the edit centre there.
+    void EditSphereMouseDown(TekEditSurfaceSphere *ASphere, int X, int Y);
+    void EditSphereMouseMove(int X, int Y);
+    QString EditSphereInfoText();
+    void EditSphereShowInfo();
+    // Told after every preview update (the profile and map windows redraw).
+    static void SetPreviewChangedNotifier(std::function<void(TekKvSurface *)> ANotifier);
     // Where applied grid edits are logged (the edit-log session of the
     // program); none: edits are applied without an undo entry.
     static void SetGridEditLog(IekGridEditLog *ALog);
@@ -272,6 +320,18 @@ private:
     IekGridEditorWindow *FEditorWindow = nullptr;
     QPointer<QObject> FEditorWindowObject;
     void FreeEditorWindow();
+    void PlaceEditTool(double ASceneX, double ASceneZ);
+    void EditAfterApply();
+    TGLDummyCube *FEditGLPreview = nullptr;
+    TekEditPreviewMarks *FEditGLLines = nullptr;
+    TekEditPreviewMarks *FEditGLPoints = nullptr;
+    TGLDummyCube *FEditGLPreviewRoot = nullptr;
+    TekGLCylinder *FEditGLCylinder = nullptr;
+    TekEditSurfaceSphere *FEditGLSphereTop = nullptr;
+    TekEditSurfaceSphere *FEditGLSphereBottom = nullptr;
+    TekEditSurfaceSphere *FEditDraggedSphere = nullptr;
+    osg::Vec3d FEditLastMouseWorldPos;
+    std::unique_ptr<QTimer> FEditUpdatePreviewTimer1, FEditUpdatePreviewTimer2;
 };
 
 // A grid file source, a grid dataset over the whole grid and a surface showing

@@ -23,6 +23,7 @@
 // is relaxed (doubled) until they fit; chunks within the quality distance are
 // never coarsened. Chunk edges carry skirts so that neighbours of different
 // levels leave no cracks.
+#include "kvGLWrappers.h"
 #include "qmTypes.h"
 #include "scene/kvGLScene.h"
 
@@ -152,12 +153,56 @@ double TerrainChunkDistance(const TekTerrainChunk &AChunk, const TekTerrainLodIn
 // The scene node that draws the terrain of one surface. It is a child of the
 // surface; its local frame has X east in node columns, Y up in scaled heights
 // and Z south in node rows; the node's scale turns these into metres.
-class TekGLTerrainRenderer : public TGLBaseSceneObject
+//
+// The viewer picks the terrain through IekKvRayPickable (its chunks are
+// chosen while drawing, so a scene ray finds no faces): the surface answers
+// where a ray meets its grid. The mouse events and the status text go to the
+// surface through the On* handlers.
+class TekGLTerrainRenderer : public TGLBaseSceneObject,
+                             public IekKvRayPickable,
+                             public IekKvMouseObjectEvents,
+                             public IekMouseStatusText
 {
 public:
     explicit TekGLTerrainRenderer(TComponent *AOwner = nullptr);
     ~TekGLTerrainRenderer() override;
     QString ClassName() const override { return QStringLiteral("TekGLTerrainRenderer"); }
+
+    std::function<bool(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint)> OnRayPick;
+    std::function<void()> OnMouseDblClick, OnMouseDown, OnMouseShowInfo;
+    std::function<QString(double AEasting, double ANorthing)> OnMouseStatusText;
+    bool RayPick(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan,
+                 osg::Vec3d &AScenePoint) override
+    {
+        return OnRayPick && OnRayPick(AStart, ADirection, AScenePoint);
+    }
+    void MouseDblClick() override
+    {
+        if (OnMouseDblClick)
+            OnMouseDblClick();
+    }
+    void MouseDown(Qt::MouseButton, TShiftState, int, int) override
+    {
+        if (OnMouseDown)
+            OnMouseDown();
+    }
+    void MouseMove(TShiftState, int, int) override {}
+    // An information click shows the surface's information.
+    void MouseUp(Qt::MouseButton Button, TShiftState, int, int) override
+    {
+        if (ekKvIsInfoClick(Button))
+            MouseShowInfo();
+    }
+    void MouseShowInfo() override
+    {
+        if (OnMouseShowInfo)
+            OnMouseShowInfo();
+    }
+    bool MouseMovable() override { return false; }
+    QString GetMouseStatusText(double AEasting, double ANorthing) override
+    {
+        return OnMouseStatusText ? OnMouseStatusText(AEasting, ANorthing) : QString();
+    }
 
     TekTerrainLodSettings &Settings() { return FSettings; }
     const TekTerrainLodSettings &Settings() const { return FSettings; }

@@ -27,6 +27,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -437,12 +439,85 @@ void TekKalvoraViewer::PickObjectAt(TShiftState AShift, int X, int Y)
     SetPickedObject(nullptr);
     try {
         TGLBaseSceneObject *o = GetPickedObject(X, Y);
-        if (dynamic_cast<TGLCustomSceneObject *>(o))
+        if (!dynamic_cast<TGLCustomSceneObject *>(o))
+            o = nullptr;
+        // Point clouds and terrains have no faces for the ray to hit: the item
+        // they find wins when it lies nearer than the face hit.
+        double faceDistance = std::numeric_limits<double>::max();
+        osg::Vec3d facePoint, faceNormal;
+        if (o && Camera() && RayHitAt(o, X, Y, facePoint, faceNormal))
+            faceDistance = (facePoint - Camera()->AbsolutePosition()).length();
+        osg::Vec3d cloudPoint;
+        if (TGLBaseSceneObject *c = PickRayPickableAt(X, Y, faceDistance, cloudPoint))
+            o = c;
+        if (o)
             SetPickedObject(o);
     } catch (...) {
         LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("PickObjectAt"));
         SetPickedObject(nullptr);
     }
+}
+
+TGLBaseSceneObject *TekKalvoraViewer::PickRayPickableAt(int X, int Y, double AMaxDistance, osg::Vec3d &AHit)
+{
+    TGLBaseSceneObject *root = SceneRootObject();
+    if (!root || !Camera())
+        return nullptr;
+    const osg::Vec3d start = Camera()->AbsolutePosition();
+    osg::Vec3d dir = ScreenToVector(X, Height() - Y);
+    // A point counts within a few pixels of the mouse.
+    constexpr double kPickPixels = 4;
+    osg::Vec3d side = ScreenToVector(X + kPickPixels, Height() - Y);
+    if (dir.normalize() <= 0 || side.normalize() <= 0)
+        return nullptr;
+    const double cosine = dir * side;
+    if (cosine <= 0)
+        return nullptr;
+    const double coneTan = (dir ^ side).length() / cosine;
+    TGLBaseSceneObject *best = nullptr;
+    double bestDistance = AMaxDistance;
+    std::function<void(TGLBaseSceneObject *)> visit = [&](TGLBaseSceneObject *AObject) {
+        if (!AObject->Visible())
+            return;
+        if (auto *pickable = dynamic_cast<IekKvRayPickable *>(AObject)) {
+            osg::Vec3d hit;
+            if (pickable->RayPick(start, dir, coneTan, hit)) {
+                const double d = (hit - start).length();
+                if (d < bestDistance) {
+                    best = AObject;
+                    bestDistance = d;
+                    AHit = hit;
+                }
+            }
+        }
+        for (int k = 0; k < AObject->Count(); ++k)
+            visit(AObject->Children(k));
+    };
+    visit(root);
+    return best;
+}
+
+bool TekKalvoraViewer::RayHitAt(TGLBaseSceneObject *AObject, int X, int Y, osg::Vec3d &APoint, osg::Vec3d &ANormal)
+{
+    if (!AObject || !Camera())
+        return false;
+    if (dynamic_cast<IekKvRayPickable *>(AObject)) {
+        // The item the object finds now; the normal faces the camera.
+        TGLBaseSceneObject *o = PickRayPickableAt(X, Y, std::numeric_limits<double>::max(), APoint);
+        if (o != AObject)
+            return false;
+        ANormal = Camera()->AbsolutePosition() - APoint;
+        ANormal.normalize();
+        return true;
+    }
+    const osg::Vec3d start = Camera()->AbsolutePosition();
+    const osg::Vec3d dir = ScreenToVector(X, Height() - Y);
+    TGLRayHit hit;
+    if (!RayCastIntersect(AObject, start, dir, hit))
+        return false;
+    APoint = hit.Point;
+    ANormal = hit.Normal;
+    return true;
 }
 
 void TekKalvoraViewer::SetPickedObject(TGLBaseSceneObject *AObject)
@@ -460,14 +535,12 @@ void TekKalvoraViewer::UpdatePickedPoint(int X, int Y)
     if (!FPickedObject || !Camera())
         return;
     try {
-        const osg::Vec3d start = Camera()->AbsolutePosition();
-        const osg::Vec3d dir = ScreenToVector(X, Height() - Y);
-        TGLRayHit hit;
-        if (RayCastIntersect(FPickedObject, start, dir, hit)) {
-            FPickedPoint = osg::Vec4d(hit.Point, 1);
-            FPickedNormal = osg::Vec4d(hit.Normal, 0);
+        osg::Vec3d point, normal;
+        if (RayHitAt(FPickedObject, X, Y, point, normal)) {
+            FPickedPoint = osg::Vec4d(point, 1);
+            FPickedNormal = osg::Vec4d(normal, 0);
             if (auto *p = dynamic_cast<IekKvMousePickPoint *>(FPickedObject))
-                p->MousePickPoint(hit.Point);
+                p->MousePickPoint(point);
         }
     } catch (...) {
         LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("UpdatePickedPoint"));
@@ -482,14 +555,12 @@ bool TekKalvoraViewer::CalculateKvCoordinate(int AScreenX, int AScreenY, double 
     if (!FPickedObject || !Camera())
         return false;
     try {
-        const osg::Vec3d start = Camera()->AbsolutePosition();
-        const osg::Vec3d dir = ScreenToVector(AScreenX, Height() - AScreenY);
-        TGLRayHit hit;
-        if (!RayCastIntersect(FPickedObject, start, dir, hit))
+        osg::Vec3d point, normal;
+        if (!RayHitAt(FPickedObject, AScreenX, AScreenY, point, normal))
             return false;
-        AClickedKvX = SceneXToEasting(hit.Point.x());
-        AClickedKvY = SceneZToNorthing(hit.Point.z());
-        AClickedKvZ = SceneYToElevation(hit.Point.y());
+        AClickedKvX = SceneXToEasting(point.x());
+        AClickedKvY = SceneZToNorthing(point.z());
+        AClickedKvZ = SceneYToElevation(point.y());
         return true;
     } catch (...) {
         LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("CalculateKvCoordinate"));

@@ -211,6 +211,12 @@ protected:
 private:
     void MarkNavigated();
     void PickObjectAt(TShiftState AShift, int X, int Y);
+    // The nearest point-like object (IekKvRayPickable) whose item lies on the
+    // ray through the pixel nearer than AMaxDistance; its scene point in AHit.
+    TGLBaseSceneObject *PickRayPickableAt(int X, int Y, double AMaxDistance, osg::Vec3d &AHit);
+    // The hit of the ray through the pixel on an object: faces, or the item a
+    // point-like object finds.
+    bool RayHitAt(TGLBaseSceneObject *AObject, int X, int Y, osg::Vec3d &APoint, osg::Vec3d &ANormal);
     void UpdatePickedPoint(int X, int Y);
     void ClampToFlyExtent();
     void ChangeElevation(double ADelta);

@@ -312,3 +312,95 @@ TEST(XYZPointsDetail, LabelsComeWithTheDetailAndShowTheLabelField)
     EXPECT_EQ(f.Set->Label(0), nullptr);
     EXPECT_EQ(f.Set->GLLabels()->Count(), 0);
 }
+
+TEST(XYZPointsLines, SplineModeRunsThroughEveryNodeAndStraightModeKeepsThem)
+{
+    TSetFixture f;
+    ProjectSettings()->SetVerticalScale(1);
+    f.Set->LinesSeparate = false;
+    auto lineOf = [&]() { return dynamic_cast<TekXYZPointLine *>(f.Set->GLLines()->Children(0)); };
+    struct TCase
+    {
+        int SplineMode;
+        std::initializer_list<std::tuple<double, double, double>> Points;
+        int Drawn;
+    };
+    const TCase cases[] = {
+        {0, {{0, 0, 0}, {10, 0, 5}, {20, 0, 0}, {30, 0, 5}, {40, 0, 0}}, 5},
+        {1, {{0, 0, 0}, {10, 0, 5}, {20, 0, 0}, {30, 0, 5}, {40, 0, 0}}, 41},
+        {1, {{0, 0, 0}, {10, 0, 5}}, 2}, // two nodes: a straight segment
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.SplineMode * 100 + c.Drawn);
+        f.Set->LinesSplineMode = c.SplineMode;
+        SetPoints(*f.Set, c.Points);
+        f.Set->UpdateLines();
+        TekXYZPointLine *line = lineOf();
+        ASSERT_TRUE(line);
+        ASSERT_EQ(line->NodeCount(), int(c.Points.size()));
+        ASSERT_EQ(line->DrawnVertexCount(), c.Drawn);
+        // The drawn line passes through every node.
+        const int step = c.Drawn == line->NodeCount() ? 1 : TekXYZPointLine::SplineDivisions;
+        for (int k = 0; k < line->NodeCount(); ++k) {
+            const osg::Vec3f d = line->DrawnVertexAt(k * step), n = line->NodeAt(k);
+            EXPECT_NEAR((d - n).length(), 0, 1e-4) << k;
+        }
+    }
+    // Between the nodes: the natural spline through heights 0, 5, 0, 5, 0 has
+    // the second derivatives 0, -150/7, 180/7, -150/7, 0 at the nodes, so
+    // half-way from the first node to the second it stands at
+    // 2.5 + 0.375 x 150/7 / 6 = 3.8393 (the chord: 2.5).
+    TekXYZPointLine *line = lineOf();
+    f.Set->LinesSplineMode = 1;
+    SetPoints(*f.Set, {{0, 0, 0}, {10, 0, 5}, {20, 0, 0}, {30, 0, 5}, {40, 0, 0}});
+    f.Set->UpdateLines();
+    line = lineOf();
+    ASSERT_EQ(line->DrawnVertexCount(), 41);
+    EXPECT_NEAR(line->DrawnVertexAt(5).y(), 2.5 + 0.375 * 150.0 / 7 / 6, 1e-4);
+    EXPECT_NEAR(line->DrawnVertexAt(5).x(), 5, 1e-4);
+    // The middle node's neighbourhood is symmetric: equal heights either side.
+    EXPECT_NEAR(line->DrawnVertexAt(17).y(), line->DrawnVertexAt(23).y(), 1e-4);
+    // Nodes on one straight line at equal steps give the straight line.
+    const std::vector<osg::Vec3f> straight =
+        NaturalCubicSpline({{0, 0, 0}, {10, 2, 0}, {20, 4, 0}, {30, 6, 0}}, TekXYZPointLine::SplineDivisions);
+    ASSERT_EQ(straight.size(), 31u);
+    EXPECT_NEAR((straight[15] - osg::Vec3f(15, 3, 0)).length(), 0, 1e-4);
+}
+
+TEST(XYZPointsPick, CloudHandsTheMouseEventsOfThePickedPointToTheSet)
+{
+    TSetFixture f;
+    ProjectSettings()->SetVerticalScale(1);
+    SetPoints(*f.Set, {{0, 0, 1}, {100, 0, 2}, {200, 0, 3}});
+    TekKvObject *selected = nullptr;
+    TekKvXYZPoints::SelectInObjectManager() = [&](TekKvObject *AObject) { selected = AObject; };
+    int pressed = -1, doubled = -1;
+    f.Set->OnPointMouseDown = [&](int AIndex, Qt::MouseButton, TShiftState, int, int) { pressed = AIndex; };
+    f.Set->OnPointMouseDblClick = [&](int AIndex) { doubled = AIndex; };
+    TekXYZPointCloud *cloud = f.Set->GLPointsSimple();
+    auto *events = dynamic_cast<IekKvMouseObjectEvents *>(cloud);
+    ASSERT_TRUE(events);
+    EXPECT_FALSE(events->MouseMovable());
+
+    // Straight down onto the second point, a little beside it.
+    osg::Vec3d hit;
+    ASSERT_TRUE(cloud->RayPick(osg::Vec3d(100.5, 500, 0.5), osg::Vec3d(0, -1, 0), 0.01, hit));
+    EXPECT_EQ(cloud->PickedIndex(), 1);
+    EXPECT_NEAR((hit - osg::Vec3d(100, 2, 0)).length(), 0, 1e-9);
+    events->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 10, 10);
+    EXPECT_EQ(selected, f.Set);
+    EXPECT_EQ(pressed, 1);
+    events->MouseShowInfo();
+    ASSERT_FALSE(f.Answers.Texts.isEmpty());
+    EXPECT_TRUE(f.Answers.Texts.last().contains(QStringLiteral("ID: P1\r"))) << f.Answers.Texts.last().toStdString();
+    events->MouseDblClick();
+    EXPECT_EQ(doubled, 1);
+
+    // A miss forgets the point: the events go nowhere.
+    pressed = -1;
+    EXPECT_FALSE(cloud->RayPick(osg::Vec3d(50, 500, 0), osg::Vec3d(0, -1, 0), 0.01, hit));
+    EXPECT_EQ(cloud->PickedIndex(), -1);
+    events->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 10, 10);
+    EXPECT_EQ(pressed, -1);
+    TekKvXYZPoints::SelectInObjectManager() = {};
+}

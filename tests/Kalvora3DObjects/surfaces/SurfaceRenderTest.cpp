@@ -3,6 +3,7 @@
 // transparent), with and without shading.
 #include "../viewer/CameraTestFixtures.h"
 
+#include "TestUtils.h"
 #include "kvKalvoraViewer.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
@@ -10,6 +11,7 @@
 
 #include <QImage>
 #include <QOpenGLContext>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,4 +109,74 @@ TEST_F(SurfaceRender, TerrainShowsItsTextureAndHolesShowTheBackground)
         EXPECT_TRUE(sawBackground);
         delete s;
     }
+}
+
+TEST_F(SurfaceRender, HeightsPickedThroughTheViewerAreTheGridsInterpolatedValues)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_translate")))
+        GTEST_SKIP() << "GDAL tools are not installed";
+    // A real height field written as a Surfer 7 grid by GDAL.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dem.grd"));
+    QString log;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_translate"),
+                                 {QStringLiteral("-q"), QStringLiteral("-of"), QStringLiteral("GS7BG"),
+                                  QStringLiteral("/work/shared/testdata/real/surfer/surfdem.grd"), file},
+                                 &log),
+              0)
+        << log.toStdString();
+    auto grid = std::make_unique<TGrid>(file, false, TGridValueType::gvtDouble);
+    ASSERT_EQ(grid->NumNodesX(), 376);
+    const double midX = (grid->MinX() + grid->MaxX()) / 2, midY = (grid->MinY() + grid->MaxY()) / 2;
+    TekKalvoraSettings *ps = ProjectSettings();
+    ps->SceneExtent() = TqmExtent(grid->MinX(), grid->MaxX(), grid->MinY(), grid->MaxY(), 0, 100000);
+    ps->SetFalseEasting(grid->MinX());
+    ps->SetFalseNorthing(grid->MaxY());
+    ps->UpdateFlyExtent();
+    auto *s = new TekKvSurface;
+    FScene.Objects()->AddChild(s);
+    s->SetGrid(std::move(grid));
+    s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+    s->Color = 0x00C000;
+    s->UpdateSurfaceBitmap(false);
+    FCamera->SetEasting(midX);
+    FCamera->SetNorthing(midY);
+    FCamera->SetElevation(20000);
+    FCamera->SetCompasAngle(0);
+    FCamera->SetVerticalAngle(-89.9);
+    const QImage image = Render();
+    if (image.isNull() || !FViewer->context() || !FViewer->context()->isValid())
+        GTEST_SKIP() << "the view got no GL context";
+    // The terrain is drawn.
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    EXPECT_GT(centre.green(), 60) << centre.name().toStdString();
+
+    TekKvObject *selected = nullptr;
+    TekKvSurface::SelectInObjectManager() = [&](TekKvObject *AObject) { selected = AObject; };
+    const osg::Matrixd toScreen = FViewer->ViewMatrix() * FViewer->ProjectionMatrix();
+    int picked = 0;
+    for (int k = 0; k < 20; ++k) {
+        const int x = 30 + (k % 5) * 35, y = 60 + (k / 5) * 35;
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        selected = nullptr;
+        FViewer->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, x, y);
+        FViewer->MouseUp(Qt::LeftButton, TShiftState{}, x, y);
+        ASSERT_EQ(FViewer->PickedObject(), s->GLTerrainRenderer());
+        EXPECT_EQ(selected, s);
+        // The picked height is the grid's interpolated value there...
+        double e = 0;
+        ASSERT_TRUE(s->ElevationAt(FViewer->ClickedKvX(), FViewer->ClickedKvY(), e));
+        EXPECT_NEAR(FViewer->ClickedKvZ(), e, 1e-6 * std::max(1.0, std::abs(e)));
+        // ... at the position under the mouse.
+        const osg::Vec3d scene(FViewer->ClickedKvX() - ps->FalseEasting(), FViewer->ClickedKvZ(),
+                               ps->FalseNorthing() - FViewer->ClickedKvY());
+        const osg::Vec3d ndc = scene * toScreen;
+        EXPECT_NEAR((ndc.x() + 1) / 2 * FViewer->Width(), x, 1.0);
+        EXPECT_NEAR((1 - ndc.y()) / 2 * FViewer->Height(), y, 1.0);
+        ++picked;
+    }
+    EXPECT_EQ(picked, 20);
+    // The status text of the view comes from the surface under the mouse.
+    TekKvSurface::SelectInObjectManager() = {};
+    delete s;
 }
