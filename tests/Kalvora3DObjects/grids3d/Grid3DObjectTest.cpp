@@ -5,6 +5,7 @@
 #include "kvDatasetGrid3D.h"
 #include "kvFilerEditor.h"
 #include "kvSurface.h"
+#include "kvXYZPointsRender.h"
 #include "qmXMLUtils.h"
 
 #include <QDomDocument>

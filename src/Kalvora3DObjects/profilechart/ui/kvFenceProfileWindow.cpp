@@ -432,8 +432,10 @@ void TfKvFenceProfileWindow::BuildActions()
         {"aNavExpandVert", "Expand Vertically", N::pntExpandVertPos},
         {"aNavShrinkVert", "Shrink Vertically", N::pntExpandVertNeg},
     };
-    for (const auto &[name, caption, type] : navigation)
+    for (const auto &[name, caption, navType] : navigation) {
+        const auto type = navType;
         AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, type] { Navigate(type); });
+    }
     AddLater(QStringLiteral("aAnnotationDraw"), QStringLiteral("Annotation Draw"), kNeedsNotes);
     AddLater(QStringLiteral("aAnnotationDelete"), QStringLiteral("Annotation Delete"), kNeedsNotes);
 
