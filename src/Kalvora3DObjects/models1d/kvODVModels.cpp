@@ -279,55 +279,20 @@ void TekKvODVModels::Clear()
     ResetRhoRange();
 }
 
-void TekKvODVModels::NotifyChanged()
-{
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
-        if (TekKalvoraManager *m = g->KalvoraManager())
-            m->ObjectChanged(this);
-}
-
 void TekKvODVModels::UpdateOnline()
 {
-    TekKvObject::UpdateOnline();
-    if (GetDatasetName().isEmpty())
-        return;
-    FOnline = false;
-    FOnlineColor = QColor();
-    if (TekKvDatasetODV *d = Dataset()) {
-        FOnline = d->GetOnLine();
-        const TColor c = d->GetOnLineColor();
-        FOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+    UpdateOnlineFromDataset(Dataset());
 }
 
 void TekKvODVModels::SetEnabled(bool Value)
 {
-    if (Value == Enabled())
-        return;
-    if (Value && !UpgradedKvmod7()) {
-        FEnabled = true;
-        UpgradeRefreshPromt();
-        return;
-    }
-    TekKvCylinderStacks::SetEnabled(Value);
-    if (!Value) {
-        Clear();
-        NotifyChanged();
-        return;
-    }
-    kv::TWaitCursor wait;
-    if (CacheManager()->VersionRead() == 0)
-        CacheManager()->SetVersionRead(1);
-    LoadCache();
-    UpdateSettings();
-    UpdateFit();
-    UpdateIndicators();
-    UpdateInclination();
-    UpdateVerticalScale();
-    UpdateFromMetaTable();
+    SetEnabledFromCache(Value);
+}
+
+void TekKvODVModels::AfterEnabledFromCache()
+{
     UpdateMeshes();
     ResetRhoRange();
-    NotifyChanged();
 }
 
 void TekKvODVModels::SetLegendVisible(bool Value)

@@ -258,6 +258,7 @@ public:
     void Clear() override;
     void UpdateOnline() override;
     void SetEnabled(bool Value) override;
+    void AfterEnabledFromCache() override;
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     // Shows an object's colour-scale legend window (the program installs it).
@@ -276,7 +277,6 @@ public:
 
 private:
     friend class TekKvODVMeshNode;
-    void NotifyChanged();
     // The triangles of a chain (its point lists made on first use); may run
     // for several chains at once.
     void BuildMeshTriangles(TekKvODVMesh &AMesh, bool ABlend) const;

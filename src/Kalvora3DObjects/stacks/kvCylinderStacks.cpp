@@ -1148,6 +1148,58 @@ void TekKvCylinderStacks::BlankUnBlank()
     }
 }
 
+void TekKvCylinderStacks::UpdateOnlineFromDataset(TekKvDataset *ADataset)
+{
+    TekKvObject::UpdateOnline();
+    if (GetDatasetName().isEmpty())
+        return;
+    FOnline = false;
+    FOnlineColor = QColor();
+    if (ADataset) {
+        FOnline = ADataset->GetOnLine();
+        const TColor c = ADataset->GetOnLineColor();
+        FOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }
+}
+
+void TekKvCylinderStacks::SetEnabledFromCache(bool Value)
+{
+    if (Value == Enabled())
+        return;
+    if (Value && !UpgradedKvmod7()) {
+        // Disabled when its project was upgraded and not refreshed since:
+        // the refresh question decides (it may leave the object disabled).
+        FEnabled = true;
+        UpgradeRefreshPromt();
+        return;
+    }
+    TekKvCylinderStacks::SetEnabled(Value);
+    if (!Value) {
+        Clear();
+        NotifyChanged();
+        return;
+    }
+    kv::TWaitCursor wait;
+    if (CacheManager()->VersionRead() == 0)
+        CacheManager()->SetVersionRead(1);
+    LoadCache();
+    UpdateSettings();
+    UpdateFit();
+    UpdateIndicators();
+    UpdateInclination();
+    UpdateVerticalScale();
+    UpdateFromMetaTable();
+    AfterEnabledFromCache();
+    NotifyChanged();
+}
+
+void TekKvCylinderStacks::NotifyChanged()
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->ObjectChanged(this);
+}
+
 void TekKvCylinderStacks::SubO_ClearItems()
 {
     TekKvObject::SubO_ClearItems();

@@ -34,6 +34,7 @@
 #include <vector>
 
 class TekKvCacheFile;
+class TekKvDataset;
 class TekKvCylinderStack;
 class TekKvCylinderStacks;
 class TekKvStackCellMesh;
@@ -486,6 +487,16 @@ public:
 protected:
     // Makes a stack known to the grid and the display (after it was appended).
     void StackAdded(TekKvCylinderStack *AStack);
+    // For collections read from a dataset (wells, 1D models): the online state
+    // and colour of ADataset (none: offline, unless no dataset is named).
+    void UpdateOnlineFromDataset(TekKvDataset *ADataset);
+    // Enabling reads the cache and brings the displays up to date
+    // (AfterEnabledFromCache adds a collection's own); disabling empties the
+    // collection. A project upgraded and not refreshed since asks first.
+    void SetEnabledFromCache(bool Value);
+    virtual void AfterEnabledFromCache() {}
+    // Tells the object manager that this object changed.
+    void NotifyChanged();
     void MarkGridDirty() { FGridDirty = true; }
     std::unique_ptr<TekDatasetHandle> FDSStacks;
 

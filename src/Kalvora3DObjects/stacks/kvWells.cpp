@@ -882,54 +882,17 @@ void TekKvWells::UpdateInclination()
 
 void TekKvWells::UpdateOnline()
 {
-    TekKvObject::UpdateOnline();
-    if (GetDatasetName().isEmpty())
-        return;
-    FOnline = false;
-    FOnlineColor = QColor();
-    if (TekKvDatasetWells *d = Dataset()) {
-        FOnline = d->GetOnLine();
-        const TColor c = d->GetOnLineColor();
-        FOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+    UpdateOnlineFromDataset(Dataset());
 }
 
 void TekKvWells::SetEnabled(bool Value)
 {
-    if (Value == Enabled())
-        return;
-    if (Value && !UpgradedKvmod7()) {
-        // Disabled when its project was upgraded and not refreshed since:
-        // the refresh question decides (it may leave the object disabled).
-        FEnabled = true;
-        UpgradeRefreshPromt();
-        return;
-    }
-    TekKvCylinderStacks::SetEnabled(Value);
-    if (!Value) {
-        Clear();
-        NotifyChanged();
-        return;
-    }
-    kv::TWaitCursor wait;
-    if (CacheManager()->VersionRead() == 0)
-        CacheManager()->SetVersionRead(1);
-    LoadCache();
-    UpdateSettings();
-    UpdateFit();
-    UpdateIndicators();
-    UpdateInclination();
-    UpdateVerticalScale();
-    UpdateFromMetaTable();
-    UpdateSymbolsUsed();
-    NotifyChanged();
+    SetEnabledFromCache(Value);
 }
 
-void TekKvWells::NotifyChanged()
+void TekKvWells::AfterEnabledFromCache()
 {
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
-        if (TekKalvoraManager *m = g->KalvoraManager())
-            m->ObjectChanged(this);
+    UpdateSymbolsUsed();
 }
 
 void TekKvWells::SetLegendVisible(bool Value)

@@ -167,6 +167,7 @@ public:
     void UpdateOnline() override;
     void UpdateInclination() override;
     void SetEnabled(bool Value) override;
+    void AfterEnabledFromCache() override;
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
@@ -190,7 +191,6 @@ public:
 private:
     void ListWells();
     // Tells the object manager that this object changed.
-    void NotifyChanged();
     TekKvWell *FindWell(const QString &AKey) const;
 
     TqmSymbols FSymbols;
