@@ -158,82 +158,112 @@ TekKvSourceSubType TKvSubTypeChoices::Checked(TekKvSourceSubType AIfNone) const
     return AIfNone;
 }
 
-// ================================================================ file
+// ================================================================ one file
 
-TfKalvoraSourceFileEditor::TfKalvoraSourceFileEditor(QWidget *parent)
-    : TfKvSourceDialog(QStringLiteral("fKalvoraSourceFileEditor"), QStringLiteral("File Source"), parent)
+TfKvFileSourceDialog::TfKvFileSourceDialog(const TTexts &ATexts, QWidget *parent)
+    : TfKvSourceDialog(ATexts.FormName, ATexts.Caption, parent), FBrowseTitle(ATexts.BrowseTitle)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Filename:"), this));
+    layout->addWidget(new QLabel(ATexts.Label, this));
     eFileName = new QLineEdit(this);
     eFileName->setReadOnly(true);
     bBrowse = new QPushButton(QStringLiteral("..."), this);
-    bBrowse->setToolTip(QStringLiteral("Select Source File"));
+    bBrowse->setToolTip(ATexts.BrowseTitle);
     layout->addLayout(fileRow(eFileName, bBrowse));
-    using S = TekKvSourceSubType;
-    rgFileType = makeChoices(this, QStringLiteral("File Type"),
-                             {{QStringLiteral("Surfer Grid (*.grd)"), S::sstFileGRD},
-                              {QStringLiteral("ArcINFO ASCII Grid (*.asc)"), S::sstFileASC},
-                              {QStringLiteral("3D Grid file (*.grd3)"), S::sstFileGRD3},
-                              {QStringLiteral("Windows Bitmap (*.bmp)"), S::sstFileBMP},
-                              {QStringLiteral("JPEG Image (*.jpg)"), S::sstFileJPG},
-                              {QStringLiteral("3D Studio Max (*.3ds)"), S::sstFile3DS},
-                              {QStringLiteral("GNU Triangulated Surface (*.gts)"), S::sstFileGTS},
-                              {QStringLiteral("Lightwave (*.lwo)"), S::sstFileLWO},
-                              {QStringLiteral("Milkshape (*.ms3d)"), S::sstFileMS3D},
-                              {QStringLiteral("Normal Mapper (*.nmf)"), S::sstFileNMF},
-                              {QStringLiteral("NURBS (*.nurbs)"), S::sstFileNURBS},
-                              {QStringLiteral("Wavefront (*.obj)"), S::sstFileOBJ},
-                              {QStringLiteral("Triangular Irregular Network (*.tin)"), S::sstFileTIN},
-                              {QStringLiteral("Virtual Reality Model (*.vrml)"), S::sstFileVRML},
-                              {QStringLiteral("Shape File (*.shp)"), S::sstFileSHP},
-                              {QStringLiteral("Tab File (*.tab)"), S::sstFileTAB},
-                              {QStringLiteral("GLScene Mesh (*.glsm)"), S::sstFileGLSM}},
-                             2);
+    rgFileType = makeChoices(this, ATexts.ChoicesCaption, ATexts.Choices, ATexts.ChoiceColumns);
     layout->addWidget(rgFileType.Group);
     bOK = okButton(this);
     layout->addLayout(buttonRow({bOK}));
-    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourceFileEditor::bBrowseClick);
-    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourceFileEditor::bOKClick);
+    connect(bBrowse, &QPushButton::clicked, this, &TfKvFileSourceDialog::bBrowseClick);
+    connect(bOK, &QPushButton::clicked, this, &TfKvFileSourceDialog::bOKClick);
     rgFileType.Enable(FSubTypes);
 }
 
-void TfKalvoraSourceFileEditor::SetKvSourceFile(TekKvSourceFile *ASource)
+void TfKvFileSourceDialog::setFileSource(TekKvSource *ASource)
 {
-    FSource = ASource;
-    if (!FSource)
+    FFileSource = ASource;
+    if (!FFileSource)
         return;
-    eFileName->setText(FSource->Source());
-    setTextColor(eFileName, FSource->PathColor());
-    rgFileType.Check(FSource->SourceSubType());
+    eFileName->setText(FFileSource->Source());
+    setTextColor(eFileName, FFileSource->PathColor());
+    rgFileType.Check(FFileSource->SourceSubType());
 }
 
-void TfKalvoraSourceFileEditor::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
+void TfKvFileSourceDialog::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
 {
     FSubTypes = ASet;
     rgFileType.Enable(FSubTypes);
 }
 
-void TfKalvoraSourceFileEditor::bBrowseClick()
+void TfKvFileSourceDialog::FileNameChanged(const QString &) {}
+
+void TfKvFileSourceDialog::bBrowseClick()
 {
     TFileNameQuestion q;
-    q.Title = QStringLiteral("Select Source File");
-    q.NameFilters = kv::sources::NameFiltersOf(SourceTypeFileFilter(TekKvSourceType::stFile, FSubTypes, true));
+    q.Title = FBrowseTitle;
+    q.NameFilters = BrowseFilters();
     q.Directory = folderOf(eFileName->text());
     q.Owner = this;
     if (!AskFileName(q))
         return;
     eFileName->setText(q.FileName);
     setTextColor(eFileName, clWindowText);
+    FileNameChanged(q.FileName);
 }
 
-void TfKalvoraSourceFileEditor::bOKClick()
+void TfKvFileSourceDialog::WriteSubType(TekKvSource *ASource) const
 {
-    if (FSource) {
-        FSource->SetSource(eFileName->text());
-        FSource->SetSourceSubType(rgFileType.Checked(FSource->SourceSubType()));
+    ASource->SetSourceSubType(rgFileType.Checked(ASource->SourceSubType()));
+}
+
+void TfKvFileSourceDialog::bOKClick()
+{
+    if (FFileSource) {
+        FFileSource->SetSource(eFileName->text());
+        WriteSubType(FFileSource);
     }
     accept();
+}
+
+// ================================================================ file
+
+TfKalvoraSourceFileEditor::TfKalvoraSourceFileEditor(QWidget *parent)
+    : TfKvFileSourceDialog({QStringLiteral("fKalvoraSourceFileEditor"),
+                            QStringLiteral("File Source"),
+                            QStringLiteral("Filename:"),
+                            QStringLiteral("Select Source File"),
+                            QStringLiteral("File Type"),
+                            {{QStringLiteral("Surfer Grid (*.grd)"), TekKvSourceSubType::sstFileGRD},
+                             {QStringLiteral("ArcINFO ASCII Grid (*.asc)"), TekKvSourceSubType::sstFileASC},
+                             {QStringLiteral("3D Grid file (*.grd3)"), TekKvSourceSubType::sstFileGRD3},
+                             {QStringLiteral("Windows Bitmap (*.bmp)"), TekKvSourceSubType::sstFileBMP},
+                             {QStringLiteral("JPEG Image (*.jpg)"), TekKvSourceSubType::sstFileJPG},
+                             {QStringLiteral("3D Studio Max (*.3ds)"), TekKvSourceSubType::sstFile3DS},
+                             {QStringLiteral("GNU Triangulated Surface (*.gts)"), TekKvSourceSubType::sstFileGTS},
+                             {QStringLiteral("Lightwave (*.lwo)"), TekKvSourceSubType::sstFileLWO},
+                             {QStringLiteral("Milkshape (*.ms3d)"), TekKvSourceSubType::sstFileMS3D},
+                             {QStringLiteral("Normal Mapper (*.nmf)"), TekKvSourceSubType::sstFileNMF},
+                             {QStringLiteral("NURBS (*.nurbs)"), TekKvSourceSubType::sstFileNURBS},
+                             {QStringLiteral("Wavefront (*.obj)"), TekKvSourceSubType::sstFileOBJ},
+                             {QStringLiteral("Triangular Irregular Network (*.tin)"), TekKvSourceSubType::sstFileTIN},
+                             {QStringLiteral("Virtual Reality Model (*.vrml)"), TekKvSourceSubType::sstFileVRML},
+                             {QStringLiteral("Shape File (*.shp)"), TekKvSourceSubType::sstFileSHP},
+                             {QStringLiteral("Tab File (*.tab)"), TekKvSourceSubType::sstFileTAB},
+                             {QStringLiteral("GLScene Mesh (*.glsm)"), TekKvSourceSubType::sstFileGLSM}},
+                            2},
+                           parent)
+{
+}
+
+void TfKalvoraSourceFileEditor::SetKvSourceFile(TekKvSourceFile *ASource)
+{
+    FSource = ASource;
+    setFileSource(ASource);
+}
+
+QStringList TfKalvoraSourceFileEditor::BrowseFilters() const
+{
+    return kv::sources::NameFiltersOf(SourceTypeFileFilter(TekKvSourceType::stFile, SourceSubTypeSet(), true));
 }
 
 // ================================================================ CSV
@@ -317,66 +347,29 @@ void TfKalvoraSourceCSVEditor::bOKClick()
 // ================================================================ Access
 
 TfKalvoraSourceAccessEditor::TfKalvoraSourceAccessEditor(QWidget *parent)
-    : TfKvSourceDialog(QStringLiteral("fKalvoraSourceAccessEditor"), QStringLiteral("Access Source"), parent)
+    : TfKvFileSourceDialog({QStringLiteral("fKalvoraSourceAccessEditor"),
+                            QStringLiteral("Access Source"),
+                            QStringLiteral("Access Database (*.mdb; *.accdb)"),
+                            QStringLiteral("Select Access Database"),
+                            QStringLiteral("Access Database Type"),
+                            {{QStringLiteral("Unspecified"), TekKvSourceSubType::sstAccess},
+                             {QStringLiteral("Jupiter"), TekKvSourceSubType::sstAccessJupiter},
+                             {QStringLiteral("Gerda"), TekKvSourceSubType::sstAccessGerda},
+                             {QStringLiteral("Model Database"), TekKvSourceSubType::sstAccessModel},
+                             {QStringLiteral("Chem5"), TekKvSourceSubType::sstAccessChem5}}},
+                           parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Access Database (*.mdb; *.accdb)"), this));
-    eFileName = new QLineEdit(this);
-    eFileName->setReadOnly(true);
-    bBrowse = new QPushButton(QStringLiteral("..."), this);
-    bBrowse->setToolTip(QStringLiteral("Select Access Database"));
-    layout->addLayout(fileRow(eFileName, bBrowse));
-    using S = TekKvSourceSubType;
-    rgDatabaseType = makeChoices(this, QStringLiteral("Access Database Type"),
-                                 {{QStringLiteral("Unspecified"), S::sstAccess},
-                                  {QStringLiteral("Jupiter"), S::sstAccessJupiter},
-                                  {QStringLiteral("Gerda"), S::sstAccessGerda},
-                                  {QStringLiteral("Model Database"), S::sstAccessModel},
-                                  {QStringLiteral("Chem5"), S::sstAccessChem5}});
-    layout->addWidget(rgDatabaseType.Group);
-    bOK = okButton(this);
-    layout->addLayout(buttonRow({bOK}));
-    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourceAccessEditor::bBrowseClick);
-    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourceAccessEditor::bOKClick);
-    rgDatabaseType.Enable(FSubTypes);
 }
 
 void TfKalvoraSourceAccessEditor::SetKvSourceAccess(TekKvSourceAccess *ASource)
 {
     FSource = ASource;
-    if (!FSource)
-        return;
-    eFileName->setText(FSource->Source());
-    setTextColor(eFileName, FSource->PathColor());
-    rgDatabaseType.Check(FSource->SourceSubType());
+    setFileSource(ASource);
 }
 
-void TfKalvoraSourceAccessEditor::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
+QStringList TfKalvoraSourceAccessEditor::BrowseFilters() const
 {
-    FSubTypes = ASet;
-    rgDatabaseType.Enable(FSubTypes);
-}
-
-void TfKalvoraSourceAccessEditor::bBrowseClick()
-{
-    TFileNameQuestion q;
-    q.Title = QStringLiteral("Select Access Database");
-    q.NameFilters = {QStringLiteral("Access Database (*.mdb *.accdb)")};
-    q.Directory = folderOf(eFileName->text());
-    q.Owner = this;
-    if (!AskFileName(q))
-        return;
-    eFileName->setText(q.FileName);
-    setTextColor(eFileName, clWindowText);
-}
-
-void TfKalvoraSourceAccessEditor::bOKClick()
-{
-    if (FSource) {
-        FSource->SetSource(eFileName->text());
-        FSource->SetSourceSubType(rgDatabaseType.Checked(FSource->SourceSubType()));
-    }
-    accept();
+    return {QStringLiteral("Access Database (*.mdb *.accdb)")};
 }
 
 // ================================================================ ODBC
@@ -680,40 +673,21 @@ std::unique_ptr<TekKvSourceDBX> TfKalvoraSourceOracleEditor::NewSource() const
 // ================================================================ DHI dfs
 
 TfKalvoraSourceDFSEditor::TfKalvoraSourceDFSEditor(QWidget *parent)
-    : TfKvSourceDialog(QStringLiteral("fKalvoraSourceDFSEditor"), QStringLiteral("DHI File System Source"), parent)
+    : TfKvFileSourceDialog({QStringLiteral("fKalvoraSourceDFSEditor"),
+                            QStringLiteral("DHI File System Source"),
+                            QStringLiteral("DHI File System File (*.dfs2, *.dfs3)"),
+                            QStringLiteral("Select DHI File System File"),
+                            QStringLiteral("File Type"),
+                            {{QStringLiteral("Dfs2"), TekKvSourceSubType::sstDFS2},
+                             {QStringLiteral("Dfs3"), TekKvSourceSubType::sstDFS3}}},
+                           parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("DHI File System File (*.dfs2, *.dfs3)"), this));
-    eFileName = new QLineEdit(this);
-    eFileName->setReadOnly(true);
-    bBrowse = new QPushButton(QStringLiteral("..."), this);
-    bBrowse->setToolTip(QStringLiteral("Select DHI File System File"));
-    layout->addLayout(fileRow(eFileName, bBrowse));
-    using S = TekKvSourceSubType;
-    rgFileType = makeChoices(this, QStringLiteral("File Type"),
-                             {{QStringLiteral("Dfs2"), S::sstDFS2}, {QStringLiteral("Dfs3"), S::sstDFS3}});
-    layout->addWidget(rgFileType.Group);
-    bOK = okButton(this);
-    layout->addLayout(buttonRow({bOK}));
-    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourceDFSEditor::bBrowseClick);
-    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourceDFSEditor::bOKClick);
-    rgFileType.Enable(FSubTypes);
 }
 
 void TfKalvoraSourceDFSEditor::SetKvSourceDFS(TekKvSourceDFS *ASource)
 {
     FSource = ASource;
-    if (!FSource)
-        return;
-    eFileName->setText(FSource->Source());
-    setTextColor(eFileName, FSource->PathColor());
-    rgFileType.Check(FSource->SourceSubType());
-}
-
-void TfKalvoraSourceDFSEditor::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
-{
-    FSubTypes = ASet;
-    rgFileType.Enable(FSubTypes);
+    setFileSource(ASource);
 }
 
 void TfKalvoraSourceDFSEditor::FileNameChanged(const QString &AFileName)
@@ -725,65 +699,28 @@ void TfKalvoraSourceDFSEditor::FileNameChanged(const QString &AFileName)
         rgFileType.Check(TekKvSourceSubType::sstDFS3);
 }
 
-void TfKalvoraSourceDFSEditor::bBrowseClick()
+QStringList TfKalvoraSourceDFSEditor::BrowseFilters() const
 {
-    TFileNameQuestion q;
-    q.Title = QStringLiteral("Select DHI File System File");
-    q.NameFilters = kv::sources::NameFiltersOf(QStringLiteral("DHI File System (*.dfs2, *.dfs3)|*.dfs2;*.dfs3"));
-    q.Directory = folderOf(eFileName->text());
-    q.Owner = this;
-    if (!AskFileName(q))
-        return;
-    eFileName->setText(q.FileName);
-    setTextColor(eFileName, clWindowText);
-    FileNameChanged(q.FileName);
-}
-
-void TfKalvoraSourceDFSEditor::bOKClick()
-{
-    if (FSource) {
-        FSource->SetSource(eFileName->text());
-        FSource->SetSourceSubType(rgFileType.Checked(FSource->SourceSubType()));
-    }
-    accept();
+    return kv::sources::NameFiltersOf(QStringLiteral("DHI File System (*.dfs2, *.dfs3)|*.dfs2;*.dfs3"));
 }
 
 // ================================================================ DHI pfs
 
 TfKalvoraSourcePFSEditor::TfKalvoraSourcePFSEditor(QWidget *parent)
-    : TfKvSourceDialog(QStringLiteral("fKalvoraSourcePFSEditor"), QStringLiteral("DHI File System Source"), parent)
+    : TfKvFileSourceDialog({QStringLiteral("fKalvoraSourcePFSEditor"),
+                            QStringLiteral("DHI File System Source"),
+                            QStringLiteral("File Name"),
+                            QStringLiteral("Select DHI PFS File"),
+                            QStringLiteral("File Type"),
+                            {{QStringLiteral("Well File (*.wel)"), TekKvSourceSubType::sstPFSWEL}}},
+                           parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("File Name"), this));
-    eFileName = new QLineEdit(this);
-    eFileName->setReadOnly(true);
-    bBrowse = new QPushButton(QStringLiteral("..."), this);
-    bBrowse->setToolTip(QStringLiteral("Select DHI PFS File"));
-    layout->addLayout(fileRow(eFileName, bBrowse));
-    rgFileType = makeChoices(this, QStringLiteral("File Type"),
-                             {{QStringLiteral("Well File (*.wel)"), TekKvSourceSubType::sstPFSWEL}});
-    layout->addWidget(rgFileType.Group);
-    bOK = okButton(this);
-    layout->addLayout(buttonRow({bOK}));
-    connect(bBrowse, &QPushButton::clicked, this, &TfKalvoraSourcePFSEditor::bBrowseClick);
-    connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourcePFSEditor::bOKClick);
-    rgFileType.Enable(FSubTypes);
 }
 
 void TfKalvoraSourcePFSEditor::SetKvSourcePFS(TekKvSourcePFS *ASource)
 {
     FSource = ASource;
-    if (!FSource)
-        return;
-    eFileName->setText(FSource->Source());
-    setTextColor(eFileName, FSource->PathColor());
-    rgFileType.Check(FSource->SourceSubType());
-}
-
-void TfKalvoraSourcePFSEditor::SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet)
-{
-    FSubTypes = ASet;
-    rgFileType.Enable(FSubTypes);
+    setFileSource(ASource);
 }
 
 void TfKalvoraSourcePFSEditor::FileNameChanged(const QString &AFileName)
@@ -792,28 +729,16 @@ void TfKalvoraSourcePFSEditor::FileNameChanged(const QString &AFileName)
         rgFileType.Check(TekKvSourceSubType::sstPFSWEL);
 }
 
-void TfKalvoraSourcePFSEditor::bBrowseClick()
+QStringList TfKalvoraSourcePFSEditor::BrowseFilters() const
 {
-    TFileNameQuestion q;
-    q.Title = QStringLiteral("Select DHI PFS File");
-    q.NameFilters = kv::sources::NameFiltersOf(SourceTypeFileFilter(TekKvSourceType::stPFS, FSubTypes, true));
-    q.Directory = folderOf(eFileName->text());
-    q.Owner = this;
-    if (!AskFileName(q))
-        return;
-    eFileName->setText(q.FileName);
-    setTextColor(eFileName, clWindowText);
-    FileNameChanged(q.FileName);
+    return kv::sources::NameFiltersOf(SourceTypeFileFilter(TekKvSourceType::stPFS, SourceSubTypeSet(), true));
 }
 
-void TfKalvoraSourcePFSEditor::bOKClick()
+// Only the well-file type is written; a source of another type keeps it.
+void TfKalvoraSourcePFSEditor::WriteSubType(TekKvSource *ASource) const
 {
-    if (FSource) {
-        FSource->SetSource(eFileName->text());
-        if (rgFileType.Checked(TekKvSourceSubType::sstNone) == TekKvSourceSubType::sstPFSWEL)
-            FSource->SetSourceSubType(TekKvSourceSubType::sstPFSWEL);
-    }
-    accept();
+    if (rgFileType.Checked(TekKvSourceSubType::sstNone) == TekKvSourceSubType::sstPFSWEL)
+        ASource->SetSourceSubType(TekKvSourceSubType::sstPFSWEL);
 }
 
 // ================================================================ SEG-Y

@@ -7,6 +7,7 @@
 #include "kvSource.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -53,18 +54,17 @@ struct TKvSubTypeChoices
     TekKvSourceSubType Checked(TekKvSourceSubType AIfNone) const;
 };
 
-// "File Source": files told apart by their subtype (grids, images, meshes).
-class TfKalvoraSourceFileEditor : public TfKvSourceDialog
+// A dialog of a source kept in one file: the file name with its browse
+// button, a group of type choices and OK. The subclasses name the texts and
+// choices; OK writes the file name and the checked type into the source.
+class TfKvFileSourceDialog : public TfKvSourceDialog
 {
     Q_OBJECT
 public:
-    explicit TfKalvoraSourceFileEditor(QWidget *parent = nullptr);
-
-    TekKvSourceFile *KvSourceFile() const { return FSource; }
-    // Sets the source and fills the dialog from it.
-    void SetKvSourceFile(TekKvSourceFile *ASource);
     const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSubTypes; }
     void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet);
+    // Checks the type that the file name's extension names, if any.
+    virtual void FileNameChanged(const QString &AFileName);
 
     QLineEdit *eFileName;
     QPushButton *bBrowse, *bOK;
@@ -74,9 +74,42 @@ public slots:
     void bBrowseClick();
     void bOKClick();
 
+protected:
+    struct TTexts
+    {
+        QString FormName, Caption, Label, BrowseTitle, ChoicesCaption;
+        std::vector<std::pair<QString, TekKvSourceSubType>> Choices;
+        int ChoiceColumns = 1;
+    };
+    TfKvFileSourceDialog(const TTexts &ATexts, QWidget *parent);
+    // Sets the source and fills the dialog from it.
+    void setFileSource(TekKvSource *ASource);
+    // The open dialog's name filters.
+    virtual QStringList BrowseFilters() const = 0;
+    // Writes the checked type into the source.
+    virtual void WriteSubType(TekKvSource *ASource) const;
+
+private:
+    TekKvSource *FFileSource = nullptr;
+    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
+    QString FBrowseTitle;
+};
+
+// "File Source": files told apart by their subtype (grids, images, meshes).
+class TfKalvoraSourceFileEditor : public TfKvFileSourceDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKalvoraSourceFileEditor(QWidget *parent = nullptr);
+
+    TekKvSourceFile *KvSourceFile() const { return FSource; }
+    void SetKvSourceFile(TekKvSourceFile *ASource);
+
+protected:
+    QStringList BrowseFilters() const override;
+
 private:
     TekKvSourceFile *FSource = nullptr;
-    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
 };
 
 // "CSV File": a delimited text file with its delimiter and decimal symbol
@@ -102,7 +135,7 @@ private:
 };
 
 // "Access Source": an Access database file and its schema.
-class TfKalvoraSourceAccessEditor : public TfKvSourceDialog
+class TfKalvoraSourceAccessEditor : public TfKvFileSourceDialog
 {
     Q_OBJECT
 public:
@@ -110,20 +143,14 @@ public:
 
     TekKvSourceAccess *KvSourceAccess() const { return FSource; }
     void SetKvSourceAccess(TekKvSourceAccess *ASource);
-    const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSubTypes; }
-    void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet);
+    // The choices of the database's schema.
+    TKvSubTypeChoices &rgDatabaseType = rgFileType;
 
-    QLineEdit *eFileName;
-    QPushButton *bBrowse, *bOK;
-    TKvSubTypeChoices rgDatabaseType;
-
-public slots:
-    void bBrowseClick();
-    void bOKClick();
+protected:
+    QStringList BrowseFilters() const override;
 
 private:
     TekKvSourceAccess *FSource = nullptr;
-    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
 };
 
 // "ODBC Source": one of the ODBC data sources of the user and the machine.
@@ -228,7 +255,7 @@ protected:
 };
 
 // "DHI File System Source": a dfs2 or dfs3 grid file.
-class TfKalvoraSourceDFSEditor : public TfKvSourceDialog
+class TfKalvoraSourceDFSEditor : public TfKvFileSourceDialog
 {
     Q_OBJECT
 public:
@@ -236,26 +263,18 @@ public:
 
     TekKvSourceDFS *KvSourceDFS() const { return FSource; }
     void SetKvSourceDFS(TekKvSourceDFS *ASource);
-    const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSubTypes; }
-    void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet);
     // Checks the file type that the file's extension names (.dfs2, .dfs3).
-    void FileNameChanged(const QString &AFileName);
+    void FileNameChanged(const QString &AFileName) override;
 
-    QLineEdit *eFileName;
-    QPushButton *bBrowse, *bOK;
-    TKvSubTypeChoices rgFileType;
-
-public slots:
-    void bBrowseClick();
-    void bOKClick();
+protected:
+    QStringList BrowseFilters() const override;
 
 private:
     TekKvSourceDFS *FSource = nullptr;
-    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
 };
 
 // "DHI File System Source" of a pfs well file.
-class TfKalvoraSourcePFSEditor : public TfKvSourceDialog
+class TfKalvoraSourcePFSEditor : public TfKvFileSourceDialog
 {
     Q_OBJECT
 public:
@@ -263,21 +282,14 @@ public:
 
     TekKvSourcePFS *KvSourcePFS() const { return FSource; }
     void SetKvSourcePFS(TekKvSourcePFS *ASource);
-    const TekKvSourceSubTypeSet &SourceSubTypeSet() const { return FSubTypes; }
-    void SetSourceSubTypeSet(const TekKvSourceSubTypeSet &ASet);
-    void FileNameChanged(const QString &AFileName);
+    void FileNameChanged(const QString &AFileName) override;
 
-    QLineEdit *eFileName;
-    QPushButton *bBrowse, *bOK;
-    TKvSubTypeChoices rgFileType;
-
-public slots:
-    void bBrowseClick();
-    void bOKClick();
+protected:
+    QStringList BrowseFilters() const override;
+    void WriteSubType(TekKvSource *ASource) const override;
 
 private:
     TekKvSourcePFS *FSource = nullptr;
-    TekKvSourceSubTypeSet FSubTypes = DefaultSourceSubTypeSet();
 };
 
 // "Seismic Data File Source": a SEG-Y file with its byte order and the
