@@ -306,13 +306,6 @@ IekKvElevationSurface *TekKvLogs::Surface(const QString &AName) const
         AName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
 }
 
-void TekKvLogs::NotifyChanged()
-{
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
-        if (TekKalvoraManager *m = g->KalvoraManager())
-            m->ObjectChanged(this);
-}
-
 // ---- reading ----
 
 bool TekKvLogs::RefreshData()
@@ -562,28 +555,20 @@ bool TekKvLogs::UpdateOnAddSerie()
 
 void TekKvLogs::SetEnabled(bool Value)
 {
-    if (Value == Enabled())
-        return;
-    if (Value && !UpgradedKvmod7()) {
-        FEnabled = true;
-        UpgradeRefreshPromt();
-        return;
-    }
-    TekKvObject::SetEnabled(Value);
-    if (!Value) {
-        Clear();
-        NotifyChanged();
-        return;
-    }
-    kv::TWaitCursor wait;
-    if (CacheManager()->VersionRead() == 0)
-        CacheManager()->SetVersionRead(1);
-    LoadCache();
+    SetEnabledFromCache(Value);
+}
+
+void TekKvLogs::ClearWhenDisabled()
+{
+    Clear();
+}
+
+void TekKvLogs::AfterEnabledFromCache()
+{
     UpdateCommonSettings();
     UpdateCommonMaterial();
     UpdateCharts3D();
     UpdateFromMetaTable();
-    NotifyChanged();
 }
 
 void TekKvLogs::AfterLoadProject()

@@ -227,7 +227,8 @@ public:
 
 private:
     IekKvElevationSurface *Surface(const QString &AName) const;
-    void NotifyChanged();
+    void ClearWhenDisabled() override;
+    void AfterEnabledFromCache() override;
 
     std::unique_ptr<TekDatasetHandle> FDSLogs;
     std::unique_ptr<TekMetaTable> FMetaTable;

@@ -291,6 +291,7 @@ void TekKvODVModels::SetEnabled(bool Value)
 
 void TekKvODVModels::AfterEnabledFromCache()
 {
+    TekKvCylinderStacks::AfterEnabledFromCache();
     UpdateMeshes();
     ResetRhoRange();
 }

@@ -3,6 +3,7 @@
 #include "kvLog.h"
 
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
 #include "kvFormHost.h"
 #include "kvSceneUi.h"
 
@@ -433,6 +434,35 @@ void TekKvObject::SetEnabled(bool Value)
         return;
     FEnabled = Value;
     RefreshData();
+}
+
+void TekKvObject::SetEnabledFromCache(bool Value)
+{
+    if (Value == Enabled())
+        return;
+    if (Value && !UpgradedKvmod7()) {
+        FEnabled = true;
+        UpgradeRefreshPromt();
+        return;
+    }
+    TekKvObject::SetEnabled(Value);
+    if (!Value) {
+        ClearWhenDisabled();
+        NotifyChanged();
+        return;
+    }
+    kv::TWaitCursor wait;
+    if (CacheManager()->VersionRead() == 0)
+        CacheManager()->SetVersionRead(1);
+    LoadCache();
+    AfterEnabledFromCache();
+    NotifyChanged();
+}
+
+void TekKvObject::NotifyChanged()
+{
+    if (TekKalvoraManager *m = Manager())
+        m->ObjectChanged(this);
 }
 
 void TekKvObject::SetLegendVisible(bool Value)

@@ -360,6 +360,16 @@ public:
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
+    // For objects that show what their cache holds: enabling reads the cache
+    // (AfterEnabledFromCache then brings the object's own parts up to date),
+    // disabling empties the object (ClearWhenDisabled). A project upgraded and
+    // not refreshed since asks first, and may leave the object disabled.
+    void SetEnabledFromCache(bool Value);
+    virtual void ClearWhenDisabled() {}
+    virtual void AfterEnabledFromCache() {}
+    // Tells the object manager that the object changed.
+    void NotifyChanged();
+
     // Fields the object kinds set in their constructors.
     TekKvObjectType FObjectType = TekKvObjectType::otObject;
     QString FDisplayName = QStringLiteral("New Group");

@@ -1162,42 +1162,19 @@ void TekKvCylinderStacks::UpdateOnlineFromDataset(TekKvDataset *ADataset)
     }
 }
 
-void TekKvCylinderStacks::SetEnabledFromCache(bool Value)
+void TekKvCylinderStacks::ClearWhenDisabled()
 {
-    if (Value == Enabled())
-        return;
-    if (Value && !UpgradedKvmod7()) {
-        // Disabled when its project was upgraded and not refreshed since:
-        // the refresh question decides (it may leave the object disabled).
-        FEnabled = true;
-        UpgradeRefreshPromt();
-        return;
-    }
-    TekKvCylinderStacks::SetEnabled(Value);
-    if (!Value) {
-        Clear();
-        NotifyChanged();
-        return;
-    }
-    kv::TWaitCursor wait;
-    if (CacheManager()->VersionRead() == 0)
-        CacheManager()->SetVersionRead(1);
-    LoadCache();
+    Clear();
+}
+
+void TekKvCylinderStacks::AfterEnabledFromCache()
+{
     UpdateSettings();
     UpdateFit();
     UpdateIndicators();
     UpdateInclination();
     UpdateVerticalScale();
     UpdateFromMetaTable();
-    AfterEnabledFromCache();
-    NotifyChanged();
-}
-
-void TekKvCylinderStacks::NotifyChanged()
-{
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
-        if (TekKalvoraManager *m = g->KalvoraManager())
-            m->ObjectChanged(this);
 }
 
 void TekKvCylinderStacks::SubO_ClearItems()

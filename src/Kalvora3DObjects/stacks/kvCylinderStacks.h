@@ -490,13 +490,11 @@ protected:
     // For collections read from a dataset (wells, 1D models): the online state
     // and colour of ADataset (none: offline, unless no dataset is named).
     void UpdateOnlineFromDataset(TekKvDataset *ADataset);
-    // Enabling reads the cache and brings the displays up to date
-    // (AfterEnabledFromCache adds a collection's own); disabling empties the
-    // collection. A project upgraded and not refreshed since asks first.
-    void SetEnabledFromCache(bool Value);
-    virtual void AfterEnabledFromCache() {}
-    // Tells the object manager that this object changed.
-    void NotifyChanged();
+    // Enabled from the cache: the displays are brought up to date (a
+    // collection's own override adds its parts after these); disabled, the
+    // collection is emptied.
+    void ClearWhenDisabled() override;
+    void AfterEnabledFromCache() override;
     void MarkGridDirty() { FGridDirty = true; }
     std::unique_ptr<TekDatasetHandle> FDSStacks;
 

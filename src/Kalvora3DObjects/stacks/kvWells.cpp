@@ -892,6 +892,7 @@ void TekKvWells::SetEnabled(bool Value)
 
 void TekKvWells::AfterEnabledFromCache()
 {
+    TekKvCylinderStacks::AfterEnabledFromCache();
     UpdateSymbolsUsed();
 }
 
