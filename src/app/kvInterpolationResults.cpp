@@ -59,6 +59,21 @@ void Announce(TekKvObject *AObject)
             m->ObjectChanged(AObject);
 }
 
+// The settings' next run replaces the new object; the tree and the main form
+// show it.
+void NewObjectMade(TekKalvoraInterpolation &ASettings, TekKvObject *AObject, const QString &ADatasetName)
+{
+    ASettings.DestinationMode = TekInterpolationDest::idReplace;
+    ASettings.DatasetName = ADatasetName;
+    ASettings.ObjectName = AObject->DisplayName();
+    ASettings.ReplaceName = AObject->DisplayName();
+    Announce(AObject);
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->RefreshTree();
+    PostMessageToMainForm(kMainFormUpdate, 1, 0);
+}
+
 // A surface showing a grid file, named as the settings say, in the group.
 TekKvSurface *NewSurface(const QString &AFileName, const QString &ADatasetName, const QString &AObjectName,
                          const QString &AGroup)
@@ -158,15 +173,7 @@ public:
                 Announce(extra);
                 main->AddAttributeSurfaceName(extra->DisplayName());
             }
-            ASettings.DestinationMode = TekInterpolationDest::idReplace;
-            ASettings.DatasetName = main->GridDatasetName();
-            ASettings.ObjectName = main->DisplayName();
-            ASettings.ReplaceName = main->DisplayName();
-            Announce(main);
-            if (TekKalvoraGlobal *g = KalvoraGlobal())
-                if (TekKalvoraManager *m = g->KalvoraManager())
-                    m->RefreshTree();
-            PostMessageToMainForm(kMainFormUpdate, 1, 0);
+            NewObjectMade(ASettings, main, main->GridDatasetName());
             return;
         }
         TekKvSurface *main = SurfaceNamed(ASettings.ReplaceName);
@@ -192,15 +199,7 @@ public:
                 Announce(NewGrid3D(grid->FileName(), ASettings.DatasetName + QLatin1Char('_') + key,
                                    ASettings.ObjectName + QLatin1Char('_') + key, group));
             }
-            ASettings.DestinationMode = TekInterpolationDest::idReplace;
-            ASettings.DatasetName = main->GridDatasetName();
-            ASettings.ObjectName = main->DisplayName();
-            ASettings.ReplaceName = main->DisplayName();
-            Announce(main);
-            if (TekKalvoraGlobal *g = KalvoraGlobal())
-                if (TekKalvoraManager *m = g->KalvoraManager())
-                    m->RefreshTree();
-            PostMessageToMainForm(kMainFormUpdate, 1, 0);
+            NewObjectMade(ASettings, main, main->GridDatasetName());
             return;
         }
         TekKvGrid3D *main = Grid3DNamed(ASettings.ReplaceName);

@@ -9,6 +9,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
+#include "qmGrid.h"
 #include "qmLogFile.h"
 #include "qmXMLUtils.h"
 
@@ -532,4 +533,15 @@ void TekKvDataset::ShowGetDataError(const TekKvSource *ASource, const QString &A
     if (TqmLogFile *log = ProgramLog())
         log->WriteString(text);
     AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+void TekKvDataset::ExtentSourceFromGridNodes(const TGrid &AGrid)
+{
+    ExtentSource().Clear();
+    TqmExtent nodes;
+    AGrid.GetExtentNodes(&nodes);
+    ExtentSource().SetMinX(nodes.MinX());
+    ExtentSource().SetMaxX(nodes.MaxX());
+    ExtentSource().SetMinY(nodes.MinY());
+    ExtentSource().SetMaxY(nodes.MaxY());
 }

@@ -22,6 +22,7 @@
 
 class QSqlQuery;
 class TDataSet;
+class TGrid;
 class TqmCoords;
 
 // TekKvDatasetType and DatasetTypeToString come with the source layer.
@@ -145,6 +146,8 @@ public:
     void ShowGetDataError(const TekKvSource *ASource, const QString &AErrorMessage);
 
 protected:
+    // The source extent becomes the grid's node extent in X and Y (no Z).
+    void ExtentSourceFromGridNodes(const TGrid &AGrid);
     TekKvDatasetType FDatasetType = TekKvDatasetType::dstNone;
     TekKvSourceTypeSet FSourceTypeSet;
     TekKvSourceSubTypeSet FSourceSubTypeSet;

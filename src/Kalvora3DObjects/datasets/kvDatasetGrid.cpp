@@ -403,13 +403,7 @@ void TekKvDatasetGrid::UpdateMetaDataFromGrid(const TGrid *AGrid)
 
 void TekKvDatasetGrid::ExtentSourceFromGrid(const TGrid &AGrid)
 {
-    ExtentSource().Clear();
-    TqmExtent nodes;
-    AGrid.GetExtentNodes(&nodes);
-    ExtentSource().SetMinX(nodes.MinX());
-    ExtentSource().SetMaxX(nodes.MaxX());
-    ExtentSource().SetMinY(nodes.MinY());
-    ExtentSource().SetMaxY(nodes.MaxY());
+    ExtentSourceFromGridNodes(AGrid);
 }
 
 void TekKvDatasetGrid::UpdateMetaData()

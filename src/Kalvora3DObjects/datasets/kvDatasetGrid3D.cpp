@@ -210,13 +210,7 @@ void TekKvDatasetGrid3D::UpdateMetaDataFromGrid(const TGrid *AGrid)
 
 void TekKvDatasetGrid3D::ExtentSourceFromGrid(const TGrid &AGrid)
 {
-    ExtentSource().Clear();
-    TqmExtent nodes;
-    AGrid.GetExtentNodes(&nodes);
-    ExtentSource().SetMinX(nodes.MinX());
-    ExtentSource().SetMaxX(nodes.MaxX());
-    ExtentSource().SetMinY(nodes.MinY());
-    ExtentSource().SetMaxY(nodes.MaxY());
+    ExtentSourceFromGridNodes(AGrid);
 }
 
 void TekKvDatasetGrid3D::UpdateMetaData()

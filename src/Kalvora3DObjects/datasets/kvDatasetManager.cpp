@@ -8,6 +8,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
+#include "qmGrid.h"
 #include "qmLogFile.h"
 #include "qmWorldFile.h"
 #include "scene/kvComponent.h"
@@ -464,4 +465,66 @@ void RegisterDatasetsProjectSection()
             m->LoadXML(doc, root, decimalSep);
     };
     TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psDatasets, std::move(handler));
+}
+
+void TGridFileDataset::Remove()
+{
+    if (Dataset)
+        if (TekKalvoraDatasetManager *dm = KalvoraDatasetManager())
+            dm->DeleteDataset(Dataset);
+    if (Source)
+        if (TekKalvoraSourceManager *sm = KalvoraSourceManager())
+            sm->DeleteSource(Source);
+    Dataset = nullptr;
+    Source = nullptr;
+}
+
+bool AddGridFileDataset(const QString &AFileName, bool A3D, const QString &ADisplayName, bool AHaveParent,
+                        TGridFileDataset &AResult, QString &AError)
+{
+    AResult = TGridFileDataset();
+    TGrid header(A3D ? TGridValueType::gvtSingle : TGridValueType::gvtDouble);
+    try {
+        header.Open(AFileName, true);
+    } catch (const std::exception &ex) {
+        AError = QStringLiteral("The grid file could not be read: ") + AFileName + QStringLiteral(" (")
+                 + QString::fromUtf8(ex.what()) + QLatin1Char(')');
+        return false;
+    }
+    if (header.Empty() || (A3D ? !header.Is3D() : !header.Is2D())) {
+        AError = (A3D ? QStringLiteral("The file holds no 3D grid: ") : QStringLiteral("The file holds no 2D grid: "))
+                 + AFileName;
+        return false;
+    }
+    TekKalvoraSourceManager *sm = KalvoraSourceManager();
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!sm || !dm || !AHaveParent) {
+        AError = QStringLiteral("No project is open");
+        return false;
+    }
+    AResult.BaseName = ADisplayName.isEmpty() ? QFileInfo(AFileName).completeBaseName() : ADisplayName;
+    TekKvSource *source = sm->AddNewSource(TekKvSourceType::stFile);
+    if (!source) {
+        AError = QStringLiteral("File sources are not available in this program");
+        return false;
+    }
+    source->SetSourceName(sm->GetUniqueName(AResult.BaseName));
+    source->SetSourceSubType(A3D ? TekKvSourceSubType::sstFileGRD3 : TekKvSourceSubType::sstFileGRD);
+    source->SetSource(QFileInfo(AFileName).absoluteFilePath());
+    TekKvDataset *ds = dm->AddNewDataset(A3D ? TekKvDatasetType::dstGrid3D : TekKvDatasetType::dstGrid);
+    if (!ds) {
+        sm->DeleteSource(source);
+        AError = A3D ? QStringLiteral("3D grid datasets are not available in this program")
+                     : QStringLiteral("Grid datasets are not available in this program");
+        return false;
+    }
+    ds->SetDatasetName(dm->GetUniqueName(AResult.BaseName));
+    ds->SetSourceName(source->SourceName());
+    TqmExtent cells;
+    header.GetExtentCells(&cells);
+    ds->ExtentFixed().Assign(&cells);
+    ds->SetExtentIsFixed(true);
+    AResult.Source = source;
+    AResult.Dataset = ds;
+    return true;
 }

@@ -113,5 +113,22 @@ private:
 TekKalvoraDatasetManager *KalvoraDatasetManager();
 void SetKalvoraDatasetManager(TekKalvoraDatasetManager *AManager);
 
+// The file source and the grid dataset that show one grid file (2D or 3D),
+// named after the file or ADisplayName (made unique), with the dataset's
+// extent fixed to the file's cells. On failure both are null, nothing is
+// left behind and AError says why: the file is no grid of the asked kind, or
+// no project is open (also when AHaveParent is false: the caller has no place
+// for the object).
+struct TGridFileDataset
+{
+    TekKvSource *Source = nullptr;
+    TekKvDataset *Dataset = nullptr;
+    QString BaseName;
+    // Deletes the dataset and the source again.
+    void Remove();
+};
+bool AddGridFileDataset(const QString &AFileName, bool A3D, const QString &ADisplayName, bool AHaveParent,
+                        TGridFileDataset &AResult, QString &AError);
+
 // Registers the manager's writer and reader of the project document.
 void RegisterDatasetsProjectSection();

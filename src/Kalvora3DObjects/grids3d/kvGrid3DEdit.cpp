@@ -400,17 +400,6 @@ TekKvGrid3D *CreateGrid3DFromGridFile(const QString &AFileName, const QString &A
             *AError = AText;
         return nullptr;
     };
-    TGrid header(TGridValueType::gvtSingle);
-    try {
-        header.Open(AFileName, true);
-    } catch (const std::exception &ex) {
-        return fail(QStringLiteral("The grid file could not be read: ") + AFileName + QStringLiteral(" (")
-                    + QString::fromUtf8(ex.what()) + QLatin1Char(')'));
-    }
-    if (header.Empty() || !header.Is3D())
-        return fail(QStringLiteral("The file holds no 3D grid: ") + AFileName);
-    TekKalvoraSourceManager *sm = KalvoraSourceManager();
-    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
     TekKalvora *scene = TekKalvoraManager::Scene();
     TekKvObject *root = scene ? static_cast<TekKvObject *>(scene->KvRootObject()) : nullptr;
     TekKvObject *parent = AParent;
@@ -421,27 +410,12 @@ TekKvGrid3D *CreateGrid3DFromGridFile(const QString &AFileName, const QString &A
                 c && c->ClassName() == QLatin1String("TekKvObject") && c->DisplayName() == QLatin1String("3D Grids"))
                 parent = c;
     }
-    if (!sm || !dm || !parent)
-        return fail(QStringLiteral("No project is open"));
-    const QString base = ADisplayName.isEmpty() ? QFileInfo(AFileName).completeBaseName() : ADisplayName;
-
-    TekKvSource *source = sm->AddNewSource(TekKvSourceType::stFile);
-    if (!source)
-        return fail(QStringLiteral("File sources are not available in this program"));
-    source->SetSourceName(sm->GetUniqueName(base));
-    source->SetSourceSubType(TekKvSourceSubType::sstFileGRD3);
-    source->SetSource(QFileInfo(AFileName).absoluteFilePath());
-    auto *ds = dynamic_cast<TekKvDatasetGrid3D *>(dm->AddNewDataset(TekKvDatasetType::dstGrid3D));
-    if (!ds) {
-        sm->DeleteSource(source);
-        return fail(QStringLiteral("3D grid datasets are not available in this program"));
-    }
-    ds->SetDatasetName(dm->GetUniqueName(base));
-    ds->SetSourceName(source->SourceName());
-    TqmExtent cells;
-    header.GetExtentCells(&cells);
-    ds->ExtentFixed().Assign(&cells);
-    ds->SetExtentIsFixed(true);
+    TGridFileDataset made;
+    QString error;
+    if (!AddGridFileDataset(AFileName, true, ADisplayName, parent != nullptr, made, error))
+        return fail(error);
+    const QString &base = made.BaseName;
+    auto *ds = static_cast<TekKvDatasetGrid3D *>(made.Dataset);
 
     auto *grid = new TekKvGrid3D(parent);
     grid->SetSilentDisplayName(TekKalvoraManager::GetUniqueObjectName(
@@ -451,8 +425,7 @@ TekKvGrid3D *CreateGrid3DFromGridFile(const QString &AFileName, const QString &A
     grid->UpdateOnline();
     if (!grid->RefreshData() || grid->Grid()->Empty()) {
         delete grid;
-        dm->DeleteDataset(ds);
-        sm->DeleteSource(source);
+        made.Remove();
         return fail(QStringLiteral("The 3D grid could not be read from ") + AFileName);
     }
     TGrid *g = grid->Grid();

@@ -1785,40 +1785,14 @@ TekKvSurface *CreateSurfaceFromGridFile(const QString &AFileName, const QString 
             *AError = AText;
         return nullptr;
     };
-    TGrid header(TGridValueType::gvtDouble);
-    try {
-        header.Open(AFileName, true);
-    } catch (const std::exception &ex) {
-        return fail(QStringLiteral("The grid file could not be read: ") + AFileName + QStringLiteral(" (")
-                    + QString::fromUtf8(ex.what()) + QLatin1Char(')'));
-    }
-    if (header.Empty() || !header.Is2D())
-        return fail(QStringLiteral("The file holds no 2D grid: ") + AFileName);
-    TekKalvoraSourceManager *sm = KalvoraSourceManager();
-    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
     TekKalvora *scene = TekKalvoraManager::Scene();
     TekKvObject *parent = AParent ? AParent : (scene ? static_cast<TekKvObject *>(scene->KvRootObject()) : nullptr);
-    if (!sm || !dm || !parent)
-        return fail(QStringLiteral("No project is open"));
-    const QString base = ADisplayName.isEmpty() ? QFileInfo(AFileName).completeBaseName() : ADisplayName;
-
-    TekKvSource *source = sm->AddNewSource(TekKvSourceType::stFile);
-    if (!source)
-        return fail(QStringLiteral("File sources are not available in this program"));
-    source->SetSourceName(sm->GetUniqueName(base));
-    source->SetSourceSubType(TekKvSourceSubType::sstFileGRD);
-    source->SetSource(QFileInfo(AFileName).absoluteFilePath());
-    auto *ds = dynamic_cast<TekKvDatasetGrid *>(dm->AddNewDataset(TekKvDatasetType::dstGrid));
-    if (!ds) {
-        sm->DeleteSource(source);
-        return fail(QStringLiteral("Grid datasets are not available in this program"));
-    }
-    ds->SetDatasetName(dm->GetUniqueName(base));
-    ds->SetSourceName(source->SourceName());
-    TqmExtent cells;
-    header.GetExtentCells(&cells);
-    ds->ExtentFixed().Assign(&cells);
-    ds->SetExtentIsFixed(true);
+    TGridFileDataset made;
+    QString error;
+    if (!AddGridFileDataset(AFileName, false, ADisplayName, parent != nullptr, made, error))
+        return fail(error);
+    const QString &base = made.BaseName;
+    auto *ds = static_cast<TekKvDatasetGrid *>(made.Dataset);
 
     auto *surface = new TekKvSurface(parent);
     surface->SetSilentDisplayName(TekKalvoraManager::GetUniqueObjectName(
@@ -1832,8 +1806,7 @@ TekKvSurface *CreateSurfaceFromGridFile(const QString &AFileName, const QString 
     surface->UpdateOnline();
     if (!surface->RefreshData() || surface->Grid()->Empty()) {
         delete surface;
-        dm->DeleteDataset(ds);
-        sm->DeleteSource(source);
+        made.Remove();
         return fail(QStringLiteral("The grid could not be read from ") + AFileName);
     }
     return surface;
