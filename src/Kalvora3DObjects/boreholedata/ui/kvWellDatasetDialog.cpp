@@ -1,6 +1,7 @@
 #include "kvWellDatasetDialog.h"
 
 #include "kvBoreholeDialogHelpers.h"
+#include "kvWellFieldForms.h"
 
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
@@ -30,7 +31,8 @@ using SM = TekKvSourceModeWells;
 namespace {
 
 const char *const TabCaptions[4] = {"Layers", "Screens", "Water Levels", "Inclinations"};
-const char *const FieldMapReason = "The column mapping forms of the well tables are not part of this program yet.";
+const char *const AttributeWellsReason = "The layers of attribute wells are edited in the attribute well group "
+                                         "editor, which is not part of this program yet.";
 
 bool FieldMapped(ST t)
 {
@@ -111,7 +113,6 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
         bRemoveSource[t] = new QPushButton(QStringLiteral("Remove"), FTabs[t]);
         bAssignFields[t] = new QPushButton(QStringLiteral("Assign Fields"), FTabs[t]);
         bAssignFields[t]->setEnabled(false);
-        bAssignFields[t]->setToolTip(QString::fromLatin1(FieldMapReason));
         auto *grid = new QGridLayout(FTabs[t]);
         grid->addWidget(new QLabel(QStringLiteral("Source:"), FTabs[t]), 0, 0);
         grid->addWidget(ePath[t], 0, 1);
@@ -124,6 +125,18 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
         pcTables->addTab(FTabs[t], QString::fromLatin1(TabCaptions[t]));
         connect(bSelectSource[t], &QPushButton::clicked, this, [this, t] { ChooseSource(t); });
         connect(bRemoveSource[t], &QPushButton::clicked, this, [this, t] { RemoveSource(t); });
+        connect(bAssignFields[t], &QPushButton::clicked, this, [this, t] { AssignFields(t); });
+        // A table the user picks opens its mapping form (a CSV source has one
+        // table: its form opens whatever is picked).
+        connect(cboTableName[t], &QComboBox::activated, this, [this, t] {
+            TekKvSource *src = TabSource(t);
+            if (!src)
+                return;
+            const TekKvSourceSubType st = src->SourceSubType();
+            if (st == TekKvSourceSubType::sstCSVCSV || st == TekKvSourceSubType::sstCSVTXT
+                || !FRefs[t].TableName.trimmed().isEmpty())
+                AssignFields(t);
+        });
         connect(cboTableName[t], &QComboBox::currentTextChanged, this, [this, t](const QString &AText) {
             FRefs[t].TableName = AText;
             UpdateControlStates();
@@ -269,6 +282,74 @@ void TfKalvoraDatasetWells::UpdateControlStates()
         bSelectSource[t]->setEnabled(canSelect);
         bSelectSource[t]->setToolTip(canSelect ? QString()
                                                : QStringLiteral("This program has no source manager dialog."));
+        // "Assign Fields": a source and, unless the source maps its own
+        // fields, a table.
+        TekKvSource *tabSource = TabSource(t);
+        bool fields = tabSource && !ePath[t]->text().isEmpty()
+                      && (FieldMapped(tabSource->GetSourceType()) || !cboTableName[t]->currentText().isEmpty());
+        QString reason;
+        if (t == 0 && FDataset && FDataset->FieldInfoLayers()->IsAttributeWell) {
+            fields = false;
+            reason = QString::fromLatin1(AttributeWellsReason);
+        }
+        bAssignFields[t]->setEnabled(fields);
+        bAssignFields[t]->setToolTip(reason);
+    }
+}
+
+TekKvSource *TfKalvoraDatasetWells::TabSource(int ATab) const
+{
+    if (ATab == 0)
+        return FDataset ? FDataset->GetSource() : nullptr;
+    return SourceNamed(FRefs[ATab].SourceName);
+}
+
+void TfKalvoraDatasetWells::AssignFields(int ATab)
+{
+    if (!FDataset)
+        return;
+    TekKvSource *src = TabSource(ATab);
+    if (!src)
+        return;
+    const QString table = FRefs[ATab].TableName;
+    try {
+        switch (ATab) {
+        case 0: {
+            if (FDataset->FieldInfoLayers()->IsAttributeWell)
+                return;
+            TfrmKalvoraWellDatasetLayerFieldsForm form(
+                this, FDataset, table,
+                [this](const TekKvDatasetWellsLayerFieldInfo &AMap) { FLayerMap.Assign(&AMap); });
+            form.exec();
+            UpdateControlStates();
+            break;
+        }
+        case 1: {
+            TfrmKalvoraWellDatasetFilterFieldsFrame form(
+                this, FDataset, src, table,
+                [this](const TekKvDatasetWellsFilterFieldInfo &AMap) { FFilterMap.Assign(&AMap); });
+            form.exec();
+            break;
+        }
+        case 2: {
+            TfrmKalvoraWellDatasetWaterLevelFieldsFrame form(
+                this, FDataset, src, table,
+                [this](const TekKvDatasetWellsWaterLevelsFieldInfo &AMap) { FWaterLevelMap.Assign(&AMap); });
+            form.exec();
+            break;
+        }
+        default: {
+            TfrmKalvoraWellDatasetInclinationFieldsForm form(
+                this, FDataset, src, table,
+                [this](const TekKvDatasetWellsInclinationsFieldInfo &AMap) { FInclinationMap.Assign(&AMap); });
+            form.exec();
+            break;
+        }
+        }
+    } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TfKalvoraDatasetWells"),
+                  QStringLiteral("AssignFields: ") + QString::fromUtf8(e.what()));
+        kvbhdlg::Inform(QString::fromUtf8(e.what()));
     }
 }
 

@@ -58,6 +58,11 @@ private:
     void InitControls();
     void FillSourceControls(int ATab);
     void UpdateControlStates();
+    // The tab's source: the dataset's own for the layers.
+    TekKvSource *TabSource(int ATab) const;
+    // Opens the tab's column-mapping form; its map becomes the working map
+    // when it closes with OK.
+    void AssignFields(int ATab);
     void ChooseSource(int ATab);
     void RemoveSource(int ATab);
     bool TableCheck(int ATab);

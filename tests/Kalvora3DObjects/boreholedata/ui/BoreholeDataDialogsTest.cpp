@@ -197,8 +197,7 @@ TEST(WellDatasetDialogTest, TablesOfTheSourceChecksAndWriteBack)
         EXPECT_TRUE(dialog.pcTables->isTabVisible(0));
         EXPECT_EQ(dialog.cboTableName[0]->count(), 2);
         EXPECT_EQ(dialog.mSQLWhere->toPlainText(), "rock <> 'X'");
-        EXPECT_FALSE(dialog.bAssignFields[0]->isEnabled());
-        EXPECT_FALSE(dialog.bAssignFields[0]->toolTip().isEmpty());
+        EXPECT_FALSE(dialog.bAssignFields[0]->isEnabled()) << "no table chosen";
         // No table chosen: refused with the message, nothing written.
         dialog.cboTableName[0]->setCurrentIndex(-1);
         EXPECT_EQ(dialog.DatasetWells(), nullptr);

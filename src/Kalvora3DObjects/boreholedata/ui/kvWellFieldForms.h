@@ -1,0 +1,230 @@
+#pragma once
+// The column-mapping forms of a wells dataset's four tables: for each role
+// (well key, positions, depths, indexes, values) the user picks the table's
+// column. A form starts from the dataset's stored map, or from the columns
+// chosen last time, checks the choice on OK, hands the new map to its caller
+// and remembers the columns. Closing it any other way changes nothing.
+#include "kvDatasetWells.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class TekKvSource;
+
+using TLayerFieldsUpdatedEvent = std::function<void(const TekKvDatasetWellsLayerFieldInfo &AFieldInfoLayers)>;
+using TFilterFieldsUpdatedEvent = std::function<void(const TekKvDatasetWellsFilterFieldInfo &AFieldInfoFilters)>;
+using TWaterLevelFieldsUpdatedEvent =
+    std::function<void(const TekKvDatasetWellsWaterLevelsFieldInfo &AFieldInfoFilters)>;
+using TInclinationFieldsUpdatedEvent =
+    std::function<void(const TekKvDatasetWellsInclinationsFieldInfo &AFieldInfoFilters)>;
+
+// The family's shared parts: OK and Close, the column lists, choosing and
+// remembering columns under the form's settings section, the check of the
+// roles and the form's placement.
+class TfKvWellFieldsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    ~TfKvWellFieldsForm() override;
+
+    QPushButton *bOK = nullptr;
+    QPushButton *bClose = nullptr;
+
+    // The column lists of a table by the field types of its columns.
+    static TFieldTypeSet TextTypes();
+    static TFieldTypeSet NumberTypes();
+    static TFieldTypeSet TimeTypes();
+
+protected:
+    TfKvWellFieldsForm(QWidget *AOwner, const QString &AObjectName, const QString &ACaption, const QString &ASection);
+
+    struct TRole
+    {
+        QComboBox *Combo;
+        QCheckBox *Check; // null: the role is required
+        const char *Label;
+    };
+    // Each required role, and each optional one whose box is ticked, must have
+    // a column; the first that has none gets the focus and the message.
+    bool ValidateRoles(std::initializer_list<TRole> ARoles);
+
+    // Builds the buttons row and finishes the layout; the subclass calls it
+    // last in its constructor, then Load().
+    void FinishLayout(QLayout *AContent, bool AResizable);
+    void Load();
+    virtual void FillLists() = 0;
+    virtual void SelectColumns() = 0;
+    virtual void UpdateEnabled() = 0;
+    virtual bool Validate() = 0;
+    virtual void WriteMap() = 0;
+    virtual void CallBack() = 0;
+    virtual void Store() = 0;
+
+    QComboBox *NewCombo(QWidget *AParent);
+    static void Fill(QComboBox *ACombo, const QStringList &AItems);
+    // Selects the item equal to AColumn (letter case ignored); none when the
+    // list does not hold it.
+    static void SelectColumn(QComboBox *ACombo, const QString &AColumn);
+    static bool HasChoice(const QComboBox *ACombo);
+    // The chosen column; empty when none is chosen.
+    static QString Chosen(const QComboBox *ACombo);
+    // Where ACombo has no selection, the column remembered under AValueName.
+    void SelectRemembered(QComboBox *ACombo, const QString &AValueName);
+    bool RememberedBool(const QString &AValueName, bool ADefault) const;
+    void Remember(const QString &AValueName, const QString &AValue);
+    void RememberBool(const QString &AValueName, bool AValue);
+
+    // The lists of a table of a database source, read by column types; a
+    // cloud table source gives all its columns for every list, an ASCII file
+    // source its one list. A read error is shown; the lists stay empty.
+    void ReadSourceLists(TekKvSource *ASource, const QString &ATableName, QStringList &AText, QStringList &ANumber,
+                         QStringList *ATime);
+
+    TekKvDatasetWells *FDatasetWells = nullptr;
+    QString FTableName;
+    QStringList FTextList, FNumberList, FTimeList;
+
+private:
+    void bOKClick();
+    QString FSection;
+};
+
+// "Fieldnames for Well Layers".
+class TfrmKalvoraWellDatasetLayerFieldsForm : public TfKvWellFieldsForm
+{
+    Q_OBJECT
+public:
+    TfrmKalvoraWellDatasetLayerFieldsForm(QWidget *AOwner, TekKvDatasetWells *ADatasetWells, const QString &ATableName,
+                                          TLayerFieldsUpdatedEvent ALayerFieldsUpdatedEvent);
+    ~TfrmKalvoraWellDatasetLayerFieldsForm() override;
+
+    const TLayerFieldsUpdatedEvent &LayerFieldsUpdatedEvent() const { return FLayerFieldsUpdatedEvent; }
+    void SetLayerFieldsUpdatedEvent(TLayerFieldsUpdatedEvent AValue) { FLayerFieldsUpdatedEvent = std::move(AValue); }
+
+    QComboBox *cboWellKey, *cboLayerIndex, *cboElevation, *cboXPosition, *cboYPosition, *cboRockSymbol, *cboLayerTop,
+        *cboLayerBottom, *cboDescription;
+    QCheckBox *chUseLayerIndex, *chUseLayerBottom, *chUseDescription;
+
+    void chOnChkClick() { UpdateEnabled(); }
+
+protected:
+    void FillLists() override;
+    void SelectColumns() override;
+    void UpdateEnabled() override;
+    bool Validate() override;
+    void WriteMap() override;
+    void CallBack() override;
+    void Store() override;
+
+private:
+    std::unique_ptr<TekKvDatasetWellsLayerFieldInfo> FFieldInfoLayers;
+    TLayerFieldsUpdatedEvent FLayerFieldsUpdatedEvent;
+};
+
+// "Fieldnames for Well Screens".
+class TfrmKalvoraWellDatasetFilterFieldsFrame : public TfKvWellFieldsForm
+{
+    Q_OBJECT
+public:
+    // Raises EKvError without a dataset or a callback.
+    TfrmKalvoraWellDatasetFilterFieldsFrame(QWidget *AOwner, TekKvDatasetWells *ADatasetWells,
+                                            TekKvSource *AFilterSource, const QString &ATableName,
+                                            TFilterFieldsUpdatedEvent AFilterFieldsUpdatedEvent);
+    ~TfrmKalvoraWellDatasetFilterFieldsFrame() override;
+
+    const TFilterFieldsUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
+
+    QComboBox *cboWellKey, *cboLayerIndex, *cboLayerTop, *cboLayerBottom, *cboXPos, *cboYPos;
+    QCheckBox *chkPosition;
+
+    void chkPositionClick() { UpdateEnabled(); }
+
+protected:
+    void FillLists() override;
+    void SelectColumns() override;
+    void UpdateEnabled() override;
+    bool Validate() override;
+    void WriteMap() override;
+    void CallBack() override;
+    void Store() override;
+
+private:
+    TekKvSource *FFilterSource = nullptr;
+    std::unique_ptr<TekKvDatasetWellsFilterFieldInfo> FFieldNameInfo;
+    TFilterFieldsUpdatedEvent FFieldNamesUpdatedEvent;
+};
+
+// "Fieldnames for Water Levels".
+class TfrmKalvoraWellDatasetWaterLevelFieldsFrame : public TfKvWellFieldsForm
+{
+    Q_OBJECT
+public:
+    // Raises EKvError without a dataset or a callback.
+    TfrmKalvoraWellDatasetWaterLevelFieldsFrame(QWidget *AOwner, TekKvDatasetWells *ADatasetWells, TekKvSource *ASource,
+                                                const QString &ATableName,
+                                                TWaterLevelFieldsUpdatedEvent AFieldsUpdatedEvent);
+    ~TfrmKalvoraWellDatasetWaterLevelFieldsFrame() override;
+
+    const TWaterLevelFieldsUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
+
+    QComboBox *cboWaterLevel, *cboTimeOfMeasurement, *cboWellKey, *cboLevelIndex, *cboFilterIndex, *cboXPos, *cboYPos;
+    QRadioButton *rbElevation, *rbDepth;
+    QCheckBox *chkTimeOfMeasurement, *chkWaterLevelIndex, *chkFilterID, *chkPosition;
+
+    void CallEnableDisableEvent() { UpdateEnabled(); }
+
+protected:
+    void FillLists() override;
+    void SelectColumns() override;
+    void UpdateEnabled() override;
+    bool Validate() override;
+    void WriteMap() override;
+    void CallBack() override;
+    void Store() override;
+
+private:
+    TekKvSource *FFilterSource = nullptr;
+    std::unique_ptr<TekKvDatasetWellsWaterLevelsFieldInfo> FFieldNameInfo;
+    TWaterLevelFieldsUpdatedEvent FFieldNamesUpdatedEvent;
+};
+
+// The inclinations' form (its caption is its name, as it always was).
+class TfrmKalvoraWellDatasetInclinationFieldsForm : public TfKvWellFieldsForm
+{
+    Q_OBJECT
+public:
+    // Raises EKvError without a dataset or a callback.
+    TfrmKalvoraWellDatasetInclinationFieldsForm(QWidget *AOwner, TekKvDatasetWells *ADatasetWells, TekKvSource *ASource,
+                                                const QString &ATableName,
+                                                TInclinationFieldsUpdatedEvent AFieldsUpdatedEvent);
+    ~TfrmKalvoraWellDatasetInclinationFieldsForm() override;
+
+    const TInclinationFieldsUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
+
+    QComboBox *cboWellKey, *cboDirection, *cboAngle, *cboXPos, *cboYPos;
+    QCheckBox *chkPosition;
+
+    void chkPositionClick() { UpdateEnabled(); }
+
+protected:
+    void FillLists() override;
+    void SelectColumns() override;
+    void UpdateEnabled() override;
+    bool Validate() override;
+    void WriteMap() override;
+    void CallBack() override;
+    void Store() override;
+
+private:
+    TekKvSource *FFilterSource = nullptr;
+    std::unique_ptr<TekKvDatasetWellsInclinationsFieldInfo> FFieldNameInfo;
+    TInclinationFieldsUpdatedEvent FFieldNamesUpdatedEvent;
+};
