@@ -1,4 +1,5 @@
 #include "kvAddDataWizard.h"
+#include "kvWellDatasetDialog.h"
 
 #include "kvAddDataNames.h"
 #include "kvClassRegistry.h"
@@ -356,6 +357,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpSourceSettings: page = BuildSettingsPage(); break;
         case wpSourceCSV: page = BuildCSVPage(); break;
         case wpObjectXYZ: page = BuildXYZPage(); break;
+        case wpObjectWell: page = BuildWellPage(); break;
         case wpFinish: page = BuildFinishPage(); break;
         case wpModelType: page = BuildModelTypePage(); break;
         case wpSourceModelDB: page = BuildModelDBPage(); break;
@@ -803,6 +805,8 @@ void TfKalvoraAddDataWizard::WireEvents()
     connect(FCSVKind, &QButtonGroup::buttonClicked, this, [this] { UpdateObjectPages(); });
     FWizard->Events(wpObjectXYZ).Enter = [this] { InitXYZPage(); };
     FWizard->Events(wpObjectXYZ).Next = [this] { return XYZNext(); };
+    FWizard->Events(wpObjectWell).Enter = [this] { WellEnter(); };
+    FWizard->Events(wpObjectWell).Next = [this] { return WellNext(); };
     FWizard->Events(wpFinish).Enter = [this] { FinishEnter(); };
     FWizard->Events(wpModelType).Enter = [this] { ModelTypeEnter(); };
     FWizard->Events(wpModelType).Next = [this] {
@@ -1057,6 +1061,8 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
             FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add a surface from a Model database. First select "
                                                                  "Model ID, then Grid ID and finally Band ID."));
         }
+        if (IsGenericTable(sub) && kind == Ot::otWells)
+            FWizard->SetPageEnabled(wpObjectWell, true);
         if ((IsGenericTable(sub) || IsModelDB(sub)) && kind == Ot::otXYZ) {
             FXYZTabs->setCurrentIndex(IsModelDB(sub) ? 1 : 0);
             FWizard->SetPageEnabled(wpObjectXYZ, true);
@@ -1246,7 +1252,11 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
             tab->From = eFrom->text().trimmed();
         return;
     }
-    // Wells of the national schema are read as the dataset stands.
+    // Wells are read as the dataset stands (the national schema, or the
+    // tables and columns the well page assigned) from the wizard's source.
+    if (auto *wells = dynamic_cast<TekKvDatasetWells *>(d);
+        wells && wells->SourceMode() == TekKvSourceModeWells::smwGeneric)
+        wells->SourceInfoLayers()->SourceName = FTmpSourceName;
 }
 
 // ---------------------------------------------------------------------------
@@ -1470,9 +1480,7 @@ void TfKalvoraAddDataWizard::SettingsEnter()
     SetReason(FFirebirdStandard->button(1), ObjectKindUnavailableReason(Ot::otWells));
     SetReason(FAccessStandard->button(2), ObjectKindUnavailableReason(Ot::otGrid));
     SetReason(FFirebirdStandard->button(2), ObjectKindUnavailableReason(Ot::otGrid));
-    const QString wellsGeneric =
-        QStringLiteral("Wells from tables of other layouts need the field assignment, which is not available in this "
-                       "version");
+    const QString wellsGeneric = ObjectKindUnavailableReason(Ot::otWells);
     for (QButtonGroup *g : {FAccessGeneric, FFirebirdGeneric}) {
         SetReason(g->button(0), ObjectKindUnavailableReason(Ot::otODV));
         SetReason(g->button(1), wellsGeneric);
@@ -1529,11 +1537,7 @@ void TfKalvoraAddDataWizard::CSVEnter()
         for (int i = 0; i < 7; ++i) {
             static const Ot kinds[7] = {Ot::otXYZ,    Ot::otWells, Ot::otODV,        Ot::otLogs,
                                         Ot::otGraphs, Ot::otTDV,   Ot::otAttribWells};
-            QString reason = ObjectKindUnavailableReason(kinds[i]);
-            if (i == 1 && reason.isEmpty())
-                reason = QStringLiteral("Wells from CSV files need the field assignment, which is not available in "
-                                        "this version");
-            SetReason(FCSVKind->button(i), reason);
+            SetReason(FCSVKind->button(i), ObjectKindUnavailableReason(kinds[i]));
         }
         if (FCSVKind->button(0)->isEnabled())
             FCSVKind->button(0)->setChecked(true);
@@ -1553,23 +1557,60 @@ bool TfKalvoraAddDataWizard::CSVNext()
 // ---------------------------------------------------------------------------
 // XYZ Points
 
+// ---------------------------------------------------------------------------
+// Wells of any layout
+
+QWidget *TfKalvoraAddDataWizard::BuildWellPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    FWellFrame = new TfKalvoraDatasetWells(page);
+    FWellFrame->setWindowFlags(Qt::Widget);
+    // The wizard's own buttons move on; the frame's previews stay.
+    FWellFrame->bOK->hide();
+    FWellFrame->bCancel->hide();
+    l->addWidget(FWellFrame);
+    return page;
+}
+
+void TfKalvoraAddDataWizard::WellEnter()
+{
+    if (auto *wells = dynamic_cast<TekKvDatasetWells *>(TmpDataset())) {
+        wells->SetSourceName(FTmpSourceName);
+        FWellFrame->SetDatasetWells(wells);
+    }
+}
+
+bool TfKalvoraAddDataWizard::WellNext()
+{
+    // The frame checks the tables and the field assignment, says what is
+    // missing, and writes its choices into the dataset.
+    return FWellFrame->DatasetWells() != nullptr;
+}
+
+void TfKalvoraAddDataWizard::FillModels(QComboBox *ACombo)
+{
+    FModelIDs.Clear();
+    try {
+        if (TModelDBQuery q = GetModelDBQuery()) {
+            if (FUseModelType)
+                ModelDBGetModelsWithLayerTypes(std::move(q), FModelIDs, FSelectedModelTypeIDs);
+            else
+                ModelDBGetModels(std::move(q), FModelIDs);
+        }
+    } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("models: ") + ErrorText(e));
+        Refuse(ErrorText(e));
+    }
+    ACombo->clear();
+    ACombo->addItems(FModelIDs.DisplayTexts());
+    ACombo->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
+}
+
 void TfKalvoraAddDataWizard::InitXYZPage()
 {
     if (IsModelDB(GetChosenSourceSubType())) {
-        FModelIDs.Clear();
-        try {
-            if (TModelDBQuery q = GetModelDBQuery()) {
-                if (FUseModelType)
-                    ModelDBGetModelsWithLayerTypes(std::move(q), FModelIDs, FSelectedModelTypeIDs);
-                else
-                    ModelDBGetModels(std::move(q), FModelIDs);
-            }
-        } catch (const std::exception &e) {
-            Refuse(ErrorText(e));
-        }
-        cbXYZModel->clear();
-        cbXYZModel->addItems(FModelIDs.DisplayTexts());
-        cbXYZModel->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
+        FillModels(cbXYZModel);
         FillDigiModels();
         return;
     }
@@ -1885,20 +1926,7 @@ void TfKalvoraAddDataWizard::SurfaceEnter()
 {
     if (!IsModelDB(GetChosenSourceSubType()))
         return;
-    FModelIDs.Clear();
-    try {
-        if (TModelDBQuery q = GetModelDBQuery()) {
-            if (FUseModelType)
-                ModelDBGetModelsWithLayerTypes(std::move(q), FModelIDs, FSelectedModelTypeIDs);
-            else
-                ModelDBGetModels(std::move(q), FModelIDs);
-        }
-    } catch (const std::exception &e) {
-        Refuse(ErrorText(e));
-    }
-    cbSurfModel->clear();
-    cbSurfModel->addItems(FModelIDs.DisplayTexts());
-    cbSurfModel->setCurrentIndex(FModelIDs.Count() > 0 ? 0 : -1);
+    FillModels(cbSurfModel);
     FillSurfaceGrids();
 }
 

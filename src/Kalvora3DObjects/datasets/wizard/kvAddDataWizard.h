@@ -55,6 +55,8 @@ enum class TekObjectType {
     otAttribWells
 };
 
+class TfKalvoraDatasetWells;
+
 class TfKalvoraAddDataWizard : public QDialog
 {
     Q_OBJECT
@@ -154,6 +156,11 @@ private:
     QWidget *BuildSettingsPage();
     QWidget *BuildCSVPage();
     QWidget *BuildXYZPage();
+    // Wells from tables of any layout: the well dataset frame, whose field
+    // assignment says which column plays which part.
+    QWidget *BuildWellPage();
+    void WellEnter();
+    bool WellNext();
     QWidget *BuildModelTypePage();
     QWidget *BuildModelDBPage();
     QWidget *BuildSurfacePage();
@@ -195,6 +202,8 @@ private:
     // empty when it finds nothing or fails.
     QString ModelDBText(const QString &ASQL, const std::vector<std::pair<QString, int>> &AParams,
                         const QString &AField);
+    // Reads the model database's models (of the chosen layer types) into the list.
+    void FillModels(QComboBox *ACombo);
     void FillDigiModels();
     void ModelTypeEnter();
     void SurfaceEnter();
@@ -294,6 +303,7 @@ private:
     TekModelDBIDs FBandIDs;
     TekModelDBIDs FDigiModelIDs;
     QStackedWidget *FXYZTabs = nullptr;
+    TfKalvoraDatasetWells *FWellFrame = nullptr;
     QComboBox *cbXYZModel = nullptr;
     QComboBox *cbDigiModel = nullptr;
     bool FUseModelType = false;

@@ -14,6 +14,8 @@
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "kvTestServers.h"
+#include "kvWellDatasetDialog.h"
+#include "kvWellFieldForms.h"
 #include "qmGrid.h"
 
 #include "TestUtils.h"
@@ -27,6 +29,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
 #include <QTest>
 
 #include <cmath>
@@ -231,6 +236,80 @@ TEST_F(AddDataWizard, JupiterWellsFromSQLiteEqualTheTableAndSurviveSaveAndOpen)
     EXPECT_EQ(WellsSummary(wells[0]), want);
     EXPECT_EQ(wells[0]->GetDatasetName(), "My_Wells2024");
     EXPECT_NE(Datasets().GetDataset("My_Wells2024"), nullptr);
+}
+
+TEST_F(AddDataWizard, WellsFromATableOfAnotherLayoutTakeTheAssignedColumns)
+{
+    const QString file = JupiterFile();
+    const TqmExtent e = Extent();
+    // One table of layers with the wells' positions, as other databases keep them.
+    QString out;
+    ASSERT_EQ(
+        kvtest::runProgram(QStringLiteral("sqlite3"),
+                           {file, QStringLiteral("CREATE TABLE WELLLAYERS AS SELECT b.BOREHOLENO AS WELL, XUTM AS "
+                                                 "EAST, YUTM AS NORTH, ELEVATION AS Z, TOP, BOTTOM, ROCKSYMBOL "
+                                                 "FROM BOREHOLE b JOIN LITHSAMP l ON l.BOREHOLENO = b.BOREHOLENO;")},
+                           &out),
+        0)
+        << out.toStdString();
+    QString want;
+    ASSERT_EQ(
+        kvtest::runProgram(QStringLiteral("sqlite3"),
+                           {file, QStringLiteral("SELECT COUNT(DISTINCT WELL) FROM WELLLAYERS WHERE EAST >= %1 AND "
+                                                 "EAST <= %2 AND NORTH >= %3 AND NORTH <= %4;")
+                                      .arg(e.MinX())
+                                      .arg(e.MaxX())
+                                      .arg(e.MinY())
+                                      .arg(e.MaxY())},
+                           &want),
+        0);
+    ASSERT_GT(want.trimmed().toInt(), 0);
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next());
+    d.Click("rbAccessGenWells");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectWell);
+    auto *frame = wizard.findChild<TfKalvoraDatasetWells *>();
+    ASSERT_NE(frame, nullptr);
+    // Without a table the frame says so and the wizard stays.
+    EXPECT_FALSE(d.Next());
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.last(), "Table or view name is missing");
+    // Picking the table opens the field assignment.
+    bool assigned = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TfrmKalvoraWellDatasetLayerFieldsForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        const std::pair<QComboBox *, const char *> picks[] = {
+            {form->cboWellKey, "WELL"}, {form->cboXPosition, "EAST"}, {form->cboYPosition, "NORTH"},
+            {form->cboElevation, "Z"},  {form->cboLayerTop, "TOP"},   {form->cboRockSymbol, "ROCKSYMBOL"}};
+        for (const auto &[combo, column] : picks)
+            combo->setCurrentIndex(combo->findText(column));
+        form->chUseLayerBottom->setChecked(true);
+        form->cboLayerBottom->setCurrentIndex(form->cboLayerBottom->findText("BOTTOM"));
+        form->bOK->click();
+        assigned = true;
+    });
+    const int table = frame->cboTableName[0]->findText("WELLLAYERS");
+    ASSERT_GE(table, 0);
+    frame->cboTableName[0]->setCurrentIndex(table);
+    emit frame->cboTableName[0]->activated(table);
+    ASSERT_TRUE(assigned);
+    ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    d.Type("leObjectName", "Layer wells");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 1u);
+    EXPECT_EQ(wells[0]->StackCount(), want.trimmed().toInt());
+    auto *ds = dynamic_cast<TekKvDatasetWells *>(Datasets().GetDataset("Layer_wells"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->SourceInfoLayers()->TableName, "WELLLAYERS");
+    EXPECT_EQ(ds->FieldInfoLayers()->FieldNameLayerBottom, "BOTTOM");
 }
 
 TEST_F(AddDataWizard, SurferGridFromGdalBecomesASurfaceWithGdalsGeometry)
