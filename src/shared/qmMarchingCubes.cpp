@@ -578,13 +578,23 @@ namespace {
 // The triangles of a crossed cell of case c (corner values v in the numbering
 // above, corner positions from the node coordinates around it), written to AOut
 // (9 doubles each); returns their count.
-inline int CellTriangles(int c, const double *v, double x0, double x1, double y0, double y1, double z0, double z1,
-                         double iso, double *AOut)
+inline int CellTriangles(const TTables &tab, int c, const double *v, double x0, double x1, double y0, double y1,
+                         double z0, double z1, double iso, double *AOut)
 {
-    const TTables &tab = Tables();
     const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
                            {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
-    TMCCoord ep[12];
+    // Only the case's edges are computed, and only they are read.
+    struct TPoint
+    {
+        double X, Y, Z;
+        TPoint &operator=(const TMCCoord &q)
+        {
+            X = q.X;
+            Y = q.Y;
+            Z = q.Z;
+            return *this;
+        }
+    } ep[12];
     for (unsigned m = tab.Mask[c]; m; m &= m - 1) {
         const int e = std::countr_zero(m);
         const int ca = kCornerEdges[e][0], cb = kCornerEdges[e][1];
@@ -595,9 +605,9 @@ inline int CellTriangles(int c, const double *v, double x0, double x1, double y0
     double *o = AOut;
     for (int n = 0; n < count; n += 3, o += 9) {
         // Reported in the reverse of the table's vertex order.
-        const TMCCoord &q1 = ep[t[n + 2]];
-        const TMCCoord &q2 = ep[t[n + 1]];
-        const TMCCoord &q3 = ep[t[n]];
+        const TPoint &q1 = ep[t[n + 2]];
+        const TPoint &q2 = ep[t[n + 1]];
+        const TPoint &q3 = ep[t[n]];
         o[0] = q1.X;
         o[1] = q1.Y;
         o[2] = q1.Z;
@@ -632,7 +642,7 @@ void TMarchingCubes::EmitCell(int i, int j, int k, const double *v, std::vector<
     }
     const std::size_t at = AOut.size();
     AOut.resize(at + static_cast<std::size_t>(Tables().Count[c]) * 3);
-    CellTriangles(c, v, FSource.NodeX[i], FSource.NodeX[i + 1], FSource.NodeY[j], FSource.NodeY[j + 1],
+    CellTriangles(Tables(), c, v, FSource.NodeX[i], FSource.NodeX[i + 1], FSource.NodeY[j], FSource.NodeY[j + 1],
                   FSource.NodeZ[k], FSource.NodeZ[k + 1], iso, AOut.data() + at);
 }
 
@@ -704,44 +714,69 @@ void TMarchingCubes::Report(const std::vector<double> &o, std::vector<double> &A
 
 namespace {
 
-// Whether any of n values equals the blank value exactly (as doubles).
-template <typename T> bool AnyBlank(const T *p, int n, double blank)
+// Below bits of a row of n nodes (words of 64) into ABits; returns whether any
+// value equals the blank value exactly (as doubles).
+template <typename T> bool ClassifyRow(const T *p, int n, double iso, double blank, std::uint64_t *ABits)
 {
+    for (int w = 0; w * 64 < n; ++w)
+        ABits[w] = BelowWord(p + 64 * w, std::min(64, n - 64 * w), iso);
     for (int q = 0; q < n; ++q)
         if (static_cast<double>(p[q]) == blank)
             return true;
     return false;
 }
 
-// A single equals the blank (as a double) only when the blank is a single itself.
-template <> bool AnyBlank<float>(const float *p, int n, double blank)
+// Singles: one pass, comparing with the smallest single not below iso (see
+// BelowWord) and with the blank, which a single equals only when the blank is a
+// single itself.
+template <> bool ClassifyRow<float>(const float *p, int n, double iso, double blank, std::uint64_t *ABits)
 {
+    float c = static_cast<float>(iso);
+    if (static_cast<double>(c) < iso)
+        c = std::nextafter(c, std::numeric_limits<float>::infinity());
     const float b = static_cast<float>(blank);
-    if (!(static_cast<double>(b) == blank))
-        return false;
-    int q = 0;
+    const bool blankIsSingle = static_cast<double>(b) == blank;
+    const __m128 cc = _mm_set1_ps(c);
     const __m128 bb = _mm_set1_ps(b);
-    for (; q + 4 <= n; q += 4)
-        if (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(p + q), bb)))
-            return true;
-    for (; q < n; ++q)
-        if (p[q] == b)
-            return true;
-    return false;
+    __m128 eq = _mm_setzero_ps();
+    int w = 0;
+    for (; (w + 1) * 64 <= n; ++w) {
+        const float *q0 = p + 64 * w;
+        std::uint64_t m = 0;
+        for (int q = 0; q < 64; q += 4) {
+            const __m128 x = _mm_loadu_ps(q0 + q);
+            m |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(x, cc))) << q;
+            eq = _mm_or_ps(eq, _mm_cmpeq_ps(x, bb));
+        }
+        ABits[w] = m;
+    }
+    bool hasBlank = _mm_movemask_ps(eq) != 0;
+    if (w * 64 < n) {
+        ABits[w] = BelowWord(p + 64 * w, n - 64 * w, iso);
+        for (int q = 64 * w; q < n; ++q)
+            hasBlank |= p[q] == b;
+    }
+    return blankIsSingle && hasBlank;
 }
 
-inline int NodeBit(const std::uint64_t *ARow, int i)
+// Bits i and i + 1 of a bit row (i + 1 may start the next word).
+inline unsigned NodePair(const std::uint64_t *ARow, int i)
 {
-    return static_cast<int>((ARow[i >> 6] >> (i & 63)) & 1);
+    const int w = i >> 6, b = i & 63;
+    if (b != 63)
+        return static_cast<unsigned>((ARow[w] >> b) & 3);
+    return static_cast<unsigned>((ARow[w] >> 63) | ((ARow[w + 1] & 1) << 1));
 }
 
 // The case of cell i (block-local) from the below bits of its four node rows:
-// (j, k), (j, k + 1), (j + 1, k), (j + 1, k + 1).
+// (j, k), (j, k + 1), (j + 1, k), (j + 1, k + 1). The rows at k + 1 hold corners
+// 3, 2 and 7, 6: their pairs go in swapped.
 inline int CellCase(const std::uint64_t *r00, const std::uint64_t *r01, const std::uint64_t *r10,
                     const std::uint64_t *r11, int i)
 {
-    return NodeBit(r00, i) | NodeBit(r00, i + 1) << 1 | NodeBit(r01, i + 1) << 2 | NodeBit(r01, i) << 3
-           | NodeBit(r10, i) << 4 | NodeBit(r10, i + 1) << 5 | NodeBit(r11, i + 1) << 6 | NodeBit(r11, i) << 7;
+    auto swapped = [](unsigned x) { return ((x & 1) << 1) | (x >> 1); };
+    return static_cast<int>(NodePair(r00, i) | swapped(NodePair(r01, i)) << 2 | NodePair(r10, i) << 4
+                            | swapped(NodePair(r11, i)) << 6);
 }
 
 } // namespace
@@ -823,11 +858,11 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                 const std::size_t row = j * static_cast<std::size_t>(nz) + k; // Y-major, as the cells read them
                 const T *src = AValues + r * sy + static_cast<std::size_t>(i0);
                 std::uint64_t *dst = below.get() + row * static_cast<std::size_t>(words);
-                for (int w = 0; w < nodeWords; ++w) {
-                    const int n = std::min(64, nodes - 64 * w);
-                    if (!discrete) {
-                        dst[w] = BelowWord(src + 64 * w, n, iso);
-                    } else {
+                if (!discrete) {
+                    rowBlank[row] = ClassifyRow(src, nodes, iso, blank, dst) ? 1 : 0;
+                } else {
+                    for (int w = 0; w < nodeWords; ++w) {
+                        const int n = std::min(64, nodes - 64 * w);
                         std::uint64_t m = 0;
                         const std::size_t at = r * sy + static_cast<std::size_t>(i0 + 64 * w);
                         for (int q = 0; q < n; ++q)
@@ -835,8 +870,6 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                         dst[w] = m;
                     }
                 }
-                if (!discrete)
-                    rowBlank[row] = AnyBlank(src, nodes, blank) ? 1 : 0;
             }
         });
 
@@ -947,9 +980,9 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                             const int c = CellCase(r00, r01, r10, r11, s);
                             const std::size_t pos = slabStart[static_cast<std::size_t>(s)]
                                                     - slabStart[static_cast<std::size_t>(s0)] + at[s];
-                            at[s] += static_cast<std::uint32_t>(CellTriangles(c, v, nodeX[i], nodeX[i + 1], nodeY[j],
-                                                                              nodeY[j + 1], nodeZ[k], nodeZ[k + 1], iso,
-                                                                              ADest + 9 * pos));
+                            at[s] += static_cast<std::uint32_t>(CellTriangles(tab, c, v, nodeX[i], nodeX[i + 1],
+                                                                              nodeY[j], nodeY[j + 1], nodeZ[k],
+                                                                              nodeZ[k + 1], iso, ADest + 9 * pos));
                         }
                     }
                 }
