@@ -2,17 +2,22 @@
 
 #include "qmGrid.h"
 
+#include <QRunnable>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include <emmintrin.h>
 
@@ -539,16 +544,95 @@ template <> std::uint64_t BelowWord<double>(const double *p, int n, double iso)
     return m;
 }
 
-// Runs f(0 .. count - 1), each index once, on the calling thread and on the
-// pool's free threads, which take the next index as they finish one (so
-// uneven indices balance). At most maxThreadCount threads work in all: a pool
-// limited to one thread means running here alone. Threads are only taken when
-// free at once, so a caller on a busy pool still finishes (alone).
+// Scratch memory kept from one run to the next: fresh pages cost a fault each
+// when first touched, which for a large grid costs more than the work done in
+// them. At most two blocks, 64 MB in all, are kept for the whole process.
+class TScratchPool
+{
+public:
+    struct TBlock
+    {
+        // Storage for objects of any of the plain types used here (64-bit words).
+        std::unique_ptr<std::byte[]> Data;
+        std::size_t Words = 0;
+    };
+    // A block of at least AWords words (contents undefined).
+    static TBlock Take(std::size_t AWords)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            TBlock *best = nullptr;
+            for (TBlock &b : Kept())
+                if (b.Data && b.Words >= AWords && (!best || b.Words < best->Words))
+                    best = &b;
+            if (best) {
+                TBlock b = std::move(*best);
+                best->Words = 0;
+                return b;
+            }
+        }
+        TBlock b;
+        b.Data.reset(new std::byte[AWords * sizeof(std::uint64_t)]);
+        b.Words = AWords;
+        return b;
+    }
+    static void GiveBack(TBlock ABlock)
+    {
+        constexpr std::size_t kMaxWords = (std::size_t(64) << 20) / sizeof(std::uint64_t);
+        if (!ABlock.Data)
+            return;
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::array<TBlock, 2> &kept = Kept();
+        // Into an empty slot, else over the smaller one if this is larger, within the bound.
+        TBlock *slot = !kept[0].Data ? &kept[0] : !kept[1].Data ? &kept[1] : nullptr;
+        if (!slot)
+            slot = kept[0].Words < kept[1].Words ? &kept[0] : &kept[1];
+        const TBlock &otherBlock = slot == &kept[0] ? kept[1] : kept[0];
+        const std::size_t other = otherBlock.Data ? otherBlock.Words : 0;
+        if ((slot->Data && slot->Words >= ABlock.Words) || other + ABlock.Words > kMaxWords)
+            return;
+        *slot = std::move(ABlock);
+    }
+
+private:
+    static std::mutex &Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::array<TBlock, 2> &Kept()
+    {
+        static std::array<TBlock, 2> kept;
+        return kept;
+    }
+};
+
+// A share of a ForEach handed to a pool thread.
+class TForEachHelper : public QRunnable
+{
+public:
+    std::function<void()> Work;
+    QSemaphore *Done = nullptr;
+    void run() override
+    {
+        Work();
+        Done->release();
+    }
+};
+
+// Runs f(0 .. count - 1), each index once, on the calling thread and on up to
+// maxThreadCount - 1 threads of the pool, which take the next index as they
+// finish one (so uneven indices balance). A pool limited to one thread means
+// running here alone. Helpers are queued, not only tried: threads that have
+// just finished a share are still counted busy for a moment and would
+// otherwise be missed. A helper that has not started when the work is done is
+// taken back, so a busy pool never holds the caller up; a caller that is a
+// pool thread itself runs alone.
 template <typename F> void ForEach(int count, bool parallel, F f)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = parallel ? std::min(count, pool->maxThreadCount()) : 1;
-    if (threads <= 1) {
+    if (threads <= 1 || pool->contains(QThread::currentThread())) {
         for (int q = 0; q < count; ++q)
             f(q);
         return;
@@ -560,14 +644,18 @@ template <typename F> void ForEach(int count, bool parallel, F f)
             f(q);
     };
     QSemaphore done;
-    int started = 0;
-    for (; started + 1 < threads; ++started)
-        if (!pool->tryStart([&] {
-                work();
-                done.release();
-            }))
-            break;
+    std::vector<TForEachHelper> helpers(static_cast<std::size_t>(threads - 1));
+    for (TForEachHelper &h : helpers) {
+        h.setAutoDelete(false);
+        h.Work = work;
+        h.Done = &done;
+        pool->start(&h);
+    }
     work();
+    int started = 0;
+    for (TForEachHelper &h : helpers)
+        if (!pool->tryTake(&h))
+            ++started;
     done.acquire(started);
 }
 
@@ -759,6 +847,17 @@ template <> bool ClassifyRow<float>(const float *p, int n, double iso, double bl
     return blankIsSingle && hasBlank;
 }
 
+// The run to do as the q-th of count runs taken by threads: runs taken at about
+// the same time lie far apart, so that threads do not write the same cache
+// lines (neighbouring runs write neighbouring places of every slab).
+inline int Spread(int q, int count, int threads)
+{
+    if (threads <= 1 || count % threads != 0)
+        return q;
+    const int per = count / threads;
+    return (q % threads) * per + q / threads;
+}
+
 // Bits i and i + 1 of a bit row (i + 1 may start the next word).
 inline unsigned NodePair(const std::uint64_t *ARow, int i)
 {
@@ -827,15 +926,35 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     // per thread, taken as threads come free.
     const int nodeRuns = static_cast<int>(std::min<std::size_t>(nodeRows, static_cast<std::size_t>(16) * threads));
     const int runs = static_cast<int>(std::min<std::size_t>(cellRows, static_cast<std::size_t>(32) * threads));
-    // Scratch, written first by the threads that use it (no zeroing here).
-    std::unique_ptr<std::uint64_t[]> below(new std::uint64_t[nodeRows * static_cast<std::size_t>(words)]);
-    std::unique_ptr<std::uint8_t[]> rowBlank(new std::uint8_t[discrete ? 1 : nodeRows]);
-    std::unique_ptr<std::uint64_t[]> crossed(new std::uint64_t[cellRows * static_cast<std::size_t>(cellWords)]);
-    // Per run and slab: the triangle count, then the run's place within the slab
-    // (and its write position while writing).
-    std::unique_ptr<std::uint32_t[]> place(new std::uint32_t[static_cast<std::size_t>(runs) * maxCells]);
+    // Scratch, from the pool or written first by the threads that use it (no
+    // zeroing here): below bits per node row, whether a node row holds a blank,
+    // crossed bits per cell row, and per run and slab the triangle count, then the
+    // run's place within the slab (and its write position while writing).
+    const std::size_t belowWords = nodeRows * static_cast<std::size_t>(words);
+    const std::size_t blankWords = discrete ? 0 : (nodeRows + 7) / 8;
+    const std::size_t crossedWords = cellRows * static_cast<std::size_t>(cellWords);
+    const std::size_t placeWords = (static_cast<std::size_t>(runs) * maxCells + 1) / 2;
+    TScratchPool::TBlock scratch = TScratchPool::Take(belowWords + blankWords + crossedWords + placeWords);
+    struct TView
+    {
+        std::uint64_t *P;
+        std::uint64_t *get() const { return P; }
+    };
+    const TView below{reinterpret_cast<std::uint64_t *>(scratch.Data.get())};
+    std::uint8_t *const rowBlank = reinterpret_cast<std::uint8_t *>(below.P + belowWords);
+    const TView crossed{below.P + belowWords + blankWords};
+    std::uint32_t *const placeData = reinterpret_cast<std::uint32_t *>(crossed.P + crossedWords);
+    struct TPlaceView
+    {
+        std::uint32_t *P;
+        std::uint32_t *get() const { return P; }
+        std::uint32_t &operator[](std::size_t q) const { return P[q]; }
+    };
+    const TPlaceView place{placeData};
     std::vector<std::size_t> slabStart(static_cast<std::size_t>(maxCells) + 1);
-    std::unique_ptr<double[]> buffer;
+    // The events' buffer (when there are events and no target), from the pool too.
+    TScratchPool::TBlock bufferBlock;
+    double *buffer = nullptr;
     std::size_t bufferTriangles = 0;
     // Triangles of the events' buffer: enough for large pieces, bounded memory.
     constexpr std::size_t kBufferTriangles = std::size_t(1) << 18;
@@ -851,8 +970,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         const int blockCellWords = (cells + 63) / 64;
 
         // 1. Below bits (and blanks) of every node row, in memory order.
-        ForEach(nodeRuns, parallel, [&](int run) {
-            const auto [r0, r1] = runRange(nodeRows, nodeRuns, run);
+        ForEach(nodeRuns, parallel, [&](int taken) {
+            const auto [r0, r1] = runRange(nodeRows, nodeRuns, Spread(taken, nodeRuns, threads));
             for (std::size_t r = r0; r < r1; ++r) {
                 const std::size_t k = r / static_cast<std::size_t>(ny), j = r % static_cast<std::size_t>(ny);
                 const std::size_t row = j * static_cast<std::size_t>(nz) + k; // Y-major, as the cells read them
@@ -876,7 +995,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         // 2. Crossed cells and triangles per slab, per run of cell rows.
         const int lastCells = cells - (blockCellWords - 1) * 64;
         const std::uint64_t lastMask = lastCells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << lastCells) - 1);
-        ForEach(runs, parallel, [&](int run) {
+        ForEach(runs, parallel, [&](int taken) {
+            const int run = Spread(taken, runs, threads);
             std::uint32_t *count = place.get() + static_cast<std::size_t>(run) * maxCells;
             std::fill(count, count + cells, 0u);
             const auto [q0, q1] = runRange(cellRows, runs, run);
@@ -951,7 +1071,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         // 4. The triangles of slabs s0 .. s1 - 1, written to ADest (the place of
         // slab s0's first triangle).
         auto write = [&](int s0, int s1, double *ADest) {
-            ForEach(runs, parallel, [&](int run) {
+            ForEach(runs, parallel, [&](int taken) {
+                const int run = Spread(taken, runs, threads);
                 std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
                 const auto [q0, q1] = runRange(cellRows, runs, run);
                 for (std::size_t q = q0; q < q1; ++q) {
@@ -1015,12 +1136,13 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                 const std::size_t n = slabStart[static_cast<std::size_t>(s1)] - slabStart[static_cast<std::size_t>(s0)];
                 if (n > 0) {
                     if (n > bufferTriangles) {
-                        buffer.reset();
+                        TScratchPool::GiveBack(std::move(bufferBlock));
                         bufferTriangles = std::max(n, std::min(total, kBufferTriangles));
-                        buffer.reset(new double[bufferTriangles * 9]);
+                        bufferBlock = TScratchPool::Take(bufferTriangles * 9);
+                        buffer = reinterpret_cast<double *>(bufferBlock.Data.get());
                     }
-                    write(s0, s1, buffer.get());
-                    report(buffer.get(), n);
+                    write(s0, s1, buffer);
+                    report(buffer, n);
                 }
                 s0 = s1;
             }
@@ -1029,6 +1151,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         }
         FCellsProcessed += static_cast<std::int64_t>(cells) * (ny - 1) * (nz - 1);
     }
+    TScratchPool::GiveBack(std::move(bufferBlock));
+    TScratchPool::GiveBack(std::move(scratch));
 }
 
 void TMarchingCubes::ExecuteSlabs()
