@@ -1050,8 +1050,11 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         });
 
         // 3. Each run's place within each slab; the slabs' places in the block.
+        // Shared out only when large: waking the helpers costs more than a few
+        // hundred thousand additions.
         constexpr int kSlabsPerTask = 16;
-        ForEach((cells + kSlabsPerTask - 1) / kSlabsPerTask, parallel, [&](int task) {
+        const bool largePlaces = static_cast<std::size_t>(runs) * static_cast<std::size_t>(cells) >= (1u << 20);
+        ForEach((cells + kSlabsPerTask - 1) / kSlabsPerTask, parallel && largePlaces, [&](int task) {
             const int s1 = std::min(cells, (task + 1) * kSlabsPerTask);
             for (int s = task * kSlabsPerTask; s < s1; ++s) {
                 std::uint32_t sum = 0;
