@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -627,7 +628,9 @@ public:
 // just finished a share are still counted busy for a moment and would
 // otherwise be missed. A helper that has not started when the work is done is
 // taken back, so a busy pool never holds the caller up; a caller that is a
-// pool thread itself runs alone.
+// pool thread itself runs alone. An exception thrown by f (from a caller's
+// blank test) stops the others taking indices and is rethrown here once every
+// helper is done.
 template <typename F> void ForEach(int count, bool parallel, F f)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
@@ -638,10 +641,19 @@ template <typename F> void ForEach(int count, bool parallel, F f)
         return;
     }
     std::atomic<int> next{0};
+    std::mutex failedMutex;
+    std::exception_ptr failed;
     auto work = [&] {
-        for (int q = next.fetch_add(1, std::memory_order_relaxed); q < count;
-             q = next.fetch_add(1, std::memory_order_relaxed))
-            f(q);
+        try {
+            for (int q = next.fetch_add(1, std::memory_order_relaxed); q < count;
+                 q = next.fetch_add(1, std::memory_order_relaxed))
+                f(q);
+        } catch (...) {
+            next.store(count, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> lock(failedMutex);
+            if (!failed)
+                failed = std::current_exception();
+        }
     };
     QSemaphore done;
     std::vector<TForEachHelper> helpers(static_cast<std::size_t>(threads - 1));
@@ -657,6 +669,8 @@ template <typename F> void ForEach(int count, bool parallel, F f)
         if (!pool->tryTake(&h))
             ++started;
     done.acquire(started);
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 } // namespace

@@ -672,3 +672,55 @@ TEST(MarchingCubes, SlabSourcesFillTheTargetToo)
         target.Add(p.data(), p.size() / 9);
     EXPECT_EQ(target.H, events.H);
 }
+
+#include "kvErrors.h"
+
+TEST(MarchingCubes, AnErrorInTheBlankTestReachesTheCaller)
+{
+    // Values in memory shared out over threads: an error thrown by the source's
+    // blank test on any thread comes back from Execute (no thread is left
+    // running on the caller's data), and the next run works.
+    const int nx = 20, ny = 70, nz = 64;
+    std::vector<float> values(static_cast<std::size_t>(nx) * ny * nz);
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                values[(static_cast<std::size_t>(k) * ny + j) * nx + i] =
+                    static_cast<float>(std::hypot(i - 9.5, j - 30.2, k - 31.1));
+    values[(static_cast<std::size_t>(50) * ny + 40) * nx + 7] = -1.0f; // the node the test refuses
+    auto source = [&](bool refuse) {
+        TMCSource s;
+        s.NumNodesX = nx;
+        s.NumNodesY = ny;
+        s.NumNodesZ = nz;
+        for (int i = 0; i < nx; ++i)
+            s.NodeX.push_back(i);
+        for (int j = 0; j < ny; ++j)
+            s.NodeY.push_back(j);
+        for (int k = 0; k < nz; ++k)
+            s.NodeZ.push_back(k);
+        s.IsBlank = [refuse](double v) {
+            if (refuse && v < 0.0)
+                throw kv::EKvError("unreadable node");
+            return false;
+        };
+        s.Values = values.data();
+        s.ValuesType = TMCSource::TValueType::Single;
+        return s;
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    pool->setMaxThreadCount(4);
+    TMarchingCubes mc;
+    mc.SetValue(8.0);
+    mc.SetDiscrete(true);
+    mc.Initialize(source(true));
+    EXPECT_THROW(mc.Execute(), kv::EKvError);
+    mc.Initialize(source(false));
+    TStreamHash h;
+    mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { h.Add(p, count); };
+    mc.Execute();
+    EXPECT_GT(h.Triangles, 500u);
+    EXPECT_EQ(static_cast<std::size_t>(mc.TrianglesCreated()), h.Triangles);
+    pool->setMaxThreadCount(threadsBefore);
+}
