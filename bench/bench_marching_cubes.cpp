@@ -1,6 +1,8 @@
 // Marching cubes over a 256^3 Single grid (distance to the centre, iso value at a
-// sphere): time on one core and on eight, against VTK's flying edges on the same
-// field (python3 with VTK, normals off, one thread), and peak memory (VmHWM).
+// sphere): time on one core and on eight (or the count given as the first
+// argument), against VTK's flying edges on the same field (python3 with VTK,
+// normals off, one thread), and peak memory (VmHWM). Every figure is the best of
+// several runs (9, or the second argument) to see past a noisy machine.
 #include "qmGrid.h"
 #include "qmUtils.h"
 #include "qmMarchingCubes.h"
@@ -10,10 +12,13 @@
 #include <QProcess>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,7 +38,7 @@ img.SetDimensions(n, n, n)
 img.GetPointData().SetScalars(numpy_support.numpy_to_vtk(field.ravel(order='C'), deep=1))
 vtk.vtkSMPTools.Initialize(threads)
 best = None
-for _ in range(3):
+for _ in range(int(sys.argv[4])):
     fe = vtk.vtkFlyingEdges3D()
     fe.SetInputData(img)
     fe.SetValue(0, iso)
@@ -56,44 +61,69 @@ struct TRun
     std::uint64_t Hash = 1469598103934665603ull; // FNV-1a over every coordinate's bits, in order
 };
 
-TRun RunOnce(TGrid &grid, int threads)
+// One extraction on AThreads threads. The consumer keeps the stream in a buffer
+// of its own that lives across the runs (the first run makes its pages
+// present), so the clock sees the extraction, not the first touch of fresh
+// memory. With ADirect the triangles are written straight into that buffer
+// (OnTrianglesTarget); otherwise they are copied into it from the batches of
+// OnTrianglesCreated, as a plain consumer of the events would.
+TRun RunOnce(TGrid &grid, int AThreads, bool ADirect, std::vector<double> &AStream)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    TRun best;
-    // The consumer keeps the stream in a buffer of its own that lives across
-    // the rounds (the first round makes its pages present), so the clock sees
-    // the extraction and the copy, not the first touch of fresh memory.
-    std::vector<double> stream;
-    stream.reserve(400000 * 9);
-    for (int round = 0; round < 3; ++round) {
-        TMarchingCubes mc;
-        mc.SetValue(100.0);
-        TRun r;
-        // Checksum and area are taken after the clock.
-        stream.clear();
-        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
-            stream.insert(stream.end(), p, p + 9 * count);
+    QThreadPool::globalInstance()->setMaxThreadCount(AThreads);
+    TMarchingCubes mc;
+    mc.SetValue(100.0);
+    std::size_t used = 0;
+    if (ADirect)
+        mc.OnTrianglesTarget = [&](std::size_t count) -> double * {
+            if (AStream.size() < (used + count) * 9)
+                AStream.resize((used + count) * 9);
+            double *p = AStream.data() + used * 9;
+            used += count;
+            return p;
         };
-        const auto t0 = std::chrono::steady_clock::now();
-        mc.Initialize(&grid);
-        mc.Execute();
-        r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        r.Cells = static_cast<double>(mc.CellsProcessed());
-        r.Triangles = stream.size() / 9;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(stream.data());
-        for (std::size_t q = 0; q < stream.size() * sizeof(double); ++q)
-            r.Hash = (r.Hash ^ bytes[q]) * 1099511628211ull;
-        for (std::size_t t = 0; t < r.Triangles; ++t) {
-            const double *p = stream.data() + 9 * t;
-            const double ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
-            const double bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
-            const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-            r.Area += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
-        }
-        if (round == 0 || r.Seconds < best.Seconds)
-            best = r;
+    else
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
+            if (AStream.size() < (used + count) * 9)
+                AStream.resize((used + count) * 9);
+            std::copy(p, p + 9 * count, AStream.data() + used * 9);
+            used += count;
+        };
+    TRun r;
+    const auto t0 = std::chrono::steady_clock::now();
+    mc.Initialize(&grid);
+    mc.Execute();
+    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Checksum and area are taken after the clock.
+    r.Cells = static_cast<double>(mc.CellsProcessed());
+    r.Triangles = used;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(AStream.data());
+    for (std::size_t q = 0; q < used * 9 * sizeof(double); ++q)
+        r.Hash = (r.Hash ^ bytes[q]) * 1099511628211ull;
+    for (std::size_t t = 0; t < r.Triangles; ++t) {
+        const double *p = AStream.data() + 9 * t;
+        const double ax = p[3] - p[0], ay = p[4] - p[1], az = p[5] - p[2];
+        const double bx = p[6] - p[0], by = p[7] - p[1], bz = p[8] - p[2];
+        const double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+        r.Area += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
     }
-    return best;
+    return r;
+}
+
+// The best (least time) of ARounds runs on one thread and on AThreads threads,
+// taken in turns so that both see the same moments of a noisy machine.
+std::pair<TRun, TRun> Best(TGrid &grid, int AThreads, bool ADirect, int ARounds)
+{
+    std::vector<double> stream;
+    TRun one, many;
+    for (int round = 0; round < ARounds; ++round) {
+        const TRun a = RunOnce(grid, 1, ADirect, stream);
+        const TRun b = RunOnce(grid, AThreads, ADirect, stream);
+        if (round == 0 || a.Seconds < one.Seconds)
+            one = a;
+        if (round == 0 || b.Seconds < many.Seconds)
+            many = b;
+    }
+    return {one, many};
 }
 
 } // namespace
@@ -114,20 +144,29 @@ int main(int argc, char **argv)
     const long rssGrid = long(GetProcessMemoryCounters().WorkingSetSize / 1024);
     const long hwmGrid = long(GetProcessMemoryCounters().PeakWorkingSetSize / 1024);
 
-    const TRun one = RunOnce(grid, 1);
-    const TRun eight = RunOnce(grid, 8);
+    // Threads of the many-core runs (default 8), and rounds of each run.
+    const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const auto [one, many] = Best(grid, threads, true, rounds);
+    const auto [oneEvents, manyEvents] = Best(grid, threads, false, rounds);
     const long hwm = long(GetProcessMemoryCounters().PeakWorkingSetSize / 1024);
 
-    std::printf("grid %d^3 (%.0f cells), iso-surface of a sphere of radius 100\n", n, one.Cells);
+    std::printf("grid %d^3 (%.0f cells), iso-surface of a sphere of radius 100; best of %d runs each\n", n, one.Cells,
+                rounds);
     std::printf("triangles: %zu, area %.0f (sphere %.0f)\n", one.Triangles, one.Area, 4 * M_PI * 100.0 * 100.0);
     // The stream as the cell-by-cell extraction first produced it.
     const std::uint64_t expected = 0x0eefe7a6f24de940ull;
-    std::printf("triangle stream checksum: 1 core %016llx, 8 cores %016llx (%s)\n",
-                static_cast<unsigned long long>(one.Hash), static_cast<unsigned long long>(eight.Hash),
-                one.Hash == expected && eight.Hash == expected ? "as before" : "CHANGED");
-    std::printf("1 core : %.3f s, %.1f million cells/s\n", one.Seconds, one.Cells / one.Seconds / 1e6);
-    std::printf("8 cores: %.3f s, %.1f million cells/s, %.2f x faster than 1 core (triangles %zu)\n", eight.Seconds,
-                eight.Cells / eight.Seconds / 1e6, one.Seconds / eight.Seconds, eight.Triangles);
+    const bool same =
+        one.Hash == expected && many.Hash == expected && oneEvents.Hash == expected && manyEvents.Hash == expected;
+    std::printf("triangle stream checksum: 1 core %016llx, %d cores %016llx (%s)\n",
+                static_cast<unsigned long long>(one.Hash), threads, static_cast<unsigned long long>(many.Hash),
+                same ? "as before, in every run" : "CHANGED");
+    std::printf("1 core : %.4f s, %.1f million cells/s\n", one.Seconds, one.Cells / one.Seconds / 1e6);
+    std::printf("%d cores: %.4f s, %.1f million cells/s (triangles %zu)\n", threads, many.Seconds,
+                many.Cells / many.Seconds / 1e6, many.Triangles);
+    std::printf("ratio 1 core / %d cores: %.2f\n", threads, one.Seconds / many.Seconds);
+    std::printf("through the batch event with a copy by the consumer: 1 core %.4f s, %d cores %.4f s, ratio %.2f\n",
+                oneEvents.Seconds, threads, manyEvents.Seconds, oneEvents.Seconds / manyEvents.Seconds);
     std::printf("memory: grid resident %ld MB; peak (VmHWM) before %ld MB, after %ld MB\n", rssGrid / 1024,
                 hwmGrid / 1024, hwm / 1024);
 
@@ -136,7 +175,7 @@ int main(int argc, char **argv)
     const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
     py.start(python, {QStringLiteral("-c"), QString::fromLatin1(kVtkScript), QString::number(n), QStringLiteral("100"),
-                      QStringLiteral("1")});
+                      QStringLiteral("1"), QString::number(rounds)});
     if (!py.waitForFinished(600000) || py.exitCode() != 0) {
         std::printf("VTK flying edges: not available (python3 with VTK): %s\n",
                     py.readAllStandardError().right(300).constData());
@@ -144,7 +183,8 @@ int main(int argc, char **argv)
     }
     const QList<QByteArray> parts = py.readAllStandardOutput().trimmed().split(' ');
     const double vtkSeconds = parts.value(0).toDouble();
-    std::printf("VTK flying edges, 1 thread: %.3f s, %s triangles\n", vtkSeconds, parts.value(1).constData());
+    std::printf("VTK flying edges, 1 thread: %.4f s (best of %d), %s triangles\n", vtkSeconds, rounds,
+                parts.value(1).constData());
     std::printf("ratio 1 core / VTK 1 thread: %.2f\n", one.Seconds / vtkSeconds);
     return 0;
 }

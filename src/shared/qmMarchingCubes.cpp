@@ -2,13 +2,23 @@
 
 #include "qmGrid.h"
 
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include <emmintrin.h>
 
@@ -335,8 +345,10 @@ int TMarchingCubes::TriangleEdges(int ACase, int *AEdges)
     return n;
 }
 
-TMCCoord TMarchingCubes::InterpolateEdge(const TMCCoord &pA, const TMCCoord &pB, double valA, double valB,
-                                         double AValue)
+namespace {
+
+// The edge point (InterpolateEdge), inlined into the cell loops.
+inline TMCCoord EdgePoint(const TMCCoord &pA, const TMCCoord &pB, double valA, double valB, double AValue)
 {
     if (valA == AValue)
         return pA;
@@ -346,6 +358,14 @@ TMCCoord TMarchingCubes::InterpolateEdge(const TMCCoord &pA, const TMCCoord &pB,
         return pA;
     const double t = (AValue - valA) / (valB - valA);
     return {pA.X + t * (pB.X - pA.X), pA.Y + t * (pB.Y - pA.Y), pA.Z + t * (pB.Z - pA.Z)};
+}
+
+} // namespace
+
+TMCCoord TMarchingCubes::InterpolateEdge(const TMCCoord &pA, const TMCCoord &pB, double valA, double valB,
+                                         double AValue)
+{
+    return EdgePoint(pA, pB, valA, valB, AValue);
 }
 
 void TMarchingCubes::Initialize(TMCSource ASource)
@@ -525,20 +545,182 @@ template <> std::uint64_t BelowWord<double>(const double *p, int n, double iso)
     return m;
 }
 
-// Runs f(0 .. count - 1) on the pool when there is enough work. The calling
-// thread takes part in the work besides the pool's threads, so a pool limited
-// to one thread means running here alone.
+// Scratch memory kept from one run to the next: fresh pages cost a fault each
+// when first touched, which for a large grid costs more than the work done in
+// them. At most two blocks, 64 MB in all, are kept for the whole process.
+class TScratchPool
+{
+public:
+    struct TBlock
+    {
+        // Storage for objects of any of the plain types used here (64-bit words).
+        std::unique_ptr<std::byte[]> Data;
+        std::size_t Words = 0;
+    };
+    // A block of at least AWords words (contents undefined).
+    static TBlock Take(std::size_t AWords)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            TBlock *best = nullptr;
+            for (TBlock &b : Kept())
+                if (b.Data && b.Words >= AWords && (!best || b.Words < best->Words))
+                    best = &b;
+            if (best) {
+                TBlock b = std::move(*best);
+                best->Words = 0;
+                return b;
+            }
+        }
+        TBlock b;
+        b.Data.reset(new std::byte[AWords * sizeof(std::uint64_t)]);
+        b.Words = AWords;
+        return b;
+    }
+    static void GiveBack(TBlock ABlock)
+    {
+        constexpr std::size_t kMaxWords = (std::size_t(64) << 20) / sizeof(std::uint64_t);
+        if (!ABlock.Data)
+            return;
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::array<TBlock, 2> &kept = Kept();
+        // Into an empty slot, else over the smaller one if this is larger, within the bound.
+        TBlock *slot = !kept[0].Data ? &kept[0] : !kept[1].Data ? &kept[1] : nullptr;
+        if (!slot)
+            slot = kept[0].Words < kept[1].Words ? &kept[0] : &kept[1];
+        const TBlock &otherBlock = slot == &kept[0] ? kept[1] : kept[0];
+        const std::size_t other = otherBlock.Data ? otherBlock.Words : 0;
+        if ((slot->Data && slot->Words >= ABlock.Words) || other + ABlock.Words > kMaxWords)
+            return;
+        *slot = std::move(ABlock);
+    }
+
+private:
+    static std::mutex &Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::array<TBlock, 2> &Kept()
+    {
+        static std::array<TBlock, 2> kept;
+        return kept;
+    }
+};
+
+// A share of a ForEach handed to a pool thread.
+class TForEachHelper : public QRunnable
+{
+public:
+    std::function<void()> Work;
+    QSemaphore *Done = nullptr;
+    void run() override
+    {
+        Work();
+        Done->release();
+    }
+};
+
+// Runs f(0 .. count - 1), each index once, on the calling thread and on up to
+// maxThreadCount - 1 threads of the pool, which take the next index as they
+// finish one (so uneven indices balance). A pool limited to one thread means
+// running here alone. Helpers are queued, not only tried: threads that have
+// just finished a share are still counted busy for a moment and would
+// otherwise be missed. A helper that has not started when the work is done is
+// taken back, so a busy pool never holds the caller up; a caller that is a
+// pool thread itself runs alone. An exception thrown by f (from a caller's
+// blank test) stops the others taking indices and is rethrown here once every
+// helper is done.
 template <typename F> void ForEach(int count, bool parallel, F f)
 {
-    if (parallel && count > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1) {
-        std::vector<int> ids(static_cast<std::size_t>(count));
-        for (int q = 0; q < count; ++q)
-            ids[static_cast<std::size_t>(q)] = q;
-        QtConcurrent::blockingMap(ids, f);
-    } else {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = parallel ? std::min(count, pool->maxThreadCount()) : 1;
+    if (threads <= 1 || pool->contains(QThread::currentThread())) {
         for (int q = 0; q < count; ++q)
             f(q);
+        return;
     }
+    std::atomic<int> next{0};
+    std::mutex failedMutex;
+    std::exception_ptr failed;
+    auto work = [&] {
+        try {
+            for (int q = next.fetch_add(1, std::memory_order_relaxed); q < count;
+                 q = next.fetch_add(1, std::memory_order_relaxed))
+                f(q);
+        } catch (...) {
+            next.store(count, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> lock(failedMutex);
+            if (!failed)
+                failed = std::current_exception();
+        }
+    };
+    QSemaphore done;
+    std::vector<TForEachHelper> helpers(static_cast<std::size_t>(threads - 1));
+    for (TForEachHelper &h : helpers) {
+        h.setAutoDelete(false);
+        h.Work = work;
+        h.Done = &done;
+        pool->start(&h);
+    }
+    work();
+    int started = 0;
+    for (TForEachHelper &h : helpers)
+        if (!pool->tryTake(&h))
+            ++started;
+    done.acquire(started);
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+} // namespace
+
+namespace {
+
+// The triangles of a crossed cell of case c (corner values v in the numbering
+// above, corner positions from the node coordinates around it), written to AOut
+// (9 doubles each); returns their count.
+inline int CellTriangles(const TTables &tab, int c, const double *v, double x0, double x1, double y0, double y1,
+                         double z0, double z1, double iso, double *AOut)
+{
+    const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
+                           {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
+    // Only the case's edges are computed, and only they are read.
+    struct TPoint
+    {
+        double X, Y, Z;
+        TPoint &operator=(const TMCCoord &q)
+        {
+            X = q.X;
+            Y = q.Y;
+            Z = q.Z;
+            return *this;
+        }
+    } ep[12];
+    for (unsigned m = tab.Mask[c]; m; m &= m - 1) {
+        const int e = std::countr_zero(m);
+        const int ca = kCornerEdges[e][0], cb = kCornerEdges[e][1];
+        ep[e] = EdgePoint(p[ca], p[cb], v[ca], v[cb], iso);
+    }
+    const std::int8_t *t = tab.Tri[c];
+    const int count = tab.Count[c];
+    double *o = AOut;
+    for (int n = 0; n < count; n += 3, o += 9) {
+        // Reported in the reverse of the table's vertex order.
+        const TPoint &q1 = ep[t[n + 2]];
+        const TPoint &q2 = ep[t[n + 1]];
+        const TPoint &q3 = ep[t[n]];
+        o[0] = q1.X;
+        o[1] = q1.Y;
+        o[2] = q1.Z;
+        o[3] = q2.X;
+        o[4] = q2.Y;
+        o[5] = q2.Z;
+        o[6] = q3.X;
+        o[7] = q3.Y;
+        o[8] = q3.Z;
+    }
+    return count / 3;
 }
 
 } // namespace
@@ -546,7 +728,6 @@ template <typename F> void ForEach(int count, bool parallel, F f)
 // Triangles of one cell (corner values v in the numbering above), appended to AOut.
 void TMarchingCubes::EmitCell(int i, int j, int k, const double *v, std::vector<double> &AOut) const
 {
-    const TTables &tab = Tables();
     const double iso = FValue;
     int c = 0;
     for (int q = 0; q < 8; ++q)
@@ -561,37 +742,10 @@ void TMarchingCubes::EmitCell(int i, int j, int k, const double *v, std::vector<
         if (hasBlank)
             return;
     }
-    const double x0 = FSource.NodeX[i], x1 = FSource.NodeX[i + 1];
-    const double y0 = FSource.NodeY[j], y1 = FSource.NodeY[j + 1];
-    const double z0 = FSource.NodeZ[k], z1 = FSource.NodeZ[k + 1];
-    const TMCCoord p[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1},
-                           {x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}};
-    TMCCoord ep[12];
-    for (unsigned m = tab.Mask[c]; m; m &= m - 1) {
-        const int e = std::countr_zero(m);
-        const int ca = kCornerEdges[e][0], cb = kCornerEdges[e][1];
-        ep[e] = InterpolateEdge(p[ca], p[cb], v[ca], v[cb], iso);
-    }
-    const std::int8_t *t = tab.Tri[c];
-    const int count = tab.Count[c];
     const std::size_t at = AOut.size();
-    AOut.resize(at + static_cast<std::size_t>(count) * 3);
-    double *o = AOut.data() + at;
-    for (int n = 0; n < count; n += 3, o += 9) {
-        // Reported in the reverse of the table's vertex order.
-        const TMCCoord &q1 = ep[t[n + 2]];
-        const TMCCoord &q2 = ep[t[n + 1]];
-        const TMCCoord &q3 = ep[t[n]];
-        o[0] = q1.X;
-        o[1] = q1.Y;
-        o[2] = q1.Z;
-        o[3] = q2.X;
-        o[4] = q2.Y;
-        o[5] = q2.Z;
-        o[6] = q3.X;
-        o[7] = q3.Y;
-        o[8] = q3.Z;
-    }
+    AOut.resize(at + static_cast<std::size_t>(Tables().Count[c]) * 3);
+    CellTriangles(Tables(), c, v, FSource.NodeX[i], FSource.NodeX[i + 1], FSource.NodeY[j], FSource.NodeY[j + 1],
+                  FSource.NodeZ[k], FSource.NodeZ[k + 1], iso, AOut.data() + at);
 }
 
 template <typename TCorners>
@@ -640,6 +794,9 @@ void TMarchingCubes::ProcessSlab(int AIndexX, const std::uint64_t *ABitsA, const
 void TMarchingCubes::Report(const std::vector<double> &o, std::vector<double> &APending)
 {
     FTrianglesCreated += static_cast<std::int64_t>(o.size() / 9);
+    if (OnTrianglesTarget && !o.empty())
+        if (double *d = OnTrianglesTarget(o.size() / 9))
+            std::memcpy(d, o.data(), o.size() * sizeof(double));
     if (OnTriangleCreated)
         for (std::size_t q = 0; q + 9 <= o.size(); q += 9)
             OnTriangleCreated(o[q], o[q + 1], o[q + 2], o[q + 3], o[q + 4], o[q + 5], o[q + 6], o[q + 7], o[q + 8]);
@@ -657,22 +814,116 @@ void TMarchingCubes::Report(const std::vector<double> &o, std::vector<double> &A
     }
 }
 
-// Values in memory (X fastest): blocks of 64 slabs. Each source row (j, k) gives
-// one word of below bits over X, read straight along the row; the words of the
-// four rows around a column of cells give the crossed cells of all 64 slabs at
-// once. The slabs of a block are then processed in parallel, visiting only the
-// crossed cells, and reported in order.
+namespace {
+
+// Below bits of a row of n nodes (words of 64) into ABits; returns whether any
+// value equals the blank value exactly (as doubles).
+template <typename T> bool ClassifyRow(const T *p, int n, double iso, double blank, std::uint64_t *ABits)
+{
+    for (int w = 0; w * 64 < n; ++w)
+        ABits[w] = BelowWord(p + 64 * w, std::min(64, n - 64 * w), iso);
+    for (int q = 0; q < n; ++q)
+        if (static_cast<double>(p[q]) == blank)
+            return true;
+    return false;
+}
+
+// Singles: one pass, comparing with the smallest single not below iso (see
+// BelowWord) and with the blank, which a single equals only when the blank is a
+// single itself.
+template <> bool ClassifyRow<float>(const float *p, int n, double iso, double blank, std::uint64_t *ABits)
+{
+    float c = static_cast<float>(iso);
+    if (static_cast<double>(c) < iso)
+        c = std::nextafter(c, std::numeric_limits<float>::infinity());
+    const float b = static_cast<float>(blank);
+    const bool blankIsSingle = static_cast<double>(b) == blank;
+    const __m128 cc = _mm_set1_ps(c);
+    const __m128 bb = _mm_set1_ps(b);
+    __m128 eq = _mm_setzero_ps();
+    int w = 0;
+    for (; (w + 1) * 64 <= n; ++w) {
+        const float *q0 = p + 64 * w;
+        std::uint64_t m = 0;
+        for (int q = 0; q < 64; q += 4) {
+            const __m128 x = _mm_loadu_ps(q0 + q);
+            m |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(x, cc))) << q;
+            eq = _mm_or_ps(eq, _mm_cmpeq_ps(x, bb));
+        }
+        ABits[w] = m;
+    }
+    bool hasBlank = _mm_movemask_ps(eq) != 0;
+    if (w * 64 < n) {
+        ABits[w] = BelowWord(p + 64 * w, n - 64 * w, iso);
+        for (int q = 64 * w; q < n; ++q)
+            hasBlank |= p[q] == b;
+    }
+    return blankIsSingle && hasBlank;
+}
+
+// The run to do as the q-th of count runs taken by threads: runs taken at about
+// the same time lie far apart, so that threads do not write the same cache
+// lines (neighbouring runs write neighbouring places of every slab).
+inline int Spread(int q, int count, int threads)
+{
+    if (threads <= 1 || count % threads != 0)
+        return q;
+    const int per = count / threads;
+    return (q % threads) * per + q / threads;
+}
+
+// Bits i and i + 1 of a bit row (i + 1 may start the next word).
+inline unsigned NodePair(const std::uint64_t *ARow, int i)
+{
+    const int w = i >> 6, b = i & 63;
+    if (b != 63)
+        return static_cast<unsigned>((ARow[w] >> b) & 3);
+    return static_cast<unsigned>((ARow[w] >> 63) | ((ARow[w + 1] & 1) << 1));
+}
+
+// The case of cell i (block-local) from the below bits of its four node rows:
+// (j, k), (j, k + 1), (j + 1, k), (j + 1, k + 1). The rows at k + 1 hold corners
+// 3, 2 and 7, 6: their pairs go in swapped.
+inline int CellCase(const std::uint64_t *r00, const std::uint64_t *r01, const std::uint64_t *r10,
+                    const std::uint64_t *r11, int i)
+{
+    auto swapped = [](unsigned x) { return ((x & 1) << 1) | (x >> 1); };
+    return static_cast<int>(NodePair(r00, i) | swapped(NodePair(r01, i)) << 2 | NodePair(r10, i) << 4
+                            | swapped(NodePair(r11, i)) << 6);
+}
+
+} // namespace
+
+// Values in memory (X fastest). The nodes are taken in X blocks of up to 512;
+// per block:
+// 1. every node row (j, k) is classified once into below bits over X (and
+//    whether it holds a blank), reading the values in memory order;
+// 2. the rows of cells, in the order of the output within a slab (Y, then Z),
+//    are shared out in runs; each run finds its crossed cells from the bits of
+//    the four node rows around them and counts the triangles per slab;
+// 3. prefix sums give every run its place within every slab of the output;
+// 4. each run computes the triangles of its crossed cells and writes them
+//    straight to their final places, so the output is in cell order (X
+//    outermost, then Y, Z innermost) however the runs were shared.
+// The output goes to the consumer's room (OnTrianglesTarget) in one piece per
+// block, or through a buffer of bounded size to the events.
 template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
 {
     const int nx = FSource.NumNodesX, ny = FSource.NumNodesY, nz = FSource.NumNodesZ;
-    const std::size_t sx = 1, sy = static_cast<std::size_t>(nx), sz = sy * static_cast<std::size_t>(ny);
-    const std::size_t rows = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
-    const bool parallel = rows >= 4096;
+    const std::size_t sy = static_cast<std::size_t>(nx), sz = sy * static_cast<std::size_t>(ny);
+    const std::size_t nodeRows = static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
+    const std::size_t cellRows = static_cast<std::size_t>(ny - 1) * static_cast<std::size_t>(nz - 1);
+    const bool parallel = nodeRows >= 4096;
+    const int threads = parallel ? std::max(1, QThreadPool::globalInstance()->maxThreadCount()) : 1;
     const bool discrete = FDiscrete;
     const double substitute = FBlankSubstitute;
     const double blank = FSource.BlankValue;
     const double iso = FValue;
     const auto &isBlank = FSource.IsBlank;
+    const double *nodeX = FSource.NodeX.data();
+    const double *nodeY = FSource.NodeY.data();
+    const double *nodeZ = FSource.NodeZ.data();
+    const TTables &tab = Tables();
     // The value as the cells see it (blanks substituted in the discrete mode).
     auto value = [&](std::size_t at) {
         const double v = static_cast<double>(AValues[at]);
@@ -680,95 +931,245 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
             return substitute;
         return v;
     };
-    std::vector<std::uint64_t> below(rows);                              // nodes i0 .. i0 + 63 of row (j, k)
-    std::vector<std::uint8_t> belowNext(rows);                           // node i0 + 64
-    std::vector<std::uint64_t> crossed(rows);                            // cells i0 .. i0 + 63 of column (j, k)
-    std::vector<std::uint64_t> crossedRow(static_cast<std::size_t>(ny)); // any k of row j
-    std::vector<std::vector<double>> out(64);
-    std::vector<std::size_t> slabCrossed(64);
-    constexpr std::size_t kMaxCellValues = 5 * 9; // five triangles of three points
-    std::vector<double> pending;
-    constexpr int kRowsPerTask = 1024;
-    const int rowTasks = static_cast<int>((rows + kRowsPerTask - 1) / kRowsPerTask);
-    for (int i0 = 0; i0 + 1 < nx; i0 += 64) {
-        const int nodes = std::min(64, nx - i0);     // nodes of the block's word
-        const int cells = std::min(64, nx - 1 - i0); // cells of the block
-        const bool hasNext = i0 + 64 < nx;
-        ForEach(rowTasks, parallel, [&](int task) {
-            const std::size_t r0 = static_cast<std::size_t>(task) * kRowsPerTask;
-            const std::size_t r1 = std::min(rows, r0 + kRowsPerTask);
+
+    constexpr int kBlockWords = 8;
+    const int words = std::min(kBlockWords, (nx + 63) / 64); // per node row
+    const int maxCells = std::min(nx, 64 * kBlockWords) - 1;
+    const int cellWords = (maxCells + 63) / 64;
+    // Runs of node rows (memory order) and of cell rows (output order): several
+    // per thread, taken as threads come free.
+    const int nodeRuns = static_cast<int>(std::min<std::size_t>(nodeRows, static_cast<std::size_t>(16) * threads));
+    const int runs = static_cast<int>(std::min<std::size_t>(cellRows, static_cast<std::size_t>(32) * threads));
+    // Scratch, from the pool or written first by the threads that use it (no
+    // zeroing here): below bits per node row, whether a node row holds a blank,
+    // crossed bits per cell row, and per run and slab the triangle count, then the
+    // run's place within the slab (and its write position while writing).
+    const std::size_t belowWords = nodeRows * static_cast<std::size_t>(words);
+    const std::size_t blankWords = discrete ? 0 : (nodeRows + 7) / 8;
+    const std::size_t crossedWords = cellRows * static_cast<std::size_t>(cellWords);
+    const std::size_t placeWords = (static_cast<std::size_t>(runs) * maxCells + 1) / 2;
+    TScratchPool::TBlock scratch = TScratchPool::Take(belowWords + blankWords + crossedWords + placeWords);
+    struct TView
+    {
+        std::uint64_t *P;
+        std::uint64_t *get() const { return P; }
+    };
+    const TView below{reinterpret_cast<std::uint64_t *>(scratch.Data.get())};
+    std::uint8_t *const rowBlank = reinterpret_cast<std::uint8_t *>(below.P + belowWords);
+    const TView crossed{below.P + belowWords + blankWords};
+    std::uint32_t *const placeData = reinterpret_cast<std::uint32_t *>(crossed.P + crossedWords);
+    struct TPlaceView
+    {
+        std::uint32_t *P;
+        std::uint32_t *get() const { return P; }
+        std::uint32_t &operator[](std::size_t q) const { return P[q]; }
+    };
+    const TPlaceView place{placeData};
+    std::vector<std::size_t> slabStart(static_cast<std::size_t>(maxCells) + 1);
+    // The events' buffer (when there are events and no target), from the pool too.
+    TScratchPool::TBlock bufferBlock;
+    double *buffer = nullptr;
+    std::size_t bufferTriangles = 0;
+    // Triangles of the events' buffer: enough for large pieces, bounded memory.
+    constexpr std::size_t kBufferTriangles = std::size_t(1) << 18;
+
+    auto runRange = [](std::size_t n, int parts, int part) {
+        return std::pair<std::size_t, std::size_t>(n * part / parts, n * (part + 1) / parts);
+    };
+
+    for (int i0 = 0; i0 + 1 < nx; i0 += maxCells) {
+        const int nodes = std::min(nx - i0, maxCells + 1);
+        const int cells = nodes - 1;
+        const int nodeWords = (nodes + 63) / 64;
+        const int blockCellWords = (cells + 63) / 64;
+
+        // 1. Below bits (and blanks) of every node row, in memory order.
+        ForEach(nodeRuns, parallel, [&](int taken) {
+            const auto [r0, r1] = runRange(nodeRows, nodeRuns, Spread(taken, nodeRuns, threads));
             for (std::size_t r = r0; r < r1; ++r) {
-                const std::size_t at = r * sy + static_cast<std::size_t>(i0);
-                std::uint64_t m = 0;
+                const std::size_t k = r / static_cast<std::size_t>(ny), j = r % static_cast<std::size_t>(ny);
+                const std::size_t row = j * static_cast<std::size_t>(nz) + k; // Y-major, as the cells read them
+                const T *src = AValues + r * sy + static_cast<std::size_t>(i0);
+                std::uint64_t *dst = below.get() + row * static_cast<std::size_t>(words);
                 if (!discrete) {
-                    m = BelowWord(AValues + at, nodes, iso);
+                    rowBlank[row] = ClassifyRow(src, nodes, iso, blank, dst) ? 1 : 0;
                 } else {
-                    for (int q = 0; q < nodes; ++q)
-                        m |= static_cast<std::uint64_t>(value(at + q) < iso) << q;
+                    for (int w = 0; w < nodeWords; ++w) {
+                        const int n = std::min(64, nodes - 64 * w);
+                        std::uint64_t m = 0;
+                        const std::size_t at = r * sy + static_cast<std::size_t>(i0 + 64 * w);
+                        for (int q = 0; q < n; ++q)
+                            m |= static_cast<std::uint64_t>(value(at + q) < iso) << q;
+                        dst[w] = m;
+                    }
                 }
-                below[r] = m;
-                belowNext[r] = hasNext ? static_cast<std::uint8_t>(value(at + 64) < iso) : 0;
             }
         });
-        const std::uint64_t cellMask = cells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << cells) - 1);
-        ForEach(ny - 1, parallel, [&](int j) {
-            std::uint64_t rowAny = 0;
-            for (int k = 0; k + 1 < nz; ++k) {
-                const std::size_t r00 = static_cast<std::size_t>(k) * ny + j, r10 = r00 + 1;
-                const std::size_t r01 = r00 + ny, r11 = r01 + 1;
-                const std::uint64_t all = below[r00] & below[r10] & below[r01] & below[r11];
-                const std::uint64_t any = below[r00] | below[r10] | below[r01] | below[r11];
-                const std::uint64_t allNext = belowNext[r00] & belowNext[r10] & belowNext[r01] & belowNext[r11];
-                const std::uint64_t anyNext = belowNext[r00] | belowNext[r10] | belowNext[r01] | belowNext[r11];
-                // Node i and node i + 1 of each cell i.
-                const std::uint64_t allPair = all & ((all >> 1) | (allNext << 63));
-                const std::uint64_t anyPair = any | (any >> 1) | (anyNext << 63);
-                const std::uint64_t c = ~allPair & anyPair & cellMask;
-                crossed[static_cast<std::size_t>(j) * nz + k] = c;
-                rowAny |= c;
+
+        // 2. Crossed cells and triangles per slab, per run of cell rows.
+        const int lastCells = cells - (blockCellWords - 1) * 64;
+        const std::uint64_t lastMask = lastCells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << lastCells) - 1);
+        ForEach(runs, parallel, [&](int taken) {
+            const int run = Spread(taken, runs, threads);
+            std::uint32_t *count = place.get() + static_cast<std::size_t>(run) * maxCells;
+            std::fill(count, count + cells, 0u);
+            const auto [q0, q1] = runRange(cellRows, runs, run);
+            for (std::size_t q = q0; q < q1; ++q) {
+                const std::size_t j = q / static_cast<std::size_t>(nz - 1), k = q % static_cast<std::size_t>(nz - 1);
+                const std::size_t row = j * static_cast<std::size_t>(nz) + k;
+                const std::uint64_t *r00 = below.get() + row * static_cast<std::size_t>(words);
+                const std::uint64_t *r01 = r00 + words;
+                const std::uint64_t *r10 = r00 + static_cast<std::size_t>(nz) * words;
+                const std::uint64_t *r11 = r10 + words;
+                const bool blanks = !discrete
+                                    && (rowBlank[row] | rowBlank[row + 1] | rowBlank[row + static_cast<std::size_t>(nz)]
+                                        | rowBlank[row + static_cast<std::size_t>(nz) + 1]);
+                std::uint64_t *out = crossed.get() + q * static_cast<std::size_t>(cellWords);
+                std::uint64_t allNext = r00[0] & r01[0] & r10[0] & r11[0];
+                std::uint64_t anyNext = r00[0] | r01[0] | r10[0] | r11[0];
+                for (int w = 0; w < blockCellWords; ++w) {
+                    const std::uint64_t all = allNext, any = anyNext;
+                    if (w + 1 < nodeWords) {
+                        allNext = r00[w + 1] & r01[w + 1] & r10[w + 1] & r11[w + 1];
+                        anyNext = r00[w + 1] | r01[w + 1] | r10[w + 1] | r11[w + 1];
+                    } else {
+                        allNext = anyNext = 0;
+                    }
+                    // Node i and node i + 1 of each cell i.
+                    const std::uint64_t allPair = all & ((all >> 1) | (allNext << 63));
+                    const std::uint64_t anyPair = any | (any >> 1) | (anyNext << 63);
+                    std::uint64_t c = ~allPair & anyPair;
+                    if (w + 1 == blockCellWords)
+                        c &= lastMask;
+                    for (std::uint64_t m = c; m; m &= m - 1) {
+                        const int i = w * 64 + std::countr_zero(m);
+                        if (blanks) {
+                            // A cell with a blank corner gives no triangles.
+                            const std::size_t at = k * sz + j * sy + static_cast<std::size_t>(i0 + i);
+                            const std::size_t corners[8] = {at,      at + 1,      at + 1 + sz,      at + sz,
+                                                            at + sy, at + 1 + sy, at + 1 + sy + sz, at + sy + sz};
+                            bool hasBlank = false;
+                            for (std::size_t a : corners)
+                                hasBlank |= static_cast<double>(AValues[a]) == blank;
+                            if (hasBlank) {
+                                c &= ~(std::uint64_t(1) << (i - w * 64));
+                                continue;
+                            }
+                        }
+                        count[i] += tab.Count[CellCase(r00, r01, r10, r11, i)] / 3u;
+                    }
+                    out[w] = c;
+                }
             }
-            crossedRow[static_cast<std::size_t>(j)] = rowAny;
         });
-        // Room for the most triangles the crossed cells of each slab can give, made
-        // here: the slabs then fill their lists without allocating on the pool's
-        // threads (memory got there is often handed back and touched afresh).
-        if (parallel) {
-            std::fill(slabCrossed.begin(), slabCrossed.end(), 0);
-            for (int j = 0; j + 1 < ny; ++j) {
-                if (!crossedRow[static_cast<std::size_t>(j)])
-                    continue;
-                const std::uint64_t *col = crossed.data() + static_cast<std::size_t>(j) * nz;
-                for (int k = 0; k + 1 < nz; ++k)
-                    for (std::uint64_t m = col[k]; m; m &= m - 1)
-                        ++slabCrossed[static_cast<std::size_t>(std::countr_zero(m))];
+
+        // 3. Each run's place within each slab; the slabs' places in the block.
+        // Shared out only when large: waking the helpers costs more than a few
+        // hundred thousand additions.
+        constexpr int kSlabsPerTask = 16;
+        const bool largePlaces = static_cast<std::size_t>(runs) * static_cast<std::size_t>(cells) >= (1u << 20);
+        ForEach((cells + kSlabsPerTask - 1) / kSlabsPerTask, parallel && largePlaces, [&](int task) {
+            const int s1 = std::min(cells, (task + 1) * kSlabsPerTask);
+            for (int s = task * kSlabsPerTask; s < s1; ++s) {
+                std::uint32_t sum = 0;
+                for (int run = 0; run < runs; ++run) {
+                    std::uint32_t &p = place[static_cast<std::size_t>(run) * maxCells + s];
+                    const std::uint32_t n = p;
+                    p = sum;
+                    sum += n;
+                }
+                slabStart[static_cast<std::size_t>(s) + 1] = sum;
             }
-            for (int t = 0; t < cells; ++t)
-                out[static_cast<std::size_t>(t)].reserve(slabCrossed[static_cast<std::size_t>(t)] * kMaxCellValues);
+        });
+        slabStart[0] = 0;
+        for (int s = 0; s < cells; ++s)
+            slabStart[static_cast<std::size_t>(s) + 1] += slabStart[static_cast<std::size_t>(s)];
+
+        // 4. The triangles of slabs s0 .. s1 - 1, written to ADest (the place of
+        // slab s0's first triangle).
+        auto write = [&](int s0, int s1, double *ADest) {
+            ForEach(runs, parallel, [&](int taken) {
+                const int run = Spread(taken, runs, threads);
+                std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
+                const auto [q0, q1] = runRange(cellRows, runs, run);
+                for (std::size_t q = q0; q < q1; ++q) {
+                    const std::uint64_t *cw = crossed.get() + q * static_cast<std::size_t>(cellWords);
+                    const int j = static_cast<int>(q / static_cast<std::size_t>(nz - 1));
+                    const int k = static_cast<int>(q % static_cast<std::size_t>(nz - 1));
+                    const std::size_t row = static_cast<std::size_t>(j) * nz + k;
+                    const std::uint64_t *r00 = below.get() + row * static_cast<std::size_t>(words);
+                    const std::uint64_t *r01 = r00 + words;
+                    const std::uint64_t *r10 = r00 + static_cast<std::size_t>(nz) * words;
+                    const std::uint64_t *r11 = r10 + words;
+                    for (int w = s0 >> 6; w <= (s1 - 1) >> 6; ++w) {
+                        std::uint64_t m = cw[w];
+                        if (w == s0 >> 6)
+                            m &= ~std::uint64_t(0) << (s0 & 63);
+                        if (w == (s1 - 1) >> 6 && ((s1 - 1) & 63) != 63)
+                            m &= (std::uint64_t(2) << ((s1 - 1) & 63)) - 1;
+                        for (; m; m &= m - 1) {
+                            const int s = w * 64 + std::countr_zero(m);
+                            const int i = i0 + s;
+                            const std::size_t a = static_cast<std::size_t>(k) * sz + static_cast<std::size_t>(j) * sy
+                                                  + static_cast<std::size_t>(i);
+                            const double v[8] = {
+                                value(a),      value(a + 1),      value(a + 1 + sz),      value(a + sz),
+                                value(a + sy), value(a + 1 + sy), value(a + 1 + sy + sz), value(a + sy + sz)};
+                            const int c = CellCase(r00, r01, r10, r11, s);
+                            const std::size_t pos = slabStart[static_cast<std::size_t>(s)]
+                                                    - slabStart[static_cast<std::size_t>(s0)] + at[s];
+                            at[s] += static_cast<std::uint32_t>(CellTriangles(tab, c, v, nodeX[i], nodeX[i + 1],
+                                                                              nodeY[j], nodeY[j + 1], nodeZ[k],
+                                                                              nodeZ[k + 1], iso, ADest + 9 * pos));
+                        }
+                    }
+                }
+            });
+        };
+        auto report = [&](const double *ATriangles, std::size_t ACount) {
+            FTrianglesCreated += static_cast<std::int64_t>(ACount);
+            if (OnTriangleCreated)
+                for (std::size_t t = 0; t < ACount; ++t) {
+                    const double *o = ATriangles + 9 * t;
+                    OnTriangleCreated(o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8]);
+                }
+            if (OnTrianglesCreated)
+                OnTrianglesCreated(ATriangles, ACount);
+        };
+
+        const std::size_t total = slabStart[static_cast<std::size_t>(cells)];
+        double *target = (OnTrianglesTarget && total > 0) ? OnTrianglesTarget(total) : nullptr;
+        if (target) {
+            write(0, cells, target);
+            report(target, total);
+        } else if (total > 0 && (OnTriangleCreated || OnTrianglesCreated)) {
+            // Pieces of whole slabs, each within the buffer where a slab allows.
+            for (int s0 = 0; s0 < cells;) {
+                int s1 = s0 + 1;
+                while (s1 < cells
+                       && slabStart[static_cast<std::size_t>(s1) + 1] - slabStart[static_cast<std::size_t>(s0)]
+                              <= kBufferTriangles)
+                    ++s1;
+                const std::size_t n = slabStart[static_cast<std::size_t>(s1)] - slabStart[static_cast<std::size_t>(s0)];
+                if (n > 0) {
+                    if (n > bufferTriangles) {
+                        TScratchPool::GiveBack(std::move(bufferBlock));
+                        bufferTriangles = std::max(n, std::min(total, kBufferTriangles));
+                        bufferBlock = TScratchPool::Take(bufferTriangles * 9);
+                        buffer = reinterpret_cast<double *>(bufferBlock.Data.get());
+                    }
+                    write(s0, s1, buffer);
+                    report(buffer, n);
+                }
+                s0 = s1;
+            }
+        } else {
+            FTrianglesCreated += static_cast<std::int64_t>(total);
         }
-        ForEach(cells, parallel, [&](int t) {
-            std::vector<double> &o = out[static_cast<std::size_t>(t)];
-            o.clear();
-            const int i = i0 + t;
-            for (int j = 0; j + 1 < ny; ++j) {
-                if (!((crossedRow[static_cast<std::size_t>(j)] >> t) & 1))
-                    continue;
-                const std::uint64_t *col = crossed.data() + static_cast<std::size_t>(j) * nz;
-                for (int k = 0; k + 1 < nz; ++k) {
-                    if (!((col[k] >> t) & 1))
-                        continue;
-                    const std::size_t at = static_cast<std::size_t>(k) * sz + static_cast<std::size_t>(j) * sy + i;
-                    const double v[8] = {
-                        value(at),      value(at + sx + 0 * sy), value(at + sx + sz),      value(at + sz),
-                        value(at + sy), value(at + sx + sy),     value(at + sx + sy + sz), value(at + sy + sz)};
-                    EmitCell(i, j, k, v, o);
-                }
-            }
-        });
-        for (int t = 0; t < cells; ++t)
-            Report(out[static_cast<std::size_t>(t)], pending);
         FCellsProcessed += static_cast<std::int64_t>(cells) * (ny - 1) * (nz - 1);
     }
-    Flush(pending);
+    TScratchPool::GiveBack(std::move(bufferBlock));
+    TScratchPool::GiveBack(std::move(scratch));
 }
 
 void TMarchingCubes::ExecuteSlabs()

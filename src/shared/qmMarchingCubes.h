@@ -11,10 +11,12 @@
 // is built per node; values in memory (a loaded grid) are read in place. Each
 // node is first classified (below the iso value or not) into bit rows, so that
 // cells whose corners are all on one side are passed over 64 at a time; only
-// crossed cells read their corner values. The cells of a block are processed in
-// parallel; triangles are still reported in cell order (X outermost, then Y, Z
-// innermost), each edge point computed from the cell's own corners exactly as
-// InterpolateEdge does.
+// crossed cells read their corner values. Triangles are reported in cell order
+// (X outermost, then Y, Z innermost), each edge point computed from the cell's
+// own corners exactly as InterpolateEdge does, however many threads work. For
+// values in memory the triangles are counted first and then written by the
+// threads straight to their places in the output.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -58,6 +60,9 @@ public:
     // A batch of ACount triangles, 9 doubles each (x1 y1 z1 x2 y2 z2 x3 y3 z3), in the
     // same order and vertex order as OnTriangleCreated reports them.
     using TTrianglesCreatedEvent = std::function<void(const double *ACoords, std::size_t ACount)>;
+    // Room for the next ACount triangles of the stream (9 * ACount doubles), asked for
+    // before they are written; may be asked several times per Execute.
+    using TTrianglesTargetEvent = std::function<double *(std::size_t ACount)>;
     using TNotifyEvent = std::function<void(TMarchingCubes *ASender)>;
 
     TMarchingCubes() = default;
@@ -83,6 +88,10 @@ public:
 
     TTriangleCreatedEvent OnTriangleCreated;
     TTrianglesCreatedEvent OnTrianglesCreated;
+    // Optional: where the triangles go, in the order above (nullptr: nowhere). Values
+    // in memory are written there directly, by several threads, without a copy; the
+    // two events above are still called, for the triangles as written there.
+    TTrianglesTargetEvent OnTrianglesTarget;
     TNotifyEvent OnFinished;
 
     // Cells visited by the last Execute.

@@ -540,3 +540,187 @@ TEST(MarchingCubes, GridValuesReadInPlaceMatchSlabReading)
         EXPECT_EQ(inPlace.H, slabs.H) << int(c.Type);
     }
 }
+
+#include <QThreadPool>
+
+TEST(MarchingCubes, ThreadsAndTargetsGiveTheSameStream)
+{
+    // The stream (order and every bit) is the same on one thread and on several,
+    // whether it is reported through the events or written straight to the
+    // consumer's room, which is asked for exactly the triangles reported. The grids
+    // in memory are large enough to be shared out over threads (at least 4096 node
+    // rows), except the wide one, which spans more than one X block of nodes; the
+    // noise gives more triangles than one batch of the events holds.
+    struct Case
+    {
+        const char *Name;
+        TGridValueType Type;
+        int NX, NY, NZ;
+        double Iso;
+        bool Discrete;
+    };
+    const Case cases[] = {
+        {"wide ellipsoid", TGridValueType::gvtSingle, 700, 24, 21, 10.0, false},
+        {"noise with blanks", TGridValueType::gvtDouble, 36, 70, 62, 0.5, false},
+        {"discrete classes", TGridValueType::gvtByte, 90, 70, 64, 2.5, true},
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    for (const Case &c : cases) {
+        const std::string name = c.Name;
+        TGrid grid(c.Type);
+        grid.InitGrid(0.0, 0.0, 0.0, 0.5 * (c.NX - 1), c.NY - 1.0, 2.0 * (c.NZ - 1), c.NX, c.NY, c.NZ, c.Type);
+        std::uint64_t seed = 5;
+        for (int k = 0; k < c.NZ; ++k)
+            for (int j = 0; j < c.NY; ++j)
+                for (int i = 0; i < c.NX; ++i) {
+                    const double r = Lcg(seed);
+                    double v = r;
+                    if (name == "wide ellipsoid")
+                        v = std::sqrt((i - 350.3) * (i - 350.3) / 1200.0 + (j - 11.6) * (j - 11.6)
+                                      + (k - 10.2) * (k - 10.2));
+                    else if (c.Discrete)
+                        v = std::floor(1.0 + 3.0 * (0.5 * r + 0.5 * (0.5 + 0.5 * std::sin(0.1 * i + 0.2 * j))));
+                    grid.SetValue(i, j, k, v);
+                    if (name != "wide ellipsoid" && r < 0.02)
+                        grid.SetValueBlank(i, j, k);
+                }
+        struct Result
+        {
+            TStreamHash Events, Target;
+            std::size_t Batches = 0;
+            std::size_t Asked = 0;
+            std::int64_t Created = 0;
+        };
+        auto run = [&](int threads) {
+            pool->setMaxThreadCount(threads);
+            Result r;
+            {
+                TMarchingCubes mc;
+                mc.SetValue(c.Iso);
+                mc.SetDiscrete(c.Discrete);
+                mc.Initialize(&grid);
+                mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
+                    ++r.Batches;
+                    r.Events.Add(p, count);
+                };
+                mc.Execute();
+            }
+            TMarchingCubes mc;
+            mc.SetValue(c.Iso);
+            mc.SetDiscrete(c.Discrete);
+            mc.Initialize(&grid);
+            // Room in separate pieces, as a consumer with its own blocks would give.
+            std::vector<std::vector<double>> pieces;
+            mc.OnTrianglesTarget = [&](std::size_t count) {
+                r.Asked += count;
+                pieces.emplace_back(count * 9, std::nan(""));
+                return pieces.back().data();
+            };
+            mc.Execute();
+            for (const auto &p : pieces)
+                r.Target.Add(p.data(), p.size() / 9);
+            r.Created = mc.TrianglesCreated();
+            return r;
+        };
+        const Result one = run(1);
+        EXPECT_GT(one.Events.Triangles, 1000u) << c.Name;
+        if (name == "noise with blanks")
+            EXPECT_GT(one.Events.Triangles, 300000u);
+        EXPECT_EQ(one.Asked, one.Events.Triangles) << c.Name;
+        EXPECT_EQ(static_cast<std::size_t>(one.Created), one.Events.Triangles) << c.Name;
+        EXPECT_EQ(one.Target.H, one.Events.H) << c.Name;
+        if (one.Events.Triangles > 300000)
+            EXPECT_GT(one.Batches, 1u) << c.Name;
+        for (int threads : {3, 8}) {
+            const Result r = run(threads);
+            EXPECT_EQ(r.Events.Triangles, one.Events.Triangles) << c.Name << " " << threads;
+            EXPECT_EQ(r.Events.H, one.Events.H) << c.Name << " " << threads;
+            EXPECT_EQ(r.Target.H, one.Events.H) << c.Name << " " << threads;
+            EXPECT_EQ(r.Asked, one.Events.Triangles) << c.Name << " " << threads;
+        }
+    }
+    pool->setMaxThreadCount(threadsBefore);
+}
+
+TEST(MarchingCubes, SlabSourcesFillTheTargetToo)
+{
+    // A source read slab by slab writes the same stream to the consumer's room as
+    // it reports through the events.
+    const int n = 23;
+    std::vector<double> v(static_cast<std::size_t>(n) * n * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                v[(static_cast<std::size_t>(i) * n + j) * n + k] = std::hypot(i - 11.2, j - 10.7, k - 11.9);
+    TMarchingCubes mc;
+    mc.SetValue(8.5);
+    mc.Initialize(MakeSource(n, n, n, v));
+    TStreamHash events, target;
+    mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { events.Add(p, count); };
+    std::vector<std::vector<double>> pieces;
+    std::size_t asked = 0;
+    mc.OnTrianglesTarget = [&](std::size_t count) {
+        asked += count;
+        pieces.emplace_back(count * 9, std::nan(""));
+        return pieces.back().data();
+    };
+    mc.Execute();
+    EXPECT_GT(events.Triangles, 500u);
+    EXPECT_EQ(asked, events.Triangles);
+    for (const auto &p : pieces)
+        target.Add(p.data(), p.size() / 9);
+    EXPECT_EQ(target.H, events.H);
+}
+
+#include "kvErrors.h"
+
+TEST(MarchingCubes, AnErrorInTheBlankTestReachesTheCaller)
+{
+    // Values in memory shared out over threads: an error thrown by the source's
+    // blank test on any thread comes back from Execute (no thread is left
+    // running on the caller's data), and the next run works.
+    const int nx = 20, ny = 70, nz = 64;
+    std::vector<float> values(static_cast<std::size_t>(nx) * ny * nz);
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                values[(static_cast<std::size_t>(k) * ny + j) * nx + i] =
+                    static_cast<float>(std::hypot(i - 9.5, j - 30.2, k - 31.1));
+    values[(static_cast<std::size_t>(50) * ny + 40) * nx + 7] = -1.0f; // the node the test refuses
+    auto source = [&](bool refuse) {
+        TMCSource s;
+        s.NumNodesX = nx;
+        s.NumNodesY = ny;
+        s.NumNodesZ = nz;
+        for (int i = 0; i < nx; ++i)
+            s.NodeX.push_back(i);
+        for (int j = 0; j < ny; ++j)
+            s.NodeY.push_back(j);
+        for (int k = 0; k < nz; ++k)
+            s.NodeZ.push_back(k);
+        s.IsBlank = [refuse](double v) {
+            if (refuse && v < 0.0)
+                throw kv::EKvError("unreadable node");
+            return false;
+        };
+        s.Values = values.data();
+        s.ValuesType = TMCSource::TValueType::Single;
+        return s;
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    pool->setMaxThreadCount(4);
+    TMarchingCubes mc;
+    mc.SetValue(8.0);
+    mc.SetDiscrete(true);
+    mc.Initialize(source(true));
+    EXPECT_THROW(mc.Execute(), kv::EKvError);
+    mc.Initialize(source(false));
+    TStreamHash h;
+    mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { h.Add(p, count); };
+    mc.Execute();
+    EXPECT_GT(h.Triangles, 500u);
+    EXPECT_EQ(static_cast<std::size_t>(mc.TrianglesCreated()), h.Triangles);
+    pool->setMaxThreadCount(threadsBefore);
+}
