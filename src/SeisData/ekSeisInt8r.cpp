@@ -27,8 +27,8 @@ const double (*TekSeisInt8r::Table())[Points]
     return table.Rows;
 }
 
-void TekSeisInt8r::ints8r(int nxin, double dxin, double fxin, const double *yin, double yinl, double yinr,
-                          int nxout, const double *xout, double *yout)
+void TekSeisInt8r::ints8r(int nxin, double dxin, double fxin, const double *yin, double yinl, double yinr, int nxout,
+                          const double *xout, double *yout)
 {
     intt8r(TableRows, Table(), nxin, dxin, fxin, yin, yinl, yinr, nxout, xout, yout);
 }

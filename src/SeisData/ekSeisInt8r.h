@@ -12,8 +12,8 @@ public:
     static void ints8r(int nxin, double dxin, double fxin, const double *yin, double yinl, double yinr, int nxout,
                        const double *xout, double *yout);
     // The same with a given table of ntable rows of 8 coefficients.
-    static void intt8r(int ntable, const double (*table)[Points], int nxin, double dxin, double fxin,
-                       const double *yin, double yinl, double yinr, int nxout, const double *xout, double *yout);
+    static void intt8r(int ntable, const double (*table)[Points], int nxin, double dxin, double fxin, const double *yin,
+                       double yinl, double yinr, int nxout, const double *xout, double *yout);
     // The 513 rows of 8 sinc coefficients for the shifts k / 512 (built once).
     static const double (*Table())[Points];
 };

@@ -61,8 +61,7 @@ void TekSeisSection::ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigE
         auto trace = std::make_unique<TekSeisSegyTrace>();
         if (i % ATraceStep != 0) {
             // Not kept: its header tells how far its samples reach.
-            trace->Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
-                        defaultSamples);
+            trace->Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords, defaultSamples);
             continue;
         }
         trace->Read(AStream, ASkipData, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,

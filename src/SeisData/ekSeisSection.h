@@ -35,8 +35,7 @@ public:
     // Reads the file with samples, keeping every ATraceStep-th trace (at least
     // 1). Raises ESeisSegyError when the file cannot be opened or read; the
     // traces read so far stay.
-    void ReadSEGY(const QString &AFileName, int ATraceStep, int ASampleStep, bool AIsBigEndian,
-                  bool AUseGroupXYCoords);
+    void ReadSEGY(const QString &AFileName, int ATraceStep, int ASampleStep, bool AIsBigEndian, bool AUseGroupXYCoords);
     // Every trace header without samples (the samples are stepped over).
     void ReadHeaders(const QString &AFileName, bool AIsBigEndian, bool AUseGroupXYCoords);
     // The samples of all traces, trace after trace: entry j + n1 x i is sample

@@ -110,21 +110,29 @@ bool TekSeisT2Z::T2Z(TekSeisSection &ASegyInOut, const std::vector<double> &AMod
     const double newDt = std::trunc(s.dz * 1000.0);
     if (newDt < 1.0) {
         ErrorMessage =
-            QStringLiteral("the depth step %1 is too small to be stored as a sample interval (at least 0.001)").arg(s.dz);
+            QStringLiteral("the depth step %1 is too small to be stored as a sample interval (at least 0.001)")
+                .arg(s.dz);
         return false;
     }
     if (newDt > 65535.0) {
         ErrorMessage =
-            QStringLiteral("the depth step %1 is too large to be stored as a sample interval (at most 65.535)").arg(s.dz);
+            QStringLiteral("the depth step %1 is too large to be stored as a sample interval (at most 65.535)")
+                .arg(s.dz);
         return false;
     }
 
-    std::vector<double> out(size_t(s.nz));
+    std::vector<double> in, out(size_t(s.nz));
     for (const auto &trace : ASegyInOut.Traces()) {
-        // Each trace by its own length: samples past its end count as 0.
-        const std::vector<double> &in = trace->TraceData();
-        const int n = std::min(int(in.size()), trace->TraceHeader().NumberOfSamples());
-        TekSeisInt8r::ints8r(n, dt, ft, in.data(), 0.0, 0.0, s.nz, s.Times.data(), out.data());
+        // Each trace by its own length: samples past its end count as 0, and
+        // so do NaN samples (as in the section's data), which would otherwise
+        // spoil every depth sample whose interpolator reaches them.
+        const std::vector<double> &samples = trace->TraceData();
+        in.assign(samples.begin(),
+                  samples.begin()
+                      + std::min<qsizetype>(qsizetype(samples.size()), trace->TraceHeader().NumberOfSamples()));
+        for (double &v : in)
+            v = std::isnan(v) ? 0.0 : v;
+        TekSeisInt8r::ints8r(int(in.size()), dt, ft, in.data(), 0.0, 0.0, s.nz, s.Times.data(), out.data());
         trace->SetTraceData(out);
         trace->TraceHeader().SetSampleInterval(int(newDt));
         trace->TraceHeader().SetDelayRecordingTime(int(std::trunc(s.fz * 1000.0)));
