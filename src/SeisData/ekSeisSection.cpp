@@ -66,6 +66,7 @@ void TekSeisSection::ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigE
         }
         trace->Read(AStream, ASkipData, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
                     defaultSamples);
+        trace->ReleaseReadBuffer();
         if (!ASkipData) {
             const double j = double(FTraces.size());
             FMaxValue = std::max(FMaxValue, trace->MaxValue());
