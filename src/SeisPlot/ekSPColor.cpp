@@ -71,17 +71,27 @@ void TekSPColor::Paint(QImage &ACanvas)
         sample[size_t(j)] =
             qsizetype(std::clamp(std::round((FBufferMinTWT + j * c - FF1) / FD1), 0.0, double(FN1 - 1)));
 
+    // Column by column: each column reads its own trace's samples in order,
+    // which keeps the reads of a large section in the cache.
     const double *data = FData->data();
-    for (int r = 0; r < H; ++r) {
-        QRgb *line = reinterpret_cast<QRgb *>(ACanvas.scanLine(FPixelY + r)) + FPixelX;
-        for (int k = 0; k < W; ++k) {
-            const int D = depth[size_t(k)];
+    const qsizetype stride = ACanvas.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb *origin = reinterpret_cast<QRgb *>(ACanvas.bits()) + qsizetype(FPixelY) * stride + FPixelX;
+    for (int k = 0; k < W; ++k) {
+        const int D = depth[size_t(k)];
+        const double *trace = data + traceStart[size_t(k)];
+        QRgb *pixel = origin + k;
+        // The same trace and depth as the column before: the same pixels.
+        if (k > 0 && traceStart[size_t(k)] == traceStart[size_t(k) - 1] && D == depth[size_t(k) - 1]) {
+            for (int r = 0; r < H; ++r, pixel += stride)
+                pixel[0] = pixel[-1];
+            continue;
+        }
+        for (int r = 0; r < H; ++r, pixel += stride) {
             // The depth mask: above the trace's start and below its end.
-            if (r <= D || r > H + D - maxDepth) {
-                line[k] = zero;
-                continue;
-            }
-            line[k] = Rgb(FColorScale.GetColor(data[traceStart[size_t(k)] + sample[size_t(r - D - 1)]]));
+            if (r <= D || r > H + D - maxDepth)
+                *pixel = zero;
+            else
+                *pixel = Rgb(FColorScale.GetColor(trace[sample[size_t(r - D - 1)]]));
         }
     }
 }
