@@ -21,6 +21,9 @@ public:
               bool AUseGroupXYCoords, int ADefaultSamples = 0);
     void ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat);
     void SkipTraceData(QIODevice *AFileStream, int ADataSampleFormat);
+    // Frees the raw sample bytes kept for the next read (a trace kept in a
+    // section is not read again).
+    void ReleaseReadBuffer() { std::vector<unsigned char>().swap(FBuffer); }
     // Replaces the samples and sets the header's sample count to their number.
     void SetTraceData(const std::vector<double> &ANewData);
     // SEG-Y is not written by this system.

@@ -373,6 +373,14 @@ TEST(SegyReader, DamagedAndUnsupportedFilesAreErrors)
         TOpened o(file);
         EXPECT_THROW(o.Header.GetNumberOfTraces(&o.Buffer), ESeisSegyError);
     }
+    // A variable number of extended headers (-1): where the traces start is
+    // not known from the binary header, so the file is refused, not misread.
+    {
+        TCrafted file(true, 1, 10, -1);
+        file.AddTrace(10, QByteArray(40, '\0'));
+        TOpened o(file);
+        EXPECT_THROW(o.Header.GetNumberOfTraces(&o.Buffer), ESeisSegyError);
+    }
     // Shorter than the textual header.
     {
         QByteArray tiny(100, '\x40');
