@@ -220,16 +220,12 @@ void TekKvProfileSeriesLogs::SetKvObject(TekKvObject *AObject)
     FKvLogs = dynamic_cast<TekKvLogs *>(AObject);
 }
 
-void TekKvProfileSeriesLogs::SetVisible(bool AValue)
-{
-    TekKvProfileSeries::SetVisible(AValue && FKvLogs && FKvLogs->ProfileVisible);
-}
-
 void TekKvProfileSeriesLogs::UpdateSeries()
 {
     ChartSeriesList().Clear();
-    // Logs are shown in the main chart only.
-    if (!FKvLogs || !ProfileChart || !Profile || Orthogonal())
+    // Logs are shown in the main chart only, and only while the logs object
+    // shows them in profiles.
+    if (!FKvLogs || !FKvLogs->ProfileVisible || !ProfileChart || !Profile || Orthogonal())
         return;
     const std::vector<const TekKvFenceSegment *> segments = Segments();
     const double buffer = GetBuffer();

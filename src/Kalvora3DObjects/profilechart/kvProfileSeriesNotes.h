@@ -68,7 +68,6 @@ class TekKvProfileSeriesLogs : public TekKvProfileSeries
 public:
     TekKvLogs *KvLogs() const { return FKvLogs; }
     void SetKvObject(TekKvObject *AObject) override;
-    void SetVisible(bool AValue) override;
     void UpdateSeries() override;
     void UpdateAfterResize(bool &AUpdated) override;
     void ShowMouseStatus() override;

@@ -88,9 +88,11 @@ std::vector<TekChartSeriesLog *> LogSeries(TekKvProfileSeriesLogs &ABuilder)
 
 TEST_F(ProfileLogs, EachLogWithinTheBufferStandsAtItsDistanceAndDepth)
 {
-    // A straight profile west to east through the first log.
-    const TekKvLog *first = logs.Logs(0);
-    const double y = first->Northing;
+    // A straight profile west to east through the southernmost log, with a
+    // buffer that takes in the log 100 north of it but not the one 200 north.
+    double y = 1e9;
+    for (int i = 0; i < logs.LogCount(); ++i)
+        y = std::min(y, logs.Logs(i)->Northing);
     const double x0 = logsfixture::MinX - 100, x1 = logsfixture::MaxX + 100;
     double top = -1e9, bottom = 1e9;
     for (int i = 0; i < logs.LogCount(); ++i) {
@@ -104,7 +106,8 @@ TEST_F(ProfileLogs, EachLogWithinTheBufferStandsAtItsDistanceAndDepth)
     profile.SetNodes(nodes);
     profile.SetTop(top);
     profile.SetBottom(bottom);
-    const double buffer = profile.GetDefaultBuffer();
+    const double buffer = 150;
+    profile.BufferInfos()->AddNew(logs.ClassName(), logs.DisplayName(), buffer, QUuid());
 
     TekKvProfileChartCore chart;
     chart.SetPlotRect(QRect(0, 0, 1000, 400));
