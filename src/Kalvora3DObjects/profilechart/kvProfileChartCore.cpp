@@ -4,6 +4,7 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
+#include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesNotes.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvProfileSeriesSurface.h"
@@ -114,6 +115,7 @@ void TekKvProfileChartCore::UpdateSeriesList()
         b->Profile = FProfile;
         ApplyVisible(b);
     }
+    UpdateDigiSeries(*this);
     UpdateAnnotationSeries(*this);
 }
 

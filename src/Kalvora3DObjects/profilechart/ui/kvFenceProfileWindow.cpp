@@ -7,6 +7,7 @@
 #include "kvKalvoraTools.h"
 #include "kvObject.h"
 #include "kvProfileNavigation.h"
+#include "kvProfileSeriesDigi.h"
 #include "kvUserQuestion.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvWells.h"
@@ -102,9 +103,18 @@ void TfKvFenceProfileWindow::HandleMessage(unsigned AMsg, quintptr AWParam)
 {
     switch (AMsg) {
     case KvMsgToolChanged: ApplyTool(TekKvToolType(int(AWParam))); break;
-    case KvMsgEnableDisable:
+    case KvMsgEnableDisable: EnableDisable(); break;
     case KvMsgDigiCoordsChanged:
-    case KvMsgMeasureChanged: EnableDisable(); break;
+    case KvMsgMeasureChanged:
+        // Both charts show the changed points.
+        for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+            if (TekKvProfileSeriesDigi *b = DigiSeriesOf(*c, AMsg == KvMsgMeasureChanged)) {
+                b->UpdateCoordsFenceFromKvDigiCoords();
+                b->UpdateSeries();
+                c->replot();
+            }
+        EnableDisable();
+        break;
     default: break;
     }
 }

@@ -1,9 +1,12 @@
 // Notes in the profile chart: every visible note of the profile is one
 // picture series at its data coordinates, drawn last with white left
-// transparent, and only in the main chart.
+// transparent, and only in the main chart. The digitizer's points near the
+// profile stand at their distance and elevation, and points moved in the
+// chart go back to the digitizer along the profile.
 #include "ProfileSceneFixture.h"
 #include "ekKvFenceProfileAnnotations.h"
 #include "kvProfileChartCore.h"
+#include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesNotes.h"
 
 #include <QPainter>
@@ -137,4 +140,95 @@ TEST(ProfileNotesInChart, VisibleNotesStandAtTheirDataCoordinates)
     ortho.UpdateProfile();
     EXPECT_TRUE(NoteSeries(ortho).empty());
     ASSERT_NE(AnnotationSeriesOf(ortho), nullptr);
+}
+
+TEST(ProfileDigitizedPoints, PointsNearTheProfileShowAndMovedPointsGoBack)
+{
+    ProfileScene s;
+    s.Profile->Settings().MaxBuffer = 100;
+    TqmCoords all;
+    auto add = [&all](double E, double N, double Z, const char *AID) {
+        TqmCoord *c = all.AddNew(E, N, Z);
+        c->SetIDStr(QString::fromLatin1(AID));
+    };
+    add(300, 150, 40, "1");  // 50 north of the first segment: distance 200
+    add(700, 300, 10, "2");  // on the second segment: distance 800
+    add(300, 500, 0, "3");   // farther than MaxBuffer from every segment
+    add(650, 120, -20, "4"); // 20 north of the first segment: distance 550
+    int changed = 0;
+    const TekProfileDigiSourceFn old = SetProfileDigiSource([&](bool AMeasure, TekProfileDigiSource &ASource) {
+        if (AMeasure)
+            return false;
+        ASource.CoordsVert = &all;
+        ASource.Coords = &all;
+        ASource.Color = 0x00FF00;
+        ASource.DragEnabled = true;
+        ASource.Changed = [&changed] { ++changed; };
+        return true;
+    });
+    TekKvProfileChartCore chart;
+    chart.SetPlotRect(QRect(0, 0, 900, 200));
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    TekKvProfileSeriesDigi *digi = DigiSeriesOf(chart, false);
+    ASSERT_NE(digi, nullptr);
+    EXPECT_EQ(DigiSeriesOf(chart, true), nullptr);
+    EXPECT_TRUE(digi->DragEnabled);
+    TekChartSeriesDigi *series = digi->DigiSeries();
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->Title, QStringLiteral("Digitized Points"));
+    EXPECT_EQ(series->Color, TColor(0x00FF00));
+    ASSERT_EQ(series->Count(), 3);
+    const struct
+    {
+        double Distance, Elevation;
+        const char *ID;
+    } shown[] = {{200, 40, "1"}, {800, 10, "2"}, {550, -20, "4"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(series->XValue(i), shown[i].Distance, 1e-9) << i;
+        EXPECT_EQ(series->YValue(i), shown[i].Elevation) << i;
+        EXPECT_EQ(series->Labels[std::size_t(i)], QString::fromLatin1(shown[i].ID)) << i;
+    }
+    // A second update makes no second builder and keeps the one series.
+    chart.UpdateProfile();
+    EXPECT_EQ(DigiSeriesOf(chart, false), digi);
+    EXPECT_EQ(digi->ChartSeriesList().Count(), 1);
+
+    // Point 1 dragged to distance 250, elevation 60; the others stay.
+    series->Clear();
+    series->AddXY(250, 60);
+    series->AddXY(800, 10);
+    series->AddXY(550, -20);
+    digi->PointDragged = true;
+    digi->UpdateCoordsFromSeries();
+    EXPECT_FALSE(digi->PointDragged);
+    EXPECT_EQ(changed, 1);
+    EXPECT_NEAR(all[0]->Easting(), 350, 1e-6);
+    EXPECT_NEAR(all[0]->Northing(), 100, 1e-6);
+    EXPECT_NEAR(all[0]->Elevation(), 60, 1e-6);
+    EXPECT_NEAR(all[1]->Easting(), 700, 1e-6);
+    EXPECT_NEAR(all[1]->Northing(), 300, 1e-6);
+    EXPECT_NEAR(all[1]->Elevation(), 10, 1e-6);
+    EXPECT_EQ(all[2]->Easting(), 300); // never shown, never moved
+    EXPECT_EQ(all[2]->Northing(), 500);
+    ASSERT_EQ(digi->CoordsFence().Count(), 3);
+    EXPECT_NEAR(digi->CoordsFence()[0]->Easting(), 250, 1e-6);
+
+    // The closing line of a polygon is drawn only while asked for, with more than two points.
+    QImage canvas(900, 200, QImage::Format_RGB32);
+    auto closing = [&](bool AShow) {
+        canvas.fill(Qt::white);
+        series->ShowClosingLine = AShow;
+        QPainter p(&canvas);
+        series->AfterDrawValues(p, *chart.AxisMapFor(series));
+        int coloured = 0;
+        for (int x = 260; x < 540; ++x)
+            for (int y = 0; y < 200; ++y)
+                coloured += canvas.pixelColor(x, y) != QColor(Qt::white);
+        return coloured;
+    };
+    EXPECT_EQ(closing(false), 0);
+    EXPECT_GT(closing(true), 0);
+
+    SetProfileDigiSource(old);
 }
