@@ -4,6 +4,8 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
+#include "kvProfileSeriesDigi.h"
+#include "kvProfileSeriesNotes.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvProfileSeriesSurface.h"
 #include "kvSceneUi.h"
@@ -68,6 +70,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesSurface>();
     else if (cls == QLatin1String("TekKvWells"))
         b = std::make_unique<TekKvProfileSeriesWells>();
+    else if (cls == QLatin1String("TekKvLogs"))
+        b = std::make_unique<TekKvProfileSeriesLogs>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -97,6 +101,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
     collect("TekKvSurface");
     if (!FSurfacesOnly)
         collect("TekKvWells");
+    if (!FSurfacesOnly)
+        collect("TekKvLogs");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {
@@ -109,6 +115,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         b->Profile = FProfile;
         ApplyVisible(b);
     }
+    UpdateDigiSeries(*this);
+    UpdateAnnotationSeries(*this);
 }
 
 void TekKvProfileChartCore::UpdateProfile()

@@ -1,5 +1,6 @@
 #include "kvFenceProfile.h"
 
+#include "ekKvFenceProfileAnnotations.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -147,7 +148,8 @@ void ReadKeys(const QDomElement &ANode, S &ASettings, const TSettingKey (&AKeys)
 
 } // namespace
 
-TekKvFenceProfile::TekKvFenceProfile(TComponent *AOwner) : TekKvFence(AOwner)
+TekKvFenceProfile::TekKvFenceProfile(TComponent *AOwner)
+    : TekKvFence(AOwner), FAnnotations(std::make_unique<TekKvFenceProfileAnnotations>())
 {
     FObjectType = TekKvObjectType::otFenceProfile;
     FImageIndex = 22;
@@ -407,9 +409,11 @@ void TekKvFenceProfile::DeleteNode(int ANodeIndex)
 void TekKvFenceProfile::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
     SaveCacheBufferInfos(); // before the cache list is written
+    FAnnotations->SaveCache(*CacheManager());
     TekKvFence::SaveXML(XMLDocument, ObjectNode);
     WriteKeys(ObjectNode, FSettings, kWindowKeys);
     WriteKeys(ObjectNode, FSettings, kChartKeys);
+    FAnnotations->SaveXML(XMLDocument, ObjectNode);
 }
 
 void TekKvFenceProfile::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -423,12 +427,15 @@ void TekKvFenceProfile::LoadXML(const QDomDocument &XMLDocument, const QDomEleme
     FSettings.BitmapBottom = FBottom;
     ReadKeys(ObjectNode, FSettings, kChartKeys, sep);
     FMaxBufferUpdated = false;
+    FAnnotations->Clear();
+    FAnnotations->LoadXML(XMLDocument, ObjectNode, sep);
 }
 
 void TekKvFenceProfile::SaveCache()
 {
     TekKvFence::SaveCache();
     SaveCacheBufferInfos();
+    FAnnotations->SaveCache(*CacheManager());
 }
 
 void TekKvFenceProfile::SaveCacheBufferInfos()
@@ -450,6 +457,7 @@ void TekKvFenceProfile::SaveCacheBufferInfos()
 void TekKvFenceProfile::LoadCache()
 {
     TekKvFence::LoadCache();
+    FAnnotations->LoadCache(*CacheManager());
     if (CacheManager()->VersionRead() < 1) {
         SaveCache();
         return;

@@ -12,6 +12,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class TekKvFenceProfileAnnotations;
 
 class TekKvFenceProfile : public TekKvFence
 {
@@ -139,6 +142,9 @@ public:
     void InsertNode(int ANodeIndex) override;
     void DeleteNode(int ANodeIndex) override;
 
+    // ---- notes drawn over the profile ----
+    TekKvFenceProfileAnnotations *Annotations() const { return FAnnotations.get(); }
+
     // ---- persistence ----
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
@@ -157,6 +163,7 @@ private:
     double FOrthoBuffer = 0;
     bool FMaxBufferUpdated = false;
     QPointer<QObject> FProfileWindow;
+    std::unique_ptr<TekKvFenceProfileAnnotations> FAnnotations;
 };
 
 // What a profile window is told by its profile.

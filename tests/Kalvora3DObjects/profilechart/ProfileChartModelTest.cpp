@@ -193,16 +193,17 @@ TEST(ProfileChartBuilders, OneBuilderPerObjectFoundAgainByIdentity)
     TekKvProfileChartCore chart;
     chart.SetProfile(s.Profile);
     chart.UpdateProfile();
-    ASSERT_EQ(chart.ProfileSeriesList().Count(), 2);
+    // The surface's and the wells' builders, and the chart's own notes builder.
+    ASSERT_EQ(chart.ProfileSeriesList().Count(), 3);
     TekKvProfileSeries *surfaceBuilder = chart.FindProfileSeries(s.Surface);
     ASSERT_NE(surfaceBuilder, nullptr);
     chart.UpdateProfile();
-    EXPECT_EQ(chart.ProfileSeriesList().Count(), 2);
+    EXPECT_EQ(chart.ProfileSeriesList().Count(), 3);
     EXPECT_EQ(chart.FindProfileSeries(s.Surface), surfaceBuilder);
 
     // Surfaces only: the wells' builder goes, and comes back when switched off.
     chart.SetSurfacesOnly(true);
-    EXPECT_EQ(chart.ProfileSeriesList().Count(), 1);
+    EXPECT_EQ(chart.ProfileSeriesList().Count(), 2);
     EXPECT_EQ(chart.FindProfileSeries(s.Wells), nullptr);
     chart.SetSurfacesOnly(false);
     EXPECT_NE(chart.FindProfileSeries(s.Wells), nullptr);

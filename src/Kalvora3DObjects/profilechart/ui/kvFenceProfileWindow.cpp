@@ -1,10 +1,13 @@
 #include "kvFenceProfileWindow.h"
 
+#include "ekAnnotationEditor.h"
+#include "ekKvFenceProfileAnnotationManager.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMessages.h"
 #include "kvKalvoraTools.h"
 #include "kvObject.h"
 #include "kvProfileNavigation.h"
+#include "kvProfileSeriesDigi.h"
 #include "kvUserQuestion.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvWells.h"
@@ -32,7 +35,6 @@ namespace {
 const QString kNeedsDrawing = QStringLiteral("Not available in this version: needs the profile chart's own drawing");
 const QString kNeedsNavigation =
     QStringLiteral("Not available in this version: needs the profile window's navigation and zoom history");
-const QString kNeedsNotes = QStringLiteral("Not available in this version: needs profile notes");
 const QString kNeedsDialog = QStringLiteral("Not available in this version: needs the profile dialog");
 const QString kNeedsMouse =
     QStringLiteral("Not available in this version: needs digitizing and measuring in the profile chart");
@@ -101,9 +103,18 @@ void TfKvFenceProfileWindow::HandleMessage(unsigned AMsg, quintptr AWParam)
 {
     switch (AMsg) {
     case KvMsgToolChanged: ApplyTool(TekKvToolType(int(AWParam))); break;
-    case KvMsgEnableDisable:
+    case KvMsgEnableDisable: EnableDisable(); break;
     case KvMsgDigiCoordsChanged:
-    case KvMsgMeasureChanged: EnableDisable(); break;
+    case KvMsgMeasureChanged:
+        // Both charts show the changed points.
+        for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+            if (TekKvProfileSeriesDigi *b = DigiSeriesOf(*c, AMsg == KvMsgMeasureChanged)) {
+                b->UpdateCoordsFenceFromKvDigiCoords();
+                b->UpdateSeries();
+                c->replot();
+            }
+        EnableDisable();
+        break;
     default: break;
     }
 }
@@ -436,8 +447,13 @@ void TfKvFenceProfileWindow::BuildActions()
         const auto type = navType;
         AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, type] { Navigate(type); });
     }
-    AddLater(QStringLiteral("aAnnotationDraw"), QStringLiteral("Annotation Draw"), kNeedsNotes);
-    AddLater(QStringLiteral("aAnnotationDelete"), QStringLiteral("Annotation Delete"), kNeedsNotes);
+    AddAction(QStringLiteral("aAnnotationDraw"), QStringLiteral("Annotation Draw"), [this] {
+        DrawNote();
+    })->setToolTip(QStringLiteral("Add profile notes"));
+    AddAction(QStringLiteral("aAnnotationDelete"), QStringLiteral("Annotation Delete"), [this] {
+        if (ShowProfileNotesManager(this, FProfile))
+            FProfile->RefreshProfileWindow();
+    })->setToolTip(QStringLiteral("Delete and set visiblility on profile notes"));
 
     // Object commands: on the builder under the mouse of the clicked chart.
     AddAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), [this] {
@@ -793,6 +809,19 @@ void TfKvFenceProfileWindow::ProfileObjectVisibleChanged(TekKvObject *AKvObject)
 {
     FChart1->ObjectVisibleChanged(AKvObject);
     FChart2->ObjectVisibleChanged(AKvObject);
+}
+
+void TfKvFenceProfileWindow::DrawNote()
+{
+    if (!FProfile)
+        return;
+    // The whole chart control in profile coordinates, and its picture.
+    const int w = FChart1->width(), h = FChart1->height();
+    const double left = FChart1->xAxis->pixelToCoord(0), right = FChart1->xAxis->pixelToCoord(w);
+    const double top = FChart1->yAxis->pixelToCoord(0), bottom = FChart1->yAxis->pixelToCoord(h);
+    const QImage picture = FChart1->toPixmap(w, h).toImage();
+    if (!DrawProfileNote(this, FProfile, picture, bottom, top, left, right).isEmpty())
+        FProfile->RefreshProfileWindow();
 }
 
 void TfKvFenceProfileWindow::RefreshProfileWindow()

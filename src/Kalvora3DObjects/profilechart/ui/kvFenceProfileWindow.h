@@ -81,6 +81,8 @@ private:
     // An action whose work lies in a part of the program not built yet.
     QAction *AddLater(const QString &AName, const QString &ACaption, const QString &AReason);
     void BuildActions();
+    // "Annotation Draw": a note drawn over the picture of the main chart.
+    void DrawNote();
     void BuildLayout();
     void BuildMenus();
     void SetChartTool(TqmChartTool ATool, const QString &AActionName);

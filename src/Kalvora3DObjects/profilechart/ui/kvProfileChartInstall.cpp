@@ -1,6 +1,9 @@
 // Gives profiles their window: installed in every program that links the
 // profile chart's user-interface library.
 #include "kvFenceProfileWindow.h"
+#include "kvKalvoraTools.h"
+#include "kvMessages.h"
+#include "kvProfileSeriesDigi.h"
 
 namespace {
 struct TekProfileWindowInstaller
@@ -9,6 +12,20 @@ struct TekProfileWindowInstaller
     {
         TekKvFenceProfile::SetProfileWindowFactory(
             [](TekKvFenceProfile *AProfile) -> QObject * { return new TfKvFenceProfileWindow(AProfile); });
+        // The charts show the shared digitized and measured points; the
+        // digitized ones may be dragged.
+        SetProfileDigiSource([](bool AMeasure, TekProfileDigiSource &ASource) {
+            TekKvDigiCoords &coords = AMeasure ? MeasureDigiCoords() : SharedDigiCoords();
+            ASource.CoordsVert = &coords.CoordsVert();
+            ASource.Coords = &coords.Coords();
+            if (TekKvToolDigitizer *tool =
+                    SharedDigitizerTool(AMeasure ? TekKvToolType::ttMeasure : TekKvToolType::ttDigitizer))
+                ASource.Color = tool->Color();
+            ASource.DragEnabled = !AMeasure;
+            const unsigned message = coords.ChangeMessage();
+            ASource.Changed = [message] { PostMessageToAllForms(message, 0, 0); };
+            return true;
+        });
     }
 } installer;
 } // namespace

@@ -1,0 +1,273 @@
+#include "kvProfileSeriesNotes.h"
+
+#include "ekKvFenceProfileAnnotations.h"
+#include "kvFenceProfile.h"
+#include "kvLogs.h"
+#include "kvProfileChartCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QRect Cropped(const QRect &AFull, const QRect &APlot)
+{
+    return AFull.intersected(APlot);
+}
+
+// The picture stretched over ADest, clipped to the plotting rectangle.
+void DrawPicture(QPainter &APainter, const IekChartAxisMap &AMap, const QRect &ADest, const QImage &APicture)
+{
+    if (APicture.isNull() || ADest.width() <= 0 || ADest.height() <= 0)
+        return;
+    APainter.save();
+    APainter.setClipRect(AMap.PlotRect(), Qt::IntersectClip);
+    APainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    APainter.drawImage(ADest, APicture);
+    APainter.restore();
+}
+
+// White ($FFFFFF) made transparent.
+QImage WhiteTransparent(const QImage &AImage)
+{
+    QImage r = AImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(r.scanLine(y));
+        for (int x = 0; x < r.width(); ++x)
+            if ((row[x] & 0x00FFFFFF) == 0x00FFFFFF)
+                row[x] = 0;
+    }
+    return r;
+}
+
+// A hit rectangle over the pixel rectangle, in axis values.
+void AddHitRect(TekChartSeriesPolygons &ASeries, const IekChartAxisMap &AMap, const QRect &ARect, const QString &AID)
+{
+    ASeries.AddRect(AMap.PixelToX(ARect.left()), AMap.PixelToY(ARect.bottom() + 1), AMap.PixelToX(ARect.right() + 1),
+                    AMap.PixelToY(ARect.top()), clNone, AID, true);
+}
+
+} // namespace
+
+// ---- a note ---------------------------------------------------------------------------
+
+void TekChartSeriesAnnotation::UpdateRects(const IekChartAxisMap &AMap)
+{
+    RectFull = QRect();
+    RectCrop = QRect();
+    if (!Annotation)
+        return;
+    const int l = int(std::lround(AMap.XToPixel(Annotation->Left)));
+    const int r = int(std::lround(AMap.XToPixel(Annotation->Right)));
+    const int t = int(std::lround(AMap.YToPixel(Annotation->Top)));
+    const int b = int(std::lround(AMap.YToPixel(Annotation->Bottom)));
+    RectFull = QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r) - 1, std::max(t, b) - 1));
+    RectCrop = Cropped(RectFull, AMap.PlotRect());
+}
+
+void TekChartSeriesAnnotation::UpdatePolygon(const IekChartAxisMap &AMap)
+{
+    Clear();
+    UpdateRects(AMap);
+    if (!Annotation)
+        return;
+    // The note's own corners, so that the hit area does not drift with rounding.
+    AddRect(Annotation->Left, Annotation->Bottom, Annotation->Right, Annotation->Top, clNone, Annotation->ID, true);
+}
+
+void TekChartSeriesAnnotation::Draw(QPainter &APainter, const IekChartAxisMap &AMap) const
+{
+    if (!Annotation || Count() == 0)
+        return;
+    auto *self = const_cast<TekChartSeriesAnnotation *>(this);
+    self->UpdateRects(AMap);
+    if (RectCrop.isEmpty())
+        return;
+    DrawPicture(APainter, AMap, RectFull, Annotation->TransparentBitmap());
+}
+
+// ---- a log ----------------------------------------------------------------------------
+
+void TekChartSeriesLog::UpdateRects(const IekChartAxisMap &AMap)
+{
+    RectFull = QRect();
+    RectCrop = QRect();
+    if (!KvLogs || !KvLog)
+        return;
+    const double cx = AMap.XToPixel(FencePos);
+    const int c = int(std::lround(cx));
+    const int top = int(std::lround(AMap.YToPixel(KvLog->Elevation)));
+    const int bottom = int(std::lround(AMap.YToPixel(KvLog->Elevation - double(KvLog->LogDepth))));
+    const int w = KvLogs->ProfileScaleInSceneUnits
+                      ? int(std::lround(std::abs(AMap.XToPixel(KvLogs->ProfileWidth) - AMap.XToPixel(0))))
+                      : int(std::lround(KvLogs->ProfileWidth));
+    const int o = KvLogs->ProfilePosInSceneUnits
+                      ? int(std::lround(std::abs(cx - AMap.XToPixel(FencePos - KvLogs->ProfileCenterOffset))))
+                      : std::abs(c - int(std::lround(double(c) - KvLogs->ProfileCenterOffset)));
+    int l = c, r = c + w;
+    switch (KvLogs->ProfilePosition) {
+    case TekLogProPosH::lppLeft:
+        l = c - o - w;
+        r = c - o;
+        break;
+    case TekLogProPosH::lppCenter:
+        l = c - int(std::lround(w / 2.0));
+        r = c + int(std::lround(w / 2.0));
+        break;
+    case TekLogProPosH::lppRight:
+        l = c + o;
+        r = c + o + w;
+        break;
+    default: break;
+    }
+    RectFull = QRect(QPoint(l, top), QPoint(r - 1, bottom - 1));
+    RectCrop = Cropped(RectFull, AMap.PlotRect());
+}
+
+void TekChartSeriesLog::UpdateAfterResize(const IekChartAxisMap &AMap, bool &AUpdated)
+{
+    UpdateRects(AMap);
+    if (RectCrop.width() <= 0 || RectCrop.height() <= 0) {
+        Bitmap = QImage();
+        MarginTop = MarginBot = 0;
+        FPaintedSize = QSize();
+        return;
+    }
+    // The whole picture at full size: a log half out of the chart is clipped,
+    // not squeezed.
+    QImage painted;
+    KvLog->PaintBitmap(RectFull.width(), RectFull.height(), painted, MarginTop, MarginBot);
+    Bitmap = KvLogs->ProfileTransparent ? WhiteTransparent(painted) : painted;
+    FPaintedSize = RectFull.size();
+    AUpdated = true;
+}
+
+void TekChartSeriesLog::UpdatePolygon(const IekChartAxisMap &AMap)
+{
+    Clear();
+    UpdateRects(AMap);
+    if (RectFull.isEmpty())
+        return;
+    AddHitRect(*this, AMap, RectFull, KvLog ? KvLog->IDStr : QString());
+}
+
+void TekChartSeriesLog::Draw(QPainter &APainter, const IekChartAxisMap &AMap) const
+{
+    if (!KvLog || Count() == 0)
+        return;
+    auto *self = const_cast<TekChartSeriesLog *>(this);
+    // A zoom since the last paint gives the picture its new size first.
+    self->UpdateRects(AMap);
+    if (RectFull.size() != FPaintedSize) {
+        bool updated = false;
+        self->UpdateAfterResize(AMap, updated);
+    }
+    if (RectCrop.isEmpty())
+        return;
+    const QRect dest(RectFull.left(), RectFull.top() - MarginTop, RectFull.width(),
+                     RectFull.height() + MarginTop + MarginBot);
+    DrawPicture(APainter, AMap, dest, Bitmap);
+}
+
+// ---- the notes builder ----------------------------------------------------------------
+
+void TekKvProfileSeriesAnnotations::UpdateSeries()
+{
+    ChartSeriesList().Clear();
+    // Notes belong to the main profile.
+    if (!ProfileChart || !Profile || Orthogonal() || !Profile->Annotations())
+        return;
+    const TekKvFenceProfileAnnotations &notes = *Profile->Annotations();
+    for (int i = 0; i < notes.AnnotationCount(); ++i) {
+        TekKvFenceProfileAnnotation *a = notes.Items(i);
+        if (!a->Visible)
+            continue;
+        auto s = std::make_unique<TekChartSeriesAnnotation>(this);
+        s->Annotation = a;
+        s->Title = a->DisplayName;
+        s->UpdatePolygon(*ProfileChart->AxisMapFor(s.get()));
+        ChartSeriesList().Add(std::move(s));
+    }
+}
+
+TekKvProfileSeriesAnnotations *AnnotationSeriesOf(const TekKvProfileChartCore &AChart)
+{
+    auto &list = const_cast<TekKvProfileChartCore &>(AChart).ProfileSeriesList();
+    for (int i = 0; i < list.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesAnnotations *>(list.Items(i)))
+            return b;
+    return nullptr;
+}
+
+void UpdateAnnotationSeries(TekKvProfileChartCore &AChart)
+{
+    TekKvProfileSeriesAnnotations *b = AnnotationSeriesOf(AChart);
+    if (!b) {
+        auto made = std::make_unique<TekKvProfileSeriesAnnotations>();
+        made->ProfileChart = &AChart;
+        b = made.get();
+        AChart.ProfileSeriesList().Add(std::move(made));
+    }
+    b->Profile = AChart.Profile();
+    b->UpdateSeries();
+}
+
+// ---- the logs builder -----------------------------------------------------------------
+
+void TekKvProfileSeriesLogs::SetKvObject(TekKvObject *AObject)
+{
+    TekKvProfileSeries::SetKvObject(AObject);
+    FKvLogs = dynamic_cast<TekKvLogs *>(AObject);
+}
+
+void TekKvProfileSeriesLogs::UpdateSeries()
+{
+    ChartSeriesList().Clear();
+    // Logs are shown in the main chart only, and only while the logs object
+    // shows them in profiles.
+    if (!FKvLogs || !FKvLogs->ProfileVisible || !ProfileChart || !Profile || Orthogonal())
+        return;
+    const std::vector<const TekKvFenceSegment *> segments = Segments();
+    const double buffer = GetBuffer();
+    for (int i = 0; i < FKvLogs->LogCount(); ++i) {
+        TekKvLog *log = FKvLogs->Logs(i);
+        const TekProfilePlacement at = PlaceOnProfile(segments, log->Easting, log->Northing, buffer, XShift());
+        if (!at.Placed)
+            continue;
+        auto s = std::make_unique<TekChartSeriesLog>(this);
+        s->KvLogs = FKvLogs;
+        s->KvLog = log;
+        s->FencePos = at.X;
+        s->Title = log->IDStr;
+        const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s.get());
+        bool updated = false;
+        s->UpdateAfterResize(*map, updated);
+        s->UpdatePolygon(*map);
+        ChartSeriesList().Add(std::move(s));
+    }
+}
+
+void TekKvProfileSeriesLogs::UpdateAfterResize(bool &AUpdated)
+{
+    if (!ProfileChart)
+        return;
+    for (int i = 0; i < ChartSeriesList().Count(); ++i)
+        if (auto *s = dynamic_cast<TekChartSeriesLog *>(ChartSeriesList().Items(i))) {
+            const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s);
+            s->UpdateAfterResize(*map, AUpdated);
+            s->UpdatePolygon(*map);
+        }
+}
+
+void TekKvProfileSeriesLogs::ShowMouseStatus()
+{
+    if (!IsBelowMouse || !ProfileChart || !FKvLogs)
+        return;
+    auto *s = dynamic_cast<TekChartSeriesLog *>(ProfileChart->MouseChartSeries());
+    if (!s || !s->KvLog)
+        return;
+    ProfileChart->MouseObject = s->KvLog;
+    ProfileChart->SetMouseObjectCenter(s->KvLog->Easting, s->KvLog->Northing);
+    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvLogs->DisplayName()
+                   + QStringLiteral(": ") + s->KvLog->IDStr);
+}
