@@ -4,7 +4,10 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
+#include "kvProfileSeriesGrid3D.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesStacks.h"
+#include "kvProfileSeriesVoxels.h"
 #include "kvProfileSeriesSurface.h"
 #include "kvSceneUi.h"
 #include "kvSurface.h"
@@ -68,6 +71,12 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesSurface>();
     else if (cls == QLatin1String("TekKvWells"))
         b = std::make_unique<TekKvProfileSeriesWells>();
+    else if (cls == QLatin1String("TekKvXYZPoints") || cls == QLatin1String("TekKvChem5"))
+        b = std::make_unique<TekKvProfileSeriesXYZPoints>();
+    else if (cls == QLatin1String("TekKvGrid3D"))
+        b = std::make_unique<TekKvProfileSeriesGrid3D>();
+    else if (cls == QLatin1String("TekKvVoxels"))
+        b = std::make_unique<TekKvProfileSeriesVoxels>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -94,6 +103,12 @@ void TekKvProfileChartCore::UpdateSeriesList()
     };
     // In the order the builders are made: surfaces always, wells unless
     // only surfaces are shown.
+    if (!FSurfacesOnly) {
+        collect("TekKvGrid3D");
+        collect("TekKvVoxels");
+        collect("TekKvXYZPoints");
+        collect("TekKvChem5");
+    }
     collect("TekKvSurface");
     if (!FSurfacesOnly)
         collect("TekKvWells");
