@@ -417,6 +417,49 @@ void TekKvProfileChartCore::SurfacePreviewChanged(TekKvSurface *ASurface)
                 b->UpdateSeries();
 }
 
+void TekKvProfileChartCore::XYZPointAdded(const TekXYZPoint *APoint)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZPointAdded(APoint);
+}
+
+void TekKvProfileChartCore::XYZPointChanged(const TekXYZPoint *APoint)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZPointChanged(APoint);
+}
+
+void TekKvProfileChartCore::XYZPointDeleted(const TekKvXYZPoints *AXYZPoints)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZPointDeleted(AXYZPoints);
+}
+
+void TekKvProfileChartCore::XYZSelectionChanged(const TekKvXYZPoints *AXYZPoints)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZSelectionChanged(AXYZPoints);
+    InvalidateChart();
+}
+
+void TekKvProfileChartCore::Grid3DPreviewChanged(TekKvGrid3D *AGrid3D)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(FProfileSeriesList.Items(i)))
+            b->Grid3DPreviewChanged(AGrid3D);
+}
+
+void TekKvProfileChartCore::VoxelSelectionChanged(const TekKvVoxels *AKvVoxels)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesVoxels *>(FProfileSeriesList.Items(i)))
+            b->VoxelSelectionChanged(AKvVoxels);
+}
+
 // ---- sampling -------------------------------------------------------------------------
 
 void SampleGridAlongProfile(const TGrid *AGrid, TekKvFenceProfile *AProfile, TqmCoords &ACoords, bool AOrthogonal)

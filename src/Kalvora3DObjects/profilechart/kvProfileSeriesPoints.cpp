@@ -14,7 +14,7 @@
 
 namespace {
 
-Qt::PenStyle PenStyleOf(int AStyle)
+Qt::PenStyle PointsPenStyleOf(int AStyle)
 {
     switch (AStyle) {
     case 1: return Qt::DashLine;
@@ -385,7 +385,7 @@ void TekKvProfileSeriesXYZPoints::UpdateLineAndErrorBars()
         errors->Clear();
     if (!points || !FKvXYZPoints)
         return;
-    const TekKvXYZPoints &set = *FKvXYZPoints;
+    TekKvXYZPoints &set = *FKvXYZPoints;
     if (!line) {
         auto made = std::make_unique<TekChartSeriesXYZLine>(this);
         made->KvXYZPoints = FKvXYZPoints;
@@ -402,11 +402,11 @@ void TekKvProfileSeriesXYZPoints::UpdateLineAndErrorBars()
     line->Color = errors->Color = set.PointColor;
     line->Active = Visible() && set.ProLineVisible;
     line->PenWidth = set.ProLineWidth;
-    line->PenStyle = PenStyleOf(set.ProLineStyle);
+    line->PenStyle = PointsPenStyleOf(set.ProLineStyle);
     errors->Active = Visible() && set.ProErrorBarVisible;
     // Both run in ascending distance; equal distances keep the set's order.
     const int n = points->Count();
-    std::vector<int> order(std::size_t(n));
+    std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [points](int a, int b) { return points->XValue(a) < points->XValue(b); });

@@ -113,7 +113,7 @@ TEST(MeshSelectors, AFileMeshSelectsExactlyTheVoxelsInsideIt)
     WriteLBlockObj(file);
     TekKvVoxelEditParams params;
     TekVoxelSelectorFreeformFile selector(params);
-    auto *record = static_cast<TekVoxelSelectorParamFreeformFile *>(params.SelectorParamsFreeformFile().AddNew());
+    auto *record = params.SelectorParamsFreeformFile().Item<TekVoxelSelectorParamFreeformFile>(0);
     ASSERT_NE(record, nullptr);
     record->Active = true;
     record->SelectorType = TekVoxelSelectorFreeformType::sftInside;
@@ -209,9 +209,8 @@ TEST(MeshSelectors, AFileMeshSelectsExactlyTheVoxelsInsideIt)
 namespace {
 
 // A U-shaped outline, clockwise, with its opening to the north.
-TqmCoords UOutline()
+void UOutline(TqmCoords &c)
 {
-    TqmCoords c;
     for (auto [e, n] : {std::pair{100.0, 100.0},
                         {100.0, 200.0},
                         {130.0, 200.0},
@@ -221,7 +220,6 @@ TqmCoords UOutline()
                         {200.0, 200.0},
                         {200.0, 100.0}})
         c.AddNew(e, n, 0);
-    return c;
 }
 
 } // namespace
@@ -230,11 +228,12 @@ TEST(MeshSelectors, APrismOverAMapPolygonSelectsThePolygonBetweenItsElevations)
 {
     TekKvVoxelEditParams params;
     TekVoxelSelectorFreeformHori selector(params);
-    auto *record = static_cast<TekVoxelSelectorParamFreeformHori *>(params.SelectorParamsFreeformHori().AddNew());
+    auto *record = params.SelectorParamsFreeformHori().Item<TekVoxelSelectorParamFreeformHori>(0);
     record->Active = true;
     record->MinZ = -30;
     record->MaxZ = 10;
-    const TqmCoords outline = UOutline();
+    TqmCoords outline;
+    UOutline(outline);
     selector.UpdateFreeform(&outline);
     ASSERT_GT(selector.Mesh().TriangleCount(), 16) << "the caps are missing: is the triangulator there?";
     EXPECT_DOUBLE_EQ(selector.Elevation, -10);
@@ -261,11 +260,12 @@ TEST(MeshSelectors, BoxQuestionsOfThePrism)
 {
     TekKvVoxelEditParams params;
     TekVoxelSelectorFreeformHori selector(params);
-    auto *record = static_cast<TekVoxelSelectorParamFreeformHori *>(params.SelectorParamsFreeformHori().AddNew());
+    auto *record = params.SelectorParamsFreeformHori().Item<TekVoxelSelectorParamFreeformHori>(0);
     record->Active = true;
     record->MinZ = -30;
     record->MaxZ = 10;
-    const TqmCoords outline = UOutline();
+    TqmCoords outline;
+    UOutline(outline);
     selector.UpdateFreeform(&outline);
 
     struct Case
@@ -320,7 +320,7 @@ TEST(MeshSelectors, ASlabAroundAProfilePolygonSelectsItWithinTheBuffer)
     profile.SetNodes(nodes);
     TekKvVoxelEditParams params;
     TekVoxelSelectorFreeformVert selector(params);
-    auto *record = static_cast<TekVoxelSelectorParamFreeformVert *>(params.SelectorParamsFreeformVert().AddNew());
+    auto *record = params.SelectorParamsFreeformVert().Item<TekVoxelSelectorParamFreeformVert>(0);
     record->Active = true;
     record->Buffer = 15;
     const double ux = 0.6, uy = 0.8;
