@@ -1,7 +1,6 @@
 #include "kvVoxelSelectorsMesh.h"
 
 #include "ekTriangleUtils.h"
-#include "kvFence.h"
 #include "kvVoxelEditParams.h"
 #include "qmMath.h"
 #include "qmTypes.h"
@@ -560,24 +559,25 @@ TekVoxelSelectorFreeformVert::TekVoxelSelectorFreeformVert(TekKvVoxelEditParams 
 {
 }
 
-void TekVoxelSelectorFreeformVert::UpdateFreeform(const TekKvFence *AProfile, const TqmCoords *APoints)
+void TekVoxelSelectorFreeformVert::UpdateFreeform(const TekProfileSegmentLookup &AFindSegment, const TqmCoords *APoints)
 {
     const auto *p = Params()->Count() > 0 ? Params()->Item<TekVoxelSelectorParamFreeformVert>(0) : nullptr;
     if (!p)
         return;
     Mesh().Clear();
-    TekKvFenceSegment *seg = nullptr;
-    TCoordDblXY cross{};
-    double fencePos = 0;
-    if (p->Active && AProfile && APoints && APoints->Count() > 1
-        && AProfile->GetFenceSegmentAt(APoints->GetItem(0)->Easting(), APoints->GetItem(0)->Northing(), p->Buffer, seg,
-                                       cross, fencePos)
-        && seg && seg->LengthSegment() > 0) {
+    TCoordDblXY begin{}, end{};
+    if (p->Active && AFindSegment && APoints && APoints->Count() > 1
+        && AFindSegment(APoints->GetItem(0)->Easting(), APoints->GetItem(0)->Northing(), p->Buffer, begin, end)
+        && std::hypot(end.X - begin.X, end.Y - begin.Y) > 0) {
+        const double len = std::hypot(end.X - begin.X, end.Y - begin.Y);
+        const V dir{(end.X - begin.X) / len, (end.Y - begin.Y) / len, 0};
+        // The points' feet on the segment's line, elevations kept.
         TqmCoords on;
-        seg->ProjectCoords(*APoints, on);
+        for (const TqmCoord *c : *APoints) {
+            const double u = (c->Easting() - begin.X) * dir.X + (c->Northing() - begin.Y) * dir.Y;
+            on.AddNew(begin.X + u * dir.X, begin.Y + u * dir.Y, c->Elevation());
+        }
         const int n = on.Count();
-        const double len = seg->LengthSegment();
-        const V dir{(seg->EndX() - seg->BeginX()) / len, (seg->EndY() - seg->BeginY()) / len, 0};
         const V side{-dir.Y * p->Buffer, dir.X * p->Buffer, 0};
         V mean{};
         for (const TqmCoord *c : on)

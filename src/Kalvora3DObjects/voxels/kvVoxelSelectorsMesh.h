@@ -21,7 +21,6 @@
 #include <functional>
 #include <vector>
 
-class TekKvFence;
 class TqmCoords;
 
 struct TekMeshVec
@@ -128,6 +127,11 @@ public:
     void UpdateFreeform(const TqmCoords *AOutline);
 };
 
+// The segment of the edited profile within AMaxDist of a point (the first
+// in node order): its start and end in the map; false when there is none.
+using TekProfileSegmentLookup =
+    std::function<bool(double AEasting, double ANorthing, double AMaxDist, TCoordDblXY &ABegin, TCoordDblXY &AEnd)>;
+
 // The polygon digitised on a profile (distance along the profile's segment
 // at the first point, elevation) thickened to 2 x Buffer across the segment.
 class TekVoxelSelectorFreeformVert : public TekVoxelSelectorFreeformDigi
@@ -137,7 +141,7 @@ public:
     // Rebuilds the slab from the digitised points (easting, northing,
     // elevation) on the profile; empty without a profile, with fewer than
     // two points or when no segment lies within Buffer of the first point.
-    void UpdateFreeform(const TekKvFence *AProfile, const TqmCoords *APoints);
+    void UpdateFreeform(const TekProfileSegmentLookup &AFindSegment, const TqmCoords *APoints);
 };
 
 // Triangulates a planar ring (X, Y of each point) for the caps; true on

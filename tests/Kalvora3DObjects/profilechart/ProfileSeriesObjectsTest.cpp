@@ -215,6 +215,60 @@ TEST(ProfilePoints, ClicksFindThePointAndSelectionRecolours)
     EXPECT_EQ(series->Count(), 2); // recoloured, not rebuilt
 }
 
+TEST(ProfilePoints, LabelsSitAtTheirOffsetFromThePoint)
+{
+    ProfileScene s;
+    auto *set = new TekKvXYZPoints(s.fx.RootObject);
+    s.fx.RootObject->AddChild(set);
+    std::vector<TekXYZPoint> points;
+    TekXYZPoint p = MakePoint(*set, QStringLiteral("A"), 400, 120, 50);
+    p.LabelText = QStringLiteral("MMMM");
+    points.push_back(p);
+    set->SetPoints(std::move(points));
+    set->ProLabelVisible = true;
+    set->ProLabelOffset = 10;
+    set->ProLabelHeight = -14;
+    set->ProLabelColor = 0;
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    auto *b = BuilderOf<TekKvProfileSeriesXYZPoints>(chart, set);
+    ASSERT_NE(b, nullptr);
+    TekChartSeriesXYZ *series = b->PointSeries();
+    ASSERT_EQ(series->Count(), 1);
+    const TekLinearAxisMap map(QRect(0, 0, 900, 400), 0, 900, -50, 150);
+    const int px = int(std::lround(map.XToPixel(300))), py = int(std::lround(map.YToPixel(50)));
+
+    // The dark pixels' box of the label alone.
+    auto labelBox = [&](TekXYZLabelOffsetDir ADir) {
+        set->ProLabelOffsetDir = ADir;
+        QImage img(900, 400, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            series->AfterDrawValues(painter, map);
+        }
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect left = labelBox(TekXYZLabelOffsetDir::podLeft);
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_NEAR(left.right(), px - 10, 3); // ends the offset left of the point
+    EXPECT_LT(left.top(), py);
+    EXPECT_GT(left.bottom(), py);
+    const QRect right = labelBox(TekXYZLabelOffsetDir::podRight);
+    EXPECT_NEAR(right.left(), px + 10, 3);
+    const QRect up = labelBox(TekXYZLabelOffsetDir::podUp);
+    EXPECT_LT(up.bottom(), py - 10 + up.height() / 2 + 3);
+    EXPECT_NEAR((up.left() + up.right()) / 2.0, px, 3); // centred above the point
+    set->ProLabelVisible = false;
+    EXPECT_TRUE(labelBox(TekXYZLabelOffsetDir::podLeft).isEmpty());
+}
+
 // ---- 3D grids -----------------------------------------------------------------------------
 
 namespace {

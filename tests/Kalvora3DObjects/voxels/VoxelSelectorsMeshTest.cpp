@@ -2,9 +2,7 @@
 // around a profile polygon select exactly the voxels whose centres lie inside
 // the closed mesh (checked against the winding number of the mesh, a test
 // that does not cast rays), and answer the box questions of the voxel walk.
-#include "SceneObjectFixtures.h"
 #include "VoxelsTestSupport.h"
-#include "kvFenceProfile.h"
 #include "kvVoxelEditParams.h"
 #include "kvVoxelSelectorsMesh.h"
 #include "qmMath.h"
@@ -312,12 +310,13 @@ TEST(MeshSelectors, BoxQuestionsOfThePrism)
 
 TEST(MeshSelectors, ASlabAroundAProfilePolygonSelectsItWithinTheBuffer)
 {
-    scenetest::SceneFixture fx;
-    TekKvFenceProfile profile;
-    TqmCoords nodes;
-    nodes.AddNew(0, 0, 0);
-    nodes.AddNew(300, 400, 0); // 500 long, heading north-east
-    profile.SetNodes(nodes);
+    // The profile: one segment from (0, 0) to (300, 400), 500 long, heading north-east.
+    const TekProfileSegmentLookup profile = [](double E, double N, double AMaxDist, TCoordDblXY &ABegin,
+                                               TCoordDblXY &AEnd) {
+        ABegin = TCoordDblXY{0, 0};
+        AEnd = TCoordDblXY{300, 400};
+        return DistanceToSegment(TCoordDblXY{E, N}, ABegin, AEnd) < AMaxDist;
+    };
     TekKvVoxelEditParams params;
     TekVoxelSelectorFreeformVert selector(params);
     auto *record = params.SelectorParamsFreeformVert().Item<TekVoxelSelectorParamFreeformVert>(0);
@@ -344,7 +343,7 @@ TEST(MeshSelectors, ASlabAroundAProfilePolygonSelectsItWithinTheBuffer)
             const TqmCoord *c = points.GetItem(direction > 0 ? i : (points.Count() - i) % points.Count());
             digitised.AddNew(c->Easting(), c->Northing(), c->Elevation());
         }
-        selector.UpdateFreeform(&profile, &digitised);
+        selector.UpdateFreeform(profile, &digitised);
         ASSERT_GT(selector.Mesh().TriangleCount(), 12) << "the caps are missing: is the triangulator there?";
         int inside = 0;
         for (const V &p : Centres(50, 280, 80, 320, -30, 50, 4, 3)) {
@@ -360,12 +359,12 @@ TEST(MeshSelectors, ASlabAroundAProfilePolygonSelectsItWithinTheBuffer)
     }
 
     // Without a profile, or with a first point beyond the buffer, it stays empty.
-    selector.UpdateFreeform(nullptr, &points);
+    selector.UpdateFreeform(TekProfileSegmentLookup(), &points);
     EXPECT_EQ(selector.Mesh().TriangleCount(), 0);
     TqmCoords far;
     far.AddNew(500, 0, 0);
     far.AddNew(520, 10, 0);
     far.AddNew(510, 30, 0);
-    selector.UpdateFreeform(&profile, &far);
+    selector.UpdateFreeform(profile, &far);
     EXPECT_EQ(selector.Mesh().TriangleCount(), 0);
 }
