@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -328,25 +327,30 @@ void TekKvProfileSeriesXYZPoints::UpdateSeries()
             const std::vector<const TekKvFenceSegment *> segs = Segments();
             const double buffer = GetBuffer();
             const double shift = XShift();
-            // Points beyond every segment's box widened by the buffer cannot
-            // be placed: a cheap test before the projections.
-            double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-            for (const TekKvFenceSegment *s : segs) {
-                minX = std::min({minX, s->BeginX(), s->EndX()});
-                maxX = std::max({maxX, s->BeginX(), s->EndX()});
-                minY = std::min({minY, s->BeginY(), s->EndY()});
-                maxY = std::max({maxY, s->BeginY(), s->EndY()});
-            }
-            minX -= buffer + 1;
-            maxX += buffer + 1;
-            minY -= buffer + 1;
-            maxY += buffer + 1;
+            // A point outside every segment's box widened by the buffer cannot
+            // be placed (neither on a segment nor at a bend): a cheap test
+            // before the projections.
+            struct Box
+            {
+                double MinX, MaxX, MinY, MaxY;
+            };
+            std::vector<Box> boxes;
+            for (const TekKvFenceSegment *s : segs)
+                boxes.push_back(
+                    Box{std::min(s->BeginX(), s->EndX()) - buffer - 1, std::max(s->BeginX(), s->EndX()) + buffer + 1,
+                        std::min(s->BeginY(), s->EndY()) - buffer - 1, std::max(s->BeginY(), s->EndY()) + buffer + 1});
+            auto nearSome = [&boxes](double AX, double AY) {
+                for (const Box &b : boxes)
+                    if (AX >= b.MinX && AX <= b.MaxX && AY >= b.MinY && AY <= b.MaxY)
+                        return true;
+                return false;
+            };
             const int n = set.PointCount();
             for (int i = 0; i < n; ++i) {
                 const TekXYZPoint &p = set.Point(i);
                 if (!p.Visible || p.Blanked)
                     continue;
-                if (p.Easting < minX || p.Easting > maxX || p.Northing < minY || p.Northing > maxY)
+                if (!nearSome(p.Easting, p.Northing))
                     continue;
                 const TekProfilePlacement at = PlaceOnProfile(segs, p.Easting, p.Northing, buffer, shift);
                 if (!at.Placed)
@@ -406,17 +410,21 @@ void TekKvProfileSeriesXYZPoints::UpdateLineAndErrorBars()
     errors->Active = Visible() && set.ProErrorBarVisible;
     // Both run in ascending distance; equal distances keep the set's order.
     const int n = points->Count();
-    std::vector<int> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [points](int a, int b) { return points->XValue(a) < points->XValue(b); });
-    for (int i : order) {
+    std::vector<std::pair<double, int>> order;
+    order.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order.emplace_back(points->XValue(i), i);
+    std::stable_sort(order.begin(), order.end(), [](const std::pair<double, int> &a, const std::pair<double, int> &b) {
+        return a.first < b.first;
+    });
+    for (const auto &[x, i] : order) {
         const TekXYZPoint *p = points->GetXYZPoint(i);
         if (!p)
             continue;
         const TColor c = points->ValueColorAt(i);
-        line->AddXY(points->XValue(i), points->YValue(i), c);
-        errors->AddErrorBar(points->XValue(i), points->YValue(i), p->ElevationSTD, c);
+        const double y = points->YValue(i);
+        line->AddXY(x, y, c);
+        errors->AddErrorBar(x, y, p->ElevationSTD, c);
     }
 }
 
