@@ -5,8 +5,11 @@
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
 #include "kvProfileSeriesDigi.h"
+#include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesNotes.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesStacks.h"
+#include "kvProfileSeriesVoxels.h"
 #include "kvProfileSeriesSurface.h"
 #include "kvSceneUi.h"
 #include "kvSurface.h"
@@ -72,6 +75,12 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesWells>();
     else if (cls == QLatin1String("TekKvLogs"))
         b = std::make_unique<TekKvProfileSeriesLogs>();
+    else if (cls == QLatin1String("TekKvXYZPoints") || cls == QLatin1String("TekKvChem5"))
+        b = std::make_unique<TekKvProfileSeriesXYZPoints>();
+    else if (cls == QLatin1String("TekKvGrid3D"))
+        b = std::make_unique<TekKvProfileSeriesGrid3D>();
+    else if (cls == QLatin1String("TekKvVoxels"))
+        b = std::make_unique<TekKvProfileSeriesVoxels>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -98,6 +107,12 @@ void TekKvProfileChartCore::UpdateSeriesList()
     };
     // In the order the builders are made: surfaces always, wells unless
     // only surfaces are shown.
+    if (!FSurfacesOnly) {
+        collect("TekKvGrid3D");
+        collect("TekKvVoxels");
+        collect("TekKvXYZPoints");
+        collect("TekKvChem5");
+    }
     collect("TekKvSurface");
     if (!FSurfacesOnly)
         collect("TekKvWells");
@@ -408,6 +423,49 @@ void TekKvProfileChartCore::SurfacePreviewChanged(TekKvSurface *ASurface)
         if (auto *b = dynamic_cast<TekKvProfileSeriesSurface *>(FProfileSeriesList.Items(i)))
             if (b->KvSurface() == ASurface)
                 b->UpdateSeries();
+}
+
+void TekKvProfileChartCore::XYZPointAdded(const TekXYZPoint *APoint)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZPointAdded(APoint);
+}
+
+void TekKvProfileChartCore::XYZPointChanged(const TekXYZPoint *APoint)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZPointChanged(APoint);
+}
+
+void TekKvProfileChartCore::XYZPointDeleted(const TekKvXYZPoints *AXYZPoints)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZPointDeleted(AXYZPoints);
+}
+
+void TekKvProfileChartCore::XYZSelectionChanged(const TekKvXYZPoints *AXYZPoints)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->XYZSelectionChanged(AXYZPoints);
+    InvalidateChart();
+}
+
+void TekKvProfileChartCore::Grid3DPreviewChanged(TekKvGrid3D *AGrid3D)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(FProfileSeriesList.Items(i)))
+            b->Grid3DPreviewChanged(AGrid3D);
+}
+
+void TekKvProfileChartCore::VoxelSelectionChanged(const TekKvVoxels *AKvVoxels)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesVoxels *>(FProfileSeriesList.Items(i)))
+            b->VoxelSelectionChanged(AKvVoxels);
 }
 
 // ---- sampling -------------------------------------------------------------------------

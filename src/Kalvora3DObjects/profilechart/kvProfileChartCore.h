@@ -17,6 +17,10 @@ class TGrid;
 class TqmCoords;
 class TekKvObject;
 class TekKvSurface;
+class TekKvGrid3D;
+class TekKvVoxels;
+class TekKvXYZPoints;
+class TekXYZPoint;
 
 class TekKvProfileChartCore
 {
@@ -105,6 +109,13 @@ public:
     void EditorStarting(TekKvObject *AEditedObject);
     void EditorStopping(TekKvObject *AEditedObject);
     void SurfacePreviewChanged(TekKvSurface *ASurface);
+    // Relayed to every point-set, 3D-grid or voxel builder.
+    void XYZPointAdded(const TekXYZPoint *APoint);
+    void XYZPointChanged(const TekXYZPoint *APoint);
+    void XYZPointDeleted(const TekKvXYZPoints *AXYZPoints);
+    void XYZSelectionChanged(const TekKvXYZPoints *AXYZPoints);
+    void Grid3DPreviewChanged(TekKvGrid3D *AGrid3D);
+    void VoxelSelectionChanged(const TekKvVoxels *AKvVoxels);
 
     // ---- widget hooks ----
     virtual void SeriesAdded(TekChartSeries *) {}

@@ -161,7 +161,7 @@ void TekChartSeriesPolygons::Draw(QPainter &APainter, const IekChartAxisMap &AMa
     if (OutlineColor == clNone)
         APainter.setPen(Qt::NoPen);
     else
-        APainter.setPen(QPen(kv::toQColor(OutlineColor), 1));
+        APainter.setPen(QPen(kv::toQColor(OutlineColor), std::max(1, OutlineWidth)));
     APainter.setRenderHint(QPainter::Antialiasing, false);
     TColor current = clNone;
     QPolygonF poly;

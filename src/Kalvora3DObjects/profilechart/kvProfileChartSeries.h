@@ -104,6 +104,7 @@ public:
     int AddRect(double AX1, double AY1, double AX2, double AY2, TColor AColor, const QString &AID = QString(),
                 bool AHitOnly = false);
     TColor PolygonColor(int AIndex) const { return FColor.at(std::size_t(AIndex)); }
+    void SetPolygonColor(int AIndex, TColor AColor) { FColor.at(std::size_t(AIndex)) = AColor; }
     QString PolygonID(int AIndex) const;
     int VertexCount(int AIndex) const;
     double VertexX(int AIndex, int AVertex) const;
@@ -111,6 +112,7 @@ public:
     int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
     // Outline pen of every polygon; none by default.
     TColor OutlineColor = clNone;
+    int OutlineWidth = 1;
 
 protected:
     void Draw(QPainter &APainter, const IekChartAxisMap &AMap) const override;
@@ -137,6 +139,7 @@ public:
     double XValue(int AIndex) const { return FX.at(std::size_t(AIndex)); }
     double YValue(int AIndex) const { return FY.at(std::size_t(AIndex)); }
     TColor ValueColorAt(int AIndex) const { return FColor.at(std::size_t(AIndex)); }
+    void SetValueColor(int AIndex, TColor AColor) { FColor.at(std::size_t(AIndex)) = AColor; }
     bool IsGap(int AIndex) const { return FColor.at(std::size_t(AIndex)) == clNone; }
     int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
 

@@ -1,0 +1,56 @@
+#pragma once
+// 3D grids in the profile: one filled rectangle per grid cell on the vertical
+// plane of each profile segment, sampled along the segment in steps of the
+// grid's X node spacing in every layer (only the cells the profile line
+// crosses are read), coloured like the grid's node points; plus the grid
+// editor's preview of the nodes it would change.
+#include "kvProfileSeries.h"
+
+class TGrid;
+class TekKvGrid3D;
+class TqmCoords;
+
+class TekChartSeriesGrid3D : public TekChartSeriesPolygons
+{
+public:
+    using TekChartSeriesPolygons::TekChartSeriesPolygons;
+    TekKvGrid3D *KvGrid3D = nullptr;
+};
+
+class TekKvProfileSeriesGrid3D : public TekKvProfileSeries
+{
+public:
+    TekKvGrid3D *KvGrid3D() const { return FKvGrid3D; }
+    void SetKvObject(TekKvObject *AObject) override;
+    void UpdateSeries() override;
+    void ShowMouseStatus() override;
+    void ShowInfo() override;
+    int GetTransparency() override;
+    void EditorStopping(TekKvObject *AEditedObject) override;
+    int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;
+    // Redraws the grid editor's preview while it edits this grid.
+    void Grid3DPreviewChanged(TekKvGrid3D *AGrid3D);
+
+    // Marks with 1 in AOnOffGrid (a grid of the 3D grid's geometry) every
+    // cell of the profile band and returns the index box examined; false
+    // when the profile has no node.
+    bool GetGrid3DProfile(TGrid *AOnOffGrid, int &AStartX, int &AStopX, int &AStartY, int &AStopY, int &AStartZ,
+                          int &AStopZ);
+    // The same for the cells of the band whose position in the profile
+    // (distance, elevation) lies inside APolygon (easting the distance,
+    // elevation the elevation); the layers examined are
+    // those of the polygon's elevation range. Nothing is marked without a
+    // polygon.
+    bool GetGrid3DPolygon(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, int &AStartX, int &AStopX,
+                          int &AStartY, int &AStopY, int &AStartZ, int &AStopZ);
+
+    // The cell series (nullptr before the first update).
+    TekChartSeriesGrid3D *CellSeries() const;
+    // The edit preview (nullptr until a preview was shown).
+    TekChartSeriesLine *PreviewSeries() const;
+
+private:
+    bool MarkBand(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, bool AUsePolygon, int &AStartX,
+                  int &AStopX, int &AStartY, int &AStopY, int &AStartZ, int &AStopZ);
+    TekKvGrid3D *FKvGrid3D = nullptr;
+};

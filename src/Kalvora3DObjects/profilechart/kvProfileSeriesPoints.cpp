@@ -1,0 +1,538 @@
+#include "kvProfileSeriesPoints.h"
+
+#include "kvFenceProfile.h"
+#include "kvLog.h"
+#include "kvProfileChartCore.h"
+#include "kvXYZPoints.h"
+
+#include <QFontMetrics>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Qt::PenStyle PointsPenStyleOf(int AStyle)
+{
+    switch (AStyle) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+// The font of a label height given as in the settings (negative: pixels of
+// the character height).
+QFont LabelFont(int AHeight)
+{
+    QFont f;
+    f.setPixelSize(std::max(1, std::abs(AHeight)));
+    return f;
+}
+
+// Text drawn from (X, Y) as its top-left corner, centred horizontally on X
+// when not rotated, running upwards from Y when rotated.
+void DrawLabelText(QPainter &APainter, double X, double Y, const QString &AText, bool AVertical, double AWidth,
+                   double AHeight)
+{
+    if (!AVertical) {
+        APainter.drawText(QRectF(X - AWidth / 2, Y, AWidth, AHeight), Qt::AlignCenter, AText);
+        return;
+    }
+    APainter.save();
+    APainter.translate(X, Y);
+    APainter.rotate(-90);
+    APainter.drawText(QRectF(0, 0, AWidth, AHeight), Qt::AlignLeft | Qt::AlignTop, AText);
+    APainter.restore();
+}
+
+} // namespace
+
+// ---- point series ---------------------------------------------------------------------
+
+TekChartSeriesXYZ::TekChartSeriesXYZ(TekKvProfileSeries *ATag) : TekChartSeriesLine(ATag)
+{
+    LineVisible = false;
+}
+
+void TekChartSeriesXYZ::Clear()
+{
+    TekChartSeriesLine::Clear();
+    ClearPointInfos();
+}
+
+void TekChartSeriesXYZ::SavePointInfo(int AIndex, double AProjDist)
+{
+    FInfos.push_back(TekXYZPointInfo{AIndex, AProjDist});
+}
+
+TekXYZPoint *TekChartSeriesXYZ::GetXYZPoint(int AValueIndex) const
+{
+    if (!KvXYZPoints || AValueIndex < 0 || AValueIndex >= int(FInfos.size()))
+        return nullptr;
+    const int index = FInfos[std::size_t(AValueIndex)].Index;
+    if (index < 0 || index >= KvXYZPoints->PointCount())
+        return nullptr;
+    return &KvXYZPoints->Point(index);
+}
+
+int TekChartSeriesXYZ::GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const
+{
+    // The pointer drawn last lies on top.
+    const double hx = std::max(PointerHSize, 2), hy = std::max(PointerVSize, 2);
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (IsGap(i))
+            continue;
+        const double px = AMap.XToPixel(XValue(i)), py = AMap.YToPixel(YValue(i));
+        if (std::abs(px - X) <= hx && std::abs(py - Y) <= hy)
+            return i;
+    }
+    return -1;
+}
+
+void TekChartSeriesXYZ::Draw(QPainter &APainter, const IekChartAxisMap &AMap) const
+{
+    const QRect clip = AMap.PlotRect();
+    APainter.setClipRect(clip);
+    if (PointerPenVisible)
+        APainter.setPen(QPen(kv::toQColor(PointerPenColor), PointerPenWidth));
+    else
+        APainter.setPen(Qt::NoPen);
+    const double hx = PointerHSize, hy = PointerVSize;
+    const QRectF visible = QRectF(clip).adjusted(-hx - 1, -hy - 1, hx + 1, hy + 1);
+    TColor current = clNone;
+    bool first = true;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        const TColor c = ValueColorAt(i);
+        if (c == clNone)
+            continue;
+        const double x = AMap.XToPixel(XValue(i)), y = AMap.YToPixel(YValue(i));
+        if (!visible.contains(x, y))
+            continue;
+        if (first || c != current) {
+            current = c;
+            first = false;
+            APainter.setBrush(ValueColor(c));
+            if (PointerStyle == 4 || PointerStyle == 5 || PointerStyle == 6) {
+                QPen pen = APainter.pen();
+                pen.setColor(ValueColor(c));
+                pen.setStyle(Qt::SolidLine);
+                APainter.setPen(pen);
+            }
+        }
+        switch (PointerStyle) {
+        case 1: APainter.drawEllipse(QPointF(x, y), hx, hy); break;
+        case 2: APainter.drawPolygon(QPolygonF({{x - hx, y + hy}, {x + hx, y + hy}, {x, y - hy}})); break;
+        case 3: APainter.drawPolygon(QPolygonF({{x - hx, y - hy}, {x + hx, y - hy}, {x, y + hy}})); break;
+        case 4:
+            APainter.drawLine(QPointF(x - hx, y), QPointF(x + hx, y));
+            APainter.drawLine(QPointF(x, y - hy), QPointF(x, y + hy));
+            break;
+        case 5:
+            APainter.drawLine(QPointF(x - hx, y - hy), QPointF(x + hx, y + hy));
+            APainter.drawLine(QPointF(x - hx, y + hy), QPointF(x + hx, y - hy));
+            break;
+        case 6:
+            APainter.drawLine(QPointF(x - hx, y), QPointF(x + hx, y));
+            APainter.drawLine(QPointF(x, y - hy), QPointF(x, y + hy));
+            APainter.drawLine(QPointF(x - hx, y - hy), QPointF(x + hx, y + hy));
+            APainter.drawLine(QPointF(x - hx, y + hy), QPointF(x + hx, y - hy));
+            break;
+        case 7: APainter.drawPolygon(QPolygonF({{x, y - hy}, {x + hx, y}, {x, y + hy}, {x - hx, y}})); break;
+        case 8: APainter.fillRect(QRectF(x - 0.5, y - 0.5, 1, 1), ValueColor(c)); break;
+        default: APainter.drawRect(QRectF(x - hx, y - hy, 2 * hx, 2 * hy)); break;
+        }
+    }
+}
+
+void TekChartSeriesXYZ::AfterDrawValues(QPainter &APainter, const IekChartAxisMap &AMap) const
+{
+    if (!Active || !KvXYZPoints || Count() == 0)
+        return;
+    const TekKvXYZPoints &set = *KvXYZPoints;
+    if (!set.ProLabelVisible && !set.ProLabelProj)
+        return;
+    APainter.save();
+    APainter.setClipRect(AMap.PlotRect());
+    APainter.setBrush(Qt::NoBrush);
+    const QFont labelFont = LabelFont(set.ProLabelHeight);
+    const QFont projFont = LabelFont(set.ProLabelProjHeight);
+    const QFontMetricsF labelMetrics(labelFont), projMetrics(projFont);
+    const double off = set.ProLabelOffset;
+    const bool vertical = set.ProLabelOrientation == TekXYZLabelOrientation::ploVertical;
+    for (int i = 0; i < Count(); ++i) {
+        const TekXYZPoint *p = GetXYZPoint(i);
+        if (!p)
+            continue;
+        const double px = AMap.XToPixel(XValue(i)), py = AMap.YToPixel(YValue(i));
+        if (set.ProLabelVisible && !p->LabelText.isEmpty()) {
+            APainter.setFont(labelFont);
+            const double w = labelMetrics.horizontalAdvance(p->LabelText), h = labelMetrics.height();
+            double x = px, y = py;
+            if (!vertical) {
+                y -= h / 2;
+                switch (set.ProLabelOffsetDir) {
+                case TekXYZLabelOffsetDir::podUp: y -= off; break;
+                case TekXYZLabelOffsetDir::podDown: y += off; break;
+                case TekXYZLabelOffsetDir::podLeft: x -= off + w / 2; break;
+                case TekXYZLabelOffsetDir::podRight: x += off + w / 2; break;
+                }
+                if (set.ProLabelBackVisible) {
+                    APainter.setPen(QPen(Qt::gray));
+                    APainter.setBrush(QColor(0xFF, 0xFB, 0xF0));
+                    APainter.drawRect(
+                        QRectF(QPointF(x - std::round(w / 2) - 3, y), QPointF(x - std::round(w / 2) + w + 3, y + h)));
+                    APainter.setBrush(Qt::NoBrush);
+                }
+            } else {
+                x -= h / 2 + 2;
+                if (set.ProLabelOffsetDir == TekXYZLabelOffsetDir::podUp)
+                    y -= off;
+                else {
+                    y += w / 2;
+                    if (set.ProLabelOffsetDir == TekXYZLabelOffsetDir::podDown)
+                        y += off + w / 2;
+                    else if (set.ProLabelOffsetDir == TekXYZLabelOffsetDir::podLeft)
+                        x -= off;
+                    else
+                        x += off;
+                }
+                if (set.ProLabelBackVisible) {
+                    APainter.setPen(QPen(Qt::gray));
+                    APainter.setBrush(QColor(0xFF, 0xFB, 0xF0));
+                    APainter.drawRect(QRectF(QPointF(x - 3, y - w + 6), QPointF(x + h + 2, y + 9)));
+                    APainter.setBrush(Qt::NoBrush);
+                }
+            }
+            APainter.setPen(kv::toQColor(set.ProLabelColor));
+            DrawLabelText(APainter, x, y, p->LabelText, vertical, w, h);
+        }
+        if (set.ProLabelProj) {
+            APainter.setFont(projFont);
+            const QString text = QString::number(XYZPointInfos()[std::size_t(i)].ProjDist, 'f', 0);
+            const double w = projMetrics.horizontalAdvance(text), h = projMetrics.height();
+            APainter.setPen(kv::toQColor(set.ProLabelColor));
+            DrawLabelText(APainter, px - h / 2, AMap.YToPixel(p->Elevation) + w + set.ProLabelProjOffset, text, true, w,
+                          h);
+        }
+    }
+    APainter.restore();
+}
+
+// ---- error bars -----------------------------------------------------------------------
+
+TekChartSeriesErrorBars::TekChartSeriesErrorBars(TekKvProfileSeries *ATag) : TekChartSeriesLine(ATag)
+{
+    LineVisible = false;
+}
+
+void TekChartSeriesErrorBars::Clear()
+{
+    TekChartSeriesLine::Clear();
+    FError.clear();
+}
+
+int TekChartSeriesErrorBars::AddErrorBar(double AX, double AY, double AError, TColor AColor)
+{
+    FError.push_back(AError);
+    return AddXY(AX, AY, AColor);
+}
+
+void TekChartSeriesErrorBars::Draw(QPainter &APainter, const IekChartAxisMap &AMap) const
+{
+    APainter.setClipRect(AMap.PlotRect());
+    const double half = ErrorWidth / 2.0;
+    QPen pen(QColor(), PenWidth);
+    for (int i = 0; i < Count(); ++i) {
+        if (IsGap(i))
+            continue;
+        const double e = std::abs(FError[std::size_t(i)]);
+        const double x = AMap.XToPixel(XValue(i));
+        const double top = AMap.YToPixel(YValue(i) + e), bottom = AMap.YToPixel(YValue(i) - e);
+        pen.setColor(ValueColor(ValueColorAt(i)));
+        APainter.setPen(pen);
+        APainter.drawLine(QPointF(x, top), QPointF(x, bottom));
+        APainter.drawLine(QPointF(x - half, top), QPointF(x + half, top));
+        APainter.drawLine(QPointF(x - half, bottom), QPointF(x + half, bottom));
+    }
+}
+
+// ---- builder --------------------------------------------------------------------------
+
+void TekKvProfileSeriesXYZPoints::SetKvObject(TekKvObject *AObject)
+{
+    TekKvProfileSeries::SetKvObject(AObject);
+    FKvXYZPoints = dynamic_cast<TekKvXYZPoints *>(AObject);
+}
+
+TekChartSeriesXYZ *TekKvProfileSeriesXYZPoints::PointSeries() const
+{
+    return ChartSeriesList().Count() > 0 ? dynamic_cast<TekChartSeriesXYZ *>(ChartSeriesList().Items(0)) : nullptr;
+}
+
+TekChartSeriesXYZLine *TekKvProfileSeriesXYZPoints::LineSeries() const
+{
+    return ChartSeriesList().Count() > 1 ? dynamic_cast<TekChartSeriesXYZLine *>(ChartSeriesList().Items(1)) : nullptr;
+}
+
+TekChartSeriesErrorBars *TekKvProfileSeriesXYZPoints::ErrorSeries() const
+{
+    return ChartSeriesList().Count() > 2 ? dynamic_cast<TekChartSeriesErrorBars *>(ChartSeriesList().Items(2))
+                                         : nullptr;
+}
+
+TekChartSeriesPlace TekKvProfileSeriesXYZPoints::Place() const
+{
+    if (!FKvXYZPoints || !FKvXYZPoints->IsTopPlot())
+        return TekChartSeriesPlace::Profile;
+    return FKvXYZPoints->IsTopPlotLeft() ? TekChartSeriesPlace::TopPlotLeft : TekChartSeriesPlace::TopPlotRight;
+}
+
+void TekKvProfileSeriesXYZPoints::SetVisible(bool AValue)
+{
+    TekKvProfileSeries::SetVisible(AValue);
+    if (!FKvXYZPoints)
+        return;
+    if (TekChartSeriesXYZLine *line = LineSeries())
+        line->Active = AValue && FKvXYZPoints->ProLineVisible;
+    if (TekChartSeriesErrorBars *errors = ErrorSeries())
+        errors->Active = AValue && FKvXYZPoints->ProErrorBarVisible;
+}
+
+void TekKvProfileSeriesXYZPoints::UpdateSeries()
+{
+    TekChartSeriesXYZ *points = PointSeries();
+    if (points)
+        points->Clear();
+    if (FKvXYZPoints) {
+        if (!points) {
+            auto made = std::make_unique<TekChartSeriesXYZ>(this);
+            made->KvXYZPoints = FKvXYZPoints;
+            made->Title = FKvXYZPoints->DisplayName();
+            points = ChartSeriesList().Add(std::move(made));
+        }
+        const TekKvXYZPoints &set = *FKvXYZPoints;
+        points->Place = Place();
+        points->Color = set.PointColor;
+        points->PointerStyle = set.ProStyle;
+        points->PointerHSize = set.ProHSize;
+        points->PointerVSize = set.ProVSize;
+        points->PointerPenVisible = set.ProOutline;
+        if (Profile) {
+            const std::vector<const TekKvFenceSegment *> segs = Segments();
+            const double buffer = GetBuffer();
+            const double shift = XShift();
+            // A point outside every segment's box widened by the buffer cannot
+            // be placed (neither on a segment nor at a bend): a cheap test
+            // before the projections.
+            struct Box
+            {
+                double MinX, MaxX, MinY, MaxY;
+            };
+            std::vector<Box> boxes;
+            for (const TekKvFenceSegment *s : segs)
+                boxes.push_back(
+                    Box{std::min(s->BeginX(), s->EndX()) - buffer - 1, std::max(s->BeginX(), s->EndX()) + buffer + 1,
+                        std::min(s->BeginY(), s->EndY()) - buffer - 1, std::max(s->BeginY(), s->EndY()) + buffer + 1});
+            auto nearSome = [&boxes](double AX, double AY) {
+                for (const Box &b : boxes)
+                    if (AX >= b.MinX && AX <= b.MaxX && AY >= b.MinY && AY <= b.MaxY)
+                        return true;
+                return false;
+            };
+            const int n = set.PointCount();
+            for (int i = 0; i < n; ++i) {
+                const TekXYZPoint &p = set.Point(i);
+                if (!p.Visible || p.Blanked)
+                    continue;
+                if (!nearSome(p.Easting, p.Northing))
+                    continue;
+                const TekProfilePlacement at = PlaceOnProfile(segs, p.Easting, p.Northing, buffer, shift);
+                if (!at.Placed)
+                    continue;
+                points->AddXY(at.X, p.Elevation);
+                points->SavePointInfo(i, at.Distance);
+            }
+        }
+        UpdateSelectionColors();
+    }
+    UpdateLineAndErrorBars();
+}
+
+void TekKvProfileSeriesXYZPoints::UpdateSelectionColors()
+{
+    TekChartSeriesXYZ *points = PointSeries();
+    if (!points || !FKvXYZPoints)
+        return;
+    for (int i = 0; i < points->Count(); ++i) {
+        const TekXYZPoint *p = points->GetXYZPoint(i);
+        if (!p)
+            continue;
+        const TColor own = p->Color != clNone ? p->Color : FKvXYZPoints->PointColorOf(*p);
+        points->SetValueColor(i, p->Selected ? SelectedColor : own);
+    }
+}
+
+void TekKvProfileSeriesXYZPoints::UpdateLineAndErrorBars()
+{
+    TekChartSeriesXYZ *points = PointSeries();
+    TekChartSeriesXYZLine *line = LineSeries();
+    TekChartSeriesErrorBars *errors = ErrorSeries();
+    if (line)
+        line->Clear();
+    if (errors)
+        errors->Clear();
+    if (!points || !FKvXYZPoints)
+        return;
+    TekKvXYZPoints &set = *FKvXYZPoints;
+    if (!line) {
+        auto made = std::make_unique<TekChartSeriesXYZLine>(this);
+        made->KvXYZPoints = FKvXYZPoints;
+        made->Title = set.DisplayName();
+        line = ChartSeriesList().Add(std::move(made));
+    }
+    if (!errors) {
+        auto made = std::make_unique<TekChartSeriesErrorBars>(this);
+        made->Title = QStringLiteral("StdDev");
+        made->ErrorWidth = 6;
+        errors = ChartSeriesList().Add(std::move(made));
+    }
+    line->Place = errors->Place = points->Place;
+    line->Color = errors->Color = set.PointColor;
+    line->Active = Visible() && set.ProLineVisible;
+    line->PenWidth = set.ProLineWidth;
+    line->PenStyle = PointsPenStyleOf(set.ProLineStyle);
+    errors->Active = Visible() && set.ProErrorBarVisible;
+    // Both run in ascending distance; equal distances keep the set's order.
+    const int n = points->Count();
+    std::vector<std::pair<double, int>> order;
+    order.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order.emplace_back(points->XValue(i), i);
+    std::stable_sort(order.begin(), order.end(), [](const std::pair<double, int> &a, const std::pair<double, int> &b) {
+        return a.first < b.first;
+    });
+    for (const auto &[x, i] : order) {
+        const TekXYZPoint *p = points->GetXYZPoint(i);
+        if (!p)
+            continue;
+        const TColor c = points->ValueColorAt(i);
+        const double y = points->YValue(i);
+        line->AddXY(x, y, c);
+        errors->AddErrorBar(x, y, p->ElevationSTD, c);
+    }
+}
+
+bool TekKvProfileSeriesXYZPoints::OwnsPoint(const TekXYZPoint *APoint) const
+{
+    if (!APoint || !FKvXYZPoints || FKvXYZPoints->PointCount() == 0)
+        return false;
+    const TekXYZPoint *first = &FKvXYZPoints->Point(0);
+    return APoint >= first && APoint < first + FKvXYZPoints->PointCount();
+}
+
+void TekKvProfileSeriesXYZPoints::XYZPointAdded(const TekXYZPoint *APoint)
+{
+    if (OwnsPoint(APoint) && Visible())
+        UpdateSeries();
+}
+
+void TekKvProfileSeriesXYZPoints::XYZPointChanged(const TekXYZPoint *APoint)
+{
+    if (OwnsPoint(APoint) && Visible())
+        UpdateSeries();
+}
+
+void TekKvProfileSeriesXYZPoints::XYZPointDeleted(const TekKvXYZPoints *AXYZPoints)
+{
+    if (AXYZPoints && AXYZPoints == FKvXYZPoints && Visible())
+        UpdateSeries();
+}
+
+void TekKvProfileSeriesXYZPoints::XYZSelectionChanged(const TekKvXYZPoints *AXYZPoints)
+{
+    if (!AXYZPoints || AXYZPoints != FKvXYZPoints)
+        return;
+    UpdateSelectionColors();
+    UpdateLineAndErrorBars();
+}
+
+void TekKvProfileSeriesXYZPoints::SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton,
+                                                  Qt::KeyboardModifiers, int X, int Y)
+{
+    if (ProfileChart)
+        ProfileChart->MouseObject = nullptr;
+    ClickedIndex = AValueIndex;
+    ClickedPoint = nullptr;
+    if (auto *points = dynamic_cast<TekChartSeriesXYZ *>(ASeries); points && points == PointSeries())
+        ClickedPoint = points->GetXYZPoint(AValueIndex);
+    if (ProfileChart) {
+        if (ClickedPoint)
+            ProfileChart->MouseObject = ClickedPoint;
+        if (std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(ASeries)) {
+            MouseDownFencePos = map->PixelToX(X);
+            MouseDownElevation = map->PixelToY(Y);
+        }
+    }
+}
+
+void TekKvProfileSeriesXYZPoints::ShowMouseStatus()
+{
+    if (!IsBelowMouse || !ProfileChart || !FKvXYZPoints)
+        return;
+    TekChartSeriesXYZ *points = PointSeries();
+    if (!points || ProfileChart->MouseChartSeries() != points)
+        return;
+    const TekXYZPoint *p = points->GetXYZPoint(ProfileChart->MouseValueIndex());
+    if (!p)
+        return;
+    QString text = p->Remark.isEmpty() ? p->IDStr : p->Remark;
+    if (!p->ImportDescription.isEmpty())
+        text += QStringLiteral(", ") + p->ImportDescription;
+    ProfileChart->MouseObject = p;
+    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvXYZPoints->DisplayName()
+                   + QStringLiteral(": ") + text);
+}
+
+void TekKvProfileSeriesXYZPoints::ShowInfo()
+{
+    if (!FKvXYZPoints || !OwnsPoint(ClickedPoint))
+        return;
+    FKvXYZPoints->ShowInfo(int(ClickedPoint - &FKvXYZPoints->Point(0)));
+}
+
+void TekKvProfileSeriesXYZPoints::EditorStarting(TekKvObject *AEditedObject)
+{
+    TekChartSeriesXYZ *points = PointSeries();
+    if (!points || !FKvXYZPoints || AEditedObject != FKvXYZPoints)
+        return;
+    points->PointerHSize = FKvXYZPoints->ProHSize + 2;
+    points->PointerVSize = FKvXYZPoints->ProVSize + 2;
+    points->PointerPenWidth = 2;
+    points->PointerPenColor = SelectedColor;
+}
+
+void TekKvProfileSeriesXYZPoints::EditorStopping(TekKvObject *AEditedObject)
+{
+    TekChartSeriesXYZ *points = PointSeries();
+    if (!points || !FKvXYZPoints || AEditedObject != FKvXYZPoints)
+        return;
+    points->PointerHSize = FKvXYZPoints->ProHSize;
+    points->PointerVSize = FKvXYZPoints->ProVSize;
+    points->PointerPenWidth = 1;
+    points->PointerPenColor = clBlack;
+}
+
+int TekKvProfileSeriesXYZPoints::SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const
+{
+    // The line and the error bars lie behind the notes, the points over
+    // them, those of the edited set over every other.
+    if (!dynamic_cast<const TekChartSeriesXYZ *>(ASeries))
+        return 12;
+    return FKvXYZPoints && FKvXYZPoints == AEdited ? 16 : 15;
+}

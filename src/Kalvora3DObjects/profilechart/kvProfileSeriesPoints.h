@@ -1,0 +1,120 @@
+#pragma once
+// Point sets in the profile: the points within the buffer at their distance
+// along the profile and their elevation, an optional line joining them in
+// distance order, optional error bars of the elevation's standard deviation,
+// and labels with the point's text and its distance from the profile.
+#include "kvProfileSeries.h"
+
+#include <vector>
+
+class TekKvXYZPoints;
+class TekXYZPoint;
+
+// Which point of the set a value of the point series shows.
+struct TekXYZPointInfo
+{
+    int Index = -1;      // the point's index among the set's points
+    double ProjDist = 0; // its signed distance from the profile
+};
+
+// The points: each value a pointer of the set's profile style; the labels
+// are painted after every series.
+class TekChartSeriesXYZ : public TekChartSeriesLine
+{
+public:
+    explicit TekChartSeriesXYZ(TekKvProfileSeries *ATag);
+    TekKvXYZPoints *KvXYZPoints = nullptr;
+
+    void Clear() override;
+    void SavePointInfo(int AIndex, double AProjDist);
+    void ClearPointInfos() { FInfos.clear(); }
+    const std::vector<TekXYZPointInfo> &XYZPointInfos() const { return FInfos; }
+    // The point of a value; nullptr when the value or the point does not exist.
+    TekXYZPoint *GetXYZPoint(int AValueIndex) const;
+    int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
+    void AfterDrawValues(QPainter &APainter, const IekChartAxisMap &AMap) const override;
+
+    // Pointer: style 0 rectangle, 1 circle, 2 triangle, 3 down triangle,
+    // 4 cross, 5 diagonal cross, 6 star, 7 diamond, 8 small dot; sizes are
+    // half sizes in pixels.
+    int PointerStyle = 0;
+    int PointerHSize = 4;
+    int PointerVSize = 4;
+    bool PointerPenVisible = true;
+    int PointerPenWidth = 1;
+    TColor PointerPenColor = clBlack;
+
+protected:
+    void Draw(QPainter &APainter, const IekChartAxisMap &AMap) const override;
+
+private:
+    std::vector<TekXYZPointInfo> FInfos;
+};
+
+// The line through the points, in ascending distance.
+class TekChartSeriesXYZLine : public TekChartSeriesLine
+{
+public:
+    using TekChartSeriesLine::TekChartSeriesLine;
+    TekKvXYZPoints *KvXYZPoints = nullptr;
+};
+
+// Vertical error bars: from value - error to value + error, with end ticks.
+class TekChartSeriesErrorBars : public TekChartSeriesLine
+{
+public:
+    explicit TekChartSeriesErrorBars(TekKvProfileSeries *ATag);
+    void Clear() override;
+    int AddErrorBar(double AX, double AY, double AError, TColor AColor = clSeriesColor);
+    double ErrorValue(int AIndex) const { return FError.at(std::size_t(AIndex)); }
+    // Width of the end ticks in pixels.
+    int ErrorWidth = 6;
+
+protected:
+    void Draw(QPainter &APainter, const IekChartAxisMap &AMap) const override;
+
+private:
+    std::vector<double> FError;
+};
+
+class TekKvProfileSeriesXYZPoints : public TekKvProfileSeries
+{
+public:
+    TekKvXYZPoints *KvXYZPoints() const { return FKvXYZPoints; }
+    void SetKvObject(TekKvObject *AObject) override;
+    void SetVisible(bool AValue) override;
+    void UpdateSeries() override;
+    void SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
+                         Qt::KeyboardModifiers AShift, int X, int Y) override;
+    void ShowMouseStatus() override;
+    void ShowInfo() override;
+    void EditorStarting(TekKvObject *AEditedObject) override;
+    void EditorStopping(TekKvObject *AEditedObject) override;
+    int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;
+
+    // Rebuild when the point belongs to this set / the set is this one.
+    void XYZPointAdded(const TekXYZPoint *APoint);
+    void XYZPointChanged(const TekXYZPoint *APoint);
+    void XYZPointDeleted(const TekKvXYZPoints *AXYZPoints);
+    // Recolours the values by the points' selection.
+    void XYZSelectionChanged(const TekKvXYZPoints *AXYZPoints);
+
+    TekChartSeriesXYZ *PointSeries() const;
+    TekChartSeriesXYZLine *LineSeries() const;
+    TekChartSeriesErrorBars *ErrorSeries() const;
+
+    TekXYZPoint *ClickedPoint = nullptr;
+    int ClickedIndex = -1;
+    double MouseDownFencePos = 0;
+    double MouseDownElevation = 0;
+    // The colour of selected points.
+    TColor SelectedColor = 0x00FFFF;
+
+private:
+    bool OwnsPoint(const TekXYZPoint *APoint) const;
+    void UpdateSelectionColors();
+    void UpdateLineAndErrorBars();
+    TekChartSeriesPlace Place() const;
+
+    TekKvXYZPoints *FKvXYZPoints = nullptr;
+};
