@@ -1160,6 +1160,7 @@ void TekKvFence::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     // The nodes live in their cache file; it is written first so that the
     // object's cache list in the XML names it.
     SaveCacheFenceNodes();
+    SaveCacheFenceBitmap();
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
     XMLWriteFloat(ObjectNode, QStringLiteral("Top"), FTop);
     XMLWriteFloat(ObjectNode, QStringLiteral("Bottom"), FBottom);
@@ -1213,14 +1214,20 @@ void TekKvFence::SaveCache()
 void TekKvFence::SaveCacheFenceBitmap()
 {
     Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)}, [this] {
-        TekKvCacheFile *cf = CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexBitmap), true);
+        const QString shortName = CacheFileShortName(CacheIndexBitmap);
         const QImage image = FenceBitmap();
-        const QString fileName = cf->FileNameFull();
         if (image.isNull()) {
-            if (QFile::exists(fileName) && !QFile::remove(fileName))
-                throw ECacheFileException(QStringLiteral("Cannot delete %1").arg(fileName));
+            // An untextured wall keeps no bitmap file (and no entry for one).
+            if (TekKvCacheFile *cf = CacheManager()->GetCacheFile(shortName, false)) {
+                const QString fileName = cf->FileNameFull();
+                if (QFile::exists(fileName) && !QFile::remove(fileName))
+                    throw ECacheFileException(QStringLiteral("Cannot delete %1").arg(fileName));
+                CacheManager()->DeleteCacheFile(shortName);
+            }
             return;
         }
+        TekKvCacheFile *cf = CacheManager()->GetCacheFile(shortName, true);
+        const QString fileName = cf->FileNameFull();
         QSaveFile f(fileName);
         if (!f.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_ARGB32).save(&f, "BMP")
             || !f.commit())

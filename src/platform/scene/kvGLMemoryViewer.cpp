@@ -65,10 +65,23 @@ struct TMemoryContext
     }
 };
 
+TMemoryContext *GMemoryContext = nullptr;
+
+// The context goes with the application object (an off-screen surface must
+// not outlive it).
+void FreeMemoryContext()
+{
+    delete GMemoryContext;
+    GMemoryContext = nullptr;
+}
+
 TMemoryContext &MemoryContext()
 {
-    static TMemoryContext context;
-    return context;
+    if (!GMemoryContext) {
+        GMemoryContext = new TMemoryContext;
+        qAddPostRoutine(FreeMemoryContext);
+    }
+    return *GMemoryContext;
 }
 
 osg::Node *SceneNodeOf(TGLCamera *ACamera)

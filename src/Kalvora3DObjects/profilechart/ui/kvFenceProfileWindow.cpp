@@ -342,7 +342,10 @@ void TfKvFenceProfileWindow::BuildActions()
         FChart1->SetSurfacesOnly(AOn);
         EnableDisable();
     });
-    AddAction(QStringLiteral("aRefreshProfile"), QStringLiteral("Refresh Profile"), [this] { RefreshProfileWindow(); });
+    AddAction(QStringLiteral("aRefreshProfile"), QStringLiteral("Refresh Profile"), [this] {
+        FProfile->UpdateBitmapWin();
+        RefreshProfileWindow();
+    });
     QAction *top = AddAction(QStringLiteral("aTopPlotVisible"), QStringLiteral("aTopPlotVisible"));
     top->setToolTip(QStringLiteral("Show Top Chart"));
     top->setCheckable(true);
@@ -800,6 +803,21 @@ void TfKvFenceProfileWindow::RefreshProfileWindow()
     FChart1->UpdateProfile();
     FChart2->UpdateProfile();
     EnableDisable();
+}
+
+bool TfKvFenceProfileWindow::MainChartPixel(double AFencePos, double AElevation, double &X, double &Y)
+{
+    if (!FChart1 || FChart1->PlotRect().width() <= 0 || FChart1->PlotRect().height() <= 0)
+        return false;
+    X = FChart1->xAxis->coordToPixel(AFencePos);
+    Y = FChart1->yAxis->coordToPixel(AElevation);
+    return true;
+}
+
+void TfKvFenceProfileWindow::RepaintMainChart()
+{
+    if (FChart1)
+        FChart1->InvalidateChart();
 }
 
 // ---- the form -----------------------------------------------------------------------
