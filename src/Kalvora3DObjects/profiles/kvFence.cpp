@@ -248,6 +248,13 @@ TekKvFence::TekKvFence(TComponent *AOwner) : TekKvObject(AOwner)
     FGLOutLines->SetLinePattern(0xCCCC);
     FGLOutLines->SetLineColor(Qt::white);
     FGLOutLines->SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
+    // The outline is left out while the view navigates, except during a drag.
+    FGLOutLines->SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &) {
+        if (FDragging)
+            return true;
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        return !(g && (g->Navigating() || g->NavigatingMouse()));
+    });
 }
 
 TekKvFence::~TekKvFence()
@@ -429,6 +436,7 @@ void TekKvFence::InsertNode(int ANodeIndex)
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (g->KalvoraManager())
             g->KalvoraManager()->ObjectChanged(this);
+    PostMessageToAllForms(0x7E9, 0, 0); // every form re-evaluates its controls
 }
 
 void TekKvFence::DeleteNode(int ANodeIndex)
@@ -443,6 +451,7 @@ void TekKvFence::DeleteNode(int ANodeIndex)
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (g->KalvoraManager())
             g->KalvoraManager()->ObjectChanged(this);
+    PostMessageToAllForms(0x7E9, 0, 0); // every form re-evaluates its controls
 }
 
 void TekKvFence::SetNodes(const TqmCoords &ANodes)

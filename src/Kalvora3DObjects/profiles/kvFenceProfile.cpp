@@ -398,6 +398,32 @@ void TekKvFenceProfile::SetProfileWindowVisible(bool Value)
     UpdateBitmapWin();
 }
 
+void TekKvFenceProfile::ProfileWindowBeforeClose()
+{
+    ClearBitmapWin();
+    ClearBitmapWinZoom();
+    FGLOrtho->SetVisible(false);
+    SetBitmapWinZoomed(false);
+}
+
+bool TekKvFenceProfile::RefreshData()
+{
+    const bool ok = TekKvFence::RefreshData();
+    if (ok && FProfileWindow && FDSGraphicInUse) {
+        UpdateBitmapWin();
+        UpdateBitmapWinZoom();
+        SetOrthoPos(0);
+    }
+    return ok;
+}
+
+void TekKvFenceProfile::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TekKvFence::TreeNodeMouseDown(Button, Shift, X, Y);
+    if (Button == Qt::LeftButton && !Shift.contains(TShiftStateItem::ssCtrl) && FProfileWindow)
+        FormHost()->BringToFront(FProfileWindow);
+}
+
 void TekKvFenceProfile::UpdateOrtho()
 {
     if (!FProfileWindow)

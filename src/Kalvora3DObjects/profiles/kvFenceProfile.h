@@ -121,6 +121,8 @@ public:
     virtual bool GetProfileWindowVisible() const;
     // Opens the window (crossings, orthogonal profile, backdrop) or closes it.
     virtual void SetProfileWindowVisible(bool Value);
+    // The window is closing: the orthogonal profile hides, the backdrops go.
+    void ProfileWindowBeforeClose();
     // With an open window: buffers, the orthogonal profile and the window.
     void UpdateOrtho();
     // Rebuilds what the window shows.
@@ -165,6 +167,8 @@ public:
     void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) override;
     void UpdateVerticalScale() override;
     void SetEnabled(bool Value) override;
+    bool RefreshData() override;
+    void TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void AddNode() override;
     void InsertNode(int ANodeIndex) override;
     void DeleteNode(int ANodeIndex) override;

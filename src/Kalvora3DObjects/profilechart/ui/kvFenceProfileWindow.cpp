@@ -817,7 +817,7 @@ bool TfKvFenceProfileWindow::MainChartPixel(double AFencePos, double AElevation,
 void TfKvFenceProfileWindow::RepaintMainChart()
 {
     if (FChart1)
-        FChart1->InvalidateChart();
+        FChart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // ---- the form -----------------------------------------------------------------------
@@ -856,6 +856,7 @@ void TfKvFenceProfileWindow::closeEvent(QCloseEvent *AEvent)
     }
     FProfile->Settings().WinOrthoSliderLeft = FPChart2->width();
     FProfile->Settings().WinTopPlotSliderTop = FTopPlot->height();
+    FProfile->ProfileWindowBeforeClose();
     QMainWindow::closeEvent(AEvent);
 }
 
