@@ -394,8 +394,44 @@ void TekKvFenceProfile::SetProfileWindowVisible(bool Value)
         return;
     if (FSettings.OrthoVisible)
         FGLOrtho->SetVisible(true);
+    UpdateChartSettings();
     UpdateOrtho();
+    UpdateFixedScale();
     UpdateBitmapWin();
+}
+
+void TekKvFenceProfile::SetChartGridBottom(bool Value)
+{
+    if (Value == FSettings.ChartGridBottom)
+        return;
+    FSettings.ChartGridBottom = Value;
+    UpdateChartSettings();
+}
+
+void TekKvFenceProfile::SetChartGridLeft(bool Value)
+{
+    if (Value == FSettings.ChartGridLeft)
+        return;
+    FSettings.ChartGridLeft = Value;
+    UpdateChartSettings();
+}
+
+void TekKvFenceProfile::UpdateChartSettings()
+{
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileChartSettingsChanged();
+}
+
+void TekKvFenceProfile::SetWinScaleFixed(bool Value)
+{
+    FSettings.WinScaleFixed = Value;
+    UpdateFixedScale();
+}
+
+void TekKvFenceProfile::UpdateFixedScale()
+{
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileFixedScaleChanged();
 }
 
 void TekKvFenceProfile::ProfileWindowBeforeClose()

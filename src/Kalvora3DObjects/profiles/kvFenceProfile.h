@@ -121,6 +121,13 @@ public:
     virtual bool GetProfileWindowVisible() const;
     // Opens the window (crossings, orthogonal profile, backdrop) or closes it.
     virtual void SetProfileWindowVisible(bool Value);
+    // Grid lines of both charts' axes; the setters apply them to an open window.
+    void SetChartGridBottom(bool Value);
+    void SetChartGridLeft(bool Value);
+    void UpdateChartSettings();
+    // The fixed vertical scale layout; the setter applies it at once.
+    void SetWinScaleFixed(bool Value);
+    void UpdateFixedScale();
     // The window is closing: the orthogonal profile hides, the backdrops go.
     void ProfileWindowBeforeClose();
     // With an open window: buffers, the orthogonal profile and the window.
@@ -232,6 +239,9 @@ public:
         return false;
     }
     virtual void RepaintMainChart() {}
+    // The chart settings (grids, fonts, titles) or the fixed scale changed.
+    virtual void ProfileChartSettingsChanged() {}
+    virtual void ProfileFixedScaleChanged() {}
 
 protected:
     ~IekKvProfileWindow() = default;

@@ -95,6 +95,14 @@ TEST(FenceBackdropChart, TheMainChartShowsTheBackdropUnderItsAxes)
     EXPECT_FALSE(IsRed(px(150, 20)));
     EXPECT_FALSE(IsRed(px(50, -50)));
 
+    // The grid setters reach both charts of the open window.
+    profile->SetChartGridBottom(true);
+    profile->SetChartGridLeft(false);
+    for (TekKvFenceProfileChart *chart : {w->Chart1(), w->Chart2()}) {
+        EXPECT_TRUE(chart->xAxis->grid()->visible());
+        EXPECT_FALSE(chart->yAxis->grid()->visible());
+    }
+
     // Closing the window lets the backdrop go and hides the orthogonal profile.
     w->close();
     QApplication::processEvents();

@@ -814,6 +814,15 @@ bool TfKvFenceProfileWindow::MainChartPixel(double AFencePos, double AElevation,
     return true;
 }
 
+void TfKvFenceProfileWindow::ProfileChartSettingsChanged()
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        if (c) {
+            static_cast<TekKvProfileChartCore *>(c)->UpdateTitlesAndFonts(); // public in the core
+            c->replot(QCustomPlot::rpQueuedReplot);
+        }
+}
+
 void TfKvFenceProfileWindow::RepaintMainChart()
 {
     if (FChart1)
