@@ -257,11 +257,7 @@ TekKvFence::TekKvFence(TComponent *AOwner) : TekKvObject(AOwner)
     });
 }
 
-TekKvFence::~TekKvFence()
-{
-    if (FDraggedSphere)
-        FDraggedSphere = nullptr;
-}
+TekKvFence::~TekKvFence() = default;
 
 // ---------------------------------------------------------------- handles
 
@@ -555,17 +551,23 @@ void TekKvFence::BindMouse(TekGLMouseObject<TGLSphere> *AObject)
 
 void TekKvFence::UpdateHandles()
 {
-    // A drag in progress keeps its handle (the handles are rebuilt at its end).
+    // Handles are kept when their number stays: the handle that ends a drag
+    // is the one whose mouse event is running.
     FDraggedSphere = nullptr;
-    FGLHandles->DeleteChildren();
+    if (FGLHandles->Count() != FFenceNodes.Count()) {
+        FGLHandles->DeleteChildren();
+        for (int i = 0; i < FFenceNodes.Count(); ++i) {
+            auto *h = new TekKvFenceHandle(FGLHandles, this);
+            FGLHandles->AddChild(h);
+            BindMouse(h);
+        }
+    }
     for (int i = 0; i < FFenceNodes.Count(); ++i) {
-        auto *h = new TekKvFenceHandle(FGLHandles, this);
-        FGLHandles->AddChild(h);
+        TekKvFenceHandle *h = Handle(i);
         h->SetRadius(FHandlesSize);
         h->SetEasting(FFenceNodes[i]->Easting());
         h->SetNorthing(FFenceNodes[i]->Northing());
         h->SetElevation(FTop);
-        BindMouse(h);
     }
 }
 

@@ -200,6 +200,9 @@ TEST_F(FenceScene, DraggingAHandleMovesItsNodeAndBlanksAgain)
         const int unblanked = points->Unblanked;
         h->MouseUp(Qt::LeftButton, m.Shift, end.x(), end.y());
         EXPECT_FALSE(profile->Dragging());
+        // The handle whose release ended the drag lives on, at the new place.
+        ASSERT_EQ(profile->Handle(m.Node), h);
+        EXPECT_NEAR(h->Easting(), before[std::size_t(m.Node)].X + m.DE, 1e-6);
         for (int i = 0; i < int(before.size()); ++i) {
             const bool moved = m.Shift.contains(TShiftStateItem::ssCtrl) || i == m.Node;
             EXPECT_NEAR((*profile->FenceNodes())[i]->Easting(), before[std::size_t(i)].X + (moved ? m.DE : 0), 1e-6);
