@@ -413,7 +413,7 @@ void TfMain::ConnectManagerCommands()
         on("aManagerShowProfileWindow", [tree] {
             for (TekKvNode *node : tree->SelectedNodes())
                 if (auto *profile = dynamic_cast<TekKvFenceProfile *>(node->KvObject()))
-                    profile->ShowProfileWindow();
+                    profile->SetProfileWindowVisible(true);
         });
     else
         SetUnavailable(QStringLiteral("aManagerShowProfileWindow"), kNeedsProfiles);

@@ -179,6 +179,10 @@ void RegisterProgramClasses()
         if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
             node->SelectInOnObjectManager();
     };
+    TekKvFence::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
     TekKvCylinderStacks::FlyToStack() = [](double AEasting, double ANorthing, double AElevation) {
         TekKalvoraGlobal *g = KalvoraGlobal();
         if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)

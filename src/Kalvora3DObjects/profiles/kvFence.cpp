@@ -6,13 +6,22 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvDatasetFiles.h"
+#include "kvDatasetManager.h"
+#include "kvFilerEditor.h"
+#include "kvLabels.h"
 #include "kvLog.h"
+#include "kvMaterialSettings.h"
+#include "kvMessages.h"
+#include "kvObjectUtils.h"
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
 #include "qmMath.h"
 #include "qmXMLUtils.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextStream>
@@ -212,9 +221,151 @@ TekKvFence::TekKvFence(TComponent *AOwner) : TekKvObject(AOwner)
         const TqmExtent &e = s->SceneExtent();
         FHandlesSize = GetDefaultHandleSize(DistanceXY(e.MinX(), e.MinY(), e.MaxX(), e.MaxY()));
     }
+    // The scene children: wall, handles, labels, outline.
+    FGLFreeform = new TekGLFreeform(this);
+    AddChild(FGLFreeform);
+    TGLMaterial &m = FGLFreeform->Material();
+    m.Texture().SetDisabled(false);
+    m.SetBlendingMode(TBlendingMode::bmTransparency);
+    m.FrontProperties().SetDiffuseAlpha(0.5f);
+    m.BackProperties().SetDiffuseAlpha(0.5f);
+    FGLFreeform->OnMouseDblClick = [this](TGLBaseSceneObject *ASender) { FenceMouseDblClick(ASender); };
+    FGLFreeform->OnMouseDown = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                      int Y) { FenceMouseDown(ASender, AButton, AShift, X, Y); };
+    FGLFreeform->OnMouseUp = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                    int Y) { FenceMouseUp(ASender, AButton, AShift, X, Y); };
+    FGLFreeform->OnMouseShowInfo = [this](TGLBaseSceneObject *ASender) { FenceMouseShowInfo(ASender); };
+    FGLHandles = new TGLDummyCube(this);
+    AddChild(FGLHandles);
+    SetHandlesVisible(false);
+    FLabelSettings = std::make_unique<TekKvLabelTopSettings>();
+    FLabelSettings->UseEndNodesOnly = true;
+    FGLLabels = new TGLDummyCube(this);
+    AddChild(FGLLabels);
+    FGLLabels->SetVisible(false);
+    FGLOutLines = new TGLLines(this);
+    AddChild(FGLOutLines);
+    FGLOutLines->SetLinePattern(0xCCCC);
+    FGLOutLines->SetLineColor(Qt::white);
+    FGLOutLines->SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
+    // The outline is left out while the view navigates, except during a drag.
+    FGLOutLines->SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &) {
+        if (FDragging)
+            return true;
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        return !(g && (g->Navigating() || g->NavigatingMouse()));
+    });
 }
 
 TekKvFence::~TekKvFence() = default;
+
+// ---------------------------------------------------------------- handles
+
+namespace {
+
+double SceneFalseEasting()
+{
+    return ProjectSettings() ? ProjectSettings()->FalseEasting() : 0.0;
+}
+
+double SceneFalseNorthing()
+{
+    return ProjectSettings() ? ProjectSettings()->FalseNorthing() : 0.0;
+}
+
+double SceneVerticalScale()
+{
+    const double v = ProjectSettings() ? ProjectSettings()->VerticalScale() : 1.0;
+    return v != 0 ? v : 1.0;
+}
+
+} // namespace
+
+TekKvFenceHandle::TekKvFenceHandle(TComponent *AOwner, TekKvFence *AFence) : TekGLSphere(AOwner), FFence(AFence)
+{
+    FGLLines = new TGLLines(this);
+    AddChild(FGLLines);
+    FGLLines->SetAntiAliased(true);
+    FGLLines->SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
+    FGLLines->SetLineWidth(1);
+}
+
+double TekKvFenceHandle::Easting() const
+{
+    return Position().x() + SceneFalseEasting();
+}
+
+void TekKvFenceHandle::SetEasting(double AValue)
+{
+    osg::Vec3d p = Position();
+    p.x() = AValue - SceneFalseEasting();
+    SetPosition(p);
+}
+
+double TekKvFenceHandle::Northing() const
+{
+    return SceneFalseNorthing() - Position().z();
+}
+
+void TekKvFenceHandle::SetNorthing(double AValue)
+{
+    osg::Vec3d p = Position();
+    p.z() = SceneFalseNorthing() - AValue;
+    SetPosition(p);
+}
+
+double TekKvFenceHandle::Elevation() const
+{
+    return (Position().y() - Radius()) / SceneVerticalScale();
+}
+
+void TekKvFenceHandle::SetElevation(double AValue)
+{
+    const double vs = SceneVerticalScale();
+    osg::Vec3d p = Position();
+    p.y() = AValue * vs + Radius();
+    SetPosition(p);
+    FGLLines->ClearNodes();
+    FGLLines->AddNode(0, -Radius(), 0);
+    const double height = FFence ? (FFence->Top() - FFence->Bottom()) * vs : 0.0;
+    FGLLines->AddNode(0, -height - Radius(), 0);
+}
+
+void TekKvFenceHandle::UpdateVerticalScale()
+{
+    if (FFence)
+        SetElevation(FFence->Top());
+}
+
+TekKvFenceHandle *TekKvFence::Handle(int AIndex) const
+{
+    return static_cast<TekKvFenceHandle *>(FGLHandles->Children(AIndex));
+}
+
+void TekKvFence::SetFenceVisible(bool Value)
+{
+    FFenceVisible = Value;
+    FGLFreeform->SetVisible(Value);
+}
+
+void TekKvFence::SetHandlesVisible(bool Value)
+{
+    FHandlesVisible = Value;
+    FGLHandles->SetVisible(Value);
+}
+
+void TekKvFence::SetOutlineVisible(bool Value)
+{
+    FOutlineVisible = Value;
+    FGLOutLines->SetVisible(Value);
+    if (Value)
+        UpdateOutlines();
+}
+
+void TekKvFence::UpdateSettings()
+{
+    SetFenceVisible(FFenceVisible);
+}
 
 TekKvFence *TekKvFence::FromBlankerObject(const QObject *ABlanker)
 {
@@ -281,6 +432,7 @@ void TekKvFence::InsertNode(int ANodeIndex)
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (g->KalvoraManager())
             g->KalvoraManager()->ObjectChanged(this);
+    PostMessageToAllForms(0x7E9, 0, 0); // every form re-evaluates its controls
 }
 
 void TekKvFence::DeleteNode(int ANodeIndex)
@@ -295,6 +447,7 @@ void TekKvFence::DeleteNode(int ANodeIndex)
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (g->KalvoraManager())
             g->KalvoraManager()->ObjectChanged(this);
+    PostMessageToAllForms(0x7E9, 0, 0); // every form re-evaluates its controls
 }
 
 void TekKvFence::SetNodes(const TqmCoords &ANodes)
@@ -329,6 +482,395 @@ void TekKvFence::UpdateSegments()
         s->SetElevation(FBottom, FTop);
     }
     UpdateProperties();
+    UpdateFreeform();
+    UpdateHandles();
+    UpdateLabels();
+    UpdateOutlines();
+}
+
+void TekKvFence::UpdateFreeform()
+{
+    const double l = GetLengthFence();
+    FGLFreeform->ClearMeshObjects();
+    TGLMeshObject *mesh = FGLFreeform->AddMeshObject();
+    const double fe = SceneFalseEasting(), fn = SceneFalseNorthing();
+    auto vertex = [&](double AEasting, double ANorthing, double AElevation, double U, double V) {
+        mesh->Vertices.emplace_back(float(AEasting - fe), float(AElevation), float(fn - ANorthing));
+        mesh->TexCoords.emplace_back(float(U), float(V));
+        mesh->Indices.push_back(std::uint32_t(mesh->Vertices.size() - 1));
+    };
+    for (auto it = FSegments.rbegin(); it != FSegments.rend(); ++it) {
+        const TekKvFenceSegment &sg = **it;
+        const double ub = l > 0 ? sg.BeginOnFence() / l : 0.0;
+        const double ue = l > 0 ? sg.EndOnFence() / l : 0.0;
+        vertex(sg.BeginX(), sg.BeginY(), sg.Bottom(), ub, 0);
+        vertex(sg.BeginX(), sg.BeginY(), sg.Top(), ub, 1);
+        vertex(sg.EndX(), sg.EndY(), sg.Top(), ue, 1);
+        vertex(sg.BeginX(), sg.BeginY(), sg.Bottom(), ub, 0);
+        vertex(sg.EndX(), sg.EndY(), sg.Top(), ue, 1);
+        vertex(sg.EndX(), sg.EndY(), sg.Bottom(), ue, 0);
+    }
+    mesh->BuildNormals();
+    FGLFreeform->StructureChanged();
+    FGLFreeform->SetScale(1, SceneVerticalScale(), 1);
+}
+
+void TekKvFence::UpdateOutlines()
+{
+    FGLOutLines->ClearNodes();
+    if (FSegments.empty())
+        return;
+    const double fe = SceneFalseEasting(), fn = SceneFalseNorthing(), vs = SceneVerticalScale();
+    auto add = [&](double AEasting, double ANorthing, double AElevation) {
+        FGLOutLines->AddNode(AEasting - fe, AElevation * vs, fn - ANorthing);
+    };
+    for (const auto &sg : FSegments)
+        add(sg->BeginX(), sg->BeginY(), sg->Top());
+    const TekKvFenceSegment &last = *FSegments.back();
+    add(last.EndX(), last.EndY(), last.Top());
+    add(last.EndX(), last.EndY(), last.Bottom());
+    for (auto it = FSegments.rbegin(); it != FSegments.rend(); ++it) {
+        add((*it)->BeginX(), (*it)->BeginY(), (*it)->Bottom());
+        add((*it)->BeginX(), (*it)->BeginY(), (*it)->Top());
+        add((*it)->BeginX(), (*it)->BeginY(), (*it)->Bottom());
+    }
+}
+
+void TekKvFence::BindMouse(TekGLMouseObject<TGLSphere> *AObject)
+{
+    AObject->OnMouseDblClick = [this](TGLBaseSceneObject *ASender) { FenceMouseDblClick(ASender); };
+    AObject->OnMouseDown = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                  int Y) { HandleMouseDown(ASender, AButton, AShift, X, Y); };
+    AObject->OnMouseUp = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                int Y) { HandleMouseUp(ASender, AButton, AShift, X, Y); };
+    AObject->OnMouseMove = [this](TGLBaseSceneObject *ASender, TShiftState AShift, int X, int Y) {
+        HandleMouseMove(ASender, AShift, X, Y);
+    };
+    AObject->OnMouseShowInfo = [this](TGLBaseSceneObject *ASender) { FenceMouseShowInfo(ASender); };
+}
+
+void TekKvFence::UpdateHandles()
+{
+    // Handles are kept when their number stays: the handle that ends a drag
+    // is the one whose mouse event is running.
+    FDraggedSphere = nullptr;
+    if (FGLHandles->Count() != FFenceNodes.Count()) {
+        FGLHandles->DeleteChildren();
+        for (int i = 0; i < FFenceNodes.Count(); ++i) {
+            auto *h = new TekKvFenceHandle(FGLHandles, this);
+            FGLHandles->AddChild(h);
+            BindMouse(h);
+        }
+    }
+    for (int i = 0; i < FFenceNodes.Count(); ++i) {
+        TekKvFenceHandle *h = Handle(i);
+        h->SetRadius(FHandlesSize);
+        h->SetEasting(FFenceNodes[i]->Easting());
+        h->SetNorthing(FFenceNodes[i]->Northing());
+        h->SetElevation(FTop);
+    }
+}
+
+void TekKvFence::UpdateLabels()
+{
+    FGLLabels->DeleteChildren();
+    FGLLabels->SetVisible(FLabelSettings->Visible);
+    if (!FLabelSettings->Visible)
+        return;
+    const int n = FFenceNodes.Count();
+    for (int i = 0; i < n; ++i) {
+        auto *label = new TekKvLabelTop(FGLLabels, FLabelSettings.get());
+        FGLLabels->AddChild(label);
+        label->HandlePositionY = false;
+        label->HandleElevation = true;
+        label->SetText(DisplayName());
+        label->UpdateSettings();
+        bool shown = true;
+        if (FFenceClosed)
+            shown = i == 0 || !FLabelSettings->EndNodesOnly;
+        else if (FLabelSettings->EndNodesOnly)
+            shown = i == 0 || i == n - 1;
+        label->SetVisible(shown);
+        label->OnMouseDblClick = [this](TGLBaseSceneObject *ASender) { FenceMouseDblClick(ASender); };
+        label->OnMouseDown = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                    int Y) { HandleMouseDown(ASender, AButton, AShift, X, Y); };
+        label->OnMouseUp = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                  int Y) { HandleMouseUp(ASender, AButton, AShift, X, Y); };
+        label->OnMouseShowInfo = [this](TGLBaseSceneObject *ASender) { FenceMouseShowInfo(ASender); };
+    }
+    UpdateLabelPositions();
+}
+
+void TekKvFence::UpdateLabelPositions()
+{
+    const double vs = SceneVerticalScale();
+    const int n = std::min(FFenceNodes.Count(), FGLLabels->Count());
+    for (int i = 0; i < n; ++i) {
+        auto *label = dynamic_cast<TekKvLabelTop *>(FGLLabels->Children(i));
+        if (!label)
+            continue;
+        // The nodes follow the handles while a drag runs.
+        double e = FFenceNodes[i]->Easting(), nn = FFenceNodes[i]->Northing();
+        if (FDragging && i < FGLHandles->Count()) {
+            e = Handle(i)->Easting();
+            nn = Handle(i)->Northing();
+        }
+        label->SetEasting(e);
+        label->SetNorthing(nn);
+        double elevation = FTop + FLabelSettings->PositionY / vs;
+        if (FHandlesVisible)
+            elevation += 2 * FHandlesSize / vs;
+        label->SetElevation(elevation);
+    }
+}
+
+void TekKvFence::UpdateVerticalScale()
+{
+    TekKvObject::UpdateVerticalScale();
+    FGLFreeform->SetScale(1, SceneVerticalScale(), 1);
+    for (const auto &sg : FSegments)
+        sg->SetElevation(sg->Bottom(), sg->Top());
+    for (int i = 0; i < FGLHandles->Count(); ++i)
+        Handle(i)->UpdateVerticalScale();
+    UpdateLabelPositions();
+    UpdateOutlines();
+}
+
+void TekKvFence::SetHidden(bool Value)
+{
+    TekKvObject::SetHidden(Value);
+    if (!ProfileBitmapRendering())
+        UpdateFreeformLayers();
+}
+
+void TekKvFence::SetEnabled(bool Value)
+{
+    if (Value == Enabled())
+        return;
+    if (!Value) {
+        TekKvObject::SetEnabled(Value);
+        SetFenceBitmap(nullptr);
+    } else {
+        kv::TWaitCursor wait;
+        TekKvObject::SetEnabled(Value);
+        if (CacheManager()->VersionRead() == 0)
+            CacheManager()->SetVersionRead(1);
+        LoadCache();
+    }
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->KalvoraManager())
+            g->KalvoraManager()->ObjectChanged(this);
+}
+
+// ---------------------------------------------------------------- texture
+
+void TekKvFence::SetFenceBitmap(const QImage *AGraphic)
+{
+    TGLTexture &t = FGLFreeform->Material().Texture();
+    if (AGraphic && !AGraphic->isNull()) {
+        t.SetDisabled(false);
+        t.SetImage(AGraphic->convertToFormat(QImage::Format_ARGB32));
+    } else {
+        t.SetDisabled(true);
+        t.SetImage(QImage());
+    }
+}
+
+QImage TekKvFence::FenceBitmap() const
+{
+    const TGLTexture &t = FGLFreeform->Material().Texture();
+    return t.Disabled() ? QImage() : t.Image();
+}
+
+bool TekKvFence::LoadFenceBitmapFromDataset()
+{
+    if (FGraphicDatasetName.isEmpty())
+        return !FenceBitmap().isNull();
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    auto *ds = dm ? dynamic_cast<TekKvDatasetGraphic *>(dm->GetDataset(FGraphicDatasetName)) : nullptr;
+    if (!ds || !ds->GetOnLine())
+        return false;
+    if (GetInterceptsSceneExtent()) {
+        std::unique_ptr<QImage> graphic = ds->GetData();
+        if (graphic && !graphic->isNull()) {
+            ResizeGraphicToPowerOfTwo(*graphic);
+            SetFenceBitmap(graphic.get());
+        }
+    }
+    return true;
+}
+
+bool TekKvFence::RefreshData()
+{
+    if (!TekKvObject::RefreshData())
+        return false;
+    SetFenceBitmap(nullptr);
+    if (!Enabled())
+        return false;
+    if (!FDSGraphicInUse)
+        return true;
+    const bool result = LoadFenceBitmapFromDataset();
+    SaveCache();
+    return result;
+}
+
+void TekKvFence::UpdateOnline()
+{
+    TekKvObject::UpdateOnline();
+    FOnline = true;
+    if (!FGraphicDatasetName.isEmpty() && FDSGraphicInUse) {
+        FOnline = false;
+        FOnlineColor = QColor();
+        if (TekKalvoraDatasetManager *dm = KalvoraDatasetManager())
+            if (TekKvDataset *ds = dm->GetDataset(FGraphicDatasetName)) {
+                FOnline = ds->GetOnLine();
+                FOnlineColor = kv::toQColor(ds->GetOnLineColor());
+            }
+    }
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TekKvFence::FenceMouseDblClick(TGLBaseSceneObject *)
+{
+    PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
+}
+
+void TekKvFence::FenceMouseDown(TGLBaseSceneObject *, Qt::MouseButton, TShiftState AShift, int, int)
+{
+    FMouseDownShift = AShift;
+    if (const auto &select = SelectInObjectManager())
+        select(this);
+}
+
+std::function<void(TekKvObject *AObject)> &TekKvFence::SelectInObjectManager()
+{
+    static std::function<void(TekKvObject *)> select;
+    return select;
+}
+
+void TekKvFence::RefreshBlanking()
+{
+    // The blanked area moved: blank again from the new nodes.
+    FBlankingActive = false;
+    for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+        if (o->Blankable() && !dynamic_cast<IekKvFence *>(o))
+            o->BlankUnBlank();
+    for (TekKvFence *f : TekKalvoraManager::GetKvObjectsOf<TekKvFence>())
+        if (f != this && f->BlankingActive()) {
+            f->FBlankingActive = false;
+            f->SetBlankingActive(true);
+        }
+    SetBlankingActive(true);
+}
+
+void TekKvFence::FenceMouseShowInfo(TGLBaseSceneObject *)
+{
+    ShowInfo();
+}
+
+void TekKvFence::HandleMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (auto *h = dynamic_cast<TekKvFenceHandle *>(Sender)) {
+        if (Button == Qt::LeftButton)
+            FDragging = true;
+        FOldOutlinesVisible = FOutlineVisible;
+        FDraggedSphere = h;
+        const osg::Vec3d p = h->AbsolutePosition();
+        ScreenPointToPlaneXZ(X, Y, p.y(), FLastMouseWorldPosXZ);
+        ScreenPointToPlaneXY(X, Y, p.z(), FLastMouseWorldPosXY);
+        FLastAlt = Shift.contains(TShiftStateItem::ssAlt);
+    }
+    FenceMouseDown(Sender, Button, Shift, X, Y);
+}
+
+void TekKvFence::ResetSegmentsFromNodes()
+{
+    const int count = FFenceNodes.Count();
+    for (int i = 0; i + 1 < count && std::size_t(i) < FSegments.size(); ++i)
+        FSegments[std::size_t(i)]->SetBeginEnd(FFenceNodes[i]->Easting(), FFenceNodes[i]->Northing(),
+                                               FFenceNodes[i + 1]->Easting(), FFenceNodes[i + 1]->Northing());
+    if (FFenceClosed && count >= 2 && !FSegments.empty())
+        FSegments.back()->SetBeginEnd(FFenceNodes[count - 1]->Easting(), FFenceNodes[count - 1]->Northing(),
+                                      FFenceNodes[0]->Easting(), FFenceNodes[0]->Northing());
+    UpdateProperties();
+}
+
+void TekKvFence::HandleMouseMove(TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y)
+{
+    const bool alt = Shift.contains(TShiftStateItem::ssAlt);
+    const bool ctrl = Shift.contains(TShiftStateItem::ssCtrl);
+    if (FDragging && FDraggedSphere && Sender == FDraggedSphere) {
+        if (FHasMoved && !FOutlineVisible)
+            SetOutlineVisible(true);
+        const osg::Vec3d hp = FDraggedSphere->AbsolutePosition();
+        if (alt != FLastAlt) {
+            // A new mode starts from where the mouse is now: no jump.
+            ScreenPointToPlaneXZ(X, Y, hp.y(), FLastMouseWorldPosXZ);
+            ScreenPointToPlaneXY(X, Y, hp.z(), FLastMouseWorldPosXY);
+        }
+        const double vs = SceneVerticalScale();
+        osg::Vec3d p;
+        if (alt) {
+            if (ScreenPointToPlaneXY(X, Y, hp.z(), p)) {
+                const osg::Vec3d t = p - FLastMouseWorldPosXY;
+                for (int i = 0; i < FGLHandles->Count(); ++i) {
+                    TekKvFenceHandle *h = Handle(i);
+                    h->SetPosition(h->Position() + osg::Vec3d(0, t.y(), 0));
+                }
+                if (FGLHandles->Count() > 0) {
+                    TekKvFenceHandle *last = Handle(FGLHandles->Count() - 1);
+                    FTop = (last->Position().y() - last->Radius()) / vs;
+                }
+                if (ctrl)
+                    FBottom += t.y() / vs;
+                for (const auto &sg : FSegments)
+                    sg->SetElevation(FBottom, FTop);
+                for (int i = 0; i < FGLHandles->Count(); ++i)
+                    Handle(i)->SetElevation(FTop);
+                FLastMouseWorldPosXY = p;
+            }
+        } else if (ScreenPointToPlaneXZ(X, Y, hp.y(), p)) {
+            const osg::Vec3d t = p - FLastMouseWorldPosXZ;
+            for (int i = 0; i < FGLHandles->Count(); ++i) {
+                TekKvFenceHandle *h = Handle(i);
+                if (ctrl || h == FDraggedSphere)
+                    h->SetPosition(h->Position() + osg::Vec3d(t.x(), 0, t.z()));
+            }
+            const int n = std::min(FGLHandles->Count(), FFenceNodes.Count());
+            for (int i = 0; i < n; ++i) {
+                FFenceNodes[i]->SetEasting(Handle(i)->Easting());
+                FFenceNodes[i]->SetNorthing(Handle(i)->Northing());
+            }
+            ResetSegmentsFromNodes();
+            FLastMouseWorldPosXZ = p;
+        }
+        UpdateOutlines();
+        UpdateLabelPositions();
+        FHasMoved = true;
+    }
+    FLastAlt = alt;
+}
+
+void TekKvFence::HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (FHasMoved) {
+        FDragging = false;
+        UpdateSegments();
+        UpdateFreeformLayers();
+        NodesChanged();
+        SetOutlineVisible(FOldOutlinesVisible);
+        if (FBlankingActive)
+            RefreshBlanking();
+    }
+    FenceMouseUp(Sender, Button, Shift, X, Y);
+    ClearExtents();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (g->KalvoraManager())
+            g->KalvoraManager()->ObjectChanged(this);
+    FHasMoved = false;
+    FDragging = false;
+    FDraggedSphere = nullptr;
 }
 
 void TekKvFence::UpdateProperties()
@@ -629,6 +1171,7 @@ void TekKvFence::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     // The nodes live in their cache file; it is written first so that the
     // object's cache list in the XML names it.
     SaveCacheFenceNodes();
+    SaveCacheFenceBitmap();
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
     XMLWriteFloat(ObjectNode, QStringLiteral("Top"), FTop);
     XMLWriteFloat(ObjectNode, QStringLiteral("Bottom"), FBottom);
@@ -639,6 +1182,9 @@ void TekKvFence::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     XMLWriteBool(ObjectNode, QStringLiteral("OutlineVisible"), FOutlineVisible);
     XMLWriteString(ObjectNode, QStringLiteral("GraphicDatasetName"), FGraphicDatasetName);
     XMLWriteBool(ObjectNode, QStringLiteral("BlankingActive"), FBlankingActive);
+    FLabelSettings->Visible = FGLLabels->Visible();
+    FLabelSettings->SaveXML(XMLDocument, ObjectNode, QStringLiteral("LabelSettings"));
+    XMLWriteMaterial(XMLDocument, ObjectNode, FGLFreeform->Material(), QStringLiteral("Material"));
 }
 
 void TekKvFence::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -656,6 +1202,8 @@ void TekKvFence::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obj
         SetOutlineVisible(XMLReadBool(ObjectNode, QStringLiteral("OutlineVisible"), FOutlineVisible));
         FGraphicDatasetName = XMLReadString(ObjectNode, QStringLiteral("GraphicDatasetName"), QString());
         FBlankingActiveLoad = XMLReadBool(ObjectNode, QStringLiteral("BlankingActive"), false);
+        FLabelSettings->LoadXML(XMLDocument, ObjectNode, QStringLiteral("LabelSettings"), sep);
+        XMLReadMaterial(XMLDocument, ObjectNode, FGLFreeform->Material(), QStringLiteral("Material"), sep);
         // Projects from before the nodes cache keep the nodes in the XML.
         const QDomElement legacy = ObjectNode.firstChildElement(QStringLiteral("FenceNodes"));
         if (!legacy.isNull())
@@ -671,6 +1219,31 @@ void TekKvFence::SaveCache()
 {
     TekKvObject::SaveCache();
     SaveCacheFenceNodes();
+    SaveCacheFenceBitmap();
+}
+
+void TekKvFence::SaveCacheFenceBitmap()
+{
+    Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)}, [this] {
+        const QString shortName = CacheFileShortName(CacheIndexBitmap);
+        const QImage image = FenceBitmap();
+        if (image.isNull()) {
+            // An untextured wall keeps no bitmap file (and no entry for one).
+            if (TekKvCacheFile *cf = CacheManager()->GetCacheFile(shortName, false)) {
+                const QString fileName = cf->FileNameFull();
+                if (QFile::exists(fileName) && !QFile::remove(fileName))
+                    throw ECacheFileException(QStringLiteral("Cannot delete %1").arg(fileName));
+                CacheManager()->DeleteCacheFile(shortName);
+            }
+            return;
+        }
+        TekKvCacheFile *cf = CacheManager()->GetCacheFile(shortName, true);
+        const QString fileName = cf->FileNameFull();
+        QSaveFile f(fileName);
+        if (!f.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_ARGB32).save(&f, "BMP")
+            || !f.commit())
+            throw ECacheFileException(QStringLiteral("Cannot write %1").arg(fileName));
+    });
 }
 
 void TekKvFence::SaveCacheFenceNodes()
@@ -719,12 +1292,22 @@ void TekKvFence::LoadCache()
         cf->StreamFree();
         throw;
     }
+    if (!Enabled())
+        return;
+    SetFenceBitmap(nullptr);
+    if (TekKvCacheFile *bf = CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexBitmap), false)) {
+        QImage image;
+        if (QFileInfo(bf->FileNameFull()).size() > 0 && image.load(bf->FileNameFull(), "BMP") && image.width() > 0
+            && image.height() > 0)
+            SetFenceBitmap(&image);
+    }
 }
 
 void TekKvFence::AfterLoadObject()
 {
     TekKvObject::AfterLoadObject();
     UpdateSegments();
+    UpdateLabelPositions();
 }
 
 void TekKvFence::SetVisible(bool AValue)
@@ -732,6 +1315,8 @@ void TekKvFence::SetVisible(bool AValue)
     TekKvObject::SetVisible(AValue);
     if (ProfileBitmapRendering())
         return;
+    if (TfKalvoraFilerEditor *fe = KalvoraFilerEditor(); !fe || !fe->IsLoading())
+        UpdateFreeformLayers();
     if (FLoadingXML)
         return;
     if (AValue && FHiddenActive) {

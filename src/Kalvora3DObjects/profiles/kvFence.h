@@ -6,10 +6,12 @@
 // text) and answers geometric questions along the fence.
 //
 // The scene reaches fences only through IekKvFence (kvSceneInterfaces.h).
+#include "kvGLWrappers.h"
 #include "kvObject.h"
 #include "kvSceneInterfaces.h"
 #include "qmTypes.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -85,6 +87,36 @@ private:
     bool FBoxVisible = false;
 };
 
+class TekKvFence;
+class TekKvLabelTopSettings;
+
+// The drag handle of one fence node: a sphere resting on the wall's top edge
+// with a vertical line down to the wall's bottom edge.
+class TekKvFenceHandle : public TekGLSphere
+{
+public:
+    TekKvFenceHandle(TComponent *AOwner, TekKvFence *AFence);
+    QString ClassName() const override { return QStringLiteral("TekKvFenceHandle"); }
+
+    TekKvFence *Fence() const { return FFence; }
+    TGLLines *GLLines() const { return FGLLines; }
+    // World coordinates of the sphere's centre (the elevation is that of the
+    // top edge the sphere rests on).
+    double Easting() const;
+    void SetEasting(double AValue);
+    double Northing() const;
+    void SetNorthing(double AValue);
+    double Elevation() const;
+    void SetElevation(double AValue);
+    void UpdateVerticalScale();
+    // The viewer sends mouse moves to the handle while it is dragged.
+    bool MouseMovable() override { return true; }
+
+private:
+    TekKvFence *FFence;
+    TGLLines *FGLLines;
+};
+
 // Runs AOperation up to AMaxTries times. After a failed try that is not the
 // last, logs "CircuitBreak at retry <n>: <reason>" and waits the delay given
 // for that try; the last failure raises ECacheFileException
@@ -119,13 +151,13 @@ public:
     double Bottom() const { return FBottom; }
     void SetBottom(double Value) { FBottom = Value; }
     bool FenceVisible() const { return FFenceVisible; }
-    void SetFenceVisible(bool Value) { FFenceVisible = Value; }
+    void SetFenceVisible(bool Value);
     bool HandlesVisible() const { return FHandlesVisible; }
-    void SetHandlesVisible(bool Value) { FHandlesVisible = Value; }
+    void SetHandlesVisible(bool Value);
     double HandlesSize() const { return FHandlesSize; }
     void SetHandlesSize(double Value) { FHandlesSize = Value; }
     bool OutlineVisible() const { return FOutlineVisible; }
-    void SetOutlineVisible(bool Value) { FOutlineVisible = Value; }
+    void SetOutlineVisible(bool Value);
     bool HideCrossing() const { return FHideCrossing; }
     void SetHideCrossing(bool Value) { FHideCrossing = Value; }
     QString GraphicDatasetName() const { return FGraphicDatasetName; }
@@ -167,6 +199,56 @@ public:
     void UpdateProperties();
     virtual void UpdateFreeformLayers() {}
     virtual void RemoveFreeformLayers() {}
+    virtual void UpdateSettings();
+
+    // ---- what the scene shows ----
+    // The wall mesh (one textured triangle mesh, elevations scaled by the
+    // node's vertical scale), the handles, the labels and the outline.
+    TekGLFreeform *GLFreeform() const { return FGLFreeform; }
+    TGLDummyCube *GLHandles() const { return FGLHandles; }
+    TGLDummyCube *GLLabels() const { return FGLLabels; }
+    TGLLines *GLOutLines() const { return FGLOutLines; }
+    int HandleCount() const { return FGLHandles->Count(); }
+    TekKvFenceHandle *Handle(int AIndex) const;
+    TekKvLabelTopSettings *LabelSettings() const { return FLabelSettings.get(); }
+    void UpdateFreeform();
+    void UpdateOutlines();
+    void UpdateHandles();
+    void UpdateLabels();
+    void UpdateLabelPositions();
+    void UpdateVerticalScale() override;
+    void SetHidden(bool Value) override;
+    void SetEnabled(bool Value) override;
+
+    // ---- the wall texture ----
+    // With an image: the wall is textured with it; with nullptr the texture
+    // is switched off and its image released.
+    void SetFenceBitmap(const QImage *AGraphic);
+    // The wall texture's image; null when the wall is untextured.
+    QImage FenceBitmap() const;
+    bool DSGraphicInUse() const { return FDSGraphicInUse; }
+    // The picture dataset applied to the wall (see RefreshData).
+    bool LoadFenceBitmapFromDataset();
+    bool RefreshData() override;
+    void ReloadDatasets() override { RefreshData(); }
+    void UpdateOnline() override;
+
+    // ---- mouse ----
+    virtual void FenceMouseDblClick(TGLBaseSceneObject *Sender);
+    virtual void FenceMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void FenceMouseUp(TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {}
+    virtual void FenceMouseShowInfo(TGLBaseSceneObject *Sender);
+    void HandleMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void HandleMouseMove(TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y);
+    virtual void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+    // How a click on the fence selects it in the object manager (installed by
+    // the program; empty: nothing).
+    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
+    // Blanks again after the nodes of a blanking fence moved.
+    void RefreshBlanking();
+    bool Dragging() const { return FDragging; }
+    bool HasMoved() const { return FHasMoved; }
+    TShiftState MouseDownShift() const { return FMouseDownShift; }
 
     // ---- geometry ----
     double GetLengthFence() const;
@@ -214,6 +296,7 @@ public:
     void LoadCache() override;
     void AfterLoadObject() override;
     void SaveCacheFenceNodes();
+    void SaveCacheFenceBitmap();
     void SetVisible(bool AValue) override;
     void TreeNodePostPaint(QPainter &Canvas, const QRect &Rect) override;
 
@@ -239,6 +322,26 @@ protected:
     bool FHiddenActive = false;
     bool FUpdatingExtent = false;
     std::unique_ptr<QObject> FBlankerObject;
+    bool FDSGraphicInUse = true;
+    std::unique_ptr<TekKvLabelTopSettings> FLabelSettings;
+    // Scene children, in this order; freed with the fence.
+    TekGLFreeform *FGLFreeform = nullptr;
+    TGLDummyCube *FGLHandles = nullptr;
+    TGLDummyCube *FGLLabels = nullptr;
+    TGLLines *FGLOutLines = nullptr;
+    // The drag of one handle.
+    TekKvFenceHandle *FDraggedSphere = nullptr;
+    osg::Vec3d FLastMouseWorldPosXZ;
+    osg::Vec3d FLastMouseWorldPosXY;
+    bool FLastAlt = false;
+    bool FDragging = false;
+    bool FOldOutlinesVisible = true;
+    TShiftState FMouseDownShift;
+    bool FHasMoved = false;
+
+private:
+    void BindMouse(TekGLMouseObject<TGLSphere> *AObject);
+    void ResetSegmentsFromNodes();
 };
 
 // Set while a profile renders its backdrop off-screen: fences then skip their

@@ -10,11 +10,16 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvMessages.h"
 #include "kvUserQuestion.h"
+#include "scene/kvGLCamera.h"
+#include "scene/kvGLMemoryViewer.h"
 #include "qmRegistry.h"
 #include "qmXMLUtils.h"
 
 #include <QDomElement>
+#include <QPainter>
 
 #include <cmath>
 #include <numbers>
@@ -157,11 +162,54 @@ TekKvFenceProfile::TekKvFenceProfile(TComponent *AOwner)
     RegisterFenceCacheFiles();
     CacheManager()->FileNamesShort() << QString::fromLatin1(kBufferFile);
     FOrthoSegment.SetBoxVisible(true);
+    // The orthogonal profile in 3D starts hidden: a semi-transparent red plane
+    // and the dashed box around it.
+    FGLOrtho = new TGLDummyCube(this);
+    AddChild(FGLOrtho);
+    FGLOrtho->SetVisible(false);
+    FGLOrthoPlane = new TekGLPlane(FGLOrtho);
+    FGLOrtho->AddChild(FGLOrthoPlane);
+    TGLMaterial &m = FGLOrthoPlane->Material();
+    m.SetBlendingMode(TBlendingMode::bmTransparency);
+    m.FrontProperties().SetDiffuse(osg::Vec4(1, 0, 0, 0.3f));
+    m.BackProperties().SetDiffuse(osg::Vec4(1, 0, 0, 0.3f));
+    FGLOrthoBox = new TGLLines(FGLOrtho);
+    FGLOrtho->AddChild(FGLOrthoBox);
+    FGLOrthoBox->SetLinePattern(0xCCCC);
+    FGLOrthoBox->SetLineColor(QColor(255, 100, 100));
+    FGLOrthoBox->SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
 }
 
 TekKvFenceProfile::~TekKvFenceProfile()
 {
     CloseProfileWindow();
+}
+
+void TekKvFenceProfile::UpdateGLOrtho()
+{
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0.0, fn = ps ? ps->FalseNorthing() : 0.0;
+    const double vs = ps && ps->VerticalScale() != 0 ? ps->VerticalScale() : 1.0;
+    const TekKvFenceSegmentOrtho &o = FOrthoSegment;
+    const double mx = (o.BeginX() + o.EndX()) / 2, my = (o.BeginY() + o.EndY()) / 2;
+    FGLOrtho->SetPosition(mx - fe, (o.Bottom() + o.Top()) / 2 * vs, fn - my);
+    const double l = o.LengthSegment();
+    const double ux = l > 0 ? (o.EndX() - o.BeginX()) / l : 1.0, uy = l > 0 ? (o.EndY() - o.BeginY()) / l : 0.0;
+    // The plane's normal lies across the segment, horizontal.
+    FGLOrtho->SetUp(osg::Vec3d(0, 1, 0));
+    FGLOrtho->SetDirection(osg::Vec3d(-uy, 0, -ux));
+    FGLOrthoPlane->SetWidth(std::max(l, 1e-6));
+    FGLOrthoPlane->SetHeight(std::max((o.Top() - o.Bottom()) * vs, 1e-6));
+    FGLOrthoBox->ClearNodes();
+    // The box nodes run along the segment (X), up (Y) and across it (Z); the
+    // node's frame has X = up x direction.
+    const std::vector<TCoordXYZ> nodes = o.BoxLineNodes(vs);
+    const osg::Vec3d dir = FGLOrtho->Direction();
+    const osg::Vec3d right = osg::Vec3d(0, 1, 0) ^ dir;
+    for (const TCoordXYZ &n : nodes) {
+        const osg::Vec3d v = osg::Vec3d(ux, 0, -uy) * n.X + osg::Vec3d(0, n.Y, 0) + osg::Vec3d(-uy, 0, -ux) * n.Z;
+        FGLOrthoBox->AddNode(v * right, v.y(), v * dir);
+    }
 }
 
 namespace {
@@ -245,6 +293,8 @@ void TekKvFenceProfile::ObjectDeleting(TekKvObject *AKvObject)
 void TekKvFenceProfile::ObjectVisibleChanged(TekKvObject *AKvObject)
 {
     TekKvFence::ObjectVisibleChanged(AKvObject);
+    if (FProfileWindow && !ProfileBitmapRendering())
+        UpdateBitmapWin();
     if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
         w->ProfileObjectVisibleChanged(AKvObject);
 }
@@ -312,13 +362,359 @@ void TekKvFenceProfile::SetOrthoPos(double Value)
     FOrthoSegment.SetElevation(FBottom, FTop);
     FOrthoSegment.SetBeginEnd(px + b * ux, py + b * uy, px - b * ux, py - b * uy);
     FOrthoSegment.UpdateProperties(0);
+    UpdateGLOrtho();
+    if (FProfileWindow)
+        RefreshProfileWindow();
 }
 
 void TekKvFenceProfile::SetOrthoVisible(bool Value)
 {
     FSettings.OrthoVisible = Value;
-    if (Value)
+    if (!Value) {
+        FGLOrtho->SetVisible(false);
+        return;
+    }
+    if (FProfileWindow)
+        FGLOrtho->SetVisible(true);
+    SetOrthoPos(FOrthoPos);
+}
+
+void TekKvFenceProfile::SetProfileWindowVisible(bool Value)
+{
+    if (!Value) {
+        CloseProfileWindow();
+        FGLOrtho->SetVisible(false);
+        ClearBitmapWin();
+        ClearBitmapWinZoom();
+        SetBitmapWinZoomed(false);
+        return;
+    }
+    if (!FProfileWindow)
+        UpdateCrossings(true, true);
+    ShowProfileWindow();
+    if (!FProfileWindow)
+        return;
+    if (FSettings.OrthoVisible)
+        FGLOrtho->SetVisible(true);
+    UpdateChartSettings();
+    UpdateOrtho();
+    UpdateFixedScale();
+    UpdateBitmapWin();
+}
+
+void TekKvFenceProfile::SetChartGridBottom(bool Value)
+{
+    if (Value == FSettings.ChartGridBottom)
+        return;
+    FSettings.ChartGridBottom = Value;
+    UpdateChartSettings();
+}
+
+void TekKvFenceProfile::SetChartGridLeft(bool Value)
+{
+    if (Value == FSettings.ChartGridLeft)
+        return;
+    FSettings.ChartGridLeft = Value;
+    UpdateChartSettings();
+}
+
+void TekKvFenceProfile::UpdateChartSettings()
+{
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileChartSettingsChanged();
+}
+
+void TekKvFenceProfile::SetWinScaleFixed(bool Value)
+{
+    FSettings.WinScaleFixed = Value;
+    UpdateFixedScale();
+}
+
+void TekKvFenceProfile::UpdateFixedScale()
+{
+    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
+        w->ProfileFixedScaleChanged();
+}
+
+void TekKvFenceProfile::ProfileWindowBeforeClose()
+{
+    ClearBitmapWin();
+    ClearBitmapWinZoom();
+    FGLOrtho->SetVisible(false);
+    SetBitmapWinZoomed(false);
+}
+
+bool TekKvFenceProfile::RefreshData()
+{
+    const bool ok = TekKvFence::RefreshData();
+    if (ok && FProfileWindow && FDSGraphicInUse) {
+        UpdateBitmapWin();
+        UpdateBitmapWinZoom();
+        SetOrthoPos(0);
+    }
+    return ok;
+}
+
+void TekKvFenceProfile::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TekKvFence::TreeNodeMouseDown(Button, Shift, X, Y);
+    if (Button == Qt::LeftButton && !Shift.contains(TShiftStateItem::ssCtrl) && FProfileWindow)
+        FormHost()->BringToFront(FProfileWindow);
+}
+
+void TekKvFenceProfile::UpdateOrtho()
+{
+    if (!FProfileWindow)
+        return;
+    UpdateBufferInfos();
+    SetOrthoPos(FOrthoPos);
+    FOrthoSegment.UpdateProperties(0);
+    RefreshProfileWindow();
+}
+
+void TekKvFenceProfile::SetBitmapWinZoomed(bool Value)
+{
+    FBitmapWinZoomed = Value;
+    FBitmapWinZoomMinX = FBitmapWinZoomMaxX = FBitmapWinZoomMinY = FBitmapWinZoomMaxY = 0;
+    FBitmapWinWidth = FBitmapWinHeight = 0;
+}
+
+void TekKvFenceProfile::UpdateBitmapWinZoom(double, double, double, double, int, int)
+{
+    ClearBitmapWinZoom();
+}
+
+void TekKvFenceProfile::UpdateBitmapWinZoom()
+{
+    UpdateBitmapWinZoom(FBitmapWinZoomMinX, FBitmapWinZoomMaxX, FBitmapWinZoomMinY, FBitmapWinZoomMaxY, FBitmapWinWidth,
+                        FBitmapWinHeight);
+}
+
+void TekKvFenceProfile::FenceMouseDblClick(TGLBaseSceneObject *Sender)
+{
+    if (FMouseDownShift.contains(TShiftStateItem::ssCtrl)) {
+        // Ctrl with the double click opens the profile window instead.
+        SetProfileWindowVisible(true);
+        return;
+    }
+    TekKvFence::FenceMouseDblClick(Sender);
+}
+
+void TekKvFenceProfile::HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
+                                      int Y)
+{
+    const bool moved = FHasMoved;
+    TekKvFence::HandleMouseUp(Sender, Button, Shift, X, Y);
+    if (moved)
         SetOrthoPos(FOrthoPos);
+    if (FProfileWindow)
+        UpdateBitmapWin();
+}
+
+void TekKvFenceProfile::UpdateVerticalScale()
+{
+    TekKvFence::UpdateVerticalScale();
+    UpdateGLOrtho();
+    UpdateOrtho();
+}
+
+void TekKvFenceProfile::SetEnabled(bool Value)
+{
+    if (Value == Enabled())
+        return;
+    TekKvFence::SetEnabled(Value);
+    if (!FProfileWindow)
+        return;
+    if (!Value) {
+        ClearBitmapWin();
+        ClearBitmapWinZoom();
+    } else {
+        UpdateBitmapWin();
+        UpdateBitmapWinZoom();
+    }
+}
+
+// ---------------------------------------------------------------- backdrop
+
+namespace {
+
+// Restores what a backdrop render changed, however the render ends.
+class TBackdropRenderScope
+{
+public:
+    TBackdropRenderScope(TekGLFreeform *AWall, std::vector<TekKvObject *> AObjects)
+        : FWall(AWall), FWallVisible(AWall->Visible()), FObjects(std::move(AObjects))
+    {
+        FVisible.reserve(FObjects.size());
+        for (TekKvObject *o : FObjects)
+            FVisible.push_back(o->Visible());
+        FOldRendering = ProfileBitmapRendering();
+        SetProfileBitmapRendering(true);
+    }
+    ~TBackdropRenderScope()
+    {
+        for (std::size_t i = 0; i < FObjects.size(); ++i) {
+            const QString c = FObjects[i]->ClassName();
+            if (c == QLatin1String("TekKvMap") || c == QLatin1String("TekKvRootMap"))
+                continue;
+            if (FObjects[i]->Visible() != bool(FVisible[i]))
+                FObjects[i]->SetVisible(FVisible[i]);
+        }
+        FWall->SetVisible(FWallVisible);
+        SetProfileBitmapRendering(FOldRendering);
+    }
+    TBackdropRenderScope(const TBackdropRenderScope &) = delete;
+    TBackdropRenderScope &operator=(const TBackdropRenderScope &) = delete;
+    const std::vector<TekKvObject *> &Objects() const { return FObjects; }
+
+private:
+    TekGLFreeform *FWall;
+    bool FWallVisible;
+    std::vector<TekKvObject *> FObjects;
+    std::vector<char> FVisible;
+    bool FOldRendering = false;
+};
+
+// White pixels of a snapshot become transparent, so that what lies behind
+// in the backdrop shows through where nothing was drawn.
+QImage WhiteTransparent(const QImage &AImage)
+{
+    QImage r = AImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(r.scanLine(y));
+        for (int x = 0; x < r.width(); ++x)
+            if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                line[x] = 0;
+    }
+    return r;
+}
+
+} // namespace
+
+void TekKvFenceProfile::UpdateBitmapWinCamera()
+{
+    if (FSegments.empty())
+        return;
+    FBitmapWin = QImage();
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double vs = ps && ps->VerticalScale() != 0 ? ps->VerticalScale() : 1.0;
+    const double fe = ps ? ps->FalseEasting() : 0.0, fn = ps ? ps->FalseNorthing() : 0.0;
+    const double l = GetLengthFence();
+    const double h = (FTop - FBottom) * vs;
+    // A profile without length or height has nothing to show.
+    if (!(l > 0) || !(h > 0))
+        return;
+    std::vector<TekKvObject *> objects;
+    TekKalvoraManager::GetKvObjects(objects);
+    TBackdropRenderScope scope(FGLFreeform, objects);
+    bool anything = false;
+    for (TekKvObject *o : scope.Objects()) {
+        const QString c = o->ClassName();
+        auto *role = dynamic_cast<IekKvProfileBackdropObject *>(o);
+        const bool kept = role || c == QLatin1String("TekKvMap") || c == QLatin1String("TekKvLightSource")
+                          || c == QLatin1String("TekKvRootObject") || c == QLatin1String("TekKvRootMap");
+        if (!kept && o->ImageIndex() != 0 && o->Visible())
+            o->SetVisible(false);
+        if (role && !role->ShownOnProfileBackdrop() && o->Visible())
+            o->SetVisible(false);
+        if (role && o->GetOnline() && o->Enabled() && o->Visible())
+            anything = true;
+    }
+
+    // The wall texture, placed where the chart shows it.
+    IekKvProfileWindow *window = dynamic_cast<IekKvProfileWindow *>(FProfileWindow.data());
+    if ((!FGraphicDatasetName.isEmpty() || !FDSGraphicInUse) && GetInterceptsSceneExtent()
+        && LoadFenceBitmapFromDataset()) {
+        const QImage t = FenceBitmap();
+        if (t.width() > 0 && t.height() > 0 && window) {
+            if (FSettings.BitmapLeft == 0 && FSettings.BitmapRigth == 0) {
+                FSettings.BitmapLeft = 0;
+                FSettings.BitmapRigth = l;
+                FSettings.BitmapTop = FTop;
+                FSettings.BitmapBottom = FBottom;
+            }
+            double x0 = 0, x1 = 0, xl = 0, xr = 0, yt = 0, yb = 0, ybt = 0, ybb = 0, dummy = 0;
+            const bool ok = window->MainChartPixel(0, FTop, x0, yt) && window->MainChartPixel(l, FBottom, x1, yb)
+                            && window->MainChartPixel(FSettings.BitmapLeft, FSettings.BitmapTop, xl, ybt)
+                            && window->MainChartPixel(FSettings.BitmapRigth, FSettings.BitmapBottom, xr, ybb);
+            (void)dummy;
+            const int w = int(x1 - x0), v = int(yb - yt);
+            // Before the chart has its layout there is nothing to place by.
+            if (ok && w != 0 && v != 0) {
+                const int tw = t.width(), th = t.height();
+                QImage bitmap(tw, th, QImage::Format_ARGB32);
+                bitmap.fill(Qt::white);
+                const int left = int((xl - x0) / w * tw);
+                const int right = tw - int((w - (xr - x0)) / w * tw);
+                const int top = int((ybt - yt) / v * th);
+                const int bottom = th - int((v - (ybb - yt)) / v * th);
+                {
+                    QPainter p(&bitmap);
+                    p.drawImage(QRect(left, top, right - left, bottom - top), t);
+                }
+                FBitmapWin = bitmap;
+                // The wall shows the texture where the chart shows it.
+                SetFenceBitmap(&FBitmapWin);
+            }
+        }
+    }
+
+    // The scene objects on the wall, one segment at a time.
+    if (anything && FSettings.MaxBuffer > 0 && TGLMemoryViewer::Available()) {
+        FGLFreeform->SetVisible(false);
+        const double f = 3 * l > 1024 ? 1024 / (3 * l) : 1.0;
+        if (FBitmapWin.isNull()) {
+            const int bw = std::max(1, int(RoundHalfEven(3 * l * f)));
+            const int bh = std::max(1, int(RoundHalfEven(bw * h / l)));
+            FBitmapWin = QImage(bw, bh, QImage::Format_ARGB32);
+            FBitmapWin.fill(Qt::white);
+        }
+        TGLCamera camera;
+        TekKalvora *scene = TekKalvoraManager::Scene();
+        TGLBaseSceneObject *tempRoot = scene ? static_cast<TGLBaseSceneObject *>(scene->RootTemp()) : this;
+        tempRoot->AddChild(&camera);
+        struct TRemove
+        {
+            TGLBaseSceneObject *Root;
+            TGLCamera *Camera;
+            ~TRemove() { Root->Remove(Camera); }
+        } remove{tempRoot, &camera};
+        camera.SetCameraStyle(TGLCameraStyle::csOrthogonal);
+        camera.SetNearPlaneBias(-1);
+        camera.SetDepthOfView(2 * FSettings.MaxBuffer);
+        TGLMemoryViewer viewer;
+        viewer.BackgroundColor = clWhite;
+        viewer.FaceCulling = false;
+        viewer.Samples = 2;
+        viewer.SetCamera(&camera);
+        QPainter painter(&FBitmapWin);
+        int x = 0;
+        for (const auto &sg : FSegments) {
+            const double ls = sg->LengthSegment();
+            const int sw = int(RoundHalfEven(ls * FBitmapWin.width() / l));
+            if (!(ls > 0) || sw <= 0)
+                continue;
+            // Look at the segment from its right-hand side, so that its begin
+            // is at the left of the picture; the eye stands MaxBuffer off the wall.
+            const double ux = (sg->EndX() - sg->BeginX()) / ls, uy = (sg->EndY() - sg->BeginY()) / ls;
+            const osg::Vec3d dir(-uy, 0, -ux);
+            const osg::Vec3d mid((sg->BeginX() + sg->EndX()) / 2 - fe, (FBottom + FTop) / 2 * vs,
+                                 fn - (sg->BeginY() + sg->EndY()) / 2);
+            const osg::Vec3d eye = mid - dir * FSettings.MaxBuffer;
+            camera.SetAbsolutePosition(eye);
+            camera.SetUp(osg::Vec3d(0, 1, 0));
+            camera.SetDirection(dir);
+            camera.SetFocalLength(100 / std::max(ls, h));
+            const int vw = std::max(1, int(RoundHalfEven(3 * f * ls)));
+            const int vh = std::max(1, int(RoundHalfEven(vw * h / ls)));
+            viewer.SetSize(vw, vh);
+            if (viewer.Render())
+                painter.drawImage(QRect(x, 0, sw, FBitmapWin.height()), WhiteTransparent(viewer.Snapshot()));
+            x += sw;
+        }
+    }
+    if (window)
+        window->RepaintMainChart();
 }
 
 void TekKvFenceProfile::SetOrthoBuffer(double Value)
@@ -391,18 +787,24 @@ void TekKvFenceProfile::SetBlankingActive(bool Value)
 void TekKvFenceProfile::AddNode()
 {
     TekKvFence::AddNode();
+    if (FProfileWindow)
+        UpdateBitmapWin();
     SetOrthoPos(FOrthoPos);
 }
 
 void TekKvFenceProfile::InsertNode(int ANodeIndex)
 {
     TekKvFence::InsertNode(ANodeIndex);
+    if (FProfileWindow)
+        UpdateBitmapWin();
     SetOrthoPos(FOrthoPos);
 }
 
 void TekKvFenceProfile::DeleteNode(int ANodeIndex)
 {
     TekKvFence::DeleteNode(ANodeIndex);
+    if (FProfileWindow)
+        UpdateBitmapWin();
     SetOrthoPos(FOrthoPos);
 }
 

@@ -8,6 +8,7 @@
 #include "kvCacheManager.h"
 #include "kvFenceGeometry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 
@@ -121,8 +122,42 @@ public:
     void ShowProfileWindow();
     void CloseProfileWindow();
     virtual bool GetProfileWindowVisible() const;
+    // Opens the window (crossings, orthogonal profile, backdrop) or closes it.
+    virtual void SetProfileWindowVisible(bool Value);
+    // Grid lines of both charts' axes; the setters apply them to an open window.
+    void SetChartGridBottom(bool Value);
+    void SetChartGridLeft(bool Value);
+    void UpdateChartSettings();
+    // The fixed vertical scale layout; the setter applies it at once.
+    void SetWinScaleFixed(bool Value);
+    void UpdateFixedScale();
+    // The window is closing: the orthogonal profile hides, the backdrops go.
+    void ProfileWindowBeforeClose();
+    // With an open window: buffers, the orthogonal profile and the window.
+    void UpdateOrtho();
     // Rebuilds what the window shows.
     void RefreshProfileWindow();
+
+    // ---- the backdrop of the main chart ----
+    // What the scene shows on the profile's wall, stretched by the chart from
+    // fence position 0 to the length and from Top to Bottom; null when none.
+    const QImage &BitmapWin() const { return FBitmapWin; }
+    void ClearBitmapWin() { FBitmapWin = QImage(); }
+    void UpdateBitmapWin() { UpdateBitmapWinCamera(); }
+    // Renders the backdrop off screen, one segment at a time.
+    void UpdateBitmapWinCamera();
+    bool BitmapWinZoomed() const { return FBitmapWinZoomed; }
+    virtual void SetBitmapWinZoomed(bool Value);
+    // Only SEG-Y profiles render zoomed backdrops; here it frees the picture.
+    virtual void UpdateBitmapWinZoom(double AMinX, double AMaxX, double AMinY, double AMaxY, int ABitWidth,
+                                     int ABitHeight);
+    void UpdateBitmapWinZoom();
+    const QImage &BitmapWinZoom() const { return FBitmapWinZoom; }
+    void ClearBitmapWinZoom() { FBitmapWinZoom = QImage(); }
+    // The orthogonal profile in the scene: a vertical plane and its box.
+    TGLDummyCube *GLOrtho() const { return FGLOrtho; }
+    TekGLPlane *GLOrthoPlane() const { return FGLOrthoPlane; }
+    TGLLines *GLOrthoBox() const { return FGLOrthoBox; }
     // Buffers for reading (BufferInfos marks the cache for rewriting).
     const TekKvBufferInfos *BufferInfosRead() const { return &FBufferInfos; }
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
@@ -138,6 +173,12 @@ public:
     bool GetIsMovable() const { return FFenceNodes.Count() == 2 && FHandlesVisible; }
 
     void SetBlankingActive(bool Value) override;
+    void FenceMouseDblClick(TGLBaseSceneObject *Sender) override;
+    void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) override;
+    void UpdateVerticalScale() override;
+    void SetEnabled(bool Value) override;
+    bool RefreshData() override;
+    void TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void AddNode() override;
     void InsertNode(int ANodeIndex) override;
     void DeleteNode(int ANodeIndex) override;
@@ -164,6 +205,29 @@ private:
     bool FMaxBufferUpdated = false;
     QPointer<QObject> FProfileWindow;
     std::unique_ptr<TekKvFenceProfileAnnotations> FAnnotations;
+    QImage FBitmapWin;
+    QImage FBitmapWinZoom;
+    bool FBitmapWinZoomed = false;
+    double FBitmapWinZoomMinX = 0, FBitmapWinZoomMaxX = 0, FBitmapWinZoomMinY = 0, FBitmapWinZoomMaxY = 0;
+    int FBitmapWinWidth = 0, FBitmapWinHeight = 0;
+    TGLDummyCube *FGLOrtho = nullptr;
+    TekGLPlane *FGLOrthoPlane = nullptr;
+    TGLLines *FGLOrthoBox = nullptr;
+    void UpdateGLOrtho();
+};
+
+// Scene objects that profile backdrops show (vector themes, simple objects,
+// freeform files, 2D models drawn as triangle meshes) take this role: the
+// backdrop render keeps them visible while it hides everything the charts
+// draw as series.
+class IekKvProfileBackdropObject
+{
+public:
+    // True when the object is to appear on profile backdrops now.
+    virtual bool ShownOnProfileBackdrop() const = 0;
+
+protected:
+    ~IekKvProfileBackdropObject() = default;
 };
 
 // What a profile window is told by its profile.
@@ -175,6 +239,16 @@ public:
     virtual void ProfileObjectDeleting(TekKvObject *AKvObject) = 0;
     virtual void ProfileObjectVisibleChanged(TekKvObject *AKvObject) = 0;
     virtual void RefreshProfileWindow() = 0;
+    // The pixel of the main chart at a fence position and an elevation;
+    // false while the chart has no layout.
+    virtual bool MainChartPixel(double /*AFencePos*/, double /*AElevation*/, double & /*X*/, double & /*Y*/)
+    {
+        return false;
+    }
+    virtual void RepaintMainChart() {}
+    // The chart settings (grids, fonts, titles) or the fixed scale changed.
+    virtual void ProfileChartSettingsChanged() {}
+    virtual void ProfileFixedScaleChanged() {}
 
 protected:
     ~IekKvProfileWindow() = default;

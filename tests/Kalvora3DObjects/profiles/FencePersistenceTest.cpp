@@ -4,6 +4,7 @@
 #include "kvBaseProject.h"
 #include "kvClassRegistry.h"
 #include "kvFilerEditor.h"
+#include "kvLabels.h"
 #include "kvKalvoraManager.h"
 
 #include <QDomDocument>
@@ -61,6 +62,15 @@ TEST(FencePersistence, ProjectRoundTripKeepsNodesSettingsAndBuffers)
     region->SetSilentDisplayName(QStringLiteral("Region B"));
     SetNodes(*region, {{501000, 6101000}, {502000, 6101000}, {502000, 6102000}});
     region->SetSolidPolyline(true);
+    // The wall texture, the labels' look and the wall's material.
+    QImage texture(4, 2, QImage::Format_ARGB32);
+    texture.fill(qRgb(200, 10, 20));
+    texture.setPixel(3, 1, qRgb(0, 0, 255));
+    region->SetFenceBitmap(&texture);
+    region->LabelSettings()->Visible = true;
+    region->LabelSettings()->TextHeight = 33;
+    region->UpdateLabels(); // the saved visibility is that of the labels shown
+    region->GLFreeform()->Material().FrontProperties().SetDiffuseAlpha(0.25f);
 
     // The XML carries the profile's keys under their stored names.
     {
@@ -113,4 +123,17 @@ TEST(FencePersistence, ProjectRoundTripKeepsNodesSettingsAndBuffers)
     EXPECT_EQ(r->SegmentCount(), 3);
     EXPECT_TRUE(r->PointWithin(501500, 6101200));
     EXPECT_DOUBLE_EQ(r->GetArea(), 500000);
+    const QImage loaded = r->FenceBitmap();
+    ASSERT_EQ(loaded.size(), QSize(4, 2));
+    EXPECT_EQ(loaded.pixel(0, 0), qRgb(200, 10, 20));
+    EXPECT_EQ(loaded.pixel(3, 1), qRgb(0, 0, 255));
+    EXPECT_TRUE(p->FenceBitmap().isNull());
+    EXPECT_TRUE(r->LabelSettings()->Visible);
+    EXPECT_DOUBLE_EQ(r->LabelSettings()->TextHeight, 33);
+    EXPECT_FLOAT_EQ(r->GLFreeform()->Material().FrontProperties().DiffuseAlpha(), 0.25f);
+    // What the scene shows is built again from the loaded nodes.
+    EXPECT_EQ(r->GLFreeform()->MeshObjects(0)->Indices.size(), 18u);
+    EXPECT_EQ(r->HandleCount(), 3);
+    EXPECT_EQ(r->GLLabels()->Count(), 3);
+    EXPECT_EQ(p->HandleCount(), 3);
 }

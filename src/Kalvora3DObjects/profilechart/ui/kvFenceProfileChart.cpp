@@ -209,6 +209,13 @@ void TekKvFenceProfileChart::PaintBackdrop(QCPPainter *APainter)
     const TekQCPAxisMap map(xAxis, yAxis);
     APainter->save();
     APainter->setClipRect(PlotRect());
+    // The profile's backdrop, rendered from the scene, from position 0 to the
+    // profile's length and from its top to its bottom.
+    if (!Orthogonal() && Profile() && !Profile()->BitmapWin().isNull()) {
+        const QPointF topLeft(map.XToPixel(0), map.YToPixel(Profile()->Top()));
+        const QPointF bottomRight(map.XToPixel(Profile()->GetLengthFence()), map.YToPixel(Profile()->Bottom()));
+        APainter->drawImage(QRectF(topLeft, bottomRight), Profile()->BitmapWin());
+    }
     // In reverse list order, so the first builder's backdrop lies on top.
     for (int i = ProfileSeriesList().Count() - 1; i >= 0; --i)
         if (ProfileSeriesList().Items(i)->Visible())

@@ -353,7 +353,10 @@ void TfKvFenceProfileWindow::BuildActions()
         FChart1->SetSurfacesOnly(AOn);
         EnableDisable();
     });
-    AddAction(QStringLiteral("aRefreshProfile"), QStringLiteral("Refresh Profile"), [this] { RefreshProfileWindow(); });
+    AddAction(QStringLiteral("aRefreshProfile"), QStringLiteral("Refresh Profile"), [this] {
+        FProfile->UpdateBitmapWin();
+        RefreshProfileWindow();
+    });
     QAction *top = AddAction(QStringLiteral("aTopPlotVisible"), QStringLiteral("aTopPlotVisible"));
     top->setToolTip(QStringLiteral("Show Top Chart"));
     top->setCheckable(true);
@@ -831,6 +834,30 @@ void TfKvFenceProfileWindow::RefreshProfileWindow()
     EnableDisable();
 }
 
+bool TfKvFenceProfileWindow::MainChartPixel(double AFencePos, double AElevation, double &X, double &Y)
+{
+    if (!FChart1 || FChart1->PlotRect().width() <= 0 || FChart1->PlotRect().height() <= 0)
+        return false;
+    X = FChart1->xAxis->coordToPixel(AFencePos);
+    Y = FChart1->yAxis->coordToPixel(AElevation);
+    return true;
+}
+
+void TfKvFenceProfileWindow::ProfileChartSettingsChanged()
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        if (c) {
+            static_cast<TekKvProfileChartCore *>(c)->UpdateTitlesAndFonts(); // public in the core
+            c->replot(QCustomPlot::rpQueuedReplot);
+        }
+}
+
+void TfKvFenceProfileWindow::RepaintMainChart()
+{
+    if (FChart1)
+        FChart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
 // ---- the form -----------------------------------------------------------------------
 
 void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
@@ -867,6 +894,7 @@ void TfKvFenceProfileWindow::closeEvent(QCloseEvent *AEvent)
     }
     FProfile->Settings().WinOrthoSliderLeft = FPChart2->width();
     FProfile->Settings().WinTopPlotSliderTop = FTopPlot->height();
+    FProfile->ProfileWindowBeforeClose();
     QMainWindow::closeEvent(AEvent);
 }
 

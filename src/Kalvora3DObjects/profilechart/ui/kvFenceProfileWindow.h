@@ -58,6 +58,10 @@ public:
     void ProfileObjectDeleting(TekKvObject *AKvObject) override;
     void ProfileObjectVisibleChanged(TekKvObject *AKvObject) override;
     void RefreshProfileWindow() override;
+    bool MainChartPixel(double AFencePos, double AElevation, double &X, double &Y) override;
+    void RepaintMainChart() override;
+    void ProfileChartSettingsChanged() override;
+    void ProfileFixedScaleChanged() override { UpdateFixedScale(); }
 
     // ---- what the edit session tells ----
     void EditorStarting(TekKvObject *AEditedObject) override;
