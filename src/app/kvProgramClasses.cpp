@@ -26,6 +26,7 @@
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
+#include "kvODVModelInspector.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSmallForms.h"
@@ -187,6 +188,7 @@ void RegisterProgramClasses()
     };
     RegisterODVModelsKvObjectClasses();
     RegisterLogsKvObjectClasses();
+    InstallODVModelsUi();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };
