@@ -27,6 +27,7 @@
 #include "kvMapWindow.h"
 #include "kvMovement.h"
 #include "kvODVModelInspector.h"
+#include "kvODVModelsEditor.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSmallForms.h"
@@ -189,6 +190,7 @@ void RegisterProgramClasses()
     RegisterODVModelsKvObjectClasses();
     RegisterLogsKvObjectClasses();
     InstallODVModelsUi();
+    InstallODVModelsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };

@@ -1239,6 +1239,19 @@ void TekKvODVModels::ObjectNameChanged(TekKvObject *AKvObject, const QString &AO
         IncNormSurfaceName = ANewName;
 }
 
+std::function<QObject *(TekKvODVModels *)> &TekKvODVModels::EditorFactory()
+{
+    static std::function<QObject *(TekKvODVModels *)> f;
+    return f;
+}
+
+QObject *TekKvODVModels::CreateEditor()
+{
+    if (const auto &make = EditorFactory())
+        return make(this);
+    return TekKvCylinderStacks::CreateEditor();
+}
+
 std::function<bool(double &)> &TekKvODVModels::SampleIntervalQuery()
 {
     static std::function<bool(double &)> f;

@@ -153,7 +153,7 @@ struct TekKvODVMesh
 
 // ---- the object --------------------------------------------------------------------
 
-class TekKvODVModels : public TekKvCylinderStacks
+class TekKvODVModels : public TekKvCylinderStacks, public IekKvSnappable
 {
 public:
     explicit TekKvODVModels(TComponent *AOwner = nullptr);
@@ -176,10 +176,10 @@ public:
     QUuid ClusterGUID;
     double SnapSTD = 0.01;
     QString SnapPrefix;
-    double GetSnapSTD() const { return SnapSTD; }
-    void SetSnapSTD(double Value) { SnapSTD = Value; }
-    QString GetSnapPrefix() const { return SnapPrefix; }
-    void SetSnapPrefix(const QString &Value) { SnapPrefix = Value; }
+    double GetSnapSTD() override { return SnapSTD; }
+    void SetSnapSTD(double Value) override { SnapSTD = Value; }
+    QString GetSnapPrefix() override { return SnapPrefix; }
+    void SetSnapPrefix(const QString &Value) override { SnapPrefix = Value; }
 
     TqmColorScale *ColorScale() { return &FColorScale; }
     TGLDummyCube *GLMeshes() const { return FGLMeshes; }
@@ -281,6 +281,10 @@ public:
     void UpdateOnline() override;
     void SetEnabled(bool Value) override;
     void AfterEnabledFromCache() override;
+    // The property form (the program installs its maker; without one the
+    // group form opens).
+    QObject *CreateEditor() override;
+    static std::function<QObject *(TekKvODVModels *AModels)> &EditorFactory();
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     // Shows an object's colour-scale legend window (the program installs it).
