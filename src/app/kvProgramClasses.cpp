@@ -26,6 +26,8 @@
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
+#include "kvODVModelInspector.h"
+#include "kvODVModelsEditor.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSmallForms.h"
@@ -191,6 +193,8 @@ void RegisterProgramClasses()
     };
     RegisterODVModelsKvObjectClasses();
     RegisterLogsKvObjectClasses();
+    InstallODVModelsUi();
+    InstallODVModelsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };

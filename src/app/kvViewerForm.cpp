@@ -13,6 +13,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvMovement.h"
+#include "kvODVModels.h"
 #include "kvFence.h"
 #include "kvFormatSettings.h"
 #include "qmLogFile.h"
@@ -44,6 +45,14 @@ TGLBaseSceneObject *PickedObject()
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
     return g && g->KalvoraViewer() ? g->KalvoraViewer()->PickedObject() : nullptr;
+}
+
+// The 1D model whose layer is picked (not its indicator), nil otherwise.
+TekKvODVModel *PickedODVModel(TGLBaseSceneObject *APicked)
+{
+    int layer = -1;
+    auto *model = dynamic_cast<TekKvODVModel *>(PickedCylinderStack(APicked, layer));
+    return layer >= 0 ? model : nullptr;
 }
 
 // A command on a picked or selected object: the object's errors are written
@@ -322,6 +331,17 @@ void TfViewer::BuildActions()
         a->setStatusTip(*l.Reason);
     }
 
+    // Inspecting a picked 1D model layer (UpdateActions shows and enables it).
+    QAction *inspect = Action(QStringLiteral("aViewerODVInspect"));
+    inspect->setToolTip(QString());
+    inspect->setStatusTip(QString());
+    connect(inspect, &QAction::triggered, this, [] {
+        Guarded(QStringLiteral("aViewerODVInspect"), [] {
+            if (TekKvODVModel *m = PickedODVModel(PickedObject()))
+                m->ShowInspector();
+        });
+    });
+
     // Tools: one check group.
     FToolGroup = new QActionGroup(this);
     FToolGroup->setExclusive(true);
@@ -468,6 +488,9 @@ void TfViewer::UpdateActions()
             blanking->setText(fence->BlankingActive() ? QStringLiteral("Deactivate Blanking")
                                                       : QStringLiteral("Activate Blanking"));
         }
+        TekKvODVModel *model = PickedODVModel(picked);
+        Action(QStringLiteral("aViewerODVInspect"))->setVisible(model != nullptr);
+        Action(QStringLiteral("aViewerODVInspect"))->setEnabled(model && model->InspectEnabled());
         auto *waypoint = dynamic_cast<TekWaypoint *>(picked);
         Action(QStringLiteral("aViewerMovementInsertNode"))->setVisible(waypoint != nullptr);
         Action(QStringLiteral("aViewerMovementDeleteNode"))->setVisible(waypoint != nullptr);

@@ -102,6 +102,23 @@ TekKvODVModel::TekKvODVModel(TekKvODVModels *AModels) : TekKvCylinderStack(AMode
     SetCylinderLayerInfos(std::make_unique<TekKvCylinderLayerODVInfos>());
 }
 
+TekKvODVModel::~TekKvODVModel()
+{
+    delete FInspector.data();
+}
+
+std::function<void(TekKvODVModel *)> &TekKvODVModel::InspectorWindow()
+{
+    static std::function<void(TekKvODVModel *)> f;
+    return f;
+}
+
+void TekKvODVModel::ShowInspector()
+{
+    if (const auto &show = InspectorWindow())
+        show(this);
+}
+
 TekKvODVModels *TekKvODVModel::ODVModels() const
 {
     return dynamic_cast<TekKvODVModels *>(CylinderStacks());
@@ -1223,6 +1240,19 @@ void TekKvODVModels::ObjectNameChanged(TekKvObject *AKvObject, const QString &AO
         IncNormSurfaceName = ANewName;
 }
 
+std::function<QObject *(TekKvODVModels *)> &TekKvODVModels::EditorFactory()
+{
+    static std::function<QObject *(TekKvODVModels *)> f;
+    return f;
+}
+
+QObject *TekKvODVModels::CreateEditor()
+{
+    if (const auto &make = EditorFactory())
+        return make(this);
+    return TekKvCylinderStacks::CreateEditor();
+}
+
 std::function<bool(double &)> &TekKvODVModels::SampleIntervalQuery()
 {
     static std::function<bool(double &)> f;
@@ -1266,19 +1296,24 @@ std::unique_ptr<TqmCoords> TekKvODVModels::SampleModels(double AInterval) const
     return r;
 }
 
+double TekKvODVModels::StoredSampleInterval()
+{
+    double interval = 5;
+    if (TqmRegistry *reg = ProgramRegistry())
+        interval = reg->GetValue(SampleIntervalKey(), QStringLiteral("SampleInterval"), interval);
+    return interval > 0 ? interval : 5; // a kept interval of 0 or less is not usable
+}
+
 TqmCoords *TekKvODVModels::GetPointData(bool ShowValueDialog, QString &GetPointDataInfo)
 {
-    TqmRegistry reg(QStringLiteral("Software\\Ekor\\Shared"));
-    const QString section = QStringLiteral("\\TfKvODVPointDataDialog");
-    double interval = reg.GetValue(section, QStringLiteral("SampleInterval"), 5.0);
+    double interval = StoredSampleInterval();
     if (ShowValueDialog) {
         const auto &ask = SampleIntervalQuery();
         if (ask && !ask(interval))
             return nullptr;
-        reg.SetValue(section, QStringLiteral("SampleInterval"), interval);
     }
     if (!(interval > 0))
-        interval = 5; // a stored interval of 0 or less is not usable
+        interval = StoredSampleInterval();
     GetPointDataInfo = QStringLiteral("Resistivity");
     return SampleModels(interval).release();
 }

@@ -15,6 +15,7 @@
 #include "qmColorScale.h"
 #include "scene/kvGLMaterial.h"
 
+#include <QPointer>
 #include <QUuid>
 
 #include <osg/Array>
@@ -74,6 +75,8 @@ class TekKvODVModel : public TekKvCylinderStack
 {
 public:
     explicit TekKvODVModel(TekKvODVModels *AModels);
+    // Closes an inspector window that is still open.
+    ~TekKvODVModel() override;
 
     std::int32_t ModelID = -1;
     std::int32_t ModelPOS = -1;
@@ -87,7 +90,18 @@ public:
     std::int32_t Cluster = 0;
 
     TekKvODVModels *ODVModels() const;
-    bool InspectEnabled() const { return true; }
+    // Whether the model can be inspected: the program installed the inspector.
+    bool InspectEnabled() const { return bool(InspectorWindow()); }
+    // Shows the model's inspector window (the one already open, or a new one).
+    void ShowInspector();
+    // The open inspector window (it frees itself when closed), nil when none.
+    QObject *Inspector() const { return FInspector.data(); }
+    void SetInspector(QObject *AInspector) { FInspector = AInspector; }
+    // The inspector's before-close event: forgets the window.
+    void InspectorBeforeClose() { FInspector = nullptr; }
+    // Opens or brings forward the inspector window of a model (the program
+    // installs it; the model library has no windows).
+    static std::function<void(TekKvODVModel *AModel)> &InspectorWindow();
     TekKvCylinderLayerODVInfo *Layer(int Index) const
     {
         return static_cast<TekKvCylinderLayerODVInfo *>(CylinderLayerInfos()->Items(Index));
@@ -105,6 +119,9 @@ public:
     // The texts the information boxes show (lines end with CR).
     QString InfoText() const;
     QString InfoTextLayer(int LayerIndex) const;
+
+private:
+    QPointer<QObject> FInspector;
 };
 
 // ---- the curtains ----------------------------------------------------------------
@@ -136,7 +153,7 @@ struct TekKvODVMesh
 
 // ---- the object --------------------------------------------------------------------
 
-class TekKvODVModels : public TekKvCylinderStacks
+class TekKvODVModels : public TekKvCylinderStacks, public IekKvSnappable
 {
 public:
     explicit TekKvODVModels(TComponent *AOwner = nullptr);
@@ -159,10 +176,10 @@ public:
     QUuid ClusterGUID;
     double SnapSTD = 0.01;
     QString SnapPrefix;
-    double GetSnapSTD() const { return SnapSTD; }
-    void SetSnapSTD(double Value) { SnapSTD = Value; }
-    QString GetSnapPrefix() const { return SnapPrefix; }
-    void SetSnapPrefix(const QString &Value) { SnapPrefix = Value; }
+    double GetSnapSTD() override { return SnapSTD; }
+    void SetSnapSTD(double Value) override { SnapSTD = Value; }
+    QString GetSnapPrefix() override { return SnapPrefix; }
+    void SetSnapPrefix(const QString &Value) override { SnapPrefix = Value; }
 
     TqmColorScale *ColorScale() { return &FColorScale; }
     TGLDummyCube *GLMeshes() const { return FGLMeshes; }
@@ -228,8 +245,13 @@ public:
     TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) override;
     // The resistivity samples of every model every AInterval metres.
     std::unique_ptr<TqmCoords> SampleModels(double AInterval) const;
-    // Asks the sample interval (the point-data dialog installs it); false: cancelled.
+    // Asks the sample interval (the point-data dialog installs it); false:
+    // cancelled. The dialog keeps the value it shows under SampleIntervalKey.
     static std::function<bool(double &AInterval)> &SampleIntervalQuery();
+    // Where the point-data dialog keeps its sample interval ("SampleInterval").
+    static QString SampleIntervalKey() { return QStringLiteral("\\fKvODVModelsGetPointDataEditor"); }
+    // The kept sample interval; 5 when none is kept or it is not above 0.
+    static double StoredSampleInterval();
 
     // ---- curtains ----
     // Rebuilds the chains of the curtains (the merged cell meshes of the
@@ -259,6 +281,10 @@ public:
     void UpdateOnline() override;
     void SetEnabled(bool Value) override;
     void AfterEnabledFromCache() override;
+    // The property form (the program installs its maker; without one the
+    // group form opens).
+    QObject *CreateEditor() override;
+    static std::function<QObject *(TekKvODVModels *AModels)> &EditorFactory();
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     // Shows an object's colour-scale legend window (the program installs it).

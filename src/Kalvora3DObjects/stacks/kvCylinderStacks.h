@@ -541,5 +541,10 @@ private:
     bool FUpdatingExtent = false;
 };
 
+// The stack and layer under the last pick of a stacks mesh (the viewer's
+// picked object); the layer is -1 on an indicator. Nil when the object is no
+// stacks mesh or its picked point lies on no stack.
+TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayerIndex);
+
 // Registers the classes of this library with the scene's class registry.
 void RegisterStacksKvObjectClasses();

@@ -69,7 +69,18 @@ private:
     TekKvCylinderStacks *FStacks;
     osg::ref_ptr<osg::Geode> FGeode;
     osg::Vec3d FPickPoint{0, 0, 0};
+    friend TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *, int &);
 };
+
+TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayerIndex)
+{
+    ALayerIndex = -1;
+    auto *mesh = dynamic_cast<TekKvStackCellMesh *>(APicked);
+    int stack = -1;
+    if (!mesh || !mesh->FStacks->FindLayerAt(mesh->FPickPoint, stack, ALayerIndex))
+        return nullptr;
+    return mesh->FStacks->Stacks(stack);
+}
 
 namespace {
 
