@@ -458,8 +458,8 @@ public:
     void EditSetPointAccepted();
     void EditRemoveSnapDlg();
     void EditMultiPropsDlg();
-    bool EditMultiProps(int AItemIndex, int AIntVal, const QString &AStrVal, double AFloatVal,
-                        const QString &AProfile, const QString &ARegion);
+    bool EditMultiProps(int AItemIndex, int AIntVal, const QString &AStrVal, double AFloatVal, const QString &AProfile,
+                        const QString &ARegion);
     // Attribute changes with their log entry (the dialogs' common step).
     void EditSetAttribute(const QString &AFieldName, const QString &AValue);
     // ---- dialogs of the editing library ----

@@ -53,7 +53,7 @@ QString UidKey(const QString &AText)
 QString FloatText(double AValue)
 {
     return QString::number(AValue, 'g', 17).contains(QLatin1Char('e')) ? QString::number(AValue, 'f', 10)
-                                                                        : QString::number(AValue, 'g', 17);
+                                                                       : QString::number(AValue, 'g', 17);
 }
 
 // Shortest text that reads back as the same double.
@@ -474,9 +474,8 @@ void TekKvXYZPoints::EditUpdateRecordFromXYZPoint(int AIndex)
     FEditState->UpdatingDataset = true;
     const int *F = FEditState->Fields;
     q->Edit();
-    q->SetAsString(F[efXYPoint],
-                   QStringLiteral("POINT(") + ShortFloat(p.Easting) + QLatin1Char(' ') + ShortFloat(p.Northing)
-                       + QLatin1Char(')'));
+    q->SetAsString(F[efXYPoint], QStringLiteral("POINT(") + ShortFloat(p.Easting) + QLatin1Char(' ')
+                                     + ShortFloat(p.Northing) + QLatin1Char(')'));
     q->SetAsFloat(F[efZ], p.Elevation);
     q->SetAsInteger(F[efPointType], p.PointType);
     q->SetAsInteger(F[efQuality], p.Quality);
@@ -1545,8 +1544,9 @@ void TekKvXYZPoints::EditAddThemeAllPoints(const std::vector<double> &AEastings,
             p.SnapID = ASnapID->at(i);
             p.SnapType = pstX | pstY;
         }
-        p.ElevationSTD = ASTDs.empty() ? FEditSettings.NewPointElevationSTD
-                                       : (size_t(i) < ASTDs.size() ? ASTDs[size_t(i)] : FEditSettings.NewPointElevationSTD);
+        p.ElevationSTD = ASTDs.empty()
+                             ? FEditSettings.NewPointElevationSTD
+                             : (size_t(i) < ASTDs.size() ? ASTDs[size_t(i)] : FEditSettings.NewPointElevationSTD);
         p.ValueScaleX = p.ValueScaleY = p.ValueScaleZ = 1;
         p.ValueColor = 0;
         p.PointType = std::uint16_t(std::max(0, FEditSettings.NewPointType));
@@ -1596,8 +1596,7 @@ bool TekKvXYZPoints::EditDeleteLSIPoints(TThemeOrigin AOriginType, const QString
     std::vector<int> gone;
     for (int i = PointCount() - 1; i >= 0; --i) {
         const TekXYZPoint &p = FPoints[size_t(i)];
-        const bool origin =
-            AOriginType == TThemeOrigin::porManually || (p.OriginType == AOriginType && !p.Accepted);
+        const bool origin = AOriginType == TThemeOrigin::porManually || (p.OriginType == AOriginType && !p.Accepted);
         const bool inRegion = ADeleteInsideRegion ? IsPointWithinRegion(p.Easting, p.Northing, region)
                                                   : IsPointOutsideRegion(p.Easting, p.Northing, region);
         if (origin && IsPointWithinProfile(p.Easting, p.Northing, zone) && inRegion)

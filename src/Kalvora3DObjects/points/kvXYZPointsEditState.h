@@ -14,9 +14,9 @@
 class TekKvDatasetTabular;
 
 inline const char *const EditColumns[] = {
-    "uid",     "xypoint",  "",        "zstd",          "pointtype",  "quality",  "snapid",
-    "snaptype", "selected", "remark", "value",         "pointvalue", "pointvaluestd",
-    "origintype", "accepted", "importdescription", "author", "editdate"};
+    "uid",      "xypoint",           "",       "zstd",    "pointtype",  "quality",       "snapid",
+    "snaptype", "selected",          "remark", "value",   "pointvalue", "pointvaluestd", "origintype",
+    "accepted", "importdescription", "author", "editdate"};
 enum EditField {
     efUID,
     efXYPoint,
@@ -38,7 +38,6 @@ enum EditField {
     efEditDate,
     efCount
 };
-
 
 struct TekXYZPointsEditState
 {
@@ -65,4 +64,3 @@ struct TekXYZPointsEditState
     std::vector<QUuid> Selection;
     TekXYZPointsEditState() { std::fill(std::begin(Fields), std::end(Fields), -1); }
 };
-

@@ -74,8 +74,8 @@ void TekKvXYZPoints::SaveToFileStandard(const QString &AFileName)
     }
     w.Commit();
     if (errors > 0)
-        AskUser(QString::number(errors) + QStringLiteral(" records could not be exported!"),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(QString::number(errors) + QStringLiteral(" records could not be exported!"), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
 }
 
 void TekKvXYZPoints::SaveNimboraFile(const QString &AFileName, const QString &AColorValueName)
@@ -103,8 +103,8 @@ void TekKvXYZPoints::SaveNimboraFile(const QString &AFileName, const QString &AC
     }
     w.Commit();
     if (errors > 0)
-        AskUser(QString::number(errors) + QStringLiteral(" records could not be exported!"),
-                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        AskUser(QString::number(errors) + QStringLiteral(" records could not be exported!"), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
 }
 
 bool TekKvXYZPoints::SaveEditDatasetFile(const QString &AFileName)
@@ -174,9 +174,7 @@ QString TekKvXYZPoints::EditExportSelected()
 int TekKvXYZPoints::ImportCSVFile(const QString &AFileName, QChar ADelimiter, QChar ADecimalSep, const QString &AX,
                                   const QString &AY, const QString &AZ, const QString &AZSTD)
 {
-    auto column = [](const QString &AName) {
-        return AName == QLatin1String("(none)") ? QString() : AName;
-    };
+    auto column = [](const QString &AName) { return AName == QLatin1String("(none)") ? QString() : AName; };
     if (!CheckCSVFileName(AFileName))
         return 0;
     // The file is parsed directly (no SQL); schema.ini beside it records its format.

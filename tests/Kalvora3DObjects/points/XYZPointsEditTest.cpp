@@ -109,7 +109,7 @@ struct TEditFixture
             auto it = Regions.find(AName);
             if (it == Regions.end())
                 return false;
-            APolygon.Assign(*it->second);
+            APolygon.Assign(it->second);
             return true;
         };
         TekKvXYZPoints::SetEditServices(std::move(s));
@@ -162,8 +162,8 @@ struct TEditFixture
     }
 };
 
-#define NEED_SQLITE()                                                                                                 \
-    if (!kvtest::haveProgram("sqlite3"))                                                                              \
+#define NEED_SQLITE()                                                                                                  \
+    if (!kvtest::haveProgram("sqlite3"))                                                                               \
     GTEST_SKIP() << "sqlite3 is not installed"
 
 } // namespace
@@ -215,7 +215,8 @@ TEST(XYZPointsEditSession, FiftyInsertsMovesAndDeletesUndoneAndRedoneGiveTheTabl
     f.Set->EditMoveFinish(false, false);
     // Delete 47 new points and 3 of the table's.
     QStringList gone = added.mid(0, 47);
-    gone << "{00000000-0000-0000-0000-00000000000A}" << "{00000000-0000-0000-0000-00000000000B}"
+    gone << "{00000000-0000-0000-0000-00000000000A}"
+         << "{00000000-0000-0000-0000-00000000000B}"
          << "{00000000-0000-0000-0000-00000000000c}";
     f.Set->EditSelectPoints(gone, false);
     f.Window.Deleted.clear();
@@ -224,6 +225,7 @@ TEST(XYZPointsEditSession, FiftyInsertsMovesAndDeletesUndoneAndRedoneGiveTheTabl
     EXPECT_EQ(f.Window.Deleted.size(), 50);
     f.Set->SaveEdits();
     const QString s1 = Dump(f.Db);
+    EXPECT_NE(s1, s0);
     ASSERT_EQ(RowCount(f.Db), 5 - 3 + 3);
     // A moved survivor is where the edits put it.
     const QString survivor = Sqlite(f.Db, QStringLiteral("SELECT ST_X(xypoint), ST_Y(xypoint), z FROM points WHERE "
@@ -291,17 +293,17 @@ TEST(XYZPointsEditSession, AttributeChangesAreLoggedAndUndoneInRecordAndPoint)
         old << entry->Data->LogEntryPoints.Items(k).FieldValueOld;
     EXPECT_EQ(old, QStringList({"1", "2", "3"}));
     f.Set->SaveEdits();
-    EXPECT_EQ(Sqlite(f.Db, "SELECT group_concat(pointtype) FROM (SELECT pointtype FROM points ORDER BY uid);")
-                  .trimmed(),
-              QStringLiteral("5,5,5,1,7"));
+    EXPECT_EQ(
+        Sqlite(f.Db, "SELECT group_concat(pointtype) FROM (SELECT pointtype FROM points ORDER BY uid);").trimmed(),
+        QStringLiteral("5,5,5,1,7"));
     // The undo reaches the point at once, so a later write of the point keeps it.
     f.Set->EditUndo();
     EXPECT_EQ(f.Set->Point(f.Index("{00000000-0000-0000-0000-00000000000c}")).PointType, 3);
     f.Set->EditUpdateRecordFromXYZPoint(f.Index("{00000000-0000-0000-0000-00000000000c}"));
     f.Set->SaveEdits();
-    EXPECT_EQ(Sqlite(f.Db, "SELECT group_concat(pointtype) FROM (SELECT pointtype FROM points ORDER BY uid);")
-                  .trimmed(),
-              QStringLiteral("1,2,3,1,7"));
+    EXPECT_EQ(
+        Sqlite(f.Db, "SELECT group_concat(pointtype) FROM (SELECT pointtype FROM points ORDER BY uid);").trimmed(),
+        QStringLiteral("1,2,3,1,7"));
 }
 
 TEST(XYZPointsEditSession, NewIdsContinueFromTheHighestIdInTheData)
@@ -362,7 +364,9 @@ TEST(XYZPointsSelection, SelectSettingsAndRegionsAsATableOfCases)
         QStringList Remarks;
     };
     const std::vector<TCase> cases = {
-        {"nothing active selects all", [](TekXYZSelectSettings &) {}, true,
+        {"nothing active selects all",
+         [](TekXYZSelectSettings &) {},
+         true,
          {"first", "second", "a;b \"c\"", "fourth", "fifth"}},
         {"easting box",
          [](TekXYZSelectSettings &s) {
@@ -370,7 +374,8 @@ TEST(XYZPointsSelection, SelectSettingsAndRegionsAsATableOfCases)
              s.EastingMin = 500010;
              s.EastingMax = 500030;
          },
-         true, {"second", "a;b \"c\"", "fourth"}},
+         true,
+         {"second", "a;b \"c\"", "fourth"}},
         {"easting and northing box",
          [](TekXYZSelectSettings &s) {
              s.EastingUse = s.NorthingUse = true;
@@ -379,37 +384,38 @@ TEST(XYZPointsSelection, SelectSettingsAndRegionsAsATableOfCases)
              s.NorthingMin = 6100030;
              s.NorthingMax = 6100070;
          },
-         true, {"a;b \"c\"", "fourth"}},
+         true,
+         {"a;b \"c\"", "fourth"}},
         {"elevation range",
          [](TekXYZSelectSettings &s) {
              s.ElevationUse = true;
              s.ElevationMin = 4;
              s.ElevationMax = 11;
          },
-         true, {"first", "fourth", "fifth"}},
-        {"region polygon", [](TekXYZSelectSettings &s) { s.Region = QStringLiteral("Square"); }, true,
+         true,
+         {"first", "fourth", "fifth"}},
+        {"region polygon",
+         [](TekXYZSelectSettings &s) { s.Region = QStringLiteral("Square"); },
+         true,
          {"second", "a;b \"c\""}},
-        {"region and type", [](TekXYZSelectSettings &s) {
+        {"region and type",
+         [](TekXYZSelectSettings &s) {
              s.Region = QStringLiteral("Square");
              s.PointTypeUse = true;
              s.PointType = 3;
          },
-         true, {"a;b \"c\""}},
-        {"empty remark text finds nothing",
-         [](TekXYZSelectSettings &s) { s.RemarkUse = true; }, true, {}},
+         true,
+         {"a;b \"c\""}},
+        {"empty remark text finds nothing", [](TekXYZSelectSettings &s) { s.RemarkUse = true; }, true, {}},
         {"remark part, case-sensitive",
          [](TekXYZSelectSettings &s) {
              s.RemarkUse = true;
              s.Remark = QStringLiteral("f");
          },
-         true, {"first", "fourth", "fifth"}},
-        {"snapped only",
-         [](TekXYZSelectSettings &s) {
-             s.SnappedUse = s.Snapped = true;
-         },
-         true, {"second"}},
-        {"unknown region refused", [](TekXYZSelectSettings &s) { s.Region = QStringLiteral("Renamed"); }, false,
-         {}},
+         true,
+         {"first", "fourth", "fifth"}},
+        {"snapped only", [](TekXYZSelectSettings &s) { s.SnappedUse = s.Snapped = true; }, true, {"second"}},
+        {"unknown region refused", [](TekXYZSelectSettings &s) { s.Region = QStringLiteral("Renamed"); }, false, {}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -465,8 +471,7 @@ TEST(XYZPointsExport, PointListAndSnapshotReadBackByOgr)
     EXPECT_TRUE(out.contains("Feature Count: 5")) << out.toStdString();
     // The remark with ";" and quotes comes back whole.
     EXPECT_TRUE(out.contains("Remark (String) = a;b \"c\"")) << out.toStdString();
-    EXPECT_TRUE(out.contains("X (String) = 500000.125") || out.contains("X (Real) = 500000.125"))
-        << out.toStdString();
+    EXPECT_TRUE(out.contains("X (String) = 500000.125") || out.contains("X (Real) = 500000.125")) << out.toStdString();
     // The snapshot of the edit table holds the table's rows and the unsaved one.
     f.Set->EditInsertPointAt(500100, 6100100, 12);
     const QString snap = f.Dir.filePath(QStringLiteral("snap.csv"));
@@ -492,9 +497,10 @@ TEST(XYZPointsExport, UploadFileAndExportsWithoutAFile)
     // The snapshot while no session is open writes nothing and names no file.
     f.Set->StopEditing();
     f.Answers.SetFileName(f.Dir.filePath(QStringLiteral("snap.txt")));
-    EXPECT_TRUE(f.Set->ExportDialog(QStringLiteral("Save XYZ Points Snapshot"), TekXYZPointExportType::petEditDataset,
-                                    QString())
-                    .isEmpty());
+    EXPECT_TRUE(
+        f.Set
+            ->ExportDialog(QStringLiteral("Save XYZ Points Snapshot"), TekXYZPointExportType::petEditDataset, QString())
+            .isEmpty());
     EXPECT_FALSE(QFile::exists(f.Dir.filePath(QStringLiteral("snap.csv"))));
     // The point list goes to the name with ".csv".
     EXPECT_EQ(f.Set->ExportDialog(QString(), TekXYZPointExportType::petStandard, QString()),

@@ -18,8 +18,7 @@ class TekXYZPointSessionLog : public IekXYZPointEditLog
 {
 public:
     explicit TekXYZPointSessionLog(TekKvEditLogSession *ASession = nullptr) : FSession(ASession) {}
-    TekXYZPointEditLogData *AddPointEntry(std::unique_ptr<TekXYZPointEditLogData> AData,
-                                          bool AResetUndoRedo) override;
+    TekXYZPointEditLogData *AddPointEntry(std::unique_ptr<TekXYZPointEditLogData> AData, bool AResetUndoRedo) override;
     bool UndoEnabled() const override;
     bool RedoEnabled() const override;
     TekXYZPointEditLogData *UndoItem() const override;
