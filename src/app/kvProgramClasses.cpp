@@ -38,6 +38,7 @@
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
 #include "kvXYZPoints.h"
+#include "kvXYZPointsEditorForm.h"
 #include "qmGrid.h"
 
 #include <QApplication>
@@ -81,6 +82,54 @@ void RegisterProgramClasses()
     InstallInterpolationWizard();
     // Grid edit sessions of surfaces open the grid editor window.
     InstallGridEditorForm();
+    // Point editing: its windows and dialogs, the session log, and the
+    // regions and surfaces it looks up by name.
+    InstallXYZPointsEditing();
+    {
+        TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
+        s.RegionNames = [] {
+            QStringList names;
+            const auto regions = TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>();
+            for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+                if ((*it)->Online() && (*it)->Enabled())
+                    names << (*it)->DisplayName();
+            return names;
+        };
+        s.RegionPolygon = [](const QString &AName, TqmCoords &APolygon) {
+            for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
+                if (r->DisplayName() == AName) {
+                    APolygon.Assign(r->FenceNodes());
+                    return true;
+                }
+            return false;
+        };
+        s.SurfaceNames = [] {
+            QStringList names;
+            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+            for (auto it = surfaces.rbegin(); it != surfaces.rend(); ++it)
+                if ((*it)->Online() && (*it)->Enabled())
+                    names << (*it)->DisplayName();
+            return names;
+        };
+        s.SelectSurface = []() -> TekKvObject * {
+            QStringList names;
+            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+            for (TekKvSurface *o : surfaces)
+                names << o->DisplayName();
+            if (names.isEmpty())
+                return nullptr;
+            bool ok = false;
+            const QString name = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Select Objects"),
+                                                       QStringLiteral("Surface:"), names, 0, false, &ok);
+            if (!ok)
+                return nullptr;
+            for (TekKvSurface *o : surfaces)
+                if (o->DisplayName() == name)
+                    return o;
+            return nullptr;
+        };
+        TekKvXYZPoints::SetEditServices(std::move(s));
+    }
     // Point sets build and free their shapes only while the main view renders.
     TekKvXYZPoints::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();

@@ -105,6 +105,8 @@ struct TekXYZPointEditServices
     std::function<void()> RepaintViewer;
     // Fence regions and profiles by display name (online and enabled).
     std::function<QStringList()> RegionNames;
+    std::function<QStringList()> ProfileNames;
+    std::function<QStringList()> SurfaceNames;
     std::function<bool(const QString &AName, TqmCoords &APolygon)> RegionPolygon;
     std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;
 };
