@@ -289,9 +289,14 @@ void TfKvYZPointsEditorForm::BuildPages()
     rbFixed = new QRadioButton(QStringLiteral("Fixed Elevation"));
     rbSurface = new QRadioButton(QStringLiteral("Elevation from Surface"));
     rbFixed->setChecked(true);
+    rbFixed->setObjectName(QStringLiteral("rbFixedElevation"));
+    rbSurface->setObjectName(QStringLiteral("rbSurfaceElevation"));
     seMapElevation = Spin(-1e8, 1e8, 2, 1);
     cbSurface = new QComboBox;
     seOffset = Spin(-1e8, 1e8, 2, 1);
+    seMapElevation->setObjectName(QStringLiteral("seMapElevation"));
+    cbSurface->setObjectName(QStringLiteral("cbSurface"));
+    seOffset->setObjectName(QStringLiteral("seOffset"));
     ml->addRow(rbFixed, seMapElevation);
     ml->addRow(rbSurface, cbSurface);
     ml->addRow(QStringLiteral("Vertical Offset from Surface"), seOffset);

@@ -1,0 +1,152 @@
+// The point editor window on a session started through the session manager
+// (table made and read by sqlite3), and the import and property dialogs.
+#include "XYZPointsEditFixture.h"
+#include "kvEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvXYZPointsDialogs.h"
+#include "kvXYZPointsEditorForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace xyzedittest;
+
+namespace {
+
+TShiftState Ctrl()
+{
+    TShiftState s;
+    s += TShiftStateItem::ssCtrl;
+    return s;
+}
+
+} // namespace
+
+TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    const QString before = Dump(f.Db);
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->KvXYZPoints(), f.Set);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("XYZ Points Editor: ") + f.Set->DisplayName());
+    form->Action("aToolXYZInsert")->trigger();
+    ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttXYZInsert);
+    // A click without Ctrl inserts nothing; with Ctrl it inserts; at once again it does not.
+    form->ViewerMouseUp(Qt::LeftButton, TShiftState(), 0, 0, 500100, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500100, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 6);
+    form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500200, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 6);
+    // Undo and redo through the window's commands and the session's log.
+    ASSERT_TRUE(form->Action("aEditUndo")->isEnabled());
+    form->Action("aEditUndo")->trigger();
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    form->Action("aEditRedo")->trigger();
+    EXPECT_EQ(f.Set->PointCount(), 6);
+    // Commands of parts not built are disabled with their reason.
+    for (const char *n : {"aInterpolateFast", "aEditGenerate", "aThemeLocateLayer", "aGridAdjust"}) {
+        EXPECT_FALSE(form->Action(n)->isEnabled()) << n;
+        EXPECT_FALSE(form->Action(n)->toolTip().isEmpty()) << n;
+    }
+    // Stopping without saving drops the edits: the table is as it was.
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QApplication::processEvents();
+    EXPECT_EQ(Dump(f.Db), before);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    EXPECT_FALSE(f.Set->GetEditBackupOK());
+}
+
+TEST(XYZPointsEditorForm, AllFourMapInsertionSettingsAreShownAndKept)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekXYZEditSettings &s = f.Set->EditSettings();
+    s.FixedMapElevation = false;
+    s.NewPointMapElevation = 7;
+    s.SurfaceName = QStringLiteral("Top");
+    s.Offset = 2.5;
+    TfKvYZPointsEditorForm form;
+    form.SetKvXYZPoints(f.Set);
+    EXPECT_TRUE(form.findChild<QRadioButton *>("rbSurfaceElevation")->isChecked());
+    EXPECT_EQ(form.findChild<QDoubleSpinBox *>("seMapElevation")->value(), 7);
+    EXPECT_EQ(form.findChild<QComboBox *>("cbSurface")->currentText(), QStringLiteral("Top"));
+    EXPECT_EQ(form.findChild<QDoubleSpinBox *>("seOffset")->value(), 2.5);
+    // A change of one writes the others unchanged.
+    form.findChild<QDoubleSpinBox *>("seOffset")->setValue(4);
+    EXPECT_FALSE(s.FixedMapElevation);
+    EXPECT_EQ(s.NewPointMapElevation, 7);
+    EXPECT_EQ(s.SurfaceName, QStringLiteral("Top"));
+    EXPECT_EQ(s.Offset, 4);
+    form.SetKvXYZPoints(nullptr);
+}
+
+TEST(XYZPointsDialogs, ImportDialogChoosesColumnsAndChecksItsInput)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("pts.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("id;x;y;depth\r\n1;100.5;200.5;3\r\n");
+    }
+    kvtest::TAnswers answers;
+    TfKvXYZPointsImport dlg;
+    dlg.SetFileName(csv);
+    EXPECT_EQ(dlg.XBox()->currentText(), QStringLiteral("x"));
+    EXPECT_EQ(dlg.YBox()->currentText(), QStringLiteral("y"));
+    EXPECT_EQ(dlg.ZBox()->currentText(), QStringLiteral("(none)"));
+    EXPECT_EQ(dlg.ZSTDBox()->currentText(), QStringLiteral("(none)"));
+    dlg.SetFileName(dir.filePath(QStringLiteral("missing.csv")));
+    EXPECT_FALSE(dlg.Import());
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.last(), QStringLiteral("Filename is missing"));
+}
+
+TEST(XYZPointsDialogs, PropertyDialogEnablesTheBoxOfTheChosenProperty)
+{
+    struct TCase
+    {
+        int Item;
+        bool Number, Text;
+        double Min, Max;
+    };
+    TfrmKvXYZPointsValueChangeForm dlg(nullptr);
+    EXPECT_EQ(dlg.PropertyBox()->currentIndex(), 3); // "Elevation STD" at creation
+    for (const TCase &c : std::vector<TCase>{
+             {0, true, false, 0, 10}, {1, true, false, 0, 10}, {2, false, true, 0, 0}, {3, true, false, 0.01, 1e8}}) {
+        SCOPED_TRACE(c.Item);
+        dlg.PropertyBox()->setCurrentIndex(c.Item);
+        EXPECT_EQ(dlg.NumberBox()->isEnabled(), c.Number);
+        EXPECT_EQ(dlg.TextBox()->isEnabled(), c.Text);
+        if (c.Number) {
+            EXPECT_EQ(dlg.NumberBox()->minimum(), c.Min);
+            EXPECT_EQ(dlg.NumberBox()->maximum(), c.Max);
+        }
+    }
+    // Without regions the constraint cannot be ticked; unticked constraints give no names.
+    EXPECT_FALSE(dlg.RegionCheck()->isEnabled());
+    TekXYZMultiProps p;
+    dlg.PropertyBox()->setCurrentIndex(0);
+    dlg.NumberBox()->setValue(4);
+    dlg.GetSettings(p);
+    EXPECT_EQ(p.ItemIndex, 0);
+    EXPECT_EQ(p.IntVal, 4);
+    EXPECT_TRUE(p.Region.isEmpty());
+    EXPECT_TRUE(p.Profile.isEmpty());
+}
