@@ -150,3 +150,57 @@ TEST(XYZPointsDialogs, PropertyDialogEnablesTheBoxOfTheChosenProperty)
     EXPECT_TRUE(p.Region.isEmpty());
     EXPECT_TRUE(p.Profile.isEmpty());
 }
+
+TEST(XYZPointsDialogs, SelectDialogStoresItsCriteriaAndSelects)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TqmCoords square;
+    square.AddNew(500005, 6100010, 0);
+    square.AddNew(500025, 6100010, 0);
+    square.AddNew(500025, 6100050, 0);
+    square.AddNew(500005, 6100050, 0);
+    f.Regions[QStringLiteral("Square")] = &square;
+    // A stored region the list does not have leaves "(none)" chosen.
+    f.Set->SelectSettings().Region = QStringLiteral("Gone");
+    TfKvXYZPointsEditorSelect dlg({QStringLiteral("Square")});
+    dlg.SetKvXYZPoints(f.Set);
+    EXPECT_TRUE(dlg.Check("Within Region")->isChecked());
+    EXPECT_EQ(dlg.RegionBox()->currentIndex(), 0);
+    auto selected = [&] {
+        QStringList r;
+        for (int i = 0; i < f.Set->PointCount(); ++i)
+            if (f.Set->Point(i).Selected)
+                r << f.Set->Point(i).Remark;
+        return r;
+    };
+    dlg.RegionBox()->setCurrentIndex(1);
+    dlg.Select();
+    EXPECT_EQ(selected(), QStringList({"second", "a;b \"c\""}));
+    EXPECT_EQ(f.Set->SelectSettings().Region, QStringLiteral("Square"));
+    // Unticking the region selects without it; the easting box limits.
+    dlg.Check("Within Region")->setChecked(false);
+    dlg.Check("Easting")->setChecked(true);
+    dlg.Number("EastingMin")->setValue(500025);
+    dlg.Number("EastingMax")->setValue(500100);
+    dlg.Select();
+    EXPECT_EQ(selected(), QStringList({"fourth", "fifth"}));
+    EXPECT_TRUE(f.Set->SelectSettings().Region.isEmpty());
+}
+
+TEST(XYZPointsDialogs, EditingSettingsApplyThenCancelKeepsTheAppliedValues)
+{
+    TekXYZEditSettings s;
+    TfKvXYZPointsEditingSettingsEditor dlg;
+    dlg.SetXYZEditSettings(&s);
+    dlg.FastProfileBox()->setChecked(false);
+    dlg.MinDistanceBox()->setValue(2.5);
+    dlg.SetSwatchColor(kv::rgbColor(10, 20, 30));
+    dlg.Apply();
+    dlg.MinDistanceBox()->setValue(9);
+    dlg.reject();
+    EXPECT_FALSE(s.NewPointFastProfile);
+    EXPECT_EQ(s.NewPointMinDistance, 2.5);
+    EXPECT_EQ(s.SelectedColor, kv::rgbColor(10, 20, 30));
+}

@@ -7,10 +7,14 @@
 
 #include <QDialog>
 
+#include <map>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 class TfKvXYZPointsImport : public QDialog
 {
@@ -54,4 +58,49 @@ private:
     QDoubleSpinBox *seNumber = nullptr;
     QLineEdit *edText = nullptr;
     QCheckBox *ckProfile = nullptr, *ckRegion = nullptr;
+};
+
+// "XYZ Points Editing Settings": fast insertion, the smallest distance to
+// selected points, the layer-symbol type and the colour of selected points.
+class TfKvXYZPointsEditingSettingsEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKvXYZPointsEditingSettingsEditor(QWidget *AParent = nullptr);
+    void SetXYZEditSettings(TekXYZEditSettings *AValue);
+    // "Apply": stores the controls.
+    void Apply();
+    QCheckBox *FastProfileBox() const { return ckFastProfile; }
+    QDoubleSpinBox *MinDistanceBox() const { return seMinDistance; }
+    void SetSwatchColor(TColor AColor);
+
+private:
+    TekXYZEditSettings *FXYZEditSettings = nullptr;
+    QCheckBox *ckFastProfile = nullptr, *ckFastMap = nullptr, *ckFast3D = nullptr, *ckLayerSymbol = nullptr;
+    QDoubleSpinBox *seMinDistance = nullptr;
+    QPushButton *btColor = nullptr;
+    TColor FColor = clAqua;
+};
+
+// "Select XYZ Points": edits the select settings and selects by them.
+class TfKvXYZPointsEditorSelect : public QDialog
+{
+    Q_OBJECT
+public:
+    TfKvXYZPointsEditorSelect(const QStringList &ARegionList, QWidget *AParent = nullptr);
+    void SetKvXYZPoints(TekKvXYZPoints *AValue);
+    // "Select": stores the controls and selects (the dialog stays open).
+    void Select();
+    QCheckBox *Check(const QString &AName) const;
+    QDoubleSpinBox *Number(const QString &AName) const;
+    QComboBox *RegionBox() const { return cbRegion; }
+
+private:
+    void EnableControls();
+    TekKvXYZPoints *FKvXYZPoints = nullptr;
+    std::map<QString, QCheckBox *> FChecks;
+    std::map<QString, QDoubleSpinBox *> FNumbers;
+    QLineEdit *edRemark = nullptr, *edImport = nullptr;
+    QRadioButton *rbAccepted = nullptr, *rbNotAccepted = nullptr, *rbSnapped = nullptr, *rbNotSnapped = nullptr;
+    QComboBox *cbRegion = nullptr;
 };

@@ -690,6 +690,17 @@ void InstallXYZPointsEditing()
         dlg.SetKvXYZPoints(ASet);
         dlg.exec();
     };
+    s.ShowSelectEditor = [](TekKvXYZPoints *ASet, const QStringList &ARegions) {
+        TfKvXYZPointsEditorSelect dlg(ARegions);
+        dlg.SetKvXYZPoints(ASet);
+        dlg.exec();
+    };
+    s.ShowEditingSettings = [](TekKvXYZPoints *ASet) {
+        TfKvXYZPointsEditingSettingsEditor dlg;
+        dlg.SetXYZEditSettings(&ASet->EditSettings());
+        dlg.exec();
+        return true; // the colours follow whatever the answer
+    };
     s.ShowMultiProps = [](TekKvXYZPoints *ASet, TekXYZMultiProps &AProps) {
         TfrmKvXYZPointsValueChangeForm dlg(ASet);
         if (dlg.exec() != QDialog::Accepted)
