@@ -15,6 +15,7 @@
 #include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
 #include "kvInterpolationRuns.h"
+#include "kvInterpolationSources.h"
 #include "kvInterpolationWizard.h"
 #include "kvGridEditorForm.h"
 #include "kvKalvoraGlobal.h"
@@ -127,6 +128,60 @@ void RegisterProgramClasses()
                 if (o->DisplayName() == name)
                     return o;
             return nullptr;
+        };
+        // Local re-interpolation after point edits: the partial extent is the
+        // changed positions (and those before a move) widened by one search
+        // radius; the points within two radii are interpolated into it.
+        s.InterpLocal = [](TekKvXYZPoints *ASet, const TekXYZPointEditLogData &AEntry) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+            if (!ip)
+                return false;
+            double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+            auto grow = [&](double x, double y) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            };
+            for (int k = 0; k < AEntry.LogEntryPoints.Count(); ++k) {
+                const TekKvEditLogEntryPoint &p = AEntry.LogEntryPoints.Items(k);
+                grow(p.Easting, p.Northing);
+                grow(p.Easting - p.EastingDiff, p.Northing - p.NorthingDiff);
+            }
+            const TqmExtent partial(x0 - ip->SearchRadX, x1 + ip->SearchRadX, y0 - ip->SearchRadY, y1 + ip->SearchRadY);
+            if (!partial.Populated2D())
+                return false;
+            const TqmExtent search(partial.MinX() - ip->SearchRadX, partial.MaxX() + ip->SearchRadX,
+                                   partial.MinY() - ip->SearchRadY, partial.MaxY() + ip->SearchRadY);
+            ip->PartialUpdate = true;
+            ip->PartialExtent = partial;
+            TqmCoords *coords = ip->Coords();
+            coords->Clear();
+            for (int i = 0; i < ASet->PointCount(); ++i) {
+                const TekXYZPoint &p = ASet->Point(i);
+                if (p.Easting >= search.MinX() && p.Easting <= search.MaxX() && p.Northing >= search.MinY()
+                    && p.Northing <= search.MaxY())
+                    coords->AddNew(p.Easting, p.Northing, p.Elevation, p.Elevation);
+            }
+            if (ip->CoordsMargin())
+                ip->CoordsMargin()->Clear();
+            return ip->ExecuteLocal();
+        };
+        s.InterpShowWizard = [](TekKvXYZPoints *ASet, bool AFast) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            if (!src)
+                return false;
+            if (AFast)
+                src->InterpShowWizardFast();
+            else
+                src->InterpShowWizard();
+            return true;
+        };
+        s.InterpReplaceName = [](TekKvXYZPoints *ASet) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+            return ip ? ip->ReplaceName : QString();
         };
         TekKvXYZPoints::SetEditServices(std::move(s));
     }

@@ -107,6 +107,13 @@ struct TekXYZPointEditServices
     std::function<QStringList()> RegionNames;
     std::function<QStringList()> ProfileNames;
     std::function<QStringList()> SurfaceNames;
+    // The set's interpolation (the interpolation library): the local run over
+    // the points of an edit entry (true when it ran), the wizard (AFast: finish
+    // without user steps where possible; true when it ran) and the name of
+    // the grid the interpolation replaces.
+    std::function<bool(TekKvXYZPoints *, const TekXYZPointEditLogData &)> InterpLocal;
+    std::function<bool(TekKvXYZPoints *, bool AFast)> InterpShowWizard;
+    std::function<QString(TekKvXYZPoints *)> InterpReplaceName;
     std::function<bool(const QString &AName, TqmCoords &APolygon)> RegionPolygon;
     std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;
 };
@@ -406,6 +413,12 @@ public:
     void EditorUpdatePointDeleted(const QString &AUID);
     void EditorUpdateSelectionChanged();
     void EditorUpdatePointAdded(int AIndex, bool AAddLogEntry);
+    // The local re-interpolation after an insertion, deletion or move (with
+    // the edit setting InterpAuto).
+    void EditInterpLocal(const TekXYZPointEditLogData &AEntry);
+    void InterpShowWizard();
+    void InterpShowWizardFast();
+    bool EditInterpolated() const;
     // Undo and redo through the session's log.
     void EditUndo();
     void EditRedo();

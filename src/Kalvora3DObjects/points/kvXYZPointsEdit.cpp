@@ -342,6 +342,18 @@ void TekKvXYZPoints::RestoreEditBackup()
     UpdateColors();
     if (TekKalvoraManager *m = KalvoraGlobal() ? KalvoraGlobal()->KalvoraManager() : nullptr)
         m->ObjectChanged(this);
+    if (FEditState->Interpolated) {
+        FEditState->Interpolated = false;
+        const QString grid = Services().InterpReplaceName ? Services().InterpReplaceName(this) : QString();
+        if (FEditSettings.InterpAuto
+            || AskUser(QStringLiteral("The grid (") + grid + QStringLiteral(") interpolated from the edited points  (")
+                           + DisplayName()
+                           + QStringLiteral(") may be out of sync!\r\rDo you want to interpolate now to update the "
+                                            "grid?"),
+                       TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                   == TModalResult::mrYes)
+            InterpShowWizardFast();
+    }
 }
 
 QObject *TekKvXYZPoints::ShowEditorForm()
@@ -643,7 +655,8 @@ void TekKvXYZPoints::EditorUpdatePointAdded(int AIndex, bool AAddLogEntry)
     e.HasRecord = true;
     e.Record = FPoints[size_t(AIndex)];
     e.RecordAfter = EditRecordValues(EditFindRecord(e.UIDStr));
-    EditAddLogEntry(std::move(data), false, false);
+    if (const TekXYZPointEditLogData *entry = EditAddLogEntry(std::move(data), false, false))
+        EditInterpLocal(*entry);
 }
 
 TekXYZPointEditLogData *TekKvXYZPoints::EditAddLogEntry(std::unique_ptr<TekXYZPointEditLogData> AData, bool AUndo,
@@ -981,7 +994,8 @@ void TekKvXYZPoints::EditMoveFinish(bool AUndo, bool ARedo)
     }
     before.clear();
     PostMessageToAllForms(2025, 0, 0);
-    (void)entry;
+    if (entry)
+        EditInterpLocal(*entry);
 }
 
 void TekKvXYZPoints::EditTranslateSelected(TekXYZPointTranslateDir ADir, double AOffsetDistance)
@@ -1045,9 +1059,11 @@ void TekKvXYZPoints::EditDeleteSelected()
     std::vector<int> sel = SelectedIndexes();
     std::reverse(sel.begin(), sel.end());
     EditDeleteIndexes(sel, data.get());
-    EditAddLogEntry(std::move(data), false, false);
+    const TekXYZPointEditLogData *entry = EditAddLogEntry(std::move(data), false, false);
     EditorUpdateSelectionChanged();
     SetEdited(true);
+    if (entry)
+        EditInterpLocal(*entry);
 }
 
 void TekKvXYZPoints::EditFitToSurface()
@@ -1118,8 +1134,10 @@ void TekKvXYZPoints::EditLogDeletePoints(const TekXYZPointEditLogData &AEntry, b
         if (const int i = EditGetXYZPoint(AEntry.LogEntryPoints.Items(k).UIDStr); i >= 0)
             indexes.push_back(i);
     EditDeleteIndexes(indexes, data.get());
-    EditAddLogEntry(std::move(data), AUndo, ARedo);
+    const TekXYZPointEditLogData *entry = EditAddLogEntry(std::move(data), AUndo, ARedo);
     EditorUpdateSelectionChanged();
+    if (entry)
+        EditInterpLocal(*entry);
     SetEdited(true);
     if (Services().RepaintViewer)
         Services().RepaintViewer();
@@ -1178,7 +1196,8 @@ void TekKvXYZPoints::EditLogInsertPoints(const TekXYZPointEditLogData &AEntry, b
         for (const QUuid &u : added)
             for (IekXYZPointEditor *w : Services().EditorWindows())
                 w->XYZPointAdded(this, u.toString(QUuid::WithBraces));
-    EditAddLogEntry(std::move(data), AUndo, ARedo);
+    if (const TekXYZPointEditLogData *entry = EditAddLogEntry(std::move(data), AUndo, ARedo))
+        EditInterpLocal(*entry);
     SetEdited(true);
     if (Services().RepaintViewer)
         Services().RepaintViewer();
@@ -1278,6 +1297,35 @@ void TekKvXYZPoints::EditLogSetAttributes(const TekXYZPointEditLogData &AEntry, 
     }
     EditAddLogEntry(std::move(data), AUndo, ARedo);
     SetEdited(true);
+}
+
+// ---------------------------------------------------------------- interpolation
+
+void TekKvXYZPoints::EditInterpLocal(const TekXYZPointEditLogData &AEntry)
+{
+    using Op = TekXYZPointEditOperation;
+    if (!FEditSettings.InterpAuto || AEntry.EditOperation == Op::peoAttrChange || AEntry.LogEntryPoints.Count() == 0
+        || !Services().InterpLocal)
+        return;
+    if (Services().InterpLocal(this, AEntry))
+        FEditState->Interpolated = true;
+}
+
+void TekKvXYZPoints::InterpShowWizard()
+{
+    if (Services().InterpShowWizard)
+        Services().InterpShowWizard(this, false);
+}
+
+void TekKvXYZPoints::InterpShowWizardFast()
+{
+    if (Services().InterpShowWizard && Services().InterpShowWizard(this, true))
+        FEditState->Interpolated = true;
+}
+
+bool TekKvXYZPoints::EditInterpolated() const
+{
+    return FEditState->Interpolated;
 }
 
 // ---------------------------------------------------------------- attribute commands

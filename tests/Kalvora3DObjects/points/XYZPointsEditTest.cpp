@@ -420,3 +420,36 @@ TEST(XYZPointsEditSettings, SettingsWriteTheirKeysInOrderAndReadBack)
     e3.LoadXML(root, QStringLiteral("Missing"), '.');
     EXPECT_EQ(e3.IncrementZ, 7);
 }
+
+TEST(XYZPointsEditSession, LocalReinterpolationRunsForInsertsDeletesAndMovesOnlyWithAutoInterpolation)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    std::vector<TekXYZPointEditOperation> runs;
+    TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
+    s.InterpLocal = [&](TekKvXYZPoints *, const TekXYZPointEditLogData &AEntry) {
+        runs.push_back(AEntry.EditOperation);
+        return true;
+    };
+    TekKvXYZPoints::SetEditServices(std::move(s));
+    using Op = TekXYZPointEditOperation;
+    // Off: nothing runs.
+    f.Set->EditInsertPointAt(500100, 6100100, 1);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(f.Set->EditInterpolated());
+    f.Set->EditSettings().InterpAuto = true;
+    const int i = f.Set->EditInsertPointAt(500300, 6100100, 1);
+    f.Set->EditMovePrepare();
+    f.Set->EditTranslateSelected(TekXYZPointTranslateDir::ptdNorth, 5);
+    f.Set->EditMoveFinish(false, false);
+    f.Set->EditSetAttribute(QStringLiteral("remark"), QStringLiteral("r")); // no run
+    f.Set->EditDeleteSelected();
+    f.Set->EditUndo(); // the deletion comes back: an insertion
+    EXPECT_GE(i, 0);
+    EXPECT_EQ(runs, (std::vector<Op>{Op::peoInsert, Op::peoMove, Op::peoDelete, Op::peoInsert}));
+    EXPECT_TRUE(f.Set->EditInterpolated());
+    // A save ends what the interpolation followed.
+    f.Set->SaveEdits();
+    EXPECT_FALSE(f.Set->EditInterpolated());
+}

@@ -57,7 +57,7 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     form->Action("aEditRedo")->trigger();
     EXPECT_EQ(f.Set->PointCount(), 6);
     // Commands of parts not built are disabled with their reason.
-    for (const char *n : {"aInterpolateFast", "aEditGenerate", "aThemeLocateLayer", "aGridAdjust"}) {
+    for (const char *n : {"aEditGenerate", "aThemeLocateLayer", "aGridAdjust"}) {
         EXPECT_FALSE(form->Action(n)->isEnabled()) << n;
         EXPECT_FALSE(form->Action(n)->toolTip().isEmpty()) << n;
     }

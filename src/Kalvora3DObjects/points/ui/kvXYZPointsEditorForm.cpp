@@ -35,8 +35,7 @@
 namespace {
 
 const QString kNoTheme = QStringLiteral("Not available in this version: needs the analysis themes");
-const QString kNoInterp =
-    QStringLiteral("Not available in this version: needs the local re-interpolation of point edits");
+const QString kNoInterp = QStringLiteral("Not available: the program installed no interpolation");
 
 QDoubleSpinBox *Spin(double AMin, double AMax, int ADecimals, double AStep)
 {
@@ -165,8 +164,9 @@ void TfKvYZPointsEditorForm::BuildMenu()
     });
     AddAction("aFileImportFromCSV", "Import Points From CSV File...", {}, [set] { (*set)->ShowImportEditor(); });
     AddAction("aFileExportToCSV", "Export Selected Points to CSV...", {}, [set] { (*set)->EditExportSelected(); });
-    AddAction("aInterpolateFast", "Fast Interpolation", QKeySequence("Ctrl+Alt+I"), {});
-    AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, {});
+    AddAction("aInterpolateFast", "Fast Interpolation", QKeySequence("Ctrl+Alt+I"),
+              [set] { (*set)->InterpShowWizardFast(); });
+    AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, [set] { (*set)->InterpShowWizard(); });
     AddAction("aGridAdjust", "Grid Adjustment", {}, {});
     AddAction("aSettings", "Settings...", {}, [set] { (*set)->ShowEditingSettings(); });
     AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, {});
@@ -279,8 +279,6 @@ void TfKvYZPointsEditorForm::BuildPages()
     cbAttributes = new QCheckBox(QStringLiteral("Attributes Table"));
     cbShowLog = new QCheckBox(QStringLiteral("Show Log"));
     cbAutoInterp = new QCheckBox(QStringLiteral("Auto Interpolation"));
-    cbAutoInterp->setEnabled(false);
-    cbAutoInterp->setToolTip(kNoInterp);
     for (QCheckBox *c : {cbAttributes, cbShowLog, cbAutoInterp})
         sl->addWidget(c);
     gl->addWidget(settings, 0, 1);
@@ -440,14 +438,19 @@ void TfKvYZPointsEditorForm::BuildPages()
     });
     cbAttributes->setEnabled(false);
     cbAttributes->setToolTip(QStringLiteral("Not available in this version: needs the attributes window"));
+    connect(cbAutoInterp, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (!FKvXYZPoints)
+            return;
+        if (AOn && !FInitializing)
+            FKvXYZPoints->InterpShowWizardFast();
+        FKvXYZPoints->EditSettings().InterpAuto = AOn;
+    });
     connect(cbShowLog, &QCheckBox::toggled, this, [this](bool AOn) {
         if (!FInitializing && KalvoraEditor())
             KalvoraEditor()->SetLogEditorVisible(AOn);
     });
 
     Disable("aEditGenerate", QStringLiteral("Not available in this version: needs the point generator"));
-    Disable("aInterpolateFast", kNoInterp);
-    Disable("aInterpolateWizard", kNoInterp);
     Disable("aGridAdjust", QStringLiteral("Not available in this version: needs the grid adjustment"));
     Disable("aSettingsShortcuts", QStringLiteral("Not available in this version: needs the shortcuts dialog"));
     for (const char *n :
@@ -482,7 +485,7 @@ void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
         seElevSTD->setValue(s.NewPointElevationSTD);
         seValue->setValue(s.NewPointValue);
         seValueSTD->setValue(s.NewPointValueSTD);
-        cbAutoInterp->setChecked(false);
+        cbAutoInterp->setChecked(s.InterpAuto);
         edAuthor->setText(s.Author);
         rbFixed->setChecked(s.FixedMapElevation);
         rbSurface->setChecked(!s.FixedMapElevation);
@@ -527,6 +530,13 @@ void TfKvYZPointsEditorForm::UpdateControls()
     Action("aFileImportFromCSV")->setEnabled(s && s->EditDataset());
     Action("aSelect")->setEnabled(s && TekKvXYZPoints::EditServices().ShowSelectEditor);
     Action("aSettings")->setEnabled(s && TekKvXYZPoints::EditServices().ShowEditingSettings);
+    const bool interp = s && TekKvXYZPoints::EditServices().InterpShowWizard;
+    for (const char *n : {"aInterpolateFast", "aInterpolateWizard"}) {
+        Action(QString::fromLatin1(n))->setEnabled(interp);
+        Action(QString::fromLatin1(n))->setToolTip(interp ? QString() : kNoInterp);
+    }
+    cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal);
+    cbAutoInterp->setToolTip(cbAutoInterp->isEnabled() ? QString() : kNoInterp);
     for (QPushButton *b : FMoveButtons)
         b->setEnabled(any && !snapped);
     lbState->setText(!any ? QString() : (snapped ? QStringLiteral("Snapped") : QStringLiteral("Movable")));
