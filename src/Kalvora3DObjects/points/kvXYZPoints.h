@@ -402,6 +402,11 @@ public:
     void EditUpdateXYZPointFromRecord(const QString &AUID, bool AFireUpdateEvent);
     void EditAddRecordForXYZPoint(int AIndex);
     void EditDeleteRecord(const QString &AUID);
+    // A cell of the edit table changed in the attributes window (the record
+    // is already written): the point follows for the attribute columns, and
+    // the change is logged (a move for the Z column with an old value, else an
+    // attribute change). Nothing while the set writes the table itself.
+    void EditRecordCellChanged(int ARecNo, const QString &AField, const QString &AOld, const QString &ANew);
     // The UID text of a point (as its record holds it when it has one).
     QString PointUID(int AIndex) const;
     QStringList EditGetSelectedIDStrs() const;

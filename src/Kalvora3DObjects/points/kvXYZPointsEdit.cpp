@@ -587,6 +587,58 @@ void TekKvXYZPoints::EditDeleteRecord(const QString &AUID)
     FEditState->UidIndexValid = false;
 }
 
+void TekKvXYZPoints::EditRecordCellChanged(int ARecNo, const QString &AField, const QString &AOld, const QString &ANew)
+{
+    TSqlQuery *q = EditDataset();
+    if (!q || !FEditState->FieldsBound || FEditState->UpdatingDataset || ARecNo < 0 || ARecNo >= q->RecordCount())
+        return;
+    q->SetRecNo(ARecNo);
+    if (q->IsNull(FEditState->Fields[efUID]))
+        return;
+    const QString uid = q->AsString(FEditState->Fields[efUID]);
+    const int i = EditGetXYZPoint(uid);
+    static const QStringList attributes = {"zstd",       "pointvalue", "pointvaluestd",    "pointtype",
+                                           "quality",    "value",      "snaptype",         "snapid",
+                                           "origintype", "remark",     "importdescription"};
+    const bool isZ = AField.compare(FEditState->DatasetTabular->FieldNameZ, Qt::CaseInsensitive) == 0;
+    auto data = std::make_unique<TekXYZPointEditLogData>();
+    if (i >= 0) {
+        const TekXYZPoint before = FPoints[size_t(i)];
+        std::vector<QVariant> recordBefore = EditRecordValues(ARecNo);
+        const int f = q->FindFieldIndex(AField);
+        if (f >= 0) // the record as it was before the edit
+            recordBefore[size_t(f)] = AOld.isEmpty() ? QVariant() : QVariant(AOld);
+        if (isZ || attributes.contains(AField.toLower()))
+            EditUpdateXYZPointFromRecord(uid, true);
+        else
+            SetEdited(true);
+        TekKvEditLogEntryPoint &e = data->LogEntryPoints.AddNew();
+        e.InitFromPoint(FPoints[size_t(i)]);
+        e.UIDStr = uid;
+        bool okOld = false, okNew = false;
+        const double o = AOld.toDouble(&okOld), n = ANew.toDouble(&okNew);
+        if (isZ && okOld && okNew) {
+            data->EditOperation = TekXYZPointEditOperation::peoMove;
+            e.ElevationDiff = n - o;
+            e.OldEasting = before.Easting;
+            e.OldNorthing = before.Northing;
+            e.OldElevation = before.Elevation;
+            e.OldAuthor = before.Author;
+            e.OldEditDate = before.EditDate;
+            e.RecordBefore = recordBefore;
+            e.RecordAfter = EditRecordValues(ARecNo);
+        } else {
+            data->EditOperation = TekXYZPointEditOperation::peoAttrChange;
+            e.FieldName = AField;
+            e.FieldValueOld = AOld;
+            e.FieldValueNew = ANew;
+        }
+        EditAddLogEntry(std::move(data), false, false);
+    } else {
+        SetEdited(true);
+    }
+}
+
 // ---------------------------------------------------------------- lookups and notices
 
 QStringList TekKvXYZPoints::EditGetSelectedIDStrs() const
@@ -1286,6 +1338,9 @@ void TekKvXYZPoints::EditLogSetAttributes(const TekXYZPointEditLogData &AEntry, 
             else if (!AUndo)
                 p.SnapType = 0;
             EditUpdateRecordFromXYZPoint(i);
+        } else if (field != QLatin1String("pointtype") && field != QLatin1String("quality")
+                   && field != QLatin1String("remark")) {
+            EditUpdateXYZPointFromRecord(ep.UIDStr, false);
         }
         EditorUpdatePointChanged(i);
         TekKvEditLogEntryPoint &e = data->LogEntryPoints.AddNew();

@@ -3,6 +3,8 @@
 #include "XYZPointsEditFixture.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "kvSqlConnection.h"
+#include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
 #include "kvXYZPointsEditorForm.h"
 
@@ -12,6 +14,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -203,4 +208,63 @@ TEST(XYZPointsDialogs, EditingSettingsApplyThenCancelKeepsTheAppliedValues)
     EXPECT_FALSE(s.NewPointFastProfile);
     EXPECT_EQ(s.NewPointMinDistance, 2.5);
     EXPECT_EQ(s.SelectedColor, kv::rgbColor(10, 20, 30));
+}
+
+TEST(XYZPointsDialogs, AttributesWindowEditsCellsLogsThemAndFollowsTheSelection)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set));
+    f.Set->ShowAttributes(true);
+    TfKvXYZPointsAttributesEditor *w = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t))
+            w = a;
+    ASSERT_TRUE(w);
+    TSqlQuery *q = f.Set->EditDataset();
+    auto row = [&](const QString &AUid) {
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            q->SetRecNo(r);
+            if (q->AsString(QStringLiteral("uid")).compare(AUid, Qt::CaseInsensitive) == 0)
+                return r;
+        }
+        return -1;
+    };
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const int r = row(a);
+    ASSERT_GE(r, 0);
+    const int zc = q->FindFieldIndex(QStringLiteral("z"));
+    const int rc = q->FindFieldIndex(QStringLiteral("remark"));
+    // Z from 10.25 to 14: the point follows and a move of 3.75 is logged.
+    ASSERT_TRUE(w->Model()->setData(w->Model()->index(r, zc), QStringLiteral("14")));
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Elevation, 14);
+    auto *entry = dynamic_cast<TekKvEditLogEntryXYZ *>(editor->LogSession()->UndoItem());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Data->EditOperation, TekXYZPointEditOperation::peoMove);
+    EXPECT_DOUBLE_EQ(entry->Data->LogEntryPoints.Items(0).ElevationDiff, 3.75);
+    // A remark: an attribute change, undone in record and point.
+    ASSERT_TRUE(w->Model()->setData(w->Model()->index(r, rc), QStringLiteral("edited")));
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Remark, QStringLiteral("edited"));
+    entry = dynamic_cast<TekKvEditLogEntryXYZ *>(editor->LogSession()->UndoItem());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Data->EditOperation, TekXYZPointEditOperation::peoAttrChange);
+    EXPECT_EQ(entry->Data->LogEntryPoints.Items(0).FieldName, QStringLiteral("remark"));
+    f.Set->EditUndo();
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Remark, QStringLiteral("first"));
+    f.Set->EditUndo();
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Elevation, 10.25);
+    // Grid rows to points and points to grid rows.
+    w->Grid()->selectRow(r);
+    EXPECT_EQ(f.Set->EditGetSelectedIDStrs().size(), 1);
+    EXPECT_TRUE(f.Set->Point(f.Index(a)).Selected);
+    f.Set->SelectAll(true);
+    EXPECT_EQ(w->Grid()->selectionModel()->selectedRows().size(), 5);
+    EXPECT_EQ(w->SelectedLabel()->text(), QStringLiteral("Selected: 5"));
+    EXPECT_TRUE(f.Set->HideAttributes());
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+    QApplication::processEvents();
 }

@@ -7,6 +7,7 @@
 #include "kvMessages.h"
 #include "kvUserQuestion.h"
 #include "kvXYZPointEditLogSession.h"
+#include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
 #include "scene/kvGLScene.h"
 
@@ -436,8 +437,6 @@ void TfKvYZPointsEditorForm::BuildPages()
         else
             FKvXYZPoints->HideAttributes();
     });
-    cbAttributes->setEnabled(false);
-    cbAttributes->setToolTip(QStringLiteral("Not available in this version: needs the attributes window"));
     connect(cbAutoInterp, &QCheckBox::toggled, this, [this](bool AOn) {
         if (!FKvXYZPoints)
             return;
@@ -456,6 +455,13 @@ void TfKvYZPointsEditorForm::BuildPages()
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         Disable(QString::fromLatin1(n), kNoTheme);
+}
+
+void TfKvYZPointsEditorForm::AttributesClosed()
+{
+    FInitializing = true;
+    cbAttributes->setChecked(false);
+    FInitializing = false;
 }
 
 void TfKvYZPointsEditorForm::StoreMapSettings()
@@ -699,6 +705,35 @@ void InstallXYZPointsEditing()
         TfKvXYZPointsImport dlg;
         dlg.SetKvXYZPoints(ASet);
         dlg.exec();
+    };
+    s.ShowAttributes = [](TekKvXYZPoints *ASet, bool AAllowEdit) {
+        TfKvXYZPointsAttributesEditor *w = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t); a && a->KvXYZPoints() == ASet)
+                w = a;
+        if (!w) {
+            w = new TfKvXYZPointsAttributesEditor(ASet);
+            w->SetAllowEdit(AAllowEdit);
+            w->OnBeforeClose = [ASet](TfKvXYZPointsAttributesEditor *AWindow) {
+                if (TekKalvoraEditor *editor = KalvoraEditor())
+                    editor->RemoveInterface(AWindow);
+                ASet->EditorUpdateSelectionChanged();
+                if (TfKvYZPointsEditorForm *f = FindForm(ASet))
+                    f->AttributesClosed();
+            };
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->AddInterface(w);
+        }
+        w->show();
+    };
+    s.HideAttributes = [](TekKvXYZPoints *ASet) {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t);
+                a && a->KvXYZPoints() == ASet && a->isVisible()) {
+                a->close();
+                return true;
+            }
+        return false;
     };
     s.ShowSelectEditor = [](TekKvXYZPoints *ASet, const QStringList &ARegions) {
         TfKvXYZPointsEditorSelect dlg(ARegions);

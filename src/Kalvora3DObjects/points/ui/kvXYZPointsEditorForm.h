@@ -43,6 +43,8 @@ public:
     bool InsertPointAt(double AEasting, double ANorthing, double AElevation, TGLBaseSceneObject *APicked);
     void ViewerKeyDown(int AKey, TShiftState AShift);
     void ViewerKeyUp(int AKey, TShiftState AShift);
+    // The attributes window closed: "Attributes Table" is unticked without reacting.
+    void AttributesClosed();
 
     // IekXYZPointEditor
     void XYZPointAdded(TekKvXYZPoints *, const QString &) override {}
