@@ -445,7 +445,12 @@ public:
                      const QString &AGuidString);
     // The whole insertion of one point at a position (as the editor window
     // does it): a new ID, the point, its record, selected, logged. -1 when refused.
-    int EditInsertPointAt(double AX, double AY, double AZ);
+    // ATarget/ATargetIndex: the point under the mouse, to snap to.
+    int EditInsertPointAt(double AX, double AY, double AZ, TekKvXYZPoints *ATarget = nullptr, int ATargetIndex = -1);
+    // Snapping a point of this set to a point of another set (never to one of
+    // its own): position, snap type and ID, and the standard deviation by
+    // the edit settings. True when it snapped.
+    bool EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, int ATargetIndex);
     bool EditSelectedPointsSnapped() const;
     void EditMovePrepare();
     void EditMoveFinish(bool AUndo, bool ARedo);

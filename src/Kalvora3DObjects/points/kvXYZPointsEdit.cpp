@@ -967,11 +967,49 @@ int TekKvXYZPoints::EditAddPoint(const QString &AIDStr, double AX, double AY, do
     return PointCount() - 1;
 }
 
-int TekKvXYZPoints::EditInsertPointAt(double AX, double AY, double AZ)
+bool TekKvXYZPoints::EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, int ATargetIndex)
+{
+    if (AIndex < 0 || AIndex >= PointCount())
+        return false;
+    TekXYZPoint &p = FPoints[size_t(AIndex)];
+    double std = FEditSettings.NewPointElevationSTD;
+    QString prefix, snapID;
+    std::uint8_t snapType = 0;
+    const bool target = ATarget && ATargetIndex >= 0 && ATargetIndex < ATarget->PointCount();
+    if (target) {
+        if (FEditSettings.SnapXYZSTD)
+            std = ATarget->SnapSTD;
+        if (!ATarget->SnapPrefix.isEmpty())
+            prefix = ATarget->SnapPrefix + QLatin1Char('_');
+    }
+    // Never to a point of this set.
+    if (target && ATarget != this && FEditSettings.SnapXYZ && FEditSettings.SnapActive) {
+        const TekXYZPoint &t = ATarget->Point(ATargetIndex);
+        p.Easting = t.Easting;
+        p.Northing = t.Northing;
+        p.Elevation = t.Elevation;
+        snapType = pstX | pstY | pstZ;
+        snapID = FEditSettings.InheritSnapID ? t.SnapID : prefix + t.Uid.toString(QUuid::WithBraces);
+    }
+    p.OrigElevation = p.Elevation;
+    p.SnapType = 0;
+    p.SnapID.clear();
+    if (FEditState->FieldsBound) {
+        p.SnapType = snapType;
+        p.SnapID = snapID;
+        p.ElevationSTD = std;
+    }
+    if (snapType != 0)
+        EditPointsMoved();
+    return snapType != 0;
+}
+
+int TekKvXYZPoints::EditInsertPointAt(double AX, double AY, double AZ, TekKvXYZPoints *ATarget, int ATargetIndex)
 {
     const int i = EditAddPoint(EditGetNextIDStr(), AX, AY, AZ, true, QString());
     if (i < 0)
         return -1;
+    EditSnapPointToPoint(i, ATarget, ATargetIndex);
     EditAddRecordForXYZPoint(i);
     EditUpdateRecordFromXYZPoint(i);
     SelectObject(i, true);

@@ -453,3 +453,62 @@ TEST(XYZPointsEditSession, LocalReinterpolationRunsForInsertsDeletesAndMovesOnly
     f.Set->SaveEdits();
     EXPECT_FALSE(f.Set->EditInterpolated());
 }
+
+TEST(XYZPointsEditSession, InsertedPointsSnapToPointsOfOtherSetsByTheSettings)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TekKvXYZPoints other;
+    {
+        std::vector<TekXYZPoint> pts(1, other.CreatePoint());
+        pts[0].Easting = 500500;
+        pts[0].Northing = 6100500;
+        pts[0].Elevation = pts[0].OrigElevation = 33.5;
+        pts[0].SnapID = QStringLiteral("W7");
+        other.SetPoints(std::move(pts));
+    }
+    other.SnapSTD = 0.5;
+    other.SnapPrefix = QStringLiteral("T");
+    const QString target = other.Point(0).Uid.toString(QUuid::WithBraces);
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TekXYZEditSettings &)> Set;
+        bool OwnSet;
+        bool Snapped;
+        QString SnapID;
+        double STD;
+    };
+    const std::vector<TCase> cases = {
+        {"snaps with prefix and UID", [](TekXYZEditSettings &) {}, false, true, "T_" + target, 0.01},
+        {"inherits the snap ID", [](TekXYZEditSettings &s) { s.InheritSnapID = true; }, false, true, "W7", 0.01},
+        {"takes the set's snap STD", [](TekXYZEditSettings &s) { s.SnapXYZSTD = true; }, false, true, "T_" + target,
+         0.5},
+        {"snapping off", [](TekXYZEditSettings &s) { s.SnapActive = false; }, false, false, "", 0.01},
+        {"points off", [](TekXYZEditSettings &s) { s.SnapXYZ = false; }, false, false, "", 0.01},
+        {"never to its own set", [](TekXYZEditSettings &) {}, true, false, "", 0.01},
+    };
+    double x = 500100;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.Set->EditSettings() = TekXYZEditSettings();
+        c.Set(f.Set->EditSettings());
+        f.Set->UnselectAll(false);
+        x += 10;
+        const int i = c.OwnSet ? f.Set->EditInsertPointAt(x, 6100100, 1, f.Set, 0)
+                               : f.Set->EditInsertPointAt(x, 6100100, 1, &other, 0);
+        ASSERT_GE(i, 0);
+        const TekXYZPoint &p = f.Set->Point(i);
+        EXPECT_EQ(p.SnapType != 0, c.Snapped);
+        EXPECT_EQ(p.SnapID, c.SnapID);
+        EXPECT_DOUBLE_EQ(p.ElevationSTD, c.STD);
+        EXPECT_EQ(p.Easting, c.Snapped ? 500500 : x);
+        EXPECT_EQ(p.Elevation, c.Snapped ? 33.5 : 1);
+    }
+    // The snapped position and snap attributes reach the table.
+    f.Set->SaveEdits();
+    EXPECT_EQ(Sqlite(f.Db, "SELECT count(*) FROM points WHERE snaptype = 7 AND ST_X(xypoint) = 500500 AND z = 33.5;")
+                  .trimmed(),
+              QStringLiteral("3"));
+}

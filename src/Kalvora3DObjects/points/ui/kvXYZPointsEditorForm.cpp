@@ -9,6 +9,7 @@
 #include "kvXYZPointEditLogSession.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
+#include "qmWidgetUtils.h"
 #include "scene/kvGLScene.h"
 
 #include <QAction>
@@ -179,6 +180,20 @@ void TfKvYZPointsEditorForm::BuildMenu()
     Action("aThemeDBImportSurface")->setText(QStringLiteral("Import from Surface"));
     Action("aThemeDBImportVectorTheme")->setText(QStringLiteral("Import from Vector Theme"));
 
+    // Flags read by the session manager when it builds the editing menus and
+    // tool bars of other windows: 2 menu entry, 4 tool button, 8 editable
+    // shortcut, 16 map windows, 32 profile windows.
+    const std::pair<std::uint8_t, std::initializer_list<const char *>> tags[] = {
+        {62,
+         {"aToolDefault", "aToolXYZInsert", "aToolXYZMove", "aSelectUnSelect", "aSelectSetType", "aSelectSetQuality",
+          "aSelectSetRemark", "aSelectRemoveSnap", "aInterpolateFast", "aInterpolateWizard"}},
+        {58, {"aSelect", "aSelectAll", "aSelectInverse", "aEditGenerate"}},
+        {54, {"aSelectDelete", "aEditUndo", "aEditRedo"}},
+        {50, {"aSelectSetElevation", "aSelectFitToSurface", "aFileSaveEdits"}},
+        {1, {"aSettings"}}};
+    for (const auto &[tag, names] : tags)
+        for (const char *n : names)
+            SetActionTag(Action(QString::fromLatin1(n)), tag);
     FPopup = new QMenu(this);
     auto sub = [this](const QString &ATitle, std::initializer_list<const char *> ANames, bool AEnabled = true) {
         QMenu *m = FPopup->addMenu(ATitle);
@@ -589,7 +604,19 @@ bool TfKvYZPointsEditorForm::InsertPointAt(double AEasting, double ANorthing, do
     FLastInsertTick = now;
     if (tooSoon || IsOwnPoint(APicked))
         return false;
-    const int i = FKvXYZPoints->EditInsertPointAt(AEasting, ANorthing, AElevation);
+    // A point of another set under the mouse is the snap target.
+    TekKvXYZPoints *target = nullptr;
+    int targetIndex = -1;
+    for (TGLBaseSceneObject *o = APicked; o && !target; o = o->Parent())
+        if (auto *set = dynamic_cast<TekKvXYZPoints *>(o))
+            for (int k = 0; k < set->PointCount() && !target; ++k)
+                for (TGLBaseSceneObject *c = APicked; c && c != set; c = c->Parent())
+                    if (c == set->Shape(k)) {
+                        target = set;
+                        targetIndex = k;
+                        break;
+                    }
+    const int i = FKvXYZPoints->EditInsertPointAt(AEasting, ANorthing, AElevation, target, targetIndex);
     UpdateControls();
     return i >= 0;
 }
