@@ -15,6 +15,7 @@
 #include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
 #include "kvInterpolationRuns.h"
+#include "kvInterpolationSources.h"
 #include "kvInterpolationWizard.h"
 #include "kvGridEditorForm.h"
 #include "kvKalvoraGlobal.h"
@@ -40,6 +41,7 @@
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
 #include "kvXYZPoints.h"
+#include "kvXYZPointsEditorForm.h"
 #include "qmGrid.h"
 
 #include <QApplication>
@@ -83,6 +85,108 @@ void RegisterProgramClasses()
     InstallInterpolationWizard();
     // Grid edit sessions of surfaces open the grid editor window.
     InstallGridEditorForm();
+    // Point editing: its windows and dialogs, the session log, and the
+    // regions and surfaces it looks up by name.
+    InstallXYZPointsEditing();
+    {
+        TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
+        s.RegionNames = [] {
+            QStringList names;
+            const auto regions = TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>();
+            for (auto it = regions.rbegin(); it != regions.rend(); ++it)
+                if ((*it)->Online() && (*it)->Enabled())
+                    names << (*it)->DisplayName();
+            return names;
+        };
+        s.RegionPolygon = [](const QString &AName, TqmCoords &APolygon) {
+            for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
+                if (r->DisplayName() == AName) {
+                    APolygon.Assign(r->FenceNodes());
+                    return true;
+                }
+            return false;
+        };
+        s.SurfaceNames = [] {
+            QStringList names;
+            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+            for (auto it = surfaces.rbegin(); it != surfaces.rend(); ++it)
+                if ((*it)->Online() && (*it)->Enabled())
+                    names << (*it)->DisplayName();
+            return names;
+        };
+        s.SelectSurface = []() -> TekKvObject * {
+            QStringList names;
+            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+            for (TekKvSurface *o : surfaces)
+                names << o->DisplayName();
+            if (names.isEmpty())
+                return nullptr;
+            bool ok = false;
+            const QString name = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Select Objects"),
+                                                       QStringLiteral("Surface:"), names, 0, false, &ok);
+            if (!ok)
+                return nullptr;
+            for (TekKvSurface *o : surfaces)
+                if (o->DisplayName() == name)
+                    return o;
+            return nullptr;
+        };
+        // Local re-interpolation after point edits: the partial extent is the
+        // changed positions (and those before a move) widened by one search
+        // radius; the points within two radii are interpolated into it.
+        s.InterpLocal = [](TekKvXYZPoints *ASet, const TekXYZPointEditLogData &AEntry) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+            if (!ip)
+                return false;
+            double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+            auto grow = [&](double x, double y) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            };
+            for (int k = 0; k < AEntry.LogEntryPoints.Count(); ++k) {
+                const TekKvEditLogEntryPoint &p = AEntry.LogEntryPoints.Items(k);
+                grow(p.Easting, p.Northing);
+                grow(p.Easting - p.EastingDiff, p.Northing - p.NorthingDiff);
+            }
+            const TqmExtent partial(x0 - ip->SearchRadX, x1 + ip->SearchRadX, y0 - ip->SearchRadY, y1 + ip->SearchRadY);
+            if (!partial.Populated2D())
+                return false;
+            const TqmExtent search(partial.MinX() - ip->SearchRadX, partial.MaxX() + ip->SearchRadX,
+                                   partial.MinY() - ip->SearchRadY, partial.MaxY() + ip->SearchRadY);
+            ip->PartialUpdate = true;
+            ip->PartialExtent = partial;
+            TqmCoords *coords = ip->Coords();
+            coords->Clear();
+            for (int i = 0; i < ASet->PointCount(); ++i) {
+                const TekXYZPoint &p = ASet->Point(i);
+                if (p.Easting >= search.MinX() && p.Easting <= search.MaxX() && p.Northing >= search.MinY()
+                    && p.Northing <= search.MaxY())
+                    coords->AddNew(p.Easting, p.Northing, p.Elevation, p.Elevation);
+            }
+            if (ip->CoordsMargin())
+                ip->CoordsMargin()->Clear();
+            return ip->ExecuteLocal();
+        };
+        s.InterpShowWizard = [](TekKvXYZPoints *ASet, bool AFast) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            if (!src)
+                return false;
+            if (AFast)
+                src->InterpShowWizardFast();
+            else
+                src->InterpShowWizard();
+            return true;
+        };
+        s.InterpReplaceName = [](TekKvXYZPoints *ASet) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+            return ip ? ip->ReplaceName : QString();
+        };
+        TekKvXYZPoints::SetEditServices(std::move(s));
+    }
     // Point sets build and free their shapes only while the main view renders.
     TekKvXYZPoints::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();

@@ -59,7 +59,7 @@ void TekXYZPoint::SaveStream(TekKvCacheFile *cf) const
     cf->WriteDbl(Northing);
     cf->WriteSin(float(Elevation));
     cf->WriteInt(0); // sub-items
-    cf->WriteSin(OrigElevation);
+    cf->WriteSin(float(OrigElevation));
     cf->WriteSin(ValueScaleX);
     cf->WriteSin(ValueScaleY);
     cf->WriteSin(ValueScaleZ);

@@ -41,7 +41,7 @@ public:
     // Current elevation (after fit and offset), world units.
     double Elevation = 0;
     // Elevation as read from the data, before fit and offset.
-    float OrigElevation = 0;
+    double OrigElevation = 0; // kept in double precision; the cache stores it single
     float ValueScaleX = 0, ValueScaleY = 0, ValueScaleZ = 0;
     float ValueColor = 0;
     float ValueOffsetZ = 0;

@@ -16,6 +16,7 @@
 #include "kvSqlConnection.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
+#include "kvXYZPointsEditState.h"
 #include "kvXYZPointsRender.h"
 #include "qmMath.h"
 #include "qmProgress.h"
@@ -114,7 +115,8 @@ private:
 
 // ---------------------------------------------------------------- construction
 
-TekKvXYZPoints::TekKvXYZPoints(TComponent *AOwner) : TekKvObject(AOwner)
+TekKvXYZPoints::TekKvXYZPoints(TComponent *AOwner)
+    : TekKvObject(AOwner), FEditState(std::make_unique<TekXYZPointsEditState>())
 {
     FObjectType = TekKvObjectType::otXYZPoints;
     FImageIndex = 8;
@@ -281,6 +283,8 @@ KV_XYZ_EXTREME(MaxValueScaleZ, -1e100)
 
 TColor TekKvXYZPoints::PointColorOf(const TekXYZPoint &APoint) const
 {
+    if (APoint.Selected && FEditState->Dataset)
+        return FEditSettings.SelectedColor;
     switch (PointColorMode) {
     case 0: return FColorScale.GetColor(APoint.ValueColor);
     case 1: return PointColor;
@@ -973,7 +977,7 @@ void TekKvXYZPoints::TreeNodePostPaint(QPainter &Canvas, const QRect &Rect)
 
 namespace {
 
-const char *const KeptNodes[] = {"EditSettings", "SelectSettings", "InterpolationSettings"};
+const char *const KeptNodes[] = {"InterpolationSettings"};
 
 void WriteFieldNames(QDomDocument &ADoc, QDomElement AParent, const QString &AName, const QStringList &ANames)
 {
@@ -1060,11 +1064,8 @@ void TekKvXYZPoints::SaveXML(QDomDocument &XMLDocument, QDomElement N)
     XMLWriteBool(N, QStringLiteral("PointPolygonBottom"), PointPolygonBottom);
     XMLWriteString(N, QStringLiteral("FreeformDatasetName"), FreeformDatasetName);
     XMLWriteString(N, QStringLiteral("EditFilter"), EditFilter);
-    for (const char *name : {"EditSettings", "SelectSettings"}) {
-        const QDomElement kept = FKeptNodes.documentElement().firstChildElement(QString::fromLatin1(name));
-        if (!kept.isNull())
-            N.appendChild(XMLDocument.importNode(kept, true));
-    }
+    FEditSettings.SaveXML(XMLDocument, N, QStringLiteral("EditSettings"));
+    FSelectSettings.SaveXML(XMLDocument, N, QStringLiteral("SelectSettings"));
     {
         QDomElement m = XMLDocument.createElement(QStringLiteral("Material"));
         N.appendChild(m);
@@ -1180,6 +1181,8 @@ void TekKvXYZPoints::LoadXML(const QDomDocument &XMLDocument, const QDomElement 
     PointPolygonBottom = bln("PointPolygonBottom", PointPolygonBottom);
     FreeformDatasetName = str("FreeformDatasetName", FreeformDatasetName);
     EditFilter = str("EditFilter", EditFilter);
+    FEditSettings.LoadXML(N, QStringLiteral("EditSettings"), sep);
+    FSelectSettings.LoadXML(N, QStringLiteral("SelectSettings"), sep);
     // Nodes owned by later libraries travel verbatim.
     FKeptNodes = QDomDocument();
     QDomElement keptRoot = FKeptNodes.createElement(QStringLiteral("Kept"));
@@ -1251,7 +1254,7 @@ void TekKvXYZPoints::LoadXML(const QDomDocument &XMLDocument, const QDomElement 
                 p.Easting = XMLReadFloat(e, old ? QStringLiteral("Easting") : QStringLiteral("KvX"), 0, sep);
                 p.Northing = XMLReadFloat(e, old ? QStringLiteral("Northing") : QStringLiteral("KvY"), 0, sep);
                 p.Elevation = XMLReadFloat(e, old ? QStringLiteral("Elevation") : QStringLiteral("KvZ"), 0, sep);
-                p.OrigElevation = float(XMLReadFloat(e, QStringLiteral("OrigElevation"), p.Elevation, sep));
+                p.OrigElevation = XMLReadFloat(e, QStringLiteral("OrigElevation"), p.Elevation, sep);
                 p.ValueScaleX = float(XMLReadFloat(e, QStringLiteral("ValueScaleX"), 10, sep));
                 p.ValueScaleY = float(XMLReadFloat(e, QStringLiteral("ValueScaleY"), 10, sep));
                 p.ValueScaleZ = float(XMLReadFloat(e, QStringLiteral("ValueScaleZ"), 10, sep));
@@ -1512,7 +1515,7 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
                 p.Easting = x;
                 p.Northing = y;
                 p.Elevation = z;
-                p.OrigElevation = float(z);
+                p.OrigElevation = z;
                 p.ValueScaleX = Has(d, f.ScaleX) ? float(d.AsFloat(f.ScaleX)) : 1.0f;
                 p.ValueScaleY = Has(d, f.ScaleY) ? float(d.AsFloat(f.ScaleY)) : 1.0f;
                 p.ValueScaleZ = Has(d, f.ScaleZ) ? float(d.AsFloat(f.ScaleZ)) : 1.0f;

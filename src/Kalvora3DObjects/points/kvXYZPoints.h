@@ -17,6 +17,8 @@
 #include "kvShiftState.h"
 #include "kvObject.h"
 #include "kvXYZPoint.h"
+#include "kvXYZPointEditLog.h"
+#include "kvXYZPointEditSettings.h"
 #include "qmColorScale.h"
 #include "qmMath.h"
 #include "qmSymbols.h"
@@ -36,6 +38,85 @@ class TGLPipe;
 class TekXYZPointLine;
 class TqmQuadTree;
 class TekKvDatasetTabular;
+class TekKvSource;
+class TSqlQuery;
+class TekKvXYZPoints;
+struct TekXYZPointsEditState;
+
+// Implemented by the windows that show the points of an edited set (the
+// point editor window, the attributes window). Points are named by their UID
+// text.
+class IekXYZPointEditor
+{
+public:
+    virtual ~IekXYZPointEditor() = default;
+    virtual void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) = 0;
+    virtual void XYZPointChanged(TekKvXYZPoints *AXYZPoints, const QString &AUID) = 0;
+    virtual void XYZPointDeleted(TekKvXYZPoints *AXYZPoints, const QString &AUID) = 0;
+    virtual void XYZSelectionChanged(TekKvXYZPoints *AXYZPoints, const QStringList &AUIDs) = 0;
+    virtual void XYZPreviewChanged(QObject *ASender, TekKvXYZPoints *AXYZPoints, double AEasting, double ANorthing,
+                                   double AElevation) = 0;
+    virtual void XYZPointMoved(TekKvXYZPoints *AXYZPoints, const QString &AUID) = 0;
+};
+
+// Direction of EditTranslateSelected.
+enum class TekXYZPointTranslateDir { ptdEast, ptdWest, ptdNorth, ptdSouth, ptdUp, ptdDown };
+// Layout of ExportDialog.
+enum class TekXYZPointExportType { petStandard, petEditDataset, petNimbora };
+
+// The values of the "Change Point Properties" dialog.
+struct TekXYZMultiProps
+{
+    int ItemIndex = 3; // 0 type, 1 quality, 2 remark, 3 elevation STD, 4 value, 5 value STD
+    int IntVal = 0;
+    QString StrVal;
+    double FloatVal = 0;
+    QString Profile, Region; // display names; empty for no constraint
+};
+
+// A profile's buffer zone as the constraint tests use it.
+struct TekXYZProfileZone
+{
+    TqmCoords Nodes;
+    double Buffer = 0;
+};
+
+// What editing asks of the program's windows and of object kinds that live
+// in other libraries. The point editing library installs it; without it the
+// calls do nothing (or answer "none").
+struct TekXYZPointEditServices
+{
+    std::function<QObject *(TekKvXYZPoints *)> ShowEditorForm;
+    std::function<void(TekKvXYZPoints *)> FreeEditorForm;
+    // The editor windows registered with the edit session.
+    std::function<std::vector<IekXYZPointEditor *>()> EditorWindows;
+    std::function<IekXYZPointEditLog *()> EditLog;
+    // An input box; false when cancelled.
+    std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> InputQuery;
+    std::function<void(TekKvXYZPoints *, const QStringList &ARegions)> ShowSelectEditor;
+    std::function<void(TekKvXYZPoints *)> ShowImportEditor;
+    std::function<bool(TekKvXYZPoints *)> ShowEditingSettings;
+    std::function<void(TekKvXYZPoints *, bool AAllowEdit)> ShowAttributes;
+    std::function<bool(TekKvXYZPoints *)> HideAttributes;
+    std::function<bool(TekKvXYZPoints *, TekXYZMultiProps &)> ShowMultiProps;
+    // The "Select Objects" dialog on the surfaces; nullptr when cancelled.
+    std::function<TekKvObject *()> SelectSurface;
+    std::function<void(const QString &)> ShowStatusText;
+    std::function<void()> RepaintViewer;
+    // Fence regions and profiles by display name (online and enabled).
+    std::function<QStringList()> RegionNames;
+    std::function<QStringList()> ProfileNames;
+    std::function<QStringList()> SurfaceNames;
+    // The set's interpolation (the interpolation library): the local run over
+    // the points of an edit entry (true when it ran), the wizard (AFast: finish
+    // without user steps where possible; true when it ran) and the name of
+    // the grid the interpolation replaces.
+    std::function<bool(TekKvXYZPoints *, const TekXYZPointEditLogData &)> InterpLocal;
+    std::function<bool(TekKvXYZPoints *, bool AFast)> InterpShowWizard;
+    std::function<QString(TekKvXYZPoints *)> InterpReplaceName;
+    std::function<bool(const QString &AName, TqmCoords &APolygon)> RegionPolygon;
+    std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;
+};
 
 enum class TekXYZPointScaleMode { psmAbsolute, psmRelative };
 enum class TekXYZPointFitMode {
@@ -293,6 +374,139 @@ public:
     QString PointInfoText(int AIndex);
     void ShowInfo(int AIndex);
 
+    // ---- editing ----
+    static void SetEditServices(TekXYZPointEditServices AServices);
+    static const TekXYZPointEditServices &EditServices();
+    TekXYZEditSettings &EditSettings() { return FEditSettings; }
+    TekXYZSelectSettings &SelectSettings() { return FSelectSettings; }
+    bool GetEditBackupOK() override;
+    void StartEditing() override;
+    void StopEditing() override;
+    void PauseEditing() override;
+    void SaveEdits() override;
+    void RestoreEditBackup() override;
+    QObject *ShowEditorForm() override;
+    // True (after the "Update Required" box) when the source is no SpatiaLite source.
+    bool NeedUpdateToSpatiaLite();
+    bool EditBindFields();
+    void EditClearFields();
+    void EditInitHighestID();
+    TSqlQuery *EditDataset() const;
+    TekKvDatasetTabular *EditDatasetTabular() const;
+    TekKvDatasetTabular *InterpDataset() const;
+    TekKvSource *InterpSource() const;
+    bool EditUpdatingDataset() const;
+    int EditHighestID() const;
+    // Record and point kept in step.
+    void EditUpdateRecordFromXYZPoint(int AIndex);
+    void EditUpdateXYZPointFromRecord(const QString &AUID, bool AFireUpdateEvent);
+    void EditAddRecordForXYZPoint(int AIndex);
+    void EditDeleteRecord(const QString &AUID);
+    // A cell of the edit table changed in the attributes window (the record
+    // is already written): the point follows for the attribute columns, and
+    // the change is logged (a move for the Z column with an old value, else an
+    // attribute change). Nothing while the set writes the table itself.
+    void EditRecordCellChanged(int ARecNo, const QString &AField, const QString &AOld, const QString &ANew);
+    // The UID text of a point (as its record holds it when it has one).
+    QString PointUID(int AIndex) const;
+    QStringList EditGetSelectedIDStrs() const;
+    // Index of the point with the UID (any letter case, with or without braces); -1 when none.
+    int EditGetXYZPoint(const QString &AUID) const;
+    QString EditGetNextIDStr();
+    // Notifications to the editor windows.
+    void EditorUpdatePointChanged(int AIndex);
+    void EditorUpdatePointDeleted(const QString &AUID);
+    void EditorUpdateSelectionChanged();
+    void EditorUpdatePointAdded(int AIndex, bool AAddLogEntry);
+    // The local re-interpolation after an insertion, deletion or move (with
+    // the edit setting InterpAuto).
+    void EditInterpLocal(const TekXYZPointEditLogData &AEntry);
+    void InterpShowWizard();
+    void InterpShowWizardFast();
+    bool EditInterpolated() const;
+    // Undo and redo through the session's log.
+    void EditUndo();
+    void EditRedo();
+    // ---- selection ----
+    using TekKvObject::SelectObject;
+    using TekKvObject::UnSelectObject;
+    std::vector<int> SelectedIndexes() const;
+    int SelectedPoint() const;
+    void SelectObject(int AIndex, bool AFireUpdateEvent);
+    void UnSelectObject(int AIndex, bool AFireUpdateEvent);
+    void SelectAll(bool AFireUpdateEvent);
+    void UnselectAll(bool AFireUpdateEvent);
+    void EditSelectPoints(const QStringList &AUIDs, bool AFireUpdateEvent);
+    void EditInverseSelection();
+    // Selects by the select settings; false (nothing selected) when the region is unknown.
+    bool SelectPoints();
+    // ---- insertion, moves, deletion ----
+    int EditAddPoint(const QString &AIDStr, double AX, double AY, double AZ, bool AValidateInsert,
+                     const QString &AGuidString);
+    // The whole insertion of one point at a position (as the editor window
+    // does it): a new ID, the point, its record, selected, logged. -1 when refused.
+    // ATarget/ATargetIndex: the point under the mouse, to snap to.
+    int EditInsertPointAt(double AX, double AY, double AZ, TekKvXYZPoints *ATarget = nullptr, int ATargetIndex = -1);
+    // Snapping a point of this set to a point of another set (never to one of
+    // its own): position, snap type and ID, and the standard deviation by
+    // the edit settings. True when it snapped.
+    bool EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, int ATargetIndex);
+    bool EditSelectedPointsSnapped() const;
+    void EditMovePrepare();
+    void EditMoveFinish(bool AUndo, bool ARedo);
+    void EditTranslateSelected(TekXYZPointTranslateDir ADir, double AOffsetDistance);
+    void EditDeleteSelected();
+    void EditFitToSurface();
+    void EditAddThemeAllPoints(const std::vector<double> &AEastings, const std::vector<double> &ANorthings,
+                               const std::vector<double> &AElevations, const std::vector<double> &ASTDs,
+                               const QStringList *ASnapID, TThemeOrigin AOrigin, bool AAccepted,
+                               const QString &AComment, const QString &AImportDescription);
+    bool EditDeleteLSIPoints(TThemeOrigin AOriginType, const QString &AProfileConstrain,
+                             const QString &ARegionConstrain, bool ADeleteInsideRegion);
+    bool EditAccept(const QString &AProfileConstrain, const QString &ARegionConstrain, bool ADeleteInsideRegion,
+                    TThemeOrigin AFromOrigin, TThemeOrigin AToOrigin);
+    // Looks up the profile zone and region polygon; false (after a message)
+    // for a name that is given and not found.
+    bool GetProfAndRegion(const QString &AProfileName, const QString &ARegionName, TekXYZProfileZone *&AProfile,
+                          TqmCoords *&ARegion, TekXYZProfileZone &AProfileStore, TqmCoords &ARegionStore);
+    static bool IsPointWithinProfile(double AX, double AY, const TekXYZProfileZone *AProfile);
+    static bool IsPointWithinRegion(double AX, double AY, const TqmCoords *ARegion);
+    static bool IsPointOutsideRegion(double AX, double AY, const TqmCoords *ARegion);
+    // ---- attribute commands ----
+    void EditSetPointTypeDlg();
+    void EditSetPointQualityDlg();
+    void EditSetPointRemarkDlg();
+    void EditSetPointElevationDlg();
+    void EditSetPointElevationSTDDlg();
+    void EditSetPointValueDlg();
+    void EditSetPointValueSTDDlg();
+    void EditSetPointAccepted();
+    void EditRemoveSnapDlg();
+    void EditMultiPropsDlg();
+    bool EditMultiProps(int AItemIndex, int AIntVal, const QString &AStrVal, double AFloatVal, const QString &AProfile,
+                        const QString &ARegion);
+    // Attribute changes with their log entry (the dialogs' common step).
+    void EditSetAttribute(const QString &AFieldName, const QString &AValue);
+    // ---- dialogs of the editing library ----
+    void ShowSelectEditor();
+    void ShowImportEditor();
+    void ShowEditingSettings();
+    void ShowAttributes(bool AAllowEdit);
+    bool HideAttributes();
+    // ---- export ----
+    QString ExportDialog(const QString &ADialogTitle, TekXYZPointExportType AExportType,
+                         const QString &AColorValueName);
+    void SaveToFileStandard(const QString &AFileName);
+    void SaveNimboraFile(const QString &AFileName, const QString &AColorValueName);
+    // The open edit table as text; false when no session is open.
+    bool SaveEditDatasetFile(const QString &AFileName);
+    // "X;Y;Z;Value" of the selected points; the file name or empty.
+    QString EditExportSelected();
+    void SaveSelectedFile(const QString &AFileName);
+    // Imports a delimited text file (see kvXYZPointsImport.h); the number of points added.
+    int ImportCSVFile(const QString &AFileName, QChar ADelimiter, QChar ADecimalSep, const QString &AX,
+                      const QString &AY, const QString &AZ, const QString &AZSTD);
+
     // Installed by the surface library.
     static void SetSurfaceElevationQuery(TekXYZSurfaceElevationQuery AQuery);
     // Installed by the program: true while the main 3D view renders (profile
@@ -306,6 +520,32 @@ public:
 
 private:
     friend class TekXYZDetailCallback;
+    friend struct TekXYZPointsEditState;
+    // Editing helpers.
+    IekXYZPointEditLog *EditLog() const;
+    void EditPointsStructureChanged();
+    void EditPointsMoved();
+    int EditFindRecord(const QString &AUID) const;
+    std::vector<QVariant> EditRecordValues(int ARecNo) const;
+    void EditWriteRecordValues(const QString &AUID, const std::vector<QVariant> &AValues);
+    void EditAppendRecordValues(const std::vector<QVariant> &AValues);
+    void EditPointFromRecordValues(TekXYZPoint &APoint, const std::vector<QVariant> &AValues) const;
+    TekXYZPointEditLogData *EditAddLogEntry(std::unique_ptr<TekXYZPointEditLogData> AData, bool AUndo, bool ARedo);
+    void EditLogDeletePoints(const TekXYZPointEditLogData &AEntry, bool AUndo, bool ARedo);
+    void EditLogInsertPoints(const TekXYZPointEditLogData &AEntry, bool AUndo, bool ARedo);
+    void EditLogMovePoints(const TekXYZPointEditLogData &AEntry, bool AUndo, bool ARedo);
+    void EditLogSetAttributes(const TekXYZPointEditLogData &AEntry, bool AUndo, bool ARedo);
+    void EditDeleteIndexes(std::vector<int> AIndexes, TekXYZPointEditLogData *AEntry);
+    bool EditAskInteger(const QString &ACaption, const QString &AMessage, int AInitial, int &AValue);
+    bool EditAskReal(const QString &ACaption, double &AValue);
+    void EditSetIntegerAttribute(const QString &AField, const QString &ACaption, const QString &AMessage,
+                                 bool AQuality);
+    void EditSetRealMember(const QString &ACaption, int AMember);
+    void EditRebuildUidIndex() const;
+
+    TekXYZEditSettings FEditSettings;
+    TekXYZSelectSettings FSelectSettings;
+    std::unique_ptr<TekXYZPointsEditState> FEditState;
     void RegisterCache();
     void ApplyFit(TekXYZPoint &APoint, TekKvObject *ASurface);
     void MakeShape(int AIndex);

@@ -1,0 +1,792 @@
+#include "kvXYZPointsEditorForm.h"
+
+#include "kvEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
+#include "kvMessages.h"
+#include "kvUserQuestion.h"
+#include "kvXYZPointEditLogSession.h"
+#include "kvXYZPointsAttributesEditor.h"
+#include "kvXYZPointsDialogs.h"
+#include "qmWidgetUtils.h"
+#include "scene/kvGLScene.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoTheme = QStringLiteral("Not available in this version: needs the analysis themes");
+const QString kNoInterp = QStringLiteral("Not available: the program installed no interpolation");
+
+QDoubleSpinBox *Spin(double AMin, double AMax, int ADecimals, double AStep)
+{
+    auto *s = new QDoubleSpinBox;
+    s->setRange(AMin, AMax);
+    s->setDecimals(ADecimals);
+    s->setSingleStep(AStep);
+    return s;
+}
+
+} // namespace
+
+TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("TfKvYZPointsEditorForm"));
+    setWindowTitle(QStringLiteral("XYZ Points Editor"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    FBaseCaption = windowTitle();
+    BuildMenu();
+    BuildPages();
+    if (TekKalvoraEditor *editor = KalvoraEditor()) {
+        editor->SetEditorActionsMenu(FPopup);
+        editor->OnLogEditorClose = [this](TekKalvoraEditor *) {
+            FInitializing = true;
+            cbShowLog->setChecked(false);
+            FInitializing = false;
+        };
+    }
+}
+
+TfKvYZPointsEditorForm::~TfKvYZPointsEditorForm()
+{
+    if (TekKalvoraEditor *editor = KalvoraEditor()) {
+        editor->OnLogEditorClose = nullptr;
+        if (editor->EditorActionsMenu() == FPopup)
+            editor->SetEditorActionsMenu(nullptr);
+    }
+    if (FKvXYZPoints) {
+        FKvXYZPoints->EditSettings().IncrementXY = seIncXY->value();
+        FKvXYZPoints->EditSettings().IncrementZ = seIncZ->value();
+    }
+}
+
+QAction *TfKvYZPointsEditorForm::AddAction(const QString &AName, const QString &ACaption, const QKeySequence &AKey,
+                                           std::function<void()> AOnExecute)
+{
+    auto *a = new QAction(ACaption, this);
+    a->setObjectName(AName);
+    if (!AKey.isEmpty()) {
+        a->setShortcut(AKey);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    connect(a, &QAction::triggered, this, [this, f = std::move(AOnExecute)] {
+        if (FKvXYZPoints && f)
+            f();
+        UpdateControls();
+    });
+    FActions[AName] = a;
+    return a;
+}
+
+QAction *TfKvYZPointsEditorForm::Action(const QString &AName) const
+{
+    const auto it = FActions.find(AName);
+    return it == FActions.end() ? nullptr : it->second;
+}
+
+void TfKvYZPointsEditorForm::Disable(const QString &AName, const QString &AReason)
+{
+    if (QAction *a = Action(AName)) {
+        a->setEnabled(false);
+        a->setToolTip(AReason);
+        a->setStatusTip(AReason);
+        a->setProperty("kvDisabledReason", AReason);
+    }
+}
+
+void TfKvYZPointsEditorForm::BuildMenu()
+{
+    auto tool = [this](const QString &AName, const QString &ACaption, const QKeySequence &AKey, TekKvToolType AType) {
+        QAction *a = AddAction(AName, ACaption, AKey, [AType] { SetActiveTool(AType); });
+        a->setCheckable(true);
+        return a;
+    };
+    auto *tools = new QActionGroup(this);
+    tools->addAction(
+        tool("aToolDefault", "Default Pointer Tool", QKeySequence("Ctrl+Alt+H"), TekKvToolType::ttDefault));
+    tools->addAction(
+        tool("aToolXYZInsert", "Insert Points Tool", QKeySequence("Ctrl+Alt+N"), TekKvToolType::ttXYZInsert));
+    tools->addAction(tool("aToolXYZMove", "Move Points Tool", QKeySequence("Ctrl+Alt+M"), TekKvToolType::ttXYZMove));
+    TekKvXYZPoints *const *set = &FKvXYZPoints;
+    AddAction("aSelect", "Select Points...", {}, [set] { (*set)->ShowSelectEditor(); });
+    AddAction("aSelectAll", "Select All", {}, [set] { (*set)->SelectAll(true); });
+    AddAction("aSelectUnSelect", "Unselect All Selected Points", QKeySequence("Ctrl+Alt+U"),
+              [set] { (*set)->UnselectAll(true); });
+    AddAction("aSelectInverse", "Inverse Selection", {}, [set] { (*set)->EditInverseSelection(); });
+    AddAction("aSelectSetType", "Set Point Type For Selected Points...", QKeySequence("Ctrl+Alt+T"),
+              [set] { (*set)->EditSetPointTypeDlg(); });
+    AddAction("aSelectSetQuality", "Set Point Quality For Selected Points...", QKeySequence("Ctrl+Alt+Q"),
+              [set] { (*set)->EditSetPointQualityDlg(); });
+    AddAction("aSelectSetRemark", "Set Point Remark For Selected Points...", QKeySequence("Ctrl+Alt+R"),
+              [set] { (*set)->EditSetPointRemarkDlg(); });
+    AddAction("aSelectSetElevation", "Set Elevation For Selected Points...", {},
+              [set] { (*set)->EditSetPointElevationDlg(); });
+    AddAction("aSelectSetElevationSTD", "Set Elevation STD For Selected Points...", {},
+              [set] { (*set)->EditSetPointElevationSTDDlg(); });
+    AddAction("aSelectSetPointValue", "Set Point Value For Selected Points...", {},
+              [set] { (*set)->EditSetPointValueDlg(); });
+    AddAction("aSelectSetPointValueSTD", "Set Point Value STD For Selected Points...", {},
+              [set] { (*set)->EditSetPointValueSTDDlg(); });
+    AddAction("aSelectSetPointAccepted", "Accept Selected Points", {}, [set] { (*set)->EditSetPointAccepted(); });
+    AddAction("aSelectFitToSurface", "Fit Selected Points To Surface...", {}, [set] { (*set)->EditFitToSurface(); });
+    AddAction("aSelectRemoveSnap", "Remove Snap...", QKeySequence("Ctrl+Alt+S"),
+              [set] { (*set)->EditRemoveSnapDlg(); });
+    AddAction("aSelectDelete", "Delete Selected Points", QKeySequence(Qt::Key_Delete),
+              [set] { (*set)->EditDeleteSelected(); });
+    AddAction("aEditUndo", "Undo", QKeySequence("Ctrl+Z"), [set] { (*set)->EditUndo(); });
+    AddAction("aEditRedo", "Redo", QKeySequence("Shift+Ctrl+Z"), [set] { (*set)->EditRedo(); });
+    AddAction("aEditGenerate", "Generate Points...", QKeySequence("Ctrl+Alt+G"), {});
+    AddAction("aMultiChangeProps", "Set Properties for Multiple Points... ", {},
+              [set] { (*set)->EditMultiPropsDlg(); });
+    AddAction("aFileSaveEdits", "Save Edits", QKeySequence("Shift+Ctrl+S"), [] { PostMessageToMainForm(0x413, 0, 0); });
+    AddAction("aFileSaveSnapShot", "Save Snapshot...", {}, [set] {
+        (*set)->ExportDialog(QStringLiteral("Save XYZ Points Snapshot"), TekXYZPointExportType::petEditDataset, {});
+    });
+    AddAction("aFileImportFromCSV", "Import Points From CSV File...", {}, [set] { (*set)->ShowImportEditor(); });
+    AddAction("aFileExportToCSV", "Export Selected Points to CSV...", {}, [set] { (*set)->EditExportSelected(); });
+    AddAction("aInterpolateFast", "Fast Interpolation", QKeySequence("Ctrl+Alt+I"),
+              [set] { (*set)->InterpShowWizardFast(); });
+    AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, [set] { (*set)->InterpShowWizard(); });
+    AddAction("aGridAdjust", "Grid Adjustment", {}, {});
+    AddAction("aSettings", "Settings...", {}, [set] { (*set)->ShowEditingSettings(); });
+    AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, {});
+    for (const char *n :
+         {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
+        AddAction(n, n, {}, {});
+    Action("aThemeLocateLayer")->setText(QStringLiteral("Locate Layer Wizard..."));
+    Action("aThemeDBImportPoints")->setText(QStringLiteral("Import from Points"));
+    Action("aThemeDBImportSurface")->setText(QStringLiteral("Import from Surface"));
+    Action("aThemeDBImportVectorTheme")->setText(QStringLiteral("Import from Vector Theme"));
+
+    // Flags read by the session manager when it builds the editing menus and
+    // tool bars of other windows: 2 menu entry, 4 tool button, 8 editable
+    // shortcut, 16 map windows, 32 profile windows.
+    const std::pair<std::uint8_t, std::initializer_list<const char *>> tags[] = {
+        {62,
+         {"aToolDefault", "aToolXYZInsert", "aToolXYZMove", "aSelectUnSelect", "aSelectSetType", "aSelectSetQuality",
+          "aSelectSetRemark", "aSelectRemoveSnap", "aInterpolateFast", "aInterpolateWizard"}},
+        {58, {"aSelect", "aSelectAll", "aSelectInverse", "aEditGenerate"}},
+        {54, {"aSelectDelete", "aEditUndo", "aEditRedo"}},
+        {50, {"aSelectSetElevation", "aSelectFitToSurface", "aFileSaveEdits"}},
+        {1, {"aSettings"}}};
+    for (const auto &[tag, names] : tags)
+        for (const char *n : names)
+            SetActionTag(Action(QString::fromLatin1(n)), tag);
+    FPopup = new QMenu(this);
+    auto sub = [this](const QString &ATitle, std::initializer_list<const char *> ANames, bool AEnabled = true) {
+        QMenu *m = FPopup->addMenu(ATitle);
+        for (const char *n : ANames) {
+            if (QString::fromLatin1(n) == QLatin1String("-"))
+                m->addSeparator();
+            else if (QAction *a = Action(QString::fromLatin1(n)))
+                m->addAction(a);
+            else {
+                QAction *b = m->addAction(QString::fromLatin1(n));
+                b->setEnabled(false);
+                b->setToolTip(kNoTheme);
+            }
+        }
+        m->setEnabled(AEnabled);
+        m->setToolTipsVisible(true);
+        return m;
+    };
+    sub(QStringLiteral("Smart Interpretation"),
+        {"Smart Interpretation Wizard...", "Smart Interpretation Delete...", "Smart Interpretation Accept..."});
+    sub(QStringLiteral("Locate Layer"), {"aThemeLocateLayer"});
+    sub(QStringLiteral("Water Level Theme"), {"Calculate Water Levels", "Delete Water Levels", "Accept Water Levels"});
+    sub(QStringLiteral("Database Tools"),
+        {"aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme", "Delete Points"});
+    FPopup->addSeparator();
+    FPopup->addAction(Action("aMultiChangeProps"));
+    sub(QStringLiteral("Point Tools"), {"aToolDefault", "aToolXYZInsert", "aToolXYZMove"});
+    sub(QStringLiteral("Point Selection"),
+        {"aSelect", "aSelectAll", "aSelectInverse", "aSelectUnSelect", "-", "aSelectRemoveSnap", "aSelectDelete"});
+    sub(QStringLiteral("Set Selected Point Properties"),
+        {"aSelectSetPointAccepted", "-", "aSelectSetElevation", "aSelectSetElevationSTD", "-", "aSelectSetType",
+         "aSelectSetQuality", "aSelectSetRemark", "-", "aSelectSetPointValue", "aSelectSetPointValueSTD", "-",
+         "aSelectFitToSurface"});
+    FPopup->addSeparator();
+    sub(QStringLiteral("Save"), {"aFileSaveEdits", "aFileSaveSnapShot"});
+    FPopup->addSeparator();
+    sub(QStringLiteral("Interpolate Points"), {"aInterpolateWizard", "aInterpolateFast"});
+    FPopup->addSeparator();
+    sub(QStringLiteral("Import/Export"), {"aFileImportFromCSV", "aFileExportToCSV"});
+    FPopup->addSeparator();
+    FPopup->addAction(Action("aEditUndo"));
+    FPopup->addAction(Action("aEditRedo"));
+    FPopup->addSeparator();
+    sub(QStringLiteral("Edit Options"), {"aSettings", "aSettingsShortcuts"});
+    FPopup->setToolTipsVisible(true);
+}
+
+void TfKvYZPointsEditorForm::BuildPages()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *bar = new QToolBar(this);
+    for (const char *n : {"aToolDefault", "aToolXYZInsert", "aToolXYZMove", "-", "aSelectUnSelect", "aSelectRemoveSnap",
+                          "-", "aInterpolateWizard", "aInterpolateFast", "-", "aEditUndo", "aEditRedo", "aSelectDelete",
+                          "-", "aGridAdjust", "aSettings", "aFileSaveEdits"}) {
+        if (QString::fromLatin1(n) == QLatin1String("-"))
+            bar->addSeparator();
+        else
+            bar->addAction(Action(QString::fromLatin1(n)));
+    }
+    auto *actions = new QPushButton(QStringLiteral("Actions..."), this);
+    connect(actions, &QPushButton::clicked, this, [this, actions] {
+        UpdateControls();
+        FPopup->popup(actions->mapToGlobal(QPoint(0, actions->height())));
+    });
+    auto *top = new QHBoxLayout;
+    top->addWidget(bar, 1);
+    top->addWidget(actions);
+    root->addLayout(top);
+    FPages = new QTabWidget(this);
+    root->addWidget(FPages);
+
+    // General
+    auto *general = new QWidget;
+    auto *gl = new QGridLayout(general);
+    auto *props = new QGroupBox(QStringLiteral("New Point Properties"));
+    auto *pf = new QFormLayout(props);
+    cbType = new QComboBox;
+    cbQuality = new QComboBox;
+    for (QComboBox *c : {cbType, cbQuality}) {
+        c->setEditable(true);
+        for (int i = 0; i <= 10; ++i)
+            c->addItem(QString::number(i));
+    }
+    seElevSTD = Spin(0, 1e8, 3, 0.5);
+    seValue = Spin(-1e12, 1e12, 3, 1);
+    seValueSTD = Spin(0, 1e8, 3, 0.005);
+    edAuthor = new QLineEdit;
+    lbState = new QLabel;
+    pf->addRow(QStringLiteral("Type:"), cbType);
+    pf->addRow(QStringLiteral("Quality:"), cbQuality);
+    pf->addRow(QStringLiteral("Elev. STD:"), seElevSTD);
+    pf->addRow(QStringLiteral("Value:"), seValue);
+    pf->addRow(QStringLiteral("Value STD:"), seValueSTD);
+    pf->addRow(QStringLiteral("Author:"), edAuthor);
+    pf->addRow(lbState);
+    gl->addWidget(props, 0, 0, 2, 1);
+    auto *settings = new QGroupBox(QStringLiteral("Settings"));
+    auto *sl = new QVBoxLayout(settings);
+    cbAttributes = new QCheckBox(QStringLiteral("Attributes Table"));
+    cbShowLog = new QCheckBox(QStringLiteral("Show Log"));
+    cbAutoInterp = new QCheckBox(QStringLiteral("Auto Interpolation"));
+    for (QCheckBox *c : {cbAttributes, cbShowLog, cbAutoInterp})
+        sl->addWidget(c);
+    gl->addWidget(settings, 0, 1);
+    auto *map = new QGroupBox(QStringLiteral("Interpret in Map (XYZ points must be added as Objects in the Map!)"));
+    auto *ml = new QFormLayout(map);
+    rbFixed = new QRadioButton(QStringLiteral("Fixed Elevation"));
+    rbSurface = new QRadioButton(QStringLiteral("Elevation from Surface"));
+    rbFixed->setChecked(true);
+    rbFixed->setObjectName(QStringLiteral("rbFixedElevation"));
+    rbSurface->setObjectName(QStringLiteral("rbSurfaceElevation"));
+    seMapElevation = Spin(-1e8, 1e8, 2, 1);
+    cbSurface = new QComboBox;
+    seOffset = Spin(-1e8, 1e8, 2, 1);
+    seMapElevation->setObjectName(QStringLiteral("seMapElevation"));
+    cbSurface->setObjectName(QStringLiteral("cbSurface"));
+    seOffset->setObjectName(QStringLiteral("seOffset"));
+    ml->addRow(rbFixed, seMapElevation);
+    ml->addRow(rbSurface, cbSurface);
+    ml->addRow(QStringLiteral("Vertical Offset from Surface"), seOffset);
+    gl->addWidget(map, 1, 1);
+    FPages->addTab(general, QStringLiteral("General"));
+
+    // Move
+    auto *move = new QWidget;
+    auto *mvl = new QHBoxLayout(move);
+    auto *horiz = new QGroupBox(QStringLiteral("Move Horizontally"));
+    auto *hl = new QGridLayout(horiz);
+    seIncXY = Spin(0, 1e8, 2, 1);
+    seIncXY->setValue(10);
+    hl->addWidget(seIncXY, 1, 1);
+    auto button = [this](const QString &AText, TekXYZPointTranslateDir ADir, bool AVertical) {
+        auto *b = new QPushButton(AText);
+        connect(b, &QPushButton::clicked, this, [this, ADir, AVertical] { Move(ADir, AVertical); });
+        FMoveButtons.push_back(b);
+        return b;
+    };
+    hl->addWidget(button(QStringLiteral("North"), TekXYZPointTranslateDir::ptdNorth, false), 0, 1);
+    hl->addWidget(button(QStringLiteral("West"), TekXYZPointTranslateDir::ptdWest, false), 1, 0);
+    hl->addWidget(button(QStringLiteral("East"), TekXYZPointTranslateDir::ptdEast, false), 1, 2);
+    hl->addWidget(button(QStringLiteral("South"), TekXYZPointTranslateDir::ptdSouth, false), 2, 1);
+    auto *vert = new QGroupBox(QStringLiteral("Move Vertically"));
+    auto *vl = new QVBoxLayout(vert);
+    seIncZ = Spin(0, 1e8, 2, 1);
+    seIncZ->setValue(1);
+    vl->addWidget(button(QStringLiteral("Up"), TekXYZPointTranslateDir::ptdUp, true));
+    vl->addWidget(seIncZ);
+    vl->addWidget(button(QStringLiteral("Down"), TekXYZPointTranslateDir::ptdDown, true));
+    mvl->addWidget(horiz);
+    mvl->addWidget(vert);
+    FPages->addTab(move, QStringLiteral("Move"));
+
+    // Snap
+    auto *snap = new QWidget;
+    auto *snl = new QVBoxLayout(snap);
+    auto box = [this](QLayout *AL, const QString &AKey, const QString &AText) {
+        auto *c = new QCheckBox(AText);
+        AL->addWidget(c);
+        FSnapBoxes[AKey] = c;
+        return c;
+    };
+    box(snl, "SnapActive", QStringLiteral("Active"));
+    auto *gp = new QGroupBox(QStringLiteral("XYZ Point"));
+    auto *gpl = new QVBoxLayout(gp);
+    box(gpl, "SnapXYZ", QStringLiteral("Snap To XYZ Points"));
+    box(gpl, "SnapXYZSTD", QStringLiteral("Use Snap STD"));
+    box(gpl, "InheritSnapID", QStringLiteral("Inherit Snap ID"));
+    auto *gw = new QGroupBox(QStringLiteral("Well"));
+    auto *gwl = new QVBoxLayout(gw);
+    box(gwl, "SnapWellXY", QStringLiteral("Snap To XY Coordinate"));
+    box(gwl, "SnapWellLayer", QStringLiteral("Snap To Layer"));
+    seWellDist = Spin(0, 1e6, 0, 1);
+    gwl->addWidget(new QLabel(QStringLiteral("Vertical Layer Dist.")));
+    gwl->addWidget(seWellDist);
+    box(gwl, "SnapWellSTD", QStringLiteral("Use Snap STD"));
+    auto *go = new QGroupBox(QStringLiteral("ODV (1D Geophysics)"));
+    auto *gol = new QVBoxLayout(go);
+    box(gol, "SnapODVXY", QStringLiteral("Snap To XY Coordinate"));
+    box(gol, "SnapODVLayer", QStringLiteral("Snap To Layer"));
+    seODVDist = Spin(0, 1e6, 0, 1);
+    gol->addWidget(new QLabel(QStringLiteral("Vertical Layer Dist.")));
+    gol->addWidget(seODVDist);
+    box(gol, "SnapODVSTD", QStringLiteral("Use Snap STD"));
+    auto *groups = new QHBoxLayout;
+    groups->addWidget(gp);
+    groups->addWidget(gw);
+    groups->addWidget(go);
+    snl->addLayout(groups);
+    // Wells and 1D-model targets need the insert marker's snapping, which is not part of this window yet.
+    for (QGroupBox *g : {gw, go}) {
+        g->setEnabled(false);
+        g->setToolTip(QStringLiteral("Not available in this version: needs snapping to wells and 1D models"));
+    }
+    FPages->addTab(snap, QStringLiteral("Snap"));
+
+    // Controls write their settings at once (except while being filled).
+    auto whole = [this](QComboBox *ACombo, bool AQuality) {
+        connect(ACombo, &QComboBox::currentTextChanged, this, [this, AQuality](const QString &AText) {
+            if (FInitializing || !FKvXYZPoints)
+                return;
+            bool ok = true;
+            const int v = AText.trimmed().isEmpty() ? 0 : AText.trimmed().toInt(&ok);
+            if (!ok || v < 0) {
+                AskUser(AQuality ? QStringLiteral("Point quality must be a whole number value!")
+                                 : QStringLiteral("Point type must be a whole number value!"),
+                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                return;
+            }
+            (AQuality ? FKvXYZPoints->EditSettings().NewPointQuality : FKvXYZPoints->EditSettings().NewPointType) = v;
+        });
+    };
+    whole(cbType, false);
+    whole(cbQuality, true);
+    auto real = [this](QDoubleSpinBox *ABox, double TekXYZEditSettings::*AMember) {
+        connect(ABox, &QDoubleSpinBox::valueChanged, this, [this, AMember](double v) {
+            if (!FInitializing && FKvXYZPoints)
+                FKvXYZPoints->EditSettings().*AMember = v;
+        });
+    };
+    real(seElevSTD, &TekXYZEditSettings::NewPointElevationSTD);
+    real(seValue, &TekXYZEditSettings::NewPointValue);
+    real(seValueSTD, &TekXYZEditSettings::NewPointValueSTD);
+    real(seWellDist, &TekXYZEditSettings::SnapWellLayerDistance);
+    real(seODVDist, &TekXYZEditSettings::SnapODVLayerDistance);
+    connect(edAuthor, &QLineEdit::textChanged, this, [this](const QString &AText) {
+        if (FKvXYZPoints && !FInitializing)
+            FKvXYZPoints->EditSettings().Author = AText;
+    });
+    for (auto &[key, c] : FSnapBoxes)
+        connect(c, &QCheckBox::toggled, this, [this, k = key](bool AOn) {
+            if (FInitializing || !FKvXYZPoints)
+                return;
+            TekXYZEditSettings &s = FKvXYZPoints->EditSettings();
+            const std::map<QString, bool *> members = {
+                {"SnapActive", &s.SnapActive},       {"SnapXYZ", &s.SnapXYZ},       {"SnapXYZSTD", &s.SnapXYZSTD},
+                {"InheritSnapID", &s.InheritSnapID}, {"SnapWellXY", &s.SnapWellXY}, {"SnapWellLayer", &s.SnapWellLayer},
+                {"SnapWellSTD", &s.SnapWellSTD},     {"SnapODVXY", &s.SnapODVXY},   {"SnapODVLayer", &s.SnapODVLayer},
+                {"SnapODVSTD", &s.SnapODVSTD}};
+            if (auto it = members.find(k); it != members.end())
+                *it->second = AOn;
+        });
+    for (QObject *o : {static_cast<QObject *>(rbFixed), static_cast<QObject *>(seMapElevation),
+                       static_cast<QObject *>(cbSurface), static_cast<QObject *>(seOffset)}) {
+        if (auto *r = qobject_cast<QRadioButton *>(o))
+            connect(r, &QRadioButton::toggled, this, [this] { StoreMapSettings(); });
+        else if (auto *d = qobject_cast<QDoubleSpinBox *>(o))
+            connect(d, &QDoubleSpinBox::valueChanged, this, [this] { StoreMapSettings(); });
+        else if (auto *c = qobject_cast<QComboBox *>(o))
+            connect(c, &QComboBox::currentTextChanged, this, [this] { StoreMapSettings(); });
+    }
+    connect(cbAttributes, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (FInitializing || !FKvXYZPoints)
+            return;
+        if (AOn)
+            FKvXYZPoints->ShowAttributes(true);
+        else
+            FKvXYZPoints->HideAttributes();
+    });
+    connect(cbAutoInterp, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (!FKvXYZPoints)
+            return;
+        if (AOn && !FInitializing)
+            FKvXYZPoints->InterpShowWizardFast();
+        FKvXYZPoints->EditSettings().InterpAuto = AOn;
+    });
+    connect(cbShowLog, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (!FInitializing && KalvoraEditor())
+            KalvoraEditor()->SetLogEditorVisible(AOn);
+    });
+
+    Disable("aEditGenerate", QStringLiteral("Not available in this version: needs the point generator"));
+    Disable("aGridAdjust", QStringLiteral("Not available in this version: needs the grid adjustment"));
+    Disable("aSettingsShortcuts", QStringLiteral("Not available in this version: needs the shortcuts dialog"));
+    for (const char *n :
+         {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
+        Disable(QString::fromLatin1(n), kNoTheme);
+}
+
+void TfKvYZPointsEditorForm::AttributesClosed()
+{
+    FInitializing = true;
+    cbAttributes->setChecked(false);
+    FInitializing = false;
+}
+
+void TfKvYZPointsEditorForm::StoreMapSettings()
+{
+    // All four settings are shown and written together.
+    if (FInitializing || !FKvXYZPoints)
+        return;
+    TekXYZEditSettings &s = FKvXYZPoints->EditSettings();
+    s.FixedMapElevation = rbFixed->isChecked();
+    s.NewPointMapElevation = seMapElevation->value();
+    s.SurfaceName = cbSurface->currentText();
+    s.Offset = seOffset->value();
+}
+
+void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
+{
+    FInitializing = true;
+    FKvXYZPoints = AValue;
+    if (AValue) {
+        setWindowTitle(FBaseCaption + QStringLiteral(": ") + AValue->DisplayName());
+        const TekXYZEditSettings &s = AValue->EditSettings();
+        seIncXY->setValue(s.IncrementXY);
+        seIncZ->setValue(s.IncrementZ);
+        cbType->setCurrentText(QString::number(s.NewPointType));
+        cbQuality->setCurrentText(QString::number(s.NewPointQuality));
+        seMapElevation->setValue(s.NewPointMapElevation);
+        seElevSTD->setValue(s.NewPointElevationSTD);
+        seValue->setValue(s.NewPointValue);
+        seValueSTD->setValue(s.NewPointValueSTD);
+        cbAutoInterp->setChecked(s.InterpAuto);
+        edAuthor->setText(s.Author);
+        rbFixed->setChecked(s.FixedMapElevation);
+        rbSurface->setChecked(!s.FixedMapElevation);
+        cbSurface->clear();
+        if (TekKvXYZPoints::EditServices().SurfaceNames)
+            cbSurface->addItems(TekKvXYZPoints::EditServices().SurfaceNames());
+        if (!s.SurfaceName.isEmpty() && cbSurface->findText(s.SurfaceName) < 0)
+            cbSurface->addItem(s.SurfaceName);
+        cbSurface->setCurrentText(s.SurfaceName);
+        seOffset->setValue(s.Offset);
+        seWellDist->setValue(s.SnapWellLayerDistance);
+        seODVDist->setValue(s.SnapODVLayerDistance);
+        const std::map<QString, bool> values = {{"SnapActive", s.SnapActive},     {"SnapXYZ", s.SnapXYZ},
+                                                {"SnapXYZSTD", s.SnapXYZSTD},     {"InheritSnapID", s.InheritSnapID},
+                                                {"SnapWellXY", s.SnapWellXY},     {"SnapWellLayer", s.SnapWellLayer},
+                                                {"SnapWellSTD", s.SnapWellSTD},   {"SnapODVXY", s.SnapODVXY},
+                                                {"SnapODVLayer", s.SnapODVLayer}, {"SnapODVSTD", s.SnapODVSTD}};
+        for (auto &[k, c] : FSnapBoxes)
+            c->setChecked(values.at(k));
+    }
+    FInitializing = false;
+    UpdateControls();
+}
+
+void TfKvYZPointsEditorForm::UpdateControls()
+{
+    TekKvXYZPoints *s = FKvXYZPoints;
+    const bool any = s && s->SelectedPoint() >= 0;
+    const bool snapped = any && s->EditSelectedPointsSnapped();
+    for (const char *n :
+         {"aSelectUnSelect", "aSelectInverse", "aSelectSetType", "aSelectSetQuality", "aSelectSetRemark",
+          "aSelectSetElevation", "aSelectSetElevationSTD", "aSelectSetPointValue", "aSelectSetPointValueSTD",
+          "aSelectSetPointAccepted", "aSelectFitToSurface", "aSelectRemoveSnap", "aSelectDelete", "aFileExportToCSV"})
+        Action(QString::fromLatin1(n))->setEnabled(any);
+    const bool surfaces = TekKvXYZPoints::EditServices().SelectSurface != nullptr;
+    Action("aSelectFitToSurface")->setEnabled(any && surfaces);
+    const TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
+    Action("aEditUndo")->setEnabled(s && session && session->UndoEnabled());
+    Action("aEditRedo")->setEnabled(s && session && session->RedoEnabled());
+    Action("aFileSaveEdits")->setEnabled(s && s->Edited());
+    Action("aFileSaveSnapShot")->setEnabled(s && s->EditDataset());
+    Action("aFileImportFromCSV")->setEnabled(s && s->EditDataset());
+    Action("aSelect")->setEnabled(s && TekKvXYZPoints::EditServices().ShowSelectEditor);
+    Action("aSettings")->setEnabled(s && TekKvXYZPoints::EditServices().ShowEditingSettings);
+    const bool interp = s && TekKvXYZPoints::EditServices().InterpShowWizard;
+    for (const char *n : {"aInterpolateFast", "aInterpolateWizard"}) {
+        Action(QString::fromLatin1(n))->setEnabled(interp);
+        Action(QString::fromLatin1(n))->setToolTip(interp ? QString() : kNoInterp);
+    }
+    cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal);
+    cbAutoInterp->setToolTip(cbAutoInterp->isEnabled() ? QString() : kNoInterp);
+    for (QPushButton *b : FMoveButtons)
+        b->setEnabled(any && !snapped);
+    lbState->setText(!any ? QString() : (snapped ? QStringLiteral("Snapped") : QStringLiteral("Movable")));
+    lbState->setStyleSheet(snapped ? QStringLiteral("color: red") : QString());
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
+        const TekKvToolType t = g->ActiveToolType();
+        const char *name = t == TekKvToolType::ttDefault     ? "aToolDefault"
+                           : t == TekKvToolType::ttXYZInsert ? "aToolXYZInsert"
+                           : t == TekKvToolType::ttXYZMove   ? "aToolXYZMove"
+                                                             : nullptr;
+        for (const char *n : {"aToolDefault", "aToolXYZInsert", "aToolXYZMove"})
+            Action(QString::fromLatin1(n))->setChecked(name && QLatin1String(n) == QLatin1String(name));
+    }
+}
+
+void TfKvYZPointsEditorForm::Move(TekXYZPointTranslateDir ADir, bool AVertical)
+{
+    if (!FKvXYZPoints)
+        return;
+    FKvXYZPoints->EditMovePrepare();
+    FKvXYZPoints->EditTranslateSelected(ADir, AVertical ? seIncZ->value() : seIncXY->value());
+    FKvXYZPoints->EditMoveFinish(false, false);
+    UpdateControls();
+}
+
+bool TfKvYZPointsEditorForm::IsOwnPoint(TGLBaseSceneObject *APicked) const
+{
+    if (!FKvXYZPoints)
+        return false;
+    for (TGLBaseSceneObject *o = APicked; o; o = o->Parent())
+        if (o == FKvXYZPoints->GLPoints() || o == FKvXYZPoints->GLLabels() || o == FKvXYZPoints)
+            return true;
+    return false;
+}
+
+bool TfKvYZPointsEditorForm::InsertPointAt(double AEasting, double ANorthing, double AElevation,
+                                           TGLBaseSceneObject *APicked)
+{
+    if (!FKvXYZPoints)
+        return false;
+    // One insertion per 500 ms (double clicks, key repeat); every try restarts the wait.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool tooSoon = now - FLastInsertTick <= 500;
+    FLastInsertTick = now;
+    if (tooSoon || IsOwnPoint(APicked))
+        return false;
+    // A point of another set under the mouse is the snap target.
+    TekKvXYZPoints *target = nullptr;
+    int targetIndex = -1;
+    for (TGLBaseSceneObject *o = APicked; o && !target; o = o->Parent())
+        if (auto *set = dynamic_cast<TekKvXYZPoints *>(o))
+            for (int k = 0; k < set->PointCount() && !target; ++k)
+                for (TGLBaseSceneObject *c = APicked; c && c != set; c = c->Parent())
+                    if (c == set->Shape(k)) {
+                        target = set;
+                        targetIndex = k;
+                        break;
+                    }
+    const int i = FKvXYZPoints->EditInsertPointAt(AEasting, ANorthing, AElevation, target, targetIndex);
+    UpdateControls();
+    return i >= 0;
+}
+
+void TfKvYZPointsEditorForm::ViewerMouseMove(TShiftState, int, int, TGLBaseSceneObject *APickedObject)
+{
+    FPickedObject = APickedObject;
+}
+
+void TfKvYZPointsEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift, int, int, double AEasting,
+                                           double ANorthing, double AElevation, TGLBaseSceneObject *APickedObject)
+{
+    FPickedObject = APickedObject;
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (Button == Qt::LeftButton && Shift.contains(TShiftStateItem::ssCtrl) && g
+        && g->ActiveToolType() == TekKvToolType::ttXYZInsert)
+        InsertPointAt(AEasting, ANorthing, AElevation, APickedObject);
+}
+
+void TfKvYZPointsEditorForm::ViewerKeyDown(int AKey, TShiftState)
+{
+    if (AKey == Qt::Key_Control && !FCtrlIsDown)
+        FCtrlIsDown = true;
+    if (AKey == Qt::Key_Space && !FSpaceIsDown) {
+        FSpaceIsDown = true;
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (!g || g->ActiveToolType() != TekKvToolType::ttXYZInsert || !FKvXYZPoints)
+            return;
+        if (!FKvXYZPoints->EditSettings().NewPointFast3D) {
+            g->ShowStatusText(
+                QStringLiteral("Insert new points using space bar in 3D window is not enabled for this object"));
+            return;
+        }
+        TekKalvoraEditor *editor = KalvoraEditor();
+        if (editor && editor->MouseElevKnown())
+            InsertPointAt(editor->MouseCoordKv[0], editor->MouseCoordKv[1], editor->MouseCoordKv[2], FPickedObject);
+    }
+}
+
+void TfKvYZPointsEditorForm::ViewerKeyUp(int, TShiftState)
+{
+    FCtrlIsDown = false;
+    FSpaceIsDown = false;
+}
+
+void TfKvYZPointsEditorForm::keyPressEvent(QKeyEvent *AEvent)
+{
+    ViewerKeyDown(AEvent->key(), ShiftStateFromQt(AEvent->modifiers(), Qt::NoButton));
+    QDialog::keyPressEvent(AEvent);
+}
+
+void TfKvYZPointsEditorForm::keyReleaseEvent(QKeyEvent *AEvent)
+{
+    ViewerKeyUp(AEvent->key(), ShiftStateFromQt(AEvent->modifiers(), Qt::NoButton));
+    QDialog::keyReleaseEvent(AEvent);
+}
+
+// ---------------------------------------------------------------- installation
+
+namespace {
+
+TfKvYZPointsEditorForm *FindForm(TekKvXYZPoints *ASet)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TfKvYZPointsEditorForm *>(w); f && f->KvXYZPoints() == ASet)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+void InstallXYZPointsEditing()
+{
+    static TekXYZPointSessionLog log;
+    TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
+    s.EditLog = []() -> IekXYZPointEditLog * { return &log; };
+    s.ShowEditorForm = [](TekKvXYZPoints *ASet) -> QObject * {
+        TfKvYZPointsEditorForm *form = FindForm(ASet);
+        if (!form) {
+            form = new TfKvYZPointsEditorForm(nullptr);
+            form->SetKvXYZPoints(ASet);
+        }
+        form->show();
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->AddInterface(form);
+        return form;
+    };
+    s.FreeEditorForm = [](TekKvXYZPoints *ASet) {
+        if (TfKvYZPointsEditorForm *f = FindForm(ASet)) {
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->RemoveInterface(f);
+            f->SetKvXYZPoints(nullptr);
+            f->hide();
+            f->deleteLater();
+        }
+    };
+    s.EditorWindows = [] {
+        std::vector<IekXYZPointEditor *> r;
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            for (const QPointer<QWidget> &w : editor->EditorInterfaces())
+                if (auto *e = dynamic_cast<IekXYZPointEditor *>(w.data()))
+                    r.push_back(e);
+        return r;
+    };
+    s.InputQuery = [](const QString &ACaption, const QString &APrompt, QString &AValue) {
+        bool ok = false;
+        const QString v = QInputDialog::getText(nullptr, ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
+        if (ok)
+            AValue = v;
+        return ok;
+    };
+    s.ShowImportEditor = [](TekKvXYZPoints *ASet) {
+        TfKvXYZPointsImport dlg;
+        dlg.SetKvXYZPoints(ASet);
+        dlg.exec();
+    };
+    s.ShowAttributes = [](TekKvXYZPoints *ASet, bool AAllowEdit) {
+        TfKvXYZPointsAttributesEditor *w = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t); a && a->KvXYZPoints() == ASet)
+                w = a;
+        if (!w) {
+            w = new TfKvXYZPointsAttributesEditor(ASet);
+            w->SetAllowEdit(AAllowEdit);
+            w->OnBeforeClose = [ASet](TfKvXYZPointsAttributesEditor *AWindow) {
+                if (TekKalvoraEditor *editor = KalvoraEditor())
+                    editor->RemoveInterface(AWindow);
+                ASet->EditorUpdateSelectionChanged();
+                if (TfKvYZPointsEditorForm *f = FindForm(ASet))
+                    f->AttributesClosed();
+            };
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->AddInterface(w);
+        }
+        w->show();
+    };
+    s.HideAttributes = [](TekKvXYZPoints *ASet) {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t);
+                a && a->KvXYZPoints() == ASet && a->isVisible()) {
+                a->close();
+                return true;
+            }
+        return false;
+    };
+    s.ShowSelectEditor = [](TekKvXYZPoints *ASet, const QStringList &ARegions) {
+        TfKvXYZPointsEditorSelect dlg(ARegions);
+        dlg.SetKvXYZPoints(ASet);
+        dlg.exec();
+    };
+    s.ShowEditingSettings = [](TekKvXYZPoints *ASet) {
+        TfKvXYZPointsEditingSettingsEditor dlg;
+        dlg.SetXYZEditSettings(&ASet->EditSettings());
+        dlg.exec();
+        return true; // the colours follow whatever the answer
+    };
+    s.ShowMultiProps = [](TekKvXYZPoints *ASet, TekXYZMultiProps &AProps) {
+        TfrmKvXYZPointsValueChangeForm dlg(ASet);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        dlg.GetSettings(AProps);
+        return true;
+    };
+    s.ShowStatusText = [](const QString &AText) {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->ShowStatusText(AText);
+    };
+    s.RepaintViewer = [] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->RefreshCurrentViewer();
+    };
+    TekKvXYZPoints::SetEditServices(std::move(s));
+}

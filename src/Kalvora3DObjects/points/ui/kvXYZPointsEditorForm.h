@@ -1,0 +1,99 @@
+#pragma once
+// The tool window of a point set's edit session ("XYZ Points Editor"): the
+// properties of new points, the move steps, the snap switches and the map
+// insertion settings (all four kept), the commands on the selection, undo
+// and redo, saving, import and export. It inserts points where the viewer
+// is clicked with the insert tool (Ctrl held) or where the 3D cursor is when
+// the space bar is pressed. It holds no point data of its own.
+#include "kvGLWrappers.h"
+#include "kvXYZPoints.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <map>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+class TfKvYZPointsEditorForm : public QDialog, public IekXYZPointEditor, public IekKvMouseEditorEvents
+{
+    Q_OBJECT
+public:
+    explicit TfKvYZPointsEditorForm(QWidget *AParent = nullptr);
+    ~TfKvYZPointsEditorForm() override;
+
+    TekKvXYZPoints *KvXYZPoints() const { return FKvXYZPoints; }
+    void SetKvXYZPoints(TekKvXYZPoints *AValue);
+    QAction *Action(const QString &AName) const;
+    QMenu *ActionsMenu() const { return FPopup; }
+    // Refreshes which commands are available.
+    void UpdateControls();
+
+    // The insertion at a position (mouse or space bar), with the 500 ms guard.
+    // True when a point was inserted.
+    bool InsertPointAt(double AEasting, double ANorthing, double AElevation, TGLBaseSceneObject *APicked);
+    void ViewerKeyDown(int AKey, TShiftState AShift);
+    void ViewerKeyUp(int AKey, TShiftState AShift);
+    // The attributes window closed: "Attributes Table" is unticked without reacting.
+    void AttributesClosed();
+
+    // IekXYZPointEditor
+    void XYZPointAdded(TekKvXYZPoints *, const QString &) override {}
+    void XYZPointChanged(TekKvXYZPoints *, const QString &) override { UpdateControls(); }
+    void XYZPointDeleted(TekKvXYZPoints *, const QString &) override { UpdateControls(); }
+    void XYZSelectionChanged(TekKvXYZPoints *, const QStringList &) override { UpdateControls(); }
+    void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
+    void XYZPointMoved(TekKvXYZPoints *, const QString &) override {}
+
+    // IekKvMouseEditorEvents
+    void ViewerMouseMove(TShiftState Shift, int X, int Y, TGLBaseSceneObject *APickedObject) override;
+    void ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y, double AEasting, double ANorthing,
+                       double AElevation, TGLBaseSceneObject *APickedObject) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    void keyReleaseEvent(QKeyEvent *AEvent) override;
+
+private:
+    QAction *AddAction(const QString &AName, const QString &ACaption, const QKeySequence &AKey,
+                       std::function<void()> AOnExecute);
+    void Disable(const QString &AName, const QString &AReason);
+    void BuildPages();
+    void BuildMenu();
+    void Move(TekXYZPointTranslateDir ADir, bool AVertical);
+    void StoreMapSettings();
+    bool IsOwnPoint(TGLBaseSceneObject *APicked) const;
+
+    TekKvXYZPoints *FKvXYZPoints = nullptr;
+    bool FInitializing = false;
+    qint64 FLastInsertTick = -1000000;
+    QString FBaseCaption;
+    bool FCtrlIsDown = false, FSpaceIsDown = false;
+    TGLBaseSceneObject *FPickedObject = nullptr;
+    std::map<QString, QAction *> FActions;
+    QMenu *FPopup = nullptr;
+    QTabWidget *FPages = nullptr;
+    QComboBox *cbType = nullptr, *cbQuality = nullptr, *cbSurface = nullptr;
+    QDoubleSpinBox *seElevSTD = nullptr, *seValue = nullptr, *seValueSTD = nullptr;
+    QDoubleSpinBox *seMapElevation = nullptr, *seOffset = nullptr, *seIncXY = nullptr, *seIncZ = nullptr;
+    QDoubleSpinBox *seWellDist = nullptr, *seODVDist = nullptr;
+    QLineEdit *edAuthor = nullptr;
+    QLabel *lbState = nullptr;
+    QCheckBox *cbAttributes = nullptr, *cbShowLog = nullptr, *cbAutoInterp = nullptr;
+    QRadioButton *rbFixed = nullptr, *rbSurface = nullptr;
+    std::map<QString, QCheckBox *> FSnapBoxes;
+    std::vector<QPushButton *> FMoveButtons;
+};
+
+// Installs the point editing windows and dialogs (the point sets' editing
+// services) and links point edits to the session's log.
+void InstallXYZPointsEditing();

@@ -1,0 +1,514 @@
+// Editing interpretation points on a SpatiaLite table made and read by the
+// sqlite3 program: sessions (nothing reaches the file before a save, a
+// restore drops the edits), insert/move/delete with undo and redo giving the
+// table back byte for byte, attribute changes and their undo, new IDs,
+// selection by the select settings, exports read back by ogrinfo and the
+// import of a delimited file.
+#include "XYZPointsEditFixture.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace xyzedittest;
+
+TEST(XYZPointsEditSession, EditsReachTheFileOnlyWhenSavedAndRestoreDropsThem)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make()) << f.Answers.Texts.join('|').toStdString();
+    EXPECT_TRUE(f.Set->GetEditBackupOK());
+    const QString before = Dump(f.Db);
+    f.Set->EditInsertPointAt(500100, 6100100, 12);
+    f.Select({"{00000000-0000-0000-0000-00000000000d}"});
+    f.Set->EditDeleteSelected();
+    EXPECT_TRUE(f.Set->Edited());
+    // Cached only: the file is as it was.
+    EXPECT_EQ(Dump(f.Db), before);
+    f.Set->RestoreEditBackup();
+    EXPECT_FALSE(f.Set->Edited());
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    f.Set->SaveEdits();
+    EXPECT_EQ(Dump(f.Db), before);
+    // After a save the change is in the file.
+    f.Set->EditInsertPointAt(500100, 6100100, 12);
+    f.Set->SaveEdits();
+    EXPECT_FALSE(f.Set->Edited());
+    EXPECT_EQ(RowCount(f.Db), 6);
+    f.Set->StopEditing();
+    EXPECT_FALSE(f.Set->GetEditBackupOK());
+}
+
+TEST(XYZPointsEditSession, FiftyInsertsMovesAndDeletesUndoneAndRedoneGiveTheTableBackByteForByte)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString s0 = Dump(f.Db);
+    QStringList added;
+    for (int i = 0; i < 50; ++i) {
+        const int k = f.Set->EditInsertPointAt(500200 + i * 3.25, 6100300 - i * 1.5, 20 + i * 0.125);
+        ASSERT_GE(k, 0);
+        added << f.Set->Point(k).Uid.toString(QUuid::WithBraces);
+    }
+    // Move the 50 new points east and up (one logged move).
+    f.Set->EditSelectPoints(added, false);
+    f.Set->EditMovePrepare();
+    f.Set->EditTranslateSelected(TekXYZPointTranslateDir::ptdEast, 12.5);
+    f.Set->EditTranslateSelected(TekXYZPointTranslateDir::ptdUp, 0.75);
+    f.Set->EditMoveFinish(false, false);
+    // Delete 47 new points and 3 of the table's.
+    QStringList gone = added.mid(0, 47);
+    gone << "{00000000-0000-0000-0000-00000000000A}"
+         << "{00000000-0000-0000-0000-00000000000B}"
+         << "{00000000-0000-0000-0000-00000000000c}";
+    f.Set->EditSelectPoints(gone, false);
+    f.Window.Deleted.clear();
+    f.Set->EditDeleteSelected();
+    // Every deleted point was announced, not only the last.
+    EXPECT_EQ(f.Window.Deleted.size(), 50);
+    f.Set->SaveEdits();
+    const QString s1 = Dump(f.Db);
+    EXPECT_NE(s1, s0);
+    ASSERT_EQ(RowCount(f.Db), 5 - 3 + 3);
+    // A moved survivor is where the edits put it.
+    const QString survivor = Sqlite(f.Db, QStringLiteral("SELECT ST_X(xypoint), ST_Y(xypoint), z FROM points WHERE "
+                                                         "uid = '%1';")
+                                              .arg(added[49]));
+    EXPECT_EQ(survivor.trimmed(), QStringLiteral("%1|%2|%3")
+                                      .arg(500200 + 49 * 3.25 + 12.5, 0, 'g', 15)
+                                      .arg(6100300 - 49 * 1.5, 0, 'g', 15)
+                                      .arg(20 + 49 * 0.125 + 0.75, 0, 'g', 15));
+
+    // Undo everything: the table of the start, byte for byte.
+    int undos = 0;
+    while (f.Session.UndoEnabled()) {
+        f.Set->EditUndo();
+        ++undos;
+    }
+    EXPECT_EQ(undos, 52);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    f.Set->SaveEdits();
+    EXPECT_EQ(Dump(f.Db), s0);
+    // Redo everything: the table after the edits, byte for byte.
+    while (f.Session.RedoEnabled())
+        f.Set->EditRedo();
+    f.Set->SaveEdits();
+    EXPECT_EQ(Dump(f.Db), s1);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+}
+
+TEST(XYZPointsEditSession, UndoOfADeletionRestoresTheWholeRecordAndItsUid)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString before = Dump(f.Db);
+    f.Select({"{00000000-0000-0000-0000-00000000000b}"});
+    f.Set->EditDeleteSelected();
+    f.Set->EditUndo();
+    const int i = f.Index(QStringLiteral("{00000000-0000-0000-0000-00000000000b}"));
+    ASSERT_GE(i, 0);
+    const TekXYZPoint &p = f.Set->Point(i);
+    EXPECT_EQ(p.Remark, QStringLiteral("second"));
+    EXPECT_EQ(p.SnapID, QStringLiteral("W1"));
+    EXPECT_EQ(p.SnapType, 3);
+    EXPECT_EQ(p.PointType, 2);
+    EXPECT_EQ(p.Author, QStringLiteral("bob"));
+    EXPECT_FALSE(p.Accepted);
+    EXPECT_EQ(p.Easting, 500010);
+    f.Set->SaveEdits();
+    EXPECT_EQ(Dump(f.Db), before);
+}
+
+TEST(XYZPointsEditSession, AttributeChangesAreLoggedAndUndoneInRecordAndPoint)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString before = Dump(f.Db);
+    f.Select({"{00000000-0000-0000-0000-00000000000A}", "{00000000-0000-0000-0000-00000000000b}",
+              "{00000000-0000-0000-0000-00000000000c}"});
+    f.Set->EditSetAttribute(QStringLiteral("pointtype"), QStringLiteral("5"));
+    auto *entry = dynamic_cast<TekKvEditLogEntryXYZ *>(f.Session.UndoItem());
+    ASSERT_TRUE(entry);
+    QStringList old;
+    for (int k = 0; k < entry->Data->LogEntryPoints.Count(); ++k)
+        old << entry->Data->LogEntryPoints.Items(k).FieldValueOld;
+    EXPECT_EQ(old, QStringList({"1", "2", "3"}));
+    f.Set->SaveEdits();
+    EXPECT_EQ(
+        Sqlite(f.Db, "SELECT group_concat(pointtype) FROM (SELECT pointtype FROM points ORDER BY uid);").trimmed(),
+        QStringLiteral("5,5,5,1,7"));
+    // The undo reaches the point at once, so a later write of the point keeps it.
+    f.Set->EditUndo();
+    EXPECT_EQ(f.Set->Point(f.Index("{00000000-0000-0000-0000-00000000000c}")).PointType, 3);
+    f.Set->EditUpdateRecordFromXYZPoint(f.Index("{00000000-0000-0000-0000-00000000000c}"));
+    f.Set->SaveEdits();
+    EXPECT_EQ(
+        Sqlite(f.Db, "SELECT group_concat(pointtype) FROM (SELECT pointtype FROM points ORDER BY uid);").trimmed(),
+        QStringLiteral("1,2,3,1,7"));
+}
+
+TEST(XYZPointsEditSession, NewIdsContinueFromTheHighestIdInTheData)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    // The ID column holds 1, 2, 3, 1, 7.
+    const int a = f.Set->EditInsertPointAt(500100, 6100100, 1);
+    const int b = f.Set->EditInsertPointAt(500200, 6100100, 1);
+    EXPECT_EQ(f.Set->Point(a).IDStr, QStringLiteral("8"));
+    EXPECT_EQ(f.Set->Point(b).IDStr, QStringLiteral("9"));
+}
+
+TEST(XYZPointsEditSession, MoveEntriesAndAttributeEntriesWriteTheirOwnKeys)
+{
+    TekXYZPointEditLogData move;
+    move.EditOperation = TekXYZPointEditOperation::peoMove;
+    TekKvEditLogEntryPoint &m = move.LogEntryPoints.AddNew();
+    m.Easting = 512345.67; // kept in double precision
+    m.EastingDiff = 1.5;
+    TekXYZPointEditLogData attr;
+    attr.EditOperation = TekXYZPointEditOperation::peoAttrChange;
+    attr.LogEntryPoints.AddNew().FieldName = QStringLiteral("remark");
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("LogEntry"));
+    doc.appendChild(root);
+    move.SaveXML(doc, root);
+    const QDomElement mp = root.firstChildElement("Points").firstChildElement("Point");
+    EXPECT_EQ(mp.firstChildElement("X").text(), QStringLiteral("512345.67"));
+    EXPECT_FALSE(mp.firstChildElement("DX").isNull());
+    EXPECT_TRUE(mp.firstChildElement("SnapID").isNull());
+    EXPECT_EQ(root.firstChildElement("OperationTxt").text(), QStringLiteral("Mov"));
+    QDomElement root2 = doc.createElement(QStringLiteral("LogEntry"));
+    attr.SaveXML(doc, root2);
+    const QDomElement ap = root2.firstChildElement("Points").firstChildElement("Point");
+    EXPECT_FALSE(ap.firstChildElement("FieldValueOld").isNull());
+    EXPECT_TRUE(ap.firstChildElement("DX").isNull());
+    EXPECT_TRUE(ap.firstChildElement("SnapID").isNull());
+}
+
+TEST(XYZPointsSelection, SelectSettingsAndRegionsAsATableOfCases)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TqmCoords square;
+    square.AddNew(500005, 6100010, 0);
+    square.AddNew(500025, 6100010, 0);
+    square.AddNew(500025, 6100050, 0);
+    square.AddNew(500005, 6100050, 0);
+    f.Regions[QStringLiteral("Square")] = &square;
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TekXYZSelectSettings &)> Set;
+        bool Accepted; // the selection ran
+        QStringList Remarks;
+    };
+    const std::vector<TCase> cases = {
+        {"nothing active selects all",
+         [](TekXYZSelectSettings &) {},
+         true,
+         {"first", "second", "a;b \"c\"", "fourth", "fifth"}},
+        {"easting box",
+         [](TekXYZSelectSettings &s) {
+             s.EastingUse = true;
+             s.EastingMin = 500010;
+             s.EastingMax = 500030;
+         },
+         true,
+         {"second", "a;b \"c\"", "fourth"}},
+        {"easting and northing box",
+         [](TekXYZSelectSettings &s) {
+             s.EastingUse = s.NorthingUse = true;
+             s.EastingMin = 500000;
+             s.EastingMax = 500040;
+             s.NorthingMin = 6100030;
+             s.NorthingMax = 6100070;
+         },
+         true,
+         {"a;b \"c\"", "fourth"}},
+        {"elevation range",
+         [](TekXYZSelectSettings &s) {
+             s.ElevationUse = true;
+             s.ElevationMin = 4;
+             s.ElevationMax = 11;
+         },
+         true,
+         {"first", "fourth", "fifth"}},
+        {"region polygon",
+         [](TekXYZSelectSettings &s) { s.Region = QStringLiteral("Square"); },
+         true,
+         {"second", "a;b \"c\""}},
+        {"region and type",
+         [](TekXYZSelectSettings &s) {
+             s.Region = QStringLiteral("Square");
+             s.PointTypeUse = true;
+             s.PointType = 3;
+         },
+         true,
+         {"a;b \"c\""}},
+        {"empty remark text finds nothing", [](TekXYZSelectSettings &s) { s.RemarkUse = true; }, true, {}},
+        {"remark part, case-sensitive",
+         [](TekXYZSelectSettings &s) {
+             s.RemarkUse = true;
+             s.Remark = QStringLiteral("f");
+         },
+         true,
+         {"first", "fourth", "fifth"}},
+        {"snapped only", [](TekXYZSelectSettings &s) { s.SnappedUse = s.Snapped = true; }, true, {"second"}},
+        {"unknown region refused", [](TekXYZSelectSettings &s) { s.Region = QStringLiteral("Renamed"); }, false, {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.Set->UnselectAll(false);
+        f.Set->SelectSettings() = TekXYZSelectSettings();
+        c.Set(f.Set->SelectSettings());
+        EXPECT_EQ(f.Set->SelectPoints(), c.Accepted);
+        QStringList got;
+        for (int i = 0; i < f.Set->PointCount(); ++i)
+            if (f.Set->Point(i).Selected)
+                got << f.Set->Point(i).Remark;
+        EXPECT_EQ(got, c.Remarks);
+    }
+}
+
+TEST(XYZPointsSelection, BulkChangesRefuseUnknownConstraintNames)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TqmCoords square;
+    square.AddNew(500005, 6100010, 0);
+    square.AddNew(500025, 6100010, 0);
+    square.AddNew(500025, 6100050, 0);
+    square.AddNew(500005, 6100050, 0);
+    f.Regions[QStringLiteral("Square")] = &square;
+    EXPECT_FALSE(f.Set->EditMultiProps(2, 0, QStringLiteral("X"), 0, QString(), QStringLiteral("Renamed")));
+    EXPECT_FALSE(f.Set->EditDeleteLSIPoints(TThemeOrigin::porManually, QString(), QStringLiteral("Renamed"), true));
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    for (int i = 0; i < f.Set->PointCount(); ++i)
+        EXPECT_NE(f.Set->Point(i).Remark, QStringLiteral("X"));
+    ASSERT_TRUE(f.Set->EditMultiProps(2, 0, QStringLiteral("in"), 0, QString(), QStringLiteral("Square")));
+    QStringList remarks;
+    for (int i = 0; i < f.Set->PointCount(); ++i)
+        remarks << f.Set->Point(i).Remark;
+    EXPECT_EQ(remarks, QStringList({"first", "in", "in", "fourth", "fifth"}));
+    ASSERT_TRUE(f.Set->EditDeleteLSIPoints(TThemeOrigin::porManually, QString(), QStringLiteral("Square"), true));
+    EXPECT_EQ(f.Set->PointCount(), 3);
+}
+
+TEST(XYZPointsExport, PointListAndSnapshotReadBackByOgr)
+{
+    NEED_SQLITE();
+    if (!kvtest::haveProgram("ogrinfo"))
+        GTEST_SKIP() << "ogrinfo is not installed";
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString list = f.Dir.filePath(QStringLiteral("list.csv"));
+    f.Set->SaveToFileStandard(list);
+    QString out;
+    ASSERT_EQ(kvtest::runProgram("ogrinfo", {"-ro", "-al", "-oo", "SEPARATOR=SEMICOLON", list}, &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Feature Count: 5")) << out.toStdString();
+    // The remark with ";" and quotes comes back whole.
+    EXPECT_TRUE(out.contains("Remark (String) = a;b \"c\"")) << out.toStdString();
+    EXPECT_TRUE(out.contains("X (String) = 500000.125") || out.contains("X (Real) = 500000.125")) << out.toStdString();
+    // The snapshot of the edit table holds the table's rows and the unsaved one.
+    f.Set->EditInsertPointAt(500100, 6100100, 12);
+    const QString snap = f.Dir.filePath(QStringLiteral("snap.csv"));
+    ASSERT_TRUE(f.Set->SaveEditDatasetFile(snap));
+    ASSERT_EQ(kvtest::runProgram("ogrinfo", {"-ro", "-al", "-so", "-oo", "SEPARATOR=SEMICOLON", snap}, &out), 0);
+    EXPECT_TRUE(out.contains("Feature Count: 6")) << out.toStdString();
+}
+
+TEST(XYZPointsExport, UploadFileAndExportsWithoutAFile)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString up = f.Dir.filePath(QStringLiteral("up.csv"));
+    f.Set->SaveNimboraFile(up, QStringLiteral("Z"));
+    QFile file(up);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[4], QByteArray("/Data separator: Semicolon(;) \r"));
+    EXPECT_EQ(lines[6], QByteArray("/X;Y;Z;Z_\r"));
+    EXPECT_TRUE(lines[7].startsWith("500000.125;6100000.5;10.25;"));
+    // The snapshot while no session is open writes nothing and names no file.
+    f.Set->StopEditing();
+    f.Answers.SetFileName(f.Dir.filePath(QStringLiteral("snap.txt")));
+    EXPECT_TRUE(
+        f.Set
+            ->ExportDialog(QStringLiteral("Save XYZ Points Snapshot"), TekXYZPointExportType::petEditDataset, QString())
+            .isEmpty());
+    EXPECT_FALSE(QFile::exists(f.Dir.filePath(QStringLiteral("snap.csv"))));
+    // The point list goes to the name with ".csv".
+    EXPECT_EQ(f.Set->ExportDialog(QString(), TekXYZPointExportType::petStandard, QString()),
+              f.Dir.filePath(QStringLiteral("snap.csv")));
+    EXPECT_TRUE(QFile::exists(f.Dir.filePath(QStringLiteral("snap.csv"))));
+}
+
+TEST(XYZPointsImport, DelimitedFileWithCommaDecimalsBecomesRecords)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString csv = f.Dir.filePath(QStringLiteral("pts.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("X;Y;Z;ZSTD\r\n100,5;200,5;3;\r\n;7;8;0,5\r\n101;201;4;0,25\r\n");
+    }
+    EXPECT_EQ(f.Set->ImportCSVFile(csv, ';', ',', "X", "Y", "Z", "ZSTD"), 2);
+    QFile ini(f.Dir.filePath(QStringLiteral("schema.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString iniText = QString::fromLatin1(ini.readAll());
+    EXPECT_TRUE(iniText.contains("[pts.csv]"));
+    EXPECT_TRUE(iniText.contains("Format=Delimited(;)"));
+    EXPECT_TRUE(iniText.contains("DecimalSymbol=,"));
+    f.Set->SaveEdits();
+    EXPECT_EQ(Sqlite(f.Db, "SELECT ST_X(xypoint), ST_Y(xypoint), z, zstd, origintype, accepted FROM points WHERE "
+                           "ST_X(xypoint) < 1000 ORDER BY z;")
+                  .trimmed(),
+              QStringLiteral("100.5|200.5|3.0|0.01|0|1\n101.0|201.0|4.0|0.25|0|1"));
+    // Names with a dash are refused before anything is read.
+    const QString bad = f.Dir.filePath(QStringLiteral("bad-name.csv"));
+    QFile::copy(csv, bad);
+    EXPECT_EQ(f.Set->ImportCSVFile(bad, ';', ',', "X", "Y", "Z", "(none)"), 0);
+}
+
+TEST(XYZPointsEditSettings, SettingsWriteTheirKeysInOrderAndReadBack)
+{
+    TekXYZSelectSettings s;
+    s.ElevationMax = 9;
+    s.ElevationMin = 1;
+    s.Accepted = true;
+    TekXYZEditSettings e;
+    e.IncrementXY = 2.5;
+    e.InheritSnapID = true;
+    e.SurfaceName = QStringLiteral("Top");
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Object"));
+    doc.appendChild(root);
+    s.SaveXML(doc, root, QStringLiteral("SelectSettings"));
+    e.SaveXML(doc, root, QStringLiteral("EditSettings"));
+    const QDomElement sel = root.firstChildElement("SelectSettings");
+    QStringList order;
+    for (QDomElement c = sel.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        order << c.tagName();
+    EXPECT_LT(order.indexOf("ElevationMax"), order.indexOf("ElevationMin"));
+    EXPECT_EQ(sel.firstChildElement("Accepted").text(), QStringLiteral("1"));
+    TekXYZSelectSettings s2;
+    s2.LoadXML(root, QStringLiteral("SelectSettings"), '.');
+    EXPECT_EQ(s2.ElevationMax, 9);
+    EXPECT_TRUE(s2.Accepted);
+    TekXYZEditSettings e2;
+    e2.LoadXML(root, QStringLiteral("EditSettings"), '.');
+    EXPECT_EQ(e2.IncrementXY, 2.5);
+    EXPECT_TRUE(e2.InheritSnapID);
+    EXPECT_EQ(e2.SurfaceName, QStringLiteral("Top"));
+    // Without the node nothing changes.
+    TekXYZEditSettings e3;
+    e3.IncrementZ = 7;
+    e3.LoadXML(root, QStringLiteral("Missing"), '.');
+    EXPECT_EQ(e3.IncrementZ, 7);
+}
+
+TEST(XYZPointsEditSession, LocalReinterpolationRunsForInsertsDeletesAndMovesOnlyWithAutoInterpolation)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    std::vector<TekXYZPointEditOperation> runs;
+    TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
+    s.InterpLocal = [&](TekKvXYZPoints *, const TekXYZPointEditLogData &AEntry) {
+        runs.push_back(AEntry.EditOperation);
+        return true;
+    };
+    TekKvXYZPoints::SetEditServices(std::move(s));
+    using Op = TekXYZPointEditOperation;
+    // Off: nothing runs.
+    f.Set->EditInsertPointAt(500100, 6100100, 1);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(f.Set->EditInterpolated());
+    f.Set->EditSettings().InterpAuto = true;
+    const int i = f.Set->EditInsertPointAt(500300, 6100100, 1);
+    f.Set->EditMovePrepare();
+    f.Set->EditTranslateSelected(TekXYZPointTranslateDir::ptdNorth, 5);
+    f.Set->EditMoveFinish(false, false);
+    f.Set->EditSetAttribute(QStringLiteral("remark"), QStringLiteral("r")); // no run
+    f.Set->EditDeleteSelected();
+    f.Set->EditUndo(); // the deletion comes back: an insertion
+    EXPECT_GE(i, 0);
+    EXPECT_EQ(runs, (std::vector<Op>{Op::peoInsert, Op::peoMove, Op::peoDelete, Op::peoInsert}));
+    EXPECT_TRUE(f.Set->EditInterpolated());
+    // A save ends what the interpolation followed.
+    f.Set->SaveEdits();
+    EXPECT_FALSE(f.Set->EditInterpolated());
+}
+
+TEST(XYZPointsEditSession, InsertedPointsSnapToPointsOfOtherSetsByTheSettings)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TekKvXYZPoints other;
+    {
+        std::vector<TekXYZPoint> pts(1, other.CreatePoint());
+        pts[0].Easting = 500500;
+        pts[0].Northing = 6100500;
+        pts[0].Elevation = pts[0].OrigElevation = 33.5;
+        pts[0].SnapID = QStringLiteral("W7");
+        other.SetPoints(std::move(pts));
+    }
+    other.SnapSTD = 0.5;
+    other.SnapPrefix = QStringLiteral("T");
+    const QString target = other.Point(0).Uid.toString(QUuid::WithBraces);
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TekXYZEditSettings &)> Set;
+        bool OwnSet;
+        bool Snapped;
+        QString SnapID;
+        double STD;
+    };
+    const std::vector<TCase> cases = {
+        {"snaps with prefix and UID", [](TekXYZEditSettings &) {}, false, true, "T_" + target, 0.01},
+        {"inherits the snap ID", [](TekXYZEditSettings &s) { s.InheritSnapID = true; }, false, true, "W7", 0.01},
+        {"takes the set's snap STD", [](TekXYZEditSettings &s) { s.SnapXYZSTD = true; }, false, true, "T_" + target,
+         0.5},
+        {"snapping off", [](TekXYZEditSettings &s) { s.SnapActive = false; }, false, false, "", 0.01},
+        {"points off", [](TekXYZEditSettings &s) { s.SnapXYZ = false; }, false, false, "", 0.01},
+        {"never to its own set", [](TekXYZEditSettings &) {}, true, false, "", 0.01},
+    };
+    double x = 500100;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.Set->EditSettings() = TekXYZEditSettings();
+        c.Set(f.Set->EditSettings());
+        f.Set->UnselectAll(false);
+        x += 10;
+        const int i = c.OwnSet ? f.Set->EditInsertPointAt(x, 6100100, 1, f.Set, 0)
+                               : f.Set->EditInsertPointAt(x, 6100100, 1, &other, 0);
+        ASSERT_GE(i, 0);
+        const TekXYZPoint &p = f.Set->Point(i);
+        EXPECT_EQ(p.SnapType != 0, c.Snapped);
+        EXPECT_EQ(p.SnapID, c.SnapID);
+        EXPECT_DOUBLE_EQ(p.ElevationSTD, c.STD);
+        EXPECT_EQ(p.Easting, c.Snapped ? 500500 : x);
+        EXPECT_EQ(p.Elevation, c.Snapped ? 33.5 : 1);
+    }
+    // The snapped position and snap attributes reach the table.
+    f.Set->SaveEdits();
+    EXPECT_EQ(Sqlite(f.Db, "SELECT count(*) FROM points WHERE snaptype = 7 AND ST_X(xypoint) = 500500 AND z = 33.5;")
+                  .trimmed(),
+              QStringLiteral("3"));
+}

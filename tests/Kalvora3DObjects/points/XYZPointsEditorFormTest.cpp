@@ -1,0 +1,270 @@
+// The point editor window on a session started through the session manager
+// (table made and read by sqlite3), and the import and property dialogs.
+#include "XYZPointsEditFixture.h"
+#include "kvEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvSqlConnection.h"
+#include "kvXYZPointsAttributesEditor.h"
+#include "kvXYZPointsDialogs.h"
+#include "kvXYZPointsEditorForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace xyzedittest;
+
+namespace {
+
+TShiftState Ctrl()
+{
+    TShiftState s;
+    s += TShiftStateItem::ssCtrl;
+    return s;
+}
+
+} // namespace
+
+TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    const QString before = Dump(f.Db);
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->KvXYZPoints(), f.Set);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("XYZ Points Editor: ") + f.Set->DisplayName());
+    form->Action("aToolXYZInsert")->trigger();
+    ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttXYZInsert);
+    // A click without Ctrl inserts nothing; with Ctrl it inserts; at once again it does not.
+    form->ViewerMouseUp(Qt::LeftButton, TShiftState(), 0, 0, 500100, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500100, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 6);
+    form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500200, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 6);
+    // Undo and redo through the window's commands and the session's log.
+    ASSERT_TRUE(form->Action("aEditUndo")->isEnabled());
+    form->Action("aEditUndo")->trigger();
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    form->Action("aEditRedo")->trigger();
+    EXPECT_EQ(f.Set->PointCount(), 6);
+    // Commands of parts not built are disabled with their reason.
+    for (const char *n : {"aEditGenerate", "aThemeLocateLayer", "aGridAdjust"}) {
+        EXPECT_FALSE(form->Action(n)->isEnabled()) << n;
+        EXPECT_FALSE(form->Action(n)->toolTip().isEmpty()) << n;
+    }
+    // Stopping without saving drops the edits: the table is as it was.
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QApplication::processEvents();
+    EXPECT_EQ(Dump(f.Db), before);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+    EXPECT_FALSE(f.Set->GetEditBackupOK());
+}
+
+TEST(XYZPointsEditorForm, AllFourMapInsertionSettingsAreShownAndKept)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekXYZEditSettings &s = f.Set->EditSettings();
+    s.FixedMapElevation = false;
+    s.NewPointMapElevation = 7;
+    s.SurfaceName = QStringLiteral("Top");
+    s.Offset = 2.5;
+    TfKvYZPointsEditorForm form;
+    form.SetKvXYZPoints(f.Set);
+    EXPECT_TRUE(form.findChild<QRadioButton *>("rbSurfaceElevation")->isChecked());
+    EXPECT_EQ(form.findChild<QDoubleSpinBox *>("seMapElevation")->value(), 7);
+    EXPECT_EQ(form.findChild<QComboBox *>("cbSurface")->currentText(), QStringLiteral("Top"));
+    EXPECT_EQ(form.findChild<QDoubleSpinBox *>("seOffset")->value(), 2.5);
+    // A change of one writes the others unchanged.
+    form.findChild<QDoubleSpinBox *>("seOffset")->setValue(4);
+    EXPECT_FALSE(s.FixedMapElevation);
+    EXPECT_EQ(s.NewPointMapElevation, 7);
+    EXPECT_EQ(s.SurfaceName, QStringLiteral("Top"));
+    EXPECT_EQ(s.Offset, 4);
+    form.SetKvXYZPoints(nullptr);
+}
+
+TEST(XYZPointsDialogs, ImportDialogChoosesColumnsAndChecksItsInput)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("pts.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("id;x;y;depth\r\n1;100.5;200.5;3\r\n");
+    }
+    kvtest::TAnswers answers;
+    TfKvXYZPointsImport dlg;
+    dlg.SetFileName(csv);
+    EXPECT_EQ(dlg.XBox()->currentText(), QStringLiteral("x"));
+    EXPECT_EQ(dlg.YBox()->currentText(), QStringLiteral("y"));
+    EXPECT_EQ(dlg.ZBox()->currentText(), QStringLiteral("(none)"));
+    EXPECT_EQ(dlg.ZSTDBox()->currentText(), QStringLiteral("(none)"));
+    dlg.SetFileName(dir.filePath(QStringLiteral("missing.csv")));
+    EXPECT_FALSE(dlg.Import());
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.last(), QStringLiteral("Filename is missing"));
+}
+
+TEST(XYZPointsDialogs, PropertyDialogEnablesTheBoxOfTheChosenProperty)
+{
+    struct TCase
+    {
+        int Item;
+        bool Number, Text;
+        double Min, Max;
+    };
+    TfrmKvXYZPointsValueChangeForm dlg(nullptr);
+    EXPECT_EQ(dlg.PropertyBox()->currentIndex(), 3); // "Elevation STD" at creation
+    for (const TCase &c : std::vector<TCase>{
+             {0, true, false, 0, 10}, {1, true, false, 0, 10}, {2, false, true, 0, 0}, {3, true, false, 0.01, 1e8}}) {
+        SCOPED_TRACE(c.Item);
+        dlg.PropertyBox()->setCurrentIndex(c.Item);
+        EXPECT_EQ(dlg.NumberBox()->isEnabled(), c.Number);
+        EXPECT_EQ(dlg.TextBox()->isEnabled(), c.Text);
+        if (c.Number) {
+            EXPECT_EQ(dlg.NumberBox()->minimum(), c.Min);
+            EXPECT_EQ(dlg.NumberBox()->maximum(), c.Max);
+        }
+    }
+    // Without regions the constraint cannot be ticked; unticked constraints give no names.
+    EXPECT_FALSE(dlg.RegionCheck()->isEnabled());
+    TekXYZMultiProps p;
+    dlg.PropertyBox()->setCurrentIndex(0);
+    dlg.NumberBox()->setValue(4);
+    dlg.GetSettings(p);
+    EXPECT_EQ(p.ItemIndex, 0);
+    EXPECT_EQ(p.IntVal, 4);
+    EXPECT_TRUE(p.Region.isEmpty());
+    EXPECT_TRUE(p.Profile.isEmpty());
+}
+
+TEST(XYZPointsDialogs, SelectDialogStoresItsCriteriaAndSelects)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TqmCoords square;
+    square.AddNew(500005, 6100010, 0);
+    square.AddNew(500025, 6100010, 0);
+    square.AddNew(500025, 6100050, 0);
+    square.AddNew(500005, 6100050, 0);
+    f.Regions[QStringLiteral("Square")] = &square;
+    // A stored region the list does not have leaves "(none)" chosen.
+    f.Set->SelectSettings().Region = QStringLiteral("Gone");
+    TfKvXYZPointsEditorSelect dlg({QStringLiteral("Square")});
+    dlg.SetKvXYZPoints(f.Set);
+    EXPECT_TRUE(dlg.Check("Within Region")->isChecked());
+    EXPECT_EQ(dlg.RegionBox()->currentIndex(), 0);
+    auto selected = [&] {
+        QStringList r;
+        for (int i = 0; i < f.Set->PointCount(); ++i)
+            if (f.Set->Point(i).Selected)
+                r << f.Set->Point(i).Remark;
+        return r;
+    };
+    dlg.RegionBox()->setCurrentIndex(1);
+    dlg.Select();
+    EXPECT_EQ(selected(), QStringList({"second", "a;b \"c\""}));
+    EXPECT_EQ(f.Set->SelectSettings().Region, QStringLiteral("Square"));
+    // Unticking the region selects without it; the easting box limits.
+    dlg.Check("Within Region")->setChecked(false);
+    dlg.Check("Easting")->setChecked(true);
+    dlg.Number("EastingMin")->setValue(500025);
+    dlg.Number("EastingMax")->setValue(500100);
+    dlg.Select();
+    EXPECT_EQ(selected(), QStringList({"fourth", "fifth"}));
+    EXPECT_TRUE(f.Set->SelectSettings().Region.isEmpty());
+}
+
+TEST(XYZPointsDialogs, EditingSettingsApplyThenCancelKeepsTheAppliedValues)
+{
+    TekXYZEditSettings s;
+    TfKvXYZPointsEditingSettingsEditor dlg;
+    dlg.SetXYZEditSettings(&s);
+    dlg.FastProfileBox()->setChecked(false);
+    dlg.MinDistanceBox()->setValue(2.5);
+    dlg.SetSwatchColor(kv::rgbColor(10, 20, 30));
+    dlg.Apply();
+    dlg.MinDistanceBox()->setValue(9);
+    dlg.reject();
+    EXPECT_FALSE(s.NewPointFastProfile);
+    EXPECT_EQ(s.NewPointMinDistance, 2.5);
+    EXPECT_EQ(s.SelectedColor, kv::rgbColor(10, 20, 30));
+}
+
+TEST(XYZPointsDialogs, AttributesWindowEditsCellsLogsThemAndFollowsTheSelection)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set));
+    f.Set->ShowAttributes(true);
+    TfKvXYZPointsAttributesEditor *w = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t))
+            w = a;
+    ASSERT_TRUE(w);
+    TSqlQuery *q = f.Set->EditDataset();
+    auto row = [&](const QString &AUid) {
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            q->SetRecNo(r);
+            if (q->AsString(QStringLiteral("uid")).compare(AUid, Qt::CaseInsensitive) == 0)
+                return r;
+        }
+        return -1;
+    };
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const int r = row(a);
+    ASSERT_GE(r, 0);
+    const int zc = q->FindFieldIndex(QStringLiteral("z"));
+    const int rc = q->FindFieldIndex(QStringLiteral("remark"));
+    // Z from 10.25 to 14: the point follows and a move of 3.75 is logged.
+    ASSERT_TRUE(w->Model()->setData(w->Model()->index(r, zc), QStringLiteral("14")));
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Elevation, 14);
+    auto *entry = dynamic_cast<TekKvEditLogEntryXYZ *>(editor->LogSession()->UndoItem());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Data->EditOperation, TekXYZPointEditOperation::peoMove);
+    EXPECT_DOUBLE_EQ(entry->Data->LogEntryPoints.Items(0).ElevationDiff, 3.75);
+    // A remark: an attribute change, undone in record and point.
+    ASSERT_TRUE(w->Model()->setData(w->Model()->index(r, rc), QStringLiteral("edited")));
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Remark, QStringLiteral("edited"));
+    entry = dynamic_cast<TekKvEditLogEntryXYZ *>(editor->LogSession()->UndoItem());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Data->EditOperation, TekXYZPointEditOperation::peoAttrChange);
+    EXPECT_EQ(entry->Data->LogEntryPoints.Items(0).FieldName, QStringLiteral("remark"));
+    f.Set->EditUndo();
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Remark, QStringLiteral("first"));
+    f.Set->EditUndo();
+    EXPECT_EQ(f.Set->Point(f.Index(a)).Elevation, 10.25);
+    // Grid rows to points and points to grid rows.
+    w->Grid()->selectRow(r);
+    EXPECT_EQ(f.Set->EditGetSelectedIDStrs().size(), 1);
+    EXPECT_TRUE(f.Set->Point(f.Index(a)).Selected);
+    f.Set->SelectAll(true);
+    EXPECT_EQ(w->Grid()->selectionModel()->selectedRows().size(), 5);
+    EXPECT_EQ(w->SelectedLabel()->text(), QStringLiteral("Selected: 5"));
+    EXPECT_TRUE(f.Set->HideAttributes());
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+    QApplication::processEvents();
+}
