@@ -3,6 +3,10 @@
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
 #include "kvMapLayerVector.h"
+#include "kvMapLayerXYZ.h"
+#include "kvGrid3D.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
 #include "kvMapDataSources.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -82,6 +86,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerVector"), Make<TekKvMapLayerVector>()},
         {QStringLiteral("TekKvMapLayerVectorSHP"), Make<TekKvMapLayerVectorSHP>()},
         {QStringLiteral("TekKvMapLayerVectorTAB"), Make<TekKvMapLayerVectorTAB>()},
+        {QStringLiteral("TekKvMapLayerVectorXYZ"), Make<TekKvMapLayerVectorXYZ>()},
         {QStringLiteral("TekKvMapLayerVectorWFS"), Make<TekKvMapLayerVectorWFS>()},
         {QStringLiteral("TekKvMapLayerGraphic"), Make<TekKvMapLayerGraphic>()},
         {QStringLiteral("TekKvMapLayerGraphicBMP"), Make<TekKvMapLayerGraphicBMP>()},
@@ -92,6 +97,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerGraphicGRD"), Make<TekKvMapLayerGraphicGRD>()},
         {QStringLiteral("TekKvMapLayerGraphicWMS"), Make<TekKvMapLayerGraphicWMS>()},
         {QStringLiteral("TekKvMapLayerGrid"), Make<TekKvMapLayerGrid>()},
+        {QStringLiteral("TekKvMapLayerGrid3D"), Make<TekKvMapLayerGrid3D>()},
         {QStringLiteral("TekKvMapLayerGridTS"), Make<TekKvMapLayerGridTS>()},
         {QStringLiteral("TekKvMapLayerSurface"), Make<TekKvMapLayerSurface>()},
         {QStringLiteral("TekKvMapLayerFreeformLayer"), Make<TekKvMapLayerFreeformLayer>()},
@@ -354,8 +360,67 @@ void TekKvMapLayers::ObjectNameChanged(TekKvObject *AKvObject, const QString &AO
 
 void TekKvMapLayers::ObjectChanged(TekKvObject *AKvObject)
 {
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        FItems[i]->ObjectChanged(AKvObject);
+    for (int i = Count() - 1; i >= 0; --i)
+        if (i < Count())
+            FItems[static_cast<std::size_t>(i)]->ObjectChanged(AKvObject);
+}
+
+void TekKvMapLayers::SetLayerGrid3DElevation(TekKvGrid3D *AKvGrid3D, double AElevation)
+{
+    if (!AKvGrid3D || !AKvGrid3D->Grid())
+        return;
+    TGrid *grid = AKvGrid3D->Grid();
+    for (int i = 0; i < Count(); ++i) {
+        auto *layer = dynamic_cast<TekKvMapLayerGrid3D *>(Items(i));
+        if (!layer || layer->MapLayerBase() != TekKvMapLayerBase::mlbObject || layer->KvGrid3D() != AKvGrid3D)
+            continue;
+        const int slice = std::clamp(grid->GetValueLayer(AElevation), 0, std::max(0, grid->NumNodesZ() - 1));
+        if (slice != layer->GridSlice()) {
+            layer->SetGridSlice(slice);
+            layer->ObjectChanged(AKvGrid3D);
+        }
+    }
+}
+
+void TekKvMapLayers::DoGISMouseInsertPoint(double Easting, double Northing)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (auto *layer = dynamic_cast<TekKvMapLayerVectorXYZ *>(Items(i)))
+            layer->DoGISMouseInsertPoint(Easting, Northing);
+}
+
+void TekKvMapLayers::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    if (FKvMap)
+        FKvMap->SetClickedLayer(nullptr);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseDown(Button, Shift, X, Y, Easting, Northing);
+}
+
+void TekKvMapLayers::GISMouseMove(int Shift, int X, int Y, double Easting, double Northing)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseMove(Shift, X, Y, Easting, Northing);
+}
+
+void TekKvMapLayers::GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseUp(Button, Shift, X, Y, Easting, Northing);
+}
+
+int TekKvMapLayers::GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent)
+{
+    int n = 0;
+    for (int i = 0; i < Count(); ++i)
+        n += Items(i)->GISMouseSelectBox(Button, Shift, X, Y, Extent);
+    return n;
+}
+
+void TekKvMapLayers::GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center, double Radius)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseSelectCircle(Button, Shift, X, Y, Center, Radius);
 }
 
 void TekKvMapLayers::ObjectDeleting(TekKvObject *AKvObject)
@@ -961,6 +1026,10 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
     std::unique_ptr<TekKvMapLayer> l;
     if (dynamic_cast<TekKvSurface *>(AKvObject))
         l = std::make_unique<TekKvMapLayerSurface>(this);
+    else if (dynamic_cast<TekKvGrid3D *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerGrid3D>(this);
+    else if (dynamic_cast<TekKvXYZPoints *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerVectorXYZ>(this);
     else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
         l = std::make_unique<TekKvMapLayerFreeformLayer>(this);
     else
@@ -987,13 +1056,19 @@ TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const T
     case TekKvMapDatasetKind::Polygons:
     case TekKvMapDatasetKind::Shapes: l = std::make_unique<TekKvMapLayerVector>(this); break;
     case TekKvMapDatasetKind::Grid: l = std::make_unique<TekKvMapLayerGrid>(this); break;
+    case TekKvMapDatasetKind::Grid3D: {
+        auto g3 = std::make_unique<TekKvMapLayerGrid3D>(this);
+        g3->SetGridSlice(AGridIndex);
+        l = std::move(g3);
+        break;
+    }
     case TekKvMapDatasetKind::GridTS: {
         auto ts = std::make_unique<TekKvMapLayerGridTS>(this);
         ts->SetStepIndex(AGridIndex);
         l = std::move(ts);
         break;
     }
-    default: return nullptr; // pictures and 3D grids have no dataset layer here
+    default: return nullptr; // pictures have no dataset layer here
     }
     if (AColorScale && dynamic_cast<TekKvMapLayerGrid *>(l.get()))
         l->ColorScale()->Assign(AColorScale);

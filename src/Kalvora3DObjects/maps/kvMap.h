@@ -16,6 +16,7 @@
 #include <vector>
 
 class TekKvMap;
+class TekKvGrid3D;
 
 // The viewer state a project stores.
 class TekGISConfig
@@ -119,6 +120,20 @@ public:
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName);
     void ObjectChanged(TekKvObject *AKvObject);
     void ObjectDeleting(TekKvObject *AKvObject);
+    // Every object layer of that 3D grid shows the grid layer holding the
+    // elevation (the top or bottom one beyond the grid); only a changed
+    // slice is redrawn.
+    void SetLayerGrid3DElevation(TekKvGrid3D *AKvGrid3D, double AElevation);
+    // Every point-set layer inserts a point at the map position.
+    void DoGISMouseInsertPoint(double Easting, double Northing);
+    // The map window's mouse events, to every layer in list order (a press
+    // first forgets the clicked layer); the box selection returns the number
+    // of shapes selected.
+    void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing);
+    void GISMouseMove(int Shift, int X, int Y, double Easting, double Northing);
+    void GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing);
+    int GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent);
+    void GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center, double Radius);
 
 private:
     TekKvMap *FKvMap;

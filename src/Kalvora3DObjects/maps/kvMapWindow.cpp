@@ -64,9 +64,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
             [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
                 if (!FKvMap)
                     return;
-                FKvMap->SetClickedLayer(nullptr);
-                for (int i = 0; i < FKvMap->Layers()->Count(); ++i)
-                    FKvMap->Layers()->Items(i)->GISMouseDown(static_cast<int>(b), static_cast<int>(m), 0, 0, x, y);
+                FKvMap->Layers()->GISMouseDown(static_cast<int>(b), static_cast<int>(m), 0, 0, x, y);
             });
 
     auto *dock = new QDockWidget(QStringLiteral("Legend"), this);
