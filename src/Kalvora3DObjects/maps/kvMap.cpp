@@ -4,6 +4,8 @@
 #include "kvMapLayerGrid.h"
 #include "kvMapLayerVector.h"
 #include "kvMapLayerXYZ.h"
+#include "kvMapLayerVoxels.h"
+#include "kvVoxels.h"
 #include "kvGrid3D.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
@@ -100,6 +102,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerGrid3D"), Make<TekKvMapLayerGrid3D>()},
         {QStringLiteral("TekKvMapLayerGridTS"), Make<TekKvMapLayerGridTS>()},
         {QStringLiteral("TekKvMapLayerSurface"), Make<TekKvMapLayerSurface>()},
+        {QStringLiteral("TekKvMapLayerVoxels"), Make<TekKvMapLayerVoxels>()},
         {QStringLiteral("TekKvMapLayerFreeformLayer"), Make<TekKvMapLayerFreeformLayer>()},
     };
     return classes;
@@ -1028,6 +1031,8 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
         l = std::make_unique<TekKvMapLayerSurface>(this);
     else if (dynamic_cast<TekKvGrid3D *>(AKvObject))
         l = std::make_unique<TekKvMapLayerGrid3D>(this);
+    else if (dynamic_cast<TekKvVoxels *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerVoxels>(this);
     else if (dynamic_cast<TekKvXYZPoints *>(AKvObject))
         l = std::make_unique<TekKvMapLayerVectorXYZ>(this);
     else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))

@@ -1,6 +1,7 @@
 // Map layers of 1D models (the geophysics fixture read as a dataset and as a
 // scene object), of a 3D grid's horizontal layers following the grid editor's
-// elevation, and of a point set into which the map mouse inserts points.
+// elevation, of a point set into which the map mouse inserts points, and of
+// a voxel model's horizontal cut.
 #include "../scene/SceneObjectFixtures.h"
 #include "MapTestSupport.h"
 #include "ODVFixture.h"
@@ -15,7 +16,11 @@
 #include "kvKalvoraSettings.h"
 #include "kvMap.h"
 #include "kvMapLayerGrid.h"
+#include "kvMapLayerVoxels.h"
 #include "kvMapLayerXYZ.h"
+#include "kvVoxelEditParams.h"
+#include "kvVoxels.h"
+#include "VoxelsTestSupport.h"
 #include "kvODVModels.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -383,6 +388,44 @@ TEST_F(MapObjectLayers, CtrlClickWithTheInsertToolAddsAPointAtTheMapPosition)
         EXPECT_EQ(editor.Selected, 1);
     }
     SetKvMapXYZEditor(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapVoxelLayer, OnlyTheBackgroundOfTheCutIsTransparent)
+{
+    // Two voxels cut by the plane at 5: one black, one selected (aqua); a
+    // third lies above the plane.
+    TekKvVoxels model;
+    voxeltest::Fill(
+        model.Voxels(),
+        {{1, 100, 100, 5, 200, 200, 10, 0}, {2, 700, 300, 5, 200, 200, 10, 1}, {3, 400, 250, 50, 100, 100, 10, 0}});
+    model.NodeCubeMaterial().MaterialMode = TekVoxelMaterialMode::mmColor;
+    model.NodeCubeMaterial().Color = 0x000000; // black
+    model.Voxels().VoxelDict().GetVoxel(2)->SetSelected(true);
+    TekKvVoxelMapBmpParams params;
+    params.Resolution = 1000;
+    const QImage img = TekKvMapLayerVoxels::PaintVoxels(&model, 0, 1000, 0, 500, 5, params);
+    ASSERT_EQ(img.size(), QSize(1000, 500));
+    auto at = [&](double x, double y) { return img.pixelColor(int(x), int(500 - y)); };
+    struct Case
+    {
+        const char *name;
+        double x, y;
+        QColor colour;
+    } cases[] = {
+        {"black voxel", 100, 100, QColor(0, 0, 0, 255)},
+        {"black voxel's edge", 199.5, 100, QColor(0, 0, 0, 255)},
+        {"selected voxel", 700, 300, QColor(0, 255, 255, 255)},
+        {"between the voxels", 400, 250, QColor(0, 0, 0, 0)},
+        {"outside every voxel", 990, 10, QColor(0, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(at(c.x, c.y), c.colour);
+    }
 }
 
 } // namespace
