@@ -6,6 +6,7 @@
 #include "kvKalvoraManager.h"
 #include "kvMapEditorLayers.h"
 #include "kvMapLayerVector.h"
+#include "kvMapLayerXYZ.h"
 #include "kvMapMessages.h"
 #include "qmRegistry.h"
 #include "kvUserQuestion.h"
@@ -57,6 +58,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     FStatus = new QLabel(this);
     statusBar()->addWidget(FStatus);
     connect(FGISWnd, &TkvGisViewerWnd::MapMouseMove, this, [this](double x, double y) {
+        FMouseMapX = x;
+        FMouseMapY = y;
         FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
     });
     connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] { AddExtentToHistory(); });
@@ -207,7 +210,39 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (GIS()->ItemCount() > 0 && !saving)
             PostMessageToMainForm(KvMapMsg::WakeRenderer, 0, 0);
     }
+    if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
+        if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space) {
+            // Latched: a held key inserts one point.
+            if (!FSpaceIsDown) {
+                FSpaceIsDown = true;
+                SpaceInsertPoint();
+            }
+            return true;
+        }
+        if (AEvent->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space
+            && !static_cast<QKeyEvent *>(AEvent)->isAutoRepeat())
+            FSpaceIsDown = false;
+    }
     return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TfKvMapWindow::SpaceInsertPoint()
+{
+    if (!FKvMap || !KvMapXYZEditor())
+        return;
+    for (int i = 0; i < FKvMap->Layers()->Count(); ++i) {
+        auto *layer = dynamic_cast<TekKvMapLayerVectorXYZ *>(FKvMap->Layers()->Items(i));
+        if (!layer || !layer->KvXYZPoints() || !KvMapXYZEditor()->Editing(layer->KvXYZPoints()))
+            continue;
+        if (KvMapXYZEditor()->InsertSettings(layer->KvXYZPoints()).NewPointFastMap) {
+            FKvMap->Layers()->DoGISMouseInsertPoint(FMouseMapX, FMouseMapY);
+            UpdateActionStates();
+        } else {
+            FStatus->setText(
+                QStringLiteral("Insert new points using space bar in map window is not enabled for this object"));
+        }
+        return;
+    }
 }
 
 QString TfKvMapWindow::PlacementKey() const
