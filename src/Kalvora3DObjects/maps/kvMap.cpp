@@ -817,6 +817,55 @@ void TekKvMap::ObjectChanged(TekKvObject *AKvObject)
     FLayers->ObjectChanged(AKvObject);
 }
 
+namespace {
+template <class L, class F> void ForEachLayer(TekKvMapLayers *ALayers, F AFunc)
+{
+    for (int i = 0; i < ALayers->Count(); ++i)
+        if (auto *l = dynamic_cast<L *>(ALayers->Items(i)))
+            AFunc(l);
+}
+} // namespace
+
+void TekKvMap::EditorStarting(TekKvObject *AEditedObject)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(), [&](TekKvMapLayerVectorXYZ *l) {
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject)
+            l->EditorStarting(AEditedObject);
+    });
+}
+
+void TekKvMap::XYZPointAdded(TekKvXYZPoints *APoints, int AIndex)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZPointAdded(APoints, AIndex); });
+}
+
+void TekKvMap::XYZPointChanged(TekKvXYZPoints *APoints, int AIndex)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZPointChanged(APoints, AIndex); });
+}
+
+void TekKvMap::XYZPointDeleted(TekKvXYZPoints *APoints, const QString &AIDStr)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZPointDeleted(APoints, AIDStr); });
+}
+
+void TekKvMap::XYZSelectionChanged(TekKvXYZPoints *APoints)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZSelectionChanged(APoints); });
+}
+
+void TekKvMap::VoxelSelectionChanged(TekKvVoxels *)
+{
+    // Every voxel layer, whichever model the notice concerns.
+    ForEachLayer<TekKvMapLayerVoxels>(FLayers.get(), [](TekKvMapLayerVoxels *l) { l->SetGISLayerVoxels(); });
+    if (FGIS)
+        FGIS->Update();
+}
+
 void TekKvMap::ObjectDeleting(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectDeleting(AKvObject);

@@ -17,6 +17,8 @@
 
 class TekKvMap;
 class TekKvGrid3D;
+class TekKvVoxels;
+class TekKvXYZPoints;
 
 // The viewer state a project stores.
 class TekGISConfig
@@ -168,6 +170,15 @@ public:
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
     void ObjectChanged(TekKvObject *AKvObject) override;
     void ObjectDeleting(TekKvObject *AKvObject) override;
+    // Edit notifications, each to the layers of its kind: a session starts
+    // (point-set layers); points of a set added, moved, deleted or
+    // (de)selected (point-set layers); voxels (de)selected (voxel layers).
+    void EditorStarting(TekKvObject *AEditedObject);
+    void XYZPointAdded(TekKvXYZPoints *APoints, int AIndex);
+    void XYZPointChanged(TekKvXYZPoints *APoints, int AIndex);
+    void XYZPointDeleted(TekKvXYZPoints *APoints, const QString &AIDStr);
+    void XYZSelectionChanged(TekKvXYZPoints *APoints);
+    void VoxelSelectionChanged(TekKvVoxels *AKvVoxels);
 
     // Datasets shown by layers.
     void GetUsedDatasets(QStringList &AList) const;

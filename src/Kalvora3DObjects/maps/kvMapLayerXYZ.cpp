@@ -131,3 +131,89 @@ void TekKvMapLayerVectorXYZ::GISMouseDown(int Button, int Shift, int X, int Y, d
         && (Shift & Qt::ControlModifier) != 0)
         DoGISMouseInsertPoint(Easting, Northing);
 }
+
+void TekKvMapLayerVectorXYZ::ShowInfo()
+{
+    if (FKvXYZPoints && FClickedPoint >= 0 && FClickedPoint < FKvXYZPoints->PointCount())
+        FKvXYZPoints->ShowInfo(FClickedPoint);
+}
+
+void TekKvMapLayerVectorXYZ::EditorStarting(TekKvObject *AEditedObject)
+{
+    if (AEditedObject && AEditedObject == FKvXYZPoints)
+        RefreshData();
+}
+
+void TekKvMapLayerVectorXYZ::XYZPointAdded(TekKvXYZPoints *APoints, int AIndex)
+{
+    if (FIsInserting || !APoints || APoints != FKvXYZPoints || AIndex < 0 || AIndex >= APoints->PointCount())
+        return;
+    if (!GetOnline())
+        return;
+    StoreHierarchyGroup();
+    TkvGisViewer *viewer = Viewer();
+    if (viewer)
+        viewer->Lock();
+    try {
+        TkvGisLayerVector *v = GISLayerVector();
+        if (FMapLayerBase == TekKvMapLayerBase::mlbObject && v) {
+            const bool inStep = static_cast<int>(FShapePoints.size()) == v->ShapeCount();
+            AddXYZPointShape(v, APoints->Point(AIndex));
+            // Shapes stay in step only while they follow the points' order.
+            if (inStep && AIndex == v->ShapeCount() - 1 && APoints->PointCount() == v->ShapeCount())
+                FShapePoints.push_back(AIndex);
+            else
+                FShapePoints.clear();
+            v->RecalcExtent();
+        } else {
+            RefreshData();
+        }
+    } catch (...) {
+        if (viewer)
+            viewer->Unlock();
+        throw;
+    }
+    if (viewer)
+        viewer->Unlock();
+}
+
+void TekKvMapLayerVectorXYZ::XYZPointChanged(TekKvXYZPoints *APoints, int AIndex)
+{
+    TkvGisLayerVector *v = GISLayerVector();
+    if (!v || !APoints || APoints != FKvXYZPoints || AIndex < 0 || AIndex >= APoints->PointCount())
+        return;
+    for (int i = 0; i < static_cast<int>(FShapePoints.size()); ++i)
+        if (FShapePoints[static_cast<std::size_t>(i)] == AIndex) {
+            TkvGisShape *shape = v->Shape(i);
+            if (!shape->Points.empty()) {
+                shape->Points[0] = TkvGisPoint{APoints->Point(AIndex).Easting, APoints->Point(AIndex).Northing};
+                shape->RecalcExtent();
+                v->RecalcExtent();
+                if (Viewer())
+                    Viewer()->Update();
+            }
+            return;
+        }
+}
+
+void TekKvMapLayerVectorXYZ::XYZPointDeleted(TekKvXYZPoints *APoints, const QString &)
+{
+    if (!APoints || APoints != FKvXYZPoints)
+        return;
+    FClickedPoint = -1;
+    RefreshData();
+}
+
+void TekKvMapLayerVectorXYZ::XYZSelectionChanged(TekKvXYZPoints *APoints)
+{
+    TkvGisLayerVector *v = GISLayerVector();
+    if (!v || !APoints || APoints != FKvXYZPoints)
+        return;
+    for (int i = 0; i < static_cast<int>(FShapePoints.size()); ++i) {
+        const int p = FShapePoints[static_cast<std::size_t>(i)];
+        if (p >= 0 && p < APoints->PointCount())
+            v->Shape(i)->IsSelected = APoints->Point(p).Selected;
+    }
+    if (Viewer())
+        Viewer()->Update();
+}

@@ -52,6 +52,21 @@ public:
 
     void RefreshDataObject() override;
     void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing) override;
+    // The information of the clicked point.
+    void ShowInfo() override;
+
+    // The point editor's notifications (others' point sets are ignored).
+    // A session on this layer's set starts: the layer is rebuilt.
+    void EditorStarting(TekKvObject *AEditedObject);
+    // A point was added (not by this layer's own insertion): an object layer
+    // appends its shape, other layers rebuild.
+    void XYZPointAdded(TekKvXYZPoints *APoints, int AIndex);
+    // A point moved: its shape follows.
+    void XYZPointChanged(TekKvXYZPoints *APoints, int AIndex);
+    // A point was deleted: the layer is rebuilt.
+    void XYZPointDeleted(TekKvXYZPoints *APoints, const QString &AIDStr);
+    // The shapes take their points' selection.
+    void XYZSelectionChanged(TekKvXYZPoints *APoints);
 
     // Inserts a point of the edited set at the map position: at the fixed map
     // elevation, or at the surface's value there plus the offset (none where

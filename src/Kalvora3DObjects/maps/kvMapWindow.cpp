@@ -83,6 +83,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     setContextMenuPolicy(Qt::NoContextMenu);
     FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        UpdatePopupStates();
         QMenu menu(this);
         for (const char *n : {"aProperties",
                               "aObjectInfo",
@@ -509,8 +510,17 @@ void TfKvMapWindow::CreateActions()
             });
     Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}),
             QStringLiteral("Map printing is ") + later.toLower());
-    Disable(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), {}), later);
-    Disable(MakeAction(QStringLiteral("aObjectInfo"), QStringLiteral("Object Info..."), {}), later);
+    // The scene object behind the layer last clicked: its editor and information.
+    connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Object Properties..."), {}), &QAction::triggered,
+            this, [this] {
+                if (TekKvObject *o = ClickedObject())
+                    o->ShowEditor();
+            });
+    connect(MakeAction(QStringLiteral("aObjectInfo"), QStringLiteral("Object Info..."), {}), &QAction::triggered, this,
+            [this] {
+                if (ClickedObject())
+                    FKvMap->ClickedLayer()->ShowInfo();
+            });
     Disable(MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
                        QStringLiteral("Show/hide graticules on the map"), true),
             QStringLiteral("Map graticules are ") + later.toLower());
@@ -552,6 +562,26 @@ void TfKvMapWindow::CreateToolbars()
         {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
          "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
     bar("tbGraticules", {"aGraticulesVisible"});
+}
+
+TekKvObject *TfKvMapWindow::ClickedObject() const
+{
+    TekKvMapLayer *layer = FKvMap ? FKvMap->ClickedLayer() : nullptr;
+    if (!layer || layer->MapLayerBase() != TekKvMapLayerBase::mlbObject)
+        return nullptr;
+    return layer->FindKvObject();
+}
+
+void TfKvMapWindow::UpdatePopupStates()
+{
+    QAction *props = Action(QStringLiteral("aProperties")), *info = Action(QStringLiteral("aObjectInfo"));
+    if (!props || !info)
+        return;
+    TekKvObject *o = ClickedObject();
+    props->setVisible(o != nullptr);
+    info->setVisible(o != nullptr);
+    props->setText(o ? QStringLiteral("Object Properties...(") + o->DisplayName() + QLatin1Char(')')
+                     : QStringLiteral("Object Properties..."));
 }
 
 void TfKvMapWindow::UpdateActionStates()

@@ -77,6 +77,11 @@ public:
     // allow it, a point is inserted at the pointer's map position; otherwise
     // the status line says why not.
     void SpaceInsertPoint();
+    // The popup's object commands: shown only for a clicked object layer
+    // whose scene object exists, named after it.
+    void UpdatePopupStates();
+    // The scene object behind the layer last clicked; nil when none.
+    TekKvObject *ClickedObject() const;
 
 signals:
     // A camera or light source that the map shows moved in plan (its symbol

@@ -191,6 +191,63 @@ TEST_F(MapObjectLayers, ModelLayersHaveOnePointPerModelOfTheFixture)
     EXPECT_EQ(layerModels.size(), expected.size());
 }
 
+TEST_F(MapObjectLayers, PointLayerFollowsThePointEditorsNotices)
+{
+    auto *points = AddObject<TekKvXYZPoints>(QStringLiteral("Picks"));
+    std::vector<TekXYZPoint> start(2);
+    start[0].IDStr = QStringLiteral("1");
+    start[0].Easting = 1000;
+    start[0].Northing = 2000;
+    start[1].IDStr = QStringLiteral("2");
+    start[1].Easting = 1010;
+    start[1].Northing = 2010;
+    points->SetPoints(std::move(start));
+    auto *other = AddObject<TekKvXYZPoints>(QStringLiteral("Other"));
+    other->SetPoints(std::vector<TekXYZPoint>(1));
+    auto *layer = dynamic_cast<TekKvMapLayerVectorXYZ *>(map->CreateLayerObject(points));
+    ASSERT_NE(layer, nullptr);
+    auto shapes = [&] { return dynamic_cast<TkvGisLayerVector *>(layer->GISLayer()); };
+
+    // An added point gets its shape, in step with the set.
+    std::vector<TekXYZPoint> more = points->Points();
+    more.push_back(points->CreatePoint());
+    more.back().IDStr = QStringLiteral("3");
+    more.back().Easting = 1020;
+    more.back().Northing = 2020;
+    points->SetPoints(std::move(more));
+    map->XYZPointAdded(points, 2);
+    ASSERT_EQ(shapes()->ShapeCount(), 3);
+    EXPECT_EQ(shapes()->GetField(shapes()->Shape(2), QStringLiteral("ID")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(layer->ShapePoint(2), 2);
+    // Another set's notice changes nothing.
+    map->XYZPointAdded(other, 0);
+    EXPECT_EQ(shapes()->ShapeCount(), 3);
+
+    // A moved point moves its shape.
+    points->Point(1).Easting = 1015;
+    points->Point(1).Northing = 2005;
+    map->XYZPointChanged(points, 1);
+    EXPECT_DOUBLE_EQ(shapes()->Shape(1)->Points.at(0).X, 1015);
+    EXPECT_DOUBLE_EQ(shapes()->Shape(1)->Points.at(0).Y, 2005);
+
+    // Selection follows the points.
+    points->Point(0).Selected = true;
+    points->Point(2).Selected = true;
+    map->XYZSelectionChanged(points);
+    EXPECT_TRUE(shapes()->Shape(0)->IsSelected);
+    EXPECT_FALSE(shapes()->Shape(1)->IsSelected);
+    EXPECT_TRUE(shapes()->Shape(2)->IsSelected);
+
+    // A deletion rebuilds the layer from the set.
+    std::vector<TekXYZPoint> fewer = points->Points();
+    fewer.erase(fewer.begin());
+    points->SetPoints(std::move(fewer));
+    map->XYZPointDeleted(points, QStringLiteral("1"));
+    ASSERT_EQ(shapes()->ShapeCount(), 2);
+    EXPECT_DOUBLE_EQ(shapes()->Shape(0)->Points.at(0).X, 1015);
+    EXPECT_EQ(layer->ClickedPoint(), -1);
+}
+
 // A grid of 4 x 3 x 6 nodes from (1000, 2000, -100), spacings 10, 10, 2;
 // node (i, j, k) holds i + 10 j + 100 k.
 std::unique_ptr<TGrid> Grid3D()

@@ -154,4 +154,52 @@ TEST_F(MapEditing, SpaceBarInsertsAtThePointerWhenTheSetAllowsIt)
     SetKvMapWindowFactory(nullptr);
 }
 
+TEST_F(MapEditing, PopupOffersTheClickedPointSetsCommands)
+{
+    RegisterMapWindowFactory();
+    auto *points = new TekKvXYZPoints(Root());
+    Root()->AddChild(points);
+    points->SetDisplayName(QStringLiteral("Picks"));
+    std::vector<TekXYZPoint> start(2);
+    start[0].IDStr = QStringLiteral("P1");
+    start[0].Easting = 950;
+    start[0].Northing = 1950;
+    start[1].IDStr = QStringLiteral("P2");
+    start[1].Easting = 1050;
+    start[1].Northing = 2050;
+    points->SetPoints(std::move(start));
+    TekKvMap *map = AddMap(QStringLiteral("Map"));
+    auto *layer = dynamic_cast<TekKvMapLayerVectorXYZ *>(map->CreateLayerObject(points));
+    ASSERT_NE(layer, nullptr);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    map->SetVisible(true);
+    (void)QTest::qWaitForWindowExposed(window);
+    map->GIS()->SetVisibleExtent(TkvGisExtent{900, 1900, 1100, 2100});
+    QAction *props = window->Action(QStringLiteral("aProperties"));
+    QAction *info = window->Action(QStringLiteral("aObjectInfo"));
+    ASSERT_TRUE(props && info);
+
+    // Away from every point: no object commands.
+    QTest::mouseClick(window->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                      map->GIS()->MapToScreen(TkvGisPoint{1000, 2000}).toPoint());
+    window->UpdatePopupStates();
+    EXPECT_FALSE(props->isVisible());
+    EXPECT_FALSE(info->isVisible());
+
+    // On the second point: both, named after the set; the information is the point's.
+    QTest::mouseClick(window->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                      map->GIS()->MapToScreen(TkvGisPoint{1050, 2050}).toPoint());
+    EXPECT_EQ(layer->ClickedPoint(), 1);
+    window->UpdatePopupStates();
+    EXPECT_TRUE(props->isVisible());
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(props->text(), QStringLiteral("Object Properties...(Picks)"));
+    answers.Texts.clear();
+    info->trigger();
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_EQ(answers.Texts.at(0), points->PointInfoText(1));
+    SetKvMapWindowFactory(nullptr);
+}
+
 } // namespace
