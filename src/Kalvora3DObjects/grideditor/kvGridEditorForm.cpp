@@ -356,6 +356,10 @@ QWidget *TfKvGridEditorForm::BuildPositionPage()
     }
     for (QDoubleSpinBox *e : {seCenterX, seCenterY, seCenterZ})
         connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
+    connect(seCenterZ, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        if (Is3D() && GridEditorElevationListener())
+            GridEditorElevationListener()(FEditedObject, AValue);
+    });
     connect(seIncXY, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
         seCenterX->setSingleStep(AValue);
         seCenterY->setSingleStep(AValue);
@@ -928,6 +932,12 @@ void TfKvGridEditorForm::SetNonPolygonGeometry()
     InitControls(*FEditSettings);
     if (FGridObject)
         FGridObject->EditUpdatePreview();
+}
+
+std::function<void(TekKvObject *AEditedObject, double AElevation)> &GridEditorElevationListener()
+{
+    static std::function<void(TekKvObject *, double)> listener;
+    return listener;
 }
 
 void TfKvGridEditorForm::SetCenter(double AEasting, double ANorthing, double AElevation)

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -30,6 +32,10 @@ class QToolBar;
 class TGrid;
 class TekKvObject;
 class TekKvSurface;
+
+// Told when the edit elevation (Center Z) of a 3D grid session changes; the
+// maps install it so that their 3D grid layers follow the edited level.
+std::function<void(TekKvObject *AEditedObject, double AElevation)> &GridEditorElevationListener();
 
 class TfKvGridEditorForm : public QDialog, public IekGridEditorWindow, public IekKvMouseEditorEvents
 {

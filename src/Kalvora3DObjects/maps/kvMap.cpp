@@ -3,6 +3,12 @@
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
 #include "kvMapLayerVector.h"
+#include "kvMapLayerXYZ.h"
+#include "kvMapLayerVoxels.h"
+#include "kvVoxels.h"
+#include "kvGrid3D.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
 #include "kvMapDataSources.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -82,6 +88,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerVector"), Make<TekKvMapLayerVector>()},
         {QStringLiteral("TekKvMapLayerVectorSHP"), Make<TekKvMapLayerVectorSHP>()},
         {QStringLiteral("TekKvMapLayerVectorTAB"), Make<TekKvMapLayerVectorTAB>()},
+        {QStringLiteral("TekKvMapLayerVectorXYZ"), Make<TekKvMapLayerVectorXYZ>()},
         {QStringLiteral("TekKvMapLayerVectorWFS"), Make<TekKvMapLayerVectorWFS>()},
         {QStringLiteral("TekKvMapLayerGraphic"), Make<TekKvMapLayerGraphic>()},
         {QStringLiteral("TekKvMapLayerGraphicBMP"), Make<TekKvMapLayerGraphicBMP>()},
@@ -92,8 +99,10 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerGraphicGRD"), Make<TekKvMapLayerGraphicGRD>()},
         {QStringLiteral("TekKvMapLayerGraphicWMS"), Make<TekKvMapLayerGraphicWMS>()},
         {QStringLiteral("TekKvMapLayerGrid"), Make<TekKvMapLayerGrid>()},
+        {QStringLiteral("TekKvMapLayerGrid3D"), Make<TekKvMapLayerGrid3D>()},
         {QStringLiteral("TekKvMapLayerGridTS"), Make<TekKvMapLayerGridTS>()},
         {QStringLiteral("TekKvMapLayerSurface"), Make<TekKvMapLayerSurface>()},
+        {QStringLiteral("TekKvMapLayerVoxels"), Make<TekKvMapLayerVoxels>()},
         {QStringLiteral("TekKvMapLayerFreeformLayer"), Make<TekKvMapLayerFreeformLayer>()},
     };
     return classes;
@@ -354,8 +363,67 @@ void TekKvMapLayers::ObjectNameChanged(TekKvObject *AKvObject, const QString &AO
 
 void TekKvMapLayers::ObjectChanged(TekKvObject *AKvObject)
 {
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        FItems[i]->ObjectChanged(AKvObject);
+    for (int i = Count() - 1; i >= 0; --i)
+        if (i < Count())
+            FItems[static_cast<std::size_t>(i)]->ObjectChanged(AKvObject);
+}
+
+void TekKvMapLayers::SetLayerGrid3DElevation(TekKvGrid3D *AKvGrid3D, double AElevation)
+{
+    if (!AKvGrid3D || !AKvGrid3D->Grid())
+        return;
+    TGrid *grid = AKvGrid3D->Grid();
+    for (int i = 0; i < Count(); ++i) {
+        auto *layer = dynamic_cast<TekKvMapLayerGrid3D *>(Items(i));
+        if (!layer || layer->MapLayerBase() != TekKvMapLayerBase::mlbObject || layer->KvGrid3D() != AKvGrid3D)
+            continue;
+        const int slice = std::clamp(grid->GetValueLayer(AElevation), 0, std::max(0, grid->NumNodesZ() - 1));
+        if (slice != layer->GridSlice()) {
+            layer->SetGridSlice(slice);
+            layer->ObjectChanged(AKvGrid3D);
+        }
+    }
+}
+
+void TekKvMapLayers::DoGISMouseInsertPoint(double Easting, double Northing)
+{
+    for (int i = 0; i < Count(); ++i)
+        if (auto *layer = dynamic_cast<TekKvMapLayerVectorXYZ *>(Items(i)))
+            layer->DoGISMouseInsertPoint(Easting, Northing);
+}
+
+void TekKvMapLayers::GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    if (FKvMap)
+        FKvMap->SetClickedLayer(nullptr);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseDown(Button, Shift, X, Y, Easting, Northing);
+}
+
+void TekKvMapLayers::GISMouseMove(int Shift, int X, int Y, double Easting, double Northing)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseMove(Shift, X, Y, Easting, Northing);
+}
+
+void TekKvMapLayers::GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseUp(Button, Shift, X, Y, Easting, Northing);
+}
+
+int TekKvMapLayers::GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent)
+{
+    int n = 0;
+    for (int i = 0; i < Count(); ++i)
+        n += Items(i)->GISMouseSelectBox(Button, Shift, X, Y, Extent);
+    return n;
+}
+
+void TekKvMapLayers::GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center, double Radius)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->GISMouseSelectCircle(Button, Shift, X, Y, Center, Radius);
 }
 
 void TekKvMapLayers::ObjectDeleting(TekKvObject *AKvObject)
@@ -749,6 +817,55 @@ void TekKvMap::ObjectChanged(TekKvObject *AKvObject)
     FLayers->ObjectChanged(AKvObject);
 }
 
+namespace {
+template <class L, class F> void ForEachLayer(TekKvMapLayers *ALayers, F AFunc)
+{
+    for (int i = 0; i < ALayers->Count(); ++i)
+        if (auto *l = dynamic_cast<L *>(ALayers->Items(i)))
+            AFunc(l);
+}
+} // namespace
+
+void TekKvMap::EditorStarting(TekKvObject *AEditedObject)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(), [&](TekKvMapLayerVectorXYZ *l) {
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject)
+            l->EditorStarting(AEditedObject);
+    });
+}
+
+void TekKvMap::XYZPointAdded(TekKvXYZPoints *APoints, int AIndex)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZPointAdded(APoints, AIndex); });
+}
+
+void TekKvMap::XYZPointChanged(TekKvXYZPoints *APoints, int AIndex)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZPointChanged(APoints, AIndex); });
+}
+
+void TekKvMap::XYZPointDeleted(TekKvXYZPoints *APoints, const QString &AIDStr)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZPointDeleted(APoints, AIDStr); });
+}
+
+void TekKvMap::XYZSelectionChanged(TekKvXYZPoints *APoints)
+{
+    ForEachLayer<TekKvMapLayerVectorXYZ>(FLayers.get(),
+                                         [&](TekKvMapLayerVectorXYZ *l) { l->XYZSelectionChanged(APoints); });
+}
+
+void TekKvMap::VoxelSelectionChanged(TekKvVoxels *)
+{
+    // Every voxel layer, whichever model the notice concerns.
+    ForEachLayer<TekKvMapLayerVoxels>(FLayers.get(), [](TekKvMapLayerVoxels *l) { l->SetGISLayerVoxels(); });
+    if (FGIS)
+        FGIS->Update();
+}
+
 void TekKvMap::ObjectDeleting(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectDeleting(AKvObject);
@@ -961,6 +1078,12 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
     std::unique_ptr<TekKvMapLayer> l;
     if (dynamic_cast<TekKvSurface *>(AKvObject))
         l = std::make_unique<TekKvMapLayerSurface>(this);
+    else if (dynamic_cast<TekKvGrid3D *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerGrid3D>(this);
+    else if (dynamic_cast<TekKvVoxels *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerVoxels>(this);
+    else if (dynamic_cast<TekKvXYZPoints *>(AKvObject))
+        l = std::make_unique<TekKvMapLayerVectorXYZ>(this);
     else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
         l = std::make_unique<TekKvMapLayerFreeformLayer>(this);
     else
@@ -987,13 +1110,19 @@ TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const T
     case TekKvMapDatasetKind::Polygons:
     case TekKvMapDatasetKind::Shapes: l = std::make_unique<TekKvMapLayerVector>(this); break;
     case TekKvMapDatasetKind::Grid: l = std::make_unique<TekKvMapLayerGrid>(this); break;
+    case TekKvMapDatasetKind::Grid3D: {
+        auto g3 = std::make_unique<TekKvMapLayerGrid3D>(this);
+        g3->SetGridSlice(AGridIndex);
+        l = std::move(g3);
+        break;
+    }
     case TekKvMapDatasetKind::GridTS: {
         auto ts = std::make_unique<TekKvMapLayerGridTS>(this);
         ts->SetStepIndex(AGridIndex);
         l = std::move(ts);
         break;
     }
-    default: return nullptr; // pictures and 3D grids have no dataset layer here
+    default: return nullptr; // pictures have no dataset layer here
     }
     if (AColorScale && dynamic_cast<TekKvMapLayerGrid *>(l.get()))
         l->ColorScale()->Assign(AColorScale);

@@ -16,6 +16,9 @@
 #include <vector>
 
 class TekKvMap;
+class TekKvGrid3D;
+class TekKvVoxels;
+class TekKvXYZPoints;
 
 // The viewer state a project stores.
 class TekGISConfig
@@ -119,6 +122,20 @@ public:
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName);
     void ObjectChanged(TekKvObject *AKvObject);
     void ObjectDeleting(TekKvObject *AKvObject);
+    // Every object layer of that 3D grid shows the grid layer holding the
+    // elevation (the top or bottom one beyond the grid); only a changed
+    // slice is redrawn.
+    void SetLayerGrid3DElevation(TekKvGrid3D *AKvGrid3D, double AElevation);
+    // Every point-set layer inserts a point at the map position.
+    void DoGISMouseInsertPoint(double Easting, double Northing);
+    // The map window's mouse events, to every layer in list order (a press
+    // first forgets the clicked layer); the box selection returns the number
+    // of shapes selected.
+    void GISMouseDown(int Button, int Shift, int X, int Y, double Easting, double Northing);
+    void GISMouseMove(int Shift, int X, int Y, double Easting, double Northing);
+    void GISMouseUp(int Button, int Shift, int X, int Y, double Easting, double Northing);
+    int GISMouseSelectBox(int Button, int Shift, int X, int Y, const TkvGisExtent &Extent);
+    void GISMouseSelectCircle(int Button, int Shift, int X, int Y, const TkvGisPoint &Center, double Radius);
 
 private:
     TekKvMap *FKvMap;
@@ -153,6 +170,15 @@ public:
     void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
     void ObjectChanged(TekKvObject *AKvObject) override;
     void ObjectDeleting(TekKvObject *AKvObject) override;
+    // Edit notifications, each to the layers of its kind: a session starts
+    // (point-set layers); points of a set added, moved, deleted or
+    // (de)selected (point-set layers); voxels (de)selected (voxel layers).
+    void EditorStarting(TekKvObject *AEditedObject);
+    void XYZPointAdded(TekKvXYZPoints *APoints, int AIndex);
+    void XYZPointChanged(TekKvXYZPoints *APoints, int AIndex);
+    void XYZPointDeleted(TekKvXYZPoints *APoints, const QString &AIDStr);
+    void XYZSelectionChanged(TekKvXYZPoints *APoints);
+    void VoxelSelectionChanged(TekKvVoxels *AKvVoxels);
 
     // Datasets shown by layers.
     void GetUsedDatasets(QStringList &AList) const;

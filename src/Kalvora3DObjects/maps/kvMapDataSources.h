@@ -5,6 +5,7 @@
 // report themselves offline and the windows disable the choices that need them.
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     virtual int MapDataType(const QString &) { return 0; }
     // A new grid of a grid dataset (nil when it cannot be read).
     virtual std::unique_ptr<TGrid> GetGrid(const QString &ADatasetName) = 0;
+    // A new 3D grid of a 3D grid dataset (nil when it cannot be read).
+    virtual std::unique_ptr<TGrid> GetGrid3D(const QString &ADatasetName);
     // Points of a point dataset into ACoords; False when it has none.
     virtual bool GetPoints(const QString &ADatasetName, TqmCoords &ACoords) = 0;
     // The rows of a point table as point shapes in ALayer, with one field per
@@ -46,6 +49,12 @@ public:
     // elevation, drilled depth (the sum of its layers) and layer count. False
     // (and ALayer untouched) when the dataset holds no wells.
     virtual bool GetWells(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
+    // One point per 1D model of a 1D-model dataset with its ident, name,
+    // position, elevation, model and position numbers and layer count. False
+    // (and ALayer untouched) when the dataset holds no 1D models.
+    virtual bool GetModels(const QString &, const QString & /*ALayerName*/, TkvGisLayerVector &) { return false; }
+    // The shapes of a vector-theme dataset; nil when the dataset gives none.
+    virtual std::unique_ptr<TkvGisLayerVector> GetShapes(const QString &ADatasetName);
     // Time steps of a grid series and one step's grid.
     virtual bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,
                               int &ALast) = 0;
@@ -55,6 +64,12 @@ public:
 // The installed dataset access; nil until the dataset manager installs itself.
 IekKvMapDatasets *KvMapDatasets();
 void SetKvMapDatasets(IekKvMapDatasets *ADatasets);
+
+// Reads the shapes of a vector-theme dataset (installed by the vector-theme
+// dataset library, which lies above the maps): nil for other datasets.
+using TekKvMapShapesReader = std::function<std::unique_ptr<TkvGisLayerVector>(const QString &ADatasetName)>;
+void SetKvMapShapesReader(TekKvMapShapesReader AReader);
+const TekKvMapShapesReader &KvMapShapesReader();
 
 // Scene objects that a grid layer shows (surfaces, freeform layers): the grid
 // to paint (a new grid owned by the caller; nil when there is none) and,

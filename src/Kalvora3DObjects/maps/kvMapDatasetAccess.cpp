@@ -3,8 +3,11 @@
 // program that links the maps.
 #include "kvDataset.h"
 #include "kvDatasetGrid.h"
+#include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetInfo.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetWells.h"
 #include "kvGis.h"
@@ -96,6 +99,12 @@ public:
     std::unique_ptr<TGrid> GetGrid(const QString &ADatasetName) override
     {
         auto *d = dynamic_cast<TekKvDatasetGrid *>(Dataset(ADatasetName));
+        return d ? d->GetData() : nullptr;
+    }
+
+    std::unique_ptr<TGrid> GetGrid3D(const QString &ADatasetName) override
+    {
+        auto *d = dynamic_cast<TekKvDatasetGrid3D *>(Dataset(ADatasetName));
         return d ? d->GetData() : nullptr;
     }
 
@@ -225,6 +234,137 @@ public:
         addWell();
         data->EnableControls();
         return true;
+    }
+
+    bool GetModels(const QString &ADatasetName, const QString &ALayerName, TkvGisLayerVector &ALayer) override
+    {
+        auto *d = dynamic_cast<TekKvDatasetODV *>(Dataset(ADatasetName));
+        if (!d)
+            return false;
+        ALayer.ClearFields();
+        ALayer.AddField(QStringLiteral("Ident"), TkvGisFieldType::ftString, 256);
+        ALayer.AddField(QStringLiteral("Name"), TkvGisFieldType::ftString, 256);
+        ALayer.AddField(QStringLiteral("XUTM"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("YUTM"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("Elevation"), TkvGisFieldType::ftFloat);
+        ALayer.AddField(QStringLiteral("Model"), TkvGisFieldType::ftNumber, 10);
+        ALayer.AddField(QStringLiteral("Position"), TkvGisFieldType::ftNumber, 10);
+        ALayer.AddField(QStringLiteral("NLayers"), TkvGisFieldType::ftNumber, 10);
+        std::unique_ptr<TDataSet> data = d->GetData(false);
+        if (!data || data->IsEmpty())
+            return true;
+        TDataSet *q = data.get();
+        auto field = [q](const QString &AName) { return AName.isEmpty() ? -1 : q->FindFieldIndex(AName); };
+        auto column = [q](int AColumn) { return AColumn >= 0 && AColumn < q->FieldCount() ? AColumn : -1; };
+        // The columns by the dataset's source mode.
+        int fModel = -1, fPos = -1, fX = -1, fY = -1, fElev = -1, fIdent = -1, fName = -1;
+        const TekKvSourceModeODV mode = d->SourceMode();
+        if (mode == TekKvSourceModeODV::smoGerda) {
+            fModel = field(QStringLiteral("MODEL"));
+            fPos = field(QStringLiteral("POSITION"));
+            fX = field(QStringLiteral("XUTM"));
+            fY = field(QStringLiteral("YUTM"));
+            fElev = field(QStringLiteral("ELEVATION"));
+            fIdent = field(QStringLiteral("IDENT"));
+            fName = field(QStringLiteral("NAME"));
+        } else if (mode == TekKvSourceModeODV::smoNbPortal) {
+            fPos = field(QStringLiteral("lineposition"));
+            fX = field(d->NbSettings().X_Field());
+            fY = field(d->NbSettings().Y_Field());
+            fElev = field(QStringLiteral("elevation"));
+        } else if (mode == TekKvSourceModeODV::smoGeoSoft && !d->UseLayerFieldInfo && d->LayerColumnInfo()) {
+            const TekKvDatasetODVLayerColumnInfo &c = *d->LayerColumnInfo();
+            fModel = column(c.HasGrouping() ? c.ColGroupKey : c.ColModelKey);
+            fPos = c.HasGrouping() ? column(c.ColModelKey) : -1;
+            fX = column(c.ColXPosition);
+            fY = column(c.ColYPosition);
+            fElev = c.HasElevation() ? column(c.ColElevation) : -1;
+        } else if (d->FieldInfoLayers()) {
+            const TekKvDatasetODVLayerFieldInfo &f = *d->FieldInfoLayers();
+            fModel = field(f.HasGrouping() ? f.FieldNameGroupKey : f.FieldNamePrimaryKey);
+            fPos = f.HasGrouping() ? field(f.FieldNamePrimaryKey) : -1;
+            fX = field(f.FieldNameXPosition);
+            fY = field(f.FieldNameYPosition);
+            fElev = field(f.FieldNameElevation);
+        }
+        if (fX < 0 || fY < 0)
+            return true;
+        auto isNull = [q](int f) { return f < 0 || q->IsNull(f); };
+        struct Model
+        {
+            QString Ident, Name;
+            int Number = 0, Position = 0, Layers = 0;
+            double X = 0, Y = 0, Elevation = -99.9;
+            bool Valid = false;
+        } model;
+        auto addModel = [&] {
+            if (!model.Valid)
+                return;
+            TkvGisShape *shape = ALayer.CreateShape(TkvGisShapeType::stPoint);
+            shape->AddPart();
+            shape->AddPoint(model.X, model.Y);
+            ALayer.SetField(shape, QStringLiteral("Ident"), model.Ident);
+            ALayer.SetField(shape, QStringLiteral("Name"), model.Name);
+            ALayer.SetField(shape, QStringLiteral("Model"), model.Number);
+            ALayer.SetField(shape, QStringLiteral("Position"), model.Position);
+            ALayer.SetField(shape, QStringLiteral("XUTM"), model.X);
+            ALayer.SetField(shape, QStringLiteral("YUTM"), model.Y);
+            ALayer.SetField(shape, QStringLiteral("Elevation"), model.Elevation);
+            ALayer.SetField(shape, QStringLiteral("NLayers"), model.Layers);
+        };
+        TProgressScope progress(ALayerName, d->ModelCount);
+        q->DisableControls();
+        bool first = true;
+        int lastNumber = 0, lastX = 0, lastY = 0, number = 0;
+        for (q->First(); !q->Eof(); q->Next()) {
+            int ix = 0, iy = 0;
+            try {
+                if (!isNull(fModel))
+                    number = q->AsInteger(fModel);
+                ix = isNull(fX) ? 0 : q->AsInteger(fX);
+                iy = isNull(fY) ? 0 : q->AsInteger(fY);
+            } catch (const std::exception &) {
+                LogCaught(QStringLiteral("Map layer of 1D models ") + ADatasetName, QStringLiteral("row skipped"));
+                continue;
+            }
+            if (first || number != lastNumber || ix != lastX || iy != lastY) {
+                addModel();
+                first = false;
+                lastNumber = number;
+                lastX = ix;
+                lastY = iy;
+                model = Model();
+                try {
+                    model.Ident = isNull(fIdent) ? QString() : q->AsString(fIdent);
+                    model.Name = isNull(fName) ? QString() : q->AsString(fName);
+                    model.Number = number;
+                    model.Position = isNull(fPos) ? 0 : q->AsInteger(fPos);
+                    model.X = q->AsFloat(fX);
+                    model.Y = q->AsFloat(fY);
+                    if (!isNull(fElev))
+                        model.Elevation = q->AsFloat(fElev);
+                    model.Valid = !isNull(fX) && !isNull(fY);
+                } catch (const std::exception &) {
+                    LogCaught(QStringLiteral("Map layer of 1D models ") + ADatasetName,
+                              QStringLiteral("model %1").arg(number));
+                    model.Valid = false;
+                }
+                if (progress.Step()) {
+                    model = Model();
+                    break;
+                }
+            }
+            if (model.Valid)
+                ++model.Layers;
+        }
+        addModel();
+        q->EnableControls();
+        return true;
+    }
+
+    std::unique_ptr<TkvGisLayerVector> GetShapes(const QString &ADatasetName) override
+    {
+        return KvMapShapesReader() ? KvMapShapesReader()(ADatasetName) : nullptr;
     }
 
     bool GetGridSteps(const QString &ADatasetName, std::vector<TekKvMapGridStep> &ASteps, int &AFirst,

@@ -54,6 +54,34 @@ void SetKvMapDatasets(IekKvMapDatasets *ADatasets)
     g_datasets = ADatasets;
 }
 
+std::unique_ptr<TGrid> IekKvMapDatasets::GetGrid3D(const QString &)
+{
+    return nullptr;
+}
+
+std::unique_ptr<TkvGisLayerVector> IekKvMapDatasets::GetShapes(const QString &)
+{
+    return nullptr;
+}
+
+namespace {
+TekKvMapShapesReader &ShapesReader()
+{
+    static TekKvMapShapesReader reader;
+    return reader;
+}
+} // namespace
+
+void SetKvMapShapesReader(TekKvMapShapesReader AReader)
+{
+    ShapesReader() = std::move(AReader);
+}
+
+const TekKvMapShapesReader &KvMapShapesReader()
+{
+    return ShapesReader();
+}
+
 // ---- picture cache ------------------------------------------------------------
 
 void TekKvMapLayerPixelBase::InitGISLayer()

@@ -3,6 +3,8 @@
 // of datasets and scene objects painted by value.
 #include "kvMapLayer.h"
 
+#include <QUuid>
+
 class TGrid;
 class TqmSymbols;
 
@@ -111,4 +113,59 @@ private:
     int FStepIndex = 0;
     double FStepDateTime = 0;
     int FFirstStep = 0, FLastStep = 0;
+};
+
+class TekKvGrid3D;
+
+// One horizontal layer of a 3D grid (of a dataset or a scene object), painted
+// by value like a grid; nodes that the object hides are transparent.
+class TekKvMapLayerGrid3D : public TekKvMapLayerGrid
+{
+public:
+    explicit TekKvMapLayerGrid3D(TekKvMap *AKvMap);
+    ~TekKvMapLayerGrid3D() override;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerGrid3D"); }
+    void RefreshDataDataset() override;
+    void RefreshDataObject() override;
+    void SetGISLayerGrid(TGrid *AGrid, const TqmColorScale *AColorScale, int ASubSamp,
+                         const TqmSymbols *ASymbols) override;
+    void SaveXML(QDomDocument &XMLDocument, QDomElement LayerNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &LayerNode, QChar AXMLDecimalSep) override;
+
+    // The 2D grid of layer ASlice of a 3D grid; with AVisibility, nodes the
+    // object does not show (value, region and surface limits) are blank.
+    static std::unique_ptr<TGrid> SliceGrid(TGrid *AGrid, int ASlice, TekKvGrid3D *AVisibility);
+    // The 2D grid of the 3D grid's values at AOffsetDepth below a slicing
+    // surface (the layer holding that level at each node; blank where the
+    // surface is blank or the level lies outside the grid).
+    static std::unique_ptr<TGrid> SurfaceSliceGrid(TGrid *AGrid, TGrid *ASlicing, double AOffsetDepth,
+                                                   TekKvGrid3D *AVisibility);
+
+    TekKvGrid3D *KvGrid3D() const { return FKvGrid3D; }
+    int GridSlice() const { return FGridSlice; }
+    void SetGridSlice(int Value) { FGridSlice = Value; }
+    int GridMinSlice() const { return FGridMinSlice; }
+    int GridMaxSlice() const { return FGridMaxSlice; }
+    double GridSliceElevation() const { return FGridSliceElevation; }
+    bool GridDiscrete() const { return FGridDiscrete; }
+    bool ElevationMode() const { return FElevationMode; }
+    double OffsetDepth() const { return FOffsetDepth; }
+    double StepInterval() const { return FStepInterval; }
+    void SetElevationMode(bool v) { FElevationMode = v; }
+    void SetOffsetDepth(double v) { FOffsetDepth = v; }
+    QUuid Slicing2DGridGUID() const { return FSlicing2DGridGUID; }
+    void SetSlicing2DGridGUID(const QUuid &v) { FSlicing2DGridGUID = v; }
+
+private:
+    void StoreGridProperties(TGrid *AGrid);
+    TekKvGrid3D *FKvGrid3D = nullptr;
+    int FGridSlice = 0, FGridMinSlice = 0, FGridMaxSlice = 0;
+    double FGridSliceElevation = 0;
+    bool FGridDiscrete = false;
+    double FStepInterval = 1.0;
+    double FOffsetDepth = 0;
+    bool FElevationMode = true;
+    QUuid FSlicing2DGridGUID, FCurrent2DGridGUID;
+    std::unique_ptr<TGrid> FSlicing2DGrid;
+    void UpdateSlicing2DGrid();
 };

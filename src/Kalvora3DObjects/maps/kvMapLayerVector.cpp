@@ -8,7 +8,10 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvObject.h"
+#include "kvLogs.h"
+#include "kvODVModels.h"
 #include "kvWells.h"
+#include "kvXYZPoints.h"
 
 #include <QFileInfo>
 
@@ -43,30 +46,90 @@ void TekKvMapLayerVector::SetColor(const QColor &AColor)
 void TekKvMapLayerVector::RefreshDataDataset()
 {
     IekKvMapDatasets *d = KvMapDatasets();
-    if (!d || !d->DatasetExists(FDatasetName) || !d->DatasetOnline(FDatasetName))
+    if (!d || !d->DatasetExists(FDatasetName) || !d->DatasetOnline(FDatasetName) || d->DatasetType(FDatasetName) == 0)
         return;
     try {
-        // Wells: one point per well; point tables: one per row with its columns.
+        // Wells: one point per well; point tables: one per row with its
+        // columns; 1D models: one per model.
         auto table = std::make_unique<TkvGisLayerVector>();
-        if (d->GetWells(FDatasetName, FDisplayName, *table) || d->GetTable(FDatasetName, FDisplayName, *table)) {
+        if (d->GetWells(FDatasetName, FDisplayName, *table) || d->GetTable(FDatasetName, FDisplayName, *table)
+            || d->GetModels(FDatasetName, FDisplayName, *table)) {
+            table->SupportedShapes = {TkvGisShapeType::stPoint};
+            table->DefaultShapeType = TkvGisShapeType::stPoint;
             UnloadData();
             SetGISLayer(std::move(table));
             InitGISLayer();
             AddGISLayerToViewer(FGISLayer.get());
             return;
         }
+        const auto kind = static_cast<TekKvMapDatasetKind>(d->MapDataType(FDatasetName));
         TqmCoords coords;
-        const bool hasPoints = d->GetPoints(FDatasetName, coords);
+        const bool hasPoints = kind == TekKvMapDatasetKind::Points && d->GetPoints(FDatasetName, coords);
+        std::unique_ptr<TkvGisLayerVector> shapes =
+            kind == TekKvMapDatasetKind::Shapes ? d->GetShapes(FDatasetName) : nullptr;
         UnloadData();
         InitGISLayer();
         AddGISLayerToViewer(FGISLayer.get());
         if (hasPoints) {
             GISLayerVector()->AddField(QStringLiteral("ID"), TkvGisFieldType::ftString, 256);
             AddCoordsAsShapes(GISLayerVector(), &coords, true, TkvGisShapeType::stPoint, QString());
+        } else if (shapes) {
+            CopyShapesFrom(GISLayerVector(), shapes.get(), true);
         }
     } catch (const std::exception &e) {
         UnloadAfterError(QStringLiteral("dataset ") + FDatasetName, e);
     }
+}
+
+namespace {
+using TFieldDef = TekKvMapLayerVector::TFieldDef;
+constexpr TkvGisFieldType S = TkvGisFieldType::ftString, F = TkvGisFieldType::ftFloat, N = TkvGisFieldType::ftNumber;
+} // namespace
+
+TkvGisLayerVector *TekKvMapLayerVector::BeginPointLayer(std::initializer_list<TFieldDef> AFields)
+{
+    UnloadData();
+    InitGISLayer();
+    AddGISLayerToViewer(FGISLayer.get());
+    TkvGisLayerVector *v = GISLayerVector();
+    v->SupportedShapes = {TkvGisShapeType::stPoint};
+    v->DefaultShapeType = TkvGisShapeType::stPoint;
+    for (const TFieldDef &f : AFields)
+        v->AddField(QLatin1String(f.Name), f.Type, f.Type == S ? 256 : (f.Type == N ? 10 : 0));
+    return v;
+}
+
+TkvGisShape *TekKvMapLayerVector::AddPointShape(TkvGisLayerVector *ALayer, double AEasting, double ANorthing,
+                                                std::initializer_list<std::pair<const char *, QVariant>> AValues)
+{
+    TkvGisShape *shape = ALayer->CreateShape(TkvGisShapeType::stPoint);
+    shape->AddPart();
+    shape->AddPoint(AEasting, ANorthing);
+    for (const auto &v : AValues)
+        ALayer->SetField(shape, QLatin1String(v.first), v.second);
+    return shape;
+}
+
+void TekKvMapLayerVector::AddXYZPointShape(TkvGisLayerVector *ALayer, const TekXYZPoint &APoint)
+{
+    AddPointShape(ALayer, APoint.Easting, APoint.Northing,
+                  {{"UID", APoint.Uid.toString(QUuid::WithBraces).toUpper()},
+                   {"ID", APoint.IDStr},
+                   {"Easting", APoint.Easting},
+                   {"Northing", APoint.Northing},
+                   {"Elevation", double(APoint.OrigElevation)},
+                   {"ElevationSTD", APoint.ElevationSTD},
+                   {"ValueColor", double(APoint.ValueColor)},
+                   {"ValueScaleX", double(APoint.ValueScaleX)},
+                   {"ValueScaleY", double(APoint.ValueScaleY)},
+                   {"ValueScaleZ", double(APoint.ValueScaleZ)},
+                   {"PointType", int(APoint.PointType)},
+                   {"OriginType", int(APoint.OriginType)},
+                   {"Accepted", APoint.Accepted ? 1 : 0},
+                   {"Quality", int(APoint.Quality)},
+                   {"SnapID", APoint.SnapID},
+                   {"Remark", APoint.Remark},
+                   {"ImportDescription", APoint.ImportDescription}});
 }
 
 void TekKvMapLayerVector::RefreshDataObject()
@@ -74,34 +137,78 @@ void TekKvMapLayerVector::RefreshDataObject()
     TekKvObject *obj = FindKvObject();
     if (!obj)
         return;
-    if (auto *wells = dynamic_cast<TekKvWells *>(obj)) {
-        // One point per well.
-        try {
-            UnloadData();
-            InitGISLayer();
-            AddGISLayerToViewer(FGISLayer.get());
-            TkvGisLayerVector *v = GISLayerVector();
-            v->SupportedShapes = {TkvGisShapeType::stPoint};
-            v->DefaultShapeType = TkvGisShapeType::stPoint;
-            v->AddField(QStringLiteral("BoreholeName"), TkvGisFieldType::ftString, 256);
-            v->AddField(QStringLiteral("Borehole"), TkvGisFieldType::ftString, 256);
-            v->AddField(QStringLiteral("XUTM"), TkvGisFieldType::ftFloat);
-            v->AddField(QStringLiteral("YUTM"), TkvGisFieldType::ftFloat);
-            v->AddField(QStringLiteral("Elevation"), TkvGisFieldType::ftFloat);
+    try {
+        if (auto *models = dynamic_cast<TekKvODVModels *>(obj)) {
+            // One point per 1D model.
+            TkvGisLayerVector *v = BeginPointLayer(
+                {{"Ident", S}, {"Name", S}, {"XUTM", F}, {"YUTM", F}, {"Elevation", F}, {"Model", N}, {"Position", N}});
+            for (int i = 0; i < models->StackCount(); ++i) {
+                const TekKvODVModel *m = models->Model(i);
+                AddPointShape(v, m->Easting(), m->Northing(),
+                              {{"Ident", m->IDStr()},
+                               {"Name", m->ModelName},
+                               {"XUTM", m->Easting()},
+                               {"YUTM", m->Northing()},
+                               {"Elevation", m->Elevation()},
+                               {"Model", m->ModelID},
+                               {"Position", m->ModelPOS}});
+            }
+            return;
+        }
+        if (auto *wells = dynamic_cast<TekKvWells *>(obj)) {
+            // One point per well.
+            TkvGisLayerVector *v =
+                BeginPointLayer({{"BoreholeName", S}, {"Borehole", S}, {"XUTM", F}, {"YUTM", F}, {"Elevation", F}});
             for (int i = 0; i < wells->StackCount(); ++i) {
                 const TekKvCylinderStack *well = wells->Stacks(i);
-                TkvGisShape *shape = v->CreateShape(TkvGisShapeType::stPoint);
-                shape->AddPart();
-                shape->AddPoint(well->Easting(), well->Northing());
-                v->SetField(shape, QStringLiteral("BoreholeName"), well->TopLabelText());
-                v->SetField(shape, QStringLiteral("Borehole"), well->IDStr());
-                v->SetField(shape, QStringLiteral("XUTM"), well->Easting());
-                v->SetField(shape, QStringLiteral("YUTM"), well->Northing());
-                v->SetField(shape, QStringLiteral("Elevation"), well->Elevation());
+                AddPointShape(v, well->Easting(), well->Northing(),
+                              {{"BoreholeName", well->TopLabelText()},
+                               {"Borehole", well->IDStr()},
+                               {"XUTM", well->Easting()},
+                               {"YUTM", well->Northing()},
+                               {"Elevation", well->Elevation()}});
             }
-        } catch (const std::exception &e) {
-            UnloadAfterError(QStringLiteral("object ") + FObjectDisplayName, e);
+            return;
         }
+        if (auto *logs = dynamic_cast<TekKvLogs *>(obj)) {
+            // One point per well log.
+            TkvGisLayerVector *v = BeginPointLayer({{"Ident", S}, {"XUTM", F}, {"YUTM", F}, {"Elevation", F}});
+            for (int i = 0; i < logs->LogCount(); ++i) {
+                const TekKvLog *log = logs->Logs(i);
+                AddPointShape(v, log->Easting, log->Northing,
+                              {{"Ident", log->IDStr},
+                               {"XUTM", log->Easting},
+                               {"YUTM", log->Northing},
+                               {"Elevation", log->Elevation}});
+            }
+            return;
+        }
+        if (auto *points = dynamic_cast<TekKvXYZPoints *>(obj)) {
+            // One point per visible point of the set.
+            TkvGisLayerVector *v = BeginPointLayer({{"UID", S},
+                                                    {"ID", S},
+                                                    {"Easting", F},
+                                                    {"Northing", F},
+                                                    {"Elevation", F},
+                                                    {"ElevationSTD", F},
+                                                    {"ValueColor", F},
+                                                    {"ValueScaleX", F},
+                                                    {"ValueScaleY", F},
+                                                    {"ValueScaleZ", F},
+                                                    {"PointType", N},
+                                                    {"OriginType", N},
+                                                    {"Accepted", N},
+                                                    {"Quality", N},
+                                                    {"SnapID", S},
+                                                    {"Remark", S},
+                                                    {"ImportDescription", S}});
+            for (int i = 0; i < points->PointCount(); ++i)
+                if (points->Point(i).Visible)
+                    AddXYZPointShape(v, points->Point(i));
+            return;
+        }
+    } catch (const std::exception &e) {
+        UnloadAfterError(QStringLiteral("object ") + FObjectDisplayName, e);
         return;
     }
     FEditable = false;

@@ -3,6 +3,13 @@
 // scene objects, external shape and MapInfo files, and web feature services.
 #include "kvMapLayer.h"
 
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+class TekXYZPoint;
+
 class TekKvMapLayerVector : public TekKvMapLayer
 {
 public:
@@ -21,9 +28,22 @@ public:
     QColor Color() const;
     void SetColor(const QColor &AColor);
 
+    struct TFieldDef
+    {
+        const char *Name;
+        TkvGisFieldType Type;
+    };
+    // One point shape at the position with the given field values.
+    static TkvGisShape *AddPointShape(TkvGisLayerVector *ALayer, double AEasting, double ANorthing,
+                                      std::initializer_list<std::pair<const char *, QVariant>> AValues);
+    // The point shape of a point of an XYZ point set, with its 17 fields.
+    static void AddXYZPointShape(TkvGisLayerVector *ALayer, const TekXYZPoint &APoint);
+
 protected:
     // Opens a cached shape file set into a plain in-memory vector layer.
     void LoadCacheFrom(const QString &AFileName);
+    // Unloads, makes a new point layer in the viewer and adds the fields.
+    TkvGisLayerVector *BeginPointLayer(std::initializer_list<TFieldDef> AFields);
 };
 
 class TekKvMapLayerVectorSHP : public TekKvMapLayerVector

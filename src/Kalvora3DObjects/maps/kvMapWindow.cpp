@@ -6,6 +6,7 @@
 #include "kvKalvoraManager.h"
 #include "kvMapEditorLayers.h"
 #include "kvMapLayerVector.h"
+#include "kvMapLayerXYZ.h"
 #include "kvMapMessages.h"
 #include "qmRegistry.h"
 #include "kvUserQuestion.h"
@@ -57,6 +58,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     FStatus = new QLabel(this);
     statusBar()->addWidget(FStatus);
     connect(FGISWnd, &TkvGisViewerWnd::MapMouseMove, this, [this](double x, double y) {
+        FMouseMapX = x;
+        FMouseMapY = y;
         FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
     });
     connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] { AddExtentToHistory(); });
@@ -64,9 +67,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
             [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
                 if (!FKvMap)
                     return;
-                FKvMap->SetClickedLayer(nullptr);
-                for (int i = 0; i < FKvMap->Layers()->Count(); ++i)
-                    FKvMap->Layers()->Items(i)->GISMouseDown(static_cast<int>(b), static_cast<int>(m), 0, 0, x, y);
+                FKvMap->Layers()->GISMouseDown(static_cast<int>(b), static_cast<int>(m), 0, 0, x, y);
             });
 
     auto *dock = new QDockWidget(QStringLiteral("Legend"), this);
@@ -82,6 +83,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     setContextMenuPolicy(Qt::NoContextMenu);
     FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        UpdatePopupStates();
         QMenu menu(this);
         for (const char *n : {"aProperties",
                               "aObjectInfo",
@@ -209,7 +211,39 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (GIS()->ItemCount() > 0 && !saving)
             PostMessageToMainForm(KvMapMsg::WakeRenderer, 0, 0);
     }
+    if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
+        if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space) {
+            // Latched: a held key inserts one point.
+            if (!FSpaceIsDown) {
+                FSpaceIsDown = true;
+                SpaceInsertPoint();
+            }
+            return true;
+        }
+        if (AEvent->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space
+            && !static_cast<QKeyEvent *>(AEvent)->isAutoRepeat())
+            FSpaceIsDown = false;
+    }
     return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TfKvMapWindow::SpaceInsertPoint()
+{
+    if (!FKvMap || !KvMapXYZEditor())
+        return;
+    for (int i = 0; i < FKvMap->Layers()->Count(); ++i) {
+        auto *layer = dynamic_cast<TekKvMapLayerVectorXYZ *>(FKvMap->Layers()->Items(i));
+        if (!layer || !layer->KvXYZPoints() || !KvMapXYZEditor()->Editing(layer->KvXYZPoints()))
+            continue;
+        if (KvMapXYZEditor()->InsertSettings(layer->KvXYZPoints()).NewPointFastMap) {
+            FKvMap->Layers()->DoGISMouseInsertPoint(FMouseMapX, FMouseMapY);
+            UpdateActionStates();
+        } else {
+            FStatus->setText(
+                QStringLiteral("Insert new points using space bar in map window is not enabled for this object"));
+        }
+        return;
+    }
 }
 
 QString TfKvMapWindow::PlacementKey() const
@@ -476,8 +510,17 @@ void TfKvMapWindow::CreateActions()
             });
     Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}),
             QStringLiteral("Map printing is ") + later.toLower());
-    Disable(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), {}), later);
-    Disable(MakeAction(QStringLiteral("aObjectInfo"), QStringLiteral("Object Info..."), {}), later);
+    // The scene object behind the layer last clicked: its editor and information.
+    connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Object Properties..."), {}), &QAction::triggered,
+            this, [this] {
+                if (TekKvObject *o = ClickedObject())
+                    o->ShowEditor();
+            });
+    connect(MakeAction(QStringLiteral("aObjectInfo"), QStringLiteral("Object Info..."), {}), &QAction::triggered, this,
+            [this] {
+                if (ClickedObject())
+                    FKvMap->ClickedLayer()->ShowInfo();
+            });
     Disable(MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
                        QStringLiteral("Show/hide graticules on the map"), true),
             QStringLiteral("Map graticules are ") + later.toLower());
@@ -519,6 +562,26 @@ void TfKvMapWindow::CreateToolbars()
         {"aEditSelect", "aEditStop", "|", "aEditAddFeature", "aEditAddFeatureEditor", "|", "aEditUndo", "aEditRedo",
          "aEditRevert", "aEditDelete", "aEditWinding", "|", "aSelectionAttrFeature", "aSelectionAttrDataset"});
     bar("tbGraticules", {"aGraticulesVisible"});
+}
+
+TekKvObject *TfKvMapWindow::ClickedObject() const
+{
+    TekKvMapLayer *layer = FKvMap ? FKvMap->ClickedLayer() : nullptr;
+    if (!layer || layer->MapLayerBase() != TekKvMapLayerBase::mlbObject)
+        return nullptr;
+    return layer->FindKvObject();
+}
+
+void TfKvMapWindow::UpdatePopupStates()
+{
+    QAction *props = Action(QStringLiteral("aProperties")), *info = Action(QStringLiteral("aObjectInfo"));
+    if (!props || !info)
+        return;
+    TekKvObject *o = ClickedObject();
+    props->setVisible(o != nullptr);
+    info->setVisible(o != nullptr);
+    props->setText(o ? QStringLiteral("Object Properties...(") + o->DisplayName() + QLatin1Char(')')
+                     : QStringLiteral("Object Properties..."));
 }
 
 void TfKvMapWindow::UpdateActionStates()

@@ -73,6 +73,15 @@ public:
     void UpdateActionStates();
     void UpdateLegend();
     void AddExtentToHistory();
+    // The space bar in the viewer: while a point set is edited whose settings
+    // allow it, a point is inserted at the pointer's map position; otherwise
+    // the status line says why not.
+    void SpaceInsertPoint();
+    // The popup's object commands: shown only for a clicked object layer
+    // whose scene object exists, named after it.
+    void UpdatePopupStates();
+    // The scene object behind the layer last clicked; nil when none.
+    TekKvObject *ClickedObject() const;
 
 signals:
     // A camera or light source that the map shows moved in plan (its symbol
@@ -107,6 +116,8 @@ private:
     bool FUpdatingLegend = false;
     bool FClosingFromMap = false;
     bool FMoveExtentMode = false;
+    bool FSpaceIsDown = false;
+    double FMouseMapX = 0, FMouseMapY = 0;
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };
 

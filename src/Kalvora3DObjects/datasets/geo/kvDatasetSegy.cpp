@@ -3,6 +3,8 @@
 
 #include "kvDatasetEditors.h"
 #include "kvDatasetManager.h"
+#include "kvGis.h"
+#include "kvMapDataSources.h"
 
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
@@ -150,4 +152,10 @@ void RegisterGeoDatasetClasses()
                                                    [] { return std::make_unique<TekKvDatasetVectorTheme>(); });
     TekKalvoraDatasetManager::RegisterDatasetClass(QStringLiteral("TekKvDatasetSegy"), TekKvDatasetType::dstSegy,
                                                    [] { return std::make_unique<TekKvDatasetSegy>(); });
+    // Map layers of vector themes read their shapes here.
+    SetKvMapShapesReader([](const QString &AName) -> std::unique_ptr<TkvGisLayerVector> {
+        TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+        auto *d = dm ? dynamic_cast<TekKvDatasetVectorTheme *>(dm->GetDataset(AName)) : nullptr;
+        return d ? d->GetData(true) : nullptr;
+    });
 }
