@@ -88,6 +88,8 @@ void RegisterProgramClasses()
     // Point editing: its windows and dialogs, the session log, and the
     // regions and surfaces it looks up by name.
     InstallXYZPointsEditing();
+    // Map windows insert and select points of a set in its edit session.
+    InstallMapPointEditing();
     {
         TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
         s.RegionNames = [] {

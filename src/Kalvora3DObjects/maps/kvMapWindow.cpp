@@ -119,11 +119,16 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
     FGISWnd->installEventFilter(this);
     RegisterMessageWindow(
         this, [this](unsigned Msg, quintptr WParam, qintptr LParam) { HandleMessage(Msg, WParam, LParam); });
+    // The edit sessions tell the open map windows what they change.
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->AddInterface(this);
     UpdateActionStates();
 }
 
 TfKvMapWindow::~TfKvMapWindow()
 {
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->RemoveInterface(this);
     UnregisterMessageWindow(this);
     OpenWindows().removeAll(this);
 }

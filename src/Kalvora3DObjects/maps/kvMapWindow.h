@@ -1,9 +1,11 @@
 #pragma once
 // The map window: the canvas of one map object with its toolbars, legend,
 // right-click menu, scale bar and north arrow.
+#include "kvEditor.h"
 #include "kvGisViewerWnd.h"
 #include "kvMap.h"
 #include "kvMapEditorLayers.h"
+#include "kvXYZPoints.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,7 +19,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TfKvMapWindow : public QMainWindow, public IekKvMapWindow
+class TfKvMapWindow : public QMainWindow, public IekKvMapWindow, public IekEditorForm, public IekXYZPointEditor
 {
     Q_OBJECT
 public:
@@ -48,6 +50,20 @@ public:
     void ClearTmpCoords() override { FGISWnd->ClearTmpCoords(); }
     void SetTmpCoords(const TqmCoords *ACoords) override;
     void LayersChanged() override;
+
+    // ---- a window of the edit sessions: the point editor's notices reach
+    // the map's layers ----
+    void EditorStarting(TekKvObject *AEditedObject) override;
+    void EditorStopping(TekKvObject *) override {}
+    void CursorMoved(QObject *, double, double, double, bool) override {}
+    void ElevationMoved(QObject *, double) override {}
+    void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
+    void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    void XYZPointChanged(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    void XYZPointDeleted(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    void XYZSelectionChanged(TekKvXYZPoints *AXYZPoints, const QStringList &AUIDs) override;
+    void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
+    void XYZPointMoved(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
 
     // The registry key of the window's placement: "\Maps\" and the map's name.
     QString PlacementKey() const;
@@ -123,3 +139,6 @@ private:
 
 // Makes the map objects open real windows.
 void RegisterMapWindowFactory();
+
+// Point sets in edit sessions take points inserted and selected in map windows.
+void InstallMapPointEditing();
