@@ -810,11 +810,13 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
     d.Click("bSourceBrowse");
     d.Click("rbAccessDatabase");
     ASSERT_TRUE(d.Next());
-    for (const char *name : {"rbAccessGerda", "rbAccessGenODV", "rbAccessGenWells", "rbAccessGenGraphs"}) {
+    for (const char *name : {"rbAccessGerda", "rbAccessGenODV", "rbAccessGenGraphs"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
     }
+    // Wells of any table layout are offered: their columns are assigned on the Wells page.
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbAccessGenWells")->isEnabled());
     // The 2D model item is refused at once and cleared.
     d.Click("rbAccessGenCVES");
     EXPECT_EQ(wizard.LastMessage(), "2D Geophysical model support not implemented yet");
