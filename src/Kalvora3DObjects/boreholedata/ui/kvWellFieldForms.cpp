@@ -178,6 +178,27 @@ void TfKvWellFieldsForm::RememberBool(const QString &AValueName, bool AValue)
         reg->SetValue(FSection, AValueName, AValue);
 }
 
+void TfKvWellFieldsForm::RestorePosition(QCheckBox *ACheck, QComboBox *AX, QComboBox *AY, const QString &AXName,
+                                         const QString &AYName)
+{
+    ACheck->setChecked(RememberedBool(kChkPosition, ACheck->isChecked()));
+    if (ACheck->isChecked()) {
+        SelectRemembered(AX, AXName);
+        SelectRemembered(AY, AYName);
+    }
+}
+
+bool TfKvWellFieldsForm::BothShown(const QComboBox *AX, const QComboBox *AY)
+{
+    return !AX->currentText().isEmpty() && !AY->currentText().isEmpty();
+}
+
+void TfKvWellFieldsForm::EnableWith(const QCheckBox *ACheck, std::initializer_list<QComboBox *> ACombos)
+{
+    for (QComboBox *c : ACombos)
+        c->setEnabled(ACheck->isChecked());
+}
+
 bool TfKvWellFieldsForm::ValidateRoles(std::initializer_list<TRole> ARoles)
 {
     for (const TRole &r : ARoles) {
@@ -370,9 +391,9 @@ void TfrmKalvoraWellDatasetLayerFieldsForm::SelectColumns()
 
 void TfrmKalvoraWellDatasetLayerFieldsForm::UpdateEnabled()
 {
-    cboLayerIndex->setEnabled(chUseLayerIndex->isChecked());
-    cboLayerBottom->setEnabled(chUseLayerBottom->isChecked());
-    cboDescription->setEnabled(chUseDescription->isChecked());
+    EnableWith(chUseLayerIndex, {cboLayerIndex});
+    EnableWith(chUseLayerBottom, {cboLayerBottom});
+    EnableWith(chUseDescription, {cboDescription});
 }
 
 bool TfrmKalvoraWellDatasetLayerFieldsForm::Validate()
@@ -491,22 +512,18 @@ void TfrmKalvoraWellDatasetFilterFieldsFrame::SelectColumns()
     SelectColumn(cboLayerBottom, m.FieldNameFilterBottom);
     SelectColumn(cboXPos, m.FieldNameXPosition);
     SelectColumn(cboYPos, m.FieldNameYPosition);
-    chkPosition->setChecked(!cboXPos->currentText().isEmpty() && !cboYPos->currentText().isEmpty());
+    chkPosition->setChecked(BothShown(cboXPos, cboYPos));
     SelectRemembered(cboWellKey, QStringLiteral("WellFilter_FieldNameWellKey"));
     SelectRemembered(cboLayerIndex, QStringLiteral("WellFilter_FieldNameFilterIndex"));
     SelectRemembered(cboLayerTop, QStringLiteral("WellFilter_FieldNameFilterTop"));
     SelectRemembered(cboLayerBottom, QStringLiteral("WellFilter_FieldNameFilterBottom"));
-    chkPosition->setChecked(RememberedBool(kChkPosition, chkPosition->isChecked()));
-    if (chkPosition->isChecked()) {
-        SelectRemembered(cboXPos, QStringLiteral("WellFilter_FieldNameXPosition"));
-        SelectRemembered(cboYPos, QStringLiteral("WellFilter_FieldNameYPosition"));
-    }
+    RestorePosition(chkPosition, cboXPos, cboYPos, QStringLiteral("WellFilter_FieldNameXPosition"),
+                    QStringLiteral("WellFilter_FieldNameYPosition"));
 }
 
 void TfrmKalvoraWellDatasetFilterFieldsFrame::UpdateEnabled()
 {
-    cboXPos->setEnabled(chkPosition->isChecked());
-    cboYPos->setEnabled(chkPosition->isChecked());
+    EnableWith(chkPosition, {cboXPos, cboYPos});
 }
 
 bool TfrmKalvoraWellDatasetFilterFieldsFrame::Validate()
@@ -638,7 +655,7 @@ void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::SelectColumns()
         chkWaterLevelIndex->setChecked(!m.FieldNameIntakeIndex.isEmpty());
         chkTimeOfMeasurement->setChecked(!m.FieldNameTimeOfMeasurement.isEmpty());
         chkFilterID->setChecked(!m.FieldNameFilterIndex.isEmpty());
-        chkPosition->setChecked(!cboXPos->currentText().isEmpty() && !cboYPos->currentText().isEmpty());
+        chkPosition->setChecked(BothShown(cboXPos, cboYPos));
         rbElevation->setChecked(m.IsElevation);
         rbDepth->setChecked(!m.IsElevation);
         return;
@@ -656,11 +673,8 @@ void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::SelectColumns()
         SelectRemembered(cboTimeOfMeasurement, QStringLiteral("WellWaterLevel_FieldNameTimeOfMeasurement"));
     SelectRemembered(cboWellKey, QStringLiteral("WellWaterLevel_FieldNameWellKey"));
     SelectRemembered(cboWaterLevel, QStringLiteral("WellWaterLevel_FieldNameWaterLevel"));
-    chkPosition->setChecked(RememberedBool(kChkPosition, chkPosition->isChecked()));
-    if (chkPosition->isChecked()) {
-        SelectRemembered(cboXPos, QStringLiteral("WellWaterLevel_FieldNameXPos"));
-        SelectRemembered(cboYPos, QStringLiteral("WellWaterLevel_FieldNameYPos"));
-    }
+    RestorePosition(chkPosition, cboXPos, cboYPos, QStringLiteral("WellWaterLevel_FieldNameXPos"),
+                    QStringLiteral("WellWaterLevel_FieldNameYPos"));
     const bool elevation = RememberedBool(QStringLiteral("WellWaterLevel_IsElevation"), true);
     rbElevation->setChecked(elevation);
     rbDepth->setChecked(!elevation);
@@ -668,11 +682,10 @@ void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::SelectColumns()
 
 void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::UpdateEnabled()
 {
-    cboTimeOfMeasurement->setEnabled(chkTimeOfMeasurement->isChecked());
-    cboLevelIndex->setEnabled(chkWaterLevelIndex->isChecked());
-    cboFilterIndex->setEnabled(chkFilterID->isChecked());
-    cboXPos->setEnabled(chkPosition->isChecked());
-    cboYPos->setEnabled(chkPosition->isChecked());
+    EnableWith(chkTimeOfMeasurement, {cboTimeOfMeasurement});
+    EnableWith(chkWaterLevelIndex, {cboLevelIndex});
+    EnableWith(chkFilterID, {cboFilterIndex});
+    EnableWith(chkPosition, {cboXPos, cboYPos});
 }
 
 bool TfrmKalvoraWellDatasetWaterLevelFieldsFrame::Validate()
@@ -795,23 +808,19 @@ void TfrmKalvoraWellDatasetInclinationFieldsForm::SelectColumns()
         SelectColumn(cboAngle, m.FieldNameAngle);
         SelectColumn(cboXPos, m.FieldNameXPosition);
         SelectColumn(cboYPos, m.FieldNameYPosition);
-        chkPosition->setChecked(!cboXPos->currentText().isEmpty() && !cboYPos->currentText().isEmpty());
+        chkPosition->setChecked(BothShown(cboXPos, cboYPos));
         return;
     }
     SelectRemembered(cboWellKey, QStringLiteral("WellInclination_FieldNameWellKey"));
     SelectRemembered(cboDirection, QStringLiteral("WellInclination_FieldNameDirection"));
     SelectRemembered(cboAngle, QStringLiteral("WellInclination_FieldNameAngel"));
-    chkPosition->setChecked(RememberedBool(kChkPosition, chkPosition->isChecked()));
-    if (chkPosition->isChecked()) {
-        SelectRemembered(cboXPos, QStringLiteral("WellInclination_FieldNameXPos"));
-        SelectRemembered(cboYPos, QStringLiteral("WellInclination_FieldNameYPos"));
-    }
+    RestorePosition(chkPosition, cboXPos, cboYPos, QStringLiteral("WellInclination_FieldNameXPos"),
+                    QStringLiteral("WellInclination_FieldNameYPos"));
 }
 
 void TfrmKalvoraWellDatasetInclinationFieldsForm::UpdateEnabled()
 {
-    cboXPos->setEnabled(chkPosition->isChecked());
-    cboYPos->setEnabled(chkPosition->isChecked());
+    EnableWith(chkPosition, {cboXPos, cboYPos});
 }
 
 bool TfrmKalvoraWellDatasetInclinationFieldsForm::Validate()

@@ -79,6 +79,13 @@ protected:
     // Where ACombo has no selection, the column remembered under AValueName.
     void SelectRemembered(QComboBox *ACombo, const QString &AValueName);
     bool RememberedBool(const QString &AValueName, bool ADefault) const;
+    // The optional position group: its box as remembered (one value the
+    // screens, water-level and inclination forms share), and when ticked the
+    // remembered columns.
+    void RestorePosition(QCheckBox *ACheck, QComboBox *AX, QComboBox *AY, const QString &AXName, const QString &AYName);
+    static bool BothShown(const QComboBox *AX, const QComboBox *AY);
+    // The boxes are enabled exactly while ACheck is ticked.
+    static void EnableWith(const QCheckBox *ACheck, std::initializer_list<QComboBox *> ACombos);
     void Remember(const QString &AValueName, const QString &AValue);
     void RememberBool(const QString &AValueName, bool AValue);
 
