@@ -2,7 +2,7 @@
 // curves per segment or merged model read from the GERDA fixture in SQLite
 // (values against a direct query), its messages, axis settings by quantity
 // name, and the settings form and what it keeps.
-#include "ODVFixture.h"
+#include "ODVGerdaProject.h"
 
 #include "dataset/kvDataSet.h"
 #include "kvDatasetManager.h"
@@ -34,22 +34,7 @@ protected:
     void SetUp() override
     {
         file = dir.filePath("gerda.sqlite");
-        conn.SetDatabaseName(file);
-        conn.Open();
-        QString err;
-        ASSERT_TRUE(odvfixture::Load(conn.Database(), odvfixture::Engine::SQLite, &err)) << err.toStdString();
-        SetKalvoraSourceManager(&sources);
-        auto access = std::make_unique<TekKvSourceAccess>();
-        access->SetSourceName("Gerda");
-        access->SetSourceSubType(TekKvSourceSubType::sstAccessGerda);
-        access->SetSource(file);
-        sources.Add(std::move(access));
-        auto ds = std::make_unique<TekKvDatasetODV>();
-        ds->SetDatasetName("Models");
-        ds->SetSourceName("Gerda");
-        ds->DataType = "(all)";
-        datasets.Add(std::move(ds));
-        SetKalvoraDatasetManager(&datasets);
+        ASSERT_NE(odvfixture::AddGerdaModels(conn, file, sources, datasets), nullptr);
         models.SetDatasetName("Models");
         models.UpdateOnline();
     }

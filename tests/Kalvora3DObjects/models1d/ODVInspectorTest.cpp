@@ -5,7 +5,7 @@
 // column widths are kept; the layer chart's export holds the colours of the
 // rows; a model has one inspector at most, closed with the model. The
 // point-data dialog keeps the interval last entered.
-#include "ODVFixture.h"
+#include "ODVGerdaProject.h"
 
 #include "kvCacheManager.h"
 #include "kvCylinderStacks.h"
@@ -82,23 +82,8 @@ protected:
         for (const char *key : {"fKvODVModelInspector", "fKvODVModelsGetPointDataEditor"})
             store.DeleteKey(QStringLiteral("Software\\Ekor\\Kalvora3D\\") + QLatin1String(key));
         file = dir.filePath("gerda.sqlite");
-        conn.SetDatabaseName(file);
-        conn.Open();
-        QString err;
-        ASSERT_TRUE(odvfixture::Load(conn.Database(), odvfixture::Engine::SQLite, &err)) << err.toStdString();
-        SetKalvoraSourceManager(&sources);
-        auto access = std::make_unique<TekKvSourceAccess>();
-        access->SetSourceName("Gerda");
-        access->SetSourceSubType(TekKvSourceSubType::sstAccessGerda);
-        access->SetSource(file);
-        source = access.get();
-        sources.Add(std::move(access));
-        auto ds = std::make_unique<TekKvDatasetODV>();
-        ds->SetDatasetName("Models");
-        ds->SetSourceName("Gerda");
-        ds->DataType = "(all)";
-        datasets.Add(std::move(ds));
-        SetKalvoraDatasetManager(&datasets);
+        ASSERT_NE(odvfixture::AddGerdaModels(conn, file, sources, datasets), nullptr);
+        source = sources.GetSource_Name("Gerda");
         InstallODVModelsUi();
         models = std::make_unique<TekKvODVModels>();
         models->SetDatasetName("Models");

@@ -2,7 +2,7 @@
 // what Apply writes back (label heights negated, unknown surface names
 // cleared), presets that touch only the controls, the checks before a data
 // refresh, and the attribute-well layout.
-#include "ODVFixture.h"
+#include "ODVGerdaProject.h"
 
 #include "kvCacheManager.h"
 #include "kvDatasetFrames.h"
@@ -43,23 +43,8 @@ protected:
         ProjectSettings()->SceneExtent() =
             TqmExtent(odvfixture::MinX, odvfixture::MaxX, odvfixture::MinY, odvfixture::MaxY);
         file = dir.filePath("gerda.sqlite");
-        conn.SetDatabaseName(file);
-        conn.Open();
-        QString err;
-        ASSERT_TRUE(odvfixture::Load(conn.Database(), odvfixture::Engine::SQLite, &err)) << err.toStdString();
-        SetKalvoraSourceManager(&sources);
-        auto access = std::make_unique<TekKvSourceAccess>();
-        access->SetSourceName("Gerda");
-        access->SetSourceSubType(TekKvSourceSubType::sstAccessGerda);
-        access->SetSource(file);
-        sources.Add(std::move(access));
-        auto ds = std::make_unique<TekKvDatasetODV>();
-        ds->SetDatasetName("Models");
-        ds->SetSourceName("Gerda");
-        ds->DataType = "(all)";
-        dataset = ds.get();
-        datasets.Add(std::move(ds));
-        SetKalvoraDatasetManager(&datasets);
+        dataset = odvfixture::AddGerdaModels(conn, file, sources, datasets);
+        ASSERT_NE(dataset, nullptr);
         models.SetDatasetName("Models");
         models.CacheManager()->SetCacheFolder(dir.path());
         models.UpdateOnline();

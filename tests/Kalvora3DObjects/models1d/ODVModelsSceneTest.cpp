@@ -5,7 +5,7 @@
 // them are built near the camera; saved and reloaded from the cache they
 // compare equal; a refresh that cannot read keeps the cache; a stopped load
 // says so and keeps what it read.
-#include "ODVFixture.h"
+#include "ODVGerdaProject.h"
 
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -40,23 +40,8 @@ protected:
         ProjectSettings()->SetFalseEasting(FE);
         ProjectSettings()->SetFalseNorthing(FN);
         file = dir.filePath("gerda.sqlite");
-        conn.SetDatabaseName(file);
-        conn.Open();
-        QString err;
-        ASSERT_TRUE(odvfixture::Load(conn.Database(), odvfixture::Engine::SQLite, &err)) << err.toStdString();
-        SetKalvoraSourceManager(&sources);
-        auto access = std::make_unique<TekKvSourceAccess>();
-        access->SetSourceName("Gerda");
-        access->SetSourceSubType(TekKvSourceSubType::sstAccessGerda);
-        access->SetSource(file);
-        source = access.get();
-        sources.Add(std::move(access));
-        auto ds = std::make_unique<TekKvDatasetODV>();
-        ds->SetDatasetName("Models");
-        ds->SetSourceName("Gerda");
-        ds->DataType = "(all)";
-        datasets.Add(std::move(ds));
-        SetKalvoraDatasetManager(&datasets);
+        ASSERT_NE(odvfixture::AddGerdaModels(conn, file, sources, datasets), nullptr);
+        source = sources.GetSource_Name("Gerda");
     }
     void TearDown() override
     {
