@@ -275,8 +275,16 @@ void TekKvFenceProfile::ObjectNameChanged(TekKvObject *AKvObject, const QString 
 void TekKvFenceProfile::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvFence::ObjectChanged(AKvObject);
-    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
-        w->ProfileObjectChanged(AKvObject);
+    IekKvProfileWindow *w = WindowOf(FProfileWindow);
+    if (!w)
+        return;
+    w->ProfileObjectChanged(AKvObject);
+    if (AKvObject != this)
+        return;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (w->MainChartAxisRange(minX, maxX, minY, maxY))
+        FExtentFull = TqmExtent(minX, maxX, minY, maxY);
+    UpdateFixedScale();
 }
 
 void TekKvFenceProfile::ObjectDeleting(TekKvObject *AKvObject)
@@ -387,19 +395,46 @@ void TekKvFenceProfile::SetProfileWindowVisible(bool Value)
         ClearBitmapWin();
         ClearBitmapWinZoom();
         SetBitmapWinZoomed(false);
+        UpdateEditorWinVisible();
         return;
     }
+    UpdateBitmapWinZoom();
+    FSettingVisible = true;
     if (!FProfileWindow)
         UpdateCrossings(true, true);
     ShowProfileWindow();
-    if (!FProfileWindow)
+    if (!FProfileWindow) {
+        FSettingVisible = false;
+        UpdateEditorWinVisible();
         return;
+    }
     if (FSettings.OrthoVisible)
         FGLOrtho->SetVisible(true);
     UpdateChartSettings();
     UpdateOrtho();
-    UpdateFixedScale();
     UpdateBitmapWin();
+    FSettingVisible = false;
+    RefreshProfileWindow();
+    UpdateFixedScale();
+    UpdateEditorWinVisible();
+}
+
+int TekKvFenceProfile::GetDigiCoordsFenceCount() const
+{
+    const IekKvProfileWindow *w = WindowOf(FProfileWindow);
+    if (!w)
+        return 0;
+    const int main = w->DigitizedPointCount(false);
+    return main > 0 ? main : w->DigitizedPointCount(true);
+}
+
+void TekKvFenceProfile::UpdateEditorWinVisible()
+{
+    QObject *editor = Editor();
+    if (!editor)
+        return;
+    if (QObject *box = editor->findChild<QObject *>(QStringLiteral("cbWinVisible")))
+        box->setProperty("checked", FProfileWindow && !FWindowClosing);
 }
 
 void TekKvFenceProfile::SetChartGridBottom(bool Value)
@@ -441,6 +476,9 @@ void TekKvFenceProfile::ProfileWindowBeforeClose()
     ClearBitmapWin();
     ClearBitmapWinZoom();
     FGLOrtho->SetVisible(false);
+    FWindowClosing = true;
+    UpdateEditorWinVisible();
+    FWindowClosing = false;
     SetBitmapWinZoomed(false);
 }
 
