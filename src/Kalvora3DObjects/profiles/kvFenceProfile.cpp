@@ -12,6 +12,8 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
+#include "kvODVModels.h"
+#include "kvWells.h"
 #include "kvUserQuestion.h"
 #include "scene/kvGLCamera.h"
 #include "scene/kvGLMemoryViewer.h"
@@ -307,6 +309,19 @@ void TekKvFenceProfile::ObjectVisibleChanged(TekKvObject *AKvObject)
         w->ProfileObjectVisibleChanged(AKvObject);
 }
 
+QUuid TekKvFenceProfile::GetBufferLink(TekKvObject *AObject) const
+{
+    bool attributeWell = false;
+    if (auto *wells = dynamic_cast<TekKvWells *>(AObject))
+        attributeWell = wells->IsAttributeWell();
+    else if (auto *models = dynamic_cast<TekKvODVModels *>(AObject))
+        attributeWell = models->IsAttributeWell();
+    if (!attributeWell)
+        return {};
+    const auto *parent = dynamic_cast<const TekKvObject *>(AObject->Parent());
+    return parent ? parent->Uid() : QUuid();
+}
+
 double TekKvFenceProfile::GetDefaultBuffer() const
 {
     TqmRegistry *reg = ProgramRegistry();
@@ -329,7 +344,7 @@ void TekKvFenceProfile::UpdateBufferInfos()
         if (info && index < oldCount)
             seen[std::size_t(index)] = 1;
         else if (!info)
-            FBufferInfos.AddNew(o->ClassName(), o->DisplayName(), def, QUuid());
+            FBufferInfos.AddNew(o->ClassName(), o->DisplayName(), def, GetBufferLink(o));
     }
     for (int i = oldCount - 1; i >= 0; --i)
         if (!seen[std::size_t(i)])

@@ -99,6 +99,10 @@ public:
     TekKvFenceCrossings *CrossingsOrtho() { return &FCrossingsOrtho; }
     // Per-user default buffer ("\GeneralSettings", "DefaultBuffer", 200).
     double GetDefaultBuffer() const;
+    // The link that objects made from one attribute group share in the
+    // buffer list: for wells and 1D models that show attribute wells the Uid
+    // of their parent object, else empty.
+    QUuid GetBufferLink(TekKvObject *AObject) const;
     void UpdateBufferInfos();
     void UpdateCrossings(bool AMain, bool AOrtho);
 

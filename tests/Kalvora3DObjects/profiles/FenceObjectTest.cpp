@@ -1,7 +1,11 @@
 #include "FenceTestSupport.h"
 #include "TestAnswers.h"
 #include "kvCacheFile.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetWells.h"
 #include "kvLog.h"
+#include "kvODVModels.h"
+#include "kvWells.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +276,40 @@ TEST(FenceObject, SelectingMapShapesChangesOnlyThoseThatDifferLastFirst)
     EXPECT_FALSE(a.Selected || c.Selected);
     EXPECT_TRUE(b.Selected);
     EXPECT_FALSE(c.ViewerUpdated);
+}
+
+TEST(FenceProfile, WellsShowingAttributeWellsShareTheirParentsLinkInTheBufferList)
+{
+    TekKalvoraDatasetManager datasets;
+    for (bool attribute : {false, true}) {
+        auto ds = std::make_unique<TekKvDatasetWells>();
+        ds->SetDatasetName(attribute ? QStringLiteral("Attribute wells") : QStringLiteral("Wells"));
+        ds->FieldInfoLayers()->IsAttributeWell = attribute;
+        datasets.Add(std::move(ds));
+    }
+    SetKalvoraDatasetManager(&datasets);
+    {
+        TekKvFenceProfile group;
+        group.SetUid(QUuid::createUuid());
+        auto *attributeWells = new TekKvWells(&group);
+        attributeWells->SetDatasetName(QStringLiteral("Attribute wells"));
+        group.AddChild(attributeWells);
+        auto *plainWells = new TekKvWells(&group);
+        plainWells->SetDatasetName(QStringLiteral("Wells"));
+        group.AddChild(plainWells);
+        TekKvWells orphan;
+        orphan.SetDatasetName(QStringLiteral("Attribute wells"));
+        TekKvODVModels models;
+
+        TekKvFenceProfile p;
+        struct Case
+        {
+            TekKvObject *Object;
+            QUuid Expected;
+        };
+        for (const Case &c : {Case{attributeWells, group.Uid()}, Case{plainWells, QUuid()}, Case{&orphan, QUuid()},
+                              Case{&models, QUuid()}, Case{&group, QUuid()}})
+            EXPECT_EQ(p.GetBufferLink(c.Object), c.Expected) << c.Object->ClassName().toStdString();
+    }
+    SetKalvoraDatasetManager(nullptr);
 }
