@@ -458,6 +458,42 @@ void TekKvFence::SetNodes(const TqmCoords &ANodes)
     ClearExtents();
 }
 
+void TekKvFence::ReadNodesFromShape(const QList<QPolygonF> &AParts)
+{
+    FFenceNodes.Clear();
+    for (const QPolygonF &part : AParts)
+        for (const QPointF &pt : part)
+            FFenceNodes.AddNew(pt.x(), pt.y(), 0);
+}
+
+void TekKvFence::AddShape(IekKvFenceShape *AShape)
+{
+    if (AShape && std::find(FShapes.begin(), FShapes.end(), AShape) == FShapes.end())
+        FShapes.push_back(AShape);
+}
+
+void TekKvFence::RemoveShape(IekKvFenceShape *AShape)
+{
+    FShapes.erase(std::remove(FShapes.begin(), FShapes.end(), AShape), FShapes.end());
+}
+
+void TekKvFence::SelectShapes(bool AIsSelected, bool AUpdateViewer)
+{
+    // A copy: selecting a shape may make its layer drop or add shapes.
+    const std::vector<IekKvFenceShape *> shapes = FShapes;
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        IekKvFenceShape *shape = *it;
+        if (std::find(FShapes.begin(), FShapes.end(), shape) == FShapes.end())
+            continue;
+        try {
+            if (shape->ShapeSelected() != AIsSelected)
+                shape->SetShapeSelected(AIsSelected, AUpdateViewer);
+        } catch (const std::exception &) {
+            LogCaught(DisplayName(), QStringLiteral("SelectShapes"));
+        }
+    }
+}
+
 void TekKvFence::UpdateSegments()
 {
     // The nodes cache is written again at the next save.

@@ -12,7 +12,9 @@
 #include "qmTypes.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPolygonF>
 #include <QString>
 
 #include <chrono>
@@ -89,6 +91,20 @@ private:
 
 class TekKvFence;
 class TekKvLabelTopSettings;
+
+// A shape of a map layer that stands for a fence. The fence keeps the shapes
+// that show it (it does not own them) and selects them along with itself.
+class IekKvFenceShape
+{
+public:
+    virtual bool ShapeSelected() const = 0;
+    // Makes the shape editable, sets its selection and, with AUpdateViewer,
+    // redraws the map viewer of the shape's layer.
+    virtual void SetShapeSelected(bool Value, bool AUpdateViewer) = 0;
+
+protected:
+    ~IekKvFenceShape() = default;
+};
 
 // The drag handle of one fence node: a sphere resting on the wall's top edge
 // with a vertical line down to the wall's bottom edge.
@@ -196,6 +212,18 @@ public:
     virtual void NodesChanged() {}
     // Rebuilds the segments from the nodes.
     virtual void UpdateSegments();
+    // Replaces the nodes by every point of every part of a map shape, part
+    // after part, at elevation 0. The segments are not rebuilt.
+    void ReadNodesFromShape(const QList<QPolygonF> &AParts);
+
+    // ---- map shapes standing for the fence ----
+    const std::vector<IekKvFenceShape *> &Shapes() const { return FShapes; }
+    // A shape is kept once; the map layer removes it before freeing it.
+    void AddShape(IekKvFenceShape *AShape);
+    void RemoveShape(IekKvFenceShape *AShape);
+    // Brings every shape whose selection differs to AIsSelected, from the last
+    // to the first; a shape that fails is skipped.
+    void SelectShapes(bool AIsSelected, bool AUpdateViewer);
     void UpdateProperties();
     virtual void UpdateFreeformLayers() {}
     virtual void RemoveFreeformLayers() {}
@@ -318,6 +346,7 @@ protected:
     QString FGraphicDatasetName;
     TqmCoords FFenceNodes;
     std::vector<std::unique_ptr<TekKvFenceSegment>> FSegments;
+    std::vector<IekKvFenceShape *> FShapes;
     bool FLoadingXML = false;
     bool FHiddenActive = false;
     bool FUpdatingExtent = false;

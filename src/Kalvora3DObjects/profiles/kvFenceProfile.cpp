@@ -12,6 +12,8 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
+#include "kvODVModels.h"
+#include "kvWells.h"
 #include "kvUserQuestion.h"
 #include "scene/kvGLCamera.h"
 #include "scene/kvGLMemoryViewer.h"
@@ -275,8 +277,16 @@ void TekKvFenceProfile::ObjectNameChanged(TekKvObject *AKvObject, const QString 
 void TekKvFenceProfile::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvFence::ObjectChanged(AKvObject);
-    if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
-        w->ProfileObjectChanged(AKvObject);
+    IekKvProfileWindow *w = WindowOf(FProfileWindow);
+    if (!w)
+        return;
+    w->ProfileObjectChanged(AKvObject);
+    if (AKvObject != this)
+        return;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (w->MainChartAxisRange(minX, maxX, minY, maxY))
+        FExtentFull = TqmExtent(minX, maxX, minY, maxY);
+    UpdateFixedScale();
 }
 
 void TekKvFenceProfile::ObjectDeleting(TekKvObject *AKvObject)
@@ -297,6 +307,19 @@ void TekKvFenceProfile::ObjectVisibleChanged(TekKvObject *AKvObject)
         UpdateBitmapWin();
     if (IekKvProfileWindow *w = WindowOf(FProfileWindow))
         w->ProfileObjectVisibleChanged(AKvObject);
+}
+
+QUuid TekKvFenceProfile::GetBufferLink(TekKvObject *AObject) const
+{
+    bool attributeWell = false;
+    if (auto *wells = dynamic_cast<TekKvWells *>(AObject))
+        attributeWell = wells->IsAttributeWell();
+    else if (auto *models = dynamic_cast<TekKvODVModels *>(AObject))
+        attributeWell = models->IsAttributeWell();
+    if (!attributeWell)
+        return {};
+    const auto *parent = dynamic_cast<const TekKvObject *>(AObject->Parent());
+    return parent ? parent->Uid() : QUuid();
 }
 
 double TekKvFenceProfile::GetDefaultBuffer() const
@@ -321,7 +344,7 @@ void TekKvFenceProfile::UpdateBufferInfos()
         if (info && index < oldCount)
             seen[std::size_t(index)] = 1;
         else if (!info)
-            FBufferInfos.AddNew(o->ClassName(), o->DisplayName(), def, QUuid());
+            FBufferInfos.AddNew(o->ClassName(), o->DisplayName(), def, GetBufferLink(o));
     }
     for (int i = oldCount - 1; i >= 0; --i)
         if (!seen[std::size_t(i)])
@@ -387,19 +410,46 @@ void TekKvFenceProfile::SetProfileWindowVisible(bool Value)
         ClearBitmapWin();
         ClearBitmapWinZoom();
         SetBitmapWinZoomed(false);
+        UpdateEditorWinVisible();
         return;
     }
+    UpdateBitmapWinZoom();
+    FSettingVisible = true;
     if (!FProfileWindow)
         UpdateCrossings(true, true);
     ShowProfileWindow();
-    if (!FProfileWindow)
+    if (!FProfileWindow) {
+        FSettingVisible = false;
+        UpdateEditorWinVisible();
         return;
+    }
     if (FSettings.OrthoVisible)
         FGLOrtho->SetVisible(true);
     UpdateChartSettings();
     UpdateOrtho();
-    UpdateFixedScale();
     UpdateBitmapWin();
+    FSettingVisible = false;
+    RefreshProfileWindow();
+    UpdateFixedScale();
+    UpdateEditorWinVisible();
+}
+
+int TekKvFenceProfile::GetDigiCoordsFenceCount() const
+{
+    const IekKvProfileWindow *w = WindowOf(FProfileWindow);
+    if (!w)
+        return 0;
+    const int main = w->DigitizedPointCount(false);
+    return main > 0 ? main : w->DigitizedPointCount(true);
+}
+
+void TekKvFenceProfile::UpdateEditorWinVisible()
+{
+    QObject *editor = Editor();
+    if (!editor)
+        return;
+    if (QObject *box = editor->findChild<QObject *>(QStringLiteral("cbWinVisible")))
+        box->setProperty("checked", FProfileWindow && !FWindowClosing);
 }
 
 void TekKvFenceProfile::SetChartGridBottom(bool Value)
@@ -441,6 +491,9 @@ void TekKvFenceProfile::ProfileWindowBeforeClose()
     ClearBitmapWin();
     ClearBitmapWinZoom();
     FGLOrtho->SetVisible(false);
+    FWindowClosing = true;
+    UpdateEditorWinVisible();
+    FWindowClosing = false;
     SetBitmapWinZoomed(false);
 }
 

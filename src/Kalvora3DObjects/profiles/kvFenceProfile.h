@@ -99,6 +99,10 @@ public:
     TekKvFenceCrossings *CrossingsOrtho() { return &FCrossingsOrtho; }
     // Per-user default buffer ("\GeneralSettings", "DefaultBuffer", 200).
     double GetDefaultBuffer() const;
+    // The link that objects made from one attribute group share in the
+    // buffer list: for wells and 1D models that show attribute wells the Uid
+    // of their parent object, else empty.
+    QUuid GetBufferLink(TekKvObject *AObject) const;
     void UpdateBufferInfos();
     void UpdateCrossings(bool AMain, bool AOrtho);
 
@@ -137,6 +141,23 @@ public:
     void UpdateOrtho();
     // Rebuilds what the window shows.
     void RefreshProfileWindow();
+    // True while the window is being opened; the charts skip their refresh
+    // meanwhile.
+    bool SettingVisible() const { return FSettingVisible; }
+    // The main chart's axis ranges (X = fence position, Y = elevation) as they
+    // were when the profile itself last changed, and the main chart's zoom
+    // history.
+    TqmExtent *ExtentFull() { return &FExtentFull; }
+    TqmExtentHistory *ExtentHistory() { return &FExtentHistory; }
+    // Whether the window follows the mouse with the orthogonal profile.
+    bool OrthoFollowMouse() const { return FOrthoFollowMouse; }
+    void SetOrthoFollowMouse(bool Value) { FOrthoFollowMouse = Value; }
+    // Points digitized in the window: the main chart's when it has any, else
+    // the orthogonal chart's; 0 without window.
+    int GetDigiCoordsFenceCount() const;
+    // An open editor of the profile shows whether the window is open in its
+    // check box "cbWinVisible".
+    virtual void UpdateEditorWinVisible();
 
     // ---- the backdrop of the main chart ----
     // What the scene shows on the profile's wall, stretched by the chart from
@@ -208,6 +229,11 @@ private:
     QImage FBitmapWin;
     QImage FBitmapWinZoom;
     bool FBitmapWinZoomed = false;
+    bool FSettingVisible = false;
+    bool FWindowClosing = false;
+    bool FOrthoFollowMouse = false;
+    TqmExtent FExtentFull;
+    TqmExtentHistory FExtentHistory;
     double FBitmapWinZoomMinX = 0, FBitmapWinZoomMaxX = 0, FBitmapWinZoomMinY = 0, FBitmapWinZoomMaxY = 0;
     int FBitmapWinWidth = 0, FBitmapWinHeight = 0;
     TGLDummyCube *FGLOrtho = nullptr;
@@ -249,6 +275,13 @@ public:
     // The chart settings (grids, fonts, titles) or the fixed scale changed.
     virtual void ProfileChartSettingsChanged() {}
     virtual void ProfileFixedScaleChanged() {}
+    // The main chart's current axis ranges; false while it has none.
+    virtual bool MainChartAxisRange(double & /*AMinX*/, double & /*AMaxX*/, double & /*AMinY*/, double & /*AMaxY*/)
+    {
+        return false;
+    }
+    // Points digitized in the main (AOrtho false) or the orthogonal chart.
+    virtual int DigitizedPointCount(bool /*AOrtho*/) const { return 0; }
 
 protected:
     ~IekKvProfileWindow() = default;

@@ -1,7 +1,11 @@
 #include "FenceTestSupport.h"
 #include "TestAnswers.h"
 #include "kvCacheFile.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetWells.h"
 #include "kvLog.h"
+#include "kvODVModels.h"
+#include "kvWells.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +188,128 @@ TEST(FenceObject, HidingABlankingFenceLiftsAndShowingRestoresIt)
     r.SetVisible(true);
     EXPECT_FALSE(r.HiddenActive());
     EXPECT_TRUE(r.BlankingActive());
+}
+
+TEST(FenceObject, NodesReadFromAMapShapeFollowItsPartsAtElevationZero)
+{
+    struct Case
+    {
+        QList<QPolygonF> Parts;
+        std::vector<std::pair<double, double>> Expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QPolygonF({{1, 2}, {3, 4}})}, {{1, 2}, {3, 4}}},
+        // Parts one after the other, an empty part contributes nothing.
+        {{QPolygonF({{1, 2}}), QPolygonF(), QPolygonF({{5, 6}, {7, 8}})}, {{1, 2}, {5, 6}, {7, 8}}},
+    };
+    for (const Case &c : cases) {
+        TekKvFenceProfile p;
+        SetNodes(p, {{100, 100}, {200, 200}, {300, 300}});
+        (*p.FenceNodes())[0]->SetElevation(50);
+        p.ReadNodesFromShape(c.Parts);
+        ASSERT_EQ(p.FenceNodes()->Count(), int(c.Expected.size()));
+        for (int i = 0; i < p.FenceNodes()->Count(); ++i) {
+            EXPECT_DOUBLE_EQ((*p.FenceNodes())[i]->Easting(), c.Expected[std::size_t(i)].first);
+            EXPECT_DOUBLE_EQ((*p.FenceNodes())[i]->Northing(), c.Expected[std::size_t(i)].second);
+            EXPECT_DOUBLE_EQ((*p.FenceNodes())[i]->Elevation(), 0);
+        }
+    }
+}
+
+namespace {
+
+class FakeShape : public IekKvFenceShape
+{
+public:
+    explicit FakeShape(std::vector<int> *AOrder, int AId, bool ASelected = false, bool AFails = false)
+        : FOrder(AOrder), FId(AId), Selected(ASelected), Fails(AFails)
+    {
+    }
+    bool ShapeSelected() const override { return Selected; }
+    void SetShapeSelected(bool Value, bool AUpdateViewer) override
+    {
+        FOrder->push_back(FId);
+        if (Fails)
+            throw kv::EKvError("shape is read only");
+        Selected = Value;
+        ViewerUpdated = AUpdateViewer;
+    }
+
+private:
+    std::vector<int> *FOrder;
+    int FId;
+
+public:
+    bool Selected;
+    bool Fails;
+    bool ViewerUpdated = false;
+};
+
+} // namespace
+
+TEST(FenceObject, SelectingMapShapesChangesOnlyThoseThatDifferLastFirst)
+{
+    std::vector<int> order;
+    FakeShape a(&order, 1), b(&order, 2, true), c(&order, 3), broken(&order, 4, false, true);
+    TekKvFenceProfile p;
+    p.AddShape(&a);
+    p.AddShape(&b);
+    p.AddShape(&broken);
+    p.AddShape(&c);
+    p.AddShape(&a); // kept once
+    EXPECT_EQ(p.Shapes().size(), 4u);
+
+    p.SelectShapes(true, true);
+    // The already selected shape is left alone; the failing one is skipped
+    // without stopping the others.
+    EXPECT_EQ(order, (std::vector<int>{3, 4, 1}));
+    EXPECT_TRUE(a.Selected && b.Selected && c.Selected);
+    EXPECT_FALSE(broken.Selected);
+    EXPECT_TRUE(a.ViewerUpdated);
+
+    order.clear();
+    p.RemoveShape(&broken);
+    p.RemoveShape(&b);
+    p.SelectShapes(false, false);
+    EXPECT_EQ(order, (std::vector<int>{3, 1}));
+    EXPECT_FALSE(a.Selected || c.Selected);
+    EXPECT_TRUE(b.Selected);
+    EXPECT_FALSE(c.ViewerUpdated);
+}
+
+TEST(FenceProfile, WellsShowingAttributeWellsShareTheirParentsLinkInTheBufferList)
+{
+    TekKalvoraDatasetManager datasets;
+    for (bool attribute : {false, true}) {
+        auto ds = std::make_unique<TekKvDatasetWells>();
+        ds->SetDatasetName(attribute ? QStringLiteral("Attribute wells") : QStringLiteral("Wells"));
+        ds->FieldInfoLayers()->IsAttributeWell = attribute;
+        datasets.Add(std::move(ds));
+    }
+    SetKalvoraDatasetManager(&datasets);
+    {
+        TekKvFenceProfile group;
+        group.SetUid(QUuid::createUuid());
+        auto *attributeWells = new TekKvWells(&group);
+        attributeWells->SetDatasetName(QStringLiteral("Attribute wells"));
+        group.AddChild(attributeWells);
+        auto *plainWells = new TekKvWells(&group);
+        plainWells->SetDatasetName(QStringLiteral("Wells"));
+        group.AddChild(plainWells);
+        TekKvWells orphan;
+        orphan.SetDatasetName(QStringLiteral("Attribute wells"));
+        TekKvODVModels models;
+
+        TekKvFenceProfile p;
+        struct Case
+        {
+            TekKvObject *Object;
+            QUuid Expected;
+        };
+        for (const Case &c : {Case{attributeWells, group.Uid()}, Case{plainWells, QUuid()}, Case{&orphan, QUuid()},
+                              Case{&models, QUuid()}, Case{&group, QUuid()}})
+            EXPECT_EQ(p.GetBufferLink(c.Object), c.Expected) << c.Object->ClassName().toStdString();
+    }
+    SetKalvoraDatasetManager(nullptr);
 }

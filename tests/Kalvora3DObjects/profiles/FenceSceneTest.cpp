@@ -296,3 +296,138 @@ TEST_F(FenceScene, CtrlDoubleClickOpensTheProfileWindowAndClosingHidesTheOrthogo
     }
     TekKvFenceProfile::SetProfileWindowFactory({});
 }
+
+namespace {
+
+// A profile window that reports what the profile asks of it.
+class RecordingWindow : public QObject, public IekKvProfileWindow
+{
+public:
+    explicit RecordingWindow(TekKvFenceProfile *AProfile) : FProfile(AProfile) {}
+    void ProfileObjectNameChanged(TekKvObject *, const QString &, const QString &) override {}
+    void ProfileObjectChanged(TekKvObject *) override {}
+    void ProfileObjectDeleting(TekKvObject *) override {}
+    void ProfileObjectVisibleChanged(TekKvObject *) override {}
+    void RefreshProfileWindow() override { RefreshesWhileOpening.push_back(FProfile->SettingVisible()); }
+    bool MainChartAxisRange(double &AMinX, double &AMaxX, double &AMinY, double &AMaxY) override
+    {
+        AMinX = -5, AMaxX = 210, AMinY = -120, AMaxY = 130;
+        return true;
+    }
+    void ProfileFixedScaleChanged() override { ++FixedScaleChanges; }
+    int DigitizedPointCount(bool AOrtho) const override { return AOrtho ? OrthoPoints : MainPoints; }
+
+    std::vector<bool> RefreshesWhileOpening;
+    int FixedScaleChanges = 0;
+    int MainPoints = 0, OrthoPoints = 0;
+
+private:
+    TekKvFenceProfile *FProfile;
+};
+
+} // namespace
+
+TEST_F(FenceScene, OpeningTheWindowRefreshesTheChartsOnlyOnceItIsSetUp)
+{
+    RecordingWindow *window = nullptr;
+    TekKvFenceProfile::SetProfileWindowFactory([&window](TekKvFenceProfile *AProfile) -> QObject * {
+        window = new RecordingWindow(AProfile);
+        return window;
+    });
+    {
+        TekKvFenceProfile p;
+        SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
+        EXPECT_FALSE(p.SettingVisible());
+        p.SetProfileWindowVisible(true);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(p.SettingVisible());
+        // Refreshes asked for while the window was being set up are skipped by
+        // the charts; one more must follow once it is.
+        ASSERT_FALSE(window->RefreshesWhileOpening.empty());
+        EXPECT_FALSE(window->RefreshesWhileOpening.back());
+        EXPECT_TRUE(window->RefreshesWhileOpening.front());
+    }
+    TekKvFenceProfile::SetProfileWindowFactory({});
+}
+
+TEST_F(FenceScene, ChangingTheProfileRecordsTheMainChartRangeAsTheFullExtent)
+{
+    RecordingWindow *window = nullptr;
+    TekKvFenceProfile::SetProfileWindowFactory([&window](TekKvFenceProfile *AProfile) -> QObject * {
+        window = new RecordingWindow(AProfile);
+        return window;
+    });
+    {
+        TekKvFenceProfile p, other;
+        SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
+        // Without window nothing is recorded.
+        p.ObjectChanged(&p);
+        EXPECT_EQ(p.ExtentFull()->Width(), 0);
+        p.SetProfileWindowVisible(true);
+        ASSERT_NE(window, nullptr);
+        const int scaleChanges = window->FixedScaleChanges;
+        // Another object's change leaves the extent alone.
+        p.ObjectChanged(&other);
+        EXPECT_EQ(p.ExtentFull()->Width(), 0);
+        EXPECT_EQ(window->FixedScaleChanges, scaleChanges);
+        p.ObjectChanged(&p);
+        EXPECT_DOUBLE_EQ(p.ExtentFull()->MinX(), -5);
+        EXPECT_DOUBLE_EQ(p.ExtentFull()->MaxX(), 210);
+        EXPECT_DOUBLE_EQ(p.ExtentFull()->MinY(), -120);
+        EXPECT_DOUBLE_EQ(p.ExtentFull()->MaxY(), 130);
+        EXPECT_EQ(window->FixedScaleChanges, scaleChanges + 1);
+    }
+    TekKvFenceProfile::SetProfileWindowFactory({});
+}
+
+TEST_F(FenceScene, DigitizedPointCountPrefersTheMainChart)
+{
+    RecordingWindow *window = nullptr;
+    TekKvFenceProfile::SetProfileWindowFactory([&window](TekKvFenceProfile *AProfile) -> QObject * {
+        window = new RecordingWindow(AProfile);
+        return window;
+    });
+    {
+        TekKvFenceProfile p;
+        SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
+        EXPECT_EQ(p.GetDigiCoordsFenceCount(), 0);
+        p.SetProfileWindowVisible(true);
+        ASSERT_NE(window, nullptr);
+        struct Case
+        {
+            int Main, Ortho, Expected;
+        };
+        for (const Case c : {Case{0, 0, 0}, Case{3, 0, 3}, Case{0, 4, 4}, Case{2, 5, 2}}) {
+            window->MainPoints = c.Main;
+            window->OrthoPoints = c.Ortho;
+            EXPECT_EQ(p.GetDigiCoordsFenceCount(), c.Expected) << c.Main << " " << c.Ortho;
+        }
+        p.SetProfileWindowVisible(false);
+        EXPECT_EQ(p.GetDigiCoordsFenceCount(), 0);
+    }
+    TekKvFenceProfile::SetProfileWindowFactory({});
+}
+
+TEST_F(FenceScene, AnOpenEditorShowsWhetherTheWindowIsOpen)
+{
+    TekKvFenceProfile::SetProfileWindowFactory([](TekKvFenceProfile *) -> QObject * { return new QObject; });
+    {
+        TekKvFenceProfile p;
+        SetNodes(p, {{500100, 6200100}, {500300, 6200100}});
+        QObject editor;
+        QObject *box = new QObject(&editor);
+        box->setObjectName(QStringLiteral("cbWinVisible"));
+        p.SetEditor(&editor);
+        p.SetProfileWindowVisible(true);
+        EXPECT_TRUE(box->property("checked").toBool());
+        p.SetProfileWindowVisible(false);
+        EXPECT_FALSE(box->property("checked").toBool());
+        p.SetProfileWindowVisible(true);
+        EXPECT_TRUE(box->property("checked").toBool());
+        // The window closing on its own clears the box too.
+        p.ProfileWindowBeforeClose();
+        EXPECT_FALSE(box->property("checked").toBool());
+        p.SetEditor(nullptr);
+    }
+    TekKvFenceProfile::SetProfileWindowFactory({});
+}
