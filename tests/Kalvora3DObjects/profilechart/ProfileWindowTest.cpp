@@ -7,7 +7,10 @@
 #include "kvFenceProfileWindow.h"
 #include "kvODVModels.h"
 #include "kvProfilePlottables.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesStacks.h"
+#include "kvSceneUi.h"
+#include "kvXYZPoints.h"
 #include "kvProfileSeriesSurface.h"
 
 #include <QAction>
@@ -102,7 +105,76 @@ struct ModelScene
     TekKvODVModel *Model = nullptr;
 };
 
+// An edit session on one object, as the program's scene side reports it.
+class EditingSceneUi : public IekKvSceneUi
+{
+public:
+    TekKvObject *Edited = nullptr;
+    TekKvObject *EditedObject() override { return Edited; }
+    void ObjectDeleting(TekKvObject *) override {}
+    void InitProgress(QProgressBar *, int, int) override {}
+    void ResetProgress(QProgressBar *) override {}
+    void IncProgress(QProgressBar *) override {}
+    bool ProgressFull(QProgressBar *) override { return false; }
+    void ShowStatusText(QStatusBar *, QLabel *, const QString &) override {}
+    void RunStartupExtentMove(const TqmExtent &) override {}
+    void ShowRefreshErrorsBox(const QString &, const std::function<void()> &) override {}
+};
+
 } // namespace
+
+TEST(ProfileWindow, ADragBoxOfThePointerToolSelectsTheEditedSetsPointsInsideIt)
+{
+    ProfileScene s;
+    auto *set = new TekKvXYZPoints(s.fx.RootObject);
+    s.fx.RootObject->AddChild(set);
+    std::vector<TekXYZPoint> points;
+    // On the first segment at distances 100, 150 and 400.
+    for (const auto &[id, e, z] : {std::tuple{"P1", 200.0, 20.0}, {"P2", 250.0, 30.0}, {"P3", 500.0, 40.0}}) {
+        TekXYZPoint p = set->CreatePoint();
+        p.IDStr = QString::fromLatin1(id);
+        p.Easting = e;
+        p.Northing = 100;
+        p.Elevation = z;
+        p.OrigElevation = z;
+        points.push_back(p);
+    }
+    set->SetPoints(std::move(points));
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    EditingSceneUi ui;
+    IekKvSceneUi *previous = SetSceneUi(&ui);
+    TekKvFenceProfileChart *c = w->Chart1();
+    auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(c->FindProfileSeries(set));
+    ASSERT_NE(b, nullptr);
+    const auto map = c->AxisMapFor(b->PointSeries());
+    auto px = [&](double AD, double AZ) {
+        return QPoint(int(std::lround(map->XToPixel(AD))), int(std::lround(map->YToPixel(AZ))));
+    };
+    const struct
+    {
+        const char *Case;
+        bool Edited;
+        QPoint From, To;
+        bool Selected[3];
+    } cases[] = {
+        {"around P2, dragged up and right", true, px(120, 10), px(300, 45), {false, true, false}},
+        {"around P1 and P2, dragged down and left", true, px(300, 45), px(50, 10), {true, true, false}},
+        {"two pixels wide", true, px(150, 10) - QPoint(1, 0), px(150, 45) + QPoint(1, 0), {false, false, false}},
+        {"not edited", false, px(50, 0), px(450, 50), {false, false, false}},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Case);
+        set->UnselectAll(false);
+        ui.Edited = x.Edited ? set : nullptr;
+        c->MouseDown(Qt::LeftButton, Qt::NoModifier, x.From.x(), x.From.y());
+        c->MouseMove(Qt::NoModifier, x.To.x(), x.To.y());
+        c->MouseUp(Qt::LeftButton, Qt::NoModifier, x.To.x(), x.To.y());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(set->Point(i).Selected, x.Selected[i]) << i;
+    }
+    SetSceneUi(previous);
+}
 
 TEST(ProfileWindow, AModelStandsAtItsDistanceNamedAndLabelledWithItsResistivities)
 {
