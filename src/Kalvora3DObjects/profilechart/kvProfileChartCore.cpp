@@ -71,6 +71,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
     std::unique_ptr<TekKvProfileSeries> b;
     if (cls == QLatin1String("TekKvSurface"))
         b = std::make_unique<TekKvProfileSeriesSurface>();
+    else if (cls == QLatin1String("TekKvODVModels"))
+        b = std::make_unique<TekKvProfileSeriesODV>();
     else if (cls == QLatin1String("TekKvWells"))
         b = std::make_unique<TekKvProfileSeriesWells>();
     else if (cls == QLatin1String("TekKvLogs"))
@@ -114,6 +116,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvChem5");
     }
     collect("TekKvSurface");
+    if (!FSurfacesOnly)
+        collect("TekKvODVModels");
     if (!FSurfacesOnly)
         collect("TekKvWells");
     if (!FSurfacesOnly)
@@ -423,6 +427,35 @@ void TekKvProfileChartCore::SurfacePreviewChanged(TekKvSurface *ASurface)
         if (auto *b = dynamic_cast<TekKvProfileSeriesSurface *>(FProfileSeriesList.Items(i)))
             if (b->KvSurface() == ASurface)
                 b->UpdateSeries();
+}
+
+void TekKvProfileChartCore::ChartBoxSelect(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y,
+                                           double AMinDistance, double AMaxDistance, double AMinElevation,
+                                           double AMaxElevation)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->ChartBoxSelect(AButton, AShift, X, Y, AMinDistance, AMaxDistance, AMinElevation,
+                                                    AMaxElevation);
+}
+
+void TekKvProfileChartCore::ChartMouseUp(Qt::MouseButton, Qt::KeyboardModifiers AShift)
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->ChartMouseUp(AShift);
+}
+
+void TekKvProfileChartCore::DoMouseDeleteSelected()
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        FProfileSeriesList.Items(i)->DoMouseDeleteSelected();
+}
+
+void TekKvProfileChartCore::DoMouseInsertPoint()
+{
+    for (int i = 0; i < FProfileSeriesList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(FProfileSeriesList.Items(i)))
+            b->DoMouseInsertPoint();
 }
 
 void TekKvProfileChartCore::XYZPointAdded(const TekXYZPoint *APoint)

@@ -80,6 +80,12 @@ public:
     virtual std::unique_ptr<IekChartAxisMap> AxisMapFor(const TekChartSeries *ASeries) const;
 
     // ---- mouse ----
+    // The chart tool as far as editing from the chart is concerned; the
+    // widget keeps it current with its own tool.
+    enum class TEditTool { etOther, etDefault, etXYZInsert, etXYZMove };
+    TEditTool EditTool = TEditTool::etDefault;
+    // The left button is held (a drag is under way).
+    bool MouseLeftDown = false;
     double MouseFencePos = 0;
     double MouseEasting = 0, MouseNorthing = 0, MouseElevation = 0;
     TekChartSeries *MouseChartSeries() const { return FMouseChartSeries; }
@@ -116,6 +122,14 @@ public:
     void XYZSelectionChanged(const TekKvXYZPoints *AXYZPoints);
     void Grid3DPreviewChanged(TekKvGrid3D *AGrid3D);
     void VoxelSelectionChanged(const TekKvVoxels *AKvVoxels);
+    // A drag box of the default tool: profile distances and elevations of its edges.
+    void ChartBoxSelect(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double AMinDistance,
+                        double AMaxDistance, double AMinElevation, double AMaxElevation);
+    // Mouse up: a move of points by dragging ends.
+    void ChartMouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift);
+    void DoMouseDeleteSelected();
+    // Inserts a point of the edited point set at the mouse position.
+    void DoMouseInsertPoint();
 
     // ---- widget hooks ----
     virtual void SeriesAdded(TekChartSeries *) {}

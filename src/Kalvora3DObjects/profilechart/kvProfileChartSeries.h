@@ -140,6 +140,11 @@ public:
     double YValue(int AIndex) const { return FY.at(std::size_t(AIndex)); }
     TColor ValueColorAt(int AIndex) const { return FColor.at(std::size_t(AIndex)); }
     void SetValueColor(int AIndex, TColor AColor) { FColor.at(std::size_t(AIndex)) = AColor; }
+    void SetXY(int AIndex, double AX, double AY)
+    {
+        FX.at(std::size_t(AIndex)) = AX;
+        FY.at(std::size_t(AIndex)) = AY;
+    }
     bool IsGap(int AIndex) const { return FColor.at(std::size_t(AIndex)) == clNone; }
     int GetCursorValueIndex(const IekChartAxisMap &AMap, int X, int Y) const override;
 

@@ -1,6 +1,8 @@
 #include "kvProfileSeriesPoints.h"
 
 #include "kvFenceProfile.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvProfileChartCore.h"
 #include "kvXYZPoints.h"
@@ -9,6 +11,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -307,6 +310,12 @@ void TekKvProfileSeriesXYZPoints::SetVisible(bool AValue)
 void TekKvProfileSeriesXYZPoints::UpdateSeries()
 {
     TekChartSeriesXYZ *points = PointSeries();
+    // A drag step moves the values itself: only colours, line and error bars.
+    if (IsMovingPoints) {
+        UpdateSelectionColors();
+        UpdateLineAndErrorBars();
+        return;
+    }
     if (points)
         points->Clear();
     if (FKvXYZPoints) {
@@ -364,6 +373,11 @@ void TekKvProfileSeriesXYZPoints::UpdateSeries()
     UpdateLineAndErrorBars();
 }
 
+TColor TekKvProfileSeriesXYZPoints::SelectedColor() const
+{
+    return FKvXYZPoints ? FKvXYZPoints->EditSettings().SelectedColor : TekXYZEditSettings().SelectedColor;
+}
+
 void TekKvProfileSeriesXYZPoints::UpdateSelectionColors()
 {
     TekChartSeriesXYZ *points = PointSeries();
@@ -374,7 +388,7 @@ void TekKvProfileSeriesXYZPoints::UpdateSelectionColors()
         if (!p)
             continue;
         const TColor own = p->Color != clNone ? p->Color : FKvXYZPoints->PointColorOf(*p);
-        points->SetValueColor(i, p->Selected ? SelectedColor : own);
+        points->SetValueColor(i, p->Selected ? SelectedColor() : own);
     }
 }
 
@@ -463,7 +477,7 @@ void TekKvProfileSeriesXYZPoints::XYZSelectionChanged(const TekKvXYZPoints *AXYZ
 }
 
 void TekKvProfileSeriesXYZPoints::SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton,
-                                                  Qt::KeyboardModifiers, int X, int Y)
+                                                  Qt::KeyboardModifiers AShift, int X, int Y)
 {
     if (ProfileChart)
         ProfileChart->MouseObject = nullptr;
@@ -479,6 +493,153 @@ void TekKvProfileSeriesXYZPoints::SeriesMouseDown(TekChartSeries *ASeries, int A
             MouseDownElevation = map->PixelToY(Y);
         }
     }
+    // Selecting by clicking while this set is edited.
+    using TTool = TekKvProfileChartCore::TEditTool;
+    if (!ProfileChart || !ClickedPoint || !EditingThis()
+        || (ProfileChart->EditTool != TTool::etDefault && ProfileChart->EditTool != TTool::etXYZMove))
+        return;
+    const int index = int(ClickedPoint - &FKvXYZPoints->Point(0));
+    if (AShift & Qt::ControlModifier) {
+        if (ClickedPoint->Selected)
+            FKvXYZPoints->UnSelectObject(index, true);
+        else
+            FKvXYZPoints->SelectObject(index, true);
+    } else if (!ClickedPoint->Selected) {
+        FKvXYZPoints->UnselectAll(true);
+    }
+    // A drag of the selection starts here; its end is one undo step.
+    if (ProfileChart->EditTool == TTool::etXYZMove && ClickedPoint->Selected) {
+        FKvXYZPoints->EditMovePrepare();
+        FMovePrepared = true;
+    }
+}
+
+bool TekKvProfileSeriesXYZPoints::EditingThis() const
+{
+    return FKvXYZPoints && FKvXYZPoints->Editing() && !FKvXYZPoints->EditingPaused();
+}
+
+std::function<std::uint32_t()> &TekKvProfileSeriesXYZPoints::InsertClock()
+{
+    static std::function<std::uint32_t()> clock = [] {
+        return std::uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+    return clock;
+}
+
+void TekKvProfileSeriesXYZPoints::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int, int,
+                                                 double, double)
+{
+    if (ProfileChart && ProfileChart->EditTool == TekKvProfileChartCore::TEditTool::etXYZInsert
+        && AButton == Qt::LeftButton && (AShift & Qt::ControlModifier))
+        DoMouseInsertPoint();
+}
+
+void TekKvProfileSeriesXYZPoints::DoMouseInsertPoint()
+{
+    if (!ProfileChart || !EditingThis())
+        return;
+    const std::uint32_t now = InsertClock()();
+    if (FInserted && std::uint32_t(now - LastInsertTick) <= InsertInterval)
+        return;
+    FInserted = true;
+    LastInsertTick = now;
+    // The session's whole insertion: new identifier, record, selection, log entry.
+    const int index = FKvXYZPoints->EditInsertPointAt(ProfileChart->MouseEasting, ProfileChart->MouseNorthing,
+                                                      ProfileChart->MouseElevation);
+    if (index < 0)
+        return;
+    FKvXYZPoints->UpdateColors();
+    UpdateSeries();
+    ProfileChart->InvalidateChart();
+}
+
+void TekKvProfileSeriesXYZPoints::ChartMouseMove()
+{
+    if (!ProfileChart || !EditingThis() || ProfileChart->EditTool != TekKvProfileChartCore::TEditTool::etXYZMove
+        || !ProfileChart->MouseLeftDown || FKvXYZPoints->EditSelectedPointsSnapped() || !OwnsPoint(ClickedPoint)
+        || !ClickedPoint->Selected)
+        return;
+    TekChartSeriesXYZ *points = PointSeries();
+    if (!points)
+        return;
+    IsMovingPoints = true;
+    const double dD = MouseDownFencePos - ProfileChart->MouseFencePos;
+    const double dZ = MouseDownElevation - ProfileChart->MouseElevation;
+    // Along the segment under the mouse (the first when none holds it).
+    const TekKvFenceSegment *segment = nullptr;
+    const std::vector<const TekKvFenceSegment *> segs = Segments();
+    if (Orthogonal()) {
+        segment = segs.empty() ? nullptr : segs.front();
+    } else {
+        for (const TekKvFenceSegment *sg : segs)
+            if (ProfileChart->MouseFencePos >= sg->BeginOnFence() && ProfileChart->MouseFencePos <= sg->EndOnFence()) {
+                segment = sg;
+                break;
+            }
+        if (!segment && !segs.empty())
+            segment = segs.front();
+    }
+    const double dE = segment ? dD * std::cos(segment->CompasAngleRad()) : 0;
+    const double dN = segment ? dD * std::sin(segment->CompasAngleRad()) : 0;
+    for (int i = 0; i < points->Count(); ++i) {
+        TekXYZPoint *p = points->GetXYZPoint(i);
+        if (!p || !p->Selected)
+            continue;
+        points->SetXY(i, points->XValue(i) - dD, points->YValue(i) - dZ);
+        p->Elevation -= dZ;
+        p->OrigElevation = p->Elevation;
+        p->Easting -= dE;
+        p->Northing -= dN;
+    }
+    FKvXYZPoints->UpdateLabelPositions();
+    UpdateLineAndErrorBars();
+    FKvXYZPoints->SetEdited(true);
+    MouseDownFencePos = ProfileChart->MouseFencePos;
+    MouseDownElevation = ProfileChart->MouseElevation;
+    ProfileChart->InvalidateChart();
+    if (TekKalvoraManager *m = KalvoraGlobal() ? KalvoraGlobal()->KalvoraManager() : nullptr)
+        m->ObjectChanged(FKvXYZPoints);
+    IsMovingPoints = false;
+}
+
+void TekKvProfileSeriesXYZPoints::ChartMouseUp(Qt::KeyboardModifiers AShift)
+{
+    if (!FMovePrepared)
+        return;
+    FMovePrepared = false;
+    if (ProfileChart && ProfileChart->EditTool == TekKvProfileChartCore::TEditTool::etXYZMove
+        && !(AShift & Qt::ControlModifier) && EditingThis())
+        FKvXYZPoints->EditMoveFinish(false, false);
+}
+
+void TekKvProfileSeriesXYZPoints::ChartBoxSelect(Qt::MouseButton, Qt::KeyboardModifiers, int, int, double AMinDistance,
+                                                 double AMaxDistance, double AMinElevation, double AMaxElevation)
+{
+    TekChartSeriesXYZ *points = PointSeries();
+    if (!points || !EditingThis())
+        return;
+    // Strictly inside: values on the box's edge stay as they are.
+    for (int i = 0; i < points->Count(); ++i) {
+        const double x = points->XValue(i), y = points->YValue(i);
+        if (x > AMinDistance && x < AMaxDistance && y > AMinElevation && y < AMaxElevation)
+            if (const TekXYZPoint *p = points->GetXYZPoint(i))
+                FKvXYZPoints->SelectObject(int(p - &FKvXYZPoints->Point(0)), false);
+    }
+    FKvXYZPoints->EditorUpdateSelectionChanged();
+    UpdateSelectionColors();
+}
+
+void TekKvProfileSeriesXYZPoints::DoMouseDeleteSelected()
+{
+    if (!EditingThis() || FKvXYZPoints->SelectedIndexes().empty())
+        return;
+    FKvXYZPoints->EditDeleteSelected();
+    UpdateSeries();
+    if (ProfileChart)
+        ProfileChart->InvalidateChart();
 }
 
 void TekKvProfileSeriesXYZPoints::ShowMouseStatus()
@@ -514,7 +675,7 @@ void TekKvProfileSeriesXYZPoints::EditorStarting(TekKvObject *AEditedObject)
     points->PointerHSize = FKvXYZPoints->ProHSize + 2;
     points->PointerVSize = FKvXYZPoints->ProVSize + 2;
     points->PointerPenWidth = 2;
-    points->PointerPenColor = SelectedColor;
+    points->PointerPenColor = SelectedColor();
 }
 
 void TekKvProfileSeriesXYZPoints::EditorStopping(TekKvObject *AEditedObject)

@@ -5,6 +5,8 @@
 // and labels with the point's text and its distance from the profile.
 #include "kvProfileSeries.h"
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 class TekKvXYZPoints;
@@ -86,6 +88,17 @@ public:
     void UpdateSeries() override;
     void SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
                          Qt::KeyboardModifiers AShift, int X, int Y) override;
+    void ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double ADistance,
+                        double AElevation) override;
+    void ChartMouseMove() override;
+    void ChartBoxSelect(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double AMinDistance,
+                        double AMaxDistance, double AMinElevation, double AMaxElevation) override;
+    void DoMouseDeleteSelected() override;
+    // A point of the edited set at the chart's mouse position, at most one
+    // within the insertion interval.
+    void DoMouseInsertPoint();
+    // Ends a move of the selected points (one undo step per drag).
+    void ChartMouseUp(Qt::KeyboardModifiers AShift);
     void ShowMouseStatus() override;
     void ShowInfo() override;
     void EditorStarting(TekKvObject *AEditedObject) override;
@@ -107,8 +120,18 @@ public:
     int ClickedIndex = -1;
     double MouseDownFencePos = 0;
     double MouseDownElevation = 0;
-    // The colour of selected points.
-    TColor SelectedColor = 0x00FFFF;
+    // The colour of selected points: the point set's edit settings.
+    TColor SelectedColor() const;
+    // True within one drag step that moves points.
+    bool IsMovingPoints = false;
+    // Millisecond tick of the last insertion.
+    std::uint32_t LastInsertTick = 0;
+    // Insertions closer together than this (ms) are one.
+    static constexpr std::uint32_t InsertInterval = 200;
+    // The millisecond clock insertions are timed by (replaceable in tests).
+    static std::function<std::uint32_t()> &InsertClock();
+    // An edit session edits this point set (and is not paused).
+    bool EditingThis() const;
 
 private:
     bool OwnsPoint(const TekXYZPoint *APoint) const;
@@ -117,4 +140,6 @@ private:
     TekChartSeriesPlace Place() const;
 
     TekKvXYZPoints *FKvXYZPoints = nullptr;
+    bool FInserted = false;
+    bool FMovePrepared = false;
 };

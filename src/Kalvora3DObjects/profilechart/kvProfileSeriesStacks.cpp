@@ -2,6 +2,7 @@
 
 #include "kvCylinderStacks.h"
 #include "kvFenceProfile.h"
+#include "kvODVModels.h"
 #include "kvProfileChartCore.h"
 #include "kvWells.h"
 #include "qmSymbols.h"
@@ -290,6 +291,79 @@ int TekKvProfileSeriesCylinderStacks::SeriesOrderGroup(const TekChartSeries *ASe
 {
     auto *s = dynamic_cast<const TekChartSeriesCylinderStack *>(ASeries);
     return s && s->CylinderStack && s->CylinderStack->Disabled() ? 4 : 7;
+}
+
+// ---- 1D models ----------------------------------------------------------------------
+
+QString TekChartSeriesODV::GetTopLabelText() const
+{
+    return KvODVModel ? KvODVModel->ModelName : QString();
+}
+
+QString TekChartSeriesODV::GetLayerLabelText(int ALayerIndex) const
+{
+    if (!CylinderStack)
+        return QString();
+    const auto *layer =
+        dynamic_cast<const TekKvCylinderLayerODVInfo *>(CylinderStack->CylinderLayerInfos()->Items(ALayerIndex));
+    if (!layer)
+        return QString();
+    return QString::number(double(layer->Rho), 'f', std::abs(layer->Rho) < 10 ? 2 : 0);
+}
+
+void TekKvProfileSeriesODV::SetKvObject(TekKvObject *AObject)
+{
+    TekKvProfileSeriesCylinderStacks::SetKvObject(AObject);
+    FKvODVModels = dynamic_cast<TekKvODVModels *>(AObject);
+}
+
+std::unique_ptr<TekChartSeriesCylinderStack> TekKvProfileSeriesODV::CreateStackSeries(TekKvCylinderStack *AStack)
+{
+    auto s = std::make_unique<TekChartSeriesODV>(this);
+    s->KvODVModel = dynamic_cast<TekKvODVModel *>(AStack);
+    s->Title = s->KvODVModel ? s->KvODVModel->ModelName : AStack->IDStr();
+    return s;
+}
+
+void TekKvProfileSeriesODV::SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
+                                            Qt::KeyboardModifiers AShift, int X, int Y)
+{
+    TekKvProfileSeriesCylinderStacks::SeriesMouseDown(ASeries, AValueIndex, AButton, AShift, X, Y);
+    ClickedODVModel = dynamic_cast<TekKvODVModel *>(ClickedCylinderStack);
+}
+
+void TekKvProfileSeriesODV::ShowMouseStatus()
+{
+    TekKvProfileSeriesCylinderStacks::ShowMouseStatus();
+    if (!IsBelowMouse || !ProfileChart || !FKvODVModels)
+        return;
+    auto *layer = static_cast<const TekKvCylinderLayerInfo *>(ProfileChart->MouseObject);
+    auto *modelLayer = dynamic_cast<const TekKvCylinderLayerODVInfo *>(layer);
+    if (!modelLayer)
+        return;
+    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvODVModels->DisplayName()
+                   + QStringLiteral(": ") + QString::number(double(modelLayer->Rho), 'f', 1));
+}
+
+void TekKvProfileSeriesODV::ShowInfo()
+{
+    if (!ClickedODVModel)
+        return;
+    if (ClickedLayerIndex >= 0)
+        ClickedODVModel->ShowInfoLayer(ClickedLayerIndex);
+    else
+        ClickedODVModel->ShowInfo();
+}
+
+bool TekKvProfileSeriesODV::InspectEnabled() const
+{
+    return ClickedODVModel && ClickedODVModel->InspectEnabled();
+}
+
+void TekKvProfileSeriesODV::ShowInspector()
+{
+    if (ClickedODVModel)
+        ClickedODVModel->ShowInspector();
 }
 
 // ---- wells builder --------------------------------------------------------------------

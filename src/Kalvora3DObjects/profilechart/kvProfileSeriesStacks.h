@@ -8,6 +8,8 @@
 class TekKvCylinderLayerInfo;
 class TekKvCylinderStack;
 class TekKvCylinderStacks;
+class TekKvODVModel;
+class TekKvODVModels;
 class TekKvWell;
 class TekKvWells;
 
@@ -30,6 +32,16 @@ public:
     TekKvWell *KvWell = nullptr;
     QString GetLayerLabelText(int ALayerIndex) const override;
     void AfterDrawValues(QPainter &APainter, const IekChartAxisMap &AMap) const override;
+};
+
+// A 1D model's column: its name on top, each layer's resistivity beside it.
+class TekChartSeriesODV : public TekChartSeriesCylinderStack
+{
+public:
+    using TekChartSeriesCylinderStack::TekChartSeriesCylinderStack;
+    TekKvODVModel *KvODVModel = nullptr;
+    QString GetTopLabelText() const override;
+    QString GetLayerLabelText(int ALayerIndex) const override;
 };
 
 class TekKvProfileSeriesCylinderStacks : public TekKvProfileSeries
@@ -73,4 +85,24 @@ public:
 
 private:
     TekKvWells *FKvWells = nullptr;
+};
+
+// 1D models: a clicked model can be inspected and shows its information.
+class TekKvProfileSeriesODV : public TekKvProfileSeriesCylinderStacks
+{
+public:
+    TekKvODVModels *KvODVModels() const { return FKvODVModels; }
+    TekKvODVModel *ClickedODVModel = nullptr;
+    void SetKvObject(TekKvObject *AObject) override;
+    void SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
+                         Qt::KeyboardModifiers AShift, int X, int Y) override;
+    void ShowMouseStatus() override;
+    void ShowInfo() override;
+    std::unique_ptr<TekChartSeriesCylinderStack> CreateStackSeries(TekKvCylinderStack *AStack) override;
+    // Whether the clicked model has an inspector; False without a clicked model.
+    bool InspectEnabled() const;
+    void ShowInspector();
+
+private:
+    TekKvODVModels *FKvODVModels = nullptr;
 };

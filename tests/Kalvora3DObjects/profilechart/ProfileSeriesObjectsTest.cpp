@@ -208,11 +208,15 @@ TEST(ProfilePoints, ClicksFindThePointAndSelectionRecolours)
 
     for (int v = 0; v < 2; ++v)
         EXPECT_EQ(series->ValueColorAt(v), 0x0000FF);
+    // Selected points take the colour of the set's own edit settings.
+    set->EditSettings().SelectedColor = 0x12AB34;
     set->Point(1).Selected = true;
     b->XYZSelectionChanged(set);
     EXPECT_EQ(series->ValueColorAt(0), 0x0000FF);
-    EXPECT_EQ(series->ValueColorAt(1), b->SelectedColor);
+    EXPECT_EQ(series->ValueColorAt(1), 0x12AB34);
     EXPECT_EQ(series->Count(), 2); // recoloured, not rebuilt
+    b->EditorStarting(set);
+    EXPECT_EQ(series->PointerPenColor, 0x12AB34);
 }
 
 TEST(ProfilePoints, LabelsSitAtTheirOffsetFromThePoint)

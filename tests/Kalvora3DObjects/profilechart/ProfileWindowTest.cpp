@@ -5,16 +5,24 @@
 #include "ProfileSceneFixture.h"
 
 #include "kvFenceProfileWindow.h"
+#include "kvODVModels.h"
 #include "kvProfilePlottables.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesStacks.h"
+#include "kvSceneUi.h"
+#include "kvXYZPoints.h"
 #include "kvProfileSeriesSurface.h"
 
+#include <QAction>
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <tuple>
+#include <vector>
 
 using namespace profiletest;
 
@@ -49,7 +57,188 @@ std::map<QString, TekChartSeriesWell *> WellSeries(const TekKvProfileChartCore &
     return r;
 }
 
+// A 1D model of the collection with layers (top, bottom, resistivity).
+TekKvODVModel *AddModel(TekKvODVModels &AModels, const QString &AName, double AEasting, double ANorthing,
+                        double AElevation, const std::vector<std::tuple<float, float, float>> &ALayers)
+{
+    std::unique_ptr<TekKvCylinderStack> s = AModels.CreateStack();
+    auto *m = static_cast<TekKvODVModel *>(s.get());
+    m->ModelName = AName;
+    s->SetIDStr(AName);
+    s->SetEasting(AEasting);
+    s->SetNorthing(ANorthing);
+    s->SetElevation(AElevation);
+    s->SetOrigElevation(float(AElevation));
+    for (const auto &[top, bottom, rho] : ALayers) {
+        auto *i = dynamic_cast<TekKvCylinderLayerODVInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        if (!i)
+            return nullptr;
+        i->Top = top;
+        i->Bottom = bottom;
+        i->Rho = rho;
+        i->Color = 0x0080FF;
+    }
+    AModels.AddStack(std::move(s));
+    return m;
+}
+
+TekChartSeriesODV *ModelSeries(const TekKvProfileChartCore &AChart, const TekKvODVModel *AModel)
+{
+    for (TekChartSeries *s : AChart.Series())
+        if (auto *m = dynamic_cast<TekChartSeriesODV *>(s); m && m->KvODVModel == AModel)
+            return m;
+    return nullptr;
+}
+
+// A scene with one 1D model 20 north of the first segment, 350 along it.
+struct ModelScene
+{
+    ModelScene()
+    {
+        Models = new TekKvODVModels(s.fx.RootObject);
+        Models->SetSilentDisplayName(QStringLiteral("Soundings"));
+        s.fx.RootObject->AddChild(Models);
+        Model = AddModel(*Models, QStringLiteral("TEM 12"), 450, 120, 70, {{0, 10, 7.256f}, {10, 30, 152.4f}});
+    }
+    ProfileScene s;
+    TekKvODVModels *Models = nullptr;
+    TekKvODVModel *Model = nullptr;
+};
+
+// An edit session on one object, as the program's scene side reports it.
+class EditingSceneUi : public IekKvSceneUi
+{
+public:
+    TekKvObject *Edited = nullptr;
+    TekKvObject *EditedObject() override { return Edited; }
+    void ObjectDeleting(TekKvObject *) override {}
+    void InitProgress(QProgressBar *, int, int) override {}
+    void ResetProgress(QProgressBar *) override {}
+    void IncProgress(QProgressBar *) override {}
+    bool ProgressFull(QProgressBar *) override { return false; }
+    void ShowStatusText(QStatusBar *, QLabel *, const QString &) override {}
+    void RunStartupExtentMove(const TqmExtent &) override {}
+    void ShowRefreshErrorsBox(const QString &, const std::function<void()> &) override {}
+};
+
 } // namespace
+
+TEST(ProfileWindow, ADragBoxOfThePointerToolSelectsTheEditedSetsPointsInsideIt)
+{
+    ProfileScene s;
+    auto *set = new TekKvXYZPoints(s.fx.RootObject);
+    s.fx.RootObject->AddChild(set);
+    std::vector<TekXYZPoint> points;
+    // On the first segment at distances 100, 150 and 400.
+    for (const auto &[id, e, z] : {std::tuple{"P1", 200.0, 20.0}, {"P2", 250.0, 30.0}, {"P3", 500.0, 40.0}}) {
+        TekXYZPoint p = set->CreatePoint();
+        p.IDStr = QString::fromLatin1(id);
+        p.Easting = e;
+        p.Northing = 100;
+        p.Elevation = z;
+        p.OrigElevation = z;
+        points.push_back(p);
+    }
+    set->SetPoints(std::move(points));
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    EditingSceneUi ui;
+    IekKvSceneUi *previous = SetSceneUi(&ui);
+    TekKvFenceProfileChart *c = w->Chart1();
+    auto *b = dynamic_cast<TekKvProfileSeriesXYZPoints *>(c->FindProfileSeries(set));
+    ASSERT_NE(b, nullptr);
+    const auto map = c->AxisMapFor(b->PointSeries());
+    auto px = [&](double AD, double AZ) {
+        return QPoint(int(std::lround(map->XToPixel(AD))), int(std::lround(map->YToPixel(AZ))));
+    };
+    const struct
+    {
+        const char *Case;
+        bool Edited;
+        QPoint From, To;
+        bool Selected[3];
+    } cases[] = {
+        {"around P2, dragged up and right", true, px(120, 10), px(300, 45), {false, true, false}},
+        {"around P1 and P2, dragged down and left", true, px(300, 45), px(50, 10), {true, true, false}},
+        {"two pixels wide", true, px(150, 10) - QPoint(1, 0), px(150, 45) + QPoint(1, 0), {false, false, false}},
+        {"not edited", false, px(50, 0), px(450, 50), {false, false, false}},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Case);
+        set->UnselectAll(false);
+        ui.Edited = x.Edited ? set : nullptr;
+        c->MouseDown(Qt::LeftButton, Qt::NoModifier, x.From.x(), x.From.y());
+        c->MouseMove(Qt::NoModifier, x.To.x(), x.To.y());
+        c->MouseUp(Qt::LeftButton, Qt::NoModifier, x.To.x(), x.To.y());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(set->Point(i).Selected, x.Selected[i]) << i;
+    }
+    SetSceneUi(previous);
+}
+
+TEST(ProfileWindow, AModelStandsAtItsDistanceNamedAndLabelledWithItsResistivities)
+{
+    ModelScene m;
+    ASSERT_NE(m.Model, nullptr);
+    TfKvFenceProfileWindow *w = OpenWindow(m.s.Profile);
+    ASSERT_NE(w, nullptr);
+    const TekChartSeriesODV *series = ModelSeries(*w->Chart1(), m.Model);
+    ASSERT_NE(series, nullptr);
+    EXPECT_DOUBLE_EQ(series->FencePos, 350);
+    EXPECT_EQ(series->Title, QStringLiteral("TEM 12"));
+    EXPECT_EQ(series->GetTopLabelText(), QStringLiteral("TEM 12"));
+    // Below 10 with two decimals, from 10 on without.
+    EXPECT_EQ(series->GetLayerLabelText(0), QStringLiteral("7.26"));
+    EXPECT_EQ(series->GetLayerLabelText(1), QStringLiteral("152"));
+}
+
+TEST(ProfileWindow, InspectShowsTheClickedModelsInspectorWhenTheProgramHasOne)
+{
+    ModelScene m;
+    ASSERT_NE(m.Model, nullptr);
+    TfKvFenceProfileWindow *w = OpenWindow(m.s.Profile);
+    ASSERT_NE(w, nullptr);
+    TekKvFenceProfileChart *c = w->Chart1();
+    const TekChartSeriesODV *series = ModelSeries(*c, m.Model);
+    ASSERT_NE(series, nullptr);
+    const auto map = c->AxisMapFor(series);
+    const QPoint onModel(int(map->XToPixel(350)), int(map->YToPixel(55)));
+    const QPoint besideIt(int(map->XToPixel(450)), int(map->YToPixel(140)));
+    QAction *inspect = w->Action(QStringLiteral("aODVInspect"));
+    ASSERT_NE(inspect, nullptr);
+
+    const auto saved = TekKvODVModel::InspectorWindow();
+    std::vector<TekKvODVModel *> shown;
+    const struct
+    {
+        const char *Case;
+        bool Installed;
+        QPoint At;
+        bool Visible;
+    } cases[] = {
+        {"model, no inspector", false, onModel, true},
+        {"model, inspector installed", true, onModel, true},
+        {"nothing clicked", true, besideIt, false},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Case);
+        shown.clear();
+        TekKvODVModel::InspectorWindow() =
+            x.Installed
+                ? std::function<void(TekKvODVModel *)>([&shown](TekKvODVModel *AModel) { shown.push_back(AModel); })
+                : nullptr;
+        emit c->customContextMenuRequested(x.At);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(inspect->isVisible(), x.Visible);
+        EXPECT_EQ(inspect->isEnabled(), x.Visible && x.Installed);
+        inspect->trigger();
+        const std::vector<TekKvODVModel *> expected =
+            x.Visible && x.Installed ? std::vector<TekKvODVModel *>{m.Model} : std::vector<TekKvODVModel *>{};
+        EXPECT_EQ(shown, expected);
+    }
+    TekKvODVModel::InspectorWindow() = saved;
+}
 
 TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
 {

@@ -232,9 +232,22 @@ void TekKvFenceProfileChart::PaintAfterSeries(QCPPainter *APainter)
 
 // ---- mouse ----------------------------------------------------------------------------
 
+void TekKvFenceProfileChart::SyncEditTool()
+{
+    using T = TekKvProfileChartCore::TEditTool;
+    switch (ChartTool()) {
+    case TqmChartTool::ctDefault: EditTool = T::etDefault; break;
+    case TqmChartTool::ctXYZInsert: EditTool = T::etXYZInsert; break;
+    case TqmChartTool::ctXYZMove: EditTool = T::etXYZMove; break;
+    default: EditTool = T::etOther; break;
+    }
+}
+
 void TekKvFenceProfileChart::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y)
 {
     TqmCustomChart::MouseDown(AButton, AShift, X, Y);
+    SyncEditTool();
+    MouseLeftDown = AButton == Qt::LeftButton;
     SetMousePixel(X, Y);
     if (BelowUpdate(X, Y) && MouseProfileSeries())
         MouseProfileSeries()->SeriesMouseDown(MouseChartSeries(), MouseValueIndex(), AButton, AShift, X, Y);
@@ -248,10 +261,28 @@ void TekKvFenceProfileChart::MouseMove(Qt::KeyboardModifiers AShift, int X, int 
     FMouseX = X;
     FMouseY = Y;
     FMouseShift = AShift;
+    SyncEditTool();
     SetMousePixel(X, Y);
     for (int i = 0; i < ProfileSeriesList().Count(); ++i)
         ProfileSeriesList().Items(i)->ChartMouseMove();
     FBelowTimer.start();
+}
+
+void TekKvFenceProfileChart::MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y)
+{
+    SyncEditTool();
+    // A drag box of the pointer tool selects (read before the base forgets it).
+    const bool boxed = BoxDragging() && ChartTool() == TqmChartTool::ctDefault;
+    const TqmChartRect box = GetBoxRect(X, Y);
+    TqmCustomChart::MouseUp(AButton, AShift, X, Y);
+    MouseLeftDown = false;
+    if (boxed && box.Width() > 2 && box.Bottom - box.Top > 2) {
+        const TekQCPAxisMap map(xAxis, yAxis);
+        ChartBoxSelect(AButton, AShift, X, Y, map.PixelToX(box.Left), map.PixelToX(box.Right), map.PixelToY(box.Bottom),
+                       map.PixelToY(box.Top));
+        replot();
+    }
+    ChartMouseUp(AButton, AShift);
 }
 
 void TekKvFenceProfileChart::DblClick()

@@ -42,6 +42,7 @@ public:
     // ---- mouse ----
     void MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y) override;
     void MouseMove(Qt::KeyboardModifiers AShift, int X, int Y) override;
+    void MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y) override;
     void DblClick() override;
 
 protected:
@@ -55,6 +56,8 @@ private:
     void PaintBackdrop(QCPPainter *APainter);
     void PaintAfterSeries(QCPPainter *APainter);
     QCPAxis *ValueAxisOf(const TekChartSeries *ASeries) const;
+    // The core's edit tool from the chart tool.
+    void SyncEditTool();
 
     TqmCustomChart *FTopPlotChart = nullptr;
     bool FGreenAxis = true;

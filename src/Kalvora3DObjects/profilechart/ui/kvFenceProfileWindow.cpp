@@ -9,6 +9,8 @@
 #include "kvProfileNavigation.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvUserQuestion.h"
+#include "kvSceneUi.h"
+#include "kvXYZPoints.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvWells.h"
 #include "qmCustomChartExport.h"
@@ -39,7 +41,6 @@ const QString kNeedsDialog = QStringLiteral("Not available in this version: need
 const QString kNeedsMouse =
     QStringLiteral("Not available in this version: needs digitizing and measuring in the profile chart");
 const QString kNeedsPoints = QStringLiteral("Not available in this version: needs point sets in the profile");
-const QString kNeedsModels = QStringLiteral("Not available in this version: needs 1D models in the profile");
 const QString kNeedsEditing = QStringLiteral("Not available in this version: needs editing from the profile chart");
 
 QString EscapedKeyPart(QString AName)
@@ -519,7 +520,10 @@ void TfKvFenceProfileWindow::BuildActions()
         if (auto *b = dynamic_cast<TekKvProfileSeriesWells *>(ClickedBuilder()))
             b->JupiterGEUS_PDF();
     });
-    AddLater(QStringLiteral("aODVInspect"), QStringLiteral("Inspect..."), kNeedsModels);
+    AddAction(QStringLiteral("aODVInspect"), QStringLiteral("Inspect..."), [this] {
+        if (auto *b = dynamic_cast<TekKvProfileSeriesODV *>(ClickedBuilder()))
+            b->ShowInspector();
+    });
     AddLater(QStringLiteral("aEditorShowMetaplane"), QStringLiteral("Show Image Plane Editor (Ctrl+DblClick)"),
              kNeedsPoints);
     AddLater(QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), kNeedsEditing);
@@ -676,6 +680,7 @@ void TfKvFenceProfileWindow::EnableDisable()
     A("aProperties")->setToolTip(o ? QString() : kNeedsDialog);
     A("aBlankingActive")->setVisible(!o);
     A("aBlankingActive")->setChecked(FProfile->BlankingActive());
+    A("aODVInspect")->setEnabled(false);
     if (o) {
         A("aObjectLegend")->setVisible(o->GetLegendEnabled());
         if (auto *stacks = dynamic_cast<TekKvProfileSeriesCylinderStacks *>(b);
@@ -688,6 +693,10 @@ void TfKvFenceProfileWindow::EnableDisable()
             A("aDisabled")->setChecked(stack->Disabled());
             A("aDisabledRemark")->setVisible(true);
             A("aDisabledRemark")->setEnabled(true);
+        }
+        if (auto *models = dynamic_cast<TekKvProfileSeriesODV *>(b); models && models->ClickedODVModel) {
+            A("aODVInspect")->setVisible(true);
+            A("aODVInspect")->setEnabled(models->InspectEnabled());
         }
         if (auto *wells = dynamic_cast<TekKvWells *>(o);
             wells && wells->SourceMode == TekKvSourceModeWells::smwJupiter) {
@@ -903,6 +912,20 @@ void TfKvFenceProfileWindow::keyPressEvent(QKeyEvent *AEvent)
     if (AEvent->key() == Qt::Key_Escape) {
         Action(QStringLiteral("aToolDefault"))->trigger();
         return;
+    }
+    // Space inserts a point of the edited point set at the mouse (once per press).
+    if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat()) {
+        IekKvSceneUi *ui = SceneUi();
+        auto *points = ui ? dynamic_cast<TekKvXYZPoints *>(ui->EditedObject()) : nullptr;
+        TekKvFenceProfileChart *chart = FChart1->underMouse() ? FChart1 : FChart2->underMouse() ? FChart2 : nullptr;
+        if (points && chart) {
+            if (points->EditSettings().NewPointFastProfile)
+                chart->DoMouseInsertPoint();
+            else if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->ShowStatusText(QStringLiteral(
+                    "Insert new points using space bar in profile window is not enabled for this object"));
+            return;
+        }
     }
     QMainWindow::keyPressEvent(AEvent);
 }
