@@ -272,6 +272,27 @@ TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
     EXPECT_NE(OpenWindow(s.Profile), nullptr);
 }
 
+TEST(ProfileWindow, TheProfileReadsItsWindowsRangesAndDigitizedPoints)
+{
+    ProfileScene s;
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    w->resize(800, 600);
+    w->Chart1()->replot();
+    // A change of the profile records the main chart's axis ranges as its full extent.
+    s.Profile->ObjectChanged(s.Profile);
+    const QCPRange x = w->Chart1()->xAxis->range(), y = w->Chart1()->yAxis->range();
+    EXPECT_DOUBLE_EQ(s.Profile->ExtentFull()->MinX(), x.lower);
+    EXPECT_DOUBLE_EQ(s.Profile->ExtentFull()->MaxX(), x.upper);
+    EXPECT_DOUBLE_EQ(s.Profile->ExtentFull()->MinY(), y.lower);
+    EXPECT_DOUBLE_EQ(s.Profile->ExtentFull()->MaxY(), y.upper);
+    // No points digitized: none counted in either chart.
+    EXPECT_EQ(s.Profile->GetDigiCoordsFenceCount(), 0);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s.Profile->GetDigiCoordsFenceCount(), 0);
+}
+
 TEST(ProfileWindow, TheSurfaceLineLiesAtTheGridsInterpolatedValues)
 {
     ProfileScene s;

@@ -861,6 +861,26 @@ void TfKvFenceProfileWindow::ProfileChartSettingsChanged()
         }
 }
 
+bool TfKvFenceProfileWindow::MainChartAxisRange(double &AMinX, double &AMaxX, double &AMinY, double &AMaxY)
+{
+    if (!FChart1 || FChart1->PlotRect().width() <= 0 || FChart1->PlotRect().height() <= 0)
+        return false;
+    AMinX = FChart1->xAxis->range().lower;
+    AMaxX = FChart1->xAxis->range().upper;
+    AMinY = FChart1->yAxis->range().lower;
+    AMaxY = FChart1->yAxis->range().upper;
+    return true;
+}
+
+int TfKvFenceProfileWindow::DigitizedPointCount(bool AOrtho) const
+{
+    TekKvFenceProfileChart *chart = AOrtho ? FChart2 : FChart1;
+    if (!chart)
+        return 0;
+    TekKvProfileSeriesDigi *b = DigiSeriesOf(*chart, false);
+    return b ? b->CoordsFence().Count() : 0;
+}
+
 void TfKvFenceProfileWindow::RepaintMainChart()
 {
     if (FChart1)

@@ -60,6 +60,8 @@ public:
     void RefreshProfileWindow() override;
     bool MainChartPixel(double AFencePos, double AElevation, double &X, double &Y) override;
     void RepaintMainChart() override;
+    bool MainChartAxisRange(double &AMinX, double &AMaxX, double &AMinY, double &AMaxY) override;
+    int DigitizedPointCount(bool AOrtho) const override;
     void ProfileChartSettingsChanged() override;
     void ProfileFixedScaleChanged() override { UpdateFixedScale(); }
 
