@@ -1004,6 +1004,110 @@ bool TekKvXYZPoints::EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, i
     return snapType != 0;
 }
 
+TekXYZStackSnapResult TekKvXYZPoints::EditStackSnap(const TekXYZStackSnapTarget &ATarget, double AX, double AY,
+                                                    double AZ) const
+{
+    const TekXYZEditSettings &s = FEditSettings;
+    TekXYZStackSnapResult r;
+    r.Easting = AX;
+    r.Northing = AY;
+    r.Elevation = AZ;
+    r.STD = s.NewPointElevationSTD;
+    const bool useSTD = ATarget.ODV ? s.SnapODVSTD : s.SnapWellSTD;
+    const bool toXY = ATarget.ODV ? s.SnapODVXY : s.SnapWellXY;
+    const bool toLayer = ATarget.ODV ? s.SnapODVLayer : s.SnapWellLayer;
+    const double limit = ATarget.ODV ? s.SnapODVLayerDistance : s.SnapWellLayerDistance;
+    if (useSTD)
+        r.STD = ATarget.SnapSTD;
+    const QString prefix = ATarget.SnapPrefix.isEmpty() ? QString() : ATarget.SnapPrefix + QLatin1Char('_');
+    if (!ATarget.HasLayer)
+        return r;
+    if (toXY && s.SnapActive) {
+        r.Easting = ATarget.Easting;
+        r.Northing = ATarget.Northing;
+        r.SnapType |= pstX | pstY;
+        r.SnapID = prefix + ATarget.Label;
+        r.Snapped = true;
+    }
+    if (toLayer && s.SnapActive) {
+        // The nearer boundary of the layer, when within the limit (an
+        // absolute distance: a pointer outside the layer counts too).
+        const double top = ATarget.Elevation - ATarget.LayerTop, bottom = ATarget.Elevation - ATarget.LayerBottom;
+        const double dTop = std::abs(top - AZ), dBottom = std::abs(AZ - bottom);
+        if (dBottom > dTop) {
+            if (dTop < limit) {
+                r.Elevation = top;
+                r.SnapType |= pstZ;
+                r.Snapped = true;
+            }
+        } else if (dBottom < limit) {
+            r.Elevation = bottom;
+            r.SnapType |= pstZ;
+            r.Snapped = true;
+        }
+    }
+    if (r.Snapped) {
+        if (ATarget.ODV) {
+            r.Info = ATarget.LayerText;
+        } else if (ATarget.Symbol) {
+            const TqmSymbolFieldTypes fields{TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode,
+                                             TqmSymbolFieldType::sftText};
+            r.Info = QStringLiteral("Layer ") + QString::number(ATarget.LayerNumber) + QStringLiteral(", ")
+                     + ATarget.Symbol->GetLegendText(fields);
+            r.Symbol = ATarget.Symbol;
+        } else {
+            r.Info = ATarget.LayerText;
+        }
+    }
+    return r;
+}
+
+bool TekKvXYZPoints::EditSnapPointToStack(int AIndex, const TekXYZStackSnapTarget &ATarget)
+{
+    if (AIndex < 0 || AIndex >= PointCount())
+        return false;
+    TekXYZPoint &p = FPoints[size_t(AIndex)];
+    const TekXYZStackSnapResult r = EditStackSnap(ATarget, p.Easting, p.Northing, p.Elevation);
+    if (r.SnapType & pstX)
+        p.Easting = r.Easting;
+    if (r.SnapType & pstY)
+        p.Northing = r.Northing;
+    if (r.SnapType & pstZ)
+        p.Elevation = r.Elevation;
+    p.OrigElevation = p.Elevation;
+    p.SnapType = 0;
+    p.SnapID.clear();
+    if (FEditState->FieldsBound) {
+        p.SnapType = r.SnapType;
+        p.SnapID = r.SnapID;
+        p.ElevationSTD = r.STD;
+    }
+    if (r.SnapType != 0)
+        EditPointsMoved();
+    return r.SnapType != 0;
+}
+
+int TekKvXYZPoints::EditInsertPointAtStack(double AX, double AY, double AZ, const TekXYZStackSnapTarget &ATarget)
+{
+    const int i = EditAddPoint(EditGetNextIDStr(), AX, AY, AZ, true, QString());
+    if (i < 0)
+        return -1;
+    // The type and remark of a well layer's symbol, when asked for.
+    const TekXYZStackSnapResult r = EditStackSnap(ATarget, AX, AY, AZ);
+    if (FEditSettings.NewPointLayerSymbol && !ATarget.ODV && r.Symbol) {
+        const TqmSymbolFieldTypes text{TqmSymbolFieldType::sftText};
+        FPoints[size_t(i)].PointType = std::uint16_t(std::clamp(r.Symbol->Value(), 0, 65535));
+        FPoints[size_t(i)].Remark = r.Symbol->GetLegendText(text);
+    }
+    EditSnapPointToStack(i, ATarget);
+    EditAddRecordForXYZPoint(i);
+    EditUpdateRecordFromXYZPoint(i);
+    SelectObject(i, true);
+    UpdatePointsSimple();
+    EditorUpdatePointAdded(i, true);
+    return i;
+}
+
 int TekKvXYZPoints::EditInsertPointAt(double AX, double AY, double AZ, TekKvXYZPoints *ATarget, int ATargetIndex)
 {
     const int i = EditAddPoint(EditGetNextIDStr(), AX, AY, AZ, true, QString());
