@@ -475,6 +475,8 @@ void TekKvXYZPoints::PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftS
         FMouseDownShift = AShift;
         if (const auto &select = SelectInObjectManager())
             select(this);
+        if (EditDataset())
+            EditPointMouseDown(AIndex, AButton, AShift, X, Y);
         if (OnPointMouseDown)
             OnPointMouseDown(AIndex, AButton, AShift, X, Y);
     } catch (...) {
@@ -500,6 +502,8 @@ void TekKvXYZPoints::PointMouseDblClick(int AIndex)
 void TekKvXYZPoints::PointMouseMove(int AIndex, TShiftState AShift, int X, int Y)
 {
     try {
+        if (EditDataset())
+            EditPointMouseMove(AIndex, AShift, X, Y);
         if (OnPointMouseMove)
             OnPointMouseMove(AIndex, AShift, X, Y);
     } catch (...) {
@@ -510,6 +514,8 @@ void TekKvXYZPoints::PointMouseMove(int AIndex, TShiftState AShift, int X, int Y
 void TekKvXYZPoints::PointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
 {
     try {
+        if (EditDataset())
+            EditPointMouseUp(AIndex, AButton, AShift, X, Y);
         if (OnPointMouseUp)
             OnPointMouseUp(AIndex, AButton, AShift, X, Y);
     } catch (...) {

@@ -496,6 +496,13 @@ public:
     // ask so); the index of the new point or -1.
     int EditInsertPointAtStack(double AX, double AY, double AZ, const TekXYZStackSnapTarget &ATarget);
     bool EditSelectedPointsSnapped() const;
+    // Mouse handling on the points during a session: selection by click
+    // (Ctrl toggles), and dragging of the selection with the move tool (Alt:
+    // vertically). A drag is logged as one move when the button is released.
+    void EditPointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y);
+    void EditPointMouseMove(int AIndex, TShiftState AShift, int X, int Y);
+    void EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y);
+    bool EditDragging() const;
     void EditMovePrepare();
     void EditMoveFinish(bool AUndo, bool ARedo);
     void EditTranslateSelected(TekXYZPointTranslateDir ADir, double AOffsetDistance);

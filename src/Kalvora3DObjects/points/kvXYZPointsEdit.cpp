@@ -14,6 +14,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvObjectUtils.h"
 #include "kvMessages.h"
 #include "kvSource.h"
 #include "kvSourceSpatiaLite.h"
@@ -1128,6 +1129,174 @@ bool TekKvXYZPoints::EditSelectedPointsSnapped() const
         if (FPoints[size_t(i)].SnapType != 0)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------- dragging
+
+namespace {
+
+TekKvToolType ActiveTool()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->ActiveToolType() : TekKvToolType::ttDefault;
+}
+
+} // namespace
+
+bool TekKvXYZPoints::EditDragging() const
+{
+    return FEditState->Dragging;
+}
+
+void TekKvXYZPoints::EditPointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    if (!EditDataset() || AIndex < 0 || AIndex >= PointCount())
+        return;
+    TekXYZPointsEditState &st = *FEditState;
+    const TekKvToolType tool = ActiveTool();
+    const bool ctrl = AShift.contains(TShiftStateItem::ssCtrl);
+    if (tool == TekKvToolType::ttXYZMove && AButton == Qt::LeftButton && !ctrl) {
+        st.EditSnapped = EditSelectedPointsSnapped();
+        if (FPoints[size_t(AIndex)].Selected) {
+            const TekXYZPoint &p = FPoints[size_t(AIndex)];
+            st.Dragging = true;
+            st.DragStart[0] = p.Easting;
+            st.DragStart[1] = p.Northing;
+            st.DragStart[2] = p.Elevation;
+            SelectObject(AIndex, true); // the dragged point becomes the current one
+            EditMovePrepare();
+        }
+    }
+    if (AButton == Qt::LeftButton) {
+        if (ctrl) {
+            if (FPoints[size_t(AIndex)].Selected)
+                UnSelectObject(AIndex, true);
+            else
+                SelectObject(AIndex, true);
+        } else if ((tool == TekKvToolType::ttDefault || tool == TekKvToolType::ttXYZMove)
+                   && !FPoints[size_t(AIndex)].Selected) {
+            UnselectAll(true);
+        }
+    }
+    const int c = SelectedPoint();
+    if (c >= 0) {
+        const TekXYZPoint &p = FPoints[size_t(c)];
+        osg::Vec3d v;
+        st.LastXZValid = ScreenPointToPlaneXZ(X, Y, ElevationToSceneY(p.Elevation), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXZ);
+        st.LastXYValid = ScreenPointToPlaneXY(X, Y, NorthingToSceneZ(p.Northing), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXY);
+        st.LastAlt = AShift.contains(TShiftStateItem::ssAlt);
+    }
+}
+
+void TekKvXYZPoints::EditPointMouseMove(int AIndex, TShiftState AShift, int X, int Y)
+{
+    TekXYZPointsEditState &st = *FEditState;
+    // Only a drag that began on a selected point moves anything; a mere
+    // pass of the pointer over a selected point does not.
+    if (!EditDataset() || !st.Dragging || st.EditSnapped || ActiveTool() != TekKvToolType::ttXYZMove)
+        return;
+    if (AIndex < 0 || AIndex >= PointCount() || !FPoints[size_t(AIndex)].Selected)
+        return;
+    const int c = SelectedPoint();
+    if (c < 0)
+        return;
+    const bool alt = AShift.contains(TShiftStateItem::ssAlt);
+    osg::Vec3d v;
+    if (alt != st.LastAlt) {
+        const TekXYZPoint &p = FPoints[size_t(c)];
+        st.LastXZValid = ScreenPointToPlaneXZ(X, Y, ElevationToSceneY(p.Elevation), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXZ);
+        st.LastXYValid = ScreenPointToPlaneXY(X, Y, NorthingToSceneZ(p.Northing), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXY);
+    }
+    st.LastAlt = alt;
+    const std::vector<int> sel = SelectedIndexes();
+    bool moved = false;
+    if (alt) {
+        if (ScreenPointToPlaneXY(X, Y, NorthingToSceneZ(FPoints[size_t(c)].Northing), v)) {
+            if (st.LastXYValid) {
+                const double dz = SceneYToElevation(v.y()) - SceneYToElevation(st.LastXY[1]);
+                for (int i : sel) {
+                    TekXYZPoint &p = FPoints[size_t(i)];
+                    p.Elevation += dz;
+                    p.OrigElevation = p.Elevation;
+                    EditorUpdatePointChanged(i);
+                }
+                moved = true;
+            }
+            std::copy(v.ptr(), v.ptr() + 3, st.LastXY);
+            st.LastXYValid = true;
+        }
+    } else if (ScreenPointToPlaneXZ(X, Y, ElevationToSceneY(FPoints[size_t(c)].Elevation), v)) {
+        double e = SceneXToEasting(v.x()), n = SceneZToNorthing(v.z());
+        // The pointer is held inside the edited dataset's extent.
+        if (TekKvDatasetTabular *ds = EditDatasetTabular()) {
+            const TqmExtent &ext = ds->GetExtent();
+            if (ext.Populated2D()) {
+                e = std::clamp(e, ext.MinX(), ext.MaxX());
+                n = std::clamp(n, ext.MinY(), ext.MaxY());
+            }
+        }
+        if (st.LastXZValid) {
+            const double de = e - SceneXToEasting(st.LastXZ[0]), dn = n - SceneZToNorthing(st.LastXZ[2]);
+            for (int i : sel) {
+                TekXYZPoint &p = FPoints[size_t(i)];
+                p.Easting += de;
+                p.Northing += dn;
+                EditorUpdatePointChanged(i);
+            }
+            moved = true;
+        }
+        st.LastXZ[0] = EastingToSceneX(e);
+        st.LastXZ[1] = v.y();
+        st.LastXZ[2] = NorthingToSceneZ(n);
+        st.LastXZValid = true;
+    }
+    if (!moved)
+        return;
+    EditPointsMoved();
+    SetEdited(true);
+    const TekXYZPoint &p = FPoints[size_t(c)];
+    if (Services().ShowStatusText)
+        Services().ShowStatusText(QStringLiteral("X=") + QString::number(p.Easting - st.DragStart[0], 'f', 1)
+                                  + QStringLiteral(" Y=") + QString::number(p.Northing - st.DragStart[1], 'f', 1)
+                                  + QStringLiteral(" Z=") + QString::number(p.Elevation - st.DragStart[2], 'f', 1));
+}
+
+void TekKvXYZPoints::EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    if (!EditDataset() || AIndex < 0 || AIndex >= PointCount())
+        return;
+    TekXYZPointsEditState &st = *FEditState;
+    const TekKvToolType tool = ActiveTool();
+    if (tool == TekKvToolType::ttDefault && !AShift.contains(TShiftStateItem::ssCtrl)
+        && !FPoints[size_t(AIndex)].Selected)
+        UnselectAll(true);
+    if (tool != TekKvToolType::ttXYZMove)
+        return;
+    if (st.Dragging) {
+        st.Dragging = false;
+        EditMoveFinish(false, false);
+    }
+    UpdatePointsSimple();
+    st.EditSnapped = EditSelectedPointsSnapped();
+    int outside = 0;
+    if (TekKvDatasetTabular *ds = EditDatasetTabular()) {
+        const TqmExtent &ext = ds->GetExtent();
+        if (ext.Populated2D())
+            for (int i : SelectedIndexes()) {
+                const TekXYZPoint &p = FPoints[size_t(i)];
+                if (p.Easting < ext.MinX() || p.Easting > ext.MaxX() || p.Northing < ext.MinY()
+                    || p.Northing > ext.MaxY())
+                    ++outside;
+            }
+    }
+    if (outside > 0)
+        AskUser(QString::number(outside)
+                    + QStringLiteral(" points has been dragged outside the edited dataset extent!"),
+                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
 }
 
 // ---------------------------------------------------------------- moves

@@ -5,6 +5,8 @@
 // selection by the select settings, exports read back by ogrinfo and the
 // import of a delimited file.
 #include "XYZPointsEditFixture.h"
+#include "kvKalvoraTools.h"
+#include "kvObjectUtils.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -625,4 +627,77 @@ TEST(XYZPointsEditSession, PointsSnapToLayersOfWellsAndOneDModelsByTheSettings)
                            "AND snapid = 'W_B1';")
                   .trimmed(),
               QStringLiteral("3"));
+}
+
+TEST(XYZPointsEditSession, DraggingWithTheMoveToolMovesTheSelectionAndLogsOneMove)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    // Pixels are metres from (500000, 6100000) on the horizontal plane; on
+    // the vertical plane the pixel row is the elevation.
+    SetScreenPlaneIntersector([](int AX, int AY, bool AHorizontal, double APlane, osg::Vec3d &APoint) {
+        APoint = AHorizontal ? osg::Vec3d(EastingToSceneX(500000 + AX), APlane, NorthingToSceneZ(6100000 + AY))
+                             : osg::Vec3d(EastingToSceneX(500000 + AX), ElevationToSceneY(AY), APlane);
+        return true;
+    });
+    struct TRestore
+    {
+        ~TRestore()
+        {
+            SetScreenPlaneIntersector(nullptr);
+            SetActiveTool(TekKvToolType::ttDefault);
+        }
+    } restore;
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const QString d = QStringLiteral("{00000000-0000-0000-0000-00000000000d}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-00000000000b}");
+    const int ia = f.Index(a), id = f.Index(d), ib = f.Index(b);
+    TShiftState none, ctrl, alt;
+    ctrl += TShiftStateItem::ssCtrl;
+    alt += TShiftStateItem::ssAlt;
+    // Ctrl+click toggles; a plain click on an unselected point with the
+    // default tool clears the selection.
+    SetActiveTool(TekKvToolType::ttDefault);
+    f.Set->PointMouseDown(ia, Qt::LeftButton, ctrl, 0, 0);
+    f.Set->PointMouseDown(id, Qt::LeftButton, ctrl, 0, 0);
+    f.Set->PointMouseDown(ib, Qt::LeftButton, ctrl, 0, 0);
+    f.Set->PointMouseDown(ib, Qt::LeftButton, ctrl, 0, 0);
+    EXPECT_EQ(f.Set->SelectedIndexes(), (std::vector<int>{ia, id}));
+    // Moving over a selected point without a drag moves nothing.
+    SetActiveTool(TekKvToolType::ttXYZMove);
+    f.Set->PointMouseMove(ia, none, 50, 50);
+    EXPECT_EQ(f.Set->Point(ia).Easting, 500000.125);
+    EXPECT_FALSE(f.Set->Edited());
+    // Drag A: the whole selection follows, horizontally, then with Alt vertically.
+    const double aE = f.Set->Point(ia).Easting, aN = f.Set->Point(ia).Northing, aZ = f.Set->Point(ia).Elevation;
+    const double dE = f.Set->Point(id).Easting, dZ = f.Set->Point(id).Elevation;
+    f.Set->PointMouseDown(ia, Qt::LeftButton, none, 1, 1);
+    EXPECT_TRUE(f.Set->EditDragging());
+    f.Set->PointMouseMove(ia, none, 11, 21);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE + 10);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Northing, aN + 20);
+    EXPECT_DOUBLE_EQ(f.Set->Point(id).Easting, dE + 10);
+    f.Set->PointMouseMove(ia, alt, 11, 3);
+    f.Set->PointMouseMove(ia, alt, 11, 8);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Elevation, aZ + 5);
+    EXPECT_DOUBLE_EQ(f.Set->Point(id).Elevation, dZ + 5);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE + 10);
+    const int logged = f.Session.Count();
+    f.Set->PointMouseUp(ia, Qt::LeftButton, none, 11, 8);
+    EXPECT_FALSE(f.Set->EditDragging());
+    EXPECT_EQ(f.Session.Count(), logged + 1);
+    // The drag is one move: undo puts both points back.
+    f.Set->EditUndo();
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Elevation, aZ);
+    EXPECT_DOUBLE_EQ(f.Set->Point(id).Easting, dE);
+    // A selection with a snapped point ("second" has a snap type) is not dragged.
+    f.Set->PointMouseDown(ib, Qt::LeftButton, ctrl, 0, 0);
+    const double bE = f.Set->Point(ib).Easting;
+    f.Set->PointMouseDown(ib, Qt::LeftButton, none, 0, 0);
+    f.Set->PointMouseMove(ib, none, 30, 30);
+    f.Set->PointMouseUp(ib, Qt::LeftButton, none, 30, 30);
+    EXPECT_EQ(f.Set->Point(ib).Easting, bE);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE);
 }
