@@ -504,3 +504,33 @@ TEST(XYZPointsEditorForm, QuickMenuSetsTypeAndQualityByClickAndDigitKeys)
     EXPECT_EQ(ProjectSettings()->PointTypeDefinitions().value(9), QStringLiteral("T10"));
     ResetProjectSettings();
 }
+
+TEST(XYZPointsEditorForm, SnapControlsFollowActiveLayerAndXYBoxes)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TfKvYZPointsEditorForm form;
+    form.SetKvXYZPoints(f.Set);
+    struct TCase
+    {
+        bool Active, WellXY, WellLayer;
+        bool XYZ, Distance, WellSTD; // enabled
+    };
+    for (const TCase &c :
+         {TCase{true, true, true, true, true, true}, TCase{true, true, false, true, false, true},
+          TCase{true, false, false, true, false, false}, TCase{false, true, true, false, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.Active << c.WellXY << c.WellLayer);
+        form.SnapBox("SnapActive")->setChecked(c.Active);
+        form.SnapBox("SnapWellXY")->setChecked(c.WellXY);
+        form.SnapBox("SnapWellLayer")->setChecked(c.WellLayer);
+        EXPECT_EQ(form.SnapBox("SnapXYZ")->isEnabled(), c.XYZ);
+        EXPECT_EQ(form.WellLayerDistance()->isEnabled(), c.Distance);
+        EXPECT_EQ(form.SnapBox("SnapWellSTD")->isEnabled(), c.WellSTD);
+        // The boxes write their settings.
+        EXPECT_EQ(f.Set->EditSettings().SnapActive, c.Active);
+        EXPECT_EQ(f.Set->EditSettings().SnapWellLayer, c.WellLayer);
+    }
+    form.SetKvXYZPoints(nullptr);
+}

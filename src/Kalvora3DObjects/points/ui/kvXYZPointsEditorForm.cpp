@@ -389,7 +389,8 @@ void TfKvYZPointsEditorForm::BuildPages()
     box(gwl, "SnapWellXY", QStringLiteral("Snap To XY Coordinate"));
     box(gwl, "SnapWellLayer", QStringLiteral("Snap To Layer"));
     seWellDist = Spin(0, 1e6, 0, 1);
-    gwl->addWidget(new QLabel(QStringLiteral("Vertical Layer Dist.")));
+    lbWellDist = new QLabel(QStringLiteral("Vertical Layer Dist."));
+    gwl->addWidget(lbWellDist);
     gwl->addWidget(seWellDist);
     box(gwl, "SnapWellSTD", QStringLiteral("Use Snap STD"));
     auto *go = new QGroupBox(QStringLiteral("ODV (1D Geophysics)"));
@@ -397,7 +398,8 @@ void TfKvYZPointsEditorForm::BuildPages()
     box(gol, "SnapODVXY", QStringLiteral("Snap To XY Coordinate"));
     box(gol, "SnapODVLayer", QStringLiteral("Snap To Layer"));
     seODVDist = Spin(0, 1e6, 0, 1);
-    gol->addWidget(new QLabel(QStringLiteral("Vertical Layer Dist.")));
+    lbODVDist = new QLabel(QStringLiteral("Vertical Layer Dist."));
+    gol->addWidget(lbODVDist);
     gol->addWidget(seODVDist);
     box(gol, "SnapODVSTD", QStringLiteral("Use Snap STD"));
     auto *groups = new QHBoxLayout;
@@ -442,6 +444,7 @@ void TfKvYZPointsEditorForm::BuildPages()
     });
     for (auto &[key, c] : FSnapBoxes)
         connect(c, &QCheckBox::toggled, this, [this, k = key](bool AOn) {
+            UpdateSnapControls();
             if (FInitializing || !FKvXYZPoints)
                 return;
             TekXYZEditSettings &s = FKvXYZPoints->EditSettings();
@@ -651,6 +654,26 @@ bool TfKvYZPointsEditorForm::eventFilter(QObject *AWatched, QEvent *AEvent)
     return QDialog::eventFilter(AWatched, AEvent);
 }
 
+void TfKvYZPointsEditorForm::UpdateSnapControls()
+{
+    auto on = [this](const char *AKey) { return FSnapBoxes.at(QString::fromLatin1(AKey))->isChecked(); };
+    auto enable = [this](const char *AKey, bool AValue) {
+        FSnapBoxes.at(QString::fromLatin1(AKey))->setEnabled(AValue);
+    };
+    const bool active = on("SnapActive");
+    for (const char *k :
+         {"SnapXYZ", "SnapXYZSTD", "InheritSnapID", "SnapWellXY", "SnapWellLayer", "SnapODVXY", "SnapODVLayer"})
+        enable(k, active);
+    // Per group: the layer distance only with "Snap To Layer", the snap STD
+    // only when the group snaps at all.
+    lbWellDist->setEnabled(active && on("SnapWellLayer"));
+    seWellDist->setEnabled(active && on("SnapWellLayer"));
+    lbODVDist->setEnabled(active && on("SnapODVLayer"));
+    seODVDist->setEnabled(active && on("SnapODVLayer"));
+    enable("SnapWellSTD", active && (on("SnapWellXY") || on("SnapWellLayer")));
+    enable("SnapODVSTD", active && (on("SnapODVXY") || on("SnapODVLayer")));
+}
+
 void TfKvYZPointsEditorForm::AttributesClosed()
 {
     FInitializing = true;
@@ -705,6 +728,7 @@ void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
                                                 {"SnapODVLayer", s.SnapODVLayer}, {"SnapODVSTD", s.SnapODVSTD}};
         for (auto &[k, c] : FSnapBoxes)
             c->setChecked(values.at(k));
+        UpdateSnapControls();
     }
     FInitializing = false;
     UpdateControls();

@@ -37,6 +37,10 @@ public:
     QMenu *ActionsMenu() const { return FPopup; }
     // Refreshes which commands are available.
     void UpdateControls();
+    // Snap controls enabled by "Active", "Snap To Layer" and "Snap To XY Coordinate".
+    void UpdateSnapControls();
+    QCheckBox *SnapBox(const QString &AKey) const { return FSnapBoxes.at(AKey); }
+    QDoubleSpinBox *WellLayerDistance() const { return seWellDist; }
 
     // The insertion at a position (mouse or space bar), with the 500 ms guard.
     // True when a point was inserted.
@@ -107,7 +111,7 @@ private:
     QDoubleSpinBox *seMapElevation = nullptr, *seOffset = nullptr, *seIncXY = nullptr, *seIncZ = nullptr;
     QDoubleSpinBox *seWellDist = nullptr, *seODVDist = nullptr;
     QLineEdit *edAuthor = nullptr;
-    QLabel *lbState = nullptr;
+    QLabel *lbState = nullptr, *lbWellDist = nullptr, *lbODVDist = nullptr;
     QCheckBox *cbAttributes = nullptr, *cbShowLog = nullptr, *cbAutoInterp = nullptr;
     QRadioButton *rbFixed = nullptr, *rbSurface = nullptr;
     std::map<QString, QCheckBox *> FSnapBoxes;
