@@ -475,6 +475,8 @@ void TekKvXYZPoints::PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftS
         FMouseDownShift = AShift;
         if (const auto &select = SelectInObjectManager())
             select(this);
+        if (EditDataset())
+            EditPointMouseDown(AIndex, AButton, AShift, X, Y);
         if (OnPointMouseDown)
             OnPointMouseDown(AIndex, AButton, AShift, X, Y);
     } catch (...) {
@@ -500,6 +502,8 @@ void TekKvXYZPoints::PointMouseDblClick(int AIndex)
 void TekKvXYZPoints::PointMouseMove(int AIndex, TShiftState AShift, int X, int Y)
 {
     try {
+        if (EditDataset())
+            EditPointMouseMove(AIndex, AShift, X, Y);
         if (OnPointMouseMove)
             OnPointMouseMove(AIndex, AShift, X, Y);
     } catch (...) {
@@ -510,6 +514,8 @@ void TekKvXYZPoints::PointMouseMove(int AIndex, TShiftState AShift, int X, int Y
 void TekKvXYZPoints::PointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
 {
     try {
+        if (EditDataset())
+            EditPointMouseUp(AIndex, AButton, AShift, X, Y);
         if (OnPointMouseUp)
             OnPointMouseUp(AIndex, AButton, AShift, X, Y);
     } catch (...) {
@@ -1709,15 +1715,21 @@ void TekKvXYZPoints::SetStatisticsViewer(std::function<void(TqmCoords *)> AViewe
 
 TqmCoords *TekKvXYZPoints::GetPointData(bool AShowValueDialog, QString &APointDataInfo)
 {
-    // The dialog that chooses the value comes with the point-set forms; without
+    // With the dialog the user chooses the value (cancel: no data); without
     // it the value named in the text (or the elevation) is given.
-    (void)AShowValueDialog;
     int mode = 0;
-    const QString first = APointDataInfo.split(QLatin1Char(';')).value(0).mid(10);
-    const char *const names[] = {"Elevation", "ColorValue", "ScaleX", "ScaleY", "ScaleZ", "PointValue"};
-    for (int i = 0; i < 6; ++i)
-        if (first.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
-            mode = i + 1;
+    if (APointDataInfo.isEmpty())
+        APointDataInfo = QStringLiteral("ValueMode=Elevation;ValueName=Elevation");
+    if (AShowValueDialog && EditServices().ShowPointDataDialog) {
+        if (!EditServices().ShowPointDataDialog(this, mode, APointDataInfo))
+            return nullptr;
+    } else {
+        const QString first = APointDataInfo.split(QLatin1Char(';')).value(0).mid(10);
+        const char *const names[] = {"Elevation", "ColorValue", "ScaleX", "ScaleY", "ScaleZ", "PointValue"};
+        for (int i = 0; i < 6; ++i)
+            if (first.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+                mode = i + 1;
+    }
     if (mode == 0) {
         APointDataInfo = QStringLiteral("ValueMode=Elevation;ValueName=Elevation");
         mode = 1;

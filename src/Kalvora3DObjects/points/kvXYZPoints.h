@@ -81,6 +81,36 @@ struct TekXYZProfileZone
     double Buffer = 0;
 };
 
+// A layer of a well or of a 1D model under the mouse, as snapping sees it
+// (the program turns the picked scene object into it).
+struct TekXYZStackSnapTarget
+{
+    bool ODV = false;             // a 1D model; a well otherwise
+    TekKvObject *Owner = nullptr; // the wells or the 1D-model object
+    double SnapSTD = 0.01;        // the owner's snap settings
+    QString SnapPrefix;
+    bool HasLayer = false;                           // a layer was found (else only STD and prefix apply)
+    double Easting = 0, Northing = 0, Elevation = 0; // the stack; Elevation is its top
+    double LayerTop = 0, LayerBottom = 0;            // depths below the top
+    int LayerNumber = 0;
+    QString Label;                     // the well's label text or the model's ID
+    QString LayerText;                 // the well layer's code, the model layer's value
+    const TqmSymbol *Symbol = nullptr; // the wells' symbol of the layer's code
+};
+
+// Where snapping puts a position, and what it records.
+struct TekXYZStackSnapResult
+{
+    double Easting = 0, Northing = 0, Elevation = 0;
+    std::uint8_t SnapType = 0;
+    bool Snapped = false;
+    QString SnapID, Info;
+    double STD = 0;
+    const TqmSymbol *Symbol = nullptr;
+};
+
+class TGLBaseSceneObject;
+
 // What editing asks of the program's windows and of object kinds that live
 // in other libraries. The point editing library installs it; without it the
 // calls do nothing (or answer "none").
@@ -99,6 +129,9 @@ struct TekXYZPointEditServices
     std::function<void(TekKvXYZPoints *, bool AAllowEdit)> ShowAttributes;
     std::function<bool(TekKvXYZPoints *)> HideAttributes;
     std::function<bool(TekKvXYZPoints *, TekXYZMultiProps &)> ShowMultiProps;
+    // "Select XYZ Point Data" with the previous choice in AInfo; false when
+    // cancelled, else AMode and AInfo hold the choice.
+    std::function<bool(TekKvXYZPoints *, int &AMode, QString &AInfo)> ShowPointDataDialog;
     // The "Select Objects" dialog on the surfaces; nullptr when cancelled.
     std::function<TekKvObject *()> SelectSurface;
     std::function<void(const QString &)> ShowStatusText;
@@ -115,6 +148,8 @@ struct TekXYZPointEditServices
     std::function<bool(TekKvXYZPoints *, bool AFast)> InterpShowWizard;
     std::function<QString(TekKvXYZPoints *)> InterpReplaceName;
     std::function<bool(const QString &AName, TqmCoords &APolygon)> RegionPolygon;
+    // The well or 1D-model layer under a picked scene object; false when none.
+    std::function<bool(TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget)> StackSnapTarget;
     std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;
 };
 
@@ -451,7 +486,23 @@ public:
     // its own): position, snap type and ID, and the standard deviation by
     // the edit settings. True when it snapped.
     bool EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, int ATargetIndex);
+    // Snapping to a layer of a well or a 1D model by the edit settings: the
+    // position (X, Y, Z is the pointer) and what a point placed there records.
+    TekXYZStackSnapResult EditStackSnap(const TekXYZStackSnapTarget &ATarget, double AX, double AY, double AZ) const;
+    // Places point AIndex by EditStackSnap; true when it snapped.
+    bool EditSnapPointToStack(int AIndex, const TekXYZStackSnapTarget &ATarget);
+    // Inserts at the pointer with a well or 1D-model layer as snap target
+    // (the point type and remark from the layer's symbol when the settings
+    // ask so); the index of the new point or -1.
+    int EditInsertPointAtStack(double AX, double AY, double AZ, const TekXYZStackSnapTarget &ATarget);
     bool EditSelectedPointsSnapped() const;
+    // Mouse handling on the points during a session: selection by click
+    // (Ctrl toggles), and dragging of the selection with the move tool (Alt:
+    // vertically). A drag is logged as one move when the button is released.
+    void EditPointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y);
+    void EditPointMouseMove(int AIndex, TShiftState AShift, int X, int Y);
+    void EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y);
+    bool EditDragging() const;
     void EditMovePrepare();
     void EditMoveFinish(bool AUndo, bool ARedo);
     void EditTranslateSelected(TekXYZPointTranslateDir ADir, double AOffsetDistance);

@@ -14,6 +14,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvObjectUtils.h"
 #include "kvMessages.h"
 #include "kvSource.h"
 #include "kvSourceSpatiaLite.h"
@@ -1004,6 +1005,110 @@ bool TekKvXYZPoints::EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, i
     return snapType != 0;
 }
 
+TekXYZStackSnapResult TekKvXYZPoints::EditStackSnap(const TekXYZStackSnapTarget &ATarget, double AX, double AY,
+                                                    double AZ) const
+{
+    const TekXYZEditSettings &s = FEditSettings;
+    TekXYZStackSnapResult r;
+    r.Easting = AX;
+    r.Northing = AY;
+    r.Elevation = AZ;
+    r.STD = s.NewPointElevationSTD;
+    const bool useSTD = ATarget.ODV ? s.SnapODVSTD : s.SnapWellSTD;
+    const bool toXY = ATarget.ODV ? s.SnapODVXY : s.SnapWellXY;
+    const bool toLayer = ATarget.ODV ? s.SnapODVLayer : s.SnapWellLayer;
+    const double limit = ATarget.ODV ? s.SnapODVLayerDistance : s.SnapWellLayerDistance;
+    if (useSTD)
+        r.STD = ATarget.SnapSTD;
+    const QString prefix = ATarget.SnapPrefix.isEmpty() ? QString() : ATarget.SnapPrefix + QLatin1Char('_');
+    if (!ATarget.HasLayer)
+        return r;
+    if (toXY && s.SnapActive) {
+        r.Easting = ATarget.Easting;
+        r.Northing = ATarget.Northing;
+        r.SnapType |= pstX | pstY;
+        r.SnapID = prefix + ATarget.Label;
+        r.Snapped = true;
+    }
+    if (toLayer && s.SnapActive) {
+        // The nearer boundary of the layer, when within the limit (an
+        // absolute distance: a pointer outside the layer counts too).
+        const double top = ATarget.Elevation - ATarget.LayerTop, bottom = ATarget.Elevation - ATarget.LayerBottom;
+        const double dTop = std::abs(top - AZ), dBottom = std::abs(AZ - bottom);
+        if (dBottom > dTop) {
+            if (dTop < limit) {
+                r.Elevation = top;
+                r.SnapType |= pstZ;
+                r.Snapped = true;
+            }
+        } else if (dBottom < limit) {
+            r.Elevation = bottom;
+            r.SnapType |= pstZ;
+            r.Snapped = true;
+        }
+    }
+    if (r.Snapped) {
+        if (ATarget.ODV) {
+            r.Info = ATarget.LayerText;
+        } else if (ATarget.Symbol) {
+            const TqmSymbolFieldTypes fields{TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode,
+                                             TqmSymbolFieldType::sftText};
+            r.Info = QStringLiteral("Layer ") + QString::number(ATarget.LayerNumber) + QStringLiteral(", ")
+                     + ATarget.Symbol->GetLegendText(fields);
+            r.Symbol = ATarget.Symbol;
+        } else {
+            r.Info = ATarget.LayerText;
+        }
+    }
+    return r;
+}
+
+bool TekKvXYZPoints::EditSnapPointToStack(int AIndex, const TekXYZStackSnapTarget &ATarget)
+{
+    if (AIndex < 0 || AIndex >= PointCount())
+        return false;
+    TekXYZPoint &p = FPoints[size_t(AIndex)];
+    const TekXYZStackSnapResult r = EditStackSnap(ATarget, p.Easting, p.Northing, p.Elevation);
+    if (r.SnapType & pstX)
+        p.Easting = r.Easting;
+    if (r.SnapType & pstY)
+        p.Northing = r.Northing;
+    if (r.SnapType & pstZ)
+        p.Elevation = r.Elevation;
+    p.OrigElevation = p.Elevation;
+    p.SnapType = 0;
+    p.SnapID.clear();
+    if (FEditState->FieldsBound) {
+        p.SnapType = r.SnapType;
+        p.SnapID = r.SnapID;
+        p.ElevationSTD = r.STD;
+    }
+    if (r.SnapType != 0)
+        EditPointsMoved();
+    return r.SnapType != 0;
+}
+
+int TekKvXYZPoints::EditInsertPointAtStack(double AX, double AY, double AZ, const TekXYZStackSnapTarget &ATarget)
+{
+    const int i = EditAddPoint(EditGetNextIDStr(), AX, AY, AZ, true, QString());
+    if (i < 0)
+        return -1;
+    // The type and remark of a well layer's symbol, when asked for.
+    const TekXYZStackSnapResult r = EditStackSnap(ATarget, AX, AY, AZ);
+    if (FEditSettings.NewPointLayerSymbol && !ATarget.ODV && r.Symbol) {
+        const TqmSymbolFieldTypes text{TqmSymbolFieldType::sftText};
+        FPoints[size_t(i)].PointType = std::uint16_t(std::clamp(r.Symbol->Value(), 0, 65535));
+        FPoints[size_t(i)].Remark = r.Symbol->GetLegendText(text);
+    }
+    EditSnapPointToStack(i, ATarget);
+    EditAddRecordForXYZPoint(i);
+    EditUpdateRecordFromXYZPoint(i);
+    SelectObject(i, true);
+    UpdatePointsSimple();
+    EditorUpdatePointAdded(i, true);
+    return i;
+}
+
 int TekKvXYZPoints::EditInsertPointAt(double AX, double AY, double AZ, TekKvXYZPoints *ATarget, int ATargetIndex)
 {
     const int i = EditAddPoint(EditGetNextIDStr(), AX, AY, AZ, true, QString());
@@ -1024,6 +1129,174 @@ bool TekKvXYZPoints::EditSelectedPointsSnapped() const
         if (FPoints[size_t(i)].SnapType != 0)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------- dragging
+
+namespace {
+
+TekKvToolType ActiveTool()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->ActiveToolType() : TekKvToolType::ttDefault;
+}
+
+} // namespace
+
+bool TekKvXYZPoints::EditDragging() const
+{
+    return FEditState->Dragging;
+}
+
+void TekKvXYZPoints::EditPointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    if (!EditDataset() || AIndex < 0 || AIndex >= PointCount())
+        return;
+    TekXYZPointsEditState &st = *FEditState;
+    const TekKvToolType tool = ActiveTool();
+    const bool ctrl = AShift.contains(TShiftStateItem::ssCtrl);
+    if (tool == TekKvToolType::ttXYZMove && AButton == Qt::LeftButton && !ctrl) {
+        st.EditSnapped = EditSelectedPointsSnapped();
+        if (FPoints[size_t(AIndex)].Selected) {
+            const TekXYZPoint &p = FPoints[size_t(AIndex)];
+            st.Dragging = true;
+            st.DragStart[0] = p.Easting;
+            st.DragStart[1] = p.Northing;
+            st.DragStart[2] = p.Elevation;
+            SelectObject(AIndex, true); // the dragged point becomes the current one
+            EditMovePrepare();
+        }
+    }
+    if (AButton == Qt::LeftButton) {
+        if (ctrl) {
+            if (FPoints[size_t(AIndex)].Selected)
+                UnSelectObject(AIndex, true);
+            else
+                SelectObject(AIndex, true);
+        } else if ((tool == TekKvToolType::ttDefault || tool == TekKvToolType::ttXYZMove)
+                   && !FPoints[size_t(AIndex)].Selected) {
+            UnselectAll(true);
+        }
+    }
+    const int c = SelectedPoint();
+    if (c >= 0) {
+        const TekXYZPoint &p = FPoints[size_t(c)];
+        osg::Vec3d v;
+        st.LastXZValid = ScreenPointToPlaneXZ(X, Y, ElevationToSceneY(p.Elevation), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXZ);
+        st.LastXYValid = ScreenPointToPlaneXY(X, Y, NorthingToSceneZ(p.Northing), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXY);
+        st.LastAlt = AShift.contains(TShiftStateItem::ssAlt);
+    }
+}
+
+void TekKvXYZPoints::EditPointMouseMove(int AIndex, TShiftState AShift, int X, int Y)
+{
+    TekXYZPointsEditState &st = *FEditState;
+    // Only a drag that began on a selected point moves anything; a mere
+    // pass of the pointer over a selected point does not.
+    if (!EditDataset() || !st.Dragging || st.EditSnapped || ActiveTool() != TekKvToolType::ttXYZMove)
+        return;
+    if (AIndex < 0 || AIndex >= PointCount() || !FPoints[size_t(AIndex)].Selected)
+        return;
+    const int c = SelectedPoint();
+    if (c < 0)
+        return;
+    const bool alt = AShift.contains(TShiftStateItem::ssAlt);
+    osg::Vec3d v;
+    if (alt != st.LastAlt) {
+        const TekXYZPoint &p = FPoints[size_t(c)];
+        st.LastXZValid = ScreenPointToPlaneXZ(X, Y, ElevationToSceneY(p.Elevation), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXZ);
+        st.LastXYValid = ScreenPointToPlaneXY(X, Y, NorthingToSceneZ(p.Northing), v);
+        std::copy(v.ptr(), v.ptr() + 3, st.LastXY);
+    }
+    st.LastAlt = alt;
+    const std::vector<int> sel = SelectedIndexes();
+    bool moved = false;
+    if (alt) {
+        if (ScreenPointToPlaneXY(X, Y, NorthingToSceneZ(FPoints[size_t(c)].Northing), v)) {
+            if (st.LastXYValid) {
+                const double dz = SceneYToElevation(v.y()) - SceneYToElevation(st.LastXY[1]);
+                for (int i : sel) {
+                    TekXYZPoint &p = FPoints[size_t(i)];
+                    p.Elevation += dz;
+                    p.OrigElevation = p.Elevation;
+                    EditorUpdatePointChanged(i);
+                }
+                moved = true;
+            }
+            std::copy(v.ptr(), v.ptr() + 3, st.LastXY);
+            st.LastXYValid = true;
+        }
+    } else if (ScreenPointToPlaneXZ(X, Y, ElevationToSceneY(FPoints[size_t(c)].Elevation), v)) {
+        double e = SceneXToEasting(v.x()), n = SceneZToNorthing(v.z());
+        // The pointer is held inside the edited dataset's extent.
+        if (TekKvDatasetTabular *ds = EditDatasetTabular()) {
+            const TqmExtent &ext = ds->GetExtent();
+            if (ext.Populated2D()) {
+                e = std::clamp(e, ext.MinX(), ext.MaxX());
+                n = std::clamp(n, ext.MinY(), ext.MaxY());
+            }
+        }
+        if (st.LastXZValid) {
+            const double de = e - SceneXToEasting(st.LastXZ[0]), dn = n - SceneZToNorthing(st.LastXZ[2]);
+            for (int i : sel) {
+                TekXYZPoint &p = FPoints[size_t(i)];
+                p.Easting += de;
+                p.Northing += dn;
+                EditorUpdatePointChanged(i);
+            }
+            moved = true;
+        }
+        st.LastXZ[0] = EastingToSceneX(e);
+        st.LastXZ[1] = v.y();
+        st.LastXZ[2] = NorthingToSceneZ(n);
+        st.LastXZValid = true;
+    }
+    if (!moved)
+        return;
+    EditPointsMoved();
+    SetEdited(true);
+    const TekXYZPoint &p = FPoints[size_t(c)];
+    if (Services().ShowStatusText)
+        Services().ShowStatusText(QStringLiteral("X=") + QString::number(p.Easting - st.DragStart[0], 'f', 1)
+                                  + QStringLiteral(" Y=") + QString::number(p.Northing - st.DragStart[1], 'f', 1)
+                                  + QStringLiteral(" Z=") + QString::number(p.Elevation - st.DragStart[2], 'f', 1));
+}
+
+void TekKvXYZPoints::EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
+{
+    if (!EditDataset() || AIndex < 0 || AIndex >= PointCount())
+        return;
+    TekXYZPointsEditState &st = *FEditState;
+    const TekKvToolType tool = ActiveTool();
+    if (tool == TekKvToolType::ttDefault && !AShift.contains(TShiftStateItem::ssCtrl)
+        && !FPoints[size_t(AIndex)].Selected)
+        UnselectAll(true);
+    if (tool != TekKvToolType::ttXYZMove)
+        return;
+    if (st.Dragging) {
+        st.Dragging = false;
+        EditMoveFinish(false, false);
+    }
+    UpdatePointsSimple();
+    st.EditSnapped = EditSelectedPointsSnapped();
+    int outside = 0;
+    if (TekKvDatasetTabular *ds = EditDatasetTabular()) {
+        const TqmExtent &ext = ds->GetExtent();
+        if (ext.Populated2D())
+            for (int i : SelectedIndexes()) {
+                const TekXYZPoint &p = FPoints[size_t(i)];
+                if (p.Easting < ext.MinX() || p.Easting > ext.MaxX() || p.Northing < ext.MinY()
+                    || p.Northing > ext.MaxY())
+                    ++outside;
+            }
+    }
+    if (outside > 0)
+        AskUser(QString::number(outside)
+                    + QStringLiteral(" points has been dragged outside the edited dataset extent!"),
+                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
 }
 
 // ---------------------------------------------------------------- moves

@@ -62,5 +62,14 @@ struct TekXYZPointsEditState
     std::vector<TBefore> BeforeMove;
     // The selected points in selection order.
     std::vector<QUuid> Selection;
+    // Dragging with the move tool: the dragged point's position when the
+    // button went down, the last pointer positions on the horizontal (XZ)
+    // and vertical (XY) scene planes, and whether Alt was held.
+    bool Dragging = false;
+    bool EditSnapped = false;
+    bool LastAlt = false;
+    double DragStart[3] = {0, 0, 0};
+    double LastXZ[3] = {0, 0, 0}, LastXY[3] = {0, 0, 0};
+    bool LastXZValid = false, LastXYValid = false;
     TekXYZPointsEditState() { std::fill(std::begin(Fields), std::end(Fields), -1); }
 };

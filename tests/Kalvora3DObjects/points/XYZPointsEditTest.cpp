@@ -5,6 +5,8 @@
 // selection by the select settings, exports read back by ogrinfo and the
 // import of a delimited file.
 #include "XYZPointsEditFixture.h"
+#include "kvKalvoraTools.h"
+#include "kvObjectUtils.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -511,4 +513,191 @@ TEST(XYZPointsEditSession, InsertedPointsSnapToPointsOfOtherSetsByTheSettings)
     EXPECT_EQ(Sqlite(f.Db, "SELECT count(*) FROM points WHERE snaptype = 7 AND ST_X(xypoint) = 500500 AND z = 33.5;")
                   .trimmed(),
               QStringLiteral("3"));
+}
+
+TEST(XYZPointsEditSession, PointsSnapToLayersOfWellsAndOneDModelsByTheSettings)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    TqmSymbol sand;
+    sand.SetValue(4);
+    sand.SetCode(QStringLiteral("SA"));
+    sand.SetText(QStringLiteral("Sand"));
+    // A stack topped at 50 whose layer spans depths 10 to 20 (elevations 40 to 30).
+    TekXYZStackSnapTarget well;
+    well.SnapSTD = 0.3;
+    well.SnapPrefix = QStringLiteral("W");
+    well.HasLayer = true;
+    well.Easting = 500300;
+    well.Northing = 6100300;
+    well.Elevation = 50;
+    well.LayerTop = 10;
+    well.LayerBottom = 20;
+    well.LayerNumber = 2;
+    well.Label = QStringLiteral("B1");
+    well.LayerText = QStringLiteral("SA");
+    well.Symbol = &sand;
+    TekXYZStackSnapTarget model = well;
+    model.ODV = true;
+    model.SnapPrefix.clear();
+    model.Label = QStringLiteral("M9");
+    model.LayerText = QStringLiteral("12.5");
+    model.Symbol = nullptr;
+    TekXYZStackSnapTarget noLayer = well;
+    noLayer.HasLayer = false;
+    const QString legend =
+        QStringLiteral("Layer 2, ")
+        + sand.GetLegendText({TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode, TqmSymbolFieldType::sftText});
+    struct TCase
+    {
+        const char *Name;
+        const TekXYZStackSnapTarget *Target;
+        std::function<void(TekXYZEditSettings &)> Set;
+        double Z; // the pointer; easting 500100, northing 6100100
+        std::uint8_t Type;
+        double E, Elev;
+        QString SnapID, Info;
+        double STD;
+    };
+    auto xyOff = [](TekXYZEditSettings &s) { s.SnapWellXY = s.SnapODVXY = false; };
+    const std::vector<TCase> cases = {
+        {"well position and nearer boundary", &well, [](TekXYZEditSettings &) {}, 37, 7, 500300, 40, "W_B1", legend,
+         0.01},
+        {"layer only: the top, 3 away", &well, xyOff, 37, 4, 500100, 40, "", legend, 0.01},
+        {"layer only: the bottom, 2 away", &well, xyOff, 32, 4, 500100, 30, "", legend, 0.01},
+        {"layer only: beyond the limit", &well,
+         [&](TekXYZEditSettings &s) {
+             xyOff(s);
+             s.SnapWellLayerDistance = 2;
+         },
+         37, 0, 500100, 37, "", "", 0.01},
+        // Far above the layer: 60 from its top, never within 5.
+        {"far above the layer", &well,
+         [&](TekXYZEditSettings &s) {
+             xyOff(s);
+             s.SnapWellLayerDistance = 5;
+         },
+         100, 0, 500100, 100, "", "", 0.01},
+        {"snapping off", &well, [](TekXYZEditSettings &s) { s.SnapActive = false; }, 37, 0, 500100, 37, "", "", 0.01},
+        {"the wells' snap STD", &well, [](TekXYZEditSettings &s) { s.SnapWellSTD = true; }, 37, 7, 500300, 40, "W_B1",
+         legend, 0.3},
+        {"no layer: STD only", &noLayer, [](TekXYZEditSettings &s) { s.SnapWellSTD = true; }, 37, 0, 500100, 37, "", "",
+         0.3},
+        {"1D model", &model, [](TekXYZEditSettings &) {}, 37, 7, 500300, 40, "M9", "12.5", 0.01},
+        {"1D model settings are its own", &model, [](TekXYZEditSettings &s) { s.SnapODVLayer = false; }, 37, 3, 500300,
+         37, "M9", "12.5", 0.01},
+    };
+    double y = 6100100;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        f.Set->EditSettings() = TekXYZEditSettings();
+        c.Set(f.Set->EditSettings());
+        const TekXYZStackSnapResult r = f.Set->EditStackSnap(*c.Target, 500100, y, c.Z);
+        EXPECT_EQ(r.SnapType, c.Type);
+        EXPECT_EQ(r.Snapped, c.Type != 0);
+        EXPECT_EQ(r.Easting, c.E);
+        EXPECT_EQ(r.Elevation, c.Type & pstZ ? c.Elev : c.Z);
+        EXPECT_EQ(r.SnapID, c.SnapID);
+        EXPECT_EQ(r.Info, c.Info);
+        EXPECT_DOUBLE_EQ(r.STD, c.STD);
+        // An inserted point takes the same place and records the snap.
+        f.Set->UnselectAll(false);
+        y += 10;
+        const int i = f.Set->EditInsertPointAtStack(500100, y, c.Z, *c.Target);
+        ASSERT_GE(i, 0);
+        const TekXYZPoint &p = f.Set->Point(i);
+        EXPECT_EQ(p.SnapType, c.Type);
+        EXPECT_EQ(p.SnapID, c.SnapID);
+        EXPECT_EQ(p.Easting, c.Type & pstX ? c.E : 500100);
+        EXPECT_EQ(p.Elevation, c.Type & pstZ ? c.Elev : c.Z);
+        EXPECT_DOUBLE_EQ(p.ElevationSTD, c.STD);
+    }
+    // With the layer symbol setting a point on a well layer takes its type and text.
+    f.Set->EditSettings() = TekXYZEditSettings();
+    f.Set->EditSettings().NewPointLayerSymbol = true;
+    f.Set->UnselectAll(false);
+    const int i = f.Set->EditInsertPointAtStack(500100, 6100900, 37, well);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(f.Set->Point(i).PointType, 4);
+    EXPECT_EQ(f.Set->Point(i).Remark, sand.GetLegendText({TqmSymbolFieldType::sftText}));
+    // Snapped positions reach the table.
+    f.Set->SaveEdits();
+    EXPECT_EQ(Sqlite(f.Db, "SELECT count(*) FROM points WHERE snaptype = 7 AND ST_X(xypoint) = 500300 AND z = 40 "
+                           "AND snapid = 'W_B1';")
+                  .trimmed(),
+              QStringLiteral("3"));
+}
+
+TEST(XYZPointsEditSession, DraggingWithTheMoveToolMovesTheSelectionAndLogsOneMove)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    // Pixels are metres from (500000, 6100000) on the horizontal plane; on
+    // the vertical plane the pixel row is the elevation.
+    SetScreenPlaneIntersector([](int AX, int AY, bool AHorizontal, double APlane, osg::Vec3d &APoint) {
+        APoint = AHorizontal ? osg::Vec3d(EastingToSceneX(500000 + AX), APlane, NorthingToSceneZ(6100000 + AY))
+                             : osg::Vec3d(EastingToSceneX(500000 + AX), ElevationToSceneY(AY), APlane);
+        return true;
+    });
+    struct TRestore
+    {
+        ~TRestore()
+        {
+            SetScreenPlaneIntersector(nullptr);
+            SetActiveTool(TekKvToolType::ttDefault);
+        }
+    } restore;
+    const QString a = QStringLiteral("{00000000-0000-0000-0000-00000000000A}");
+    const QString d = QStringLiteral("{00000000-0000-0000-0000-00000000000d}");
+    const QString b = QStringLiteral("{00000000-0000-0000-0000-00000000000b}");
+    const int ia = f.Index(a), id = f.Index(d), ib = f.Index(b);
+    TShiftState none, ctrl, alt;
+    ctrl += TShiftStateItem::ssCtrl;
+    alt += TShiftStateItem::ssAlt;
+    // Ctrl+click toggles; a plain click on an unselected point with the
+    // default tool clears the selection.
+    SetActiveTool(TekKvToolType::ttDefault);
+    f.Set->PointMouseDown(ia, Qt::LeftButton, ctrl, 0, 0);
+    f.Set->PointMouseDown(id, Qt::LeftButton, ctrl, 0, 0);
+    f.Set->PointMouseDown(ib, Qt::LeftButton, ctrl, 0, 0);
+    f.Set->PointMouseDown(ib, Qt::LeftButton, ctrl, 0, 0);
+    EXPECT_EQ(f.Set->SelectedIndexes(), (std::vector<int>{ia, id}));
+    // Moving over a selected point without a drag moves nothing.
+    SetActiveTool(TekKvToolType::ttXYZMove);
+    f.Set->PointMouseMove(ia, none, 50, 50);
+    EXPECT_EQ(f.Set->Point(ia).Easting, 500000.125);
+    EXPECT_FALSE(f.Set->Edited());
+    // Drag A: the whole selection follows, horizontally, then with Alt vertically.
+    const double aE = f.Set->Point(ia).Easting, aN = f.Set->Point(ia).Northing, aZ = f.Set->Point(ia).Elevation;
+    const double dE = f.Set->Point(id).Easting, dZ = f.Set->Point(id).Elevation;
+    f.Set->PointMouseDown(ia, Qt::LeftButton, none, 1, 1);
+    EXPECT_TRUE(f.Set->EditDragging());
+    f.Set->PointMouseMove(ia, none, 11, 21);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE + 10);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Northing, aN + 20);
+    EXPECT_DOUBLE_EQ(f.Set->Point(id).Easting, dE + 10);
+    f.Set->PointMouseMove(ia, alt, 11, 3);
+    f.Set->PointMouseMove(ia, alt, 11, 8);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Elevation, aZ + 5);
+    EXPECT_DOUBLE_EQ(f.Set->Point(id).Elevation, dZ + 5);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE + 10);
+    const int logged = f.Session.Count();
+    f.Set->PointMouseUp(ia, Qt::LeftButton, none, 11, 8);
+    EXPECT_FALSE(f.Set->EditDragging());
+    EXPECT_EQ(f.Session.Count(), logged + 1);
+    // The drag is one move: undo puts both points back.
+    f.Set->EditUndo();
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Elevation, aZ);
+    EXPECT_DOUBLE_EQ(f.Set->Point(id).Easting, dE);
+    // A selection with a snapped point ("second" has a snap type) is not dragged.
+    f.Set->PointMouseDown(ib, Qt::LeftButton, ctrl, 0, 0);
+    const double bE = f.Set->Point(ib).Easting;
+    f.Set->PointMouseDown(ib, Qt::LeftButton, none, 0, 0);
+    f.Set->PointMouseMove(ib, none, 30, 30);
+    f.Set->PointMouseUp(ib, Qt::LeftButton, none, 30, 30);
+    EXPECT_EQ(f.Set->Point(ib).Easting, bE);
+    EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE);
 }

@@ -3,6 +3,7 @@
 #include "XYZPointsEditFixture.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraSettings.h"
 #include "kvSqlConnection.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QTableView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 
 using namespace xyzedittest;
@@ -267,4 +270,267 @@ TEST(XYZPointsDialogs, AttributesWindowEditsCellsLogsThemAndFollowsTheSelection)
     f.Answers.SetAnswer(TModalResult::mrNo);
     editor->StopSession(f.Set);
     QApplication::processEvents();
+}
+
+TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSessions)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set));
+    auto open = [&]() -> TfKvXYZPointsAttributesEditor * {
+        f.Set->ShowAttributes(true);
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<TfKvXYZPointsAttributesEditor *>(t); a && a->isVisible())
+                return a;
+        return nullptr;
+    };
+    auto column = [&](const char *AName) { return f.Set->EditDataset()->FindFieldIndex(QString::fromLatin1(AName)); };
+    TfKvXYZPointsAttributesEditor *w = open();
+    ASSERT_TRUE(w);
+    // At first: "z" and "value" hidden by default, "uid" always.
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("z")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("value")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("uid")));
+    EXPECT_FALSE(w->Grid()->isColumnHidden(column("remark")));
+    // The menu of the grid ends with "Visible Fields...".
+    EXPECT_EQ(w->GridMenu()->actions().last(), w->VisibleFieldsAction());
+    // In the fields dialog: show "z", hide "remark", and try to show "uid"
+    // (it cannot be ticked, and a tick set anyway does not show it).
+    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = [](TfKvXYZPointsVisibleFieldsEditor *ADialog) {
+        for (int i = 0; i < ADialog->List()->count(); ++i) {
+            QListWidgetItem *item = ADialog->List()->item(i);
+            if (item->text() == QLatin1String("uid"))
+                EXPECT_FALSE(item->flags() & Qt::ItemIsUserCheckable);
+            if (item->text() == QLatin1String("z") || item->text() == QLatin1String("uid"))
+                item->setCheckState(Qt::Checked);
+            if (item->text() == QLatin1String("remark"))
+                item->setCheckState(Qt::Unchecked);
+        }
+        return true;
+    };
+    w->VisibleFieldsAction()->trigger();
+    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = nullptr;
+    EXPECT_FALSE(w->Grid()->isColumnHidden(column("z")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("uid")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
+    w->Grid()->setColumnWidth(column("author"), 137);
+    EXPECT_TRUE(f.Set->HideAttributes());
+    QApplication::processEvents();
+    // The next window (here within the same session) shows the fields as left.
+    w = open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Grid()->isColumnHidden(column("z")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("value")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("uid")));
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
+    EXPECT_EQ(w->Grid()->columnWidth(column("author")), 137);
+    // Cancel in the fields dialog changes nothing.
+    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = [](TfKvXYZPointsVisibleFieldsEditor *ADialog) {
+        for (int i = 0; i < ADialog->List()->count(); ++i)
+            ADialog->List()->item(i)->setCheckState(Qt::Checked);
+        return false;
+    };
+    w->EditVisibleFields();
+    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = nullptr;
+    EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
+    // Show everything again for the other tests of this run.
+    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = [](TfKvXYZPointsVisibleFieldsEditor *ADialog) {
+        for (int i = 0; i < ADialog->List()->count(); ++i)
+            ADialog->List()->item(i)->setCheckState(
+                ADialog->List()->item(i)->text() == QLatin1String("z") ? Qt::Unchecked : Qt::Checked);
+        return true;
+    };
+    w->EditVisibleFields();
+    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = nullptr;
+    EXPECT_TRUE(f.Set->HideAttributes());
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
+    QApplication::processEvents();
+}
+
+TEST(XYZPointsDialogs, PointDataDialogChoosesAnEnabledValue)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    ASSERT_TRUE(f.Make());
+    struct TCase
+    {
+        const char *ColorField;
+        const char *Previous;
+        int Checked; // the radio chosen at show (1..6)
+        const char *Written;
+    };
+    const TCase cases[] = {
+        {"(none)", "ValueMode=ColorValue;ValueName=pointvalue", 1, "ValueMode=Elevation;ValueName=Elevation"},
+        {"pointvalue", "ValueMode=colorvalue;ValueName=x", 2, "ValueMode=ColorValue;ValueName=pointvalue"},
+        {"(none)", "ValueMode=PointValue;ValueName=PointValue", 6, "ValueMode=PointValue;ValueName=PointValue"},
+        {"(none)", "garbage", 1, "ValueMode=Elevation;ValueName=Elevation"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Previous);
+        f.Set->PointColorField = QString::fromLatin1(c.ColorField);
+        TfKvXYZPointsGetPointDataEditor dlg;
+        dlg.SetKvXYZPoints(f.Set);
+        dlg.SetPointDataInfo(QString::fromLatin1(c.Previous));
+        dlg.Prepare();
+        EXPECT_EQ(dlg.Radio(2)->isEnabled(), QString::fromLatin1(c.ColorField) != QLatin1String("(none)"));
+        for (int m = 3; m <= 5; ++m)
+            EXPECT_FALSE(dlg.Radio(m)->isEnabled());
+        for (int m = 1; m <= 6; ++m)
+            EXPECT_EQ(dlg.Radio(m)->isChecked(), m == c.Checked) << m;
+        dlg.Confirm();
+        EXPECT_EQ(dlg.ValueMode(), c.Checked);
+        EXPECT_EQ(dlg.PointDataInfo(), QString::fromLatin1(c.Written));
+    }
+    f.Set->PointColorField = QStringLiteral("(none)");
+}
+
+TEST(XYZPointsDialogs, PointDataFollowsTheDialogAndCancelGivesNone)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const TekXYZPointEditServices saved = TekKvXYZPoints::EditServices();
+    TekXYZPointEditServices s = saved;
+    QString shown;
+    bool answer = false;
+    s.ShowPointDataDialog = [&](TekKvXYZPoints *, int &AMode, QString &AInfo) {
+        shown = AInfo;
+        if (answer) {
+            AMode = 6;
+            AInfo = QStringLiteral("ValueMode=PointValue;ValueName=PointValue");
+        }
+        return answer;
+    };
+    TekKvXYZPoints::SetEditServices(s);
+    QString info;
+    EXPECT_EQ(f.Set->GetPointData(true, info), nullptr);
+    // The dialog starts from the elevation when there was no choice before.
+    EXPECT_EQ(shown, QStringLiteral("ValueMode=Elevation;ValueName=Elevation"));
+    answer = true;
+    std::unique_ptr<TqmCoords> coords(f.Set->GetPointData(true, info));
+    ASSERT_TRUE(coords);
+    EXPECT_EQ(info, QStringLiteral("ValueMode=PointValue;ValueName=PointValue"));
+    ASSERT_EQ(coords->Count(), 5);
+    // The fixture's point values are 7, 8 and 9 (three times), in table order.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(coords->GetItem(i)->Value(), f.Set->Point(i).PointValue) << i;
+    // Without the dialog the text decides, as before.
+    answer = false;
+    info = QStringLiteral("ValueMode=Elevation;ValueName=Elevation");
+    coords.reset(f.Set->GetPointData(false, info));
+    ASSERT_TRUE(coords);
+    TekKvXYZPoints::SetEditServices(saved);
+}
+
+TEST(XYZPointsEditorForm, QuickMenuSetsTypeAndQualityByClickAndDigitKeys)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    ResetProjectSettings();
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set));
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    TekXYZEditSettings &s = f.Set->EditSettings();
+    EXPECT_EQ(form->QuickItem(false, 0)->text(), QStringLiteral("1: Type 1"));
+    EXPECT_EQ(form->QuickItem(true, 9)->text(), QStringLiteral("10: Quality 10"));
+    // Collapsed: the digits do nothing.
+    s.NewPointType = 2;
+    EXPECT_FALSE(form->QuickMenuKey(Qt::Key_5, false));
+    EXPECT_EQ(s.NewPointType, 2);
+    // Expanding shows the combo's number as its item; 0 and 11 show none.
+    struct TShown
+    {
+        const char *Combo;
+        int Item; // -1: no item
+    };
+    for (const TShown &c : {TShown{"3", 2}, TShown{"0", -1}, TShown{"11", -1}, TShown{"10", 9}}) {
+        form->SetQuickMenuExpanded(false);
+        form->TypeCombo()->setCurrentText(QString::fromLatin1(c.Combo));
+        form->SetQuickMenuExpanded(true);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(form->QuickItem(false, i)->isChecked(), i == c.Item) << c.Combo << " item " << i;
+    }
+    EXPECT_FALSE(form->TypeCombo()->isEnabled());
+    // Digit keys: "1".."9" items 0..8, "0" the tenth; with Q held the quality.
+    struct TKey
+    {
+        int Key;
+        bool Q;
+        int Type, Quality;
+    };
+    s.NewPointQuality = 1;
+    for (const TKey &k : {TKey{Qt::Key_4, false, 4, 1}, TKey{Qt::Key_0, false, 10, 1}, TKey{Qt::Key_7, true, 10, 7},
+                          TKey{Qt::Key_0, true, 10, 10}, TKey{Qt::Key_A, false, 10, 10}}) {
+        form->QuickMenuKey(k.Key, k.Q);
+        EXPECT_EQ(s.NewPointType, k.Type) << k.Key;
+        EXPECT_EQ(s.NewPointQuality, k.Quality) << k.Key;
+    }
+    // A click on an item stores its number.
+    form->QuickItem(false, 1)->click();
+    EXPECT_EQ(s.NewPointType, 2);
+    form->SetQuickMenuExpanded(false);
+    EXPECT_TRUE(form->TypeCombo()->isEnabled());
+
+    // Definitions from a file; the project keeps them once the window goes.
+    QTemporaryDir dir;
+    const QString good = dir.filePath("defs.csv"), bad = dir.filePath("bad.csv");
+    QStringList lines{"Sand;Good"};
+    for (int i = 2; i <= 10; ++i)
+        lines << QStringLiteral("T%1;Q%1;ignored").arg(i);
+    ASSERT_TRUE(kvtest::writeFile(good, (lines.join('\n') + '\n').toUtf8()));
+    ASSERT_TRUE(kvtest::writeFile(bad, QByteArrayLiteral("Clay;Poor\nno separator\n")));
+    EXPECT_TRUE(form->LoadPointDefinitions(good));
+    EXPECT_EQ(form->QuickItem(false, 0)->text(), QStringLiteral("1: Sand"));
+    EXPECT_EQ(form->QuickItem(true, 0)->text(), QStringLiteral("1: Good"));
+    EXPECT_EQ(form->QuickItem(true, 9)->text(), QStringLiteral("10: Q10"));
+    // A line without ";" stops the load there; the lines before it count.
+    f.Answers.Texts.clear();
+    EXPECT_FALSE(form->LoadPointDefinitions(bad));
+    EXPECT_FALSE(f.Answers.Texts.isEmpty());
+    EXPECT_EQ(form->QuickItem(false, 0)->text(), QStringLiteral("1: Clay"));
+    EXPECT_EQ(form->QuickItem(false, 1)->text(), QStringLiteral("2: T2"));
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ProjectSettings()->PointTypeDefinitions().value(0), QStringLiteral("Clay"));
+    EXPECT_EQ(ProjectSettings()->PointQualityDefinitions().value(0), QStringLiteral("Poor"));
+    EXPECT_EQ(ProjectSettings()->PointTypeDefinitions().value(9), QStringLiteral("T10"));
+    ResetProjectSettings();
+}
+
+TEST(XYZPointsEditorForm, SnapControlsFollowActiveLayerAndXYBoxes)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TfKvYZPointsEditorForm form;
+    form.SetKvXYZPoints(f.Set);
+    struct TCase
+    {
+        bool Active, WellXY, WellLayer;
+        bool XYZ, Distance, WellSTD; // enabled
+    };
+    for (const TCase &c :
+         {TCase{true, true, true, true, true, true}, TCase{true, true, false, true, false, true},
+          TCase{true, false, false, true, false, false}, TCase{false, true, true, false, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.Active << c.WellXY << c.WellLayer);
+        form.SnapBox("SnapActive")->setChecked(c.Active);
+        form.SnapBox("SnapWellXY")->setChecked(c.WellXY);
+        form.SnapBox("SnapWellLayer")->setChecked(c.WellLayer);
+        EXPECT_EQ(form.SnapBox("SnapXYZ")->isEnabled(), c.XYZ);
+        EXPECT_EQ(form.WellLayerDistance()->isEnabled(), c.Distance);
+        EXPECT_EQ(form.SnapBox("SnapWellSTD")->isEnabled(), c.WellSTD);
+        // The boxes write their settings.
+        EXPECT_EQ(f.Set->EditSettings().SnapActive, c.Active);
+        EXPECT_EQ(f.Set->EditSettings().SnapWellLayer, c.WellLayer);
+    }
+    form.SetKvXYZPoints(nullptr);
 }

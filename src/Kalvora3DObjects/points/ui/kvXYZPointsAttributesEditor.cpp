@@ -1,8 +1,17 @@
 #include "kvXYZPointsAttributesEditor.h"
 
+#include "kvEditor.h"
+#include "kvKalvoraGlobal.h"
+#include "kvLog.h"
 #include "kvSqlConnection.h"
+#include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -31,7 +40,48 @@ QString CellText(TSqlQuery *AQuery, int ARow, int AColumn)
     return AQuery->IsNull(AColumn) ? QString() : AQuery->AsString(AColumn);
 }
 
+// The program's settings store; a private one on the same files when the
+// program has not opened its own (tests, tools).
+TqmRegistry &Registry()
+{
+    if (TqmRegistry *r = ProgramRegistry())
+        return *r;
+    static TqmRegistry local;
+    return local;
+}
+
 } // namespace
+
+TfKvXYZPointsVisibleFieldsEditor::TfKvXYZPointsVisibleFieldsEditor(const QStringList &AFields,
+                                                                   const QList<bool> &AVisible,
+                                                                   const QStringList &AAlwaysHidden, QWidget *AParent)
+    : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("fKvXYZPointsVisibleFieldsEditor"));
+    setWindowTitle(QStringLiteral("Visible Fields"));
+    auto *root = new QVBoxLayout(this);
+    FList = new QListWidget(this);
+    for (int i = 0; i < AFields.size(); ++i) {
+        auto *item = new QListWidgetItem(AFields[i], FList);
+        const bool never = AAlwaysHidden.contains(AFields[i]);
+        item->setFlags(never ? Qt::ItemIsSelectable
+                             : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(!never && AVisible.value(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    root->addWidget(FList);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    root->addWidget(buttons);
+}
+
+QList<bool> TfKvXYZPointsVisibleFieldsEditor::Visible() const
+{
+    QList<bool> v;
+    for (int i = 0; i < FList->count(); ++i)
+        v << (FList->item(i)->checkState() == Qt::Checked);
+    return v;
+}
 
 TKvEditTableModel::TKvEditTableModel(TekKvXYZPoints *ASet, QObject *AParent) : QAbstractTableModel(AParent), FSet(ASet)
 {
@@ -112,6 +162,7 @@ bool TKvEditTableModel::setData(const QModelIndex &AIndex, const QVariant &AValu
 TfKvXYZPointsAttributesEditor::TfKvXYZPointsAttributesEditor(TekKvXYZPoints *ASet, QWidget *AParent)
     : QDialog(AParent), FSet(ASet)
 {
+    setObjectName(QStringLiteral("fKvXYZPointsAttributesEditor"));
     setWindowTitle(QStringLiteral("XYZ Points Attributes (") + ASet->DisplayName() + QLatin1Char(')'));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -136,12 +187,114 @@ TfKvXYZPointsAttributesEditor::TfKvXYZPointsAttributesEditor(TekKvXYZPoints *ASe
         if (!FSyncing)
             SelectFromGrid();
     });
-    // Columns never shown, and those hidden until the user shows them.
-    if (TSqlQuery *q = ASet->EditDataset())
-        for (int c = 0; c < q->FieldCount(); ++c)
-            if (AlwaysHidden().contains(q->FieldName(c)) || DefaultHidden().contains(q->FieldName(c)))
-                FGrid->setColumnHidden(c, true);
+    FVisibleFields = new QAction(QStringLiteral("Visible Fields..."), this);
+    FVisibleFields->setObjectName(QStringLiteral("aVisibleFields"));
+    FVisibleFields->setToolTip(QStringLiteral("Select visible fields"));
+    connect(FVisibleFields, &QAction::triggered, this, [this] { EditVisibleFields(); });
+    FGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { GridMenu()->popup(FGrid->viewport()->mapToGlobal(APos)); });
     resize(700, 300);
+    try {
+        Registry().GetValue(this);
+    } catch (const kv::EKvError &) {
+        LogCaught(QStringLiteral("TfKvXYZPointsAttributesEditor"), QStringLiteral("RestorePlacement"));
+    }
+    ReadColumnSettings();
+}
+
+std::function<bool(TfKvXYZPointsVisibleFieldsEditor *)> &TfKvXYZPointsAttributesEditor::RunFieldsDialog()
+{
+    static std::function<bool(TfKvXYZPointsVisibleFieldsEditor *)> run;
+    return run;
+}
+
+void TfKvXYZPointsAttributesEditor::ReadColumnSettings()
+{
+    TSqlQuery *q = FSet->EditDataset();
+    if (!q)
+        return;
+    TqmRegistry &reg = Registry();
+    for (int c = 0; c < q->FieldCount(); ++c) {
+        const QString name = q->FieldName(c);
+        // Hidden by default, then as the user last left it; the always
+        // hidden fields never show.
+        bool visible = !DefaultHidden().contains(name);
+        try {
+            visible = reg.GetValue(this, QStringLiteral("Visible_") + name, visible);
+        } catch (const kv::EKvError &) {
+            LogCaught(QStringLiteral("TfKvXYZPointsAttributesEditor"), QStringLiteral("ReadVisible"));
+        }
+        if (AlwaysHidden().contains(name))
+            visible = false;
+        FGrid->setColumnHidden(c, !visible);
+        try {
+            const int w = reg.GetValue(this, QStringLiteral("CW_") + name, FGrid->columnWidth(c));
+            if (w > 0)
+                FGrid->setColumnWidth(c, w);
+        } catch (const kv::EKvError &) {
+            LogCaught(QStringLiteral("TfKvXYZPointsAttributesEditor"), QStringLiteral("ReadColumnWidth"));
+        }
+    }
+}
+
+void TfKvXYZPointsAttributesEditor::WriteColumnSettings()
+{
+    TSqlQuery *q = FSet->EditDataset();
+    if (!q)
+        return;
+    TqmRegistry &reg = Registry();
+    for (int c = 0; c < q->FieldCount(); ++c) {
+        const QString name = q->FieldName(c);
+        // A hidden column has no width of its own to keep.
+        if (!FGrid->isColumnHidden(c))
+            reg.SetValue(this, QStringLiteral("CW_") + name, FGrid->columnWidth(c));
+        reg.SetValue(this, QStringLiteral("Visible_") + name, !FGrid->isColumnHidden(c));
+    }
+}
+
+void TfKvXYZPointsAttributesEditor::EditVisibleFields()
+{
+    TSqlQuery *q = FSet->EditDataset();
+    if (!q)
+        return;
+    QStringList fields;
+    QList<bool> visible;
+    for (int c = 0; c < q->FieldCount(); ++c) {
+        fields << q->FieldName(c);
+        visible << !FGrid->isColumnHidden(c);
+    }
+    TfKvXYZPointsVisibleFieldsEditor dialog(fields, visible, AlwaysHidden(), this);
+    const bool ok = RunFieldsDialog() ? RunFieldsDialog()(&dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    const QList<bool> chosen = dialog.Visible();
+    for (int c = 0; c < fields.size(); ++c) {
+        const bool show = chosen.value(c) && !AlwaysHidden().contains(fields[c]);
+        FGrid->setColumnHidden(c, !show);
+        if (show && FGrid->columnWidth(c) <= 0)
+            FGrid->resizeColumnToContents(c);
+    }
+}
+
+QMenu *TfKvXYZPointsAttributesEditor::GridMenu()
+{
+    if (!FGridMenu)
+        FGridMenu = new QMenu(this);
+    FGridMenu->clear();
+    // The editing window's menu: each top-level entry with a flagged action
+    // is offered here too; entries without an action become separators.
+    if (TekKalvoraEditor *ed = KalvoraEditor())
+        if (QMenu *menu = ed->EditorActionsMenu())
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator() || a->menu())
+                    FGridMenu->addSeparator();
+                else if (GetActionTag(a) > 0)
+                    FGridMenu->addAction(a);
+            }
+    FGridMenu->addSeparator();
+    FGridMenu->addAction(FVisibleFields);
+    return FGridMenu;
 }
 
 TfKvXYZPointsAttributesEditor::~TfKvXYZPointsAttributesEditor() = default;
@@ -220,6 +373,16 @@ void TfKvXYZPointsAttributesEditor::XYZPointMoved(TekKvXYZPoints *ASet, const QS
 
 void TfKvXYZPointsAttributesEditor::closeEvent(QCloseEvent *AEvent)
 {
+    if (!FColumnsWritten) {
+        FColumnsWritten = true;
+        try {
+            Registry().SetValue(this);
+            WriteColumnSettings();
+        } catch (const kv::EKvError &) {
+            // The window closes all the same.
+            LogCaught(QStringLiteral("TfKvXYZPointsAttributesEditor"), QStringLiteral("WriteColumns"));
+        }
+    }
     if (OnBeforeClose)
         OnBeforeClose(this);
     OnBeforeClose = nullptr;

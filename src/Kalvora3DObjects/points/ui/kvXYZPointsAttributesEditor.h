@@ -2,7 +2,8 @@
 // "XYZ Points Attributes": the edit table of a point set as a grid. Cells of
 // the attribute columns write the record and the point follows; every cell
 // edit is logged (a change of Z as a move). The grid's row selection and the
-// point selection follow each other.
+// point selection follow each other. Which columns show, and their widths,
+// are kept per field name in the settings ("Visible_<field>", "CW_<field>").
 #include "kvXYZPoints.h"
 
 #include <QAbstractTableModel>
@@ -10,8 +11,26 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
+class QListWidget;
+class QMenu;
 class QTableView;
+
+// "Visible Fields": a check list of the table's fields; the always hidden
+// ones are shown but cannot be ticked.
+class TfKvXYZPointsVisibleFieldsEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    TfKvXYZPointsVisibleFieldsEditor(const QStringList &AFields, const QList<bool> &AVisible,
+                                     const QStringList &AAlwaysHidden, QWidget *AParent = nullptr);
+    QList<bool> Visible() const;
+    QListWidget *List() const { return FList; }
+
+private:
+    QListWidget *FList = nullptr;
+};
 
 class TKvEditTableModel : public QAbstractTableModel
 {
@@ -45,6 +64,17 @@ public:
     // The grid's marked rows become the point selection.
     void SelectFromGrid();
     void SelectAllRows();
+    // Opens "Visible Fields..." (modal); the chosen visibility is applied on OK.
+    void EditVisibleFields();
+    QAction *VisibleFieldsAction() const { return FVisibleFields; }
+    // The grid's popup menu: the editing window's flagged actions, then
+    // "Visible Fields...". Rebuilt each time it opens.
+    QMenu *GridMenu();
+    // Column visibility and widths to and from the settings.
+    void ReadColumnSettings();
+    void WriteColumnSettings();
+    // Hook for tests: the fields dialog run instead of exec() (true for OK).
+    static std::function<bool(TfKvXYZPointsVisibleFieldsEditor *)> &RunFieldsDialog();
     std::function<void(TfKvXYZPointsAttributesEditor *)> OnBeforeClose;
 
     void XYZPointAdded(TekKvXYZPoints *, const QString &) override;
@@ -62,5 +92,8 @@ private:
     QTableView *FGrid = nullptr;
     TKvEditTableModel *FModel = nullptr;
     QLabel *FSelected = nullptr;
+    QAction *FVisibleFields = nullptr;
+    QMenu *FGridMenu = nullptr;
     bool FSyncing = false;
+    bool FColumnsWritten = false;
 };

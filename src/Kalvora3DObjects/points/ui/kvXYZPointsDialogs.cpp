@@ -500,3 +500,86 @@ void TfKvXYZPointsEditorSelect::Select()
     FKvXYZPoints->UnselectAll(false);
     FKvXYZPoints->SelectPoints();
 }
+
+// ------------------------------------------------------------ point data
+
+namespace {
+
+const char *const kValueModeNames[6] = {"Elevation", "ColorValue", "ScaleX", "ScaleY", "ScaleZ", "PointValue"};
+
+} // namespace
+
+TfKvXYZPointsGetPointDataEditor::TfKvXYZPointsGetPointDataEditor(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("fKvXYZPointsGetPointDataEditor"));
+    setWindowTitle(QStringLiteral("Select XYZ Point Data"));
+    auto *root = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Value Type:")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Value Name:")), 0, 1);
+    const char *const captions[6] = {"Point Elevation", "Color Value", "Scale X", "Scale Y", "Scale Z", "Point Value"};
+    for (int i = 0; i < 6; ++i) {
+        FRadios[i] = new QRadioButton(QString::fromLatin1(captions[i]));
+        FNames[i] = new QLabel;
+        grid->addWidget(FRadios[i], i + 1, 0);
+        grid->addWidget(FNames[i], i + 1, 1);
+    }
+    FNames[0]->setText(QStringLiteral("Elevation"));
+    FNames[5]->setText(QStringLiteral("Point Value"));
+    root->addLayout(grid);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    root->addWidget(buttons);
+}
+
+void TfKvXYZPointsGetPointDataEditor::showEvent(QShowEvent *AEvent)
+{
+    Prepare();
+    QDialog::showEvent(AEvent);
+}
+
+void TfKvXYZPointsGetPointDataEditor::Prepare()
+{
+    const QString none = QStringLiteral("(none)");
+    const QString fields[4] = {
+        FKvXYZPoints ? FKvXYZPoints->PointColorField : none, FKvXYZPoints ? FKvXYZPoints->PointScaleFieldX : none,
+        FKvXYZPoints ? FKvXYZPoints->PointScaleFieldY : none, FKvXYZPoints ? FKvXYZPoints->PointScaleFieldZ : none};
+    FRadios[0]->setEnabled(true);
+    FRadios[5]->setEnabled(true);
+    for (int i = 0; i < 4; ++i) {
+        FNames[i + 1]->setText(fields[i]);
+        FRadios[i + 1]->setEnabled(fields[i] != none);
+    }
+    // Radios are exclusive only among checked ones: clear all first.
+    for (QRadioButton *r : FRadios)
+        r->setAutoExclusive(false), r->setChecked(false), r->setAutoExclusive(true);
+    const QString mode = FPointDataInfo.section(QLatin1Char(';'), 0, 0).mid(10);
+    for (int i = 0; i < 6; ++i)
+        if (mode.compare(QLatin1String(kValueModeNames[i]), Qt::CaseInsensitive) == 0 && FRadios[i]->isEnabled())
+            FRadios[i]->setChecked(true);
+    bool chosen = false;
+    for (QRadioButton *r : FRadios)
+        chosen = chosen || r->isChecked();
+    if (!chosen)
+        for (int i : {0, 5, 1, 2, 3, 4})
+            if (FRadios[i]->isEnabled()) {
+                FRadios[i]->setChecked(true);
+                break;
+            }
+}
+
+void TfKvXYZPointsGetPointDataEditor::Confirm()
+{
+    FValueMode = 0;
+    for (int i = 0; i < 6; ++i)
+        if (FRadios[i]->isChecked()) {
+            FValueMode = i + 1;
+            const QString name = i == 0   ? QStringLiteral("Elevation")
+                                 : i == 5 ? QStringLiteral("PointValue")
+                                          : FNames[i]->text();
+            FPointDataInfo =
+                QStringLiteral("ValueMode=") + QLatin1String(kValueModeNames[i]) + QStringLiteral(";ValueName=") + name;
+        }
+    accept();
+}

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -103,4 +104,36 @@ private:
     QLineEdit *edRemark = nullptr, *edImport = nullptr;
     QRadioButton *rbAccepted = nullptr, *rbNotAccepted = nullptr, *rbSnapped = nullptr, *rbNotSnapped = nullptr;
     QComboBox *cbRegion = nullptr;
+};
+
+// "Select XYZ Point Data": which value of the points a caller takes (the
+// elevation, the colour value, a scale value or the point value). The
+// choices whose field is "(none)" are disabled.
+class TfKvXYZPointsGetPointDataEditor : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKvXYZPointsGetPointDataEditor(QWidget *AParent = nullptr);
+    void SetKvXYZPoints(TekKvXYZPoints *AValue) { FKvXYZPoints = AValue; }
+    // The previous choice as text ("ValueMode=<mode>;ValueName=<name>").
+    QString PointDataInfo() const { return FPointDataInfo; }
+    void SetPointDataInfo(const QString &AValue) { FPointDataInfo = AValue; }
+    // 1 elevation, 2 colour value, 3 to 5 scale X, Y, Z, 6 point value; 0 none.
+    int ValueMode() const { return FValueMode; }
+    // Radio 1..6 in the order of the value modes.
+    QRadioButton *Radio(int AMode) const { return FRadios[size_t(AMode - 1)]; }
+    // Fills the radios from the set and the previous choice.
+    void Prepare();
+    // "OK": takes the chosen radio and closes.
+    void Confirm();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
+private:
+    TekKvXYZPoints *FKvXYZPoints = nullptr;
+    QString FPointDataInfo;
+    int FValueMode = 0;
+    QRadioButton *FRadios[6] = {};
+    QLabel *FNames[6] = {};
 };

@@ -5,7 +5,12 @@
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
+#include "kvODVModels.h"
+#include "kvWells.h"
 #include "kvUserQuestion.h"
+#include "kvKalvoraSettings.h"
+#include "qmRegistry.h"
+#include "qmUtils.h"
 #include "kvXYZPointEditLogSession.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
@@ -13,6 +18,10 @@
 #include "scene/kvGLScene.h"
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +67,7 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
     FBaseCaption = windowTitle();
     BuildMenu();
     BuildPages();
+    qApp->installEventFilter(this);
     if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->SetEditorActionsMenu(FPopup);
         editor->OnLogEditorClose = [this](TekKalvoraEditor *) {
@@ -70,6 +80,16 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
 
 TfKvYZPointsEditorForm::~TfKvYZPointsEditorForm()
 {
+    qApp->removeEventFilter(this);
+    // The texts of the quick menu become the project's point definitions.
+    if (TekKalvoraSettings *ps = ProjectSettings())
+        for (int q = 0; q < 2; ++q) {
+            QStringList &defs = q ? ps->PointQualityDefinitions() : ps->PointTypeDefinitions();
+            while (defs.size() < 10)
+                defs << QString();
+            for (int i = 0; i < 10; ++i)
+                defs[i] = FQuickItems[q][i]->text().section(QLatin1Char(':'), 1, 1).trimmed();
+        }
     if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->OnLogEditorClose = nullptr;
         if (editor->EditorActionsMenu() == FPopup)
@@ -243,7 +263,10 @@ void TfKvYZPointsEditorForm::BuildMenu()
 
 void TfKvYZPointsEditorForm::BuildPages()
 {
-    auto *root = new QVBoxLayout(this);
+    auto *outer = new QHBoxLayout(this);
+    outer->addWidget(BuildQuickMenu());
+    auto *root = new QVBoxLayout;
+    outer->addLayout(root, 1);
     auto *bar = new QToolBar(this);
     for (const char *n : {"aToolDefault", "aToolXYZInsert", "aToolXYZMove", "-", "aSelectUnSelect", "aSelectRemoveSnap",
                           "-", "aInterpolateWizard", "aInterpolateFast", "-", "aEditUndo", "aEditRedo", "aSelectDelete",
@@ -366,7 +389,8 @@ void TfKvYZPointsEditorForm::BuildPages()
     box(gwl, "SnapWellXY", QStringLiteral("Snap To XY Coordinate"));
     box(gwl, "SnapWellLayer", QStringLiteral("Snap To Layer"));
     seWellDist = Spin(0, 1e6, 0, 1);
-    gwl->addWidget(new QLabel(QStringLiteral("Vertical Layer Dist.")));
+    lbWellDist = new QLabel(QStringLiteral("Vertical Layer Dist."));
+    gwl->addWidget(lbWellDist);
     gwl->addWidget(seWellDist);
     box(gwl, "SnapWellSTD", QStringLiteral("Use Snap STD"));
     auto *go = new QGroupBox(QStringLiteral("ODV (1D Geophysics)"));
@@ -374,7 +398,8 @@ void TfKvYZPointsEditorForm::BuildPages()
     box(gol, "SnapODVXY", QStringLiteral("Snap To XY Coordinate"));
     box(gol, "SnapODVLayer", QStringLiteral("Snap To Layer"));
     seODVDist = Spin(0, 1e6, 0, 1);
-    gol->addWidget(new QLabel(QStringLiteral("Vertical Layer Dist.")));
+    lbODVDist = new QLabel(QStringLiteral("Vertical Layer Dist."));
+    gol->addWidget(lbODVDist);
     gol->addWidget(seODVDist);
     box(gol, "SnapODVSTD", QStringLiteral("Use Snap STD"));
     auto *groups = new QHBoxLayout;
@@ -382,11 +407,6 @@ void TfKvYZPointsEditorForm::BuildPages()
     groups->addWidget(gw);
     groups->addWidget(go);
     snl->addLayout(groups);
-    // Wells and 1D-model targets need the insert marker's snapping, which is not part of this window yet.
-    for (QGroupBox *g : {gw, go}) {
-        g->setEnabled(false);
-        g->setToolTip(QStringLiteral("Not available in this version: needs snapping to wells and 1D models"));
-    }
     FPages->addTab(snap, QStringLiteral("Snap"));
 
     // Controls write their settings at once (except while being filled).
@@ -424,6 +444,7 @@ void TfKvYZPointsEditorForm::BuildPages()
     });
     for (auto &[key, c] : FSnapBoxes)
         connect(c, &QCheckBox::toggled, this, [this, k = key](bool AOn) {
+            UpdateSnapControls();
             if (FInitializing || !FKvXYZPoints)
                 return;
             TekXYZEditSettings &s = FKvXYZPoints->EditSettings();
@@ -470,6 +491,187 @@ void TfKvYZPointsEditorForm::BuildPages()
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         Disable(QString::fromLatin1(n), kNoTheme);
+}
+
+QWidget *TfKvYZPointsEditorForm::BuildQuickMenu()
+{
+    auto *column = new QWidget(this);
+    auto *l = new QVBoxLayout(column);
+    l->setContentsMargins(0, 0, 0, 0);
+    bQuickMenu = new QPushButton(QStringLiteral("Point Properties Quick Menu"), column);
+    bQuickMenu->setCheckable(true);
+    l->addWidget(bQuickMenu);
+    FQuickPanel = new QWidget(column);
+    auto *pl = new QHBoxLayout(FQuickPanel);
+    TekKalvoraSettings *ps = ProjectSettings();
+    for (int q = 0; q < 2; ++q) {
+        auto *g = new QGroupBox(q ? QStringLiteral("Point Quality") : QStringLiteral("Point Type"), FQuickPanel);
+        g->setToolTip(q ? QStringLiteral("Hotkeys: Q + 1,2,..0") : QStringLiteral("Hotkeys: 1,2,..0"));
+        auto *gl = new QVBoxLayout(g);
+        const QStringList defs = !ps ? QStringList() : q ? ps->PointQualityDefinitions() : ps->PointTypeDefinitions();
+        auto *group = new QButtonGroup(g);
+        for (int i = 0; i < 10; ++i) {
+            const QString text =
+                defs.value(i, (q ? QStringLiteral("Quality ") : QStringLiteral("Type ")) + QString::number(i + 1));
+            FQuickItems[q][i] = new QRadioButton(QString::number(i + 1) + QStringLiteral(": ") + text, g);
+            group->addButton(FQuickItems[q][i], i);
+            gl->addWidget(FQuickItems[q][i]);
+            connect(FQuickItems[q][i], &QRadioButton::clicked, this, [this, q, i] { QuickItemClicked(q == 1, i); });
+        }
+        pl->addWidget(g);
+    }
+    l->addWidget(FQuickPanel);
+    auto *load = new QPushButton(QStringLiteral("Load Point Definitions from File..."), FQuickPanel);
+    l->addWidget(load);
+    l->addStretch(1);
+    connect(load, &QPushButton::clicked, this, [this] {
+        const QString section = QStringLiteral("\\GeneralSettings");
+        TqmRegistry *reg = ProgramRegistry();
+        TFileNameQuestion fq;
+        fq.Title = QStringLiteral("Import Point Definitions");
+        fq.NameFilters << QStringLiteral("CSV File (*.csv)");
+        fq.Directory = reg ? reg->GetValue(section, QStringLiteral("LastDirKvOBJ"), QString()) : QString();
+        fq.Owner = this;
+        if (!AskFileName(fq))
+            return;
+        LoadPointDefinitions(fq.FileName);
+        if (reg)
+            reg->SetValue(section, QStringLiteral("LastDirKvOBJ"), QFileInfo(fq.FileName).absolutePath());
+    });
+    FQuickPanel->setVisible(false);
+    load->setVisible(false);
+    connect(bQuickMenu, &QPushButton::toggled, this, [this, load](bool AOn) {
+        load->setVisible(AOn);
+        SetQuickMenuExpanded(AOn);
+    });
+    return column;
+}
+
+bool TfKvYZPointsEditorForm::QuickMenuExpanded() const
+{
+    return FQuickPanel && !FQuickPanel->isHidden();
+}
+
+QRadioButton *TfKvYZPointsEditorForm::QuickItem(bool AQuality, int AIndex) const
+{
+    return AIndex >= 0 && AIndex < 10 ? FQuickItems[AQuality ? 1 : 0][AIndex] : nullptr;
+}
+
+void TfKvYZPointsEditorForm::SetQuickMenuExpanded(bool AValue)
+{
+    if (AValue == QuickMenuExpanded())
+        return;
+    if (bQuickMenu->isChecked() != AValue) {
+        bQuickMenu->setChecked(AValue); // comes back here through its toggle
+        return;
+    }
+    FQuickPanel->setVisible(AValue);
+    // While the menu is out the combos only show its choice.
+    cbType->setEnabled(!AValue);
+    cbQuality->setEnabled(!AValue);
+    resize(width() + (AValue ? 268 : -268), height());
+    if (AValue) {
+        ShowQuickItemOfCombo(false);
+        ShowQuickItemOfCombo(true);
+    }
+}
+
+void TfKvYZPointsEditorForm::ShowQuickItemOfCombo(bool AQuality)
+{
+    QRadioButton *const *items = FQuickItems[AQuality ? 1 : 0];
+    bool ok = false;
+    const int n = (AQuality ? cbQuality : cbType)->currentText().trimmed().toInt(&ok);
+    QButtonGroup *group = items[0]->group();
+    group->setExclusive(false);
+    for (int i = 0; i < 10; ++i)
+        items[i]->setChecked(ok && n == i + 1);
+    group->setExclusive(true);
+}
+
+void TfKvYZPointsEditorForm::QuickItemClicked(bool AQuality, int AIndex)
+{
+    QRadioButton *item = QuickItem(AQuality, AIndex);
+    if (!item)
+        return;
+    item->setChecked(true);
+    // The number before ":" goes to the combo, whose handler stores it.
+    (AQuality ? cbQuality : cbType)->setCurrentText(item->text().section(QLatin1Char(':'), 0, 0).trimmed());
+}
+
+bool TfKvYZPointsEditorForm::QuickMenuKey(int AKey, bool AQHeld)
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!QuickMenuExpanded() || !editor || !editor->EditingXYZPoints() || editor->ActiveEditorForm() != this)
+        return false;
+    if (AKey < Qt::Key_0 || AKey > Qt::Key_9)
+        return false;
+    // "1".."9" are items 0..8, "0" the tenth.
+    const int index = AKey == Qt::Key_0 ? 9 : AKey - Qt::Key_1;
+    QuickItemClicked(AQHeld, index);
+    return true;
+}
+
+bool TfKvYZPointsEditorForm::LoadPointDefinitions(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        AskUser(QStringLiteral("Cannot open the file ") + AFileName, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false;
+    }
+    QTextStream in(&file);
+    for (int i = 0; i < 10; ++i) {
+        const QString line = in.readLine();
+        QStringList fields;
+        if (!line.isNull())
+            SplitToList(line, QLatin1Char(';'), fields);
+        if (line.isNull() || fields.size() < 2) {
+            AskUser(QStringLiteral("Line ") + QString::number(i + 1) + QStringLiteral(" of ") + AFileName
+                        + QStringLiteral(" does not hold a point type and a point quality separated by \";\"."),
+                    TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            return false;
+        }
+        FQuickItems[0][i]->setText(QString::number(i + 1) + QStringLiteral(": ") + fields[0]);
+        FQuickItems[1][i]->setText(QString::number(i + 1) + QStringLiteral(": ") + fields[1]);
+    }
+    return true;
+}
+
+bool TfKvYZPointsEditorForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // Keys pressed anywhere in the program reach the quick menu; they go on
+    // to the focused control all the same. A key counts once: where it is
+    // first delivered (the focused widget, or the window without focus).
+    const auto *w = AWatched->isWidgetType() ? static_cast<QWidget *>(AWatched) : nullptr;
+    const QWidget *focus = QApplication::focusWidget();
+    if ((AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) && w
+        && (focus ? w == focus : w->isWindow())) {
+        auto *k = static_cast<QKeyEvent *>(AEvent);
+        if (k->key() == Qt::Key_Q && !k->isAutoRepeat())
+            FQIsDown = AEvent->type() == QEvent::KeyPress;
+        else if (AEvent->type() == QEvent::KeyPress)
+            QuickMenuKey(k->key(), FQIsDown);
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TfKvYZPointsEditorForm::UpdateSnapControls()
+{
+    auto on = [this](const char *AKey) { return FSnapBoxes.at(QString::fromLatin1(AKey))->isChecked(); };
+    auto enable = [this](const char *AKey, bool AValue) {
+        FSnapBoxes.at(QString::fromLatin1(AKey))->setEnabled(AValue);
+    };
+    const bool active = on("SnapActive");
+    for (const char *k :
+         {"SnapXYZ", "SnapXYZSTD", "InheritSnapID", "SnapWellXY", "SnapWellLayer", "SnapODVXY", "SnapODVLayer"})
+        enable(k, active);
+    // Per group: the layer distance only with "Snap To Layer", the snap STD
+    // only when the group snaps at all.
+    lbWellDist->setEnabled(active && on("SnapWellLayer"));
+    seWellDist->setEnabled(active && on("SnapWellLayer"));
+    lbODVDist->setEnabled(active && on("SnapODVLayer"));
+    seODVDist->setEnabled(active && on("SnapODVLayer"));
+    enable("SnapWellSTD", active && (on("SnapWellXY") || on("SnapWellLayer")));
+    enable("SnapODVSTD", active && (on("SnapODVXY") || on("SnapODVLayer")));
 }
 
 void TfKvYZPointsEditorForm::AttributesClosed()
@@ -526,6 +728,7 @@ void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
                                                 {"SnapODVLayer", s.SnapODVLayer}, {"SnapODVSTD", s.SnapODVSTD}};
         for (auto &[k, c] : FSnapBoxes)
             c->setChecked(values.at(k));
+        UpdateSnapControls();
     }
     FInitializing = false;
     UpdateControls();
@@ -616,7 +819,12 @@ bool TfKvYZPointsEditorForm::InsertPointAt(double AEasting, double ANorthing, do
                         targetIndex = k;
                         break;
                     }
-    const int i = FKvXYZPoints->EditInsertPointAt(AEasting, ANorthing, AElevation, target, targetIndex);
+    // Otherwise a layer of a well or a 1D model may be.
+    TekXYZStackSnapTarget stack;
+    const auto &stackTarget = TekKvXYZPoints::EditServices().StackSnapTarget;
+    const int i = !target && APicked && stackTarget && stackTarget(APicked, stack)
+                      ? FKvXYZPoints->EditInsertPointAtStack(AEasting, ANorthing, AElevation, stack)
+                      : FKvXYZPoints->EditInsertPointAt(AEasting, ANorthing, AElevation, target, targetIndex);
     UpdateControls();
     return i >= 0;
 }
@@ -778,6 +986,50 @@ void InstallXYZPointsEditing()
         if (dlg.exec() != QDialog::Accepted)
             return false;
         dlg.GetSettings(AProps);
+        return true;
+    };
+    s.ShowPointDataDialog = [](TekKvXYZPoints *ASet, int &AMode, QString &AInfo) {
+        TfKvXYZPointsGetPointDataEditor dlg;
+        dlg.SetKvXYZPoints(ASet);
+        dlg.SetPointDataInfo(AInfo);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        AMode = dlg.ValueMode();
+        AInfo = dlg.PointDataInfo();
+        return true;
+    };
+    s.StackSnapTarget = [](TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget) {
+        int layer = -1;
+        TekKvCylinderStack *stack = PickedCylinderStack(APicked, layer);
+        if (!stack)
+            return false;
+        auto *wells = dynamic_cast<TekKvWells *>(stack->CylinderStacks());
+        auto *models = dynamic_cast<TekKvODVModels *>(stack->CylinderStacks());
+        if (!wells && !models)
+            return false;
+        ATarget = {};
+        ATarget.ODV = models != nullptr;
+        ATarget.Owner = stack->CylinderStacks();
+        ATarget.SnapSTD = wells ? wells->SnapSTD : models->SnapSTD;
+        ATarget.SnapPrefix = wells ? wells->SnapPrefix : models->SnapPrefix;
+        ATarget.Easting = stack->Easting();
+        ATarget.Northing = stack->Northing();
+        ATarget.Elevation = stack->Elevation();
+        ATarget.Label = wells ? stack->TopLabelText() : stack->IDStr();
+        TekKvCylinderLayerInfos *infos = stack->CylinderLayerInfos();
+        if (layer >= 0 && infos && layer < infos->Count()) {
+            const TekKvCylinderLayerInfo *info = infos->Items(layer);
+            ATarget.HasLayer = true;
+            ATarget.LayerTop = info->Top;
+            ATarget.LayerBottom = info->Bottom;
+            ATarget.LayerNumber = info->LayerNumber;
+            if (auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info)) {
+                ATarget.LayerText = w->Code;
+                ATarget.Symbol = wells->Symbols()->GetSymbol(w->Code);
+            } else if (auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
+                ATarget.LayerText = QString::number(double(o->Rho), 'f', 1);
+            }
+        }
         return true;
     };
     s.ShowStatusText = [](const QString &AText) {

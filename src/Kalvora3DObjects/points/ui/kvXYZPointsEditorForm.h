@@ -37,6 +37,10 @@ public:
     QMenu *ActionsMenu() const { return FPopup; }
     // Refreshes which commands are available.
     void UpdateControls();
+    // Snap controls enabled by "Active", "Snap To Layer" and "Snap To XY Coordinate".
+    void UpdateSnapControls();
+    QCheckBox *SnapBox(const QString &AKey) const { return FSnapBoxes.at(AKey); }
+    QDoubleSpinBox *WellLayerDistance() const { return seWellDist; }
 
     // The insertion at a position (mouse or space bar), with the 500 ms guard.
     // True when a point was inserted.
@@ -45,6 +49,22 @@ public:
     void ViewerKeyUp(int AKey, TShiftState AShift);
     // The attributes window closed: "Attributes Table" is unticked without reacting.
     void AttributesClosed();
+
+    // "Point Properties Quick Menu": ten point types and ten qualities chosen
+    // by click or by the digit keys (with Q held: the quality) while it is
+    // expanded and this window is the session's editor window.
+    void SetQuickMenuExpanded(bool AValue);
+    bool QuickMenuExpanded() const;
+    QRadioButton *QuickItem(bool AQuality, int AIndex) const;
+    // A key pressed anywhere in the program; true when it chose an item.
+    // The key is never consumed.
+    bool QuickMenuKey(int AKey, bool AQHeld);
+    // Reads the texts of the items from a ";"-separated file (type text,
+    // quality text on each of ten lines). False, with a message, at the first
+    // line that lacks a field; the items before it keep their new texts.
+    bool LoadPointDefinitions(const QString &AFileName);
+    QComboBox *TypeCombo() const { return cbType; }
+    QComboBox *QualityCombo() const { return cbQuality; }
 
     // IekXYZPointEditor
     void XYZPointAdded(TekKvXYZPoints *, const QString &) override {}
@@ -60,6 +80,7 @@ public:
                        double AElevation, TGLBaseSceneObject *APickedObject) override;
 
 protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void keyReleaseEvent(QKeyEvent *AEvent) override;
 
@@ -68,6 +89,9 @@ private:
                        std::function<void()> AOnExecute);
     void Disable(const QString &AName, const QString &AReason);
     void BuildPages();
+    QWidget *BuildQuickMenu();
+    void QuickItemClicked(bool AQuality, int AIndex);
+    void ShowQuickItemOfCombo(bool AQuality);
     void BuildMenu();
     void Move(TekXYZPointTranslateDir ADir, bool AVertical);
     void StoreMapSettings();
@@ -87,11 +111,15 @@ private:
     QDoubleSpinBox *seMapElevation = nullptr, *seOffset = nullptr, *seIncXY = nullptr, *seIncZ = nullptr;
     QDoubleSpinBox *seWellDist = nullptr, *seODVDist = nullptr;
     QLineEdit *edAuthor = nullptr;
-    QLabel *lbState = nullptr;
+    QLabel *lbState = nullptr, *lbWellDist = nullptr, *lbODVDist = nullptr;
     QCheckBox *cbAttributes = nullptr, *cbShowLog = nullptr, *cbAutoInterp = nullptr;
     QRadioButton *rbFixed = nullptr, *rbSurface = nullptr;
     std::map<QString, QCheckBox *> FSnapBoxes;
     std::vector<QPushButton *> FMoveButtons;
+    QPushButton *bQuickMenu = nullptr;
+    QWidget *FQuickPanel = nullptr;
+    QRadioButton *FQuickItems[2][10] = {};
+    bool FQIsDown = false;
 };
 
 // Installs the point editing windows and dialogs (the point sets' editing
