@@ -10,6 +10,7 @@
 #include "kvBaseProject.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
+#include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
 #include "kvGrid3D.h"
