@@ -199,9 +199,11 @@ TEST(FenceObject, NodesReadFromAMapShapeFollowItsPartsAtElevationZero)
     };
     const Case cases[] = {
         {{}, {}},
-        {{QPolygonF({{1, 2}, {3, 4}})}, {{1, 2}, {3, 4}}},
+        {{QPolygonF(QList<QPointF>{QPointF(1, 2), QPointF(3, 4)})}, {{1, 2}, {3, 4}}},
         // Parts one after the other, an empty part contributes nothing.
-        {{QPolygonF({{1, 2}}), QPolygonF(), QPolygonF({{5, 6}, {7, 8}})}, {{1, 2}, {5, 6}, {7, 8}}},
+        {{QPolygonF(QList<QPointF>{QPointF(1, 2)}), QPolygonF(),
+          QPolygonF(QList<QPointF>{QPointF(5, 6), QPointF(7, 8)})},
+         {{1, 2}, {5, 6}, {7, 8}}},
     };
     for (const Case &c : cases) {
         TekKvFenceProfile p;
