@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 namespace fuzz {
 
@@ -39,7 +41,15 @@ inline QTemporaryDir &Folder()
         QCoreApplication::setApplicationName(QStringLiteral("Kalvora3DFuzz"));
         // Every message box and question is answered with its default.
         SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
-        return new QTemporaryDir;
+        // The folder goes when the process exits (without Qt: its globals
+        // may be gone by then); a crash leaves it for the reproduction.
+        auto *folder = new QTemporaryDir;
+        static const std::string folderPath = folder->path().toStdString();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folderPath, ec);
+        });
+        return folder;
     }();
     return *dir;
 }
