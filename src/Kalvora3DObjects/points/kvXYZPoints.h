@@ -570,6 +570,7 @@ public:
     void RunPendingDetailPass();
 
 private:
+    void LeaveEditing(bool AStop);
     friend class TekXYZDetailCallback;
     friend struct TekXYZPointsEditState;
     // Editing helpers.

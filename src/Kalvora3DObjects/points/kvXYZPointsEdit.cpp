@@ -245,44 +245,40 @@ void TekKvXYZPoints::StartEditing()
     }
 }
 
-void TekKvXYZPoints::StopEditing()
+// Stopping and pausing both let the session's windows, edit table and
+// interpretation source go; stopping also forgets the bound fields.
+void TekKvXYZPoints::LeaveEditing(bool AStop)
 {
-    TekKvObject::StopEditing();
     HideAttributes();
     UnselectAll(false);
     if (Services().FreeEditorForm)
         Services().FreeEditorForm(this);
     if (FEditState) {
         FEditState->Dataset.reset();
-        FEditState->DatasetTabular = nullptr;
-        EditClearFields();
+        if (AStop) {
+            FEditState->DatasetTabular = nullptr;
+            EditClearFields();
+        }
         FEditState->BeforeMove.clear();
         FEditState->Interpolated = false;
     }
     if (auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(InterpSource()))
         sl->SetOpen(false);
     SetEdited(false);
-    SetEditingPaused(false);
+    SetEditingPaused(!AStop);
     UpdateColors();
+}
+
+void TekKvXYZPoints::StopEditing()
+{
+    TekKvObject::StopEditing();
+    LeaveEditing(true);
 }
 
 void TekKvXYZPoints::PauseEditing()
 {
     TekKvObject::PauseEditing();
-    HideAttributes();
-    UnselectAll(false);
-    if (Services().FreeEditorForm)
-        Services().FreeEditorForm(this);
-    if (FEditState) {
-        FEditState->Dataset.reset();
-        FEditState->Interpolated = false;
-        FEditState->BeforeMove.clear();
-    }
-    if (auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(InterpSource()))
-        sl->SetOpen(false);
-    SetEdited(false);
-    SetEditingPaused(true);
-    UpdateColors();
+    LeaveEditing(false);
     if (TekKalvoraManager *m = KalvoraGlobal() ? KalvoraGlobal()->KalvoraManager() : nullptr)
         m->ObjectChanged(this);
 }
