@@ -1,4 +1,6 @@
 #include "kvGridEditorForm.h"
+#include "kvGridEditorPreviewForm.h"
+#include "kvGridEditorSettingsForm.h"
 
 #include "kvEditor.h"
 #include "kvFormatSettings.h"
@@ -91,6 +93,7 @@ TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setModal(false);
     FBaseCaption = windowTitle();
+    SettingsForm = new TfKvGridEditorFormSettings(this);
     BuildActions();
     BuildControls();
     if (TqmRegistry *reg = ProgramRegistry())
@@ -227,7 +230,7 @@ void TfKvGridEditorForm::BuildActions()
         SharedDigiCoords().Clear();
         EnableDisable();
     });
-    Unavailable(aSettingsPreview, kNeedsPreviewWindow);
+    connect(aSettingsPreview, &QAction::triggered, this, [this] { ShowPreviewSettings(); });
     Unavailable(aFileSaveSnapShot, kNeedsExport);
     Unavailable(aEditGridOperation, kNeedsGrid3D);
 }
@@ -333,7 +336,7 @@ QWidget *TfKvGridEditorForm::BuildPositionPage()
     bMoveTool = new QPushButton(QStringLiteral("Move Grid Edit Tool"), page);
     bMoveApplyTool = new QPushButton(QStringLiteral("Move and Apply Grid Edit Tool"), page);
     bPreviewSettings = new QPushButton(QStringLiteral("3D Preview Settings..."), page);
-    Unavailable(bPreviewSettings, kNeedsPreviewWindow);
+    connect(bPreviewSettings, &QPushButton::clicked, this, [this] { ShowPreviewSettings(); });
     connect(bMoveTool, &QPushButton::clicked, aToolGridMove, &QAction::trigger);
     connect(bMoveApplyTool, &QPushButton::clicked, aToolGridMoveApply, &QAction::trigger);
     seCenterX = Spin(page, -kBig, 100, 1, 0);
@@ -569,8 +572,16 @@ QWidget *TfKvGridEditorForm::BuildSettingsPage()
         l->addWidget(w);
     l->addStretch();
     Unavailable(cbLinkSlices, kNeedsGrid3D);
-    Unavailable(cbPreview, kNeedsPreviewWindow);
-    Unavailable(bToolsMaterial, kNeedsPreviewWindow);
+    if (!GridPreviewWindowInstalled())
+        Unavailable(cbPreview, kNeedsPreviewWindow);
+    connect(bToolsMaterial, &QPushButton::clicked, this, [this] { ShowPreviewSettings(); });
+    connect(cbPreview, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (!FGridObject || FInitializing)
+            return;
+        FGridObject->EditPreviewFormSetVisible(AOn);
+        if (FGridObject->EditPreviewFormGetVisible())
+            FGridObject->EditUpdatePreview();
+    });
     connect(cbShowLinked, &QCheckBox::toggled, this, [this](bool AOn) {
         if (FGridObject && !FInitializing)
             FGridObject->EditLinkedFormSetVisible(AOn);
@@ -614,9 +625,21 @@ void TfKvGridEditorForm::SetEditedObject(TekKvObject *AObject)
     if (FSurface)
         FGrid = FSurface->Grid();
     setWindowTitle(FBaseCaption + QStringLiteral(": ") + AObject->DisplayName());
+    SettingsForm->SetEditedObject(AObject);
     if (FEditSettings)
         InitControls(*FEditSettings);
     EnableDisable();
+}
+
+void TfKvGridEditorForm::ShowPreviewSettings()
+{
+    SettingsForm->SetEditedObject(FEditedObject);
+    SettingsForm->exec();
+}
+
+void TfKvGridEditorForm::PreviewWindowClosed()
+{
+    cbPreview->setChecked(false);
 }
 
 // ---------------------------------------------------------------- geometry and algorithm texts
@@ -1046,7 +1069,14 @@ void TfKvGridEditorForm::showEvent(QShowEvent *AEvent)
         seIncXY->setValue(reg->GetValue(this, QStringLiteral("IncrementXY"), seIncXY->value()));
         seIncZ->setValue(reg->GetValue(this, QStringLiteral("IncrementZ"), seIncZ->value()));
         cbLog->setChecked(reg->GetValue(this, QStringLiteral("ShowLog"), cbLog->isChecked()));
+        if (cbPreview->isEnabled())
+            cbPreview->setChecked(reg->GetValue(this, QStringLiteral("ShowPreview"), cbPreview->isChecked()));
         FInitializing = was;
+    }
+    if (cbPreview->isChecked() && FGridObject) {
+        FGridObject->EditPreviewFormSetVisible(true);
+        if (FGridObject->EditPreviewFormGetVisible())
+            FGridObject->EditUpdatePreview();
     }
     if (cbLog->isChecked())
         if (TekKalvoraEditor *editor = KalvoraEditor())
@@ -1223,6 +1253,7 @@ void InstallGridEditorForm()
         form->SetNonPolygonGeometry();
         return form;
     });
+    SetGridPreviewWindowMaker([]() -> IekGridPreviewWindow * { return new TfKvGridEditorPreviewForm(nullptr); });
     // The viewer passes its mouse events to the session's editor window.
     TekKalvoraViewerServices &services = TekKalvoraViewerServices::Instance();
     auto previous = services.ActiveMouseEditor;

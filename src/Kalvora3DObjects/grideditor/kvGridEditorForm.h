@@ -60,6 +60,10 @@ public:
     void SetNonPolygonGeometry() override;
     void SetCenter(double AEasting, double ANorthing, double AElevation) override;
     QObject *WindowObject() override { return this; }
+    void PreviewWindowClosed() override;
+    // "3D Preview Settings", modal (the window owns one).
+    void ShowPreviewSettings();
+    class TfKvGridEditorFormSettings *SettingsForm = nullptr;
 
     // ---- IekKvMouseEditorEvents ----
     void ViewerMouseMove(TShiftState Shift, int X, int Y, TGLBaseSceneObject *APickedObject) override;
