@@ -1,4 +1,7 @@
 #include "kvGridEditorForm.h"
+#include "kvDataset.h"
+#include "kvDatasetManager.h"
+#include "kvSource.h"
 #include "kvGridEditorPreviewForm.h"
 #include "kvGridEditorSettingsForm.h"
 
@@ -53,7 +56,6 @@ const QString kNeedsPreviewWindow = QStringLiteral("Not available in this versio
 const QString kNeedsSelection =
     QStringLiteral("Not available in this version: polygon and pick selections are not part of the grid editor");
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
-const QString kNeedsExport = QStringLiteral("Not available in this version: needs the grid export dialog");
 
 QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals, double AValue)
 {
@@ -231,7 +233,7 @@ void TfKvGridEditorForm::BuildActions()
         EnableDisable();
     });
     connect(aSettingsPreview, &QAction::triggered, this, [this] { ShowPreviewSettings(); });
-    Unavailable(aFileSaveSnapShot, kNeedsExport);
+    connect(aFileSaveSnapShot, &QAction::triggered, this, [this] { SaveSnapshot(); });
     Unavailable(aEditGridOperation, kNeedsGrid3D);
 }
 
@@ -637,6 +639,25 @@ void TfKvGridEditorForm::ShowPreviewSettings()
     SettingsForm->exec();
 }
 
+// A copy of the edited grid in a file of the user's choice; never over the
+// grid file being edited.
+QString TfKvGridEditorForm::SaveSnapshot()
+{
+    if (!FSurface || !FGrid)
+        return QString();
+    QStringList block;
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    TekKvDataset *ds = datasets ? datasets->GetDataset(FSurface->GridDatasetName()) : nullptr;
+    TekKvSource *src = ds ? ds->GetSource() : nullptr;
+    if (src && src->SourceType() == TekKvSourceType::stFile && QFileInfo::exists(src->Source()))
+        block << src->Source();
+    const QString title = QStringLiteral("Save grid snapshot");
+    if (block.isEmpty())
+        return FGrid->ExportDialog2D(title);
+    return FGrid->ExportDialog2D(
+        title, QStringLiteral("Can not overwrite the grid file that is beeing edited!\r") + block.first(), &block);
+}
+
 void TfKvGridEditorForm::PreviewWindowClosed()
 {
     cbPreview->setChecked(false);
@@ -886,6 +907,8 @@ void TfKvGridEditorForm::EnableDisable()
     aEditRedo->setVisible(!linked);
     aEditUndo->setEnabled(editor && editor->UndoEnabled());
     aEditRedo->setEnabled(editor && editor->RedoEnabled());
+    aFileSaveSnapShot->setEnabled(FSurface && FGrid);
+    aFileSaveSnapShot->setToolTip(FSurface ? QString() : QStringLiteral("Snapshots are taken of edited surfaces"));
     const bool is3D = Is3D();
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), is3D);
     // Values from vector-theme fields need the vector geometry.

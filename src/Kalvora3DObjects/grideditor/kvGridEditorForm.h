@@ -63,6 +63,8 @@ public:
     void PreviewWindowClosed() override;
     // "3D Preview Settings", modal (the window owns one).
     void ShowPreviewSettings();
+    // "Save Snapshot...": the file written, or "" (surfaces).
+    QString SaveSnapshot();
     class TfKvGridEditorFormSettings *SettingsForm = nullptr;
 
     // ---- IekKvMouseEditorEvents ----
