@@ -2,6 +2,8 @@
 // centre, before (blue) and after (red) the edit, only with the nodes of the
 // change list; a surface session opens it from "Preview" and takes the tick
 // back when it closes. The 3D preview settings reach the surface's marker.
+#include "kvDataset.h"
+#include "kvDatasetManager.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorPreviewForm.h"
@@ -9,11 +11,16 @@
 #include "kvKalvoraGlobal.h"
 #include "kvSurface.h"
 #include "qmCustomChart.h"
+#include "kvSource.h"
+#include "kvUserQuestion.h"
 #include "qmGrid.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -176,4 +183,77 @@ TEST(GridEditorPreview, SurfaceSessionOpensThePreviewAndTheSettingsReachTheMarke
     EXPECT_TRUE(window.isNull());
     SetGridEditorWindowMaker(nullptr);
     SetGridPreviewWindowMaker(nullptr);
+}
+
+TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
+{
+    QTemporaryDir temp;
+    TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), temp.path());
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    InstallGridEditorForm();
+    QStringList told;
+    const TMessageDlgHandler oldHandler = SetMessageDlgHandler([&](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+        told << AText;
+        return TModalResult::mrOk;
+    });
+    {
+        // The edited surface's grid file, registered as its grid dataset.
+        const QString edited = temp.filePath(QStringLiteral("edited.grd"));
+        TGrid file(TGridValueType::gvtSingle);
+        file.InitGrid(0, 0, 90, 90, 10, 10);
+        file.SaveSurferBinary7(edited);
+        TGridFileDataset made;
+        QString error;
+        ASSERT_TRUE(AddGridFileDataset(edited, false, QStringLiteral("Edited"), false, made, error))
+            << error.toStdString();
+        TekKvSurface surface;
+        auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        grid->InitGrid(0, 0, 90, 90, 10, 10);
+        for (int j = 0; j < 10; ++j)
+            for (int i = 0; i < 10; ++i)
+                grid->SetValue(i, j, i + 10 * j);
+        grid->UpdateValueProperties();
+        surface.SetGrid(std::move(grid));
+        surface.SetGridDatasetName(made.Dataset->DatasetName());
+        QPointer<QObject> window = surface.ShowEditorForm();
+        auto *form = qobject_cast<TfKvGridEditorForm *>(window.data());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->aFileSaveSnapShot->isEnabled());
+
+        QString answer;
+        const auto oldSave = TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &ADialog) {
+            EXPECT_EQ(ADialog.Title, QStringLiteral("Save grid snapshot"));
+            ADialog.FileName = answer;
+            return true;
+        });
+        // Its own file is refused with the message; another name is written.
+        const QByteArray before = [&] {
+            QFile f(edited);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        answer = edited;
+        EXPECT_TRUE(form->SaveSnapshot().isEmpty());
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last(),
+                  QStringLiteral("Can not overwrite the grid file that is beeing edited!\r") + made.Source->Source());
+        QFile f(edited);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        answer = temp.filePath(QStringLiteral("snapshot.grd"));
+        EXPECT_EQ(form->SaveSnapshot(), answer);
+        TGrid back(TGridValueType::gvtDouble);
+        back.Open(answer);
+        EXPECT_EQ(back.NumNodesX(), 10);
+        EXPECT_DOUBLE_EQ(back.GetValue(3, 4), 43);
+        TGrid::SetExportSaveDialogHandler(oldSave);
+        surface.StopEditing();
+    }
+    SetMessageDlgHandler(oldHandler);
+    SetGridEditorWindowMaker(nullptr);
+    SetGridPreviewWindowMaker(nullptr);
+    SetKalvoraDatasetManager(nullptr);
+    SetKalvoraSourceManager(nullptr);
 }
