@@ -907,6 +907,10 @@ void TfKvGridEditorForm::EnableDisable()
     aEditRedo->setVisible(!linked);
     aEditUndo->setEnabled(editor && editor->UndoEnabled());
     aEditRedo->setEnabled(editor && editor->RedoEnabled());
+    // Only 3D grids have linked grids.
+    const bool linkable = dynamic_cast<IekLinkedGridObject *>(FEditedObject) != nullptr;
+    cbShowLinked->setEnabled(linkable);
+    cbShowLinked->setToolTip(linkable ? QString() : QStringLiteral("Only 3D grids are edited with linked grids"));
     aFileSaveSnapShot->setEnabled(FSurface && FGrid);
     aFileSaveSnapShot->setToolTip(FSurface ? QString() : QStringLiteral("Snapshots are taken of edited surfaces"));
     const bool is3D = Is3D();
