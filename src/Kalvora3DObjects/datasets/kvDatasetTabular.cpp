@@ -760,6 +760,10 @@ std::unique_ptr<TqmCoords> TekKvDatasetTabular::GetData_PointsBetween(const TqmE
         if (q->IsNull(ix) || q->IsNull(iy) || q->IsNull(iz))
             continue;
         const double x = q->AsFloat(ix), y = q->AsFloat(iy), z = q->AsFloat(iz);
+        // Not every source's statement leaves out the inner extent.
+        if (AExtentInner && x > AExtentInner->MinX() && x < AExtentInner->MaxX() && y > AExtentInner->MinY()
+            && y < AExtentInner->MaxY())
+            continue;
         const double v = iv >= 0 && !q->IsNull(iv) ? q->AsFloat(iv) : z;
         coords->AddNew(x, y, z, v);
         AExtent.ExpandToContain(x, y, z);

@@ -1,8 +1,8 @@
 #include "kvXYZInsertPoint.h"
 
 #include "kvColor.h"
-#include "kvGLLines.h"
-#include "kvGLPrimitives.h"
+#include "scene/kvGLLines.h"
+#include "scene/kvGLPrimitives.h"
 
 #include <initializer_list>
 
@@ -84,7 +84,7 @@ void TekXYZInsertPoint::SetLocked(bool AValue)
     for (auto &axis : FPieces)
         for (TGLLines *piece : axis)
             if (piece) {
-                piece->SetLineColor(toQColor(FLineColor));
+                piece->SetLineColor(kv::toQColor(FLineColor));
                 piece->SetLineWidth(width);
             }
 }

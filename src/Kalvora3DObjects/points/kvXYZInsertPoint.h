@@ -3,6 +3,7 @@
 // and stays where it is (locked, with a red sphere) while Ctrl is held.
 #pragma once
 
+#include "kvColor.h"
 #include "kvObject.h"
 
 #include <QString>

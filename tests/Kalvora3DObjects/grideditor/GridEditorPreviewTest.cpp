@@ -3,6 +3,7 @@
 // change list; a surface session opens it from "Preview" and takes the tick
 // back when it closes. The 3D preview settings reach the surface's marker.
 #include "kvDataset.h"
+#include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorForm.h"
@@ -193,6 +194,7 @@ TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
     TekKalvoraDatasetManager datasets;
     SetKalvoraSourceManager(&sources);
     SetKalvoraDatasetManager(&datasets);
+    RegisterDatasetClasses();
     InstallGridEditorForm();
     QStringList told;
     const TMessageDlgHandler oldHandler = SetMessageDlgHandler([&](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
@@ -207,7 +209,7 @@ TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
         file.SaveSurferBinary7(edited);
         TGridFileDataset made;
         QString error;
-        ASSERT_TRUE(AddGridFileDataset(edited, false, QStringLiteral("Edited"), false, made, error))
+        ASSERT_TRUE(AddGridFileDataset(edited, false, QStringLiteral("Edited"), true, made, error))
             << error.toStdString();
         TekKvSurface surface;
         auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);

@@ -9,8 +9,8 @@
 #include "kvXYZPointsDialogs.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZInsertPoint.h"
-#include "kvGLLines.h"
-#include "kvGLPrimitives.h"
+#include "scene/kvGLLines.h"
+#include "scene/kvGLPrimitives.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,11 +42,13 @@ TShiftState Ctrl()
 // The viewer found this world position under the mouse.
 void MoveMouse(TfKvYZPointsEditorForm *AForm, double AE, double AN, double AZ, TShiftState AShift = {})
 {
-    TekKalvoraEditor *editor = KalvoraEditor();
-    editor->MouseCoordKv[0] = AE;
-    editor->MouseCoordKv[1] = AN;
-    editor->MouseCoordKv[2] = AZ;
-    AForm->ViewerMouseMove(AShift, 0, 0, nullptr);
+    AForm->MarkerFollowsMouse(AShift, nullptr, AE, AN, AZ);
+}
+
+// The marker moves and inserts only within the project's scene extent.
+void SetSceneExtent()
+{
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 501000, 6099000, 6101000, -100, 100);
 }
 
 } // namespace
@@ -66,6 +68,7 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("XYZ Points Editor: ") + f.Set->DisplayName());
     form->Action("aToolXYZInsert")->trigger();
     ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttXYZInsert);
+    SetSceneExtent();
     // The marker follows the mouse; Ctrl locks it. A click without Ctrl
     // inserts nothing; with Ctrl it inserts; at once again it does not.
     MoveMouse(form, 500100, 6100100, 12);
@@ -110,6 +113,7 @@ TEST(XYZPointsEditorForm, InsertMarkerFollowsTheMouseLocksWithCtrlAndInsertsWher
     TekXYZInsertPoint *marker = f.Set->EditInsertPoint();
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->Parent(), f.Fx.Scene->RootTemp());
+    SetSceneExtent();
     form->Action("aToolXYZInsert")->trigger();
 
     // Unlocked: an open white cross at the pointer, no sphere.

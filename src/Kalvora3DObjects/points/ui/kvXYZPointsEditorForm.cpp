@@ -822,6 +822,16 @@ bool TfKvYZPointsEditorForm::InsertPointAtMarker(bool AMouse)
 void TfKvYZPointsEditorForm::ViewerMouseMove(TShiftState Shift, int, int, TGLBaseSceneObject *APickedObject)
 {
     FPickedObject = APickedObject;
+    // The world position the viewer found under the mouse.
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (TekKalvoraViewer *v = g ? g->KalvoraViewer() : nullptr)
+        MarkerFollowsMouse(Shift, APickedObject, v->ClickedKvX(), v->ClickedKvY(), v->ClickedKvZ());
+}
+
+void TfKvYZPointsEditorForm::MarkerFollowsMouse(TShiftState Shift, TGLBaseSceneObject *APickedObject, double AEasting,
+                                                double ANorthing, double AElevation)
+{
+    FPickedObject = APickedObject;
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (!FKvXYZPoints || !g || g->ActiveToolType() != TekKvToolType::ttXYZInsert)
         return;
@@ -833,22 +843,12 @@ void TfKvYZPointsEditorForm::ViewerMouseMove(TShiftState Shift, int, int, TGLBas
     for (TGLBaseSceneObject *o = APickedObject; o; o = o->Parent())
         if (o == marker)
             return;
-    // The world position the viewer found under the mouse.
-    double e = 0, n = 0, z = 0;
-    if (TekKalvoraViewer *v = g->KalvoraViewer()) {
-        e = v->ClickedKvX();
-        n = v->ClickedKvY();
-        z = v->ClickedKvZ();
-    } else if (TekKalvoraEditor *editor = KalvoraEditor()) {
-        e = editor->MouseCoordKv[0];
-        n = editor->MouseCoordKv[1];
-        z = editor->MouseCoordKv[2];
-    }
     const TqmExtent &scene = ProjectSettings()->SceneExtent();
-    if (e >= scene.MinX() && e <= scene.MaxX() && n >= scene.MinY() && n <= scene.MaxY()) {
+    if (AEasting >= scene.MinX() && AEasting <= scene.MaxX() && ANorthing >= scene.MinY()
+        && ANorthing <= scene.MaxY()) {
         // With Ctrl held the marker stays where it was locked.
         if (!Shift.contains(TShiftStateItem::ssCtrl))
-            FKvXYZPoints->EditSetMouseSnapPosition(this, APickedObject, e, n, z);
+            FKvXYZPoints->EditSetMouseSnapPosition(this, APickedObject, AEasting, ANorthing, AElevation);
     } else {
         g->ShowStatusText(QString());
     }

@@ -50,6 +50,10 @@ public:
     // Inserts a point at the set's insert marker (the mouse needs the marker
     // locked by Ctrl; the space bar does not); at most one per 500 ms.
     bool InsertPointAtMarker(bool AMouse);
+    // The insert tool's marker follows the mouse to a world position (the
+    // viewer's position under the mouse).
+    void MarkerFollowsMouse(TShiftState Shift, TGLBaseSceneObject *APickedObject, double AEasting, double ANorthing,
+                            double AElevation);
     void ViewerKeyDown(int AKey, TShiftState AShift) override;
     void ViewerKeyUp(int AKey, TShiftState AShift) override;
     // The attributes window closed: "Attributes Table" is unticked without reacting.
