@@ -51,34 +51,12 @@ TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
         } remove;
 
         const QString db = tempRoot.filePath(QStringLiteral("interp.sqlite"));
-        QString out;
-        ASSERT_EQ(kvtest::runProgram(
-                      "sqlite3",
-                      {db, "SELECT load_extension('mod_spatialite');", xyzedittest::kCreate, xyzedittest::kRows}, &out),
-                  0)
-            << out.toStdString();
-        auto sl = std::make_unique<TekKvSourceSpatiaLite>();
-        sl->SetSourceName(QStringLiteral("Interp"));
-        sl->SetSourceSubType(TekKvSourceSubType::sstSpatiaLiteInterpretation);
-        sl->SetSource(db);
-        sources.Add(std::move(sl));
-        auto owned = std::make_unique<TekKvDatasetTabular>();
-        TekKvDatasetTabular *ds = owned.get();
-        ds->SetDatasetName(QStringLiteral("Picks"));
-        ds->SetSourceName(QStringLiteral("Interp"));
-        ds->From = QStringLiteral("POINTS");
-        ds->FieldNameUID = QStringLiteral("uid");
-        ds->FieldNameX = QStringLiteral("X");
-        ds->FieldNameY = QStringLiteral("Y");
-        ds->FieldNameZ = QStringLiteral("z");
-        ds->FieldNameID = QStringLiteral("pointtype");
-        ds->EPSG = 25832;
-        ds->UpdateEditable();
+        TekKvDatasetTabular *ds = xyzedittest::MakePicks(db, sources, datasets);
+        ASSERT_NE(ds, nullptr);
         // The edited part holds the first three points; the source holds all five.
         ds->ExtentFixed() = TqmExtent(499990, 500025, 6099990, 6100045);
         ds->SetExtentIsFixed(true);
         ds->ExtentSource() = TqmExtent(500000, 500040, 6100000, 6100080);
-        datasets.Add(std::move(owned));
 
         auto *set = new TekKvXYZPoints(TekKalvoraManager::Scene());
         TekKalvoraManager::Scene()->KvRootObject()->AddChild(set);

@@ -1,5 +1,6 @@
 #include "kvGridEditorSettingsForm.h"
 
+#include "kvCameraDialogs.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMaterialSettings.h"
@@ -29,29 +30,6 @@ QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AMax, double AStep, i
 }
 
 } // namespace
-
-TekGridColorPanel::TekGridColorPanel(QWidget *AParent) : QFrame(AParent)
-{
-    setFrameShape(QFrame::Box);
-    setMinimumSize(40, 20);
-    setAutoFillBackground(true);
-    SetColor(clWhite);
-}
-
-void TekGridColorPanel::SetColor(TColor AValue)
-{
-    FColor = AValue;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kv::toQColor(AValue));
-    setPalette(p);
-}
-
-void TekGridColorPanel::mousePressEvent(QMouseEvent *AEvent)
-{
-    QFrame::mousePressEvent(AEvent);
-    if (OnClick)
-        OnClick();
-}
 
 TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
     : QDialog(AParent), FMaterial(std::make_unique<TGLMaterial>())
@@ -86,7 +64,8 @@ TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
     pl->addRow(QStringLiteral("Dot Size:"), sePreviewDotSize);
     auto *dotRow = new QHBoxLayout;
     bDotColor = new QPushButton(QStringLiteral("Dot Color"), preview);
-    pDotColor = new TekGridColorPanel(preview);
+    pDotColor = new TekColorPanel(preview);
+    pDotColor->SetColor(clWhite);
     dotRow->addWidget(bDotColor);
     dotRow->addWidget(pDotColor);
     pl->addRow(dotRow);
@@ -104,7 +83,7 @@ TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
     matl->addRow(QStringLiteral("Opacity:"), seAlpha);
     auto *colorRow = new QHBoxLayout;
     bColor = new QPushButton(QStringLiteral("Color"), material);
-    pColor = new TekGridColorPanel(material);
+    pColor = new TekColorPanel(material);
     pColor->SetColor(clAqua);
     colorRow->addWidget(bColor);
     colorRow->addWidget(pColor);
@@ -143,9 +122,9 @@ TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
         connect(e, &QDoubleSpinBox::valueChanged, this, [this] { PreviewChanged(); });
     connect(seAlpha, &QDoubleSpinBox::valueChanged, this, [this] { AlphaChanged(); });
     connect(bDotColor, &QPushButton::clicked, this, [this] { ChooseDotColor(); });
-    pDotColor->OnClick = [this] { ChooseDotColor(); };
+    pDotColor->OnChanged = [this] { PreviewChanged(); };
     connect(bColor, &QPushButton::clicked, this, [this] { ChooseColor(); });
-    pColor->OnClick = [this] { ChooseColor(); };
+    pColor->OnChanged = [this] { AlphaChanged(); };
     connect(bMaterial, &QPushButton::clicked, this, [this] { EditMaterial(); });
     connect(bClose, &QPushButton::clicked, this, &QDialog::close);
     bMaterial->setEnabled(bool(GridPreviewMaterialEditor()));

@@ -6,7 +6,6 @@
 #include "kvColor.h"
 
 #include <QDialog>
-#include <QFrame>
 
 #include <functional>
 
@@ -16,23 +15,7 @@ class QStackedWidget;
 class TGLMaterial;
 class TekKvObject;
 class IekKvGridObject;
-
-// A colour swatch; a click opens the colour dialog.
-class TekGridColorPanel : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit TekGridColorPanel(QWidget *AParent = nullptr);
-    TColor Color() const { return FColor; }
-    void SetColor(TColor AValue);
-    std::function<void()> OnClick;
-
-protected:
-    void mousePressEvent(QMouseEvent *AEvent) override;
-
-private:
-    TColor FColor = clWhite;
-};
+class TekColorPanel;
 
 class TfKvGridEditorFormSettings : public QDialog
 {
@@ -57,7 +40,7 @@ public:
 
     QStackedWidget *pgPages;
     QDoubleSpinBox *seCylinderHeight, *seCylinderRadius, *seSphereRadius, *sePreviewDotSize, *seAlpha;
-    TekGridColorPanel *pDotColor, *pColor;
+    TekColorPanel *pDotColor, *pColor;
     QPushButton *bDotColor, *bColor, *bMaterial, *bClose;
 
 private:

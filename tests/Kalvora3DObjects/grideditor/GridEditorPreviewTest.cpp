@@ -5,6 +5,7 @@
 #include "kvDataset.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "GridEditorTestSupport.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorPreviewForm.h"
@@ -133,13 +134,7 @@ TEST(GridEditorPreview, SurfaceSessionOpensThePreviewAndTheSettingsReachTheMarke
     TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), temp.path());
     InstallGridEditorForm();
     TekKvSurface surface;
-    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
-    grid->InitGrid(1000, 2000, 1490, 2490, 50, 50);
-    for (int j = 0; j < 50; ++j)
-        for (int i = 0; i < 50; ++i)
-            grid->SetValue(i, j, 100 + i);
-    grid->UpdateValueProperties();
-    surface.SetGrid(std::move(grid));
+    surface.SetGrid(RampGrid());
     QPointer<QObject> window = surface.ShowEditorForm();
     auto *form = qobject_cast<TfKvGridEditorForm *>(window.data());
     ASSERT_NE(form, nullptr);
