@@ -624,8 +624,7 @@ void TfKvGridEditorForm::SetEditedObject(TekKvObject *AObject)
     }
     FEditSettings = FGridObject->EditGetSettings();
     FSurface = dynamic_cast<TekKvSurface *>(AObject);
-    if (FSurface)
-        FGrid = FSurface->Grid();
+    FGrid = FGridObject->EditGrid();
     setWindowTitle(FBaseCaption + QStringLiteral(": ") + AObject->DisplayName());
     SettingsForm->SetEditedObject(AObject);
     if (FEditSettings)

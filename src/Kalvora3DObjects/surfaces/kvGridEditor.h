@@ -55,6 +55,8 @@ public:
     virtual void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) = 0;
     virtual void EditPickValue(double AValue) = 0;
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
+    // The edited grid (a surface's or a 3D grid's); nullptr when none.
+    virtual TGrid *EditGrid() { return nullptr; }
 };
 
 // A discrete grid object (its values are symbol codes) that can repeat the

@@ -232,6 +232,7 @@ public:
     void EditUndo() override;
     void EditRedo() override;
     void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
+    TGrid *EditGrid() override { return FGrid.get(); }
     bool EditPreviewFormGetVisible() override;
     void EditPreviewFormSetVisible(bool AVisible) override;
     bool EditLinkedFormGetVisible() override { return false; }
