@@ -8,6 +8,7 @@
 #include "kvEditor.h"
 #include "kvFence.h"
 #include "kvFenceRegion.h"
+#include "kvFenceRegionEditor.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
@@ -245,6 +246,7 @@ void RegisterProgramClasses()
     });
     RegisterSurfaceKvObjectClasses();
     InstallSurfaceEditor();
+    InstallFenceRegionEditor();
     // The camera and viewer reach surfaces through these services.
     TekKvCameraServices::SurfaceServices surfaces;
     surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {

@@ -2,6 +2,7 @@
 
 #include "kvMap.h"
 #include "kvMapDataSources.h"
+#include "kvMapFenceShapes.h"
 #include "kvUserQuestion.h"
 #include "qmTatukUtils.h"
 #include "qmTypes.h"
@@ -237,6 +238,9 @@ void TekKvMapLayerVector::RefreshDataObject()
         TkvGisShape *shape = AddCoordsAsShapes(GISLayerVector(), coords.get(), true, type, obj->DisplayName());
         if (shape) {
             shape->Tag = obj;
+            // A fence lists the shapes that stand for it.
+            if (auto *fence = dynamic_cast<TekKvFence *>(obj))
+                LinkFenceShape(GISLayerVector(), shape, fence);
             FEditable = FObjectType == TekKvObjectType::otFenceProfile || FObjectType == TekKvObjectType::otFenceRegion;
         }
     } catch (const std::exception &e) {

@@ -4,7 +4,11 @@
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvFenceProfile.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvLog.h"
 #include "kvMapEditorLayers.h"
+#include "kvMapFenceShapes.h"
 #include "kvMapLayerVector.h"
 #include "kvMapLayerXYZ.h"
 #include "kvMapMessages.h"
@@ -63,6 +67,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
     });
     connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] { AddExtentToHistory(); });
+    connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, &TfKvMapWindow::ShapeClicked);
     connect(FGISWnd, &TkvGisViewerWnd::MapClicked, this,
             [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
                 if (!FKvMap)
@@ -575,6 +580,30 @@ TekKvObject *TfKvMapWindow::ClickedObject() const
     if (!layer || layer->MapLayerBase() != TekKvMapLayerBase::mlbObject)
         return nullptr;
     return layer->FindKvObject();
+}
+
+void TfKvMapWindow::ShapeClicked(TkvGisShape *AShape, TkvGisLayerVector *ALayer)
+{
+    if (!AShape || !AShape->IsSelected || !FKvMap)
+        return;
+    if (const TekKvMapFenceShape *link = FenceShapeOf(AShape))
+        if (auto *profile = dynamic_cast<TekKvFenceProfile *>(link->Fence())) {
+            if (profile->GetProfileWindowVisible())
+                profile->ShowProfileWindow();
+            else
+                profile->SetProfileWindowVisible(true);
+        }
+    TekKvMapLayer *layer = FKvMap->Layers()->GetKvMapLayer(ALayer);
+    if (!layer || layer->MapLayerBase() != TekKvMapLayerBase::mlbObject || layer->ObjectClassName().isEmpty()
+        || layer->ObjectDisplayName().isEmpty())
+        return;
+    try {
+        if (TekKvObject *o = layer->FindKvObject())
+            if (TekKvNode *node = o->TreeNode())
+                node->SelectInOnObjectManager();
+    } catch (const std::exception &) {
+        LogCaught(QStringLiteral("Map window"), QStringLiteral("ShapeClicked"));
+    }
 }
 
 void TfKvMapWindow::UpdatePopupStates()

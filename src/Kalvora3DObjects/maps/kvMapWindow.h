@@ -98,6 +98,10 @@ public:
     void UpdatePopupStates();
     // The scene object behind the layer last clicked; nil when none.
     TekKvObject *ClickedObject() const;
+    // A click selected a shape: the profile it stands for shows its window,
+    // and the scene object of an object layer is selected in the object
+    // manager.
+    void ShapeClicked(TkvGisShape *AShape, TkvGisLayerVector *ALayer);
 
 signals:
     // A camera or light source that the map shows moved in plan (its symbol

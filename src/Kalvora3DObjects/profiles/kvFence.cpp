@@ -477,6 +477,26 @@ void TekKvFence::RemoveShape(IekKvFenceShape *AShape)
     FShapes.erase(std::remove(FShapes.begin(), FShapes.end(), AShape), FShapes.end());
 }
 
+std::vector<IekKvFenceMeshLayer *> TekKvFence::FenceMeshLayers()
+{
+    std::vector<IekKvFenceMeshLayer *> layers;
+    if (!FenceMeshLayersInUse())
+        return layers;
+    std::vector<TekKvObject *> objects;
+    TekKalvoraManager::GetKvObjects(objects,
+                                    [](TekKvObject *o) { return dynamic_cast<IekKvFenceMeshLayer *>(o) != nullptr; });
+    for (TekKvObject *o : objects)
+        layers.push_back(dynamic_cast<IekKvFenceMeshLayer *>(o));
+    return layers;
+}
+
+bool TekKvFence::FenceMeshLayersInUse()
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const TekKalvoraManager *m = g ? g->KalvoraManager() : nullptr;
+    return m && !m->IsDeletingAll();
+}
+
 void TekKvFence::SelectShapes(bool AIsSelected, bool AUpdateViewer)
 {
     // A copy: selecting a shape may make its layer drop or add shapes.

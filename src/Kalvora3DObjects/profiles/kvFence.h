@@ -92,6 +92,33 @@ private:
 class TekKvFence;
 class TekKvLabelTopSettings;
 
+// A solid layer that fences cut their walls into: it keeps one mesh per fence
+// and name (a wall along the nodes, a wall around their buffer) and builds it
+// between its surfaces.
+class IekKvFenceMeshLayer
+{
+public:
+    virtual void UpdateMeshPolyline(TekKvFence *AFence, const QString &AName, const TqmCoords &ANodes,
+                                    bool AClosed) = 0;
+    virtual void UpdateMeshBuffer(TekKvFence *AFence, const QString &AName, const TqmCoords &ANodes, double ARadius,
+                                  bool ARounded) = 0;
+    // Frees the fence's mesh of that name; nothing when there is none.
+    virtual void RemoveMesh(TekKvFence *AFence, const QString &AName) = 0;
+
+protected:
+    ~IekKvFenceMeshLayer() = default;
+};
+
+// An open property dialog of a fence that lists the fence's nodes.
+class IekKvFenceNodesEditor
+{
+public:
+    virtual void InitControlsNodes() = 0;
+
+protected:
+    ~IekKvFenceNodesEditor() = default;
+};
+
 // A shape of a map layer that stands for a fence. The fence keeps the shapes
 // that show it (it does not own them) and selects them along with itself.
 class IekKvFenceShape
@@ -223,10 +250,19 @@ public:
     void RemoveShape(IekKvFenceShape *AShape);
     // Brings every shape whose selection differs to AIsSelected, from the last
     // to the first; a shape that fails is skipped.
-    void SelectShapes(bool AIsSelected, bool AUpdateViewer);
+    void SelectShapes(bool AIsSelected, bool AUpdateViewer) override;
     void UpdateProperties();
-    virtual void UpdateFreeformLayers() {}
+    // The walls the fence adds to solid layers: to every solid layer of the
+    // scene, or only to AFreeformLayer when given. Empty here; profiles and
+    // regions add theirs.
+    void UpdateFreeformLayers() { UpdateFreeformLayers(nullptr); }
+    virtual void UpdateFreeformLayers(IekKvFenceMeshLayer * /*AFreeformLayer*/) {}
     virtual void RemoveFreeformLayers() {}
+    // The solid layers of the scene, in scene order; empty without an object
+    // manager.
+    static std::vector<IekKvFenceMeshLayer *> FenceMeshLayers();
+    // The scene has an object manager that is not deleting every object.
+    static bool FenceMeshLayersInUse();
     virtual void UpdateSettings();
 
     // ---- what the scene shows ----

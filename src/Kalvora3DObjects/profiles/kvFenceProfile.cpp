@@ -185,6 +185,53 @@ TekKvFenceProfile::TekKvFenceProfile(TComponent *AOwner)
 TekKvFenceProfile::~TekKvFenceProfile()
 {
     CloseProfileWindow();
+    try {
+        RemoveFreeformLayers();
+    } catch (const std::exception &) {
+        LogCaught(FDisplayName, QStringLiteral("RemoveFreeformLayers"));
+    }
+}
+
+void TekKvFenceProfile::UpdateFreeformLayers(IekKvFenceMeshLayer *AFreeformLayer)
+{
+    if (!FenceMeshLayersInUse())
+        return;
+    if (!Visible() || Hidden()) {
+        RemoveFreeformLayers();
+        return;
+    }
+    const QString polyline = QStringLiteral("Polyline"), buffer = QStringLiteral("Buffer");
+    const std::vector<IekKvFenceMeshLayer *> layers =
+        AFreeformLayer ? std::vector<IekKvFenceMeshLayer *>{AFreeformLayer} : FenceMeshLayers();
+    // The buffer list gives MaxBuffer; it is brought up to date only when a
+    // layer needs it.
+    if (!layers.empty() && !FMaxBufferUpdated)
+        UpdateBufferInfos();
+    for (IekKvFenceMeshLayer *layer : layers) {
+        if (FSettings.SolidPolyline)
+            layer->UpdateMeshPolyline(this, polyline, FFenceNodes, false);
+        else
+            layer->RemoveMesh(this, polyline);
+        if (FSettings.SolidBuffer && FSettings.MaxBuffer > 0)
+            layer->UpdateMeshBuffer(this, buffer, FFenceNodes, FSettings.MaxBuffer, FSettings.RoundedBuffers);
+        else
+            layer->RemoveMesh(this, buffer);
+    }
+}
+
+void TekKvFenceProfile::RemoveFreeformLayers()
+{
+    for (IekKvFenceMeshLayer *layer : FenceMeshLayers()) {
+        layer->RemoveMesh(this, QStringLiteral("Polyline"));
+        layer->RemoveMesh(this, QStringLiteral("Buffer"));
+    }
+}
+
+void TekKvFenceProfile::NodesChanged()
+{
+    TekKvFence::NodesChanged();
+    if (auto *editor = dynamic_cast<IekKvFenceNodesEditor *>(Editor()))
+        editor->InitControlsNodes();
 }
 
 void TekKvFenceProfile::UpdateGLOrtho()
@@ -311,6 +358,11 @@ void TekKvFenceProfile::ObjectVisibleChanged(TekKvObject *AKvObject)
 
 QUuid TekKvFenceProfile::GetBufferLink(TekKvObject *AObject) const
 {
+    if (!AObject)
+        return {};
+    // An attribute group links the objects made from it by its own Uid.
+    if (AObject->ClassName() == QLatin1String("TekKvAttributeGroup"))
+        return AObject->Uid();
     bool attributeWell = false;
     if (auto *wells = dynamic_cast<TekKvWells *>(AObject))
         attributeWell = wells->IsAttributeWell();

@@ -101,7 +101,7 @@ public:
     double GetDefaultBuffer() const;
     // The link that objects made from one attribute group share in the
     // buffer list: for wells and 1D models that show attribute wells the Uid
-    // of their parent object, else empty.
+    // of their parent object, for an attribute group its own Uid, else empty.
     QUuid GetBufferLink(TekKvObject *AObject) const;
     void UpdateBufferInfos();
     void UpdateCrossings(bool AMain, bool AOrtho);
@@ -125,7 +125,7 @@ public:
     // Makes the window when there is none, shows it and brings it to the front.
     void ShowProfileWindow();
     void CloseProfileWindow();
-    virtual bool GetProfileWindowVisible() const;
+    bool GetProfileWindowVisible() const override;
     // Opens the window (crossings, orthogonal profile, backdrop) or closes it.
     virtual void SetProfileWindowVisible(bool Value);
     // Grid lines of both charts' axes; the setters apply them to an open window.
@@ -194,6 +194,16 @@ public:
     bool GetIsMovable() const { return FFenceNodes.Count() == 2 && FHandlesVisible; }
 
     void SetBlankingActive(bool Value) override;
+    // With "Solid Layer At Polyline" every solid layer (or only
+    // AFreeformLayer) gets the open wall "Polyline" along the nodes, with
+    // "Solid Layer At Buffer" and a positive MaxBuffer the wall "Buffer"
+    // around them; each goes otherwise, both while the profile is invisible
+    // or hidden.
+    using TekKvFence::UpdateFreeformLayers;
+    void UpdateFreeformLayers(IekKvFenceMeshLayer *AFreeformLayer) override;
+    void RemoveFreeformLayers() override;
+    // An open editor lists the nodes again.
+    void NodesChanged() override;
     void FenceMouseDblClick(TGLBaseSceneObject *Sender) override;
     void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) override;
     void UpdateVerticalScale() override;

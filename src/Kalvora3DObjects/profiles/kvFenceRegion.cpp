@@ -19,6 +19,71 @@ TekKvFenceRegion::TekKvFenceRegion(TComponent *AOwner) : TekKvFence(AOwner)
     RegisterFenceCacheFiles();
 }
 
+namespace {
+const QString MeshPolyline = QStringLiteral("Polyline");
+
+TekKvFenceRegion::TEditorFactory &RegionEditorFactory()
+{
+    static TekKvFenceRegion::TEditorFactory factory;
+    return factory;
+}
+} // namespace
+
+TekKvFenceRegion::~TekKvFenceRegion()
+{
+    try {
+        RemoveFreeformLayers();
+    } catch (const std::exception &) {
+        LogCaught(FDisplayName, QStringLiteral("RemoveFreeformLayers"));
+    }
+}
+
+void TekKvFenceRegion::UpdateFreeformLayers(IekKvFenceMeshLayer *AFreeformLayer)
+{
+    if (!FenceMeshLayersInUse())
+        return;
+    if (!Visible() || Hidden()) {
+        RemoveFreeformLayers();
+        return;
+    }
+    const std::vector<IekKvFenceMeshLayer *> layers =
+        AFreeformLayer ? std::vector<IekKvFenceMeshLayer *>{AFreeformLayer} : FenceMeshLayers();
+    for (IekKvFenceMeshLayer *layer : layers) {
+        if (FSolidPolyline)
+            layer->UpdateMeshPolyline(this, MeshPolyline, FFenceNodes, true);
+        else
+            layer->RemoveMesh(this, MeshPolyline);
+    }
+}
+
+void TekKvFenceRegion::RemoveFreeformLayers()
+{
+    for (IekKvFenceMeshLayer *layer : FenceMeshLayers())
+        layer->RemoveMesh(this, MeshPolyline);
+}
+
+void TekKvFenceRegion::NodesChanged()
+{
+    TekKvFence::NodesChanged();
+    if (auto *editor = dynamic_cast<IekKvFenceNodesEditor *>(Editor()))
+        editor->InitControlsNodes();
+}
+
+QObject *TekKvFenceRegion::CreateEditor()
+{
+    return RegionEditorFactory() ? RegionEditorFactory()(this) : nullptr;
+}
+
+void TekKvFenceRegion::SetEditorFactory(TEditorFactory AFactory)
+{
+    RegionEditorFactory() = std::move(AFactory);
+}
+
+bool TekKvFenceRegion::HasEditorFactory()
+{
+    return bool(RegionEditorFactory());
+}
+
 bool TekKvFenceRegion::PointWithin(double AEasting, double ANorthing) const
 {
     std::vector<TCoordDblXY> nodes;

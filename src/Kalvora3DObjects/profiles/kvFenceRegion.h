@@ -7,6 +7,7 @@ class TekKvFenceRegion : public TekKvFence
 {
 public:
     explicit TekKvFenceRegion(TComponent *AOwner = nullptr);
+    ~TekKvFenceRegion() override;
     QString ClassName() const override { return QStringLiteral("TekKvFenceRegion"); }
 
     bool SolidPolyline() const { return FSolidPolyline; }
@@ -20,6 +21,20 @@ public:
     double Area() const { return GetArea(); }
 
     void SetBlankingActive(bool Value) override;
+    // With "Solid Layer At Polyline" every solid layer (or only
+    // AFreeformLayer) gets the closed wall "Polyline" along the nodes; without
+    // it, or while the region is invisible or hidden, the wall goes.
+    using TekKvFence::UpdateFreeformLayers;
+    void UpdateFreeformLayers(IekKvFenceMeshLayer *AFreeformLayer) override;
+    void RemoveFreeformLayers() override;
+    // An open editor lists the nodes again.
+    void NodesChanged() override;
+    // The region's property dialog, made by the factory the region dialogs'
+    // library installs; nil without one.
+    QObject *CreateEditor() override;
+    using TEditorFactory = std::function<QObject *(TekKvFenceRegion *)>;
+    static void SetEditorFactory(TEditorFactory AFactory);
+    static bool HasEditorFactory();
     QString InfoText() override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;

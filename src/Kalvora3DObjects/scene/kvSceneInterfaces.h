@@ -27,6 +27,11 @@ public:
     virtual void SetBlankingActive(bool Value) = 0;
     // The blanking state read with the project, applied after loading.
     virtual bool BlankingActiveLoad() const = 0;
+    // Selects or unselects the map shapes that stand for the fence, with
+    // AUpdateViewer redrawing their maps.
+    virtual void SelectShapes(bool /*AIsSelected*/, bool /*AUpdateViewer*/) {}
+    // A profile's window is open (fences without a window answer False).
+    virtual bool GetProfileWindowVisible() const { return false; }
 
 protected:
     ~IekKvFence() = default;

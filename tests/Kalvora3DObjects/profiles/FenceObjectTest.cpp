@@ -1,4 +1,5 @@
 #include "FenceTestSupport.h"
+#include "SceneObjectFixtures.h"
 #include "TestAnswers.h"
 #include "kvCacheFile.h"
 #include "kvDatasetManager.h"
@@ -314,4 +315,21 @@ TEST(FenceProfile, WellsShowingAttributeWellsShareTheirParentsLinkInTheBufferLis
             EXPECT_EQ(p.GetBufferLink(c.Object), c.Expected) << c.Object->ClassName().toStdString();
     }
     SetKalvoraDatasetManager(nullptr);
+}
+
+TEST(FenceProfile, AttributeGroupsLinkByTheirOwnUid)
+{
+    TekKvFenceProfile p;
+    struct Case
+    {
+        const char *ClassName;
+        bool Linked;
+    };
+    for (const Case &c : {Case{"TekKvAttributeGroup", true}, Case{"TekKvObject", false}}) {
+        scenetest::TestObject group(nullptr, QStringLiteral("Chemistry"), TekKvObjectType::otAttributeGroup,
+                                    QLatin1String(c.ClassName));
+        group.SetUid(QUuid::createUuid());
+        EXPECT_EQ(p.GetBufferLink(&group), c.Linked ? group.Uid() : QUuid()) << c.ClassName;
+    }
+    EXPECT_EQ(p.GetBufferLink(nullptr), QUuid());
 }

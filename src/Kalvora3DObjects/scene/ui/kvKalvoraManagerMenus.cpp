@@ -636,14 +636,10 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
         properties->setEnabled(false);
     properties->setToolTip(noGrid3DForm ? QStringLiteral("The 3D grid property form is not available in this version")
                                         : QString());
-    // Nor are the property dialogs of profiles and regions.
-    if (S
-        && (S->OwnObjectType() == TekKvObjectType::otFenceProfile
-            || S->OwnObjectType() == TekKvObjectType::otFenceRegion)) {
+    // Nor is the property dialog of profiles.
+    if (S && S->OwnObjectType() == TekKvObjectType::otFenceProfile) {
         properties->setEnabled(false);
-        properties->setToolTip(S->OwnObjectType() == TekKvObjectType::otFenceRegion
-                                   ? QStringLiteral("The region editor is not available in this version")
-                                   : QStringLiteral("The profile editor is not available in this version"));
+        properties->setToolTip(QStringLiteral("The profile editor is not available in this version"));
     }
     const QString quoted = S ? QStringLiteral(" (\"") + S->DisplayName() + QStringLiteral("\")") : QString();
     if (RT == TekKvRootType::rtObjects)

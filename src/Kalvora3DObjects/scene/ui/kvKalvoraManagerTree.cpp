@@ -4,6 +4,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraSettings.h"
+#include "kvLog.h"
 #include "kvMessages.h"
 #include "kvObject.h"
 #include "kvSceneInterfaces.h"
@@ -1004,8 +1005,28 @@ void TekKalvoraManagerTree::DeleteKvMaps()
     RefreshTree();
 }
 
+namespace {
+// The fence of a profile (of any kind); nil for other objects.
+IekKvFence *ProfileFence(TekKvObject *AObject)
+{
+    if (!AObject
+        || (AObject->OwnObjectType() != TekKvObjectType::otFenceProfile
+            && AObject->OwnObjectType() != TekKvObjectType::otFenceProfileSegy))
+        return nullptr;
+    return dynamic_cast<IekKvFence *>(AObject);
+}
+} // namespace
+
 void TekKalvoraManagerTree::ClearObjectSelection()
 {
+    // The map shapes of profiles stay selected only while their window is open.
+    try {
+        for (int i = 0; i < FSelectedObjects->Count(); ++i)
+            if (IekKvFence *f = ProfileFence(FSelectedObjects->GetItem(i)))
+                f->SelectShapes(f->GetProfileWindowVisible(), true);
+    } catch (const std::exception &) {
+        LogCaught(QStringLiteral("Object manager"), QStringLiteral("ClearObjectSelection"));
+    }
     FSelectedObjects->Clear();
     SelectNode(nullptr);
 }
@@ -1058,6 +1079,10 @@ void TekKalvoraManagerTree::mousePressEvent(QMouseEvent *event)
         if (FSelectedObjects->IndexOf(o) < 0)
             FSelectedObjects->Add(o);
         o->TreeNodeMouseDown(event->button(), ShiftStateFromQt(event->modifiers(), event->buttons()), pos.x(), pos.y());
+        // Selected profiles select the map shapes that stand for them.
+        for (int i = 0; i < FSelectedObjects->Count(); ++i)
+            if (IekKvFence *f = ProfileFence(FSelectedObjects->GetItem(i)))
+                f->SelectShapes(true, true);
     }
     if (event->button() == Qt::LeftButton)
         FDragging = true;
