@@ -24,6 +24,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvLogs.h"
+#include "kvTDVModels.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
@@ -299,6 +300,10 @@ void RegisterProgramClasses()
     };
     RegisterODVModelsKvObjectClasses();
     RegisterLogsKvObjectClasses();
+    RegisterTDVModelsKvObjectClasses();
+    TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
+        AObject->ShowLegendColorScale(AScale);
+    };
     InstallODVModelsUi();
     InstallODVModelsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
