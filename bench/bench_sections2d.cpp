@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <random>
 
@@ -28,6 +29,15 @@ double RssMB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+// Processor time of this thread, ms (the machine may be shared: wall time
+// is printed beside it).
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -50,8 +60,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < 100000; ++i)
             d.AddPoint(u(rng), u(rng), i);
         t.start();
+        const double c0 = CpuMs();
         const int n = d.Triangulate();
-        std::printf("Delaunay, 100,000 random points: %d triangles in %.1f ms\n", n, double(t.nsecsElapsed()) / 1e6);
+        std::printf("Delaunay, 100,000 random points: %d triangles in %.1f ms (processor %.1f ms)\n", n,
+                    double(t.nsecsElapsed()) / 1e6, CpuMs() - c0);
     }
 
     TekKvTDVModels o;
@@ -77,14 +89,19 @@ int main(int argc, char **argv)
     o.ColorScale()->FitToMinMax(1, 500);
     std::printf("%d sections, %d cells, RSS %.0f MB\n", o.ModelCount(), o.CellCount(), RssMB());
     t.start();
+    double c0 = CpuMs();
     o.UpdateCellAngles();
-    std::printf("cell angles: %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+    std::printf("cell angles: %.1f ms (processor %.1f ms)\n", double(t.nsecsElapsed()) / 1e6, CpuMs() - c0);
     t.start();
+    c0 = CpuMs();
     o.UpdateGeometry();
-    std::printf("cell meshes: %.1f ms, RSS %.0f MB\n", double(t.nsecsElapsed()) / 1e6, RssMB());
+    std::printf("cell meshes: %.1f ms (processor %.1f ms), RSS %.0f MB\n", double(t.nsecsElapsed()) / 1e6, CpuMs() - c0,
+                RssMB());
     o.Geometry = TekKvTDVGeometry::tgmMeshTriangles;
     t.start();
+    c0 = CpuMs();
     o.UpdateGeometry();
-    std::printf("smooth meshes: %.1f ms, RSS %.0f MB\n", double(t.nsecsElapsed()) / 1e6, RssMB());
+    std::printf("smooth meshes: %.1f ms (processor %.1f ms), RSS %.0f MB\n", double(t.nsecsElapsed()) / 1e6,
+                CpuMs() - c0, RssMB());
     return 0;
 }
