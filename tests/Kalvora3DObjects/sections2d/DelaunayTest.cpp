@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <random>
@@ -30,7 +31,11 @@ std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUse
     if (T == 0)
         return "no triangles";
     std::vector<int> used(P.size(), 0);
-    std::map<std::pair<int, int>, int> directed;
+    // Directed edges as sorted keys: each appears once; an edge without its
+    // reverse lies on the boundary.
+    auto key = [](int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); };
+    std::vector<std::uint64_t> directed;
+    directed.reserve(std::size_t(T) * 3);
     for (int t = 0; t < T; ++t) {
         const int a = D.Corner(t, 0), b = D.Corner(t, 1), c = D.Corner(t, 2);
         for (int v : {a, b, c})
@@ -39,25 +44,26 @@ std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUse
         if (kvgeom::Orient2D(P[a].X, P[a].Y, P[b].X, P[b].Y, P[c].X, P[c].Y) <= 0)
             return "triangle " + std::to_string(t) + " is not counter-clockwise";
         used[a] = used[b] = used[c] = 1;
-        for (auto e : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
-            if (++directed[e] > 1)
-                return "a directed edge appears twice";
+        directed.insert(directed.end(), {key(a, b), key(b, c), key(c, a)});
     }
+    std::sort(directed.begin(), directed.end());
+    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end())
+        return "a directed edge appears twice";
     int V = 0;
     for (int u : used)
         V += u;
     if (V != AExpectedUsed)
         return "points used " + std::to_string(V) + ", expected " + std::to_string(AExpectedUsed);
-    // Boundary edges have no twin; they must form one closed loop.
     std::map<int, int> next;
     int E = 0, boundary = 0;
-    for (const auto &[e, n] : directed) {
-        if (directed.count({e.second, e.first}) == 0) {
+    for (const std::uint64_t e : directed) {
+        const int a = int(e >> 32), b = int(e & 0xFFFFFFFFu);
+        if (!std::binary_search(directed.begin(), directed.end(), key(b, a))) {
             ++boundary;
-            if (!next.emplace(e.first, e.second).second)
+            if (!next.emplace(a, b).second)
                 return "boundary vertex with two outgoing boundary edges";
             ++E;
-        } else if (e.first < e.second) {
+        } else if (a < b) {
             ++E;
         }
     }
