@@ -25,6 +25,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvLogs.h"
+#include "kvTDVModels.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
@@ -350,6 +351,10 @@ void RegisterProgramClasses()
     };
     RegisterODVModelsKvObjectClasses();
     RegisterLogsKvObjectClasses();
+    RegisterTDVModelsKvObjectClasses();
+    TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
+        AObject->ShowLegendColorScale(AScale);
+    };
     InstallODVModelsUi();
     InstallODVModelsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {

@@ -8,6 +8,7 @@
 #include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesNotes.h"
 #include "kvProfileSeriesPoints.h"
+#include "kvProfileSeriesSections.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvProfileSeriesVoxels.h"
 #include "kvProfileSeriesSurface.h"
@@ -83,6 +84,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesGrid3D>();
     else if (cls == QLatin1String("TekKvVoxels"))
         b = std::make_unique<TekKvProfileSeriesVoxels>();
+    else if (cls == QLatin1String("TekKvTDVModels"))
+        b = std::make_unique<TekKvProfileSeriesTDV>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -122,6 +125,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvWells");
     if (!FSurfacesOnly)
         collect("TekKvLogs");
+    if (!FSurfacesOnly)
+        collect("TekKvTDVModels");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {

@@ -1,0 +1,543 @@
+#include "kvDelaunay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+// ============================================================== exact signs
+//
+// Expansions: sums of doubles that do not overlap, smallest magnitude first
+// (zero components left out). The sign of an expansion is that of its last
+// component.
+
+namespace {
+
+constexpr double Eps = 1.1102230246251565e-16; // 2^-53
+constexpr double OrientBound = (3.0 + 16.0 * Eps) * Eps;
+constexpr double InCircleBound = (10.0 + 96.0 * Eps) * Eps;
+
+inline void TwoSum(double a, double b, double &x, double &y)
+{
+    x = a + b;
+    const double bv = x - a;
+    const double av = x - bv;
+    y = (a - av) + (b - bv);
+}
+
+inline void FastTwoSum(double a, double b, double &x, double &y)
+{
+    x = a + b;
+    y = b - (x - a);
+}
+
+inline void TwoDiff(double a, double b, double &x, double &y)
+{
+    x = a - b;
+    const double bv = a - x;
+    const double av = x + bv;
+    y = (a - av) + (bv - b);
+}
+
+inline void TwoProduct(double a, double b, double &x, double &y)
+{
+    x = a * b;
+    y = std::fma(a, b, -x);
+}
+
+// h = e + f; h has room for elen + flen components. Returns its length.
+int Sum(int elen, const double *e, int flen, const double *f, double *h)
+{
+    int ei = 0, fi = 0, hi = 0;
+    double enow = e[0], fnow = f[0];
+    double Q = 0, Qnew = 0, hh = 0;
+    auto nextE = [&] { enow = ++ei < elen ? e[ei] : 0.0; };
+    auto nextF = [&] { fnow = ++fi < flen ? f[fi] : 0.0; };
+    if ((fnow > enow) == (fnow > -enow)) {
+        Q = enow;
+        nextE();
+    } else {
+        Q = fnow;
+        nextF();
+    }
+    if (ei < elen && fi < flen) {
+        if ((fnow > enow) == (fnow > -enow)) {
+            FastTwoSum(enow, Q, Qnew, hh);
+            nextE();
+        } else {
+            FastTwoSum(fnow, Q, Qnew, hh);
+            nextF();
+        }
+        Q = Qnew;
+        if (hh != 0.0)
+            h[hi++] = hh;
+        while (ei < elen && fi < flen) {
+            if ((fnow > enow) == (fnow > -enow)) {
+                TwoSum(Q, enow, Qnew, hh);
+                nextE();
+            } else {
+                TwoSum(Q, fnow, Qnew, hh);
+                nextF();
+            }
+            Q = Qnew;
+            if (hh != 0.0)
+                h[hi++] = hh;
+        }
+    }
+    while (ei < elen) {
+        TwoSum(Q, enow, Qnew, hh);
+        nextE();
+        Q = Qnew;
+        if (hh != 0.0)
+            h[hi++] = hh;
+    }
+    while (fi < flen) {
+        TwoSum(Q, fnow, Qnew, hh);
+        nextF();
+        Q = Qnew;
+        if (hh != 0.0)
+            h[hi++] = hh;
+    }
+    if (Q != 0.0 || hi == 0)
+        h[hi++] = Q;
+    return hi;
+}
+
+// h = e * b; h has room for 2 elen components.
+int Scale(int elen, const double *e, double b, double *h)
+{
+    double Q = 0, hh = 0, p1 = 0, p0 = 0, sum = 0;
+    int hi = 0;
+    TwoProduct(e[0], b, Q, hh);
+    if (hh != 0.0)
+        h[hi++] = hh;
+    for (int i = 1; i < elen; ++i) {
+        TwoProduct(e[i], b, p1, p0);
+        TwoSum(Q, p0, sum, hh);
+        if (hh != 0.0)
+            h[hi++] = hh;
+        FastTwoSum(p1, sum, Q, hh);
+        if (hh != 0.0)
+            h[hi++] = hh;
+    }
+    if (Q != 0.0 || hi == 0)
+        h[hi++] = Q;
+    return hi;
+}
+
+// h = e * f; h has room for 2 elen flen components, w is scratch of the same
+// size; elen is at most 256.
+int Product(int elen, const double *e, int flen, const double *f, double *h, double *w)
+{
+    double part[512];
+    int hlen = Scale(elen, e, f[0], h);
+    for (int j = 1; j < flen; ++j) {
+        const int plen = Scale(elen, e, f[j], part);
+        const int n = Sum(hlen, h, plen, part, w);
+        std::copy(w, w + n, h);
+        hlen = n;
+    }
+    return hlen;
+}
+
+int Negate(int elen, double *e)
+{
+    for (int i = 0; i < elen; ++i)
+        e[i] = -e[i];
+    return elen;
+}
+
+inline int SignOf(int elen, const double *e)
+{
+    const double v = e[elen - 1];
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// A difference a - b as an expansion of at most two components.
+inline int Diff(double a, double b, double *h)
+{
+    double x, y;
+    TwoDiff(a, b, x, y);
+    int n = 0;
+    if (y != 0.0)
+        h[n++] = y;
+    if (x != 0.0 || n == 0)
+        h[n++] = x;
+    return n;
+}
+
+int OrientExact(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    double acx[2], bcy[2], acy[2], bcx[2];
+    const int nacx = Diff(ax, cx, acx), nbcy = Diff(by, cy, bcy);
+    const int nacy = Diff(ay, cy, acy), nbcx = Diff(bx, cx, bcx);
+    double l[8], r[8], w[8], d[16];
+    const int nl = Product(nacx, acx, nbcy, bcy, l, w);
+    int nr = Product(nacy, acy, nbcx, bcx, r, w);
+    Negate(nr, r);
+    const int nd = Sum(nl, l, nr, r, d);
+    return SignOf(nd, d);
+}
+
+// The lifted coordinate dx^2 + dy^2 of an expansion pair.
+int Lift(int nx, const double *x, int ny, const double *y, double *h)
+{
+    double xx[8], yy[8], w[8];
+    const int nxx = Product(nx, x, nx, x, xx, w);
+    const int nyy = Product(ny, y, ny, y, yy, w);
+    return Sum(nxx, xx, nyy, yy, h);
+}
+
+int InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    double adx[2], ady[2], bdx[2], bdy[2], cdx[2], cdy[2];
+    const int nadx = Diff(ax, dx, adx), nady = Diff(ay, dy, ady);
+    const int nbdx = Diff(bx, dx, bdx), nbdy = Diff(by, dy, bdy);
+    const int ncdx = Diff(cx, dx, cdx), ncdy = Diff(cy, dy, cdy);
+    double alift[16], blift[16], clift[16];
+    const int nal = Lift(nadx, adx, nady, ady, alift);
+    const int nbl = Lift(nbdx, bdx, nbdy, bdy, blift);
+    const int ncl = Lift(ncdx, cdx, ncdy, cdy, clift);
+    // det = adx (bdy clift - cdy blift) - ady (bdx clift - cdx blift) + alift (bdx cdy - cdx bdy)
+    auto minor = [](int nxa, const double *xa, int nla, const double *la, int nxb, const double *xb, int nlb,
+                    const double *lb, double *h) {
+        double p[64], q[64], w[64];
+        const int np = Product(nxa, xa, nla, la, p, w);
+        int nq = Product(nxb, xb, nlb, lb, q, w);
+        Negate(nq, q);
+        return Sum(np, p, nq, q, h);
+    };
+    double m1[128], m2[128], w[512];
+    double t1[512], t2[512], t3[512];
+    const int n1 = minor(nbdy, bdy, ncl, clift, ncdy, cdy, nbl, blift, m1);
+    const int nt1 = Product(n1, m1, nadx, adx, t1, w);
+    const int n2 = minor(nbdx, bdx, ncl, clift, ncdx, cdx, nbl, blift, m2);
+    int nt2 = Product(n2, m2, nady, ady, t2, w);
+    Negate(nt2, t2);
+    double bc[8], cb[8], wb[8], m3[16];
+    const int nbc = Product(nbdx, bdx, ncdy, cdy, bc, wb);
+    int ncb = Product(ncdx, cdx, nbdy, bdy, cb, wb);
+    Negate(ncb, cb);
+    const int n3 = Sum(nbc, bc, ncb, cb, m3);
+    const int nt3 = Product(n3, m3, nal, alift, t3, w);
+    double s12[1024], s[1536];
+    const int n12 = Sum(nt1, t1, nt2, t2, s12);
+    const int ns = Sum(n12, s12, nt3, t3, s);
+    return SignOf(ns, s);
+}
+
+} // namespace
+
+namespace kvgeom {
+
+int Orient2D(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    const double detleft = (ax - cx) * (by - cy);
+    const double detright = (ay - cy) * (bx - cx);
+    const double det = detleft - detright;
+    const double detsum = std::fabs(detleft) + std::fabs(detright);
+    if (std::fabs(det) > OrientBound * detsum)
+        return det > 0 ? 1 : -1;
+    return OrientExact(ax, ay, bx, by, cx, cy);
+}
+
+int InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
+    const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double alift = adx * adx + ady * ady;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
+                             + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift
+                             + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    if (std::fabs(det) > InCircleBound * permanent)
+        return det > 0 ? 1 : -1;
+    return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+} // namespace kvgeom
+
+// ============================================================== triangulation
+
+namespace {
+
+// Position along a Hilbert curve of a point of a 65536 x 65536 grid.
+std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y)
+{
+    constexpr std::uint32_t n = 65536;
+    std::uint64_t d = 0;
+    for (std::uint32_t s = n / 2; s > 0; s /= 2) {
+        const std::uint32_t rx = (x & s) ? 1 : 0;
+        const std::uint32_t ry = (y & s) ? 1 : 0;
+        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = n - 1 - x;
+                y = n - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+void TDelaunay::Reserve(int APoints)
+{
+    if (APoints <= 0)
+        return;
+    FX.reserve(std::size_t(APoints));
+    FY.reserve(std::size_t(APoints));
+    FIdx.reserve(std::size_t(APoints));
+}
+
+void TDelaunay::AddPoint(double AX, double AY, int AIdx)
+{
+    if (!std::isfinite(AX) || !std::isfinite(AY))
+        return;
+    FX.push_back(AX);
+    FY.push_back(AY);
+    FIdx.push_back(AIdx);
+}
+
+int TDelaunay::Orient(int a, int b, int c) const
+{
+    return kvgeom::Orient2D(FPX[std::size_t(a)], FPY[std::size_t(a)], FPX[std::size_t(b)], FPY[std::size_t(b)],
+                            FPX[std::size_t(c)], FPY[std::size_t(c)]);
+}
+
+int TDelaunay::NewTriangle()
+{
+    const int t = FTriangles++;
+    if (std::size_t(t) * 3 + 3 > FV.size()) {
+        FV.resize(FV.size() * 2 + 3);
+        FN.resize(FN.size() * 2 + 3);
+    }
+    return t;
+}
+
+void TDelaunay::SetTriangle(int t, int v0, int v1, int v2, int n0, int n1, int n2)
+{
+    int *v = &FV[std::size_t(t) * 3];
+    int *n = &FN[std::size_t(t) * 3];
+    v[0] = v0;
+    v[1] = v1;
+    v[2] = v2;
+    n[0] = n0;
+    n[1] = n1;
+    n[2] = n2;
+}
+
+void TDelaunay::ReplaceNeighbour(int t, int AOld, int ANew)
+{
+    if (t < 0)
+        return;
+    int *n = &FN[std::size_t(t) * 3];
+    for (int i = 0; i < 3; ++i)
+        if (n[i] == AOld) {
+            n[i] = ANew;
+            return;
+        }
+}
+
+int TDelaunay::Locate(int p, int &AEdge, bool &AOnVertex)
+{
+    AEdge = -1;
+    AOnVertex = false;
+    int t = FLast;
+    // A walk towards p; the start edge changes at random so that the walk
+    // cannot circle.
+    for (std::size_t steps = 0; steps <= std::size_t(FTriangles) + 8; ++steps) {
+        FRandom ^= FRandom << 13;
+        FRandom ^= FRandom >> 17;
+        FRandom ^= FRandom << 5;
+        const int start = int(FRandom % 3);
+        const int *v = &FV[std::size_t(t) * 3];
+        int next = -1;
+        for (int k = 0; k < 3; ++k) {
+            const int i = (start + k) % 3;
+            if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) < 0) {
+                next = FN[std::size_t(t) * 3 + std::size_t(i)];
+                break;
+            }
+        }
+        if (next < 0) {
+            int zeros = 0;
+            for (int i = 0; i < 3; ++i)
+                if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) == 0) {
+                    ++zeros;
+                    AEdge = i;
+                }
+            if (zeros >= 2)
+                AOnVertex = true;
+            // A point outside the enclosing triangle (cannot happen) is
+            // refused like a duplicate.
+            for (int i = 0; i < 3 && !AOnVertex; ++i)
+                if (Orient(v[(i + 1) % 3], v[(i + 2) % 3], p) < 0)
+                    AOnVertex = true;
+            return t;
+        }
+        t = next;
+    }
+    AOnVertex = true; // no end to the walk: leave the point out
+    return t;
+}
+
+void TDelaunay::Insert(int p)
+{
+    int edge = -1;
+    bool onVertex = false;
+    const int t = Locate(p, edge, onVertex);
+    if (onVertex) {
+        ++FDuplicates;
+        return;
+    }
+    FStack.clear();
+    if (edge < 0) {
+        const int v0 = FV[std::size_t(t) * 3], v1 = FV[std::size_t(t) * 3 + 1], v2 = FV[std::size_t(t) * 3 + 2];
+        const int n0 = FN[std::size_t(t) * 3], n1 = FN[std::size_t(t) * 3 + 1], n2 = FN[std::size_t(t) * 3 + 2];
+        const int tb = NewTriangle(), tc = NewTriangle();
+        SetTriangle(t, p, v0, v1, n2, tb, tc);
+        SetTriangle(tb, p, v1, v2, n0, tc, t);
+        SetTriangle(tc, p, v2, v0, n1, t, tb);
+        ReplaceNeighbour(n0, t, tb);
+        ReplaceNeighbour(n1, t, tc);
+        FStack.push_back(t);
+        FStack.push_back(tb);
+        FStack.push_back(tc);
+    } else {
+        const std::size_t k = std::size_t(edge);
+        const int c = FV[std::size_t(t) * 3 + k];
+        const int a = FV[std::size_t(t) * 3 + (k + 1) % 3];
+        const int b = FV[std::size_t(t) * 3 + (k + 2) % 3];
+        const int tBC = FN[std::size_t(t) * 3 + (k + 1) % 3];
+        const int tCA = FN[std::size_t(t) * 3 + (k + 2) % 3];
+        const int u = FN[std::size_t(t) * 3 + k];
+        if (u < 0) {
+            ++FDuplicates; // on the enclosing triangle's edge (cannot happen)
+            return;
+        }
+        std::size_t j = 0;
+        while (j < 3 && FN[std::size_t(u) * 3 + j] != t)
+            ++j;
+        const int d = FV[std::size_t(u) * 3 + j];
+        const int uAD = FN[std::size_t(u) * 3 + (j + 1) % 3];
+        const int uDB = FN[std::size_t(u) * 3 + (j + 2) % 3];
+        const int t2 = NewTriangle(), u2 = NewTriangle();
+        SetTriangle(t, p, c, a, tCA, u2, t2);
+        SetTriangle(t2, p, b, c, tBC, t, u);
+        SetTriangle(u, p, d, b, uDB, t2, u2);
+        SetTriangle(u2, p, a, d, uAD, u, t);
+        ReplaceNeighbour(tBC, t, t2);
+        ReplaceNeighbour(uAD, u, u2);
+        FStack.push_back(t);
+        FStack.push_back(t2);
+        FStack.push_back(u);
+        FStack.push_back(u2);
+    }
+    Legalize();
+    FLast = t;
+}
+
+void TDelaunay::Legalize()
+{
+    // Every triangle on the stack has the new point as corner 0; its edge
+    // opposite that corner is tested against the triangle across it.
+    while (!FStack.empty()) {
+        const int t = FStack.back();
+        FStack.pop_back();
+        const std::size_t T = std::size_t(t) * 3;
+        const int u = FN[T];
+        if (u < 0)
+            continue;
+        const std::size_t U = std::size_t(u) * 3;
+        std::size_t j = 0;
+        while (j < 3 && FN[U + j] != t)
+            ++j;
+        if (j == 3)
+            continue;
+        const int p = FV[T], a = FV[T + 1], b = FV[T + 2], d = FV[U + j];
+        const std::size_t P = std::size_t(p), A = std::size_t(a), B = std::size_t(b), D = std::size_t(d);
+        if (kvgeom::InCircle(FPX[P], FPY[P], FPX[A], FPY[A], FPX[B], FPY[B], FPX[D], FPY[D]) <= 0)
+            continue;
+        const int x1 = FN[T + 1], x2 = FN[T + 2];
+        const int y1 = FN[U + (j + 1) % 3], y2 = FN[U + (j + 2) % 3];
+        SetTriangle(t, p, a, d, y1, u, x2);
+        SetTriangle(u, p, d, b, y2, x1, t);
+        ReplaceNeighbour(y1, u, t);
+        ReplaceNeighbour(x1, t, u);
+        FStack.push_back(t);
+        FStack.push_back(u);
+    }
+}
+
+int TDelaunay::Triangulate()
+{
+    FResult.clear();
+    FDuplicates = 0;
+    const std::size_t n = FX.size();
+    if (n < 3)
+        return 0;
+    double minx = FX[0], maxx = FX[0], miny = FY[0], maxy = FY[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        minx = std::min(minx, FX[i]);
+        maxx = std::max(maxx, FX[i]);
+        miny = std::min(miny, FY[i]);
+        maxy = std::max(maxy, FY[i]);
+    }
+    const double span = std::max(maxx - minx, maxy - miny);
+    if (!(span > 0))
+        return 0;
+    // Insertion order along a Hilbert curve: each walk is short.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order(n);
+    const double scale = 65535.0 / span;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto gx = std::uint32_t(std::clamp((FX[i] - minx) * scale, 0.0, 65535.0));
+        const auto gy = std::uint32_t(std::clamp((FY[i] - miny) * scale, 0.0, 65535.0));
+        order[i] = {HilbertKey(gx, gy), std::uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end());
+    FPX.resize(n + 3);
+    FPY.resize(n + 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        FPX[i] = FX[order[i].second];
+        FPY[i] = FY[order[i].second];
+    }
+    // The enclosing triangle, far enough that its circles through two points
+    // of the set are nearly straight lines there.
+    const double cx = (minx + maxx) / 2, cy = (miny + maxy) / 2, m = span * 1e6;
+    const int s0 = int(n), s1 = int(n + 1), s2 = int(n + 2);
+    FPX[n] = cx - 4 * m;
+    FPY[n] = cy - 4 * m;
+    FPX[n + 1] = cx + 4 * m;
+    FPY[n + 1] = cy - 4 * m;
+    FPX[n + 2] = cx;
+    FPY[n + 2] = cy + 4 * m;
+    FV.assign((2 * n + 1) * 3, -1);
+    FN.assign((2 * n + 1) * 3, -1);
+    FTriangles = 0;
+    FLast = NewTriangle();
+    SetTriangle(FLast, s0, s1, s2, -1, -1, -1);
+    FStack.reserve(64);
+    for (std::size_t i = 0; i < n; ++i)
+        Insert(int(i));
+    FResult.reserve(std::size_t(FTriangles) * 3);
+    for (int t = 0; t < FTriangles; ++t) {
+        const int *v = &FV[std::size_t(t) * 3];
+        if (v[0] >= s0 || v[1] >= s0 || v[2] >= s0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            FResult.push_back(FIdx[order[std::size_t(v[k])].second]);
+    }
+    FPX.clear();
+    FPY.clear();
+    FV.clear();
+    FN.clear();
+    return HowMany();
+}

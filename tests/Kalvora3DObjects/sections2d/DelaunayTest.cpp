@@ -1,0 +1,245 @@
+// The triangulator: exact signs for degenerate and nearly degenerate inputs,
+// and for 100,000 points (random, and a regular grid full of co-circular
+// quadruples) a valid Delaunay triangulation: every point used once, every
+// triangle counter-clockwise, the counts of a triangulated disc (Euler), each
+// inner edge shared by exactly two triangles and no point strictly inside any
+// triangle's circumcircle.
+#include "kvDelaunay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Pt
+{
+    double X, Y;
+};
+
+// Checks the triangulation of APoints (indices 0..n-1) and returns an error
+// text, empty when it is valid.
+std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUsed)
+{
+    const int T = D.HowMany();
+    if (T == 0)
+        return "no triangles";
+    std::vector<int> used(P.size(), 0);
+    // Directed edges as sorted keys: each appears once; an edge without its
+    // reverse lies on the boundary.
+    auto key = [](int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); };
+    std::vector<std::uint64_t> directed;
+    directed.reserve(std::size_t(T) * 3);
+    for (int t = 0; t < T; ++t) {
+        const int a = D.Corner(t, 0), b = D.Corner(t, 1), c = D.Corner(t, 2);
+        for (int v : {a, b, c})
+            if (v < 0 || v >= int(P.size()))
+                return "corner out of range";
+        if (kvgeom::Orient2D(P[a].X, P[a].Y, P[b].X, P[b].Y, P[c].X, P[c].Y) <= 0)
+            return "triangle " + std::to_string(t) + " is not counter-clockwise";
+        used[a] = used[b] = used[c] = 1;
+        directed.insert(directed.end(), {key(a, b), key(b, c), key(c, a)});
+    }
+    std::sort(directed.begin(), directed.end());
+    if (std::adjacent_find(directed.begin(), directed.end()) != directed.end())
+        return "a directed edge appears twice";
+    int V = 0;
+    for (int u : used)
+        V += u;
+    if (V != AExpectedUsed)
+        return "points used " + std::to_string(V) + ", expected " + std::to_string(AExpectedUsed);
+    std::map<int, int> next;
+    int E = 0, boundary = 0;
+    for (const std::uint64_t e : directed) {
+        const int a = int(e >> 32), b = int(e & 0xFFFFFFFFu);
+        if (!std::binary_search(directed.begin(), directed.end(), key(b, a))) {
+            ++boundary;
+            if (!next.emplace(a, b).second)
+                return "boundary vertex with two outgoing boundary edges";
+            ++E;
+        } else if (a < b) {
+            ++E;
+        }
+    }
+    int loop = 0;
+    for (int v = next.begin()->first, steps = 0; steps <= boundary; ++steps) {
+        v = next.at(v);
+        ++loop;
+        if (v == next.begin()->first)
+            break;
+    }
+    if (loop != boundary)
+        return "boundary is not one loop";
+    // Euler for a disc: V - E + F = 1; and T = 2V - 2 - h.
+    if (V - E + T != 1)
+        return "Euler characteristic " + std::to_string(V - E + T);
+    if (T != 2 * V - 2 - boundary)
+        return "triangle count does not match 2V - 2 - h";
+    // Empty circumcircles, with a bucket grid over the points.
+    double minx = P[0].X, maxx = minx, miny = P[0].Y, maxy = miny;
+    for (const Pt &p : P) {
+        minx = std::min(minx, p.X);
+        maxx = std::max(maxx, p.X);
+        miny = std::min(miny, p.Y);
+        maxy = std::max(maxy, p.Y);
+    }
+    const int G = std::max(1, int(std::sqrt(double(P.size()) / 2)));
+    const double cw = (maxx - minx) / G + 1e-12, ch = (maxy - miny) / G + 1e-12;
+    std::vector<std::vector<int>> grid(std::size_t(G) * G);
+    auto cellX = [&](double x) { return std::clamp(int((x - minx) / cw), 0, G - 1); };
+    auto cellY = [&](double y) { return std::clamp(int((y - miny) / ch), 0, G - 1); };
+    for (int i = 0; i < int(P.size()); ++i)
+        grid[std::size_t(cellY(P[i].Y)) * G + std::size_t(cellX(P[i].X))].push_back(i);
+    for (int t = 0; t < T; ++t) {
+        const Pt &a = P[D.Corner(t, 0)], &b = P[D.Corner(t, 1)], &c = P[D.Corner(t, 2)];
+        // Circumcentre and radius (a generous box around it is searched; the
+        // decision itself is the exact predicate).
+        const double d = 2 * (a.X * (b.Y - c.Y) + b.X * (c.Y - a.Y) + c.X * (a.Y - b.Y));
+        const double a2 = a.X * a.X + a.Y * a.Y, b2 = b.X * b.X + b.Y * b.Y, c2 = c.X * c.X + c.Y * c.Y;
+        const double ux = (a2 * (b.Y - c.Y) + b2 * (c.Y - a.Y) + c2 * (a.Y - b.Y)) / d;
+        const double uy = (a2 * (c.X - b.X) + b2 * (a.X - c.X) + c2 * (b.X - a.X)) / d;
+        const double r = std::hypot(a.X - ux, a.Y - uy) * 1.001 + 1e-9;
+        const int x0 = cellX(ux - r), x1 = cellX(ux + r), y0 = cellY(uy - r), y1 = cellY(uy + r);
+        for (int gy = y0; gy <= y1; ++gy)
+            for (int gx = x0; gx <= x1; ++gx)
+                for (int i : grid[std::size_t(gy) * G + std::size_t(gx)])
+                    if (kvgeom::InCircle(a.X, a.Y, b.X, b.Y, c.X, c.Y, P[i].X, P[i].Y) > 0)
+                        return "point " + std::to_string(i) + " inside the circumcircle of triangle "
+                               + std::to_string(t);
+    }
+    return {};
+}
+
+TDelaunay Triangulate(const std::vector<Pt> &P)
+{
+    TDelaunay d;
+    d.Reserve(int(P.size()));
+    for (int i = 0; i < int(P.size()); ++i)
+        d.AddPoint(P[i].X, P[i].Y, i);
+    d.Triangulate();
+    return d;
+}
+
+} // namespace
+
+TEST(ExactSigns, DegenerateAndNearlyDegenerateCases)
+{
+    struct Case
+    {
+        const char *Name;
+        double ax, ay, bx, by, cx, cy;
+        int Orient;
+    };
+    const double tiny = std::ldexp(1.0, -50);
+    const Case cases[] = {
+        {"counter-clockwise", 0, 0, 1, 0, 0, 1, 1},
+        {"clockwise", 0, 0, 0, 1, 1, 0, -1},
+        {"collinear", 0, 0, 1, 1, 2, 2, 0},
+        {"collinear far from the origin", 6.2e6, 5.0e5, 6.2e6 + 0.125, 5.0e5 + 0.375, 6.2e6 + 0.25, 5.0e5 + 0.75, 0},
+        {"a hair above a long line", 0.5, 0.5 + tiny, 12, 12, 24, 24, 1},
+        {"one ulp off the line", 0.5, 0.5, 12, 12, 24, std::nextafter(24.0, 25.0), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(kvgeom::Orient2D(c.ax, c.ay, c.bx, c.by, c.cx, c.cy), c.Orient);
+        EXPECT_EQ(kvgeom::Orient2D(c.bx, c.by, c.ax, c.ay, c.cx, c.cy), -c.Orient);
+    }
+
+    struct Circle
+    {
+        const char *Name;
+        double dx, dy;
+        int In;
+    };
+    // Unit square corners (0,0) (1,0) (1,1): the circle passes through (0,1).
+    const Circle circles[] = {
+        {"co-circular corner", 0, 1, 0},
+        {"centre", 0.5, 0.5, 1},
+        {"far", 5, 5, -1},
+        {"just inside", std::nextafter(0.0, 1.0) + 0.0, std::nextafter(1.0, 0.0), 1},
+        {"just outside", 0, std::nextafter(1.0, 2.0), -1},
+        {"co-circular far from the origin", 0 + 6.2e6, 1 + 5.0e5, 0},
+    };
+    for (const Circle &c : circles) {
+        SCOPED_TRACE(c.Name);
+        const double ox = std::string(c.Name).find("origin") != std::string::npos ? 6.2e6 : 0;
+        const double oy = ox != 0 ? 5.0e5 : 0;
+        EXPECT_EQ(kvgeom::InCircle(ox, oy, ox + 1, oy, ox + 1, oy + 1, c.dx, c.dy), c.In);
+    }
+}
+
+TEST(Delaunay, HundredThousandRandomPointsFormAValidTriangulation)
+{
+    std::mt19937_64 rng(20261218);
+    std::uniform_real_distribution<double> ux(512000, 516000), uy(-120, 0);
+    std::vector<Pt> P(100000);
+    for (Pt &p : P)
+        p = {ux(rng), uy(rng)};
+    const TDelaunay d = Triangulate(P);
+    EXPECT_EQ(d.DuplicateCount(), 0);
+    EXPECT_EQ(Check(P, d, int(P.size())), "");
+}
+
+TEST(Delaunay, HundredThousandGridPointsFormAValidTriangulation)
+{
+    // Cells of a section: 400 columns 2.5 apart, 250 rows (depths stretched
+    // by 5) 1.25 apart: every square of four neighbours is co-circular.
+    std::vector<Pt> P;
+    P.reserve(100000);
+    for (int r = 0; r < 250; ++r)
+        for (int c = 0; c < 400; ++c)
+            P.push_back({5 * (1.25 * r + 0.625), -(2.5 * c)});
+    const TDelaunay d = Triangulate(P);
+    EXPECT_EQ(Check(P, d, int(P.size())), "");
+    EXPECT_EQ(d.HowMany(), 2 * (250 - 1) * (400 - 1));
+}
+
+TEST(Delaunay, DuplicatesCollinearAndTooFewPoints)
+{
+    struct Case
+    {
+        const char *Name;
+        std::vector<Pt> Points;
+        int Triangles;
+        int Duplicates;
+    };
+    const Case cases[] = {
+        {"no point", {}, 0, 0},
+        {"two points", {{0, 0}, {1, 0}}, 0, 0},
+        {"three on one line", {{0, 0}, {1, 1}, {3, 3}}, 0, 0},
+        {"one triangle", {{0, 0}, {1, 0}, {0, 1}}, 1, 0},
+        {"a repeated point", {{0, 0}, {1, 0}, {0, 1}, {1, 0}}, 1, 1},
+        {"square with its centre", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}}, 4, 0},
+        {"points on the hull's edges", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 6, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDelaunay d = Triangulate(c.Points);
+        EXPECT_EQ(d.HowMany(), c.Triangles);
+        EXPECT_EQ(d.DuplicateCount(), c.Duplicates);
+        if (c.Triangles > 0) {
+            std::set<std::pair<double, double>> distinct;
+            for (const Pt &p : c.Points)
+                distinct.insert({p.X, p.Y});
+            EXPECT_EQ(Check(c.Points, d, int(distinct.size())), "");
+        }
+    }
+}
+
+TEST(Delaunay, CornersNameTheCallersIndices)
+{
+    TDelaunay d;
+    d.AddPoint(0, 0, 70);
+    d.AddPoint(1, 0, 71);
+    d.AddPoint(std::nan(""), 0, 99); // not finite: left out
+    d.AddPoint(0, 1, 72);
+    ASSERT_EQ(d.Triangulate(), 1);
+    std::set<int> corners{d.Corner(0, 0), d.Corner(0, 1), d.Corner(0, 2)};
+    EXPECT_EQ(corners, (std::set<int>{70, 71, 72}));
+}
