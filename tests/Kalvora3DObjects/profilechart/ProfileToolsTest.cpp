@@ -527,3 +527,59 @@ TEST(ProfileTools, AStrokeOfTheMoveAndApplyToolSetsExactlyTheNodesUnderIt)
     }
     SetSceneUi(previous);
 }
+
+TEST(ProfileTools, TheCursorOfAnotherViewIsMarkedWhereItLiesAlongTheProfile)
+{
+    ProfileScene s;
+    s.Profile->Settings().MaxBuffer = 30;
+    s.Profile->SetOrthoVisible(true);
+    s.Profile->SetOrthoBuffer(30);
+    s.Profile->SetOrthoPos(200); // across the first segment at x = 300
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    TekKvFenceProfileChart *c1 = w->Chart1(), *c2 = w->Chart2();
+    QObject otherView;
+    const struct
+    {
+        const char *Case;
+        QObject *Sender;
+        double E, N, Z;
+        bool Main;        // marked in the main chart
+        double MainD;     // at this distance
+        bool Ortho;       // marked in the orthogonal chart
+        double OrthoAbsD; // at this distance from its middle
+    } cases[] = {
+        {"beside the first segment, on the orthogonal one", &otherView, 300, 110, 20, true, 200, true, 10},
+        {"beside the second segment", &otherView, 710, 250, -5, true, 750, false, 0},
+        {"farther than the buffer", &otherView, 300, 200, 0, false, 0, false, 0},
+        {"the main chart's own mouse", c1, 300, 110, 20, false, 0, true, 10},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Case);
+        c1->ClearMarks();
+        c2->ClearMarks();
+        w->CursorMoved(x.Sender, x.E, x.N, x.Z, true);
+        double d = 0, z = 0;
+        ASSERT_EQ(c1->CursorMark(d, z), x.Main);
+        if (x.Main) {
+            EXPECT_NEAR(d, x.MainD, 1e-9);
+            EXPECT_EQ(z, x.Z);
+        }
+        ASSERT_EQ(c2->CursorMark(d, z), x.Ortho);
+        if (x.Ortho)
+            EXPECT_NEAR(std::abs(d), x.OrthoAbsD, 1e-9);
+    }
+    // The working elevation of another view is marked in both charts.
+    w->ElevationMoved(&otherView, 12.5);
+    double z = 0;
+    EXPECT_TRUE(c1->ElevationMark(z));
+    EXPECT_EQ(z, 12.5);
+    EXPECT_TRUE(c2->ElevationMark(z));
+    // The marks are drawn in gray over the chart.
+    c1->replot();
+    const QImage img = c1->toPixmap().toImage();
+    const int y = int(std::lround(c1->yAxis->coordToPixel(12.5)));
+    const int x = c1->PlotRect().center().x();
+    const QColor mark = img.pixelColor(x, y);
+    EXPECT_EQ(mark, QColor(Qt::gray));
+}

@@ -3,6 +3,7 @@
 #include "kvFence.h"
 #include "kvFenceGeometry.h"
 #include "kvFenceProfile.h"
+#include "kvEditor.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraTools.h"
@@ -13,6 +14,7 @@
 
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +23,7 @@ const QColor kGridGray(169, 169, 169);
 const QString kBackdropLayer = QStringLiteral("profilebackdrop");
 const QString kAfterSeriesLayer = QStringLiteral("profileafter");
 const QString kScratchLayer = QStringLiteral("profilescratch");
+const QString kMarksLayer = QStringLiteral("profilemarks");
 
 QFont SettingsFont(const QString &AName, int ASize, const QStringList &AStyles)
 {
@@ -48,6 +51,10 @@ TekKvFenceProfileChart::TekKvFenceProfileChart(QWidget *AOwner) : TqmCustomChart
     addLayer(kAfterSeriesLayer, layer(QStringLiteral("main")), QCustomPlot::limAbove);
     new TekProfilePaintLayerable(this, kBackdropLayer, [this](QCPPainter *p) { PaintBackdrop(p); });
     new TekProfilePaintLayerable(this, kAfterSeriesLayer, [this](QCPPainter *p) { PaintAfterSeries(p); });
+    // The marks of other views lie on a layer of their own, redrawn alone.
+    addLayer(kMarksLayer, layer(kAfterSeriesLayer), QCustomPlot::limAbove);
+    layer(kMarksLayer)->setMode(QCPLayer::lmBuffered);
+    new TekProfilePaintLayerable(this, kMarksLayer, [this](QCPPainter *p) { PaintMarks(p); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     FBelowTimer.setSingleShot(true);
     FBelowTimer.setInterval(100);
@@ -245,6 +252,84 @@ void TekKvFenceProfileChart::PaintAfterSeries(QCPPainter *APainter)
     APainter->restore();
 }
 
+void TekKvFenceProfileChart::CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation,
+                                         bool AElevationKnown)
+{
+    if (ASender == this || !Profile())
+        return;
+    TekKvFenceProfile *profile = Profile();
+    double pos = 0;
+    bool found = false;
+    if (Orthogonal()) {
+        found = profile->OrthoSegment()->GetFencePos(AEasting, ANorthing, profile->OrthoBuffer(), pos);
+        pos -= profile->MaxBuffer();
+    } else {
+        TekKvFenceSegment *segment = nullptr;
+        TCoordDblXY cross{};
+        found = profile->GetFenceSegmentAt(AEasting, ANorthing, profile->MaxBuffer(), segment, cross, pos);
+    }
+    FCursorShown = found;
+    FCursorDistance = pos;
+    FCursorElevation = AElevation;
+    FCursorElevationKnown = AElevationKnown;
+    layer(kMarksLayer)->replot();
+}
+
+void TekKvFenceProfileChart::ElevationMoved(QObject *ASender, double AElevation)
+{
+    if (ASender == this)
+        return;
+    FElevationShown = true;
+    FElevation = AElevation;
+    layer(kMarksLayer)->replot();
+}
+
+void TekKvFenceProfileChart::ClearMarks()
+{
+    FCursorShown = FElevationShown = false;
+    layer(kMarksLayer)->replot();
+}
+
+bool TekKvFenceProfileChart::CursorMark(double &ADistance, double &AElevation) const
+{
+    ADistance = FCursorDistance;
+    AElevation = FCursorElevation;
+    return FCursorShown;
+}
+
+bool TekKvFenceProfileChart::ElevationMark(double &AElevation) const
+{
+    AElevation = FElevation;
+    return FElevationShown;
+}
+
+void TekKvFenceProfileChart::PaintMarks(QCPPainter *APainter)
+{
+    if (!FCursorShown && !FElevationShown)
+        return;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const QRect plot = PlotRect();
+    APainter->save();
+    APainter->setClipRect(plot);
+    APainter->setBrush(Qt::NoBrush);
+    if (FCursorShown) {
+        const double x = xAxis->coordToPixel(FCursorDistance);
+        APainter->setPen(QPen(Qt::gray, 1));
+        APainter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        if (FCursorElevationKnown) {
+            const double y = yAxis->coordToPixel(FCursorElevation);
+            const int size = g ? g->MouseProSize() : 50;
+            APainter->drawLine(QPointF(x - size, y), QPointF(x + size, y));
+        }
+    }
+    if (FElevationShown) {
+        const double y = yAxis->coordToPixel(FElevation);
+        APainter->setPen(QPen(Qt::gray, g ? std::max(1, g->MouseProWidth()) : 1));
+        APainter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    APainter->restore();
+}
+
 void TekKvFenceProfileChart::PaintProfileMarks(QPainter &APainter)
 {
     TekKvFenceProfile *profile = Profile();
@@ -410,6 +495,17 @@ void TekKvFenceProfileChart::MouseMove(Qt::KeyboardModifiers AShift, int X, int 
     SetMousePixel(X, Y);
     if (OnMouseMoved)
         OnMouseMoved();
+    // The other views show where the mouse points.
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->MouseMoved(this, MouseEasting, MouseNorthing, MouseElevation, true);
+    if (TekKalvoraGlobal *g = KalvoraGlobal()) {
+        QString status = GetMouseCoordString();
+        if (TekKvToolDigitizer *tool = IsDigitizerToolType(g->ActiveToolType()) ? ActiveDigitizerTool() : nullptr)
+            status += QStringLiteral("  Length: ") + QString::number(tool->GetLengthXYZ(), 'f', 1)
+                      + QStringLiteral("  Next: ")
+                      + QString::number(tool->GetLengthNext(MouseEasting, MouseNorthing, MouseElevation), 'f', 1);
+        g->ShowStatusText(status);
+    }
     if (FDragBuilder) {
         // The dragged point follows the mouse (never further left than the
         // orthogonal chart's band).
@@ -534,9 +630,18 @@ void TekKvFenceProfileChart::DblClick()
             tool->MouseDblClick();
         return;
     }
-    if ((FMouseShift & Qt::ControlModifier) && MouseProfileSeries())
+    if ((FMouseShift & Qt::ShiftModifier) || ChartTool() != TqmChartTool::ctDefault)
+        return;
+    // The pointer tool: the settings of what was clicked.
+    if (!MouseProfileSeries()) {
+        if (Profile())
+            Profile()->ShowEditor();
+    } else if (FMouseShift & Qt::ControlModifier) {
         MouseProfileSeries()->SeriesCtrlDblClick(MouseChartSeries(), MouseValueIndex(), Qt::LeftButton, FMouseShift,
                                                  FMouseX, FMouseY);
+    } else if (TekKvObject *o = MouseProfileSeries()->KvObject()) {
+        o->ShowEditorProfile();
+    }
 }
 
 void TekKvFenceProfileChart::wheelEvent(QWheelEvent *AEvent)

@@ -71,6 +71,19 @@ public:
     // The core's edit tool from the chart tool.
     void SyncEditTool();
 
+    // ---- marks of other views, drawn over the finished chart ----
+    // The 3D cursor of another view: a gray line through the chart at its
+    // place along the profile (and a short one at its elevation when known);
+    // none when it lies farther from the profile than the buffer.
+    void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation, bool AElevationKnown);
+    // The working elevation of another view: a gray line across the chart.
+    void ElevationMoved(QObject *ASender, double AElevation);
+    // Takes both marks away.
+    void ClearMarks();
+    // Where the cursor mark stands (profile distance, elevation); false when none.
+    bool CursorMark(double &ADistance, double &AElevation) const;
+    bool ElevationMark(double &AElevation) const;
+
 protected:
     void SeriesAdded(TekChartSeries *ASeries) override;
     void SeriesRemoved(TekChartSeries *ASeries) override;
@@ -88,6 +101,7 @@ private:
     // The profile's own marks: its ends and nodes, the orthogonal profile's
     // place and band, the vertical scale and the crossing profiles and regions.
     void PaintProfileMarks(QPainter &APainter);
+    void PaintMarks(QCPPainter *APainter);
     QCPAxis *ValueAxisOf(const TekChartSeries *ASeries) const;
     TqmCustomChart *FTopPlotChart = nullptr;
     bool FGreenAxis = true;
@@ -99,4 +113,6 @@ private:
     TekKvProfileSeriesDigi *FDragBuilder = nullptr;
     int FDragIndex = -1;
     int FLastMouseUpX = INT_MIN / 2, FLastMouseUpY = INT_MIN / 2;
+    bool FCursorShown = false, FCursorElevationKnown = false, FElevationShown = false;
+    double FCursorDistance = 0, FCursorElevation = 0, FElevation = 0;
 };

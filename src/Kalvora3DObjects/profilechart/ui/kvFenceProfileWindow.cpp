@@ -88,6 +88,12 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         AddExtentToHistory();
         EnableDisable();
     });
+    FRefreshTimer.setSingleShot(true);
+    FRefreshTimer.setInterval(2000);
+    connect(&FRefreshTimer, &QTimer::timeout, this, [this] {
+        FChart1->ClearMarks();
+        FChart2->ClearMarks();
+    });
     FMouseUpTimer.setSingleShot(true);
     FMouseUpTimer.setInterval(100);
     connect(&FMouseUpTimer, &QTimer::timeout, this, [this] {
@@ -109,6 +115,8 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         c->OnPointsChanged = [this] { EnableDisable(); };
     // A pan or zoom of the main chart ends: its extent goes into the history.
     FChart1->OnPointsChanged = [this] {
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->ProfileAction(FProfile, TekKvProfileAction::paClicked);
         const TqmChartTool t = FChart1->ChartTool();
         if (t == TqmChartTool::ctPan || t == TqmChartTool::ctZoomIn || t == TqmChartTool::ctZoomOut) {
             Chart1Zoom();
@@ -340,6 +348,21 @@ void TfKvFenceProfileWindow::RemoveEditorToolbar()
             delete a;
 }
 
+void TfKvFenceProfileWindow::CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation,
+                                         bool AElevationKnown)
+{
+    FChart1->CursorMoved(ASender, AEasting, ANorthing, AElevation, AElevationKnown);
+    FChart2->CursorMoved(ASender, AEasting, ANorthing, AElevation, AElevationKnown);
+    FRefreshTimer.start();
+}
+
+void TfKvFenceProfileWindow::ElevationMoved(QObject *ASender, double AElevation)
+{
+    FChart1->ElevationMoved(ASender, AElevation);
+    FChart2->ElevationMoved(ASender, AElevation);
+    FRefreshTimer.start();
+}
+
 void TfKvFenceProfileWindow::XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID)
 {
     const int index = AXYZPoints ? AXYZPoints->EditGetXYZPoint(AUID) : -1;
@@ -440,6 +463,8 @@ void TfKvFenceProfileWindow::BuildLayout()
     connect(FOrthoSlider, &QSlider::valueChanged, this, [this](int AValue) {
         if (FProfile) {
             FProfile->SetOrthoPos(AValue);
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->ProfileAction(FProfile, TekKvProfileAction::paOrthoMoved);
             FOrthoTimer.start();
             FChart1->replot(QCustomPlot::rpQueuedReplot);
         }
@@ -831,13 +856,14 @@ void TfKvFenceProfileWindow::BuildActions()
         {"aToolDefault", "aToolMeasure", "-", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement",
          "aDigiClear", "-", "aToolPan", "aToolZoomIn", "aToolZoomOut", "aViewAll", "-", "aHistoryBack",
          "aHistoryForward", "-", "aOrthoVisible", "aTopPlotVisible"});
-    // Filled with the edit session's commands while a session runs.
-    FEditorBar = bar(QStringLiteral("tbEditor"), {});
-    FEditorBar->setVisible(false);
     FNavigateBar = bar(QStringLiteral("tbNavigate"), {"aNavForward", "aNavBack", "aNavSlideLeft", "aNavSlideRight",
                                                       "aNavRotateLeft", "aNavRotateRight", "aNavUp", "aNavDown"});
     bar(QStringLiteral("tbAnnotate"), {"aAnnotationDraw", "aAnnotationDelete"});
     bar(QStringLiteral("tbProfileSwitch"), {"aProfilePrevious", "aProfileNext", "aRefreshProfile"});
+    // Filled with the edit session's commands while a session runs, in a row of its own.
+    addToolBarBreak();
+    FEditorBar = bar(QStringLiteral("tbEditor"), {});
+    FEditorBar->setVisible(false);
     Action(QStringLiteral("aRefreshProfile"))->setToolTip(QStringLiteral("Refresh Profile Data"));
 }
 

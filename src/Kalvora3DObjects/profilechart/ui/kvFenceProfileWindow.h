@@ -91,10 +91,11 @@ public:
     // ---- what the edit session tells ----
     void EditorStarting(TekKvObject *AEditedObject) override;
     void EditorStopping(TekKvObject *AEditedObject) override;
-    // The marks of the cursor and elevation of other views are drawn by the
-    // chart's own drawing, which comes later.
-    void CursorMoved(QObject *, double, double, double, bool) override {}
-    void ElevationMoved(QObject *, double) override {}
+    // The cursor and the elevation of other views are marked in both charts
+    // until they rest for 2 s.
+    void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation,
+                     bool AElevationKnown) override;
+    void ElevationMoved(QObject *ASender, double AElevation) override;
     void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
 
     // ---- what point editing tells (both charts follow) ----
@@ -160,5 +161,6 @@ private:
     // A pan or zoom ended; its extent goes into the history when the view rests.
     bool FSaveExtent = false;
     QTimer FWheelTimer;
+    QTimer FRefreshTimer;
     QTimer FMouseUpTimer;
 };
