@@ -330,6 +330,54 @@ void TekKvFenceProfileChart::PaintMarks(QCPPainter *APainter)
     APainter->restore();
 }
 
+void TekKvFenceProfileChart::PaintTopLabels(QPainter &APainter)
+{
+    // The map position of the bottom axis' ticks above the chart, as many as
+    // fit without overlapping, and the top title above them.
+    TekKvFenceProfile *profile = Profile();
+    const TekKvFenceProfile::TSettings &s = profile->Settings();
+    const QRect plot = PlotRect();
+    const QVector<double> ticks = xAxis->tickVector();
+    const int n = int(ticks.size());
+    auto label = [&](double ADistance) {
+        double e = 0, nn = 0;
+        profile->GetPositionAt(ADistance, e, nn);
+        const QString east = QString::number(std::llround(e)), north = QString::number(std::llround(nn));
+        if (s.AxeEasting && s.AxeNorthing)
+            return QStringLiteral("(") + east + QStringLiteral(",") + north + QStringLiteral(")");
+        return s.AxeEasting ? east : north;
+    };
+    APainter.save();
+    APainter.setClipRect(QRect(QPoint(0, 0), QPoint(int(std::lround(plot.right() * 1.01)), plot.top())));
+    APainter.setFont(SettingsFont(s.AxisFontName, s.AxisFontSize, s.AxisFontStyles));
+    APainter.setPen(QPen(Qt::black, 1));
+    const QFontMetrics metrics(APainter.font());
+    int step = 1;
+    if (n > 2) {
+        const double d = std::abs(xAxis->coordToPixel(ticks[1]) - xAxis->coordToPixel(ticks[0]));
+        const int w = metrics.horizontalAdvance(label(ticks[0]));
+        step = d > 0 ? std::max(1, int(std::ceil(w * 1.25 / d))) : 1;
+    }
+    const int tickLength = std::max(1, xAxis->tickLengthOut() + xAxis->tickLengthIn());
+    for (int i = n - 1; i >= 0; --i) {
+        if ((i - n - 1) % step != 0)
+            continue;
+        const QString text = label(ticks[i]);
+        const double x = xAxis->coordToPixel(ticks[i]);
+        const int half = int(std::lround(metrics.horizontalAdvance(text) / 2.0));
+        if (x - half < 0 || x + half > plot.right() * 1.01)
+            continue;
+        APainter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.top() - tickLength));
+        APainter.drawText(QPointF(x - half, plot.top() - 2 - metrics.descent()), text);
+    }
+    if (!s.TopTitle.isEmpty()) {
+        const int w = metrics.horizontalAdvance(s.TopTitle);
+        APainter.drawText(
+            QPointF(plot.center().x() - w / 2.0, plot.top() - 2 * metrics.height() - 2 + metrics.ascent()), s.TopTitle);
+    }
+    APainter.restore();
+}
+
 void TekKvFenceProfileChart::PaintProfileMarks(QPainter &APainter)
 {
     TekKvFenceProfile *profile = Profile();
@@ -382,6 +430,8 @@ void TekKvFenceProfileChart::PaintProfileMarks(QPainter &APainter)
         APainter.drawText(QPointF(plot.left() + 3, plot.bottom() - 20 + metrics.ascent()),
                           QStringLiteral("Scale: ") + QString::number(GetVerticalScale(), 'f', 1));
     }
+    if (!Orthogonal() && (s.AxeEasting || s.AxeNorthing))
+        PaintTopLabels(APainter);
     // Profiles and regions crossing this one, their names reading upwards.
     if (!s.WinShowCrossPro && !s.WinShowCrossReg)
         return;

@@ -102,6 +102,7 @@ private:
     // place and band, the vertical scale and the crossing profiles and regions.
     void PaintProfileMarks(QPainter &APainter);
     void PaintMarks(QCPPainter *APainter);
+    void PaintTopLabels(QPainter &APainter);
     QCPAxis *ValueAxisOf(const TekChartSeries *ASeries) const;
     TqmCustomChart *FTopPlotChart = nullptr;
     bool FGreenAxis = true;
