@@ -6,6 +6,7 @@
 #include "kvEditor.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvKalvoraTools.h"
 #include "kvLog.h"
 #include "kvProfilePlottables.h"
@@ -533,6 +534,11 @@ void TekKvFenceProfileChart::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModi
         MouseProfileSeries()->SeriesMouseDown(MouseChartSeries(), MouseValueIndex(), AButton, AShift, X, Y);
     for (int i = 0; i < ProfileSeriesList().Count(); ++i)
         ProfileSeriesList().Items(i)->ChartMouseDown(AButton, AShift, X, Y, MouseFencePos, MouseElevation);
+    // The clicked object is selected in the object manager when the user wants so.
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (AButton == Qt::LeftButton && g && g->SelectObjectOnProfClick() && MouseProfileSeries())
+        if (TekKvObject *o = MouseProfileSeries()->KvObject(); o && o->TreeNode())
+            o->TreeNode()->SelectInOnObjectManager();
 }
 
 void TekKvFenceProfileChart::MouseMove(Qt::KeyboardModifiers AShift, int X, int Y)
