@@ -35,6 +35,9 @@
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
+#include "kvMaterialEditor.h"
+#include "kvGridEditor.h"
+#include "qmSpatialIndex.h"
 #include "kvSurfaceEditor.h"
 #include "kvWells.h"
 #include "kvVoxelSelectors.h"
@@ -85,6 +88,13 @@ void RegisterProgramClasses()
     InstallInterpolationWizard();
     // Grid edit sessions of surfaces open the grid editor window.
     InstallGridEditorForm();
+    // The advanced material editor on the grid edit preview's material.
+    GridPreviewMaterialEditor() = [](TGLMaterial *AMaterial, std::function<void()> AOnApply) {
+        return ShowMaterialEditor(AMaterial, AllMaterialPages(), [AOnApply](TfKalvoraMaterialEditor *) {
+            if (AOnApply)
+                AOnApply();
+        });
+    };
     // Point editing: its windows and dialogs, the session log, and the
     // regions and surfaces it looks up by name.
     InstallXYZPointsEditing();
@@ -153,6 +163,7 @@ void RegisterProgramClasses()
                 grow(p.Easting, p.Northing);
                 grow(p.Easting - p.EastingDiff, p.Northing - p.NorthingDiff);
             }
+            ASet->EditGatherMargin();
             const TqmExtent partial(x0 - ip->SearchRadX, x1 + ip->SearchRadX, y0 - ip->SearchRadY, y1 + ip->SearchRadY);
             if (!partial.Populated2D())
                 return false;
@@ -168,9 +179,47 @@ void RegisterProgramClasses()
                     && p.Northing <= search.MaxY())
                     coords->AddNew(p.Easting, p.Northing, p.Elevation, p.Elevation);
             }
-            if (ip->CoordsMargin())
-                ip->CoordsMargin()->Clear();
+            // The source's points around the edited extent, within the search extent.
+            if (TqmCoords *margin = ip->CoordsMargin()) {
+                margin->Clear();
+                if (ASet->CoordsMargin()->Count() > 0) {
+                    TqmCoords inSearch(false);
+                    ASet->CoordsMarginOcTree()->GetCoords(&search, &inSearch);
+                    for (TqmCoord *c : inSearch)
+                        margin->AddNew(c->Easting(), c->Northing(), c->Elevation(), c->Elevation());
+                }
+            }
             return ip->ExecuteLocal();
+        };
+        s.GatherMargin = [](TekKvXYZPoints *ASet) { GatherPointSetMargin(ASet); };
+        // The grid an interpolation replaces should be online before the
+        // points that feed it are edited.
+        s.InterpDestinationCheck = [](TekKvXYZPoints *ASet) {
+            IekKvInterpolation *src = InterpolationSourceOf(ASet);
+            TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+            if (!ip || ip->DestinationMode != TekInterpolationDest::idReplace)
+                return true;
+            bool online = true;
+            if (!ip->ReplaceName.isEmpty()) {
+                TekKvObject *grid = nullptr;
+                if (ip->Is2D()) {
+                    for (TekKvSurface *o : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+                        if (!grid && o->DisplayName() == ip->ReplaceName)
+                            grid = o;
+                } else {
+                    for (TekKvGrid3D *o : TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>())
+                        if (!grid && o->DisplayName() == ip->ReplaceName)
+                            grid = o;
+                }
+                if (grid)
+                    online = grid->GetOnline();
+            }
+            if (online)
+                return true;
+            return AskUser(QStringLiteral("Interpolation destination grid (\"") + ip->ReplaceName
+                               + QStringLiteral("\") is not online!\rProceed anyway?"),
+                           TMsgDlgType::mtWarning, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                   == TModalResult::mrYes;
         };
         s.InterpShowWizard = [](TekKvXYZPoints *ASet, bool AFast) {
             IekKvInterpolation *src = InterpolationSourceOf(ASet);

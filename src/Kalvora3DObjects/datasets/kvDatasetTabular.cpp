@@ -742,6 +742,35 @@ std::unique_ptr<TqmCoords> TekKvDatasetTabular::GetData_Points()
     return DataSetToCoords(q.get());
 }
 
+std::unique_ptr<TqmCoords> TekKvDatasetTabular::GetData_PointsBetween(const TqmExtent *AExtentOuter,
+                                                                      const TqmExtent *AExtentInner,
+                                                                      const QString &AValueField, TqmExtent &AExtent)
+{
+    auto coords = std::make_unique<TqmCoords>();
+    std::unique_ptr<TSqlQuery> q = GetData(false, AExtentOuter, AExtentInner);
+    if (!q)
+        return coords;
+    const int ix = q->FindFieldIndex(BareName(FieldNameX));
+    const int iy = q->FindFieldIndex(BareName(FieldNameY));
+    const int iz = FieldNameZ.trimmed().isEmpty() ? -1 : q->FindFieldIndex(BareName(FieldNameZ));
+    if (ix < 0 || iy < 0 || iz < 0)
+        return coords;
+    const int iv = AValueField.trimmed().isEmpty() ? -1 : q->FindFieldIndex(BareName(AValueField));
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (q->IsNull(ix) || q->IsNull(iy) || q->IsNull(iz))
+            continue;
+        const double x = q->AsFloat(ix), y = q->AsFloat(iy), z = q->AsFloat(iz);
+        // Not every source's statement leaves out the inner extent.
+        if (AExtentInner && x > AExtentInner->MinX() && x < AExtentInner->MaxX() && y > AExtentInner->MinY()
+            && y < AExtentInner->MaxY())
+            continue;
+        const double v = iv >= 0 && !q->IsNull(iv) ? q->AsFloat(iv) : z;
+        coords->AddNew(x, y, z, v);
+        AExtent.ExpandToContain(x, y, z);
+    }
+    return coords;
+}
+
 void TekKvDatasetTabular::GetFieldNamesASCII(QStringList &AStrings)
 {
     if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(GetSource()))

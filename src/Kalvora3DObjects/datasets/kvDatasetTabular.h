@@ -56,6 +56,11 @@ public:
     void LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep) override;
     void UpdateMetaData() override;
     std::unique_ptr<TqmCoords> GetData_Points() override;
+    // The points inside AExtentOuter and outside AExtentInner whose X, Y and
+    // Z are all set; a point's value is the field AValueField (the elevation
+    // when that is empty or null). AExtent grows over the points.
+    std::unique_ptr<TqmCoords> GetData_PointsBetween(const TqmExtent *AExtentOuter, const TqmExtent *AExtentInner,
+                                                     const QString &AValueField, TqmExtent &AExtent);
     // The "Tabular Dataset" dialog; True on OK.
     bool ShowConfigEditor();
 

@@ -92,6 +92,18 @@ protected:
     virtual ~IekKvMouseEditorEvents() = default;
 };
 
+// Keys pressed in the 3D view, for an editing window that also answers
+// IekKvMouseEditorEvents (the active mouse editor).
+class IekKvKeyEditorEvents
+{
+public:
+    virtual void ViewerKeyDown(int AKey, TShiftState Shift) = 0;
+    virtual void ViewerKeyUp(int AKey, TShiftState Shift) = 0;
+
+protected:
+    virtual ~IekKvKeyEditorEvents() = default;
+};
+
 // ---- events -----------------------------------------------------------------
 
 using TekKvGLNotifyEvent = std::function<void(TGLBaseSceneObject *Sender)>;

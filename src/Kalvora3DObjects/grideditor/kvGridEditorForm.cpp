@@ -1,4 +1,9 @@
 #include "kvGridEditorForm.h"
+#include "kvDataset.h"
+#include "kvDatasetManager.h"
+#include "kvSource.h"
+#include "kvGridEditorPreviewForm.h"
+#include "kvGridEditorSettingsForm.h"
 
 #include "kvEditor.h"
 #include "kvFormatSettings.h"
@@ -51,7 +56,6 @@ const QString kNeedsPreviewWindow = QStringLiteral("Not available in this versio
 const QString kNeedsSelection =
     QStringLiteral("Not available in this version: polygon and pick selections are not part of the grid editor");
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
-const QString kNeedsExport = QStringLiteral("Not available in this version: needs the grid export dialog");
 
 QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals, double AValue)
 {
@@ -91,6 +95,7 @@ TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setModal(false);
     FBaseCaption = windowTitle();
+    SettingsForm = new TfKvGridEditorFormSettings(this);
     BuildActions();
     BuildControls();
     if (TqmRegistry *reg = ProgramRegistry())
@@ -227,8 +232,8 @@ void TfKvGridEditorForm::BuildActions()
         SharedDigiCoords().Clear();
         EnableDisable();
     });
-    Unavailable(aSettingsPreview, kNeedsPreviewWindow);
-    Unavailable(aFileSaveSnapShot, kNeedsExport);
+    connect(aSettingsPreview, &QAction::triggered, this, [this] { ShowPreviewSettings(); });
+    connect(aFileSaveSnapShot, &QAction::triggered, this, [this] { SaveSnapshot(); });
     Unavailable(aEditGridOperation, kNeedsGrid3D);
 }
 
@@ -333,7 +338,7 @@ QWidget *TfKvGridEditorForm::BuildPositionPage()
     bMoveTool = new QPushButton(QStringLiteral("Move Grid Edit Tool"), page);
     bMoveApplyTool = new QPushButton(QStringLiteral("Move and Apply Grid Edit Tool"), page);
     bPreviewSettings = new QPushButton(QStringLiteral("3D Preview Settings..."), page);
-    Unavailable(bPreviewSettings, kNeedsPreviewWindow);
+    connect(bPreviewSettings, &QPushButton::clicked, this, [this] { ShowPreviewSettings(); });
     connect(bMoveTool, &QPushButton::clicked, aToolGridMove, &QAction::trigger);
     connect(bMoveApplyTool, &QPushButton::clicked, aToolGridMoveApply, &QAction::trigger);
     seCenterX = Spin(page, -kBig, 100, 1, 0);
@@ -569,8 +574,16 @@ QWidget *TfKvGridEditorForm::BuildSettingsPage()
         l->addWidget(w);
     l->addStretch();
     Unavailable(cbLinkSlices, kNeedsGrid3D);
-    Unavailable(cbPreview, kNeedsPreviewWindow);
-    Unavailable(bToolsMaterial, kNeedsPreviewWindow);
+    if (!GridPreviewWindowInstalled())
+        Unavailable(cbPreview, kNeedsPreviewWindow);
+    connect(bToolsMaterial, &QPushButton::clicked, this, [this] { ShowPreviewSettings(); });
+    connect(cbPreview, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (!FGridObject || FInitializing)
+            return;
+        FGridObject->EditPreviewFormSetVisible(AOn);
+        if (FGridObject->EditPreviewFormGetVisible())
+            FGridObject->EditUpdatePreview();
+    });
     connect(cbShowLinked, &QCheckBox::toggled, this, [this](bool AOn) {
         if (FGridObject && !FInitializing)
             FGridObject->EditLinkedFormSetVisible(AOn);
@@ -611,12 +624,42 @@ void TfKvGridEditorForm::SetEditedObject(TekKvObject *AObject)
     }
     FEditSettings = FGridObject->EditGetSettings();
     FSurface = dynamic_cast<TekKvSurface *>(AObject);
-    if (FSurface)
-        FGrid = FSurface->Grid();
+    FGrid = FGridObject->EditGrid();
     setWindowTitle(FBaseCaption + QStringLiteral(": ") + AObject->DisplayName());
+    SettingsForm->SetEditedObject(AObject);
     if (FEditSettings)
         InitControls(*FEditSettings);
     EnableDisable();
+}
+
+void TfKvGridEditorForm::ShowPreviewSettings()
+{
+    SettingsForm->SetEditedObject(FEditedObject);
+    SettingsForm->exec();
+}
+
+// A copy of the edited grid in a file of the user's choice; never over the
+// grid file being edited.
+QString TfKvGridEditorForm::SaveSnapshot()
+{
+    if (!FSurface || !FGrid)
+        return QString();
+    QStringList block;
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    TekKvDataset *ds = datasets ? datasets->GetDataset(FSurface->GridDatasetName()) : nullptr;
+    TekKvSource *src = ds ? ds->GetSource() : nullptr;
+    if (src && src->SourceType() == TekKvSourceType::stFile && QFileInfo::exists(src->Source()))
+        block << src->Source();
+    const QString title = QStringLiteral("Save grid snapshot");
+    if (block.isEmpty())
+        return FGrid->ExportDialog2D(title);
+    return FGrid->ExportDialog2D(
+        title, QStringLiteral("Can not overwrite the grid file that is beeing edited!\r") + block.first(), &block);
+}
+
+void TfKvGridEditorForm::PreviewWindowClosed()
+{
+    cbPreview->setChecked(false);
 }
 
 // ---------------------------------------------------------------- geometry and algorithm texts
@@ -863,6 +906,12 @@ void TfKvGridEditorForm::EnableDisable()
     aEditRedo->setVisible(!linked);
     aEditUndo->setEnabled(editor && editor->UndoEnabled());
     aEditRedo->setEnabled(editor && editor->RedoEnabled());
+    // Only 3D grids have linked grids.
+    const bool linkable = dynamic_cast<IekLinkedGridObject *>(FEditedObject) != nullptr;
+    cbShowLinked->setEnabled(linkable);
+    cbShowLinked->setToolTip(linkable ? QString() : QStringLiteral("Only 3D grids are edited with linked grids"));
+    aFileSaveSnapShot->setEnabled(FSurface && FGrid);
+    aFileSaveSnapShot->setToolTip(FSurface ? QString() : QStringLiteral("Snapshots are taken of edited surfaces"));
     const bool is3D = Is3D();
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), is3D);
     // Values from vector-theme fields need the vector geometry.
@@ -1046,7 +1095,14 @@ void TfKvGridEditorForm::showEvent(QShowEvent *AEvent)
         seIncXY->setValue(reg->GetValue(this, QStringLiteral("IncrementXY"), seIncXY->value()));
         seIncZ->setValue(reg->GetValue(this, QStringLiteral("IncrementZ"), seIncZ->value()));
         cbLog->setChecked(reg->GetValue(this, QStringLiteral("ShowLog"), cbLog->isChecked()));
+        if (cbPreview->isEnabled())
+            cbPreview->setChecked(reg->GetValue(this, QStringLiteral("ShowPreview"), cbPreview->isChecked()));
         FInitializing = was;
+    }
+    if (cbPreview->isChecked() && FGridObject) {
+        FGridObject->EditPreviewFormSetVisible(true);
+        if (FGridObject->EditPreviewFormGetVisible())
+            FGridObject->EditUpdatePreview();
     }
     if (cbLog->isChecked())
         if (TekKalvoraEditor *editor = KalvoraEditor())
@@ -1223,6 +1279,7 @@ void InstallGridEditorForm()
         form->SetNonPolygonGeometry();
         return form;
     });
+    SetGridPreviewWindowMaker([]() -> IekGridPreviewWindow * { return new TfKvGridEditorPreviewForm(nullptr); });
     // The viewer passes its mouse events to the session's editor window.
     TekKalvoraViewerServices &services = TekKalvoraViewerServices::Instance();
     auto previous = services.ActiveMouseEditor;

@@ -60,6 +60,12 @@ public:
     void SetNonPolygonGeometry() override;
     void SetCenter(double AEasting, double ANorthing, double AElevation) override;
     QObject *WindowObject() override { return this; }
+    void PreviewWindowClosed() override;
+    // "3D Preview Settings", modal (the window owns one).
+    void ShowPreviewSettings();
+    // "Save Snapshot...": the file written, or "" (surfaces).
+    QString SaveSnapshot();
+    class TfKvGridEditorFormSettings *SettingsForm = nullptr;
 
     // ---- IekKvMouseEditorEvents ----
     void ViewerMouseMove(TShiftState Shift, int X, int Y, TGLBaseSceneObject *APickedObject) override;

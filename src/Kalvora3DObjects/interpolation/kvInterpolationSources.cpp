@@ -2,6 +2,9 @@
 
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
+#include "qmProgress.h"
+#include "qmSpatialIndex.h"
 #include "kvKalvoraGlobal.h"
 #include "kvCylinderStacks.h"
 #include "kvObject.h"
@@ -78,11 +81,46 @@ public:
         return d ? d->GetSource() : nullptr;
     }
     bool InterpCanAutoGetCoords() override { return true; }
-    // Points beyond the shown part of the source are gathered by the point
-    // editing of the set, not here.
-    bool InterpCanAddMargin() override { return false; }
-    TqmCoords *InterpCoordsMargin() override { return FMargin.get(); }
-    void InterpAddCoordsMargin(const TqmExtent *, const TqmExtent *, const QString &, const QString &) override {}
+    // A point set on a tabular dataset adds the source's points around the
+    // part it shows (kept in the set for its edit session); stacks do not.
+    bool InterpCanAddMargin() override
+    {
+        auto *points = dynamic_cast<TekKvXYZPoints *>(FPoints);
+        auto *ds = dynamic_cast<TekKvDatasetTabular *>(InterpDataset());
+        return points && ds && points->GetOnline() && !ds->ZIsDepth;
+    }
+    TqmCoords *InterpCoordsMargin() override
+    {
+        if (auto *points = dynamic_cast<TekKvXYZPoints *>(FPoints))
+            return points->CoordsMargin();
+        return FMargin.get();
+    }
+    void InterpAddCoordsMargin(const TqmExtent *AExtentOuter, const TqmExtent *AExtentInner, const QString &AValueMode,
+                               const QString &AValueName) override
+    {
+        auto *points = dynamic_cast<TekKvXYZPoints *>(FPoints);
+        auto *ds = dynamic_cast<TekKvDatasetTabular *>(InterpDataset());
+        if (!points || !ds || points->CoordsMargin()->Count() > 0)
+            return;
+        TfProgress progress;
+        progress.Initialize(QStringLiteral("Extracting margin data from source"), 0, 1, false, false);
+        const QString valueField =
+            AValueMode.compare(QStringLiteral("Elevation"), Qt::CaseInsensitive) == 0 ? QString() : AValueName;
+        TqmExtent extent;
+        extent.MinMaxInit3D();
+        std::unique_ptr<TqmCoords> found = ds->GetData_PointsBetween(AExtentOuter, AExtentInner, valueField, extent);
+        TqmCoords *margin = points->CoordsMargin();
+        for (TqmCoord *c : *found)
+            margin->AddNew(c->Easting(), c->Northing(), c->Elevation(), c->Value());
+        // The index covers the points with one unit to spare on every axis.
+        points->CoordsMarginOcTree()->Clear();
+        if (margin->Count() > 0) {
+            const TqmExtent grown(extent.MinX() - 1, extent.MaxX() + 1, extent.MinY() - 1, extent.MaxY() + 1,
+                                  extent.MinZ() - 1, extent.MaxZ() + 1);
+            points->CoordsMarginOcTree()->BuildTree(&grown, margin);
+        }
+        progress.Hide();
+    }
 
     bool Alive() const { return FPoints != nullptr; }
 
@@ -123,6 +161,31 @@ std::map<const TekKvObject *, std::unique_ptr<TXYZPointsInterpolation>> &PointSe
 }
 
 } // namespace
+
+void GatherPointSetMargin(TekKvXYZPoints *APoints)
+{
+    IekKvInterpolation *src = InterpolationSourceOf(APoints);
+    auto *ds = src ? dynamic_cast<TekKvDatasetTabular *>(src->InterpDataset()) : nullptr;
+    TekKalvoraInterpolation *ip = src ? src->InterpInterpolation() : nullptr;
+    if (!ds || !ip || APoints->CoordsMargin()->Count() > 0)
+        return;
+    const TqmExtent inner = ds->GetExtent();
+    // Nothing to gather when all of the source's data lies in the extent.
+    const TqmExtent &all = ds->ExtentSource();
+    if (all.Populated2D()) {
+        TqmExtent overlap;
+        TekExtentOverlapType type = TekExtentOverlapType::eotNone;
+        all.GetOverlapExtent2D(&inner, &overlap, type);
+        if (type == TekExtentOverlapType::eotIdentical || type == TekExtentOverlapType::eotFullInside)
+            return;
+    }
+    TqmExtent outer(inner);
+    outer.SetMinX(inner.MinX() - 2 * ip->SearchRadX);
+    outer.SetMaxX(inner.MaxX() + 2 * ip->SearchRadX);
+    outer.SetMinY(inner.MinY() - 2 * ip->SearchRadY);
+    outer.SetMaxY(inner.MaxY() + 2 * ip->SearchRadY);
+    src->InterpAddCoordsMargin(&outer, &inner, ip->ValueMode(), ip->ValueName());
+}
 
 IekKvInterpolation *InterpolationSourceOf(TekKvObject *AObject)
 {

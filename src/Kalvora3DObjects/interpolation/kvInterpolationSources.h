@@ -11,3 +11,10 @@ class TekKvObject;
 
 // The interpolation role of AObject, or nullptr when it has none.
 IekKvInterpolation *InterpolationSourceOf(TekKvObject *AObject);
+
+class TekKvXYZPoints;
+
+// The margin points of a point set in an edit session: the source's points
+// within twice the search radii around the dataset's extent, gathered once
+// (nothing when all of the source's data lies within the extent).
+void GatherPointSetMargin(TekKvXYZPoints *APoints);

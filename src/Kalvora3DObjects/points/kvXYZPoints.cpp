@@ -1,4 +1,6 @@
 #include "kvXYZPoints.h"
+#include "kvXYZInsertPoint.h"
+#include "qmSpatialIndex.h"
 
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -116,7 +118,10 @@ private:
 // ---------------------------------------------------------------- construction
 
 TekKvXYZPoints::TekKvXYZPoints(TComponent *AOwner)
-    : TekKvObject(AOwner), FEditState(std::make_unique<TekXYZPointsEditState>())
+    : TekKvObject(AOwner),
+      FEditState(std::make_unique<TekXYZPointsEditState>()),
+      FCoordsMargin(std::make_unique<TqmCoords>(true)),
+      FCoordsMarginOcTree(std::make_unique<TqmOcTree>())
 {
     FObjectType = TekKvObjectType::otXYZPoints;
     FImageIndex = 8;
@@ -158,6 +163,7 @@ TekKvXYZPoints::~TekKvXYZPoints()
                 d->Forget();
     }
     DatasetHandles().Remove(FDatasetHandle.get());
+    FreeInsertPoint();
 }
 
 void TekKvXYZPoints::RegisterCache()

@@ -37,6 +37,8 @@ class TGLFreeForm;
 class TGLPipe;
 class TekXYZPointLine;
 class TqmQuadTree;
+class TqmOcTree;
+class TekXYZInsertPoint;
 class TekKvDatasetTabular;
 class TekKvSource;
 class TSqlQuery;
@@ -151,6 +153,13 @@ struct TekXYZPointEditServices
     // The well or 1D-model layer under a picked scene object; false when none.
     std::function<bool(TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget)> StackSnapTarget;
     std::function<bool(const QString &AName, TekKvObject *AObject, TekXYZProfileZone &AZone)> ProfileZone;
+    // The points of the source just outside the dataset's extent, gathered
+    // once per session for interpolations near the edge (the interpolation
+    // library fills CoordsMargin).
+    std::function<void(TekKvXYZPoints *)> GatherMargin;
+    // Whether the grid the interpolation replaces is online, or the user
+    // goes on anyway; true when the interpolation makes a new grid.
+    std::function<bool(TekKvXYZPoints *)> InterpDestinationCheck;
 };
 
 enum class TekXYZPointScaleMode { psmAbsolute, psmRelative };
@@ -486,6 +495,10 @@ public:
     // its own): position, snap type and ID, and the standard deviation by
     // the edit settings. True when it snapped.
     bool EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, int ATargetIndex);
+    // Where snapping to point ATargetIndex of ATarget puts the pointer (X, Y,
+    // Z) and what it records (the target's remark or ID as info).
+    TekXYZStackSnapResult EditPointSnap(TekKvXYZPoints *ATarget, int ATargetIndex, double AX, double AY,
+                                        double AZ) const;
     // Snapping to a layer of a well or a 1D model by the edit settings: the
     // position (X, Y, Z is the pointer) and what a point placed there records.
     TekXYZStackSnapResult EditStackSnap(const TekXYZStackSnapTarget &ATarget, double AX, double AY, double AZ) const;
@@ -496,6 +509,37 @@ public:
     // ask so); the index of the new point or -1.
     int EditInsertPointAtStack(double AX, double AY, double AZ, const TekXYZStackSnapTarget &ATarget);
     bool EditSelectedPointsSnapped() const;
+    // ---- the insert marker ----
+    // Made when the edit table opens (in the scene's temporary root), kept
+    // while paused, freed by a stop; nullptr outside a session.
+    TekXYZInsertPoint *EditInsertPoint() const;
+    // What the marker (or a point) snaps to for a picked scene object: a point
+    // of another set, or a well or 1D-model layer. False when neither.
+    bool EditSnapTargetOf(TGLBaseSceneObject *APicked, TekKvXYZPoints *&ASet, int &AIndex,
+                          TekXYZStackSnapTarget &AStack) const;
+    // The marker follows the mouse: placed at the pointer (easting, northing,
+    // elevation) or at the snap target of ASnapObject; the status line shows
+    // where it snapped.
+    void EditSetMouseSnapPosition(QObject *ASender, TGLBaseSceneObject *ASnapObject, double AX, double AY, double AZ);
+    // The marker is locked while Ctrl is held (the keyboard's state, or the
+    // state a window passes).
+    void EditUpdateInsertPointLock(QObject *ASender);
+    void EditUpdateInsertPointLock(QObject *ASender, bool ACtrlDown);
+    // The scene object the marker was last snapped from (nullptr for none or
+    // a point of this set).
+    TGLBaseSceneObject *EditSnapObject() const;
+    // Inserts a point at the marker as the editing window does (a new ID,
+    // the layer symbol's type and remark when asked for, snapped to the
+    // marker's target, recorded, selected, logged); -1 when refused.
+    int EditInsertPointAtMarker();
+    void EditorUpdatePreviewChanged(QObject *ASender);
+    // ---- margin points ----
+    // The source's points outside the dataset's extent (owned) and their index.
+    TqmCoords *CoordsMargin() const { return FCoordsMargin.get(); }
+    TqmOcTree *CoordsMarginOcTree() const { return FCoordsMarginOcTree.get(); }
+    void EditGatherMargin();
+    // The interpolation's destination grid is online, or the user goes on.
+    bool InterpDestinationCheck();
     // Mouse handling on the points during a session: selection by click
     // (Ctrl toggles), and dragging of the selection with the move tool (Alt:
     // vertically). A drag is logged as one move when the button is released.
@@ -538,6 +582,11 @@ public:
                         const QString &ARegion);
     // Attribute changes with their log entry (the dialogs' common step).
     void EditSetAttribute(const QString &AFieldName, const QString &AValue);
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+public:
     // ---- dialogs of the editing library ----
     void ShowSelectEditor();
     void ShowImportEditor();
@@ -598,6 +647,12 @@ private:
     TekXYZEditSettings FEditSettings;
     TekXYZSelectSettings FSelectSettings;
     std::unique_ptr<TekXYZPointsEditState> FEditState;
+    std::unique_ptr<TqmCoords> FCoordsMargin;
+    std::unique_ptr<TqmOcTree> FCoordsMarginOcTree;
+    TekXYZInsertPoint *FInsertPoint = nullptr;
+    void CreateInsertPoint();
+    void FreeInsertPoint();
+    void EditTraceTransaction(const char *AStep) const;
     void RegisterCache();
     void ApplyFit(TekXYZPoint &APoint, TekKvObject *ASurface);
     void MakeShape(int AIndex);

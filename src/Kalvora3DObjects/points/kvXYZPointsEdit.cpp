@@ -7,6 +7,8 @@
 // transaction (all or none). Records are found through a hash of their UID.
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditState.h"
+#include "kvXYZInsertPoint.h"
+#include "qmSpatialIndex.h"
 
 #include "kvDateTime.h"
 #include "kvDatasetManager.h"
@@ -25,12 +27,15 @@
 #include "qmProgress.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+Q_LOGGING_CATEGORY(PointEditTrace, "kalvora.points.edit", QtInfoMsg)
 
 TekXYZPointEditServices &Services()
 {
@@ -212,6 +217,9 @@ void TekKvXYZPoints::StartEditing()
                     TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
             return;
         }
+        // The grid that the edits interpolate into should be online.
+        if (!InterpDestinationCheck())
+            return;
         if (!RefreshedInSession()) {
             RefreshData();
             if (TekKalvoraManager *m = KalvoraGlobal() ? KalvoraGlobal()->KalvoraManager() : nullptr)
@@ -234,7 +242,11 @@ void TekKvXYZPoints::StartEditing()
                 FEditState->Dataset.reset();
                 EditClearFields();
             }
+            if (FEditState->Dataset)
+                CreateInsertPoint();
         }
+        if (FEditState->DatasetTabular)
+            EditGatherMargin();
         // New IDs continue from the highest one in the data.
         if (FEditState->Dataset && FEditState->HighestID < 0)
             EditInitHighestID();
@@ -262,6 +274,14 @@ void TekKvXYZPoints::LeaveEditing(bool AStop)
         FEditState->BeforeMove.clear();
         FEditState->Interpolated = false;
     }
+    // The marker and the margin points stay while paused.
+    if (AStop) {
+        FreeInsertPoint();
+        FCoordsMargin->Clear();
+        FCoordsMarginOcTree->Clear();
+    } else if (FInsertPoint) {
+        FInsertPoint->SetVisible(false);
+    }
     if (auto *sl = dynamic_cast<TekKvSourceSpatiaLite *>(InterpSource()))
         sl->SetOpen(false);
     SetEdited(false);
@@ -269,14 +289,31 @@ void TekKvXYZPoints::LeaveEditing(bool AStop)
     UpdateColors();
 }
 
+// One line per transaction step on the point editing's debug channel (off
+// unless enabled, e.g. QT_LOGGING_RULES="kalvora.points.edit.debug=true").
+void TekKvXYZPoints::EditTraceTransaction(const char *AStep) const
+{
+    if (!PointEditTrace().isDebugEnabled())
+        return;
+    TekKvSourceSpatiaLite *sl = FEditState && FEditState->DatasetTabular
+                                    ? dynamic_cast<TekKvSourceSpatiaLite *>(FEditState->DatasetTabular->GetSource())
+                                    : nullptr;
+    if (!sl || !sl->Connection() || !EditDataset())
+        qCDebug(PointEditTrace, "[%s] Dataset is not a TFDQuery or is nil", AStep);
+    else
+        qCDebug(PointEditTrace, "[%s] InTransaction: %s", AStep, sl->Connection()->InTransaction() ? "True" : "False");
+}
+
 void TekKvXYZPoints::StopEditing()
 {
+    EditTraceTransaction("StopEditing");
     TekKvObject::StopEditing();
     LeaveEditing(true);
 }
 
 void TekKvXYZPoints::PauseEditing()
 {
+    EditTraceTransaction("PauseEditing");
     TekKvObject::PauseEditing();
     LeaveEditing(false);
     if (TekKalvoraManager *m = KalvoraGlobal() ? KalvoraGlobal()->KalvoraManager() : nullptr)
@@ -286,6 +323,7 @@ void TekKvXYZPoints::PauseEditing()
 void TekKvXYZPoints::SaveEdits()
 {
     TekKvObject::SaveEdits();
+    EditTraceTransaction("Save Edits");
     TSqlQuery *q = EditDataset();
     if (q && FEditState->DatasetTabular && q->ChangeCount() > 0) {
         try {
@@ -309,6 +347,7 @@ void TekKvXYZPoints::SaveEdits()
             return;
         }
     }
+    EditTraceTransaction("Save Edits, before new transaction");
     if (FEditState && FEditState->DatasetTabular)
         FEditState->DatasetTabular->SetMetaDataMustUpdate(true);
     SaveCache();
@@ -326,6 +365,7 @@ void TekKvXYZPoints::RestoreEditBackup()
     if (FEditState && FEditState->DatasetTabular) {
         // The cached changes are dropped with the query; a fresh one reads the table.
         FEditState->Dataset.reset();
+        EditTraceTransaction("RestoreEditBackup after rollback");
         EditClearFields();
         RefreshData();
         if (FEditState->DatasetTabular->GetOnLine()) {
@@ -477,6 +517,7 @@ void TekKvXYZPoints::EditUpdateRecordFromXYZPoint(int AIndex)
     TSqlQuery *q = EditDataset();
     if (!q || !FEditState->FieldsBound || AIndex < 0 || AIndex >= PointCount())
         return;
+    EditTraceTransaction("EditUpdateRecordFromXYZPoint");
     const TekXYZPoint &p = FPoints[size_t(AIndex)];
     if (EditFindRecord(p.Uid.toString(QUuid::WithBraces)) < 0 || q->IsNull(FEditState->Fields[efUID]))
         return;
@@ -556,6 +597,7 @@ void TekKvXYZPoints::EditAddRecordForXYZPoint(int AIndex)
     TSqlQuery *q = EditDataset();
     if (!q || !FEditState->DatasetTabular || !FEditState->FieldsBound || AIndex < 0 || AIndex >= PointCount())
         return;
+    EditTraceTransaction("Add new record in EditAddRecordForXYZPoint");
     try {
         FEditState->UpdatingDataset = true;
         q->Append();
@@ -964,41 +1006,54 @@ int TekKvXYZPoints::EditAddPoint(const QString &AIDStr, double AX, double AY, do
     return PointCount() - 1;
 }
 
+TekXYZStackSnapResult TekKvXYZPoints::EditPointSnap(TekKvXYZPoints *ATarget, int ATargetIndex, double AX, double AY,
+                                                    double AZ) const
+{
+    const TekXYZEditSettings &s = FEditSettings;
+    TekXYZStackSnapResult r;
+    r.Easting = AX;
+    r.Northing = AY;
+    r.Elevation = AZ;
+    r.STD = s.NewPointElevationSTD;
+    if (!ATarget || ATargetIndex < 0 || ATargetIndex >= ATarget->PointCount())
+        return r;
+    if (s.SnapXYZSTD)
+        r.STD = ATarget->SnapSTD;
+    const QString prefix = ATarget->SnapPrefix.isEmpty() ? QString() : ATarget->SnapPrefix + QLatin1Char('_');
+    // Never to a point of this set.
+    if (ATarget != this && s.SnapXYZ && s.SnapActive) {
+        const TekXYZPoint &t = ATarget->Point(ATargetIndex);
+        r.Easting = t.Easting;
+        r.Northing = t.Northing;
+        r.Elevation = t.Elevation;
+        r.SnapType = pstX | pstY | pstZ;
+        r.SnapID = s.InheritSnapID ? t.SnapID : prefix + t.Uid.toString(QUuid::WithBraces);
+        r.Snapped = true;
+        r.Info = t.Remark.isEmpty() ? t.IDStr : t.Remark;
+    }
+    return r;
+}
+
 bool TekKvXYZPoints::EditSnapPointToPoint(int AIndex, TekKvXYZPoints *ATarget, int ATargetIndex)
 {
     if (AIndex < 0 || AIndex >= PointCount())
         return false;
     TekXYZPoint &p = FPoints[size_t(AIndex)];
-    double std = FEditSettings.NewPointElevationSTD;
-    QString prefix, snapID;
-    std::uint8_t snapType = 0;
-    const bool target = ATarget && ATargetIndex >= 0 && ATargetIndex < ATarget->PointCount();
-    if (target) {
-        if (FEditSettings.SnapXYZSTD)
-            std = ATarget->SnapSTD;
-        if (!ATarget->SnapPrefix.isEmpty())
-            prefix = ATarget->SnapPrefix + QLatin1Char('_');
-    }
-    // Never to a point of this set.
-    if (target && ATarget != this && FEditSettings.SnapXYZ && FEditSettings.SnapActive) {
-        const TekXYZPoint &t = ATarget->Point(ATargetIndex);
-        p.Easting = t.Easting;
-        p.Northing = t.Northing;
-        p.Elevation = t.Elevation;
-        snapType = pstX | pstY | pstZ;
-        snapID = FEditSettings.InheritSnapID ? t.SnapID : prefix + t.Uid.toString(QUuid::WithBraces);
-    }
+    const TekXYZStackSnapResult r = EditPointSnap(ATarget, ATargetIndex, p.Easting, p.Northing, p.Elevation);
+    p.Easting = r.Easting;
+    p.Northing = r.Northing;
+    p.Elevation = r.Elevation;
     p.OrigElevation = p.Elevation;
     p.SnapType = 0;
     p.SnapID.clear();
     if (FEditState->FieldsBound) {
-        p.SnapType = snapType;
-        p.SnapID = snapID;
-        p.ElevationSTD = std;
+        p.SnapType = r.SnapType;
+        p.SnapID = r.SnapID;
+        p.ElevationSTD = r.STD;
     }
-    if (snapType != 0)
+    if (r.SnapType != 0)
         EditPointsMoved();
-    return snapType != 0;
+    return r.SnapType != 0;
 }
 
 TekXYZStackSnapResult TekKvXYZPoints::EditStackSnap(const TekXYZStackSnapTarget &ATarget, double AX, double AY,
@@ -1681,6 +1736,8 @@ void TekKvXYZPoints::InterpShowWizard()
 
 void TekKvXYZPoints::InterpShowWizardFast()
 {
+    if (!InterpDestinationCheck())
+        return;
     if (Services().InterpShowWizard && Services().InterpShowWizard(this, true))
         FEditState->Interpolated = true;
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TGLBaseSceneObject;
+
 class TekKvDatasetTabular;
 
 inline const char *const EditColumns[] = {
@@ -71,5 +73,7 @@ struct TekXYZPointsEditState
     double DragStart[3] = {0, 0, 0};
     double LastXZ[3] = {0, 0, 0}, LastXY[3] = {0, 0, 0};
     bool LastXZValid = false, LastXYValid = false;
+    // The scene object the insert marker was last snapped from.
+    TGLBaseSceneObject *SnapObject = nullptr;
     TekXYZPointsEditState() { std::fill(std::begin(Fields), std::end(Fields), -1); }
 };

@@ -1,4 +1,5 @@
 #include "kvGridEditor.h"
+#include "scene/kvGLMaterial.h"
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
@@ -287,6 +288,49 @@ bool GridEditorWindowInstalled()
 IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject)
 {
     return WindowMakerSlot() ? WindowMakerSlot()(AEditedObject) : nullptr;
+}
+
+namespace {
+
+TGridPreviewWindowMaker &PreviewMakerSlot()
+{
+    static TGridPreviewWindowMaker maker;
+    return maker;
+}
+
+} // namespace
+
+TGLMaterial &GridPreviewMaterial()
+{
+    static TGLMaterial *material = [] {
+        auto *m = new TGLMaterial; // lives as long as the program
+        m->SetBlendingMode(TBlendingMode::bmTransparency);
+        m->FrontProperties().SetDiffuse(clAqua);
+        m->FrontProperties().SetDiffuseAlpha(0.7f);
+        return m;
+    }();
+    return *material;
+}
+
+TGridPreviewMaterialEditor &GridPreviewMaterialEditor()
+{
+    static TGridPreviewMaterialEditor editor;
+    return editor;
+}
+
+void SetGridPreviewWindowMaker(TGridPreviewWindowMaker AMaker)
+{
+    PreviewMakerSlot() = std::move(AMaker);
+}
+
+IekGridPreviewWindow *MakeGridPreviewWindow()
+{
+    return PreviewMakerSlot() ? PreviewMakerSlot()() : nullptr;
+}
+
+bool GridPreviewWindowInstalled()
+{
+    return bool(PreviewMakerSlot());
 }
 
 TekKvGridEditor *GridEditor()

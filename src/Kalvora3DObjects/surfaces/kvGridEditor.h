@@ -19,6 +19,7 @@
 
 class QObject;
 class TGrid;
+class TGLMaterial;
 class TekKvObject;
 
 // Receives the applied edits that go into the edit log (the edit session
@@ -54,6 +55,8 @@ public:
     virtual void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) = 0;
     virtual void EditPickValue(double AValue) = 0;
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
+    // The edited grid (a surface's or a 3D grid's); nullptr when none.
+    virtual TGrid *EditGrid() { return nullptr; }
 };
 
 // A discrete grid object (its values are symbol codes) that can repeat the
@@ -90,7 +93,41 @@ public:
     virtual void SetCenter(double AEasting, double ANorthing, double AElevation) = 0;
     // The window itself (freed by the edited object when its session ends).
     virtual QObject *WindowObject() = 0;
+    // The preview window was closed by the user: "Preview" goes off.
+    virtual void PreviewWindowClosed() {}
 };
+// The small section preview of a grid edit ("Grid Tool Preview"): the nodes
+// of the current change list before and after the edit, through the change
+// nearest the edit centre. The edited object owns one per session.
+class IekGridPreviewWindow
+{
+public:
+    virtual ~IekGridPreviewWindow() = default;
+    // The sources (not owned) and the redraw.
+    virtual void SetPreviewSources(const TGrid *AGrid, const TekGridEditorSettings *ASettings,
+                                   const TekEditNodeChanges *AChanges) = 0;
+    virtual void UpdatePreview() = 0;
+    virtual void SetPreviewVisible(bool AVisible) = 0;
+    virtual bool PreviewVisible() const = 0;
+    // Called when the user closes the window.
+    std::function<void()> OnBeforeClose;
+    // The window itself (freed by the edited object when its session ends).
+    virtual QObject *WindowObject() = 0;
+};
+// The material of the 3D grids' edit preview shapes, as the "3D Preview
+// Settings" dialog last set it (transparent aqua at start).
+TGLMaterial &GridPreviewMaterial();
+// The advanced material editor on the preview material (the program installs
+// it): AOnApply runs whenever the editor applies. Empty when there is none.
+using TGridPreviewMaterialEditor = std::function<bool(TGLMaterial *AMaterial, std::function<void()> AOnApply)>;
+TGridPreviewMaterialEditor &GridPreviewMaterialEditor();
+
+using TGridPreviewWindowMaker = std::function<IekGridPreviewWindow *()>;
+void SetGridPreviewWindowMaker(TGridPreviewWindowMaker AMaker);
+// A new preview window, or nullptr when the program has none.
+IekGridPreviewWindow *MakeGridPreviewWindow();
+bool GridPreviewWindowInstalled();
+
 // Makes the window for an edited object (it implements IekKvGridObject) and
 // shows it; nullptr when the program has no grid editor window.
 using TGridEditorWindowMaker = std::function<IekGridEditorWindow *(TekKvObject *AEditedObject)>;

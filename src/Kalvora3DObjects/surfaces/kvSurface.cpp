@@ -1488,6 +1488,35 @@ void TekKvSurface::FreeEditorWindow()
     FEditorWindowObject = nullptr;
     FEditorWindow = nullptr;
     delete window;
+    QObject *preview = FPreviewWindowObject.data();
+    FPreviewWindowObject = nullptr;
+    FPreviewWindow = nullptr;
+    delete preview;
+}
+
+bool TekKvSurface::EditPreviewFormGetVisible()
+{
+    IekGridPreviewWindow *w = PreviewWindow();
+    return w && w->PreviewVisible();
+}
+
+void TekKvSurface::EditPreviewFormSetVisible(bool AVisible)
+{
+    IekGridPreviewWindow *w = PreviewWindow();
+    if (!w && AVisible) {
+        w = MakeGridPreviewWindow();
+        FPreviewWindow = w;
+        FPreviewWindowObject = w ? w->WindowObject() : nullptr;
+        if (w)
+            w->OnBeforeClose = [this] {
+                if (IekGridEditorWindow *e = EditorWindow())
+                    e->PreviewWindowClosed();
+            };
+    }
+    if (!w)
+        return;
+    w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+    w->SetPreviewVisible(AVisible);
 }
 
 void TekKvSurface::EditUpdatePreview()
@@ -1500,6 +1529,10 @@ void TekKvSurface::EditUpdatePreview()
         FEditGLLines->SetVisible(false);
     FEditNodeChanges->Clear();
     GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
+    if (IekGridPreviewWindow *w = PreviewWindow(); w && w->PreviewVisible()) {
+        w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+        w->UpdatePreview();
+    }
     if (!FEditGLPreview)
         return;
     // The nodes at their new heights.

@@ -232,8 +232,9 @@ public:
     void EditUndo() override;
     void EditRedo() override;
     void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
-    bool EditPreviewFormGetVisible() override { return false; }
-    void EditPreviewFormSetVisible(bool) override {}
+    TGrid *EditGrid() override { return FGrid.get(); }
+    bool EditPreviewFormGetVisible() override;
+    void EditPreviewFormSetVisible(bool AVisible) override;
     bool EditLinkedFormGetVisible() override { return false; }
     void EditLinkedFormSetVisible(bool) override {}
     void EditSelectNodes(double, double, double, TekKvObject *) override {}
@@ -320,6 +321,9 @@ private:
     IekGridEditorWindow *FEditorWindow = nullptr;
     QPointer<QObject> FEditorWindowObject;
     void FreeEditorWindow();
+    IekGridPreviewWindow *FPreviewWindow = nullptr;
+    QPointer<QObject> FPreviewWindowObject;
+    IekGridPreviewWindow *PreviewWindow() const { return FPreviewWindowObject ? FPreviewWindow : nullptr; }
     void PlaceEditTool(double ASceneX, double ASceneZ);
     void EditAfterApply();
     TGLDummyCube *FEditGLPreview = nullptr;

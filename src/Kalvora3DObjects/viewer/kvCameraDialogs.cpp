@@ -99,8 +99,11 @@ void TekColorPanel::SetColor(TColor Value)
 void TekColorPanel::ChooseColor()
 {
     const QColor c = QColorDialog::getColor(kv::toQColor(FColor), this);
-    if (c.isValid())
-        SetColor(kv::fromQColor(c));
+    if (!c.isValid())
+        return;
+    SetColor(kv::fromQColor(c));
+    if (OnChanged)
+        OnChanged();
 }
 
 void TekColorPanel::mousePressEvent(QMouseEvent *AEvent)

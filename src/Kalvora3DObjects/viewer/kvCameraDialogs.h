@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -31,8 +33,10 @@ public:
     explicit TekColorPanel(QWidget *AParent = nullptr);
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
-    // Opens the colour dialog with the panel's colour; OK takes the choice.
+    // Opens the colour dialog with the panel's colour; OK takes the choice
+    // and tells OnChanged.
     void ChooseColor();
+    std::function<void()> OnChanged;
 
 protected:
     void mousePressEvent(QMouseEvent *AEvent) override;

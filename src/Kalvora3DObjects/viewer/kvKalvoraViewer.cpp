@@ -885,14 +885,20 @@ void TekKalvoraViewer::SetKey(int AKey, Qt::KeyboardModifiers AModifiers, bool A
 void TekKalvoraViewer::keyPressEvent(QKeyEvent *AEvent)
 {
     SetKey(AEvent->key(), AEvent->modifiers(), true);
+    if (!AEvent->isAutoRepeat())
+        if (auto *keys = dynamic_cast<IekKvKeyEditorEvents *>(ActiveMouseEditor()))
+            keys->ViewerKeyDown(AEvent->key(), ShiftStateFromQt(AEvent->modifiers(), Qt::NoButton));
     WakeRenderer();
     TGLSceneViewer::keyPressEvent(AEvent);
 }
 
 void TekKalvoraViewer::keyReleaseEvent(QKeyEvent *AEvent)
 {
-    if (!AEvent->isAutoRepeat())
+    if (!AEvent->isAutoRepeat()) {
         SetKey(AEvent->key(), AEvent->modifiers(), false);
+        if (auto *keys = dynamic_cast<IekKvKeyEditorEvents *>(ActiveMouseEditor()))
+            keys->ViewerKeyUp(AEvent->key(), ShiftStateFromQt(AEvent->modifiers(), Qt::NoButton));
+    }
     TGLSceneViewer::keyReleaseEvent(AEvent);
 }
 

@@ -4,6 +4,7 @@
 // it fills itself, and drives apply, undo and the settings file. A surface
 // opens it for its edit session and applies what its controls show.
 #include "TestAnswers.h"
+#include "GridEditorTestSupport.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorForm.h"
 #include "kvKalvoraGlobal.h"
@@ -216,13 +217,7 @@ TEST_F(GridEditorForm, SurfaceSessionAppliesWhatTheWindowShows)
 {
     InstallGridEditorForm();
     TekKvSurface surface;
-    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
-    grid->InitGrid(1000, 2000, 1490, 2490, 50, 50);
-    for (int j = 0; j < 50; ++j)
-        for (int i = 0; i < 50; ++i)
-            grid->SetValue(i, j, 100 + i);
-    grid->UpdateValueProperties();
-    surface.SetGrid(std::move(grid));
+    surface.SetGrid(RampGrid());
     // The settings hold another edit than the window will show.
     surface.EditGetSettings()->Algorithm = TekGridEditAlgorithm::geaAddValue;
 

@@ -80,6 +80,39 @@ struct TWindow : IekXYZPointEditor
     void XYZPointMoved(TekKvXYZPoints *, const QString &AUID) override { Moved << AUID; }
 };
 
+// The table (made by sqlite3) as the SpatiaLite source "Interp" and the
+// tabular dataset "Picks" of the given managers; nullptr when sqlite3 failed.
+inline TekKvDatasetTabular *MakePicks(const QString &ADb, TekKalvoraSourceManager &ASources,
+                                      TekKalvoraDatasetManager &ADatasets, const QString &AExtraRows = {})
+{
+    QString out;
+    if (kvtest::runProgram("sqlite3", {ADb, "SELECT load_extension('mod_spatialite');", kCreate, kRows, AExtraRows},
+                           &out)
+        != 0) {
+        ADD_FAILURE() << out.toStdString();
+        return nullptr;
+    }
+    auto sl = std::make_unique<TekKvSourceSpatiaLite>();
+    sl->SetSourceName(QStringLiteral("Interp"));
+    sl->SetSourceSubType(TekKvSourceSubType::sstSpatiaLiteInterpretation);
+    sl->SetSource(ADb);
+    ASources.Add(std::move(sl));
+    auto ds = std::make_unique<TekKvDatasetTabular>();
+    TekKvDatasetTabular *r = ds.get();
+    ds->SetDatasetName(QStringLiteral("Picks"));
+    ds->SetSourceName(QStringLiteral("Interp"));
+    ds->From = QStringLiteral("POINTS");
+    ds->FieldNameUID = QStringLiteral("uid");
+    ds->FieldNameX = QStringLiteral("X");
+    ds->FieldNameY = QStringLiteral("Y");
+    ds->FieldNameZ = QStringLiteral("z");
+    ds->FieldNameID = QStringLiteral("pointtype");
+    ds->EPSG = 25832;
+    ds->UpdateEditable();
+    ADatasets.Add(std::move(ds));
+    return r;
+}
+
 struct TEditFixture
 {
     kvtest::TAnswers Answers{TModalResult::mrYes};
@@ -124,30 +157,8 @@ struct TEditFixture
     bool Make(const QString &AExtraRows = {})
     {
         Db = Dir.filePath(QStringLiteral("interp.sqlite"));
-        QString out;
-        if (kvtest::runProgram("sqlite3", {Db, "SELECT load_extension('mod_spatialite');", kCreate, kRows, AExtraRows},
-                               &out)
-            != 0) {
-            ADD_FAILURE() << out.toStdString();
+        if (!MakePicks(Db, Sources, Datasets, AExtraRows))
             return false;
-        }
-        auto sl = std::make_unique<TekKvSourceSpatiaLite>();
-        sl->SetSourceName(QStringLiteral("Interp"));
-        sl->SetSourceSubType(TekKvSourceSubType::sstSpatiaLiteInterpretation);
-        sl->SetSource(Db);
-        Sources.Add(std::move(sl));
-        auto ds = std::make_unique<TekKvDatasetTabular>();
-        ds->SetDatasetName(QStringLiteral("Picks"));
-        ds->SetSourceName(QStringLiteral("Interp"));
-        ds->From = QStringLiteral("POINTS");
-        ds->FieldNameUID = QStringLiteral("uid");
-        ds->FieldNameX = QStringLiteral("X");
-        ds->FieldNameY = QStringLiteral("Y");
-        ds->FieldNameZ = QStringLiteral("z");
-        ds->FieldNameID = QStringLiteral("pointtype");
-        ds->EPSG = 25832;
-        ds->UpdateEditable();
-        Datasets.Add(std::move(ds));
         Set = new TekKvXYZPoints(Fx.RootObject);
         Fx.RootObject->AddChild(Set);
         Set->SetDatasetName(QStringLiteral("Picks"));

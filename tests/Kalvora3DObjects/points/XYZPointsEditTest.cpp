@@ -5,6 +5,7 @@
 // selection by the select settings, exports read back by ogrinfo and the
 // import of a delimited file.
 #include "XYZPointsEditFixture.h"
+#include "kvXYZInsertPoint.h"
 #include "kvKalvoraTools.h"
 #include "kvObjectUtils.h"
 
@@ -613,6 +614,51 @@ TEST(XYZPointsEditSession, PointsSnapToLayersOfWellsAndOneDModelsByTheSettings)
         EXPECT_EQ(p.Elevation, c.Type & pstZ ? c.Elev : c.Z);
         EXPECT_DOUBLE_EQ(p.ElevationSTD, c.STD);
     }
+    // The insert marker follows the same rules under the mouse, and a point
+    // inserted at the marker records the snap.
+    const TekXYZStackSnapTarget *current = nullptr;
+    TGLDummyCube picked;
+    {
+        TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
+        s.StackSnapTarget = [&](TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget) {
+            if (APicked != &picked || !current)
+                return false;
+            ATarget = *current;
+            return true;
+        };
+        TekKvXYZPoints::SetEditServices(std::move(s));
+    }
+    TekXYZInsertPoint *marker = f.Set->EditInsertPoint();
+    ASSERT_NE(marker, nullptr);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string("marker: ") + c.Name);
+        f.Set->EditSettings() = TekXYZEditSettings();
+        c.Set(f.Set->EditSettings());
+        current = c.Target;
+        f.Set->UnselectAll(false);
+        y += 10;
+        f.Set->EditSetMouseSnapPosition(nullptr, &picked, 500100, y, c.Z);
+        EXPECT_EQ(f.Set->EditSnapObject(), &picked);
+        EXPECT_EQ(marker->SnapType, c.Type);
+        EXPECT_EQ(marker->Snapped(), c.Type != 0);
+        EXPECT_EQ(marker->LineColor(), c.Type != 0 ? clBlue : clWhite);
+        EXPECT_DOUBLE_EQ(marker->GetEasting(), c.Type & pstX ? c.E : 500100);
+        EXPECT_DOUBLE_EQ(marker->GetElevation(), c.Type & pstZ ? c.Elev : c.Z);
+        EXPECT_EQ(marker->SnapID, c.SnapID);
+        EXPECT_EQ(marker->SnapInfo, c.Info);
+        EXPECT_DOUBLE_EQ(marker->SnapSTD, c.STD);
+        const int i = f.Set->EditInsertPointAtMarker();
+        ASSERT_GE(i, 0);
+        const TekXYZPoint &p = f.Set->Point(i);
+        EXPECT_EQ(p.SnapType, c.Type);
+        EXPECT_EQ(p.SnapID, c.SnapID);
+        EXPECT_EQ(p.Easting, c.Type & pstX ? c.E : 500100);
+        EXPECT_EQ(p.Elevation, c.Type & pstZ ? c.Elev : c.Z);
+    }
+    // The set's own points are never a snap target.
+    f.Set->EditSetMouseSnapPosition(nullptr, f.Set->GLPoints(), 500100, 6100000, 1);
+    EXPECT_EQ(f.Set->EditSnapObject(), nullptr);
+    EXPECT_FALSE(marker->Snapped());
     // With the layer symbol setting a point on a well layer takes its type and text.
     f.Set->EditSettings() = TekXYZEditSettings();
     f.Set->EditSettings().NewPointLayerSymbol = true;
@@ -626,7 +672,7 @@ TEST(XYZPointsEditSession, PointsSnapToLayersOfWellsAndOneDModelsByTheSettings)
     EXPECT_EQ(Sqlite(f.Db, "SELECT count(*) FROM points WHERE snaptype = 7 AND ST_X(xypoint) = 500300 AND z = 40 "
                            "AND snapid = 'W_B1';")
                   .trimmed(),
-              QStringLiteral("3"));
+              QStringLiteral("5")); // two of the table at the pointer and two at the marker, and the symbol point
 }
 
 TEST(XYZPointsEditSession, DraggingWithTheMoveToolMovesTheSelectionAndLogsOneMove)

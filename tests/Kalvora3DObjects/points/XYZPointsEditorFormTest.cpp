@@ -8,6 +8,9 @@
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
 #include "kvXYZPointsEditorForm.h"
+#include "kvXYZInsertPoint.h"
+#include "scene/kvGLLines.h"
+#include "scene/kvGLPrimitives.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +25,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <chrono>
+#include <thread>
 
 using namespace xyzedittest;
 
@@ -32,6 +37,18 @@ TShiftState Ctrl()
     TShiftState s;
     s += TShiftStateItem::ssCtrl;
     return s;
+}
+
+// The viewer found this world position under the mouse.
+void MoveMouse(TfKvYZPointsEditorForm *AForm, double AE, double AN, double AZ, TShiftState AShift = {})
+{
+    AForm->MarkerFollowsMouse(AShift, nullptr, AE, AN, AZ);
+}
+
+// The marker moves and inserts only within the project's scene extent.
+void SetSceneExtent()
+{
+    ProjectSettings()->SceneExtent() = TqmExtent(499000, 501000, 6099000, 6101000, -100, 100);
 }
 
 } // namespace
@@ -51,13 +68,18 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("XYZ Points Editor: ") + f.Set->DisplayName());
     form->Action("aToolXYZInsert")->trigger();
     ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttXYZInsert);
-    // A click without Ctrl inserts nothing; with Ctrl it inserts; at once again it does not.
+    SetSceneExtent();
+    // The marker follows the mouse; Ctrl locks it. A click without Ctrl
+    // inserts nothing; with Ctrl it inserts; at once again it does not.
+    MoveMouse(form, 500100, 6100100, 12);
+    form->ViewerKeyDown(Qt::Key_Control, Ctrl());
     form->ViewerMouseUp(Qt::LeftButton, TShiftState(), 0, 0, 500100, 6100100, 12, nullptr);
     EXPECT_EQ(f.Set->PointCount(), 5);
     form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500100, 6100100, 12, nullptr);
     EXPECT_EQ(f.Set->PointCount(), 6);
     form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500200, 6100100, 12, nullptr);
     EXPECT_EQ(f.Set->PointCount(), 6);
+    form->ViewerKeyUp(Qt::Key_Control, TShiftState());
     // Undo and redo through the window's commands and the session's log.
     ASSERT_TRUE(form->Action("aEditUndo")->isEnabled());
     form->Action("aEditUndo")->trigger();
@@ -76,6 +98,69 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     EXPECT_EQ(Dump(f.Db), before);
     EXPECT_EQ(f.Set->PointCount(), 5);
     EXPECT_FALSE(f.Set->GetEditBackupOK());
+}
+
+TEST(XYZPointsEditorForm, InsertMarkerFollowsTheMouseLocksWithCtrlAndInsertsWhereItStands)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    TekXYZInsertPoint *marker = f.Set->EditInsertPoint();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->Parent(), f.Fx.Scene->RootTemp());
+    SetSceneExtent();
+    form->Action("aToolXYZInsert")->trigger();
+
+    // Unlocked: an open white cross at the pointer, no sphere.
+    MoveMouse(form, 500100, 6100100, 12);
+    EXPECT_TRUE(marker->Visible());
+    EXPECT_DOUBLE_EQ(marker->GetEasting(), 500100);
+    EXPECT_DOUBLE_EQ(marker->GetNorthing(), 6100100);
+    EXPECT_DOUBLE_EQ(marker->GetElevation(), 12);
+    EXPECT_FALSE(marker->Locked());
+    EXPECT_EQ(marker->LineColor(), clWhite);
+    EXPECT_FALSE(marker->Sphere()->Visible());
+    EXPECT_EQ(marker->Piece(0, 1)->NodeCount(), 2);
+    // Not locked: a Ctrl click inserts nothing.
+    form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500100, 6100100, 12, nullptr);
+    EXPECT_EQ(f.Set->PointCount(), 5);
+
+    // Ctrl locks it: red, one piece per axis, the sphere shown; moving the
+    // mouse with Ctrl held leaves it where it is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(510)); // past the insertion guard
+    form->ViewerKeyDown(Qt::Key_Control, Ctrl());
+    EXPECT_TRUE(marker->Locked());
+    EXPECT_EQ(marker->LineColor(), clRed);
+    EXPECT_TRUE(marker->Sphere()->Visible());
+    EXPECT_EQ(marker->Piece(0, 1)->NodeCount(), 0);
+    MoveMouse(form, 500150, 6100150, 30, Ctrl());
+    EXPECT_DOUBLE_EQ(marker->GetEasting(), 500100);
+
+    // The click inserts at the marker, not at the click's own position.
+    form->ViewerMouseUp(Qt::LeftButton, Ctrl(), 0, 0, 500150, 6100150, 30, nullptr);
+    ASSERT_EQ(f.Set->PointCount(), 6);
+    const TekXYZPoint &p = f.Set->Point(f.Set->SelectedPoint());
+    EXPECT_DOUBLE_EQ(p.Easting, 500100);
+    EXPECT_DOUBLE_EQ(p.Northing, 6100100);
+    EXPECT_DOUBLE_EQ(p.Elevation, 12);
+
+    // Releasing Ctrl unlocks it; outside the scene extent it does not move.
+    form->ViewerKeyUp(Qt::Key_Control, TShiftState());
+    EXPECT_FALSE(marker->Locked());
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    MoveMouse(form, scene.MaxX() + 1000, scene.MaxY() + 1000, 0);
+    EXPECT_DOUBLE_EQ(marker->GetEasting(), 500100);
+
+    // The session's end frees the marker.
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QApplication::processEvents();
+    EXPECT_EQ(f.Set->EditInsertPoint(), nullptr);
 }
 
 TEST(XYZPointsEditorForm, AllFourMapInsertionSettingsAreShownAndKept)

@@ -11,6 +11,7 @@
 #include "kvKalvoraSettings.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
+#include "kvXYZInsertPoint.h"
 #include "kvXYZPointEditLogSession.h"
 #include "kvXYZPointsAttributesEditor.h"
 #include "kvXYZPointsDialogs.h"
@@ -796,8 +797,7 @@ bool TfKvYZPointsEditorForm::IsOwnPoint(TGLBaseSceneObject *APicked) const
     return false;
 }
 
-bool TfKvYZPointsEditorForm::InsertPointAt(double AEasting, double ANorthing, double AElevation,
-                                           TGLBaseSceneObject *APicked)
+bool TfKvYZPointsEditorForm::InsertPointAtMarker(bool AMouse)
 {
     if (!FKvXYZPoints)
         return false;
@@ -805,49 +805,73 @@ bool TfKvYZPointsEditorForm::InsertPointAt(double AEasting, double ANorthing, do
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const bool tooSoon = now - FLastInsertTick <= 500;
     FLastInsertTick = now;
-    if (tooSoon || IsOwnPoint(APicked))
+    if (tooSoon || IsOwnPoint(FPickedObject))
         return false;
-    // A point of another set under the mouse is the snap target.
-    TekKvXYZPoints *target = nullptr;
-    int targetIndex = -1;
-    for (TGLBaseSceneObject *o = APicked; o && !target; o = o->Parent())
-        if (auto *set = dynamic_cast<TekKvXYZPoints *>(o))
-            for (int k = 0; k < set->PointCount() && !target; ++k)
-                for (TGLBaseSceneObject *c = APicked; c && c != set; c = c->Parent())
-                    if (c == set->Shape(k)) {
-                        target = set;
-                        targetIndex = k;
-                        break;
-                    }
-    // Otherwise a layer of a well or a 1D model may be.
-    TekXYZStackSnapTarget stack;
-    const auto &stackTarget = TekKvXYZPoints::EditServices().StackSnapTarget;
-    const int i = !target && APicked && stackTarget && stackTarget(APicked, stack)
-                      ? FKvXYZPoints->EditInsertPointAtStack(AEasting, ANorthing, AElevation, stack)
-                      : FKvXYZPoints->EditInsertPointAt(AEasting, ANorthing, AElevation, target, targetIndex);
+    TekXYZInsertPoint *marker = FKvXYZPoints->EditInsertPoint();
+    if (!marker || (AMouse && !marker->Locked()))
+        return false;
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    const double e = marker->GetEasting(), n = marker->GetNorthing();
+    if (e < scene.MinX() || e > scene.MaxX() || n < scene.MinY() || n > scene.MaxY())
+        return false;
+    const int i = FKvXYZPoints->EditInsertPointAtMarker();
     UpdateControls();
     return i >= 0;
 }
 
-void TfKvYZPointsEditorForm::ViewerMouseMove(TShiftState, int, int, TGLBaseSceneObject *APickedObject)
+void TfKvYZPointsEditorForm::ViewerMouseMove(TShiftState Shift, int, int, TGLBaseSceneObject *APickedObject)
 {
     FPickedObject = APickedObject;
+    // The world position the viewer found under the mouse.
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (TekKalvoraViewer *v = g ? g->KalvoraViewer() : nullptr)
+        MarkerFollowsMouse(Shift, APickedObject, v->ClickedKvX(), v->ClickedKvY(), v->ClickedKvZ());
 }
 
-void TfKvYZPointsEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift, int, int, double AEasting,
-                                           double ANorthing, double AElevation, TGLBaseSceneObject *APickedObject)
+void TfKvYZPointsEditorForm::MarkerFollowsMouse(TShiftState Shift, TGLBaseSceneObject *APickedObject, double AEasting,
+                                                double ANorthing, double AElevation)
 {
     FPickedObject = APickedObject;
     TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!FKvXYZPoints || !g || g->ActiveToolType() != TekKvToolType::ttXYZInsert)
+        return;
+    TekXYZInsertPoint *marker = FKvXYZPoints->EditInsertPoint();
+    if (!marker)
+        return;
+    marker->SetVisible(true);
+    // Over the marker itself: it stays.
+    for (TGLBaseSceneObject *o = APickedObject; o; o = o->Parent())
+        if (o == marker)
+            return;
+    const TqmExtent &scene = ProjectSettings()->SceneExtent();
+    if (AEasting >= scene.MinX() && AEasting <= scene.MaxX() && ANorthing >= scene.MinY()
+        && ANorthing <= scene.MaxY()) {
+        // With Ctrl held the marker stays where it was locked.
+        if (!Shift.contains(TShiftStateItem::ssCtrl))
+            FKvXYZPoints->EditSetMouseSnapPosition(this, APickedObject, AEasting, ANorthing, AElevation);
+    } else {
+        g->ShowStatusText(QString());
+    }
+}
+
+void TfKvYZPointsEditorForm::ViewerMouseUp(Qt::MouseButton Button, TShiftState Shift, int, int, double, double, double,
+                                           TGLBaseSceneObject *APickedObject)
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
     if (Button == Qt::LeftButton && Shift.contains(TShiftStateItem::ssCtrl) && g
-        && g->ActiveToolType() == TekKvToolType::ttXYZInsert)
-        InsertPointAt(AEasting, ANorthing, AElevation, APickedObject);
+        && g->ActiveToolType() == TekKvToolType::ttXYZInsert) {
+        FPickedObject = APickedObject;
+        InsertPointAtMarker(true);
+    }
 }
 
 void TfKvYZPointsEditorForm::ViewerKeyDown(int AKey, TShiftState)
 {
-    if (AKey == Qt::Key_Control && !FCtrlIsDown)
+    if (AKey == Qt::Key_Control && !FCtrlIsDown) {
         FCtrlIsDown = true;
+        if (FKvXYZPoints)
+            FKvXYZPoints->EditUpdateInsertPointLock(this, true);
+    }
     if (AKey == Qt::Key_Space && !FSpaceIsDown) {
         FSpaceIsDown = true;
         TekKalvoraGlobal *g = KalvoraGlobal();
@@ -858,14 +882,16 @@ void TfKvYZPointsEditorForm::ViewerKeyDown(int AKey, TShiftState)
                 QStringLiteral("Insert new points using space bar in 3D window is not enabled for this object"));
             return;
         }
-        TekKalvoraEditor *editor = KalvoraEditor();
-        if (editor && editor->MouseElevKnown())
-            InsertPointAt(editor->MouseCoordKv[0], editor->MouseCoordKv[1], editor->MouseCoordKv[2], FPickedObject);
+        InsertPointAtMarker(false);
     }
 }
 
-void TfKvYZPointsEditorForm::ViewerKeyUp(int, TShiftState)
+void TfKvYZPointsEditorForm::ViewerKeyUp(int AKey, TShiftState Shift)
 {
+    // The lock follows the Ctrl key: still held when another key went up.
+    if (FKvXYZPoints)
+        FKvXYZPoints->EditUpdateInsertPointLock(this,
+                                                AKey != Qt::Key_Control && Shift.contains(TShiftStateItem::ssCtrl));
     FCtrlIsDown = false;
     FSpaceIsDown = false;
 }

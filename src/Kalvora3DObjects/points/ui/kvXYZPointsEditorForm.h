@@ -24,7 +24,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
-class TfKvYZPointsEditorForm : public QDialog, public IekXYZPointEditor, public IekKvMouseEditorEvents
+class TfKvYZPointsEditorForm : public QDialog,
+                               public IekXYZPointEditor,
+                               public IekKvMouseEditorEvents,
+                               public IekKvKeyEditorEvents
 {
     Q_OBJECT
 public:
@@ -44,9 +47,15 @@ public:
 
     // The insertion at a position (mouse or space bar), with the 500 ms guard.
     // True when a point was inserted.
-    bool InsertPointAt(double AEasting, double ANorthing, double AElevation, TGLBaseSceneObject *APicked);
-    void ViewerKeyDown(int AKey, TShiftState AShift);
-    void ViewerKeyUp(int AKey, TShiftState AShift);
+    // Inserts a point at the set's insert marker (the mouse needs the marker
+    // locked by Ctrl; the space bar does not); at most one per 500 ms.
+    bool InsertPointAtMarker(bool AMouse);
+    // The insert tool's marker follows the mouse to a world position (the
+    // viewer's position under the mouse).
+    void MarkerFollowsMouse(TShiftState Shift, TGLBaseSceneObject *APickedObject, double AEasting, double ANorthing,
+                            double AElevation);
+    void ViewerKeyDown(int AKey, TShiftState AShift) override;
+    void ViewerKeyUp(int AKey, TShiftState AShift) override;
     // The attributes window closed: "Attributes Table" is unticked without reacting.
     void AttributesClosed();
 

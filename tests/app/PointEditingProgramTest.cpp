@@ -1,0 +1,124 @@
+// Point editing in the program: a session asks before editing points whose
+// interpolation replaces an offline grid, gathers the source's points around
+// the edited extent (as sqlite3 finds them) and puts the insert marker into
+// the scene's temporary root; stopping lets both go.
+#include "XYZPointsEditFixture.h"
+#include "kvInterpolation.h"
+#include "kvInterpolationSources.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvMainForm.h"
+#include "kvProgramClasses.h"
+#include "kvSurface.h"
+#include "kvXYZInsertPoint.h"
+#include "kvXYZPoints.h"
+#include "qmSpatialIndex.h"
+
+#include <QDialog>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(PointEditingProgram, DestinationCheckMarginAndMarker)
+{
+    NEED_SQLITE();
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    TModalResult answer = TModalResult::mrNo;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return answer;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+
+        const QString db = tempRoot.filePath(QStringLiteral("interp.sqlite"));
+        TekKvDatasetTabular *ds = xyzedittest::MakePicks(db, sources, datasets);
+        ASSERT_NE(ds, nullptr);
+        // The edited part holds the first three points; the source holds all five.
+        ds->ExtentFixed() = TqmExtent(499990, 500025, 6099990, 6100045);
+        ds->SetExtentIsFixed(true);
+        ds->ExtentSource() = TqmExtent(500000, 500040, 6100000, 6100080);
+
+        auto *set = new TekKvXYZPoints(TekKalvoraManager::Scene());
+        TekKalvoraManager::Scene()->KvRootObject()->AddChild(set);
+        set->SetDatasetName(QStringLiteral("Picks"));
+        TekKalvoraInterpolation *ip = InterpolationSourceOf(set)->InterpInterpolation();
+        ASSERT_NE(ip, nullptr);
+        ip->SearchRadX = 10;
+        ip->SearchRadY = 10;
+        ip->DestinationMode = TekInterpolationDest::idReplace;
+        ip->ReplaceName = QStringLiteral("Grid A");
+        auto *grid = new TekKvSurface(TekKalvoraManager::Scene());
+        TekKalvoraManager::Scene()->KvRootObject()->AddChild(grid);
+        grid->SetDisplayName(QStringLiteral("Grid A"));
+        ASSERT_FALSE(grid->GetOnline());
+
+        // An offline destination: "No" opens no session.
+        const QString question =
+            QStringLiteral("Interpolation destination grid (\"Grid A\") is not online!\rProceed anyway?");
+        set->StartEditing();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.last(), question);
+        EXPECT_EQ(set->EditDataset(), nullptr);
+        EXPECT_EQ(set->EditInsertPoint(), nullptr);
+
+        // "Yes" goes on: the marker is in the temporary root, the margin holds
+        // the source's points within two search radii outside the edited part.
+        answer = TModalResult::mrYes;
+        asked.clear();
+        set->StartEditing();
+        ASSERT_NE(set->EditDataset(), nullptr) << asked.join('|').toStdString();
+        TekXYZInsertPoint *marker = set->EditInsertPoint();
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->Parent(), TekKalvoraManager::Scene()->RootTemp());
+        const QString expected = xyzedittest::Sqlite(
+            db, "SELECT X(xypoint) || ' ' || Y(xypoint) || ' ' || z FROM points WHERE X(xypoint) BETWEEN 499970 AND "
+                "500045 AND Y(xypoint) BETWEEN 6099970 AND 6100065 AND NOT (X(xypoint) > 499990 AND X(xypoint) < "
+                "500025 AND Y(xypoint) > 6099990 AND Y(xypoint) < 6100045) ORDER BY X(xypoint);");
+        QStringList got;
+        for (TqmCoord *c : *set->CoordsMargin()) {
+            EXPECT_EQ(c->Value(), c->Elevation()); // the value is the elevation
+            got << QString::number(c->Easting(), 'f', 1) + ' ' + QString::number(c->Northing(), 'f', 1) + ' '
+                       + QString::number(c->Elevation(), 'f', 1);
+        }
+        QStringList want;
+        for (const QString &line : expected.split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(' ');
+            want << QString::number(f[0].toDouble(), 'f', 1) + ' ' + QString::number(f[1].toDouble(), 'f', 1) + ' '
+                        + QString::number(f[2].toDouble(), 'f', 1);
+        }
+        ASSERT_FALSE(want.isEmpty());
+        EXPECT_EQ(got, want);
+        // The index finds them too.
+        TqmCoords found(false);
+        const TqmExtent everywhere(499000, 501000, 6099000, 6101000, -1000, 1000);
+        set->CoordsMarginOcTree()->GetCoords(&everywhere, &found);
+        EXPECT_EQ(found.Count(), set->CoordsMargin()->Count());
+
+        // Stopping frees the marker and forgets the margin.
+        set->StopEditing();
+        EXPECT_EQ(set->EditInsertPoint(), nullptr);
+        EXPECT_EQ(set->CoordsMargin()->Count(), 0);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
