@@ -329,9 +329,15 @@ bool TekKvProfileChartCore::BelowUpdate(int X, int Y)
 {
     BelowClear();
     SetMousePixel(X, Y);
+    // Notes lie over everything but are never what the mouse acts on; while
+    // a session edits, surfaces are passed over too.
+    const bool editing = SceneUi() && SceneUi()->EditedObject();
     for (auto it = FSeries.rbegin(); it != FSeries.rend(); ++it) {
         TekChartSeries *s = *it;
         if (!s->Active || s->Place != TekChartSeriesPlace::Profile || !s->Tag() || !s->Tag()->Visible())
+            continue;
+        if (dynamic_cast<const TekChartSeriesAnnotation *>(s)
+            || (editing && dynamic_cast<const TekChartSeriesSurface *>(s)))
             continue;
         const int index = s->GetCursorValueIndex(*AxisMapFor(s), X, Y);
         if (index < 0)

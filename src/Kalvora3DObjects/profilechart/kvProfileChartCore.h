@@ -82,7 +82,21 @@ public:
     // ---- mouse ----
     // The chart tool as far as editing from the chart is concerned; the
     // widget keeps it current with its own tool.
-    enum class TEditTool { etOther, etDefault, etXYZInsert, etXYZMove };
+    enum class TEditTool {
+        etOther,
+        etDefault,
+        etXYZInsert,
+        etXYZMove,
+        etGridMove,
+        etGridMoveApply,
+        etEyeDropper,
+        etGridEyeDropper,
+        etGridPolyHori,
+        etGridPolyVert,
+        etVoxelMoveFreeform,
+        etVoxelEyeDropperGrid,
+        etVoxelEyeDropperVoxels
+    };
     TEditTool EditTool = TEditTool::etDefault;
     // The left button is held (a drag is under way).
     bool MouseLeftDown = false;

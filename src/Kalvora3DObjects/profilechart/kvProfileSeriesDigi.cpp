@@ -4,6 +4,9 @@
 #include "kvProfileChartCore.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,17 @@ void TekKvProfileSeriesDigi::UpdateCoordsFenceFromKvDigiCoords()
 
 void TekKvProfileSeriesDigi::UpdateCoordsFromSeries()
 {
+    // Where the chart showed each point before: only points that moved get
+    // a new 3D position (a point beside the profile is not pulled onto it).
+    std::vector<std::pair<double, double>> before;
+    for (int i = 0; i < FCoordsFence.Count(); ++i)
+        before.emplace_back(FCoordsFence[i]->Easting(), FCoordsFence[i]->Elevation());
+    auto moved = [&before](int AIndex, double AX, double AY) {
+        if (AIndex >= int(before.size()))
+            return true;
+        const auto &[x, y] = before[std::size_t(AIndex)];
+        return std::abs(AX - x) > 1e-9 * (1 + std::abs(x)) || std::abs(AY - y) > 1e-9 * (1 + std::abs(y));
+    };
     FCoordsFence.Clear();
     const TekChartSeriesDigi *s = DigiSeries();
     if (s && Profile && ProfileChart) {
@@ -106,7 +120,7 @@ void TekKvProfileSeriesDigi::UpdateCoordsFromSeries()
             const QString id = i < int(s->Labels.size()) ? s->Labels[std::size_t(i)] : QString();
             FCoordsFence.AddNew(d, elevation, elevation, 0)->SetIDStr(id);
             // A value without its 3D point is kept in the chart only.
-            if (!DigiCoords.Coords || id.isEmpty())
+            if (!DigiCoords.Coords || id.isEmpty() || !moved(i, s->XValue(i), s->YValue(i)))
                 continue;
             for (int k = 0; k < DigiCoords.Coords->Count(); ++k) {
                 TqmCoord *c = (*DigiCoords.Coords)[k];

@@ -55,8 +55,9 @@ public:
     // The digitizer's vertices near the profile (within MaxBuffer of a
     // segment; on the orthogonal chart within its buffer) in profile coordinates.
     void UpdateCoordsFenceFromKvDigiCoords();
-    // After points were moved in the chart: their positions along the profile
-    // written back to the digitizer's points, which are then announced.
+    // After points were moved in the chart: the positions along the profile
+    // of the points that moved written back to the digitizer's points (the
+    // others keep theirs), which are then announced.
     void UpdateCoordsFromSeries();
 
 private:

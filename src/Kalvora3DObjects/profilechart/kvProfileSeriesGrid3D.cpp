@@ -4,8 +4,11 @@
 #include "kvFenceProfile.h"
 #include "kvGrid3D.h"
 #include "kvGridEditorSettings.h"
+#include "kvODVModels.h"
 #include "kvProfileChartCore.h"
+#include "kvProfileSeriesStacks.h"
 #include "kvSceneUi.h"
+#include "kvWells.h"
 #include "qmColorScale.h"
 #include "qmGrid.h"
 #include "qmMath.h"
@@ -208,6 +211,91 @@ void TekKvProfileSeriesGrid3D::ShowInfo()
 {
     if (FKvGrid3D)
         FKvGrid3D->ShowInfo();
+}
+
+bool TekKvProfileSeriesGrid3D::EditingThis() const
+{
+    return FKvGrid3D && ProfileChart && FKvGrid3D->Editing() && !FKvGrid3D->EditingPaused();
+}
+
+void TekKvProfileSeriesGrid3D::MoveShapeToMouse(bool AApply)
+{
+    FKvGrid3D->EditMoveTo(ProfileChart->MouseEasting, ProfileChart->MouseNorthing, ProfileChart->MouseElevation);
+    if (AApply) {
+        FKvGrid3D->EditApply();
+        // The cells show the applied values.
+        UpdateSeries();
+    } else {
+        Grid3DPreviewChanged(FKvGrid3D);
+    }
+    ProfileChart->InvalidateChart();
+}
+
+void TekKvProfileSeriesGrid3D::PickFromBelowMouse()
+{
+    TekKvProfileSeries *below = ProfileChart->MouseProfileSeries();
+    if (!below)
+        return;
+    const double e = ProfileChart->MouseEasting, n = ProfileChart->MouseNorthing, z = ProfileChart->MouseElevation;
+    if (auto *grids = dynamic_cast<TekKvProfileSeriesGrid3D *>(below)) {
+        TekKvGrid3D *other = grids->KvGrid3D();
+        const TGrid *grid = other ? other->Grid() : nullptr;
+        if (!grid || grid->Empty() || !grid->HasValues())
+            return;
+        const double v = grid->GetValueAt(e, n, z, true);
+        if (grid->IsBlankValue(v) || !std::isfinite(v))
+            return;
+        if (other->Discrete()) {
+            if (const TqmSymbol *s =
+                    other->Symbols() ? other->Symbols()->GetSymbol(std::int32_t(std::lround(v))) : nullptr)
+                FKvGrid3D->EditPickSymbol(s);
+        } else {
+            FKvGrid3D->EditPickValue(v);
+        }
+        return;
+    }
+    if (auto *stacks = dynamic_cast<TekKvProfileSeriesCylinderStacks *>(below)) {
+        if (!dynamic_cast<TekChartSeriesCylinderStack *>(ProfileChart->MouseChartSeries())
+            || !ProfileChart->MouseObject)
+            return;
+        const auto *layer = static_cast<const TekKvCylinderLayerInfo *>(ProfileChart->MouseObject);
+        if (auto *wells = dynamic_cast<TekKvWells *>(stacks->KvCylinderStacks())) {
+            if (const auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(layer))
+                if (const TqmSymbol *s = wells->Symbols()->GetSymbol(w->Code))
+                    FKvGrid3D->EditPickSymbol(s);
+        } else if (dynamic_cast<TekKvODVModels *>(stacks->KvCylinderStacks())) {
+            if (const auto *m = dynamic_cast<const TekKvCylinderLayerODVInfo *>(layer))
+                FKvGrid3D->EditPickValue(m->Rho);
+        }
+    }
+}
+
+void TekKvProfileSeriesGrid3D::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int, double, double)
+{
+    if (AButton != Qt::LeftButton || !EditingThis())
+        return;
+    using T = TekKvProfileChartCore::TEditTool;
+    switch (ProfileChart->EditTool) {
+    case T::etGridMove: MoveShapeToMouse(false); break;
+    case T::etGridMoveApply: MoveShapeToMouse(true); break;
+    case T::etEyeDropper: PickFromBelowMouse(); break;
+    case T::etGridEyeDropper:
+        if (auto *grids = dynamic_cast<TekKvProfileSeriesGrid3D *>(ProfileChart->MouseProfileSeries());
+            grids && grids->KvGrid3D()) {
+            FKvGrid3D->EditSettings()->EditedProfile = Profile;
+            FKvGrid3D->EditSelectNodes(ProfileChart->MouseEasting, ProfileChart->MouseNorthing,
+                                       ProfileChart->MouseElevation, grids->KvGrid3D());
+        }
+        break;
+    default: break;
+    }
+}
+
+void TekKvProfileSeriesGrid3D::ChartMouseMove()
+{
+    if (!EditingThis() || ProfileChart->EditTool != TekKvProfileChartCore::TEditTool::etGridMoveApply)
+        return;
+    MoveShapeToMouse(ProfileChart->MouseLeftDown);
 }
 
 int TekKvProfileSeriesGrid3D::SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const

@@ -26,6 +26,15 @@ public:
     void ShowMouseStatus() override;
     void ShowInfo() override;
     int GetTransparency() override;
+    // Editing from the chart while the session edits this grid (left button):
+    // the grid editor's shape moved to the mouse (and applied with the
+    // move-and-apply tool), a value or symbol picked from what lies under
+    // the mouse, or the nodes of another grid selected.
+    void ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double ADistance,
+                        double AElevation) override;
+    // The shape follows the mouse with the move-and-apply tool; with the
+    // left button held it is applied at every step (painting by dragging).
+    void ChartMouseMove() override;
     void EditorStopping(TekKvObject *AEditedObject) override;
     int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;
     // Redraws the grid editor's preview while it edits this grid.
@@ -50,6 +59,9 @@ public:
     TekChartSeriesLine *PreviewSeries() const;
 
 private:
+    bool EditingThis() const;
+    void MoveShapeToMouse(bool AApply);
+    void PickFromBelowMouse();
     bool MarkBand(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, bool AUsePolygon, int &AStartX,
                   int &AStopX, int &AStartY, int &AStopY, int &AStartZ, int &AStopZ);
     TekKvGrid3D *FKvGrid3D = nullptr;

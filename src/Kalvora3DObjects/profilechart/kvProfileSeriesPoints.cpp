@@ -4,7 +4,10 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvODVModels.h"
 #include "kvProfileChartCore.h"
+#include "kvProfileSeriesStacks.h"
+#include "kvWells.h"
 #include "kvXYZPoints.h"
 
 #include <QFontMetrics>
@@ -537,6 +540,57 @@ void TekKvProfileSeriesXYZPoints::ChartMouseDown(Qt::MouseButton AButton, Qt::Ke
         DoMouseInsertPoint();
 }
 
+bool TekKvProfileSeriesXYZPoints::SnapTargetBelowMouse(TekKvXYZPoints *&ATarget, int &ATargetIndex,
+                                                       TekXYZStackSnapTarget &AStack) const
+{
+    ATarget = nullptr;
+    ATargetIndex = -1;
+    TekKvProfileSeries *below = ProfileChart ? ProfileChart->MouseProfileSeries() : nullptr;
+    if (!below || !ProfileChart->MouseObject)
+        return false;
+    // A point of another set (never one of this set's own).
+    if (auto *points = dynamic_cast<TekKvProfileSeriesXYZPoints *>(below)) {
+        TekKvXYZPoints *set = points->KvXYZPoints();
+        if (points == this || !set || set == FKvXYZPoints
+            || !points->OwnsPoint(static_cast<const TekXYZPoint *>(ProfileChart->MouseObject)))
+            return false;
+        ATarget = set;
+        ATargetIndex = int(static_cast<const TekXYZPoint *>(ProfileChart->MouseObject) - &set->Point(0));
+        return true;
+    }
+    // A layer of a well or of a 1D model.
+    auto *stacks = dynamic_cast<TekKvProfileSeriesCylinderStacks *>(below);
+    auto *series = dynamic_cast<TekChartSeriesCylinderStack *>(ProfileChart->MouseChartSeries());
+    if (!stacks || !series || !series->CylinderStack)
+        return false;
+    TekKvCylinderStack *s = series->CylinderStack;
+    auto *wells = dynamic_cast<TekKvWells *>(s->CylinderStacks());
+    auto *models = dynamic_cast<TekKvODVModels *>(s->CylinderStacks());
+    if (!wells && !models)
+        return false;
+    AStack = {};
+    AStack.ODV = models != nullptr;
+    AStack.Owner = s->CylinderStacks();
+    AStack.SnapSTD = wells ? wells->SnapSTD : models->SnapSTD;
+    AStack.SnapPrefix = wells ? wells->SnapPrefix : models->SnapPrefix;
+    AStack.Easting = s->Easting();
+    AStack.Northing = s->Northing();
+    AStack.Elevation = s->Elevation();
+    AStack.Label = wells ? s->TopLabelText() : s->IDStr();
+    const auto *info = static_cast<const TekKvCylinderLayerInfo *>(ProfileChart->MouseObject);
+    AStack.HasLayer = true;
+    AStack.LayerTop = info->Top;
+    AStack.LayerBottom = info->Bottom;
+    AStack.LayerNumber = info->LayerNumber;
+    if (const auto *w = dynamic_cast<const TekKvCylinderLayerWellInfo *>(info)) {
+        AStack.LayerText = w->Code;
+        AStack.Symbol = wells ? wells->Symbols()->GetSymbol(w->Code) : nullptr;
+    } else if (const auto *o = dynamic_cast<const TekKvCylinderLayerODVInfo *>(info)) {
+        AStack.LayerText = QString::number(double(o->Rho), 'f', 1);
+    }
+    return true;
+}
+
 void TekKvProfileSeriesXYZPoints::DoMouseInsertPoint()
 {
     if (!ProfileChart || !EditingThis())
@@ -546,9 +600,17 @@ void TekKvProfileSeriesXYZPoints::DoMouseInsertPoint()
         return;
     FInserted = true;
     LastInsertTick = now;
-    // The session's whole insertion: new identifier, record, selection, log entry.
-    const int index = FKvXYZPoints->EditInsertPointAt(ProfileChart->MouseEasting, ProfileChart->MouseNorthing,
-                                                      ProfileChart->MouseElevation);
+    // The session's whole insertion: new identifier, record, selection, log
+    // entry; snapped to what lies under the mouse when it can be.
+    const double e = ProfileChart->MouseEasting, n = ProfileChart->MouseNorthing, z = ProfileChart->MouseElevation;
+    TekKvXYZPoints *target = nullptr;
+    int targetIndex = -1;
+    TekXYZStackSnapTarget stack;
+    int index = -1;
+    if (SnapTargetBelowMouse(target, targetIndex, stack) && !target)
+        index = FKvXYZPoints->EditInsertPointAtStack(e, n, z, stack);
+    else
+        index = FKvXYZPoints->EditInsertPointAt(e, n, z, target, targetIndex);
     if (index < 0)
         return;
     FKvXYZPoints->UpdateColors();

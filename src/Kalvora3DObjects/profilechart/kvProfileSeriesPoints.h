@@ -11,6 +11,7 @@
 
 class TekKvXYZPoints;
 class TekXYZPoint;
+struct TekXYZStackSnapTarget;
 
 // Which point of the set a value of the point series shows.
 struct TekXYZPointInfo
@@ -135,6 +136,10 @@ public:
 
 private:
     bool OwnsPoint(const TekXYZPoint *APoint) const;
+    // What insertion snaps to under the mouse: a point of another set
+    // (ATarget, ATargetIndex) or a layer of a well or 1D model (AStack, with
+    // ATarget nullptr); false when nothing there can be snapped to.
+    bool SnapTargetBelowMouse(TekKvXYZPoints *&ATarget, int &ATargetIndex, TekXYZStackSnapTarget &AStack) const;
     void UpdateSelectionColors();
     void UpdateLineAndErrorBars();
     TekChartSeriesPlace Place() const;

@@ -8,6 +8,8 @@
 #include "kvProfileSeriesPoints.h"
 #include "kvSceneUi.h"
 
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -285,5 +287,73 @@ TEST(ProfilePointEditing, DraggingWithTheMoveToolMovesTheSelectionAlongTheSegmen
             EXPECT_NEAR(s.P(u).Easting, was[u].E, 1e-6);
             EXPECT_NEAR(s.P(u).Elevation, was[u].Z, 1e-6);
         }
+    }
+}
+
+TEST(ProfilePointEditing, AnInsertionSnapsToThePointOfAnotherSetUnderTheMouse)
+{
+    NEED_SQLITE();
+    EditScene s;
+    ASSERT_TRUE(s.Make()) << s.f.Answers.Texts.join('|').toStdString();
+    // Another set (not edited) with one point at distance 300, 5 off the profile.
+    auto *other = new TekKvXYZPoints(s.f.Fx.RootObject);
+    s.f.Fx.RootObject->AddChild(other);
+    std::vector<TekXYZPoint> points;
+    TekXYZPoint t = other->CreatePoint();
+    t.IDStr = QStringLiteral("T1");
+    t.Uid = QUuid::createUuid();
+    t.Easting = 500200;
+    t.Northing = 6100005;
+    t.Elevation = 33;
+    t.OrigElevation = 33;
+    points.push_back(t);
+    other->SetPoints(std::move(points));
+    s.chart.UpdateProfile();
+    auto *ob = dynamic_cast<TekKvProfileSeriesXYZPoints *>(s.chart.FindProfileSeries(other));
+    ASSERT_NE(ob, nullptr);
+    ASSERT_EQ(ob->PointSeries()->Count(), 1);
+    const auto map = s.chart.AxisMapFor(ob->PointSeries());
+    const int px = int(std::lround(map->XToPixel(300))), py = int(std::lround(map->YToPixel(33)));
+    s.chart.EditTool = TekKvProfileChartCore::TEditTool::etXYZInsert;
+    const struct
+    {
+        const char *Case;
+        bool SnapActive;
+        int X, Y;     // the mouse
+        bool Snapped; // the new point lies exactly on the other set's point
+    } cases[] = {
+        {"over the other set's point", true, px, py, true},
+        {"snapping switched off", false, px, py, false},
+        {"over nothing", true, px - 40, py, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        s.f.Set->EditSettings().SnapActive = c.SnapActive;
+        s.tick += 1000;
+        s.chart.BelowUpdate(c.X, c.Y);
+        EXPECT_EQ(s.chart.MouseProfileSeries() == ob, c.X == px);
+        const int before = s.f.Set->PointCount();
+        s.chart.DoMouseInsertPoint();
+        ASSERT_EQ(s.f.Set->PointCount(), before + 1);
+        const TekXYZPoint &p = s.f.Set->Point(before);
+        if (c.Snapped) {
+            EXPECT_EQ(p.Easting, 500200);
+            EXPECT_EQ(p.Northing, 6100005);
+            EXPECT_EQ(p.Elevation, 33);
+            EXPECT_NE(p.SnapType, 0);
+        } else {
+            // At the mouse, on the profile line.
+            EXPECT_DOUBLE_EQ(p.Easting, s.chart.MouseEasting);
+            EXPECT_DOUBLE_EQ(p.Northing, 6100000);
+            EXPECT_DOUBLE_EQ(p.Elevation, s.chart.MouseElevation);
+            EXPECT_EQ(p.SnapType, 0);
+        }
+        // The other set is left as it was.
+        EXPECT_EQ(other->PointCount(), 1);
+        EXPECT_EQ(other->Point(0).Easting, 500200);
+        // One undo step takes the insertion back (and out from under the mouse).
+        s.f.Set->EditUndo();
+        ASSERT_EQ(s.f.Set->PointCount(), before);
+        s.b->UpdateSeries();
     }
 }

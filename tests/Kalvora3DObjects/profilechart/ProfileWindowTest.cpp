@@ -258,7 +258,7 @@ TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
         EXPECT_EQ(p->parentPlot(), w->Chart1());
     }
     // What needs later work is disabled and says why.
-    for (const char *name : {"aToolMeasure", "aWinShowNodes", "aHistoryBack"}) {
+    for (const char *name : {"aDynamicBitmapZoom", "aEditorShowMetaplane"}) {
         QAction *a = w->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

@@ -11,9 +11,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <climits>
+#include <functional>
 #include <unordered_map>
 
 class TekProfileSeriesPlottable;
+class TekKvProfileSeriesDigi;
 
 class TekKvFenceProfileChart : public TqmCustomChart, public TekKvProfileChartCore
 {
@@ -45,20 +48,62 @@ public:
     void MouseUp(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y) override;
     void DblClick() override;
 
+    // The other chart of the window: digitizing in one chart clears the
+    // points digitized in the other.
+    TekKvFenceProfileChart *OtherChart = nullptr;
+    // Run after a click that changed digitized or measured points, and after
+    // every mouse-up (the window updates its commands).
+    std::function<void()> OnPointsChanged;
+    // Run after every mouse move over the chart (the mouse position is stored).
+    std::function<void()> OnMouseMoved;
+    // Run for a Shift+left click (the window centres a movable profile there);
+    // the click does nothing else.
+    std::function<void()> OnShiftClick;
+    // Run after the mouse wheel zoomed the main chart.
+    std::function<void()> OnWheelZoomed;
+    // The digitized point under a pixel (within 4 pixels); false when none.
+    bool DigiPointAt(int X, int Y, TekKvProfileSeriesDigi *&ABuilder, int &AIndex) const;
+    // A digitized point is being dragged.
+    bool DraggingDigiPoint() const { return FDragBuilder != nullptr; }
+    // While the grid editor edits, this chart is where its polygon was
+    // digitized: the editor's preview follows.
+    void UpdateGridPolygonChart();
+    // The core's edit tool from the chart tool.
+    void SyncEditTool();
+
+    // ---- marks of other views, drawn over the finished chart ----
+    // The 3D cursor of another view: a gray line through the chart at its
+    // place along the profile (and a short one at its elevation when known);
+    // none when it lies farther from the profile than the buffer.
+    void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation, bool AElevationKnown);
+    // The working elevation of another view: a gray line across the chart.
+    void ElevationMoved(QObject *ASender, double AElevation);
+    // Takes both marks away.
+    void ClearMarks();
+    // Where the cursor mark stands (profile distance, elevation); false when none.
+    bool CursorMark(double &ADistance, double &AElevation) const;
+    bool ElevationMark(double &AElevation) const;
+
 protected:
     void SeriesAdded(TekChartSeries *ASeries) override;
     void SeriesRemoved(TekChartSeries *ASeries) override;
     void SeriesOrderChanged() override;
     void UpdateTitlesAndFonts() override;
     void InvalidateChart() override;
+    void wheelEvent(QWheelEvent *AEvent) override;
 
 private:
+    // Adds the mouse position to the shared digitized or measured points
+    // after a click of a digitizing tool; false when the click adds none.
+    bool AddDigitizedPoint(Qt::MouseButton AButton, int X, int Y);
     void PaintBackdrop(QCPPainter *APainter);
     void PaintAfterSeries(QCPPainter *APainter);
+    // The profile's own marks: its ends and nodes, the orthogonal profile's
+    // place and band, the vertical scale and the crossing profiles and regions.
+    void PaintProfileMarks(QPainter &APainter);
+    void PaintMarks(QCPPainter *APainter);
+    void PaintTopLabels(QPainter &APainter);
     QCPAxis *ValueAxisOf(const TekChartSeries *ASeries) const;
-    // The core's edit tool from the chart tool.
-    void SyncEditTool();
-
     TqmCustomChart *FTopPlotChart = nullptr;
     bool FGreenAxis = true;
     // A plottable on a top plot goes with that chart when it is freed first.
@@ -66,4 +111,9 @@ private:
     QTimer FBelowTimer;
     int FMouseX = 0, FMouseY = 0;
     Qt::KeyboardModifiers FMouseShift;
+    TekKvProfileSeriesDigi *FDragBuilder = nullptr;
+    int FDragIndex = -1;
+    int FLastMouseUpX = INT_MIN / 2, FLastMouseUpY = INT_MIN / 2;
+    bool FCursorShown = false, FCursorElevationKnown = false, FElevationShown = false;
+    double FCursorDistance = 0, FCursorElevation = 0, FElevation = 0;
 };

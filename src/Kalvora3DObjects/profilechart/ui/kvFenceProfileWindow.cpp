@@ -1,6 +1,11 @@
 #include "kvFenceProfileWindow.h"
 
 #include "ekAnnotationEditor.h"
+#include "kvGridEditor.h"
+#include "kvGridEditorSettings.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvVoxels.h"
 #include "ekKvFenceProfileAnnotationManager.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMessages.h"
@@ -15,10 +20,12 @@
 #include "kvWells.h"
 #include "qmCustomChartExport.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -30,18 +37,15 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace {
 
-const QString kNeedsDrawing = QStringLiteral("Not available in this version: needs the profile chart's own drawing");
-const QString kNeedsNavigation =
-    QStringLiteral("Not available in this version: needs the profile window's navigation and zoom history");
 const QString kNeedsDialog = QStringLiteral("Not available in this version: needs the profile dialog");
-const QString kNeedsMouse =
-    QStringLiteral("Not available in this version: needs digitizing and measuring in the profile chart");
-const QString kNeedsPoints = QStringLiteral("Not available in this version: needs point sets in the profile");
-const QString kNeedsEditing = QStringLiteral("Not available in this version: needs editing from the profile chart");
+const QString kNeedsSubItems = QStringLiteral("Not available in this version: needs the sub-item editor of point sets");
+const QString kNeedsZoomBackdrop =
+    QStringLiteral("Not available in this version: needs the backdrop rendered for the visible extent");
 
 QString EscapedKeyPart(QString AName)
 {
@@ -78,16 +82,65 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->AddInterface(this);
 
+    FWheelTimer.setSingleShot(true);
+    FWheelTimer.setInterval(1000);
+    connect(&FWheelTimer, &QTimer::timeout, this, [this] {
+        AddExtentToHistory();
+        EnableDisable();
+    });
+    FRefreshTimer.setSingleShot(true);
+    FRefreshTimer.setInterval(2000);
+    connect(&FRefreshTimer, &QTimer::timeout, this, [this] {
+        FChart1->ClearMarks();
+        FChart2->ClearMarks();
+    });
+    FMouseUpTimer.setSingleShot(true);
+    FMouseUpTimer.setInterval(100);
+    connect(&FMouseUpTimer, &QTimer::timeout, this, [this] {
+        if (!FSaveExtent)
+            return;
+        FSaveExtent = false;
+        AddExtentToHistory();
+        EnableDisable();
+    });
+
     FChart1->SetOrthogonal(false);
     FChart2->SetOrthogonal(true);
     FChart2->MainChart = FChart1;
+    FChart1->OtherChart = FChart2;
+    FChart2->OtherChart = FChart1;
     FChart1->SetProfile(FProfile);
     FChart2->SetProfile(FProfile);
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        c->OnPointsChanged = [this] { EnableDisable(); };
+    // A pan or zoom of the main chart ends: its extent goes into the history.
+    FChart1->OnPointsChanged = [this] {
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->ProfileAction(FProfile, TekKvProfileAction::paClicked);
+        const TqmChartTool t = FChart1->ChartTool();
+        if (t == TqmChartTool::ctPan || t == TqmChartTool::ctZoomIn || t == TqmChartTool::ctZoomOut) {
+            Chart1Zoom();
+            FSaveExtent = true;
+            FMouseUpTimer.start();
+        }
+        EnableDisable();
+    };
+    FChart1->OnShiftClick = [this] { Navigate(TekKvProfileNaviType::pntCenterMouse); };
+    FChart1->OnWheelZoomed = [this] {
+        Chart1Zoom();
+        FWheelTimer.start();
+    };
+    FChart1->OnMouseMoved = [this] {
+        // The orthogonal profile may follow the mouse along the main profile.
+        if (FProfile && FProfile->OrthoFollowMouse() && FProfile->Settings().OrthoVisible && isVisible())
+            FOrthoSlider->setValue(int(std::lround(FChart1->MouseFencePos)));
+    };
     FClickedChart = FChart1;
     setWindowTitle(FProfile->DisplayName());
-    FChart1->UpdateProfile();
+    // While the profile sets its window up, it refreshes the charts once when done.
     FChart2->ResetScale();
-    FChart2->UpdateProfile();
+    if (!FProfile->SettingVisible())
+        RefreshCharts();
     UpdateSlider();
     RefreshTopPlot();
     EnableDisable();
@@ -141,12 +194,26 @@ void TfKvFenceProfileWindow::ApplyTool(TekKvToolType ATool)
     case T::ttVoxelMoveFreeform: chart = C::ctVoxelMoveFreeform; break;
     case T::ttVoxelEyeDropperGrid: chart = C::ctVoxelEyeDropperGrid; break;
     case T::ttVoxelEyeDropperVoxels: chart = C::ctVoxelEyeDropperVoxels; break;
-    case T::ttMeasure: chart = C::ctMeasure; break;
+    case T::ttMeasure:
+        chart = C::ctMeasure;
+        action = QStringLiteral("aToolMeasure");
+        break;
     case T::ttDigitizerProfile:
+        chart = C::ctDigitizer;
+        action = QStringLiteral("aToolDigitizerProfile");
+        break;
     case T::ttDigitizerRegion:
-    case T::ttDigitizerMovement: chart = C::ctDigitizer; break;
+        chart = C::ctDigitizer;
+        action = QStringLiteral("aToolDigitizerRegion");
+        break;
+    case T::ttDigitizerMovement:
+        chart = C::ctDigitizer;
+        action = QStringLiteral("aToolDigitizerMovement");
+        break;
     default: break;
     }
+    if (ATool == T::ttDigitizer)
+        action = QStringLiteral("aToolDigitizer");
     if (ATool != T::ttNone)
         for (TekKvFenceProfileChart *c : {FChart1, FChart2})
             if (c->ChartTool() != chart)
@@ -154,16 +221,61 @@ void TfKvFenceProfileWindow::ApplyTool(TekKvToolType ATool)
     if (!action.isEmpty())
         if (QAction *a = Action(action))
             a->setChecked(true);
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+        c->SyncEditTool();
+    switch (ATool) {
+    case T::ttGridPolyVert:
+    case T::ttGridEyeDropperGrid:
+    case T::ttVoxelMoveFreeform:
+    case T::ttVoxelEyeDropperGrid:
+    case T::ttVoxelEyeDropperVoxels: HandOffEditing(ATool); break;
+    default: break;
+    }
     FChart1->replot(QCustomPlot::rpQueuedReplot);
     FChart2->replot(QCustomPlot::rpQueuedReplot);
     EnableDisable();
+}
+
+void TfKvFenceProfileWindow::HandOffEditing(TekKvToolType ATool)
+{
+    // Only for the window the user works in, while a session runs.
+    IekKvSceneUi *ui = SceneUi();
+    TekKvObject *edited = ui ? ui->EditedObject() : nullptr;
+    if (!edited || !isActiveWindow())
+        return;
+    using T = TekKvToolType;
+    if (ATool == T::ttGridMove || ATool == T::ttGridMoveApply) {
+        if (auto *editable = dynamic_cast<IekEditableObject *>(edited))
+            editable->EditSetNonPolygonGeometry();
+        return;
+    }
+    // The chart that holds the polygon digitized for the editor.
+    TekKvFenceProfileChart *digitized = DigitizedPointCount(false) > 0  ? FChart1
+                                        : DigitizedPointCount(true) > 0 ? FChart2
+                                                                        : nullptr;
+    if (ATool == T::ttGridPolyVert) {
+        if (auto *grid = dynamic_cast<IekKvGridObject *>(edited)) {
+            if (TekGridEditorSettings *s = grid->EditGetSettings())
+                s->EditedProfile = FProfile;
+            grid->EditUpdatePreview();
+        } else if (auto *voxels = dynamic_cast<TekKvVoxels *>(edited)) {
+            voxels->Edit_Params().EditedProfile = FProfile;
+            voxels->Edit_Params().EditedProfileChart = static_cast<TekKvProfileChartCore *>(digitized);
+        }
+    } else if (ATool == T::ttGridEyeDropperGrid) {
+        if (auto *grid = dynamic_cast<IekKvGridObject *>(edited))
+            grid->EditUpdatePreview();
+    }
 }
 
 void TfKvFenceProfileWindow::EditorStarting(TekKvObject *AEditedObject)
 {
     FChart1->EditorStarting(AEditedObject);
     FChart2->EditorStarting(AEditedObject);
-    EnableDisable();
+    AddEditorToolbar();
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!editor || !editor->SwitchingSame())
+        EnableDisable();
     FChart1->replot(QCustomPlot::rpQueuedReplot);
     FChart2->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -172,9 +284,131 @@ void TfKvFenceProfileWindow::EditorStopping(TekKvObject *AEditedObject)
 {
     FChart1->EditorStopping(AEditedObject);
     FChart2->EditorStopping(AEditedObject);
-    EnableDisable();
+    RemoveEditorToolbar();
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!editor || !editor->SwitchingSame()) {
+        // Points digitized for the session's tools end with it.
+        SharedDigiCoords().Clear();
+        for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+            if (TekKvProfileSeriesDigi *b = DigiSeriesOf(*c, false)) {
+                b->CoordsFence().Clear();
+                b->UpdateSeries();
+            }
+        EnableDisable();
+    }
     FChart1->replot(QCustomPlot::rpQueuedReplot);
     FChart2->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TfKvFenceProfileWindow::AddEditorToolbar()
+{
+    // The session's commands for profile windows, when the user wants them there.
+    TekKalvoraEditor *editor = KalvoraEditor();
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!FEditorBar || !editor || !editor->EditorActionsMenu() || !g || !g->EditActionsProfile())
+        return;
+    if (FEditorBar->actions().isEmpty()) {
+        // The editor's tool-bar commands for profile windows (flags 4 and 32),
+        // also those in its submenus, in menu order; groups apart.
+        bool separate = false;
+        std::function<void(QMenu *)> add = [&](QMenu *AMenu) {
+            for (QAction *a : AMenu->actions()) {
+                if (a->isSeparator()) {
+                    separate = true;
+                } else if (a->menu()) {
+                    separate = true;
+                    add(a->menu());
+                    separate = true;
+                } else if ((GetActionTag(a) & 36) == 36 && !FEditorBar->actions().contains(a)) {
+                    if (separate && !FEditorBar->actions().isEmpty())
+                        FEditorBar->addSeparator();
+                    separate = false;
+                    FEditorBar->addAction(a);
+                }
+            }
+        };
+        add(editor->EditorActionsMenu());
+    }
+    FEditorBar->setVisible(!FEditorBar->actions().isEmpty());
+}
+
+void TfKvFenceProfileWindow::RemoveEditorToolbar()
+{
+    if (!FEditorBar)
+        return;
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!editor || !editor->SwitchingSame())
+        FEditorBar->setVisible(false);
+    // The commands belong to the session's editor window; only the buttons
+    // and the bar's own separators go.
+    const QList<QAction *> actions = FEditorBar->actions();
+    FEditorBar->clear();
+    for (QAction *a : actions)
+        if (a->parent() == FEditorBar)
+            delete a;
+}
+
+void TfKvFenceProfileWindow::CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation,
+                                         bool AElevationKnown)
+{
+    FChart1->CursorMoved(ASender, AEasting, ANorthing, AElevation, AElevationKnown);
+    FChart2->CursorMoved(ASender, AEasting, ANorthing, AElevation, AElevationKnown);
+    FRefreshTimer.start();
+}
+
+void TfKvFenceProfileWindow::ElevationMoved(QObject *ASender, double AElevation)
+{
+    FChart1->ElevationMoved(ASender, AElevation);
+    FChart2->ElevationMoved(ASender, AElevation);
+    FRefreshTimer.start();
+}
+
+void TfKvFenceProfileWindow::XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID)
+{
+    const int index = AXYZPoints ? AXYZPoints->EditGetXYZPoint(AUID) : -1;
+    if (index < 0)
+        return;
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2}) {
+        c->XYZPointAdded(&AXYZPoints->Point(index));
+        c->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TfKvFenceProfileWindow::XYZPointChanged(TekKvXYZPoints *AXYZPoints, const QString &AUID)
+{
+    const int index = AXYZPoints ? AXYZPoints->EditGetXYZPoint(AUID) : -1;
+    if (index < 0)
+        return;
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2}) {
+        c->XYZPointChanged(&AXYZPoints->Point(index));
+        c->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TfKvFenceProfileWindow::XYZPointDeleted(TekKvXYZPoints *AXYZPoints, const QString &)
+{
+    for (TekKvFenceProfileChart *c : {FChart1, FChart2}) {
+        c->XYZPointDeleted(AXYZPoints);
+        c->BelowClear();
+        c->replot(QCustomPlot::rpQueuedReplot);
+    }
+    EnableDisable();
+}
+
+void TfKvFenceProfileWindow::XYZSelectionChanged(TekKvXYZPoints *AXYZPoints, const QStringList &)
+{
+    FChart1->XYZSelectionChanged(AXYZPoints);
+    FChart2->XYZSelectionChanged(AXYZPoints);
+    EnableDisable();
+}
+
+void TfKvFenceProfileWindow::DeleteSelectedPoints()
+{
+    TekKvFenceProfileChart *chart = FClickedChart ? FClickedChart : FChart1;
+    chart->BelowClear();
+    chart->DoMouseDeleteSelected();
+    chart->replot(QCustomPlot::rpQueuedReplot);
+    EnableDisable();
 }
 
 QString TfKvFenceProfileWindow::SettingsKey() const
@@ -229,6 +463,8 @@ void TfKvFenceProfileWindow::BuildLayout()
     connect(FOrthoSlider, &QSlider::valueChanged, this, [this](int AValue) {
         if (FProfile) {
             FProfile->SetOrthoPos(AValue);
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->ProfileAction(FProfile, TekKvProfileAction::paOrthoMoved);
             FOrthoTimer.start();
             FChart1->replot(QCustomPlot::rpQueuedReplot);
         }
@@ -336,11 +572,23 @@ void TfKvFenceProfileWindow::BuildActions()
     pointer->setCheckable(true);
     pointer->setChecked(true);
     tools->addAction(pointer);
-    AddLater(QStringLiteral("aToolMeasure"), QStringLiteral("Measure Tool"), kNeedsMouse);
-    AddLater(QStringLiteral("aToolDigitizer"), QStringLiteral("Digitizer Tool"), kNeedsMouse);
-    AddLater(QStringLiteral("aToolDigitizerProfile"), QStringLiteral("Profile Digitizer Tool"), kNeedsMouse);
-    AddLater(QStringLiteral("aToolDigitizerRegion"), QStringLiteral("Region Digitizer Tool"), kNeedsMouse);
-    AddLater(QStringLiteral("aToolDigitizerMovement"), QStringLiteral("Movement Path Digitizer Tool"), kNeedsMouse);
+    // The program's measuring and digitizing tools, used in the charts.
+    const std::tuple<const char *, const char *, TekKvToolType> programTools[] = {
+        {"aToolMeasure", "Measure Tool", TekKvToolType::ttMeasure},
+        {"aToolDigitizer", "Digitizer Tool", TekKvToolType::ttDigitizer},
+        {"aToolDigitizerProfile", "Profile Digitizer Tool", TekKvToolType::ttDigitizerProfile},
+        {"aToolDigitizerRegion", "Region Digitizer Tool", TekKvToolType::ttDigitizerRegion},
+        {"aToolDigitizerMovement", "Movement Path Digitizer Tool", TekKvToolType::ttDigitizerMovement},
+    };
+    for (const auto &[name, caption, toolType] : programTools) {
+        const TekKvToolType type = toolType;
+        QAction *a = AddAction(QString::fromLatin1(name), QString::fromLatin1(caption), [this, type] {
+            SetActiveTool(type);
+            ApplyTool(type);
+        });
+        a->setCheckable(true);
+        tools->addAction(a);
+    }
     tool(QStringLiteral("aToolPan"), QStringLiteral("Pan Tool"), TqmChartTool::ctPan)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+J")));
     tool(QStringLiteral("aToolZoomIn"), QStringLiteral("Zoom In Tool"), TqmChartTool::ctZoomIn)
@@ -372,12 +620,7 @@ void TfKvFenceProfileWindow::BuildActions()
         FPChart2->setVisible(AOn);
         FOrthoSlider->setVisible(AOn);
     });
-    AddAction(QStringLiteral("aViewAll"), QStringLiteral("View All"), [this] {
-        FChart1->ResetScale();
-        FChart2->ResetScale();
-        FChart1->replot();
-        FChart2->replot();
-    });
+    AddAction(QStringLiteral("aViewAll"), QStringLiteral("View All"), [this] { ViewAll(); });
     auto print = [this](TekKvFenceProfileChart *AChart) {
         AChart->BeforePrint();
         AChart->PrintPreview();
@@ -406,14 +649,31 @@ void TfKvFenceProfileWindow::BuildActions()
               [=, this] { exportChart(FTopPlotChartLeft, nullptr); });
     AddAction(QStringLiteral("aExportTopPlotRight"), QStringLiteral("Export Chart to File"),
               [=, this] { exportChart(FTopPlotChartRight, nullptr); });
-    AddLater(QStringLiteral("aFileSaveEdits"), QStringLiteral("Save Edits"), kNeedsEditing)
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    // The main form saves the running session's edits.
+    AddAction(QStringLiteral("aFileSaveEdits"), QStringLiteral("Save Edits"), [] {
+        PostMessageToMainForm(KV_WM_USER + 19, 0, 0);
+    })->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
 
-    // Drawing options of the chart itself and the fixed scale come later.
-    AddLater(QStringLiteral("aWinShowNodes"), QStringLiteral("Show Profile Nodes"), kNeedsDrawing);
-    AddLater(QStringLiteral("aWinShowCrossPro"), QStringLiteral("Show Crossing Profiles"), kNeedsDrawing);
-    AddLater(QStringLiteral("aWinShowCrossReg"), QStringLiteral("Show Crossing Regions"), kNeedsDrawing);
-    AddLater(QStringLiteral("aWinShowScale"), QStringLiteral("Show Scale"), kNeedsDrawing);
+    // What the charts draw of the profile itself.
+    using TFlag = bool TekKvFenceProfile::TSettings::*;
+    const std::tuple<const char *, const char *, TFlag, bool> options[] = {
+        {"aWinShowNodes", "Show Profile Nodes", &TekKvFenceProfile::TSettings::WinShowNodes, false},
+        {"aWinShowCrossPro", "Show Crossing Profiles", &TekKvFenceProfile::TSettings::WinShowCrossPro, true},
+        {"aWinShowCrossReg", "Show Crossing Regions", &TekKvFenceProfile::TSettings::WinShowCrossReg, true},
+        {"aWinShowScale", "Show Scale", &TekKvFenceProfile::TSettings::WinShowScale, true},
+    };
+    for (const auto &[name, caption, optionFlag, optionBoth] : options) {
+        const TFlag flag = optionFlag;
+        const bool both = optionBoth;
+        QAction *a = AddAction(QString::fromLatin1(name), QString::fromLatin1(caption));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, flag, both](bool AOn) {
+            FProfile->Settings().*flag = AOn;
+            FChart1->replot(QCustomPlot::rpQueuedReplot);
+            if (both)
+                FChart2->replot(QCustomPlot::rpQueuedReplot);
+        });
+    }
     QAction *fixed = AddAction(QStringLiteral("aWinScaleFixed"), QStringLiteral("Fixed Vertical Scale"));
     fixed->setCheckable(true);
     connect(fixed, &QAction::triggered, this, [this](bool AOn) {
@@ -421,14 +681,31 @@ void TfKvFenceProfileWindow::BuildActions()
         UpdateFixedScale();
         EnableDisable();
     });
-    AddLater(QStringLiteral("aUndoZoom"), QStringLiteral("Undo Zoom"), kNeedsNavigation);
-    AddLater(QStringLiteral("aHistoryBack"), QStringLiteral("Back"), kNeedsNavigation);
-    AddLater(QStringLiteral("aHistoryForward"), QStringLiteral("Forward"), kNeedsNavigation);
-    AddLater(QStringLiteral("aOrthoFollowMouse"), QStringLiteral("Follow Mouse"), kNeedsNavigation);
-    AddLater(QStringLiteral("aProfilePrevious"), QStringLiteral("Previous Profile"), kNeedsNavigation)
-        ->setToolTip(QStringLiteral("Switch to the previous profile (") + kNeedsNavigation + QStringLiteral(")"));
-    AddLater(QStringLiteral("aProfileNext"), QStringLiteral("Next Profile"), kNeedsNavigation)
-        ->setToolTip(QStringLiteral("Switch to the next profile (") + kNeedsNavigation + QStringLiteral(")"));
+    AddAction(QStringLiteral("aUndoZoom"), QStringLiteral("Undo Zoom"), [this] { ViewAll(); });
+    QAction *back =
+        AddAction(QStringLiteral("aHistoryBack"), QStringLiteral("aToolBack"), [this] { HistoryStep(false); });
+    back->setToolTip(QStringLiteral("Go back in profile zoom history"));
+    back->setShortcut(QKeySequence(QStringLiteral("Alt+Left")));
+    QAction *forward =
+        AddAction(QStringLiteral("aHistoryForward"), QStringLiteral("aToolForward"), [this] { HistoryStep(true); });
+    forward->setToolTip(QStringLiteral("Go forward in profile zoom history"));
+    forward->setShortcut(QKeySequence(QStringLiteral("Alt+Right")));
+    AddLater(QStringLiteral("aDynamicBitmapZoom"), QStringLiteral("Dynamic Bitmap Zoom"), kNeedsZoomBackdrop);
+    QAction *follow = AddAction(QStringLiteral("aOrthoFollowMouse"), QStringLiteral("Orthogonal Profile Follow Mouse"));
+    follow->setCheckable(true);
+    connect(follow, &QAction::triggered, this, [this](bool AOn) { FProfile->SetOrthoFollowMouse(AOn); });
+    QAction *fixedBuffer = AddAction(QStringLiteral("aOrthoFixedBuffer"), QStringLiteral("Fixed Orthogonal Buffer"));
+    fixedBuffer->setCheckable(true);
+    connect(fixedBuffer, &QAction::triggered, this, [this](bool AOn) {
+        FProfile->Settings().OrthoFixedBuffer = AOn;
+        Chart1Zoom();
+    });
+    AddAction(QStringLiteral("aProfilePrevious"), QStringLiteral("Previous Profile"), [this] {
+        SwitchProfile(false);
+    })->setToolTip(QStringLiteral("Switch to the previous profile"));
+    AddAction(QStringLiteral("aProfileNext"), QStringLiteral("Next Profile"), [this] {
+        SwitchProfile(true);
+    })->setToolTip(QStringLiteral("Switch to the next profile"));
     // Moving a straight profile (two nodes, handles shown).
     using N = TekKvProfileNaviType;
     const std::tuple<const char *, const char *, N> navigation[] = {
@@ -525,9 +802,16 @@ void TfKvFenceProfileWindow::BuildActions()
             b->ShowInspector();
     });
     AddLater(QStringLiteral("aEditorShowMetaplane"), QStringLiteral("Show Image Plane Editor (Ctrl+DblClick)"),
-             kNeedsPoints);
-    AddLater(QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), kNeedsEditing);
-    AddLater(QStringLiteral("aEditorStop"), QStringLiteral("Stop Edit Session"), kNeedsEditing);
+             kNeedsSubItems);
+    // The main form starts and stops sessions (after this event has finished).
+    AddAction(QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), [this] {
+        if (TekKvProfileSeries *b = ClickedBuilder(); b && b->KvObject())
+            PostMessageToMainForm(KV_WM_USER + 21, quintptr(b->KvObject()), 0);
+    });
+    AddAction(QStringLiteral("aEditorStop"), QStringLiteral("Stop Edit Session"), [this] {
+        if (TekKvProfileSeries *b = ClickedBuilder(); b && b->KvObject())
+            PostMessageToMainForm(KV_WM_USER + 22, quintptr(b->KvObject()), 0);
+    });
 
     // The shared digitized points.
     AddAction(QStringLiteral("aDigiCreate"), QStringLiteral("Create Object From Digitized Points"), [] {
@@ -576,6 +860,10 @@ void TfKvFenceProfileWindow::BuildActions()
                                                       "aNavRotateLeft", "aNavRotateRight", "aNavUp", "aNavDown"});
     bar(QStringLiteral("tbAnnotate"), {"aAnnotationDraw", "aAnnotationDelete"});
     bar(QStringLiteral("tbProfileSwitch"), {"aProfilePrevious", "aProfileNext", "aRefreshProfile"});
+    // Filled with the edit session's commands while a session runs, in a row of its own.
+    addToolBarBreak();
+    FEditorBar = bar(QStringLiteral("tbEditor"), {});
+    FEditorBar->setVisible(false);
     Action(QStringLiteral("aRefreshProfile"))->setToolTip(QStringLiteral("Refresh Profile Data"));
 }
 
@@ -595,8 +883,9 @@ void TfKvFenceProfileWindow::BuildMenus()
          "aEditorStart", "aEditorStop", "-", "aToolDefault", "aToolMeasure", "aToolDigitizer"});
     add(FPumChart1->addMenu(QStringLiteral("Digitizer")),
         {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"});
-    add(FPumChart1, {"-", "aToolPan", "aToolZoomIn", "aToolZoomOut", "aUndoZoom", "aWinScaleFixed", "-", "aHideLabels",
-                     "aDisabled", "aDisabledRemark", "aJupiterGEUS_HTML", "aJupiterGEUS_PDF"});
+    add(FPumChart1, {"-", "aToolPan", "aToolZoomIn", "aToolZoomOut", "aUndoZoom", "aDynamicBitmapZoom",
+                     "aWinScaleFixed", "aOrthoFixedBuffer", "-", "aHideLabels", "aDisabled", "aDisabledRemark",
+                     "aJupiterGEUS_HTML", "aJupiterGEUS_PDF"});
     FNavigateMenu = FPumChart1->addMenu(QStringLiteral("Navigate Movable Profile"));
     add(FNavigateMenu, {"aNavCenterObject", "aNavCenterPosition", "-", "aNavForward",     "aNavBack",        "-",
                         "aNavSlideLeft",    "aNavSlideRight",     "-", "aNavUp",          "aNavDown",        "-",
@@ -651,6 +940,38 @@ void TfKvFenceProfileWindow::EnableDisable()
     const bool haveDigi = !SharedDigiCoords().IsEmpty();
     for (const char *n : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
         A(n)->setEnabled(haveDigi);
+    A("aWinShowNodes")->setChecked(s.WinShowNodes);
+    A("aWinShowCrossPro")->setChecked(s.WinShowCrossPro);
+    A("aWinShowCrossReg")->setChecked(s.WinShowCrossReg);
+    A("aWinShowScale")->setChecked(s.WinShowScale);
+    A("aOrthoFollowMouse")->setChecked(FProfile->OrthoFollowMouse());
+    A("aOrthoFixedBuffer")->setChecked(s.OrthoFixedBuffer);
+    A("aHistoryBack")->setEnabled(FProfile->ExtentHistory()->BackEnabled());
+    A("aHistoryForward")->setEnabled(FProfile->ExtentHistory()->ForwardEnabled());
+    const TekKvNode *node = FProfile->TreeNode();
+    const bool siblings = node && node->Parent() && node->Parent()->Count() > 1;
+    A("aProfilePrevious")->setEnabled(siblings);
+    A("aProfileNext")->setEnabled(siblings);
+    // The program's tool: digitizing waits while a grid polygon is drawn;
+    // a tool the window does not show checks none of its own.
+    using T = TekKvToolType;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const T active = g ? g->ActiveToolType() : T::ttNone;
+    const bool polygon = active == T::ttGridPolyHori || active == T::ttGridPolyVert;
+    for (const char *n : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement"})
+        A(n)->setEnabled(!polygon);
+    switch (active) {
+    case T::ttNone:
+    case T::ttDefault:
+    case T::ttInfo:
+    case T::ttDigitizer:
+    case T::ttMeasure:
+    case T::ttDigitizerProfile:
+    case T::ttDigitizerRegion:
+    case T::ttDigitizerMovement:
+    case T::ttDigitizerCylinderZ: break;
+    default: A("aToolNone")->setChecked(true); break;
+    }
 
     // With the fixed vertical scale the chart is not zoomed.
     A("aWinScaleFixed")->setChecked(s.WinScaleFixed);
@@ -702,6 +1023,14 @@ void TfKvFenceProfileWindow::EnableDisable()
             wells && wells->SourceMode == TekKvSourceModeWells::smwJupiter) {
             A("aJupiterGEUS_HTML")->setVisible(true);
             A("aJupiterGEUS_PDF")->setVisible(true);
+        }
+        if (dynamic_cast<TekKvXYZPoints *>(o))
+            A("aEditorShowMetaplane")->setVisible(true);
+        if (o->GetEditable()) {
+            A("aEditorStart")->setVisible(true);
+            A("aEditorStop")->setVisible(true);
+            A("aEditorStart")->setEnabled(!o->Editing());
+            A("aEditorStop")->setEnabled(o->Editing());
         }
     }
     // What needs later parts stays disabled with its reason.
@@ -765,6 +1094,96 @@ bool TfKvFenceProfileWindow::Navigate(TekKvProfileNaviType AType)
         return false;
     UpdateSlider();
     EnableDisable();
+    return true;
+}
+
+void TfKvFenceProfileWindow::Chart1Zoom()
+{
+    if (!FProfile)
+        return;
+    double lo = 0, hi = 0;
+    FChart1->GetBottomRange(lo, hi);
+    FTopPlotChartLeft->BottomAxis()->setRange(lo, hi);
+    FTopPlotChartLeft->replot(QCustomPlot::rpQueuedReplot);
+    const TekKvFenceProfile::TSettings &s = FProfile->Settings();
+    if (!s.OrthoVisible)
+        return;
+    UpdateSlider();
+    // The orthogonal band is a twentieth of the visible length unless fixed.
+    FProfile->SetOrthoBuffer(s.OrthoFixedBuffer ? s.OrthoBufferFixed : (hi - lo) / 20);
+    FChart2->ResetScale();
+    FOrthoTimer.start();
+}
+
+void TfKvFenceProfileWindow::AddExtentToHistory()
+{
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    FChart1->GetBottomRange(x0, x1);
+    FChart1->GetLeftRange(y0, y1);
+    FProfile->ExtentHistory()->AddNew(x0, x1, y0, y1);
+}
+
+void TfKvFenceProfileWindow::ViewAll()
+{
+    const TqmExtent *full = FProfile->ExtentFull();
+    if (full->Width() > 0 && full->Height() > 0) {
+        FChart1->SetBottomRange(full->MinX(), full->MaxX());
+        FChart1->SetLeftRange(full->MinY(), full->MaxY());
+    } else {
+        FChart1->ResetScale();
+    }
+    FChart2->ResetScale();
+    Chart1Zoom();
+    FChart1->replot();
+    FChart2->replot();
+    AddExtentToHistory();
+    EnableDisable();
+}
+
+bool TfKvFenceProfileWindow::HistoryStep(bool AForward)
+{
+    TqmExtentHistory *history = FProfile->ExtentHistory();
+    if (AForward ? !history->ForwardEnabled() : !history->BackEnabled())
+        return false;
+    const TqmExtent *e = AForward ? history->GetForwardExtent() : history->GetBackExtent();
+    FChart1->SetBottomRange(e->MinX(), e->MaxX());
+    FChart1->SetLeftRange(e->MinY(), e->MaxY());
+    Chart1Zoom();
+    FChart1->replot();
+    EnableDisable();
+    return true;
+}
+
+bool TfKvFenceProfileWindow::SwitchProfile(bool ANext)
+{
+    // The neighbours are the siblings of the profile's node in the object tree.
+    TekKvNode *node = FProfile->TreeNode();
+    TekKvNode *parent = node ? node->Parent() : nullptr;
+    if (!parent || parent->Count() < 2)
+        return false;
+    const int count = parent->Count();
+    int index = 0;
+    for (int i = 0; i < count; ++i)
+        if (parent->Child(i)->Text() == FProfile->DisplayName())
+            index = i;
+    index = ANext ? (index + 1) % count : (index + count - 1) % count;
+    const QString wanted = parent->Child(index)->Text();
+    TekKvFenceProfile *target = nullptr;
+    const std::vector<TekKvFenceProfile *> profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    for (auto it = profiles.rbegin(); it != profiles.rend() && !target; ++it) {
+        TekKvNode *n = (*it)->TreeNode();
+        if (n && n->Parent() && n->Parent()->Text().compare(parent->Text(), Qt::CaseInsensitive) == 0
+            && (*it)->DisplayName().compare(wanted, Qt::CaseInsensitive) == 0)
+            target = *it;
+    }
+    // A sibling that is no profile: the window stays.
+    if (!target || target == FProfile)
+        return false;
+    const QRect bounds = geometry();
+    target->SetProfileWindowVisible(true);
+    if (auto *w = qobject_cast<QWidget *>(target->ProfileWindow()))
+        w->setGeometry(bounds);
+    close();
     return true;
 }
 
@@ -836,10 +1255,19 @@ void TfKvFenceProfileWindow::DrawNote()
         FProfile->RefreshProfileWindow();
 }
 
-void TfKvFenceProfileWindow::RefreshProfileWindow()
+void TfKvFenceProfileWindow::RefreshCharts()
 {
+    ++FChartRefreshCount;
     FChart1->UpdateProfile();
     FChart2->UpdateProfile();
+}
+
+void TfKvFenceProfileWindow::RefreshProfileWindow()
+{
+    // The profile refreshes its window once when it has set it up.
+    if (FProfile && FProfile->SettingVisible())
+        return;
+    RefreshCharts();
     EnableDisable();
 }
 
@@ -909,7 +1337,35 @@ void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
         FMainSplitter->setSizes({s.WinTopPlotSliderTop, std::max(1, height() - s.WinTopPlotSliderTop)});
     if (s.WinScaleFixed)
         UpdateFixedScale();
+    // During a session the session's commands are there too.
+    if (IekKvSceneUi *ui = SceneUi(); ui && ui->EditedObject())
+        AddEditorToolbar();
+    // What the window shows first is the full extent and the first history entry.
+    if (FProfile->ExtentHistory()->Count() == 0) {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        FChart1->GetBottomRange(x0, x1);
+        FChart1->GetLeftRange(y0, y1);
+        *FProfile->ExtentFull() = TqmExtent(x0, x1, y0, y1);
+        AddExtentToHistory();
+    }
+    if (const TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveToolType() != TekKvToolType::ttNone)
+        ApplyTool(g->ActiveToolType());
     EnableDisable();
+}
+
+bool TfKvFenceProfileWindow::event(QEvent *AEvent)
+{
+    const bool done = QMainWindow::event(AEvent);
+    if (AEvent->type() == QEvent::WindowActivate && FProfile) {
+        // The object commands act on the chart that holds digitized points.
+        FClickedChart = DigitizedPointCount(true) > 0 ? FChart2 : FChart1;
+        if (const TekKalvoraGlobal *g = KalvoraGlobal())
+            HandOffEditing(g->ActiveToolType());
+        EnableDisable();
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->ProfileAction(FProfile, TekKvProfileAction::paClicked);
+    }
+    return done;
 }
 
 void TfKvFenceProfileWindow::closeEvent(QCloseEvent *AEvent)
@@ -923,6 +1379,8 @@ void TfKvFenceProfileWindow::closeEvent(QCloseEvent *AEvent)
     }
     FProfile->Settings().WinOrthoSliderLeft = FPChart2->width();
     FProfile->Settings().WinTopPlotSliderTop = FTopPlot->height();
+    RemoveEditorToolbar();
+    FProfile->ExtentHistory()->Clear();
     FProfile->ProfileWindowBeforeClose();
     QMainWindow::closeEvent(AEvent);
 }
@@ -932,6 +1390,14 @@ void TfKvFenceProfileWindow::keyPressEvent(QKeyEvent *AEvent)
     if (AEvent->key() == Qt::Key_Escape) {
         Action(QStringLiteral("aToolDefault"))->trigger();
         return;
+    }
+    // Delete removes the selected points of the edited point set.
+    if (AEvent->key() == Qt::Key_Delete && AEvent->modifiers() == Qt::NoModifier) {
+        IekKvSceneUi *ui = SceneUi();
+        if (ui && dynamic_cast<TekKvXYZPoints *>(ui->EditedObject())) {
+            DeleteSelectedPoints();
+            return;
+        }
     }
     // Space inserts a point of the edited point set at the mouse (once per press).
     if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat()) {

@@ -9,6 +9,7 @@
 #include "kvFenceProfileChart.h"
 #include "kvProfileNavigation.h"
 #include "kvToolBase.h"
+#include "kvXYZPoints.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,7 +25,10 @@ class QSplitter;
 class QToolBar;
 class QWidget;
 
-class TfKvFenceProfileWindow : public QMainWindow, public IekKvProfileWindow, public IekEditorForm
+class TfKvFenceProfileWindow : public QMainWindow,
+                               public IekKvProfileWindow,
+                               public IekXYZPointEditor,
+                               public IekEditorForm
 {
     Q_OBJECT
 public:
@@ -51,6 +55,25 @@ public:
     // One step of a movable profile; false when the profile cannot move.
     bool Navigate(TekKvProfileNaviType AType);
     void RefreshTopPlot();
+    // After every change of the main chart's axes: the top plot, the
+    // slider, the orthogonal buffer and chart follow.
+    void Chart1Zoom();
+    // The main chart's extent goes into the profile's zoom history.
+    void AddExtentToHistory();
+    // The main chart shows the profile's full extent again ("View All").
+    void ViewAll();
+    // One step back or forward in the zoom history; false when there is none.
+    bool HistoryStep(bool AForward);
+    // Shows the previous or next profile of the object tree in a window of
+    // this one's size and closes this one; false when there is none.
+    bool SwitchProfile(bool ANext);
+    // The point deletion of the window: the selected points of the edited
+    // point set go, through its edit session.
+    void DeleteSelectedPoints();
+    // How often the window refreshed its charts (each refresh rebuilds every builder).
+    int ChartRefreshCount() const { return FChartRefreshCount; }
+    // The edit session's commands for profile windows (hidden without a session).
+    QToolBar *EditorToolBar() const { return FEditorBar; }
 
     // ---- what the profile tells ----
     void ProfileObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
@@ -68,16 +91,26 @@ public:
     // ---- what the edit session tells ----
     void EditorStarting(TekKvObject *AEditedObject) override;
     void EditorStopping(TekKvObject *AEditedObject) override;
-    // The marks of the cursor and elevation of other views are drawn by the
-    // chart's own drawing, which comes later.
-    void CursorMoved(QObject *, double, double, double, bool) override {}
-    void ElevationMoved(QObject *, double) override {}
+    // The cursor and the elevation of other views are marked in both charts
+    // until they rest for 2 s.
+    void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double AElevation,
+                     bool AElevationKnown) override;
+    void ElevationMoved(QObject *ASender, double AElevation) override;
     void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
+
+    // ---- what point editing tells (both charts follow) ----
+    void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    void XYZPointChanged(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    void XYZPointDeleted(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
+    void XYZSelectionChanged(TekKvXYZPoints *AXYZPoints, const QStringList &AUIDs) override;
+    void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
+    void XYZPointMoved(TekKvXYZPoints *, const QString &) override {}
 
     // Gives both charts the chart tool of the program's active tool.
     void ApplyTool(TekKvToolType ATool);
 
 protected:
+    bool event(QEvent *AEvent) override;
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
@@ -95,6 +128,12 @@ private:
     void HandleMessage(unsigned AMsg, quintptr AWParam);
     void ShowContextMenu(TekKvFenceProfileChart *AChart, QMenu *AMenu, const QPoint &APos);
     TekKvProfileSeries *ClickedBuilder() const;
+    void RefreshCharts();
+    void AddEditorToolbar();
+    void RemoveEditorToolbar();
+    // Gives the running grid or voxel edit session this profile and its
+    // chart of digitized points for the program's tool.
+    void HandOffEditing(TekKvToolType ATool);
     QString SettingsKey() const;
 
     TekKvFenceProfile *FProfile;
@@ -117,4 +156,11 @@ private:
     std::map<QString, QAction *> FActions;
     std::map<QString, QString> FLater;
     QTimer FOrthoTimer;
+    QToolBar *FEditorBar = nullptr;
+    int FChartRefreshCount = 0;
+    // A pan or zoom ended; its extent goes into the history when the view rests.
+    bool FSaveExtent = false;
+    QTimer FWheelTimer;
+    QTimer FRefreshTimer;
+    QTimer FMouseUpTimer;
 };

@@ -1,9 +1,12 @@
 // Gives profiles their window: installed in every program that links the
 // profile chart's user-interface library.
+#include "kvEditor.h"
 #include "kvFenceProfileWindow.h"
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
 #include "kvProfileSeriesDigi.h"
+
+#include <QApplication>
 
 namespace {
 struct TekProfileWindowInstaller
@@ -12,6 +15,16 @@ struct TekProfileWindowInstaller
     {
         TekKvFenceProfile::SetProfileWindowFactory(
             [](TekKvFenceProfile *AProfile) -> QObject * { return new TfKvFenceProfileWindow(AProfile); });
+        // Every edit session tells the profile windows that are shown.
+        TekKalvoraEditorServices services = TekKalvoraEditor::Services();
+        services.ShownProfileWindows = [] {
+            std::vector<QWidget *> windows;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<TfKvFenceProfileWindow *>(w) && w->isVisible())
+                    windows.push_back(w);
+            return windows;
+        };
+        TekKalvoraEditor::SetServices(std::move(services));
         // The charts show the shared digitized and measured points; the
         // digitized ones may be dragged.
         SetProfileDigiSource([](bool AMeasure, TekProfileDigiSource &ASource) {
