@@ -613,6 +613,8 @@ void TfKvGridEditorForm::SetEditedObject(TekKvObject *AObject)
     FSurface = dynamic_cast<TekKvSurface *>(AObject);
     if (FSurface)
         FGrid = FSurface->Grid();
+    else
+        FGrid = FGridObject->EditGrid();
     setWindowTitle(FBaseCaption + QStringLiteral(": ") + AObject->DisplayName());
     if (FEditSettings)
         InitControls(*FEditSettings);
@@ -698,10 +700,13 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
     if (cbGeometry->count() > 0 && IsShape(shown))
         FPrevGeometry = shown;
     cbGeometry->clear();
-    if (is3D)
+    if (is3D) {
         for (const char *t : kShapes3D)
             cbGeometry->addItem(QString::fromLatin1(t));
-    else
+        // 3D grid objects take the nodes picked with the eye dropper.
+        if (FGridObject && !FSurface)
+            cbGeometry->addItem(QStringLiteral("Eye Dropper"));
+    } else
         for (const char *t : kShapes2D)
             cbGeometry->addItem(QString::fromLatin1(t));
     int g = -1;
@@ -906,6 +911,12 @@ void TfKvGridEditorForm::EnableDisable()
     bMoveTool->setEnabled(IsShape(g));
     bMoveApplyTool->setEnabled(IsShape(g));
     aDigiClear->setEnabled(!SharedDigiCoords().IsEmpty());
+    // The eye droppers pick from the 3D grids in the 3D view.
+    const bool picks = FGridObject && !FSurface && is3D;
+    for (QAction *a : {aToolGridEyeDropper, aToolGridEyeDropperGrid}) {
+        a->setEnabled(picks);
+        a->setToolTip(picks ? a->text() : kNeedsSelection);
+    }
     // Node selections belong to 3D grid objects.
     bShowSelection->setEnabled(FGridObject && !FSurface);
     bClearSelection->setEnabled(FGridObject && !FSurface);

@@ -54,6 +54,8 @@ public:
     virtual void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) = 0;
     virtual void EditPickValue(double AValue) = 0;
     virtual void EditPickSymbol(const TqmSymbol *ASymbol) = 0;
+    // The edited grid when the window may read it (3D grids); none by default.
+    virtual TGrid *EditGrid() { return nullptr; }
 };
 
 // A discrete grid object (its values are symbol codes) that can repeat the
