@@ -13,6 +13,7 @@
 #include "kvVoxels.h"
 #include "qmGrid.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -401,4 +402,35 @@ TEST(SelectorScene, TheVoxelModelHandsItsSelectorsToTheOctree)
     EXPECT_TRUE(inside);
     model.Edit_FreeSelectors();
     EXPECT_EQ(model.Edit_Selectors().Count(), 0);
+}
+
+TEST(PickSelectors, GridPickRecordStoresItsEyeDropSettings)
+{
+    // A new record saves "all" (1), the profile buffer on and face growth (0).
+    TekVoxelSelectorParamGrid3D fresh;
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("SelectorParam"));
+    doc.appendChild(node);
+    fresh.SaveXML(doc, node);
+    const QDomElement eye = node.firstChildElement(QStringLiteral("EyeDropSettings"));
+    ASSERT_FALSE(eye.isNull());
+    EXPECT_EQ(eye.firstChildElement(QStringLiteral("EyeDropMode")).text(), QStringLiteral("1"));
+    EXPECT_EQ(eye.firstChildElement(QStringLiteral("GrowMode")).text(), QStringLiteral("0"));
+    EXPECT_FALSE(eye.firstChildElement(QStringLiteral("UseProfile")).isNull());
+
+    TekVoxelSelectorParamGrid3D edited;
+    edited.Active = true;
+    edited.EyeDropSettings().EyeDropMode = 2;
+    edited.EyeDropSettings().ValueMin = 1.5;
+    edited.EyeDropSettings().SeedIndexY = 4;
+    QDomDocument doc2;
+    QDomElement node2 = doc2.createElement(QStringLiteral("SelectorParam"));
+    doc2.appendChild(node2);
+    edited.SaveXML(doc2, node2);
+    TekVoxelSelectorParamGrid3D loaded;
+    loaded.LoadXML(doc2, node2, QChar('.'));
+    EXPECT_TRUE(loaded.Active);
+    EXPECT_EQ(loaded.EyeDropSettings().EyeDropMode, 2);
+    EXPECT_DOUBLE_EQ(loaded.EyeDropSettings().ValueMin, 1.5);
+    EXPECT_EQ(loaded.EyeDropSettings().SeedIndexY, 4);
 }
