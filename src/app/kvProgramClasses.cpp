@@ -12,6 +12,7 @@
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
+#include "kvGrid3DEditWindows.h"
 #include "kvGridEditLog.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
@@ -289,6 +290,7 @@ void RegisterProgramClasses()
             AObject->ShowLegendSymbols(ASymbols);
     });
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
+    InstallGrid3DEditWindows();
     TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
         TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
         if (!session)

@@ -741,10 +741,13 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
     if (cbGeometry->count() > 0 && IsShape(shown))
         FPrevGeometry = shown;
     cbGeometry->clear();
-    if (is3D)
+    if (is3D) {
         for (const char *t : kShapes3D)
             cbGeometry->addItem(QString::fromLatin1(t));
-    else
+        // 3D grid objects take the nodes picked with the eye dropper.
+        if (FGridObject && !FSurface)
+            cbGeometry->addItem(QStringLiteral("Eye Dropper"));
+    } else
         for (const char *t : kShapes2D)
             cbGeometry->addItem(QString::fromLatin1(t));
     int g = -1;
@@ -955,6 +958,12 @@ void TfKvGridEditorForm::EnableDisable()
     bMoveTool->setEnabled(IsShape(g));
     bMoveApplyTool->setEnabled(IsShape(g));
     aDigiClear->setEnabled(!SharedDigiCoords().IsEmpty());
+    // The eye droppers pick from the 3D grids in the 3D view.
+    const bool picks = FGridObject && !FSurface && is3D;
+    for (QAction *a : {aToolGridEyeDropper, aToolGridEyeDropperGrid}) {
+        a->setEnabled(picks);
+        a->setToolTip(picks ? a->text() : kNeedsSelection);
+    }
     // Node selections belong to 3D grid objects.
     bShowSelection->setEnabled(FGridObject && !FSurface);
     bClearSelection->setEnabled(FGridObject && !FSurface);

@@ -113,6 +113,7 @@ TekKvGrid3D::TekKvGrid3D(TComponent *AOwner)
     FGLNodeMesh = new TekGrid3DMesh(this, TekGrid3DMesh::TMeshMode::TriangleStrip);
     FGLNodeCubes->AddChild(FGLNodeMesh);
     FGLNodeMesh->SetVisible(false);
+    BindMeshMouse(FGLNodeMesh);
     FGrid3DSlicesRoot = new TGLDummyCube(this);
     AddChild(FGrid3DSlicesRoot);
     FGLIsoSurfaces = new TGLDummyCube(this);

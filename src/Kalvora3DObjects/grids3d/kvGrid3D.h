@@ -25,8 +25,11 @@
 #include "scene/kvGLMaterial.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <QUuid>
+
+#include <osg/Vec3d>
 
 #include <functional>
 #include <memory>
@@ -167,9 +170,27 @@ public:
     bool MouseMovable() override { return true; }
 };
 
+// ---------------------------------------------------------------- edit windows
+
+// The "Linked Grids Editor" window of a 3D grid session as the grid sees it
+// (the program installs its maker; without one linked grids take the symbol
+// set with SetEditLinkedSymbol).
+class IekGrid3DLinkedWindow
+{
+public:
+    virtual ~IekGrid3DLinkedWindow() = default;
+    // Repeats the edited grid's last edit on every grid the user linked.
+    virtual void ApplyLinked() = 0;
+    virtual void SelectSymbol(int AValue) = 0;
+    virtual bool WindowVisible() = 0;
+    virtual void SetWindowVisible(bool AVisible) = 0;
+    // The window itself (freed by the grid when its session ends).
+    virtual QObject *WindowObject() = 0;
+};
+
 // ---------------------------------------------------------------- the object
 
-class TekKvGrid3D : public TekKvObject, public IekKvGridObject
+class TekKvGrid3D : public TekKvObject, public IekKvGridObject, public IekLinkedGridObject
 {
 public:
     explicit TekKvGrid3D(TComponent *AOwner = nullptr);
@@ -378,8 +399,6 @@ public:
     TekEditNodeChanges *EditNodeChanges() const { return FEditNodeChanges.get(); }
     QString EditBackupFilename() const { return FEditBackupFilename; }
     bool EditIsApplying() const { return FEditIsApplying; }
-    bool EditIsLinked() const { return FEditIsLinked; }
-    void SetEditIsLinked(bool AValue) { FEditIsLinked = AValue; }
     int EditLastSymbol() const { return FEditLastSymbol; }
     // The preview holder in the scene's temporary root (during a session).
     TGLDummyCube *EditGLPreviewRoot() const { return FEditGLPreviewRoot; }
@@ -402,11 +421,78 @@ public:
     void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
     bool EditPreviewFormGetVisible() override { return false; }
     void EditPreviewFormSetVisible(bool) override {}
-    bool EditLinkedFormGetVisible() override { return false; }
-    void EditLinkedFormSetVisible(bool) override {}
-    void EditSelectNodes(double, double, double, TekKvObject *) override {}
+    bool EditLinkedFormGetVisible() override;
+    void EditLinkedFormSetVisible(bool AVisible) override;
+    void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) override;
     void EditPickValue(double AValue) override;
     void EditPickSymbol(const TqmSymbol *ASymbol) override;
+    TGrid *EditGrid() override { return FGrid.get(); }
+
+    // Applies the current tool of the session at each world point (easting,
+    // northing, elevation) in turn, as a click of the "move and apply" tool
+    // there would: the tool is moved to the point, then the edit is applied
+    // (one undo step per point). Returns the number of points applied. The
+    // entry point of editors outside the 3D view (the profile chart).
+    int EditApplyAtPoints(const std::vector<osg::Vec3d> &AWorldPoints);
+
+    // The grid editor window of the session (none outside one or without the
+    // program's window).
+    IekGridEditorWindow *EditorWindow() const { return FEditorWindowObject ? FEditorWindow : nullptr; }
+
+    // ---- dragging the preview shape (the shapes' mouse events) ----
+    // A press on the shown preview shape starts a drag; moves shift the tool
+    // in the horizontal plane (clamped to the scene extent) or, with Alt, in
+    // elevation only; a double click applies.
+    void EditPreviewMouseDown(TGLBaseSceneObject *AShape, TShiftState AShift, int X, int Y);
+    void EditPreviewMouseMove(TShiftState AShift, int X, int Y);
+    void EditPreviewMouseUp() { FEditDraggedObject = nullptr; }
+    TGLBaseSceneObject *EditDraggedObject() const { return FEditDraggedObject; }
+    QString EditPreviewInfoText();
+
+    // ---- the meshes' mouse events ----
+    // A release on the node cubes, a slice or an iso surface at a scene
+    // point: with the eye-dropper tools it picks for the grid being edited
+    // (its value, or its nodes through the node pick dialog).
+    virtual void NodeMeshMouseUp(Qt::MouseButton AButton, TShiftState AShift, const osg::Vec3d &AScenePoint);
+    // Binds a mesh's mouse events to the two operations above and below.
+    void BindMeshMouse(TekGrid3DMesh *AMesh);
+    QString NodeInfoText(double AEasting, double ANorthing, double AElevation);
+    QString SliceInfoText(const TekGrid3DSlice *ASlice);
+    QString IsoSurfaceInfoText(const TekGrid3DIsoSurface *AIsoSurface);
+
+    // ---- linked grids ----
+    // The discrete 3D grids of this grid's geometry under the same parent
+    // (this one included, first).
+    std::vector<TekKvGrid3D *> LinkableGrids();
+    bool EditIsLinked() const override { return FEditIsLinked; }
+    void SetEditIsLinked(bool AValue) override { FEditIsLinked = AValue; }
+    std::vector<std::pair<int, QString>> LinkedSymbols() const override;
+    bool LastEditedSymbol(int &AValue) const override;
+    // Repeats the session grid's current edit on this grid with ASymbol as
+    // the set value (no edit-log entry).
+    void EditApplyLinked(int ASymbol) override;
+    // The symbol this grid receives when no linked-grids window chooses it.
+    void SetEditLinkedSymbol(int AValue)
+    {
+        FEditLinkedSymbol = AValue;
+        FEditHasLinkedSymbol = true;
+    }
+    void ShowEditorFormLinked();
+    IekGrid3DLinkedWindow *LinkedWindow() const { return FLinkedWindowObject ? FLinkedWindow : nullptr; }
+    using TLinkedWindowMaker = std::function<IekGrid3DLinkedWindow *(TekKvGrid3D *AGrid)>;
+    static void SetLinkedWindowMaker(TLinkedWindowMaker AMaker);
+
+    // ---- node picking ----
+    // The "Pick Grid Nodes Tool" dialog: edits ASettings for the nodes of
+    // ASource at the clicked point; true when the user confirmed. Installed
+    // by the program; without it nothing is picked.
+    using TNodePickDialog = std::function<bool(TekKvGrid3D *ASource, TekKvGrid3DEyeDropSettings &ASettings,
+                                               double AEasting, double ANorthing, double AElevation)>;
+    static void SetNodePickDialog(TNodePickDialog ADialog);
+    // Marks in AOnOff (a byte grid of ASource's geometry) the nodes the
+    // eye-dropper settings pick with 2, the others 0: every node in
+    // [ValueMin, ValueMax] or the region grown from the seed node.
+    static void SelectEyeDropNodes(const TGrid &ASource, const TekKvGrid3DEyeDropSettings &ASettings, TGrid &AOnOff);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -415,6 +501,12 @@ private:
     QString CacheFileName(bool ACreate) const;
     void SaveCacheGrid();
     void AfterEdit();
+    void AfterApplyDiscrete(bool ASetValue, double AValue);
+    void FillNodeChanges(const TekGridEditorSettings &ASettings, TekEditNodeChanges &AChanges);
+    void ReadEditorControls();
+    void FreeEditorWindows();
+    void ApplyToLinkedGrids();
+    void StopLinkedGrids();
     void CreateEditPreview();
     void FreeEditPreview();
     void AddNodeCubeFaces(TekGrid3DMesh &AMesh, double AEasting, double ANorthing, double AElevation, TColor AColor,
@@ -464,6 +556,17 @@ private:
     TekEditPreviewSphere *FEditGLPreviewSphere = nullptr;
     TekEditPreviewBox *FEditGLPreviewBox = nullptr;
     TekEditPreviewCylinder *FEditGLPreviewCylinder = nullptr;
+    TGLBaseSceneObject *FEditDraggedObject = nullptr;
+    osg::Vec3d FLastMouseWorldPosXZ, FLastMouseWorldPosXY;
+    bool FEditLastAlt = false;
+    IekGridEditorWindow *FEditorWindow = nullptr;
+    QPointer<QObject> FEditorWindowObject;
+    IekGrid3DLinkedWindow *FLinkedWindow = nullptr;
+    QPointer<QObject> FLinkedWindowObject;
+    std::vector<TekKvGrid3D *> FEditLinkedGrids; // the other grids of the session (removal noticed)
+    TekKvGrid3D *FEditLinkMain = nullptr;        // the session's grid, while linked
+    int FEditLinkedSymbol = 0;
+    bool FEditHasLinkedSymbol = false;
 };
 
 // A GRD3 file source, a 3D grid dataset over the whole grid and a 3D grid

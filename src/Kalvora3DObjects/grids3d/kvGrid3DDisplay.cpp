@@ -331,6 +331,7 @@ TekGrid3DSlices::~TekGrid3DSlices()
 TekGrid3DSlice *TekGrid3DSlices::AddNew()
 {
     auto *s = new TekGrid3DSlice(FKvGrid3D, FOrientation);
+    FKvGrid3D->BindMeshMouse(s);
     FKvGrid3D->GLSlicesRoot()->AddChild(s);
     FItems.push_back(s);
     return s;
@@ -539,6 +540,7 @@ void TekGrid3DIsoSurface::LoadXML(const QDomElement &ANode, QChar ADecimalSep)
 TekGrid3DIsoSurface *TekKvGrid3D::AddNewIsoSurface()
 {
     auto *s = new TekGrid3DIsoSurface(this);
+    BindMeshMouse(s);
     FGLIsoSurfaces->AddChild(s);
     FIsoSurfaces.push_back(s);
     s->UpdateVerticalScale();

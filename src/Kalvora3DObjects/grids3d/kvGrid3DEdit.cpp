@@ -10,7 +10,10 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvObjectUtils.h"
+#include "kvSceneUi.h"
 #include "kvSource.h"
+#include "kvToolBase.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 
@@ -34,6 +37,24 @@ std::function<QObject *(TekKvGrid3D *)> &EditorFormFactory()
 {
     static std::function<QObject *(TekKvGrid3D *)> factory;
     return factory;
+}
+
+TekKvGrid3D::TLinkedWindowMaker &LinkedWindowMaker()
+{
+    static TekKvGrid3D::TLinkedWindowMaker maker;
+    return maker;
+}
+
+TekKvGrid3D::TNodePickDialog &NodePickDialog()
+{
+    static TekKvGrid3D::TNodePickDialog dialog;
+    return dialog;
+}
+
+TekKvToolType ActiveTool()
+{
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->ActiveToolType() : TekKvToolType::ttNone;
 }
 
 void EditNotifyChanged(TekKvObject *AObject)
@@ -79,6 +100,16 @@ void TekKvGrid3D::SetEditorFormFactory(std::function<QObject *(TekKvGrid3D *)> A
     EditorFormFactory() = std::move(AFactory);
 }
 
+void TekKvGrid3D::SetLinkedWindowMaker(TLinkedWindowMaker AMaker)
+{
+    LinkedWindowMaker() = std::move(AMaker);
+}
+
+void TekKvGrid3D::SetNodePickDialog(TNodePickDialog ADialog)
+{
+    NodePickDialog() = std::move(ADialog);
+}
+
 // ---------------------------------------------------------------- session
 
 bool TekKvGrid3D::GetEditable()
@@ -122,12 +153,94 @@ void TekKvGrid3D::StartEditing()
         if (!FGrid->Empty() && FGrid->HasValues())
             GridEditor()->InitShadowGrids(*FGrid);
         CreateEditPreview();
+        // Discrete grids of the same geometry under the same parent follow
+        // the edits of this one, each with its own symbol.
+        StopLinkedGrids();
+        GridEditor()->LinkedGrids().clear();
+        const std::vector<TekKvGrid3D *> linkable = LinkableGrids();
+        if (linkable.size() > 1)
+            for (TekKvGrid3D *g : linkable) {
+                GridEditor()->LinkedGrids().push_back(g);
+                if (g == this)
+                    continue;
+                g->SetEditIsLinked(true);
+                g->FEditLinkMain = this;
+                g->StartEditing();
+                g->FreeNotification(this);
+                FEditLinkedGrids.push_back(g);
+            }
+    }
+}
+
+std::vector<TekKvGrid3D *> TekKvGrid3D::LinkableGrids()
+{
+    std::vector<TekKvGrid3D *> out;
+    if (FGrid->Empty() || !FGrid->Discrete())
+        return out;
+    out.push_back(this);
+    auto *parent = dynamic_cast<TekKvObject *>(Parent());
+    if (!parent)
+        return out;
+    for (int i = 0; i < parent->Count(); ++i) {
+        auto *g = dynamic_cast<TekKvGrid3D *>(parent->Children(i));
+        if (g && g != this && !g->Grid()->Empty() && g->Grid()->Discrete() && g->Grid()->SameGeometryAs(*FGrid))
+            out.push_back(g);
+    }
+    return out;
+}
+
+void TekKvGrid3D::StopLinkedGrids()
+{
+    std::vector<TekKvGrid3D *> grids;
+    grids.swap(FEditLinkedGrids);
+    for (TekKvGrid3D *g : grids) {
+        g->RemoveFreeNotification(this);
+        g->SetEditIsLinked(true); // stops as a linked grid (no shadow grids to free)
+        g->StopEditing();
+    }
+}
+
+std::vector<std::pair<int, QString>> TekKvGrid3D::LinkedSymbols() const
+{
+    std::vector<std::pair<int, QString>> out;
+    for (int i = 0; i < FSymbols->Count(); ++i) {
+        const TqmSymbol *sym = FSymbols->Items(i);
+        out.emplace_back(int(sym->Value()), sym->Text());
+    }
+    return out;
+}
+
+bool TekKvGrid3D::LastEditedSymbol(int &AValue) const
+{
+    if (FEditHasLinkedSymbol) {
+        AValue = FEditLinkedSymbol;
+        return true;
+    }
+    AValue = FEditLastSymbol;
+    return FEditLastSymbol != 0;
+}
+
+void TekKvGrid3D::ShowEditorFormLinked()
+{
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->EnableDisable();
+    if (IekGrid3DLinkedWindow *w = LinkedWindow()) {
+        w->SetWindowVisible(true);
+        w->SelectSymbol(FEditLastSymbol);
     }
 }
 
 void TekKvGrid3D::StopEditing()
 {
     TekKvObject::StopEditing();
+    if (!FEditIsLinked) {
+        FreeEditorWindows();
+        StopLinkedGrids();
+        GridEditor()->LinkedGrids().clear();
+    }
+    FEditDraggedObject = nullptr;
+    FEditHasLinkedSymbol = false;
+    FEditLinkMain = nullptr;
     // Unsaved edits must not stay in memory: the next project save would
     // write them into the cache, which is the backup.
     if (Edited() && !FEditBackupFilename.isEmpty())
@@ -159,6 +272,12 @@ void TekKvGrid3D::SaveEdits()
     SaveCache();
     ClearExtents();
     SetEdited(false);
+    // Linked grids keep what they received (also a grid unlinked after an
+    // edit: its edits are not dropped silently).
+    if (!FEditIsLinked)
+        for (TekKvGrid3D *g : FEditLinkedGrids)
+            if (g->Edited())
+                g->SaveEdits();
 }
 
 void TekKvGrid3D::RestoreEditBackup()
@@ -168,17 +287,64 @@ void TekKvGrid3D::RestoreEditBackup()
     const QString cache = FGrid->CacheFileName();
     if (cache.isEmpty() || !QFileInfo::exists(cache))
         return;
-    auto g = std::make_unique<TGrid>(cache, false, FGrid->GridValueType());
-    g->SetCacheFileName(cache);
-    FGrid = std::move(g);
+    // Read into the same grid object: the session's windows and pickers hold it.
+    const TGrid backup(cache, false, FGrid->GridValueType());
+    FGrid->Assign(backup);
+    FGrid->SetCacheFileName(cache);
     UpdateAll(true);
     EditNotifyChanged(this);
+    if (!FEditIsLinked)
+        for (TekKvGrid3D *l : FEditLinkedGrids)
+            if (l->Edited())
+                l->RestoreEditBackup();
 }
 
 QObject *TekKvGrid3D::ShowEditorForm()
 {
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
-    return EditorFormFactory() ? EditorFormFactory()(this) : nullptr;
+    if (EditorFormFactory())
+        return EditorFormFactory()(this);
+    if (!LinkedWindow() && !FEditLinkedGrids.empty() && LinkedWindowMaker()) {
+        FLinkedWindow = LinkedWindowMaker()(this);
+        FLinkedWindowObject = FLinkedWindow ? FLinkedWindow->WindowObject() : nullptr;
+    }
+    if (!EditorWindow()) {
+        FEditorWindow = MakeGridEditorWindow(this);
+        FEditorWindowObject = FEditorWindow ? FEditorWindow->WindowObject() : nullptr;
+    }
+    if (!FEditLinkedGrids.empty())
+        ShowEditorFormLinked();
+    return FEditorWindowObject.data();
+}
+
+void TekKvGrid3D::FreeEditorWindows()
+{
+    QObject *editor = FEditorWindowObject.data();
+    QObject *linked = FLinkedWindowObject.data();
+    FEditorWindowObject = nullptr;
+    FEditorWindow = nullptr;
+    FLinkedWindowObject = nullptr;
+    FLinkedWindow = nullptr;
+    delete linked;
+    delete editor;
+}
+
+void TekKvGrid3D::ReadEditorControls()
+{
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->ReadControls(*FEditSettings);
+}
+
+bool TekKvGrid3D::EditLinkedFormGetVisible()
+{
+    IekGrid3DLinkedWindow *w = LinkedWindow();
+    return w && w->WindowVisible();
+}
+
+void TekKvGrid3D::EditLinkedFormSetVisible(bool AVisible)
+{
+    if (IekGrid3DLinkedWindow *w = LinkedWindow())
+        w->SetWindowVisible(AVisible);
 }
 
 // ---------------------------------------------------------------- preview shapes
@@ -225,17 +391,40 @@ void TekKvGrid3D::CreateEditPreview()
         shape->Material().FrontProperties().SetDiffuse(clAqua);
         shape->Material().FrontProperties().SetDiffuseAlpha(0.3f);
     }
+    auto bind = [this](auto *AShape) {
+        AShape->OnMouseDown = [this](TGLBaseSceneObject *ASender, Qt::MouseButton AButton, TShiftState AShift, int X,
+                                     int Y) {
+            if (AButton == Qt::LeftButton)
+                EditPreviewMouseDown(ASender, AShift, X, Y);
+        };
+        AShape->OnMouseMove = [this](TGLBaseSceneObject *, TShiftState AShift, int X, int Y) {
+            EditPreviewMouseMove(AShift, X, Y);
+        };
+        AShape->OnMouseUp = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
+            EditPreviewMouseUp();
+        };
+        AShape->OnMouseDblClick = [this](TGLBaseSceneObject *) { EditApply(); };
+        AShape->OnMouseShowInfo = [this](TGLBaseSceneObject *) {
+            AskUser(EditPreviewInfoText(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        };
+    };
+    bind(FEditGLPreviewSphere);
+    bind(FEditGLPreviewBox);
+    bind(FEditGLPreviewCylinder);
 }
 
 void TekKvGrid3D::Notification(TComponent *AComponent, TOperation Operation)
 {
     TekKvObject::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove)
+        std::erase(FEditLinkedGrids, AComponent);
     if (Operation == TOperation::opRemove && AComponent == FEditGLPreview) {
         FEditGLPreview = nullptr;
         FEditGLPreviewRoot = nullptr;
         FEditGLPreviewSphere = nullptr;
         FEditGLPreviewBox = nullptr;
         FEditGLPreviewCylinder = nullptr;
+        FEditDraggedObject = nullptr;
     }
 }
 
@@ -244,6 +433,7 @@ void TekKvGrid3D::FreeEditPreview()
     // The holder frees its shapes.
     TGLDummyCube *holder = FEditGLPreview;
     FEditGLPreview = nullptr;
+    FEditDraggedObject = nullptr;
     delete holder;
     FEditGLPreviewRoot = nullptr;
     FEditGLPreviewSphere = nullptr;
@@ -290,15 +480,101 @@ void TekKvGrid3D::EditUpdatePreviewShapes()
 
 // ---------------------------------------------------------------- edits
 
+namespace {
+
+// The change of one picked node (the eye-dropper selection), as the shape
+// fills of the grid editor compute it at a shape's centre.
+bool PickedNodeChange(const TGrid &AGrid, const TekGridEditorSettings &S, double AValue, TekEditNodeChange &AChange)
+{
+    const bool blank = AGrid.IsBlankValue(AValue);
+    AChange.Change = 0;
+    AChange.ToBlank = AChange.FromBlank = AChange.CanPreview = false;
+    using A = TekGridEditAlgorithm;
+    if (S.Algorithm == A::geaSetValue) {
+        if (S.SetBlank) {
+            AChange.ToBlank = true;
+            AChange.FromBlank = blank;
+            AChange.Change = blank ? 0 : AGrid.BlankValue() - AValue;
+            AChange.CanPreview = !blank;
+            return !blank;
+        }
+        if (!blank && S.SetBlanks && S.SetBlanksOnly)
+            return false; // blanks only
+        if (!blank) {
+            AChange.Change = S.SetValue - AValue;
+            AChange.CanPreview = true;
+            return true;
+        }
+        if (!S.SetBlanks)
+            return false;
+        AChange.Change = S.SetValue;
+        AChange.FromBlank = AChange.CanPreview = true;
+        return true;
+    }
+    if (blank)
+        return false;
+    AChange.CanPreview = true;
+    switch (S.Algorithm) {
+    case A::geaAddValue: AChange.Change = S.AddValue; return true;
+    case A::geaMulValue: AChange.Change = S.MulValue * AValue - AValue; return true;
+    case A::geaBlendValue: AChange.Change = S.BlendValue - AValue; return true;
+    default: return false; // the other algorithms need a shape
+    }
+}
+
+} // namespace
+
+void TekKvGrid3D::FillNodeChanges(const TekGridEditorSettings &ASettings, TekEditNodeChanges &AChanges)
+{
+    AChanges.Clear();
+    if (FGrid->Empty() || !FGrid->HasValues())
+        return;
+    TekKvGridEditor &ge = *GridEditor();
+    const bool picked = ASettings.Geometry == TekGridEditGeometry::gegEyeDropper;
+    if (!picked) {
+        ge.SetOnOffGridFilled(false);
+        ge.FillEditNodeChanges(*FGrid, ASettings, AChanges);
+        return;
+    }
+    // The nodes the pick dialog marked (2) in the editor's on/off grid.
+    const TGrid *onOff = ge.OnOffGrid();
+    if (!ge.OnOffGridFilled() || !onOff || onOff->NumNodesX() != FGrid->NumNodesX()
+        || onOff->NumNodesY() != FGrid->NumNodesY() || onOff->NumNodesZ() != FGrid->NumNodesZ())
+        return;
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const double vs = ps ? ps->VerticalScale() : 1.0;
+    const TGrid &g = *FGrid;
+    for (int k = 0; k < g.NumNodesZ(); ++k)
+        for (int j = 0; j < g.NumNodesY(); ++j)
+            for (int i = 0; i < g.NumNodesX(); ++i) {
+                if (onOff->GetValue(i, j, k) <= 1)
+                    continue;
+                TekEditNodeChange c;
+                const double v = g.GetValue(i, j, k);
+                if (!PickedNodeChange(g, ASettings, v, c))
+                    continue;
+                c.NodeIndexX = i;
+                c.NodeIndexY = j;
+                c.NodeIndexZ = k;
+                c.NodeX = g.CellMidX(i);
+                c.NodeY = g.CellMidY(j);
+                c.NodeZ = g.CellMidZ(k);
+                c.NodeGLX = c.NodeX - fe;
+                c.NodeGLY = c.NodeZ * vs;
+                c.NodeGLZ = fn - c.NodeY;
+                c.NodeValue = v;
+                AChanges.Add(c);
+            }
+}
+
 void TekKvGrid3D::EditUpdatePreview()
 {
     if (!FEditNodeChanges)
         FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
-    FEditNodeChanges->Clear();
-    if (!FGrid->Empty() && FGrid->HasValues()) {
-        GridEditor()->SetOnOffGridFilled(false);
-        GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
-    }
+    if (!FEditIsApplying)
+        ReadEditorControls();
+    FillNodeChanges(*FEditSettings, *FEditNodeChanges);
     UpdateSelectionPoints();
     EditUpdatePreviewShapes();
 }
@@ -328,18 +604,32 @@ void TekKvGrid3D::AfterEdit()
     SetEdited(true);
 }
 
+void TekKvGrid3D::ApplyToLinkedGrids()
+{
+    if (FEditIsLinked || FEditLinkedGrids.empty())
+        return;
+    if (IekGrid3DLinkedWindow *w = LinkedWindow()) {
+        w->ApplyLinked();
+        return;
+    }
+    for (TekKvGrid3D *g : FEditLinkedGrids)
+        if (g->EditIsLinked() && g->FEditHasLinkedSymbol)
+            g->EditApplyLinked(g->FEditLinkedSymbol);
+}
+
 void TekKvGrid3D::EditApply()
 {
     if (FEditIsApplying || FGrid->Empty() || !FGrid->HasValues())
         return;
+    bool applied = false;
     Applying(FEditIsApplying, [&] {
+        ReadEditorControls();
         auto settings = std::make_unique<TekGridEditorSettings>();
         settings->Assign(FEditSettings.get());
-        const bool setValue = settings->Algorithm == TekGridEditAlgorithm::geaSetValue;
+        const bool setValue = settings->Algorithm == TekGridEditAlgorithm::geaSetValue && !settings->SetBlank;
         const double value = settings->SetValue;
         auto changes = std::make_unique<TekEditNodeChanges>();
-        GridEditor()->SetOnOffGridFilled(false);
-        GridEditor()->FillEditNodeChanges(*FGrid, *settings, *changes);
+        FillNodeChanges(*settings, *changes);
         const bool log = !FEditIsLinked && gGridEditLog != nullptr;
         if (!GridEditor()->ApplyEditNodeChanges(*FGrid, std::move(settings), std::move(changes), false, false, log,
                                                 gGridEditLog))
@@ -347,7 +637,53 @@ void TekKvGrid3D::EditApply()
         if (FGrid->Discrete() && setValue)
             FEditLastSymbol = int(std::nearbyint(value));
         AfterEdit();
+        applied = true;
     });
+    if (applied && FGrid->Discrete())
+        ApplyToLinkedGrids();
+    if (applied)
+        EditUpdatePreview();
+}
+
+void TekKvGrid3D::EditApplyLinked(int ASymbol)
+{
+    if (FEditIsApplying || FGrid->Empty() || !FGrid->HasValues())
+        return;
+    // The settings of the grid being edited in the session.
+    const TekGridEditorSettings *source = FEditLinkMain ? FEditLinkMain->EditSettings() : FEditSettings.get();
+    Applying(FEditIsApplying, [&] {
+        auto settings = std::make_unique<TekGridEditorSettings>();
+        settings->Assign(source);
+        settings->SetValue = ASymbol;
+        auto changes = std::make_unique<TekEditNodeChanges>();
+        // The main grid's node pick is reused as it stands.
+        FillNodeChanges(*settings, *changes);
+        const bool setValue = settings->Algorithm == TekGridEditAlgorithm::geaSetValue && !settings->SetBlank;
+        if (!GridEditor()->ApplyEditNodeChanges(*FGrid, std::move(settings), std::move(changes), false, false, false,
+                                                nullptr))
+            return;
+        if (setValue)
+            FEditLastSymbol = ASymbol;
+        AfterEdit();
+    });
+}
+
+int TekKvGrid3D::EditApplyAtPoints(const std::vector<osg::Vec3d> &AWorldPoints)
+{
+    int n = 0;
+    for (const osg::Vec3d &p : AWorldPoints) {
+        if (FEditIsApplying)
+            break;
+        EditMoveTo(p.x(), p.y(), p.z());
+        const bool wasEdited = Edited();
+        SetEdited(false);
+        EditApply();
+        if (Edited())
+            ++n;
+        else
+            SetEdited(wasEdited);
+    }
+    return n;
 }
 
 void TekKvGrid3D::EditUndo()
@@ -358,6 +694,8 @@ void TekKvGrid3D::EditUndo()
         if (GridEditReplay()(*FGrid, false))
             AfterEdit();
     });
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->EnableDisable();
 }
 
 void TekKvGrid3D::EditRedo()
@@ -368,26 +706,259 @@ void TekKvGrid3D::EditRedo()
         if (GridEditReplay()(*FGrid, true))
             AfterEdit();
     });
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->EnableDisable();
 }
 
 void TekKvGrid3D::EditMoveTo(double AEasting, double ANorthing, double AElevation)
 {
+    ReadEditorControls();
     FEditSettings->CenterX = AEasting;
     FEditSettings->CenterY = ANorthing;
     FEditSettings->CenterZ = AElevation;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->SetCenter(AEasting, ANorthing, AElevation);
     EditUpdatePreview();
 }
 
 void TekKvGrid3D::EditPickValue(double AValue)
 {
-    if (!FGrid->Discrete())
-        FEditSettings->SetValue = AValue;
+    if (FGrid->Discrete())
+        return;
+    FEditSettings->SetValue = AValue;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->InitControls(*FEditSettings);
 }
 
 void TekKvGrid3D::EditPickSymbol(const TqmSymbol *ASymbol)
 {
-    if (FGrid->Discrete() && ASymbol)
-        FEditSettings->SetValue = ASymbol->Value();
+    if (!FGrid->Discrete() || !ASymbol)
+        return;
+    FEditSettings->SetValue = ASymbol->Value();
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->InitControls(*FEditSettings);
+}
+
+// ---------------------------------------------------------------- node picking
+
+void TekKvGrid3D::SelectEyeDropNodes(const TGrid &ASource, const TekKvGrid3DEyeDropSettings &ASettings, TGrid &AOnOff)
+{
+    if (AOnOff.NumNodesX() != ASource.NumNodesX() || AOnOff.NumNodesY() != ASource.NumNodesY()
+        || AOnOff.NumNodesZ() != ASource.NumNodesZ())
+        AOnOff.InitGrid(ASource, TGridValueType::gvtByte);
+    AOnOff.Fill(1);
+    switch (ASettings.EyeDropMode) {
+    case 1: ASource.SelectNodesValue(AOnOff, ASettings.ValueMin, ASettings.ValueMax); break;
+    case 2:
+        if (ASource.NodeIndexValid(ASettings.SeedIndexX, ASettings.SeedIndexY, ASettings.SeedIndexZ))
+            ASource.SelectNodesRegionGrow(AOnOff, ASettings.ValueMin, ASettings.ValueMax, ASettings.SeedIndexX,
+                                          ASettings.SeedIndexY, ASettings.SeedIndexZ,
+                                          TGrid::TRegionGrowMode(std::clamp(ASettings.GrowMode, 0, 2)));
+        break;
+    default: break;
+    }
+    // Candidates that were not picked are not part of the selection.
+    std::uint8_t *b = AOnOff.ValuesByte();
+    for (std::int64_t n = 0; n < AOnOff.NumNodes(); ++n)
+        if (b[n] < 2)
+            b[n] = 0;
+}
+
+void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject)
+{
+    auto *src = dynamic_cast<TekKvGrid3D *>(AKvObject);
+    if (!src || src->Grid()->Empty())
+        return;
+    if (!src->Grid()->SameGeometryAs(*FGrid)) {
+        AskUser(QStringLiteral("The edited grid does not have the same geometry as the clicked grid"),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    ReadEditorControls();
+    TekKvGrid3DEyeDropSettings &eye = FEditSettings->EyeDropSettings;
+    if (!NodePickDialog() || !NodePickDialog()(src, eye, AEasting, ANorthing, AElevation))
+        return;
+    TekKvGridEditor &ge = *GridEditor();
+    if (!ge.OnOffGrid())
+        ge.InitShadowGrids(*FGrid);
+    SelectEyeDropNodes(*src->Grid(), eye, *ge.OnOffGrid());
+    ge.SetOnOffGridFilled(true);
+    FEditSettings->Geometry = TekGridEditGeometry::gegEyeDropper;
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->InitControls(*FEditSettings);
+    EditUpdatePreview();
+}
+
+// ---------------------------------------------------------------- preview dragging
+
+namespace {
+
+double SceneYOfCentre(TekGridEditGeometry AGeometry, double ASceneY)
+{
+    // The cylinder stands on its centre less half its own height.
+    return AGeometry == TekGridEditGeometry::gegCylinder ? ASceneY + 0.5 : ASceneY;
+}
+
+} // namespace
+
+void TekKvGrid3D::EditPreviewMouseDown(TGLBaseSceneObject *AShape, TShiftState AShift, int X, int Y)
+{
+    FEditDraggedObject = nullptr;
+    if (!AShape || AShape != EditPreviewObject() || !FEditGLPreviewRoot)
+        return;
+    FEditDraggedObject = AShape;
+    const osg::Vec3d r = FEditGLPreviewRoot->Position();
+    ScreenPointToPlaneXZ(X, Y, r.y(), FLastMouseWorldPosXZ);
+    ScreenPointToPlaneXY(X, Y, r.z(), FLastMouseWorldPosXY);
+    FEditLastAlt = AShift.contains(TShiftStateItem::ssAlt);
+}
+
+void TekKvGrid3D::EditPreviewMouseMove(TShiftState AShift, int X, int Y)
+{
+    if (!FEditDraggedObject || !FEditGLPreviewRoot || ActiveTool() != TekKvToolType::ttDefault)
+        return;
+    const bool alt = AShift.contains(TShiftStateItem::ssAlt);
+    osg::Vec3d r = FEditGLPreviewRoot->Position();
+    if (alt != FEditLastAlt) {
+        // Alt changed: both reference points anew, so the shape does not jump.
+        ScreenPointToPlaneXZ(X, Y, r.y(), FLastMouseWorldPosXZ);
+        ScreenPointToPlaneXY(X, Y, r.z(), FLastMouseWorldPosXY);
+    }
+    FEditLastAlt = alt;
+    osg::Vec3d p;
+    if (alt) {
+        if (!ScreenPointToPlaneXY(X, Y, r.z(), p))
+            return;
+        r.y() += p.y() - FLastMouseWorldPosXY.y();
+        FLastMouseWorldPosXY = p;
+    } else {
+        if (!ScreenPointToPlaneXZ(X, Y, r.y(), p))
+            return;
+        if (const TekKalvoraSettings *ps = ProjectSettings(); ps && ps->SceneExtent().Width() > 0) {
+            const TqmExtent &e = ps->SceneExtent();
+            p.x() = std::clamp(p.x(), ps->EastingToSceneX(e.MinX()), ps->EastingToSceneX(e.MaxX()));
+            p.z() = std::clamp(p.z(), ps->NorthingToSceneZ(e.MaxY()), ps->NorthingToSceneZ(e.MinY()));
+        }
+        r.x() += p.x() - FLastMouseWorldPosXZ.x();
+        r.z() += p.z() - FLastMouseWorldPosXZ.z();
+        FLastMouseWorldPosXZ = p;
+    }
+    FEditGLPreviewRoot->SetPosition(r);
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    EditMoveTo(r.x() + fe, fn - r.z(), SceneYOfCentre(FEditSettings->Geometry, r.y()) / PreviewVerticalScale());
+}
+
+QString TekKvGrid3D::EditPreviewInfoText()
+{
+    const TekKalvoraSettings *ps = ProjectSettings();
+    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
+    const osg::Vec3d c = FEditGLPreviewRoot ? FEditGLPreviewRoot->Position() : osg::Vec3d();
+    return QStringLiteral("Grid Editor Tool (") + DisplayName() + QStringLiteral(")\r\r") + QStringLiteral("X: ")
+           + QString::number(c.x() + fe, 'f', 1) + QStringLiteral("\r") + QStringLiteral("Y: ")
+           + QString::number(fn - c.z(), 'f', 1);
+}
+
+// ---------------------------------------------------------------- mesh mouse
+
+void TekKvGrid3D::BindMeshMouse(TekGrid3DMesh *AMesh)
+{
+    AMesh->OnMouseUp = [this, AMesh](TGLBaseSceneObject *, Qt::MouseButton AButton, TShiftState AShift, int, int) {
+        NodeMeshMouseUp(AButton, AShift, AMesh->PickPoint());
+    };
+    AMesh->OnMouseShowInfo = [this, AMesh](TGLBaseSceneObject *) {
+        QString text;
+        if (auto *slice = dynamic_cast<TekGrid3DSlice *>(AMesh))
+            text = SliceInfoText(slice);
+        else if (auto *iso = dynamic_cast<TekGrid3DIsoSurface *>(AMesh))
+            text = IsoSurfaceInfoText(iso);
+        else {
+            const TekKalvoraSettings *ps = ProjectSettings();
+            const osg::Vec3d &p = AMesh->PickPoint();
+            text =
+                ps ? NodeInfoText(ps->SceneXToEasting(p.x()), ps->SceneZToNorthing(p.z()), ps->SceneYToElevation(p.y()))
+                   : NodeInfoText(p.x(), -p.z(), p.y());
+        }
+        AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    };
+}
+
+void TekKvGrid3D::NodeMeshMouseUp(Qt::MouseButton AButton, TShiftState, const osg::Vec3d &AScenePoint)
+{
+    if (AButton != Qt::LeftButton)
+        return;
+    const TekKvToolType tool = ActiveTool();
+    if (tool != TekKvToolType::ttGridEyeDropper && tool != TekKvToolType::ttGridEyeDropperGrid)
+        return;
+    IekKvSceneUi *ui = SceneUi();
+    auto *edited = dynamic_cast<IekKvGridObject *>(ui ? ui->EditedObject() : nullptr);
+    const TekKalvoraSettings *ps = ProjectSettings();
+    if (!edited || !ps)
+        return;
+    const double e = ps->SceneXToEasting(AScenePoint.x()), n = ps->SceneZToNorthing(AScenePoint.z());
+    const double z = ps->SceneYToElevation(AScenePoint.y());
+    if (tool == TekKvToolType::ttGridEyeDropperGrid) {
+        edited->EditSelectNodes(e, n, z, this);
+        return;
+    }
+    const TGrid &g = *FGrid;
+    const int i = g.GetValueColumn(e), j = g.GetValueRow(n), k = g.GetValueLayer(z);
+    if (!g.NodeIndexValid(i, j, k) || g.IsBlankValue(g.GetValue(i, j, k)))
+        return;
+    const double v = g.GetValue(i, j, k);
+    if (g.Discrete())
+        edited->EditPickSymbol(FSymbols->GetSymbol(int(std::nearbyint(v))));
+    else
+        edited->EditPickValue(v);
+}
+
+QString TekKvGrid3D::NodeInfoText(double AEasting, double ANorthing, double AElevation)
+{
+    const QString br = QStringLiteral("\r");
+    const TGrid &g = *FGrid;
+    const int i = g.GetValueColumn(AEasting), j = g.GetValueRow(ANorthing), k = g.GetValueLayer(AElevation);
+    QString t = DisplayName() + br + br;
+    t += QStringLiteral("X: ") + QString::number(AEasting, 'f', 1) + br;
+    t += QStringLiteral("Y: ") + QString::number(ANorthing, 'f', 1) + br;
+    t += QStringLiteral("Z: ") + QString::number(AElevation, 'f', 1) + br;
+    t += QStringLiteral("Column (X): ") + QString::number(i) + br;
+    t += QStringLiteral("Row    (Y): ") + QString::number(j) + br;
+    t += QStringLiteral("Layer  (Z): ") + QString::number(k) + br;
+    QString value;
+    if (g.NodeIndexValid(i, j, k)) {
+        const double v = g.GetValue(i, j, k);
+        if (g.Discrete()) {
+            const TqmSymbol *sym = FSymbols->GetSymbol(int(std::nearbyint(v)));
+            value = sym ? sym->Text() : QString::number(std::nearbyint(v), 'f', 0);
+        } else
+            value = QString::number(v, 'f', 1);
+    }
+    t += QStringLiteral("Value: ") + value + br + br;
+    AddShowInfoStrings(t);
+    return t;
+}
+
+QString TekKvGrid3D::SliceInfoText(const TekGrid3DSlice *ASlice)
+{
+    const QString br = QStringLiteral("\r");
+    QString t = DisplayName() + br + br;
+    t += QStringLiteral("Slice Index: ") + QString::number(ASlice->SliceIndex()) + br;
+    t += QStringLiteral("Slice Position: ") + QString::number(ASlice->SlicePosition(), 'f', 1) + br + br;
+    AddShowInfoStrings(t);
+    return t;
+}
+
+QString TekKvGrid3D::IsoSurfaceInfoText(const TekGrid3DIsoSurface *AIsoSurface)
+{
+    const QString br = QStringLiteral("\r");
+    QString t = DisplayName() + br + br;
+    QString value = QString::number(AIsoSurface->Value(), 'f', 1);
+    if (FGrid->Discrete())
+        if (const TqmSymbol *sym = FSymbols->GetSymbol(int(std::nearbyint(AIsoSurface->Value()))))
+            value = sym->Text();
+    t += QStringLiteral("Value: ") + value + br + br;
+    AddShowInfoStrings(t);
+    return t;
 }
 
 // ---------------------------------------------------------------- creation

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
-TekGrid3DMesh::TekGrid3DMesh(TComponent *AOwner, TMeshMode AMode) : TGLCustomSceneObject(AOwner), FMode(AMode)
+TekGrid3DMesh::TekGrid3DMesh(TComponent *AOwner, TMeshMode AMode)
+    : TekGLMouseObject<TGLCustomSceneObject>(AOwner), FMode(AMode)
 {
     FGeometry = new osg::Geometry;
     FGeometry->setUseDisplayList(false);

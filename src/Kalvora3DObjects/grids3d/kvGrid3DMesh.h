@@ -3,6 +3,10 @@
 // vertex array drawn as triangles or as one triangle strip, with an optional
 // colour and normal per vertex, drawn with the node's material. The arrays
 // are filled by the caller and handed to the renderer with Commit().
+//
+// The meshes take the viewer's mouse events (the grid object binds them) and
+// remember where they were last picked.
+#include "kvGLWrappers.h"
 #include "scene/kvGLPrimitives.h"
 
 #include <osg/Vec3f>
@@ -14,7 +18,7 @@ namespace osg {
 class Geometry;
 }
 
-class TekGrid3DMesh : public TGLCustomSceneObject
+class TekGrid3DMesh : public TekGLMouseObject<TGLCustomSceneObject>, public IekKvMousePickPoint
 {
 public:
     enum class TMeshMode { Triangles, TriangleStrip };
@@ -39,7 +43,12 @@ public:
     void Commit();
     osg::Geometry *Geometry() const { return FGeometry.get(); }
 
+    // The scene point of the last pick (zero before the first).
+    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
+    const osg::Vec3d &PickPoint() const { return FPickPoint; }
+
 private:
+    osg::Vec3d FPickPoint;
     TMeshMode FMode;
     osg::ref_ptr<osg::Geometry> FGeometry;
 };

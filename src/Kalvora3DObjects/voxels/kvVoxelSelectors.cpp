@@ -257,23 +257,29 @@ void TekVoxelSelectorParamRegion::LoadXML(const QDomDocument &AXMLDocument, cons
     }
 }
 
+TekVoxelSelectorParamGrid3D::TekVoxelSelectorParamGrid3D()
+    : FOnOffGrid(std::make_unique<TGrid>(TGridValueType::gvtByte))
+{
+}
+
+TekVoxelSelectorParamGrid3D::~TekVoxelSelectorParamGrid3D() = default;
+
+void TekVoxelSelectorParamGrid3D::ClearOnOffGrid()
+{
+    FOnOffGrid = std::make_unique<TGrid>(TGridValueType::gvtByte);
+}
+
 void TekVoxelSelectorParamGrid3D::SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const
 {
     TekVoxelSelectorParam::SaveXML(AXMLDocument, ANode);
-    const QDomElement kept = FEyeDropSettings.documentElement();
-    if (!kept.isNull())
-        ANode.appendChild(AXMLDocument.importNode(kept, true));
+    FEyeDropSettings.SaveXML(AXMLDocument, ANode, QStringLiteral("EyeDropSettings"));
 }
 
 void TekVoxelSelectorParamGrid3D::LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ANode,
                                           QChar AXMLDecimalSep)
 {
     TekVoxelSelectorParam::LoadXML(AXMLDocument, ANode, AXMLDecimalSep);
-    const QDomElement n = XMLFindChildNode(ANode, QStringLiteral("EyeDropSettings"));
-    if (n.isNull())
-        return;
-    FEyeDropSettings = QDomDocument();
-    FEyeDropSettings.appendChild(FEyeDropSettings.importNode(n, true));
+    FEyeDropSettings.LoadXML(ANode, QStringLiteral("EyeDropSettings"), AXMLDecimalSep);
 }
 
 void TekVoxelSelectorParamVoxels::SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const

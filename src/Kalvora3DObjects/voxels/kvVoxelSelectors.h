@@ -18,6 +18,7 @@
 // bounds. Fence regions and surfaces are found by name through lookups that
 // the program installs, so that this library does not depend on the objects
 // that own them.
+#include "kvGridEditorSettings.h"
 #include "qmTypes.h"
 
 #include <QChar>
@@ -30,6 +31,7 @@
 
 class QDomElement;
 class TGrid;
+class TekKvObject;
 class TekKvVoxelEditParams;
 
 enum class TekVoxelSelectorFreeformType { sftNone = 0, sftInside = 1, sftOutside = 2 };
@@ -155,19 +157,28 @@ private:
     bool FResolved = false;
 };
 
-// The pick of 3D grid nodes. Its eye-dropper settings belong to the 3D grid
-// objects; this record keeps their stored node as it came, so that nothing is
-// lost on a save.
+// The pick of 3D grid nodes: the eye-dropper settings and the nodes picked
+// with them (OnOffGrid: 0 not eligible, 1 eligible, 2 picked; not stored).
 class TekVoxelSelectorParamGrid3D : public TekVoxelSelectorParam
 {
 public:
+    TekVoxelSelectorParamGrid3D();
+    ~TekVoxelSelectorParamGrid3D() override;
+    TekKvGrid3DEyeDropSettings &EyeDropSettings() { return FEyeDropSettings; }
+    const TekKvGrid3DEyeDropSettings &EyeDropSettings() const { return FEyeDropSettings; }
+    // The 3D grid object picked from (a grid object whose EditGrid answers);
+    // not owned, not stored.
+    TekKvObject *SrcGrid3D = nullptr;
+    TGrid &OnOffGrid() { return *FOnOffGrid; }
+    void ClearOnOffGrid();
     int SelectedCount = 0;
     double SelectedVolume = 0;
     void SaveXML(QDomDocument &AXMLDocument, QDomElement ANode) const override;
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ANode, QChar AXMLDecimalSep) override;
 
 private:
-    QDomDocument FEyeDropSettings; // the stored "EyeDropSettings" node, when there was one
+    TekKvGrid3DEyeDropSettings FEyeDropSettings;
+    std::unique_ptr<TGrid> FOnOffGrid;
 };
 
 class TekVoxelSelectorParamVoxels : public TekVoxelSelectorParam

@@ -1,4 +1,5 @@
 #include "kvVoxels.h"
+#include "kvVoxelSelectorsScene.h"
 
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -6,7 +7,9 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 #include "kvFilerEditor.h"
+#include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMaterialSettings.h"
@@ -432,8 +435,43 @@ TekKvVoxels::TekKvVoxels(TComponent *AOwner) : TekKvObject(AOwner)
     Node()->addUpdateCallback(cb);
 }
 
+TekVoxelSelectorSet *TekKvVoxels::Edit_CreateSelectors(bool AInScene)
+{
+    Edit_FreeSelectors();
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    TGLBaseSceneObject *root = AInScene && scene ? static_cast<TGLBaseSceneObject *>(scene->RootTemp()) : nullptr;
+    FEdit_SelectorSet = std::make_unique<TekVoxelSelectorSet>(*FEdit_Params, FEdit_Selectors, root);
+    FEdit_SelectorSet->OnSelectorMoved = [this] {
+        Edit_UpdateSelectorExtent();
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->RefreshCurrentViewer();
+    };
+    FEdit_SelectorSet->UpdateFreeformFile();
+    Edit_UpdateSelectorExtent();
+    return FEdit_SelectorSet.get();
+}
+
+void TekKvVoxels::Edit_FreeSelectors()
+{
+    FEdit_SelectorSet.reset();
+    FEdit_Selectors.Clear();
+}
+
+bool TekKvVoxels::Edit_UpdateSelectorExtent()
+{
+    return FEdit_Selectors.LimitExtent(FEdit_SelectorExtent);
+}
+
+bool TekKvVoxels::Edit_PointSelected(double AEasting, double ANorthing, double AElevation) const
+{
+    bool inside = false;
+    FEdit_Selectors.PointInside(AEasting, ANorthing, AElevation, inside);
+    return inside;
+}
+
 TekKvVoxels::~TekKvVoxels()
 {
+    Edit_FreeSelectors();
     osg::Node *n = Node();
     for (osg::Callback *c = n->getCullCallback(); c; c = c->getNestedCallback())
         if (auto *d = dynamic_cast<TekVoxelsCubeCallback *>(c))
@@ -939,6 +977,9 @@ void TekKvVoxels::UpdateVerticalScale()
     // Cube geometry is built in scaled scene units: rebuild at the next frame.
     FCubesBuilt = false;
     FEdit_Selectors.UpdateVerticalScale();
+    // The selector meshes hold scaled scene heights.
+    if (FEdit_SelectorSet)
+        FEdit_SelectorSet->UpdateMeshes();
     FVoxelSlicesRoot->SetScale(1, VerticalScale(), 1);
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 class TekKvVoxels;
+class TekVoxelSelectorSet;
 
 // A plane through the voxels: every voxel it cuts shows as a rectangle inset
 // by the margins, coloured by the model's node-cube material.
@@ -145,6 +146,17 @@ public:
     // work to; the octree's point and box questions go to them.
     TekVoxelSelectors &Edit_Selectors() { return FEdit_Selectors; }
     TqmExtent &Edit_SelectorExtent() { return FEdit_SelectorExtent; }
+    // The eight selectors of an edit of the model in its selector list, with
+    // their meshes in the scene's temporary root (AInScene); replaces those
+    // made before. The octree's selector questions then go to them.
+    TekVoxelSelectorSet *Edit_CreateSelectors(bool AInScene);
+    void Edit_FreeSelectors();
+    TekVoxelSelectorSet *Edit_SelectorSet() const { return FEdit_SelectorSet.get(); }
+    // The working box of the active selectors (Edit_SelectorExtent); false
+    // when they do not bound it.
+    bool Edit_UpdateSelectorExtent();
+    // Whether a world point lies in the space the active selectors select.
+    bool Edit_PointSelected(double AEasting, double ANorthing, double AElevation) const;
     // No voxel overlaps the box (AIsVoid), or voxels fill part but not all of
     // its volume (APartlyFilled).
     void ExtentIsVoid(const TqmExtent &AExtent, bool &AIsVoid, bool &APartlyFilled);
@@ -255,6 +267,7 @@ private:
     TekKvDatasetSymbols FEdit_DatasetSymbols;
     TekVoxelSelectors FEdit_Selectors;
     TqmExtent FEdit_SelectorExtent;
+    std::unique_ptr<TekVoxelSelectorSet> FEdit_SelectorSet;
 
     std::vector<TqmVoxel *> FDrawnVoxels;
     std::vector<TekNodeCube> FDrawnNodes;

@@ -1,0 +1,65 @@
+#include "kvGrid3DEditWindows.h"
+
+#include "kvGrid3DEyeDropEditor.h"
+#include "kvGridEditorLinkedForm.h"
+#include "qmSymbols.h"
+
+namespace {
+
+TfKvGridEditorLinkedForm *MakeLinkedForm(TekKvGrid3D *AGrid)
+{
+    auto *form = new TfKvGridEditorLinkedForm(nullptr);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->SetEditedObject(AGrid);
+    // A symbol chosen for the edited grid becomes its set value.
+    form->OnEditedSymbolChosen = [AGrid](int AValue) {
+        if (const TqmSymbol *s = AGrid->Symbols()->GetSymbol(AValue))
+            AGrid->EditPickSymbol(s);
+    };
+    return form;
+}
+
+} // namespace
+
+TGrid3DLinkedWindow::TGrid3DLinkedWindow(TekKvGrid3D *AGrid) : FForm(MakeLinkedForm(AGrid))
+{
+    // Freed with the window.
+    setParent(FForm);
+}
+
+void TGrid3DLinkedWindow::ApplyLinked()
+{
+    FForm->EditApply();
+}
+
+void TGrid3DLinkedWindow::SelectSymbol(int AValue)
+{
+    FForm->SelectSymbol(AValue);
+}
+
+bool TGrid3DLinkedWindow::WindowVisible()
+{
+    return FForm->isVisible();
+}
+
+void TGrid3DLinkedWindow::SetWindowVisible(bool AVisible)
+{
+    FForm->setVisible(AVisible);
+}
+
+QObject *TGrid3DLinkedWindow::WindowObject()
+{
+    return FForm;
+}
+
+void InstallGrid3DEditWindows()
+{
+    TekKvGrid3D::SetLinkedWindowMaker(
+        [](TekKvGrid3D *AGrid) -> IekGrid3DLinkedWindow * { return new TGrid3DLinkedWindow(AGrid); });
+    TekKvGrid3D::SetNodePickDialog([](TekKvGrid3D *ASource, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
+                                      double ANorthing, double AElevation) {
+        TfKvGrid3DEyeDropEditor dialog;
+        dialog.Initialize(&ASettings, ASource, nullptr, AEasting, ANorthing, AElevation);
+        return dialog.exec() == QDialog::Accepted;
+    });
+}
