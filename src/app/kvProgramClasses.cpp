@@ -8,6 +8,7 @@
 #include "kvEditor.h"
 #include "kvFence.h"
 #include "kvFenceRegion.h"
+#include "kvFenceProfileSegy.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
@@ -31,6 +32,7 @@
 #include "kvODVModelsEditor.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
+#include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
@@ -55,6 +57,8 @@ void RegisterProgramClasses()
     RegisterMovementKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
+    RegisterSegyProfileKvObjectClasses();
+    InstallSegyProfileUi();
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
     TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {
