@@ -120,8 +120,7 @@ TEST(SegyProfileDialog, AppliedValuesAreSavedWithTheProject)
         EXPECT_DOUBLE_EQ(q.Settings().WinScaleValue, 7.5);
         EXPECT_TRUE(q.Settings().OrthoFixedBuffer);
         EXPECT_DOUBLE_EQ(q.Settings().OrthoBufferFixed, 50);
-        EXPECT_FLOAT_EQ(
-            q.GLFreeform()->Material().FrontProperties().DiffuseAlpha(), 0.5f);
+        EXPECT_FLOAT_EQ(q.GLFreeform()->Material().FrontProperties().DiffuseAlpha(), 0.5f);
         ASSERT_EQ(q.FenceNodes()->Count(), 8);
         ASSERT_EQ(q.SegyNodes().Count(), 8);
         EXPECT_NEAR(q.SegyNodes()[7]->Easting(), 500700, 1e-6);
