@@ -4,6 +4,7 @@
 // the traces' positions and the samples' elevations.
 #include "SegyProfileTestSupport.h"
 
+#include "kvAppDialogs.h"
 #include "kvDatasetFrames.h"
 #include "kvFenceProfileSegyEditor.h"
 #include "kvFenceProfileWindow.h"
@@ -109,6 +110,9 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
         form->cbChartGridLeft->setChecked(false);
         form->cbChartGridBottom->setChecked(false);
         form->cbWinShowScale->setChecked(false);
+        // The colour scale spread over the line's values (as "Fit" in the
+        // colour-scale editor does), so that every trace has its own colours.
+        p->ColorScale()->FitToMinMax(-350, 365);
         form->bRefreshData->click();
         form->bOK->click();
         QApplication::processEvents();
@@ -152,6 +156,8 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
                 ++checked;
             }
         EXPECT_EQ(checked, 24);
+        // Nothing of it is the chart's white background.
+        EXPECT_NE(ScaleRgb(*p->ColorScale(), expected.Samples[16]), qRgb(255, 255, 255));
         // Traces of different values show different colours.
         const auto at = [&](int ATrace) {
             return img.pixel(int(std::lround(c->xAxis->coordToPixel(ATrace * l / 8))),
