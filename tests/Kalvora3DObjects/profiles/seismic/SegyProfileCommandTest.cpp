@@ -116,6 +116,8 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
         form->bRefreshData->click();
         form->bOK->click();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(p->Editor(), nullptr); // the form closed and freed itself
         ASSERT_EQ(p->FenceNodes()->Count(), 8) << asked.join(QLatin1Char('|')).toStdString();
         ASSERT_FALSE(p->FenceBitmap().isNull());
         EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
@@ -123,6 +125,17 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
         // "Show Profile Window" on the selected profile.
         tree->SelectNode(p->TreeNode());
         tree->Menus()->UpdateManagerActions();
+        // "Object Properties..." opens the same form again.
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        auto *again = dynamic_cast<TfKvFenceProfileSegyEditor *>(p->Editor());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->frDatasetSegy->GetDatasetName(), QStringLiteral("Line"));
+        again->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QAction *show = tree->findChild<QAction *>(QStringLiteral("aManagerShowProfileWindow"));
         ASSERT_NE(show, nullptr);
         ASSERT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
