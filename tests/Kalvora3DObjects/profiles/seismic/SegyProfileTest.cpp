@@ -30,11 +30,15 @@ TEST(SegyProfile, NodesAndSamplesEqualSegyio)
         GTEST_SKIP() << "python3-segyio is not installed";
     QTemporaryDir dir;
     const QString real = RealSegy("lineE.sgy");
-    ASSERT_TRUE(WriteFixtures(dir.path(), {real}));
+    // A line whose traces all stand at (0, 0): a profile without length.
+    const QString unplaced = RealSegy("subsurface_test.segy");
+    ASSERT_TRUE(WriteFixtures(dir.path(), {real, unplaced}));
     struct TCase
     {
         QString File, Base;
-    } cases[] = {{dir.filePath(QStringLiteral("line.sgy")), QStringLiteral("line")}, {real, QStringLiteral("lineE")}};
+    } cases[] = {{dir.filePath(QStringLiteral("line.sgy")), QStringLiteral("line")},
+                 {real, QStringLiteral("lineE")},
+                 {unplaced, QStringLiteral("subsurface_test")}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Base.toStdString());
         const TSegyioLine expected = ReadSegyio(dir.path(), c.Base);
