@@ -9,6 +9,7 @@
 #include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvFenceRegionEditor.h"
+#include "kvFenceProfileSegy.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
@@ -34,6 +35,7 @@
 #include "kvODVModelsEditor.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
+#include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
@@ -61,6 +63,8 @@ void RegisterProgramClasses()
     RegisterMovementKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
+    RegisterSegyProfileKvObjectClasses();
+    InstallSegyProfileUi();
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
     TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {

@@ -175,6 +175,7 @@ public:
     void UpdateBitmapWinZoom();
     const QImage &BitmapWinZoom() const { return FBitmapWinZoom; }
     void ClearBitmapWinZoom() { FBitmapWinZoom = QImage(); }
+    void SetBitmapWinZoom(const QImage &AImage) { FBitmapWinZoom = AImage; }
     // The orthogonal profile in the scene: a vertical plane and its box.
     TGLDummyCube *GLOrtho() const { return FGLOrtho; }
     TekGLPlane *GLOrthoPlane() const { return FGLOrthoPlane; }

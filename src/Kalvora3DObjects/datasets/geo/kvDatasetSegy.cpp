@@ -6,6 +6,7 @@
 #include "kvGis.h"
 #include "kvMapDataSources.h"
 
+#include "ekSeisSection.h"
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
@@ -110,6 +111,42 @@ void TekKvDatasetSegy::GetData(TekSegySection &ASection, bool AHeadersOnly)
         if (!inside)
             ASection.Traces.clear();
     } catch (const std::exception &ex) {
+        const auto *k = dynamic_cast<const kv::EKvError *>(&ex);
+        ShowGetDataError(src, k ? k->Message() : QString::fromLocal8Bit(ex.what()));
+    }
+}
+
+void TekKvDatasetSegy::GetData(TekSeisSection &ASection, bool AHeadersOnly, int ATraceStep)
+{
+    ASection.Clear();
+    TekKvSource *src = GetSource();
+    if (!src)
+        return;
+    src->SetOpen(true);
+    if (!src->GetOpen() || src->GetSourceType() != TekKvSourceType::stFileSegy || !QFileInfo::exists(src->Source()))
+        return;
+    try {
+        if (AHeadersOnly)
+            ASection.ReadHeaders(src->Source(), IsBigEndian, UseGroupXYCoords);
+        else
+            ASection.ReadSEGY(src->Source(), std::max(1, ATraceStep), 1, IsBigEndian, UseGroupXYCoords);
+        ExtentSource().Clear();
+        if (ASection.GetNumberOfTraces() > 0) {
+            ExtentSource().SetMinX(ASection.MinX());
+            ExtentSource().SetMaxX(ASection.MaxX());
+            ExtentSource().SetMinY(ASection.MinY());
+            ExtentSource().SetMaxY(ASection.MaxY());
+        }
+        const TqmExtent &e = GetExtent();
+        const bool inside = std::any_of(ASection.Traces().begin(), ASection.Traces().end(), [&e](const auto &tr) {
+            const double x = tr->TraceHeader().CoordX();
+            const double y = tr->TraceHeader().CoordY();
+            return x >= e.MinX() && x <= e.MaxX() && y >= e.MinY() && y <= e.MaxY();
+        });
+        if (!inside)
+            ASection.Clear();
+    } catch (const std::exception &ex) {
+        ASection.Clear();
         const auto *k = dynamic_cast<const kv::EKvError *>(&ex);
         ShowGetDataError(src, k ? k->Message() : QString::fromLocal8Bit(ex.what()));
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TqmCoords;
+class TekSeisSection;
 
 // The traces of one SEG-Y line and the extent of their positions.
 class TekSegySection
@@ -55,6 +56,11 @@ public:
     // line with no trace position inside the dataset's extent gives an
     // empty section.
     void GetData(TekSegySection &ASection, bool AHeadersOnly);
+    // The same into a seismic section: every trace header (AHeadersOnly), or
+    // every ATraceStep-th trace with its samples. The source extent becomes
+    // the section's; a line with no trace position inside the dataset's
+    // extent gives an empty section. Read errors are reported to the user.
+    void GetData(TekSeisSection &ASection, bool AHeadersOnly, int ATraceStep = 1);
     void UpdateMetaDataFromSection(const TekSegySection *ASection);
 
 private:
