@@ -28,6 +28,7 @@
 #include "kvLightSource.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
+#include "kvTDVModelsEditor.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
 #include "kvMovement.h"
@@ -358,6 +359,7 @@ void RegisterProgramClasses()
     RegisterODVModelsKvObjectClasses();
     RegisterLogsKvObjectClasses();
     RegisterTDVModelsKvObjectClasses();
+    InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };

@@ -855,6 +855,19 @@ TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &AData
     return o;
 }
 
+std::function<QObject *(TekKvTDVModels *)> &TekKvTDVModels::EditorFactory()
+{
+    static std::function<QObject *(TekKvTDVModels *)> f;
+    return f;
+}
+
+QObject *TekKvTDVModels::CreateEditor()
+{
+    if (const auto &make = EditorFactory())
+        return make(this);
+    return TekKvObject::CreateEditor();
+}
+
 void RegisterTDVModelsKvObjectClasses()
 {
     RegisterKvObjectClass(QStringLiteral("TekKvTDVModels"),

@@ -211,6 +211,9 @@ public:
     bool ShownOnProfileBackdrop() const override;
 
     // ---- TekKvObject ----
+    // The property form the program installed (the group form without one).
+    QObject *CreateEditor() override;
+    static std::function<QObject *(TekKvTDVModels *AModels)> &EditorFactory();
     bool GetBlankable() override { return true; }
     void SetEnabled(bool Value) override;
     bool GetLegendEnabled() override { return true; }
