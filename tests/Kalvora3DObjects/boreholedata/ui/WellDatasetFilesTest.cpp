@@ -8,6 +8,7 @@
 
 #include "kvKalvoraGlobal.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "qmCSVFileFormatDialog.h"
@@ -16,6 +17,7 @@
 #include "TestUtils.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -244,6 +246,39 @@ TEST_F(WellDatasetFiles, CancelDeletesTheAddedSourcesAndOkKeepsThem)
     EXPECT_EQ(Sources.Count(), before + 1);
     EXPECT_EQ(Dataset.SourceInfoInclinations()->SourceName, "tilt.mdb");
     EXPECT_EQ(Dataset.SourceInfoInclinations()->TableName, "tilt");
+}
+
+TEST_F(WellDatasetFiles, TextFilesBesideATextFileDatasetAreTextFileSources)
+{
+    kvtest::writeFile(Dir.filePath("wells.txt"), "id x y\nB1 1 2\n");
+    kvtest::writeFile(Dir.filePath("LEVELS.TXT"), "id level\nB1 2.5\n");
+    auto ascii = std::make_unique<TekKvSourceASCII>();
+    ascii->SetSourceName("Text");
+    ascii->SetSourceSubType(TekKvSourceSubType::sstASCIIFile);
+    ascii->SetSource(Dir.filePath("wells.txt"));
+    Sources.Add(std::move(ascii));
+    Dataset.SetSourceName("Text");
+    TfKalvoraDatasetWells dialog;
+    dialog.SetDatasetWells(&Dataset);
+    const int before = Sources.Count();
+    // The text file's settings dialog opens for the new source; closing it
+    // without OK takes the source away again.
+    bool asked = false;
+    TekKvSourceType seen = TekKvSourceType::stNone;
+    QTimer::singleShot(0, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            asked = true;
+            seen = Sources.Last()->GetSourceType();
+            d->reject();
+        }
+    });
+    ChooseFile(dialog, 2, Dir.filePath("LEVELS.TXT"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(seen, TekKvSourceType::stASCIIFile);
+    EXPECT_EQ(Sources.Count(), before);
+    EXPECT_EQ(dialog.AddedSource(2), nullptr);
+    EXPECT_TRUE(dialog.ePath[2]->text().isEmpty());
 }
 
 } // namespace
