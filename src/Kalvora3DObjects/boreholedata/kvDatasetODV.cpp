@@ -213,10 +213,9 @@ void TekKvDatasetODV::Assign(const TekKvDataset *Other)
 
 bool TekKvDatasetODV::GetConfigEditorEnabled() const
 {
-    // Only the dialog for models of a geophysics database is installed (by the
-    // borehole dataset user-interface library); the dialog for models of other
-    // sources is not part of this program yet, so those stay disabled.
-    return SourceMode() == TekKvSourceModeODV::smoGerda && GetOnLine();
+    // Sources of the cloud service and the portal never come online in this
+    // program (it has no client of them), so their datasets stay disabled.
+    return GetOnLine();
 }
 
 QString TekKvDatasetODV::GetInfoString() const
@@ -299,8 +298,17 @@ void TekKvDatasetODV::UpdateSupportsEdition()
 
 TekKvSource *TekKvDatasetODV::GetSource_Data() const
 {
-    if (SourceMode() != TekKvSourceModeODV::smoGeoSoft)
+    if (SourceMode() != TekKvSourceModeODV::smoGeoSoft || FRawDataSourceInfo->SourceName.isEmpty())
         return nullptr;
+    // The reference holds the file's path: the GeoSoft source of that file,
+    // whatever its name (a second file of the same name gets a numbered one).
+    if (TekKalvoraSourceManager *m = KalvoraSourceManager())
+        for (int i = 0; i < m->Count(); ++i) {
+            TekKvSource *s = m->Items(i);
+            if (dynamic_cast<TekKvSourceGeoSoft *>(s)
+                && s->GetSource().compare(FRawDataSourceInfo->SourceName, Qt::CaseInsensitive) == 0)
+                return s;
+        }
     return SourceNamed(QFileInfo(FRawDataSourceInfo->SourceName).fileName());
 }
 

@@ -12,6 +12,7 @@
 #include "kvDatasetInfo.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetODVGenDialogs.h"
 #include "kvExtentFrame.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
@@ -208,7 +209,7 @@ TEST_F(ODVDialogs, MultiEditionImportUsesTheEditionFrame)
     EXPECT_EQ(read, eds);
 }
 
-TEST_F(ODVDialogs, ConfigEditorOnlyForGeophysicsDatabaseModels)
+TEST_F(ODVDialogs, ConfigEditorOpensTheDialogOfTheSource)
 {
     EXPECT_TRUE(ds.GetConfigEditorEnabled());
     bool shown = false;
@@ -224,8 +225,16 @@ TEST_F(ODVDialogs, ConfigEditorOnlyForGeophysicsDatabaseModels)
     table->SetSource(file);
     sources.Add(std::move(table));
     ds.SetSourceName("Tables");
-    EXPECT_FALSE(ds.GetConfigEditorEnabled()) << "the dialog for other sources is not built";
+    // A layer table has the dialog for mapped sources.
+    EXPECT_TRUE(ds.GetConfigEditorEnabled());
+    bool generic = false;
+    QTimer::singleShot(0, [&generic] {
+        generic = dynamic_cast<TfKalvoraDatasetODVGenEditor *>(QApplication::activeModalWidget()) != nullptr;
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->reject();
+    });
     EXPECT_FALSE(ds.ShowConfigEditor());
+    EXPECT_TRUE(generic);
 }
 
 } // namespace odvdialogstest

@@ -8,6 +8,7 @@
 #include "kvDatasetLogsDialogs.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetODVGenDialogs.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
 
@@ -38,9 +39,14 @@ const bool installed = [] {
     });
     RegisterDatasetConfigEditor(QStringLiteral("TekKvDatasetODV"), [](TekKvDataset *ADataset) {
         auto *ds = dynamic_cast<TekKvDatasetODV *>(ADataset);
-        // Models of other sources have no dialog yet (the command is disabled).
-        if (!ds || ds->SourceMode() != TekKvSourceModeODV::smoGerda)
+        if (!ds)
             return false;
+        if (ds->SourceMode() != TekKvSourceModeODV::smoGerda) {
+            // Layer tables, CSV and text files of layer models.
+            TfKalvoraDatasetODVGenEditor dlg(QApplication::activeWindow());
+            dlg.SetDatasetODV(ds);
+            return dlg.exec() == QDialog::Accepted;
+        }
         TfKalvoraDatasetODVEditor dlg(QApplication::activeWindow());
         dlg.SetDatasetODV(ds);
         return dlg.exec() == QDialog::Accepted;

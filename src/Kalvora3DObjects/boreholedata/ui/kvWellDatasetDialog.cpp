@@ -9,11 +9,16 @@
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
 #include "kvUserQuestion.h"
+#include "qmCSVFileFormatDialog.h"
 #include "qmRegistry.h"
+#include "dataset/kvCsvDataSet.h"
+#include "kvKalvoraGlobal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +36,7 @@ using SM = TekKvSourceModeWells;
 namespace {
 
 const char *const TabCaptions[4] = {"Layers", "Screens", "Water Levels", "Inclinations"};
+const char *const FileHints[4] = {"", "Select screens local file", "Select water levels source", "Select tilt source"};
 const char *const AttributeWellsReason = "The layers of attribute wells are edited in the attribute well group "
                                          "editor, which is not part of this program yet.";
 
@@ -111,6 +117,9 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
         cboTableName[t]->setEditable(true);
         bSelectSource[t] = new QPushButton(QStringLiteral("Select Source..."), FTabs[t]);
         bRemoveSource[t] = new QPushButton(QStringLiteral("Remove"), FTabs[t]);
+        bRemoveSource[t]->setToolTip(QStringLiteral("Remove source"));
+        bSelectFile[t] = new QPushButton(QStringLiteral("..."), FTabs[t]);
+        bSelectFile[t]->setToolTip(QString::fromLatin1(FileHints[t]));
         bAssignFields[t] = new QPushButton(QStringLiteral("Assign Fields"), FTabs[t]);
         bAssignFields[t]->setEnabled(false);
         auto *grid = new QGridLayout(FTabs[t]);
@@ -118,6 +127,7 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
         grid->addWidget(ePath[t], 0, 1);
         grid->addWidget(bSelectSource[t], 0, 2);
         grid->addWidget(bRemoveSource[t], 0, 3);
+        grid->addWidget(bSelectFile[t], 0, 4);
         grid->addWidget(new QLabel(QStringLiteral("Table or View:"), FTabs[t]), 1, 0);
         grid->addWidget(cboTableName[t], 1, 1);
         grid->addWidget(bAssignFields[t], 1, 2);
@@ -125,6 +135,7 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
         pcTables->addTab(FTabs[t], QString::fromLatin1(TabCaptions[t]));
         connect(bSelectSource[t], &QPushButton::clicked, this, [this, t] { ChooseSource(t); });
         connect(bRemoveSource[t], &QPushButton::clicked, this, [this, t] { RemoveSource(t); });
+        connect(bSelectFile[t], &QPushButton::clicked, this, [this, t] { SelectFile(t); });
         connect(bAssignFields[t], &QPushButton::clicked, this, [this, t] { AssignFields(t); });
         // A table the user picks opens its mapping form (a CSV source has one
         // table: its form opens whatever is picked).
@@ -145,6 +156,7 @@ TfKalvoraDatasetWells::TfKalvoraDatasetWells(QWidget *AOwner) : QDialog(AOwner)
     // The layers always come from the dataset's own source.
     bSelectSource[0]->setVisible(false);
     bRemoveSource[0]->setVisible(false);
+    bSelectFile[0]->setVisible(false);
 
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
     bOK = new QPushButton(QStringLiteral("OK"), this);
@@ -362,6 +374,10 @@ void TfKalvoraDatasetWells::ChooseSource(int ATab)
     TekKvSourceSubTypeSet all;
     if (!m->SelectSource(FRefs[ATab].SourceTypeSet, all, chosen))
         return;
+    // A source the dialog added earlier goes unless it is the one chosen.
+    if (chosen && chosen == FAdded[ATab])
+        FAdded[ATab] = nullptr;
+    Release(ATab);
     FRefs[ATab].SourceName = chosen ? chosen->SourceName() : QString();
     FRefs[ATab].TableName.clear();
     FillSourceControls(ATab);
@@ -370,11 +386,164 @@ void TfKalvoraDatasetWells::ChooseSource(int ATab)
 
 void TfKalvoraDatasetWells::RemoveSource(int ATab)
 {
-    // A source chosen here belongs to the project: it is only let go.
-    FRefs[ATab].SourceName.clear();
-    FRefs[ATab].TableName.clear();
+    // A source the project had is only let go; one added here is deleted.
+    Release(ATab);
     FillSourceControls(ATab);
     UpdateControlStates();
+}
+
+void TfKalvoraDatasetWells::Release(int ATab)
+{
+    if (TekKvSource *added = FAdded[ATab]) {
+        TekKalvoraSourceManager *m = KalvoraSourceManager();
+        // The Source Manager dialog may have deleted it already.
+        if (m && m->IndexOf(added) >= 0)
+            m->DeleteSource(added);
+    }
+    FAdded[ATab] = nullptr;
+    FRefs[ATab].SourceName.clear();
+    FRefs[ATab].TableName.clear();
+}
+
+void TfKalvoraDatasetWells::RollbackAddedDataSources()
+{
+    for (int t = 1; t < 4; ++t)
+        if (FAdded[t]) {
+            Release(t);
+            FillSourceControls(t);
+        }
+    UpdateControlStates();
+}
+
+void TfKalvoraDatasetWells::done(int AResult)
+{
+    if (AResult != QDialog::Accepted)
+        RollbackAddedDataSources();
+    QDialog::done(AResult);
+}
+
+void TfKalvoraDatasetWells::SelectFile(int ATab)
+{
+    if (ATab <= 0 || ATab > 3)
+        return;
+    Release(ATab);
+    FillSourceControls(ATab);
+    UpdateControlStates();
+    TqmRegistry *reg = ProgramRegistry();
+    TFileNameQuestion q;
+    q.Title = QStringLiteral("Open");
+    q.NameFilters = {QStringLiteral("CSV File (*.csv *.txt)"), QStringLiteral("Access Database (*.mdb *.accdb)"),
+                     QStringLiteral("Firebird Database (*.gdb *.fdb)"),
+                     QStringLiteral("All Supported Files (*.mdb *.accdb *.gdb *.fdb *.csv *.txt)")};
+    q.FilterIndex = 4;
+    q.Owner = this;
+    q.Directory =
+        reg ? reg->GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"), QDir::currentPath())
+            : QDir::currentPath();
+    if (!AskFileName(q))
+        return;
+    const QString file = q.FileName.trimmed();
+    if (file.isEmpty())
+        return;
+    if (reg)
+        reg->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"),
+                      QFileInfo(file).absolutePath());
+    bool existing = false;
+    TekKvSource *src = AddSourceFromFile(file, existing);
+    if (!src) {
+        kvbhdlg::Inform(QStringLiteral("Not a database or CSV file: ") + file);
+        return;
+    }
+    FAdded[ATab] = existing ? nullptr : src;
+    FRefs[ATab].SourceName = src->SourceName();
+    FRefs[ATab].TableName.clear();
+    if (!existing && src->GetSourceType() == ST::stASCIIFile && !src->ShowEditor()) {
+        // The text file's settings were not confirmed: the new source goes again.
+        Release(ATab);
+    }
+    FillSourceControls(ATab);
+    UpdateControlStates();
+}
+
+TekKvSource *TfKalvoraDatasetWells::AddSourceFromFile(const QString &APath, bool &AExisting)
+{
+    AExisting = false;
+    TekKalvoraSourceManager *m = KalvoraSourceManager();
+    if (!m)
+        return nullptr;
+    using SST = TekKvSourceSubType;
+    const QString ext = QFileInfo(APath).suffix().toLower();
+    ST type = ST::stNone;
+    SST sub = SST::sstNone;
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
+        type = ST::stAccess;
+        sub = SST::sstAccess;
+    } else if (ext == QLatin1String("fdb") || ext == QLatin1String("gdb")) {
+        type = ST::stFirebird;
+        sub = SST::sstFirebird;
+    } else if (ext == QLatin1String("csv")) {
+        type = ST::stCSV;
+        sub = SST::sstCSVCSV;
+    } else if (ext == QLatin1String("txt")) {
+        type = ST::stCSV;
+        sub = SST::sstCSVTXT;
+    }
+    // Beside a text-file dataset, text files are read as text files too.
+    const TekKvSource *own = FDataset ? FDataset->GetSource() : nullptr;
+    if (type == ST::stCSV && own && own->GetSourceType() == ST::stASCIIFile) {
+        type = ST::stASCIIFile;
+        sub = SST::sstASCIIFile;
+    }
+    if (type == ST::stNone)
+        return nullptr;
+    TekKvSource *found = nullptr;
+    if (type == ST::stFirebird) {
+        found = m->GetSource_SourceSubType(QStringLiteral("localhost:") + APath, sub);
+        if (!found)
+            found = m->GetSource_SourceSubType(QStringLiteral("127.0.0.1:") + APath, sub);
+    } else {
+        found = m->GetSource_Source(APath);
+    }
+    if (found) {
+        AExisting = true;
+        return found;
+    }
+    TekKvSource *s = m->AddNewSource(type);
+    if (!s)
+        return nullptr;
+    s->SetSourceName(m->GetUniqueName(QFileInfo(APath).fileName()));
+    s->SetSourceType(type);
+    s->SetSourceSubType(sub);
+    if (auto *fb = dynamic_cast<TekKvSourceFirebird *>(s)) {
+        fb->SetHostName(QStringLiteral("127.0.0.1"));
+        fb->SetDatabase(APath);
+    } else {
+        s->SetSource(APath);
+    }
+    if (auto *csv = dynamic_cast<TekKvSourceCSV *>(s)) {
+        TfCSVFileFormatDialog format(this);
+        format.SetDelimiter(QLatin1Char(';'));
+        format.SetDecimalSeperator(QLatin1Char('.'));
+        QChar delimiter = QLatin1Char(';'), decimal = QLatin1Char('.');
+        if (format.exec() == QDialog::Accepted) {
+            delimiter = format.Delimiter();
+            decimal = format.DecimalSeperator();
+        }
+        try {
+            kv::setIniSectionValues(
+                kv::csvSchemaIniPath(csv->GetSource()), csv->FileTableName(),
+                {{QStringLiteral("Format"), QStringLiteral("Delimited(") + delimiter + QLatin1Char(')')},
+                 {QStringLiteral("DecimalSymbol"), QString(decimal)}});
+            csv->SetDelimiter(delimiter);
+            csv->SetDecimalSymbol(decimal);
+        } catch (const std::exception &e) {
+            // The source stays; its file is read with the default format.
+            LogCaught(QStringLiteral("TfKalvoraDatasetWells"),
+                      QStringLiteral("schema.ini: ") + QString::fromUtf8(e.what()));
+            kvbhdlg::Inform(QStringLiteral("Hov!\n") + QString::fromUtf8(e.what()));
+        }
+    }
+    return s;
 }
 
 bool TfKalvoraDatasetWells::TableCheck(int ATab)

@@ -39,6 +39,13 @@ public:
     void ReadControls();
     // The table of the active tab.
     TWellTable ActiveTable() const;
+    // Deletes the sources this dialog added for the screens, water levels
+    // and inclinations (not those the project had); a host that abandons the
+    // edit calls it.
+    void RollbackAddedDataSources();
+    // The source the dialog added for a tab's file (nullptr when the tab's
+    // source was chosen or already registered).
+    TekKvSource *AddedSource(int ATab) const { return FAdded[ATab]; }
 
     QCheckBox *cbExtentFixed = nullptr;
     QDoubleSpinBox *seMinX = nullptr, *seMaxX = nullptr, *seMinY = nullptr, *seMaxY = nullptr;
@@ -47,12 +54,18 @@ public:
     QLineEdit *ePath[4] = {};
     QComboBox *cboTableName[4] = {};
     QPushButton *bSelectSource[4] = {};
+    // "...": a local file for the tab (not on the layers tab).
+    QPushButton *bSelectFile[4] = {};
     QPushButton *bRemoveSource[4] = {};
     QPushButton *bAssignFields[4] = {};
     QPushButton *bOK = nullptr;
     QPushButton *bCancel = nullptr;
     QPushButton *bPreviewData = nullptr;
     QPushButton *bPreviewSQL = nullptr;
+
+protected:
+    // Closing without OK deletes the sources the dialog added.
+    void done(int AResult) override;
 
 private:
     void InitControls();
@@ -65,6 +78,13 @@ private:
     void AssignFields(int ATab);
     void ChooseSource(int ATab);
     void RemoveSource(int ATab);
+    // "...": asks for a database or CSV file and makes it the tab's source.
+    void SelectFile(int ATab);
+    // The registered source of the file, or a new one (nullptr for a file of
+    // another kind); AExisting tells which.
+    TekKvSource *AddSourceFromFile(const QString &APath, bool &AExisting);
+    // Lets go of the tab's source, deleting it when the dialog added it.
+    void Release(int ATab);
     bool TableCheck(int ATab);
     bool FieldCheck(int ATab, bool AOk, const QString &AMessage);
     void Preview(bool AData);
@@ -77,4 +97,5 @@ private:
     TekKvDatasetWellsWaterLevelsFieldInfo FWaterLevelMap;
     TekKvDatasetWellsInclinationsFieldInfo FInclinationMap;
     QWidget *FTabs[4] = {};
+    TekKvSource *FAdded[4] = {};
 };

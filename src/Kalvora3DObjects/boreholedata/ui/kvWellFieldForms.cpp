@@ -94,7 +94,7 @@ TFieldTypeSet TfKvWellFieldsForm::TimeTypes()
     return {F::ftDate, F::ftTime, F::ftDateTime, F::ftTimeStamp};
 }
 
-void TfKvWellFieldsForm::FinishLayout(QLayout *AContent, bool AResizable)
+void TfKvWellFieldsForm::FinishLayout(QLayout *AContent, bool AResizable, QPushButton *AExtra)
 {
     auto *main = new QVBoxLayout(this);
     main->addLayout(AContent);
@@ -102,6 +102,8 @@ void TfKvWellFieldsForm::FinishLayout(QLayout *AContent, bool AResizable)
     bOK->setDefault(true);
     bClose = new QPushButton(QStringLiteral("Close"), this);
     auto *buttons = new QHBoxLayout;
+    if (AExtra)
+        buttons->addWidget(AExtra);
     buttons->addStretch();
     buttons->addWidget(bOK);
     buttons->addWidget(bClose);
@@ -257,6 +259,8 @@ void TfKvWellFieldsForm::bOKClick()
     if (!Validate())
         return;
     WriteMap();
+    if (!Confirm())
+        return;
     CallBack();
     Store();
     accept();

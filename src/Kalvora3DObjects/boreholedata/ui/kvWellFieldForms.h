@@ -56,15 +56,17 @@ protected:
     // a column; the first that has none gets the focus and the message.
     bool ValidateRoles(std::initializer_list<TRole> ARoles);
 
-    // Builds the buttons row and finishes the layout; the subclass calls it
-    // last in its constructor, then Load().
-    void FinishLayout(QLayout *AContent, bool AResizable);
+    // Builds the buttons row (AExtra, when given, at its left) and finishes
+    // the layout; the subclass calls it last in its constructor, then Load().
+    void FinishLayout(QLayout *AContent, bool AResizable, QPushButton *AExtra = nullptr);
     void Load();
     virtual void FillLists() = 0;
     virtual void SelectColumns() = 0;
     virtual void UpdateEnabled() = 0;
     virtual bool Validate() = 0;
     virtual void WriteMap() = 0;
+    // A last check after the map was written; False keeps the form open.
+    virtual bool Confirm() { return true; }
     virtual void CallBack() = 0;
     virtual void Store() = 0;
 
