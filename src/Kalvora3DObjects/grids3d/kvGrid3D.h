@@ -419,8 +419,8 @@ public:
     void EditUndo() override;
     void EditRedo() override;
     void EditMoveTo(double AEasting, double ANorthing, double AElevation) override;
-    bool EditPreviewFormGetVisible() override { return false; }
-    void EditPreviewFormSetVisible(bool) override {}
+    bool EditPreviewFormGetVisible() override;
+    void EditPreviewFormSetVisible(bool AVisible) override;
     bool EditLinkedFormGetVisible() override;
     void EditLinkedFormSetVisible(bool AVisible) override;
     void EditSelectNodes(double AEasting, double ANorthing, double AElevation, TekKvObject *AKvObject) override;
@@ -563,6 +563,9 @@ private:
     QPointer<QObject> FEditorWindowObject;
     IekGrid3DLinkedWindow *FLinkedWindow = nullptr;
     QPointer<QObject> FLinkedWindowObject;
+    IekGridPreviewWindow *FPreviewWindow = nullptr;
+    QPointer<QObject> FPreviewWindowObject;
+    IekGridPreviewWindow *PreviewWindow() const { return FPreviewWindowObject ? FPreviewWindow : nullptr; }
     std::vector<TekKvGrid3D *> FEditLinkedGrids; // the other grids of the session (removal noticed)
     TekKvGrid3D *FEditLinkMain = nullptr;        // the session's grid, while linked
     int FEditLinkedSymbol = 0;

@@ -16,6 +16,7 @@
 #include "kvToolBase.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
+#include "scene/kvGLMaterial.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,8 +326,39 @@ void TekKvGrid3D::FreeEditorWindows()
     FEditorWindow = nullptr;
     FLinkedWindowObject = nullptr;
     FLinkedWindow = nullptr;
+    QObject *preview = FPreviewWindowObject.data();
+    FPreviewWindowObject = nullptr;
+    FPreviewWindow = nullptr;
+    delete preview;
     delete linked;
     delete editor;
+}
+
+bool TekKvGrid3D::EditPreviewFormGetVisible()
+{
+    IekGridPreviewWindow *w = PreviewWindow();
+    return w && w->PreviewVisible();
+}
+
+void TekKvGrid3D::EditPreviewFormSetVisible(bool AVisible)
+{
+    IekGridPreviewWindow *w = PreviewWindow();
+    if (!w && AVisible) {
+        w = MakeGridPreviewWindow();
+        FPreviewWindow = w;
+        FPreviewWindowObject = w ? w->WindowObject() : nullptr;
+        if (w)
+            w->OnBeforeClose = [this] {
+                if (IekGridEditorWindow *e = EditorWindow())
+                    e->PreviewWindowClosed();
+            };
+    }
+    if (!w)
+        return;
+    if (!FEditNodeChanges)
+        FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
+    w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+    w->SetPreviewVisible(AVisible);
 }
 
 void TekKvGrid3D::ReadEditorControls()
@@ -467,6 +499,10 @@ void TekKvGrid3D::EditUpdatePreviewShapes()
     else if (s.Geometry == G::gegEllipsoid || s.Geometry == G::gegBox)
         p.y() = s.CenterZ * vs;
     FEditGLPreviewRoot->SetPosition(p);
+    // The shapes take the material of the "3D Preview Settings".
+    for (TGLCustomSceneObject *shape :
+         std::initializer_list<TGLCustomSceneObject *>{FEditGLPreviewSphere, FEditGLPreviewBox, FEditGLPreviewCylinder})
+        shape->Material().Assign(GridPreviewMaterial());
     FEditGLPreviewCylinder->SetVisible(s.Geometry == G::gegCylinder);
     FEditGLPreviewSphere->SetVisible(s.Geometry == G::gegEllipsoid);
     FEditGLPreviewBox->SetVisible(s.Geometry == G::gegBox);
@@ -577,6 +613,10 @@ void TekKvGrid3D::EditUpdatePreview()
     FillNodeChanges(*FEditSettings, *FEditNodeChanges);
     UpdateSelectionPoints();
     EditUpdatePreviewShapes();
+    if (IekGridPreviewWindow *w = PreviewWindow(); w && w->PreviewVisible()) {
+        w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+        w->UpdatePreview();
+    }
 }
 
 void TekKvGrid3D::EditClearSelection()
