@@ -549,6 +549,34 @@ TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
     EXPECT_EQ(QString::number(points[0]->PointCount()), want);
 }
 
+TEST_F(FileKindsWizard, ATextFileOfMoreThan250ColumnsAsksForItsSettingsAgain)
+{
+    QStringList header, row;
+    for (int i = 0; i < 251; ++i) {
+        header << QStringLiteral("C%1").arg(i);
+        row << QString::number(i);
+    }
+    const QString file = work.filePath("wide.xyz");
+    kvtest::writeFile(file, (header.join(' ') + '\n' + row.join(' ') + '\n').toLatin1());
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpSourceSettings);
+    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+        f->HeaderLineEdit()->setText("1");
+        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->OKButton()->click();
+    });
+    d.Click("bSourceSettings");
+    EXPECT_EQ(wizard.LastMessage(),
+              "The file has: 251 Columns. The maximun is 250. Remove all columns not to be selected, and then redo "
+              "the import. The less columns, the better performance.");
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");
+}
+
 TEST_F(FileKindsWizard, AGeoSoftDatabaseWhoseConverterFailsShowsItsErrorAndLeavesNoSource)
 {
     const QString converter = QString(KV_BIN_DIR) + "/gdbtoxyz";
@@ -695,6 +723,98 @@ TEST_F(FileKindsWizard, ASegyFileBecomesAProfileOfItsTracesAndIsReusedAfterwards
     }
     EXPECT_EQ(Sources().Count(), 1);
     EXPECT_EQ(Datasets().Count(), 2);
+}
+
+TEST_F(FileKindsWizard, RealSegyFilesGiveProfilesOfSegyiosTraceCount)
+{
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no python3";
+    W::SegyProfileMaker() = [](TekKvObject *AOwner, const QString &ADataset) -> TekKvObject * {
+        auto *p = new TStubProfile(AOwner);
+        p->Dataset = ADataset;
+        return p;
+    };
+    struct Reset
+    {
+        ~Reset() { W::SegyProfileMaker() = nullptr; }
+    } reset;
+    kvtest::TAnswers answers;
+    for (const char *name : {"lineE.sgy", "bigEndianIEEEFloat.sgy"}) {
+        SCOPED_TRACE(name);
+        const QString file = kvtest::sharedTestDataDir() + "/real/segy/" + name;
+        QString out;
+        if (kvtest::runProgram("/usr/bin/python3",
+                               {"-c",
+                                "import sys, segyio\nwith segyio.open(sys.argv[1], ignore_geometry=True) as f: "
+                                "print(f.tracecount)",
+                                file},
+                               &out)
+            != 0)
+            GTEST_SKIP() << "segyio not available: " << out.toStdString();
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        d.Type("leObjectName", QString::fromLatin1(name));
+        ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+        auto *p = dynamic_cast<TStubProfile *>(wizard.CreatedObject());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Traces, out.trimmed().toInt());
+    }
+}
+
+TEST_F(FileKindsWizard, LogsOfALasFileBecomeALogsObject)
+{
+    // A real LAS file (depth decreasing, read as elevations) given a position.
+    QString text = QString::fromLatin1(kvtest::readFile(kvtest::sharedTestDataDir() + "/real/las/sample_2.0.las"));
+    ASSERT_FALSE(text.isEmpty());
+    const qsizetype w = text.indexOf(QRegularExpression("^~W", QRegularExpression::MultilineOption));
+    ASSERT_GE(w, 0);
+    text.insert(text.indexOf('\n', w) + 1, "X   .m   1500.5 : X\nY   .    5500.25 : Y\n");
+    const QString las = work.filePath("sample.las");
+    kvtest::writeFile(las, text.toLatin1());
+    // The data rows of the file, counted by awk.
+    QString rows;
+    ASSERT_EQ(kvtest::runProgram("awk", {"/^~A/{a=1;next} a && NF {n++} END {print n}", las}, &rows), 0);
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, las);
+    ASSERT_TRUE(d.Child<QAbstractButton>("rbLASASCIIFile")->isChecked());
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectLogsGeneric);
+    OnNextDialog<TfKalvoraDatasetLogsTabularFieldsEditor>([](TfKalvoraDatasetLogsTabularFieldsEditor *f) {
+        // The position fields of a LAS file are fixed.
+        EXPECT_FALSE(f->cbX->isEnabled());
+        f->rbElevation->setChecked(true);
+        const QList<QListWidgetItem *> ild = f->lbAvailable->findItems("ILD", Qt::MatchExactly);
+        if (ild.isEmpty()) {
+            QStringList all;
+            for (int i = 0; i < f->lbAvailable->count(); ++i)
+                all << f->lbAvailable->item(i)->text();
+            ADD_FAILURE() << "no ILD field in " << all.join(',').toStdString();
+            f->reject();
+            return;
+        }
+        ild.first()->setSelected(true);
+        f->bAddClick();
+        f->bOKClick();
+    });
+    static_cast<TfekKalvoraLogsDatasetFrame *>(d.Child<QWidget>("frLogsTabular"))->bSetFieldsLayers->click();
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Logs Tabular", "Finish"}));
+    d.Type("leObjectName", "Deep induction");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvLogs *> logs = Objects<TekKvLogs>();
+    ASSERT_EQ(logs.size(), 1u);
+    ASSERT_EQ(logs[0]->LogCount(), 1);
+    EXPECT_EQ(logs[0]->SeriesNames, QStringList({"ILD"}));
+    ASSERT_EQ(logs[0]->Logs(0)->LogValuesList.size(), 1u);
+    EXPECT_EQ(logs[0]->Logs(0)->LogValuesList[0].Count(), rows.trimmed().toInt());
+    EXPECT_DOUBLE_EQ(logs[0]->Logs(0)->Easting, 1500.5);
 }
 
 // ---------------------------------------------------------------------------
