@@ -439,6 +439,7 @@ void TekKvSourceDatabase::BuildFirstRecordSQL(const QString &ATableName, QString
     case T::stNbMSSQL:
     case T::stMSSQL:
     case T::stASCIIFile:
+    case T::stLasFile:
     case T::stERTXYZ: ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + table; break;
     case T::stCSV:
         ASQL << QStringLiteral("SELECT TOP 1 * FROM ") + SQLQuoteName(this, FileNamePart(GetSource()));

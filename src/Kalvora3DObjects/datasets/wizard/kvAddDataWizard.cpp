@@ -1,4 +1,5 @@
 #include "kvAddDataWizard.h"
+#include "kvDatasetLogsDialogs.h"
 #include "kvWellDatasetDialog.h"
 
 #include "kvAddDataNames.h"
@@ -7,7 +8,9 @@
 #include "dataset/kvDataSet.h"
 #include "kvDataset.h"
 #include "kvDatasetGrid.h"
+#include "kvDatasetLogs.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetODV.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetWells.h"
 #include "kvErrors.h"
@@ -19,6 +22,7 @@
 #include "kvModelDB.h"
 #include "kvObject.h"
 #include "kvSourceADO.h"
+#include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -143,7 +147,7 @@ const TKindText kKinds[TfKalvoraAddDataWizard::FileKindCount] = {
 };
 
 // Settings tabs (pages of the settings stack).
-enum TSettingsTab { tsBlank, tsFile, tsAccess, tsFirebird, tsCSV, tsOther };
+enum TSettingsTab { tsBlank, tsFile, tsAccess, tsFirebird, tsCSV, tsOther, tsASCII, tsGDB, tsSegy };
 
 bool IsModelDB(Sst s)
 {
@@ -277,6 +281,21 @@ private:
     QRadioButton *FRadio;
 };
 
+// The one table of a source that reads a single file (a CSV file or a
+// converted text file); empty for other sources.
+QString SingleTableOf(TekKvSource *ASource)
+{
+    if (auto *csv = dynamic_cast<TekKvSourceCSV *>(ASource))
+        return csv->FileTableName();
+    if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(ASource))
+        return ascii->TableName();
+    return QString();
+}
+bool IsSingleTable(TekKvSource *ASource)
+{
+    return dynamic_cast<TekKvSourceCSV *>(ASource) || dynamic_cast<TekKvSourceASCII *>(ASource);
+}
+
 void SetReason(QWidget *AWidget, const QString &AReason)
 {
     AWidget->setEnabled(AReason.isEmpty());
@@ -297,6 +316,7 @@ TfKalvoraAddDataWizard::TfKalvoraAddDataWizard(QWidget *AParent, bool APortalMod
         g->SetAddDataWizardActive(true);
     if (ProjectSettings())
         FTmpExtent.Assign(&ProjectSettings()->SceneExtent());
+    FColorScale.InitPredefined(QStringLiteral("TEM Mean Resistivity"));
     auto *layout = new QVBoxLayout(this);
     FWizard = new TekWizardControl(this);
     layout->addWidget(FWizard, 1);
@@ -362,6 +382,13 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpModelType: page = BuildModelTypePage(); break;
         case wpSourceModelDB: page = BuildModelDBPage(); break;
         case wpObjectSurface: page = BuildSurfacePage(); break;
+        case wpSourceGerda: page = BuildGerdaPage(); break;
+        case wpObjectODV: page = BuildODVPage(); break;
+        case wpObjectODVGenericSetup: page = BuildVisualPage(); break;
+        case wpObjectLogs: page = BuildLogsPage(); break;
+        case wpObjectLogsGeneric: page = BuildLogsTabularPage(); break;
+        case wpObjectASCII: page = BuildASCIIObjectPage(); break;
+        case wpObjectProfile: page = BuildProfilePage(); break;
         case wpSourceNimbora:
         case wpNbPortalLogin:
         case wpNbObject:
@@ -567,6 +594,9 @@ QWidget *TfKalvoraAddDataWizard::BuildSettingsPage()
     cl->addRow(QString(), more);
     FSettingsTabs->addWidget(csv);
     FSettingsTabs->addWidget(new QWidget); // the kinds without settings here
+    FSettingsTabs->addWidget(BuildASCIITab());
+    FSettingsTabs->addWidget(BuildGdbTab());
+    FSettingsTabs->addWidget(BuildSegyTab());
     for (QLineEdit *e : {eCSVDelimiter, eCSVDecimal})
         connect(e, &QLineEdit::textEdited, this, [this] { UpdateSourcePages(); });
     connect(more, &QPushButton::clicked, this, [this] {
@@ -684,8 +714,19 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
         b->hide();
         FWizard->ExtraButtonArea()->addWidget(b);
     }
-    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { PreviewXYZ(false); });
-    connect(bPreviewData, &QPushButton::clicked, this, [this] { PreviewXYZ(true); });
+    // On the logs page they run the logs frame's previews.
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] {
+        if (FWizard->ActivePage() == wpObjectLogsGeneric)
+            FLogsFrame->PreviewSQLEvent();
+        else
+            PreviewXYZ(false);
+    });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] {
+        if (FWizard->ActivePage() == wpObjectLogsGeneric)
+            FLogsFrame->PreviewDataEvent();
+        else
+            PreviewXYZ(true);
+    });
     connect(add, &QPushButton::clicked, this, [this] { AddFromTable(); });
     connect(reset, &QPushButton::clicked, this, [this] { ResetFromTables(); });
     return outer;
@@ -779,8 +820,12 @@ void TfKalvoraAddDataWizard::WireEvents()
     connect(FWizard, &TekWizardControl::CancelClicked, this, [this] { CancelClick(); });
     connect(FWizard, &TekWizardControl::ActivePageChanged, this, [this](int APage) {
         ClearMessage();
-        bPreviewSQL->setVisible(APage == wpObjectXYZ);
-        bPreviewData->setVisible(APage == wpObjectXYZ);
+        bPreviewSQL->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric);
+        bPreviewData->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric);
+        if (APage == wpObjectXYZ) {
+            bPreviewSQL->setEnabled(true);
+            bPreviewData->setEnabled(true);
+        }
     });
     FWizard->Events(wpWelcome).Enter = [this] {
         UpdateSourcePages();
@@ -826,6 +871,9 @@ void TfKalvoraAddDataWizard::WireEvents()
     };
     FWizard->Events(wpObjectSurface).Enter = [this] { SurfaceEnter(); };
     FWizard->Events(wpObjectSurface).Next = [this] { return SurfaceNext(); };
+    WireGeophysicsEvents();
+    FWizard->Events(wpObjectProfile).Enter = [this] { ProfileEnter(); };
+    FWizard->Events(wpObjectProfile).Next = [this] { return ProfileNext(); };
 }
 
 // ---------------------------------------------------------------------------
@@ -940,6 +988,17 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
         default: return Ot::otNone;
         }
     };
+    // The GERDA choice: 1D models (also those of the workbench), 2D models,
+    // logs; "None" gives depth-of-investigation points only.
+    auto gerda = [this] {
+        switch (FGerdaKind->checkedId()) {
+        case 0:
+        case 3: return Ot::otODV;
+        case 1: return Ot::otTDV;
+        case 2: return Ot::otLogs;
+        default: return Ot::otNone;
+        }
+    };
     switch (type) {
     case St::stFile:
         if (sub == Sst::sstFileGRD || sub == Sst::sstFileASC)
@@ -954,7 +1013,9 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
             return generic(FAccessGeneric->checkedId());
         if (sub == Sst::sstAccessModel)
             return modelDB();
-        return Ot::otNone; // the GERDA pages are not in this program
+        if (sub == Sst::sstAccessGerda)
+            return gerda();
+        return Ot::otNone;
     case St::stFirebird:
         if (sub == Sst::sstFirebirdJupiter)
             return Ot::otWells;
@@ -962,6 +1023,8 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
             return generic(FFirebirdGeneric->checkedId());
         if (sub == Sst::sstFirebirdModel)
             return modelDB();
+        if (sub == Sst::sstFirebirdGerda)
+            return gerda();
         return Ot::otNone;
     case St::stCSV:
         if (!IsCSV(sub))
@@ -978,6 +1041,16 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
         }
     case St::stLasFile: return Ot::otLogs;
     case St::stFileSegy: return Ot::otSegy;
+    case St::stASCIIFile:
+        switch (FASCIIKind->checkedId()) {
+        case 0: return Ot::otXYZ;
+        case 1: return Ot::otWells;
+        case 2: return Ot::otLogs;
+        case 3:
+        case 4: return Ot::otODV;
+        case 5: return Ot::otTDV;
+        default: return Ot::otNone;
+        }
     case St::stERTXYZ: return Ot::otTDV;
     case St::stDXF: return Ot::otFreeformFile;
     default: return Ot::otNone;
@@ -996,14 +1069,20 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
     case Ot::otGrid: return needs("TekKvSurface", TekKvDatasetType::dstGrid, QStringLiteral("Surfaces"));
     case Ot::otXYZ: return needs("TekKvXYZPoints", TekKvDatasetType::dstTabular, QStringLiteral("Point sets"));
     case Ot::otWells: return needs("TekKvWells", TekKvDatasetType::dstWells, QStringLiteral("Wells"));
-    case Ot::otODV: return QStringLiteral("1D geophysical model objects are not available in this version");
+    case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, QStringLiteral("1D geophysical models"));
     case Ot::otTDV: return QStringLiteral("2D geophysical model objects are not available in this version");
-    case Ot::otLogs: return QStringLiteral("Well log objects are not available in this version");
+    case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, QStringLiteral("Well logs"));
     case Ot::otGraphs: return QStringLiteral("Graph objects are not available in this version");
     case Ot::otGrid3D: return QStringLiteral("3D grid objects are not available in this version");
-    case Ot::otSegy: return QStringLiteral("SEG-Y profile objects are not available in this version");
+    case Ot::otSegy:
+        if (!SegyProfileMaker() || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstSegy))
+            return QStringLiteral("SEG-Y profile objects are not available in this version");
+        return QString();
     case Ot::otFreeformFile: return QStringLiteral("Mesh objects from DXF files are not available in this version");
     case Ot::otProfile:
+        if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFenceProfile")))
+            return QStringLiteral("Profiles are not available in this program");
+        return QString();
     case Ot::otModel: return QStringLiteral("Model database import is not available in this version");
     case Ot::otAttribWells: return QStringLiteral("Attribute wells are not available in this version");
     case Ot::otNone: break;
@@ -1026,6 +1105,7 @@ void TfKalvoraAddDataWizard::UpdateSourcePages()
         FWizard->SetPageEnabled(p, false);
     UncheckGroup(FCSVKind);
     UncheckGroup(FModelDBKind);
+    UncheckGroup(FGerdaKind);
     // 2. The portal pages belong to the portal form, which this program does not offer.
     FWizard->SetPageEnabled(wpSourceStart, !FPortalMode);
     FWizard->SetPageEnabled(wpNbPortalLogin, false);
@@ -1039,6 +1119,7 @@ void TfKalvoraAddDataWizard::UpdateSourcePages()
         FWizard->SetPageEnabled(wpSourceCSV, true);
     if (IsGerda(sub))
         FWizard->SetPageEnabled(wpSourceGerda, true);
+    SetUpFileSettingsTabs();
 }
 
 void TfKalvoraAddDataWizard::UpdateObjectPages()
@@ -1053,7 +1134,17 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
     const Ot kind = GetChosenObjectType();
     if (IsModelDB(sub))
         FWizard->SetPageEnabled(wpModelType, true);
-    if (ObjectKindUnavailableReason(kind).isEmpty()) {
+    if (ObjectKindUnavailableReason(kind, sub).isEmpty()) {
+        if (IsGenericTable(sub) && kind == Ot::otLogs)
+            FWizard->SetPageEnabled(wpObjectLogsGeneric, true);
+        if (IsGerda(sub) && kind == Ot::otODV) {
+            FWizard->SetPageEnabled(wpObjectODV, true);
+            FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
+        }
+        if (IsGerda(sub) && kind == Ot::otLogs)
+            FWizard->SetPageEnabled(wpObjectLogs, true);
+        if (IsModelDB(sub) && kind == Ot::otProfile)
+            FWizard->SetPageEnabled(wpObjectProfile, true);
         if (kind == Ot::otGrid && (sub == Sst::sstFileGRD || sub == Sst::sstFileASC))
             FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add surface from file"));
         if (IsModelDB(sub) && kind == Ot::otGrid) {
@@ -1075,6 +1166,10 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
 
 void TfKalvoraAddDataWizard::DeleteTmpSource()
 {
+    // The logs frame keeps the source of its dataset; its page wrote what it
+    // holds into the dataset when it was left.
+    if (FLogsFrame)
+        FLogsFrame->SetDatasetLogs(nullptr);
     TekKalvoraSourceManager *sm = KalvoraSourceManager();
     if (FTmpSource && !FUsingExistingSource && sm && sm->IndexOf(FTmpSource) >= 0)
         sm->DeleteSource(FTmpSource);
@@ -1160,6 +1255,9 @@ TekKvDataset *TfKalvoraAddDataWizard::TmpDataset() const
 
 void TfKalvoraAddDataWizard::DeleteTmpDataset()
 {
+    // The logs frame must not write into a dataset that goes.
+    if (FLogsFrame)
+        FLogsFrame->SetDatasetLogs(nullptr);
     if (TekKvDataset *d = TmpDataset())
         KalvoraDatasetManager()->DeleteDataset(d);
     FTmpDatasetName.clear();
@@ -1169,11 +1267,14 @@ void TfKalvoraAddDataWizard::CreateTempDataset()
 {
     DeleteTmpDataset();
     const Ot kind = GetChosenObjectType();
-    if (!ObjectKindUnavailableReason(kind).isEmpty())
+    if (!ObjectKindUnavailableReason(kind, GetChosenSourceSubType()).isEmpty())
         return; // nothing of a kind this program cannot show
     TekKvDatasetType type = TekKvDatasetType::dstNone;
     switch (kind) {
     case Ot::otGrid: type = TekKvDatasetType::dstGrid; break;
+    case Ot::otODV: type = TekKvDatasetType::dstODV; break;
+    case Ot::otLogs: type = TekKvDatasetType::dstLogs; break;
+    case Ot::otSegy: type = TekKvDatasetType::dstSegy; break;
     case Ot::otXYZ: type = TekKvDatasetType::dstTabular; break;
     case Ot::otWells: type = TekKvDatasetType::dstWells; break;
     default: return;
@@ -1196,6 +1297,14 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
     if (!d)
         return;
     const Sst sub = GetChosenSourceSubType();
+    if (dynamic_cast<TekKvDatasetODV *>(d)) {
+        ConfigureODVDataset();
+        return;
+    }
+    if (dynamic_cast<TekKvDatasetLogs *>(d)) {
+        ConfigureLogDataset();
+        return;
+    }
     if (auto *grid = dynamic_cast<TekKvDatasetGrid *>(d)) {
         if (IsModelDB(sub)) {
             grid->ModDBModelID = ChosenID(cbSurfModel, FModelIDs);
@@ -1246,8 +1355,8 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
         tab->Fields = eFields->text().trimmed();
         tab->ZIsDepth = rbZDepth->isChecked();
         tab->SQLWhere = LinesToDelimited(mWhere->toPlainText());
-        if (auto *csv = dynamic_cast<TekKvSourceCSV *>(FTmpSource))
-            tab->From = csv->FileTableName();
+        if (IsSingleTable(FTmpSource))
+            tab->From = SingleTableOf(FTmpSource);
         else
             tab->From = eFrom->text().trimmed();
         return;
@@ -1286,14 +1395,10 @@ void TfKalvoraAddDataWizard::SourceFilesChosen(const QStringList &AFiles)
         QString reason;
         switch (k) {
         case fk3DGrid: reason = ObjectKindUnavailableReason(Ot::otGrid3D); break;
-        case fkASCII: reason = QStringLiteral("ASCII files cannot be added in this version of the wizard"); break;
         case fkERTXYZ: reason = ObjectKindUnavailableReason(Ot::otTDV); break;
-        case fkLAS: reason = ObjectKindUnavailableReason(Ot::otLogs); break;
+        case fkLAS: reason = ObjectKindUnavailableReason(Ot::otLogs, Sst::sstLasFile_ASCII); break;
         case fkDXF: reason = ObjectKindUnavailableReason(Ot::otFreeformFile); break;
         case fkSegy: reason = ObjectKindUnavailableReason(Ot::otSegy); break;
-        case fkGeoSoftGDB:
-            reason = QStringLiteral("GeoSoft databases cannot be added in this version of the wizard");
-            break;
         case fkSurferGrid:
         case fkArcInfoASCIIGrid:
         case fkVerticalMapperGrid: reason = ObjectKindUnavailableReason(Ot::otGrid); break;
@@ -1348,6 +1453,9 @@ void TfKalvoraAddDataWizard::ChooseFileKind(TFileKind AKind)
     case fkAccess: FSettingsTabs->setCurrentIndex(tsAccess); break;
     case fkFirebird: FSettingsTabs->setCurrentIndex(tsFirebird); break;
     case fkCSV: FSettingsTabs->setCurrentIndex(tsCSV); break;
+    case fkASCII: FSettingsTabs->setCurrentIndex(tsASCII); break;
+    case fkGeoSoftGDB: FSettingsTabs->setCurrentIndex(tsGDB); break;
+    case fkSegy: FSettingsTabs->setCurrentIndex(tsSegy); break;
     default: FSettingsTabs->setCurrentIndex(tsOther); break;
     }
     SourceTypeChosen();
@@ -1356,7 +1464,7 @@ void TfKalvoraAddDataWizard::ChooseFileKind(TFileKind AKind)
 void TfKalvoraAddDataWizard::SourceTypeChosen()
 {
     FTmpSourceText = eSource->text().trimmed();
-    for (QButtonGroup *g : {FAccessStandard, FAccessGeneric, FFirebirdStandard, FFirebirdGeneric})
+    for (QButtonGroup *g : {FAccessStandard, FAccessGeneric, FFirebirdStandard, FFirebirdGeneric, FASCIIKind})
         UncheckGroup(g);
     FXYZTableNames.clear();
     eFrom->clear();
@@ -1441,6 +1549,7 @@ bool TfKalvoraAddDataWizard::LocalSourceNext()
     FWizard->SetPageEnabled(wpSourceSettings, settings);
     if (settings)
         return true;
+    CloseConvertedSource();
     if (!OpenTmpSource())
         return false;
     if (GetChosenObjectType() == Ot::otGrid) {
@@ -1474,15 +1583,21 @@ void TfKalvoraAddDataWizard::SettingsEnter()
         ReadCSVPreview();
     }
     // Kinds this program cannot make are offered disabled, with the reason.
-    SetReason(FAccessStandard->button(0), ObjectKindUnavailableReason(Ot::otODV));
-    SetReason(FFirebirdStandard->button(0), ObjectKindUnavailableReason(Ot::otODV));
+    // A GERDA database gives 1D models and logs.
+    for (const auto &[group, gerda] :
+         {std::pair{FAccessStandard, Sst::sstAccessGerda}, std::pair{FFirebirdStandard, Sst::sstFirebirdGerda}}) {
+        QString why = ObjectKindUnavailableReason(Ot::otODV, gerda);
+        if (!why.isEmpty() && ObjectKindUnavailableReason(Ot::otLogs, gerda).isEmpty())
+            why.clear();
+        SetReason(group->button(0), why);
+    }
     SetReason(FAccessStandard->button(1), ObjectKindUnavailableReason(Ot::otWells));
     SetReason(FFirebirdStandard->button(1), ObjectKindUnavailableReason(Ot::otWells));
     SetReason(FAccessStandard->button(2), ObjectKindUnavailableReason(Ot::otGrid));
     SetReason(FFirebirdStandard->button(2), ObjectKindUnavailableReason(Ot::otGrid));
     const QString wellsGeneric = ObjectKindUnavailableReason(Ot::otWells);
     for (QButtonGroup *g : {FAccessGeneric, FFirebirdGeneric}) {
-        SetReason(g->button(0), ObjectKindUnavailableReason(Ot::otODV));
+        SetReason(g->button(0), ObjectKindUnavailableReason(Ot::otODV, Sst::sstAccess));
         SetReason(g->button(1), wellsGeneric);
         SetReason(g->button(2), ObjectKindUnavailableReason(Ot::otXYZ));
     }
@@ -1509,6 +1624,18 @@ bool TfKalvoraAddDataWizard::SourceSettingsNext()
         Refuse(QStringLiteral("Select source and source type"));
         return false;
     }
+    if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(FTmpSource)) {
+        if (sub == Sst::sstASCIIFile && !ascii->SourceASCIISettings().HasValues()) {
+            Refuse(QStringLiteral("Please press the source settings button and set up the source"), bASCIISettings);
+            return false;
+        }
+        if (sub == Sst::sstTmpDB_GDB) {
+            // The converter reads the database with this login.
+            ascii->SourceASCIISettings().DBUser = eGdbUser->text().trimmed();
+            ascii->SourceASCIISettings().DBPwd = eGdbPassword->text();
+            ascii->SourceASCIISettings().InitializeForXYZ();
+        }
+    }
     if (!OpenTmpSource())
         return false;
     if (sub == Sst::sstAccessJupiter || sub == Sst::sstFirebirdJupiter) {
@@ -1524,7 +1651,8 @@ bool TfKalvoraAddDataWizard::SourceSettingsNext()
             return false;
         }
     }
-    if (GetChosenObjectType() == Ot::otNone && !IsCSV(sub) && !IsModelDB(sub)) {
+    if (GetChosenObjectType() == Ot::otNone && !IsCSV(sub) && !IsModelDB(sub) && !IsGerda(sub)
+        && sub != Sst::sstASCIIFile && sub != Sst::sstTmpDB_GDB) {
         Refuse(QStringLiteral("Select data type"));
         return false;
     }
@@ -1537,7 +1665,7 @@ void TfKalvoraAddDataWizard::CSVEnter()
         for (int i = 0; i < 7; ++i) {
             static const Ot kinds[7] = {Ot::otXYZ,    Ot::otWells, Ot::otODV,        Ot::otLogs,
                                         Ot::otGraphs, Ot::otTDV,   Ot::otAttribWells};
-            SetReason(FCSVKind->button(i), ObjectKindUnavailableReason(kinds[i]));
+            SetReason(FCSVKind->button(i), ObjectKindUnavailableReason(kinds[i], GetChosenSourceSubType()));
         }
         if (FCSVKind->button(0)->isEnabled())
             FCSVKind->button(0)->setChecked(true);
@@ -1617,9 +1745,9 @@ void TfKalvoraAddDataWizard::InitXYZPage()
     FInitializing = true;
     FXYZTableNames.clear();
     rbZElevation->setChecked(true);
-    const bool csv = dynamic_cast<TekKvSourceCSV *>(FTmpSource) != nullptr;
+    const bool csv = IsSingleTable(FTmpSource);
     if (csv) {
-        eFrom->setText(static_cast<TekKvSourceCSV *>(FTmpSource)->FileTableName());
+        eFrom->setText(SingleTableOf(FTmpSource));
         eFrom->setEnabled(false);
     } else {
         eFrom->setText(QString());
@@ -1657,10 +1785,10 @@ void TfKalvoraAddDataWizard::FillFieldBoxes()
     QStringList coords, ids;
     bool lists = false;
     auto *db = dynamic_cast<TekKvSourceDatabase *>(FTmpSource);
-    const bool csv = dynamic_cast<TekKvSourceCSV *>(FTmpSource) != nullptr;
+    const bool csv = IsSingleTable(FTmpSource);
     try {
         if (db && csv) {
-            const QString table = static_cast<TekKvSourceCSV *>(FTmpSource)->FileTableName();
+            const QString table = SingleTableOf(FTmpSource);
             db->GetFieldNames(coords,
                               {TFieldType::ftSmallint, TFieldType::ftInteger, TFieldType::ftWord, TFieldType::ftFloat},
                               table);
@@ -1775,8 +1903,8 @@ bool TfKalvoraAddDataWizard::XYZNext()
         return true;
     }
     const QString x = cbX->currentText().trimmed(), y = cbY->currentText().trimmed();
-    const bool csv = dynamic_cast<TekKvSourceCSV *>(FTmpSource) != nullptr;
-    const QString table = csv ? static_cast<TekKvSourceCSV *>(FTmpSource)->FileTableName() : eFrom->text().trimmed();
+    const bool csv = IsSingleTable(FTmpSource);
+    const QString table = csv ? SingleTableOf(FTmpSource) : eFrom->text().trimmed();
     if (x.isEmpty() || y.isEmpty()) {
         if (cbX->count() == 0 && !cbX->isEditable())
             Refuse(QStringLiteral("The table %1 has no numeric columns for X and Y.").arg(table), cbX);
@@ -1860,7 +1988,8 @@ void TfKalvoraAddDataWizard::FinishEnter()
 {
     // A surface of the model database is named after its grid.
     const Ot kind = GetChosenObjectType();
-    const bool automatic = (kind == Ot::otGrid || kind == Ot::otXYZ) && IsModelDB(GetChosenSourceSubType());
+    const bool automatic =
+        (kind == Ot::otGrid || kind == Ot::otXYZ || kind == Ot::otProfile) && IsModelDB(GetChosenSourceSubType());
     if (automatic) {
         leObjectName->setText(QStringLiteral("(automatic)"));
     } else if (leObjectName->text() == QLatin1String("(automatic)")) {
@@ -2048,6 +2177,9 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
     const QString group = kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty()
                               ? DefaultGroup(AKind)
                               : kv::adddata::CleanObjectName(cboGroup->currentText());
+    // Profiles of a model database have no dataset: they are read once.
+    if (AKind == Ot::otProfile)
+        return CreateProfiles();
     // A model database keeps the dataset's own name.
     if (!IsModelDB(GetChosenSourceSubType()))
         RenameDatasetAfterObject(name);
@@ -2138,6 +2270,11 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
             throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
         return w;
     }
+    case Ot::otODV: return CreateODVModels(name, group);
+    case Ot::otLogs: return CreateLogs(name, group);
+    case Ot::otSegy:
+        return CreateSegyProfile(
+            name, kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty() ? QStringLiteral("Profiles") : group);
     default: throw kv::EKvError(ObjectKindUnavailableReason(AKind));
     }
 }
@@ -2176,7 +2313,7 @@ bool TfKalvoraAddDataWizard::FinishClick()
         return false;
     }
     const Ot kind = GetChosenObjectType();
-    if (const QString why = ObjectKindUnavailableReason(kind); !why.isEmpty()) {
+    if (const QString why = ObjectKindUnavailableReason(kind, GetChosenSourceSubType()); !why.isEmpty()) {
         Refuse(why);
         return false;
     }
@@ -2281,6 +2418,8 @@ void TfKalvoraAddDataWizard::CancelClick()
 {
     if (!ConfirmCancel())
         return;
+    if (!FFinished)
+        CloseConvertedSource();
     CleanUp();
     QDialog::reject();
 }
@@ -2300,6 +2439,7 @@ void TfKalvoraAddDataWizard::closeEvent(QCloseEvent *AEvent)
         AEvent->ignore();
         return;
     }
+    CloseConvertedSource();
     CleanUp();
     QDialog::closeEvent(AEvent);
 }

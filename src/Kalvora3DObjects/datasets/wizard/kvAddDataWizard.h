@@ -11,6 +11,7 @@
 // disabled, with the reason in their tool tip.
 #include "kvModelDB.h"
 #include "kvSource.h"
+#include "qmColorScale.h"
 #include "qmTypes.h"
 
 #include <QDialog>
@@ -18,6 +19,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,9 +37,13 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class TDataSet;
+class TODVEditionFrame;
 class TekKvDataset;
 class TekKvObject;
 class TekWizardControl;
+class TfekKalvoraLogsDatasetFrame;
+class TqmColorBar;
 
 enum class TekObjectType {
     otNone,
@@ -130,12 +137,22 @@ public:
     TekObjectType GetChosenObjectType() const;
     // Why an object kind cannot be made in this program (empty when it can).
     static QString ObjectKindUnavailableReason(TekObjectType AKind);
+    // The same for a kind read from a source of that subtype (some kinds can
+    // be read from some sources only).
+    static QString ObjectKindUnavailableReason(TekObjectType AKind, TekKvSourceSubType ASubType);
+    // Makes the scene object of a SEG-Y dataset (a seismic profile) owned by
+    // AOwner and reading ADatasetName; the library that has that object
+    // installs it. While none is installed SEG-Y files are offered disabled.
+    using TSegyProfileMaker = std::function<TekKvObject *(TekKvObject *AOwner, const QString &ADatasetName)>;
+    static TSegyProfileMaker &SegyProfileMaker();
 
     QString TmpSourceName() const { return FTmpSourceName; }
     QString TmpDatasetName() const { return FTmpDatasetName; }
     bool UsingExistingSource() const { return FUsingExistingSource; }
     // The object Finish made (nullptr before).
     TekKvObject *CreatedObject() const { return FCreatedObject; }
+    // The colour scale new 1D models get (1D Models Visual).
+    TqmColorScale &ColorScale() { return FColorScale; }
     // The text of the last refusal or error shown on a page.
     QString LastMessage() const { return FLastMessage; }
 
@@ -166,6 +183,57 @@ private:
     QWidget *BuildSurfacePage();
     QWidget *BuildFinishPage();
     QWidget *BuildPlaceholderPage(const QString &AReason);
+    // Geophysics: the GERDA choice, the editions of 1D models, their visual
+    // settings, logs of a GERDA database and logs of any table.
+    QWidget *BuildGerdaPage();
+    QWidget *BuildODVPage();
+    QWidget *BuildVisualPage();
+    QWidget *BuildLogsPage();
+    QWidget *BuildLogsTabularPage();
+    QWidget *BuildASCIIObjectPage();
+    void WireGeophysicsEvents();
+    void GerdaEnter();
+    bool GerdaNext();
+    void ODVEnter();
+    bool ODVNext();
+    void VisualEnter();
+    void EditColorScale();
+    void LogsEnter();
+    void FillLogTypes();
+    void FillLogNames();
+    void ChooseJupiterSource();
+    bool LogsNext();
+    void LogsTabularEnter();
+    bool LogsTabularNext();
+    bool ASCIIObjectNext();
+    // Source settings of text files, GeoSoft databases and SEG-Y files.
+    QWidget *BuildASCIITab();
+    QWidget *BuildGdbTab();
+    QWidget *BuildSegyTab();
+    void SetUpFileSettingsTabs();
+    void EditASCIISettings();
+    void EditSegySettings();
+    // Closes a source that reads a converted copy of its file and removes
+    // that copy, so that the next opening converts the file anew.
+    void CloseConvertedSource();
+    void ConfigureODVDataset();
+    void ConfigureLogDataset();
+    TekKvObject *CreateODVModels(const QString &AName, const QString &AGroup);
+    TekKvObject *CreateLogs(const QString &AName, const QString &AGroup);
+    TekKvObject *CreateSegyProfile(const QString &AName, const QString &AGroup);
+    // Profiles of a model database: one profile or a whole profile group as
+    // fence profiles, in the group "Profiles" (or the chosen one).
+    QWidget *BuildProfilePage();
+    void ProfileEnter();
+    void FillProfileGroups();
+    void FillProfiles();
+    bool ProfileNext();
+    TekKvObject *CreateProfiles();
+    TekKvObject *CreateModelDBProfile(TekKvObject *AOwner, int AProfileID);
+    TekKvObject *CreateModelDBProfileGroup(int AGroupID);
+    // Places AObject as the first child of the plain group ASubGroup, made
+    // as the last child of the owner group AGroupName when missing.
+    void PlaceInSubGroup(TekKvObject *AObject, const QString &AGroupName, const QString &ASubGroup);
     void WireEvents();
 
     // Page rules.
@@ -307,6 +375,43 @@ private:
     QComboBox *cbXYZModel = nullptr;
     QComboBox *cbDigiModel = nullptr;
     bool FUseModelType = false;
+    // GERDA Database.
+    QButtonGroup *FGerdaKind = nullptr;
+    QGroupBox *gbGerdaDOI = nullptr;
+    // ODV Models (editions).
+    TODVEditionFrame *FEditionFrame = nullptr;
+    std::unique_ptr<TDataSet> FDatasetExtentedEditions;
+    // 1D Models Visual.
+    TqmColorScale FColorScale;
+    TqmColorBar *FColorBar = nullptr;
+    QCheckBox *cbLineProfiles = nullptr;
+    QComboBox *cboProfileGroup = nullptr;
+    QCheckBox *cbHide3D = nullptr;
+    QCheckBox *cbFast3D = nullptr;
+    // Logs (GERDA).
+    QListWidget *lbLogType = nullptr;
+    QListWidget *lbLogName = nullptr;
+    QLineEdit *eJupiterSource = nullptr;
+    // Logs Tabular.
+    TfekKalvoraLogsDatasetFrame *FLogsFrame = nullptr;
+    // Object Type (text files and GeoSoft databases).
+    QButtonGroup *FASCIIKind = nullptr;
+    // Source settings of text files, GeoSoft databases and SEG-Y files.
+    QLabel *lblASCIISettings = nullptr;
+    QPushButton *bASCIISettings = nullptr;
+    QLineEdit *eGdbUser = nullptr;
+    QLineEdit *eGdbPassword = nullptr;
+    QLabel *lblSegy = nullptr;
+    QPushButton *bSegySetup = nullptr;
+    // Profile (model database).
+    QComboBox *cbProfModel = nullptr;
+    QComboBox *cbProfGroup = nullptr;
+    QComboBox *cbProfile = nullptr;
+    QCheckBox *cbAllProfiles = nullptr;
+    QDoubleSpinBox *sbTopElevation = nullptr;
+    QDoubleSpinBox *sbBottomElevation = nullptr;
+    TekModelDBIDs FProfileGroupIDs;
+    TekModelDBIDs FProfileIDs;
     // Finish.
     QLineEdit *leObjectName = nullptr;
     QComboBox *cboGroup = nullptr;

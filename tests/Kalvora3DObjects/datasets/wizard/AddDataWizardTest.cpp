@@ -789,12 +789,17 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
     ASSERT_TRUE(wizard.BackClick());
     d.ToLocalSource(answers, file);
     // The 3D grid kind is not checked for a .grd3 file: it is disabled with its reason.
-    for (const char *name : {"rb3DGrid", "rbERTXYZFile", "rbLASASCIIFile", "rbDXF", "rbSegyFile", "rbGeoSoftGDBFile"}) {
+    for (const char *name : {"rb3DGrid", "rbERTXYZFile", "rbLASASCIIFile", "rbDXF", "rbSegyFile"}) {
         SCOPED_TRACE(name);
         auto *r = d.Child<QAbstractButton>(name);
         EXPECT_FALSE(r->isEnabled());
         EXPECT_FALSE(r->isChecked());
         EXPECT_FALSE(r->toolTip().isEmpty());
+    }
+    // Text files and GeoSoft databases have their settings and object pages.
+    for (const char *name : {"rbGeoSoftXYZFile", "rbGeoSoftGDBFile"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(d.Child<QAbstractButton>(name)->isEnabled());
     }
     EXPECT_FALSE(d.Child<QAbstractButton>("rbNimbora")->isEnabled());
     EXPECT_FALSE(d.Child<QAbstractButton>("rbNimbora")->toolTip().isEmpty());

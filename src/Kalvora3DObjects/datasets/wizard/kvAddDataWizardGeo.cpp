@@ -1,0 +1,847 @@
+// The Add Data wizard's geophysics pages (the GERDA choice, the editions of
+// 1D models, their visual settings, logs of a GERDA database and logs of any
+// table), the settings of text files, GeoSoft databases and SEG-Y files, and
+// the objects these give at Finish.
+#include "kvAddDataWizard.h"
+
+#include "kvASCIISourceSettingsForm.h"
+#include "kvAddDataNames.h"
+#include "kvClassRegistry.h"
+#include "kvConvertedFiles.h"
+#include "kvDatasetLogs.h"
+#include "kvDatasetLogsDialogs.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetODVDialogs.h"
+#include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvLog.h"
+#include "kvLogs.h"
+#include "kvODVModels.h"
+#include "kvObject.h"
+#include "kvSourceASCII.h"
+#include "kvSourceEditors.h"
+#include "kvSourceSegy.h"
+#include "kvSurface.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "kvWizardControl.h"
+#include "qmColorBar.h"
+#include "qmColorScaleEditor.h"
+#include "qmRegistry.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+using St = TekKvSourceType;
+using Sst = TekKvSourceSubType;
+using Ot = TekObjectType;
+
+const QString kLogTag = QStringLiteral("TfKalvoraAddDataWizard");
+
+bool IsGerdaSub(Sst s)
+{
+    return s == Sst::sstFirebirdGerda || s == Sst::sstAccessGerda || s == Sst::sstOracleGerda
+           || s == Sst::sstMSSQLGerda;
+}
+
+bool IsConvertedFileType(St t)
+{
+    return t == St::stGeoSoft || t == St::stLasFile || t == St::stASCIIFile || t == St::stERTXYZ;
+}
+
+QString ErrorOf(const std::exception &AError)
+{
+    return QString::fromUtf8(AError.what());
+}
+
+void SetReasonOf(QWidget *AWidget, const QString &AReason)
+{
+    AWidget->setEnabled(AReason.isEmpty());
+    AWidget->setToolTip(AReason);
+}
+
+QRadioButton *AddChoice(QWidget *AParent, QLayout *ALayout, QButtonGroup *AGroup, const QString &AName,
+                        const QString &ACaption, int AId)
+{
+    auto *r = new QRadioButton(ACaption, AParent);
+    r->setObjectName(AName);
+    ALayout->addWidget(r);
+    AGroup->addButton(r, AId);
+    return r;
+}
+
+// The surface that is the project's terrain model, when there is one.
+TekKvSurface *TerrainSurface()
+{
+    const QString terrain = ProjectSettings() ? ProjectSettings()->TerrainModelName() : QString();
+    if (terrain.isEmpty())
+        return nullptr;
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        if (s->DisplayName() == terrain)
+            return s;
+    return nullptr;
+}
+
+TqmExtent SceneExtentNow()
+{
+    return ProjectSettings() ? ProjectSettings()->SceneExtent() : TqmExtent();
+}
+
+QString SelectedText(const QListWidget *AList)
+{
+    const QList<QListWidgetItem *> items = AList->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+// Fills a list and selects APrevious again when it is still there.
+void FillList(QListWidget *AList, const QStringList &AItems, const QString &APrevious)
+{
+    const QSignalBlocker block(AList);
+    AList->clear();
+    AList->addItems(AItems);
+    const QList<QListWidgetItem *> again = AList->findItems(APrevious, Qt::MatchExactly);
+    if (!APrevious.isEmpty() && !again.isEmpty())
+        again.first()->setSelected(true);
+}
+
+} // namespace
+
+TfKalvoraAddDataWizard::TSegyProfileMaker &TfKalvoraAddDataWizard::SegyProfileMaker()
+{
+    static TSegyProfileMaker maker;
+    return maker;
+}
+
+QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind, TekKvSourceSubType ASubType)
+{
+    QString why = ObjectKindUnavailableReason(AKind);
+    if (!why.isEmpty())
+        return why;
+    // 1D models of tables of any layout need a field assignment page this
+    // version does not have; those of GERDA databases are read by edition.
+    if (AKind == Ot::otODV && !IsGerdaSub(ASubType))
+        return QStringLiteral("1D geophysical models can be added from GERDA databases only in this version");
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+QWidget *TfKalvoraAddDataWizard::BuildGerdaPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    auto *box = new QGroupBox(QStringLiteral("GERDA Dataset Types"), page);
+    auto *bl = new QVBoxLayout(box);
+    FGerdaKind = new QButtonGroup(page);
+    const char *items[5] = {"ODV Models (1D Geophysics)", "TDV Models (2D Geophysics)", "Logs (may be available)",
+                            "TDV Models (From Workbench)", "None"};
+    for (int i = 0; i < 5; ++i)
+        AddChoice(box, bl, FGerdaKind, QStringLiteral("rbGerda%1").arg(i), QString::fromLatin1(items[i]), i);
+    l->addWidget(box);
+    gbGerdaDOI = new QGroupBox(QStringLiteral("GERDA Add DOI (Firebrid Database only)"), page);
+    gbGerdaDOI->setObjectName(QStringLiteral("gbGerdaDOI"));
+    auto *dl = new QHBoxLayout(gbGerdaDOI);
+    auto *upper = new QCheckBox(QStringLiteral("DOI Upper"), gbGerdaDOI);
+    upper->setObjectName(QStringLiteral("cbDOIUpper"));
+    auto *lower = new QCheckBox(QStringLiteral("DOI Lower"), gbGerdaDOI);
+    lower->setObjectName(QStringLiteral("cbDOILower"));
+    dl->addWidget(upper);
+    dl->addWidget(lower);
+    l->addWidget(gbGerdaDOI);
+    l->addStretch(1);
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildODVPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    FEditionFrame = new TODVEditionFrame(page);
+    FEditionFrame->setObjectName(QStringLiteral("frODVEditions"));
+    l->addWidget(FEditionFrame);
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildVisualPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    auto *scale = new QGroupBox(QStringLiteral("Color Scale"), page);
+    auto *sl = new QVBoxLayout(scale);
+    auto *edit = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), scale);
+    edit->setObjectName(QStringLiteral("bColorScale"));
+    FColorBar = new TqmColorBar(scale);
+    FColorBar->setObjectName(QStringLiteral("cbColorBar"));
+    FColorBar->setMinimumHeight(40);
+    sl->addWidget(edit, 0, Qt::AlignLeft);
+    sl->addWidget(FColorBar);
+    l->addWidget(scale);
+    auto *profiles = new QGroupBox(QStringLiteral("Line Profiles"), page);
+    profiles->setObjectName(QStringLiteral("gbLineProfiles"));
+    auto *pl = new QVBoxLayout(profiles);
+    pl->addWidget(new QLabel(QStringLiteral("Profile Group Name (Write a name to create a new group!):"), profiles));
+    cboProfileGroup = new QComboBox(profiles);
+    cboProfileGroup->setObjectName(QStringLiteral("cboProfileGroup"));
+    cboProfileGroup->setEditable(true);
+    pl->addWidget(cboProfileGroup);
+    cbLineProfiles =
+        new QCheckBox(QStringLiteral("Create Line Profiles (Will only work if the models have line info)"), profiles);
+    cbLineProfiles->setObjectName(QStringLiteral("cbLineProfiles"));
+    pl->addWidget(cbLineProfiles);
+    // Line profiles of models are made by the line profile tools, which this
+    // version does not have.
+    SetReasonOf(profiles, QStringLiteral("Line profiles from models are not available in this version"));
+    l->addWidget(profiles);
+    auto *view = new QGroupBox(QStringLiteral("3D Visualization"), page);
+    auto *vl = new QVBoxLayout(view);
+    cbHide3D = new QCheckBox(QStringLiteral("Hide in 3D"), view);
+    cbHide3D->setObjectName(QStringLiteral("cbHide3D"));
+    cbFast3D = new QCheckBox(QStringLiteral("Fast Visualisation in 3D"), view);
+    cbFast3D->setObjectName(QStringLiteral("cbFast3D"));
+    vl->addWidget(cbHide3D);
+    vl->addWidget(cbFast3D);
+    l->addWidget(view);
+    l->addStretch(1);
+    connect(edit, &QPushButton::clicked, this, [this] { EditColorScale(); });
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildLogsPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QGridLayout(page);
+    lbLogType = new QListWidget(page);
+    lbLogType->setObjectName(QStringLiteral("lbLogType"));
+    lbLogName = new QListWidget(page);
+    lbLogName->setObjectName(QStringLiteral("lbLogName"));
+    l->addWidget(new QLabel(QStringLiteral("Log Type"), page), 0, 0);
+    l->addWidget(new QLabel(QStringLiteral("Log Name"), page), 0, 1);
+    l->addWidget(lbLogType, 1, 0);
+    l->addWidget(lbLogName, 1, 1);
+    auto *source = new QGroupBox(QStringLiteral("Jupiter Database Source"), page);
+    auto *sl = new QHBoxLayout(source);
+    eJupiterSource = new QLineEdit(source);
+    eJupiterSource->setObjectName(QStringLiteral("eJupiterSource"));
+    auto *pick = new QPushButton(QStringLiteral("..."), source);
+    pick->setObjectName(QStringLiteral("bJupiterSource"));
+    sl->addWidget(eJupiterSource, 1);
+    sl->addWidget(pick);
+    l->addWidget(source, 2, 0, 1, 2);
+    auto *note = new QLabel(QStringLiteral("NOTE: Only a single log value can be added here in the wizard. Additional "
+                                           "log values can be added in the dataset configuration dialog available in "
+                                           "the Dataset Manager."),
+                            page);
+    note->setWordWrap(true);
+    l->addWidget(note, 3, 0, 1, 2);
+    if (!TekKalvoraSourceManager::HasSourceManagerDialog())
+        SetReasonOf(pick, QStringLiteral("Type the name of a Jupiter database source of the project"));
+    connect(pick, &QPushButton::clicked, this, [this] { ChooseJupiterSource(); });
+    connect(eJupiterSource, &QLineEdit::textChanged, this, [this] { FillLogTypes(); });
+    connect(lbLogType, &QListWidget::itemSelectionChanged, this, [this] { FillLogNames(); });
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildLogsTabularPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    FLogsFrame = new TfekKalvoraLogsDatasetFrame(page);
+    FLogsFrame->setObjectName(QStringLiteral("frLogsTabular"));
+    FLogsFrame->SetEnableValueSelect(true);
+    // The frame enables the previews once the fields are assigned.
+    FLogsFrame->PreviewDataEnabled = [this](bool AOn) { bPreviewData->setEnabled(AOn); };
+    FLogsFrame->PreviewSQLEnabled = [this](bool AOn) { bPreviewSQL->setEnabled(AOn); };
+    l->addWidget(FLogsFrame);
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildASCIIObjectPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    auto *box = new QGroupBox(QStringLiteral("Object Type"), page);
+    auto *bl = new QVBoxLayout(box);
+    FASCIIKind = new QButtonGroup(page);
+    const char *items[6] = {"XYZ Points",
+                            "Wells",
+                            "Well Logs",
+                            "1D Geophysical Models",
+                            "1D Geophysical Models",
+                            "2D Geophysical Modlels (ERT)"};
+    for (int i = 0; i < 6; ++i)
+        AddChoice(box, bl, FASCIIKind, QStringLiteral("rbASCIIKind%1").arg(i), QString::fromLatin1(items[i]), i);
+    l->addWidget(box);
+    l->addStretch(1);
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildASCIITab()
+{
+    auto *tab = new QWidget;
+    auto *l = new QVBoxLayout(tab);
+    lblASCIISettings = new QLabel(tab);
+    lblASCIISettings->setObjectName(QStringLiteral("lblASCIISettings"));
+    lblASCIISettings->setWordWrap(true);
+    bASCIISettings = new QPushButton(QStringLiteral("Source Settings"), tab);
+    bASCIISettings->setObjectName(QStringLiteral("bSourceSettings"));
+    l->addWidget(lblASCIISettings);
+    l->addWidget(bASCIISettings, 0, Qt::AlignLeft);
+    l->addStretch(1);
+    connect(bASCIISettings, &QPushButton::clicked, this, [this] { EditASCIISettings(); });
+    return tab;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildGdbTab()
+{
+    auto *tab = new QWidget;
+    auto *l = new QFormLayout(tab);
+    eGdbUser = new QLineEdit(QStringLiteral("SUPER"), tab);
+    eGdbUser->setObjectName(QStringLiteral("eGdbUser"));
+    eGdbPassword = new QLineEdit(tab);
+    eGdbPassword->setObjectName(QStringLiteral("eGdbPassword"));
+    eGdbPassword->setEchoMode(QLineEdit::Password);
+    l->addRow(QStringLiteral("User:"), eGdbUser);
+    l->addRow(QStringLiteral("Password:"), eGdbPassword);
+    return tab;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildSegyTab()
+{
+    auto *tab = new QWidget;
+    auto *l = new QVBoxLayout(tab);
+    lblSegy = new QLabel(tab);
+    lblSegy->setObjectName(QStringLiteral("lblSegy"));
+    lblSegy->setWordWrap(true);
+    bSegySetup = new QPushButton(QStringLiteral("SEGY Source Setting..."), tab);
+    bSegySetup->setObjectName(QStringLiteral("bSegySourceSetup"));
+    l->addWidget(lblSegy);
+    l->addWidget(bSegySetup, 0, Qt::AlignLeft);
+    l->addStretch(1);
+    connect(bSegySetup, &QPushButton::clicked, this, [this] { EditSegySettings(); });
+    return tab;
+}
+
+void TfKalvoraAddDataWizard::WireGeophysicsEvents()
+{
+    FWizard->Events(wpSourceGerda).Enter = [this] { GerdaEnter(); };
+    FWizard->Events(wpSourceGerda).Next = [this] { return GerdaNext(); };
+    connect(FGerdaKind, &QButtonGroup::buttonClicked, this, [this] { UpdateObjectPages(); });
+    FWizard->Events(wpObjectODV).Enter = [this] { ODVEnter(); };
+    FWizard->Events(wpObjectODV).Next = [this] { return ODVNext(); };
+    FWizard->Events(wpObjectODVGenericSetup).Enter = [this] { VisualEnter(); };
+    FWizard->Events(wpObjectLogs).Enter = [this] { LogsEnter(); };
+    FWizard->Events(wpObjectLogs).Next = [this] { return LogsNext(); };
+    FWizard->Events(wpObjectLogsGeneric).Enter = [this] { LogsTabularEnter(); };
+    FWizard->Events(wpObjectLogsGeneric).Next = [this] { return LogsTabularNext(); };
+    FWizard->Events(wpObjectASCII).Enter = [this] {
+        const Sst sub = GetChosenSourceSubType();
+        static const Ot kinds[6] = {Ot::otXYZ, Ot::otWells, Ot::otLogs, Ot::otODV, Ot::otODV, Ot::otTDV};
+        for (int i = 0; i < 6; ++i)
+            SetReasonOf(FASCIIKind->button(i), ObjectKindUnavailableReason(kinds[i], sub));
+    };
+    FWizard->Events(wpObjectASCII).Next = [this] { return ASCIIObjectNext(); };
+    connect(FASCIIKind, &QButtonGroup::buttonClicked, this, [this] { UpdateObjectPages(); });
+}
+
+// ---------------------------------------------------------------------------
+// GERDA Database
+
+void TfKalvoraAddDataWizard::GerdaEnter()
+{
+    const Sst sub = GetChosenSourceSubType();
+    SetReasonOf(FGerdaKind->button(0), ObjectKindUnavailableReason(Ot::otODV, sub));
+    SetReasonOf(FGerdaKind->button(1), ObjectKindUnavailableReason(Ot::otTDV, sub));
+    SetReasonOf(FGerdaKind->button(2), ObjectKindUnavailableReason(Ot::otLogs, sub));
+    SetReasonOf(FGerdaKind->button(3),
+                QStringLiteral("2D models of the workbench's layer parameters are not available in this version"));
+    SetReasonOf(FGerdaKind->button(4), QStringLiteral("Depth-of-investigation points are not available in this "
+                                                      "version"));
+    SetReasonOf(gbGerdaDOI, QStringLiteral("Depth-of-investigation points are not available in this version"));
+}
+
+bool TfKalvoraAddDataWizard::GerdaNext()
+{
+    if (FGerdaKind->checkedId() < 0) {
+        Refuse(QStringLiteral("Select data type"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// ODV Models: the editions of a GERDA database
+
+void TfKalvoraAddDataWizard::ODVEnter()
+{
+    FDatasetExtentedEditions.reset();
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    if (!ds)
+        return;
+    const TqmExtent scene = SceneExtentNow();
+    try {
+        kv::TWaitCursor wait;
+        ds->SetSourceName(FTmpSourceName);
+        ds->UpdateSupportsEdition();
+        if (ds->SupportsEdition()) {
+            FDatasetExtentedEditions = ds->GetData_Extented_Editions(scene);
+            FEditionFrame->Initialize(true, ds->DataType, ds->EditionIDs, FDatasetExtentedEditions.get(), scene);
+            return;
+        }
+    } catch (const std::exception &e) {
+        LogCaught(kLogTag, QStringLiteral("editions: ") + ErrorOf(e));
+        Refuse(ErrorOf(e));
+        return;
+    }
+    FEditionFrame->Initialize(false, QString(), {}, nullptr, scene);
+    Refuse(QStringLiteral("GERDA database without MoEdition table is not supported"));
+}
+
+bool TfKalvoraAddDataWizard::ODVNext()
+{
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    if (!ds || !ds->SupportsEdition()) {
+        Refuse(QStringLiteral("GERDA database without MoEdition table is not supported"));
+        return false;
+    }
+    if (!FEditionFrame->ValidateEditions()) {
+        Refuse(QStringLiteral("Select one or more editions!"), FEditionFrame->cbbEditions);
+        return false;
+    }
+    ConfigureDataset();
+    return true;
+}
+
+void TfKalvoraAddDataWizard::ConfigureODVDataset()
+{
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    if (!ds || !IsGerdaSub(GetChosenSourceSubType()))
+        return;
+    // The checked editions of one data type (and subtype); before the page
+    // was filled the dataset keeps its defaults.
+    TArrayOfInteger editions;
+    QString type, subType;
+    if (!FEditionFrame->ReadEditions(editions, type, subType))
+        return;
+    ds->EditionIDs = editions;
+    ds->DataType = type;
+    ds->DataSubType = subType;
+    ds->MultiEditionImport = true;
+}
+
+// ---------------------------------------------------------------------------
+// 1D Models Visual
+
+void TfKalvoraAddDataWizard::VisualEnter()
+{
+    // The user's default scale (saved from the colour scale editor), else the
+    // resistivity scale of 1D models.
+    bool loaded = false;
+    const QString folder = KalvoraGlobal() ? KalvoraGlobal()->UserColorDir() : QString();
+    TqmRegistry shared(QStringLiteral("Software\\Ekor\\Shared"));
+    const QString name =
+        shared.GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("UserColorDefault"), QString());
+    if (!folder.isEmpty() && QDir(folder).exists() && !name.isEmpty()) {
+        try {
+            FColorScale.Open(QDir(folder).filePath(name));
+            loaded = true;
+        } catch (const std::exception &e) {
+            LogCaught(kLogTag, QStringLiteral("default colour scale: ") + ErrorOf(e));
+        }
+    }
+    if (!loaded)
+        FColorScale.InitPredefined(QStringLiteral("TEM Mean Resistivity"));
+    FColorBar->SetColorScale(&FColorScale);
+    FColorBar->AdjustMinMaxToScale();
+    bPreviewSQL->hide();
+    bPreviewData->hide();
+}
+
+void TfKalvoraAddDataWizard::EditColorScale()
+{
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = QStringLiteral("\\GeneralSettings");
+    TfColorScaleEditor editor(this);
+    editor.SetLastDir(reg ? reg->GetValue(key, QStringLiteral("LastDirColorScale"), QDir::currentPath())
+                          : QDir::currentPath());
+    editor.SetColorScale(&FColorScale);
+    editor.SetMinValue(0);
+    editor.SetMaxValue(0);
+    editor.SetOnApply([this](QObject *) {
+        FColorBar->AdjustMinMaxToScale();
+        FColorBar->update();
+    });
+    editor.exec();
+    if (reg)
+        reg->SetValue(key, QStringLiteral("LastDirColorScale"), editor.LastDir());
+    FColorBar->AdjustMinMaxToScale();
+}
+
+// ---------------------------------------------------------------------------
+// Logs of a GERDA database
+
+void TfKalvoraAddDataWizard::LogsEnter()
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    if (ds && eJupiterSource->text().trimmed().isEmpty() && !ds->JupiterSourceName.isEmpty())
+        eJupiterSource->setText(ds->JupiterSourceName); // fills the lists
+    else
+        FillLogTypes();
+    if (ds && !ds->GerdaLogType.isEmpty() && SelectedText(lbLogType).isEmpty()) {
+        const QList<QListWidgetItem *> again = lbLogType->findItems(ds->GerdaLogType, Qt::MatchExactly);
+        if (!again.isEmpty())
+            again.first()->setSelected(true);
+    }
+}
+
+void TfKalvoraAddDataWizard::FillLogTypes()
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    const QString previous = SelectedText(lbLogType);
+    const QString jupiter = eJupiterSource->text().trimmed();
+    QStringList types;
+    if (ds && !jupiter.isEmpty()) {
+        try {
+            kv::TWaitCursor wait;
+            ds->SetSourceName(FTmpSourceName);
+            ds->GetLogTypeList(types, jupiter, SceneExtentNow());
+        } catch (const std::exception &e) {
+            LogCaught(kLogTag, QStringLiteral("log types: ") + ErrorOf(e));
+            Refuse(ErrorOf(e));
+        }
+    }
+    FillList(lbLogType, types, previous);
+    FillLogNames();
+}
+
+void TfKalvoraAddDataWizard::FillLogNames()
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    const QString previous = SelectedText(lbLogName);
+    const QString jupiter = eJupiterSource->text().trimmed();
+    const QString type = SelectedText(lbLogType);
+    QStringList names;
+    if (ds && !jupiter.isEmpty() && !type.isEmpty()) {
+        try {
+            kv::TWaitCursor wait;
+            ds->GetLogNameList(names, jupiter, SceneExtentNow(), type);
+        } catch (const std::exception &e) {
+            LogCaught(kLogTag, QStringLiteral("log names: ") + ErrorOf(e));
+            Refuse(ErrorOf(e));
+        }
+    }
+    FillList(lbLogName, names, previous);
+}
+
+void TfKalvoraAddDataWizard::ChooseJupiterSource()
+{
+    TekKalvoraSourceManager *sm = KalvoraSourceManager();
+    if (!sm)
+        return;
+    TekKvSourceTypeSet types;
+    for (St t : {St::stAccess, St::stFirebird, St::stNbAccess, St::stNbFirebird, St::stNbMSSQL, St::stOracle,
+                 St::stNbOracle, St::stMSSQL})
+        types.insert(t);
+    TekKvSourceSubTypeSet subTypes;
+    for (Sst s : {Sst::sstAccessJupiter, Sst::sstFirebirdJupiter, Sst::sstNbAccessJupiter, Sst::sstNbFirebirdJupiter,
+                  Sst::sstNbMSSQLJupiter, Sst::sstOracleJupiter, Sst::sstNbOracleJupiter, Sst::sstMSSQLJupiter})
+        subTypes.insert(s);
+    TekKvSource *chosen = nullptr;
+    if (sm->SelectSource(types, subTypes, chosen) && chosen)
+        eJupiterSource->setText(chosen->SourceName());
+}
+
+bool TfKalvoraAddDataWizard::LogsNext()
+{
+    if (eJupiterSource->text().trimmed().isEmpty()) {
+        Refuse(QStringLiteral("Select Jupiter database"), eJupiterSource);
+        return false;
+    }
+    if (SelectedText(lbLogType).isEmpty()) {
+        Refuse(QStringLiteral("Select log type"), lbLogType);
+        return false;
+    }
+    if (lbLogName->count() > 0 && SelectedText(lbLogName).isEmpty()) {
+        Refuse(QStringLiteral("Select log name"), lbLogName);
+        return false;
+    }
+    ConfigureDataset();
+    return true;
+}
+
+void TfKalvoraAddDataWizard::ConfigureLogDataset()
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    if (!ds)
+        return;
+    if (!IsGerdaSub(GetChosenSourceSubType())) {
+        // A table of logs: the logs frame (once its page was shown) holds
+        // the settings.
+        FLogsFrame->DatasetLogs();
+        return;
+    }
+    ds->FieldNameX = QStringLiteral("X");
+    ds->FieldNameY = QStringLiteral("Y");
+    ds->FieldNameZ = QStringLiteral("Z");
+    ds->FieldNameID = QStringLiteral("BOREHOLENO");
+    ds->Fields.clear();
+    ds->ZIsDepth = false;
+    ds->JupiterSourceName = eJupiterSource->text().trimmed();
+    ds->GerdaLogType = SelectedText(lbLogType);
+    ds->GerdaLogName = SelectedText(lbLogName);
+    ds->GerdaLogInfos().Clear();
+    ds->GerdaLogInfos().AddNew(ds->GerdaLogType, ds->GerdaLogName);
+}
+
+// ---------------------------------------------------------------------------
+// Logs Tabular: logs of any table (CSV, LAS, text files)
+
+void TfKalvoraAddDataWizard::LogsTabularEnter()
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    if (!ds)
+        return;
+    ds->SetSourceName(FTmpSourceName);
+    FLogsFrame->SetDatasetLogs(ds);
+    // Shown, and enabled by the frame once the fields are assigned.
+    const bool assigned = !ds->TmpLogValues().isEmpty();
+    bPreviewSQL->setEnabled(assigned);
+    bPreviewData->setEnabled(assigned);
+}
+
+bool TfKalvoraAddDataWizard::LogsTabularNext()
+{
+    if (!FLogsFrame->DoValidate())
+        return false;
+    TekKvDatasetLogs *ds = FLogsFrame->DatasetLogs();
+    if (!ds)
+        return false;
+    if (ds->FieldNameX.isEmpty() || ds->FieldNameY.isEmpty() || ds->FieldNameZ.isEmpty()
+        || ds->TmpLogValues().isEmpty()) {
+        Refuse(QStringLiteral("Please press Assign Fields, to complete the dataset setup"),
+               FLogsFrame->bSetFieldsLayers);
+        return false;
+    }
+    // Depths are placed below the terrain model: without one the logs cannot
+    // be drawn.
+    if (ds->ZIsDepth && !TerrainSurface()) {
+        Refuse(QStringLiteral("Z in log dataset is depth but terrain model can not be found!\nSet name of terrain "
+                              "surface in \"Project Settings\""),
+               FLogsFrame->bSetFieldsLayers);
+        return false;
+    }
+    bool ordered = false;
+    try {
+        kv::TWaitCursor wait;
+        ordered = ds->ValidateDataOrder();
+    } catch (const std::exception &e) {
+        LogCaught(kLogTag, QStringLiteral("log order: ") + ErrorOf(e));
+        Refuse(ErrorOf(e));
+        return false;
+    }
+    if (!ordered) {
+        FLastMessage = QStringLiteral("The log values are not in depth or elevation order.");
+        FMessage->setText(FLastMessage);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Object Type of text files and GeoSoft databases
+
+bool TfKalvoraAddDataWizard::ASCIIObjectNext()
+{
+    if (FASCIIKind->checkedId() < 0) {
+        Refuse(QStringLiteral("Please select an object type."));
+        return false;
+    }
+    return OpenTmpSource();
+}
+
+// ---------------------------------------------------------------------------
+// Source settings of text files, GeoSoft databases and SEG-Y files
+
+void TfKalvoraAddDataWizard::SetUpFileSettingsTabs()
+{
+    const Sst sub = GetChosenSourceSubType();
+    if (sub == Sst::sstASCIIFile) {
+        // The same file may be a GeoSoft source of the project already.
+        TekKalvoraSourceManager *sm = KalvoraSourceManager();
+        TekKvSource *other = sm ? sm->GetSource_Source(FTmpSourceText) : nullptr;
+        if (other && other->SourceType() == St::stGeoSoft) {
+            const QString path = FTmpSourceText;
+            bASCIISettings->setEnabled(false);
+            lblASCIISettings->clear();
+            eSource->clear();
+            FTmpSourceText.clear();
+            DeleteTmpSource();
+            Refuse(path + QStringLiteral(" is already in use as a GeoSoft source!")
+                   + QStringLiteral(" Either import into a new project or delete the geosoft source from the source "
+                                    "manager."));
+            return;
+        }
+        FWizard->SetPageEnabled(wpObjectASCII, true);
+        auto *ascii = dynamic_cast<TekKvSourceASCII *>(FTmpSource);
+        const bool existing = ascii && ascii->SourceASCIISettings().HasValues();
+        bASCIISettings->setEnabled(ascii && !existing);
+        lblASCIISettings->setText(existing ? QStringLiteral("Existing settings are used (change in 'Source Manager')")
+                                           : QString());
+    } else if (sub == Sst::sstTmpDB_GDB) {
+        FWizard->SetPageEnabled(wpObjectASCII, true);
+        if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(FTmpSource)) {
+            eGdbUser->setText(ascii->SourceASCIISettings().DBUser);
+            eGdbPassword->setText(ascii->SourceASCIISettings().DBPwd);
+        }
+    } else if (sub == Sst::sstFileSegy_SEGY || sub == Sst::sstFileSegy_SGY || sub == Sst::sstFileSegy_SEG) {
+        bSegySetup->setEnabled(FTmpSource && !FUsingExistingSource);
+        lblSegy->setText(FUsingExistingSource
+                             ? QStringLiteral("Source exists in project. Change settings in ''Source Manager''")
+                             : QString());
+    } else {
+        lblSegy->clear();
+    }
+}
+
+void TfKalvoraAddDataWizard::EditASCIISettings()
+{
+    auto *ascii = dynamic_cast<TekKvSourceASCII *>(FTmpSource);
+    if (!ascii)
+        return;
+    TfrmASCIISourceSettingsForm form(this, eSource->text().trimmed(), &ascii->SourceASCIISettings());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    int columns = 0;
+    if (ascii->GetHeaderColumnCount(columns) && columns > ascii->TableMaxCol()) {
+        Refuse(QStringLiteral("The file has: ") + QString::number(columns)
+               + QStringLiteral(" Columns. The maximun is 250. Remove all columns not to be selected, and then redo "
+                                "the import. The less columns, the better performance."));
+        ascii->SourceASCIISettings().SetHasValues(false);
+    }
+    // The next opening converts the file with these settings.
+    CloseConvertedSource();
+}
+
+void TfKalvoraAddDataWizard::EditSegySettings()
+{
+    auto *segy = dynamic_cast<TekKvSourceFileSegy *>(FTmpSource);
+    if (!segy || FUsingExistingSource)
+        return;
+    segy->SetEditorInImportMode(true);
+    TfKalvoraSourceFileSGYEditor editor(this);
+    editor.SetKvSourceFileSegy(segy);
+    editor.exec();
+    segy->SetEditorInImportMode(false);
+}
+
+void TfKalvoraAddDataWizard::CloseConvertedSource()
+{
+    if (!FTmpSource || !IsConvertedFileType(FTmpSource->SourceType()))
+        return;
+    try {
+        FTmpSource->SetOpen(false);
+    } catch (const std::exception &e) {
+        LogCaught(kLogTag, QStringLiteral("closing: ") + ErrorOf(e));
+    }
+    // Only this file's converted copies go; other sources' stay usable.
+    const QString file = FTmpSource->GetSource();
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        const QString folder = kv::sources::ConvertedFolder(file);
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Finish: 1D models, logs and SEG-Y profiles
+
+TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const QString &AGroup)
+{
+    TekKvDataset *d = TmpDataset();
+    kv::TWaitCursor wait;
+    auto *m = new TekKvODVModels(FParentObject);
+    FCreatedObject = m;
+    m->SetSilentDisplayName(AName);
+    m->SetDatasetName(d->DatasetName());
+    if (TekKvSurface *terrain = TerrainSurface()) {
+        m->FitToSurface = true;
+        m->FitToSurfaceOnlyNull = true;
+        m->FitToSurfaceName = terrain->DisplayName();
+    }
+    PlaceObject(m, AGroup);
+    m->ColorScale()->Assign(&FColorScale);
+    m->UpdateSettings();
+    m->UpdateFit();
+    if (!m->RefreshData())
+        throw kv::EKvError(QStringLiteral("The 1D models could not be read from ") + FTmpSourceName);
+    if (cbFast3D->isChecked())
+        m->UsePerformance3DSettings();
+    if (cbHide3D->isChecked())
+        m->UseHide3DSettings();
+    return m;
+}
+
+TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QString &AGroup)
+{
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(TmpDataset());
+    if (!ds)
+        throw kv::EKvError(QStringLiteral("The dataset of the logs could not be made"));
+    auto *l = new TekKvLogs(FParentObject);
+    FCreatedObject = l;
+    l->SetSilentDisplayName(AName);
+    l->SetDatasetName(ds->DatasetName());
+    if (TekKvSurface *terrain = TerrainSurface(); terrain && ds->ZIsDepth) {
+        l->FitToSurface = true;
+        l->FitToSurfaceName = terrain->DisplayName();
+    }
+    PlaceObject(l, AGroup);
+    // One series a log value: the GERDA selection, or the columns chosen.
+    QStringList series;
+    if (IsGerdaSub(GetChosenSourceSubType())) {
+        series << ds->GerdaLogType + QLatin1Char('_') + ds->GerdaLogName;
+    } else {
+        series = ds->TmpLogValues();
+        ds->SetTmpLogValues({});
+    }
+    if (series.isEmpty())
+        throw kv::EKvError(QStringLiteral("No log values are chosen"));
+    l->SeriesNames = series;
+    if (!l->RefreshData())
+        throw kv::EKvError(QStringLiteral("The logs could not be read from ") + FTmpSourceName);
+    return l;
+}
+
+TekKvObject *TfKalvoraAddDataWizard::CreateSegyProfile(const QString &AName, const QString &AGroup)
+{
+    TekKvDataset *d = TmpDataset();
+    if (!SegyProfileMaker())
+        throw kv::EKvError(ObjectKindUnavailableReason(Ot::otSegy));
+    TekKvObject *p = SegyProfileMaker()(FParentObject, d->DatasetName());
+    if (!p)
+        throw kv::EKvError(QStringLiteral("The profile could not be made"));
+    FCreatedObject = p;
+    p->SetSilentDisplayName(AName);
+    PlaceObject(p, AGroup);
+    if (!p->RefreshData())
+        throw kv::EKvError(QStringLiteral("The SEG-Y file could not be read: ") + FTmpSourceText);
+    return p;
+}

@@ -1,0 +1,980 @@
+// The Add Data wizard driven page by page (offscreen) for geophysics and the
+// converted file kinds: 1D models of chosen editions and logs of a GERDA
+// database (the geophysics fixtures in SQLite), logs of a CSV table through
+// "Assign Fields", points of a text file through its settings dialog, a
+// SEG-Y file written by segyio and a GeoSoft database whose converter fails.
+// Each ends as a dataset and an object whose counts equal what sqlite3 or
+// segyio read, or is refused on its page with nothing left behind.
+#include "LogsFixture.h"
+#include "ODVFixture.h"
+#include "WizardSupport.h"
+
+#include "kvDatasetLogs.h"
+#include "kvDatasetLogsDialogs.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetODVDialogs.h"
+#include "kvDatasetSegy.h"
+#include "kvFenceProfile.h"
+#include "kvLogs.h"
+#include "kvODVModels.h"
+#include "kvSourceADO.h"
+#include "kvSourceASCII.h"
+#include "kvSqlConnection.h"
+#include "kvASCIISourceSettingsForm.h"
+#include "kvSourceEditors.h"
+#include "kvConvertedFiles.h"
+
+#include "TestUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QDoubleSpinBox>
+#include <QTimer>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using W = TfKalvoraAddDataWizard;
+using wizardtest::Driver;
+
+// Runs AStep on the modal dialog of type T that the next click opens.
+template <typename T> void OnNextDialog(std::function<void(T *)> AStep)
+{
+    QTimer::singleShot(0, [AStep] {
+        T *dlg = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible())
+                dlg = d;
+        if (!dlg) {
+            ADD_FAILURE() << "no dialog opened";
+            return;
+        }
+        AStep(dlg);
+    });
+}
+
+QString Sqlite(const QString &AFile, const QString &ASql)
+{
+    QString out;
+    EXPECT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"), {AFile, ASql}, &out), 0) << out.toStdString();
+    return out.trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// 1D models of a GERDA database
+
+class GerdaModelsWizard : public wizardtest::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        RegisterODVModelsKvObjectClasses();
+        RegisterLogsKvObjectClasses();
+        file = work.filePath("gerda.sqlite");
+        TSqlConnection conn;
+        conn.SetDatabaseName(file);
+        conn.Open();
+        QString err;
+        ASSERT_TRUE(odvfixture::Load(conn.Database(), odvfixture::Engine::SQLite, &err)) << err.toStdString();
+        conn.Close();
+    }
+    TqmExtent Extent() const override
+    {
+        return TqmExtent(odvfixture::MinX, odvfixture::MaxX, odvfixture::MinY, odvfixture::MaxY);
+    }
+    // "models|layers" of the positions of these editions in the scene extent, by sqlite3 (the
+    // editions select the models, whatever their data type).
+    QString SqlModels(const QString &AEditions)
+    {
+        return Sqlite(file, QStringLiteral("SELECT COUNT(*) || '|' || SUM(p.NUMLAYERS) FROM ODVPOS p JOIN MODEL m ON "
+                                           "m.MODEL = p.MODEL WHERE m.EDITION IN (%1) AND p.XUTM BETWEEN %2 AND %3 "
+                                           "AND p.YUTM BETWEEN %4 AND %5;")
+                                .arg(AEditions)
+                                .arg(odvfixture::MinX, 0, 'f', 2)
+                                .arg(odvfixture::MaxX, 0, 'f', 2)
+                                .arg(odvfixture::MinY, 0, 'f', 2)
+                                .arg(odvfixture::MaxY, 0, 'f', 2));
+    }
+    static QString Summary(TekKvODVModels *AModels)
+    {
+        int layers = 0;
+        for (int i = 0; i < AModels->StackCount(); ++i)
+            layers += AModels->Model(i)->CylinderLayerInfos()->Count();
+        return QStringLiteral("%1|%2").arg(AModels->StackCount()).arg(layers);
+    }
+    // Local Source, Access kind, GERDA, and the GERDA page.
+    void ToGerdaPage(Driver &d, kvtest::TAnswers &AAnswers)
+    {
+        d.ToLocalSource(AAnswers, file);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceSettings);
+        d.Click("rbAccessGerda");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceGerda);
+    }
+    QString file;
+};
+
+TEST_F(GerdaModelsWizard, CheckedEditionsBecomeA1DModelsObjectWithTheModelsSqliteCounts)
+{
+    const QString want = SqlModels("10, 20");
+    ASSERT_TRUE(want.startsWith("8|")) << want.toStdString();
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    ToGerdaPage(d, answers);
+    // What this program cannot make from a GERDA database is offered disabled, with the reason.
+    for (const char *name : {"rbGerda1", "rbGerda3", "rbGerda4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
+        EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
+    }
+    EXPECT_FALSE(d.Child<QWidget>("gbGerdaDOI")->isEnabled());
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select data type");
+    d.Click("rbGerda0");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODV);
+    auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+    ASSERT_NE(frame, nullptr);
+    frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+    ASSERT_EQ(frame->cbbEditions->count(), 2);
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select one or more editions!");
+    for (int i = 0; i < frame->cbbEditions->count(); ++i)
+        frame->cbbEditions->item(i)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+    EXPECT_EQ(d.Title(), "1D Models Visual");
+    EXPECT_FALSE(d.Child<QWidget>("gbLineProfiles")->isEnabled());
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
+                                                     "GERDA Database", "ODV Models", "1D Models Visual", "Finish"}));
+    EXPECT_EQ(d.Child<QComboBox>("cboGroup")->currentText(), "Data");
+    d.Type("leObjectName", "SkyTEM models");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(Summary(models[0]), want);
+    EXPECT_EQ(models[0]->GetDatasetName(), "SkyTEM_models");
+    {
+        auto *parent = dynamic_cast<TekKvObject *>(models[0]->Parent());
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->DisplayName(), "Data");
+    }
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset("SkyTEM_models"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_TRUE(ds->MultiEditionImport);
+    EXPECT_EQ(std::set<int>(ds->EditionIDs.begin(), ds->EditionIDs.end()), std::set<int>({10, 20}));
+    EXPECT_EQ(ds->DataType, "SkyTEM");
+    // The colour scale of the visual page.
+    EXPECT_TRUE(models[0]->ColorScale()->IdenticalTo(&wizard.ColorScale()));
+    EXPECT_EQ(wizard.ColorScale().Name(), "TEM Mean Resistivity");
+
+    SaveAndReopen();
+    models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(Summary(models[0]), want);
+}
+
+TEST_F(GerdaModelsWizard, OneEditionGivesOnlyItsModelsAndCancelLeavesNothing)
+{
+    const QString want = SqlModels("20");
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    {
+        W wizard;
+        Driver d(wizard);
+        ToGerdaPage(d, answers);
+        d.Click("rbGerda0");
+        ASSERT_TRUE(d.Next());
+        auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+        frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+        // Cancel on the editions page: the source and the dataset the wizard made go.
+        EXPECT_EQ(Sources().Count(), 1);
+        EXPECT_EQ(Datasets().Count(), 1);
+        wizard.CancelClick();
+        EXPECT_EQ(Sources().Count(), 0);
+        EXPECT_EQ(Datasets().Count(), 0);
+    }
+    W wizard;
+    Driver d(wizard);
+    ToGerdaPage(d, answers);
+    d.Click("rbGerda0");
+    ASSERT_TRUE(d.Next());
+    auto *frame = static_cast<TODVEditionFrame *>(d.Child<QWidget>("frODVEditions"));
+    frame->cboType->setCurrentIndex(frame->cboType->findText("SkyTEM"));
+    // The edition whose ident is that of edition 20.
+    const QString ident = Sqlite(file, "SELECT IDENT FROM MOEDITION WHERE EDITION = 20;");
+    const QList<QListWidgetItem *> items = frame->cbbEditions->findItems(ident, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << ident.toStdString();
+    items.first()->setCheckState(Qt::Checked);
+    ASSERT_TRUE(d.Next());
+    ASSERT_TRUE(d.Next());
+    d.Type("leObjectName", "Edition twenty");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(Summary(models[0]), want);
+}
+
+// ---------------------------------------------------------------------------
+// Logs of a GERDA database, with the boreholes of a Jupiter source
+
+class GerdaLogsWizard : public wizardtest::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        RegisterODVModelsKvObjectClasses();
+        RegisterLogsKvObjectClasses();
+        file = work.filePath("logs.sqlite");
+        TSqlConnection conn;
+        conn.SetDatabaseName(file);
+        conn.Open();
+        QString err;
+        ASSERT_TRUE(logsfixture::Load(conn.Database(), logsfixture::Engine::SQLite, 0, &err)) << err.toStdString();
+        conn.Close();
+        // The boreholes come from a Jupiter source of the project: a copy of
+        // the same database (a source is reused by its file).
+        const QString boreholes = work.filePath("jupiter.sqlite");
+        ASSERT_TRUE(QFile::copy(file, boreholes));
+        auto jupiter = std::make_unique<TekKvSourceAccess>();
+        jupiter->SetSourceName("Jupiter");
+        jupiter->SetSourceSubType(TekKvSourceSubType::sstAccessJupiter);
+        jupiter->SetSource(boreholes);
+        Sources().Add(std::move(jupiter));
+    }
+    TqmExtent Extent() const override
+    {
+        return TqmExtent(logsfixture::MinX, logsfixture::MaxX, logsfixture::MinY, logsfixture::MaxY);
+    }
+    QString file;
+};
+
+TEST_F(GerdaLogsWizard, TheChosenLogBecomesALogsObjectWithTheSqliteSamples)
+{
+    // Boreholes and samples of GR/gamma inside the scene extent, by sqlite3;
+    // each log dataset starts with a sample at its borehole's top.
+    const QString want = Sqlite(
+        file, QStringLiteral("SELECT COUNT(DISTINCT h.BOREHOLENO) || '|' || (COUNT(*) + COUNT(DISTINCT d.DATASET)) "
+                             "FROM LOGDATA d JOIN LOGCURVE c "
+                             "ON c.DATASET = d.DATASET AND c.CURVENO = d.CURVENO JOIN LOGHEA h ON h.DATASET = "
+                             "d.DATASET JOIN BOREHOLE b ON TRIM(b.BOREHOLENO) = TRIM(h.BOREHOLENO) WHERE c.LOGTYPE = "
+                             "'GR' AND c.LOGNAME = 'gamma' AND b.XUTM BETWEEN %1 AND %2 AND b.YUTM BETWEEN %3 AND %4;")
+                  .arg(logsfixture::MinX)
+                  .arg(logsfixture::MaxX)
+                  .arg(logsfixture::MinY)
+                  .arg(logsfixture::MaxY));
+    ASSERT_FALSE(want.isEmpty());
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next());
+    d.Click("rbAccessGerda");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpSourceGerda);
+    d.Click("rbGerda2");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpObjectLogs);
+    // Each missing choice is refused in turn.
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select Jupiter database");
+    d.Type("eJupiterSource", "Jupiter");
+    auto *types = d.Child<QListWidget>("lbLogType");
+    auto *names = d.Child<QListWidget>("lbLogName");
+    ASSERT_FALSE(types->findItems("GR", Qt::MatchExactly).isEmpty()) << types->count();
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select log type");
+    types->findItems("GR", Qt::MatchExactly).first()->setSelected(true);
+    ASSERT_FALSE(names->findItems("gamma", Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Select log name");
+    names->findItems("gamma", Qt::MatchExactly).first()->setSelected(true);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(),
+              QStringList({"Welcome", "Start", "Local Source", "Source Settings", "GERDA Database", "Logs", "Finish"}));
+    d.Type("leObjectName", "Gamma logs");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvLogs *> logs = Objects<TekKvLogs>();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->SeriesNames, QStringList({"GR_gamma"}));
+    int samples = 0;
+    for (int i = 0; i < logs[0]->LogCount(); ++i)
+        for (const TekKvLogValues &v : logs[0]->Logs(i)->LogValuesList)
+            samples += v.Count();
+    EXPECT_EQ(QStringLiteral("%1|%2").arg(logs[0]->LogCount()).arg(samples), want);
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(Datasets().GetDataset("Gamma_logs"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->JupiterSourceName, "Jupiter");
+    ASSERT_EQ(ds->GerdaLogInfos().Count(), 1);
+    EXPECT_EQ(ds->GerdaLogInfos().Items(0)->LogType, "GR");
+}
+
+// ---------------------------------------------------------------------------
+// Logs of a CSV table, points of a text file, SEG-Y, GeoSoft databases
+
+class FileKindsWizard : public wizardtest::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        RegisterLogsKvObjectClasses();
+        RegisterGeoDatasetClasses();
+    }
+    TqmExtent Extent() const override { return TqmExtent(1000, 2000, 5000, 6000); }
+    // Logs one sample a row (depth and elevation): three boreholes inside
+    // the extent, one outside; with ABadOrder one log goes up again.
+    QString LogsCsv(bool ABadOrder)
+    {
+        QByteArray text = "ID;X;Y;DEPTH;ELEV;GAMMA;RES\n";
+        const struct
+        {
+            const char *Id;
+            int X, Y, Samples;
+        } wells[] = {{"B1", 1100, 5100, 4}, {"B2", 1500, 5500, 6}, {"B3", 1900, 5900, 3}, {"B9", 3000, 5500, 5}};
+        for (const auto &w : wells)
+            for (int s = 0; s < w.Samples; ++s) {
+                const int depth = ABadOrder && s == 2 ? 0 : s;
+                text += QByteArray(w.Id) + ';' + QByteArray::number(w.X) + ';' + QByteArray::number(w.Y) + ';'
+                        + QByteArray::number(depth) + ".5;" + QByteArray::number(99 - depth) + ".5;"
+                        + QByteArray::number(10 + s) + ';' + QByteArray::number(100 - s) + '\n';
+            }
+        const QString path = work.filePath(ABadOrder ? "badlogs.csv" : "logs.csv");
+        kvtest::writeFile(path, text);
+        return path;
+    }
+    // "boreholes|samples" inside the extent, by sqlite3 importing the file.
+    QString SqlCsv(const QString &AFile, const QString &ASeparator, const QString &AQuery)
+    {
+        QString out;
+        EXPECT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                     {":memory:", "-cmd", ".mode csv", "-cmd", ".separator " + ASeparator, "-cmd",
+                                      ".import '" + AFile + "' t", AQuery},
+                                     &out),
+                  0)
+            << out.toStdString();
+        return out.trimmed();
+    }
+    // Local Source, Source Settings (CSV), CSV File "Well Logs", Logs Tabular.
+    void ToLogsTabular(Driver &d, kvtest::TAnswers &AAnswers, const QString &AFile)
+    {
+        d.ToLocalSource(AAnswers, AFile);
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceSettings);
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceCSV);
+        // 1D models of a table need a page this version does not have.
+        EXPECT_FALSE(d.Child<QAbstractButton>("rbCSVKind2")->isEnabled());
+        EXPECT_FALSE(d.Child<QAbstractButton>("rbCSVKind2")->toolTip().isEmpty());
+        d.Click("rbCSVKind3");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectLogsGeneric);
+    }
+    // "Assign Fields" with the elevations (or depths), the ID and the GAMMA values.
+    static void AssignFields(Driver &d, bool ADepth = false)
+    {
+        OnNextDialog<TfKalvoraDatasetLogsTabularFieldsEditor>([ADepth](TfKalvoraDatasetLogsTabularFieldsEditor *f) {
+            f->cbX->setCurrentIndex(f->cbX->findText("X"));
+            f->cbY->setCurrentIndex(f->cbY->findText("Y"));
+            f->cbElev->setCurrentIndex(f->cbElev->findText(ADepth ? "DEPTH" : "ELEV"));
+            (ADepth ? f->rbDepth : f->rbElevation)->setChecked(true);
+            f->chUseID->setChecked(true);
+            f->cbID->setCurrentIndex(f->cbID->findText("ID"));
+            const QList<QListWidgetItem *> gamma = f->lbAvailable->findItems("GAMMA", Qt::MatchExactly);
+            if (gamma.isEmpty()) {
+                ADD_FAILURE() << "no GAMMA field";
+                f->reject();
+                return;
+            }
+            gamma.first()->setSelected(true);
+            f->bAddClick();
+            f->bOKClick();
+        });
+        auto *frame = static_cast<TfekKalvoraLogsDatasetFrame *>(d.Child<QWidget>("frLogsTabular"));
+        frame->bSetFieldsLayers->click();
+    }
+};
+
+TEST_F(FileKindsWizard, LogsOfACsvTableBecomeALogsObjectWithTheSqliteCounts)
+{
+    const QString csv = LogsCsv(false);
+    const QString want =
+        SqlCsv(csv, ";",
+               "SELECT COUNT(DISTINCT ID) || '|' || COUNT(*) FROM t WHERE CAST(X AS REAL) BETWEEN 1000 "
+               "AND 2000 AND CAST(Y AS REAL) BETWEEN 5000 AND 6000;");
+    ASSERT_EQ(want, "3|13");
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    ToLogsTabular(d, answers, csv);
+    EXPECT_FALSE(d.Child<QWidget>("bPreviewSQL")->isHidden());
+    EXPECT_FALSE(d.Child<QWidget>("bPreviewSQL")->isEnabled());
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please press Assign Fields, to complete the dataset setup");
+    AssignFields(d);
+    EXPECT_TRUE(d.Child<QWidget>("bPreviewSQL")->isEnabled());
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings", "CSV File",
+                                                     "Logs Tabular", "Finish"}));
+    d.Type("leObjectName", "Gamma");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvLogs *> logs = Objects<TekKvLogs>();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->SeriesNames, QStringList({"GAMMA"}));
+    int samples = 0;
+    for (int i = 0; i < logs[0]->LogCount(); ++i)
+        for (const TekKvLogValues &v : logs[0]->Logs(i)->LogValuesList)
+            samples += v.Count();
+    EXPECT_EQ(QStringLiteral("%1|%2").arg(logs[0]->LogCount()).arg(samples), want);
+    auto *ds = dynamic_cast<TekKvDatasetLogs *>(Datasets().GetDataset("Gamma"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_FALSE(ds->ZIsDepth);
+    EXPECT_TRUE(ds->TmpLogValues().isEmpty()) << "the temporary value list is cleared at Finish";
+}
+
+TEST_F(FileKindsWizard, LogsOutOfOrderOrInDepthsWithoutTerrainAreRefusedOnTheirPage)
+{
+    const struct
+    {
+        bool BadOrder, Depth;
+        const char *Message;
+    } cases[] = {
+        {true, false, "The log values are not in depth or elevation order."},
+        {false, true,
+         "Z in log dataset is depth but terrain model can not be found!\nSet name of terrain surface in \"Project "
+         "Settings\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message);
+        const QString csv = LogsCsv(c.BadOrder);
+        kvtest::TAnswers answers;
+        W wizard;
+        Driver d(wizard);
+        ToLogsTabular(d, answers, csv);
+        AssignFields(d, c.Depth);
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(d.Page(), W::wpObjectLogsGeneric);
+        EXPECT_EQ(wizard.LastMessage(), c.Message);
+        EXPECT_FALSE(d.FinishEnabled());
+        EXPECT_TRUE(Objects<TekKvLogs>().empty());
+    }
+}
+
+TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
+{
+    // A header line, blank-separated values; two points lie outside the extent.
+    QByteArray text = "E N H\n";
+    for (int i = 0; i < 12; ++i)
+        text += QByteArray::number(1050 + 70 * i) + ' ' + QByteArray::number(5050 + 30 * i) + ' '
+                + QByteArray::number(i) + ".25\n";
+    text += "2500 5500 1\n900 5500 2\n";
+    const QString xyz = work.filePath("survey.xyz");
+    kvtest::writeFile(xyz, text);
+    const QString want = SqlCsv(xyz, "\" \"",
+                                "SELECT COUNT(*) FROM t WHERE CAST(E AS REAL) BETWEEN 1000 AND 2000 AND CAST(N AS "
+                                "REAL) BETWEEN 5000 AND 6000;");
+    ASSERT_EQ(want, "12");
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, xyz);
+    ASSERT_TRUE(d.Child<QAbstractButton>("rbGeoSoftXYZFile")->isChecked());
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpSourceSettings);
+    EXPECT_TRUE(d.Child<QWidget>("bSourceSettings")->isEnabled());
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");
+    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+        f->HeaderLineEdit()->setText("1");
+        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->DecimalSepBox()->setCurrentText(".");
+        f->OKButton()->click();
+    });
+    d.Click("bSourceSettings");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectASCII);
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please select an object type.");
+    for (const char *name : {"rbASCIIKind3", "rbASCIIKind4", "rbASCIIKind5"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
+    }
+    d.Click("rbASCIIKind0");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectXYZ);
+    // The converted table is the FROM table; its columns are offered.
+    EXPECT_FALSE(d.Child<QLineEdit>("eFrom")->isEnabled());
+    EXPECT_FALSE(d.Child<QLineEdit>("eFrom")->text().isEmpty());
+    auto *x = d.Child<QComboBox>("cbX");
+    auto pick = [&](const char *ABox, const QString &AStart) {
+        auto *c = d.Child<QComboBox>(ABox);
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemText(i).startsWith(AStart)) {
+                c->setCurrentIndex(i);
+                return;
+            }
+        ADD_FAILURE() << ABox << " lacks " << AStart.toStdString();
+    };
+    ASSERT_GT(x->count(), 0);
+    pick("cbX", "E");
+    pick("cbY", "N");
+    pick("cbZ", "H");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
+                                                     "Object Type", "XYZ Points", "Finish"}));
+    d.Type("leObjectName", "Survey points");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvXYZPoints *> points = Objects<TekKvXYZPoints>();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(QString::number(points[0]->PointCount()), want);
+}
+
+TEST_F(FileKindsWizard, ATextFileOfMoreThan250ColumnsAsksForItsSettingsAgain)
+{
+    QStringList header, row;
+    for (int i = 0; i < 251; ++i) {
+        header << QStringLiteral("C%1").arg(i);
+        row << QString::number(i);
+    }
+    const QString file = work.filePath("wide.xyz");
+    kvtest::writeFile(file, (header.join(' ') + '\n' + row.join(' ') + '\n').toLatin1());
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpSourceSettings);
+    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+        f->HeaderLineEdit()->setText("1");
+        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->OKButton()->click();
+    });
+    d.Click("bSourceSettings");
+    EXPECT_EQ(wizard.LastMessage(),
+              "The file has: 251 Columns. The maximun is 250. Remove all columns not to be selected, and then redo "
+              "the import. The less columns, the better performance.");
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");
+}
+
+TEST_F(FileKindsWizard, AGeoSoftDatabaseWhoseConverterFailsShowsItsErrorAndLeavesNoSource)
+{
+    const QString converter = QString(KV_BIN_DIR) + "/gdbtoxyz";
+    if (!QFileInfo(converter).isExecutable())
+        GTEST_SKIP() << "gdbtoxyz not built";
+    TekKvSourceASCII::SetGdbConverter(converter);
+    const QString gdb = work.filePath("survey.gdb");
+    kvtest::writeFile(gdb, "a database of a format no one here reads");
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    {
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, gdb);
+        // A .gdb file is first taken as a Firebird database.
+        EXPECT_TRUE(d.Child<QAbstractButton>("rbFirebirdDatabase")->isChecked());
+        d.Click("rbGeoSoftGDBFile");
+        ASSERT_TRUE(d.Next());
+        ASSERT_EQ(d.Page(), W::wpSourceSettings);
+        EXPECT_EQ(d.Child<QLineEdit>("eGdbUser")->text(), "SUPER");
+        EXPECT_EQ(d.Child<QLineEdit>("eGdbPassword")->echoMode(), QLineEdit::Password);
+        d.Type("eGdbPassword", "secret pw");
+        answers.Texts.clear();
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(d.Page(), W::wpSourceSettings);
+        ASSERT_FALSE(answers.Texts.isEmpty());
+        EXPECT_TRUE(answers.Texts.first().startsWith("Error on reading Geosoft .gdb file."))
+            << answers.Texts.join('\n').toStdString();
+        EXPECT_TRUE(wizard.LastMessage().startsWith("Source file and type not compatible!"));
+        EXPECT_FALSE(d.FinishEnabled());
+        // The login went into the temporary source only.
+        ASSERT_EQ(Sources().Count(), 1);
+        auto *src = dynamic_cast<TekKvSourceASCII *>(Sources().Items(0));
+        ASSERT_NE(src, nullptr);
+        EXPECT_EQ(src->SourceASCIISettings().DBPwd, "secret pw");
+        wizard.CancelClick();
+    }
+    EXPECT_EQ(Sources().Count(), 0);
+    EXPECT_EQ(Datasets().Count(), 0);
+    EXPECT_TRUE(Objects<TekKvXYZPoints>().empty());
+    // Nothing half-converted is left of the file.
+    QDirIterator it(kv::sources::ConversionDir(), {"survey*", "temp_xyz*"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+    TekKvSourceASCII::SetGdbConverter({});
+}
+
+// A stand-in for the seismic profile: it reads the trace count of its dataset.
+class TStubProfile : public TekKvObject
+{
+public:
+    using TekKvObject::TekKvObject;
+    QString ClassName() const override { return QStringLiteral("TStubProfile"); }
+    QString Dataset;
+    int Traces = -1;
+    bool RefreshData() override
+    {
+        auto *ds = dynamic_cast<TekKvDatasetSegy *>(KalvoraDatasetManager()->GetDataset(Dataset));
+        if (!ds)
+            return false;
+        ds->UpdateMetaData();
+        Traces = ds->NTraces();
+        return Traces > 0;
+    }
+    void RenameDataset(const QString &AOld, const QString &ANew) override
+    {
+        if (Dataset == AOld)
+            Dataset = ANew;
+    }
+};
+
+TEST_F(FileKindsWizard, ASegyFileBecomesAProfileOfItsTracesAndIsReusedAfterwards)
+{
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no python3";
+    const QString segy = work.filePath("line 7.sgy");
+    QString out;
+    const int rc = kvtest::runProgram(
+        "/usr/bin/python3",
+        {"-c",
+         "import sys, numpy as np, segyio\n"
+         "spec = segyio.spec(); spec.samples = list(range(40)); spec.tracecount = 17; spec.format = 5\n"
+         "with segyio.create(sys.argv[1], spec) as f:\n"
+         "    for i in range(17):\n"
+         "        f.header[i] = {segyio.su.cdpx: 1100 + 10 * i, segyio.su.cdpy: 5500, segyio.su.gx: 1100 + 10 * i,"
+         " segyio.su.gy: 5500, segyio.su.scalco: 1}\n"
+         "        f.trace[i] = np.arange(40, dtype=np.float32) + i\n"
+         "with segyio.open(sys.argv[1], ignore_geometry=True) as f:\n"
+         "    print(f.tracecount)\n",
+         segy},
+        &out);
+    if (rc != 0)
+        GTEST_SKIP() << "segyio not available: " << out.toStdString();
+    const int traces = out.trimmed().toInt();
+    ASSERT_EQ(traces, 17);
+    W::SegyProfileMaker() = [](TekKvObject *AOwner, const QString &ADataset) -> TekKvObject * {
+        auto *p = new TStubProfile(AOwner);
+        p->Dataset = ADataset;
+        return p;
+    };
+    struct Reset
+    {
+        ~Reset() { W::SegyProfileMaker() = nullptr; }
+    } reset;
+    kvtest::TAnswers answers;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, segy);
+        ASSERT_TRUE(d.Child<QAbstractButton>("rbSegyFile")->isChecked());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceSettings);
+        if (run == 0) {
+            // A new source: its settings can be edited in import mode.
+            EXPECT_TRUE(d.Child<QWidget>("bSegySourceSetup")->isEnabled());
+            EXPECT_TRUE(d.Child<QLabel>("lblSegy")->text().isEmpty());
+            OnNextDialog<TfKalvoraSourceFileSGYEditor>([](TfKalvoraSourceFileSGYEditor *f) {
+                f->rbBigEndian->setChecked(true);
+                f->bOK->click();
+            });
+            d.Click("bSegySourceSetup");
+        } else {
+            // The file is a source of the project now: it is reused, its settings stay.
+            EXPECT_FALSE(d.Child<QWidget>("bSegySourceSetup")->isEnabled());
+            EXPECT_EQ(d.Child<QLabel>("lblSegy")->text(),
+                      "Source exists in project. Change settings in ''Source Manager''");
+            EXPECT_TRUE(wizard.UsingExistingSource());
+        }
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        EXPECT_EQ(wizard.Wizard()->Route(),
+                  QStringList({"Welcome", "Start", "Local Source", "Source Settings", "Finish"}));
+        d.Type("leObjectName", run == 0 ? "Line 7" : "Line 7 again");
+        ASSERT_TRUE(wizard.FinishClick())
+            << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        auto *p = dynamic_cast<TStubProfile *>(wizard.CreatedObject());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Traces, traces);
+        {
+            auto *parent = dynamic_cast<TekKvObject *>(p->Parent());
+            ASSERT_NE(parent, nullptr);
+            EXPECT_EQ(parent->DisplayName(), "Profiles");
+        }
+        EXPECT_NE(dynamic_cast<TekKvDatasetSegy *>(Datasets().GetDataset(p->Dataset)), nullptr);
+    }
+    EXPECT_EQ(Sources().Count(), 1);
+    EXPECT_EQ(Datasets().Count(), 2);
+}
+
+TEST_F(FileKindsWizard, RealSegyFilesGiveProfilesOfSegyiosTraceCount)
+{
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no python3";
+    W::SegyProfileMaker() = [](TekKvObject *AOwner, const QString &ADataset) -> TekKvObject * {
+        auto *p = new TStubProfile(AOwner);
+        p->Dataset = ADataset;
+        return p;
+    };
+    struct Reset
+    {
+        ~Reset() { W::SegyProfileMaker() = nullptr; }
+    } reset;
+    kvtest::TAnswers answers;
+    for (const char *name : {"lineE.sgy", "bigEndianIEEEFloat.sgy"}) {
+        SCOPED_TRACE(name);
+        const QString file = kvtest::sharedTestDataDir() + "/real/segy/" + name;
+        QString out;
+        if (kvtest::runProgram("/usr/bin/python3",
+                               {"-c",
+                                "import sys, segyio\nwith segyio.open(sys.argv[1], ignore_geometry=True) as f: "
+                                "print(f.tracecount)",
+                                file},
+                               &out)
+            != 0)
+            GTEST_SKIP() << "segyio not available: " << out.toStdString();
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        d.Type("leObjectName", QString::fromLatin1(name));
+        ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+        auto *p = dynamic_cast<TStubProfile *>(wizard.CreatedObject());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Traces, out.trimmed().toInt());
+    }
+}
+
+TEST_F(FileKindsWizard, LogsOfALasFileBecomeALogsObject)
+{
+    // A real LAS file (depth decreasing, read as elevations) given a position.
+    QString text = QString::fromLatin1(kvtest::readFile(kvtest::sharedTestDataDir() + "/real/las/sample_2.0.las"));
+    ASSERT_FALSE(text.isEmpty());
+    const qsizetype w = text.indexOf(QRegularExpression("^~W", QRegularExpression::MultilineOption));
+    ASSERT_GE(w, 0);
+    text.insert(text.indexOf('\n', w) + 1, "X   .m   1500.5 : X\nY   .    5500.25 : Y\n");
+    const QString las = work.filePath("sample.las");
+    kvtest::writeFile(las, text.toLatin1());
+    // The data rows of the file, counted by awk.
+    QString rows;
+    ASSERT_EQ(kvtest::runProgram("awk", {"/^~A/{a=1;next} a && NF {n++} END {print n}", las}, &rows), 0);
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, las);
+    ASSERT_TRUE(d.Child<QAbstractButton>("rbLASASCIIFile")->isChecked());
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectLogsGeneric);
+    OnNextDialog<TfKalvoraDatasetLogsTabularFieldsEditor>([](TfKalvoraDatasetLogsTabularFieldsEditor *f) {
+        // The position fields of a LAS file are fixed.
+        EXPECT_FALSE(f->cbX->isEnabled());
+        f->rbElevation->setChecked(true);
+        const QList<QListWidgetItem *> ild = f->lbAvailable->findItems("ILD", Qt::MatchExactly);
+        if (ild.isEmpty()) {
+            QStringList all;
+            for (int i = 0; i < f->lbAvailable->count(); ++i)
+                all << f->lbAvailable->item(i)->text();
+            ADD_FAILURE() << "no ILD field in " << all.join(',').toStdString();
+            f->reject();
+            return;
+        }
+        ild.first()->setSelected(true);
+        f->bAddClick();
+        f->bOKClick();
+    });
+    static_cast<TfekKalvoraLogsDatasetFrame *>(d.Child<QWidget>("frLogsTabular"))->bSetFieldsLayers->click();
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Logs Tabular", "Finish"}));
+    d.Type("leObjectName", "Deep induction");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvLogs *> logs = Objects<TekKvLogs>();
+    ASSERT_EQ(logs.size(), 1u);
+    ASSERT_EQ(logs[0]->LogCount(), 1);
+    EXPECT_EQ(logs[0]->SeriesNames, QStringList({"ILD"}));
+    ASSERT_EQ(logs[0]->Logs(0)->LogValuesList.size(), 1u);
+    EXPECT_EQ(logs[0]->Logs(0)->LogValuesList[0].Count(), rows.trimmed().toInt());
+    EXPECT_DOUBLE_EQ(logs[0]->Logs(0)->Easting, 1500.5);
+}
+
+// ---------------------------------------------------------------------------
+// Profiles of a model database
+
+class ModelProfilesWizard : public wizardtest::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        RegisterFenceKvObjectClasses();
+        file = work.filePath("profiles.sqlite");
+        TSqlConnection conn;
+        conn.SetDatabaseName(file);
+        conn.Open();
+        for (const char *sql : {
+                 "CREATE TABLE MODEL (MODELID INTEGER, MODELNAME TEXT)",
+                 "INSERT INTO MODEL VALUES (1, 'Alpha')",
+                 "CREATE TABLE LAYER (MODELID INTEGER, LAYERTYPECODE INTEGER)",
+                 "CREATE TABLE LAYERTYPE_LIST (LAYERTYPECODE INTEGER, SHORTTEXT TEXT)",
+                 "CREATE TABLE MODEL_PROFILEGROUP (MODELID INTEGER, PROFILEGROUPID INTEGER)",
+                 "INSERT INTO MODEL_PROFILEGROUP VALUES (1, 4)",
+                 "CREATE TABLE PROFILEGROUP (PROFILEGROUPID INTEGER, NAME TEXT, REMARK TEXT)",
+                 "INSERT INTO PROFILEGROUP VALUES (4, 'North lines', 'Picked 2019')",
+                 "CREATE TABLE PROFILE (PROFILEID INTEGER, PROFILEGROUPID INTEGER, NAME TEXT, REMARK TEXT)",
+                 "INSERT INTO PROFILE VALUES (11, 4, 'Line A', 'First'), (12, 4, 'Line/B', NULL), (13, 4, 'Line C', "
+                 "NULL)",
+                 "CREATE TABLE PROFILEPOINT (PROFILEID INTEGER, COORX REAL, COORY REAL)",
+                 "INSERT INTO PROFILEPOINT VALUES (11, 1100, 5100), (11, 1300, 5150), (11, 1600, 5300), (12, 1000, "
+                 "5900), (12, 1900, 5900), (13, 1500, 5000), (13, 1500, 5500), (13, 1550, 5800), (13, 1600, 6000)",
+             })
+            conn.ExecSQL(QString::fromLatin1(sql));
+        conn.Close();
+    }
+    TqmExtent Extent() const override { return TqmExtent(1000, 2000, 5000, 6000); }
+    // Model Database "Profiles", then the Profile page.
+    void ToProfilePage(Driver &d, kvtest::TAnswers &AAnswers)
+    {
+        d.ToLocalSource(AAnswers, file);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next());
+        d.Click("rbAccessModel");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpModelType);
+        ASSERT_TRUE(d.Next());
+        ASSERT_EQ(d.Page(), W::wpSourceModelDB);
+        d.Click("rbModelDB2");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectProfile);
+    }
+    // "name|nodes|x0,y0;x1,y1..." of a profile.
+    static QString Describe(TekKvFenceProfile *AProfile)
+    {
+        QStringList nodes;
+        for (int i = 0; i < AProfile->FenceNodes()->Count(); ++i)
+            nodes << QStringLiteral("%1,%2")
+                         .arg(AProfile->FenceNodes()->GetItem(i)->Easting())
+                         .arg(AProfile->FenceNodes()->GetItem(i)->Northing());
+        return AProfile->DisplayName() + QLatin1Char('|') + nodes.join(QLatin1Char(';'));
+    }
+    // The same by sqlite3.
+    QString SqlProfile(int AId)
+    {
+        return Sqlite(file, QStringLiteral("SELECT p.NAME || '|' || group_concat(pp.COORX || ',' || pp.COORY, ';') "
+                                           "FROM PROFILE p JOIN PROFILEPOINT pp ON pp.PROFILEID = p.PROFILEID WHERE "
+                                           "p.PROFILEID = %1 GROUP BY p.PROFILEID;")
+                                .arg(AId))
+            .replace(QStringLiteral(".0,"), QStringLiteral(","))
+            .replace(QStringLiteral(".0;"), QStringLiteral(";"))
+            .replace(QRegularExpression(QStringLiteral("\\.0$")), QString());
+    }
+    QString file;
+};
+
+TEST_F(ModelProfilesWizard, OneProfileBecomesAFenceAlongItsPoints)
+{
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    ToProfilePage(d, answers);
+    EXPECT_EQ(d.Child<QComboBox>("cbProfGroup")->count(), 1);
+    auto *profiles = d.Child<QComboBox>("cbProfile");
+    ASSERT_EQ(profiles->count(), 3);
+    profiles->setCurrentIndex(profiles->findText("13, Line C"));
+    ASSERT_GE(profiles->currentIndex(), 0) << profiles->itemText(0).toStdString();
+    d.Child<QDoubleSpinBox>("sbTopElevation")->setValue(50);
+    d.Child<QDoubleSpinBox>("sbBottomElevation")->setValue(-75);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
+                                                     "Model Type", "Model Database", "Profile", "Finish"}));
+    EXPECT_FALSE(d.Child<QLineEdit>("leObjectName")->isEnabled());
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    std::vector<TekKvFenceProfile *> fences = Objects<TekKvFenceProfile>();
+    ASSERT_EQ(fences.size(), 1u);
+    EXPECT_EQ(Describe(fences[0]), SqlProfile(13));
+    EXPECT_EQ(fences[0]->Top(), 50);
+    EXPECT_EQ(fences[0]->Bottom(), -75);
+    // The group box shows "Profiles": the profile goes into its sub-group "Profiles_Profiles".
+    auto *parent = dynamic_cast<TekKvObject *>(fences[0]->Parent());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->DisplayName(), "Profiles_Profiles");
+    auto *owner = dynamic_cast<TekKvObject *>(parent->Parent());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->DisplayName(), "Profiles");
+    // No dataset: the profile is read once.
+    EXPECT_EQ(Datasets().Count(), 0);
+}
+
+TEST_F(ModelProfilesWizard, AllProfilesOfAGroupGoIntoItsGroup)
+{
+    kvtest::TAnswers answers;
+    {
+        W wizard;
+        Driver d(wizard);
+        ToProfilePage(d, answers);
+        d.Click("cbAllProfiles");
+        EXPECT_FALSE(d.Child<QWidget>("cbProfile")->isEnabled());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Child<QComboBox>("cboGroup")->setEditText("Seismic");
+        ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+        // The group of the profile group holds its profiles, by descending ID,
+        // in the sub-group of the chosen group.
+        TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("North lines"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->Remark(), "Picked 2019");
+        QStringList names;
+        for (int i = 0; i < group->Count(); ++i)
+            if (auto *p = dynamic_cast<TekKvFenceProfile *>(group->Children(i)))
+                names << Describe(p);
+        EXPECT_EQ(names, QStringList({SqlProfile(13), SqlProfile(12).replace("/", ""), SqlProfile(11)}));
+        auto *sub = dynamic_cast<TekKvObject *>(group->Parent());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->DisplayName(), "Profiles_Seismic");
+        auto *owner = dynamic_cast<TekKvObject *>(sub->Parent());
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(owner->DisplayName(), "Seismic");
+    }
+}
+
+TEST_F(ModelProfilesWizard, AProfileOfOnePointMakesNoFenceAndNothingOfItsGroupStays)
+{
+    TSqlConnection conn;
+    conn.SetDatabaseName(file);
+    conn.Open();
+    conn.ExecSQL("DELETE FROM PROFILEPOINT WHERE PROFILEID = 12 AND COORX = 1900");
+    conn.Close();
+    kvtest::TAnswers answers;
+    const size_t before = Objects<TekKvObject>().size();
+    W wizard;
+    Driver d(wizard);
+    ToProfilePage(d, answers);
+    d.Click("cbAllProfiles");
+    ASSERT_TRUE(d.Next());
+    EXPECT_FALSE(wizard.FinishClick());
+    EXPECT_TRUE(wizard.LastMessage().contains("fewer than two points")) << wizard.LastMessage().toStdString();
+    EXPECT_TRUE(Objects<TekKvFenceProfile>().empty());
+    EXPECT_EQ(TekKalvoraManager::GetKvObject(QStringLiteral("North lines")), nullptr);
+    EXPECT_EQ(Objects<TekKvObject>().size(), before);
+}
+
+} // namespace
