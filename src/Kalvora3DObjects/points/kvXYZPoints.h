@@ -299,6 +299,20 @@ public:
     double MinValueScaleZ();
     double MaxValueScaleZ();
 
+    // ---- interpolation settings ----
+    // The "InterpolationSettings" node as the project gave it (null without
+    // one); the interpolation library reads its settings from it.
+    QDomElement KeptInterpolationNode() const;
+    // Set by the interpolation library while the set has live settings: it
+    // appends their "InterpolationSettings" node to the set's node. Without
+    // it the node read is written back as it was.
+    std::function<void(QDomDocument &AXMLDocument, QDomElement AObjectNode)> InterpolationSettingsWriter;
+
+    // ---- property form ----
+    // The property form ("Properties..."); installed by the program.
+    static std::function<QObject *(TekKvXYZPoints *)> &EditorFactory();
+    QObject *CreateEditor() override;
+
     // ---- persistence ----
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvObject::LoadXML;
@@ -496,6 +510,25 @@ public:
     // ask so); the index of the new point or -1.
     int EditInsertPointAtStack(double AX, double AY, double AZ, const TekXYZStackSnapTarget &ATarget);
     bool EditSelectedPointsSnapped() const;
+    // Where a point would be inserted (the insert marker of the session):
+    // follows the mouse in the 3D, profile and picture windows unless locked.
+    struct TekXYZInsertPoint
+    {
+        double Easting = 0, Northing = 0, Elevation = 0;
+        bool Placed = false; // set by the first move
+        bool Snapped = false;
+        QString SnapID, SnapInfo;
+        TekKvObject *SnapKvObject = nullptr;
+    };
+    const TekXYZInsertPoint &EditInsertPoint() const { return FInsertPoint; }
+    // Moves the insert position to the pointer (easting, northing,
+    // elevation), snapping to point ATargetIndex of ATarget when given (never
+    // a point of this set) as the edit settings allow; a snapped position is
+    // shown in the status text. The editor windows hear of it (ASender is
+    // the window the mouse is in; nil for none).
+    void EditSetMouseSnapPosition(QObject *ASender, double AX, double AY, double AZ, TekKvXYZPoints *ATarget = nullptr,
+                                  int ATargetIndex = -1);
+    void EditorUpdatePreviewChanged(QObject *ASender);
     // Mouse handling on the points during a session: selection by click
     // (Ctrl toggles), and dragging of the selection with the move tool (Alt:
     // vertically). A drag is logged as one move when the button is released.
@@ -597,6 +630,7 @@ private:
 
     TekXYZEditSettings FEditSettings;
     TekXYZSelectSettings FSelectSettings;
+    TekXYZInsertPoint FInsertPoint;
     std::unique_ptr<TekXYZPointsEditState> FEditState;
     void RegisterCache();
     void ApplyFit(TekXYZPoint &APoint, TekKvObject *ASurface);

@@ -2081,3 +2081,48 @@ bool TekKvXYZPoints::HideAttributes()
 {
     return Services().HideAttributes && Services().HideAttributes(this);
 }
+
+// ---------------------------------------------------------------- insert position
+
+void TekKvXYZPoints::EditSetMouseSnapPosition(QObject *ASender, double AX, double AY, double AZ,
+                                              TekKvXYZPoints *ATarget, int ATargetIndex)
+{
+    TekXYZInsertPoint &m = FInsertPoint;
+    m.Snapped = false;
+    m.SnapID.clear();
+    m.SnapInfo.clear();
+    m.SnapKvObject = nullptr;
+    m.Easting = AX;
+    m.Northing = AY;
+    m.Elevation = AZ;
+    m.Placed = true;
+    // A point of another set is a target; a point of this set is none.
+    const bool target = ATarget && ATarget != this && ATargetIndex >= 0 && ATargetIndex < ATarget->PointCount();
+    if (target && FEditSettings.SnapXYZ && FEditSettings.SnapActive) {
+        const TekXYZPoint &t = ATarget->Point(ATargetIndex);
+        const QString prefix = ATarget->SnapPrefix.isEmpty() ? QString() : ATarget->SnapPrefix + QLatin1Char('_');
+        m.Easting = t.Easting;
+        m.Northing = t.Northing;
+        m.Elevation = t.Elevation;
+        m.Snapped = true;
+        m.SnapID = FEditSettings.InheritSnapID ? t.SnapID : prefix + t.Uid.toString(QUuid::WithBraces);
+        m.SnapKvObject = ATarget;
+        m.SnapInfo = t.Remark.isEmpty() ? t.IDStr : t.Remark;
+    }
+    if (m.Snapped && Services().ShowStatusText) {
+        QString text = QStringLiteral("X: ") + QString::number(m.Easting, 'f', 1) + QStringLiteral("  Y: ")
+                       + QString::number(m.Northing, 'f', 1) + QStringLiteral("  Z: ")
+                       + QString::number(m.Elevation, 'f', 1);
+        if (m.SnapKvObject)
+            text += QStringLiteral("  ") + m.SnapKvObject->DisplayName() + QStringLiteral(": ") + m.SnapInfo;
+        Services().ShowStatusText(text);
+    }
+    EditorUpdatePreviewChanged(ASender);
+}
+
+void TekKvXYZPoints::EditorUpdatePreviewChanged(QObject *ASender)
+{
+    if (Services().EditorWindows)
+        for (IekXYZPointEditor *w : Services().EditorWindows())
+            w->XYZPreviewChanged(ASender, this, FInsertPoint.Easting, FInsertPoint.Northing, FInsertPoint.Elevation);
+}

@@ -2,6 +2,7 @@
 
 #include "kvFenceProfile.h"
 #include "kvProfilePlottables.h"
+#include "kvProfileSubItemPictures.h"
 
 namespace {
 const QColor kGreen(108, 157, 49);
@@ -228,6 +229,9 @@ void TekKvFenceProfileChart::PaintAfterSeries(QCPPainter *APainter)
     for (TekChartSeries *s : Series())
         if (s->Active && s->Place == TekChartSeriesPlace::Profile)
             s->AfterDrawValues(*APainter, *AxisMapFor(s));
+    for (TekChartSeries *s : Series())
+        if (s->Active && s->Place == TekChartSeriesPlace::Profile)
+            DrawSubItemPictures(*s, *APainter, *AxisMapFor(s));
 }
 
 // ---- mouse ----------------------------------------------------------------------------
