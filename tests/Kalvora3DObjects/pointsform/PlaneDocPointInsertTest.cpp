@@ -8,15 +8,20 @@
 #include "kvEditor.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
+#include "kvProfileSeriesStacks.h"
 #include "kvProfileSubItemPictures.h"
 #include "kvSubObjectPlaneForms.h"
 #include "kvSubObjectPlanes.h"
 #include "kvXYZPointsEditorForm.h"
+#include "kvWells.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmCustomChart.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -192,5 +197,80 @@ TEST(ProfileSubItemPictures, PlaceBesideTheBar)
             << int(c.Position) << " " << c.Width << "x" << c.Height;
         // Top and bottom may come in either order.
         EXPECT_EQ(ProfilePictureRect(c.Position, 100, 6, 120, 40, c.Width, c.Height), c.Expected);
+    }
+}
+
+// A well with a picture 40 x 80 pixels between elevations 20 and 60, drawn
+// in a profile whose axes map 0..100 on 200 x 200 pixels.
+TEST(ProfileSubItemPictures, WellsShowTheirPicturesBesideTheBar)
+{
+    kvtest::TAnswers answers;
+    scenetest::SceneFixture fx;
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("log.png"));
+    QImage red(40, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(png));
+    auto *wells = new TekKvWells(fx.RootObject);
+    fx.RootObject->AddChild(wells);
+    auto stack = wells->CreateStack();
+    stack->SetIDStr(QStringLiteral("W1"));
+    stack->SetElevation(100);
+    TekKvCylinderStack *well = wells->AddStack(std::move(stack));
+    TekSubObjectPlaneDoc doc(wells);
+    TekKvStackSubItemsHost *host = well->SubItemsHost(true);
+    host->SubI_InitItems();
+    auto *item = new TekSubItemPlaneDoc(host->SubI_SubItems(), host);
+    host->SubI_SubItems()->AddChild(item);
+    item->SetSubObject(&doc);
+    item->URL = png;
+    item->ZMin = 20;
+    item->ZMax = 60;
+    TekChartSeriesWell series(nullptr);
+    series.CylinderStack = well;
+    series.FencePos = 50;
+    const TekLinearAxisMap map(QRect(0, 0, 200, 200), 0, 100, 0, 100);
+    const double x = map.XToPixel(50);
+    const double top = map.YToPixel(60), bottom = map.YToPixel(20);
+    const double middle = (top + bottom) / 2;
+    using P = TekSubPlanePositionH;
+    struct Case
+    {
+        const char *Name;
+        bool Active, Profile;
+        P Position;
+        QString File;
+        double RedX; // a red pixel there; -1: nothing drawn
+    };
+    const double right = x + series.BarWidth / 2.0 + ProfilePictureGap + 20;
+    const double left = x - series.BarWidth / 2.0 - ProfilePictureGap - 20;
+    const Case cases[] = {
+        {"right", true, true, P::spphRight, png, right},
+        {"left", true, true, P::spphLeft, png, left},
+        {"centre", true, true, P::spphCenter, png, x},
+        {"not in profiles", true, false, P::spphRight, png, -1},
+        {"inactive", false, true, P::spphRight, png, -1},
+        {"missing file", true, true, P::spphRight, dir.filePath(QStringLiteral("none.png")), -1},
+    };
+    for (const Case &c : cases) {
+        doc.SetActive(c.Active);
+        doc.SetProfileVisible(c.Profile);
+        doc.ProfilePositionH = c.Position;
+        item->URL = c.File;
+        QImage img(200, 200, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            DrawSubItemPictures(series, p, map);
+        }
+        if (c.RedX < 0) {
+            EXPECT_EQ(img.pixelColor(int(right), int(middle)), QColor(Qt::white)) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(img.pixelColor(int(c.RedX), int(middle)), QColor(Qt::red)) << c.Name;
+        // 80 pixels high from the top elevation's pixel, 40 wide.
+        EXPECT_EQ(img.pixelColor(int(c.RedX), int(top) + 1), QColor(Qt::red)) << c.Name;
+        EXPECT_EQ(img.pixelColor(int(c.RedX), int(top) - 2), QColor(Qt::white)) << c.Name;
+        EXPECT_EQ(img.pixelColor(int(c.RedX) + 22, int(middle)), QColor(Qt::white)) << c.Name;
     }
 }
