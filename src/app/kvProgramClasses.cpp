@@ -51,6 +51,7 @@
 #include "kvVoxelsEditor.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
+#include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
 
 #include <QApplication>
@@ -108,6 +109,10 @@ void RegisterProgramClasses()
     InstallXYZPointsEditing();
     // Map windows insert and select points of a set in its edit session.
     InstallMapPointEditing();
+    // "Properties..." of point sets; pointing at a document picture moves
+    // the insert position of the set being edited.
+    InstallXYZPointsPropertyForm();
+    InstallPlaneDocPointInsert();
     {
         TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
         s.RegionNames = [] {

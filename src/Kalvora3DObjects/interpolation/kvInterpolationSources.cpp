@@ -20,9 +20,9 @@
 namespace {
 
 // The role of an object that gives its points through GetPointData: point
-// sets, and the stacks (wells give their water levels). Stacks keep their
-// settings in their project XML, so the role reads them from there and writes
-// them back after the wizard.
+// sets, and the stacks (wells give their water levels). Both keep their
+// settings in their project XML, so the role reads them from there; stacks
+// get them back after the wizard, point sets write them on every save.
 class TXYZPointsInterpolation : public TComponent, public IekKvInterpolation
 {
 public:
@@ -34,15 +34,23 @@ public:
           FMargin(std::make_unique<TqmCoords>(true))
     {
         APoints->FreeNotification(this);
-        if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(APoints)) {
-            const QDomElement kept = stacks->InterpolationDoc().documentElement();
-            if (!kept.isNull()) {
-                QDomDocument d;
-                QDomElement parent = d.createElement(QStringLiteral("Object"));
-                d.appendChild(parent);
-                parent.appendChild(d.importNode(kept, true));
-                FSettings->LoadXML(d, parent);
-            }
+        QDomElement kept;
+        if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(APoints))
+            kept = stacks->InterpolationDoc().documentElement();
+        // A point set's settings come from its project node and are written
+        // from here on every save.
+        if (auto *points = dynamic_cast<TekKvXYZPoints *>(APoints)) {
+            kept = points->KeptInterpolationNode();
+            points->InterpolationSettingsWriter = [this](QDomDocument &ADoc, QDomElement ANode) {
+                FSettings->SaveXML(ADoc, ANode);
+            };
+        }
+        if (!kept.isNull()) {
+            QDomDocument d;
+            QDomElement parent = d.createElement(QStringLiteral("Object"));
+            d.appendChild(parent);
+            parent.appendChild(d.importNode(kept, true));
+            FSettings->LoadXML(d, parent);
         }
         FSettings->SetPointReader([this](bool AShowDialog, QString &AInfo) -> std::unique_ptr<TqmCoords> {
             if (!FPoints)
@@ -53,6 +61,8 @@ public:
     ~TXYZPointsInterpolation() override
     {
         BeginDestroy();
+        if (auto *points = dynamic_cast<TekKvXYZPoints *>(FPoints))
+            points->InterpolationSettingsWriter = nullptr;
         if (FPoints)
             FPoints->RemoveFreeNotification(this);
     }

@@ -3,8 +3,8 @@
 // IekKvInterpolation themselves answer for themselves; point sets and cylinder
 // stacks (wells), whose libraries lie below this one, get their role here: one
 // settings object per object, made on first use and freed with the object,
-// whose points come from the object's GetPointData. The stacks' settings are
-// read from and written back to their project XML.
+// whose points come from the object's GetPointData. The settings of stacks
+// and point sets are read from and written back to their project XML.
 #include "kvInterpolation.h"
 
 class TekKvObject;

@@ -1117,15 +1117,34 @@ void TekKvXYZPoints::SaveXML(QDomDocument &XMLDocument, QDomElement N)
     XMLWriteBool(N, QStringLiteral("ProErrorBarVisible"), ProErrorBarVisible);
     FLabelSettings.SaveXML(XMLDocument, N, QStringLiteral("LabelSettings"));
     XMLWriteString(N, QStringLiteral("LabelField"), LabelField);
-    {
-        const QDomElement kept =
-            FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
+    if (InterpolationSettingsWriter) {
+        InterpolationSettingsWriter(XMLDocument, N);
+    } else {
+        const QDomElement kept = KeptInterpolationNode();
         if (!kept.isNull())
             N.appendChild(XMLDocument.importNode(kept, true));
     }
     XMLWriteFloat(N, QStringLiteral("FSnapSTD"), SnapSTD);
     XMLWriteString(N, QStringLiteral("FSnapPrefix"), SnapPrefix);
     XMLWriteBool(N, QStringLiteral("FInheritedSnapID"), InheritedSnapID);
+}
+
+QDomElement TekKvXYZPoints::KeptInterpolationNode() const
+{
+    return FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
+}
+
+std::function<QObject *(TekKvXYZPoints *)> &TekKvXYZPoints::EditorFactory()
+{
+    static std::function<QObject *(TekKvXYZPoints *)> factory;
+    return factory;
+}
+
+QObject *TekKvXYZPoints::CreateEditor()
+{
+    if (const auto &make = EditorFactory())
+        return make(this);
+    return TekKvObject::CreateEditor();
 }
 
 void TekKvXYZPoints::LoadXML(const QDomDocument &XMLDocument, const QDomElement &N)

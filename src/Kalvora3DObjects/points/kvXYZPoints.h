@@ -308,6 +308,20 @@ public:
     double MinValueScaleZ();
     double MaxValueScaleZ();
 
+    // ---- interpolation settings ----
+    // The "InterpolationSettings" node as the project gave it (null without
+    // one); the interpolation library reads its settings from it.
+    QDomElement KeptInterpolationNode() const;
+    // Set by the interpolation library while the set has live settings: it
+    // appends their "InterpolationSettings" node to the set's node. Without
+    // it the node read is written back as it was.
+    std::function<void(QDomDocument &AXMLDocument, QDomElement AObjectNode)> InterpolationSettingsWriter;
+
+    // ---- property form ----
+    // The property form ("Properties..."); installed by the program.
+    static std::function<QObject *(TekKvXYZPoints *)> &EditorFactory();
+    QObject *CreateEditor() override;
+
     // ---- persistence ----
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvObject::LoadXML;

@@ -31,6 +31,12 @@ TekPlaneDocItemEditorFactory &itemEditorFactory()
     return f;
 }
 
+TekSubItemPlaneGLMaker &planeMaker()
+{
+    static TekSubItemPlaneGLMaker m;
+    return m;
+}
+
 double verticalScale()
 {
     TekKalvoraSettings *s = ProjectSettings();
@@ -55,6 +61,11 @@ template <typename E> E enumOf(int AValue, E ADefault, int ACount)
 }
 
 } // namespace
+
+void SetSubItemPlaneGLMaker(TekSubItemPlaneGLMaker AMaker)
+{
+    planeMaker() = std::move(AMaker);
+}
 
 void SetSubObjectTableProvider(TekSubObjectTableProvider AProvider)
 {
@@ -204,7 +215,9 @@ void TekSubItemPlane::SetVisible_Detail_On()
     TekSubObject *so = SubObject();
     if (!so || !so->Active() || !so->GeometryVisible() || FGLPlane)
         return;
-    FGLPlane = new TGLPlane(this);
+    FGLPlane = planeMaker() ? planeMaker()(this) : nullptr;
+    if (!FGLPlane)
+        FGLPlane = new TGLPlane(this);
     AddChild(FGLPlane);
     FGLPlane->Material().SetNoLighting(true);
     // The plane turns to the camera while it is drawn.

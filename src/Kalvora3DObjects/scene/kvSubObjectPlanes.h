@@ -119,6 +119,13 @@ public:
     QObject *CreateEditor() override;
 };
 
+// Makes the GL plane of an item (a child of the item, not yet added). The GL
+// object layer installs a plane whose mouse events go to the item's mouse
+// handlers, which pass them on to the part; without it the plane is a plain
+// one that the mouse does not reach.
+using TekSubItemPlaneGLMaker = std::function<TGLPlane *(TekSubItemPlane *AItem)>;
+void SetSubItemPlaneGLMaker(TekSubItemPlaneGLMaker AMaker);
+
 // The editors of the user interface.
 using TekPlaneDocEditorFactory = std::function<QObject *(TekSubObjectPlaneDoc *, TNotifyEvent)>;
 using TekPlaneDocItemEditorFactory = std::function<QObject *(TekSubItemPlaneDoc *)>;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "kvProfileSubItemPictures.h"
 
 namespace {
 const QColor kGreen(108, 157, 49);
@@ -248,6 +249,9 @@ void TekKvFenceProfileChart::PaintAfterSeries(QCPPainter *APainter)
     for (TekChartSeries *s : Series())
         if (s->Active && s->Place == TekChartSeriesPlace::Profile)
             s->AfterDrawValues(*APainter, *AxisMapFor(s));
+    for (TekChartSeries *s : Series())
+        if (s->Active && s->Place == TekChartSeriesPlace::Profile)
+            DrawSubItemPictures(*s, *APainter, *AxisMapFor(s));
     APainter->save();
     PaintProfileMarks(*APainter);
     APainter->restore();

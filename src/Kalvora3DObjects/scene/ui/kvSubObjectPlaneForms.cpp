@@ -46,6 +46,12 @@ QStringList withoutNone(const QComboBox *ABox)
     return r;
 }
 
+TekPlaneDocInsertHandler &insertHandler()
+{
+    static TekPlaneDocInsertHandler h;
+    return h;
+}
+
 void restorePlacement(QWidget *AWidget)
 {
     if (TqmRegistry *reg = ProgramRegistry())
@@ -272,7 +278,8 @@ TfSubObjectPlaneDocItemEditor::TfSubObjectPlaneDocItemEditor(TekSubItemPlaneDoc 
     FChart->setBackgroundScaled(true);
     FChart->setMouseTracking(true);
     layout->addWidget(FChart);
-    connect(FChart, &QCustomPlot::mouseMove, this, [this](QMouseEvent *e) { ChartMouseMove(int(e->position().y())); });
+    connect(FChart, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent *e) { ChartMouseMove(int(e->position().y()), e->modifiers()); });
     restorePlacement(this);
 }
 
@@ -311,12 +318,24 @@ double TfSubObjectPlaneDocItemEditor::ElevationAt(int AY) const
     return FChart->yAxis->pixelToCoord(AY);
 }
 
-void TfSubObjectPlaneDocItemEditor::ChartMouseMove(int AY)
+void TfSubObjectPlaneDocItemEditor::ChartMouseMove(int AY, Qt::KeyboardModifiers AModifiers)
 {
     if (!FItem)
         return;
-    if (TekKalvoraEditor *editor = KalvoraEditor())
-        editor->MouseMoved(this, FItem->Easting(), FItem->Northing(), ElevationAt(AY), true);
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!editor)
+        return;
+    const double z = ElevationAt(AY);
+    editor->MouseMoved(this, FItem->Easting(), FItem->Northing(), z, true);
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (editor->EditingXYZPoints() && g && g->ActiveToolType() == TekKvToolType::ttXYZInsert
+        && !(AModifiers & Qt::ControlModifier) && insertHandler())
+        insertHandler()(editor->EditedObject(), FItem->Easting(), FItem->Northing(), z);
+}
+
+void SetPlaneDocInsertHandler(TekPlaneDocInsertHandler AHandler)
+{
+    insertHandler() = std::move(AHandler);
 }
 
 void InstallSubObjectPlaneForms()

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -16,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class TekKvObject;
 class TqmCustomChart;
 
 class TfSubObjectPlaneDocEditor : public QDialog
@@ -68,7 +71,10 @@ public:
     void LoadPicture();
     // The elevation at a chart position; passed to the edit sessions.
     double ElevationAt(int AY) const;
-    void ChartMouseMove(int AY);
+    // The pointer at chart height AY: the edit sessions learn the position;
+    // while a point set is edited with the insert tool and Ctrl is not held,
+    // its insert position moves there.
+    void ChartMouseMove(int AY, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -78,6 +84,12 @@ private:
     TqmCustomChart *FChart;
     QImage FPicture;
 };
+
+// Moves the insert position of the point set being edited (AEdited) to the
+// pointer; installed by the point editing.
+using TekPlaneDocInsertHandler =
+    std::function<void(TekKvObject *AEdited, double AEasting, double ANorthing, double AElevation)>;
+void SetPlaneDocInsertHandler(TekPlaneDocInsertHandler AHandler);
 
 // Installs both windows as the planes' editors.
 void InstallSubObjectPlaneForms();
