@@ -113,6 +113,17 @@ struct TekXYZStackSnapResult
 
 class TGLBaseSceneObject;
 
+// A scene object that stands for a snap target found outside the 3D view
+// (a point or a layer under the mouse in a profile chart): snapping asks it
+// for its target instead of looking at the scene.
+class IekXYZSnapSource
+{
+public:
+    virtual ~IekXYZSnapSource() = default;
+    // False when it stands for nothing now.
+    virtual bool XYZSnapTarget(TekKvXYZPoints *&ASet, int &AIndex, TekXYZStackSnapTarget &AStack) const = 0;
+};
+
 // What editing asks of the program's windows and of object kinds that live
 // in other libraries. The point editing library installs it; without it the
 // calls do nothing (or answer "none").

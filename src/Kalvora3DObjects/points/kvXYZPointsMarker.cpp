@@ -60,6 +60,8 @@ bool TekKvXYZPoints::EditSnapTargetOf(TGLBaseSceneObject *APicked, TekKvXYZPoint
     AStack = TekXYZStackSnapTarget();
     if (!APicked)
         return false;
+    if (const auto *source = dynamic_cast<const IekXYZSnapSource *>(APicked))
+        return source->XYZSnapTarget(ASet, AIndex, AStack);
     // A point's shape (or a part of it) under the set that owns it.
     for (TGLBaseSceneObject *o = APicked; o; o = o->Parent())
         if (auto *set = dynamic_cast<TekKvXYZPoints *>(o)) {

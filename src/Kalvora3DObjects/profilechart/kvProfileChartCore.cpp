@@ -3,6 +3,7 @@
 #include "kvFenceProfile.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraManager.h"
+#include "kvLog.h"
 #include "kvObject.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesGrid3D.h"
@@ -15,6 +16,7 @@
 #include "kvSceneUi.h"
 #include "kvSurface.h"
 #include "kvWells.h"
+#include "kvXYZPoints.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
 
@@ -28,6 +30,7 @@ TekKvProfileChartCore::~TekKvProfileChartCore()
     FDestroying = true;
     BelowClear();
     FProfileSeriesList.Clear();
+    delete FSnapObject;
 }
 
 void TekKvProfileChartCore::SetProfile(TekKvFenceProfile *AProfile)
@@ -325,7 +328,38 @@ void TekKvProfileChartCore::SetMousePixel(int X, int Y)
     }
 }
 
-bool TekKvProfileChartCore::BelowUpdate(int X, int Y)
+bool TekKvProfileChartCore::BelowUpdate(int X, int Y, bool ADoMouseStop, bool ADoUpdateXYZSnap, bool AForceMouseSnap)
+{
+    const bool found = FindBelow(X, Y, ADoMouseStop);
+    if (ADoUpdateXYZSnap)
+        UpdateXYZSnap(AForceMouseSnap);
+    return found;
+}
+
+TekKvXYZPoints *TekKvProfileChartCore::EditedXYZPoints() const
+{
+    auto *set = SceneUi() ? dynamic_cast<TekKvXYZPoints *>(SceneUi()->EditedObject()) : nullptr;
+    return set && set->Editing() && !set->EditingPaused() ? set : nullptr;
+}
+
+void TekKvProfileChartCore::UpdateXYZSnap(bool AForce)
+{
+    XYZSnapStop();
+    try {
+        TekKvXYZPoints *set = EditedXYZPoints();
+        if (!set || EditTool != TEditTool::etXYZInsert || (MouseCtrlDown && !AForce))
+            return;
+        if (!FSnapObject)
+            FSnapObject = new TekProfileSnapObject;
+        TGLBaseSceneObject *snap = FSnapObject->SetFromChart(*this) ? FSnapObject : nullptr;
+        set->EditSetMouseSnapPosition(XYZSnapSender(), snap, MouseEasting, MouseNorthing, MouseElevation);
+        XYZSnapRefresh(AForce);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvProfileChartCore"), QStringLiteral("UpdateXYZSnap"));
+    }
+}
+
+bool TekKvProfileChartCore::FindBelow(int X, int Y, bool ADoMouseStop)
 {
     BelowClear();
     SetMousePixel(X, Y);
@@ -346,7 +380,8 @@ bool TekKvProfileChartCore::BelowUpdate(int X, int Y)
         FMouseProfileSeries = s->Tag();
         FMouseValueIndex = index;
         FMouseProfileSeries->IsBelowMouse = true;
-        FMouseProfileSeries->ShowMouseStatus();
+        if (ADoMouseStop)
+            FMouseProfileSeries->ShowMouseStatus();
         return true;
     }
     return false;

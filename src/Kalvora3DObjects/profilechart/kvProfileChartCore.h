@@ -21,6 +21,8 @@ class TekKvGrid3D;
 class TekKvVoxels;
 class TekKvXYZPoints;
 class TekXYZPoint;
+class TekProfileSnapObject;
+class QObject;
 
 class TekKvProfileChartCore
 {
@@ -116,8 +118,20 @@ public:
     // Forgets the builder, series, object and value under the mouse.
     void BelowClear();
     // Finds the series and builder under the pixel (the series drawn last
-    // first) and lets that builder write its status; false when none.
-    bool BelowUpdate(int X, int Y);
+    // first); with ADoMouseStop that builder writes its status (and names
+    // the mouse object); with ADoUpdateXYZSnap the insert marker follows
+    // (UpdateXYZSnap). False when nothing is under the pixel.
+    bool BelowUpdate(int X, int Y, bool ADoMouseStop = true, bool ADoUpdateXYZSnap = false,
+                     bool AForceMouseSnap = false);
+    // Ctrl was held at the last mouse event (the widget keeps it current).
+    bool MouseCtrlDown = false;
+    // The point set an edit session edits (not paused); nullptr when none.
+    TekKvXYZPoints *EditedXYZPoints() const;
+    // With the insert tool during point editing, and unless Ctrl is held
+    // (AForce overrides that): the set's insert marker moves to the mouse,
+    // snapping to the point of another set or the well or 1D-model layer
+    // under it. AForce refreshes the chart at once, else a little later.
+    void UpdateXYZSnap(bool AForce);
     // The scene position under a pixel (profile distance to map position).
     void SetMousePixel(int X, int Y);
 
@@ -151,9 +165,20 @@ public:
     virtual void SeriesOrderChanged() {}
     virtual void UpdateTitlesAndFonts() {}
     virtual void InvalidateChart() {}
+    // The sender the insert marker's updates name (the chart widget).
+    virtual QObject *XYZSnapSender() { return nullptr; }
+    // After a snap update: a refresh now (AForce) or a delayed one; the
+    // pending one is dropped by XYZSnapStop.
+    virtual void XYZSnapRefresh(bool AForce)
+    {
+        if (AForce)
+            InvalidateChart();
+    }
+    virtual void XYZSnapStop() {}
 
 private:
     void RemoveBuilder(int AIndex);
+    bool FindBelow(int X, int Y, bool ADoMouseStop);
     void ApplyVisible(TekKvProfileSeries *ABuilder);
 
     TekKvFenceProfile *FProfile = nullptr;
@@ -171,6 +196,7 @@ private:
     bool FMouseCenterAvail = false;
     double FMouseCenterEasting = 0, FMouseCenterNorthing = 0;
     bool FDestroying = false;
+    TekProfileSnapObject *FSnapObject = nullptr;
 };
 
 // Samples a 2D grid along the profile: along every segment of positive

@@ -8,6 +8,7 @@
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvWells.h"
+#include "kvXYZInsertPoint.h"
 #include "kvXYZPoints.h"
 
 #include <QFontMetrics>
@@ -540,27 +541,30 @@ void TekKvProfileSeriesXYZPoints::ChartMouseDown(Qt::MouseButton AButton, Qt::Ke
         DoMouseInsertPoint();
 }
 
-bool TekKvProfileSeriesXYZPoints::SnapTargetBelowMouse(TekKvXYZPoints *&ATarget, int &ATargetIndex,
-                                                       TekXYZStackSnapTarget &AStack) const
+namespace {
+
+// The point of a set other than AExclude (ATarget, ATargetIndex), or the
+// well or 1D-model layer (AStack, ATarget nullptr), under the chart's mouse.
+bool SnapTargetUnderMouse(const TekKvProfileChartCore &AChart, const TekKvXYZPoints *AExclude, TekKvXYZPoints *&ATarget,
+                          int &ATargetIndex, TekXYZStackSnapTarget &AStack)
 {
     ATarget = nullptr;
     ATargetIndex = -1;
-    TekKvProfileSeries *below = ProfileChart ? ProfileChart->MouseProfileSeries() : nullptr;
-    if (!below || !ProfileChart->MouseObject)
+    TekKvProfileSeries *below = AChart.MouseProfileSeries();
+    if (!below || !AChart.MouseObject)
         return false;
-    // A point of another set (never one of this set's own).
     if (auto *points = dynamic_cast<TekKvProfileSeriesXYZPoints *>(below)) {
         TekKvXYZPoints *set = points->KvXYZPoints();
-        if (points == this || !set || set == FKvXYZPoints
-            || !points->OwnsPoint(static_cast<const TekXYZPoint *>(ProfileChart->MouseObject)))
+        const auto *p = static_cast<const TekXYZPoint *>(AChart.MouseObject);
+        if (!set || set == AExclude || !points->OwnsPoint(p))
             return false;
         ATarget = set;
-        ATargetIndex = int(static_cast<const TekXYZPoint *>(ProfileChart->MouseObject) - &set->Point(0));
+        ATargetIndex = int(p - &set->Point(0));
         return true;
     }
     // A layer of a well or of a 1D model.
     auto *stacks = dynamic_cast<TekKvProfileSeriesCylinderStacks *>(below);
-    auto *series = dynamic_cast<TekChartSeriesCylinderStack *>(ProfileChart->MouseChartSeries());
+    auto *series = dynamic_cast<TekChartSeriesCylinderStack *>(AChart.MouseChartSeries());
     if (!stacks || !series || !series->CylinderStack)
         return false;
     TekKvCylinderStack *s = series->CylinderStack;
@@ -577,7 +581,7 @@ bool TekKvProfileSeriesXYZPoints::SnapTargetBelowMouse(TekKvXYZPoints *&ATarget,
     AStack.Northing = s->Northing();
     AStack.Elevation = s->Elevation();
     AStack.Label = wells ? s->TopLabelText() : s->IDStr();
-    const auto *info = static_cast<const TekKvCylinderLayerInfo *>(ProfileChart->MouseObject);
+    const auto *info = static_cast<const TekKvCylinderLayerInfo *>(AChart.MouseObject);
     AStack.HasLayer = true;
     AStack.LayerTop = info->Top;
     AStack.LayerBottom = info->Bottom;
@@ -589,6 +593,16 @@ bool TekKvProfileSeriesXYZPoints::SnapTargetBelowMouse(TekKvXYZPoints *&ATarget,
         AStack.LayerText = QString::number(double(o->Rho), 'f', 1);
     }
     return true;
+}
+
+} // namespace
+
+bool TekKvProfileSeriesXYZPoints::SnapTargetBelowMouse(TekKvXYZPoints *&ATarget, int &ATargetIndex,
+                                                       TekXYZStackSnapTarget &AStack) const
+{
+    ATarget = nullptr;
+    ATargetIndex = -1;
+    return ProfileChart && SnapTargetUnderMouse(*ProfileChart, FKvXYZPoints, ATarget, ATargetIndex, AStack);
 }
 
 void TekKvProfileSeriesXYZPoints::DoMouseInsertPoint()
@@ -607,10 +621,19 @@ void TekKvProfileSeriesXYZPoints::DoMouseInsertPoint()
     int targetIndex = -1;
     TekXYZStackSnapTarget stack;
     int index = -1;
-    if (SnapTargetBelowMouse(target, targetIndex, stack) && !target)
+    if (TekXYZInsertPoint *marker = FKvXYZPoints->EditInsertPoint()) {
+        // Where the insert marker snapped (its target is the set's snap
+        // object), else at the mouse.
+        if (marker->Snapped()
+            && FKvXYZPoints->EditSnapTargetOf(FKvXYZPoints->EditSnapObject(), target, targetIndex, stack))
+            index = FKvXYZPoints->EditInsertPointAtMarker();
+        else
+            index = FKvXYZPoints->EditInsertPointAt(e, n, z);
+    } else if (SnapTargetBelowMouse(target, targetIndex, stack) && !target) {
         index = FKvXYZPoints->EditInsertPointAtStack(e, n, z, stack);
-    else
+    } else {
         index = FKvXYZPoints->EditInsertPointAt(e, n, z, target, targetIndex);
+    }
     if (index < 0)
         return;
     FKvXYZPoints->UpdateColors();
@@ -758,4 +781,77 @@ int TekKvProfileSeriesXYZPoints::SeriesOrderGroup(const TekChartSeries *ASeries,
     if (!dynamic_cast<const TekChartSeriesXYZ *>(ASeries))
         return 12;
     return FKvXYZPoints && FKvXYZPoints == AEdited ? 16 : 15;
+}
+
+// ---------------------------------------------------------------- snap object
+
+TekProfileSnapObject::~TekProfileSnapObject()
+{
+    Watch(nullptr);
+}
+
+void TekProfileSnapObject::Watch(TComponent *AComponent)
+{
+    if (FWatched == AComponent)
+        return;
+    if (FWatched)
+        FWatched->RemoveFreeNotification(this);
+    FWatched = AComponent;
+    if (FWatched)
+        FWatched->FreeNotification(this);
+}
+
+void TekProfileSnapObject::Clear()
+{
+    Watch(nullptr);
+    FSet = nullptr;
+    FPointUid = QUuid();
+    FHasStack = false;
+    FStack = {};
+}
+
+bool TekProfileSnapObject::SetFromChart(const TekKvProfileChartCore &AChart)
+{
+    Clear();
+    TekKvXYZPoints *set = nullptr;
+    int index = -1;
+    TekXYZStackSnapTarget stack;
+    if (!SnapTargetUnderMouse(AChart, nullptr, set, index, stack))
+        return false;
+    if (set) {
+        FSet = set;
+        FPointUid = set->Point(index).Uid;
+        Watch(set);
+    } else {
+        FHasStack = true;
+        FStack = stack;
+        Watch(stack.Owner);
+    }
+    return true;
+}
+
+bool TekProfileSnapObject::XYZSnapTarget(TekKvXYZPoints *&ASet, int &AIndex, TekXYZStackSnapTarget &AStack) const
+{
+    if (FSet) {
+        for (int i = 0; i < FSet->PointCount(); ++i)
+            if (FSet->Point(i).Uid == FPointUid) {
+                ASet = FSet;
+                AIndex = i;
+                return true;
+            }
+        return false;
+    }
+    if (!FHasStack)
+        return false;
+    AStack = FStack;
+    return true;
+}
+
+void TekProfileSnapObject::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == TOperation::opRemove && AComponent && AComponent == FWatched) {
+        FWatched = nullptr;
+        Clear();
+    }
+    TGLBaseSceneObject::Notification(AComponent, Operation);
 }

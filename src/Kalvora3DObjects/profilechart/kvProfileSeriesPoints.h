@@ -3,15 +3,17 @@
 // along the profile and their elevation, an optional line joining them in
 // distance order, optional error bars of the elevation's standard deviation,
 // and labels with the point's text and its distance from the profile.
+#include "scene/kvGLScene.h"
 #include "kvProfileSeries.h"
+#include "kvXYZPoints.h"
+
+#include <QUuid>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-class TekKvXYZPoints;
-class TekXYZPoint;
-struct TekXYZStackSnapTarget;
+class TekKvProfileChartCore;
 
 // Which point of the set a value of the point series shows.
 struct TekXYZPointInfo
@@ -133,9 +135,10 @@ public:
     static std::function<std::uint32_t()> &InsertClock();
     // An edit session edits this point set (and is not paused).
     bool EditingThis() const;
+    // The point belongs to this builder's set.
+    bool OwnsPoint(const TekXYZPoint *APoint) const;
 
 private:
-    bool OwnsPoint(const TekXYZPoint *APoint) const;
     // What insertion snaps to under the mouse: a point of another set
     // (ATarget, ATargetIndex) or a layer of a well or 1D model (AStack, with
     // ATarget nullptr); false when nothing there can be snapped to.
@@ -147,4 +150,31 @@ private:
     TekKvXYZPoints *FKvXYZPoints = nullptr;
     bool FInserted = false;
     bool FMovePrepared = false;
+};
+
+// What the insert marker snaps to when a profile chart moves it: the point
+// of another set or the well or 1D-model layer under the chart's mouse, as
+// the point set's snapping asks for it.
+class TekProfileSnapObject : public TGLBaseSceneObject, public IekXYZSnapSource
+{
+public:
+    TekProfileSnapObject() = default;
+    ~TekProfileSnapObject() override;
+    QString ClassName() const override { return QStringLiteral("TekProfileSnapObject"); }
+    // Takes what lies under the chart's mouse (its mouse object); false, and
+    // standing for nothing, when nothing there can be snapped to.
+    bool SetFromChart(const TekKvProfileChartCore &AChart);
+    void Clear();
+    bool XYZSnapTarget(TekKvXYZPoints *&ASet, int &AIndex, TekXYZStackSnapTarget &AStack) const override;
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+    void Watch(TComponent *AComponent);
+    TekKvXYZPoints *FSet = nullptr; // a point of this set (by its UID) ...
+    QUuid FPointUid;
+    bool FHasStack = false; // ... or this layer
+    TekXYZStackSnapTarget FStack;
+    TComponent *FWatched = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesPoints.h"
 #include "kvSceneUi.h"
+#include "kvXYZInsertPoint.h"
 
 #include <QUuid>
 
@@ -330,8 +331,12 @@ TEST(ProfilePointEditing, AnInsertionSnapsToThePointOfAnotherSetUnderTheMouse)
         SCOPED_TRACE(c.Case);
         s.f.Set->EditSettings().SnapActive = c.SnapActive;
         s.tick += 1000;
-        s.chart.BelowUpdate(c.X, c.Y);
+        // The insert marker snaps to what lies under the mouse (as a click
+        // or the Ctrl key makes it); the insertion goes where it snapped.
+        s.chart.BelowUpdate(c.X, c.Y, true, true, true);
         EXPECT_EQ(s.chart.MouseProfileSeries() == ob, c.X == px);
+        ASSERT_NE(s.f.Set->EditInsertPoint(), nullptr);
+        EXPECT_EQ(s.f.Set->EditInsertPoint()->Snapped(), c.Snapped);
         const int before = s.f.Set->PointCount();
         s.chart.DoMouseInsertPoint();
         ASSERT_EQ(s.f.Set->PointCount(), before + 1);

@@ -15,17 +15,20 @@
 #include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesPoints.h"
 #include "kvSceneUi.h"
+#include "kvXYZInsertPoint.h"
 #include "kvXYZPointsEditorForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QToolBar>
+#include <QUuid>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <tuple>
@@ -582,4 +585,143 @@ TEST(ProfileTools, TheCursorOfAnotherViewIsMarkedWhereItLiesAlongTheProfile)
     const int x = c1->PlotRect().center().x();
     const QColor mark = img.pixelColor(x, y);
     EXPECT_EQ(mark, QColor(Qt::gray));
+}
+
+TEST(ProfileTools, TheInsertMarkerFollowsTheChartMouseSnapsLocksWithCtrlAndAClickInsertsAtIt)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    CleanPoints clean;
+    const std::function<std::uint32_t()> previousClock = TekKvProfileSeriesXYZPoints::InsertClock();
+    std::uint32_t tick = 100000;
+    TekKvProfileSeriesXYZPoints::InsertClock() = [&tick] { return tick; };
+    auto *profile = new TekKvFenceProfile(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(profile);
+    profile->SetTop(100);
+    profile->SetBottom(-100);
+    TqmCoords nodes;
+    nodes.AddNew(499900, 6100000, 0);
+    nodes.AddNew(500300, 6100000, 0);
+    profile->SetNodes(nodes);
+    profile->Settings().MaxBuffer = 30;
+    // Another set with one point at distance 300 (5 off the profile), and a
+    // well at distance 350 (3 off) with layers 50..40 and 40..20.
+    auto *other = new TekKvXYZPoints(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(other);
+    std::vector<TekXYZPoint> points;
+    TekXYZPoint t = other->CreatePoint();
+    t.IDStr = QStringLiteral("T1");
+    t.Uid = QUuid::createUuid();
+    t.Easting = 500200;
+    t.Northing = 6100005;
+    t.Elevation = 33;
+    t.OrigElevation = 33;
+    points.push_back(t);
+    other->SetPoints(std::move(points));
+    auto *wells = new TekKvWells(f.Fx.RootObject);
+    f.Fx.RootObject->AddChild(wells);
+    AddWell(*wells, QStringLiteral("W1"), 500250, 6100003, 50,
+            {{0, 10, 0x808000, QStringLiteral("S1")}, {10, 30, 0x008080, QStringLiteral("S2")}});
+    TfKvFenceProfileWindow *w = OpenWindow(profile);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(KalvoraEditor()->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    TekXYZInsertPoint *marker = f.Set->EditInsertPoint();
+    ASSERT_NE(marker, nullptr);
+    SetActiveTool(TekKvToolType::ttXYZInsert);
+    QApplication::processEvents();
+    w->ApplyTool(TekKvToolType::ttXYZInsert);
+    TekKvFenceProfileChart &chart = *w->Chart1();
+    chart.replot();
+    auto key = [w](QEvent::Type AType, Qt::KeyboardModifiers AMods) {
+        QKeyEvent k(AType, Qt::Key_Control, AMods);
+        QApplication::sendEvent(w, &k);
+    };
+
+    const struct
+    {
+        const char *Case;
+        double D, Z; // the mouse in the chart
+        bool SnapActive;
+        bool Rest;    // the mouse rests before Ctrl goes down (else Ctrl looks up what is under it)
+        bool Snapped; // the marker snaps to E, N, Z
+        double E, N, SZ;
+    } cases[] = {
+        {"over nothing", 150, 10, true, true, false, 0, 0, 0},
+        {"over the other set's point", 300, 33, true, true, true, 500200, 6100005, 33},
+        {"over a well layer: its nearer boundary", 350, 42, true, true, true, 500250, 6100003, 40},
+        {"Ctrl looks up the point under the mouse", 300, 33, true, false, true, 500200, 6100005, 33},
+        {"snapping switched off", 300, 33, false, true, false, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        f.Set->EditSettings().SnapActive = c.SnapActive;
+        // Away first, so that each case starts unsnapped.
+        const QPoint away = Pixel(chart, 50, -50);
+        chart.MouseMove(Qt::NoModifier, away.x(), away.y());
+        chart.MouseStopped();
+        ASSERT_FALSE(marker->Snapped());
+        const QPoint at = Pixel(chart, c.D, c.Z);
+        chart.MouseMove(Qt::NoModifier, at.x(), at.y());
+        const double mouseE = chart.MouseEasting, mouseN = chart.MouseNorthing, mouseZ = chart.MouseElevation;
+        // Not yet snapped: the marker stands at the mouse's place on the profile.
+        EXPECT_DOUBLE_EQ(marker->GetEasting(), mouseE);
+        EXPECT_DOUBLE_EQ(marker->GetNorthing(), 6100000);
+        EXPECT_DOUBLE_EQ(marker->GetElevation(), mouseZ);
+        if (c.Rest)
+            chart.MouseStopped();
+        else
+            EXPECT_FALSE(marker->Snapped());
+        key(QEvent::KeyPress, Qt::ControlModifier);
+        EXPECT_TRUE(marker->Locked());
+        ASSERT_EQ(marker->Snapped(), c.Snapped);
+        const double e = c.Snapped ? c.E : mouseE, n = c.Snapped ? c.N : mouseN, z = c.Snapped ? c.SZ : mouseZ;
+        EXPECT_DOUBLE_EQ(marker->GetEasting(), e);
+        EXPECT_DOUBLE_EQ(marker->GetNorthing(), n);
+        EXPECT_DOUBLE_EQ(marker->GetElevation(), z);
+        // The chart draws it where it lies along the profile, red while locked.
+        double markD = 0, markZ = 0;
+        int style = -1;
+        ASSERT_TRUE(chart.InsertMark(markD, markZ, style));
+        EXPECT_NEAR(markD, e - 499900, 1e-6);
+        EXPECT_DOUBLE_EQ(markZ, z);
+        EXPECT_EQ(style, 2);
+        // Locked: moves with Ctrl held leave it where it is.
+        const QPoint click = Pixel(chart, c.D - 60, c.Z - 20);
+        chart.MouseMove(Qt::ControlModifier, click.x(), click.y());
+        chart.MouseStopped();
+        EXPECT_DOUBLE_EQ(marker->GetEasting(), e);
+        EXPECT_DOUBLE_EQ(marker->GetElevation(), z);
+        // A Ctrl+click inserts one point: at the marker's target when it
+        // snapped, else at the clicked position.
+        tick += 1000;
+        const int before = f.Set->PointCount();
+        chart.MouseDown(Qt::LeftButton, Qt::ControlModifier, click.x(), click.y());
+        chart.MouseUp(Qt::LeftButton, Qt::ControlModifier, click.x(), click.y());
+        ASSERT_EQ(f.Set->PointCount(), before + 1);
+        const TekXYZPoint &p = f.Set->Point(before);
+        if (c.Snapped) {
+            EXPECT_DOUBLE_EQ(p.Easting, c.E);
+            EXPECT_DOUBLE_EQ(p.Northing, c.N);
+            EXPECT_DOUBLE_EQ(p.Elevation, c.SZ);
+            EXPECT_NE(p.SnapType, 0);
+        } else {
+            EXPECT_DOUBLE_EQ(p.Easting, chart.MouseEasting);
+            EXPECT_DOUBLE_EQ(p.Northing, 6100000);
+            EXPECT_DOUBLE_EQ(p.Elevation, chart.MouseElevation);
+            EXPECT_EQ(p.SnapType, 0);
+        }
+        EXPECT_EQ(other->PointCount(), 1);
+        // Ctrl up frees the marker; one undo takes the insertion back.
+        key(QEvent::KeyRelease, Qt::NoModifier);
+        EXPECT_FALSE(marker->Locked());
+        ASSERT_TRUE(chart.InsertMark(markD, markZ, style));
+        EXPECT_EQ(style, c.Snapped ? 1 : 0);
+        f.Set->EditUndo();
+        ASSERT_EQ(f.Set->PointCount(), before);
+    }
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    EXPECT_TRUE(KalvoraEditor()->StopSession(f.Set));
+    TekKvProfileSeriesXYZPoints::InsertClock() = previousClock;
 }

@@ -12,6 +12,8 @@
 #include "kvProfilePlottables.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvSceneUi.h"
+#include "kvXYZInsertPoint.h"
+#include "kvXYZPoints.h"
 
 #include <QWheelEvent>
 
@@ -60,10 +62,11 @@ TekKvFenceProfileChart::TekKvFenceProfileChart(QWidget *AOwner) : TqmCustomChart
     setAttribute(Qt::WA_OpaquePaintEvent);
     FBelowTimer.setSingleShot(true);
     FBelowTimer.setInterval(100);
-    connect(&FBelowTimer, &QTimer::timeout, this, [this] {
-        if (!MouseIsDown())
-            BelowUpdate(FMouseX, FMouseY);
-    });
+    connect(&FBelowTimer, &QTimer::timeout, this, [this] { MouseStopped(); });
+    // A snap update repaints a little later (mouse moves merge).
+    FSnapRefreshTimer.setSingleShot(true);
+    FSnapRefreshTimer.setInterval(200);
+    connect(&FSnapRefreshTimer, &QTimer::timeout, this, [this] { InvalidateChart(); });
 }
 
 TekKvFenceProfileChart::~TekKvFenceProfileChart()
@@ -289,6 +292,75 @@ void TekKvFenceProfileChart::ElevationMoved(QObject *ASender, double AElevation)
     layer(kMarksLayer)->replot();
 }
 
+void TekKvFenceProfileChart::MouseStopped()
+{
+    FBelowTimer.stop();
+    if (!MouseIsDown() && !MouseCtrlDown)
+        BelowUpdate(FMouseX, FMouseY, true, true, false);
+}
+
+void TekKvFenceProfileChart::CtrlPressed()
+{
+    try {
+        BelowUpdate(FMouseX, FMouseY, true, true, true);
+    } catch (...) {
+        LogCaught(QStringLiteral("TekKvFenceProfileChart"), QStringLiteral("CtrlPressed"));
+    }
+}
+
+bool TekKvFenceProfileChart::MouseInPlot() const
+{
+    return PlotRect().contains(FMouseX, FMouseY);
+}
+
+void TekKvFenceProfileChart::XYZSnapRefresh(bool AForce)
+{
+    if (AForce)
+        InvalidateChart();
+    else
+        FSnapRefreshTimer.start();
+}
+
+bool TekKvFenceProfileChart::InsertMark(double &ADistance, double &AElevation, int &AStyle) const
+{
+    TekKvXYZPoints *set = EditedXYZPoints();
+    TekXYZInsertPoint *marker = set ? set->EditInsertPoint() : nullptr;
+    TekKvFenceProfile *profile = Profile();
+    if (!marker || !profile)
+        return false;
+    // Placed like the cursor of another view.
+    double pos = 0;
+    bool found = false;
+    if (Orthogonal()) {
+        found = profile->OrthoSegment()->GetFencePos(marker->GetEasting(), marker->GetNorthing(),
+                                                     profile->OrthoBuffer(), pos);
+        pos -= profile->MaxBuffer();
+    } else {
+        TekKvFenceSegment *segment = nullptr;
+        TCoordDblXY cross{};
+        found = profile->GetFenceSegmentAt(marker->GetEasting(), marker->GetNorthing(), profile->MaxBuffer(), segment,
+                                           cross, pos);
+    }
+    ADistance = pos;
+    AElevation = marker->GetElevation();
+    AStyle = marker->Locked() ? 2 : marker->Snapped() ? 1 : 0;
+    return found;
+}
+
+void TekKvFenceProfileChart::XYZPreviewChanged(QObject *ASender, TekKvXYZPoints *AXYZPoints)
+{
+    TekXYZInsertPoint *marker = AXYZPoints ? AXYZPoints->EditInsertPoint() : nullptr;
+    if (!marker)
+        return;
+    if (marker->Locked() != FOldLock || marker->Snapped() != FOldSnap) {
+        FOldLock = marker->Locked();
+        FOldSnap = marker->Snapped();
+        InvalidateChart();
+    } else if (ASender == this) {
+        layer(kMarksLayer)->replot();
+    }
+}
+
 void TekKvFenceProfileChart::ClearMarks()
 {
     FCursorShown = FElevationShown = false;
@@ -310,13 +382,30 @@ bool TekKvFenceProfileChart::ElevationMark(double &AElevation) const
 
 void TekKvFenceProfileChart::PaintMarks(QCPPainter *APainter)
 {
-    if (!FCursorShown && !FElevationShown)
+    double markDistance = 0, markElevation = 0;
+    int markStyle = 0;
+    bool marker = false;
+    try {
+        marker = InsertMark(markDistance, markElevation, markStyle);
+    } catch (...) {
+        LogCaughtOnce(QStringLiteral("TekKvFenceProfileChart"), QStringLiteral("InsertMark"));
+    }
+    if (!FCursorShown && !FElevationShown && !marker)
         return;
     const TekKalvoraGlobal *g = KalvoraGlobal();
     const QRect plot = PlotRect();
     APainter->save();
     APainter->setClipRect(plot);
     APainter->setBrush(Qt::NoBrush);
+    if (marker) {
+        // The insert marker: red while locked, blue when snapped, else gray.
+        const QColor colors[] = {Qt::gray, Qt::blue, Qt::red};
+        const int arm = markStyle == 1 ? 20 : 30;
+        const QPointF c(xAxis->coordToPixel(markDistance), yAxis->coordToPixel(markElevation));
+        APainter->setPen(QPen(colors[markStyle], markStyle == 0 ? 1 : 2));
+        APainter->drawLine(c - QPointF(arm, 0), c + QPointF(arm, 0));
+        APainter->drawLine(c - QPointF(0, arm), c + QPointF(0, arm));
+    }
     if (FCursorShown) {
         const double x = xAxis->coordToPixel(FCursorDistance);
         APainter->setPen(QPen(Qt::gray, 1));
@@ -534,7 +623,11 @@ void TekKvFenceProfileChart::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModi
         OnShiftClick();
         return;
     }
-    if (BelowUpdate(X, Y) && MouseProfileSeries())
+    MouseCtrlDown = AShift.testFlag(Qt::ControlModifier);
+    // A Ctrl+click of the insert tool keeps what the marker snapped to.
+    if (!(EditTool == TEditTool::etXYZInsert && MouseCtrlDown))
+        BelowUpdate(X, Y, true, true, true);
+    if (MouseProfileSeries() && MouseChartSeries())
         MouseProfileSeries()->SeriesMouseDown(MouseChartSeries(), MouseValueIndex(), AButton, AShift, X, Y);
     for (int i = 0; i < ProfileSeriesList().Count(); ++i)
         ProfileSeriesList().Items(i)->ChartMouseDown(AButton, AShift, X, Y, MouseFencePos, MouseElevation);
@@ -578,6 +671,17 @@ void TekKvFenceProfileChart::MouseMove(Qt::KeyboardModifiers AShift, int X, int 
         }
         return;
     }
+    // The insert marker follows the mouse; once snapped it stays on its
+    // target until the mouse rests.
+    MouseCtrlDown = AShift.testFlag(Qt::ControlModifier);
+    if (!MouseCtrlDown && EditTool == TEditTool::etXYZInsert)
+        if (TekKvXYZPoints *set = EditedXYZPoints()) {
+            TekXYZInsertPoint *marker = set->EditInsertPoint();
+            if (marker && marker->Snapped())
+                BelowUpdate(X, Y, false, false, false);
+            else
+                UpdateXYZSnap(false);
+        }
     for (int i = 0; i < ProfileSeriesList().Count(); ++i)
         ProfileSeriesList().Items(i)->ChartMouseMove();
     FBelowTimer.start();

@@ -80,6 +80,20 @@ public:
     void ElevationMoved(QObject *ASender, double AElevation);
     // Takes both marks away.
     void ClearMarks();
+    // The insert marker of the edited point set moved or changed its state:
+    // a new state repaints the chart, a move by this chart redraws the marks.
+    void XYZPreviewChanged(QObject *ASender, TekKvXYZPoints *AXYZPoints);
+    // Where the insert marker is drawn (distance, elevation) and its look:
+    // 0 gray, 1 snapped (blue), 2 locked (red); false when not drawn.
+    bool InsertMark(double &ADistance, double &AElevation, int &AStyle) const;
+    // The mouse rested (the below-mouse timer): the builder under it writes
+    // its status and the insert marker follows, unless Ctrl was held.
+    void MouseStopped();
+    // Ctrl went down: what lies under the mouse is looked up again and the
+    // insert marker snaps to it.
+    void CtrlPressed();
+    // The last mouse position lies inside the plot rectangle.
+    bool MouseInPlot() const;
     // Where the cursor mark stands (profile distance, elevation); false when none.
     bool CursorMark(double &ADistance, double &AElevation) const;
     bool ElevationMark(double &AElevation) const;
@@ -102,6 +116,9 @@ private:
     // place and band, the vertical scale and the crossing profiles and regions.
     void PaintProfileMarks(QPainter &APainter);
     void PaintMarks(QCPPainter *APainter);
+    QObject *XYZSnapSender() override { return this; }
+    void XYZSnapRefresh(bool AForce) override;
+    void XYZSnapStop() override { FSnapRefreshTimer.stop(); }
     void PaintTopLabels(QPainter &APainter);
     QCPAxis *ValueAxisOf(const TekChartSeries *ASeries) const;
     TqmCustomChart *FTopPlotChart = nullptr;
@@ -109,6 +126,8 @@ private:
     // A plottable on a top plot goes with that chart when it is freed first.
     std::unordered_map<const TekChartSeries *, QPointer<TekProfileSeriesPlottable>> FPlottables;
     QTimer FBelowTimer;
+    QTimer FSnapRefreshTimer;
+    bool FOldSnap = false, FOldLock = false;
     int FMouseX = 0, FMouseY = 0;
     Qt::KeyboardModifiers FMouseShift;
     TekKvProfileSeriesDigi *FDragBuilder = nullptr;

@@ -130,7 +130,9 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         Chart1Zoom();
         FWheelTimer.start();
     };
+    FChart2->OnMouseMoved = [this] { FChartBelowMouse = FChart2; };
     FChart1->OnMouseMoved = [this] {
+        FChartBelowMouse = FChart1;
         // The orthogonal profile may follow the mouse along the main profile.
         if (FProfile && FProfile->OrthoFollowMouse() && FProfile->Settings().OrthoVisible && isVisible())
             FOrthoSlider->setValue(int(std::lround(FChart1->MouseFencePos)));
@@ -1385,8 +1387,49 @@ void TfKvFenceProfileWindow::closeEvent(QCloseEvent *AEvent)
     QMainWindow::closeEvent(AEvent);
 }
 
+TekKvFenceProfileChart *TfKvFenceProfileWindow::ChartBelowMouse() const
+{
+    if (FChart1->underMouse())
+        return FChart1;
+    if (FChart2->underMouse())
+        return FChart2;
+    return FChartBelowMouse;
+}
+
+void TfKvFenceProfileWindow::XYZPreviewChanged(QObject *ASender, TekKvXYZPoints *AXYZPoints, double, double, double)
+{
+    FChart1->XYZPreviewChanged(ASender, AXYZPoints);
+    FChart2->XYZPreviewChanged(ASender, AXYZPoints);
+}
+
+void TfKvFenceProfileWindow::keyReleaseEvent(QKeyEvent *AEvent)
+{
+    // The insert marker stays locked while Ctrl is held.
+    if (!AEvent->isAutoRepeat()) {
+        IekKvSceneUi *ui = SceneUi();
+        if (auto *points = ui ? dynamic_cast<TekKvXYZPoints *>(ui->EditedObject()) : nullptr)
+            points->EditUpdateInsertPointLock(this, AEvent->key() != Qt::Key_Control
+                                                        && AEvent->modifiers().testFlag(Qt::ControlModifier));
+        FCtrlIsDown = false;
+    }
+    QMainWindow::keyReleaseEvent(AEvent);
+}
+
 void TfKvFenceProfileWindow::keyPressEvent(QKeyEvent *AEvent)
 {
+    // Ctrl (once until released) during point editing: what lies under the
+    // mouse is looked up again, the insert marker snaps to it and is locked
+    // while the mouse is over the plot.
+    if (AEvent->key() == Qt::Key_Control && !FCtrlIsDown) {
+        FCtrlIsDown = true;
+        IekKvSceneUi *ui = SceneUi();
+        auto *points = ui ? dynamic_cast<TekKvXYZPoints *>(ui->EditedObject()) : nullptr;
+        if (TekKvFenceProfileChart *chart = points ? ChartBelowMouse() : nullptr) {
+            chart->CtrlPressed();
+            if (chart->MouseInPlot())
+                points->EditUpdateInsertPointLock(this, true);
+        }
+    }
     if (AEvent->key() == Qt::Key_Escape) {
         Action(QStringLiteral("aToolDefault"))->trigger();
         return;
@@ -1403,7 +1446,7 @@ void TfKvFenceProfileWindow::keyPressEvent(QKeyEvent *AEvent)
     if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat()) {
         IekKvSceneUi *ui = SceneUi();
         auto *points = ui ? dynamic_cast<TekKvXYZPoints *>(ui->EditedObject()) : nullptr;
-        TekKvFenceProfileChart *chart = FChart1->underMouse() ? FChart1 : FChart2->underMouse() ? FChart2 : nullptr;
+        TekKvFenceProfileChart *chart = ChartBelowMouse();
         if (points && chart) {
             if (points->EditSettings().NewPointFastProfile)
                 chart->DoMouseInsertPoint();

@@ -103,7 +103,7 @@ public:
     void XYZPointChanged(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
     void XYZPointDeleted(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
     void XYZSelectionChanged(TekKvXYZPoints *AXYZPoints, const QStringList &AUIDs) override;
-    void XYZPreviewChanged(QObject *, TekKvXYZPoints *, double, double, double) override {}
+    void XYZPreviewChanged(QObject *ASender, TekKvXYZPoints *AXYZPoints, double, double, double) override;
     void XYZPointMoved(TekKvXYZPoints *, const QString &) override {}
 
     // Gives both charts the chart tool of the program's active tool.
@@ -114,6 +114,7 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
+    void keyReleaseEvent(QKeyEvent *AEvent) override;
 
 private:
     QAction *AddAction(const QString &AName, const QString &ACaption, std::function<void()> AWork = {});
@@ -123,6 +124,10 @@ private:
     // "Annotation Draw": a note drawn over the picture of the main chart.
     void DrawNote();
     void BuildLayout();
+    // The chart the mouse is over (or moved over last).
+    TekKvFenceProfileChart *ChartBelowMouse() const;
+    TekKvFenceProfileChart *FChartBelowMouse = nullptr;
+    bool FCtrlIsDown = false;
     void BuildMenus();
     void SetChartTool(TqmChartTool ATool, const QString &AActionName);
     void HandleMessage(unsigned AMsg, quintptr AWParam);
