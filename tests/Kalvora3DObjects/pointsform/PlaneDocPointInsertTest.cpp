@@ -81,7 +81,7 @@ TEST(PlaneDocPointInsert, PointerOverThePictureMovesTheInsertPositionOfTheEdited
         // The sessions always learn the position under the mouse.
         EXPECT_NEAR(editor->MouseCoordKv[2], c.Pointer, 0.2) << c.Name;
         EXPECT_TRUE(editor->MouseElevKnown()) << c.Name;
-        const TekXYZInsertPoint *m = f.Set->EditInsertPoint();
+        TekXYZInsertPoint *m = f.Set->EditInsertPoint();
         ASSERT_NE(m, nullptr) << c.Name;
         EXPECT_NEAR(m->GetElevation(), c.Expected, 0.2) << c.Name;
         EXPECT_EQ(m->GetEasting(), 500100) << c.Name;
