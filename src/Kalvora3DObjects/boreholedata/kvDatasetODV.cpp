@@ -5,12 +5,15 @@
 #include "kvDatasetTabular.h"
 
 #include "dataset/kvDataSet.h"
+#include "kvKalvoraGlobal.h"
 #include "kvLog.h"
+#include "kvRestResources.h"
 #include "kvSQLDialects.h"
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
 #include "kvSourceGeoSoft.h"
+#include "kvSourceRemote.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmTypes.h"
@@ -624,14 +627,73 @@ std::unique_ptr<TekODVGroups> TekKvDatasetODV::GetData_Points_Grouped(double &AM
 {
     kv::TWaitCursor wait;
     const TekKvSource *src = GetSource();
-    if (SourceMode() == TekKvSourceModeODV::smoNbPortal || (src && src->SourceSubType() == SST::sstNbFirebirdGerda)) {
-        // The portal's model groups come through its web client, which this
-        // program does not have yet.
-        SourceLog(QStringLiteral("1D models of ") + DatasetName()
-                  + QStringLiteral(": portal line groups need the portal client"));
-        return nullptr;
-    }
+    if (SourceMode() == TekKvSourceModeODV::smoNbPortal || (src && src->SourceSubType() == SST::sstNbFirebirdGerda))
+        return GetData_Points_Grouped_Nb(AMaxElevation, AMinElevation, AMaxDepth);
     return GetData_Points_Grouped_Not_Nb(AMaxElevation, AMinElevation, AMaxDepth);
+}
+
+std::unique_ptr<TekODVGroups> TekKvDatasetODV::GetData_Points_Grouped_Nb(double &AMaxElevation, double &AMinElevation,
+                                                                         double &AMaxDepth)
+{
+    try {
+        const TekKvSourceModeODV mode = SourceMode();
+        if (mode != TekKvSourceModeODV::smoNbPortal && mode != TekKvSourceModeODV::smoGerda)
+            return nullptr;
+        const TekKalvoraGlobal *global = KalvoraGlobal();
+        TfRestResources rest(nullptr, global ? global->PortalOnlineTimeout() : 60000);
+        QString json;
+        QString url;
+        bool ok = false;
+        if (mode == TekKvSourceModeODV::smoNbPortal) {
+            int portalId = 0;
+            QString portalName;
+            QString modelGuid;
+            bool portalCoords = false;
+            GetPortalSettings(portalId, portalName, modelGuid, portalCoords);
+            ok = rest.GetData_Points_Grouped(portalId, portalName, modelGuid, portalCoords, 1, 1, json, url);
+        } else {
+            int portalId = 0;
+            QString path, user, pwd, type, subType, edition, whyNot;
+            if (!GetNbSettingsGERDA(portalId, path, user, pwd, type, subType, edition, whyNot)) {
+                ShowGetDataError(nullptr, whyNot);
+                return nullptr;
+            }
+            ok = rest.Get_Points_Grouped_GERDA(path, portalId, user, pwd, edition, type, subType, 1, json, url);
+        }
+        if (!ok)
+            return nullptr;
+        return GetData_Points_Grouped_From_JSon(json, AMaxElevation, AMinElevation, AMaxDepth);
+    } catch (const std::exception &ex) {
+        ShowGetDataError(nullptr, ErrorText(ex));
+    }
+    return nullptr;
+}
+
+void TekKvDatasetODV::GetPortalSettings(int &APortalId, QString &APortalName, QString &AModelGuid,
+                                        bool &IsPortalCoords) const
+{
+    APortalId = NbSettings().PortalID;
+    APortalName.clear();
+    if (const auto *cloud = dynamic_cast<const TekKvSourceNimbora *>(GetSource()))
+        APortalName = cloud->DataName();
+    AModelGuid = NbSettings().IDList().isEmpty() ? QString() : NbSettings().IDList().first();
+    IsPortalCoords = NbSettings().CoordMode == TNbCoordMode::cmPortal;
+}
+
+bool TekKvDatasetODV::GetNbSettingsGERDA(int &APortalId, QString &ADatabasePath, QString &AUSer, QString &APwd,
+                                         QString &AType, QString &ASubType, QString &AEdition, QString &AWhyNot) const
+{
+    APortalId = 0;
+    ADatabasePath.clear();
+    AUSer.clear();
+    APwd.clear();
+    AType.clear();
+    ASubType.clear();
+    AEdition.clear();
+    // The database, its user and password come from the cloud service's
+    // table of contents, which only the cloud service's client reads.
+    AWhyNot = QStringLiteral("1D models of ") + DatasetName() + QStringLiteral(": ") + CloudSourceUnavailableReason();
+    return false;
 }
 
 std::unique_ptr<TekODVGroups> TekKvDatasetODV::GetData_Points_Grouped_Not_Nb(double &AMaxElevation,
@@ -830,7 +892,7 @@ QJsonValue JsonPath(const QJsonObject &ARoot, const QString &APath)
 bool IsJsonNull(const QJsonValue &AValue)
 {
     return AValue.isNull() || AValue.isUndefined()
-           || (AValue.isString() && (AValue.toString().isEmpty() || AValue.toString() == QLatin1String("null")));
+           || (AValue.isString() && TRestUtils::IsJsonValueNull(AValue.toString()));
 }
 double JsonNumber(const QJsonValue &AValue)
 {

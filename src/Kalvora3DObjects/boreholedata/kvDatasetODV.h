@@ -25,13 +25,6 @@ class TDataSet;
 class TqmCoords;
 class TekKvSubSourceInfo;
 
-// A failed model download (local databases included), with the cause in its message.
-class NimboraException : public kv::EKvError
-{
-public:
-    using kv::EKvError::EKvError;
-};
-
 enum class TekKvSourceModeODV { smoNone, smoGerda, smoGeneric, smoNbPortal, smoGeoSoft };
 
 // Grouped positions: one point list per line key, in key order of creation
@@ -119,6 +112,17 @@ public:
     std::unique_ptr<TqmCoords> GetData_Points_Grouped(const QString &AGroupName);
     std::unique_ptr<TekODVGroups> GetData_Points_Grouped_Not_Nb(double &AMaxElevation, double &AMinElevation,
                                                                 double &AMaxDepth);
+    // The positions the portal gives: the profiles of the portal's model
+    // group, or of the geophysics database that the portal server reads for
+    // a cloud source. A failure is reported and gives nullptr.
+    std::unique_ptr<TekODVGroups> GetData_Points_Grouped_Nb(double &AMaxElevation, double &AMinElevation,
+                                                            double &AMaxDepth);
+    // The portal, the model group and whether the portal's coordinates are wanted.
+    void GetPortalSettings(int &APortalId, QString &APortalName, QString &AModelGuid, bool &IsPortalCoords) const;
+    // The database settings of a cloud source, as the cloud service's table
+    // of contents gives them; False with the reason in AWhyNot when there are none.
+    bool GetNbSettingsGERDA(int &APortalId, QString &ADatabasePath, QString &AUSer, QString &APwd, QString &AType,
+                            QString &ASubType, QString &AEdition, QString &AWhyNot) const;
     // Groups the rows of a model read (as GetData(True) gives them).
     std::unique_ptr<TekODVGroups> GroupRows(TDataSet *ARows, double &AMaxElevation, double &AMinElevation,
                                             double &AMaxDepth) const;
