@@ -4,6 +4,7 @@
 #include "kvFormatSettings.h"
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
+#include "kvProfileSeriesCylinderZ.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesNotes.h"
@@ -83,6 +84,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesGrid3D>();
     else if (cls == QLatin1String("TekKvVoxels"))
         b = std::make_unique<TekKvProfileSeriesVoxels>();
+    else if (cls == QLatin1String("TekKvCylinderZ"))
+        b = std::make_unique<TekKvProfileSeriesCylinderZ>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -122,6 +125,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvWells");
     if (!FSurfacesOnly)
         collect("TekKvLogs");
+    if (!FSurfacesOnly)
+        collect("TekKvCylinderZ");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {
