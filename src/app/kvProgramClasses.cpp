@@ -1,6 +1,7 @@
 #include "kvProgramClasses.h"
 
 #include "kvBaseProject.h"
+#include "kvCylinders.h"
 #include "kvCamera.h"
 #include "kvCameraServices.h"
 #include "kvDatasetManager.h"
@@ -362,6 +363,11 @@ void RegisterProgramClasses()
                 camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
     };
     RegisterODVModelsKvObjectClasses();
+    RegisterCylindersKvObjectClasses();
+    TekKvCylinder::SelectInObjectManager() = [](TekKvObject *AObject) {
+        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
+    };
     RegisterLogsKvObjectClasses();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();

@@ -10,6 +10,7 @@
 #include "kvFilerEditor.h"
 #include "kvBaseProject.h"
 #include "kvClassRegistry.h"
+#include "kvCylinders.h"
 #include "kvPointObjects.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
@@ -316,6 +317,8 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     const QString cylinder = QStringLiteral("TekKvCylinderZ");
 
     // Without the classes: the reason, and a clear error when asked anyway.
+    // (The program has its own vertical cylinder: it goes for this test.)
+    RegisterKvObjectClass(cylinder, {});
     EXPECT_TRUE(DigitizedObjectUnavailableReason(well).startsWith(QStringLiteral("Not available")));
     EXPECT_TRUE(DigitizedObjectUnavailableReason(cylinder).startsWith(QStringLiteral("Not available")));
     EXPECT_EQ(CreatePseudoWell(QStringLiteral("Pseudo Well"), none), nullptr);
@@ -335,7 +338,7 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     auto *cyl = dynamic_cast<FakePointObject *>(CreateCylinderZ(QStringLiteral("Cylinder"), at200));
     // The classes go again before anything can fail, so later tests see the program as it is.
     RegisterKvObjectClass(well, {});
-    RegisterKvObjectClass(cylinder, {});
+    RegisterCylindersKvObjectClasses();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(cyl, nullptr);
@@ -358,6 +361,30 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     EXPECT_EQ(cyl->Color, clRed);
     EXPECT_EQ(cyl->DisplayName(), QStringLiteral("Cylinder"));
     // Making one returns to the default tool.
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+// The program's own vertical cylinder made from a digitized point: at the
+// point, from its elevation to 100 above, red.
+TEST_F(Tools, VerticalCylinderFromADigitizedPoint)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    TqmCoords at;
+    at.AddNew(568250, 6212750, -15);
+    SetActiveTool(TekKvToolType::ttInfo);
+    auto *cyl = dynamic_cast<TekKvCylinderZ *>(CreateCylinderZ(QStringLiteral("Cylinder"), at));
+    ASSERT_NE(cyl, nullptr);
+    EXPECT_NEAR(cyl->Easting(), 568250, 1e-6);
+    EXPECT_NEAR(cyl->Northing(), 6212750, 1e-6);
+    EXPECT_DOUBLE_EQ(cyl->MinZ(), -15);
+    EXPECT_DOUBLE_EQ(cyl->MaxZ(), 85);
+    EXPECT_DOUBLE_EQ(cyl->Elevation(), 35);
+    EXPECT_EQ(cyl->GLCylinder()->Material().FrontProperties().Diffuse(), osg::Vec4(1, 0, 0, 1));
+    EXPECT_EQ(cyl->DisplayName(), QStringLiteral("Cylinder"));
     EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
     DeleteAllSceneObjects(&scene);
     global.SetKalvora(nullptr);

@@ -5,6 +5,7 @@
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvObject.h"
+#include "kvProfileSeriesCylinderZ.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesNotes.h"
@@ -89,6 +90,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesVoxels>();
     else if (cls == QLatin1String("TekKvTDVModels"))
         b = std::make_unique<TekKvProfileSeriesTDV>();
+    else if (cls == QLatin1String("TekKvCylinderZ"))
+        b = std::make_unique<TekKvProfileSeriesCylinderZ>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -130,6 +133,7 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvLogs");
     if (!FSurfacesOnly)
         collect("TekKvTDVModels");
+        collect("TekKvCylinderZ");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {

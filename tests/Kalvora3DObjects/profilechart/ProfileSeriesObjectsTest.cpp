@@ -6,7 +6,9 @@
 #include "VoxelsTestSupport.h"
 
 #include "kvGrid3D.h"
+#include "kvCylinders.h"
 #include "kvProfileChartCore.h"
+#include "kvProfileSeriesCylinderZ.h"
 #include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesVoxels.h"
@@ -683,4 +685,64 @@ TEST(ProfileVoxels, SelectionRecoloursWithoutANewQueryAndOpacityIsTheSeriesTrans
     EXPECT_DOUBLE_EQ(after.X, before.X);
     EXPECT_DOUBLE_EQ(after.Z, before.Z);
     EXPECT_EQ(b->GetVoxel(cells->Count(), cells), nullptr);
+}
+
+// ---- vertical cylinders -------------------------------------------------------------------
+
+// Each vertical cylinder within the default buffer is one bar at its distance
+// along the profile, from MaxZ down to MinZ, its radius in pixels wide, in its
+// profile colour; one outside the buffer has no series.
+TEST(ProfileCylinders, OneBarFromMaxZToMinZAtTheCylindersPlace)
+{
+    ProfileScene s; // profile (100,100) -> (700,100) -> (700,400), default buffer 200
+    struct Case
+    {
+        const char *Name;
+        double E, N, MinZ, MaxZ, Radius;
+        TColor Color;
+        bool Shown;
+        double X;
+    };
+    const Case cases[] = {
+        {"on the first", 300, 150, -20, 80, 10, 0x0000FF, true, 200},
+        {"beside the second", 720, 300, 5, 5, 2.6, 0x00FF00, true, 800},
+        {"outside the bend", 720, 80, -100, -40, 0.4, 0xFF0000, true, 600},
+        {"just outside the buffer", 400, 300.5, 0, 10, 5, 0xFF0000, false, 0},
+        {"before the first node", 50, 100, 0, 10, 5, 0xFF0000, false, 0},
+    };
+    std::vector<TekKvCylinderZ *> cylinders;
+    for (const Case &c : cases) {
+        auto *cyl = new TekKvCylinderZ(s.fx.RootObject);
+        s.fx.RootObject->AddChild(cyl);
+        cyl->SetSilentDisplayName(QString::fromLatin1(c.Name));
+        cyl->SetEasting(c.E);
+        cyl->SetNorthing(c.N);
+        cyl->SetMinMaxZ(c.MinZ, c.MaxZ);
+        cyl->SetRadius(c.Radius);
+        cyl->SetProfileColor(c.Color);
+        cylinders.push_back(cyl);
+    }
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.Name);
+        auto *b = BuilderOf<TekKvProfileSeriesCylinderZ>(chart, cylinders[i]);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->KvCylinderZ(), cylinders[i]);
+        ASSERT_EQ(b->ChartSeriesList().Count(), c.Shown ? 1 : 0);
+        if (!c.Shown)
+            continue;
+        auto *bars = dynamic_cast<TekChartSeriesBars *>(b->ChartSeriesList().Items(0));
+        ASSERT_NE(bars, nullptr);
+        ASSERT_EQ(bars->Count(), 1);
+        EXPECT_NEAR(bars->XValue(0), c.X, 1e-9);
+        EXPECT_DOUBLE_EQ(bars->YValue(0), c.MinZ);
+        EXPECT_DOUBLE_EQ(bars->YOrigin, c.MaxZ);
+        EXPECT_EQ(bars->BarWidth, int(std::lround(c.Radius)));
+        EXPECT_EQ(bars->BarColor(0), c.Color);
+        EXPECT_TRUE(bars->PenVisible);
+        EXPECT_EQ(bars->Transparency, 0);
+    }
 }
