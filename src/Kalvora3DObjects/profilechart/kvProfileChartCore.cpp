@@ -133,6 +133,7 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvLogs");
     if (!FSurfacesOnly)
         collect("TekKvTDVModels");
+    if (!FSurfacesOnly)
         collect("TekKvCylinderZ");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
