@@ -563,9 +563,7 @@ private:
     QPointer<QObject> FEditorWindowObject;
     IekGrid3DLinkedWindow *FLinkedWindow = nullptr;
     QPointer<QObject> FLinkedWindowObject;
-    IekGridPreviewWindow *FPreviewWindow = nullptr;
-    QPointer<QObject> FPreviewWindowObject;
-    IekGridPreviewWindow *PreviewWindow() const { return FPreviewWindowObject ? FPreviewWindow : nullptr; }
+    TekGridPreviewWindowHolder FPreviewWindow;
     std::vector<TekKvGrid3D *> FEditLinkedGrids; // the other grids of the session (removal noticed)
     TekKvGrid3D *FEditLinkMain = nullptr;        // the session's grid, while linked
     int FEditLinkedSymbol = 0;

@@ -326,39 +326,24 @@ void TekKvGrid3D::FreeEditorWindows()
     FEditorWindow = nullptr;
     FLinkedWindowObject = nullptr;
     FLinkedWindow = nullptr;
-    QObject *preview = FPreviewWindowObject.data();
-    FPreviewWindowObject = nullptr;
-    FPreviewWindow = nullptr;
-    delete preview;
+    FPreviewWindow.Free();
     delete linked;
     delete editor;
 }
 
 bool TekKvGrid3D::EditPreviewFormGetVisible()
 {
-    IekGridPreviewWindow *w = PreviewWindow();
-    return w && w->PreviewVisible();
+    return FPreviewWindow.Visible();
 }
 
 void TekKvGrid3D::EditPreviewFormSetVisible(bool AVisible)
 {
-    IekGridPreviewWindow *w = PreviewWindow();
-    if (!w && AVisible) {
-        w = MakeGridPreviewWindow();
-        FPreviewWindow = w;
-        FPreviewWindowObject = w ? w->WindowObject() : nullptr;
-        if (w)
-            w->OnBeforeClose = [this] {
-                if (IekGridEditorWindow *e = EditorWindow())
-                    e->PreviewWindowClosed();
-            };
-    }
-    if (!w)
-        return;
     if (!FEditNodeChanges)
         FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
-    w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
-    w->SetPreviewVisible(AVisible);
+    FPreviewWindow.SetVisible(AVisible, FGrid.get(), FEditSettings.get(), FEditNodeChanges.get(), [this] {
+        if (IekGridEditorWindow *e = EditorWindow())
+            e->PreviewWindowClosed();
+    });
 }
 
 void TekKvGrid3D::ReadEditorControls()
@@ -613,10 +598,7 @@ void TekKvGrid3D::EditUpdatePreview()
     FillNodeChanges(*FEditSettings, *FEditNodeChanges);
     UpdateSelectionPoints();
     EditUpdatePreviewShapes();
-    if (IekGridPreviewWindow *w = PreviewWindow(); w && w->PreviewVisible()) {
-        w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
-        w->UpdatePreview();
-    }
+    FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
 }
 
 void TekKvGrid3D::EditClearSelection()

@@ -333,6 +333,46 @@ bool GridPreviewWindowInstalled()
     return bool(PreviewMakerSlot());
 }
 
+bool TekGridPreviewWindowHolder::Visible() const
+{
+    IekGridPreviewWindow *w = Window();
+    return w && w->PreviewVisible();
+}
+
+void TekGridPreviewWindowHolder::SetVisible(bool AVisible, const TGrid *AGrid, const TekGridEditorSettings *ASettings,
+                                            const TekEditNodeChanges *AChanges, std::function<void()> AOnClosed)
+{
+    IekGridPreviewWindow *w = Window();
+    if (!w && AVisible) {
+        w = MakeGridPreviewWindow();
+        FWindow = w;
+        FObject = w ? w->WindowObject() : nullptr;
+        if (w)
+            w->OnBeforeClose = std::move(AOnClosed);
+    }
+    if (!w)
+        return;
+    w->SetPreviewSources(AGrid, ASettings, AChanges);
+    w->SetPreviewVisible(AVisible);
+}
+
+void TekGridPreviewWindowHolder::Update(const TGrid *AGrid, const TekGridEditorSettings *ASettings,
+                                        const TekEditNodeChanges *AChanges)
+{
+    if (!Visible())
+        return;
+    FWindow->SetPreviewSources(AGrid, ASettings, AChanges);
+    FWindow->UpdatePreview();
+}
+
+void TekGridPreviewWindowHolder::Free()
+{
+    QObject *window = FObject.data();
+    FObject = nullptr;
+    FWindow = nullptr;
+    delete window;
+}
+
 TekKvGridEditor *GridEditor()
 {
     static TekKvGridEditor engine;

@@ -9,6 +9,7 @@
 // of the edited grid between the start and the end of an edit session.
 #include "kvGridEditorSettings.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -127,6 +128,25 @@ void SetGridPreviewWindowMaker(TGridPreviewWindowMaker AMaker);
 // A new preview window, or nullptr when the program has none.
 IekGridPreviewWindow *MakeGridPreviewWindow();
 bool GridPreviewWindowInstalled();
+
+// The preview window of one edit session, as the edited object keeps it:
+// made when first shown, redrawn while shown, freed with the session.
+class TekGridPreviewWindowHolder
+{
+public:
+    IekGridPreviewWindow *Window() const { return FObject ? FWindow : nullptr; }
+    bool Visible() const;
+    // AOnClosed runs when the user closes the window.
+    void SetVisible(bool AVisible, const TGrid *AGrid, const TekGridEditorSettings *ASettings,
+                    const TekEditNodeChanges *AChanges, std::function<void()> AOnClosed);
+    // Redraws from the sources when the window is shown.
+    void Update(const TGrid *AGrid, const TekGridEditorSettings *ASettings, const TekEditNodeChanges *AChanges);
+    void Free();
+
+private:
+    IekGridPreviewWindow *FWindow = nullptr;
+    QPointer<QObject> FObject;
+};
 
 // Makes the window for an edited object (it implements IekKvGridObject) and
 // shows it; nullptr when the program has no grid editor window.

@@ -1488,35 +1488,20 @@ void TekKvSurface::FreeEditorWindow()
     FEditorWindowObject = nullptr;
     FEditorWindow = nullptr;
     delete window;
-    QObject *preview = FPreviewWindowObject.data();
-    FPreviewWindowObject = nullptr;
-    FPreviewWindow = nullptr;
-    delete preview;
+    FPreviewWindow.Free();
 }
 
 bool TekKvSurface::EditPreviewFormGetVisible()
 {
-    IekGridPreviewWindow *w = PreviewWindow();
-    return w && w->PreviewVisible();
+    return FPreviewWindow.Visible();
 }
 
 void TekKvSurface::EditPreviewFormSetVisible(bool AVisible)
 {
-    IekGridPreviewWindow *w = PreviewWindow();
-    if (!w && AVisible) {
-        w = MakeGridPreviewWindow();
-        FPreviewWindow = w;
-        FPreviewWindowObject = w ? w->WindowObject() : nullptr;
-        if (w)
-            w->OnBeforeClose = [this] {
-                if (IekGridEditorWindow *e = EditorWindow())
-                    e->PreviewWindowClosed();
-            };
-    }
-    if (!w)
-        return;
-    w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
-    w->SetPreviewVisible(AVisible);
+    FPreviewWindow.SetVisible(AVisible, FGrid.get(), FEditSettings.get(), FEditNodeChanges.get(), [this] {
+        if (IekGridEditorWindow *e = EditorWindow())
+            e->PreviewWindowClosed();
+    });
 }
 
 void TekKvSurface::EditUpdatePreview()
@@ -1529,10 +1514,7 @@ void TekKvSurface::EditUpdatePreview()
         FEditGLLines->SetVisible(false);
     FEditNodeChanges->Clear();
     GridEditor()->FillEditNodeChanges(*FGrid, *FEditSettings, *FEditNodeChanges);
-    if (IekGridPreviewWindow *w = PreviewWindow(); w && w->PreviewVisible()) {
-        w->SetPreviewSources(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
-        w->UpdatePreview();
-    }
+    FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
     if (!FEditGLPreview)
         return;
     // The nodes at their new heights.

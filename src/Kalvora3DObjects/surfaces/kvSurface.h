@@ -321,9 +321,7 @@ private:
     IekGridEditorWindow *FEditorWindow = nullptr;
     QPointer<QObject> FEditorWindowObject;
     void FreeEditorWindow();
-    IekGridPreviewWindow *FPreviewWindow = nullptr;
-    QPointer<QObject> FPreviewWindowObject;
-    IekGridPreviewWindow *PreviewWindow() const { return FPreviewWindowObject ? FPreviewWindow : nullptr; }
+    TekGridPreviewWindowHolder FPreviewWindow;
     void PlaceEditTool(double ASceneX, double ASceneZ);
     void EditAfterApply();
     TGLDummyCube *FEditGLPreview = nullptr;
