@@ -1,5 +1,6 @@
 #include "kvProgramClasses.h"
 
+#include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCylinders.h"
 #include "kvCamera.h"
@@ -68,6 +69,10 @@ void RegisterProgramClasses()
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();
     InstallSegyProfileUi();
+    // The Add Data wizard makes SEG-Y profiles of the SEG-Y datasets it adds.
+    TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName) -> TekKvObject * {
+        return CreateSegyProfile(ADatasetName, ADatasetName);
+    };
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
     TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {

@@ -7,9 +7,11 @@
 #include "kvBaseProject.h"
 #include "kvCamera.h"
 #include "kvDatasetManager.h"
+#include "kvDatasetSegy.h"
 #include "kvDatasetsInProgram.h"
 #include "kvErrors.h"
 #include "kvExtentMove.h"
+#include "kvFenceProfileSegy.h"
 #include "kvFilerEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManagerMenus.h"
@@ -38,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -392,6 +395,84 @@ TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
     ASSERT_NE(heads, nullptr);
     EXPECT_EQ(heads->ClassName(), QStringLiteral("TekKvSurface"));
     EXPECT_EQ(heads->DisplayName(), QStringLiteral("Heads"));
+    EXPECT_EQ(KalvoraSourceManager()->Count(), 1);
+    EXPECT_EQ(KalvoraDatasetManager()->Count(), 1);
+}
+
+TEST_F(MainWindow, AddDataCommandAddsASegyFileAsASegyProfileOfItsTraces)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no python3";
+    const QString segy = tmp.filePath(QStringLiteral("line 9.sgy"));
+    QString out;
+    if (kvtest::runProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sys, numpy as np, segyio\n"
+                 "spec = segyio.spec(); spec.samples = list(range(30)); spec.tracecount = 23; spec.format = 5\n"
+                 "with segyio.create(sys.argv[1], spec) as f:\n"
+                 "    for i in range(23):\n"
+                 "        f.header[i] = {segyio.su.sx: 570000 + 5 * i, segyio.su.sy: 6215050,"
+                 " segyio.su.cdpx: 570000 + 5 * i, segyio.su.cdpy: 6215050,"
+                 " segyio.su.gx: 570000 + 5 * i, segyio.su.gy: 6215050, segyio.su.scalco: 1}\n"
+                 "        f.trace[i] = np.sin(np.arange(30, dtype=np.float32) + i)\n"
+                 "with segyio.open(sys.argv[1], ignore_geometry=True) as f:\n"
+                 "    print(f.tracecount)\n"),
+             segy},
+            &out)
+        != 0)
+        GTEST_SKIP() << "segyio not available: " << out.toStdString();
+    const int traces = out.trimmed().toInt();
+    ASSERT_EQ(traces, 23);
+    // As the program starts: its datasets with the SEG-Y datasets, and its sources.
+    InstallDatasetsInProgram();
+    RegisterGeoDatasetClasses();
+    InstallSourcesInProgram();
+    struct Remove
+    {
+        ~Remove()
+        {
+            RemoveSourcesFromProgram();
+            RemoveDatasetsFromProgram();
+        }
+    } remove;
+    auto main = StartWithNewProject();
+    // The line lies in the project's extent.
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6214000, 6216000);
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled());
+    QString segyReason = QStringLiteral("not reached");
+    QString message;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({segy});
+        if (auto *rb = w->findChild<QRadioButton *>(QStringLiteral("rbSegyFile")))
+            segyReason = rb->isEnabled() && rb->isChecked() ? QString() : rb->toolTip();
+        w->NextClick();
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line 9"));
+        const bool ok = w->FinishClick();
+        message = w->LastMessage();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    add->trigger();
+    EXPECT_TRUE(segyReason.isEmpty()) << segyReason.toStdString();
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>();
+    ASSERT_EQ(profiles.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+    TekKvFenceProfileSegy *p = profiles[0];
+    EXPECT_EQ(p->DisplayName(), QStringLiteral("Line 9"));
+    EXPECT_EQ(p->SegyNodes().Count(), traces);
+    ASSERT_NE(p->SegyDataset(), nullptr);
+    auto *parent = dynamic_cast<TekKvObject *>(p->Parent());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->DisplayName(), QStringLiteral("Profiles"));
     EXPECT_EQ(KalvoraSourceManager()->Count(), 1);
     EXPECT_EQ(KalvoraDatasetManager()->Count(), 1);
 }

@@ -1,4 +1,5 @@
 #include "kvAddDataWizard.h"
+#include "kvDatasetTDVDialogs.h"
 #include "kvDatasetLogsDialogs.h"
 #include "kvWellDatasetDialog.h"
 
@@ -384,6 +385,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectSurface: page = BuildSurfacePage(); break;
         case wpSourceGerda: page = BuildGerdaPage(); break;
         case wpObjectODV: page = BuildODVPage(); break;
+        case wpObjectTDV: page = BuildTDVPage(); break;
         case wpObjectODVGenericSetup: page = BuildVisualPage(); break;
         case wpObjectLogs: page = BuildLogsPage(); break;
         case wpObjectLogsGeneric: page = BuildLogsTabularPage(); break;
@@ -1070,7 +1072,7 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
     case Ot::otXYZ: return needs("TekKvXYZPoints", TekKvDatasetType::dstTabular, QStringLiteral("Point sets"));
     case Ot::otWells: return needs("TekKvWells", TekKvDatasetType::dstWells, QStringLiteral("Wells"));
     case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, QStringLiteral("1D geophysical models"));
-    case Ot::otTDV: return QStringLiteral("2D geophysical model objects are not available in this version");
+    case Ot::otTDV: return needs("TekKvTDVModels", TekKvDatasetType::dstTDV, QStringLiteral("2D geophysical models"));
     case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, QStringLiteral("Well logs"));
     case Ot::otGraphs: return QStringLiteral("Graph objects are not available in this version");
     case Ot::otGrid3D: return QStringLiteral("3D grid objects are not available in this version");
@@ -1143,6 +1145,13 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
         }
         if (IsGerda(sub) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogs, true);
+        // 2D models of a table: their page and the visual page, titled for 2D
+        // models from then on; those of a GERDA database need neither.
+        if (IsGenericTable(sub) && kind == Ot::otTDV) {
+            FWizard->SetPageEnabled(wpObjectTDV, true);
+            FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
+            FWizard->SetTitle(wpObjectODVGenericSetup, QStringLiteral("2D Models Visual"));
+        }
         if (IsModelDB(sub) && kind == Ot::otProfile)
             FWizard->SetPageEnabled(wpObjectProfile, true);
         if (kind == Ot::otGrid && (sub == Sst::sstFileGRD || sub == Sst::sstFileASC))
@@ -1273,6 +1282,7 @@ void TfKalvoraAddDataWizard::CreateTempDataset()
     switch (kind) {
     case Ot::otGrid: type = TekKvDatasetType::dstGrid; break;
     case Ot::otODV: type = TekKvDatasetType::dstODV; break;
+    case Ot::otTDV: type = TekKvDatasetType::dstTDV; break;
     case Ot::otLogs: type = TekKvDatasetType::dstLogs; break;
     case Ot::otSegy: type = TekKvDatasetType::dstSegy; break;
     case Ot::otXYZ: type = TekKvDatasetType::dstTabular; break;
@@ -1395,7 +1405,7 @@ void TfKalvoraAddDataWizard::SourceFilesChosen(const QStringList &AFiles)
         QString reason;
         switch (k) {
         case fk3DGrid: reason = ObjectKindUnavailableReason(Ot::otGrid3D); break;
-        case fkERTXYZ: reason = ObjectKindUnavailableReason(Ot::otTDV); break;
+        case fkERTXYZ: reason = ObjectKindUnavailableReason(Ot::otTDV, Sst::sstRes2DInv); break;
         case fkLAS: reason = ObjectKindUnavailableReason(Ot::otLogs, Sst::sstLasFile_ASCII); break;
         case fkDXF: reason = ObjectKindUnavailableReason(Ot::otFreeformFile); break;
         case fkSegy: reason = ObjectKindUnavailableReason(Ot::otSegy); break;
@@ -1583,11 +1593,13 @@ void TfKalvoraAddDataWizard::SettingsEnter()
         ReadCSVPreview();
     }
     // Kinds this program cannot make are offered disabled, with the reason.
-    // A GERDA database gives 1D models and logs.
+    // A GERDA database gives 1D models, 2D models and logs.
     for (const auto &[group, gerda] :
          {std::pair{FAccessStandard, Sst::sstAccessGerda}, std::pair{FFirebirdStandard, Sst::sstFirebirdGerda}}) {
         QString why = ObjectKindUnavailableReason(Ot::otODV, gerda);
-        if (!why.isEmpty() && ObjectKindUnavailableReason(Ot::otLogs, gerda).isEmpty())
+        if (!why.isEmpty()
+            && (ObjectKindUnavailableReason(Ot::otLogs, gerda).isEmpty()
+                || ObjectKindUnavailableReason(Ot::otTDV, gerda).isEmpty()))
             why.clear();
         SetReason(group->button(0), why);
     }
@@ -2271,6 +2283,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         return w;
     }
     case Ot::otODV: return CreateODVModels(name, group);
+    case Ot::otTDV: return CreateTDVModels(name, group);
     case Ot::otLogs: return CreateLogs(name, group);
     case Ot::otSegy:
         return CreateSegyProfile(
@@ -2410,6 +2423,9 @@ void TfKalvoraAddDataWizard::CleanUp()
     if (FCleanedUp || FFinished)
         return;
     FCleanedUp = true;
+    // A sections source the 2D page's frame made for the dataset goes too.
+    if (FTDVFrame)
+        FTDVFrame->DropOwnSource();
     DeleteTmpDataset();
     DeleteTmpSource();
 }

@@ -43,6 +43,8 @@ class TekKvDataset;
 class TekKvObject;
 class TekWizardControl;
 class TfekKalvoraLogsDatasetFrame;
+class TfrKalvoraExtent;
+class TfrmTDVDatasetSourceFrame;
 class TqmColorBar;
 
 enum class TekObjectType {
@@ -188,6 +190,10 @@ private:
     QWidget *BuildGerdaPage();
     QWidget *BuildODVPage();
     QWidget *BuildVisualPage();
+    // 2D models of a table: WHERE, fixed extent and the dataset's sources.
+    QWidget *BuildTDVPage();
+    void TDVEnter();
+    bool TDVNext();
     QWidget *BuildLogsPage();
     QWidget *BuildLogsTabularPage();
     QWidget *BuildASCIIObjectPage();
@@ -221,6 +227,7 @@ private:
     TekKvObject *CreateODVModels(const QString &AName, const QString &AGroup);
     TekKvObject *CreateLogs(const QString &AName, const QString &AGroup);
     TekKvObject *CreateSegyProfile(const QString &AName, const QString &AGroup);
+    TekKvObject *CreateTDVModels(const QString &AName, const QString &AGroup);
     // Profiles of a model database: one profile or a whole profile group as
     // fence profiles, in the group "Profiles" (or the chosen one).
     QWidget *BuildProfilePage();
@@ -381,6 +388,11 @@ private:
     // ODV Models (editions).
     TODVEditionFrame *FEditionFrame = nullptr;
     std::unique_ptr<TDataSet> FDatasetExtentedEditions;
+    // TDV Models (2D).
+    QPlainTextEdit *mTDVWhere = nullptr;
+    QCheckBox *cbTDVExtentFixed = nullptr;
+    TfrKalvoraExtent *frTDVExtent = nullptr;
+    TfrmTDVDatasetSourceFrame *FTDVFrame = nullptr;
     // 1D Models Visual.
     TqmColorScale FColorScale;
     TqmColorBar *FColorBar = nullptr;

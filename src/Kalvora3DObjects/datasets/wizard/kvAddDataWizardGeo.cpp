@@ -13,6 +13,10 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetTDV.h"
+#include "kvDatasetTDVDialogs.h"
+#include "kvBoreholeDialogHelpers.h"
+#include "kvExtentFrame.h"
 #include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -25,6 +29,7 @@
 #include "kvSourceEditors.h"
 #include "kvSourceSegy.h"
 #include "kvSurface.h"
+#include "kvTDVModels.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "kvWizardControl.h"
@@ -43,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -140,6 +146,10 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     // version does not have; those of GERDA databases are read by edition.
     if (AKind == Ot::otODV && !IsGerdaSub(ASubType))
         return QStringLiteral("1D geophysical models can be added from GERDA databases only in this version");
+    // 2D models of other tables and files need pages of their own.
+    if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT)
+        return QStringLiteral(
+            "2D geophysical models can be added from GERDA databases and CSV tables only in this version");
     return QString();
 }
 
@@ -179,6 +189,29 @@ QWidget *TfKalvoraAddDataWizard::BuildODVPage()
     FEditionFrame = new TODVEditionFrame(page);
     FEditionFrame->setObjectName(QStringLiteral("frODVEditions"));
     l->addWidget(FEditionFrame);
+    return page;
+}
+
+QWidget *TfKalvoraAddDataWizard::BuildTDVPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    l->addWidget(new QLabel(QStringLiteral("Additional \"WHERE\" conditions (optional)"), page));
+    mTDVWhere = new QPlainTextEdit(page);
+    mTDVWhere->setObjectName(QStringLiteral("mTDVWhere"));
+    l->addWidget(mTDVWhere);
+    cbTDVExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), page);
+    cbTDVExtentFixed->setObjectName(QStringLiteral("cbTDVExtentFixed"));
+    l->addWidget(cbTDVExtentFixed);
+    frTDVExtent = new TfrKalvoraExtent(page);
+    frTDVExtent->setObjectName(QStringLiteral("frTDVExtent"));
+    frTDVExtent->gbMapping->setTitle(QStringLiteral("Extent"));
+    frTDVExtent->SetEnabled(false);
+    l->addWidget(frTDVExtent);
+    FTDVFrame = new TfrmTDVDatasetSourceFrame(page);
+    FTDVFrame->setObjectName(QStringLiteral("frTDVSource"));
+    l->addWidget(FTDVFrame);
+    connect(cbTDVExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frTDVExtent->SetEnabled(AOn); });
     return page;
 }
 
@@ -349,6 +382,8 @@ void TfKalvoraAddDataWizard::WireGeophysicsEvents()
     FWizard->Events(wpObjectODV).Enter = [this] { ODVEnter(); };
     FWizard->Events(wpObjectODV).Next = [this] { return ODVNext(); };
     FWizard->Events(wpObjectODVGenericSetup).Enter = [this] { VisualEnter(); };
+    FWizard->Events(wpObjectTDV).Enter = [this] { TDVEnter(); };
+    FWizard->Events(wpObjectTDV).Next = [this] { return TDVNext(); };
     FWizard->Events(wpObjectLogs).Enter = [this] { LogsEnter(); };
     FWizard->Events(wpObjectLogs).Next = [this] { return LogsNext(); };
     FWizard->Events(wpObjectLogsGeneric).Enter = [this] { LogsTabularEnter(); };
@@ -449,10 +484,51 @@ void TfKalvoraAddDataWizard::ConfigureODVDataset()
 }
 
 // ---------------------------------------------------------------------------
+// TDV Models (2D): the dataset's WHERE text, fixed extent and sources
+
+void TfKalvoraAddDataWizard::TDVEnter()
+{
+    auto *ds = dynamic_cast<TekKvDatasetTDV *>(TmpDataset());
+    if (!ds)
+        return;
+    ds->SetSourceName(FTmpSourceName);
+    cbTDVExtentFixed->setChecked(ds->ExtentIsFixed());
+    frTDVExtent->InitControls(ds->ExtentIsFixed() ? ds->ExtentFixed() : SceneExtentNow());
+    frTDVExtent->SetEnabled(cbTDVExtentFixed->isChecked());
+    kvbhdlg::DelimitedToMemo(mTDVWhere, ds->SQLWhere);
+    FTDVFrame->Initialize(ds, FTmpSource);
+}
+
+bool TfKalvoraAddDataWizard::TDVNext()
+{
+    auto *ds = dynamic_cast<TekKvDatasetTDV *>(TmpDataset());
+    if (!ds) {
+        const QString why = ObjectKindUnavailableReason(Ot::otTDV, GetChosenSourceSubType());
+        Refuse(why.isEmpty() ? QStringLiteral("The dataset of the 2D models could not be made") : why);
+        return false;
+    }
+    if (cbTDVExtentFixed->isChecked() && frTDVExtent->Populated() && !frTDVExtent->ValidateMinMax())
+        return false;
+    ds->SetExtentIsFixed(cbTDVExtentFixed->isChecked());
+    frTDVExtent->ReadControls(ds->ExtentFixed());
+    ds->SQLWhere = kvbhdlg::MemoToDelimited(mTDVWhere);
+    return FTDVFrame->DoValidate();
+}
+
+// ---------------------------------------------------------------------------
 // 1D Models Visual
 
 void TfKalvoraAddDataWizard::VisualEnter()
 {
+    if (dynamic_cast<TekKvDatasetTDV *>(TmpDataset())) {
+        // 2D models colour by the direct-current resistivity scale.
+        FColorScale.InitPredefined(QStringLiteral("DC Mean Resistivity"));
+        FColorBar->SetColorScale(&FColorScale);
+        FColorBar->AdjustMinMaxToScale();
+        bPreviewSQL->hide();
+        bPreviewData->hide();
+        return;
+    }
     // The user's default scale (saved from the colour scale editor), else the
     // resistivity scale of 1D models.
     bool loaded = false;
@@ -828,6 +904,23 @@ TekKvObject *TfKalvoraAddDataWizard::CreateLogs(const QString &AName, const QStr
     if (!l->RefreshData())
         throw kv::EKvError(QStringLiteral("The logs could not be read from ") + FTmpSourceName);
     return l;
+}
+
+TekKvObject *TfKalvoraAddDataWizard::CreateTDVModels(const QString &AName, const QString &AGroup)
+{
+    auto *d = dynamic_cast<TekKvDatasetTDV *>(TmpDataset());
+    if (!d)
+        throw kv::EKvError(QStringLiteral("The dataset of the 2D models is not a 2D model dataset"));
+    // Made and hung from the terrain as the sections object makes itself,
+    // then coloured by the wizard's scale and read again.
+    TekKvTDVModels *o = CreateTDVModelsObject(FParentObject, d->DatasetName(), AName);
+    FCreatedObject = o;
+    o->SetSilentDisplayName(AName);
+    o->ColorScale()->Assign(&FColorScale);
+    PlaceObject(o, AGroup);
+    if (!o->RefreshData() || o->ModelCount() == 0)
+        throw kv::EKvError(QStringLiteral("No 2D models could be read from ") + FTmpSourceText);
+    return o;
 }
 
 TekKvObject *TfKalvoraAddDataWizard::CreateSegyProfile(const QString &AName, const QString &AGroup)

@@ -7,6 +7,7 @@
 // segyio read, or is refused on its page with nothing left behind.
 #include "LogsFixture.h"
 #include "ODVFixture.h"
+#include "TDVFixture.h"
 #include "WizardSupport.h"
 
 #include "kvDatasetLogs.h"
@@ -14,12 +15,15 @@
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
 #include "kvDatasetSegy.h"
+#include "kvDatasetTDV.h"
+#include "kvDatasetTDVDialogs.h"
 #include "kvFenceProfile.h"
 #include "kvLogs.h"
 #include "kvODVModels.h"
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
 #include "kvSqlConnection.h"
+#include "kvTDVModels.h"
 #include "kvASCIISourceSettingsForm.h"
 #include "kvSourceEditors.h"
 #include "kvConvertedFiles.h"
@@ -228,6 +232,92 @@ TEST_F(GerdaModelsWizard, OneEditionGivesOnlyItsModelsAndCancelLeavesNothing)
     std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(Summary(models[0]), want);
+}
+
+// ---------------------------------------------------------------------------
+// 2D models of a GERDA database
+
+class GerdaSectionsWizard : public wizardtest::ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        RegisterTDVModelsKvObjectClasses();
+        file = work.filePath("sections.sqlite");
+        TSqlConnection conn;
+        conn.SetDatabaseName(file);
+        conn.Open();
+        QString err;
+        ASSERT_TRUE(tdvfixture::Load(conn.Database(), tdvfixture::Engine::SQLite, &err)) << err.toStdString();
+        conn.Close();
+    }
+    TqmExtent Extent() const override
+    {
+        return TqmExtent(tdvfixture::MinX, tdvfixture::MaxX, tdvfixture::MinY, tdvfixture::MaxY);
+    }
+    // Local Source, Access kind, GERDA, the GERDA page and its 2D choice.
+    void ToFinish(Driver &d, kvtest::TAnswers &AAnswers)
+    {
+        d.ToLocalSource(AAnswers, file);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        d.Click("rbAccessGerda");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceGerda);
+        d.Click("rbGerda1");
+        ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpFinish);
+    }
+    QString file;
+};
+
+TEST_F(GerdaSectionsWizard, TwoDModelsBecomeASectionsObjectWithSqlitesCountsAndCancelLeavesNothing)
+{
+    // Every section with a cell in the scene extent, with all its cells.
+    const QString want =
+        Sqlite(file, QStringLiteral("SELECT COUNT(DISTINCT MODEL) || '|' || COUNT(*) FROM TDVCELL WHERE MODEL IN "
+                                    "(SELECT MODEL FROM TDVCELL WHERE XUTM BETWEEN %1 AND %2 AND YUTM BETWEEN %3 "
+                                    "AND %4);")
+                         .arg(tdvfixture::MinX, 0, 'f', 2)
+                         .arg(tdvfixture::MaxX, 0, 'f', 2)
+                         .arg(tdvfixture::MinY, 0, 'f', 2)
+                         .arg(tdvfixture::MaxY, 0, 'f', 2));
+    ASSERT_EQ(want, "2|10");
+    kvtest::TAnswers answers;
+    {
+        W wizard;
+        Driver d(wizard);
+        ToFinish(d, answers);
+        d.Type("leObjectName", "Cancelled sections");
+        wizard.CancelClick();
+    }
+    EXPECT_EQ(Sources().Count(), 0);
+    EXPECT_EQ(Datasets().Count(), 0);
+    EXPECT_TRUE(Objects<TekKvTDVModels>().empty());
+
+    W wizard;
+    Driver d(wizard);
+    ToFinish(d, answers);
+    EXPECT_EQ(wizard.Wizard()->Route(),
+              QStringList({"Welcome", "Start", "Local Source", "Source Settings", "GERDA Database", "Finish"}));
+    EXPECT_EQ(d.Child<QComboBox>("cboGroup")->currentText(), "Data");
+    d.Type("leObjectName", "GERDA sections");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    const std::vector<TekKvTDVModels *> objects = Objects<TekKvTDVModels>();
+    ASSERT_EQ(objects.size(), 1u);
+    TekKvTDVModels *o = objects[0];
+    EXPECT_EQ(QStringLiteral("%1|%2").arg(o->ModelCount()).arg(o->CellCount()), want);
+    EXPECT_EQ(o->DisplayName(), "GERDA sections");
+    EXPECT_TRUE(o->ColorScale()->IdenticalTo(&wizard.ColorScale()));
+    auto *parent = dynamic_cast<TekKvObject *>(o->Parent());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->DisplayName(), "Data");
+    auto *ds = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(o->DatasetName()));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->SourceMode(), TekKvSourceModeTDV::smtGerda);
+    EXPECT_EQ(Sources().Count(), 1);
+    EXPECT_EQ(Datasets().Count(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -449,6 +539,80 @@ TEST_F(FileKindsWizard, LogsOfACsvTableBecomeALogsObjectWithTheSqliteCounts)
     ASSERT_NE(ds, nullptr);
     EXPECT_FALSE(ds->ZIsDepth);
     EXPECT_TRUE(ds->TmpLogValues().isEmpty()) << "the temporary value list is cleared at Finish";
+}
+
+TEST_F(FileKindsWizard, TwoDModelsOfACsvTableGoThroughTheirPagesAndHaveSqlitesCounts)
+{
+    RegisterTDVModelsKvObjectClasses();
+    // Sections one a row of cells: S1 and S2 inside the extent, S3 outside.
+    QByteArray text = "MID;DIST;X;Y;DEPTH;RHO\n";
+    const struct
+    {
+        const char *Id;
+        int X, Y, Cells;
+    } sections[] = {{"S1", 1100, 5500, 4}, {"S2", 1300, 5700, 3}, {"S3", 3000, 5500, 5}};
+    for (const auto &sec : sections)
+        for (int c = 0; c < sec.Cells; ++c)
+            for (int depth : {5, 15})
+                text += QByteArray(sec.Id) + ';' + QByteArray::number(50 * c) + ';' + QByteArray::number(sec.X + 50 * c)
+                        + ';' + QByteArray::number(sec.Y) + ';' + QByteArray::number(depth) + ';'
+                        + QByteArray::number(10 + c + depth) + '\n';
+    const QString csv = work.filePath("sections.csv");
+    kvtest::writeFile(csv, text);
+    const QString want =
+        SqlCsv(csv, ";",
+               "SELECT COUNT(DISTINCT MID) || '|' || COUNT(*) FROM t WHERE 0 + X BETWEEN 1000 AND 2000 AND 0 + Y "
+               "BETWEEN 5000 AND 6000;");
+    ASSERT_EQ(want, "2|14");
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, csv);
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpSourceCSV);
+    d.Click("rbCSVKind5");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectTDV);
+    // The fixed extent is edited only while it is checked.
+    EXPECT_FALSE(d.Child<QCheckBox>("cbTDVExtentFixed")->isChecked());
+    // Without fields the frame keeps the page.
+    answers.Texts.clear();
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(d.Page(), W::wpObjectTDV);
+    EXPECT_EQ(answers.Texts.join('|'), "Field definitions for data are missing");
+    OnNextDialog<TfKalvoraDatasetTDVTabularEditor>([](TfKalvoraDatasetTDVTabularEditor *f) {
+        auto pick = [](QComboBox *c, const char *AName) { c->setCurrentIndex(c->findText(AName)); };
+        f->Frame->chkID->setChecked(true);
+        pick(f->Frame->cbbID, "MID");
+        f->Frame->chUTMs->setChecked(true);
+        pick(f->Frame->cbbX, "X");
+        pick(f->Frame->cbbY, "Y");
+        pick(f->Frame->cbbValue, "RHO");
+        pick(f->Frame->cbbDistance, "DIST");
+        pick(f->Frame->cbbDepth, "DEPTH");
+        f->bOK->click();
+    });
+    auto *frame = static_cast<TfrmTDVDatasetSourceFrame *>(d.Child<QWidget>("frTDVSource"));
+    ASSERT_NE(frame, nullptr);
+    frame->bSetFieldsLayers->click();
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+    EXPECT_EQ(d.Title(), "2D Models Visual");
+    EXPECT_EQ(wizard.ColorScale().Name(), "DC Mean Resistivity");
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings", "CSV File",
+                                                     "TDV Models", "2D Models Visual", "Finish"}));
+    d.Type("leObjectName", "CSV sections");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    const std::vector<TekKvTDVModels *> objects = Objects<TekKvTDVModels>();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(QStringLiteral("%1|%2").arg(objects[0]->ModelCount()).arg(objects[0]->CellCount()), want);
+    EXPECT_TRUE(objects[0]->ColorScale()->IdenticalTo(&wizard.ColorScale()));
+    auto *ds = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(objects[0]->DatasetName()));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->DatasetTDVFieldInfo()->FieldNameID, "MID");
 }
 
 TEST_F(FileKindsWizard, LogsOutOfOrderOrInDepthsWithoutTerrainAreRefusedOnTheirPage)
