@@ -43,6 +43,7 @@
 #include "kvSqlConnection.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
+#include "kvUserQuestion.h"
 #include "kvMaterialEditor.h"
 #include "kvGridEditor.h"
 #include "qmSpatialIndex.h"

@@ -2,6 +2,7 @@
 
 #include "kvCylinders.h"
 #include "kvFence.h"
+#include "kvFenceProfile.h"
 
 #include <cmath>
 
