@@ -92,8 +92,8 @@ std::string Check(const std::vector<Pt> &P, const TDelaunay &D, int AExpectedUse
     const int G = std::max(1, int(std::sqrt(double(P.size()) / 2)));
     const double cw = (maxx - minx) / G + 1e-12, ch = (maxy - miny) / G + 1e-12;
     std::vector<std::vector<int>> grid(std::size_t(G) * G);
-    auto cellX = [&](double x) { return std::clamp(int((x - minx) / cw), 0, G - 1); };
-    auto cellY = [&](double y) { return std::clamp(int((y - miny) / ch), 0, G - 1); };
+    auto cellX = [&](double x) { return int(std::clamp((x - minx) / cw, 0.0, double(G - 1))); };
+    auto cellY = [&](double y) { return int(std::clamp((y - miny) / ch, 0.0, double(G - 1))); };
     for (int i = 0; i < int(P.size()); ++i)
         grid[std::size_t(cellY(P[i].Y)) * G + std::size_t(cellX(P[i].X))].push_back(i);
     for (int t = 0; t < T; ++t) {
