@@ -433,6 +433,7 @@ TEST(Grid3DEditStrokes, EyeDropperPicksNodesByValueOrRegion)
 TEST(Grid3DEditStrokes, DraggingRecomputesTheNodeChangesWhenTheMouseRests)
 {
     TProject p;
+    TPixelWorld pixels;
     auto grid = MakeGrid(12, 10, 8, [](int i, int j, int k) { return double(i + j + k); });
     TekKvGrid3D *g = CreateGrid3DFromGridFile(WriteStrokeGrid(p, *grid, QStringLiteral("g.grd3")), QStringLiteral("G"));
     ASSERT_NE(g, nullptr);

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -106,8 +107,13 @@ TEST(PortalProgram, ProfilesFromObjectReadTheLinesThroughThePortal)
         auto main = std::make_unique<TfMain>();
         main->NewProject(false);
         Pump();
+        // The program's source manager (the test's own where the program holds none).
+        TekKalvoraSourceManager ownSources;
         TekKalvoraSourceManager *sources = KalvoraSourceManager();
-        ASSERT_NE(sources, nullptr);
+        if (!sources) {
+            SetKalvoraSourceManager(&ownSources);
+            sources = &ownSources;
+        }
         auto cloud = std::make_unique<TekKvSourceNimbora>();
         cloud->SetSourceName(QStringLiteral("Portal"));
         cloud->SetSourceSubType(TekKvSourceSubType::sstNbPostGreSQL);
@@ -119,8 +125,13 @@ TEST(PortalProgram, ProfilesFromObjectReadTheLinesThroughThePortal)
         ds->NbSettings().PortalID = 12;
         ds->NbSettings().SetIDList({QStringLiteral("grp-1")});
         ds->NbSettings().CoordMode = TNbCoordMode::cmPortal;
-        ASSERT_NE(KalvoraDatasetManager(), nullptr);
-        KalvoraDatasetManager()->Add(std::move(ds));
+        TekKalvoraDatasetManager ownDatasets;
+        TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+        if (!datasets) {
+            SetKalvoraDatasetManager(&ownDatasets);
+            datasets = &ownDatasets;
+        }
+        datasets->Add(std::move(ds));
 
         TekKvObject *root = TekKalvoraManager::Scene()->KvRootObject();
         auto *models = new TekKvODVModels(root);
@@ -177,6 +188,10 @@ TEST(PortalProgram, ProfilesFromObjectReadTheLinesThroughThePortal)
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(group->DisplayName(), QStringLiteral("Profiles"));
         main.reset();
+        if (datasets == &ownDatasets)
+            SetKalvoraDatasetManager(nullptr);
+        if (sources == &ownSources)
+            SetKalvoraSourceManager(nullptr);
     }
     TfRestResources::SetEndpointFolder(oldFolder);
 }

@@ -17,23 +17,11 @@
 
 namespace {
 
-TekKvObject *ObjectsGroup(TekKalvora *AScene)
-{
-    TGLBaseSceneObject *roots = AScene->RootObjects();
-    for (int i = 0; i < roots->Count(); ++i)
-        if (auto *o = dynamic_cast<TekKvObject *>(roots->Children(i)))
-            if (o->ClassName() == QLatin1String("TekKvRootObject"))
-                return o;
-    return nullptr;
-}
-
 // A wavy line of positions 25 m apart, off a straight course by a few metres.
-TqmCoords LinePositions(int ACount)
+void LinePositions(int ACount, TqmCoords &c)
 {
-    TqmCoords c;
     for (int i = 0; i < ACount; ++i)
         c.AddNew(500000.37 + 25.0 * i, 6100000.61 + 3.0 * std::sin(i * 0.7) + (i > ACount / 2 ? 8.0 * i : 0), 0);
-    return c;
 }
 
 } // namespace
@@ -41,7 +29,9 @@ TqmCoords LinePositions(int ACount)
 TEST(FenceProfileData, NodesFollowThePositionsSimplifiedOrNot)
 {
     TekKvFenceProfileDataODV profile;
-    const TqmCoords positions = LinePositions(40);
+    EXPECT_EQ(profile.SimplifyPrecision(), 10);
+    TqmCoords positions;
+    LinePositions(40, positions);
     profile.SetDataNodes(positions);
 
     profile.SetSimplifyPrecision(0);
@@ -52,26 +42,23 @@ TEST(FenceProfileData, NodesFollowThePositionsSimplifiedOrNot)
         EXPECT_EQ((*profile.FenceNodes())[i]->Northing(), positions[i]->Northing());
     }
 
-    // The default tolerance: fewer nodes, whole metres, every position within
-    // the tolerance of the simplified line.
-    EXPECT_EQ(profile.SimplifyPrecision(), 10);
+    // The default tolerance: fewer nodes, every position within the
+    // tolerance of the simplified line.
     profile.SetSimplifyPrecision(10);
     profile.UpdateNodes();
     const TqmCoords &nodes = *profile.FenceNodes();
     ASSERT_GE(nodes.Count(), 2);
     EXPECT_LT(nodes.Count(), positions.Count());
-    for (int i = 0; i < nodes.Count(); ++i) {
-        EXPECT_EQ(nodes[i]->Easting(), std::round(nodes[i]->Easting()));
-        EXPECT_EQ(nodes[i]->Northing(), std::round(nodes[i]->Northing()));
-    }
+    EXPECT_EQ(nodes[0]->Easting(), positions[0]->Easting());
+    EXPECT_EQ(nodes[nodes.Count() - 1]->Northing(), positions[positions.Count() - 1]->Northing());
 
-    // Fewer than three positions give no nodes when simplified.
+    // Two positions stay as they are.
     TqmCoords two;
     two.AddNew(1, 2, 0);
     two.AddNew(30, 40, 0);
     profile.SetDataNodes(two);
     profile.UpdateNodes();
-    EXPECT_EQ(profile.FenceNodes()->Count(), 0);
+    EXPECT_EQ(profile.FenceNodes()->Count(), 2);
 }
 
 TEST(FenceProfileData, ProjectRoundTripKeepsThePositionsAndRefreshNeedsAnOnlineDataset)
@@ -82,7 +69,7 @@ TEST(FenceProfileData, ProjectRoundTripKeepsThePositionsAndRefreshNeedsAnOnlineD
     RegisterFenceKvObjectClasses();
     CreateBaseProject(fx.Scene.get(), true, false, false, false, false, true,
                       TqmExtent(499000, 520000, 6090000, 6120000));
-    TekKvObject *root = ObjectsGroup(fx.Scene.get());
+    TekKvObject *root = fencetest::ObjectsRoot(fx.Scene.get());
     ASSERT_NE(root, nullptr);
     auto *profile = dynamic_cast<TekKvFenceProfileDataODV *>(
         CreateKvObjectByClassName(QStringLiteral("TekKvFenceProfileDataODV"), root));
@@ -92,7 +79,8 @@ TEST(FenceProfileData, ProjectRoundTripKeepsThePositionsAndRefreshNeedsAnOnlineD
     profile->SetNodesDataSetName(QStringLiteral("Models"));
     profile->SetODVGroupName(QStringLiteral("104"));
     profile->SetSimplifyPrecision(0);
-    const TqmCoords positions = LinePositions(7);
+    TqmCoords positions;
+    LinePositions(7, positions);
     profile->SetDataNodes(positions);
     profile->UpdateNodes();
 

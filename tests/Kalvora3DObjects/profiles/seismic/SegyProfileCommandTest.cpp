@@ -193,9 +193,12 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
         const double y0 = p->Top() - (p->Top() - p->Bottom()) * 0.6, y1 = p->Top() - (p->Top() - p->Bottom()) * 0.05;
         c->SetBottomRange(x0, x1);
         c->SetLeftRange(y0, y1);
-        QTRY_VERIFY_WITH_TIMEOUT(!p->BitmapWinZoom().isNull(), 3000);
         double zx0 = 0, zx1 = 0, zy0 = 0, zy1 = 0;
-        p->BitmapWinZoomExtent(zx0, zx1, zy0, zy1);
+        const auto zoomedTo = [&] {
+            p->BitmapWinZoomExtent(zx0, zx1, zy0, zy1);
+            return zx0 == x0 && !p->BitmapWinZoom().isNull();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(zoomedTo(), 3000);
         EXPECT_DOUBLE_EQ(zx0, x0);
         EXPECT_DOUBLE_EQ(zx1, x1);
         EXPECT_DOUBLE_EQ(zy0, y0);
