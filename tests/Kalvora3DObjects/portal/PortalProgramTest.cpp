@@ -60,12 +60,13 @@ void Pump()
 
 // Fills the login dialog once it is shown: first without a password (refused
 // by the dialog itself), then with the password the server accepts.
-void AnswerLoginDialog(QStringList &ASeen)
+void AnswerLoginDialog(QStringList &ASeen, int ATries = 100)
 {
-    QTimer::singleShot(50, [&ASeen] {
+    QTimer::singleShot(50, [&ASeen, ATries] {
         auto *dialog = dynamic_cast<TFrmPortalLogin *>(QApplication::activeModalWidget());
         if (!dialog) {
-            AnswerLoginDialog(ASeen);
+            if (ATries > 1)
+                AnswerLoginDialog(ASeen, ATries - 1);
             return;
         }
         ASeen << dialog->windowTitle() << dialog->lPortal->text() << dialog->eEmail->text()
