@@ -332,7 +332,7 @@ TEST(LogChartsXml, DefinitionsWrittenAndReadBackEqual)
 }
 
 // An older chart stream in its text form, as older projects carry it.
-const char *kOldStream = R"(object TChart
+const char *kOldStream = R"(object LogChart: TekKvLogChart
   Left = 0
   Top = 0
   Width = 400
@@ -444,13 +444,13 @@ TEST(LogChartsXml, UnreadableStreamsGiveDefaults)
         const char *Name;
         QByteArray Text;
     } cases[] = {
-        {"binary form", QByteArray("TPF0\x06TChart", 11)},
+        {"binary form", QByteArray("TPF0\x08LogChart", 13)},
         {"cut short", QByteArray(kOldStream).left(300)},
         {"not a chart", "Hello, world"},
         {"empty", ""},
-        {"unclosed string", "object TChart\n  Title.Text.Strings = (\n    'Gamma)\nend\n"},
+        {"unclosed string", "object LogChart\n  Title.Text.Strings = (\n    'Gamma)\nend\n"},
         {"our root, no version", "<LogChartDefinition><Title Text=\"x\"/></LogChartDefinition>"},
-        {"deep nesting", QByteArray("object A: TChart\n").repeated(100)},
+        {"deep nesting", QByteArray("object A: TekKvLogChart\n").repeated(100)},
     };
     for (const Case &c : cases) {
         TekKvLogChartDef d;
