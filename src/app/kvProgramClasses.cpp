@@ -29,6 +29,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
+#include "kvLogChart.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -378,6 +379,8 @@ void RegisterProgramClasses()
             node->SelectInOnObjectManager();
     };
     RegisterLogsKvObjectClasses();
+    // The log pictures are painted by the log charts.
+    InstallLogChartsUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {

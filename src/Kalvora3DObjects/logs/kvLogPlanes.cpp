@@ -1,5 +1,5 @@
-// The pictures of the logs: one column per chart series painted into the
-// shared bitmap, copied to a plane that hangs from the log top beside the
+// The charts prepared for one log, and the pictures of the logs: the 3D
+// charts painted side by side into the shared bitmap, copied to a plane that hangs from the log top beside the
 // log, exists only near the camera and turns to it about the vertical axis.
 #include "kvLogs.h"
 
@@ -15,80 +15,142 @@
 #include "qmUtils.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
+// ================================================================= the charts
 
-// Pixels above the plotting area (the series title) and below it.
-constexpr int kTitleMargin = 16;
-constexpr int kBottomMargin = 4;
+TekKvLogs::TLogChartPainter &TekKvLogs::ChartPainter()
+{
+    static TLogChartPainter painter;
+    return painter;
+}
 
-} // namespace
+void TekKvLog::PrepareCharts3D()
+{
+    if (!KvLogs)
+        return;
+    TekKvLogCharts &charts = KvLogs->Charts3D();
+    for (int k = 0; k < charts.Count(); ++k)
+        PrepareChart(*charts.Items(k), k, charts.Count(), LogDepth);
+}
 
-// ================================================================= one log
+void TekKvLog::PrepareChartsPrint()
+{
+    if (!KvLogs)
+        return;
+    TekKvLogCharts &charts = KvLogs->ChartsPrint();
+    const double d = KvLogs->PrintSameDepthUse ? KvLogs->PrintSameDepth : double(LogDepth);
+    for (int k = 0; k < charts.Count(); ++k)
+        PrepareChart(*charts.Items(k), k, charts.Count(), d);
+}
+
+void TekKvLog::PrepareChart(TekKvLogChartDef &AChart, int AIndex, int ACount, double ADepth)
+{
+    if (!(LogDepth > 0)) {
+        for (TekKvLogChartSeries &s : AChart.Series)
+            s.Points.clear();
+        return;
+    }
+    TekKvLogChartAxis &left = AChart.LeftAxis, &right = AChart.RightAxis;
+    left.Automatic = right.Automatic = false;
+    if (KvLogs->ZScaleMode == TekKvZScaleMode::zsmDepth) {
+        left.Inverted = true;
+        right.Inverted = false;
+        left.Minimum = 0;
+        left.Maximum = ADepth;
+        right.Minimum = Elevation - left.Maximum;
+        right.Maximum = Elevation;
+    } else {
+        left.Inverted = false;
+        right.Inverted = true;
+        left.Minimum = Elevation - ADepth;
+        left.Maximum = Elevation;
+        right.Minimum = 0;
+        right.Maximum = left.Maximum - left.Minimum;
+    }
+    SetupChartAxes(AChart, AIndex, ACount);
+    FillSeries(AChart);
+}
+
+void TekKvLog::SetupChartAxes(TekKvLogChartDef &AChart, int AIndex, int ACount)
+{
+    const bool depth = KvLogs->ZScaleMode == TekKvZScaleMode::zsmDepth;
+    AChart.LeftAxis.Title = depth ? KvLogs->VertTitleDepth : KvLogs->VertTitleElev;
+    AChart.RightAxis.Title = depth ? KvLogs->VertTitleElev : KvLogs->VertTitleDepth;
+    AChart.LeftAxis.TitleVisible = false;
+    AChart.LeftAxis.LabelsVisible = AIndex == 0;
+    const bool right = AIndex == ACount - 1 && KvLogs->ShowRightAxis;
+    AChart.RightAxis.Visible = right;
+    AChart.RightAxis.LabelsVisible = right;
+    if (TekKvLogs::ChartIsEmpty(AChart))
+        AChart.TitleText = QStringLiteral(" ");
+    else if ((AChart.TitleText.isEmpty() || AChart.TitleText == QLatin1String(" ")) && AChart.SeriesCount() == 3)
+        AChart.TitleText = AChart.Series[2].Title;
+}
+
+void TekKvLog::FillSeries(TekKvLogChartDef &AChart)
+{
+    const bool depth = KvLogs->ZScaleMode == TekKvZScaleMode::zsmDepth;
+    for (const TekKvLogValues &values : LogValuesList) {
+        TekKvLogChartSeries *s = AChart.GetSeries(values.SeriesName);
+        if (!s)
+            continue;
+        s->Points.clear();
+        s->Points.reserve(values.Items.size());
+        for (const TekKvLogValue &v : values.Items)
+            s->Points.emplace_back(double(v.Value), depth ? double(v.Depth) : Elevation - double(v.Depth));
+    }
+}
+
+// ================================================================= the picture
 
 void TekKvLog::PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const
 {
     AMarginTop = AMarginBot = 0;
-    const int charts = KvLogs ? int(KvLogs->SeriesNames.size()) : 0;
-    if (!(LogDepth > 0) || AResolH <= 0 || AResolW <= 0 || charts == 0)
+    if (!KvLogs)
         return;
-    const int w = AResolW / charts;
+    const_cast<TekKvLog *>(this)->PrepareCharts3D();
+    TekKvLogCharts &charts = KvLogs->Charts3D();
+    const int n = charts.Count();
+    if (!(LogDepth > 0) || AResolH <= 0 || AResolW <= 0 || n == 0)
+        return;
+    const int w = AResolW / n;
     ABitmap = QImage(AResolW, AResolH, QImage::Format_ARGB32);
     ABitmap.fill(Qt::white);
-    if (w <= 0)
+    const TekKvLogs::TLogChartPainter &painter = TekKvLogs::ChartPainter();
+    if (w <= 0 || !painter)
         return;
-    const int mt = std::min(kTitleMargin, AResolH / 4), mb = std::min(kBottomMargin, AResolH / 8);
-    const double plotH = AResolH - mt - mb;
     QPainter p(&ABitmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QFont font = p.font();
-    font.setPixelSize(std::max(6, mt - 4));
-    p.setFont(font);
-    for (int k = 0; k < charts; ++k) {
-        const QRect column(k * w, 0, w, AResolH);
-        const QRect plot(column.left() + 2, mt, w - 4, int(plotH));
-        p.setPen(Qt::black);
-        p.drawText(QRect(column.left(), 0, w, mt), Qt::AlignCenter, KvLogs->SeriesNames[k]);
-        p.drawRect(plot);
-        const TekKvLogValues *series = nullptr;
-        for (const TekKvLogValues &v : LogValuesList)
-            if (v.SeriesName == KvLogs->SeriesNames[k]) {
-                series = &v;
-                break;
-            }
-        if (!series || series->Items.empty())
+    for (int k = 0; k < n; ++k) {
+        TekKvLogChartDef &chart = *charts.Items(k);
+        const bool selected = chart.Selected;
+        chart.Selected = false;
+        QImage picture;
+        QRect plot;
+        bool painted = false;
+        try {
+            painted = painter(chart, w, AResolH, picture, plot);
+        } catch (...) {
+            LogCaughtOnce(QStringLiteral("TekKvLog"), QStringLiteral("PaintBitmap"));
+        }
+        chart.Selected = selected;
+        if (!painted || picture.isNull())
             continue;
-        float lo = series->Items.front().Value, hi = lo;
-        for (const TekKvLogValue &v : series->Items) {
-            lo = std::min(lo, v.Value);
-            hi = std::max(hi, v.Value);
-        }
-        const double span = hi > lo ? hi - lo : 1.0;
-        QPainterPath path;
-        bool first = true;
-        for (const TekKvLogValue &v : series->Items) {
-            const double x = plot.left() + (v.Value - lo) / span * plot.width();
-            const double y = mt + v.Depth / LogDepth * plotH;
-            if (first)
-                path.moveTo(x, y);
-            else
-                path.lineTo(x, y);
-            first = false;
-        }
-        p.setPen(QPen(QColor(0, 0, 160), 1));
-        p.drawPath(path);
+        p.drawImage(QRect(k * w, 0, w, AResolH), picture);
+        const double scale = double(AResolH) / picture.height();
+        AMarginTop = int(plot.top() * scale);
+        AMarginBot = int((picture.height() - (plot.top() + plot.height())) * scale);
     }
-    AMarginTop = mt;
-    AMarginBot = mb;
 }
 
 void TekKvLog::UpdateCharts3D(bool AUpdatePlane)
 {
-    if (!AUpdatePlane || !KvLogs)
+    if (!KvLogs)
+        return;
+    PrepareCharts3D();
+    if (!AUpdatePlane)
         return;
     TGLDummyCube *group = KvLogs->GLLogs();
     if (!GLNode) {
@@ -120,8 +182,18 @@ void TekKvLog::UpdateCharts3D(bool AUpdatePlane)
     int mt = 0, mb = 0;
     QImage &bitmap = KvLogs->Bitmap();
     bitmap = QImage();
-    if (LogDepth > 0)
+    if (LogDepth > 0) {
         PaintBitmap(W, Hp, bitmap, mt, mb);
+        // A shallow log's picture can be too low for the charts' title and
+        // labels: then it is made taller by them, so its plotting area keeps
+        // the rows the depth asks for.
+        for (int grow = 0; grow < 3 && !bitmap.isNull() && bitmap.height() - mt - mb <= 0; ++grow) {
+            const int taller = std::min(TekKvLogs::MaxPictureHeight, bitmap.height() + std::max(1, mt + mb));
+            if (taller <= bitmap.height())
+                break;
+            PaintBitmap(W, taller, bitmap, mt, mb);
+        }
+    }
     const int h = bitmap.height();
     // The plotting area (h - mt - mb pixels) spans the log's depth.
     if (!bitmap.isNull() && h - mt - mb > 0) {

@@ -306,6 +306,98 @@ IekKvElevationSurface *TekKvLogs::Surface(const QString &AName) const
         AName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
 }
 
+// ---- charts ----
+
+TekKvLogChartSeries *TekKvLogs::AddSeries(TekKvLogChartDef &ALogChart, const QString &ASeriesName)
+{
+    TekKvLogChartSeries s;
+    s.Title = ASeriesName;
+    s.Kind = TekKvLogSeriesKind::lskHorizLine;
+    s.Color = clRed;
+    s.PointerVisible = false;
+    ALogChart.Series.push_back(std::move(s));
+    return &ALogChart.Series.back();
+}
+
+void TekKvLogs::RemoveSeries(TekKvLogChartDef &ALogChart, const QString &ASeriesName)
+{
+    auto &list = ALogChart.Series;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto &s) { return s.Title == ASeriesName; });
+    if (it != list.end())
+        list.erase(it);
+}
+
+TekKvLogChartSeries *TekKvLogs::GetSeries(TekKvLogChartDef &ALogChart, const QString &ASeriesName)
+{
+    return ALogChart.GetSeries(ASeriesName);
+}
+
+bool TekKvLogs::ChartIsEmpty(const TekKvLogChartDef &ALogChart)
+{
+    return ALogChart.SeriesCount() == 2 && ALogChart.SeriesExists(DummyLeftTitle())
+           && ALogChart.SeriesExists(DummyRightTitle());
+}
+
+void TekKvLogs::DummySeriesAdd(TekKvLogChartDef &ALogChart)
+{
+    auto &list = ALogChart.Series;
+    auto has = [&](const QString &ATitle) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const auto &s) { return s.Title.compare(ATitle, Qt::CaseInsensitive) == 0; });
+    };
+    for (const bool right : {true, false}) {
+        const QString &title = right ? DummyRightTitle() : DummyLeftTitle();
+        if (has(title))
+            continue;
+        TekKvLogChartSeries d;
+        d.Title = title;
+        d.Kind = TekKvLogSeriesKind::lskLine;
+        d.Color = clNone;
+        d.ShowInLegend = false;
+        d.RightAxis = right;
+        list.insert(list.begin(), std::move(d));
+    }
+}
+
+void TekKvLogs::DummySeriesRemove(TekKvLogChartDef &ALogChart)
+{
+    auto &list = ALogChart.Series;
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [](const auto &s) { return s.Title == DummyLeftTitle() || s.Title == DummyRightTitle(); }),
+        list.end());
+}
+
+void TekKvLogs::CollectSeriesNames(const TekKvLogChartDef &ALogChart, QStringList &AList)
+{
+    for (const TekKvLogChartSeries &s : ALogChart.Series)
+        if (s.Title != DummyLeftTitle() && s.Title != DummyRightTitle() && !AList.contains(s.Title))
+            AList << s.Title;
+}
+
+void TekKvLogs::UpdateSeriesNames()
+{
+    QStringList names;
+    for (const TekKvLogCharts *list : {&FCharts3D, &FChartsPrint})
+        for (int i = 0; i < list->Count(); ++i)
+            CollectSeriesNames(*list->Items(i), names);
+    SeriesNames = names;
+}
+
+std::vector<TekKvLogChartDef *> TekKvLogs::MakeChartsForSeriesNames()
+{
+    std::vector<TekKvLogChartDef *> made;
+    if (FCharts3D.Count() > 0 || FChartsPrint.Count() > 0)
+        return made;
+    for (const QString &name : SeriesNames) {
+        TekKvLogChartDef *c = FCharts3D.AddNew();
+        DummySeriesAdd(*c);
+        AddSeries(*c, name);
+        made.push_back(c);
+    }
+    return made;
+}
+
 // ---- reading ----
 
 bool TekKvLogs::RefreshData()
@@ -333,6 +425,8 @@ bool TekKvLogs::RefreshData()
                         TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
                 return false;
             }
+            const std::vector<TekKvLogChartDef *> made = MakeChartsForSeriesNames();
+            UpdateSeriesNames();
             std::unique_ptr<TekDataSetList> list = ds->GetData(&SeriesNames);
             if (list) {
                 reread = true;
@@ -344,6 +438,7 @@ bool TekKvLogs::RefreshData()
                 }
                 ResampleAll();
                 SmoothAll();
+                FitValueAxes(made);
                 result = true;
             }
         }
@@ -496,6 +591,34 @@ void TekKvLogs::ReadLogsFromDataSet(TDataSet *d, TekKvDatasetLogs *ADataset)
     }
     d->EnableControls();
     fProgress->Hide();
+}
+
+void TekKvLogs::FitValueAxes(const std::vector<TekKvLogChartDef *> &ACharts)
+{
+    for (TekKvLogChartDef *c : ACharts) {
+        const TekKvLogChartSeries *s = c->FillSeries();
+        if (!s)
+            continue;
+        double lo = 0, hi = 0;
+        bool any = false;
+        for (const auto &l : FLogs)
+            for (const TekKvLogValues &v : l->LogValuesList)
+                if (v.SeriesName == s->Title)
+                    for (const TekKvLogValue &x : v.Items) {
+                        lo = any ? std::min(lo, double(x.Value)) : double(x.Value);
+                        hi = any ? std::max(hi, double(x.Value)) : double(x.Value);
+                        any = true;
+                    }
+        if (!any)
+            continue;
+        if (hi == lo) { // one value: a range around it
+            lo -= 1;
+            hi += 1;
+        }
+        c->BottomAxis.Automatic = false;
+        c->BottomAxis.Minimum = lo;
+        c->BottomAxis.Maximum = hi;
+    }
 }
 
 void TekKvLogs::ResampleAll()
@@ -748,7 +871,23 @@ void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
     XMLWriteInteger(n, QStringLiteral("ProfilePositionH"), int(ProfilePosition));
     XMLWriteBool(n, QStringLiteral("ProfileScaleInSceneUnits"), ProfileScaleInSceneUnits);
     XMLWriteBool(n, QStringLiteral("ProfilePosInSceneUnits"), ProfilePosInSceneUnits);
+    // The series names follow from the charts; kept for builds that knew no charts.
     strings(QStringLiteral("SeriesNames"), SeriesNames);
+    for (const auto &[name, list] :
+         {std::pair{QStringLiteral("Charts3D"), &FCharts3D}, std::pair{QStringLiteral("ChartsPrint"), &FChartsPrint}}) {
+        QDomElement node = XMLDocument.createElement(name);
+        n.appendChild(node);
+        for (int i = 0; i < list->Count(); ++i) {
+            TekKvLogChartDef &c = *list->Items(i);
+            if (c.TitleText.compare(QLatin1String("PID max"), Qt::CaseInsensitive) == 0)
+                c.TitleText = QStringLiteral("PID max.");
+            QDomElement chart = XMLDocument.createElement(QStringLiteral("Chart"));
+            node.appendChild(chart);
+            DummySeriesRemove(c);
+            c.SaveXML(XMLDocument, chart);
+            DummySeriesAdd(c);
+        }
+    }
 }
 
 void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -802,7 +941,40 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
         ProfilePosition = TekLogProPosH(pos);
     ProfileScaleInSceneUnits = XMLReadBool(n, QStringLiteral("ProfileScaleInSceneUnits"), ProfileScaleInSceneUnits);
     ProfilePosInSceneUnits = XMLReadBool(n, QStringLiteral("ProfilePosInSceneUnits"), ProfilePosInSceneUnits);
+    // Older projects: one chart stream on the object node and no chart lists.
+    const QDomElement charts3D = XMLFindChildNode(n, QStringLiteral("Charts3D"));
+    QByteArray old;
+    if (charts3D.isNull() && XMLReadStream(n, QStringLiteral("ChartSettings"), old)) {
+        auto c = std::make_unique<TekKvLogChartDef>();
+        if (!c->SetDefinitionText(old))
+            WriteLog(QStringLiteral("TekKvLogs: the chart stream of %1 could not be read; its chart keeps the "
+                                    "default layout")
+                         .arg(DisplayName()));
+        c->Color = clWhite;
+        c->TitleText = QStringLiteral(" ");
+        c->TitleVisible = true;
+        DummySeriesAdd(*c);
+        FCharts3D.Add(std::move(c));
+    }
+    auto readCharts = [&](const QDomElement &AList, TekKvLogCharts &ACharts) {
+        for (QDomElement e = AList.firstChildElement(QStringLiteral("Chart")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("Chart"))) {
+            auto c = std::make_unique<TekKvLogChartDef>();
+            c->LoadXML(XMLDocument, e, sep);
+            DummySeriesAdd(*c);
+            ACharts.Add(std::move(c));
+        }
+    };
+    if (!charts3D.isNull()) {
+        FCharts3D.Clear();
+        readCharts(charts3D, FCharts3D);
+    }
+    if (const QDomElement print = XMLFindChildNode(n, QStringLiteral("ChartsPrint")); !print.isNull())
+        readCharts(print, FChartsPrint);
+    // Projects saved before the charts kept only the series names.
     strings(QStringLiteral("SeriesNames"), SeriesNames);
+    MakeChartsForSeriesNames();
+    UpdateSeriesNames();
 }
 
 void TekKvLogs::SaveLogsStream(TekKvCacheFile *ACacheFile) const

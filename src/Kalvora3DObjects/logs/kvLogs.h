@@ -7,12 +7,14 @@
 // Logs are plain records of the object (a project holds thousands, not
 // millions); their pictures in the scene are made by the chart planes.
 #include "kvCylinderStacks.h"
+#include "kvLogCharts.h"
 #include "kvMetaTable.h"
 #include "kvObject.h"
 
 #include "scene/kvGLMaterial.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -81,11 +83,21 @@ public:
     void SaveStream(TekKvCacheFile *ACacheFile) const;
     void LoadStream(TekKvCacheFile *ACacheFile);
 
+    // ---- the charts, prepared for this log ----
+    // Values into the series and axes set, for every 3D chart (printed
+    // charts: down to the common print depth when that is on).
+    void PrepareCharts3D();
+    void PrepareChartsPrint();
+    // One chart at position AIndex of ACount, down to depth ADepth.
+    void PrepareChart(TekKvLogChartDef &AChart, int AIndex, int ACount, double ADepth);
+    void SetupChartAxes(TekKvLogChartDef &AChart, int AIndex, int ACount);
+    void FillSeries(TekKvLogChartDef &AChart);
+
     // ---- the picture on the plane ----
-    // Paints one column per chart series of the logs object into ABitmap
-    // (AResolW x AResolH); AMarginTop and AMarginBot are the pixels above and
-    // below the plotting area. Nothing is painted without depth, height or
-    // series.
+    // Paints the 3D charts side by side into ABitmap (AResolW x AResolH),
+    // each in a column of AResolW / chart count pixels; AMarginTop and
+    // AMarginBot are the pixels above and below the last chart's plotting
+    // area. Nothing is painted without depth, height or charts.
     void PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const;
     // Builds the plane (when asked) and its picture.
     void UpdateCharts3D(bool AUpdatePlane);
@@ -152,9 +164,38 @@ public:
     QStringList PrintFtrTexts = QStringList(2, QString());
     double PrintLogoLeft = 16, PrintLogoTop = 2, PrintLogoWidth = 3.4, PrintLogoHeight = 1;
     bool PrintLogoStretch = false;
-    // The names of the value series every log gets, in order (the series of
-    // the log charts; kept on the object node as "SeriesNames").
+    // The names of the value series every log gets, in order: the series
+    // titles of the 3D charts, then of the printed charts, each once
+    // (UpdateSeriesNames). A logs object without charts (made by the Add
+    // Data wizard, or saved before it had charts) gets one 3D chart per name
+    // when it is read.
     QStringList SeriesNames;
+
+    // ---- the charts ----
+    TekKvLogCharts &Charts3D() { return FCharts3D; }
+    TekKvLogCharts &ChartsPrint() { return FChartsPrint; }
+    // Draws one chart at a size: the picture and the plotting area in it.
+    // Installed by the program (the charts' widgets live in the user
+    // interface); without it pictures stay blank.
+    using TLogChartPainter = std::function<bool(const TekKvLogChartDef &AChart, int AWidth, int AHeight,
+                                                QImage &APicture, QRect &APlotRect)>;
+    static TLogChartPainter &ChartPainter();
+    // Series of a chart: a horizontal-line value series (red, no points
+    // drawn, nulls not painted) appended; the first of a title removed or
+    // found; a chart holding only the two placeholders is empty.
+    static TekKvLogChartSeries *AddSeries(TekKvLogChartDef &ALogChart, const QString &ASeriesName);
+    static void RemoveSeries(TekKvLogChartDef &ALogChart, const QString &ASeriesName);
+    static TekKvLogChartSeries *GetSeries(TekKvLogChartDef &ALogChart, const QString &ASeriesName);
+    static bool ChartIsEmpty(const TekKvLogChartDef &ALogChart);
+    // The placeholders first ("~DummyLeft", "~DummyRight"), each once.
+    static void DummySeriesAdd(TekKvLogChartDef &ALogChart);
+    static void DummySeriesRemove(TekKvLogChartDef &ALogChart);
+    // Appends the chart's value series titles not yet in the list.
+    static void CollectSeriesNames(const TekKvLogChartDef &ALogChart, QStringList &AList);
+    void UpdateSeriesNames();
+    // One 3D chart per series name when the object has no chart at all;
+    // returns the charts made.
+    std::vector<TekKvLogChartDef *> MakeChartsForSeriesNames();
 
     QString GetDatasetName() const { return FDSLogs->DatasetName; }
     void SetDatasetName(const QString &Value) { FDSLogs->DatasetName = Value; }
@@ -227,10 +268,14 @@ public:
 
 private:
     IekKvElevationSurface *Surface(const QString &AName) const;
+    // The value axis of each chart spans the values of its series over all logs.
+    void FitValueAxes(const std::vector<TekKvLogChartDef *> &ACharts);
     void ClearWhenDisabled() override;
     void AfterEnabledFromCache() override;
 
     std::unique_ptr<TekDatasetHandle> FDSLogs;
+    TekKvLogCharts FCharts3D{this};
+    TekKvLogCharts FChartsPrint{this};
     std::unique_ptr<TekMetaTable> FMetaTable;
     std::vector<std::unique_ptr<TekKvLog>> FLogs;
     bool FLastLoadComplete = true;

@@ -11,6 +11,7 @@
 #include "kvDatasetManager.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraSettings.h"
+#include "kvLogChart.h"
 #include "kvLogs.h"
 #include "kvSourceADO.h"
 #include "kvSqlConnection.h"
@@ -32,6 +33,7 @@ class LogsScene : public ::testing::Test
 protected:
     void SetUp() override
     {
+        InstallLogChartsUi();
         ProjectSettings()->SceneExtent() =
             TqmExtent(logsfixture::MinX, logsfixture::MaxX, logsfixture::MinY, logsfixture::MaxY);
         ProjectSettings()->SetVerticalScale(VS);
@@ -62,6 +64,7 @@ protected:
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);
         ResetProjectSettings();
+        TekKvLogs::ChartPainter() = nullptr;
     }
     void Read(TekKvLogs &ALogs)
     {
@@ -110,6 +113,51 @@ TEST_F(LogsScene, EverySampleIsAValueOfItsLog)
     got.sort();
     EXPECT_EQ(got, expected);
     EXPECT_EQ(int(top.size()), logs.LogCount());
+}
+
+TEST_F(LogsScene, AChartPreparedForAFixtureLogHoldsItsSamples)
+{
+    TekKvLogs logs;
+    Read(logs);
+    // The wizard's way: one chart for the one series, its value axis spanning
+    // the values of the selection.
+    ASSERT_EQ(logs.Charts3D().Count(), 1);
+    TekKvLogChartDef &chart = *logs.Charts3D().Items(0);
+    ASSERT_EQ(chart.SeriesCount(), 3);
+    double lo = 1e300, hi = -1e300;
+    for (const QString &r : logsfixture::ExpectedRows("GR", "gamma", 0)) {
+        lo = std::min(lo, r.split('|')[5].toDouble());
+        hi = std::max(hi, r.split('|')[5].toDouble());
+    }
+    EXPECT_NEAR(chart.BottomAxis.Minimum, lo, 1e-4);
+    EXPECT_NEAR(chart.BottomAxis.Maximum, hi, 1e-4);
+    int painted = 0;
+    for (int i = 0; i < logs.LogCount(); ++i) {
+        TekKvLog *log = logs.Logs(i);
+        SCOPED_TRACE(log->IDStr.toStdString());
+        log->PrepareCharts3D();
+        const TekKvLogValues &values = log->LogValuesList[0];
+        const TekKvLogChartSeries &s = chart.Series[2];
+        ASSERT_EQ(s.Points.size(), values.Items.size());
+        for (size_t k = 0; k < s.Points.size(); ++k)
+            EXPECT_EQ(s.Points[k], QPointF(values.Items[k].Value, values.Items[k].Depth));
+        EXPECT_EQ(chart.LeftAxis.Maximum, double(log->LogDepth));
+        EXPECT_EQ(chart.RightAxis.Maximum, log->Elevation);
+        EXPECT_EQ(chart.TitleText, "GR_gamma");
+        // Its picture shows the red curve.
+        if (values.Items.size() < 2)
+            continue;
+        QImage picture;
+        int mt = 0, mb = 0;
+        log->PaintBitmap(200, 400, picture, mt, mb);
+        int red = 0;
+        for (int y = mt; y < 400 - mb; ++y)
+            for (int x = 0; x < 200; ++x)
+                red += picture.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_GT(red, (400 - mt - mb) / 2) << "the curve runs down the plot";
+        ++painted;
+    }
+    EXPECT_GT(painted, 0);
 }
 
 TEST_F(LogsScene, APictureNearTheCameraIsBuiltTurnedAndPicked)
@@ -162,6 +210,7 @@ TEST_F(LogsScene, APictureNearTheCameraIsBuiltTurnedAndPicked)
 
 TEST(LogPlanes, NoDepthOrNoSeriesMakesAnEmptyPlane)
 {
+    InstallLogChartsUi();
     struct Case
     {
         const char *Name;
@@ -171,6 +220,7 @@ TEST(LogPlanes, NoDepthOrNoSeriesMakesAnEmptyPlane)
     for (const Case &c : cases) {
         TekKvLogs logs;
         logs.SeriesNames = c.Series;
+        logs.MakeChartsForSeriesNames();
         auto l = std::make_unique<TekKvLog>(&logs);
         l->LogDepth = c.Depth;
         TekKvLog *log = logs.AddLog(std::move(l));
@@ -182,6 +232,7 @@ TEST(LogPlanes, NoDepthOrNoSeriesMakesAnEmptyPlane)
     // Three series at 256 pixels: columns of 85 pixels.
     TekKvLogs logs;
     logs.SeriesNames = {"A", "B", "C"};
+    logs.MakeChartsForSeriesNames();
     auto l = std::make_unique<TekKvLog>(&logs);
     l->LogDepth = 10;
     QImage img;
@@ -195,9 +246,11 @@ TEST(LogPlanes, NoDepthOrNoSeriesMakesAnEmptyPlane)
     ProjectSettings()->SetVerticalScale(10);
     deep->UpdateCharts3D(true);
     EXPECT_EQ(logs.Bitmap().height(), TekKvLogs::MaxPictureHeight);
-    EXPECT_NEAR(deep->PlaneHeight * (TekKvLogs::MaxPictureHeight - 20) / TekKvLogs::MaxPictureHeight, 5000 * 10.0,
+    deep->PaintBitmap(logs.LogResolution, TekKvLogs::MaxPictureHeight, img, mt, mb);
+    EXPECT_NEAR(deep->PlaneHeight * (TekKvLogs::MaxPictureHeight - mt - mb) / TekKvLogs::MaxPictureHeight, 5000 * 10.0,
                 1e-6);
     ResetProjectSettings();
+    TekKvLogs::ChartPainter() = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The chart of a log column: a program chart that shows one log chart
+// definition with its points, fills the area between the value axis minimum
+// and the curve in the colours of the fill scale, draws the vertical marker
+// line before the series and a frame when the chart is selected.
+#include "kvLogCharts.h"
+#include "qmCustomChart.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+
+class TekKvLogChart : public TqmCustomChart
+{
+    Q_OBJECT
+public:
+    using TAfterMouseEvent =
+        std::function<void(TekKvLogChart *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+
+    explicit TekKvLogChart(QWidget *AOwner = nullptr);
+    ~TekKvLogChart() override;
+
+    // Shows a definition: its title, axes, series and points, the fill and
+    // the marker line.
+    void Assign(const TekKvLogChartDef &AChart);
+    const TekKvLogChartDef &Definition() const { return FDef; }
+    bool Selected() const { return FDef.Selected; }
+    void SetSelected(bool AValue);
+
+    // Draws the chart at AWidth x AHeight pixels; APlotRect is its plotting
+    // area in the picture.
+    QImage Paint(int AWidth, int AHeight, QRect &APlotRect);
+
+    TAfterMouseEvent OnAfterMouseDown;
+    TAfterMouseEvent OnAfterMouseUp;
+    std::function<void(TekKvLogChart *sender)> OnAfterDblClick;
+
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void DblClick() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class BeforeSeriesLayer;
+    void ApplyPixelMargins();
+    void DrawBeforeSeries(QCPPainter *APainter);
+    void DrawSelection(QPainter *APainter);
+
+    TekKvLogChartDef FDef;
+    BeforeSeriesLayer *FBeforeSeries = nullptr;
+};
+
+// Lets the logs paint their pictures through log charts.
+void InstallLogChartsUi();
