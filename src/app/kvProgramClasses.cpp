@@ -48,6 +48,8 @@
 #include "kvGridEditor.h"
 #include "qmSpatialIndex.h"
 #include "kvSurfaceEditor.h"
+#include "kvSurfaceTimeSeries.h"
+#include "kvSurfaceTimeSeriesEditor.h"
 #include "kvWells.h"
 #include "kvVoxelSelectors.h"
 #include "kvVoxels.h"
@@ -264,6 +266,8 @@ void RegisterProgramClasses()
         return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
     });
     RegisterSurfaceKvObjectClasses();
+    RegisterSurfaceTimeSeriesKvObjectClasses();
+    InstallSurfaceTimeSeriesEditor();
     InstallSurfaceEditor();
     InstallFenceRegionEditor();
     // The camera and viewer reach surfaces through these services.
