@@ -903,7 +903,9 @@ void TekKvSurfaceTimeSeries::ReadStepListCache(const QString &AFileName, bool AO
     int j = 0;
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++j) {
         auto info = std::make_unique<TekGridTimeStepInfo>();
-        info->StepIndex = XMLReadInteger(e, QStringLiteral("StepIndex"), j);
+        // The earlier layout wrote the steps FCacheFirst to FCacheLast in
+        // order, each file named by its number.
+        info->StepIndex = XMLReadInteger(e, QStringLiteral("StepIndex"), AOlderLayout ? FCacheFirst + j : j);
         info->DateTime = daysToDateTime(XMLReadFloat(e, QStringLiteral("DateTime"), 0, sep));
         info->Text = XMLReadString(e, QStringLiteral("Text"), QString());
         if (AOlderLayout)
@@ -918,7 +920,9 @@ void TekKvSurfaceTimeSeries::SaveCache()
 {
     TekKvObject::SaveCache();
     const std::size_t knownSteps = FStepList.size();
-    RefreshStepList();
+    // Without its dataset the series keeps the steps it has (from the cache).
+    if (LookupDataset())
+        RefreshStepList();
     TekKvDatasetGridTS *ds = FTSDataset;
     if (ds && ds->GetOnLine()) {
         FCacheFirst = ds->UseAllSteps ? 0 : ds->FirstStep;

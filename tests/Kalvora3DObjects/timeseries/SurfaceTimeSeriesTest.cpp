@@ -354,3 +354,50 @@ TEST_F(SurfaceTimeSeriesTest, NewSeriesDefaults)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tstest;
+
+// A cache of the earlier layout ("~<name>_Grid_<n>" files and "~<name>.xml"
+// beside the project) of a range 1..2 becomes the current cache files on
+// loading; the steps keep their numbers and show with the dataset offline.
+TEST_F(SurfaceTimeSeriesTest, EarlierCacheLayoutIsConverted)
+{
+    const QString old = dir.filePath(QStringLiteral("old"));
+    ASSERT_TRUE(QDir().mkpath(old));
+    for (int n = 1; n <= 2; ++n)
+        WriteStepGrid(old + QStringLiteral("/~Heads_Grid_%1").arg(n), n);
+    ASSERT_TRUE(kvtest::writeFile(old + QStringLiteral("/~Heads.xml"),
+                                  "<StepList><Step><DateTime>45413.25</DateTime><Text>first</Text></Step>"
+                                  "<Step><DateTime>45413.5</DateTime><Text>second</Text></Step></StepList>"));
+    SetOffline();
+    TekKvSurfaceTimeSeries *s = NewSeries();
+    s->SetSilentDisplayName(QStringLiteral("Heads"));
+    QDomDocument doc;
+    QDomElement n = doc.createElement(QStringLiteral("Object"));
+    doc.appendChild(n);
+    s->SaveXML(doc, n);
+    n.firstChildElement(QStringLiteral("CacheFirst")).firstChild().setNodeValue(QStringLiteral("1"));
+    n.firstChildElement(QStringLiteral("CacheLast")).firstChild().setNodeValue(QStringLiteral("2"));
+    s->LoadXML(doc, n);
+    ASSERT_EQ(s->CacheFirst(), 1);
+    s->SetLocalDir(old);
+    s->CacheManager()->SetVersionRead(0);
+    s->LoadCache();
+
+    ASSERT_EQ(s->StepList().size(), 2u);
+    EXPECT_EQ(s->StepList()[0]->StepIndex, 1);
+    EXPECT_EQ(s->StepList()[1]->StepIndex, 2);
+    EXPECT_EQ(s->StepList()[1]->Text, QStringLiteral("second"));
+    EXPECT_FALSE(QFile::exists(old + QStringLiteral("/~Heads_Grid_1")));
+    for (int k = 1; k <= 2; ++k)
+        EXPECT_FALSE(s->CacheGridFileName(k, false).isEmpty()) << k;
+    EXPECT_TRUE(s->CacheManager()->CacheFileExists(TekKvSurfaceTimeSeries::StepListShortName()));
+    EXPECT_NEAR(s->GetInterval(), 0.25, 1e-9);
+    s->ShowStep(1, true);
+    ASSERT_NE(s->LoadedStep(1), nullptr);
+    ExpectStepValues(s->LoadedStep(1)->Grid(), 2);
+}
+
+} // namespace

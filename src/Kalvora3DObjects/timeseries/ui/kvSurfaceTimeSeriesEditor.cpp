@@ -142,6 +142,12 @@ void TfKvSurfaceTimeSeriesEditor::BuildControls()
     cbPreProcessedMode = new QCheckBox(QStringLiteral("Pre Processed Mode"));
     cbShowStepText = new QCheckBox(QStringLiteral("Show On Screen Text"));
     cbPreProcessShades = new QCheckBox(QStringLiteral("Pre Process Shades"));
+    // The setting is kept with the project; pre-processed steps keep their
+    // live shading.
+    cbPreProcessShades->setEnabled(false);
+    cbPreProcessShades->setToolTip(QStringLiteral("Baking the shading into the step textures is not part of this "
+                                                  "version of the program; pre-processed steps keep their live "
+                                                  "shading."));
     for (QCheckBox *c : {cbPreProcessedMode, cbShowStepText, cbPreProcessShades})
         an->addWidget(c);
     g->addRow(gbAnim);
@@ -389,7 +395,6 @@ void TfKvSurfaceTimeSeriesEditor::InitControls()
     seProLineWidth->setValue(s->ProLineWidth);
     EnableTransparent();
     BitmapModeChanged();
-    cbPreProcessShades->setEnabled(cbPreProcessedMode->isChecked());
     FInitializing = false;
     FillSteps();
     UpdateDateLabel();
@@ -436,7 +441,6 @@ void TfKvSurfaceTimeSeriesEditor::PreProcessedModeClicked()
         AskUser(QStringLiteral("Animating in Pre-Processed mode is fast but extremely RAM consuming!\rIf your system "
                                "does not have sufficient RAM you may experience errors or poor performance"),
                 TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
-    cbPreProcessShades->setEnabled(cbPreProcessedMode->isChecked());
 }
 
 void TfKvSurfaceTimeSeriesEditor::FillSteps()
