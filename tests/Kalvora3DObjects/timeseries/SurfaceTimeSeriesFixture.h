@@ -37,7 +37,7 @@ inline bool NodeBlank(int AStep, int AX, int AY)
 
 class SurfaceTimeSeriesTest : public ::testing::Test
 {
-protected:
+public:
     kvtest::TAnswers answers;
     scenetest::SceneFixture fx;
     QTemporaryDir dir;
