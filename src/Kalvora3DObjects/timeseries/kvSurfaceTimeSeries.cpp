@@ -738,8 +738,13 @@ bool TekKvSurfaceTimeSeries::RefreshData()
 {
     if (!TekKvObject::RefreshData())
         return false;
+    // The known steps stay when the dataset answers with none.
+    TekGridTimeStepList known = std::move(FStepList);
+    FStepList.clear();
     CleanUp();
     SaveCache();
+    if (FStepList.empty())
+        FStepList = std::move(known);
     if (LookupDataset())
         ClearExtents();
     return true;

@@ -231,6 +231,7 @@ TEST_F(SurfaceTimeSeriesTest, OfflineDatasetShowsFromCacheAndRefreshKeepsIt)
     EXPECT_EQ(kvtest::readFile(listFile), list);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(kvtest::readFile(s->CacheGridFileName(n, false)), cached[n]) << n;
+    EXPECT_EQ(s->StepList().size(), 3u);
 }
 
 // Settings and the cached steps come back with the project, also with the
