@@ -379,7 +379,16 @@ TekSurfaceTimeStep *TekKvSurfaceTimeSeries::CreateTimeStep(int APosition)
         grid.reset();
     }
     if (!grid || grid->Empty()) {
-        AskUser(QStringLiteral("Could not read grid ") + info.Filename, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        const QString text = QStringLiteral("Could not read grid ") + info.Filename;
+        // While an animation plays the message goes to the status bar and the
+        // log: a message box at every tick would stop the animation.
+        if (FAnimating) {
+            WriteLog(DisplayName() + QStringLiteral(": ") + text);
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->ShowStatusText(text);
+        } else {
+            AskUser(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
         return nullptr;
     }
 
@@ -524,8 +533,11 @@ void TekKvSurfaceTimeSeries::ShowStep(int StepIndex, bool IsAnimating)
         Initialize();
     const int position = StepIndex;
     FNewTS = LoadedStep(position);
-    if (!FNewTS && position >= 0 && position < int(FStepList.size()))
+    if (!FNewTS && position >= 0 && position < int(FStepList.size())) {
+        FAnimating = IsAnimating;
         FNewTS = CreateTimeStep(position);
+        FAnimating = false;
+    }
     if (FNewTS) {
         FNewTS->SetVisible(true);
         if (ShowStepText)

@@ -217,6 +217,7 @@ private:
     TekGridTimeStepList FStepList;
     TekKvDatasetGridTS *FTSDataset = nullptr;
     bool FUpdatingExtent = false; // the extents ask again while they are empty
+    bool FAnimating = false;      // a step is built for a running animation
 };
 
 // Registers the series class with the scene's class registry.

@@ -232,6 +232,22 @@ TEST_F(SurfaceTimeSeriesTest, OfflineDatasetShowsFromCacheAndRefreshKeepsIt)
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(kvtest::readFile(s->CacheGridFileName(n, false)), cached[n]) << n;
     EXPECT_EQ(s->StepList().size(), 3u);
+
+    // A step whose cached grid is gone while offline is not built: while
+    // animating the status bar tells it, from the form a message box does.
+    ASSERT_TRUE(QFile::rename(table, table + QStringLiteral(".again")));
+    ASSERT_TRUE(QFile::remove(s->CacheGridFileName(2, false)));
+    s->CleanUp();
+    answers.Texts.clear();
+    s->ShowStep(1, true);
+    EXPECT_EQ(s->LoadedStep(1), nullptr);
+    EXPECT_TRUE(answers.Texts.isEmpty());
+    EXPECT_TRUE(KalvoraGlobal()->StatusText().startsWith(QStringLiteral("Could not read grid")))
+        << KalvoraGlobal()->StatusText().toStdString();
+    s->ShowStep(1, false);
+    EXPECT_EQ(s->LoadedStep(1), nullptr);
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("Could not read grid")));
 }
 
 // Settings and the cached steps come back with the project, also with the
