@@ -943,7 +943,9 @@ void TekKvSurfaceTimeSeries::SaveCache()
     TekKvDatasetGridTS *ds = FTSDataset;
     if (ds && ds->GetOnLine()) {
         FCacheFirst = ds->UseAllSteps ? 0 : ds->FirstStep;
-        FCacheLast = ds->UseAllSteps ? ds->GridCount() - 1 : ds->LastStep;
+        // The dataset's count is that of its last metadata refresh; the list
+        // just read counts too.
+        FCacheLast = ds->UseAllSteps ? std::max(ds->GridCount(), int(FStepList.size())) - 1 : ds->LastStep;
         // Every step of the list by its entry (positions, not numbers); the
         // file is named by the step's number. A grid that cannot be read
         // keeps its cached copy.
