@@ -50,6 +50,8 @@
 #include "kvGridEditor.h"
 #include "qmSpatialIndex.h"
 #include "kvSurfaceEditor.h"
+#include "kvSurfaceTimeSeries.h"
+#include "kvSurfaceTimeSeriesEditor.h"
 #include "kvWells.h"
 #include "kvVoxelSelectors.h"
 #include "kvVoxels.h"
@@ -268,6 +270,8 @@ void RegisterProgramClasses()
         return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
     });
     RegisterSurfaceKvObjectClasses();
+    RegisterSurfaceTimeSeriesKvObjectClasses();
+    InstallSurfaceTimeSeriesEditor();
     InstallSurfaceEditor();
     InstallFenceRegionEditor();
     // The camera and viewer reach surfaces through these services.

@@ -325,8 +325,9 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
             EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
         }
     }
-    // What this program lacks names its reason (3D grids are made now).
-    QAction *missing = main->Action(QStringLiteral("aKvObjectsNewSurfaceTimeSeries"));
+    // What this program lacks names its reason (3D grids and surface time
+    // series are made now; solid layers are not).
+    QAction *missing = main->Action(QStringLiteral("aKvObjectsNewFreeformLayer"));
     EXPECT_FALSE(missing->isEnabled());
     EXPECT_FALSE(missing->toolTip().isEmpty());
     // The Add Data wizard is there (and, enabled, it is connected above); its portal form is not.

@@ -6,6 +6,7 @@
 #include "kvLog.h"
 #include "kvObject.h"
 #include "kvProfileSeriesCylinderZ.h"
+#include "kvProfileSeriesSurfaceTS.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesGrid3D.h"
 #include "kvProfileSeriesNotes.h"
@@ -92,6 +93,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesTDV>();
     else if (cls == QLatin1String("TekKvCylinderZ"))
         b = std::make_unique<TekKvProfileSeriesCylinderZ>();
+    else if (cls == QLatin1String("TekKvSurfaceTimeSeries"))
+        b = std::make_unique<TekKvProfileSeriesSurfaceTS>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -125,6 +128,7 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvChem5");
     }
     collect("TekKvSurface");
+    collect("TekKvSurfaceTimeSeries");
     if (!FSurfacesOnly)
         collect("TekKvODVModels");
     if (!FSurfacesOnly)

@@ -1,0 +1,186 @@
+// The property form of a surface time series: texture modes with their
+// remembered resolutions, what Apply writes, loading single steps of a range
+// of dataset steps, and the checks before Apply.
+#include "SurfaceTimeSeriesFixture.h"
+#include "kvDatasetFrames.h"
+#include "kvSurfaceTimeSeriesEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace {
+
+using namespace tstest;
+using M = TekKvSurfaceBitmapMode;
+
+class SurfaceTimeSeriesEditorTest : public SurfaceTimeSeriesTest
+{
+protected:
+    std::unique_ptr<TfKvSurfaceTimeSeriesEditor> form;
+    TekKvSurfaceTimeSeries *series = nullptr;
+    void Open()
+    {
+        series = NewSeries();
+        form = std::make_unique<TfKvSurfaceTimeSeriesEditor>();
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->SetKvSurfaceTimeSeries(series);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SurfaceTimeSeriesTest::TearDown();
+    }
+};
+
+// Each mode shows the resolution kept for it; a mode the list lacks shows no
+// selection and reads back as a single colour.
+TEST_F(SurfaceTimeSeriesEditorTest, ModesShowTheirOwnResolutions)
+{
+    dataset->UseAllSteps = true;
+    Open();
+    series->ResolBitmapDataset = 2048;
+    series->ResolColorScale = 512;
+    series->ResolSingleColor = 128;
+    series->SurfaceBitmapMode = M::sbmColorScale;
+    form->InitControls();
+    struct Case
+    {
+        int item;
+        QString resolution;
+        bool scaleButtons;
+    } cases[] = {
+        {1, QStringLiteral("512"), true},
+        {0, QStringLiteral("128"), false},
+        {2, QStringLiteral("2048"), false},
+        {1, QStringLiteral("512"), true},
+    };
+    for (const Case &c : cases) {
+        form->cboBitmapMode->setCurrentIndex(c.item);
+        EXPECT_EQ(form->cboResolution->currentText(), c.resolution) << c.item;
+        EXPECT_EQ(form->bColorScale->isEnabled(), c.scaleButtons) << c.item;
+        EXPECT_EQ(form->frDatasetGraphic->isEnabled(), c.item == 2) << c.item;
+    }
+    series->SurfaceBitmapMode = M::sbmMap;
+    form->InitControls();
+    EXPECT_EQ(form->cboBitmapMode->currentIndex(), -1);
+    form->ApplyToSeries();
+    EXPECT_EQ(series->SurfaceBitmapMode, M::sbmColor);
+}
+
+// Apply writes every control back (brightness inverted, contrast truncated
+// when shown), and a new resolution only to the chosen mode.
+TEST_F(SurfaceTimeSeriesEditorTest, ApplyWritesTheControls)
+{
+    Open();
+    series->ShadingContrast = 30.7;
+    form->InitControls();
+    EXPECT_EQ(form->tbContrast->value(), 30);
+    EXPECT_EQ(form->tbBrightness->value(), 30); // 100 - 70
+    form->leName->setText(QStringLiteral("Heads"));
+    form->seQualityDistance->setValue(777);
+    form->tbBlankAreaMargin->setValue(2);
+    form->cbShowStepText->setChecked(true);
+    form->cboBitmapMode->setCurrentIndex(1);
+    form->cboResolution->setCurrentIndex(1); // 256
+    form->seAlpha->setValue(0.5);
+    form->tbBrightness->setValue(20);
+    form->tbContrast->setValue(64);
+    form->tbSubSampling->setValue(2);
+    form->seVectorZ->setValue(-55);
+    form->seProLineWidth->setValue(6);
+    form->PanelProColor = 0x0000FF;
+    form->seColorScaleSubSamp->setValue(3);
+    form->ApplyClick();
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(series->DisplayName(), QStringLiteral("Heads"));
+    EXPECT_DOUBLE_EQ(series->TerrainSettings.QualityDistance, 777);
+    EXPECT_EQ(series->BlankAreaMargin, 2);
+    EXPECT_TRUE(series->ShowStepText);
+    EXPECT_EQ(series->SurfaceBitmapMode, M::sbmColorScale);
+    EXPECT_EQ(series->ResolColorScale, 256);
+    EXPECT_EQ(series->ResolSingleColor, 256); // unchanged default
+    EXPECT_EQ(series->ResolBitmapDataset, 1024);
+    EXPECT_NEAR(series->Material().FrontProperties().DiffuseAlpha(), 0.5, 1e-6);
+    EXPECT_EQ(series->ShadingBrightness, 80);
+    EXPECT_DOUBLE_EQ(series->ShadingContrast, 64);
+    EXPECT_EQ(series->ShadingSubSampling, 2);
+    EXPECT_DOUBLE_EQ(series->ShadingVectorZ, -55);
+    EXPECT_EQ(series->ProLineWidth, 6);
+    EXPECT_EQ(series->ProColor, TColor(0x0000FF));
+    EXPECT_EQ(series->ColorScaleSubSamp, 3);
+    EXPECT_EQ(series->GridTSDatasetName(), QStringLiteral("Heads"));
+}
+
+// With a range of dataset steps 2..3 the selector runs over the two
+// positions and "Load Step" loads the step the label names.
+TEST_F(SurfaceTimeSeriesEditorTest, LoadStepOfARangeLoadsTheNamedStep)
+{
+    dataset->UseAllSteps = false;
+    dataset->FirstStep = 2;
+    dataset->LastStep = 3;
+    Open();
+    EXPECT_EQ(form->seStep->minimum(), 0);
+    EXPECT_EQ(form->seStep->maximum(), 1);
+    form->seStep->setValue(1);
+    EXPECT_TRUE(form->lStepDate->text().contains(QStringLiteral("(step 3)"))) << form->lStepDate->text().toStdString();
+    form->bLoadStep->click();
+    ASSERT_NE(series->LoadedStep(1), nullptr);
+    ExpectStepValues(series->LoadedStep(1)->Grid(), 3);
+    form->seStep->setValue(0);
+    form->bLoadStep->click();
+    // Loaded from the form: both stay and are visible.
+    ASSERT_NE(series->LoadedStep(0), nullptr);
+    ExpectStepValues(series->LoadedStep(0)->Grid(), 2);
+    EXPECT_TRUE(series->LoadedStep(1)->Visible());
+    form->bHideLoaded->click();
+    EXPECT_FALSE(series->LoadedStep(0)->Visible());
+    form->bUnloadAll->click();
+    EXPECT_EQ(series->LoadedStepCount(), 0);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(QLatin1Char('|')).toStdString();
+
+    // No steps (the dataset is gone): the message, nothing loaded.
+    series->SetGridTSDatasetName(QStringLiteral("Gone"));
+    form->bLoadStep->click();
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_TRUE(answers.Texts[0].contains(QStringLiteral("No steps in time series (data may be offline)")));
+    EXPECT_EQ(series->LoadedStepCount(), 0);
+}
+
+// The checks stop at the first missing setting, on its page.
+TEST_F(SurfaceTimeSeriesEditorTest, ChecksBeforeApply)
+{
+    Open();
+    struct Case
+    {
+        QString name;
+        QString dataset;
+        int mode;
+        QString message;
+    } cases[] = {
+        {QString(), QStringLiteral("Heads"), 0, QStringLiteral("Enter object name")},
+        {QStringLiteral("A"), QString(), 0, QStringLiteral("Grid dataset is not selected!")},
+        {QStringLiteral("A"), QStringLiteral("Heads"), 2, QStringLiteral("Bitmap dataset is not selected!")},
+    };
+    for (const Case &c : cases) {
+        answers.Texts.clear();
+        form->leName->setText(c.name);
+        form->frDatasetGridTS->InitControls(c.dataset, TekKvDatasetType::dstGridTS);
+        form->cboBitmapMode->setCurrentIndex(c.mode);
+        EXPECT_FALSE(form->Validate());
+        ASSERT_EQ(answers.Texts.size(), 1) << c.message.toStdString();
+        EXPECT_TRUE(answers.Texts[0].contains(c.message)) << answers.Texts[0].toStdString();
+    }
+    form->leName->setText(QStringLiteral("A"));
+    form->frDatasetGridTS->InitControls(QStringLiteral("Heads"), TekKvDatasetType::dstGridTS);
+    form->cboBitmapMode->setCurrentIndex(1);
+    EXPECT_TRUE(form->Validate());
+}
+
+} // namespace
