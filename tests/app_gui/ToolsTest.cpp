@@ -12,6 +12,8 @@
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
 #include "kvPointObjects.h"
+#include "kvPseudoWell.h"
+#include "kvPseudoWellsForm.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
 #include "qmTypes.h"
@@ -317,8 +319,9 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     const QString cylinder = QStringLiteral("TekKvCylinderZ");
 
     // Without the classes: the reason, and a clear error when asked anyway.
-    // (The program has its own vertical cylinder: it goes for this test.)
+    // (The program has its own vertical cylinder and pseudo well: they go for this test.)
     RegisterKvObjectClass(cylinder, {});
+    RegisterKvObjectClass(well, {});
     EXPECT_TRUE(DigitizedObjectUnavailableReason(well).startsWith(QStringLiteral("Not available")));
     EXPECT_TRUE(DigitizedObjectUnavailableReason(cylinder).startsWith(QStringLiteral("Not available")));
     EXPECT_EQ(CreatePseudoWell(QStringLiteral("Pseudo Well"), none), nullptr);
@@ -337,7 +340,7 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     auto *second = dynamic_cast<FakePointObject *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), at200));
     auto *cyl = dynamic_cast<FakePointObject *>(CreateCylinderZ(QStringLiteral("Cylinder"), at200));
     // The classes go again before anything can fail, so later tests see the program as it is.
-    RegisterKvObjectClass(well, {});
+    RegisterPseudoWellKvObjectClasses();
     RegisterCylindersKvObjectClasses();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
