@@ -14,6 +14,8 @@
 #include "kvPointObjects.h"
 #include "kvPseudoWell.h"
 #include "kvPseudoWellsForm.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
 #include "qmTypes.h"
@@ -390,5 +392,62 @@ TEST_F(Tools, VerticalCylinderFromADigitizedPoint)
     EXPECT_EQ(cyl->DisplayName(), QStringLiteral("Cylinder"));
     EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
     DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+// The program's pseudo well made from a digitized point: its first chart
+// shows every surface and stores the choice; with a default well ("Save As
+// Default") the next one is its copy at the new point.
+TEST_F(Tools, PseudoWellFromADigitizedPointShowsItsFirstChart)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    TekKvObject *root = scene.KvRootObject();
+    auto *surface = new TekKvSurface(root);
+    surface->SetSilentDisplayName(QStringLiteral("Terrain"));
+    root->AddChild(surface);
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    grid->InitGrid(567000, 6211000, 569000, 6213000, 5, 5);
+    grid->Fill(12);
+    surface->SetGrid(std::move(grid));
+    TqmCoords at;
+    at.AddNew(568000, 6212000, 30);
+
+    auto *first = dynamic_cast<TekKvPseudoWell *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), at));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->IsFirstTimeCreated);
+    EXPECT_EQ(first->List2DGridsUID, QStringList{surface->UidString()});
+    EXPECT_EQ(first->ListChecked2DGrids, std::vector<bool>{true});
+    auto *chart = dynamic_cast<TekKvPseudoWellsForm *>(first->WellsChart());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    ASSERT_EQ(chart->Content().Lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(chart->Content().Lines[0].Value, 12);
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
+
+    // Copies are made by the object manager.
+    TekKalvoraManager manager;
+    global.SetKalvoraManager(&manager);
+    first->BarWidth = 11;
+    first->SetMinMaxZ(-300, -200);
+    global.SetDefaultPseudoWell(first);
+    TqmCoords next;
+    next.AddNew(568500, 6212500, 0);
+    auto *copy = dynamic_cast<TekKvPseudoWell *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), next));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, first);
+    EXPECT_EQ(copy->DisplayName(), QStringLiteral("Pseudo Well1"));
+    EXPECT_EQ(copy->BarWidth, 11);
+    EXPECT_DOUBLE_EQ(copy->MinZ(), -300);
+    EXPECT_DOUBLE_EQ(copy->MaxZ(), -200);
+    EXPECT_NEAR(copy->Easting(), 568500, 1e-6);
+    EXPECT_NEAR(copy->Northing(), 6212500, 1e-6);
+    EXPECT_NE(copy->UidString(), first->UidString());
+    ASSERT_NE(copy->WellsChart(), nullptr);
+    EXPECT_TRUE(dynamic_cast<QWidget *>(copy->WellsChart())->isVisible());
+    global.SetDefaultPseudoWell(nullptr);
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvoraManager(nullptr);
     global.SetKalvora(nullptr);
 }
