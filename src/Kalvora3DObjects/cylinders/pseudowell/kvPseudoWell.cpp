@@ -130,6 +130,9 @@ TekKvPseudoWell::TekKvPseudoWell(TComponent *AOwner) : TekKvCylinderZ(AOwner)
 TekKvPseudoWell::~TekKvPseudoWell()
 {
     try {
+        // The form stores its choices into the well when it closes, so it
+        // closes while the well is still whole.
+        CloseEditor();
         // The program's template must not outlive the well it points to.
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             if (g->DefaultPseudoWell() == this)

@@ -365,8 +365,8 @@ void TfKvPseudoWellEditor::ClearOffered()
     cb3DGrids.clear();
     btnShowLegend3DGrids.clear();
     cb2DGrids.clear();
-    FGrids3D.clear();
-    FGrids2D.clear();
+    FGrids3DUID.clear();
+    FGrids2DUID.clear();
     Grids3DChecked.clear();
     Grids2DChecked.clear();
 }
@@ -388,10 +388,10 @@ void TfKvPseudoWellEditor::InitControls()
         if (!o->Enabled())
             continue;
         if (auto *g = dynamic_cast<TekKvGrid3D *>(o)) {
-            const int index = int(FGrids3D.size());
+            const int index = int(FGrids3DUID.size());
             const bool checked =
                 TekKvPseudoWell::LookupCheck(g->UidString(), FWell->List3DGridsUID, FWell->ListChecked3DGrids);
-            FGrids3D.push_back(g);
+            FGrids3DUID << g->UidString();
             Grids3DChecked.push_back(checked);
             auto *row = new QWidget(ts3DGrids);
             auto *h = new QHBoxLayout(row);
@@ -411,10 +411,10 @@ void TfKvPseudoWellEditor::InitControls()
             cb3DGrids.push_back(cb);
             btnShowLegend3DGrids.push_back(legend);
         } else if (auto *s = dynamic_cast<TekKvSurface *>(o)) {
-            const int index = int(FGrids2D.size());
+            const int index = int(FGrids2DUID.size());
             const bool checked =
                 TekKvPseudoWell::LookupCheck(s->UidString(), FWell->List2DGridsUID, FWell->ListChecked2DGrids);
-            FGrids2D.push_back(s);
+            FGrids2DUID << s->UidString();
             Grids2DChecked.push_back(checked);
             auto *cb = new QCheckBox(s->DisplayName(), ts2DGrids);
             cb->setChecked(checked);
@@ -431,13 +431,9 @@ void TfKvPseudoWellEditor::StoreChecks()
 {
     if (!FWell)
         return;
-    FWell->List3DGridsUID.clear();
-    for (TekKvGrid3D *g : FGrids3D)
-        FWell->List3DGridsUID << g->UidString();
+    FWell->List3DGridsUID = FGrids3DUID;
     FWell->ListChecked3DGrids = Grids3DChecked;
-    FWell->List2DGridsUID.clear();
-    for (TekKvSurface *s : FGrids2D)
-        FWell->List2DGridsUID << s->UidString();
+    FWell->List2DGridsUID = FGrids2DUID;
     FWell->ListChecked2DGrids = Grids2DChecked;
 }
 
@@ -481,10 +477,16 @@ void TfKvPseudoWellEditor::SaveDefaultClick()
 
 void TfKvPseudoWellEditor::ShowLegend3DGridClick(int AIndex)
 {
-    if (AIndex < 0 || std::size_t(AIndex) >= FGrids3D.size())
+    if (AIndex < 0 || AIndex >= FGrids3DUID.size())
         return;
-    // Discrete grids show their symbols of the values in use, others their colour scale.
-    FGrids3D[std::size_t(AIndex)]->SetLegendVisible(true);
+    const QString uid = FGrids3DUID[AIndex];
+    const std::vector<TekKvGrid3D *> grids = TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>();
+    for (TekKvGrid3D *g : grids)
+        if (g->UidString() == uid) {
+            // Discrete grids show their symbols of the values in use, others their colour scale.
+            g->SetLegendVisible(true);
+            return;
+        }
 }
 
 void TfKvPseudoWellEditor::closeEvent(QCloseEvent *AEvent)

@@ -92,9 +92,10 @@ public:
     void SaveDefaultClick();
     void ShowLegend3DGridClick(int AIndex);
 
-    // The offered objects and their check boxes' states (rebuilt by InitControls).
-    const std::vector<TekKvGrid3D *> &Grids3D() const { return FGrids3D; }
-    const std::vector<TekKvSurface *> &Grids2D() const { return FGrids2D; }
+    // UIDs of the offered objects and their check boxes' states (rebuilt by
+    // InitControls). Only the UIDs are kept: an object may go while the form is open.
+    const QStringList &Grids3DUID() const { return FGrids3DUID; }
+    const QStringList &Grids2DUID() const { return FGrids2DUID; }
     std::vector<bool> Grids3DChecked, Grids2DChecked;
     std::vector<QCheckBox *> cb3DGrids, cb2DGrids;
     std::vector<QPushButton *> btnShowLegend3DGrids;
@@ -117,8 +118,7 @@ private:
     TekKvPseudoWell *FWell = nullptr;
     QVBoxLayout *l3DGrids = nullptr, *l2DGrids = nullptr;
     std::vector<QWidget *> F3DRows;
-    std::vector<TekKvGrid3D *> FGrids3D;
-    std::vector<TekKvSurface *> FGrids2D;
+    QStringList FGrids3DUID, FGrids2DUID;
 };
 
 // Installs the two property forms (InstallCylinderForms also installs the chart window).

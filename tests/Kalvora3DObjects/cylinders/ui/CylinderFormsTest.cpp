@@ -278,5 +278,19 @@ TEST_F(CylinderForms, MouseUpOnTheWellRefillsItsOpenForm)
     well->GLCylinder()->MouseUp(Qt::LeftButton, TShiftState(), 0, 0);
     EXPECT_DOUBLE_EQ(form->seX->value(), 1100);
     EXPECT_EQ(form->eName->text(), well->DisplayName());
-    well->CloseEditor();
+    // A grid removed while the form is open is still stored by UID; freeing
+    // the well closes its form first.
+    TekKvGrid3D *grid = p.AddGrid3D(QStringLiteral("A"), GridValue);
+    const QString uid = grid->UidString();
+    form->InitControls();
+    ASSERT_EQ(form->cb3DGrids.size(), 1u);
+    form->cb3DGrids[0]->setChecked(true);
+    delete grid;
+    form->ShowLegend3DGridClick(0); // the grid is gone: nothing to show
+    form->StoreChecks();
+    EXPECT_EQ(well->List3DGridsUID, QStringList{uid});
+    QPointer<QObject> editor = form;
+    delete well;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
 }
