@@ -13,6 +13,7 @@
 #include "kvMessages.h"
 #include "kvMovement.h"
 #include "kvPointObjects.h"
+#include "kvPseudoWell.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 #include "qmUtils.h"
@@ -237,8 +238,22 @@ TekKvObject *CreatePseudoWell(const QString &ADisplayName, const TqmCoords &ACoo
     const TqmCoord *first = ACoords.First();
     if (!first)
         return nullptr;
-    // The default pseudo well of the program is a template only pseudo wells
-    // can give; without that class there is none.
+    // With a default pseudo well ("Save As Default" of the pseudo-well form)
+    // the new well is its copy.
+    TekKalvoraGlobal *global = KalvoraGlobal();
+    if (TekKvPseudoWell *model = global ? global->DefaultPseudoWell() : nullptr)
+        if (TekKalvoraManager *m = global->KalvoraManager()) {
+            const QString name = TekKalvoraManager::GetUniqueObjectName(
+                ADisplayName, [](TekKvObject *o) { return o->OwnObjectType() == TekKvObjectType::otPseudoWell; });
+            if (TekKvObject *o = m->CloneObject(model, name)) {
+                o->SetEasting(first->Easting());
+                o->SetNorthing(first->Northing());
+                AfterPointObject(o);
+                if (auto *well = dynamic_cast<TekKvPseudoWell *>(o))
+                    well->ShowOrUpdateChart();
+                return o;
+            }
+        }
     TekKvObject *o = CreatePointObject(kPseudoWellClass, TekKvObjectType::otPseudoWell, ADisplayName, *first);
     if (!o)
         return nullptr;

@@ -32,6 +32,7 @@
 #include "kvObjectManagerIO.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
+#include "kvPseudoWell.h"
 #include "kvSource.h"
 #include "kvStatusPanels.h"
 #include "kvThreads.h"
@@ -403,7 +404,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerProfilesExport", &kNeedsProfiles},
         {"aManagerDatasetClone", &kNeedsDatasets},
         {"aManagerEditAttributeWells", &kNeedsWells},
-        {"aManagerShowPseudoWell", &kNeedsWells},
         {"aManagerSimulate3DGrid", &kNeedsSimulation},
         {"aManagerShowSolidPolyline", &kNeedsProfiles},
         {"aManagerShowSolidBuffer", &kNeedsProfiles},
@@ -426,6 +426,13 @@ void TfMain::ConnectManagerCommands()
         });
     else
         SetUnavailable(QStringLiteral("aManagerShowProfileWindow"), kNeedsProfiles);
+    on("aManagerShowPseudoWell", [tree] {
+        for (TekKvNode *node : tree->SelectedNodes())
+            if (auto *well = dynamic_cast<TekKvPseudoWell *>(node->KvObject())) {
+                well->ShowOrUpdateChart();
+                break;
+            }
+    });
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     // The Source Manager, when the program installed the source dialogs.
     if (KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog())

@@ -4,6 +4,8 @@
 #include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCylinders.h"
+#include "kvPseudoWell.h"
+#include "kvPseudoWellsForm.h"
 #include "kvCamera.h"
 #include "kvCameraServices.h"
 #include "kvDatasetManager.h"
@@ -378,6 +380,8 @@ void RegisterProgramClasses()
     };
     RegisterODVModelsKvObjectClasses();
     RegisterCylindersKvObjectClasses();
+    RegisterPseudoWellKvObjectClasses();
+    InstallCylinderForms();
     TekKvCylinder::SelectInObjectManager() = [](TekKvObject *AObject) {
         if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
             node->SelectInOnObjectManager();

@@ -22,6 +22,11 @@
 #include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
+#include "kvPseudoWell.h"
+#include "kvPseudoWellsForm.h"
+#include "kvCylinderForms.h"
+#include "qmCustomChart.h"
+#include "kvClassRegistry.h"
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvStatusPanels.h"
@@ -729,4 +734,42 @@ TEST_F(MainWindow, DataReferencesExportWritesItsFileAndSaysSo)
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
     EXPECT_TRUE(kvtest::readFile(out).startsWith("Domain;Type;Path\n"));
+}
+
+// "Show or Update Pseudo Well Chart" shows the selected well's chart and, run
+// again after the well moved, updates the same window; "Object Properties..."
+// opens the pseudo-well form.
+TEST_F(MainWindow, PseudoWellChartCommandAndPropertiesForm)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *objects = main->Kalvora()->KvRootObject();
+    auto *well = dynamic_cast<TekKvPseudoWell *>(CreateKvObjectByClassName(QStringLiteral("TekKvPseudoWell"), objects));
+    ASSERT_NE(well, nullptr);
+    objects->AddChild(well);
+    well->SetEasting(ProjectSettings()->FalseEasting() + 100);
+    well->SetNorthing(ProjectSettings()->FalseNorthing() + 100);
+    main->KalvoraManager()->RefreshTree();
+    Select(*main, {well});
+    main->EnableDisable(true);
+    QAction *command = main->Action(QStringLiteral("aManagerShowPseudoWell"));
+    ASSERT_TRUE(command->isVisible());
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    auto *chart = dynamic_cast<TekKvPseudoWellsForm *>(well->WellsChart());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->windowTitle(), well->DisplayName());
+    const QString before = chart->cGrid->BottomAxis()->label();
+    well->SetEasting(well->Easting() + 250);
+    command->trigger();
+    EXPECT_EQ(well->WellsChart(), chart);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_NE(chart->cGrid->BottomAxis()->label(), before);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    auto *form = qobject_cast<QWidget *>(well->Editor());
+    ASSERT_NE(dynamic_cast<TfKvPseudoWellEditor *>(form), nullptr);
+    EXPECT_TRUE(form->isVisible());
+    well->CloseEditor();
 }

@@ -12,6 +12,10 @@
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
 #include "kvPointObjects.h"
+#include "kvPseudoWell.h"
+#include "kvPseudoWellsForm.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
 #include "qmTypes.h"
@@ -317,8 +321,9 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     const QString cylinder = QStringLiteral("TekKvCylinderZ");
 
     // Without the classes: the reason, and a clear error when asked anyway.
-    // (The program has its own vertical cylinder: it goes for this test.)
+    // (The program has its own vertical cylinder and pseudo well: they go for this test.)
     RegisterKvObjectClass(cylinder, {});
+    RegisterKvObjectClass(well, {});
     EXPECT_TRUE(DigitizedObjectUnavailableReason(well).startsWith(QStringLiteral("Not available")));
     EXPECT_TRUE(DigitizedObjectUnavailableReason(cylinder).startsWith(QStringLiteral("Not available")));
     EXPECT_EQ(CreatePseudoWell(QStringLiteral("Pseudo Well"), none), nullptr);
@@ -337,7 +342,7 @@ TEST_F(Tools, PseudoWellsAndCylindersFromTheFirstDigitizedPoint)
     auto *second = dynamic_cast<FakePointObject *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), at200));
     auto *cyl = dynamic_cast<FakePointObject *>(CreateCylinderZ(QStringLiteral("Cylinder"), at200));
     // The classes go again before anything can fail, so later tests see the program as it is.
-    RegisterKvObjectClass(well, {});
+    RegisterPseudoWellKvObjectClasses();
     RegisterCylindersKvObjectClasses();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
@@ -387,5 +392,62 @@ TEST_F(Tools, VerticalCylinderFromADigitizedPoint)
     EXPECT_EQ(cyl->DisplayName(), QStringLiteral("Cylinder"));
     EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
     DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+// The program's pseudo well made from a digitized point: its first chart
+// shows every surface and stores the choice; with a default well ("Save As
+// Default") the next one is its copy at the new point.
+TEST_F(Tools, PseudoWellFromADigitizedPointShowsItsFirstChart)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    TekKvObject *root = scene.KvRootObject();
+    auto *surface = new TekKvSurface(root);
+    surface->SetSilentDisplayName(QStringLiteral("Terrain"));
+    root->AddChild(surface);
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    grid->InitGrid(567000, 6211000, 569000, 6213000, 5, 5);
+    grid->Fill(12);
+    surface->SetGrid(std::move(grid));
+    TqmCoords at;
+    at.AddNew(568000, 6212000, 30);
+
+    auto *first = dynamic_cast<TekKvPseudoWell *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), at));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->IsFirstTimeCreated);
+    EXPECT_EQ(first->List2DGridsUID, QStringList{surface->UidString()});
+    EXPECT_EQ(first->ListChecked2DGrids, std::vector<bool>{true});
+    auto *chart = dynamic_cast<TekKvPseudoWellsForm *>(first->WellsChart());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    ASSERT_EQ(chart->Content().Lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(chart->Content().Lines[0].Value, 12);
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDefault);
+
+    // Copies are made by the object manager.
+    TekKalvoraManager manager;
+    global.SetKalvoraManager(&manager);
+    first->BarWidth = 11;
+    first->SetMinMaxZ(-300, -200);
+    global.SetDefaultPseudoWell(first);
+    TqmCoords next;
+    next.AddNew(568500, 6212500, 0);
+    auto *copy = dynamic_cast<TekKvPseudoWell *>(CreatePseudoWell(QStringLiteral("Pseudo Well"), next));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, first);
+    EXPECT_EQ(copy->DisplayName(), QStringLiteral("Pseudo Well1"));
+    EXPECT_EQ(copy->BarWidth, 11);
+    EXPECT_DOUBLE_EQ(copy->MinZ(), -300);
+    EXPECT_DOUBLE_EQ(copy->MaxZ(), -200);
+    EXPECT_NEAR(copy->Easting(), 568500, 1e-6);
+    EXPECT_NEAR(copy->Northing(), 6212500, 1e-6);
+    EXPECT_NE(copy->UidString(), first->UidString());
+    ASSERT_NE(copy->WellsChart(), nullptr);
+    EXPECT_TRUE(dynamic_cast<QWidget *>(copy->WellsChart())->isVisible());
+    global.SetDefaultPseudoWell(nullptr);
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvoraManager(nullptr);
     global.SetKalvora(nullptr);
 }

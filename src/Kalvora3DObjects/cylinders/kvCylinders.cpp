@@ -219,6 +219,19 @@ void TekKvCylinderZ::CylinderMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton
         AskUser(InfoText(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
+std::function<QObject *(TekKvCylinderZ *)> &TekKvCylinderZ::EditorFactory()
+{
+    static std::function<QObject *(TekKvCylinderZ *)> f;
+    return f;
+}
+
+QObject *TekKvCylinderZ::CreateEditor()
+{
+    if (const auto &make = EditorFactory())
+        return make(this);
+    return TekKvCylinder::CreateEditor();
+}
+
 void RegisterCylindersKvObjectClasses()
 {
     RegisterKvObjectClass(QStringLiteral("TekKvCylinder"),

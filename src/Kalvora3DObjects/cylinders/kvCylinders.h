@@ -74,6 +74,9 @@ public:
     void CylinderMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) override;
     // The lines of that box.
     QString InfoText();
+    // The property form, made by the factory the program installs.
+    QObject *CreateEditor() override;
+    static std::function<QObject *(TekKvCylinderZ *)> &EditorFactory();
 
 private:
     double FMinZ = 0;
