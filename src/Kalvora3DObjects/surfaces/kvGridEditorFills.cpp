@@ -11,6 +11,7 @@
 #include "kvLog.h"
 #include "kvObject.h"
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
 #include "qmGrid.h"
 #include "qmProgress.h"
 
@@ -374,6 +375,7 @@ void TekKvGridEditor::FillVector(const TGrid &AGrid, const TekGridEditorSettings
     const TekVectorShapeType shape = theme->ShapeType();
     const int count = theme->FeatureCount();
 
+    kv::TWaitCursor wait;
     fProgress->Initialize(QStringLiteral("Please wait while searching voxels from your vector data "), 100, 1, true,
                           false);
     int shown = -1;

@@ -16,6 +16,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvObject.h"
+#include "kvWaitCursor.h"
 #include "qmGrid.h"
 #include "qmProgress.h"
 
@@ -413,6 +414,7 @@ void TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
 
     const TekGridEditNodeSink sink(AGrid, ASettings, FOrigGrid.get());
     I.Sink = &sink;
+    kv::TWaitCursor wait;
     fProgress->Initialize(
         QStringLiteral("Please wait while searching voxels from your vector data in %1 Blocks.").arg(blocks.size()),
         static_cast<int>(blocks.size()), 1, true, false);

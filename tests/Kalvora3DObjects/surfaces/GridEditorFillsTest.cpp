@@ -148,6 +148,9 @@ protected:
         S.Geometry = TekGridEditGeometry::gegVector;
         S.Algorithm = TekGridEditAlgorithm::geaBlendValue;
         S.BlendValue = 100;
+        // Blend Multiple marks its rows with set edits under the edit's own
+        // blank rules: "set blanks only" would mark no valued node.
+        S.SetBlanks = false;
     }
     ~GridEditorFillsTest() override
     {
