@@ -222,6 +222,7 @@ private:
     std::vector<TekKvObject *> FLinkedGrids;
     bool FOnOffGridFilled = false;
     int FSampleFactor = 3;
+    bool FMarkOnly = false; // the vector fill marks FOnOffGrid without listing changes
     // Work buffers of the fills, kept between fills (the preview refills on
     // every mouse move).
     std::vector<std::uint8_t> FMask;

@@ -270,13 +270,16 @@ struct TVectorScan
     double H = 0; // half cell diagonal
     int N = 3;
     bool Relative = false;
+    bool MarkOnly = false;
 
     // Walks the window: a node is inside by its centre or, when it is near the
     // shape's surface or the weights are relative, by its sub-samples (the
     // centres of the n^3 sub-cells). AInside(x, y, z) tests a point,
-    // ANear(x, y, z) a node whose centre is outside.
-    template <typename I, typename Nr>
-    void Scan(const TekGridIndexBox &ABox, I AInside, Nr ANear, double AD, double AV0)
+    // ANear(x, y, z) a node whose centre is outside; AReach(x, y, z) is false
+    // only for nodes whose cell cannot hold a sub-sample inside (so relative
+    // weights skip the far nodes of large windows).
+    template <typename I, typename Nr, typename Rc>
+    void Scan(const TekGridIndexBox &ABox, I AInside, Nr ANear, Rc AReach, double AD, double AV0)
     {
         const double n3 = static_cast<double>(N) * N * N;
         for (int iz = ABox.StartZ; iz <= ABox.StopZ; ++iz) {
@@ -291,7 +294,7 @@ struct TVectorScan
                     const bool centre = AInside(x, y, z);
                     bool inside = centre;
                     int count = 0;
-                    if (Relative || (!centre && ANear(x, y, z))) {
+                    if (Relative ? (centre || AReach(x, y, z)) : (!centre && ANear(x, y, z))) {
                         for (int a = 0; a < N; ++a) {
                             const double pz = z - SZ / 2 + (a + 0.5) * SZ / N;
                             for (int b = 0; b < N; ++b) {
@@ -317,9 +320,11 @@ struct TVectorScan
                     const double v = G->GetValue(ix, iy, iz);
                     if (!Sink->NodeWithinLimits(x, y, z, v))
                         continue;
-                    TekEditNodeChange ch;
-                    Sink->MakeNodeChange(ch, ix, iy, iz, x, y, z, v, SX / N, SY / N, SZ / N, AD, AV0, f);
-                    Out->Add(ch);
+                    if (!MarkOnly) {
+                        TekEditNodeChange ch;
+                        Sink->MakeNodeChange(ch, ix, iy, iz, x, y, z, v, SX / N, SY / N, SZ / N, AD, AV0, f);
+                        Out->Add(ch);
+                    }
                     mark[ix] = 1;
                 }
             }
@@ -370,6 +375,7 @@ void TekKvGridEditor::FillVector(const TGrid &AGrid, const TekGridEditorSettings
     S.H = std::sqrt(S.SX * S.SX / 4 + S.SY * S.SY / 4 + S.SZ * S.SZ / 4);
     S.N = std::clamp(FSampleFactor, 1, 5);
     S.Relative = vs.Relative;
+    S.MarkOnly = FMarkOnly;
     const double verticalScale =
         ProjectSettings() && ProjectSettings()->VerticalScale() != 0 ? ProjectSettings()->VerticalScale() : 1.0;
     const TekVectorShapeType shape = theme->ShapeType();
@@ -435,19 +441,21 @@ void TekKvGridEditor::FillVector(const TGrid &AGrid, const TekGridEditorSettings
                                 double d2 = 0;
                                 return seg.InSpan(x, y, z, d2) ? d2 < near2 : seg.NearEnd(x, y, z, S.H);
                             },
-                            R, v0);
+                            [&](double x, double y, double z) { return seg.Distance2(x, y, z) < near2; }, R, v0);
                     } else {
                         if (!IndexWindow(AGrid, std::min(x1, x2) - HW, std::max(x1, x2) + HW, std::min(y1, y2) - HW,
                                          std::max(y1, y2) + HW, std::min(z1, z2) - D, std::max(z1, z2) + U, box))
                             continue;
                         const double near2 = S.H * S.H + M * M;
+                        const double reach = std::sqrt(HW * HW + std::max(U, D) * std::max(U, D)) + S.H;
+                        const double reach2 = reach * reach;
                         S.Scan(
                             box, [&](double x, double y, double z) { return seg.InBox(x, y, z, HW, U, D); },
                             [&](double x, double y, double z) {
                                 double d2 = 0;
                                 return seg.InSpan(x, y, z, d2) ? d2 < near2 : seg.NearEnd(x, y, z, S.H);
                             },
-                            M, v0);
+                            [&](double x, double y, double z) { return seg.Distance2(x, y, z) < reach2; }, M, v0);
                     }
                 }
             }
@@ -478,15 +486,17 @@ void TekKvGridEditor::FillVector(const TGrid &AGrid, const TekGridEditorSettings
                 if (nv < 3)
                     continue;
                 const float *xy = f.Coords.data() + 2 * b;
+                auto nearEdge = [&](double x, double y) {
+                    for (int i = 0, j = nv - 1; i < nv; j = i++)
+                        if (SegmentDistance2(x, y, xy[2 * j], xy[2 * j + 1], xy[2 * i], xy[2 * i + 1]) < G2)
+                            return true;
+                    return false;
+                };
                 S.Scan(
                     box, [&](double x, double y, double z) { return zlo <= z && z <= zhi && InPolygon(xy, nv, x, y); },
+                    [&](double x, double y, double z) { return z >= zlo - S.SZ && z <= zhi + S.SZ && nearEdge(x, y); },
                     [&](double x, double y, double z) {
-                        if (z < zlo - S.SZ || z > zhi + S.SZ)
-                            return false;
-                        for (int i = 0, j = nv - 1; i < nv; j = i++)
-                            if (SegmentDistance2(x, y, xy[2 * j], xy[2 * j + 1], xy[2 * i], xy[2 * i + 1]) < G2)
-                                return true;
-                        return false;
+                        return z >= zlo - S.SZ && z <= zhi + S.SZ && (InPolygon(xy, nv, x, y) || nearEdge(x, y));
                     },
                     0.0, v0);
             }

@@ -186,6 +186,14 @@ struct TSegment
         ADist2 = (px * px + py * py + pz * pz) - t * t / L2;
         return true;
     }
+    // Squared distance from the segment (its nearest point).
+    double Distance2(double AX, double AY, double AZ) const
+    {
+        const double px = AX - X1, py = AY - Y1, pz = AZ - Z1;
+        const double t = L2 > 0 ? std::clamp((px * DX + py * DY + pz * DZ) / L2, 0.0, 1.0) : 0.0;
+        const double ex = px - t * DX, ey = py - t * DY, ez = pz - t * DZ;
+        return ex * ex + ey * ey + ez * ez;
+    }
     bool NearEnd(double AX, double AY, double AZ, double AH) const
     {
         const double ax = AX - X1, ay = AY - Y1, az = AZ - Z1;

@@ -236,6 +236,7 @@ void TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
         ~TRestore()
         {
             E->FSampleFactor = 3;
+            E->FMarkOnly = false;
             E->FOnOffGridFilled = Filled;
         }
     } restore{this, FOnOffGridFilled};
@@ -270,7 +271,9 @@ void TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
             copy.SetMode = TekGridEditValueMode::gevmValue; // the marks need no attribute values
             copy.VectorSettings.SrcObject = object;
             FOnOffGridFilled = false;
+            FMarkOnly = true; // only the marks count
             FillEditNodeChanges(AGrid, copy, scratch);
+            FMarkOnly = false;
             if (FOnOffGrid && FOnOffGrid->HasValues())
                 I.RowMarks[static_cast<size_t>(r)].assign(FOnOffGrid->ValuesByte(), FOnOffGrid->ValuesByte() + nodes);
         }
@@ -437,8 +440,10 @@ void TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
         total += r.size();
     TekEditNodeChangeVector &out = AEditNodeChanges.Data();
     out.reserve(total);
-    for (const auto &r : results)
+    for (auto &r : results) {
         out.insert(out.end(), r.begin(), r.end());
+        std::vector<TekEditNodeChange>().swap(r); // keeps the peak near one copy
+    }
     WriteLogLine(
         QStringLiteral("Multi blend slut. Tid i minutter: %1").arg(start.secsTo(QDateTime::currentDateTime()) / 60));
 }
