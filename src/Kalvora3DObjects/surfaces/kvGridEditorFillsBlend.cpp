@@ -65,6 +65,7 @@ struct TBlendFeature
     double Sort = kNoSort;
     TContain Contain = TContain::None;
     double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0; // plan reach
+    double MinZ = -1e300, MaxZ = 1e300;            // vertical reach
     int SegBegin = 0, SegEnd = 0;                  // segments
     int PartBegin = 0, PartEnd = 0;                // polygon parts
     double R2 = 0, HW = 0, U = 0, D = 0;           // pipe and box
@@ -156,7 +157,10 @@ void BlendBlock(const TBlendInput &I, const TBlock &B, std::vector<TekEditNodeCh
                 for (int k : near) {
                     const TBlendFeature &f = I.Features[static_cast<size_t>(k)];
                     const std::vector<std::uint8_t> &marks = I.RowMarks[static_cast<size_t>(f.Row)];
-                    if (!marks.empty() && marks[static_cast<size_t>(node)] != 0)
+                    // Only features that reach the node's cell can hold a sub-sample.
+                    if (!marks.empty() && marks[static_cast<size_t>(node)] != 0 && f.MaxX >= x - I.DX / 2
+                        && f.MinX <= x + I.DX / 2 && f.MaxY >= y - I.DY / 2 && f.MinY <= y + I.DY / 2
+                        && f.MaxZ >= z - I.DZ / 2 && f.MinZ <= z + I.DZ / 2)
                         active.push_back(&f);
                 }
                 if (active.empty())
@@ -340,6 +344,18 @@ void TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
                     }
                 }
                 f.SegEnd = static_cast<int>(I.Segments.size());
+                // Vertical reach: the segment ends widened by the radius or by
+                // the box's height (its faces follow the segment).
+                double z0 = 1e300, z1 = -1e300;
+                for (int k2 = f.SegBegin; k2 < f.SegEnd; ++k2) {
+                    const TSegment &g = I.Segments[static_cast<size_t>(k2)];
+                    z0 = std::min({z0, g.Z1, g.Z1 + g.DZ});
+                    z1 = std::max({z1, g.Z1, g.Z1 + g.DZ});
+                }
+                const double up = f.Contain == TContain::Pipe ? std::abs(R) : std::max(f.U, 0.0);
+                const double down = f.Contain == TContain::Pipe ? std::abs(R) : std::max(f.D, 0.0);
+                f.MinZ = z0 - down;
+                f.MaxZ = z1 + up;
             } else if (polygonTheme) {
                 f.Contain = TContain::Polygon;
                 f.ZLo = src.Elevation;
@@ -354,6 +370,8 @@ void TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
                         I.Parts.push_back({src.Coords.data() + 2 * b, e - b});
                 }
                 f.PartEnd = static_cast<int>(I.Parts.size());
+                f.MinZ = f.ZLo;
+                f.MaxZ = f.ZHi;
             }
             // Plan reach from the vertices themselves (the stored extent may
             // be stale after a scale change).
