@@ -9,8 +9,8 @@
 #   of the libraries it links and no others, so an include against the
 #   layering fails to build. INSTALLERS are sources that install a library's
 #   implementation of an interface of a lower layer at start-up (a static
-#   object); they are compiled into every program that links the library, so
-#   the linker cannot drop them.
+#   object); they are compiled once into an object library whose objects go
+#   into every program that links the library, so the linker cannot drop them.
 # kv_add_tests(<name> DIR <folder> SOURCES <files...> [DEPS <targets...>] [LABELS <labels...>])
 #   One GoogleTest executable from the listed files, with a shared main that
 #   starts a QApplication (offscreen unless a display is set) and points the
@@ -85,11 +85,18 @@ function(kv_add_library name)
     kv_use_precompiled_headers(${name} Model)
   endif()
   kv_use_unity_build(${name})
-  foreach(_file ${ARG_INSTALLERS})
+  # The installers are compiled once, into an object library whose objects
+  # every program linking the library takes whole.
+  if(ARG_INSTALLERS)
+    set(_installers ${ARG_INSTALLERS})
+    list(TRANSFORM _installers PREPEND "${ARG_DIR}/")
+    add_library(${name}_installers OBJECT ${_installers})
+    target_link_libraries(${name}_installers PRIVATE ${name})
+    kv_target_warnings(${name}_installers)
     target_sources(${name} INTERFACE
-        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${ARG_DIR}/${_file}>")
-    set_property(GLOBAL APPEND PROPERTY KV_INSTALLER_SOURCES ${ARG_DIR}/${_file})
-  endforeach()
+        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:$<TARGET_OBJECTS:${name}_installers>>")
+    set_property(GLOBAL APPEND PROPERTY KV_INSTALLER_SOURCES ${_installers})
+  endif()
   set_property(GLOBAL APPEND PROPERTY KV_LIBRARIES ${name})
   list(TRANSFORM ARG_INSTALLERS PREPEND "${ARG_DIR}/")
   set(_all ${ARG_SOURCES} ${ARG_INSTALLERS})

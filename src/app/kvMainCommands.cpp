@@ -2,6 +2,7 @@
 // their state, the window messages, the status bar and its monitors, the
 // viewer windows, the run files and the help addresses.
 #include "kvMainForm.h"
+#include "kvProfilesFromObjects.h"
 #include "qmWidgetUtils.h"
 
 #include "kvAbout.h"
@@ -345,6 +346,15 @@ void TfMain::ConnectManagerCommands()
         ShowInterpolateObjectsEditor(points, this);
         EnableDisable(true);
     });
+    // Line profiles along the models of the selected 1D and 2D model objects.
+    on("aManagerProfilesFromObject", [this, menus] {
+        const std::vector<TekKvObject *> objects = menus->SelectedOfClass([](TekKvObject *AObject) {
+            const TekKvObjectType t = AObject->OwnObjectType();
+            return t == TekKvObjectType::otCylStacksODV || t == TekKvObjectType::otTDV;
+        });
+        CreateProfilesFromObjects(objects);
+        EnableDisable(true);
+    });
     // The interpolation wizard of the selected object.
     on("aManagerInterpolate", [this, tree] {
         if (IekKvInterpolation *source = InterpolationSourceOf(tree->SelectedKvObject()))
@@ -394,7 +404,6 @@ void TfMain::ConnectManagerCommands()
         {"aManagerDatasetClone", &kNeedsDatasets},
         {"aManagerEditAttributeWells", &kNeedsWells},
         {"aManagerShowPseudoWell", &kNeedsWells},
-        {"aManagerProfilesFromObject", &kNeedsProfiles},
         {"aManagerSimulate3DGrid", &kNeedsSimulation},
         {"aManagerShowSolidPolyline", &kNeedsProfiles},
         {"aManagerShowSolidBuffer", &kNeedsProfiles},

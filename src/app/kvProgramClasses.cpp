@@ -1,4 +1,5 @@
 #include "kvProgramClasses.h"
+#include "kvPortalLogin.h"
 
 #include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
@@ -70,6 +71,8 @@ void RegisterProgramClasses()
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();
     InstallSegyProfileUi();
+    // The portal client asks again through its login dialog when a login is refused.
+    InstallPortalLoginUi();
     // The Add Data wizard makes SEG-Y profiles of the SEG-Y datasets it adds.
     TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName) -> TekKvObject * {
         return CreateSegyProfile(ADatasetName, ADatasetName);

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 #include <osg/Vec3d>
@@ -407,8 +408,15 @@ public:
     TekEditPreviewCylinder *EditGLPreviewCylinder() const { return FEditGLPreviewCylinder; }
     // The first visible preview shape; none when no shape shows.
     TGLBaseSceneObject *EditPreviewObject() const;
-    // Places and sizes the preview shape of the edit geometry.
-    void EditUpdatePreviewShapes();
+    // Places and sizes the preview shape of the edit geometry; with
+    // AMaterial the shapes take the preview material again.
+    void EditUpdatePreviewShapes(bool AMaterial = true);
+    // The node changes are computed again a moment after the last change of
+    // the settings or the centre (dragging asks at every mouse move).
+    void EditStartPreviewTimer();
+    // Pending preview work of the two timers (tests run them at once).
+    bool EditPreviewPending() const;
+    void EditRunPendingPreview();
 
     TekGridEditorSettings *EditGetSettings() override { return FEditSettings.get(); }
     void EditSettingsChanged() override {}
@@ -546,6 +554,12 @@ private:
 
     std::unique_ptr<TekGridEditorSettings> FEditSettings;
     std::unique_ptr<TekEditNodeChanges> FEditNodeChanges;
+    // Timer 1: the node changes after a change of settings or centre; timer 2:
+    // the refresh after an undo or redo.
+    std::unique_ptr<QTimer> FEditUpdatePreviewTimer1, FEditUpdatePreviewTimer2;
+    void EditPreviewTimer1();
+    void EditPreviewTimer2();
+    void EditStartPreviewTimer2();
     QString FEditBackupFilename;
     bool FEditIsApplying = false;
     bool FEditIsLinked = false;

@@ -467,7 +467,7 @@ TGLBaseSceneObject *TekKvGrid3D::EditPreviewObject() const
     return nullptr;
 }
 
-void TekKvGrid3D::EditUpdatePreviewShapes()
+void TekKvGrid3D::EditUpdatePreviewShapes(bool AMaterial)
 {
     if (!FEditGLPreviewRoot)
         return;
@@ -484,10 +484,12 @@ void TekKvGrid3D::EditUpdatePreviewShapes()
     else if (s.Geometry == G::gegEllipsoid || s.Geometry == G::gegBox)
         p.y() = s.CenterZ * vs;
     FEditGLPreviewRoot->SetPosition(p);
-    // The shapes take the material of the "3D Preview Settings".
-    for (TGLCustomSceneObject *shape :
-         std::initializer_list<TGLCustomSceneObject *>{FEditGLPreviewSphere, FEditGLPreviewBox, FEditGLPreviewCylinder})
-        shape->Material().Assign(GridPreviewMaterial());
+    // The shapes take the material of the "3D Preview Settings" (only when
+    // asked: not while the shape is dragged).
+    if (AMaterial)
+        for (TGLCustomSceneObject *shape : std::initializer_list<TGLCustomSceneObject *>{
+                 FEditGLPreviewSphere, FEditGLPreviewBox, FEditGLPreviewCylinder})
+            shape->Material().Assign(GridPreviewMaterial());
     FEditGLPreviewCylinder->SetVisible(s.Geometry == G::gegCylinder);
     FEditGLPreviewSphere->SetVisible(s.Geometry == G::gegEllipsoid);
     FEditGLPreviewBox->SetVisible(s.Geometry == G::gegBox);
@@ -599,6 +601,77 @@ void TekKvGrid3D::EditUpdatePreview()
     UpdateSelectionPoints();
     EditUpdatePreviewShapes();
     FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+}
+
+void TekKvGrid3D::EditStartPreviewTimer()
+{
+    if (!FEditUpdatePreviewTimer1) {
+        FEditUpdatePreviewTimer1 = std::make_unique<QTimer>();
+        FEditUpdatePreviewTimer1->setSingleShot(true);
+        FEditUpdatePreviewTimer1->setInterval(250);
+        QObject::connect(FEditUpdatePreviewTimer1.get(), &QTimer::timeout, [this] { EditPreviewTimer1(); });
+    }
+    // Quick algorithms follow the mouse more closely than smoothing.
+    using A = TekGridEditAlgorithm;
+    switch (FEditSettings->Algorithm) {
+    case A::geaSmooth: FEditUpdatePreviewTimer1->setInterval(200); break;
+    case A::geaSetValue:
+    case A::geaAddValue:
+    case A::geaGaussian: FEditUpdatePreviewTimer1->setInterval(50); break;
+    default: break;
+    }
+    FEditUpdatePreviewTimer1->start();
+}
+
+void TekKvGrid3D::EditPreviewTimer1()
+{
+    if (FEditUpdatePreviewTimer1)
+        FEditUpdatePreviewTimer1->stop();
+    if (!FEditNodeChanges)
+        FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
+    FillNodeChanges(*FEditSettings, *FEditNodeChanges);
+    UpdateSelectionPoints();
+    EditUpdatePreviewShapes(false);
+    FPreviewWindow.Update(FGrid.get(), FEditSettings.get(), FEditNodeChanges.get());
+}
+
+void TekKvGrid3D::EditStartPreviewTimer2()
+{
+    if (!FEditUpdatePreviewTimer2) {
+        FEditUpdatePreviewTimer2 = std::make_unique<QTimer>();
+        FEditUpdatePreviewTimer2->setSingleShot(true);
+        FEditUpdatePreviewTimer2->setInterval(250);
+        QObject::connect(FEditUpdatePreviewTimer2.get(), &QTimer::timeout, [this] { EditPreviewTimer2(); });
+    }
+    FEditUpdatePreviewTimer2->start();
+}
+
+void TekKvGrid3D::EditPreviewTimer2()
+{
+    if (FEditUpdatePreviewTimer2)
+        FEditUpdatePreviewTimer2->stop();
+    try {
+        if (!FEditIsLinked)
+            EditUpdatePreview();
+        if (IekGridEditorWindow *w = EditorWindow(); w && !FEditIsLinked)
+            w->EnableDisable();
+    } catch (const kv::EKvError &) {
+        LogCaught(DisplayName(), QStringLiteral("preview after an undo or redo"));
+    }
+}
+
+bool TekKvGrid3D::EditPreviewPending() const
+{
+    return (FEditUpdatePreviewTimer1 && FEditUpdatePreviewTimer1->isActive())
+           || (FEditUpdatePreviewTimer2 && FEditUpdatePreviewTimer2->isActive());
+}
+
+void TekKvGrid3D::EditRunPendingPreview()
+{
+    if (FEditUpdatePreviewTimer1 && FEditUpdatePreviewTimer1->isActive())
+        EditPreviewTimer1();
+    if (FEditUpdatePreviewTimer2 && FEditUpdatePreviewTimer2->isActive())
+        EditPreviewTimer2();
 }
 
 void TekKvGrid3D::EditClearSelection()
@@ -718,6 +791,8 @@ void TekKvGrid3D::EditUndo()
     });
     if (IekGridEditorWindow *w = EditorWindow())
         w->EnableDisable();
+    // The preview follows the replayed grid a moment later.
+    EditStartPreviewTimer2();
 }
 
 void TekKvGrid3D::EditRedo()
@@ -730,6 +805,8 @@ void TekKvGrid3D::EditRedo()
     });
     if (IekGridEditorWindow *w = EditorWindow())
         w->EnableDisable();
+    // The preview follows the replayed grid a moment later.
+    EditStartPreviewTimer2();
 }
 
 void TekKvGrid3D::EditMoveTo(double AEasting, double ANorthing, double AElevation)
@@ -868,7 +945,14 @@ void TekKvGrid3D::EditPreviewMouseMove(TShiftState AShift, int X, int Y)
     FEditGLPreviewRoot->SetPosition(r);
     const TekKalvoraSettings *ps = ProjectSettings();
     const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
-    EditMoveTo(r.x() + fe, fn - r.z(), SceneYOfCentre(FEditSettings->Geometry, r.y()) / PreviewVerticalScale());
+    // The centre follows at once; the node changes when the mouse rests.
+    ReadEditorControls();
+    FEditSettings->CenterX = r.x() + fe;
+    FEditSettings->CenterY = fn - r.z();
+    FEditSettings->CenterZ = SceneYOfCentre(FEditSettings->Geometry, r.y()) / PreviewVerticalScale();
+    if (IekGridEditorWindow *w = EditorWindow())
+        w->SetCenter(FEditSettings->CenterX, FEditSettings->CenterY, FEditSettings->CenterZ);
+    EditStartPreviewTimer();
 }
 
 QString TekKvGrid3D::EditPreviewInfoText()

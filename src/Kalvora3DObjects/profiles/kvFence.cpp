@@ -1304,22 +1304,50 @@ void TekKvFence::SaveCacheFenceBitmap()
 
 void TekKvFence::SaveCacheFenceNodes()
 {
-    TekKvCacheFile *cf = CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexNodes), true);
-    Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)}, [this, cf] {
+    SaveCacheCoords(CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexNodes), true), FFenceNodes);
+}
+
+void SaveCacheCoords(TekKvCacheFile *ACacheFile, const TqmCoords &ACoords)
+{
+    Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)}, [ACacheFile, &ACoords] {
         try {
-            cf->StreamCreate();
-            cf->WriteHeader();
-            cf->WriteInt(std::int32_t(FFenceNodes.Count()));
-            for (int i = 0; i < FFenceNodes.Count(); ++i) {
-                cf->WriteDbl(FFenceNodes[i]->Easting());
-                cf->WriteDbl(FFenceNodes[i]->Northing());
+            ACacheFile->StreamCreate();
+            ACacheFile->WriteHeader();
+            ACacheFile->WriteInt(std::int32_t(ACoords.Count()));
+            for (int i = 0; i < ACoords.Count(); ++i) {
+                ACacheFile->WriteDbl(ACoords[i]->Easting());
+                ACacheFile->WriteDbl(ACoords[i]->Northing());
             }
-            cf->StreamFree();
+            ACacheFile->StreamFree();
         } catch (...) {
-            cf->StreamDiscard();
+            ACacheFile->StreamDiscard();
             throw;
         }
     });
+}
+
+void LoadCacheCoords(TekKvCacheFile *ACacheFile, TqmCoords &ACoords, bool AOldSingles)
+{
+    ACoords.Clear();
+    try {
+        ACacheFile->StreamOpen();
+        ACacheFile->ReadHeader();
+        const bool singles = AOldSingles && ACacheFile->VersionRead() <= 3;
+        const std::int32_t n = ACacheFile->ReadInt();
+        const qint64 left = QFileInfo(ACacheFile->FileNameFull()).size() - ACacheFile->StreamPosition();
+        if (n < 0 || left < qint64(n) * (singles ? 8 : 16))
+            throw ECacheFileException(
+                QStringLiteral("Invalid node count %1 in %2").arg(n).arg(ACacheFile->FileNameFull()));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const double x = singles ? double(ACacheFile->ReadSin()) : ACacheFile->ReadDbl();
+            const double y = singles ? double(ACacheFile->ReadSin()) : ACacheFile->ReadDbl();
+            ACoords.AddNew(x, y, 0);
+        }
+        ACacheFile->StreamFree();
+    } catch (...) {
+        ACacheFile->StreamFree();
+        throw;
+    }
 }
 
 void TekKvFence::LoadCache()
@@ -1331,23 +1359,7 @@ void TekKvFence::LoadCache()
     TekKvCacheFile *cf = CacheManager()->GetCacheFile(CacheFileShortName(CacheIndexNodes), false);
     if (!cf)
         return;
-    try {
-        cf->StreamOpen();
-        cf->ReadHeader();
-        const bool singles = cf->VersionRead() <= 3;
-        const std::int32_t n = cf->ReadInt();
-        if (n < 0)
-            throw ECacheFileException(QStringLiteral("Invalid node count %1 in %2").arg(n).arg(cf->FileNameFull()));
-        for (std::int32_t i = 0; i < n; ++i) {
-            const double x = singles ? double(cf->ReadSin()) : cf->ReadDbl();
-            const double y = singles ? double(cf->ReadSin()) : cf->ReadDbl();
-            FFenceNodes.AddNew(x, y, 0);
-        }
-        cf->StreamFree();
-    } catch (...) {
-        cf->StreamFree();
-        throw;
-    }
+    LoadCacheCoords(cf, FFenceNodes, true);
     if (!Enabled())
         return;
     SetFenceBitmap(nullptr);

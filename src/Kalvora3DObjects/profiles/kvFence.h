@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class TekKvCacheFile;
+
 // One straight stretch of a fence: its ends, elevations, length, direction and
 // its place along the fence (distance in plan from the fence's first node).
 class TekKvFenceSegment
@@ -415,4 +417,12 @@ bool ProfileBitmapRendering();
 void SetProfileBitmapRendering(bool AValue);
 
 // Registers the fence, profile and region classes with the scene's class registry.
+// The node format of the fence caches: a count, then easting and northing of
+// every node. SaveCacheCoords writes a whole cache file (tried again as the
+// fence's other cache writes are); LoadCacheCoords reads one into ACoords
+// (cleared first), checking the count against the bytes left. With
+// AOldSingles, files of cache version 3 and older hold single precision.
+void SaveCacheCoords(TekKvCacheFile *ACacheFile, const TqmCoords &ACoords);
+void LoadCacheCoords(TekKvCacheFile *ACacheFile, TqmCoords &ACoords, bool AOldSingles = false);
+
 void RegisterFenceKvObjectClasses();

@@ -1,4 +1,5 @@
 #include "kvFenceProfile.h"
+#include "kvFenceProfileData.h"
 
 #include "ekKvFenceProfileAnnotations.h"
 #include "kvCacheFile.h"
@@ -584,8 +585,10 @@ void TekKvFenceProfile::SetBitmapWinZoomed(bool Value)
     FBitmapWinWidth = FBitmapWinHeight = 0;
 }
 
-void TekKvFenceProfile::UpdateBitmapWinZoom(double, double, double, double, int, int)
+void TekKvFenceProfile::UpdateBitmapWinZoom(double AMinX, double AMaxX, double AMinY, double AMaxY, int ABitWidth,
+                                            int ABitHeight)
 {
+    StoreBitmapWinZoomExtent(AMinX, AMaxX, AMinY, AMaxY, ABitWidth, ABitHeight);
     ClearBitmapWinZoom();
 }
 
@@ -1078,4 +1081,5 @@ void RegisterFenceKvObjectClasses()
                           [](TComponent *o) -> TekKvObject * { return new TekKvFenceProfile(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvFenceRegion"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvFenceRegion(o); });
+    RegisterFenceProfileDataKvObjectClasses();
 }

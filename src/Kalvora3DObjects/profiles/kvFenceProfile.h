@@ -167,6 +167,9 @@ public:
     void UpdateBitmapWin() { UpdateBitmapWinCamera(); }
     // Renders the backdrop off screen, one segment at a time.
     void UpdateBitmapWinCamera();
+    // Whether the backdrop can be rendered again for the chart's visible
+    // extent ("Dynamic Bitmap Zoom"); only SEG-Y profiles can.
+    virtual bool BitmapWinZoomable() const { return false; }
     bool BitmapWinZoomed() const { return FBitmapWinZoomed; }
     virtual void SetBitmapWinZoomed(bool Value);
     // Only SEG-Y profiles render zoomed backdrops; here it frees the picture.
@@ -174,8 +177,25 @@ public:
                                      int ABitHeight);
     void UpdateBitmapWinZoom();
     const QImage &BitmapWinZoom() const { return FBitmapWinZoom; }
+    // The extent (fence position, elevation) the zoomed backdrop covers.
+    void BitmapWinZoomExtent(double &AMinX, double &AMaxX, double &AMinY, double &AMaxY) const
+    {
+        AMinX = FBitmapWinZoomMinX;
+        AMaxX = FBitmapWinZoomMaxX;
+        AMinY = FBitmapWinZoomMinY;
+        AMaxY = FBitmapWinZoomMaxY;
+    }
     void ClearBitmapWinZoom() { FBitmapWinZoom = QImage(); }
     void SetBitmapWinZoom(const QImage &AImage) { FBitmapWinZoom = AImage; }
+    void StoreBitmapWinZoomExtent(double AMinX, double AMaxX, double AMinY, double AMaxY, int ABitWidth, int ABitHeight)
+    {
+        FBitmapWinZoomMinX = AMinX;
+        FBitmapWinZoomMaxX = AMaxX;
+        FBitmapWinZoomMinY = AMinY;
+        FBitmapWinZoomMaxY = AMaxY;
+        FBitmapWinWidth = ABitWidth;
+        FBitmapWinHeight = ABitHeight;
+    }
     // The orthogonal profile in the scene: a vertical plane and its box.
     TGLDummyCube *GLOrtho() const { return FGLOrtho; }
     TekGLPlane *GLOrthoPlane() const { return FGLOrthoPlane; }

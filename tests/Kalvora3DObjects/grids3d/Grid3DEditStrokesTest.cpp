@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace grid3dtest;
 
 namespace {
@@ -423,5 +427,51 @@ TEST(Grid3DEditStrokes, EyeDropperPicksNodesByValueOrRegion)
               QStringLiteral("The edited grid does not have the same geometry as the clicked grid"));
     EXPECT_EQ(dialogs, 3);
     TekKvGrid3D::SetNodePickDialog(nullptr);
+    g->StopEditing();
+}
+
+TEST(Grid3DEditStrokes, DraggingRecomputesTheNodeChangesWhenTheMouseRests)
+{
+    TProject p;
+    TPixelWorld pixels;
+    auto grid = MakeGrid(12, 10, 8, [](int i, int j, int k) { return double(i + j + k); });
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(WriteStrokeGrid(p, *grid, QStringLiteral("g.grd3")), QStringLiteral("G"));
+    ASSERT_NE(g, nullptr);
+    g->StartEditing();
+    KalvoraGlobal()->SetActiveTool(std::make_shared<StrokeTool>(TekKvToolType::ttDefault));
+    TekGridEditorSettings &s = *g->EditSettings();
+    s.Geometry = TekGridEditGeometry::gegBox;
+    s.Algorithm = TekGridEditAlgorithm::geaSmooth;
+    s.BoxRadiusX = s.BoxRadiusY = s.BoxRadiusZ = 15;
+    g->EditMoveTo(1020, 2020, -97);
+    ASSERT_FALSE(g->EditPreviewPending());
+    const auto nodes = [](const TekEditNodeChanges &AChanges) {
+        std::vector<std::array<int, 3>> n;
+        for (int q = 0; q < AChanges.Count(); ++q)
+            n.push_back({AChanges.Items(q).NodeIndexX, AChanges.Items(q).NodeIndexY, AChanges.Items(q).NodeIndexZ});
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const auto atStart = nodes(*g->EditNodeChanges());
+    ASSERT_FALSE(atStart.empty());
+
+    // A drag moves the centre at every step; the changes wait for the timer.
+    auto *shape = dynamic_cast<IekKvMouseObjectEvents *>(g->EditPreviewObject());
+    ASSERT_NE(shape, nullptr);
+    TShiftState none;
+    shape->MouseDown(Qt::LeftButton, none, 0, 0);
+    for (int x : {10, 20, 30, 40})
+        shape->MouseMove(none, x, 0);
+    EXPECT_DOUBLE_EQ(s.CenterX, 1060);
+    EXPECT_TRUE(g->EditPreviewPending());
+    EXPECT_EQ(nodes(*g->EditNodeChanges()), atStart);
+    g->EditRunPendingPreview();
+    EXPECT_FALSE(g->EditPreviewPending());
+    const auto afterDrag = nodes(*g->EditNodeChanges());
+    EXPECT_NE(afterDrag, atStart);
+    shape->MouseUp(Qt::LeftButton, none, 0, 0);
+    // The same as an immediate preview at the centre the drag ended at.
+    g->EditMoveTo(s.CenterX, s.CenterY, s.CenterZ);
+    EXPECT_EQ(nodes(*g->EditNodeChanges()), afterDrag);
     g->StopEditing();
 }

@@ -14,21 +14,6 @@
 
 using namespace fencetest;
 
-namespace {
-
-// The "Objects" root of the scene.
-TekKvObject *ObjectsGroup(TekKalvora *AScene)
-{
-    TGLBaseSceneObject *roots = AScene->RootObjects();
-    for (int i = 0; i < roots->Count(); ++i)
-        if (auto *o = dynamic_cast<TekKvObject *>(roots->Children(i)))
-            if (o->ClassName() == QLatin1String("TekKvRootObject"))
-                return o;
-    return nullptr;
-}
-
-} // namespace
-
 TEST(FencePersistence, ProjectRoundTripKeepsNodesSettingsAndBuffers)
 {
     kvtest::TAnswers answers;
@@ -37,7 +22,7 @@ TEST(FencePersistence, ProjectRoundTripKeepsNodesSettingsAndBuffers)
     RegisterFenceKvObjectClasses();
     CreateBaseProject(fx.Scene.get(), true, false, false, false, false, true,
                       TqmExtent(500000, 520000, 6100000, 6120000));
-    TekKvObject *root = ObjectsGroup(fx.Scene.get());
+    TekKvObject *root = ObjectsRoot(fx.Scene.get());
     ASSERT_NE(root, nullptr);
 
     auto *profile =

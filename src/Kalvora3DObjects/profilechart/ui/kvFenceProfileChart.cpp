@@ -235,7 +235,15 @@ void TekKvFenceProfileChart::PaintBackdrop(QCPPainter *APainter)
     APainter->setClipRect(PlotRect());
     // The profile's backdrop, rendered from the scene, from position 0 to the
     // profile's length and from its top to its bottom.
-    if (!Orthogonal() && Profile() && !Profile()->BitmapWin().isNull()) {
+    // Zoomed in with "Dynamic Bitmap Zoom": the backdrop rendered for the
+    // extent the chart asked for, where there is one.
+    if (!Orthogonal() && Profile() && Profile()->BitmapWinZoomed() && !Profile()->BitmapWinZoom().isNull()) {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        Profile()->BitmapWinZoomExtent(x0, x1, y0, y1);
+        const QPointF topLeft(map.XToPixel(x0), map.YToPixel(y1));
+        const QPointF bottomRight(map.XToPixel(x1), map.YToPixel(y0));
+        APainter->drawImage(QRectF(topLeft, bottomRight), Profile()->BitmapWinZoom());
+    } else if (!Orthogonal() && Profile() && !Profile()->BitmapWin().isNull()) {
         const QPointF topLeft(map.XToPixel(0), map.YToPixel(Profile()->Top()));
         const QPointF bottomRight(map.XToPixel(Profile()->GetLengthFence()), map.YToPixel(Profile()->Bottom()));
         APainter->drawImage(QRectF(topLeft, bottomRight), Profile()->BitmapWin());

@@ -44,8 +44,6 @@ namespace {
 
 const QString kNeedsDialog = QStringLiteral("Not available in this version: needs the profile dialog");
 const QString kNeedsSubItems = QStringLiteral("Not available in this version: needs the sub-item editor of point sets");
-const QString kNeedsZoomBackdrop =
-    QStringLiteral("Not available in this version: needs the backdrop rendered for the visible extent");
 
 QString EscapedKeyPart(QString AName)
 {
@@ -88,6 +86,14 @@ TfKvFenceProfileWindow::TfKvFenceProfileWindow(TekKvFenceProfile *AProfile, QWid
         AddExtentToHistory();
         EnableDisable();
     });
+    FBitmapZoomTimer.setSingleShot(true);
+    FBitmapZoomTimer.setInterval(150);
+    connect(&FBitmapZoomTimer, &QTimer::timeout, this, &TfKvFenceProfileWindow::UpdateBitmapZoom);
+    for (QCPAxis *axis : {FChart1->xAxis, FChart1->yAxis})
+        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, [this] {
+            if (FProfile && FProfile->BitmapWinZoomed())
+                FBitmapZoomTimer.start();
+        });
     FRefreshTimer.setSingleShot(true);
     FRefreshTimer.setInterval(2000);
     connect(&FRefreshTimer, &QTimer::timeout, this, [this] {
@@ -692,7 +698,13 @@ void TfKvFenceProfileWindow::BuildActions()
         AddAction(QStringLiteral("aHistoryForward"), QStringLiteral("aToolForward"), [this] { HistoryStep(true); });
     forward->setToolTip(QStringLiteral("Go forward in profile zoom history"));
     forward->setShortcut(QKeySequence(QStringLiteral("Alt+Right")));
-    AddLater(QStringLiteral("aDynamicBitmapZoom"), QStringLiteral("Dynamic Bitmap Zoom"), kNeedsZoomBackdrop);
+    QAction *bitmapZoom = AddAction(QStringLiteral("aDynamicBitmapZoom"), QStringLiteral("Dynamic Bitmap Zoom"));
+    bitmapZoom->setCheckable(true);
+    connect(bitmapZoom, &QAction::triggered, this, [this](bool AOn) {
+        FProfile->SetBitmapWinZoomed(AOn);
+        UpdateBitmapZoom();
+        EnableDisable();
+    });
     QAction *follow = AddAction(QStringLiteral("aOrthoFollowMouse"), QStringLiteral("Orthogonal Profile Follow Mouse"));
     follow->setCheckable(true);
     connect(follow, &QAction::triggered, this, [this](bool AOn) { FProfile->SetOrthoFollowMouse(AOn); });
@@ -948,6 +960,10 @@ void TfKvFenceProfileWindow::EnableDisable()
     A("aWinShowScale")->setChecked(s.WinShowScale);
     A("aOrthoFollowMouse")->setChecked(FProfile->OrthoFollowMouse());
     A("aOrthoFixedBuffer")->setChecked(s.OrthoFixedBuffer);
+    // Backdrops rendered again for the visible extent, where the profile can.
+    A("aDynamicBitmapZoom")->setVisible(FProfile->BitmapWinZoomable());
+    A("aDynamicBitmapZoom")->setEnabled(FProfile->Online());
+    A("aDynamicBitmapZoom")->setChecked(FProfile->BitmapWinZoomed());
     A("aHistoryBack")->setEnabled(FProfile->ExtentHistory()->BackEnabled());
     A("aHistoryForward")->setEnabled(FProfile->ExtentHistory()->ForwardEnabled());
     const TekKvNode *node = FProfile->TreeNode();
@@ -1115,6 +1131,18 @@ void TfKvFenceProfileWindow::Chart1Zoom()
     FProfile->SetOrthoBuffer(s.OrthoFixedBuffer ? s.OrthoBufferFixed : (hi - lo) / 20);
     FChart2->ResetScale();
     FOrthoTimer.start();
+}
+
+void TfKvFenceProfileWindow::UpdateBitmapZoom()
+{
+    if (!FProfile || !FProfile->BitmapWinZoomed())
+        return;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    FChart1->GetBottomRange(x0, x1);
+    FChart1->GetLeftRange(y0, y1);
+    const QRect plot = FChart1->axisRect()->rect();
+    FProfile->UpdateBitmapWinZoom(x0, x1, y0, y1, plot.width(), plot.height());
+    FChart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TfKvFenceProfileWindow::AddExtentToHistory()

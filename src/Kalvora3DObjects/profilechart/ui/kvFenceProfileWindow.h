@@ -60,6 +60,8 @@ public:
     void Chart1Zoom();
     // The main chart's extent goes into the profile's zoom history.
     void AddExtentToHistory();
+    // The profile renders its backdrop again for the main chart's extent.
+    void UpdateBitmapZoom();
     // The main chart shows the profile's full extent again ("View All").
     void ViewAll();
     // One step back or forward in the zoom history; false when there is none.
@@ -166,6 +168,8 @@ private:
     // A pan or zoom ended; its extent goes into the history when the view rests.
     bool FSaveExtent = false;
     QTimer FWheelTimer;
+    // Renders the zoomed backdrop once the visible extent has settled.
+    QTimer FBitmapZoomTimer;
     QTimer FRefreshTimer;
     QTimer FMouseUpTimer;
 };

@@ -344,6 +344,7 @@ void TekKvFenceProfileSegy::UpdateBitmapWinZoom(double AMinX, double AMaxX, doub
     FZoomWidth = ABitWidth;
     FZoomHeight = ABitHeight;
     FZoomValid = true;
+    StoreBitmapWinZoomExtent(AMinX, AMaxX, AMinY, AMaxY, ABitWidth, ABitHeight);
     // The columns the whole section would span at this zoom decide how many
     // traces are needed; the section is read again when it holds too few.
     const double l = GetLengthFence();
@@ -499,22 +500,7 @@ void TekKvFenceProfileSegy::SaveCache()
 
 void TekKvFenceProfileSegy::SaveCacheFenceNodesSegy()
 {
-    TekKvCacheFile *cf = CacheManager()->GetCacheFile(QString::fromLatin1(kNodesSegyFile), true);
-    Retry(3, {std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)}, [this, cf] {
-        try {
-            cf->StreamCreate();
-            cf->WriteHeader();
-            cf->WriteInt(std::int32_t(FSegyNodes.Count()));
-            for (int i = 0; i < FSegyNodes.Count(); ++i) {
-                cf->WriteDbl(FSegyNodes[i]->Easting());
-                cf->WriteDbl(FSegyNodes[i]->Northing());
-            }
-            cf->StreamFree();
-        } catch (...) {
-            cf->StreamDiscard();
-            throw;
-        }
-    });
+    SaveCacheCoords(CacheManager()->GetCacheFile(QString::fromLatin1(kNodesSegyFile), true), FSegyNodes);
 }
 
 void TekKvFenceProfileSegy::LoadCache()
@@ -525,22 +511,7 @@ void TekKvFenceProfileSegy::LoadCache()
     TekKvCacheFile *cf = CacheManager()->GetCacheFile(QString::fromLatin1(kNodesSegyFile), false);
     if (!cf || !QFileInfo::exists(cf->FileNameFull()))
         return;
-    try {
-        cf->StreamOpen();
-        cf->ReadHeader();
-        const std::int32_t n = cf->ReadInt();
-        if (n < 0)
-            throw ECacheFileException(QStringLiteral("Invalid node count %1 in %2").arg(n).arg(cf->FileNameFull()));
-        for (std::int32_t i = 0; i < n; ++i) {
-            const double x = cf->ReadDbl();
-            const double y = cf->ReadDbl();
-            FSegyNodes.AddNew(x, y, 0);
-        }
-        cf->StreamFree();
-    } catch (...) {
-        cf->StreamFree();
-        throw;
-    }
+    LoadCacheCoords(cf, FSegyNodes);
 }
 
 // ---------------------------------------------------------------- creation and registration

@@ -64,7 +64,7 @@ public:
     const TekSeisSection &SeisSection() const { return *FSeisSection; }
     const std::vector<double> &PixelDepths() const { return FPixelDepths; }
     int MaxPixelDepth() const { return FMaxPixelDepth; }
-    bool BitmapWinZoomable() const { return true; }
+    bool BitmapWinZoomable() const override { return true; }
     // The SEG-Y dataset of DatasetName; nullptr when there is none.
     TekKvDatasetSegy *SegyDataset() const;
 

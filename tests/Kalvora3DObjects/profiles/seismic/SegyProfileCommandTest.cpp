@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <cmath>
 
@@ -177,6 +178,46 @@ TEST(SegyProfileCommands, NewObjectThenTheProfileWindowShowsTheSection)
                              int(std::lround(c->yAxis->coordToPixel(0))));
         };
         EXPECT_NE(at(5), at(7));
+
+        // "Dynamic Bitmap Zoom": zoomed in, the section is plotted again for
+        // the visible extent at the chart's resolution.
+        QAction *zoom = w->findChild<QAction *>(QStringLiteral("aDynamicBitmapZoom"));
+        ASSERT_NE(zoom, nullptr);
+        w->EnableDisable();
+        EXPECT_TRUE(zoom->isVisible());
+        ASSERT_TRUE(zoom->isEnabled()) << zoom->toolTip().toStdString();
+        zoom->trigger();
+        EXPECT_TRUE(zoom->isChecked());
+        EXPECT_TRUE(p->BitmapWinZoomed());
+        const double x0 = 2.6 * l / 8, x1 = 4.4 * l / 8;
+        const double y0 = p->Top() - (p->Top() - p->Bottom()) * 0.6, y1 = p->Top() - (p->Top() - p->Bottom()) * 0.05;
+        c->SetBottomRange(x0, x1);
+        c->SetLeftRange(y0, y1);
+        double zx0 = 0, zx1 = 0, zy0 = 0, zy1 = 0;
+        const auto zoomedTo = [&] {
+            p->BitmapWinZoomExtent(zx0, zx1, zy0, zy1);
+            return zx0 == x0 && !p->BitmapWinZoom().isNull();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(zoomedTo(), 3000);
+        EXPECT_DOUBLE_EQ(zx0, x0);
+        EXPECT_DOUBLE_EQ(zx1, x1);
+        EXPECT_DOUBLE_EQ(zy0, y0);
+        EXPECT_DOUBLE_EQ(zy1, y1);
+        EXPECT_EQ(p->BitmapWinZoom().size(), c->axisRect()->rect().size());
+        c->replot();
+        const QImage zoomed = c->toPixmap(c->width(), c->height()).toImage();
+        for (int trace : {3, 4})
+            for (int sample : {2, 5, 8}) {
+                const double t = (sample + 0.25) * 4000.0;
+                const double elevation = p->Top() - (p->Top() - p->Bottom()) * t / 64000.0;
+                const QRgb pixel = zoomed.pixel(int(std::lround(c->xAxis->coordToPixel(trace * l / 8))),
+                                                int(std::lround(c->yAxis->coordToPixel(elevation))));
+                const QRgb want = ScaleRgb(*p->ColorScale(), expected.Samples[size_t(trace * 16 + sample)]);
+                EXPECT_TRUE(Near(pixel, want, 3)) << "zoomed: trace " << trace << " sample " << sample << std::hex
+                                                  << " pixel " << pixel << " colour " << want;
+            }
+        zoom->trigger();
+        EXPECT_FALSE(p->BitmapWinZoomed());
         w->close();
         QApplication::processEvents();
     }
