@@ -10,9 +10,11 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvMessages.h"
 #include "kvObjectUtils.h"
 #include "kvSceneUi.h"
 #include "kvSource.h"
+#include "kvSurface.h"
 #include "kvToolBase.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
@@ -969,6 +971,13 @@ QString TekKvGrid3D::EditPreviewInfoText()
 
 void TekKvGrid3D::BindMeshMouse(TekGrid3DMesh *AMesh)
 {
+    // A press selects the grid in the object manager; a double click opens
+    // the editor of the selected object.
+    AMesh->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
+        if (const auto &select = TekKvSurface::SelectInObjectManager())
+            select(this);
+    };
+    AMesh->OnMouseDblClick = [](TGLBaseSceneObject *) { PostMessageToAllForms(KV_WM_USER + 6, 0, 0); };
     AMesh->OnMouseUp = [this, AMesh](TGLBaseSceneObject *, Qt::MouseButton AButton, TShiftState AShift, int, int) {
         NodeMeshMouseUp(AButton, AShift, AMesh->PickPoint());
     };

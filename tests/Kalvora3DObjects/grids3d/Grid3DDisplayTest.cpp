@@ -5,10 +5,12 @@
 #include "Grid3DTestGrids.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraSettings.h"
+#include "kvMessages.h"
 #include "kvSurface.h"
 #include "kvXYZPointsRender.h"
 #include "qmMarchingCubes.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -249,6 +251,31 @@ TEST(Grid3DNodeCubes, FacesFollowTheVisibilityMode)
     EXPECT_TRUE(mesh->Empty());
     g->SetNodeCubesVisible(true);
     EXPECT_TRUE(mesh->Empty());
+}
+
+TEST(Grid3DNodeCubes, PressSelectsTheGridAndDoubleClickOpensItsEditor)
+{
+    TProject p;
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetNodeCubesVisible(true);
+    g->SetGrid(MakeGrid(2, 2, 2, [](int, int, int) { return 3.0; }));
+    std::vector<TekKvObject *> selected;
+    auto &select = TekKvSurface::SelectInObjectManager();
+    const auto oldSelect = select;
+    select = [&](TekKvObject *AObject) { selected.push_back(AObject); };
+    QObject receiver;
+    std::vector<unsigned> messages;
+    RegisterMessageWindow(&receiver, [&](unsigned AMsg, quintptr, qintptr) { messages.push_back(AMsg); });
+    auto *mesh = dynamic_cast<IekKvMouseObjectEvents *>(g->GLNodeMesh());
+    ASSERT_NE(mesh, nullptr);
+    mesh->MouseDown(Qt::LeftButton, TShiftState(), 0, 0);
+    mesh->MouseDblClick();
+    QCoreApplication::processEvents();
+    UnregisterMessageWindow(&receiver);
+    select = oldSelect;
+    EXPECT_EQ(selected, std::vector<TekKvObject *>({g}));
+    EXPECT_EQ(messages, std::vector<unsigned>({KV_WM_USER + 6}));
 }
 
 TEST(Grid3DNodePoints, OnePointPerVisibleNodeWithItsColour)
