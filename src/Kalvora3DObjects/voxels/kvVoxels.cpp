@@ -421,6 +421,11 @@ TekKvVoxels::TekKvVoxels(TComponent *AOwner) : TekKvObject(AOwner)
             ShowInfo(VoxelAtScenePoint(FLastPick, FBuiltEye));
     };
     FNodeCubeBatch->OnPickPoint = [this](const osg::Vec3d &p) { CubeClicked(p); };
+    // In an edit session Ctrl + left click on a voxel cube toggles its selection.
+    FVoxelCubeBatch->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton AButton, TShiftState AShift, int, int) {
+        if (FHasPick)
+            Edit_CubeMouseDown(AButton, AShift, VoxelAtScenePoint(FLastPick, FBuiltEye));
+    };
     // A double click on a display opens the model's form.
     for (TekVoxelBatch *b : {FVoxelPoints, FVoxelCubeBatch, FNodeCubeBatch})
         b->OnMouseDblClick = [this](TGLBaseSceneObject *) { ShowEditor(); };
@@ -690,13 +695,6 @@ void TekKvVoxels::UpdateExtentSource()
     if (TekKvDatasetVoxels *ds = FindDataset(DatasetName()))
         ExtentSource()->Assign(&ds->GetExtent());
     updating = false;
-}
-
-bool TekKvVoxels::GetEditable()
-{
-    // Voxel edit sessions are not part of this program yet: a model is never
-    // offered for editing, so no session command starts one that does nothing.
-    return false;
 }
 
 bool TekKvVoxels::DatasetEditable()
