@@ -448,6 +448,10 @@ TekVoxelSelectorSet *TekKvVoxels::Edit_CreateSelectors(bool AInScene)
     FEdit_SelectorSet = std::make_unique<TekVoxelSelectorSet>(*FEdit_Params, FEdit_Selectors, root);
     FEdit_SelectorSet->OnSelectorMoved = [this] {
         Edit_UpdateSelectorExtent();
+        // The editor window's position fields follow a dragged mesh.
+        if (IekVoxelsEditorWindow *w = Edit_EditorWindow())
+            if (auto *p = FEdit_Params->SelectorParamsFreeformFile().Item<TekVoxelSelectorParamFreeformFile>(0))
+                w->InitFreeformFilePosition(p->CenterX, p->CenterY, p->CenterZ);
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->RefreshCurrentViewer();
     };

@@ -12,12 +12,14 @@
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "kvTestServers.h"
+#include "kvVoxelSelectorsScene.h"
 #include "kvVoxels.h"
 #include "kvVoxelsEditorForm.h"
 
 #include "TestAnswers.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,17 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
     ASSERT_TRUE(KalvoraEditor()->StartSession(model));
     window = Window();
     ASSERT_TRUE(window);
+    // A moved mesh selector moves the window's position fields; the "move
+    // freeform" tool moves the mesh to the clicked point.
+    model->Edit_SelectorSet()->MoveFileMeshTo(300, 420.5, 12);
+    EXPECT_EQ(window->seCenterX->value(), 300);
+    EXPECT_EQ(window->seCenterY->value(), 420.5);
+    EXPECT_EQ(window->seCenterZ->value(), 12);
+    window->aToolVoxelsMoveFreeform->trigger();
+    window->ViewerMouseUp(Qt::RightButton, TShiftState(), 0, 0, 150, 500, 3, nullptr);
+    EXPECT_EQ(window->seCenterX->value(), 150);
+    EXPECT_EQ(model->Edit_SelectorSet()->FreeformFile().Easting, 150);
+
     // Ctrl + left click on a voxel cube toggles its selection; without Ctrl nothing.
     TekVoxelBatch *cubes = model->VoxelCubeBatch();
     cubes->OnPickPoint(model->SceneFrame().ToScene(140, 505, 5));
