@@ -457,6 +457,11 @@ TekVoxelSelectorSet *TekKvVoxels::Edit_CreateSelectors(bool AInScene)
     };
     FEdit_SelectorSet->UpdateFreeformFile();
     Edit_UpdateSelectorExtent();
+    // The box of the limited volume, drawn when a volume is limited.
+    FEdit_SelectorBox = new TekGLBoundingBox(nullptr);
+    FEdit_SelectorBox->SetColor(FEdit_Params->SelectorColor);
+    FEdit_SelectorBox->SetLineWidth(2);
+    AddChild(FEdit_SelectorBox);
     return FEdit_SelectorSet.get();
 }
 
@@ -464,6 +469,11 @@ void TekKvVoxels::Edit_FreeSelectors()
 {
     FEdit_SelectorSet.reset();
     FEdit_Selectors.Clear();
+    if (FEdit_SelectorBox) {
+        Remove(FEdit_SelectorBox, false);
+        delete FEdit_SelectorBox;
+        FEdit_SelectorBox = nullptr;
+    }
 }
 
 bool TekKvVoxels::Edit_UpdateSelectorExtent()

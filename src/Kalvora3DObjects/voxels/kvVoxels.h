@@ -37,6 +37,7 @@ class TekKvVoxels;
 class TekVoxelSelectorSet;
 class TekKvDatasetVoxels;
 class TGLBaseSceneObject;
+class TekGLBoundingBox;
 
 // Told of voxel changes (the voxel editor window, map and profile windows).
 class IekKvVoxelsEditor
@@ -187,6 +188,8 @@ public:
     TekVoxelSelectorSet *Edit_CreateSelectors(bool AInScene);
     void Edit_FreeSelectors();
     TekVoxelSelectorSet *Edit_SelectorSet() const { return FEdit_SelectorSet.get(); }
+    // The wire box of the limited volume (a child of the model while selectors exist).
+    TekGLBoundingBox *Edit_SelectorBox() const { return FEdit_SelectorBox; }
     // The working box of the active selectors (Edit_SelectorExtent); false
     // when they do not bound it.
     bool Edit_UpdateSelectorExtent();
@@ -395,6 +398,7 @@ private:
     TekVoxelSelectors FEdit_Selectors;
     TqmExtent FEdit_SelectorExtent;
     std::unique_ptr<TekVoxelSelectorSet> FEdit_SelectorSet;
+    TekGLBoundingBox *FEdit_SelectorBox = nullptr;
 
     std::vector<TqmVoxel *> FDrawnVoxels;
     std::vector<TekNodeCube> FDrawnNodes;

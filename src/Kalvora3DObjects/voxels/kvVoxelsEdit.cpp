@@ -428,6 +428,11 @@ bool TekKvVoxels::Edit_SelectorsLimitExtent(TqmExtent &AExtent, bool ARefresh)
     if (ARefresh) {
         const bool ok = FEdit_Selectors.ActiveCount() > 0 && FEdit_Selectors.LimitExtent(AExtent);
         FEdit_SelectorExtent = ok ? AExtent : TqmExtent();
+        if (FEdit_SelectorBox) {
+            FEdit_SelectorBox->Extent() = FEdit_SelectorExtent;
+            FEdit_SelectorBox->SetColor(FEdit_Params->SelectorColor);
+            FEdit_SelectorBox->UpdateLines();
+        }
         if (ok)
             Edit_StatusText(QStringLiteral("Limited volume: ") + QString::number(AExtent.Volume(), 'g', 15));
         return ok;

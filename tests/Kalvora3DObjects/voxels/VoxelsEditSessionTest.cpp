@@ -6,8 +6,11 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 #include "kvEditor.h"
+#include "kvFenceProfile.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
+#include "kvProfileChartCore.h"
+#include "kvProfileSeriesVoxels.h"
 #include "kvSource.h"
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
@@ -157,6 +160,28 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
     window->ViewerMouseUp(Qt::RightButton, TShiftState(), 0, 0, 150, 500, 3, nullptr);
     EXPECT_EQ(window->seCenterX->value(), 150);
     EXPECT_EQ(model->Edit_SelectorSet()->FreeformFile().Easting, 150);
+
+    // In a profile along the row of voxels the "move freeform" tool moves the
+    // mesh to the clicked point of the chart.
+    auto *profile = new TekKvFenceProfile(fx.RootObject);
+    fx.RootObject->AddChild(profile);
+    TqmCoords nodes;
+    nodes.AddNew(100, 505, 0);
+    nodes.AddNew(200, 505, 0);
+    profile->SetNodes(nodes);
+    TekKvProfileChartCore chart;
+    chart.SetProfile(profile);
+    chart.UpdateProfile();
+    auto *builder = dynamic_cast<TekKvProfileSeriesVoxels *>(chart.FindProfileSeries(model));
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->CellSeries()->Count(), 6);
+    chart.EditTool = TekKvProfileChartCore::TEditTool::etVoxelMoveFreeform;
+    chart.MouseEasting = 131;
+    chart.MouseNorthing = 505;
+    builder->ChartMouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0, 31, 7.5);
+    EXPECT_EQ(window->seCenterX->value(), 131);
+    EXPECT_EQ(window->seCenterY->value(), 505);
+    EXPECT_EQ(window->seCenterZ->value(), 7.5);
 
     // Ctrl + left click on a voxel cube toggles its selection; without Ctrl nothing.
     TekVoxelBatch *cubes = model->VoxelCubeBatch();

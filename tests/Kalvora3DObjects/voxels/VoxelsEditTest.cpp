@@ -3,6 +3,7 @@
 // finds, map selections replace or add, and the editing operations change
 // exactly the voxels they are meant to, with new IDs after the highest one.
 #include "VoxelsTestSupport.h"
+#include "kvGLWrappers.h"
 #include "kvVoxelSelectorsScene.h"
 #include "kvVoxels.h"
 #include "qmMath.h"
@@ -214,6 +215,10 @@ TEST(VoxelsEditSelection, EachSelectorKindSelectsWhatAVoxelByVoxelCheckFinds)
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(SelectedIds(f.Model), expected);
         EXPECT_TRUE(f.Model.Edit_LastStatusText().startsWith(QStringLiteral("Limited volume: ")));
+        // The limited volume is drawn as a box.
+        ASSERT_NE(f.Model.Edit_SelectorBox(), nullptr);
+        EXPECT_EQ(f.Model.Edit_SelectorBox()->Extent().MinZ(), f.Model.Edit_SelectorExtent().MinZ());
+        EXPECT_EQ(f.Model.Edit_SelectorBox()->NodeCount(), 16);
     }
 
     // By volume: the voxels whose volume meets the limited space.
