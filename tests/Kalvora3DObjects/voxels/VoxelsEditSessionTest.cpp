@@ -127,6 +127,7 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
     EXPECT_EQ(window->KvVoxels(), model);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Voxel Editor: Geology"));
     EXPECT_EQ(model->Edit_HighestID(), 6u);
+    EXPECT_EQ(KalvoraEditor()->EditorActionsMenu(), window->pmActions);
     ASSERT_NE(model->Edit_SelectorSet(), nullptr);
 
     // Delete two voxels from the window: the table is not touched yet.

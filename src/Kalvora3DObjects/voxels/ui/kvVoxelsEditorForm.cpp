@@ -344,8 +344,11 @@ TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
             if (QWidget *w = rows->itemAt(i)->widget())
                 disconnect(w, nullptr, this, nullptr);
     UnregisterMessageWindow(this);
-    if (TekKalvoraEditor *editor = KalvoraEditor())
+    if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->RemoveInterface(this);
+        if (editor->EditorActionsMenu() == pmActions)
+            editor->SetEditorActionsMenu(nullptr);
+    }
     if (TqmRegistry *reg = ProgramRegistry())
         reg->SetValue(this);
 }
@@ -1553,8 +1556,11 @@ void InstallVoxelsEditorForm()
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->SetKvVoxels(AKvVoxels);
         form->show();
-        if (TekKalvoraEditor *editor = KalvoraEditor())
+        if (TekKalvoraEditor *editor = KalvoraEditor()) {
             editor->AddInterface(form);
+            // The viewer, map and profile windows build their editor menus from it.
+            editor->SetEditorActionsMenu(form->pmActions);
+        }
         return form;
     });
     TekKvVoxels::SetVoxelsEditorsVisitor([](const std::function<void(IekKvVoxelsEditor *)> &AVisit) {
