@@ -457,6 +457,12 @@ TekVoxelSelectorSet *TekKvVoxels::Edit_CreateSelectors(bool AInScene)
     };
     FEdit_SelectorSet->UpdateFreeformFile();
     Edit_UpdateSelectorExtent();
+    // "Show info" on the mesh selector tells where it is.
+    if (TekGLSelectorFreeform *gl = FEdit_SelectorSet->GLFile())
+        gl->OnMouseShowInfo = [this](TGLBaseSceneObject *) {
+            if (FEdit_SelectorSet)
+                AskUser(Edit_SelectorInfoText(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        };
     // The box of the limited volume, drawn when a volume is limited.
     FEdit_SelectorBox = new TekGLBoundingBox(nullptr);
     FEdit_SelectorBox->SetColor(FEdit_Params->SelectorColor);
@@ -474,6 +480,16 @@ void TekKvVoxels::Edit_FreeSelectors()
         delete FEdit_SelectorBox;
         FEdit_SelectorBox = nullptr;
     }
+}
+
+QString TekKvVoxels::Edit_SelectorInfoText() const
+{
+    if (!FEdit_SelectorSet)
+        return QString();
+    const TekVoxelSelectorFreeformFile &f = FEdit_SelectorSet->FreeformFile();
+    const auto num = [](double v) { return QString::number(v, 'f', 1); };
+    return QStringLiteral("Voxel Editor Tool (") + FDisplayName + QStringLiteral(")\r\rX: ") + num(f.Easting)
+           + QStringLiteral("\rY: ") + num(f.Northing) + QStringLiteral("\rZ: ") + num(f.Elevation);
 }
 
 bool TekKvVoxels::Edit_UpdateSelectorExtent()

@@ -188,6 +188,8 @@ public:
     TekVoxelSelectorSet *Edit_CreateSelectors(bool AInScene);
     void Edit_FreeSelectors();
     TekVoxelSelectorSet *Edit_SelectorSet() const { return FEdit_SelectorSet.get(); }
+    // The text of "show info" on the mesh-file selector: its position.
+    QString Edit_SelectorInfoText() const;
     // The wire box of the limited volume (a child of the model while selectors exist).
     TekGLBoundingBox *Edit_SelectorBox() const { return FEdit_SelectorBox; }
     // The working box of the active selectors (Edit_SelectorExtent); false

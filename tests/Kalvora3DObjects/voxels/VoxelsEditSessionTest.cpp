@@ -161,6 +161,8 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
     window->ViewerMouseUp(Qt::RightButton, TShiftState(), 0, 0, 150, 500, 3, nullptr);
     EXPECT_EQ(window->seCenterX->value(), 150);
     EXPECT_EQ(model->Edit_SelectorSet()->FreeformFile().Easting, 150);
+    EXPECT_EQ(model->Edit_SelectorInfoText(),
+              QStringLiteral("Voxel Editor Tool (Geology)\r\rX: 150.0\rY: 500.0\rZ: 3.0"));
 
     // In a profile along the row of voxels the "move freeform" tool moves the
     // mesh to the clicked point of the chart.
