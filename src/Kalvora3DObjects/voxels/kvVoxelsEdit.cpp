@@ -146,7 +146,7 @@ void TekKvVoxels::StartEditing()
     // Without an online dataset there is nothing to write to: the session
     // does not start (the session manager ends it).
     TekKvDatasetVoxels *ds = VoxelDataset(DatasetName());
-    if (!ds || !ds->GetOnLine())
+    if (!ds || !ds->GetOnLine() || !WindowMaker())
         return;
     FEdit_DatasetVoxels = ds;
     ds->OnStatusText = [this](const QString &AText) { Edit_StatusText(AText); };
@@ -160,9 +160,18 @@ void TekKvVoxels::StartEditing()
         RefreshData();
         NotifyObjectChanged(this);
     }
-    // The cache is the session's backup.
+    // The cache is the session's backup; without it the session does not
+    // start (the session manager then ends it without stopping the model).
     if (!GetEditBackupOK())
         SaveCache();
+    if (!GetEditBackupOK()) {
+        ds->OnStatusText = nullptr;
+        FEdit_DatasetVoxels = nullptr;
+        if (FEdit_OldNodeCubesVisible)
+            FNodeCubes->SetVisible(true);
+        FEdit_OldNodeCubesVisible = false;
+        return;
+    }
     FEdit_HighestID = 0;
     if (ds->GetOnLine()) {
         const int highest = ds->GetMaxIDInt();
