@@ -193,3 +193,50 @@ TEST(VoxelsEditorWindow, LevelOfDetailStepsByHalvesAndChecksItsLimits)
     EXPECT_FALSE(form.CheckLimitExtent());
     EXPECT_EQ(answers.Texts.last(), QStringLiteral("Extent could not be limited"));
 }
+
+// A surface row: its vertical "No" only with "In", its "Ma"/"Mi" not with "Ou";
+// an inactive row has every choice off.
+TEST(VoxelsEditorWindow, SurfaceRowEnablesItsVerticalChoicesByTheHorizontalOne)
+{
+    kvtest::TAnswers answers;
+    TfKvVoxelsEditorForm form;
+    int changes = 0;
+    TfrKvVoxelsEditorFormRow *row = form.AddRow(TfrKvVoxelsEditorFormRow::rkSurface);
+    const auto tellWindow = row->OnChange;
+    row->OnChange = [&] {
+        ++changes;
+        tellWindow();
+    };
+    EXPECT_EQ(row->objectName(), QStringLiteral("FrameSurface1"));
+    struct Case
+    {
+        const char *Name;
+        bool Active;
+        QRadioButton *Horizontal;
+        bool VNo, VMaxMin;
+    };
+    const Case cases[] = {
+        {"inactive", false, row->rbIn, false, false},
+        {"inside", true, row->rbIn, true, true},
+        {"outside", true, row->rbOut, false, false},
+        {"no horizontal limit", true, row->rbHNo, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        row->SetActive(c.Active);
+        c.Horizontal->setChecked(true);
+        EXPECT_EQ(row->cbName->isEnabled(), c.Active);
+        EXPECT_EQ(row->rbVNo->isEnabled(), c.VNo);
+        EXPECT_EQ(row->rbVMax->isEnabled(), c.VMaxMin);
+        EXPECT_EQ(row->rbVMin->isEnabled(), c.VMaxMin);
+    }
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(form.pcSelectors->tabText(7), QStringLiteral("Surfaces*"));
+    // Reading the row: no surface chosen reads as an empty name.
+    TekVoxelSelectorParamSurface p;
+    row->WriteTo(p);
+    EXPECT_TRUE(p.Active);
+    EXPECT_EQ(p.SelectorTypeH, TekVoxelSelectorSurfaceTypeH::sstHNone);
+    EXPECT_EQ(p.SelectorTypeV, TekVoxelSelectorSurfaceTypeV::sstVMin);
+    EXPECT_TRUE(p.SurfaceName().isEmpty());
+}
