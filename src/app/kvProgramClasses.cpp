@@ -19,6 +19,7 @@
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditWindows.h"
+#include "kvGrid3DEyeDropEditor.h"
 #include "kvGridEditLog.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationResults.h"
@@ -58,6 +59,7 @@
 #include "kvVoxelSelectors.h"
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
+#include "kvVoxelsEditorForm.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
@@ -326,6 +328,17 @@ void RegisterProgramClasses()
     });
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();
+    InstallVoxelsEditorForm();
+    // The voxel editor's 3D-grid eye dropper uses the grids' node pick dialog.
+    TekKvVoxels::SetGrid3DPickDialog([](TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
+                                        double ANorthing, double AElevation) {
+        auto *grid = dynamic_cast<TekKvGrid3D *>(AGrid3D);
+        if (!grid)
+            return false;
+        TfKvGrid3DEyeDropEditor dialog;
+        dialog.Initialize(&ASettings, grid, nullptr, AEasting, ANorthing, AElevation);
+        return dialog.exec() == QDialog::Accepted;
+    });
     TekKvVoxels::SetMainViewRenderingTest([] {
         TekKalvoraGlobal *g = KalvoraGlobal();
         return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();

@@ -3,6 +3,7 @@
 #include "kvFenceProfile.h"
 #include "kvLog.h"
 #include "kvProfileChartCore.h"
+#include "kvProfileSeriesGrid3D.h"
 #include "kvVoxels.h"
 #include "qmMath.h"
 #include "qmSymbols.h"
@@ -128,6 +129,35 @@ void TekKvProfileSeriesVoxels::SeriesMouseDown(TekChartSeries *ASeries, int AVal
                                                Qt::KeyboardModifiers, int, int)
 {
     ClickedVoxel = GetVoxel(AValueIndex, ASeries);
+}
+
+void TekKvProfileSeriesVoxels::ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int, double,
+                                              double AElevation)
+{
+    if (AButton != Qt::LeftButton || !ProfileChart || !FKvVoxels || !FKvVoxels->Editing() || FKvVoxels->EditingPaused())
+        return;
+    using T = TekKvProfileChartCore::TEditTool;
+    const double e = ProfileChart->MouseEasting, n = ProfileChart->MouseNorthing;
+    switch (ProfileChart->EditTool) {
+    case T::etVoxelMoveFreeform: FKvVoxels->Edit_SelectorFreeformFileMoveTo(e, n, AElevation); break;
+    case T::etVoxelEyeDropperGrid:
+        if (auto *grids = dynamic_cast<TekKvProfileSeriesGrid3D *>(ProfileChart->MouseProfileSeries());
+            grids && grids->KvGrid3D()) {
+            FKvVoxels->Edit_Params().EditedProfile = Profile;
+            FKvVoxels->Edit_Params().EditedProfileChart = ProfileChart;
+            FKvVoxels->Edit_SelectorGrid3DsShowEditor(grids->KvGrid3D(), e, n, AElevation);
+        }
+        break;
+    case T::etVoxelEyeDropperVoxels:
+        if (auto *voxels = dynamic_cast<TekKvProfileSeriesVoxels *>(ProfileChart->MouseProfileSeries());
+            voxels && voxels->KvVoxels()) {
+            FKvVoxels->Edit_Params().EditedProfile = Profile;
+            FKvVoxels->Edit_Params().EditedProfileChart = ProfileChart;
+            FKvVoxels->Edit_SelectorVoxelsShowEditor(voxels->KvVoxels(), e, n, AElevation);
+        }
+        break;
+    default: break;
+    }
 }
 
 void TekKvProfileSeriesVoxels::ShowMouseStatus()

@@ -25,6 +25,11 @@ public:
     void UpdateSeries() override;
     void SeriesMouseDown(TekChartSeries *ASeries, int AValueIndex, Qt::MouseButton AButton,
                          Qt::KeyboardModifiers AShift, int X, int Y) override;
+    // Edits of the voxel model in a session: moves the mesh-file selector to
+    // the mouse, or picks 3D-grid nodes or voxels below the mouse for the
+    // pick selectors.
+    void ChartMouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y, double ADistance,
+                        double AElevation) override;
     void ShowMouseStatus() override;
     void ShowInfo() override;
     int SeriesOrderGroup(const TekChartSeries *ASeries, const TekKvObject *AEdited) const override;

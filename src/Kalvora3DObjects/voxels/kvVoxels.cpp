@@ -421,6 +421,11 @@ TekKvVoxels::TekKvVoxels(TComponent *AOwner) : TekKvObject(AOwner)
             ShowInfo(VoxelAtScenePoint(FLastPick, FBuiltEye));
     };
     FNodeCubeBatch->OnPickPoint = [this](const osg::Vec3d &p) { CubeClicked(p); };
+    // In an edit session Ctrl + left click on a voxel cube toggles its selection.
+    FVoxelCubeBatch->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton AButton, TShiftState AShift, int, int) {
+        if (FHasPick)
+            Edit_CubeMouseDown(AButton, AShift, VoxelAtScenePoint(FLastPick, FBuiltEye));
+    };
     // A double click on a display opens the model's form.
     for (TekVoxelBatch *b : {FVoxelPoints, FVoxelCubeBatch, FNodeCubeBatch})
         b->OnMouseDblClick = [this](TGLBaseSceneObject *) { ShowEditor(); };
@@ -443,11 +448,26 @@ TekVoxelSelectorSet *TekKvVoxels::Edit_CreateSelectors(bool AInScene)
     FEdit_SelectorSet = std::make_unique<TekVoxelSelectorSet>(*FEdit_Params, FEdit_Selectors, root);
     FEdit_SelectorSet->OnSelectorMoved = [this] {
         Edit_UpdateSelectorExtent();
+        // The editor window's position fields follow a dragged mesh.
+        if (IekVoxelsEditorWindow *w = Edit_EditorWindow())
+            if (auto *p = FEdit_Params->SelectorParamsFreeformFile().Item<TekVoxelSelectorParamFreeformFile>(0))
+                w->InitFreeformFilePosition(p->CenterX, p->CenterY, p->CenterZ);
         if (TekKalvoraGlobal *g = KalvoraGlobal())
             g->RefreshCurrentViewer();
     };
     FEdit_SelectorSet->UpdateFreeformFile();
     Edit_UpdateSelectorExtent();
+    // "Show info" on the mesh selector tells where it is.
+    if (TekGLSelectorFreeform *gl = FEdit_SelectorSet->GLFile())
+        gl->OnMouseShowInfo = [this](TGLBaseSceneObject *) {
+            if (FEdit_SelectorSet)
+                AskUser(Edit_SelectorInfoText(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        };
+    // The box of the limited volume, drawn when a volume is limited.
+    FEdit_SelectorBox = new TekGLBoundingBox(nullptr);
+    FEdit_SelectorBox->SetColor(FEdit_Params->SelectorColor);
+    FEdit_SelectorBox->SetLineWidth(2);
+    AddChild(FEdit_SelectorBox);
     return FEdit_SelectorSet.get();
 }
 
@@ -455,6 +475,21 @@ void TekKvVoxels::Edit_FreeSelectors()
 {
     FEdit_SelectorSet.reset();
     FEdit_Selectors.Clear();
+    if (FEdit_SelectorBox) {
+        Remove(FEdit_SelectorBox, false);
+        delete FEdit_SelectorBox;
+        FEdit_SelectorBox = nullptr;
+    }
+}
+
+QString TekKvVoxels::Edit_SelectorInfoText() const
+{
+    if (!FEdit_SelectorSet)
+        return QString();
+    const TekVoxelSelectorFreeformFile &f = FEdit_SelectorSet->FreeformFile();
+    const auto num = [](double v) { return QString::number(v, 'f', 1); };
+    return QStringLiteral("Voxel Editor Tool (") + FDisplayName + QStringLiteral(")\r\rX: ") + num(f.Easting)
+           + QStringLiteral("\rY: ") + num(f.Northing) + QStringLiteral("\rZ: ") + num(f.Elevation);
 }
 
 bool TekKvVoxels::Edit_UpdateSelectorExtent()
@@ -690,13 +725,6 @@ void TekKvVoxels::UpdateExtentSource()
     if (TekKvDatasetVoxels *ds = FindDataset(DatasetName()))
         ExtentSource()->Assign(&ds->GetExtent());
     updating = false;
-}
-
-bool TekKvVoxels::GetEditable()
-{
-    // Voxel edit sessions are not part of this program yet: a model is never
-    // offered for editing, so no session command starts one that does nothing.
-    return false;
 }
 
 bool TekKvVoxels::DatasetEditable()

@@ -17,13 +17,16 @@
 // drawn cube.
 #include "kvObjectInterfaces.h"
 #include "kvObject.h"
+#include "kvShiftState.h"
 #include "kvVoxelEditParams.h"
+#include "kvVoxelSelectorsMesh.h"
 #include "kvVoxelsRender.h"
 #include "qmSymbols.h"
 #include "qmVoxels.h"
 #include "scene/kvGLMaterial.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -32,6 +35,39 @@
 
 class TekKvVoxels;
 class TekVoxelSelectorSet;
+class TekKvDatasetVoxels;
+class TGLBaseSceneObject;
+class TekGLBoundingBox;
+
+// Told of voxel changes (the voxel editor window, map and profile windows).
+class IekKvVoxelsEditor
+{
+public:
+    virtual void VoxelAdded(TqmVoxel *AVoxel) = 0;
+    virtual void VoxelChanged(TqmVoxel *AVoxel) = 0;
+    virtual void VoxelDeleted(TekKvVoxels *AKvVoxels, std::uint32_t AID) = 0;
+    virtual void VoxelSelectionChanged(TekKvVoxels *AKvVoxels) = 0;
+    virtual void VoxelPreviewChanged() = 0;
+
+protected:
+    virtual ~IekKvVoxelsEditor() = default;
+};
+
+// The "Voxel Editor" window of an edit session as the model sees it. The
+// window lives in a user-interface library; the program installs its maker.
+class IekVoxelsEditorWindow
+{
+public:
+    virtual ~IekVoxelsEditorWindow() = default;
+    // Copies the controls into the edit parameters.
+    virtual void ReadControls(TekKvVoxelEditParams &AEditParams) = 0;
+    // Sets the centre fields of the mesh-file selector without change events.
+    virtual void InitFreeformFilePosition(double AEasting, double ANorthing, double AElevation) = 0;
+    virtual void InitGrid3DsStatusText(const QStringList &ALines) = 0;
+    virtual void InitVoxelsStatusText(const QStringList &ALines) = 0;
+    // The window itself (freed by the model when its session ends).
+    virtual QObject *WindowObject() = 0;
+};
 
 // A plane through the voxels: every voxel it cuts shows as a rectangle inset
 // by the margins, coloured by the model's node-cube material.
@@ -152,6 +188,10 @@ public:
     TekVoxelSelectorSet *Edit_CreateSelectors(bool AInScene);
     void Edit_FreeSelectors();
     TekVoxelSelectorSet *Edit_SelectorSet() const { return FEdit_SelectorSet.get(); }
+    // The text of "show info" on the mesh-file selector: its position.
+    QString Edit_SelectorInfoText() const;
+    // The wire box of the limited volume (a child of the model while selectors exist).
+    TekGLBoundingBox *Edit_SelectorBox() const { return FEdit_SelectorBox; }
     // The working box of the active selectors (Edit_SelectorExtent); false
     // when they do not bound it.
     bool Edit_UpdateSelectorExtent();
@@ -160,6 +200,98 @@ public:
     // No voxel overlaps the box (AIsVoid), or voxels fill part but not all of
     // its volume (APartlyFilled).
     void ExtentIsVoid(const TqmExtent &AExtent, bool &AIsVoid, bool &APartlyFilled);
+
+    // ---- edit session ----
+    void StartEditing() override;
+    // Ends the session; unsaved edits are dropped (the cache is read back).
+    void StopEditing() override;
+    void PauseEditing() override;
+    // Writes the pending changes to the dataset and the cache; on failure the
+    // model stays edited and the changes stay pending.
+    void SaveEdits() override;
+    void RestoreEditBackup() override;
+    QObject *ShowEditorForm() override;
+    IekVoxelsEditorWindow *Edit_EditorWindow() const;
+    TekKvDatasetVoxels *Edit_DatasetVoxels() const { return FEdit_DatasetVoxels; }
+    bool Edit_IsApplying() const { return FEdit_IsApplying; }
+    std::uint32_t Edit_HighestID() const { return FEdit_HighestID; }
+    void SetEdit_HighestID(std::uint32_t AValue) { FEdit_HighestID = AValue; }
+    std::uint32_t Edit_GetNextID();
+    // The main window's status text (and the session's last status).
+    void Edit_StatusText(const QString &AText);
+    const QString &Edit_LastStatusText() const { return FEdit_LastStatus; }
+    void EditorUpdate_SelectionChanged();
+    void EditorUpdate_VoxelChanged(TqmVoxel *AVoxel);
+    using TEditorWindowMaker = std::function<IekVoxelsEditorWindow *(TekKvVoxels *)>;
+    static void SetEditorWindowMaker(TEditorWindowMaker AMaker);
+    // Calls AVisit for every registered voxel editor; installed by the program.
+    using TVoxelsEditorsVisitor = std::function<void(const std::function<void(IekKvVoxelsEditor *)> &AVisit)>;
+    static void SetVoxelsEditorsVisitor(TVoxelsEditorsVisitor AVisitor);
+    // The shared digitised points (map polygon, profile polygon); installed by the program.
+    using TDigitizedPoints = std::function<const TqmCoords *(bool AVertical)>;
+    static void SetDigitizedPoints(TDigitizedPoints APoints);
+    static void SetProfileSegmentLookup(TekProfileSegmentLookup ALookup);
+    // The "Pick Grid Nodes Tool" and "Pick Voxels Tool" dialogs: true when
+    // the user applied. Installed by the program; without them there is no
+    // eye-dropper pick.
+    using TGrid3DPickDialog = std::function<bool(TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings,
+                                                 double AEasting, double ANorthing, double AElevation)>;
+    using TVoxelsPickDialog = std::function<bool(TekKvVoxels *AKvVoxels, TekKvVoxelsEyeDropSettings &ASettings,
+                                                 double AEasting, double ANorthing, double AElevation)>;
+    static void SetGrid3DPickDialog(TGrid3DPickDialog ADialog);
+    static void SetVoxelsPickDialog(TVoxelsPickDialog ADialog);
+    static bool Grid3DPickDialogInstalled();
+    static bool VoxelsPickDialogInstalled();
+
+    // ---- selectors of the session ----
+    void Edit_SelectorFreeformFileUpdatePosition();
+    void Edit_SelectorFreeformFileUpdate();
+    void Edit_SelectorFreeformFileMoveTo(double AEasting, double ANorthing, double AElevation);
+    void Edit_SelectorFreeformHoriUpdate();
+    void Edit_SelectorFreeformVertUpdate();
+    void Edit_SelectorGrid3DsUpdate();
+    void Edit_SelectorVoxelsUpdate();
+    void Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double AEasting, double ANorthing, double AElevation);
+    void Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double AEasting, double ANorthing, double AElevation);
+    // With ARefresh: limits the box to the active selectors (AExtent and the
+    // session's box take it); else AExtent takes the session's box. True when
+    // the box has volume.
+    bool Edit_SelectorsLimitExtent(TqmExtent &AExtent, bool ARefresh);
+    bool Edit_SelectorsLimitExtent(bool ARefresh);
+
+    // ---- selection ----
+    void Edit_SelectAll(bool AFireUpdateEvent);
+    void Edit_UnSelectAll(bool AFireUpdateEvent);
+    void Edit_InverseSelection(bool AFireUpdateEvent);
+    void Edit_SelectVoxels(const std::vector<std::uint32_t> &AIDs, bool AFireUpdateEvent);
+    void Edit_SelectVoxels(TqmVoxelList &AVoxelList, bool AFireUpdateEvent);
+    // Map selections over every elevation; without Ctrl they replace the selection.
+    void Edit_SelectRectangleV(TShiftState AShift, const TqmExtent &AExtent);
+    void Edit_SelectCircleV(TShiftState AShift, double ACenterX, double ACenterY, double ARadius);
+    // Voxels in the session's box the selectors take: by centre, or by volume.
+    void Edit_SelectUsingSelectorsC(bool AFireUpdateEvent);
+    void Edit_SelectUsingSelectorsV(bool AFireUpdateEvent);
+    // Ctrl + left click on a voxel cube in a session toggles its selection.
+    void Edit_CubeMouseDown(TMouseButton AButton, TShiftState AShift, TqmVoxel *AVoxel);
+
+    // ---- editing operations ----
+    void Edit_DeleteSelected(bool AFireUpdateEvent);
+    void Edit_DeleteVoxels(const std::vector<std::uint32_t> &AIDs);
+    void Edit_UpdateVoxelData(const TqmVoxelFieldValues &AFieldValues);
+    void Edit_UpdateVoxelFromData(std::uint32_t AID, bool AFireUpdateEvent);
+    void Edit_Voxelate();
+    void Edit_Cutout();
+    void Edit_JoinSelected();
+    void Edit_ShowImportEditor(bool AUseSelectors);
+    void Edit_ToolDelete(TqmVoxel *AVoxel);
+    void Edit_ToolSplit(TqmVoxel *AVoxel);
+    // ANormal: the scene-space normal of the clicked face (X east, Y up, Z south).
+    void Edit_ToolInsert(TqmVoxel *AVoxel, const osg::Vec3d &ANormal);
+    // The voxel of a click on the cube display at a world point; nullptr for
+    // another object or no voxel there.
+    TqmVoxel *Edit_PickedVoxel(TGLBaseSceneObject *APicked, double AEasting, double ANorthing, double AElevation);
+    // The scene-space normal of the voxel face nearest to a world point.
+    static osg::Vec3d Edit_FaceNormal(const TqmVoxel &AVoxel, double AEasting, double ANorthing, double AElevation);
 
     // ---- data ----
     void Clear();
@@ -268,6 +400,7 @@ private:
     TekVoxelSelectors FEdit_Selectors;
     TqmExtent FEdit_SelectorExtent;
     std::unique_ptr<TekVoxelSelectorSet> FEdit_SelectorSet;
+    TekGLBoundingBox *FEdit_SelectorBox = nullptr;
 
     std::vector<TqmVoxel *> FDrawnVoxels;
     std::vector<TekNodeCube> FDrawnNodes;
@@ -282,6 +415,24 @@ private:
     // The scene point of the last click on a cube display.
     osg::Vec3d FLastPick;
     bool FHasPick = false;
+
+    // Edit session.
+    bool Edit_ConfirmSaved(const QString &AQuestion);
+    template <typename F> void Edit_VolumeOperation(F ABody);
+    void Edit_SelectionDone(bool AFireUpdateEvent);
+    void Edit_HideSurfaces();
+    void Edit_RestoreHiddenObjects();
+    void Edit_AddToTree(TqmVoxel *AVoxel);
+    TekKvDatasetVoxels *FEdit_DatasetVoxels = nullptr;
+    QPointer<QObject> FEdit_WindowObject;
+    IekVoxelsEditorWindow *FEdit_Window = nullptr;
+    std::uint32_t FEdit_HighestID = 0;
+    bool FEdit_IsApplying = false;
+    bool FEdit_UpdatingDataset = false;
+    bool FEdit_OldNodeCubesVisible = false;
+    bool FEdit_Started = false;
+    QString FEdit_LastStatus;
+    std::vector<TekKvObject *> FEdit_HiddenObjects;
 };
 
 // Registers the voxel model class.

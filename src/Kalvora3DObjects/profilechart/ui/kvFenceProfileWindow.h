@@ -9,6 +9,7 @@
 #include "kvFenceProfileChart.h"
 #include "kvProfileNavigation.h"
 #include "kvToolBase.h"
+#include "kvVoxels.h"
 #include "kvXYZPoints.h"
 
 #include <QMainWindow>
@@ -28,7 +29,8 @@ class QWidget;
 class TfKvFenceProfileWindow : public QMainWindow,
                                public IekKvProfileWindow,
                                public IekXYZPointEditor,
-                               public IekEditorForm
+                               public IekEditorForm,
+                               public IekKvVoxelsEditor
 {
     Q_OBJECT
 public:
@@ -99,6 +101,17 @@ public:
                      bool AElevationKnown) override;
     void ElevationMoved(QObject *ASender, double AElevation) override;
     void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
+    // IekKvVoxelsEditor: the voxel cells follow the selection of a voxel edit.
+    void VoxelAdded(TqmVoxel *) override {}
+    void VoxelChanged(TqmVoxel *) override {}
+    void VoxelDeleted(TekKvVoxels *, std::uint32_t) override {}
+    void VoxelSelectionChanged(TekKvVoxels *AKvVoxels) override
+    {
+        for (TekKvFenceProfileChart *c : {FChart1, FChart2})
+            if (c)
+                c->VoxelSelectionChanged(AKvVoxels);
+    }
+    void VoxelPreviewChanged() override {}
 
     // ---- what point editing tells (both charts follow) ----
     void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;

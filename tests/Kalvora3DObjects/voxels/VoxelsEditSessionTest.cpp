@@ -1,0 +1,229 @@
+// A voxel edit session on a voxel table (Firebird, on a private server the
+// test run starts): the session manager opens the "Voxel Editor" window, a
+// tool of the window changes the model, a stop without saving goes back to
+// the cache, a save writes the table and becomes the new backup.
+#include "SceneObjectFixtures.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetVoxels.h"
+#include "kvEditor.h"
+#include "kvFenceProfile.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
+#include "kvProfileChartCore.h"
+#include "kvProfileSeriesVoxels.h"
+#include "kvSource.h"
+#include "kvSourceDBX.h"
+#include "kvSqlConnection.h"
+#include "kvTestServers.h"
+#include "kvVoxelSelectorsScene.h"
+#include "kvVoxels.h"
+#include "kvVoxelsEditorForm.h"
+
+#include "TestAnswers.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VoxelSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString err;
+        const QString fdb = kvtest::createFirebirdDatabase("voxelsession", &err);
+        if (fdb.isEmpty())
+            GTEST_SKIP() << "Firebird: " << err.toStdString();
+        ProjectSettings()->SceneExtent() = TqmExtent(0, 1000, 0, 1000);
+        const kvtest::DbServer &fb = kvtest::firebirdServer();
+        SetKalvoraSourceManager(&sources);
+        auto src = std::make_unique<TekKvSourceFirebird>();
+        src->SetSourceName("Voxels");
+        src->SetSourceSubType(TekKvSourceSubType::sstFirebird);
+        src->SetHostName(fb.Host);
+        src->SetPort(fb.Port);
+        src->SetDatabase(fdb);
+        src->SetUserName(fb.User);
+        src->SetPassword(fb.Password);
+        src->SetOpen(true);
+        ASSERT_TRUE(src->GetOpen());
+        conn = src->SQLConnection();
+        sources.Add(std::move(src));
+        conn->ExecSQL("RECREATE TABLE VOXELS (ID INTEGER NOT NULL PRIMARY KEY, X DOUBLE PRECISION, Y DOUBLE "
+                      "PRECISION, Z DOUBLE PRECISION, DX DOUBLE PRECISION, DY DOUBLE PRECISION, DZ DOUBLE PRECISION, "
+                      "LITH SMALLINT)");
+        // Six voxels of 10 x 10 x 10 in a row along the easting.
+        for (int i = 1; i <= 6; ++i)
+            conn->ExecSQL("INSERT INTO VOXELS VALUES (:i, :x, 505, 5, 10, 10, 10, :l)",
+                          {{"i", i}, {"x", 100.0 + 10 * i}, {"l", i}});
+        before = KalvoraDatasetManager();
+        SetKalvoraDatasetManager(&datasets);
+        auto ds = std::make_unique<TekKvDatasetVoxels>();
+        ds->SetDatasetName(QStringLiteral("Voxels"));
+        ds->SetSourceName("Voxels");
+        ds->DSSetTabular().From = "voxels";
+        ds->UpdateEditable();
+        dataset = ds.get();
+        datasets.Add(std::move(ds));
+        model = new TekKvVoxels(fx.Scene.get());
+        fx.RootObject->AddChild(model);
+        model->SetSilentDisplayName(QStringLiteral("Geology"));
+        model->SetDatasetName(QStringLiteral("Voxels"));
+        model->UpdateOnline();
+        ASSERT_TRUE(model->RefreshData()) << answers.Texts.join('\n').toStdString();
+        ASSERT_EQ(model->Voxels().VoxelDict().Count(), 6);
+    }
+    void TearDown() override
+    {
+        if (KalvoraEditor()->EditedObject())
+            KalvoraEditor()->StopSession(KalvoraEditor()->EditedObject());
+        SetKalvoraDatasetManager(before);
+        SetKalvoraSourceManager(nullptr);
+        TekKvVoxels::SetEditorWindowMaker(nullptr);
+        ResetProjectSettings();
+    }
+    QString Table()
+    {
+        QStringList rows;
+        auto q = conn->OpenQuery("SELECT ID, X, DX, LITH FROM VOXELS ORDER BY ID");
+        for (q->First(); !q->Eof(); q->Next())
+            rows << QString("%1:%2:%3:%4")
+                        .arg(q->AsInteger(0))
+                        .arg(q->AsFloat(1))
+                        .arg(q->AsFloat(2))
+                        .arg(q->AsInteger(3));
+        return rows.join(' ');
+    }
+    TfKvVoxelsEditorForm *Window() { return dynamic_cast<TfKvVoxelsEditorForm *>(KalvoraEditor()->ActiveEditorForm()); }
+    kvtest::TAnswers answers{TModalResult::mrNo};
+    scenetest::SceneFixture fx;
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    TekKalvoraDatasetManager *before = nullptr;
+    TekKvDatasetVoxels *dataset = nullptr;
+    TSqlConnection *conn = nullptr;
+    TekKvVoxels *model = nullptr;
+};
+
+} // namespace
+
+TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
+{
+    const QString table = Table();
+    // Without the editor window no session is offered.
+    TekKvVoxels::SetEditorWindowMaker(nullptr);
+    EXPECT_FALSE(model->Editable());
+    InstallVoxelsEditorForm();
+    ASSERT_TRUE(dataset->Editable());
+    EXPECT_TRUE(model->Editable());
+
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+    QPointer<TfKvVoxelsEditorForm> window = Window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->KvVoxels(), model);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Voxel Editor: Geology"));
+    EXPECT_EQ(model->Edit_HighestID(), 6u);
+    EXPECT_EQ(KalvoraEditor()->EditorActionsMenu(), window->pmActions);
+    ASSERT_NE(model->Edit_SelectorSet(), nullptr);
+
+    // Delete two voxels from the window: the table is not touched yet.
+    model->Edit_SelectVoxels(std::vector<std::uint32_t>{2, 3}, true);
+    EXPECT_TRUE(window->aSelectDelete->isEnabled());
+    window->aSelectDelete->trigger();
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 4);
+    EXPECT_TRUE(model->Edited());
+    EXPECT_EQ(Table(), table);
+
+    // Stop without saving: the voxels are back, the window is gone.
+    ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(model->Edited());
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6);
+    EXPECT_NE(model->Voxels().VoxelDict().GetVoxel(2), nullptr);
+    EXPECT_EQ(model->Edit_SelectorSet(), nullptr);
+    EXPECT_EQ(Table(), table);
+
+    // Again, and split voxel 1 with the window's split tool.
+    ASSERT_TRUE(KalvoraEditor()->StartSession(model));
+    window = Window();
+    ASSERT_TRUE(window);
+    // A moved mesh selector moves the window's position fields; the "move
+    // freeform" tool moves the mesh to the clicked point.
+    model->Edit_SelectorSet()->MoveFileMeshTo(300, 420.5, 12);
+    EXPECT_EQ(window->seCenterX->value(), 300);
+    EXPECT_EQ(window->seCenterY->value(), 420.5);
+    EXPECT_EQ(window->seCenterZ->value(), 12);
+    window->aToolVoxelsMoveFreeform->trigger();
+    window->ViewerMouseUp(Qt::RightButton, TShiftState(), 0, 0, 150, 500, 3, nullptr);
+    EXPECT_EQ(window->seCenterX->value(), 150);
+    EXPECT_EQ(model->Edit_SelectorSet()->FreeformFile().Easting, 150);
+    EXPECT_EQ(model->Edit_SelectorInfoText(),
+              QStringLiteral("Voxel Editor Tool (Geology)\r\rX: 150.0\rY: 500.0\rZ: 3.0"));
+
+    // In a profile along the row of voxels the "move freeform" tool moves the
+    // mesh to the clicked point of the chart.
+    auto *profile = new TekKvFenceProfile(fx.RootObject);
+    fx.RootObject->AddChild(profile);
+    TqmCoords nodes;
+    nodes.AddNew(100, 505, 0);
+    nodes.AddNew(200, 505, 0);
+    profile->SetNodes(nodes);
+    TekKvProfileChartCore chart;
+    chart.SetProfile(profile);
+    chart.UpdateProfile();
+    auto *builder = dynamic_cast<TekKvProfileSeriesVoxels *>(chart.FindProfileSeries(model));
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->CellSeries()->Count(), 6);
+    chart.EditTool = TekKvProfileChartCore::TEditTool::etVoxelMoveFreeform;
+    chart.MouseEasting = 131;
+    chart.MouseNorthing = 505;
+    builder->ChartMouseDown(Qt::LeftButton, Qt::NoModifier, 0, 0, 31, 7.5);
+    EXPECT_EQ(window->seCenterX->value(), 131);
+    EXPECT_EQ(window->seCenterY->value(), 505);
+    EXPECT_EQ(window->seCenterZ->value(), 7.5);
+
+    // Ctrl + left click on a voxel cube toggles its selection; without Ctrl nothing.
+    TekVoxelBatch *cubes = model->VoxelCubeBatch();
+    cubes->OnPickPoint(model->SceneFrame().ToScene(140, 505, 5));
+    cubes->OnMouseDown(cubes, Qt::LeftButton, TShiftState(), 0, 0);
+    EXPECT_FALSE(model->Voxels().VoxelDict().GetVoxel(4)->Selected());
+    cubes->OnMouseDown(cubes, Qt::LeftButton, TShiftState{TShiftStateItem::ssCtrl}, 0, 0);
+    EXPECT_TRUE(model->Voxels().VoxelDict().GetVoxel(4)->Selected());
+    EXPECT_TRUE(window->aSelectDelete->isEnabled()); // the window was told
+    cubes->OnMouseDown(cubes, Qt::LeftButton, TShiftState{TShiftStateItem::ssCtrl}, 0, 0);
+    EXPECT_FALSE(model->Voxels().VoxelDict().GetVoxel(4)->Selected());
+
+    window->aToolVoxelsSplit->trigger();
+    ASSERT_EQ(KalvoraGlobal()->ActiveToolType(), TekKvToolType::ttVoxelSplit);
+    window->ViewerMouseUp(Qt::LeftButton, TShiftState(), 0, 0, 109, 506, 6, model->VoxelCubeBatch());
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 13);
+    EXPECT_NE(model->Voxels().VoxelDict().GetVoxel(13), nullptr);
+    EXPECT_TRUE(model->Edited());
+    // With Ctrl the tool does nothing.
+    window->ViewerMouseUp(Qt::LeftButton, TShiftState{TShiftStateItem::ssCtrl}, 0, 0, 129, 506, 6,
+                          model->VoxelCubeBatch());
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 13);
+
+    model->SaveEdits();
+    EXPECT_FALSE(model->Edited());
+    const QString saved = Table();
+    EXPECT_TRUE(saved.startsWith("1:107.5:5:1 2:120:10:2")) << saved.toStdString();
+    EXPECT_EQ(saved.count(' ') + 1, 13);
+    EXPECT_TRUE(saved.endsWith("13:112.5:5:1")) << saved.toStdString();
+
+    // A later change goes back to the saved state, not to the session's start.
+    model->Edit_SelectAll(true);
+    model->Edit_DeleteSelected(true);
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 0);
+    model->RestoreEditBackup();
+    EXPECT_EQ(model->Voxels().VoxelDict().Count(), 13);
+    EXPECT_FALSE(model->Edited());
+
+    ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+    EXPECT_FALSE(window);
+    EXPECT_EQ(Table(), saved);
+}
