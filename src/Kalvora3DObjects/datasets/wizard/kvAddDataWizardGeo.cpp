@@ -151,11 +151,11 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
         return why;
     // 1D models of GERDA databases are read by edition, those of database
     // tables and CSV files through the field assignment of 1D Models Data.
-    // Text files and GeoSoft databases are read through converted tables
-    // whose layer layouts that page does not assign.
+    // Text files and GeoSoft databases hold a model a line or a layer a
+    // line; the wizard does not set the dataset up for either yet.
     if (AKind == Ot::otODV && !IsGerdaSub(ASubType) && !IsODVGenericSub(ASubType))
-        return QStringLiteral("1D geophysical models of text files and GeoSoft databases can be added through the "
-                              "dataset manager only in this version");
+        return QStringLiteral("1D geophysical models of text files and GeoSoft databases cannot be added with this "
+                              "wizard in this version");
     // 2D models of GERDA databases, CSV tables and text files; those of ERT
     // XYZ files are not offered yet.
     if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
