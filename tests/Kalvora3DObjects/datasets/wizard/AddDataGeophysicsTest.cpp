@@ -316,8 +316,7 @@ TEST_F(GerdaModelsWizard, ModelsOfALayerTableGoThroughTheDataPageAndHaveSqlitesC
     ASSERT_EQ(d.Page(), W::wpFinish);
     EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
                                                      "1D Models Data", "1D Models Visual", "Finish"}));
-    d.Type("leObjectName", "Layer models");
-    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_TRUE(d.FinishAs("Layer models", answers));
 
     std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
     ASSERT_EQ(models.size(), 1u);
@@ -359,12 +358,7 @@ TEST_F(GerdaModelsWizard, ModelsOfCsvFilesAreCountedLikeSqlitesImportOfTheFile)
         kvtest::TAnswers answers;
         W wizard;
         Driver d(wizard);
-        d.ToLocalSource(answers, csv);
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ASSERT_EQ(d.Page(), W::wpSourceCSV);
-        d.Click("rbCSVKind2");
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.ToCsvKind(answers, csv, "rbCSVKind2");
         ASSERT_EQ(d.Page(), W::wpObjectODVGeneric);
         auto *frame = static_cast<TfekKalvoraODVDatasetFrame *>(d.Child<QWidget>("frODVGeneric"));
         ASSERT_NE(frame, nullptr);
@@ -378,9 +372,7 @@ TEST_F(GerdaModelsWizard, ModelsOfCsvFilesAreCountedLikeSqlitesImportOfTheFile)
         ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
         ASSERT_TRUE(d.Next());
         ASSERT_EQ(d.Page(), W::wpFinish);
-        d.Type("leObjectName", QStringLiteral("Models %1").arg(name).remove('.'));
-        ASSERT_TRUE(wizard.FinishClick())
-            << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Models %1").arg(name).remove('.'), answers));
         auto *m = dynamic_cast<TekKvODVModels *>(wizard.CreatedObject());
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(Summary(m), want);
@@ -731,10 +723,10 @@ TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHave
         kvtest::TAnswers answers;
         W wizard;
         Driver d(wizard);
-        d.ToLocalSource(answers, file);
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-        ASSERT_EQ(d.Page(), W::wpSourceSettings);
         if (c.TextFile) {
+            d.ToLocalSource(answers, file);
+            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+            ASSERT_EQ(d.Page(), W::wpSourceSettings);
             OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
                 f->HeaderLineEdit()->setText("1");
                 f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
@@ -745,12 +737,10 @@ TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHave
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
             ASSERT_EQ(d.Page(), W::wpObjectASCII);
             d.Click("rbASCIIKind5");
-        } else {
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-            ASSERT_EQ(d.Page(), W::wpSourceCSV);
-            d.Click("rbCSVKind5");
+        } else {
+            d.ToCsvKind(answers, file, "rbCSVKind5");
         }
-        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
         ASSERT_EQ(d.Page(), W::wpObjectTDV);
         // The fixed extent is edited only while it is checked.
         EXPECT_FALSE(d.Child<QCheckBox>("cbTDVExtentFixed")->isChecked());
@@ -791,9 +781,7 @@ TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHave
         EXPECT_EQ(wizard.Wizard()->Route(),
                   QStringList({"Welcome", "Start", "Local Source", "Source Settings",
                                c.TextFile ? "Object Type" : "CSV File", "TDV Models", "2D Models Visual", "Finish"}));
-        d.Type("leObjectName", QStringLiteral("Sections of %1").arg(c.Name).remove('.'));
-        ASSERT_TRUE(wizard.FinishClick())
-            << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Sections of %1").arg(c.Name).remove('.'), answers));
         auto *o = dynamic_cast<TekKvTDVModels *>(wizard.CreatedObject());
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(QStringLiteral("%1|%2").arg(o->ModelCount()).arg(o->CellCount()), want);
