@@ -81,8 +81,17 @@ void RegisterProgramClasses()
     // The portal client asks again through its login dialog when a login is refused.
     InstallPortalLoginUi();
     // The Add Data wizard makes SEG-Y profiles of the SEG-Y datasets it adds.
-    TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName) -> TekKvObject * {
-        return CreateSegyProfile(ADatasetName, ADatasetName);
+    TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName,
+                                                    const TfKalvoraAddDataWizard::TBeforeRead &ABeforeRead) {
+        bool read = false;
+        TekKvFenceProfileSegy *p = CreateSegyProfile(
+            ADatasetName, ADatasetName,
+            [&ABeforeRead](TekKvFenceProfileSegy *AProfile) {
+                if (ABeforeRead)
+                    ABeforeRead(AProfile);
+            },
+            &read);
+        return read ? static_cast<TekKvObject *>(p) : nullptr;
     };
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.

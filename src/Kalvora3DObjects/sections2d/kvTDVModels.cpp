@@ -819,7 +819,8 @@ void TekKvTDVModels::LoadCache()
 
 // ================================================================= creation
 
-TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &ADatasetName, const QString &ADisplayName)
+TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &ADatasetName, const QString &ADisplayName,
+                                      const std::function<void(TekKvTDVModels *)> &ABeforeRead, bool *ARead)
 {
     TekKvObject *parent = AParent;
     if (!parent)
@@ -850,8 +851,12 @@ TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &AData
     // A new object colours by the program's resistivity scale.
     if (o->ColorScale()->ColorNodes().Count() == 0)
         o->ColorScale()->InitPredefined(QStringLiteral("TEM Mean Resistivity"));
+    if (ABeforeRead)
+        ABeforeRead(o);
     o->UpdateOnline();
-    o->RefreshData();
+    const bool read = o->RefreshData();
+    if (ARead)
+        *ARead = read;
     return o;
 }
 

@@ -264,6 +264,10 @@ private:
 // for a dataset of the national schema or a table without terrain
 // elevations, hung from the project's terrain surface when there is one.
 // Refreshes it; the object is returned also when the refresh read nothing.
-TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &ADatasetName, const QString &ADisplayName);
+// ABeforeRead (when given) gets the object before that one read, to apply
+// its caller's settings; ARead (when given) tells whether the read succeeded.
+TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &ADatasetName, const QString &ADisplayName,
+                                      const std::function<void(TekKvTDVModels *)> &ABeforeRead = {},
+                                      bool *ARead = nullptr);
 
 void RegisterTDVModelsKvObjectClasses();

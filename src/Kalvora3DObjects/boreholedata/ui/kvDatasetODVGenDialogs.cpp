@@ -352,6 +352,8 @@ void TfekKalvoraODVDatasetFrame::bSetFieldsLayersClick()
     } catch (const std::exception &e) {
         ReportError(QStringLiteral("Assign Fields"), e);
     }
+    // The previews follow the assigned fields.
+    Refresh();
 }
 
 TekKvSource *TfekKalvoraODVDatasetFrame::FindOrAddRawDataSource(const QString &APath)

@@ -9,9 +9,11 @@
 #include "dataset/kvDataSet.h"
 #include "kvDataset.h"
 #include "kvDatasetGrid.h"
+#include "kvDatasetGrid3D.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
+#include "kvDatasetODVGenDialogs.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetWells.h"
 #include "kvErrors.h"
@@ -389,6 +391,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectODVGenericSetup: page = BuildVisualPage(); break;
         case wpObjectLogs: page = BuildLogsPage(); break;
         case wpObjectLogsGeneric: page = BuildLogsTabularPage(); break;
+        case wpObjectODVGeneric: page = BuildODVGenericPage(); break;
         case wpObjectASCII: page = BuildASCIIObjectPage(); break;
         case wpObjectProfile: page = BuildProfilePage(); break;
         case wpSourceNimbora:
@@ -720,12 +723,16 @@ QWidget *TfKalvoraAddDataWizard::BuildXYZPage()
     connect(bPreviewSQL, &QPushButton::clicked, this, [this] {
         if (FWizard->ActivePage() == wpObjectLogsGeneric)
             FLogsFrame->PreviewSQLEvent();
+        else if (FWizard->ActivePage() == wpObjectODVGeneric)
+            FODVFrame->PreviewSQLEvent();
         else
             PreviewXYZ(false);
     });
     connect(bPreviewData, &QPushButton::clicked, this, [this] {
         if (FWizard->ActivePage() == wpObjectLogsGeneric)
             FLogsFrame->PreviewDataEvent();
+        else if (FWizard->ActivePage() == wpObjectODVGeneric)
+            FODVFrame->PreviewDataEvent();
         else
             PreviewXYZ(true);
     });
@@ -822,8 +829,9 @@ void TfKalvoraAddDataWizard::WireEvents()
     connect(FWizard, &TekWizardControl::CancelClicked, this, [this] { CancelClick(); });
     connect(FWizard, &TekWizardControl::ActivePageChanged, this, [this](int APage) {
         ClearMessage();
-        bPreviewSQL->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric);
-        bPreviewData->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric);
+        const bool odv = APage == wpObjectODVGeneric && ODVGenericPreviews();
+        bPreviewSQL->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric || odv);
+        bPreviewData->setVisible(APage == wpObjectXYZ || APage == wpObjectLogsGeneric || odv);
         if (APage == wpObjectXYZ) {
             bPreviewSQL->setEnabled(true);
             bPreviewData->setEnabled(true);
@@ -1074,13 +1082,22 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
     case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, QStringLiteral("1D geophysical models"));
     case Ot::otTDV: return needs("TekKvTDVModels", TekKvDatasetType::dstTDV, QStringLiteral("2D geophysical models"));
     case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, QStringLiteral("Well logs"));
+    // Graphs of table columns: the graphs object is not in this program yet.
+    // Their pages (XYZ Points titled "Graphs", Graph Values) and creator
+    // belong here once it is, as for the kinds above.
     case Ot::otGraphs: return QStringLiteral("Graph objects are not available in this version");
-    case Ot::otGrid3D: return QStringLiteral("3D grid objects are not available in this version");
+    case Ot::otGrid3D: return needs("TekKvGrid3D", TekKvDatasetType::dstGrid3D, QStringLiteral("3D grids"));
     case Ot::otSegy:
         if (!SegyProfileMaker() || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstSegy))
             return QStringLiteral("SEG-Y profile objects are not available in this version");
         return QString();
-    case Ot::otFreeformFile: return QStringLiteral("Mesh objects from DXF files are not available in this version");
+    case Ot::otFreeformFile:
+        // Meshes of DXF files: a freeform-file object that takes its dataset
+        // by name, on a freeform-file dataset.
+        if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeformFile"))
+            || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstFreeformFile))
+            return QStringLiteral("Mesh objects from DXF files are not available in this version");
+        return QString();
     case Ot::otProfile:
         if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFenceProfile")))
             return QStringLiteral("Profiles are not available in this program");
@@ -1134,9 +1151,15 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
     FWizard->SetPageEnabled(wpNbObject, false);
     const Sst sub = GetChosenSourceSubType();
     const Ot kind = GetChosenObjectType();
+    // The visual page serves 1D models unless 2D models are chosen below.
+    FWizard->SetTitle(wpObjectODVGenericSetup, QStringLiteral("1D Models Visual"));
     if (IsModelDB(sub))
         FWizard->SetPageEnabled(wpModelType, true);
     if (ObjectKindUnavailableReason(kind, sub).isEmpty()) {
+        if (IsGenericTable(sub) && kind == Ot::otODV) {
+            FWizard->SetPageEnabled(wpObjectODVGeneric, true);
+            FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
+        }
         if (IsGenericTable(sub) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogsGeneric, true);
         if (IsGerda(sub) && kind == Ot::otODV) {
@@ -1267,7 +1290,19 @@ void TfKalvoraAddDataWizard::DeleteTmpDataset()
     // The logs frame must not write into a dataset that goes.
     if (FLogsFrame)
         FLogsFrame->SetDatasetLogs(nullptr);
-    if (TekKvDataset *d = TmpDataset())
+    TekKvDataset *d = TmpDataset();
+    // The frames drop the extra sources they added for the dataset (raw
+    // model data; screens, water levels, inclinations) and forget it.
+    if (FODVFrame && FODVFrameDataset && FODVFrameDataset == d) {
+        FODVFrame->RollbackAddedDataSources();
+        FODVFrame->SetDatasetODV(nullptr);
+    }
+    FODVFrameDataset = nullptr;
+    if (FWellFrame && dynamic_cast<TekKvDatasetWells *>(d)) {
+        FWellFrame->RollbackAddedDataSources();
+        FWellFrame->SetDatasetWells(nullptr);
+    }
+    if (d)
         KalvoraDatasetManager()->DeleteDataset(d);
     FTmpDatasetName.clear();
 }
@@ -1287,6 +1322,8 @@ void TfKalvoraAddDataWizard::CreateTempDataset()
     case Ot::otSegy: type = TekKvDatasetType::dstSegy; break;
     case Ot::otXYZ: type = TekKvDatasetType::dstTabular; break;
     case Ot::otWells: type = TekKvDatasetType::dstWells; break;
+    case Ot::otGrid3D: type = TekKvDatasetType::dstGrid3D; break;
+    case Ot::otFreeformFile: type = TekKvDatasetType::dstFreeformFile; break;
     default: return;
     }
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
@@ -1313,6 +1350,11 @@ void TfKalvoraAddDataWizard::ConfigureDataset()
     }
     if (dynamic_cast<TekKvDatasetLogs *>(d)) {
         ConfigureLogDataset();
+        return;
+    }
+    if (auto *grid3D = dynamic_cast<TekKvDatasetGrid3D *>(d)) {
+        // The whole 3D grid, as when a 3D grid file is added from a menu.
+        ConfigureGrid3DDataset(grid3D);
         return;
     }
     if (auto *grid = dynamic_cast<TekKvDatasetGrid *>(d)) {
@@ -1577,13 +1619,27 @@ bool TfKalvoraAddDataWizard::LocalSourceNext()
             return false;
         }
         ConfigureDataset();
-        const TqmExtent &scene = ProjectSettings() ? ProjectSettings()->SceneExtent() : FTmpExtent;
-        if (FTmpExtent.MinX() > scene.MaxX() || scene.MinX() > FTmpExtent.MaxX() || FTmpExtent.MinY() > scene.MaxY()
-            || scene.MinY() > FTmpExtent.MaxY())
-            AskUser(QStringLiteral("Grid extent does not overlap scene extent!"), TMsgDlgType::mtWarning,
-                    {TMsgDlgBtn::mbOK});
+        WarnOutsideScene();
+    }
+    if (GetChosenObjectType() == Ot::otGrid3D) {
+        const QString why = Grid3DFileProblem(FTmpSourceText);
+        if (!why.isEmpty()) {
+            Refuse(kNotCompatible + QStringLiteral("\n") + why, eSource);
+            return false;
+        }
+        ConfigureDataset();
+        WarnOutsideScene();
     }
     return true;
+}
+
+void TfKalvoraAddDataWizard::WarnOutsideScene()
+{
+    const TqmExtent &scene = ProjectSettings() ? ProjectSettings()->SceneExtent() : FTmpExtent;
+    if (FTmpExtent.MinX() > scene.MaxX() || scene.MinX() > FTmpExtent.MaxX() || FTmpExtent.MinY() > scene.MaxY()
+        || scene.MinY() > FTmpExtent.MaxY())
+        AskUser(QStringLiteral("Grid extent does not overlap scene extent!"), TMsgDlgType::mtWarning,
+                {TMsgDlgBtn::mbOK});
 }
 
 void TfKalvoraAddDataWizard::SettingsEnter()
@@ -1992,6 +2048,7 @@ QString TfKalvoraAddDataWizard::DefaultGroup(TekObjectType AKind) const
     case Ot::otLogs: return QStringLiteral("Data");
     case Ot::otProfile: return QStringLiteral("Profiles");
     case Ot::otGrid3D: return QStringLiteral("3D Grids");
+    case Ot::otFreeformFile: return QStringLiteral("Data");
     default: return {};
     }
 }
@@ -2136,7 +2193,9 @@ void TfKalvoraAddDataWizard::FillGroupList()
             names << n;
     }
     cboGroup->addItems(names);
-    const int i = cboGroup->findText(DefaultGroup(GetChosenObjectType()), Qt::MatchExactly);
+    // A mesh goes to "Data" when no group is given, but none is proposed.
+    const Ot kind = GetChosenObjectType();
+    const int i = kind == Ot::otFreeformFile ? -1 : cboGroup->findText(DefaultGroup(kind), Qt::MatchExactly);
     cboGroup->setCurrentIndex(i);
     if (i < 0)
         cboGroup->setEditText(QString());
@@ -2283,6 +2342,8 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         return w;
     }
     case Ot::otODV: return CreateODVModels(name, group);
+    case Ot::otGrid3D: return CreateGrid3D(name, group);
+    case Ot::otFreeformFile: return CreateFreeformFile(name, group);
     case Ot::otTDV: return CreateTDVModels(name, group);
     case Ot::otLogs: return CreateLogs(name, group);
     case Ot::otSegy:

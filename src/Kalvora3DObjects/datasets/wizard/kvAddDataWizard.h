@@ -42,7 +42,10 @@ class TODVEditionFrame;
 class TekKvDataset;
 class TekKvObject;
 class TekWizardControl;
+class TekKvDatasetGrid3D;
+class TekKvDatasetODV;
 class TfekKalvoraLogsDatasetFrame;
+class TfekKalvoraODVDatasetFrame;
 class TfrKalvoraExtent;
 class TfrmTDVDatasetSourceFrame;
 class TqmColorBar;
@@ -145,7 +148,12 @@ public:
     // Makes the scene object of a SEG-Y dataset (a seismic profile) owned by
     // AOwner and reading ADatasetName; the library that has that object
     // installs it. While none is installed SEG-Y files are offered disabled.
-    using TSegyProfileMaker = std::function<TekKvObject *(TekKvObject *AOwner, const QString &ADatasetName)>;
+    // The maker hands the new object to ABeforeRead (which names and places
+    // it and applies the wizard's settings) before the object reads its data
+    // once; it answers nullptr when the object could not be made or read.
+    using TBeforeRead = std::function<void(TekKvObject *AObject)>;
+    using TSegyProfileMaker =
+        std::function<TekKvObject *(TekKvObject *AOwner, const QString &ADatasetName, const TBeforeRead &ABeforeRead)>;
     static TSegyProfileMaker &SegyProfileMaker();
 
     QString TmpSourceName() const { return FTmpSourceName; }
@@ -196,6 +204,14 @@ private:
     bool TDVNext();
     QWidget *BuildLogsPage();
     QWidget *BuildLogsTabularPage();
+    // 1D models of tables of any layout: the 1D dataset frame (extent, WHERE,
+    // layer table and field assignment, raw model data).
+    QWidget *BuildODVGenericPage();
+    void ODVGenericEnter();
+    bool ODVGenericNext();
+    // The previews of the generic 1D-model page are offered for sources
+    // that are read by statements (not for GeoSoft and text files).
+    bool ODVGenericPreviews() const;
     QWidget *BuildASCIIObjectPage();
     void WireGeophysicsEvents();
     void GerdaEnter();
@@ -228,6 +244,14 @@ private:
     TekKvObject *CreateLogs(const QString &AName, const QString &AGroup);
     TekKvObject *CreateSegyProfile(const QString &AName, const QString &AGroup);
     TekKvObject *CreateTDVModels(const QString &AName, const QString &AGroup);
+    // 3D grid files and DXF meshes.
+    TekKvObject *CreateGrid3D(const QString &AName, const QString &AGroup);
+    void ConfigureGrid3DDataset(TekKvDatasetGrid3D *ADataset);
+    // Why a file is not a readable 3D grid (empty when it is).
+    static QString Grid3DFileProblem(const QString &AFileName);
+    // Warns when the grid extent found lies wholly outside the scene.
+    void WarnOutsideScene();
+    TekKvObject *CreateFreeformFile(const QString &AName, const QString &AGroup);
     // Profiles of a model database: one profile or a whole profile group as
     // fence profiles, in the group "Profiles" (or the chosen one).
     QWidget *BuildProfilePage();
@@ -406,6 +430,10 @@ private:
     QLineEdit *eJupiterSource = nullptr;
     // Logs Tabular.
     TfekKalvoraLogsDatasetFrame *FLogsFrame = nullptr;
+    // 1D Models Data: the frame and the dataset it was given (it writes
+    // into that dataset only while it is the temporary dataset).
+    TfekKalvoraODVDatasetFrame *FODVFrame = nullptr;
+    TekKvDatasetODV *FODVFrameDataset = nullptr;
     // Object Type (text files and GeoSoft databases).
     QButtonGroup *FASCIIKind = nullptr;
     // Source settings of text files, GeoSoft databases and SEG-Y files.

@@ -13,6 +13,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetODVGenDialogs.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
 #include "kvBoreholeDialogHelpers.h"
@@ -67,6 +68,12 @@ bool IsGerdaSub(Sst s)
 {
     return s == Sst::sstFirebirdGerda || s == Sst::sstAccessGerda || s == Sst::sstOracleGerda
            || s == Sst::sstMSSQLGerda;
+}
+
+// Sources whose 1D models the generic page assigns by fields.
+bool IsODVGenericSub(Sst s)
+{
+    return s == Sst::sstAccess || s == Sst::sstFirebird || s == Sst::sstCSVCSV || s == Sst::sstCSVTXT;
 }
 
 bool IsConvertedFileType(St t)
@@ -142,14 +149,19 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     QString why = ObjectKindUnavailableReason(AKind);
     if (!why.isEmpty())
         return why;
-    // 1D models of tables of any layout need a field assignment page this
-    // version does not have; those of GERDA databases are read by edition.
-    if (AKind == Ot::otODV && !IsGerdaSub(ASubType))
-        return QStringLiteral("1D geophysical models can be added from GERDA databases only in this version");
-    // 2D models of other tables and files need pages of their own.
-    if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT)
-        return QStringLiteral(
-            "2D geophysical models can be added from GERDA databases and CSV tables only in this version");
+    // 1D models of GERDA databases are read by edition, those of database
+    // tables and CSV files through the field assignment of 1D Models Data.
+    // Text files and GeoSoft databases hold a model a line or a layer a
+    // line; the wizard does not set the dataset up for either yet.
+    if (AKind == Ot::otODV && !IsGerdaSub(ASubType) && !IsODVGenericSub(ASubType))
+        return QStringLiteral("1D geophysical models of text files and GeoSoft databases cannot be added with this "
+                              "wizard in this version");
+    // 2D models of GERDA databases, CSV tables and text files; those of ERT
+    // XYZ files are not offered yet.
+    if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
+        && ASubType != Sst::sstASCIIFile)
+        return QStringLiteral("2D geophysical models can be added from GERDA databases, CSV tables and text files "
+                              "only in this version");
     return QString();
 }
 
@@ -308,6 +320,19 @@ QWidget *TfKalvoraAddDataWizard::BuildLogsTabularPage()
     return page;
 }
 
+QWidget *TfKalvoraAddDataWizard::BuildODVGenericPage()
+{
+    auto *page = new QWidget;
+    auto *l = new QVBoxLayout(page);
+    FODVFrame = new TfekKalvoraODVDatasetFrame(page);
+    FODVFrame->setObjectName(QStringLiteral("frODVGeneric"));
+    // The frame enables the previews once the layer table is assigned.
+    FODVFrame->PreviewDataEnabled = [this](bool AOn) { bPreviewData->setEnabled(AOn && ODVGenericPreviews()); };
+    FODVFrame->PreviewSQLEnabled = [this](bool AOn) { bPreviewSQL->setEnabled(AOn && ODVGenericPreviews()); };
+    l->addWidget(FODVFrame);
+    return page;
+}
+
 QWidget *TfKalvoraAddDataWizard::BuildASCIIObjectPage()
 {
     auto *page = new QWidget;
@@ -386,6 +411,8 @@ void TfKalvoraAddDataWizard::WireGeophysicsEvents()
     FWizard->Events(wpObjectTDV).Next = [this] { return TDVNext(); };
     FWizard->Events(wpObjectLogs).Enter = [this] { LogsEnter(); };
     FWizard->Events(wpObjectLogs).Next = [this] { return LogsNext(); };
+    FWizard->Events(wpObjectODVGeneric).Enter = [this] { ODVGenericEnter(); };
+    FWizard->Events(wpObjectODVGeneric).Next = [this] { return ODVGenericNext(); };
     FWizard->Events(wpObjectLogsGeneric).Enter = [this] { LogsTabularEnter(); };
     FWizard->Events(wpObjectLogsGeneric).Next = [this] { return LogsTabularNext(); };
     FWizard->Events(wpObjectASCII).Enter = [this] {
@@ -469,8 +496,15 @@ bool TfKalvoraAddDataWizard::ODVNext()
 void TfKalvoraAddDataWizard::ConfigureODVDataset()
 {
     auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
-    if (!ds || !IsGerdaSub(GetChosenSourceSubType()))
+    if (!ds)
         return;
+    if (!IsGerdaSub(GetChosenSourceSubType())) {
+        // The frame writes its controls into the dataset it was given on
+        // 1D Models Data; before that page the dataset keeps its defaults.
+        if (FODVFrameDataset == ds)
+            FODVFrame->DatasetODV();
+        return;
+    }
     // The checked editions of one data type (and subtype); before the page
     // was filled the dataset keeps its defaults.
     TArrayOfInteger editions;
@@ -481,6 +515,47 @@ void TfKalvoraAddDataWizard::ConfigureODVDataset()
     ds->DataType = type;
     ds->DataSubType = subType;
     ds->MultiEditionImport = true;
+}
+
+// ---------------------------------------------------------------------------
+// 1D Models Data: 1D models of tables of any layout
+
+bool TfKalvoraAddDataWizard::ODVGenericPreviews() const
+{
+    const St type = FTmpSource ? FTmpSource->SourceType() : St::stNone;
+    return type != St::stGeoSoft && type != St::stASCIIFile;
+}
+
+void TfKalvoraAddDataWizard::ODVGenericEnter()
+{
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    const bool previews = ODVGenericPreviews();
+    bPreviewSQL->setVisible(previews);
+    bPreviewData->setVisible(previews);
+    // Enabled by the frame once the layers are assigned.
+    const bool assigned = FODVFrameDataset && FODVFrameDataset == ds && FODVFrame->LayerFieldMap().HasValues();
+    bPreviewSQL->setEnabled(previews && assigned);
+    bPreviewData->setEnabled(previews && assigned);
+    if (!ds || FODVFrameDataset == ds)
+        return;
+    ds->SetSourceName(FTmpSourceName);
+    FODVFrameDataset = ds;
+    FODVFrame->SetDatasetODV(ds);
+}
+
+bool TfKalvoraAddDataWizard::ODVGenericNext()
+{
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
+    if (!ds || FODVFrameDataset != ds) {
+        const QString why = ObjectKindUnavailableReason(Ot::otODV, GetChosenSourceSubType());
+        Refuse(why.isEmpty() ? QStringLiteral("The dataset of the 1D models could not be made") : why);
+        return false;
+    }
+    // The frame reports its first failed check itself.
+    if (!FODVFrame->DoValidate())
+        return false;
+    FODVFrame->DatasetODV();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -911,14 +986,20 @@ TekKvObject *TfKalvoraAddDataWizard::CreateTDVModels(const QString &AName, const
     auto *d = dynamic_cast<TekKvDatasetTDV *>(TmpDataset());
     if (!d)
         throw kv::EKvError(QStringLiteral("The dataset of the 2D models is not a 2D model dataset"));
-    // Made and hung from the terrain as the sections object makes itself,
-    // then coloured by the wizard's scale and read again.
-    TekKvTDVModels *o = CreateTDVModelsObject(FParentObject, d->DatasetName(), AName);
+    // Made and hung from the terrain as the sections object makes itself;
+    // named, coloured by the wizard's scale and placed before its one read.
+    bool read = false;
+    TekKvTDVModels *o = CreateTDVModelsObject(
+        FParentObject, d->DatasetName(), AName,
+        [&](TekKvTDVModels *AObject) {
+            FCreatedObject = AObject;
+            AObject->SetSilentDisplayName(AName);
+            AObject->ColorScale()->Assign(&FColorScale);
+            PlaceObject(AObject, AGroup);
+        },
+        &read);
     FCreatedObject = o;
-    o->SetSilentDisplayName(AName);
-    o->ColorScale()->Assign(&FColorScale);
-    PlaceObject(o, AGroup);
-    if (!o->RefreshData() || o->ModelCount() == 0)
+    if (!read || o->ModelCount() == 0)
         throw kv::EKvError(QStringLiteral("No 2D models could be read from ") + FTmpSourceText);
     return o;
 }
@@ -928,13 +1009,15 @@ TekKvObject *TfKalvoraAddDataWizard::CreateSegyProfile(const QString &AName, con
     TekKvDataset *d = TmpDataset();
     if (!SegyProfileMaker())
         throw kv::EKvError(ObjectKindUnavailableReason(Ot::otSegy));
-    TekKvObject *p = SegyProfileMaker()(FParentObject, d->DatasetName());
+    // Named and placed before the profile reads its file (once).
+    TekKvObject *p = SegyProfileMaker()(FParentObject, d->DatasetName(), [&](TekKvObject *AObject) {
+        FCreatedObject = AObject;
+        AObject->SetSilentDisplayName(AName);
+        PlaceObject(AObject, AGroup);
+    });
     if (!p)
-        throw kv::EKvError(QStringLiteral("The profile could not be made"));
+        throw kv::EKvError(FCreatedObject ? QStringLiteral("The SEG-Y file could not be read: ") + FTmpSourceText
+                                          : QStringLiteral("The profile could not be made"));
     FCreatedObject = p;
-    p->SetSilentDisplayName(AName);
-    PlaceObject(p, AGroup);
-    if (!p->RefreshData())
-        throw kv::EKvError(QStringLiteral("The SEG-Y file could not be read: ") + FTmpSourceText);
     return p;
 }

@@ -516,7 +516,8 @@ void TekKvFenceProfileSegy::LoadCache()
 
 // ---------------------------------------------------------------- creation and registration
 
-TekKvFenceProfileSegy *CreateSegyProfile(const QString &ADisplayName, const QString &ADatasetName)
+TekKvFenceProfileSegy *CreateSegyProfile(const QString &ADisplayName, const QString &ADatasetName,
+                                         const std::function<void(TekKvFenceProfileSegy *)> &ABeforeRead, bool *ARead)
 {
     TekKalvora *scene = TekKalvoraManager::Scene();
     TekKvRootObject *root = scene ? scene->KvRootObject() : nullptr;
@@ -536,10 +537,14 @@ TekKvFenceProfileSegy *CreateSegyProfile(const QString &ADisplayName, const QStr
     else
         root->AddChild(profile);
     profile->SetDatasetName(ADatasetName);
+    if (ABeforeRead)
+        ABeforeRead(profile);
     // The first plot fits the colour scale to the section's values.
     profile->JustCreated = true;
-    profile->RefreshData();
+    const bool read = profile->RefreshData();
     profile->JustCreated = false;
+    if (ARead)
+        *ARead = read;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         if (TekKalvoraManager *m = g->KalvoraManager()) {
             m->RefreshTree();

@@ -131,7 +131,11 @@ private:
 // A new SEG-Y profile on the dataset, in the group "Profiles" when it exists
 // (else at the end of the scene's objects), named uniquely, read and plotted
 // with its colour scale fitted to the section. Nullptr without a scene.
-TekKvFenceProfileSegy *CreateSegyProfile(const QString &ADisplayName, const QString &ADatasetName);
+// ABeforeRead (when given) gets the profile before that one read, to apply
+// its caller's settings; ARead (when given) tells whether the read succeeded.
+TekKvFenceProfileSegy *CreateSegyProfile(const QString &ADisplayName, const QString &ADatasetName,
+                                         const std::function<void(TekKvFenceProfileSegy *)> &ABeforeRead = {},
+                                         bool *ARead = nullptr);
 
 // Registers the SEG-Y profile class with the scene's class registry.
 void RegisterSegyProfileKvObjectClasses();

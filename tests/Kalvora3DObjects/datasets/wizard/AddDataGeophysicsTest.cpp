@@ -13,7 +13,10 @@
 #include "kvDatasetLogs.h"
 #include "kvDatasetLogsDialogs.h"
 #include "kvDatasetODV.h"
+#include "kvDatasetDialogs.h"
 #include "kvDatasetODVDialogs.h"
+#include "kvDatasetODVGenDialogs.h"
+#include "kvODVFieldForms.h"
 #include "kvDatasetSegy.h"
 #include "kvDatasetTDV.h"
 #include "kvDatasetTDVDialogs.h"
@@ -235,6 +238,148 @@ TEST_F(GerdaModelsWizard, OneEditionGivesOnlyItsModelsAndCancelLeavesNothing)
 }
 
 // ---------------------------------------------------------------------------
+// 1D models of tables of any layout (1D Models Data)
+
+// "models|layers" of the layer table LAYTAB inside the scene extent.
+QString SqlLayerTable(const QString &AFile)
+{
+    return Sqlite(AFile, QStringLiteral("SELECT COUNT(DISTINCT FID) || '|' || COUNT(*) FROM LAYTAB WHERE X BETWEEN "
+                                        "%1 AND %2 AND Y BETWEEN %3 AND %4;")
+                             .arg(odvfixture::MinX, 0, 'f', 2)
+                             .arg(odvfixture::MaxX, 0, 'f', 2)
+                             .arg(odvfixture::MinY, 0, 'f', 2)
+                             .arg(odvfixture::MaxY, 0, 'f', 2));
+}
+
+// The layer table's fields on the form "Assign Fields" (or picking a table) opens.
+void MapLayerFields()
+{
+    OnNextDialog<TfekKalvoraODVDatasetLayerFieldsForm>([](TfekKalvoraODVDatasetLayerFieldsForm *f) {
+        auto pick = [](QComboBox *c, const char *AName) { c->setCurrentIndex(c->findText(AName)); };
+        pick(f->cboModelIndex, "FID");
+        pick(f->cboXPosition, "X");
+        pick(f->cboYPosition, "Y");
+        pick(f->cboLayerTop, "TOPD");
+        pick(f->cboLayerValue, "RHO");
+        f->bOK->click();
+    });
+}
+
+TEST_F(GerdaModelsWizard, ModelsOfALayerTableGoThroughTheDataPageAndHaveSqlitesCounts)
+{
+    const QString want = SqlLayerTable(file);
+    ASSERT_TRUE(!want.startsWith("0|")) << want.toStdString();
+    kvtest::TAnswers answers;
+    auto saved = DatasetDialogs().ShowViewer;
+    int viewed = -1;
+    DatasetDialogs().ShowViewer = [&viewed](TDataSet &AData) { viewed = AData.RecordCount(); };
+    struct Restore
+    {
+        std::function<void(TDataSet &)> Viewer;
+        ~Restore() { DatasetDialogs().ShowViewer = Viewer; }
+    } restore{saved};
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbAccessDatabase");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    d.Click("rbAccessGenODV");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODVGeneric);
+    EXPECT_EQ(d.Title(), "1D Models Data");
+    auto *frame = static_cast<TfekKalvoraODVDatasetFrame *>(d.Child<QWidget>("frODVGeneric"));
+    ASSERT_NE(frame, nullptr);
+    // The previews are shown, enabled once the layers are assigned.
+    EXPECT_FALSE(d.Child<QWidget>("bPreviewData")->isHidden());
+    EXPECT_FALSE(d.Child<QWidget>("bPreviewData")->isEnabled());
+    // The frame's checks keep the page.
+    answers.Texts.clear();
+    EXPECT_FALSE(d.Next());
+    EXPECT_EQ(d.Page(), W::wpObjectODVGeneric);
+    EXPECT_EQ(answers.Texts.value(0), "Table or view name is missing");
+    // Picking the table opens the field form.
+    MapLayerFields();
+    const int table = frame->cboLayersTableName->findText("LAYTAB");
+    ASSERT_GE(table, 0);
+    frame->cboLayersTableName->setCurrentIndex(table);
+    emit frame->cboLayersTableName->activated(table);
+    EXPECT_EQ(frame->LayerFieldMap().FieldNameLayerValue, "RHO");
+    ASSERT_TRUE(d.Child<QWidget>("bPreviewData")->isEnabled());
+    d.Click("bPreviewData");
+    EXPECT_EQ(QString::number(viewed), want.section('|', 1)) << "the preview shows the layer rows of the extent";
+    answers.Texts.clear();
+    ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+    EXPECT_EQ(d.Title(), "1D Models Visual");
+    EXPECT_TRUE(d.Child<QWidget>("bPreviewData")->isHidden());
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
+                                                     "1D Models Data", "1D Models Visual", "Finish"}));
+    ASSERT_TRUE(d.FinishAs("Layer models", answers));
+
+    std::vector<TekKvODVModels *> models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(Summary(models[0]), want);
+    auto *ds = dynamic_cast<TekKvDatasetODV *>(Datasets().GetDataset("Layer_models"));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->SourceMode(), TekKvSourceModeODV::smoGeneric);
+    EXPECT_EQ(ds->SourceInfoLayers()->TableName, "LAYTAB");
+    EXPECT_EQ(ds->FieldInfoLayers()->FieldNamePrimaryKey, "FID");
+    SaveAndReopen();
+    models = Objects<TekKvODVModels>();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(Summary(models[0]), want);
+}
+
+TEST_F(GerdaModelsWizard, ModelsOfCsvFilesAreCountedLikeSqlitesImportOfTheFile)
+{
+    // The layer table written as CSV (and the same as a .txt table).
+    const QString all = Sqlite(file, "SELECT FID || ';' || COALESCE(X, '') || ';' || COALESCE(Y, '') || ';' || "
+                                     "COALESCE(TOPD, '') || ';' || COALESCE(RHO, '') FROM LAYTAB;");
+    const QString want = SqlLayerTable(file);
+    for (const char *name : {"layers.csv", "layers.txt"}) {
+        SCOPED_TRACE(name);
+        const QString csv = work.filePath(name);
+        kvtest::writeFile(csv, ("FID;X;Y;TOPD;RHO\n" + all + "\n").toUtf8());
+        QString imported;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                     {":memory:", "-cmd", ".mode csv", "-cmd", ".separator ;", "-cmd",
+                                      ".import '" + csv + "' t",
+                                      QStringLiteral("SELECT COUNT(DISTINCT FID) || '|' || COUNT(*) FROM t WHERE 0 + "
+                                                     "X BETWEEN %1 AND %2 AND 0 + Y BETWEEN %3 AND %4;")
+                                          .arg(odvfixture::MinX, 0, 'f', 2)
+                                          .arg(odvfixture::MaxX, 0, 'f', 2)
+                                          .arg(odvfixture::MinY, 0, 'f', 2)
+                                          .arg(odvfixture::MaxY, 0, 'f', 2)},
+                                     &imported),
+                  0);
+        ASSERT_EQ(imported.trimmed().toStdString(), want.toStdString());
+        kvtest::TAnswers answers;
+        W wizard;
+        Driver d(wizard);
+        d.ToCsvKind(answers, csv, "rbCSVKind2");
+        ASSERT_EQ(d.Page(), W::wpObjectODVGeneric);
+        auto *frame = static_cast<TfekKalvoraODVDatasetFrame *>(d.Child<QWidget>("frODVGeneric"));
+        ASSERT_NE(frame, nullptr);
+        // A CSV file is its own table: "Assign Fields" at once.
+        EXPECT_FALSE(frame->cboLayersTableName->isEnabled());
+        answers.Texts.clear();
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(answers.Texts.value(0), "Field definitions for model layers are missing");
+        MapLayerFields();
+        frame->bSetFieldsLayers->click();
+        ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+        ASSERT_TRUE(d.Next());
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Models %1").arg(name).remove('.'), answers));
+        auto *m = dynamic_cast<TekKvODVModels *>(wizard.CreatedObject());
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(Summary(m), want);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // 2D models of a GERDA database
 
 class GerdaSectionsWizard : public wizardtest::ProjectFixture
@@ -428,6 +573,7 @@ protected:
         ProjectFixture::SetUp();
         RegisterLogsKvObjectClasses();
         RegisterGeoDatasetClasses();
+        RegisterTDVModelsKvObjectClasses();
     }
     TqmExtent Extent() const override { return TqmExtent(1000, 2000, 5000, 6000); }
     // Logs one sample a row (depth and elevation): three boreholes inside
@@ -471,9 +617,8 @@ protected:
         ASSERT_EQ(d.Page(), W::wpSourceSettings);
         ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
         ASSERT_EQ(d.Page(), W::wpSourceCSV);
-        // 1D models of a table need a page this version does not have.
-        EXPECT_FALSE(d.Child<QAbstractButton>("rbCSVKind2")->isEnabled());
-        EXPECT_FALSE(d.Child<QAbstractButton>("rbCSVKind2")->toolTip().isEmpty());
+        // 1D models of a table are offered: 1D Models Data assigns their fields.
+        EXPECT_TRUE(d.Child<QAbstractButton>("rbCSVKind2")->isEnabled());
         d.Click("rbCSVKind3");
         ASSERT_TRUE(d.Next()) << d.W.LastMessage().toStdString();
         ASSERT_EQ(d.Page(), W::wpObjectLogsGeneric);
@@ -541,78 +686,116 @@ TEST_F(FileKindsWizard, LogsOfACsvTableBecomeALogsObjectWithTheSqliteCounts)
     EXPECT_TRUE(ds->TmpLogValues().isEmpty()) << "the temporary value list is cleared at Finish";
 }
 
-TEST_F(FileKindsWizard, TwoDModelsOfACsvTableGoThroughTheirPagesAndHaveSqlitesCounts)
+TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHaveSqlitesCounts)
 {
-    RegisterTDVModelsKvObjectClasses();
     // Sections one a row of cells: S1 and S2 inside the extent, S3 outside.
-    QByteArray text = "MID;DIST;X;Y;DEPTH;RHO\n";
     const struct
     {
         const char *Id;
         int X, Y, Cells;
     } sections[] = {{"S1", 1100, 5500, 4}, {"S2", 1300, 5700, 3}, {"S3", 3000, 5500, 5}};
-    for (const auto &sec : sections)
-        for (int c = 0; c < sec.Cells; ++c)
-            for (int depth : {5, 15})
-                text += QByteArray(sec.Id) + ';' + QByteArray::number(50 * c) + ';' + QByteArray::number(sec.X + 50 * c)
-                        + ';' + QByteArray::number(sec.Y) + ';' + QByteArray::number(depth) + ';'
-                        + QByteArray::number(10 + c + depth) + '\n';
-    const QString csv = work.filePath("sections.csv");
-    kvtest::writeFile(csv, text);
-    const QString want =
-        SqlCsv(csv, ";",
-               "SELECT COUNT(DISTINCT MID) || '|' || COUNT(*) FROM t WHERE 0 + X BETWEEN 1000 AND 2000 AND 0 + Y "
-               "BETWEEN 5000 AND 6000;");
-    ASSERT_EQ(want, "2|14");
-    kvtest::TAnswers answers;
-    W wizard;
-    Driver d(wizard);
-    d.ToLocalSource(answers, csv);
-    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-    ASSERT_EQ(d.Page(), W::wpSourceCSV);
-    d.Click("rbCSVKind5");
-    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
-    ASSERT_EQ(d.Page(), W::wpObjectTDV);
-    // The fixed extent is edited only while it is checked.
-    EXPECT_FALSE(d.Child<QCheckBox>("cbTDVExtentFixed")->isChecked());
-    // Without fields the frame keeps the page.
-    answers.Texts.clear();
-    EXPECT_FALSE(d.Next());
-    EXPECT_EQ(d.Page(), W::wpObjectTDV);
-    EXPECT_EQ(answers.Texts.join('|'), "Field definitions for data are missing");
-    OnNextDialog<TfKalvoraDatasetTDVTabularEditor>([](TfKalvoraDatasetTDVTabularEditor *f) {
-        auto pick = [](QComboBox *c, const char *AName) { c->setCurrentIndex(c->findText(AName)); };
-        f->Frame->chkID->setChecked(true);
-        pick(f->Frame->cbbID, "MID");
-        f->Frame->chUTMs->setChecked(true);
-        pick(f->Frame->cbbX, "X");
-        pick(f->Frame->cbbY, "Y");
-        pick(f->Frame->cbbValue, "RHO");
-        pick(f->Frame->cbbDistance, "DIST");
-        pick(f->Frame->cbbDepth, "DEPTH");
-        f->bOK->click();
-    });
-    auto *frame = static_cast<TfrmTDVDatasetSourceFrame *>(d.Child<QWidget>("frTDVSource"));
-    ASSERT_NE(frame, nullptr);
-    frame->bSetFieldsLayers->click();
-    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
-    ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
-    EXPECT_EQ(d.Title(), "2D Models Visual");
-    EXPECT_EQ(wizard.ColorScale().Name(), "DC Mean Resistivity");
-    ASSERT_TRUE(d.Next());
-    ASSERT_EQ(d.Page(), W::wpFinish);
-    EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings", "CSV File",
-                                                     "TDV Models", "2D Models Visual", "Finish"}));
-    d.Type("leObjectName", "CSV sections");
-    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
-    const std::vector<TekKvTDVModels *> objects = Objects<TekKvTDVModels>();
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(QStringLiteral("%1|%2").arg(objects[0]->ModelCount()).arg(objects[0]->CellCount()), want);
-    EXPECT_TRUE(objects[0]->ColorScale()->IdenticalTo(&wizard.ColorScale()));
-    auto *ds = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(objects[0]->DatasetName()));
-    ASSERT_NE(ds, nullptr);
-    EXPECT_EQ(ds->DatasetTDVFieldInfo()->FieldNameID, "MID");
+    auto table = [&](char ASeparator) {
+        QByteArray text = QByteArray("MID;DIST;X;Y;DEPTH;RHO\n").replace(';', ASeparator);
+        for (const auto &sec : sections)
+            for (int c = 0; c < sec.Cells; ++c)
+                for (int depth : {5, 15})
+                    text += QByteArray(sec.Id) + ASeparator + QByteArray::number(50 * c) + ASeparator
+                            + QByteArray::number(sec.X + 50 * c) + ASeparator + QByteArray::number(sec.Y) + ASeparator
+                            + QByteArray::number(depth) + ASeparator + QByteArray::number(10 + c + depth) + '\n';
+        return text;
+    };
+    // The same table as a .csv and a .txt file (CSV sources) and as a text
+    // file read through its settings (blank-separated).
+    const struct
+    {
+        const char *Name;
+        bool TextFile;
+    } cases[] = {{"sections.csv", false}, {"sections.txt", false}, {"sections.xyz", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = work.filePath(c.Name);
+        kvtest::writeFile(file, table(c.TextFile ? ' ' : ';'));
+        const QString want =
+            SqlCsv(file, c.TextFile ? "\" \"" : ";",
+                   "SELECT COUNT(DISTINCT MID) || '|' || COUNT(*) FROM t WHERE 0 + X BETWEEN 1000 AND 2000 AND 0 + Y "
+                   "BETWEEN 5000 AND 6000;");
+        ASSERT_EQ(want, "2|14");
+        kvtest::TAnswers answers;
+        W wizard;
+        Driver d(wizard);
+        if (c.TextFile) {
+            d.ToLocalSource(answers, file);
+            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+            ASSERT_EQ(d.Page(), W::wpSourceSettings);
+            OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+                f->HeaderLineEdit()->setText("1");
+                f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+                f->DecimalSepBox()->setCurrentText(".");
+                f->OKButton()->click();
+            });
+            d.Click("bSourceSettings");
+            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+            ASSERT_EQ(d.Page(), W::wpObjectASCII);
+            d.Click("rbASCIIKind5");
+            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        } else {
+            d.ToCsvKind(answers, file, "rbCSVKind5");
+        }
+        ASSERT_EQ(d.Page(), W::wpObjectTDV);
+        // The fixed extent is edited only while it is checked.
+        EXPECT_FALSE(d.Child<QCheckBox>("cbTDVExtentFixed")->isChecked());
+        // Without fields the frame keeps the page.
+        answers.Texts.clear();
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(d.Page(), W::wpObjectTDV);
+        EXPECT_EQ(answers.Texts.join('|'), "Field definitions for data are missing");
+        // Text files' columns are named by their converted table.
+        OnNextDialog<TfKalvoraDatasetTDVTabularEditor>([](TfKalvoraDatasetTDVTabularEditor *f) {
+            auto pick = [](QComboBox *ABox, const QString &AStart) {
+                for (int i = 0; i < ABox->count(); ++i)
+                    if (ABox->itemText(i).startsWith(AStart, Qt::CaseInsensitive)) {
+                        ABox->setCurrentIndex(i);
+                        return;
+                    }
+                ADD_FAILURE() << "no column " << AStart.toStdString();
+            };
+            f->Frame->chkID->setChecked(true);
+            pick(f->Frame->cbbID, "MID");
+            f->Frame->chUTMs->setChecked(true);
+            pick(f->Frame->cbbX, "X");
+            pick(f->Frame->cbbY, "Y");
+            pick(f->Frame->cbbValue, "RHO");
+            pick(f->Frame->cbbDistance, "DIST");
+            pick(f->Frame->cbbDepth, "DEPTH");
+            f->bOK->click();
+        });
+        auto *frame = static_cast<TfrmTDVDatasetSourceFrame *>(d.Child<QWidget>("frTDVSource"));
+        ASSERT_NE(frame, nullptr);
+        frame->bSetFieldsLayers->click();
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
+        EXPECT_EQ(d.Title(), "2D Models Visual");
+        EXPECT_EQ(wizard.ColorScale().Name(), "DC Mean Resistivity");
+        ASSERT_TRUE(d.Next());
+        ASSERT_EQ(d.Page(), W::wpFinish);
+        EXPECT_EQ(wizard.Wizard()->Route(),
+                  QStringList({"Welcome", "Start", "Local Source", "Source Settings",
+                               c.TextFile ? "Object Type" : "CSV File", "TDV Models", "2D Models Visual", "Finish"}));
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Sections of %1").arg(c.Name).remove('.'), answers));
+        auto *o = dynamic_cast<TekKvTDVModels *>(wizard.CreatedObject());
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(QStringLiteral("%1|%2").arg(o->ModelCount()).arg(o->CellCount()), want);
+        EXPECT_TRUE(o->ColorScale()->IdenticalTo(&wizard.ColorScale()));
+        {
+            auto *parent = dynamic_cast<TekKvObject *>(o->Parent());
+            ASSERT_NE(parent, nullptr);
+            EXPECT_EQ(parent->DisplayName(), "Data");
+        }
+        auto *ds = dynamic_cast<TekKvDatasetTDV *>(Datasets().GetDataset(o->DatasetName()));
+        ASSERT_NE(ds, nullptr);
+        EXPECT_TRUE(ds->DatasetTDVFieldInfo()->FieldNameID.startsWith("MID", Qt::CaseInsensitive));
+    }
+    EXPECT_EQ(Objects<TekKvTDVModels>().size(), 3u);
 }
 
 TEST_F(FileKindsWizard, LogsOutOfOrderOrInDepthsWithoutTerrainAreRefusedOnTheirPage)
@@ -678,10 +861,13 @@ TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
     ASSERT_EQ(d.Page(), W::wpObjectASCII);
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please select an object type.");
-    for (const char *name : {"rbASCIIKind3", "rbASCIIKind4", "rbASCIIKind5"}) {
+    // 1D models of text files are not offered here (with the reason); 2D models are.
+    for (const char *name : {"rbASCIIKind3", "rbASCIIKind4"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
+        EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
     }
+    EXPECT_TRUE(d.Child<QAbstractButton>("rbASCIIKind5")->isEnabled());
     d.Click("rbASCIIKind0");
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
     ASSERT_EQ(d.Page(), W::wpObjectXYZ);
@@ -786,7 +972,8 @@ TEST_F(FileKindsWizard, AGeoSoftDatabaseWhoseConverterFailsShowsItsErrorAndLeave
     TekKvSourceASCII::SetGdbConverter({});
 }
 
-// A stand-in for the seismic profile: it reads the trace count of its dataset.
+// A stand-in for the seismic profile: it reads the trace count of its
+// dataset, and counts its reads and notes its name and group at the first.
 class TStubProfile : public TekKvObject
 {
 public:
@@ -794,14 +981,30 @@ public:
     QString ClassName() const override { return QStringLiteral("TStubProfile"); }
     QString Dataset;
     int Traces = -1;
+    int Reads = 0;
+    QString NameAtRead, GroupAtRead;
     bool RefreshData() override
     {
+        if (++Reads == 1) {
+            NameAtRead = DisplayName();
+            if (auto *parent = dynamic_cast<TekKvObject *>(Parent()))
+                GroupAtRead = parent->DisplayName();
+        }
         auto *ds = dynamic_cast<TekKvDatasetSegy *>(KalvoraDatasetManager()->GetDataset(Dataset));
         if (!ds)
             return false;
         ds->UpdateMetaData();
         Traces = ds->NTraces();
         return Traces > 0;
+    }
+    // The maker as the program installs it: made, handed over, read once.
+    static TekKvObject *Make(TekKvObject *AOwner, const QString &ADataset, const W::TBeforeRead &ABeforeRead)
+    {
+        auto *p = new TStubProfile(AOwner);
+        p->Dataset = ADataset;
+        if (ABeforeRead)
+            ABeforeRead(p);
+        return p->RefreshData() ? p : nullptr;
     }
     void RenameDataset(const QString &AOld, const QString &ANew) override
     {
@@ -834,11 +1037,7 @@ TEST_F(FileKindsWizard, ASegyFileBecomesAProfileOfItsTracesAndIsReusedAfterwards
         GTEST_SKIP() << "segyio not available: " << out.toStdString();
     const int traces = out.trimmed().toInt();
     ASSERT_EQ(traces, 17);
-    W::SegyProfileMaker() = [](TekKvObject *AOwner, const QString &ADataset) -> TekKvObject * {
-        auto *p = new TStubProfile(AOwner);
-        p->Dataset = ADataset;
-        return p;
-    };
+    W::SegyProfileMaker() = &TStubProfile::Make;
     struct Reset
     {
         ~Reset() { W::SegyProfileMaker() = nullptr; }
@@ -878,6 +1077,10 @@ TEST_F(FileKindsWizard, ASegyFileBecomesAProfileOfItsTracesAndIsReusedAfterwards
         auto *p = dynamic_cast<TStubProfile *>(wizard.CreatedObject());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->Traces, traces);
+        // Named and placed first, then the file is read once.
+        EXPECT_EQ(p->Reads, 1);
+        EXPECT_EQ(p->NameAtRead, run == 0 ? "Line 7" : "Line 7 again");
+        EXPECT_EQ(p->GroupAtRead, "Profiles");
         {
             auto *parent = dynamic_cast<TekKvObject *>(p->Parent());
             ASSERT_NE(parent, nullptr);
@@ -893,11 +1096,7 @@ TEST_F(FileKindsWizard, RealSegyFilesGiveProfilesOfSegyiosTraceCount)
 {
     if (!QFileInfo::exists("/usr/bin/python3"))
         GTEST_SKIP() << "no python3";
-    W::SegyProfileMaker() = [](TekKvObject *AOwner, const QString &ADataset) -> TekKvObject * {
-        auto *p = new TStubProfile(AOwner);
-        p->Dataset = ADataset;
-        return p;
-    };
+    W::SegyProfileMaker() = &TStubProfile::Make;
     struct Reset
     {
         ~Reset() { W::SegyProfileMaker() = nullptr; }
@@ -926,6 +1125,7 @@ TEST_F(FileKindsWizard, RealSegyFilesGiveProfilesOfSegyiosTraceCount)
         auto *p = dynamic_cast<TStubProfile *>(wizard.CreatedObject());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->Traces, out.trimmed().toInt());
+        EXPECT_EQ(p->Reads, 1);
     }
 }
 

@@ -744,6 +744,53 @@ TEST_F(AddDataWizard, CancelRemovesWhatTheWizardMadeAndKeepsReusedSources)
     EXPECT_EQ(Datasets().Count(), 1);
 }
 
+TEST_F(AddDataWizard, SourcesTheWellsPageAddedGoWithCancelOrAnotherKind)
+{
+    const QString file = JupiterFile();
+    // A database file the Inclinations tab's "..." adds as a source of its own.
+    const QString tilt = work.filePath("tilt.mdb");
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(tilt);
+        c.Open();
+        c.ExecSQL("CREATE TABLE tilt (id VARCHAR(10), dir REAL, angle REAL)");
+    }
+    enum class Leave { Cancel, OtherKind };
+    for (Leave leave : {Leave::Cancel, Leave::OtherKind}) {
+        SCOPED_TRACE(int(leave));
+        kvtest::TAnswers answers(TModalResult::mrYes);
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next());
+        d.Click("rbAccessGenWells");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectWell);
+        auto *frame = wizard.findChild<TfKalvoraDatasetWells *>();
+        ASSERT_NE(frame, nullptr);
+        answers.SetFileName(tilt);
+        frame->bSelectFile[3]->click();
+        answers.SetFileName(QString());
+        ASSERT_NE(frame->AddedSource(3), nullptr) << answers.Texts.join('\n').toStdString();
+        ASSERT_EQ(Sources().Count(), 2);
+        if (leave == Leave::Cancel) {
+            wizard.CancelClick();
+            EXPECT_EQ(Sources().Count(), 0);
+        } else {
+            // Points instead: the wells dataset goes, and the source added for it.
+            ASSERT_TRUE(wizard.BackClick());
+            ASSERT_EQ(d.Page(), W::wpSourceSettings);
+            d.Click("rbAccessGenXYZ");
+            EXPECT_EQ(Sources().Count(), 1);
+            EXPECT_EQ(Sources().GetSource_Source(tilt), nullptr);
+            wizard.CancelClick();
+            EXPECT_EQ(Sources().Count(), 0);
+        }
+        EXPECT_EQ(Datasets().Count(), 0);
+    }
+}
+
 TEST_F(AddDataWizard, NamesClashInNoCaseAndTheDatasetNameIsMadeUnique)
 {
     const QString file = JupiterFile();

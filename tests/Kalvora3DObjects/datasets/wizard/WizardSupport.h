@@ -138,6 +138,30 @@ public:
         Click("bSourceBrowse");
         AAnswers.SetFileName(QString());
     }
+    // Local Source with a CSV file, Source Settings as they are, and the
+    // CSV File page's object kind (its radio's name); ends on the next page.
+    void ToCsvKind(kvtest::TAnswers &AAnswers, const QString &AFile, const char *AKind) const
+    {
+        ToLocalSource(AAnswers, AFile);
+        ASSERT_TRUE(Next()) << W.LastMessage().toStdString();
+        ASSERT_EQ(Page(), TfKalvoraAddDataWizard::wpSourceSettings);
+        ASSERT_TRUE(Next()) << W.LastMessage().toStdString();
+        ASSERT_EQ(Page(), TfKalvoraAddDataWizard::wpSourceCSV);
+        Click(AKind);
+        ASSERT_TRUE(Next()) << W.LastMessage().toStdString() << AAnswers.Texts.join('\n').toStdString();
+    }
+    // Names the object on Finish and presses Finish; a failure tells the
+    // page's message and the questions asked.
+    ::testing::AssertionResult FinishAs(const QString &AName, const kvtest::TAnswers &AAnswers) const
+    {
+        if (Page() != TfKalvoraAddDataWizard::wpFinish)
+            return ::testing::AssertionFailure() << "not on Finish but on " << Title().toStdString();
+        Type("leObjectName", AName);
+        if (!W.FinishClick())
+            return ::testing::AssertionFailure()
+                   << W.LastMessage().toStdString() << " | " << AAnswers.Texts.join('\n').toStdString();
+        return ::testing::AssertionSuccess();
+    }
     bool FinishEnabled() const { return W.Wizard()->FinishButton()->isEnabled(); }
 };
 
