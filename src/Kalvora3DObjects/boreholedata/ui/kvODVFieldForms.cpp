@@ -183,15 +183,13 @@ bool ReadODVTimeFile(const QString &APath, const std::array<int, 5> &ACounts, TA
 TfekKalvoraODVDatasetLayerFieldsForm::TfekKalvoraODVDatasetLayerFieldsForm(
     QWidget *AOwner, TekKvSource *ALayerSource, const QString &ATableName,
     const TekKvDatasetODVLayerFieldInfo *AFieldInfoLayers, TODVLayerFieldsUpdatedEvent AODVLayerFieldsUpdatedEvent)
-    : TfKvWellFieldsForm(AOwner, QStringLiteral("fekKalvoraODVDatasetLayerFieldsForm"),
-                         QStringLiteral("Fieldnames For Model Layers"), kLayerFieldsSection),
-      FLayerSource(ALayerSource),
-      FFieldInfoLayers(std::make_unique<TekKvDatasetODVLayerFieldInfo>()),
-      FODVLayerFieldsUpdatedEvent(std::move(AODVLayerFieldsUpdatedEvent))
+    : TfKvFieldMapForm(AOwner, QStringLiteral("fekKalvoraODVDatasetLayerFieldsForm"),
+                       QStringLiteral("Fieldnames For Model Layers"), kLayerFieldsSection, ALayerSource,
+                       std::move(AODVLayerFieldsUpdatedEvent))
 {
     FTableName = ATableName;
     if (AFieldInfoLayers)
-        FFieldInfoLayers->Assign(AFieldInfoLayers);
+        FFieldNameInfo->Assign(AFieldInfoLayers);
 
     auto *sorting = new QGroupBox(QStringLiteral("Database Sorting"), this);
     auto *position = new QGroupBox(QStringLiteral("Model Position"), this);
@@ -263,18 +261,18 @@ void TfekKalvoraODVDatasetLayerFieldsForm::FillLists()
 {
     FKeyList.clear();
     FValueList.clear();
-    if (!FLayerSource)
+    if (!FSource)
         return;
     try {
-        if (IsCloudLayerSource(FLayerSource) || dynamic_cast<TekKvSourceNimbora *>(FLayerSource)) {
+        if (IsCloudLayerSource(FSource) || dynamic_cast<TekKvSourceNimbora *>(FSource)) {
             // The cloud service gives no column lists in this program.
-            throw kv::EKvError(QStringLiteral("Source not open: ") + FLayerSource->SourceDisplay());
-        } else if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(FLayerSource)) {
+            throw kv::EKvError(QStringLiteral("Source not open: ") + FSource->SourceDisplay());
+        } else if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(FSource)) {
             ascii->GetFieldNames(FKeyList, KeyTypes());
             ascii->GetFieldNames(FValueList, ValueTypes());
-        } else if (auto *db = dynamic_cast<TekKvSourceDatabase *>(FLayerSource)) {
+        } else if (auto *db = dynamic_cast<TekKvSourceDatabase *>(FSource)) {
             // A CSV file is its own one table.
-            const auto *csv = dynamic_cast<const TekKvSourceCSV *>(FLayerSource);
+            const auto *csv = dynamic_cast<const TekKvSourceCSV *>(FSource);
             const QString table = csv ? csv->FileTableName() : FTableName;
             db->GetFieldNames(FKeyList, KeyTypes(), table);
             db->GetFieldNames(FValueList, ValueTypes(), table);
@@ -294,7 +292,7 @@ void TfekKalvoraODVDatasetLayerFieldsForm::SelectColumns()
         Fill(c, FKeyList);
     for (QComboBox *c : {cboXPosition, cboYPosition, cboElevation, cboLayerTop, cboLayerBottom, cboLayerValue})
         Fill(c, FValueList);
-    const auto &m = *FFieldInfoLayers;
+    const auto &m = *FFieldNameInfo;
     if (m.HasValues()) {
         SelectColumn(cboModelIndex, m.FieldNamePrimaryKey);
         SelectColumn(cboLayerIndex, m.FieldNameLayerKey);
@@ -349,7 +347,7 @@ bool TfekKalvoraODVDatasetLayerFieldsForm::Validate()
 
 void TfekKalvoraODVDatasetLayerFieldsForm::WriteMap()
 {
-    auto &m = *FFieldInfoLayers;
+    auto &m = *FFieldNameInfo;
     m.FieldNamePrimaryKey = cboModelIndex->currentText();
     m.FieldNameXPosition = cboXPosition->currentText();
     m.FieldNameYPosition = cboYPosition->currentText();
@@ -359,12 +357,6 @@ void TfekKalvoraODVDatasetLayerFieldsForm::WriteMap()
     m.FieldNameGroupKey = chkGrouping->isChecked() ? cboGrouping->currentText() : QString();
     m.FieldNameElevation = chkElevation->isChecked() ? cboElevation->currentText() : QString();
     m.FieldNameLayerBottom = chkLayerBottom->isChecked() ? cboLayerBottom->currentText() : QString();
-}
-
-void TfekKalvoraODVDatasetLayerFieldsForm::CallBack()
-{
-    if (FODVLayerFieldsUpdatedEvent)
-        FODVLayerFieldsUpdatedEvent(*FFieldInfoLayers);
 }
 
 void TfekKalvoraODVDatasetLayerFieldsForm::Store()

@@ -45,7 +45,7 @@ bool ReadODVTimeFile(const QString &APath, const std::array<int, 5> &ACounts, TA
                      QString &AMessage);
 
 // "Fieldnames For Model Layers".
-class TfekKalvoraODVDatasetLayerFieldsForm : public TfKvWellFieldsForm
+class TfekKalvoraODVDatasetLayerFieldsForm : public TfKvFieldMapForm<TekKvDatasetODVLayerFieldInfo>
 {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ public:
     static TFieldTypeSet KeyTypes();
     static TFieldTypeSet ValueTypes();
 
-    const TekKvDatasetODVLayerFieldInfo &FieldInfoLayers() const { return *FFieldInfoLayers; }
+    const TekKvDatasetODVLayerFieldInfo &FieldInfoLayers() const { return *FFieldNameInfo; }
 
     QComboBox *cboModelIndex, *cboLayerIndex, *cboGrouping, *cboXPosition, *cboYPosition, *cboElevation, *cboLayerTop,
         *cboLayerBottom, *cboLayerValue;
@@ -74,14 +74,10 @@ protected:
     void UpdateEnabled() override;
     bool Validate() override;
     void WriteMap() override;
-    void CallBack() override;
     void Store() override;
 
 private:
-    TekKvSource *FLayerSource = nullptr;
     QStringList FKeyList, FValueList;
-    std::unique_ptr<TekKvDatasetODVLayerFieldInfo> FFieldInfoLayers;
-    TODVLayerFieldsUpdatedEvent FODVLayerFieldsUpdatedEvent;
 };
 
 // "Columns for 1D Geophysical Models": edits the dataset's layer column map.
@@ -112,7 +108,6 @@ protected:
     bool Validate() override;
     void WriteMap() override;
     bool Confirm() override;
-    void CallBack() override {}
     void Store() override;
 
 private:
@@ -160,7 +155,6 @@ protected:
     void UpdateEnabled() override;
     bool Validate() override;
     void WriteMap() override;
-    void CallBack() override {}
     void Store() override;
 
 private:

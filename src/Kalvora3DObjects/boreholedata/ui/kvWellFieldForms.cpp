@@ -271,15 +271,14 @@ void TfKvWellFieldsForm::bOKClick()
 TfrmKalvoraWellDatasetLayerFieldsForm::TfrmKalvoraWellDatasetLayerFieldsForm(
     QWidget *AOwner, TekKvDatasetWells *ADatasetWells, const QString &ATableName,
     TLayerFieldsUpdatedEvent ALayerFieldsUpdatedEvent)
-    : TfKvWellFieldsForm(AOwner, QStringLiteral("frmKalvoraWellDatasetLayerFieldsForm"),
-                         QStringLiteral("Fieldnames for Well Layers"), kLayerSection),
-      FFieldInfoLayers(std::make_unique<TekKvDatasetWellsLayerFieldInfo>()),
-      FLayerFieldsUpdatedEvent(std::move(ALayerFieldsUpdatedEvent))
+    : TfKvFieldMapForm(AOwner, QStringLiteral("frmKalvoraWellDatasetLayerFieldsForm"),
+                       QStringLiteral("Fieldnames for Well Layers"), kLayerSection, nullptr,
+                       std::move(ALayerFieldsUpdatedEvent))
 {
     FDatasetWells = ADatasetWells;
     FTableName = ATableName;
     if (FDatasetWells)
-        FFieldInfoLayers->Assign(FDatasetWells->FieldInfoLayers());
+        FFieldNameInfo->Assign(FDatasetWells->FieldInfoLayers());
 
     auto *sorting = new QGroupBox(QStringLiteral("Database Sorting"), this);
     auto *position = new QGroupBox(QStringLiteral("Well Position"), this);
@@ -360,7 +359,7 @@ void TfrmKalvoraWellDatasetLayerFieldsForm::SelectColumns()
         Fill(c, FTextList);
     for (QComboBox *c : {cboLayerIndex, cboElevation, cboXPosition, cboYPosition, cboLayerTop, cboLayerBottom})
         Fill(c, FNumberList);
-    const auto &m = *FFieldInfoLayers;
+    const auto &m = *FFieldNameInfo;
     if (m.HasValues()) {
         SelectColumn(cboWellKey, m.FieldNameWellKey);
         SelectColumn(cboElevation, m.FieldNameElevation);
@@ -415,7 +414,7 @@ bool TfrmKalvoraWellDatasetLayerFieldsForm::Validate()
 
 void TfrmKalvoraWellDatasetLayerFieldsForm::WriteMap()
 {
-    auto &m = *FFieldInfoLayers;
+    auto &m = *FFieldNameInfo;
     m.FieldNameWellKey = cboWellKey->currentText();
     m.FieldNameXPosition = cboXPosition->currentText();
     m.FieldNameYPosition = cboYPosition->currentText();
@@ -425,12 +424,6 @@ void TfrmKalvoraWellDatasetLayerFieldsForm::WriteMap()
     m.FieldNameLayerIndex = chUseLayerIndex->isChecked() ? cboLayerIndex->currentText() : QString();
     m.FieldNameLayerBottom = chUseLayerBottom->isChecked() ? cboLayerBottom->currentText() : QString();
     m.FieldNameDescription = chUseDescription->isChecked() ? cboDescription->currentText() : QString();
-}
-
-void TfrmKalvoraWellDatasetLayerFieldsForm::CallBack()
-{
-    if (FLayerFieldsUpdatedEvent)
-        FLayerFieldsUpdatedEvent(*FFieldInfoLayers);
 }
 
 void TfrmKalvoraWellDatasetLayerFieldsForm::Store()
@@ -450,11 +443,9 @@ void TfrmKalvoraWellDatasetLayerFieldsForm::Store()
 TfrmKalvoraWellDatasetFilterFieldsFrame::TfrmKalvoraWellDatasetFilterFieldsFrame(
     QWidget *AOwner, TekKvDatasetWells *ADatasetWells, TekKvSource *AFilterSource, const QString &ATableName,
     TFilterFieldsUpdatedEvent AFilterFieldsUpdatedEvent)
-    : TfKvWellFieldsForm(AOwner, QStringLiteral("frmKalvoraWellDatasetFilterFieldsFrame"),
-                         QStringLiteral("Fieldnames for Well Screens"), kWaterLevelSection),
-      FFilterSource(AFilterSource),
-      FFieldNameInfo(std::make_unique<TekKvDatasetWellsFilterFieldInfo>()),
-      FFieldNamesUpdatedEvent(std::move(AFilterFieldsUpdatedEvent))
+    : TfKvFieldMapForm(AOwner, QStringLiteral("frmKalvoraWellDatasetFilterFieldsFrame"),
+                       QStringLiteral("Fieldnames for Well Screens"), kWaterLevelSection, AFilterSource,
+                       std::move(AFilterFieldsUpdatedEvent))
 {
     if (!ADatasetWells)
         throw kv::EKvError(QStringLiteral("Well dataset is unassigned"));
@@ -501,7 +492,7 @@ TfrmKalvoraWellDatasetFilterFieldsFrame::~TfrmKalvoraWellDatasetFilterFieldsFram
 
 void TfrmKalvoraWellDatasetFilterFieldsFrame::FillLists()
 {
-    ReadSourceLists(FFilterSource, FTableName, FTextList, FNumberList, nullptr);
+    ReadSourceLists(FSource, FTableName, FTextList, FNumberList, nullptr);
 }
 
 void TfrmKalvoraWellDatasetFilterFieldsFrame::SelectColumns()
@@ -554,11 +545,6 @@ void TfrmKalvoraWellDatasetFilterFieldsFrame::WriteMap()
     }
 }
 
-void TfrmKalvoraWellDatasetFilterFieldsFrame::CallBack()
-{
-    FFieldNamesUpdatedEvent(*FFieldNameInfo);
-}
-
 void TfrmKalvoraWellDatasetFilterFieldsFrame::Store()
 {
     const std::pair<QComboBox *, const char *> values[] = {
@@ -576,11 +562,9 @@ void TfrmKalvoraWellDatasetFilterFieldsFrame::Store()
 TfrmKalvoraWellDatasetWaterLevelFieldsFrame::TfrmKalvoraWellDatasetWaterLevelFieldsFrame(
     QWidget *AOwner, TekKvDatasetWells *ADatasetWells, TekKvSource *ASource, const QString &ATableName,
     TWaterLevelFieldsUpdatedEvent AFieldsUpdatedEvent)
-    : TfKvWellFieldsForm(AOwner, QStringLiteral("frmKalvoraWellDatasetWaterLevelFieldsFrame"),
-                         QStringLiteral("Fieldnames for Water Levels"), kWaterLevelSection),
-      FFilterSource(ASource),
-      FFieldNameInfo(std::make_unique<TekKvDatasetWellsWaterLevelsFieldInfo>()),
-      FFieldNamesUpdatedEvent(std::move(AFieldsUpdatedEvent))
+    : TfKvFieldMapForm(AOwner, QStringLiteral("frmKalvoraWellDatasetWaterLevelFieldsFrame"),
+                       QStringLiteral("Fieldnames for Water Levels"), kWaterLevelSection, ASource,
+                       std::move(AFieldsUpdatedEvent))
 {
     if (!ADatasetWells)
         throw kv::EKvError(QStringLiteral("Dataset is unassigned"));
@@ -637,7 +621,7 @@ TfrmKalvoraWellDatasetWaterLevelFieldsFrame::~TfrmKalvoraWellDatasetWaterLevelFi
 
 void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::FillLists()
 {
-    ReadSourceLists(FFilterSource, FTableName, FTextList, FNumberList, &FTimeList);
+    ReadSourceLists(FSource, FTableName, FTextList, FNumberList, &FTimeList);
 }
 
 void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::SelectColumns()
@@ -714,11 +698,6 @@ void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::WriteMap()
     m.IsElevation = !rbDepth->isChecked();
 }
 
-void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::CallBack()
-{
-    FFieldNamesUpdatedEvent(*FFieldNameInfo);
-}
-
 void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::Store()
 {
     const std::pair<QComboBox *, const char *> values[] = {
@@ -744,11 +723,9 @@ void TfrmKalvoraWellDatasetWaterLevelFieldsFrame::Store()
 TfrmKalvoraWellDatasetInclinationFieldsForm::TfrmKalvoraWellDatasetInclinationFieldsForm(
     QWidget *AOwner, TekKvDatasetWells *ADatasetWells, TekKvSource *ASource, const QString &ATableName,
     TInclinationFieldsUpdatedEvent AFieldsUpdatedEvent)
-    : TfKvWellFieldsForm(AOwner, QStringLiteral("frmKalvoraWellDatasetInclinationFieldsForm"),
-                         QStringLiteral("frmKalvoraWellDatasetInclinationFieldsForm"), kInclinationSection),
-      FFilterSource(ASource),
-      FFieldNameInfo(std::make_unique<TekKvDatasetWellsInclinationsFieldInfo>()),
-      FFieldNamesUpdatedEvent(std::move(AFieldsUpdatedEvent))
+    : TfKvFieldMapForm(AOwner, QStringLiteral("frmKalvoraWellDatasetInclinationFieldsForm"),
+                       QStringLiteral("frmKalvoraWellDatasetInclinationFieldsForm"), kInclinationSection, ASource,
+                       std::move(AFieldsUpdatedEvent))
 {
     if (!ADatasetWells)
         throw kv::EKvError(QStringLiteral("Dataset is unassigned"));
@@ -797,7 +774,7 @@ void TfrmKalvoraWellDatasetInclinationFieldsForm::FillLists()
         kvbhdlg::Inform(QStringLiteral("Source not open: ") + own->SourceDisplay());
         return;
     }
-    ReadSourceLists(FFilterSource, FTableName, FTextList, FNumberList, nullptr);
+    ReadSourceLists(FSource, FTableName, FTextList, FNumberList, nullptr);
 }
 
 void TfrmKalvoraWellDatasetInclinationFieldsForm::SelectColumns()
@@ -844,11 +821,6 @@ void TfrmKalvoraWellDatasetInclinationFieldsForm::WriteMap()
     m.FieldNameAngle = Chosen(cboAngle);
     m.FieldNameXPosition = Chosen(cboXPos);
     m.FieldNameYPosition = Chosen(cboYPos);
-}
-
-void TfrmKalvoraWellDatasetInclinationFieldsForm::CallBack()
-{
-    FFieldNamesUpdatedEvent(*FFieldNameInfo);
 }
 
 void TfrmKalvoraWellDatasetInclinationFieldsForm::Store()

@@ -67,7 +67,8 @@ protected:
     virtual void WriteMap() = 0;
     // A last check after the map was written; False keeps the form open.
     virtual bool Confirm() { return true; }
-    virtual void CallBack() = 0;
+    // Hands the written map to the caller; nothing by default.
+    virtual void CallBack() {}
     virtual void Store() = 0;
 
     QComboBox *NewCombo(QWidget *AParent);
@@ -106,8 +107,38 @@ private:
     QString FSection;
 };
 
+// A form of the family that edits its own copy of a column map, read from
+// ASource, and on OK hands the copy to its caller's callback (when one is set).
+template <class TInfo> class TfKvFieldMapForm : public TfKvWellFieldsForm
+{
+public:
+    using TUpdatedEvent = std::function<void(const TInfo &)>;
+
+    const TUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
+
+protected:
+    TfKvFieldMapForm(QWidget *AOwner, const QString &AObjectName, const QString &ACaption, const QString &ASection,
+                     TekKvSource *ASource, TUpdatedEvent AUpdatedEvent)
+        : TfKvWellFieldsForm(AOwner, AObjectName, ACaption, ASection),
+          FSource(ASource),
+          FFieldNameInfo(std::make_unique<TInfo>()),
+          FFieldNamesUpdatedEvent(std::move(AUpdatedEvent))
+    {
+    }
+
+    void CallBack() override
+    {
+        if (FFieldNamesUpdatedEvent)
+            FFieldNamesUpdatedEvent(*FFieldNameInfo);
+    }
+
+    TekKvSource *FSource = nullptr;
+    std::unique_ptr<TInfo> FFieldNameInfo;
+    TUpdatedEvent FFieldNamesUpdatedEvent;
+};
+
 // "Fieldnames for Well Layers".
-class TfrmKalvoraWellDatasetLayerFieldsForm : public TfKvWellFieldsForm
+class TfrmKalvoraWellDatasetLayerFieldsForm : public TfKvFieldMapForm<TekKvDatasetWellsLayerFieldInfo>
 {
     Q_OBJECT
 public:
@@ -115,8 +146,8 @@ public:
                                           TLayerFieldsUpdatedEvent ALayerFieldsUpdatedEvent);
     ~TfrmKalvoraWellDatasetLayerFieldsForm() override;
 
-    const TLayerFieldsUpdatedEvent &LayerFieldsUpdatedEvent() const { return FLayerFieldsUpdatedEvent; }
-    void SetLayerFieldsUpdatedEvent(TLayerFieldsUpdatedEvent AValue) { FLayerFieldsUpdatedEvent = std::move(AValue); }
+    const TLayerFieldsUpdatedEvent &LayerFieldsUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
+    void SetLayerFieldsUpdatedEvent(TLayerFieldsUpdatedEvent AValue) { FFieldNamesUpdatedEvent = std::move(AValue); }
 
     QComboBox *cboWellKey, *cboLayerIndex, *cboElevation, *cboXPosition, *cboYPosition, *cboRockSymbol, *cboLayerTop,
         *cboLayerBottom, *cboDescription;
@@ -130,16 +161,11 @@ protected:
     void UpdateEnabled() override;
     bool Validate() override;
     void WriteMap() override;
-    void CallBack() override;
     void Store() override;
-
-private:
-    std::unique_ptr<TekKvDatasetWellsLayerFieldInfo> FFieldInfoLayers;
-    TLayerFieldsUpdatedEvent FLayerFieldsUpdatedEvent;
 };
 
 // "Fieldnames for Well Screens".
-class TfrmKalvoraWellDatasetFilterFieldsFrame : public TfKvWellFieldsForm
+class TfrmKalvoraWellDatasetFilterFieldsFrame : public TfKvFieldMapForm<TekKvDatasetWellsFilterFieldInfo>
 {
     Q_OBJECT
 public:
@@ -148,8 +174,6 @@ public:
                                             TekKvSource *AFilterSource, const QString &ATableName,
                                             TFilterFieldsUpdatedEvent AFilterFieldsUpdatedEvent);
     ~TfrmKalvoraWellDatasetFilterFieldsFrame() override;
-
-    const TFilterFieldsUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
 
     QComboBox *cboWellKey, *cboLayerIndex, *cboLayerTop, *cboLayerBottom, *cboXPos, *cboYPos;
     QCheckBox *chkPosition;
@@ -162,17 +186,11 @@ protected:
     void UpdateEnabled() override;
     bool Validate() override;
     void WriteMap() override;
-    void CallBack() override;
     void Store() override;
-
-private:
-    TekKvSource *FFilterSource = nullptr;
-    std::unique_ptr<TekKvDatasetWellsFilterFieldInfo> FFieldNameInfo;
-    TFilterFieldsUpdatedEvent FFieldNamesUpdatedEvent;
 };
 
 // "Fieldnames for Water Levels".
-class TfrmKalvoraWellDatasetWaterLevelFieldsFrame : public TfKvWellFieldsForm
+class TfrmKalvoraWellDatasetWaterLevelFieldsFrame : public TfKvFieldMapForm<TekKvDatasetWellsWaterLevelsFieldInfo>
 {
     Q_OBJECT
 public:
@@ -181,8 +199,6 @@ public:
                                                 const QString &ATableName,
                                                 TWaterLevelFieldsUpdatedEvent AFieldsUpdatedEvent);
     ~TfrmKalvoraWellDatasetWaterLevelFieldsFrame() override;
-
-    const TWaterLevelFieldsUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
 
     QComboBox *cboWaterLevel, *cboTimeOfMeasurement, *cboWellKey, *cboLevelIndex, *cboFilterIndex, *cboXPos, *cboYPos;
     QRadioButton *rbElevation, *rbDepth;
@@ -196,17 +212,11 @@ protected:
     void UpdateEnabled() override;
     bool Validate() override;
     void WriteMap() override;
-    void CallBack() override;
     void Store() override;
-
-private:
-    TekKvSource *FFilterSource = nullptr;
-    std::unique_ptr<TekKvDatasetWellsWaterLevelsFieldInfo> FFieldNameInfo;
-    TWaterLevelFieldsUpdatedEvent FFieldNamesUpdatedEvent;
 };
 
 // The inclinations' form (its caption is its name, as it always was).
-class TfrmKalvoraWellDatasetInclinationFieldsForm : public TfKvWellFieldsForm
+class TfrmKalvoraWellDatasetInclinationFieldsForm : public TfKvFieldMapForm<TekKvDatasetWellsInclinationsFieldInfo>
 {
     Q_OBJECT
 public:
@@ -215,8 +225,6 @@ public:
                                                 const QString &ATableName,
                                                 TInclinationFieldsUpdatedEvent AFieldsUpdatedEvent);
     ~TfrmKalvoraWellDatasetInclinationFieldsForm() override;
-
-    const TInclinationFieldsUpdatedEvent &FieldNamessUpdatedEvent() const { return FFieldNamesUpdatedEvent; }
 
     QComboBox *cboWellKey, *cboDirection, *cboAngle, *cboXPos, *cboYPos;
     QCheckBox *chkPosition;
@@ -229,11 +237,5 @@ protected:
     void UpdateEnabled() override;
     bool Validate() override;
     void WriteMap() override;
-    void CallBack() override;
     void Store() override;
-
-private:
-    TekKvSource *FFilterSource = nullptr;
-    std::unique_ptr<TekKvDatasetWellsInclinationsFieldInfo> FFieldNameInfo;
-    TInclinationFieldsUpdatedEvent FFieldNamesUpdatedEvent;
 };

@@ -1315,14 +1315,83 @@ void TfKvXYZPointsEditor::ReadNodes(TekKvXYZPoints &ASet) const
 
 // ---------------------------------------------------------------- applying
 
+bool TfKvXYZPointsEditor::ShapesChange(const TekKvXYZPoints &ASet) const
+{
+    return cboPointType->currentIndex() != ASet.PointType
+           || (ASet.GLPoints() && cbPointsVisible->isChecked() != ASet.GLPoints()->Visible());
+}
+
+void TfKvXYZPointsEditor::ReadPointsVisibility(TekKvXYZPoints &ASet) const
+{
+    if (ASet.GLPoints())
+        ASet.GLPoints()->SetVisible(cbPointsVisible->isChecked());
+    if (ASet.GLPointsSimple()) {
+        ASet.GLPointsSimple()->SetVisible(cbPointsSimpleVisible->isChecked());
+        ASet.GLPointsSimple()->SetPointSize(sePointsSimpleSize->value());
+    }
+}
+
+void TfKvXYZPointsEditor::ReadShapeControls(TekKvXYZPoints &ASet) const
+{
+    ASet.PointType = cboPointType->currentIndex();
+    ASet.SphereSlices = seSphereSlices->value();
+    ASet.CylinderSlices = seCylinderSlices->value();
+    ASet.ConeSlices = seConeSlices->value();
+    ASet.DiskSlices = seDiskSlices->value();
+    ASet.FreeformDatasetName = frFreeform->GetDatasetName();
+    ReadPointsVisibility(ASet);
+}
+
+void TfKvXYZPointsEditor::ReadColorControls(TekKvXYZPoints &ASet) const
+{
+    ASet.PointColor = Swatch(pColor);
+    ASet.Material().FrontProperties().SetDiffuse(ASet.PointColor);
+    ASet.Material().FrontProperties().SetDiffuseAlpha(float(seAlpha->value()));
+}
+
+void TfKvXYZPointsEditor::ReadScaleControls(TekKvXYZPoints &ASet) const
+{
+    ASet.PointScaleMode =
+        rbScaleRelative->isChecked() ? TekXYZPointScaleMode::psmRelative : TekXYZPointScaleMode::psmAbsolute;
+    ASet.PointScaleX = seScaleX->value();
+    ASet.PointScaleY = seScaleY->value();
+    ASet.PointScaleZ = seScaleZ->value();
+}
+
+void TfKvXYZPointsEditor::ReadProfileControls(TekKvXYZPoints &ASet) const
+{
+    ASet.ProHSize = seProHSize->value();
+    ASet.ProVSize = seProVSize->value();
+    ASet.ProStyle = cboProStyle->currentIndex();
+    ASet.ProErrorBarVisible = cbSTDVisible->isChecked();
+    ASet.ProOutline = cbProOutline->isChecked();
+    ASet.ProLineVisible = cbProLineVisible->isChecked();
+    ASet.ProLineWidth = seProLineWidth->value();
+    ASet.ProLineStyle = cboProLineStyle->currentIndex();
+    ASet.ProLabelVisible = cbProLabel->isChecked();
+    ASet.ProLabelColor = Swatch(pProLabelColor);
+    ASet.ProLabelHeight = -seProLabelHeight->value();
+    ASet.ProLabelOffset = seProLabelOffset->value();
+    for (int i = 0; i < 4; ++i)
+        if (rbProLabelOffsetDir[i]->isChecked())
+            ASet.ProLabelOffsetDir = TekXYZLabelOffsetDir(i);
+    ASet.ProLabelBackVisible = cbProLabelbackVisible->isChecked();
+    ASet.ProLabelOrientation =
+        rbProLabelVertical->isChecked() ? TekXYZLabelOrientation::ploVertical : TekXYZLabelOrientation::ploHorizontal;
+    ASet.ProLabelProj = cbProLabelProj->isChecked();
+    ASet.ProLabelProjHeight = -seProLabelProjHeight->value();
+    ASet.ProLabelProjOffset = seProLabelProjOffset->value();
+    ASet.SetIsTopPlot(cbIsTopPlot->isChecked());
+    ASet.SetIsTopPlotLeft(rbTopPlotLeft->isChecked());
+}
+
 void TfKvXYZPointsEditor::ReadControls()
 {
     if (!FSet)
         return;
     TekKvXYZPoints &s = *FSet;
     // 1. What makes every shape be built anew.
-    if (sePointMaxDist->value() != s.PointMaxDist || cboPointType->currentIndex() != s.PointType
-        || (s.GLPoints() && cbPointsVisible->isChecked() != s.GLPoints()->Visible()))
+    if (sePointMaxDist->value() != s.PointMaxDist || ShapesChange(s))
         FMustUpdatePoints = true;
     // 2. Every control.
     s.SetDisplayName(leName->text());
@@ -1331,33 +1400,16 @@ void TfKvXYZPointsEditor::ReadControls()
     s.SetEditorBlocked(cbEditorBlocked->isChecked());
     s.SimplifyRadius = seSimplifyRadius->value();
     s.SetDatasetName(frDataset->GetDatasetName());
-    s.PointType = cboPointType->currentIndex();
-    if (s.GLPoints())
-        s.GLPoints()->SetVisible(cbPointsVisible->isChecked());
     s.PointMaxDist = sePointMaxDist->value();
-    s.SphereSlices = seSphereSlices->value();
-    s.CylinderSlices = seCylinderSlices->value();
-    s.ConeSlices = seConeSlices->value();
-    s.DiskSlices = seDiskSlices->value();
-    s.FreeformDatasetName = frFreeform->GetDatasetName();
-    if (s.GLPointsSimple()) {
-        s.GLPointsSimple()->SetVisible(cbPointsSimpleVisible->isChecked());
-        s.GLPointsSimple()->SetPointSize(sePointsSimpleSize->value());
-    }
+    ReadShapeControls(s);
     s.FitToSurfaceName = cboFitSurfaces->currentIndex() >= 0 ? cboFitSurfaces->currentText() : QString();
     s.FitToElevation = seFitElevation->value();
     s.PointOffsetZ = seFitOffsetZ->value();
-    s.PointScaleMode =
-        rbScaleRelative->isChecked() ? TekXYZPointScaleMode::psmRelative : TekXYZPointScaleMode::psmAbsolute;
-    s.PointScaleX = seScaleX->value();
-    s.PointScaleY = seScaleY->value();
-    s.PointScaleZ = seScaleZ->value();
+    ReadScaleControls(s);
     s.PointScaleFieldX = cboScaleFieldX->currentText();
     s.PointScaleFieldY = cboScaleFieldY->currentText();
     s.PointScaleFieldZ = cboScaleFieldZ->currentText();
-    s.PointColor = Swatch(pColor);
-    s.Material().FrontProperties().SetDiffuse(s.PointColor);
-    s.Material().FrontProperties().SetDiffuseAlpha(float(seAlpha->value()));
+    ReadColorControls(s);
     s.PointColorMode = rbColorScale->isChecked() ? 0 : rbSymbols->isChecked() ? 2 : 1;
     s.PointColorField = cboColorField->currentText();
     if (s.GLLines())
@@ -1373,29 +1425,7 @@ void TfKvXYZPointsEditor::ReadControls()
     s.LinesLimitIDIndex = tbIDIndex->value();
     s.LinesLimitID = lIDValue->text();
     s.LabelField = cboLabelField->currentText();
-    s.ProHSize = seProHSize->value();
-    s.ProVSize = seProVSize->value();
-    s.ProStyle = cboProStyle->currentIndex();
-    s.ProErrorBarVisible = cbSTDVisible->isChecked();
-    s.ProOutline = cbProOutline->isChecked();
-    s.ProLineVisible = cbProLineVisible->isChecked();
-    s.ProLineWidth = seProLineWidth->value();
-    s.ProLineStyle = cboProLineStyle->currentIndex();
-    s.ProLabelVisible = cbProLabel->isChecked();
-    s.ProLabelColor = Swatch(pProLabelColor);
-    s.ProLabelHeight = -seProLabelHeight->value();
-    s.ProLabelOffset = seProLabelOffset->value();
-    for (int i = 0; i < 4; ++i)
-        if (rbProLabelOffsetDir[i]->isChecked())
-            s.ProLabelOffsetDir = TekXYZLabelOffsetDir(i);
-    s.ProLabelBackVisible = cbProLabelbackVisible->isChecked();
-    s.ProLabelOrientation =
-        rbProLabelVertical->isChecked() ? TekXYZLabelOrientation::ploVertical : TekXYZLabelOrientation::ploHorizontal;
-    s.ProLabelProj = cbProLabelProj->isChecked();
-    s.ProLabelProjHeight = -seProLabelProjHeight->value();
-    s.ProLabelProjOffset = seProLabelProjOffset->value();
-    s.SetIsTopPlot(cbIsTopPlot->isChecked());
-    s.SetIsTopPlotLeft(rbTopPlotLeft->isChecked());
+    ReadProfileControls(s);
     s.FieldNamesNum = ItemsAfterFirst(cboScaleFieldX);
     s.FieldNamesStr.clear();
     s.FieldNamesLabel = ItemsAfterFirst(cboLabelField);
@@ -1433,67 +1463,23 @@ void TfKvXYZPointsEditor::ApplyPage(TekKvXYZPoints &ASet, QWidget *APage)
         ASet.SetVisible(cbVisible->isChecked());
         ASet.SetEditorBlocked(cbEditorBlocked->isChecked());
         ASet.PointMaxDist = sePointMaxDist->value();
-        if (ASet.GLPoints())
-            ASet.GLPoints()->SetVisible(cbPointsVisible->isChecked());
-        if (ASet.GLPointsSimple()) {
-            ASet.GLPointsSimple()->SetVisible(cbPointsSimpleVisible->isChecked());
-            ASet.GLPointsSimple()->SetPointSize(sePointsSimpleSize->value());
-        }
+        ReadPointsVisibility(ASet);
     } else if (APage == tsMaterial) {
-        ASet.Material().FrontProperties().SetDiffuse(Swatch(pColor));
-        ASet.Material().FrontProperties().SetDiffuseAlpha(float(seAlpha->value()));
+        ReadColorControls(ASet);
+        // Only the two plain modes are set for several sets at once.
         if (rbColorScale->isChecked())
             ASet.PointColorMode = 0;
         else if (rbSingleColor->isChecked())
             ASet.PointColorMode = 1;
-        ASet.PointColor = Swatch(pColor);
     } else if (APage == tsScale) {
-        ASet.PointScaleMode =
-            rbScaleRelative->isChecked() ? TekXYZPointScaleMode::psmRelative : TekXYZPointScaleMode::psmAbsolute;
-        ASet.PointScaleX = seScaleX->value();
-        ASet.PointScaleY = seScaleY->value();
-        ASet.PointScaleZ = seScaleZ->value();
+        ReadScaleControls(ASet);
     } else if (APage == tsProfile) {
-        ASet.ProHSize = seProHSize->value();
-        ASet.ProVSize = seProVSize->value();
-        ASet.ProStyle = cboProStyle->currentIndex();
-        ASet.ProErrorBarVisible = cbSTDVisible->isChecked();
-        ASet.ProOutline = cbProOutline->isChecked();
-        ASet.ProLineVisible = cbProLineVisible->isChecked();
-        ASet.ProLineWidth = seProLineWidth->value();
-        ASet.ProLineStyle = cboProLineStyle->currentIndex();
-        ASet.ProLabelVisible = cbProLabel->isChecked();
-        ASet.ProLabelColor = Swatch(pProLabelColor);
-        ASet.ProLabelHeight = -seProLabelHeight->value();
-        ASet.ProLabelOffset = seProLabelOffset->value();
-        for (int i = 0; i < 4; ++i)
-            if (rbProLabelOffsetDir[i]->isChecked())
-                ASet.ProLabelOffsetDir = TekXYZLabelOffsetDir(i);
-        ASet.ProLabelBackVisible = cbProLabelbackVisible->isChecked();
-        ASet.ProLabelOrientation = rbProLabelVertical->isChecked() ? TekXYZLabelOrientation::ploVertical
-                                                                   : TekXYZLabelOrientation::ploHorizontal;
-        ASet.ProLabelProj = cbProLabelProj->isChecked();
-        ASet.ProLabelProjHeight = -seProLabelProjHeight->value();
-        ASet.ProLabelProjOffset = seProLabelProjOffset->value();
-        ASet.SetIsTopPlot(cbIsTopPlot->isChecked());
-        ASet.SetIsTopPlotLeft(rbTopPlotLeft->isChecked());
+        ReadProfileControls(ASet);
     } else if (APage == tsGeometry) {
-        if (cboPointType->currentIndex() != ASet.PointType
-            || (ASet.GLPoints() && cbPointsVisible->isChecked() != ASet.GLPoints()->Visible()))
+        if (ShapesChange(ASet))
             FMustUpdatePoints = true;
-        if (ASet.GLPoints())
-            ASet.GLPoints()->SetVisible(cbPointsVisible->isChecked());
-        ASet.PointType = cboPointType->currentIndex();
-        ASet.SphereSlices = seSphereSlices->value();
-        ASet.CylinderSlices = seCylinderSlices->value();
-        ASet.ConeSlices = seConeSlices->value();
-        ASet.DiskSlices = seDiskSlices->value();
-        if (ASet.GLPointsSimple()) {
-            ASet.GLPointsSimple()->SetVisible(cbPointsSimpleVisible->isChecked());
-            ASet.GLPointsSimple()->SetPointSize(sePointsSimpleSize->value());
-        }
+        ReadShapeControls(ASet);
         ReadNodes(ASet);
-        ASet.FreeformDatasetName = frFreeform->GetDatasetName();
     }
 }
 

@@ -199,6 +199,17 @@ private:
     void ExportNbFile();
     void RenumberNodes();
     void ReadNodes(TekKvXYZPoints &ASet) const;
+    // Whether the shape kind or the shapes' visibility would change.
+    bool ShapesChange(const TekKvXYZPoints &ASet) const;
+    // The controls of one group into ASet; the whole form and the multi-set
+    // pages share them. Visibility: the shapes' and the simple points' boxes
+    // and the simple points' size. Shapes: kind, slices, free-form dataset
+    // and the visibility. Colour: the swatch and the alpha.
+    void ReadPointsVisibility(TekKvXYZPoints &ASet) const;
+    void ReadShapeControls(TekKvXYZPoints &ASet) const;
+    void ReadColorControls(TekKvXYZPoints &ASet) const;
+    void ReadScaleControls(TekKvXYZPoints &ASet) const;
+    void ReadProfileControls(TekKvXYZPoints &ASet) const;
     void UpdateApplyCaption();
     void ChangedInManager(TekKvXYZPoints *ASet);
     void ApplyPage(TekKvXYZPoints &ASet, QWidget *APage);
