@@ -6,6 +6,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvDatasetLogs.h"
 #include "kvDatasetManager.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -718,27 +719,15 @@ void TekKvLogs::UpdateOnline()
 
 void TekKvLogs::UpdateExtentObject()
 {
-    if (FUpdatingExtent)
-        return; // ExtentObject() below asks again while the extent is empty
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentObject();
-    TqmExtent *e = ExtentObject();
-    e->MinMaxInit2D();
-    for (const auto &l : FLogs)
-        e->ExpandToContain(l->Easting, l->Northing, 0);
-    e->MinMaxFinalize2D();
-    FUpdatingExtent = false;
+    UpdateExtentObjectInPlan(*this, FUpdatingExtent, [this](TqmExtent &e) {
+        for (const auto &l : FLogs)
+            e.ExpandToContain(l->Easting, l->Northing, 0);
+    });
 }
 
 void TekKvLogs::UpdateExtentSource()
 {
-    if (FUpdatingExtent)
-        return;
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentSource();
-    if (TekKvDatasetLogs *d = Dataset())
-        ExtentSource()->Assign(&d->ExtentSource());
-    FUpdatingExtent = false;
+    UpdateExtentSourceFromDataset(*this, FUpdatingExtent, [this]() -> TekKvDataset * { return Dataset(); });
 }
 
 void TekKvLogs::ReloadDatasets()
@@ -750,16 +739,13 @@ void TekKvLogs::ReloadDatasets()
 void TekKvLogs::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
 {
     TekKvObject::ObjectNameChanged(AKvObject, AOldName, ANewName);
-    if (AKvObject && AKvObject->ClassName().compare(QStringLiteral("TekKvSurface"), Qt::CaseInsensitive) == 0
-        && FitToSurfaceName.compare(AOldName, Qt::CaseInsensitive) == 0)
-        FitToSurfaceName = ANewName;
+    FollowFitSurfaceRename(FitToSurfaceName, AKvObject, TekKvFitSurfaceMatch::fsmSurfaceClass, AOldName, ANewName);
 }
 
 void TekKvLogs::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectChanged(AKvObject);
-    if (AKvObject && dynamic_cast<IekKvElevationSurface *>(AKvObject)
-        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0) {
+    if (IsNamedFitSurface(AKvObject, TekKvFitSurfaceMatch::fsmElevationSurface, FitToSurfaceName)) {
         UpdateFit();
         UpdateCharts3D();
     }

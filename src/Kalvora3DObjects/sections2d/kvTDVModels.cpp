@@ -6,6 +6,7 @@
 #include "kvClassRegistry.h"
 #include "kvCylinderStacks.h"
 #include "kvDatasetManager.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -575,28 +576,16 @@ void TekKvTDVModels::UpdateOnline()
 
 void TekKvTDVModels::UpdateExtentObject()
 {
-    if (FUpdatingExtent)
-        return; // ExtentObject() below asks again while the extent is empty
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentObject();
-    TqmExtent *e = ExtentObject();
-    e->MinMaxInit2D();
-    for (const auto &m : FModels)
-        for (const TekKvTDVCell &c : m->Cells)
-            e->ExpandToContain(c.Easting, c.Northing, 0);
-    e->MinMaxFinalize2D();
-    FUpdatingExtent = false;
+    UpdateExtentObjectInPlan(*this, FUpdatingExtent, [this](TqmExtent &e) {
+        for (const auto &m : FModels)
+            for (const TekKvTDVCell &c : m->Cells)
+                e.ExpandToContain(c.Easting, c.Northing, 0);
+    });
 }
 
 void TekKvTDVModels::UpdateExtentSource()
 {
-    if (FUpdatingExtent)
-        return;
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentSource();
-    if (TekKvDatasetTDV *d = Dataset())
-        ExtentSource()->Assign(&d->ExtentSource());
-    FUpdatingExtent = false;
+    UpdateExtentSourceFromDataset(*this, FUpdatingExtent, [this]() -> TekKvDataset * { return Dataset(); });
 }
 
 void TekKvTDVModels::ReloadDatasets()
@@ -608,16 +597,13 @@ void TekKvTDVModels::ReloadDatasets()
 void TekKvTDVModels::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
 {
     TekKvObject::ObjectNameChanged(AKvObject, AOldName, ANewName);
-    if (AKvObject && AKvObject->ClassName().compare(QStringLiteral("TekKvSurface"), Qt::CaseInsensitive) == 0
-        && FitToSurfaceName.compare(AOldName, Qt::CaseInsensitive) == 0)
-        FitToSurfaceName = ANewName;
+    FollowFitSurfaceRename(FitToSurfaceName, AKvObject, TekKvFitSurfaceMatch::fsmSurfaceClass, AOldName, ANewName);
 }
 
 void TekKvTDVModels::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectChanged(AKvObject);
-    if (AKvObject && AKvObject->ClassName().compare(QStringLiteral("TekKvSurface"), Qt::CaseInsensitive) == 0
-        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0)
+    if (IsNamedFitSurface(AKvObject, TekKvFitSurfaceMatch::fsmSurfaceClass, FitToSurfaceName))
         UpdateFit(); // the meshes follow at the next geometry update
 }
 

@@ -7,6 +7,7 @@
 #include "kvDatasetManager.h"
 #include "kvAnsiCodec.h"
 #include "kvFilerEditor.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -1049,16 +1050,13 @@ void TekKvCylinderStacks::UpdateFit()
 void TekKvCylinderStacks::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
 {
     TekKvObject::ObjectNameChanged(AKvObject, AOldName, ANewName);
-    if (dynamic_cast<IekKvElevationSurface *>(AKvObject)
-        && FitToSurfaceName.compare(AOldName, Qt::CaseInsensitive) == 0)
-        FitToSurfaceName = ANewName;
+    FollowFitSurfaceRename(FitToSurfaceName, AKvObject, TekKvFitSurfaceMatch::fsmElevationSurface, AOldName, ANewName);
 }
 
 void TekKvCylinderStacks::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectChanged(AKvObject);
-    if (AKvObject && dynamic_cast<IekKvElevationSurface *>(AKvObject)
-        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0) {
+    if (IsNamedFitSurface(AKvObject, TekKvFitSurfaceMatch::fsmElevationSurface, FitToSurfaceName)) {
         UpdateFit();
         UpdateInclination();
         UpdateVerticalScale();
@@ -1103,28 +1101,18 @@ void TekKvCylinderStacks::LocateStackDlg()
 
 void TekKvCylinderStacks::UpdateExtentObject()
 {
-    if (FUpdatingExtent)
-        return; // ExtentObject() below asks again while the extent is empty
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentObject();
-    TqmExtent *e = ExtentObject();
-    e->MinMaxInit2D();
-    for (const auto &s : FStacks)
-        e->ExpandToContain(s->Easting(), s->Northing(), 0);
-    e->MinMaxFinalize2D();
-    FUpdatingExtent = false;
+    UpdateExtentObjectInPlan(*this, FUpdatingExtent, [this](TqmExtent &e) {
+        for (const auto &s : FStacks)
+            e.ExpandToContain(s->Easting(), s->Northing(), 0);
+    });
 }
 
 void TekKvCylinderStacks::UpdateExtentSource()
 {
-    if (FUpdatingExtent)
-        return;
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentSource();
-    if (TekKalvoraDatasetManager *dm = KalvoraDatasetManager())
-        if (TekKvDataset *d = dm->GetDataset(GetDatasetName()))
-            ExtentSource()->Assign(&d->ExtentSource());
-    FUpdatingExtent = false;
+    UpdateExtentSourceFromDataset(*this, FUpdatingExtent, [this]() -> TekKvDataset * {
+        TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+        return dm ? dm->GetDataset(GetDatasetName()) : nullptr;
+    });
 }
 
 // ---- blanking ----
