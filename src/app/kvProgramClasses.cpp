@@ -51,6 +51,8 @@
 #include "kvUserQuestion.h"
 #include "kvMaterialEditor.h"
 #include "kvGridEditor.h"
+#include "kvGridEditorFills.h"
+#include "kvKalvoraTools.h"
 #include "qmSpatialIndex.h"
 #include "kvSurfaceEditor.h"
 #include "kvSurfaceTimeSeries.h"
@@ -64,6 +66,7 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
+#include "qmTypes.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -334,6 +337,22 @@ void RegisterProgramClasses()
         if (!session)
             return false;
         return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
+    });
+    // The grid editor's digitized polygon is the program's digitized point list.
+    SetGridEditDigitizedPoints([] {
+        std::vector<std::pair<double, double>> points;
+        const TqmCoords &coords = SharedDigiCoords().Coords();
+        for (int i = 0; i < coords.Count(); ++i)
+            points.emplace_back(coords[i]->Easting(), coords[i]->Northing());
+        return points;
+    });
+    // Blend Multiple asks its run parameters in the "Multi Blend Settings" dialog.
+    SetMultiBlendAsker([](TekMultiBlendRun &ARun) {
+        TTFrmMultiBlendSettings dialog(QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.GetSettings(ARun.SampleFactor, ARun.BlockSize, ARun.BufferPercentage);
+        return true;
     });
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();

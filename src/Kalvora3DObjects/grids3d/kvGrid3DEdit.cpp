@@ -507,44 +507,22 @@ void TekKvGrid3D::EditUpdatePreviewShapes(bool AMaterial)
 
 namespace {
 
-// The change of one picked node (the eye-dropper selection), as the shape
-// fills of the grid editor compute it at a shape's centre.
-bool PickedNodeChange(const TGrid &AGrid, const TekGridEditorSettings &S, double AValue, TekEditNodeChange &AChange)
+// A vector theme blends by covered fraction (relative weights) when its
+// features are solids: extruded or freeform points, or boxes along lines.
+bool BlendsRelative(const TekGridEditorSettings &S)
 {
-    const bool blank = AGrid.IsBlankValue(AValue);
-    AChange.Change = 0;
-    AChange.ToBlank = AChange.FromBlank = AChange.CanPreview = false;
-    using A = TekGridEditAlgorithm;
-    if (S.Algorithm == A::geaSetValue) {
-        if (S.SetBlank) {
-            AChange.ToBlank = true;
-            AChange.FromBlank = blank;
-            AChange.Change = blank ? 0 : AGrid.BlankValue() - AValue;
-            AChange.CanPreview = !blank;
-            return !blank;
-        }
-        if (!blank && S.SetBlanks && S.SetBlanksOnly)
-            return false; // blanks only
-        if (!blank) {
-            AChange.Change = S.SetValue - AValue;
-            AChange.CanPreview = true;
-            return true;
-        }
-        if (!S.SetBlanks)
-            return false;
-        AChange.Change = S.SetValue;
-        AChange.FromBlank = AChange.CanPreview = true;
-        return true;
-    }
-    if (blank)
+    if (S.Geometry != TekGridEditGeometry::gegVector || S.Algorithm != TekGridEditAlgorithm::geaBlendValue)
         return false;
-    AChange.CanPreview = true;
-    switch (S.Algorithm) {
-    case A::geaAddValue: AChange.Change = S.AddValue; return true;
-    case A::geaMulValue: AChange.Change = S.MulValue * AValue - AValue; return true;
-    case A::geaBlendValue: AChange.Change = S.BlendValue - AValue; return true;
-    default: return false; // the other algorithms need a shape
-    }
+    auto *theme = dynamic_cast<const IekGridEditVectorTheme *>(S.VectorSettings.SrcObject);
+    if (!theme)
+        return false;
+    const int pointType = theme->PointType();
+    return theme->ShapeType() == TekVectorShapeType::stPolylineBox || pointType == 8 || pointType == 9;
+}
+
+bool BlendsMultiple(const TekGridEditorSettings &S)
+{
+    return S.Geometry == TekGridEditGeometry::gegVector && S.Algorithm == TekGridEditAlgorithm::geaBlendMultiple;
 }
 
 } // namespace
@@ -554,43 +532,30 @@ void TekKvGrid3D::FillNodeChanges(const TekGridEditorSettings &ASettings, TekEdi
     AChanges.Clear();
     if (FGrid->Empty() || !FGrid->HasValues())
         return;
+    // Blend Multiple asks for its run parameters: it runs on Apply only.
+    if (BlendsMultiple(ASettings))
+        return;
     TekKvGridEditor &ge = *GridEditor();
-    const bool picked = ASettings.Geometry == TekGridEditGeometry::gegEyeDropper;
-    if (!picked) {
+    // The eye dropper keeps the nodes the pick dialog marked in the engine's
+    // on/off grid; every other geometry selects anew.
+    if (ASettings.Geometry != TekGridEditGeometry::gegEyeDropper)
         ge.SetOnOffGridFilled(false);
+    else if (TekKvObject *src = ASettings.EyeDropSettings.SrcGrid3D; src && src != this) {
+        // The picked grid may have left the scene since.
+        std::vector<TekKvObject *> alive;
+        TekKalvoraManager::GetKvObjects(alive, [src](TekKvObject *o) { return o == src; });
+        if (alive.empty())
+            return;
+    }
+    const bool relative = BlendsRelative(ASettings);
+    if (relative == ASettings.VectorSettings.Relative) {
         ge.FillEditNodeChanges(*FGrid, ASettings, AChanges);
         return;
     }
-    // The nodes the pick dialog marked (2) in the editor's on/off grid.
-    const TGrid *onOff = ge.OnOffGrid();
-    if (!ge.OnOffGridFilled() || !onOff || onOff->NumNodesX() != FGrid->NumNodesX()
-        || onOff->NumNodesY() != FGrid->NumNodesY() || onOff->NumNodesZ() != FGrid->NumNodesZ())
-        return;
-    const TekKalvoraSettings *ps = ProjectSettings();
-    const double fe = ps ? ps->FalseEasting() : 0, fn = ps ? ps->FalseNorthing() : 0;
-    const double vs = ps ? ps->VerticalScale() : 1.0;
-    const TGrid &g = *FGrid;
-    for (int k = 0; k < g.NumNodesZ(); ++k)
-        for (int j = 0; j < g.NumNodesY(); ++j)
-            for (int i = 0; i < g.NumNodesX(); ++i) {
-                if (onOff->GetValue(i, j, k) <= 1)
-                    continue;
-                TekEditNodeChange c;
-                const double v = g.GetValue(i, j, k);
-                if (!PickedNodeChange(g, ASettings, v, c))
-                    continue;
-                c.NodeIndexX = i;
-                c.NodeIndexY = j;
-                c.NodeIndexZ = k;
-                c.NodeX = g.CellMidX(i);
-                c.NodeY = g.CellMidY(j);
-                c.NodeZ = g.CellMidZ(k);
-                c.NodeGLX = c.NodeX - fe;
-                c.NodeGLY = c.NodeZ * vs;
-                c.NodeGLZ = fn - c.NodeY;
-                c.NodeValue = v;
-                AChanges.Add(c);
-            }
+    TekGridEditorSettings s;
+    s.Assign(&ASettings);
+    s.VectorSettings.Relative = relative;
+    ge.FillEditNodeChanges(*FGrid, s, AChanges);
 }
 
 void TekKvGrid3D::EditUpdatePreview()
@@ -726,7 +691,16 @@ void TekKvGrid3D::EditApply()
         const bool setValue = settings->Algorithm == TekGridEditAlgorithm::geaSetValue && !settings->SetBlank;
         const double value = settings->SetValue;
         auto changes = std::make_unique<TekEditNodeChanges>();
-        FillNodeChanges(*settings, *changes);
+        if (BlendsMultiple(*settings)) {
+            // Rows of themes, each blended by the covered fraction; nothing
+            // changes when the user cancels the run parameters. (The rows
+            // are read from the session's settings: a settings copy does not
+            // carry them.)
+            GridEditor()->SetOnOffGridFilled(false);
+            if (!GridEditor()->BlendMultiFillEditNodeChanges(*FGrid, *FEditSettings, *changes))
+                return;
+        } else
+            FillNodeChanges(*settings, *changes);
         const bool log = !FEditIsLinked && gGridEditLog != nullptr;
         if (!GridEditor()->ApplyEditNodeChanges(*FGrid, std::move(settings), std::move(changes), false, false, log,
                                                 gGridEditLog))
@@ -877,6 +851,7 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     }
     ReadEditorControls();
     TekKvGrid3DEyeDropSettings &eye = FEditSettings->EyeDropSettings;
+    eye.SrcGrid3D = src;
     if (!NodePickDialog() || !NodePickDialog()(src, eye, AEasting, ANorthing, AElevation))
         return;
     TekKvGridEditor &ge = *GridEditor();
