@@ -28,6 +28,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
+#include "kvGraphs.h"
+#include "kvGraphsUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -375,6 +377,8 @@ void RegisterProgramClasses()
             node->SelectInOnObjectManager();
     };
     RegisterLogsKvObjectClasses();
+    RegisterGraphsKvObjectClasses();
+    InstallGraphsUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
