@@ -459,6 +459,8 @@ bool TekKvGraphs::ReadGraphsFromDataSet(TDataSet *d, TekKvDatasetTabular *ADatas
         d->EnableControls();
         SetVisible(wasVisible);
         fProgress->Hide();
+        for (TekKvGraphChartSeries &s : FChart.Series)
+            s.XDateTime = XIsDate;
     };
     try {
         if (fID < 0)
@@ -527,8 +529,6 @@ bool TekKvGraphs::ReadGraphsFromDataSet(TDataSet *d, TekKvDatasetTabular *ADatas
         return false;
     }
     finish();
-    for (TekKvGraphChartSeries &s : FChart.Series)
-        s.XDateTime = XIsDate;
     return complete;
 }
 
@@ -633,9 +633,13 @@ void TekKvGraphs::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectChanged(AKvObject);
     if (AKvObject && AKvObject->ClassName() == QLatin1String("TekKvSurface")
-        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0)
+        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0) {
+        // Graphs without a plane take the new elevation when they get one.
         for (auto &g : FGraphs)
-            g->UpdateCharts3D(true);
+            g->UpdateElevationFit();
+        UpdateCommonSettings();
+        UpdateCharts3D();
+    }
 }
 
 void TekKvGraphs::Blank()

@@ -10,6 +10,7 @@
 #include "kvGLWrappers.h"
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
+#include "kvCylinderStacks.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 
@@ -384,6 +385,48 @@ TEST_F(GraphsData, OfflineRefreshKeepsTheGraphsShown)
     sources.Items(0)->SetOpen(false);
     EXPECT_FALSE(graphs.RefreshData());
     EXPECT_EQ(graphs.GraphCount(), count);
+}
+
+// A surface object with elevations west of easting 1600 only.
+class TWestSurface : public TekKvObject, public IekKvElevationSurface
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TekKvSurface"); }
+    bool ElevationAt(double AEasting, double, double &AElevation) override
+    {
+        AElevation = Level;
+        return AEasting < 1600;
+    }
+    double Level = 55;
+};
+
+TEST_F(GraphsData, GraphsFollowTheirSurfaceThroughRenameAndChange)
+{
+    TWestSurface surface;
+    surface.SetSilentDisplayName("Terrain");
+    TekKvGraphs graphs;
+    Configure(graphs, "t", false, {"temp"});
+    graphs.FindSurface = [&](const QString &AName) -> IekKvElevationSurface * {
+        return AName.compare(surface.DisplayName(), Qt::CaseInsensitive) == 0 ? &surface : nullptr;
+    };
+    graphs.FitToSurface = true;
+    graphs.FitToSurfaceName = "terrain";
+    ASSERT_TRUE(graphs.RefreshData());
+    surface.SetSilentDisplayName("Ground");
+    graphs.ObjectNameChanged(&surface, "Terrain", "Ground");
+    EXPECT_EQ(graphs.FitToSurfaceName, "Ground");
+    surface.Level = 70;
+    graphs.ObjectChanged(&surface);
+    for (int i = 0; i < graphs.GraphCount(); ++i) {
+        const TekKvGraph *g = graphs.Graphs(i);
+        // East of the surface's values a graph stands at its own elevation.
+        EXPECT_EQ(g->Elevation, g->Easting < 1600 ? 70.0 : double(g->OrigElevation)) << g->IDStr.toStdString();
+        EXPECT_FALSE(g->IsUpdated()) << "far graphs get no plane";
+    }
+    graphs.FitToSurface = false;
+    graphs.ObjectChanged(&surface);
+    for (int i = 0; i < graphs.GraphCount(); ++i)
+        EXPECT_EQ(graphs.Graphs(i)->Elevation, double(graphs.Graphs(i)->OrigElevation));
 }
 
 TEST(GraphsChart, OldChartStreamsGiveTitlesAxesAndSeries)
