@@ -33,6 +33,8 @@
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvLogChart.h"
+#include "kvGraphs.h"
+#include "kvGraphsUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -430,6 +432,8 @@ void RegisterProgramClasses()
     RegisterLogsKvObjectClasses();
     // The log pictures are painted by the log charts.
     InstallLogChartsUi();
+    RegisterGraphsKvObjectClasses();
+    InstallGraphsUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {

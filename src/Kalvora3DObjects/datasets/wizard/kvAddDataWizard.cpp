@@ -1082,10 +1082,12 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
     case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, QStringLiteral("1D geophysical models"));
     case Ot::otTDV: return needs("TekKvTDVModels", TekKvDatasetType::dstTDV, QStringLiteral("2D geophysical models"));
     case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, QStringLiteral("Well logs"));
-    // Graphs of table columns: the graphs object is not in this program yet.
-    // Their pages (XYZ Points titled "Graphs", Graph Values) and creator
-    // belong here once it is, as for the kinds above.
-    case Ot::otGraphs: return QStringLiteral("Graph objects are not available in this version");
+    // Graphs of table columns: the wizard's pages (XYZ Points titled
+    // "Graphs", Graph Values) and creator are not built yet; the object is
+    // made with New Object.
+    case Ot::otGraphs:
+        return QStringLiteral(
+            "The wizard's graph pages are not available in this version: make graphs with New Object, \"Graphs\"");
     case Ot::otGrid3D: return needs("TekKvGrid3D", TekKvDatasetType::dstGrid3D, QStringLiteral("3D grids"));
     case Ot::otSegy:
         if (!SegyProfileMaker() || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstSegy))

@@ -1,0 +1,137 @@
+// The graphs' chart drawn by the program's chart: X-Y curves in the order of
+// the rows (a date X axis for day numbers), dotted grids, the legend at the
+// top, and the margins of the plotting area measured after the layout.
+#include "kvGraphs.h"
+#include "kvGraphsEditor.h"
+#include "kvGraphsUi.h"
+
+#include "qmCustomChart.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+// Day numbers (days since 1899-12-30) as the date axis' seconds since 1970.
+double DaysToKey(double ADays)
+{
+    return (ADays - 25569.0) * 86400.0;
+}
+
+QCPScatterStyle LeftTriangle(const QColor &AColor, int ASize)
+{
+    QPainterPath path;
+    const double r = ASize / 2.0;
+    path.moveTo(-r, 0);
+    path.lineTo(r, -r);
+    path.lineTo(r, r);
+    path.closeSubpath();
+    QCPScatterStyle s(path, QPen(AColor), QBrush(AColor), ASize);
+    return s;
+}
+
+void SetUpAxis(QCPAxis *AAxis, const TekKvGraphChartAxis &ADef, double ALo, double AHi, bool AHasData)
+{
+    AAxis->setLabel(ADef.Title);
+    QPen grid(QColor(128, 128, 128));
+    grid.setStyle(Qt::DotLine);
+    AAxis->grid()->setPen(grid);
+    AAxis->grid()->setVisible(true);
+    QFont f = AAxis->tickLabelFont();
+    f.setPointSize(7);
+    AAxis->setTickLabelFont(f);
+    if (!ADef.Automatic && ADef.Minimum < ADef.Maximum)
+        AAxis->setRange(ADef.Minimum, ADef.Maximum);
+    else if (AHasData) {
+        if (ALo < AHi)
+            AAxis->setRange(ALo, AHi);
+        else
+            AAxis->setRange(ALo - 1, ALo + 1);
+    } else
+        AAxis->setRange(0, 1);
+}
+
+} // namespace
+
+void PaintGraphChart(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMarginTop, int &AMarginBot)
+{
+    AMarginTop = AMarginBot = 0;
+    const int w = ABitmap.width(), h = ABitmap.height();
+    if (w <= 0 || h <= 0)
+        return;
+    TqmCustomChart c;
+    c.setAttribute(Qt::WA_DontShowOnScreen);
+    c.resize(w, h);
+    c.SetMargins(0, 0, 0, 0);
+    c.setBackground(QBrush(AChart.Color));
+    c.axisRect()->setBackground(QBrush(AChart.Color));
+    c.Title()->setText(AChart.Title);
+    QFont tf = c.Title()->font();
+    tf.setPointSize(std::max(1, AChart.TitleFontSize));
+    c.Title()->setFont(tf);
+    c.Title()->setTextColor(Qt::black);
+    c.legend->setVisible(AChart.LegendVisible);
+    c.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
+    QFont lf = c.legend->font();
+    lf.setPointSize(7);
+    c.legend->setFont(lf);
+
+    bool dates = false, hasData = false;
+    double xlo = 1e100, xhi = -1e100, ylo = 1e100, yhi = -1e100;
+    for (const TekKvGraphChartSeries &s : AChart.Series) {
+        dates = dates || s.XDateTime;
+        if (s.Placeholder)
+            continue;
+        auto *curve = new QCPCurve(c.xAxis, c.yAxis);
+        curve->setName(s.Title);
+        curve->setPen(QPen(s.Color.isValid() ? s.Color : QColor(Qt::blue), 1));
+        if (s.Pointer)
+            curve->setScatterStyle(LeftTriangle(s.Color.isValid() ? s.Color : QColor(Qt::blue), s.PointerSize));
+        QVector<double> keys, values;
+        keys.reserve(int(s.Points.size()));
+        values.reserve(int(s.Points.size()));
+        for (const TekKvGraphValue &v : s.Points) {
+            keys << (s.XDateTime ? DaysToKey(v.X) : v.X);
+            values << v.Y;
+            xlo = std::min(xlo, v.X);
+            xhi = std::max(xhi, v.X);
+            ylo = std::min(ylo, v.Y);
+            yhi = std::max(yhi, v.Y);
+            hasData = true;
+        }
+        curve->setData(keys, values);
+        if (!s.ShowInLegend)
+            curve->removeFromLegend();
+    }
+    TekKvGraphChartAxis bottom = AChart.BottomAxis;
+    if (dates) {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeSpec(Qt::UTC);
+        ticker->setDateTimeFormat(QStringLiteral("dd.MM.yyyy"));
+        c.xAxis->setTicker(ticker);
+        bottom.Minimum = DaysToKey(bottom.Minimum);
+        bottom.Maximum = DaysToKey(bottom.Maximum);
+        xlo = DaysToKey(xlo);
+        xhi = DaysToKey(xhi);
+    }
+    SetUpAxis(c.xAxis, bottom, xlo, xhi, hasData);
+    SetUpAxis(c.yAxis, AChart.LeftAxis, ylo, yhi, hasData);
+    c.plotLayout()->setMargins(QMargins(1, 2, 5, 2));
+    c.replot(QCustomPlot::rpImmediateRefresh);
+    const QPixmap picture = c.toPixmap(w, h, 1.0);
+    {
+        QPainter p(&ABitmap);
+        p.drawPixmap(0, 0, picture);
+    }
+    const QRect plot = c.axisRect()->rect();
+    AMarginTop = plot.top();
+    AMarginBot = h - (plot.top() + plot.height());
+}
+
+void InstallGraphsUi()
+{
+    TekKvGraphs::ChartPainter() = &PaintGraphChart;
+    InstallGraphsEditor();
+}

@@ -1,0 +1,170 @@
+// Graphs in the program: "Graphs" of New Object makes a graphs object, its
+// properties command opens the graphs form, and choosing the measurement
+// table there and a Y field in the graph editor shows one graph per station
+// with the points the sqlite3 program counts; the Add Data wizard's maker
+// gives the same.
+#include "GraphsFixture.h"
+
+#include "kvAppDialogs.h"
+#include "kvCacheManager.h"
+#include "kvDatasetFrames.h"
+#include "kvGraphs.h"
+#include "kvGraphsEditor.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvMainForm.h"
+#include "kvProgramClasses.h"
+#include "kvUserQuestion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int PointCount(const TekKvGraphs &AGraphs)
+{
+    int n = 0;
+    for (int i = 0; i < AGraphs.GraphCount(); ++i)
+        for (const TekKvGraphValues &s : AGraphs.Graphs(i)->GraphValuesList)
+            n += s.Count();
+    return n;
+}
+
+} // namespace
+
+TEST(GraphsProgram, NewObjectGraphsMakesTheObjectAndItsFormsReadTheTable)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    const QString db = tempRoot.filePath(QStringLiteral("meas.sqlite"));
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+        TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
+        ASSERT_NE(group, nullptr);
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->SelectNode(group->TreeNode());
+        QAction *create = main.findChild<QAction *>(QStringLiteral("aKvObjectsNewGraphs"));
+        ASSERT_NE(create, nullptr);
+        main.EnableDisable(true);
+        ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        create->trigger();
+        const auto all = TekKalvoraManager::GetKvObjectsOf<TekKvGraphs>();
+        ASSERT_EQ(all.size(), 1u) << asked.join(QLatin1Char('|')).toStdString();
+        TekKvGraphs *o = all[0];
+        EXPECT_EQ(o->DisplayName(), QStringLiteral("New Graphs"));
+        EXPECT_TRUE(o->ChartIsEmpty());
+        o->CacheManager()->SetCacheFolder(tempRoot.path());
+        o->CloseEditor();
+
+        tree->SelectNode(o->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        QPointer<TfKvGraphsEditor> form = dynamic_cast<TfKvGraphsEditor *>(o->Editor());
+        ASSERT_FALSE(form.isNull()) << "the graphs form";
+        EXPECT_EQ(form->KvGraphs(), o);
+
+        // Without a dataset the form says so.
+        asked.clear();
+        form->bRefreshData->click();
+        EXPECT_EQ(asked, QStringList({"Dataset is not selected"}));
+
+        QComboBox *c = form->frDataset->cbDataset;
+        c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+        form->bApply->click();
+        EXPECT_EQ(o->DatasetName(), QStringLiteral("Meas"));
+
+        // The graph editor: X "t", then "Add" on the row of "temp", OK.
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            auto *e = dynamic_cast<TfKvGraphsChartsEditor *>(QApplication::activeModalWidget());
+            if (!e)
+                return;
+            edited = true;
+            const int row = int(o->FieldNames.indexOf(QStringLiteral("temp")));
+            asked.clear();
+            e->ToggleSeries(row);
+            EXPECT_EQ(asked, QStringList({"Select X value first"}));
+            EXPECT_FALSE(o->KvGraphChart().SeriesExists(QStringLiteral("temp")));
+            e->cbXValue->setCurrentIndex(e->cbXValue->findText(QStringLiteral("t")));
+            emit e->sgSeries->cellClicked(row, 1);
+            EXPECT_EQ(e->sgSeries->item(row, 1)->text(), QStringLiteral("Remove"));
+            EXPECT_EQ(e->cbPreviewID->count(), 3);
+            e->bOK->click();
+        });
+        form->bChartSetup->click();
+        ASSERT_TRUE(edited) << "the graph editor was shown";
+        EXPECT_EQ(o->FieldNameX, QStringLiteral("t"));
+        ASSERT_TRUE(o->KvGraphChart().SeriesExists(QStringLiteral("temp")));
+
+        const QString positioned = QStringLiteral("id <> '' AND x IS NOT NULL AND y IS NOT NULL AND z IS NOT NULL");
+        const QStringList stations = graphsfixture::Sqlite(
+            db, QStringLiteral("SELECT count(DISTINCT id) FROM MEAS WHERE %1 AND t IS NOT NULL AND temp IS NOT NULL;")
+                    .arg(positioned));
+        const QStringList points = graphsfixture::Sqlite(
+            db, QStringLiteral("SELECT count(*) FROM MEAS WHERE %1 AND t IS NOT NULL AND temp IS NOT NULL;")
+                    .arg(positioned));
+        ASSERT_EQ(stations.size(), 1);
+        EXPECT_EQ(o->GraphCount(), stations[0].toInt()) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(PointCount(*o), points[0].toInt());
+
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull()) << "OK closes the form";
+
+        // The wizard's maker: the same graphs from the dataset and fields.
+        TekKvGraphs *made = CreateGraphsObject(group, QStringLiteral("Meas"), QStringLiteral("Stations"),
+                                               QStringLiteral("t"), false, {QStringLiteral("temp")});
+        ASSERT_NE(made, nullptr);
+        made->CacheManager()->SetCacheFolder(tempRoot.path());
+        EXPECT_EQ(made->DisplayName(), QStringLiteral("Stations"));
+        EXPECT_TRUE(made->FieldNames.contains(QStringLiteral("temp")));
+        ASSERT_TRUE(made->RefreshData());
+        EXPECT_EQ(made->GraphCount(), o->GraphCount());
+        EXPECT_EQ(PointCount(*made), PointCount(*o));
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
