@@ -224,8 +224,11 @@ void TfKvGridEditorForm::BuildActions()
         EnableDisable();
     });
     connect(aEditApply, &QAction::triggered, this, [this] {
-        if (FGridObject)
+        if (FGridObject) {
             FGridObject->EditApply();
+            if (GridEditorAppliedPolygonListener())
+                GridEditorAppliedPolygonListener()(&SharedDigiCoords().Coords());
+        }
         EnableDisable();
     });
     connect(aSettingsSave, &QAction::triggered, this, [this] { SaveSettingsToFile(); });
@@ -1264,6 +1267,12 @@ TGridEditorSelectionFills &GridEditorSelectionFills()
 {
     static TGridEditorSelectionFills fills;
     return fills;
+}
+
+std::function<void(const TqmCoords *ACoords)> &GridEditorAppliedPolygonListener()
+{
+    static std::function<void(const TqmCoords *)> listener;
+    return listener;
 }
 
 TGridOperationDialog &GridOperationDialog()

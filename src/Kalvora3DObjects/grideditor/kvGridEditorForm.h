@@ -32,6 +32,7 @@ class QToolBar;
 class TGrid;
 class TekKvObject;
 class TekKvSurface;
+class TqmCoords;
 
 // Moves the map layers of a 3D grid object to the slice at an elevation; the
 // maps install it. "Link Map Layer Slices" calls it for every 3D grid.
@@ -51,6 +52,10 @@ struct TGridEditorSelectionFills
     bool Grid3D = false;   // "3D Grid"
 };
 TGridEditorSelectionFills &GridEditorSelectionFills();
+
+// Keeps a copy of the digitized polygon after each Apply Edit for the map
+// windows (the maps install it).
+std::function<void(const TqmCoords *ACoords)> &GridEditorAppliedPolygonListener();
 
 // Told when the Set Value symbol of a discrete 3D grid session is chosen in
 // the window, so that the linked-grids window selects it too.

@@ -127,6 +127,7 @@ protected:
         SharedDigiCoords().Clear();
         GridEditorSelectionFills() = {};
         GridEditorSymbolListener() = nullptr;
+        GridEditorAppliedPolygonListener() = nullptr;
         SettleEvents();
     }
     QTemporaryDir Temp;
@@ -171,6 +172,14 @@ TEST_F(GridEditorSelection, MapPolygonClicksReachThePreviewInOrder)
         EXPECT_EQ(grid.Geometries.back(), TekGridEditGeometry::gegPolyHori);
         EXPECT_EQ(grid.Polygons.back(), std::vector<XY>(clicks.begin(), clicks.begin() + long(n) + 1));
     }
+    // Apply Edit keeps the polygon for the map windows.
+    std::vector<XY> kept;
+    GridEditorAppliedPolygonListener() = [&](const TqmCoords *ACoords) {
+        for (int i = 0; i < ACoords->Count(); ++i)
+            kept.emplace_back((*ACoords)[i]->Easting(), (*ACoords)[i]->Northing());
+    };
+    form.aEditApply->trigger();
+    EXPECT_EQ(kept, clicks);
     SetActiveTool(TekKvToolType::ttDefault);
     SettleEvents();
     // Back at the pointer the last shape returns and the polygon entry goes.
