@@ -1,4 +1,5 @@
 #include "kvGridEditor.h"
+#include "kvGridEditorFills.h"
 #include "scene/kvGLMaterial.h"
 
 #include "kvKalvoraGlobal.h"
@@ -451,7 +452,8 @@ void TekKvGridEditor::FillEditNodeChanges(const TGrid &AGrid, const TekGridEdito
         || geo == TekGridEditGeometry::geg3DGrid) {
         if (!FOnOffGridFilled && FOnOffGrid)
             FOnOffGrid->Fill(0);
-        return; // selection fills are not part of the shape engine
+        FillSelection(AGrid, ASettings, AEditNodeChanges); // kvGridEditorFills.cpp
+        return;
     }
 
     // ---- the shape ----
@@ -774,4 +776,73 @@ bool TekKvGridEditor::ApplyEditNodeChanges(TGrid &AGrid, std::unique_ptr<TekGrid
     if (AAddToLog && ALog)
         ALog->AddGridEntry(std::move(ASettings), std::move(AEditNodeChanges), AUndoing, ARedoing);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The node filter and change maker of the selection fills.
+
+struct TekGridEditNodeSinkData
+{
+    TFillContext C;
+};
+
+TekGridEditNodeSink::TekGridEditNodeSink(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
+                                         const TGrid *AOrigGrid)
+    : FData(std::make_unique<TekGridEditNodeSinkData>())
+{
+    TFillContext &C = FData->C;
+    C.Grid = &AGrid;
+    C.Orig = AOrigGrid;
+    C.S = &ASettings;
+    C.ThreeD = AGrid.Is3D();
+    C.BlankValue = AGrid.BlankValue();
+    auto region = [](TekKvObject *o, const IekGridEditRegion *&r, bool &missing) {
+        r = o ? dynamic_cast<const IekGridEditRegion *>(o) : nullptr;
+        missing = o && !r;
+    };
+    auto surface = [](TekKvObject *o, const IekGridEditSurface *&r, bool &missing) {
+        r = o ? dynamic_cast<const IekGridEditSurface *>(o) : nullptr;
+        missing = o && !r;
+    };
+    region(ASettings.RegionInside, C.RegionInside, C.RegionInsideMissing);
+    region(ASettings.RegionOutside, C.RegionOutside, C.RegionOutsideMissing);
+    surface(ASettings.SurfaceAbove, C.SurfaceAbove, C.SurfaceAboveMissing);
+    surface(ASettings.SurfaceBelow, C.SurfaceBelow, C.SurfaceBelowMissing);
+    if (TekKalvoraSettings *ps = ProjectSettings()) {
+        C.FalseEasting = ps->FalseEasting();
+        C.FalseNorthing = ps->FalseNorthing();
+        C.VerticalScale = ps->VerticalScale();
+    }
+}
+
+TekGridEditNodeSink::~TekGridEditNodeSink() = default;
+
+bool TekGridEditNodeSink::NodeWithinLimits(double AX, double AY, double AZ, double AValue) const
+{
+    return ::NodeWithinLimits(FData->C, AX, AY, AZ, AValue);
+}
+
+void TekGridEditNodeSink::MakeNodeChange(TekEditNodeChange &AChange, int AIX, int AIY, int AIZ, double AX, double AY,
+                                         double AZ, double AValue, double ADX, double ADY, double ADZ, double AD,
+                                         double AV0, double AF) const
+{
+    const TFillContext &C = FData->C;
+    AChange.NodeIndexX = AIX;
+    AChange.NodeIndexY = AIY;
+    AChange.NodeIndexZ = AIZ;
+    AChange.NodeX = AX;
+    AChange.NodeY = AY;
+    AChange.NodeZ = AZ;
+    AChange.NodeGLX = AX - C.FalseEasting;
+    AChange.NodeGLY = AZ * C.VerticalScale;
+    AChange.NodeGLZ = C.FalseNorthing - AY;
+    ComputeNodeChange(C, AChange, AValue, AIX, AIY, AIZ, ADX, ADY, ADZ, AD, AV0, AF);
+    if (!C.ThreeD) {
+        AChange.NodeZPreview = AChange.FromBlank ? AChange.Change : (AChange.ToBlank ? AZ : AZ + AChange.Change);
+        AChange.NodeGLYPreview = AChange.NodeZPreview * C.VerticalScale;
+    } else {
+        AChange.NodeZPreview = 0;
+        AChange.NodeGLYPreview = 0;
+    }
+    AChange.NodeValue = AValue;
 }

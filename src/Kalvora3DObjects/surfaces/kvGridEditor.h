@@ -22,6 +22,7 @@ class QObject;
 class TGrid;
 class TGLMaterial;
 class TekKvObject;
+struct TekMultiBlendRun;
 
 // Receives the applied edits that go into the edit log (the edit session
 // manager's current log session). Takes ownership of settings and changes.
@@ -168,6 +169,7 @@ public:
     bool OnOffGridFilled() const { return FOnOffGridFilled; }
     void SetOnOffGridFilled(bool AValue) { FOnOffGridFilled = AValue; }
     int SampleFactor() const { return FSampleFactor; }
+    void SetSampleFactor(int AValue) { FSampleFactor = AValue; }
 
     void InitShadowGrids(const TGrid &AGrid);
     void UpdateOrigGrid(const TGrid &AGrid);
@@ -189,11 +191,32 @@ public:
                               std::unique_ptr<TekEditNodeChanges> AEditNodeChanges, bool AUndoing, bool ARedoing,
                               bool AAddToLog, IekGridEditLog *ALog = nullptr);
 
+    // Blend Multiple (kvGridEditorFills*.cpp): asks for the run parameters
+    // (false and an empty list when cancelled), marks the nodes of every
+    // blend row with the vector fill and blends the rows' features into the
+    // nodes on worker threads. The second form runs with given parameters.
+    bool BlendMultiFillEditNodeChanges(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
+                                       TekEditNodeChanges &AEditNodeChanges);
+    void BlendMultiFillEditNodeChanges(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
+                                       TekEditNodeChanges &AEditNodeChanges, const TekMultiBlendRun &ARun);
+
     // The centre node of a position on an axis: the nearest node (rounded).
     static int CenterIndex(double ACenter, double AMin, double ASpacing);
     static bool EdgeNodeEditable(const TGrid &AGrid, const TekEditNodeChange &AChange);
 
 private:
+    // The selection fills (polygons, eye dropper, vector theme, 3D grid).
+    void FillSelection(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
+                       TekEditNodeChanges &AEditNodeChanges);
+    void FillVector(const TGrid &AGrid, const TekGridEditorSettings &ASettings, TekEditNodeChanges &AEditNodeChanges);
+    void FillPolyHori(const TGrid &AGrid, const TekGridEditorSettings &ASettings, TekEditNodeChanges &AEditNodeChanges);
+    void FillPolyVert(const TGrid &AGrid, const TekGridEditorSettings &ASettings, TekEditNodeChanges &AEditNodeChanges);
+    void FillEyeDropper(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
+                        TekEditNodeChanges &AEditNodeChanges);
+    void Fill3DGrid(const TGrid &AGrid, const TekGridEditorSettings &ASettings, TekEditNodeChanges &AEditNodeChanges);
+    // Makes the on/off grid when it is missing or has another geometry.
+    TGrid &EnsureOnOffGrid(const TGrid &AGrid);
+
     std::unique_ptr<TGrid> FOrigGrid;
     std::unique_ptr<TGrid> FOnOffGrid;
     std::vector<TekKvObject *> FLinkedGrids;

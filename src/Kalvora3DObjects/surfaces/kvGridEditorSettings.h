@@ -68,7 +68,8 @@ public:
 class TekKvGrid3DEyeDropSettings
 {
 public:
-    int EyeDropMode = 1; // gedmAll (0 none, 1 all, 2 region grow)
+    TekKvObject *SrcGrid3D = nullptr; // the picked 3D grid, not owned
+    int EyeDropMode = 1;              // gedmAll (0 none, 1 all, 2 region grow)
     bool UseProfile = true;
     int GrowMode = 0; // face neighbours
     double Value = 0, ValueMin = 0, ValueMax = 0;
