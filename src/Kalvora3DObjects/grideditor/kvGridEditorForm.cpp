@@ -3,7 +3,9 @@
 #include "kvDatasetManager.h"
 #include "kvSource.h"
 #include "kvGridEditorPreviewForm.h"
+#include "kvGridEditorFills.h"
 #include "kvGridEditorSettingsForm.h"
+#include "qmTypes.h"
 
 #include "kvEditor.h"
 #include "kvFormatSettings.h"
@@ -58,10 +60,12 @@ const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
 const QString kNoVectorThemes =
     QStringLiteral("Not available in this version: the program has no vector theme objects to edit with");
 const QString kNoGridOperations = QStringLiteral("Not available in this version: the program has no grid operations");
-const QString kNoPolygonFill =
+const QString kNoMapPolygonFill =
     QStringLiteral("Not available in this version: the grid editor cannot yet select the nodes inside a polygon");
+const QString kNoProfilePolygonFill =
+    QStringLiteral("Not available in this version: the profile windows cannot yet mark the nodes inside their polygon");
 const QString kNoGrid3DFill =
-    QStringLiteral("Not available in this version: the grid editor cannot yet select nodes by another 3D grid");
+    QStringLiteral("Not available in this version: 3D grids cannot yet serve as the selection of another grid");
 
 QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals, double AValue)
 {
@@ -797,8 +801,9 @@ QString TfKvGridEditorForm::GeometryUnavailableReason(TekGridEditGeometry AGeome
 {
     switch (AGeometry) {
     case TekGridEditGeometry::gegVector: return kNoVectorThemes;
-    case TekGridEditGeometry::gegPolyHori:
-    case TekGridEditGeometry::gegPolyVert: return GridEditorSelectionFills().Polygons ? QString() : kNoPolygonFill;
+    case TekGridEditGeometry::gegPolyHori: return GridEditorSelectionFills().MapPolygon ? QString() : kNoMapPolygonFill;
+    case TekGridEditGeometry::gegPolyVert:
+        return GridEditorSelectionFills().ProfilePolygon ? QString() : kNoProfilePolygonFill;
     case TekGridEditGeometry::geg3DGrid: return GridEditorSelectionFills().Grid3D ? QString() : kNoGrid3DFill;
     default: return QString();
     }
@@ -1219,11 +1224,13 @@ void TfKvGridEditorForm::EnableDisable()
     aDigiClear->setEnabled(!SharedDigiCoords().IsEmpty());
     // The map polygon for every grid; the profile polygon and the eye
     // droppers (they pick from 3D grids) for 3D grids only.
-    const QString polygons = GeometryUnavailableReason(TekGridEditGeometry::gegPolyHori);
-    aToolGridPolyHori->setEnabled(FGridObject && polygons.isEmpty());
-    aToolGridPolyHori->setToolTip(polygons.isEmpty() ? aToolGridPolyHori->text() : polygons);
-    aToolGridPolyVert->setEnabled(FGridObject && is3D && polygons.isEmpty());
-    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D : (polygons.isEmpty() ? aToolGridPolyVert->text() : polygons));
+    const QString mapPolygon = GeometryUnavailableReason(TekGridEditGeometry::gegPolyHori);
+    aToolGridPolyHori->setEnabled(FGridObject && mapPolygon.isEmpty());
+    aToolGridPolyHori->setToolTip(mapPolygon.isEmpty() ? aToolGridPolyHori->text() : mapPolygon);
+    const QString profilePolygon = GeometryUnavailableReason(TekGridEditGeometry::gegPolyVert);
+    aToolGridPolyVert->setEnabled(FGridObject && is3D && profilePolygon.isEmpty());
+    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D
+                                        : (profilePolygon.isEmpty() ? aToolGridPolyVert->text() : profilePolygon));
     const bool picks = FGridObject && !FSurface && is3D;
     for (QAction *a : {aToolGridEyeDropper, aToolGridEyeDropperGrid}) {
         a->setEnabled(picks);
@@ -1595,6 +1602,15 @@ void TfKvGridEditorForm::BlendLoad()
 
 void InstallGridEditorForm()
 {
+    // The map polygon is the points digitized in the 3D view, in order.
+    SetGridEditDigitizedPoints([] {
+        std::vector<std::pair<double, double>> points;
+        const TqmCoords &c = SharedDigiCoords().Coords();
+        for (int i = 0; i < c.Count(); ++i)
+            points.emplace_back(c[i]->Easting(), c[i]->Northing());
+        return points;
+    });
+    GridEditorSelectionFills().MapPolygon = true;
     SetGridEditorWindowMaker([](TekKvObject *AObject) -> IekGridEditorWindow * {
         if (!dynamic_cast<IekKvGridObject *>(AObject))
             return nullptr;

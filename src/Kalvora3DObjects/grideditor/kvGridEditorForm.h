@@ -48,8 +48,9 @@ TGridOperationDialog &GridOperationDialog();
 // the reason in their tool tip).
 struct TGridEditorSelectionFills
 {
-    bool Polygons = false; // "Map Polygon" and "Profile Polygon" with their tools
-    bool Grid3D = false;   // "3D Grid"
+    bool MapPolygon = false;     // "Map Polygon" and the Horizontal Polygon Tool
+    bool ProfilePolygon = false; // "Profile Polygon" and the Vertical Polygon Tool
+    bool Grid3D = false;         // "3D Grid"
 };
 TGridEditorSelectionFills &GridEditorSelectionFills();
 

@@ -2,6 +2,7 @@
 // a polygon selection and every click of the map polygon tool refreshes the
 // preview with the clicked polygon; choices the engine cannot fill are
 // disabled with their reasons; a discrete 3D grid shows its symbols.
+#include "GridEditorTestSupport.h"
 #include "TestAnswers.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorForm.h"
@@ -9,6 +10,7 @@
 #include "kvKalvoraTools.h"
 #include "kvKalvoraViewer.h"
 #include "kvObject.h"
+#include "kvSurface.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
 
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -140,7 +143,7 @@ using namespace selectiontest;
 
 TEST_F(GridEditorSelection, MapPolygonClicksReachThePreviewInOrder)
 {
-    GridEditorSelectionFills().Polygons = true;
+    GridEditorSelectionFills().MapPolygon = true;
     SelectionGrid grid(1, TGridValueType::gvtDouble);
     grid.Settings.Geometry = TekGridEditGeometry::gegRectangle;
     TfKvGridEditorForm form;
@@ -190,7 +193,7 @@ TEST_F(GridEditorSelection, MapPolygonClicksReachThePreviewInOrder)
 
 TEST_F(GridEditorSelection, ChoosingAPolygonEntryActivatesItsTool)
 {
-    GridEditorSelectionFills().Polygons = true;
+    GridEditorSelectionFills() = {true, true, false};
     SelectionGrid grid(10, TGridValueType::gvtSingle);
     TfKvGridEditorForm form;
     form.SetEditedObject(&grid);
@@ -222,10 +225,12 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
                            QStringLiteral("Eye Dropper"), QStringLiteral("Vector Theme"), QStringLiteral("3D Grid")}));
     const QString polygonReason =
         QStringLiteral("Not available in this version: the grid editor cannot yet select the nodes inside a polygon");
+    const QString profileReason = QStringLiteral(
+        "Not available in this version: the profile windows cannot yet mark the nodes inside their polygon");
     const QString vectorReason =
         QStringLiteral("Not available in this version: the program has no vector theme objects to edit with");
     const QString gridReason =
-        QStringLiteral("Not available in this version: the grid editor cannot yet select nodes by another 3D grid");
+        QStringLiteral("Not available in this version: 3D grids cannot yet serve as the selection of another grid");
     const QString only3D = QStringLiteral("Only for 3D grids");
     struct TEntry
     {
@@ -234,7 +239,7 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
     };
     const TEntry entries[] = {{"Box", QString()},
                               {"Eye Dropper", QString()},
-                              {"Profile Polygon", polygonReason},
+                              {"Profile Polygon", profileReason},
                               {"Map Polygon", polygonReason},
                               {"Vector Theme", vectorReason},
                               {"3D Grid", gridReason}};
@@ -249,7 +254,7 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
     };
     const TCommand commands[] = {
         {"3D map polygon tool", form3D.aToolGridPolyHori, false, polygonReason},
-        {"3D profile polygon tool", form3D.aToolGridPolyVert, false, polygonReason},
+        {"3D profile polygon tool", form3D.aToolGridPolyVert, false, profileReason},
         {"3D pick value tool", form3D.aToolGridEyeDropper, true, form3D.aToolGridEyeDropper->text()},
         {"3D grid operation", form3D.aEditGridOperation, false,
          QStringLiteral("Not available in this version: the program has no grid operations")},
@@ -268,10 +273,12 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
     form3D.InitControls(grid3D.Settings);
     EXPECT_EQ(form3D.cbGeometry->currentText(), QStringLiteral("Ellipsoid"));
     // With the polygon fill the polygon tools are offered.
-    GridEditorSelectionFills().Polygons = true;
+    GridEditorSelectionFills().MapPolygon = true;
     form3D.InitControls(grid3D.Settings);
     EXPECT_EQ(ComboEntryReason(form3D.cbGeometry, QStringLiteral("Map Polygon")), QString());
-    EXPECT_TRUE(form3D.aToolGridPolyVert->isEnabled());
+    EXPECT_EQ(ComboEntryReason(form3D.cbGeometry, QStringLiteral("Profile Polygon")), profileReason);
+    EXPECT_TRUE(form3D.aToolGridPolyHori->isEnabled());
+    EXPECT_FALSE(form3D.aToolGridPolyVert->isEnabled());
 }
 
 TEST_F(GridEditorSelection, DiscreteGridShowsItsSymbols)
@@ -315,4 +322,56 @@ TEST_F(GridEditorSelection, DiscreteGridShowsItsSymbols)
     EXPECT_EQ(form.cbSymbol->count(), 0);
     EXPECT_EQ(form.seSetValue->decimals(), 2);
     EXPECT_FALSE(form.cbSymbol->isEnabled());
+}
+
+namespace selectiontest {
+
+// Crossing-number test of a point against a closed polygon.
+bool InsidePolygon(const std::vector<XY> &APolygon, double AX, double AY)
+{
+    bool inside = false;
+    for (size_t i = 0, j = APolygon.size() - 1; i < APolygon.size(); j = i++) {
+        const auto [xi, yi] = APolygon[i];
+        const auto [xj, yj] = APolygon[j];
+        if ((yi > AY) != (yj > AY) && AX < (xj - xi) * (AY - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+} // namespace selectiontest
+
+TEST_F(GridEditorSelection, SurfaceMapPolygonSetsExactlyTheNodesInside)
+{
+    InstallGridEditorForm();
+    TekKvSurface surface;
+    surface.SetGrid(RampGrid()); // 50 x 50 nodes from (1000, 2000), spacing 10
+    QPointer<QObject> window = surface.ShowEditorForm();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(window.data());
+    ASSERT_NE(form, nullptr);
+    form->cbAlgorithm->setCurrentText("Set Value");
+    form->seSetValue->setValue(7.25);
+    form->rbOverwriteAll->click();
+    ASSERT_TRUE(form->aToolGridPolyHori->isEnabled());
+    form->aToolGridPolyHori->trigger();
+    SettleEvents();
+    ASSERT_EQ(form->cbGeometry->currentText(), QStringLiteral("Map Polygon"));
+    // A concave polygon clicked in the 3D view (corners off the nodes).
+    const std::vector<XY> clicks = {
+        {1103.3, 2101.7}, {1301.1, 2124.2}, {1207.7, 2203.9}, {1296.6, 2352.2}, {1151.4, 2301.3}};
+    for (const XY &c : clicks)
+        TekKalvoraViewerServices::Instance().AddToolPoint(TekKvToolType::ttGridPolyHori, c.first, c.second, 0);
+    SettleEvents();
+    surface.EditApply();
+    int inside = 0, wrong = 0;
+    for (int j = 0; j < 50; ++j)
+        for (int i = 0; i < 50; ++i) {
+            const bool in = InsidePolygon(clicks, 1000 + 10.0 * i, 2000 + 10.0 * j);
+            inside += in;
+            wrong += surface.Grid()->GetValue(i, j) != (in ? 7.25 : 100.0 + i);
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(wrong, 0);
+    surface.StopEditing();
+    SetGridEditorWindowMaker(nullptr);
 }
