@@ -17,6 +17,7 @@
 #include "kvGLWrappers.h"
 #include "kvGrid3DMesh.h"
 #include "kvGridEditor.h"
+#include "kvGridEditorFills.h"
 #include "kvGridEditorSettings.h"
 #include "kvObject.h"
 #include "qmColorScale.h"
@@ -190,7 +191,10 @@ public:
 
 // ---------------------------------------------------------------- the object
 
-class TekKvGrid3D : public TekKvObject, public IekKvGridObject, public IekLinkedGridObject
+class TekKvGrid3D : public TekKvObject,
+                    public IekKvGridObject,
+                    public IekLinkedGridObject,
+                    public IekGridEditSourceGrid3D
 {
 public:
     explicit TekKvGrid3D(TComponent *AOwner = nullptr);
@@ -296,7 +300,9 @@ public:
     // value limits. (A name of its own: as an overload of the rule above, a
     // value limit would silently convert to a bool switch.)
     bool NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
-                               double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const;
+                               double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const override;
+    // As the source of the grid editor's 3D-grid and eye-dropper selections.
+    const TGrid *EditSourceGrid() const override { return FGrid.get(); }
     // Resolves the limiting region, surfaces and profile by GUID and name.
     void UpdateLimitObjects();
     TekKvFenceRegion *LimitRegion() const { return FLimitRegion; }

@@ -188,3 +188,52 @@ TEST(Grid3DGridOperation, LinkedMapSlicesFollowTheElevationBoundaries)
     expectMoves(-89, "bottom changed");
     GridEditorElevationListener() = previous;
 }
+
+TEST(Grid3DGridOperation, GridShapeEditsWhereTheSourceGridIsBelowTheLimit)
+{
+    TProject p;
+    InstallGridEditorForm();
+    InstallGrid3DEditWindows();
+    const QString fa = p.Dir.filePath(QStringLiteral("a.grd3")), fb = p.Dir.filePath(QStringLiteral("b.grd3"));
+    FillGrid()->SaveGRD3Binary(fa);
+    MakeGrid(12, 8, 10, [](int i, int j, int k) { return double(i + j + k); })->SaveGRD3Binary(fb);
+    TekKvGrid3D *a = CreateGrid3DFromGridFile(fa, QStringLiteral("Units"));
+    TekKvGrid3D *b = CreateGrid3DFromGridFile(fb, QStringLiteral("Source"));
+    ASSERT_TRUE(a && b);
+    AddFillSymbols(*a->Symbols());
+    a->StartEditing();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(a->ShowEditorForm());
+    ASSERT_NE(form, nullptr);
+    const int entry = form->cbGeometry->findText(QStringLiteral("3D Grid"));
+    ASSERT_GE(entry, 0);
+    form->cbGeometry->setCurrentIndex(entry);
+    form->cbGrid3D->setCurrentIndex(form->cbGrid3D->findText(QStringLiteral("Source")));
+    form->cbUpperLimit->setChecked(true);
+    form->seUpperLimit->setValue(10);
+    form->cbLowerLimit->setChecked(false);
+    form->cbAlgorithm->setCurrentText(QStringLiteral("Set Value"));
+    form->rbOverwriteAll->click();
+    form->SelectSymbol(2);
+    ASSERT_TRUE(form->seUpperLimit->isEnabled());
+    ASSERT_FALSE(form->seLowerLimit->isEnabled());
+    a->EditApply();
+    EXPECT_EQ(a->EditSettings()->Grid3DSettings.SrcObject, static_cast<TekKvObject *>(b));
+    int below = 0, wrong = 0;
+    const TGrid &g = *a->Grid();
+    for (int k = 0; k < g.NumNodesZ(); ++k)
+        for (int j = 0; j < g.NumNodesY(); ++j)
+            for (int i = 0; i < g.NumNodesX(); ++i) {
+                const bool in = i + j + k < 10; // strictly below the upper limit
+                below += in;
+                wrong += g.GetValue(i, j, k) != (in ? 2.0 : kOldValue);
+            }
+    EXPECT_GT(below, 50);
+    EXPECT_EQ(wrong, 0);
+    a->StopEditing();
+    SetGridEditorWindowMaker(nullptr);
+    TekKvGrid3D::SetLinkedWindowMaker(nullptr);
+    TekKvGrid3D::SetNodePickDialog(nullptr);
+    GridOperationDialog() = nullptr;
+    GridEditorSymbolListener() = nullptr;
+    GridEditorSelectionFills() = {};
+}

@@ -71,4 +71,6 @@ void InstallGrid3DEditWindows()
                 w->SelectSymbol(ASymbol);
     };
     InstallGridOperationDialog();
+    // 3D grids serve as the source of the "3D Grid" selection.
+    GridEditorSelectionFills().Grid3D = true;
 }
