@@ -1399,7 +1399,9 @@ void TfKvGridEditorForm::ToolChanged(TekKvToolType ATool)
         const TekGridEditGeometry g = ATool == TekKvToolType::ttGridPolyHori   ? TekGridEditGeometry::gegPolyHori
                                       : ATool == TekKvToolType::ttGridPolyVert ? TekGridEditGeometry::gegPolyVert
                                                                                : TekGridEditGeometry::gegEyeDropper;
-        if (FEditSettings && GeometryUnavailableReason(g).isEmpty()) {
+        // The profile polygon and the picked nodes select in 3D grids only.
+        const bool fits = Is3D() || g == TekGridEditGeometry::gegPolyHori;
+        if (FEditSettings && fits && GeometryUnavailableReason(g).isEmpty()) {
             if (FEditSettings->Geometry != g)
                 ReadControls(*FEditSettings);
             FEditSettings->Geometry = g;

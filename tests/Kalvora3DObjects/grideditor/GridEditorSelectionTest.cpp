@@ -152,6 +152,12 @@ TEST_F(GridEditorSelection, MapPolygonClicksReachThePreviewInOrder)
     SettleEvents();
     EXPECT_EQ(ComboItems(form.cbGeometry), (QStringList{QStringLiteral("Ellipsis"), QStringLiteral("Rectangle")}));
     ASSERT_TRUE(form.aToolGridPolyHori->isEnabled());
+    // Tools of 3D grids, taken up in another window, leave a 2D edit alone.
+    for (TekKvToolType t : {TekKvToolType::ttGridPolyVert, TekKvToolType::ttGridEyeDropperGrid}) {
+        SetActiveTool(t);
+        SettleEvents();
+        EXPECT_EQ(grid.Settings.Geometry, TekGridEditGeometry::gegRectangle);
+    }
 
     form.aToolGridPolyHori->trigger();
     SettleEvents();
