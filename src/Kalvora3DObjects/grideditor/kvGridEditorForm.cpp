@@ -3,7 +3,9 @@
 #include "kvDatasetManager.h"
 #include "kvSource.h"
 #include "kvGridEditorPreviewForm.h"
+#include "kvGridEditorFills.h"
 #include "kvGridEditorSettingsForm.h"
+#include "qmTypes.h"
 
 #include "kvEditor.h"
 #include "kvFormatSettings.h"
@@ -37,6 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -53,9 +56,16 @@ constexpr unsigned kMsgEditorRefresh = 0x7E9;
 const QString kNone = QStringLiteral("(none)");
 
 const QString kNeedsPreviewWindow = QStringLiteral("Not available in this version: needs the grid tool preview window");
-const QString kNeedsSelection =
-    QStringLiteral("Not available in this version: polygon and pick selections are not part of the grid editor");
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
+const QString kNoVectorThemes =
+    QStringLiteral("Not available in this version: the program has no vector theme objects to edit with");
+const QString kNoGridOperations = QStringLiteral("Not available in this version: the program has no grid operations");
+const QString kNoMapPolygonFill =
+    QStringLiteral("Not available in this version: the grid editor cannot yet select the nodes inside a polygon");
+const QString kNoProfilePolygonFill =
+    QStringLiteral("Not available in this version: the profile windows cannot yet mark the nodes inside their polygon");
+const QString kNoGrid3DFill =
+    QStringLiteral("Not available in this version: 3D grids cannot yet serve as the selection of another grid");
 
 QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals, double AValue)
 {
@@ -81,6 +91,7 @@ void Unavailable(QAction *AAction, const QString &AReason)
 
 const char *const kShapes2D[] = {"Ellipsis", "Rectangle"};
 const char *const kShapes3D[] = {"Ellipsoid", "Cylinder", "Box"};
+const char *const kSelections3D[] = {"Profile Polygon", "Map Polygon", "Eye Dropper", "Vector Theme", "3D Grid"};
 const char *const kAlgorithms[] = {"Set Value",      "Add Value", "Multiply Value", "Blend Value",
                                    "Blend Multiple", "Gaussian",  "Smooth"};
 
@@ -194,16 +205,18 @@ void TfKvGridEditorForm::BuildActions()
         tools->addAction(a);
     }
     aToolNone->setChecked(true);
-    const std::pair<QAction *, TekKvToolType> toolTypes[] = {{aToolDefault, TekKvToolType::ttDefault},
-                                                             {aToolGridMove, TekKvToolType::ttGridMove},
-                                                             {aToolGridMoveApply, TekKvToolType::ttGridMoveApply}};
+    const std::pair<QAction *, TekKvToolType> toolTypes[] = {
+        {aToolDefault, TekKvToolType::ttDefault},
+        {aToolGridMove, TekKvToolType::ttGridMove},
+        {aToolGridMoveApply, TekKvToolType::ttGridMoveApply},
+        {aToolGridPolyHori, TekKvToolType::ttGridPolyHori},
+        {aToolGridPolyVert, TekKvToolType::ttGridPolyVert},
+        {aToolGridEyeDropper, TekKvToolType::ttGridEyeDropper},
+        {aToolGridEyeDropperGrid, TekKvToolType::ttGridEyeDropperGrid}};
     for (const auto &entry : toolTypes) {
         const TekKvToolType t = entry.second;
         connect(entry.first, &QAction::triggered, this, [t] { SetActiveTool(t); });
     }
-    // The polygon and pick selections are not part of this version's editor.
-    for (QAction *a : {aToolGridPolyHori, aToolGridPolyVert, aToolGridEyeDropper, aToolGridEyeDropperGrid})
-        Unavailable(a, kNeedsSelection);
     connect(aEditUndo, &QAction::triggered, this, [this] {
         if (FGridObject && aEditUndo->isEnabled())
             FGridObject->EditUndo();
@@ -215,8 +228,11 @@ void TfKvGridEditorForm::BuildActions()
         EnableDisable();
     });
     connect(aEditApply, &QAction::triggered, this, [this] {
-        if (FGridObject)
+        if (FGridObject) {
             FGridObject->EditApply();
+            if (GridEditorAppliedPolygonListener())
+                GridEditorAppliedPolygonListener()(&SharedDigiCoords().Coords());
+        }
         EnableDisable();
     });
     connect(aSettingsSave, &QAction::triggered, this, [this] { SaveSettingsToFile(); });
@@ -234,6 +250,7 @@ void TfKvGridEditorForm::BuildActions()
     });
     connect(aSettingsPreview, &QAction::triggered, this, [this] { ShowPreviewSettings(); });
     connect(aFileSaveSnapShot, &QAction::triggered, this, [this] { SaveSnapshot(); });
+    connect(aEditGridOperation, &QAction::triggered, this, [this] { GridOperation(); });
     Unavailable(aEditGridOperation, kNeedsGrid3D);
 }
 
@@ -324,8 +341,74 @@ QWidget *TfKvGridEditorForm::BuildToolsPage()
         for (QDoubleSpinBox *e : {seSizeX[i], seSizeY[i], seSizeZ[i]})
             if (e)
                 connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
+        if (i == 4) {
+            bBoxAll = new QPushButton(QStringLiteral("All"), p);
+            f->addRow(bBoxAll);
+            connect(bBoxAll, &QPushButton::clicked, this, [this] { BoxAll(); });
+        }
         pgGeometry->addWidget(p);
     }
+    // The polygon and eye-dropper pages only tell how the tool is used.
+    auto instructions = [this](const QString &AText) {
+        auto *label = new QLabel(AText, pgGeometry);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pgGeometry->addWidget(label);
+        return label;
+    };
+    lbPolyVert = instructions(
+        QStringLiteral("Digitize a polygon in a profile window with the Vertical Polygon Tool. The nodes inside the "
+                       "polygon are edited."));
+    lbPolyHori = instructions(
+        QStringLiteral("Click the corners of a polygon in the 3D view with the Horizontal Polygon Tool. Every node "
+                       "column inside the polygon is edited, within the boundaries."));
+    lbEyeDropper = instructions(
+        QStringLiteral("Click a 3D grid of the same geometry with the Pick Grid Nodes Tool and choose which nodes "
+                       "are picked. The picked nodes are edited."));
+    // Vector theme.
+    auto *vector = new QWidget(pgGeometry);
+    auto *vf = new QFormLayout(vector);
+    cbVectorTheme = new QComboBox(vector);
+    vf->addRow(QStringLiteral("Available Vector Themes:"), cbVectorTheme);
+    rbPipe = new QRadioButton(QStringLiteral("Pipe"), vector);
+    rbBox = new QRadioButton(QStringLiteral("Box"), vector);
+    auto *pipeBox = new QHBoxLayout();
+    pipeBox->addWidget(rbPipe);
+    pipeBox->addWidget(rbBox);
+    vf->addRow(pipeBox);
+    seVectorHoriz = Spin(vector, 0, 1, 1, 0);
+    seVectorUp = Spin(vector, 0, 1, 1, 0);
+    seVectorDown = Spin(vector, 0, 1, 1, 0);
+    lbVectorHoriz = new QLabel(QStringLiteral("Horizontal:"), vector);
+    lbVectorUp = new QLabel(QStringLiteral("Up:"), vector);
+    lbVectorDown = new QLabel(QStringLiteral("Down:"), vector);
+    vf->addRow(lbVectorHoriz, seVectorHoriz);
+    vf->addRow(lbVectorUp, seVectorUp);
+    vf->addRow(lbVectorDown, seVectorDown);
+    cbVectorRel = new QCheckBox(QStringLiteral("Rel"), vector);
+    vf->addRow(cbVectorRel);
+    for (QWidget *w : std::initializer_list<QWidget *>{cbVectorTheme, rbPipe, rbBox, seVectorHoriz, seVectorUp,
+                                                       seVectorDown, cbVectorRel})
+        Unavailable(w, kNoVectorThemes);
+    pgGeometry->addWidget(vector);
+    // 3D grid mask.
+    auto *grid3D = new QWidget(pgGeometry);
+    auto *gf = new QFormLayout(grid3D);
+    cbGrid3D = new QComboBox(grid3D);
+    gf->addRow(QStringLiteral("Available 3D Grids:"), cbGrid3D);
+    cbUpperLimit = new QCheckBox(QStringLiteral("Upper Limit :"), grid3D);
+    cbLowerLimit = new QCheckBox(QStringLiteral("Lower Limit :"), grid3D);
+    cbUpperLimit->setChecked(true);
+    seUpperLimit = Spin(grid3D, -kBig, 1, 6, 0);
+    seLowerLimit = Spin(grid3D, -kBig, 1, 6, 0);
+    gf->addRow(cbUpperLimit, seUpperLimit);
+    gf->addRow(cbLowerLimit, seLowerLimit);
+    for (QCheckBox *c : {cbUpperLimit, cbLowerLimit})
+        connect(c, &QCheckBox::clicked, this, [this] { ValueChanged(); });
+    for (QDoubleSpinBox *e : {seUpperLimit, seLowerLimit})
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
+    connect(cbGrid3D, &QComboBox::currentIndexChanged, this, [this] { GeometryChanged(); });
+    pgGeometry->addWidget(grid3D);
     l->addWidget(pgGeometry, 1);
     connect(cbGeometry, &QComboBox::currentIndexChanged, this, [this] { GeometryChanged(); });
     return page;
@@ -361,10 +444,6 @@ QWidget *TfKvGridEditorForm::BuildPositionPage()
     }
     for (QDoubleSpinBox *e : {seCenterX, seCenterY, seCenterZ})
         connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
-    connect(seCenterZ, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
-        if (Is3D() && GridEditorElevationListener())
-            GridEditorElevationListener()(FEditedObject, AValue);
-    });
     connect(seIncXY, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
         seCenterX->setSingleStep(AValue);
         seCenterY->setSingleStep(AValue);
@@ -445,10 +524,7 @@ QWidget *TfKvGridEditorForm::BuildAlgorithmPage()
             ValueChanged();
         EnableDisable();
     });
-    connect(cbSymbol, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FInitializing && cbSymbol->currentIndex() >= 0)
-            seSetValue->setValue(cbSymbol->currentData().toDouble());
-    });
+    connect(cbSymbol, &QComboBox::currentIndexChanged, this, [this] { SymbolChanged(); });
     pgAlgorithm->addWidget(set);
 
     QRadioButton **values[] = {&rbAddValue, &rbMulValue, &rbBlendValue};
@@ -551,8 +627,14 @@ QWidget *TfKvGridEditorForm::BuildBoundariesPage()
     l->addStretch();
     for (QComboBox *c : {cbRegionInside, cbRegionOutside, cbSurfaceTop, cbSurfaceBottom})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { ValueChanged(); });
-    for (QDoubleSpinBox *e : {seValueAbove, seValueBelow, seElevationBottom, seElevationTop, seElevationStep})
+    for (QDoubleSpinBox *e : {seValueAbove, seValueBelow, seElevationStep})
         connect(e, &QDoubleSpinBox::valueChanged, this, [this] { ValueChanged(); });
+    for (QDoubleSpinBox *e : {seElevationBottom, seElevationTop})
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] {
+            if (!FUpdatingSlice)
+                LinkMapLayerSlices();
+            ValueChanged();
+        });
     for (QCheckBox *c : {cbValueAbove, cbValueBelow, cbElevationBottom, cbElevationTop})
         connect(c, &QCheckBox::clicked, this, [this] {
             ValueChanged();
@@ -573,7 +655,7 @@ QWidget *TfKvGridEditorForm::BuildSettingsPage()
     for (QWidget *w : std::initializer_list<QWidget *>{cbLinkSlices, cbShowLinked, cbLog, cbPreview, bToolsMaterial})
         l->addWidget(w);
     l->addStretch();
-    Unavailable(cbLinkSlices, kNeedsGrid3D);
+    connect(cbLinkSlices, &QCheckBox::clicked, this, [this] { LinkMapLayerSlices(); });
     if (!GridPreviewWindowInstalled())
         Unavailable(cbPreview, kNeedsPreviewWindow);
     connect(bToolsMaterial, &QPushButton::clicked, this, [this] { ShowPreviewSettings(); });
@@ -606,9 +688,8 @@ bool TfKvGridEditorForm::Is3D() const
 
 bool TfKvGridEditorForm::IsDiscrete() const
 {
-    // Discrete (symbol) grids are 3D grid objects, which this window does not
-    // edit in this version.
-    return false;
+    // Symbol grids are edited as 3D grid objects (they offer their symbols).
+    return Is3D() && FGrid->Discrete() && dynamic_cast<IekLinkedGridObject *>(FEditedObject) != nullptr;
 }
 
 void TfKvGridEditorForm::SetEditedObject(TekKvObject *AObject)
@@ -627,9 +708,105 @@ void TfKvGridEditorForm::SetEditedObject(TekKvObject *AObject)
     FGrid = FGridObject->EditGrid();
     setWindowTitle(FBaseCaption + QStringLiteral(": ") + AObject->DisplayName());
     SettingsForm->SetEditedObject(AObject);
+    FillSourceCombos();
     if (FEditSettings)
         InitControls(*FEditSettings);
     EnableDisable();
+}
+
+void TfKvGridEditorForm::FillSourceCombos()
+{
+    const bool was = FInitializing;
+    FInitializing = true;
+    cbVectorTheme->clear(); // no vector theme objects exist in this version
+    cbGrid3D->clear();
+    std::vector<TekKvObject *> grids;
+    TekKalvoraManager::GetKvObjects(
+        grids, [](TekKvObject *AObject) { return AObject->ClassName() == QLatin1String("TekKvGrid3D"); });
+    for (TekKvObject *o : grids)
+        cbGrid3D->addItem(o->DisplayName(), QVariant::fromValue<void *>(o));
+    FInitializing = was;
+}
+
+TekKvObject *TfKvGridEditorForm::ObjectOfName(const QString &AClassName, const QString &AName) const
+{
+    std::vector<TekKvObject *> objects;
+    TekKalvoraManager::GetKvObjects(objects, [&](TekKvObject *AObject) {
+        return AObject->ClassName() == AClassName && AObject->DisplayName() == AName;
+    });
+    return objects.empty() ? nullptr : objects.front();
+}
+
+void TfKvGridEditorForm::GridOperation()
+{
+    if (!FEditedObject || !Is3D() || !GridOperationDialog())
+        return;
+    GridOperationDialog()(FEditedObject, this);
+    EnableDisable();
+}
+
+void TfKvGridEditorForm::SelectSymbol(int AValue)
+{
+    const int i = cbSymbol->findData(AValue);
+    if (i < 0)
+        return;
+    if (i == cbSymbol->currentIndex())
+        SymbolChanged();
+    else
+        cbSymbol->setCurrentIndex(i); // runs SymbolChanged
+}
+
+void TfKvGridEditorForm::SymbolChanged()
+{
+    if (cbSymbol->currentIndex() < 0)
+        return;
+    const int value = cbSymbol->currentData().toInt();
+    if (!FInitializing)
+        seSetValue->setValue(value);
+    if (dynamic_cast<IekLinkedGridObject *>(FEditedObject) && GridEditorSymbolListener())
+        GridEditorSymbolListener()(FEditedObject, value);
+}
+
+void TfKvGridEditorForm::LinkMapLayerSlices()
+{
+    if (!cbLinkSlices->isEnabled() || !cbLinkSlices->isChecked() || !GridEditorElevationListener())
+        return;
+    const double elevation = (seElevationTop->value() + seElevationBottom->value()) / 2;
+    std::vector<TekKvObject *> grids;
+    TekKalvoraManager::GetKvObjects(
+        grids, [](TekKvObject *AObject) { return AObject->ClassName() == QLatin1String("TekKvGrid3D"); });
+    for (TekKvObject *g : grids)
+        GridEditorElevationListener()(g, elevation);
+}
+
+void TfKvGridEditorForm::BoxAll()
+{
+    if (!Is3D())
+        return;
+    const TGrid &g = *FGrid;
+    const double w = g.MaxX() - g.MinX(), h = g.MaxY() - g.MinY(), d = g.MaxZ() - g.MinZ();
+    const bool was = FInitializing;
+    FInitializing = true;
+    seCenterX->setValue(g.MinX() + w / 2);
+    seCenterY->setValue(g.MinY() + h / 2);
+    seCenterZ->setValue(g.MinZ() + d / 2);
+    seSizeX[4]->setValue(w + g.NodeSpacingX());
+    seSizeY[4]->setValue(h + g.NodeSpacingY());
+    seSizeZ[4]->setValue(d + g.NodeSpacingZ());
+    FInitializing = was;
+    ValueChanged();
+}
+
+QString TfKvGridEditorForm::GeometryUnavailableReason(TekGridEditGeometry AGeometry)
+{
+    switch (AGeometry) {
+    case TekGridEditGeometry::gegVector: return kNoVectorThemes;
+    case TekGridEditGeometry::gegPolyHori: return GridEditorSelectionFills().MapPolygon ? QString() : kNoMapPolygonFill;
+    case TekGridEditGeometry::gegPolyVert:
+        return GridEditorSelectionFills().ProfilePolygon ? QString() : kNoProfilePolygonFill;
+    case TekGridEditGeometry::geg3DGrid: return GridEditorSelectionFills().Grid3D ? QString() : kNoGrid3DFill;
+    default: return QString();
+    }
 }
 
 void TfKvGridEditorForm::ShowPreviewSettings()
@@ -707,6 +884,11 @@ int TfKvGridEditorForm::GeometryPage(TekGridEditGeometry AGeometry)
     case TekGridEditGeometry::gegEllipsoid: return 2;
     case TekGridEditGeometry::gegCylinder: return 3;
     case TekGridEditGeometry::gegBox: return 4;
+    case TekGridEditGeometry::gegPolyVert: return 5;
+    case TekGridEditGeometry::gegPolyHori: return 6;
+    case TekGridEditGeometry::gegEyeDropper: return 7;
+    case TekGridEditGeometry::gegVector: return 8;
+    case TekGridEditGeometry::geg3DGrid: return 9;
     default: return 0;
     }
 }
@@ -741,18 +923,33 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
     if (cbGeometry->count() > 0 && IsShape(shown))
         FPrevGeometry = shown;
     cbGeometry->clear();
+    auto *items = qobject_cast<QStandardItemModel *>(cbGeometry->model());
+    auto addGeometry = [&](const char *AText) {
+        const QString text = QString::fromLatin1(AText);
+        cbGeometry->addItem(text);
+        const QString why = GeometryUnavailableReason(GeometryOfText(text, is3D));
+        if (!why.isEmpty() && items) {
+            QStandardItem *item = items->item(cbGeometry->count() - 1);
+            item->setEnabled(false);
+            item->setToolTip(why);
+        }
+    };
     if (is3D) {
         for (const char *t : kShapes3D)
-            cbGeometry->addItem(QString::fromLatin1(t));
-        // 3D grid objects take the nodes picked with the eye dropper.
-        if (FGridObject && !FSurface)
-            cbGeometry->addItem(QStringLiteral("Eye Dropper"));
-    } else
+            addGeometry(t);
+        for (const char *t : kSelections3D)
+            addGeometry(t);
+    } else {
         for (const char *t : kShapes2D)
-            cbGeometry->addItem(QString::fromLatin1(t));
+            addGeometry(t);
+        if (S.Geometry == TekGridEditGeometry::gegPolyHori)
+            addGeometry("Map Polygon");
+    }
+    // A geometry this version cannot fill is never shown as chosen.
     int g = -1;
     for (int i = 0; i < cbGeometry->count(); ++i)
-        if (GeometryOfText(cbGeometry->itemText(i), is3D) == S.Geometry)
+        if (GeometryOfText(cbGeometry->itemText(i), is3D) == S.Geometry
+            && GeometryUnavailableReason(S.Geometry).isEmpty())
             g = i;
     cbGeometry->setCurrentIndex(g >= 0 ? g : 0);
     // The controls show full sizes; the settings hold half sizes.
@@ -779,7 +976,38 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
         if (AlgorithmOfText(cbAlgorithm->itemText(i)) == S.Algorithm)
             a = i;
     cbAlgorithm->setCurrentIndex(a);
+    // Vector theme and 3D grid sources: the stored names when they are listed.
+    const TekKvGridVectorSettings &vs = S.VectorSettings;
+    if (cbVectorTheme->currentText() != vs.SrcName && cbVectorTheme->findText(vs.SrcName) >= 0)
+        cbVectorTheme->setCurrentIndex(cbVectorTheme->findText(vs.SrcName));
+    rbPipe->setChecked(vs.PipeMode == TekGridEditPipeMode::gepmPipe);
+    rbBox->setChecked(vs.PipeMode == TekGridEditPipeMode::gepmBox);
+    cbVectorRel->setChecked(vs.Relative);
+    seVectorHoriz->setValue(vs.PipeBoxHoriz);
+    seVectorUp->setValue(vs.PipeBoxUp);
+    seVectorDown->setValue(vs.PipeBoxDown);
+    const TekKvGrid3DGridSettings &gs = S.Grid3DSettings;
+    if (cbGrid3D->currentText() != gs.SrcName && cbGrid3D->findText(gs.SrcName) >= 0)
+        cbGrid3D->setCurrentIndex(cbGrid3D->findText(gs.SrcName));
+    cbUpperLimit->setChecked(gs.UseUpperLimit);
+    seUpperLimit->setValue(gs.UpperLimitValue);
+    cbLowerLimit->setChecked(gs.UseLowerLimit);
+    seLowerLimit->setValue(gs.LowerLimitValue);
+    // A discrete 3D grid takes its Set Value from its symbols and shows whole
+    // numbers.
     cbSymbol->clear();
+    const bool discrete = IsDiscrete();
+    if (discrete) {
+        for (const auto &[value, name] : dynamic_cast<IekLinkedGridObject *>(FEditedObject)->LinkedSymbols())
+            cbSymbol->addItem(name, value);
+        cbSymbol->setCurrentIndex(cbSymbol->findData(int(std::lround(S.SetValue))));
+    }
+    for (QDoubleSpinBox *e : {seSetValue, seAddValue, seMulValue, seBlendValue})
+        e->setDecimals(discrete ? 0 : 2);
+    if (FGrid && FGrid->ValueLimitMin() < FGrid->ValueLimitMax())
+        seSetValue->setRange(FGrid->ValueLimitMin(), FGrid->ValueLimitMax());
+    else
+        seSetValue->setRange(-kBig, kBig);
     auto mode = [](TekGridEditValueMode AMode, QRadioButton *AValue, QRadioButton *AField) {
         if (AMode == TekGridEditValueMode::gevmValue)
             AValue->setChecked(true);
@@ -822,6 +1050,12 @@ void TfKvGridEditorForm::InitControls(const TekGridEditorSettings &S)
     seElevationStep->setValue(S.ElevationIncrement);
     pgGeometry->setCurrentIndex(GeometryPage(GeometryOfText(cbGeometry->currentText(), is3D)));
     pgAlgorithm->setCurrentIndex(cbAlgorithm->currentIndex());
+    SymbolChanged(); // passes the symbol on to the linked-grids window
+    if (!FUpdatingSlice) {
+        FUpdatingSlice = true;
+        LinkMapLayerSlices();
+        FUpdatingSlice = false;
+    }
     FInitializing = was;
     EnableDisable();
 }
@@ -874,6 +1108,24 @@ void TfKvGridEditorForm::ReadControls(TekGridEditorSettings &S)
     S.CenterX = seCenterX->value();
     S.CenterY = seCenterY->value();
     S.CenterZ = seCenterZ->value();
+    TekKvGridVectorSettings &vs = S.VectorSettings;
+    vs.SrcName = cbVectorTheme->currentText();
+    vs.SrcObject = nullptr; // no vector theme objects exist in this version
+    if (rbPipe->isChecked())
+        vs.PipeMode = TekGridEditPipeMode::gepmPipe;
+    else if (rbBox->isChecked())
+        vs.PipeMode = TekGridEditPipeMode::gepmBox;
+    vs.Relative = cbVectorRel->isChecked();
+    vs.PipeBoxHoriz = seVectorHoriz->value();
+    vs.PipeBoxUp = seVectorUp->value();
+    vs.PipeBoxDown = seVectorDown->value();
+    TekKvGrid3DGridSettings &gs = S.Grid3DSettings;
+    gs.SrcName = cbGrid3D->currentText();
+    gs.SrcObject = gs.SrcName.isEmpty() ? nullptr : ObjectOfName(QStringLiteral("TekKvGrid3D"), gs.SrcName);
+    gs.UseUpperLimit = cbUpperLimit->isChecked();
+    gs.UpperLimitValue = seUpperLimit->value();
+    gs.UseLowerLimit = cbLowerLimit->isChecked();
+    gs.LowerLimitValue = seLowerLimit->value();
     auto object = [](const QComboBox *ACombo) {
         return static_cast<TekKvObject *>(ACombo->currentData().value<void *>());
     };
@@ -935,7 +1187,19 @@ void TfKvGridEditorForm::EnableDisable()
     // nothing to add.
     bBlendAdd->setEnabled(g == TekGridEditGeometry::gegVector);
     bBlendDelete->setEnabled(lbBlendMultiple->currentRow() >= 0);
+    // The selections have no centre to move and no shape material.
     pcPages->setTabVisible(1, IsShape(g));
+    bToolsMaterial->setVisible(IsShape(g));
+    // Grid operations work on 3D grids.
+    const bool operations = is3D && FEditedObject && GridOperationDialog();
+    aEditGridOperation->setEnabled(operations);
+    aEditGridOperation->setToolTip(!is3D ? kNeedsGrid3D : (operations ? QString() : kNoGridOperations));
+    // 3D grid mask: each limit with its check box.
+    const bool source3D = g == TekGridEditGeometry::geg3DGrid && !cbGrid3D->currentText().isEmpty();
+    seUpperLimit->setEnabled(source3D && cbUpperLimit->isChecked());
+    seLowerLimit->setEnabled(source3D && cbLowerLimit->isChecked());
+    cbLinkSlices->setEnabled(is3D);
+    cbLinkSlices->setToolTip(is3D ? QString() : kNeedsGrid3D);
     for (QWidget *w : std::initializer_list<QWidget *>{seCenterZ, seIncZ, bUp, bDown})
         w->setEnabled(is3D);
     for (QWidget *w : std::initializer_list<QWidget *>{gbSurfaces, gbValues, gbElevations})
@@ -958,11 +1222,19 @@ void TfKvGridEditorForm::EnableDisable()
     bMoveTool->setEnabled(IsShape(g));
     bMoveApplyTool->setEnabled(IsShape(g));
     aDigiClear->setEnabled(!SharedDigiCoords().IsEmpty());
-    // The eye droppers pick from the 3D grids in the 3D view.
+    // The map polygon for every grid; the profile polygon and the eye
+    // droppers (they pick from 3D grids) for 3D grids only.
+    const QString mapPolygon = GeometryUnavailableReason(TekGridEditGeometry::gegPolyHori);
+    aToolGridPolyHori->setEnabled(FGridObject && mapPolygon.isEmpty());
+    aToolGridPolyHori->setToolTip(mapPolygon.isEmpty() ? aToolGridPolyHori->text() : mapPolygon);
+    const QString profilePolygon = GeometryUnavailableReason(TekGridEditGeometry::gegPolyVert);
+    aToolGridPolyVert->setEnabled(FGridObject && is3D && profilePolygon.isEmpty());
+    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D
+                                        : (profilePolygon.isEmpty() ? aToolGridPolyVert->text() : profilePolygon));
     const bool picks = FGridObject && !FSurface && is3D;
     for (QAction *a : {aToolGridEyeDropper, aToolGridEyeDropperGrid}) {
         a->setEnabled(picks);
-        a->setToolTip(picks ? a->text() : kNeedsSelection);
+        a->setToolTip(picks ? a->text() : kNeedsGrid3D);
     }
     // Node selections belong to 3D grid objects.
     bShowSelection->setEnabled(FGridObject && !FSurface);
@@ -992,9 +1264,33 @@ void TfKvGridEditorForm::SetNonPolygonGeometry()
         FGridObject->EditUpdatePreview();
 }
 
-std::function<void(TekKvObject *AEditedObject, double AElevation)> &GridEditorElevationListener()
+std::function<void(TekKvObject *AGrid3D, double AElevation)> &GridEditorElevationListener()
 {
     static std::function<void(TekKvObject *, double)> listener;
+    return listener;
+}
+
+TGridEditorSelectionFills &GridEditorSelectionFills()
+{
+    static TGridEditorSelectionFills fills;
+    return fills;
+}
+
+std::function<void(const TqmCoords *ACoords)> &GridEditorAppliedPolygonListener()
+{
+    static std::function<void(const TqmCoords *)> listener;
+    return listener;
+}
+
+TGridOperationDialog &GridOperationDialog()
+{
+    static TGridOperationDialog dialog;
+    return dialog;
+}
+
+std::function<void(TekKvObject *AEditedObject, int ASymbol)> &GridEditorSymbolListener()
+{
+    static std::function<void(TekKvObject *, int)> listener;
     return listener;
 }
 
@@ -1021,8 +1317,14 @@ void TfKvGridEditorForm::GeometryChanged()
 {
     if (FInitializing)
         return;
-    SetActiveTool(TekKvToolType::ttDefault);
     const TekGridEditGeometry g = GeometryOfText(cbGeometry->currentText(), Is3D());
+    // The polygons and the eye dropper come with their tools.
+    switch (g) {
+    case TekGridEditGeometry::gegPolyVert: SetActiveTool(TekKvToolType::ttGridPolyVert); break;
+    case TekGridEditGeometry::gegPolyHori: SetActiveTool(TekKvToolType::ttGridPolyHori); break;
+    case TekGridEditGeometry::gegEyeDropper: SetActiveTool(TekKvToolType::ttGridEyeDropperGrid); break;
+    default: SetActiveTool(TekKvToolType::ttDefault); break;
+    }
     pgGeometry->setCurrentIndex(GeometryPage(g));
     if (!FEditSettings)
         return;
@@ -1071,6 +1373,7 @@ void TfKvGridEditorForm::MoveInterval(double ASign)
     seElevationTop->setValue(seElevationTop->value() + ASign * seElevationStep->value());
     seElevationBottom->setValue(seElevationBottom->value() + ASign * seElevationStep->value());
     FInitializing = was;
+    LinkMapLayerSlices();
     FUpdatingSlice = false;
     ValueChanged();
 }
@@ -1090,6 +1393,29 @@ void TfKvGridEditorForm::ToolChanged(TekKvToolType ATool)
         SetNonPolygonGeometry();
         aToolGridMoveApply->setChecked(true);
         break;
+    case TekKvToolType::ttGridPolyHori:
+    case TekKvToolType::ttGridPolyVert:
+    case TekKvToolType::ttGridEyeDropperGrid: {
+        const TekGridEditGeometry g = ATool == TekKvToolType::ttGridPolyHori   ? TekGridEditGeometry::gegPolyHori
+                                      : ATool == TekKvToolType::ttGridPolyVert ? TekGridEditGeometry::gegPolyVert
+                                                                               : TekGridEditGeometry::gegEyeDropper;
+        // The profile polygon and the picked nodes select in 3D grids only.
+        const bool fits = Is3D() || g == TekGridEditGeometry::gegPolyHori;
+        if (FEditSettings && fits && GeometryUnavailableReason(g).isEmpty()) {
+            if (FEditSettings->Geometry != g)
+                ReadControls(*FEditSettings);
+            FEditSettings->Geometry = g;
+            InitControls(*FEditSettings);
+            if (FGridObject)
+                FGridObject->EditUpdatePreview();
+        }
+        (ATool == TekKvToolType::ttGridPolyHori   ? aToolGridPolyHori
+         : ATool == TekKvToolType::ttGridPolyVert ? aToolGridPolyVert
+                                                  : aToolGridEyeDropperGrid)
+            ->setChecked(true);
+        break;
+    }
+    case TekKvToolType::ttGridEyeDropper: aToolGridEyeDropper->setChecked(true); break;
     default: aToolNone->setChecked(true); break;
     }
     EnableDisable();
@@ -1278,6 +1604,15 @@ void TfKvGridEditorForm::BlendLoad()
 
 void InstallGridEditorForm()
 {
+    // The map polygon is the points digitized in the 3D view, in order.
+    SetGridEditDigitizedPoints([] {
+        std::vector<std::pair<double, double>> points;
+        const TqmCoords &c = SharedDigiCoords().Coords();
+        for (int i = 0; i < c.Count(); ++i)
+            points.emplace_back(c[i]->Easting(), c[i]->Northing());
+        return points;
+    });
+    GridEditorSelectionFills().MapPolygon = true;
     SetGridEditorWindowMaker([](TekKvObject *AObject) -> IekGridEditorWindow * {
         if (!dynamic_cast<IekKvGridObject *>(AObject))
             return nullptr;

@@ -32,10 +32,35 @@ class QToolBar;
 class TGrid;
 class TekKvObject;
 class TekKvSurface;
+class TqmCoords;
 
-// Told when the edit elevation (Center Z) of a 3D grid session changes; the
-// maps install it so that their 3D grid layers follow the edited level.
-std::function<void(TekKvObject *AEditedObject, double AElevation)> &GridEditorElevationListener();
+// Moves the map layers of a 3D grid object to the slice at an elevation; the
+// maps install it. "Link Map Layer Slices" calls it for every 3D grid.
+std::function<void(TekKvObject *AGrid3D, double AElevation)> &GridEditorElevationListener();
+
+// The "Grid Operations" dialog of 3D grid sessions, modal over AOwner (the 3D
+// grid user-interface library installs it).
+using TGridOperationDialog = std::function<void(TekKvObject *AEditedObject, QWidget *AOwner)>;
+TGridOperationDialog &GridOperationDialog();
+
+// The selection fills the grid editor engine has: the polygon and 3D-grid
+// choices are offered only with their fill (otherwise they are disabled with
+// the reason in their tool tip).
+struct TGridEditorSelectionFills
+{
+    bool MapPolygon = false;     // "Map Polygon" and the Horizontal Polygon Tool
+    bool ProfilePolygon = false; // "Profile Polygon" and the Vertical Polygon Tool
+    bool Grid3D = false;         // "3D Grid"
+};
+TGridEditorSelectionFills &GridEditorSelectionFills();
+
+// Keeps a copy of the digitized polygon after each Apply Edit for the map
+// windows (the maps install it).
+std::function<void(const TqmCoords *ACoords)> &GridEditorAppliedPolygonListener();
+
+// Told when the Set Value symbol of a discrete 3D grid session is chosen in
+// the window, so that the linked-grids window selects it too.
+std::function<void(TekKvObject *AEditedObject, int ASymbol)> &GridEditorSymbolListener();
 
 class TfKvGridEditorForm : public QDialog, public IekGridEditorWindow, public IekKvMouseEditorEvents
 {
@@ -65,6 +90,16 @@ public:
     void ShowPreviewSettings();
     // "Save Snapshot...": the file written, or "" (surfaces).
     QString SaveSnapshot();
+    // "Grid Operation..." (3D grids).
+    void GridOperation();
+    // Selects the symbol of that value in the Set Value symbol combo as if
+    // the user had chosen it.
+    void SelectSymbol(int AValue);
+    // Moves the map layers of every 3D grid to the middle of the elevation
+    // boundaries when "Link Map Layer Slices" is on.
+    void LinkMapLayerSlices();
+    // Why a geometry cannot be chosen in this version ("" when it can).
+    static QString GeometryUnavailableReason(TekGridEditGeometry AGeometry);
     class TfKvGridEditorFormSettings *SettingsForm = nullptr;
 
     // ---- IekKvMouseEditorEvents ----
@@ -87,6 +122,18 @@ public:
     QComboBox *cbGeometry;
     QStackedWidget *pgGeometry;
     QDoubleSpinBox *seSizeX[5], *seSizeY[5], *seSizeZ[5]; // by shape page; Z for the 3D shapes
+    QPushButton *bBoxAll;
+    QLabel *lbPolyVert, *lbPolyHori, *lbEyeDropper; // instructions
+    // Vector page
+    QComboBox *cbVectorTheme;
+    QRadioButton *rbPipe, *rbBox;
+    QDoubleSpinBox *seVectorHoriz, *seVectorUp, *seVectorDown;
+    QLabel *lbVectorHoriz, *lbVectorUp, *lbVectorDown;
+    QCheckBox *cbVectorRel;
+    // 3D grid page
+    QComboBox *cbGrid3D;
+    QCheckBox *cbUpperLimit, *cbLowerLimit;
+    QDoubleSpinBox *seUpperLimit, *seLowerLimit;
     // Position
     QDoubleSpinBox *seCenterX, *seCenterY, *seCenterZ, *seIncXY, *seIncZ;
     QPushButton *bEast, *bWest, *bNorth, *bSouth, *bUp, *bDown, *bMoveTool, *bMoveApplyTool, *bPreviewSettings;
@@ -150,6 +197,10 @@ private:
     void MoveInterval(double ASign);
     void ToolChanged(TekKvToolType ATool);
     void FillObjectCombo(QComboBox *ACombo, const QString &AClassName, const QString &ASelect);
+    void FillSourceCombos();
+    void SymbolChanged();
+    void BoxAll();
+    TekKvObject *ObjectOfName(const QString &AClassName, const QString &AName) const;
 
     TekKvObject *FEditedObject = nullptr;
     IekKvGridObject *FGridObject = nullptr;

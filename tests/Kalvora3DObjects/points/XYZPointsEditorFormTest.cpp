@@ -619,3 +619,21 @@ TEST(XYZPointsEditorForm, SnapControlsFollowActiveLayerAndXYBoxes)
     }
     form.SetKvXYZPoints(nullptr);
 }
+
+TEST(XYZPointsEditorForm, PlacementComesBackWithTheQuickMenuCollapsed)
+{
+    TEditFixture f(false);
+    {
+        TfKvYZPointsEditorForm form;
+        form.move(120, 140);
+        form.resize(500, 420);
+        form.SetQuickMenuExpanded(true);
+        EXPECT_EQ(form.width(), 768);
+    }
+    TfKvYZPointsEditorForm form;
+    EXPECT_EQ(form.pos(), QPoint(120, 140));
+    EXPECT_EQ(form.size(), QSize(500, 420));
+    EXPECT_FALSE(form.QuickMenuExpanded());
+    form.SetQuickMenuExpanded(true);
+    EXPECT_EQ(form.width(), 768);
+}

@@ -1,6 +1,8 @@
 #include "kvGrid3DEditWindows.h"
 
 #include "kvGrid3DEyeDropEditor.h"
+#include "kvGridEditorForm.h"
+#include "kvGridEditorFormOperation.h"
 #include "kvGridEditorLinkedForm.h"
 #include "qmSymbols.h"
 
@@ -62,4 +64,13 @@ void InstallGrid3DEditWindows()
         dialog.Initialize(&ASettings, ASource, nullptr, AEasting, ANorthing, AElevation);
         return dialog.exec() == QDialog::Accepted;
     });
+    // The linked-grids window follows the symbol chosen in the grid editor.
+    GridEditorSymbolListener() = [](TekKvObject *AEditedObject, int ASymbol) {
+        if (auto *grid = dynamic_cast<TekKvGrid3D *>(AEditedObject))
+            if (IekGrid3DLinkedWindow *w = grid->LinkedWindow())
+                w->SelectSymbol(ASymbol);
+    };
+    InstallGridOperationDialog();
+    // 3D grids serve as the source of the "3D Grid" selection.
+    GridEditorSelectionFills().Grid3D = true;
 }

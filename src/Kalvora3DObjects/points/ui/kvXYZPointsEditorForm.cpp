@@ -68,6 +68,9 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
     FBaseCaption = windowTitle();
     BuildMenu();
     BuildPages();
+    // The window comes back where the user left it (quick menu collapsed).
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
     qApp->installEventFilter(this);
     if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->SetEditorActionsMenu(FPopup);
@@ -82,6 +85,12 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
 TfKvYZPointsEditorForm::~TfKvYZPointsEditorForm()
 {
     qApp->removeEventFilter(this);
+    // Stored with the quick menu collapsed, as the window is made.
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        if (QuickMenuExpanded())
+            SetQuickMenuExpanded(false);
+        reg->SetValue(this);
+    }
     // The texts of the quick menu become the project's point definitions.
     if (TekKalvoraSettings *ps = ProjectSettings())
         for (int q = 0; q < 2; ++q) {
