@@ -90,7 +90,7 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesVoxels>();
     else if (cls == QLatin1String("TekKvTDVModels"))
         b = std::make_unique<TekKvProfileSeriesTDV>();
-    else if (cls == QLatin1String("TekKvCylinderZ"))
+    else if (cls == QLatin1String("TekKvCylinderZ") || cls == QLatin1String("TekKvPseudoWell"))
         b = std::make_unique<TekKvProfileSeriesCylinderZ>();
     if (!b)
         return nullptr;
@@ -135,6 +135,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvTDVModels");
     if (!FSurfacesOnly)
         collect("TekKvCylinderZ");
+    if (!FSurfacesOnly)
+        collect("TekKvPseudoWell");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {
