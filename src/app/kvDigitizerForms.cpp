@@ -218,6 +218,9 @@ void AfterPointObject(TekKvObject *AObject)
             m->RefreshTree();
             m->ObjectChanged(AObject);
         }
+    // Open profile windows take the new object in.
+    for (TekKvFenceProfile *profile : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
+        profile->RefreshProfileWindow();
 }
 
 } // namespace

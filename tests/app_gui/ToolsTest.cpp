@@ -4,6 +4,7 @@
 
 #include "kvDigitizerForms.h"
 #include "kvFenceProfile.h"
+#include "kvFenceProfileWindow.h"
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
@@ -12,6 +13,7 @@
 #include "kvClassRegistry.h"
 #include "kvCylinders.h"
 #include "kvPointObjects.h"
+#include "kvProfileSeriesCylinderZ.h"
 #include "kvPseudoWell.h"
 #include "kvPseudoWellsForm.h"
 #include "kvSurface.h"
@@ -449,5 +451,54 @@ TEST_F(Tools, PseudoWellFromADigitizedPointShowsItsFirstChart)
     global.SetDefaultPseudoWell(nullptr);
     DeleteAllSceneObjects(&scene);
     global.SetKalvoraManager(nullptr);
+    global.SetKalvora(nullptr);
+}
+
+// A pseudo well or vertical cylinder made from a digitized point shows up in
+// an open profile window at once: the window is redrawn and its main chart
+// has the object's bar at its distance along the profile.
+TEST_F(Tools, ObjectsFromDigitizedPointsAppearInOpenProfileWindows)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    CreateBaseProject(&scene, true, false, false, false, false, false);
+    TqmCoords nodes;
+    nodes.AddNew(567000, 6212000, 0);
+    nodes.AddNew(569000, 6212000, 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -200, 100, -200, 100, -200);
+    ASSERT_NE(profile, nullptr);
+    profile->ShowProfileWindow();
+    pump();
+    auto *w = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(w, nullptr);
+    struct Case
+    {
+        const char *Name;
+        TekKvObject *(*Create)(const QString &, const TqmCoords &);
+        double E, N, Z;
+    };
+    const Case cases[] = {{"pseudo well", &CreatePseudoWell, 567400, 6212030, 10},
+                          {"cylinder", &CreateCylinderZ, 568250, 6211900, -50}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TqmCoords at;
+        at.AddNew(c.E, c.N, c.Z);
+        const int refreshes = w->ChartRefreshCount();
+        auto *o = dynamic_cast<TekKvCylinderZ *>(c.Create(QString::fromLatin1(c.Name), at));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(w->ChartRefreshCount(), refreshes + 1);
+        auto *b = dynamic_cast<TekKvProfileSeriesCylinderZ *>(w->Chart1()->FindProfileSeries(o));
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->ChartSeriesList().Count(), 1);
+        auto *bars = dynamic_cast<TekChartSeriesBars *>(b->ChartSeriesList().Items(0));
+        ASSERT_NE(bars, nullptr);
+        ASSERT_EQ(bars->Count(), 1);
+        EXPECT_NEAR(bars->XValue(0), c.E - 567000, 1e-6);
+        EXPECT_DOUBLE_EQ(bars->YValue(0), o->MinZ());
+        EXPECT_DOUBLE_EQ(bars->YOrigin, o->MaxZ());
+    }
+    profile->CloseProfileWindow();
+    DeleteAllSceneObjects(&scene);
     global.SetKalvora(nullptr);
 }

@@ -91,7 +91,7 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesVoxels>();
     else if (cls == QLatin1String("TekKvTDVModels"))
         b = std::make_unique<TekKvProfileSeriesTDV>();
-    else if (cls == QLatin1String("TekKvCylinderZ"))
+    else if (cls == QLatin1String("TekKvCylinderZ") || cls == QLatin1String("TekKvPseudoWell"))
         b = std::make_unique<TekKvProfileSeriesCylinderZ>();
     else if (cls == QLatin1String("TekKvSurfaceTimeSeries"))
         b = std::make_unique<TekKvProfileSeriesSurfaceTS>();
@@ -139,6 +139,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvTDVModels");
     if (!FSurfacesOnly)
         collect("TekKvCylinderZ");
+    if (!FSurfacesOnly)
+        collect("TekKvPseudoWell");
     for (TekKvObject *o : objects) {
         TekKvProfileSeries *b = FindProfileSeries(o);
         if (!b) {
