@@ -257,8 +257,11 @@ TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->parentPlot(), w->Chart1());
     }
+    // A plain profile's backdrop cannot be rendered again for a zoom.
+    ASSERT_NE(w->Action(QStringLiteral("aDynamicBitmapZoom")), nullptr);
+    EXPECT_FALSE(w->Action(QStringLiteral("aDynamicBitmapZoom"))->isVisible());
     // What needs later work is disabled and says why.
-    for (const char *name : {"aDynamicBitmapZoom", "aEditorShowMetaplane"}) {
+    for (const char *name : {"aEditorShowMetaplane"}) {
         QAction *a = w->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

@@ -571,6 +571,8 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
+        // The table's kinds on the CSV page include 1D models.
+        RegisterODVModelsKvObjectClasses();
         RegisterLogsKvObjectClasses();
         RegisterGeoDatasetClasses();
         RegisterTDVModelsKvObjectClasses();
