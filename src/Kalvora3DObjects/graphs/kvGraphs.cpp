@@ -8,6 +8,7 @@
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
 #include "kvDateTime.h"
+#include "kvFitSurfaceLinks.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -592,27 +593,15 @@ void TekKvGraphs::UpdateOnline()
 
 void TekKvGraphs::UpdateExtentObject()
 {
-    if (FUpdatingExtent)
-        return;
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentObject();
-    TqmExtent *e = ExtentObject();
-    e->MinMaxInit2D();
-    for (const auto &g : FGraphs)
-        e->ExpandToContain(g->Easting, g->Northing, 0);
-    e->MinMaxFinalize2D();
-    FUpdatingExtent = false;
+    UpdateExtentObjectInPlan(*this, FUpdatingExtent, [this](TqmExtent &e) {
+        for (const auto &g : FGraphs)
+            e.ExpandToContain(g->Easting, g->Northing, 0);
+    });
 }
 
 void TekKvGraphs::UpdateExtentSource()
 {
-    if (FUpdatingExtent)
-        return;
-    FUpdatingExtent = true;
-    TekKvObject::UpdateExtentSource();
-    if (TekKvDatasetTabular *d = Dataset())
-        ExtentSource()->Assign(&d->ExtentSource());
-    FUpdatingExtent = false;
+    UpdateExtentSourceFromDataset(*this, FUpdatingExtent, [this]() -> TekKvDataset * { return Dataset(); });
 }
 
 void TekKvGraphs::ReloadDatasets()
@@ -624,16 +613,13 @@ void TekKvGraphs::ReloadDatasets()
 void TekKvGraphs::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
 {
     TekKvObject::ObjectNameChanged(AKvObject, AOldName, ANewName);
-    if (AKvObject && AKvObject->ClassName() == QLatin1String("TekKvSurface")
-        && FitToSurfaceName.compare(AOldName, Qt::CaseInsensitive) == 0)
-        FitToSurfaceName = ANewName;
+    FollowFitSurfaceRename(FitToSurfaceName, AKvObject, TekKvFitSurfaceMatch::fsmSurfaceClass, AOldName, ANewName);
 }
 
 void TekKvGraphs::ObjectChanged(TekKvObject *AKvObject)
 {
     TekKvObject::ObjectChanged(AKvObject);
-    if (AKvObject && AKvObject->ClassName() == QLatin1String("TekKvSurface")
-        && AKvObject->DisplayName().compare(FitToSurfaceName, Qt::CaseInsensitive) == 0) {
+    if (IsNamedFitSurface(AKvObject, TekKvFitSurfaceMatch::fsmSurfaceClass, FitToSurfaceName)) {
         // Graphs without a plane take the new elevation when they get one.
         for (auto &g : FGraphs)
             g->UpdateElevationFit();
