@@ -4,6 +4,7 @@
 // turns to it about the vertical axis.
 #include "kvGraphs.h"
 
+#include "kvCameraFacingPlanes.h"
 #include "kvCylinderStacks.h"
 #include "kvFilerEditor.h"
 #include "kvGLWrappers.h"
@@ -243,22 +244,6 @@ TekGraphViewInfo TekKvGraphs::GraphViewInfo() const
 
 void TekKvGraphs::UpdateGraphPlanes(const TekGraphViewInfo &AView)
 {
-    if (AView.Skip)
-        return;
-    const TekKalvoraSettings *p = ProjectSettings();
-    const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
-    for (auto &g : FGraphs) {
-        const double x = p->EastingToSceneX(g->Easting), z = p->NorthingToSceneZ(g->Northing);
-        const double d = std::hypot(cx - x, cz - z);
-        if (d >= GraphMaxDist || !g->Visible) {
-            g->FreePlane();
-            continue;
-        }
-        if (!g->IsUpdated())
-            g->UpdateCharts3D(true);
-        if (d > GraphMinTurnDist && g->GLNode) {
-            const osg::Vec3d at = g->GLNode->Position();
-            g->GLNode->PointTo(osg::Vec3d(cx, at.y(), cz), osg::Vec3d(0, 1, 0));
-        }
-    }
+    if (!AView.Skip)
+        UpdateCameraFacingPlanes(FGraphs, AView.CameraPosition, GraphMaxDist, GraphMinTurnDist);
 }

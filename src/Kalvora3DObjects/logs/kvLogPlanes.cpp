@@ -3,6 +3,7 @@
 // log, exists only near the camera and turns to it about the vertical axis.
 #include "kvLogs.h"
 
+#include "kvCameraFacingPlanes.h"
 #include "kvFilerEditor.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
@@ -284,22 +285,6 @@ TekStackViewInfo TekKvLogs::LogViewInfo() const
 
 void TekKvLogs::UpdateLogPlanes(const TekStackViewInfo &AView)
 {
-    if (AView.Skip)
-        return;
-    const TekKalvoraSettings *p = ProjectSettings();
-    const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
-    for (auto &l : FLogs) {
-        const double x = p->EastingToSceneX(l->Easting), z = p->NorthingToSceneZ(l->Northing);
-        const double d = std::hypot(cx - x, cz - z);
-        if (d >= LogMaxDist || !l->Visible) {
-            l->FreePlane();
-            continue;
-        }
-        if (!l->IsUpdated())
-            l->UpdateCharts3D(true);
-        if (d > LogMinTurnDist && l->GLNode) {
-            const osg::Vec3d at = l->GLNode->Position();
-            l->GLNode->PointTo(osg::Vec3d(cx, at.y(), cz), osg::Vec3d(0, 1, 0));
-        }
-    }
+    if (!AView.Skip)
+        UpdateCameraFacingPlanes(FLogs, AView.CameraPosition, LogMaxDist, LogMinTurnDist);
 }
