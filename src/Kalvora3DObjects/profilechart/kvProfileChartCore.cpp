@@ -83,6 +83,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesWells>();
     else if (cls == QLatin1String("TekKvLogs"))
         b = std::make_unique<TekKvProfileSeriesLogs>();
+    else if (cls == QLatin1String("TekKvGraphs"))
+        b = std::make_unique<TekKvProfileSeriesGraphs>();
     else if (cls == QLatin1String("TekKvXYZPoints") || cls == QLatin1String("TekKvChem5"))
         b = std::make_unique<TekKvProfileSeriesXYZPoints>();
     else if (cls == QLatin1String("TekKvGrid3D"))
@@ -135,6 +137,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
         collect("TekKvWells");
     if (!FSurfacesOnly)
         collect("TekKvLogs");
+    if (!FSurfacesOnly)
+        collect("TekKvGraphs");
     if (!FSurfacesOnly)
         collect("TekKvTDVModels");
     if (!FSurfacesOnly)

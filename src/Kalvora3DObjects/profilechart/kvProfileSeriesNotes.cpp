@@ -2,11 +2,13 @@
 
 #include "ekKvFenceProfileAnnotations.h"
 #include "kvFenceProfile.h"
+#include "kvGraphs.h"
 #include "kvLogs.h"
 #include "kvProfileChartCore.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,29 @@ void AddHitRect(TekChartSeriesPolygons &ASeries, const IekChartAxisMap &AMap, co
 {
     ASeries.AddRect(AMap.PixelToX(ARect.left()), AMap.PixelToY(ARect.bottom() + 1), AMap.PixelToX(ARect.right() + 1),
                     AMap.PixelToY(ARect.top()), clNone, AID, true);
+}
+
+// Pixels between the picture and its place on the distance axis: in scene
+// units through the axis, or in pixels.
+int PictureOffset(const IekChartAxisMap &AMap, double AFencePos, bool AInSceneUnits, double ACenterOffset)
+{
+    const double cx = AMap.XToPixel(AFencePos);
+    if (AInSceneUnits)
+        return int(std::lround(std::abs(cx - AMap.XToPixel(AFencePos - ACenterOffset))));
+    const int c = int(std::lround(cx));
+    return std::abs(c - int(std::lround(double(c) - ACenterOffset)));
+}
+
+// Left and right pixel of a picture w wide placed at c by the position
+// (1 left of the place, 2 centred on it, 3 right of it; 0 starts at it).
+std::pair<int, int> PictureSpan(int c, int w, int o, int APosition)
+{
+    switch (APosition) {
+    case 1: return {c - o - w, c - o};
+    case 2: return {c - int(std::lround(w / 2.0)), c + int(std::lround(w / 2.0))};
+    case 3: return {c + o, c + o + w};
+    default: return {c, c + w};
+    }
 }
 
 } // namespace
@@ -101,25 +126,8 @@ void TekChartSeriesLog::UpdateRects(const IekChartAxisMap &AMap)
     const int w = KvLogs->ProfileScaleInSceneUnits
                       ? int(std::lround(std::abs(AMap.XToPixel(KvLogs->ProfileWidth) - AMap.XToPixel(0))))
                       : int(std::lround(KvLogs->ProfileWidth));
-    const int o = KvLogs->ProfilePosInSceneUnits
-                      ? int(std::lround(std::abs(cx - AMap.XToPixel(FencePos - KvLogs->ProfileCenterOffset))))
-                      : std::abs(c - int(std::lround(double(c) - KvLogs->ProfileCenterOffset)));
-    int l = c, r = c + w;
-    switch (KvLogs->ProfilePosition) {
-    case TekLogProPosH::lppLeft:
-        l = c - o - w;
-        r = c - o;
-        break;
-    case TekLogProPosH::lppCenter:
-        l = c - int(std::lround(w / 2.0));
-        r = c + int(std::lround(w / 2.0));
-        break;
-    case TekLogProPosH::lppRight:
-        l = c + o;
-        r = c + o + w;
-        break;
-    default: break;
-    }
+    const int o = PictureOffset(AMap, FencePos, KvLogs->ProfilePosInSceneUnits, KvLogs->ProfileCenterOffset);
+    const auto [l, r] = PictureSpan(c, w, o, int(KvLogs->ProfilePosition));
     RectFull = QRect(QPoint(l, top), QPoint(r - 1, bottom - 1));
     RectCrop = Cropped(RectFull, AMap.PlotRect());
 }
@@ -270,4 +278,128 @@ void TekKvProfileSeriesLogs::ShowMouseStatus()
     ProfileChart->SetMouseObjectCenter(s->KvLog->Easting, s->KvLog->Northing);
     ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvLogs->DisplayName()
                    + QStringLiteral(": ") + s->KvLog->IDStr);
+}
+
+// ---- a graph ---------------------------------------------------------------------------
+
+void TekChartSeriesGraph::UpdateRects(const IekChartAxisMap &AMap)
+{
+    RectFull = QRect();
+    RectCrop = QRect();
+    if (!KvGraphs || !KvGraph)
+        return;
+    const int c = int(std::lround(AMap.XToPixel(FencePos)));
+    const int bottom = int(std::lround(AMap.YToPixel(KvGraph->Elevation)));
+    int top = 0, w = 0;
+    if (KvGraphs->ProfileScaleInSceneUnits) {
+        top = int(std::lround(AMap.YToPixel(KvGraph->Elevation + KvGraphs->ProfileHeight)));
+        w = int(std::lround(std::abs(AMap.XToPixel(KvGraphs->ProfileWidth) - AMap.XToPixel(0))));
+    } else {
+        top = int(std::lround(AMap.YToPixel(KvGraph->Elevation) - KvGraphs->ProfileHeight));
+        w = int(std::lround(KvGraphs->ProfileWidth));
+    }
+    const int o = PictureOffset(AMap, FencePos, KvGraphs->ProfilePosInSceneUnits, KvGraphs->ProfileCenterOffset);
+    const auto [l, r] = PictureSpan(c, w, o, int(KvGraphs->ProfilePosition));
+    RectFull = QRect(QPoint(l, top), QPoint(r - 1, bottom - 1));
+    RectCrop = Cropped(RectFull, AMap.PlotRect());
+}
+
+void TekChartSeriesGraph::UpdateAfterResize(const IekChartAxisMap &AMap, bool &AUpdated)
+{
+    UpdateRects(AMap);
+    if (RectCrop.width() <= 0 || RectCrop.height() <= 0) {
+        Bitmap = QImage();
+        FPaintedSize = QSize();
+        return;
+    }
+    QImage painted;
+    int marginTop = 0, marginBot = 0;
+    KvGraph->PaintBitmap(RectFull.width(), RectFull.height(), painted, marginTop, marginBot);
+    Bitmap = KvGraphs->ProfileTransparent ? WhiteTransparent(painted) : painted;
+    FPaintedSize = RectFull.size();
+    AUpdated = true;
+}
+
+void TekChartSeriesGraph::UpdatePolygon(const IekChartAxisMap &AMap)
+{
+    Clear();
+    UpdateRects(AMap);
+    if (RectFull.isEmpty())
+        return;
+    AddHitRect(*this, AMap, RectFull, KvGraph ? KvGraph->IDStr : QString());
+}
+
+void TekChartSeriesGraph::Draw(QPainter &APainter, const IekChartAxisMap &AMap) const
+{
+    if (!KvGraph || Count() == 0)
+        return;
+    auto *self = const_cast<TekChartSeriesGraph *>(this);
+    self->UpdateRects(AMap);
+    if (RectFull.size() != FPaintedSize) {
+        bool updated = false;
+        self->UpdateAfterResize(AMap, updated);
+    }
+    if (RectCrop.isEmpty())
+        return;
+    DrawPicture(APainter, AMap, RectFull, Bitmap);
+}
+
+// ---- the graphs builder ---------------------------------------------------------------
+
+void TekKvProfileSeriesGraphs::SetKvObject(TekKvObject *AObject)
+{
+    TekKvProfileSeries::SetKvObject(AObject);
+    FKvGraphs = dynamic_cast<TekKvGraphs *>(AObject);
+}
+
+void TekKvProfileSeriesGraphs::UpdateSeries()
+{
+    ChartSeriesList().Clear();
+    // Graphs are shown in the main chart only, and only while the graphs
+    // object shows them in profiles.
+    if (!FKvGraphs || !FKvGraphs->ProfileVisible || !ProfileChart || !Profile || Orthogonal())
+        return;
+    const std::vector<const TekKvFenceSegment *> segments = Segments();
+    const double buffer = GetBuffer();
+    for (int i = 0; i < FKvGraphs->GraphCount(); ++i) {
+        TekKvGraph *graph = FKvGraphs->Graphs(i);
+        const TekProfilePlacement at = PlaceOnProfile(segments, graph->Easting, graph->Northing, buffer, XShift());
+        if (!at.Placed)
+            continue;
+        auto s = std::make_unique<TekChartSeriesGraph>(this);
+        s->KvGraphs = FKvGraphs;
+        s->KvGraph = graph;
+        s->FencePos = at.X;
+        s->Title = graph->IDStr;
+        const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s.get());
+        bool updated = false;
+        s->UpdateAfterResize(*map, updated);
+        s->UpdatePolygon(*map);
+        ChartSeriesList().Add(std::move(s));
+    }
+}
+
+void TekKvProfileSeriesGraphs::UpdateAfterResize(bool &AUpdated)
+{
+    if (!ProfileChart)
+        return;
+    for (int i = 0; i < ChartSeriesList().Count(); ++i)
+        if (auto *s = dynamic_cast<TekChartSeriesGraph *>(ChartSeriesList().Items(i))) {
+            const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s);
+            s->UpdateAfterResize(*map, AUpdated);
+            s->UpdatePolygon(*map);
+        }
+}
+
+void TekKvProfileSeriesGraphs::ShowMouseStatus()
+{
+    if (!IsBelowMouse || !ProfileChart || !FKvGraphs)
+        return;
+    auto *s = dynamic_cast<TekChartSeriesGraph *>(ProfileChart->MouseChartSeries());
+    if (!s || !s->KvGraph)
+        return;
+    ProfileChart->MouseObject = s->KvGraph;
+    ProfileChart->SetMouseObjectCenter(s->KvGraph->Easting, s->KvGraph->Northing);
+    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvGraphs->DisplayName()
+                   + QStringLiteral(": ") + s->KvGraph->IDStr);
 }

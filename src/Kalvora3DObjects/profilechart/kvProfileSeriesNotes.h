@@ -10,6 +10,8 @@
 #include <QRect>
 
 class TekKvFenceProfileAnnotation;
+class TekKvGraph;
+class TekKvGraphs;
 class TekKvLog;
 class TekKvLogs;
 
@@ -54,6 +56,29 @@ private:
     QSize FPaintedSize;
 };
 
+// One graph: a picture standing above the graph's elevation.
+class TekChartSeriesGraph : public TekChartSeriesPolygons
+{
+public:
+    using TekChartSeriesPolygons::TekChartSeriesPolygons;
+    TekKvGraphs *KvGraphs = nullptr;
+    TekKvGraph *KvGraph = nullptr;
+    double FencePos = 0;
+    QImage Bitmap;
+    QRect RectFull, RectCrop;
+    void UpdateRects(const IekChartAxisMap &AMap);
+    // Paints the graph at the size of its rectangle (an empty picture when it
+    // lies wholly outside the plotting rectangle).
+    void UpdateAfterResize(const IekChartAxisMap &AMap, bool &AUpdated);
+    void UpdatePolygon(const IekChartAxisMap &AMap);
+
+protected:
+    void Draw(QPainter &APainter, const IekChartAxisMap &AMap) const override;
+
+private:
+    QSize FPaintedSize;
+};
+
 // The notes of the chart's profile (main chart only); no scene object.
 class TekKvProfileSeriesAnnotations : public TekKvProfileSeries
 {
@@ -75,6 +100,21 @@ public:
 
 private:
     TekKvLogs *FKvLogs = nullptr;
+};
+
+// The graphs of a graphs object within the buffer (main chart only).
+class TekKvProfileSeriesGraphs : public TekKvProfileSeries
+{
+public:
+    TekKvGraphs *KvGraphs() const { return FKvGraphs; }
+    void SetKvObject(TekKvObject *AObject) override;
+    void UpdateSeries() override;
+    void UpdateAfterResize(bool &AUpdated) override;
+    void ShowMouseStatus() override;
+    int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 13; }
+
+private:
+    TekKvGraphs *FKvGraphs = nullptr;
 };
 
 // Makes the chart's notes builder when it has none and rebuilds its series.
