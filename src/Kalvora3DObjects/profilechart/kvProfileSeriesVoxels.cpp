@@ -3,6 +3,7 @@
 #include "kvFenceProfile.h"
 #include "kvLog.h"
 #include "kvProfileChartCore.h"
+#include "kvGrid3D.h"
 #include "kvProfileSeriesGrid3D.h"
 #include "kvVoxels.h"
 #include "qmMath.h"

@@ -8,6 +8,7 @@
 #include "kvVoxels.h"
 #include "kvVoxelSelectorsScene.h"
 
+#include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
