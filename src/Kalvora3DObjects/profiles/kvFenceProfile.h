@@ -17,7 +17,7 @@
 
 class TekKvFenceProfileAnnotations;
 
-class TekKvFenceProfile : public TekKvFence
+class TekKvFenceProfile : public TekKvFence, public IekKvProfileWindowOwner
 {
 public:
     static constexpr int CacheIndexBuffer = 2;
@@ -140,7 +140,7 @@ public:
     // With an open window: buffers, the orthogonal profile and the window.
     void UpdateOrtho();
     // Rebuilds what the window shows.
-    void RefreshProfileWindow();
+    void RefreshProfileWindow() override;
     // True while the window is being opened; the charts skip their refresh
     // meanwhile.
     bool SettingVisible() const { return FSettingVisible; }

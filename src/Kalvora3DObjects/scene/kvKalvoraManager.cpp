@@ -12,6 +12,7 @@
 #include "kvObjectCreator.h"
 #include "kvObjectUtils.h"
 #include "kvProjectContainer.h"
+#include "kvSceneInterfaces.h"
 #include "kvStartupLoad.h"
 #include "kvToolBase.h"
 #include "kvWaitCursor.h"
@@ -559,6 +560,14 @@ void TekKalvoraManager::UpdateVerticalScale()
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveTool())
         g->ActiveTool()->UpdateVerticalScale();
+}
+
+void TekKalvoraManager::UpdateProfiles()
+{
+    std::vector<TekKvObject *> owners;
+    GetKvObjects(owners, [](TekKvObject *o) { return dynamic_cast<IekKvProfileWindowOwner *>(o) != nullptr; });
+    for (TekKvObject *o : owners)
+        dynamic_cast<IekKvProfileWindowOwner *>(o)->RefreshProfileWindow();
 }
 
 void TekKalvoraManager::UpdateMapObjectsList()

@@ -80,8 +80,9 @@ public:
     // Refills KvMapObjects: every camera, then every light source, in scene order.
     void UpdateMapObjectsList();
     std::vector<TekKvObject *> &KvMapObjects() { return FKvMapObjects; }
-    // Redraws the profile windows (no profile windows exist in this build).
-    virtual void UpdateProfiles() {}
+    // Redraws the window of every profile (objects with the role
+    // IekKvProfileWindowOwner), in scene order.
+    virtual void UpdateProfiles();
 
     // Rebuilds the tree from the scene; repaints the tree control (nothing
     // without a tree window).

@@ -36,3 +36,15 @@ public:
 protected:
     ~IekKvFence() = default;
 };
+
+// An object with a window of its own that draws other objects (profiles): the
+// object manager asks it to redraw that window after changes of the scene.
+class IekKvProfileWindowOwner
+{
+public:
+    // Rebuilds what the window shows (nothing while it is closed).
+    virtual void RefreshProfileWindow() = 0;
+
+protected:
+    ~IekKvProfileWindowOwner() = default;
+};

@@ -350,6 +350,41 @@ TEST_F(FenceScene, OpeningTheWindowRefreshesTheChartsOnlyOnceItIsSetUp)
     TekKvFenceProfile::SetProfileWindowFactory({});
 }
 
+TEST_F(FenceScene, TheManagerRedrawsTheOpenWindowsOfEveryProfile)
+{
+    std::vector<RecordingWindow *> windows;
+    TekKvFenceProfile::SetProfileWindowFactory([&windows](TekKvFenceProfile *AProfile) -> QObject * {
+        windows.push_back(new RecordingWindow(AProfile));
+        return windows.back();
+    });
+    // Two profiles with open windows, one in a group, and one without.
+    auto *open1 = new TekKvFenceProfile(fx.RootObject);
+    fx.RootObject->AddChild(open1);
+    auto *group = new scenetest::TestObject(fx.RootObject, QStringLiteral("Profiles"));
+    fx.RootObject->AddChild(group);
+    auto *open2 = new TekKvFenceProfile(group);
+    group->AddChild(open2);
+    auto *closed = new TekKvFenceProfile(fx.RootObject);
+    fx.RootObject->AddChild(closed);
+    for (TekKvFenceProfile *p : {open1, open2, closed})
+        SetNodes(*p, {{500100, 6200100}, {500300, 6200100}});
+    open1->SetProfileWindowVisible(true);
+    open2->SetProfileWindowVisible(true);
+    ASSERT_EQ(windows.size(), 2u);
+    const std::size_t before0 = windows[0]->RefreshesWhileOpening.size();
+    const std::size_t before1 = windows[1]->RefreshesWhileOpening.size();
+
+    fx.Manager.UpdateProfiles();
+    EXPECT_EQ(windows[0]->RefreshesWhileOpening.size(), before0 + 1);
+    EXPECT_EQ(windows[1]->RefreshesWhileOpening.size(), before1 + 1);
+    EXPECT_EQ(windows.size(), 2u); // the closed profile opened no window
+
+    open1->SetProfileWindowVisible(false);
+    fx.Manager.UpdateProfiles();
+    EXPECT_EQ(windows[1]->RefreshesWhileOpening.size(), before1 + 2);
+    TekKvFenceProfile::SetProfileWindowFactory({});
+}
+
 TEST_F(FenceScene, ChangingTheProfileRecordsTheMainChartRangeAsTheFullExtent)
 {
     RecordingWindow *window = nullptr;
