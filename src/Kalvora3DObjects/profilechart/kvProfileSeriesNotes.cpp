@@ -220,66 +220,6 @@ void UpdateAnnotationSeries(TekKvProfileChartCore &AChart)
     b->UpdateSeries();
 }
 
-// ---- the logs builder -----------------------------------------------------------------
-
-void TekKvProfileSeriesLogs::SetKvObject(TekKvObject *AObject)
-{
-    TekKvProfileSeries::SetKvObject(AObject);
-    FKvLogs = dynamic_cast<TekKvLogs *>(AObject);
-}
-
-void TekKvProfileSeriesLogs::UpdateSeries()
-{
-    ChartSeriesList().Clear();
-    // Logs are shown in the main chart only, and only while the logs object
-    // shows them in profiles.
-    if (!FKvLogs || !FKvLogs->ProfileVisible || !ProfileChart || !Profile || Orthogonal())
-        return;
-    const std::vector<const TekKvFenceSegment *> segments = Segments();
-    const double buffer = GetBuffer();
-    for (int i = 0; i < FKvLogs->LogCount(); ++i) {
-        TekKvLog *log = FKvLogs->Logs(i);
-        const TekProfilePlacement at = PlaceOnProfile(segments, log->Easting, log->Northing, buffer, XShift());
-        if (!at.Placed)
-            continue;
-        auto s = std::make_unique<TekChartSeriesLog>(this);
-        s->KvLogs = FKvLogs;
-        s->KvLog = log;
-        s->FencePos = at.X;
-        s->Title = log->IDStr;
-        const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s.get());
-        bool updated = false;
-        s->UpdateAfterResize(*map, updated);
-        s->UpdatePolygon(*map);
-        ChartSeriesList().Add(std::move(s));
-    }
-}
-
-void TekKvProfileSeriesLogs::UpdateAfterResize(bool &AUpdated)
-{
-    if (!ProfileChart)
-        return;
-    for (int i = 0; i < ChartSeriesList().Count(); ++i)
-        if (auto *s = dynamic_cast<TekChartSeriesLog *>(ChartSeriesList().Items(i))) {
-            const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s);
-            s->UpdateAfterResize(*map, AUpdated);
-            s->UpdatePolygon(*map);
-        }
-}
-
-void TekKvProfileSeriesLogs::ShowMouseStatus()
-{
-    if (!IsBelowMouse || !ProfileChart || !FKvLogs)
-        return;
-    auto *s = dynamic_cast<TekChartSeriesLog *>(ProfileChart->MouseChartSeries());
-    if (!s || !s->KvLog)
-        return;
-    ProfileChart->MouseObject = s->KvLog;
-    ProfileChart->SetMouseObjectCenter(s->KvLog->Easting, s->KvLog->Northing);
-    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvLogs->DisplayName()
-                   + QStringLiteral(": ") + s->KvLog->IDStr);
-}
-
 // ---- a graph ---------------------------------------------------------------------------
 
 void TekChartSeriesGraph::UpdateRects(const IekChartAxisMap &AMap)
@@ -344,33 +284,33 @@ void TekChartSeriesGraph::Draw(QPainter &APainter, const IekChartAxisMap &AMap) 
     DrawPicture(APainter, AMap, RectFull, Bitmap);
 }
 
-// ---- the graphs builder ---------------------------------------------------------------
+// ---- the pictures builders ---------------------------------------------------------
 
-void TekKvProfileSeriesGraphs::SetKvObject(TekKvObject *AObject)
+template <typename TTraits> void TekKvProfileSeriesPictures<TTraits>::SetKvObject(TekKvObject *AObject)
 {
     TekKvProfileSeries::SetKvObject(AObject);
-    FKvGraphs = dynamic_cast<TekKvGraphs *>(AObject);
+    FItems = dynamic_cast<Object *>(AObject);
 }
 
-void TekKvProfileSeriesGraphs::UpdateSeries()
+template <typename TTraits> void TekKvProfileSeriesPictures<TTraits>::UpdateSeries()
 {
     ChartSeriesList().Clear();
-    // Graphs are shown in the main chart only, and only while the graphs
-    // object shows them in profiles.
-    if (!FKvGraphs || !FKvGraphs->ProfileVisible || !ProfileChart || !Profile || Orthogonal())
+    // Shown in the main chart only, and only while the object shows its items
+    // in profiles.
+    if (!FItems || !TTraits::Shown(FItems) || !ProfileChart || !Profile || Orthogonal())
         return;
     const std::vector<const TekKvFenceSegment *> segments = Segments();
     const double buffer = GetBuffer();
-    for (int i = 0; i < FKvGraphs->GraphCount(); ++i) {
-        TekKvGraph *graph = FKvGraphs->Graphs(i);
-        const TekProfilePlacement at = PlaceOnProfile(segments, graph->Easting, graph->Northing, buffer, XShift());
+    const int count = TTraits::Count(FItems);
+    for (int i = 0; i < count; ++i) {
+        Item *item = TTraits::At(FItems, i);
+        const TekProfilePlacement at = PlaceOnProfile(segments, item->Easting, item->Northing, buffer, XShift());
         if (!at.Placed)
             continue;
-        auto s = std::make_unique<TekChartSeriesGraph>(this);
-        s->KvGraphs = FKvGraphs;
-        s->KvGraph = graph;
+        auto s = std::make_unique<ItemSeries>(this);
+        TTraits::Bind(*s, FItems, item);
         s->FencePos = at.X;
-        s->Title = graph->IDStr;
+        s->Title = item->IDStr;
         const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s.get());
         bool updated = false;
         s->UpdateAfterResize(*map, updated);
@@ -379,27 +319,73 @@ void TekKvProfileSeriesGraphs::UpdateSeries()
     }
 }
 
-void TekKvProfileSeriesGraphs::UpdateAfterResize(bool &AUpdated)
+template <typename TTraits> void TekKvProfileSeriesPictures<TTraits>::UpdateAfterResize(bool &AUpdated)
 {
     if (!ProfileChart)
         return;
     for (int i = 0; i < ChartSeriesList().Count(); ++i)
-        if (auto *s = dynamic_cast<TekChartSeriesGraph *>(ChartSeriesList().Items(i))) {
+        if (auto *s = dynamic_cast<ItemSeries *>(ChartSeriesList().Items(i))) {
             const std::unique_ptr<IekChartAxisMap> map = ProfileChart->AxisMapFor(s);
             s->UpdateAfterResize(*map, AUpdated);
             s->UpdatePolygon(*map);
         }
 }
 
-void TekKvProfileSeriesGraphs::ShowMouseStatus()
+template <typename TTraits> void TekKvProfileSeriesPictures<TTraits>::ShowMouseStatus()
 {
-    if (!IsBelowMouse || !ProfileChart || !FKvGraphs)
+    if (!IsBelowMouse || !ProfileChart || !FItems)
         return;
-    auto *s = dynamic_cast<TekChartSeriesGraph *>(ProfileChart->MouseChartSeries());
-    if (!s || !s->KvGraph)
+    auto *s = dynamic_cast<ItemSeries *>(ProfileChart->MouseChartSeries());
+    Item *item = s ? TTraits::ItemOf(*s) : nullptr;
+    if (!item)
         return;
-    ProfileChart->MouseObject = s->KvGraph;
-    ProfileChart->SetMouseObjectCenter(s->KvGraph->Easting, s->KvGraph->Northing);
-    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FKvGraphs->DisplayName()
-                   + QStringLiteral(": ") + s->KvGraph->IDStr);
+    ProfileChart->MouseObject = item;
+    ProfileChart->SetMouseObjectCenter(item->Easting, item->Northing);
+    ShowStatusText(ProfileChart->GetMouseCoordString() + QStringLiteral("  ") + FItems->DisplayName()
+                   + QStringLiteral(": ") + item->IDStr);
 }
+
+bool TekProfileLogPictures::Shown(const TekKvLogs *ALogs)
+{
+    return ALogs->ProfileVisible;
+}
+
+int TekProfileLogPictures::Count(const TekKvLogs *ALogs)
+{
+    return ALogs->LogCount();
+}
+
+TekKvLog *TekProfileLogPictures::At(const TekKvLogs *ALogs, int AIndex)
+{
+    return ALogs->Logs(AIndex);
+}
+
+void TekProfileLogPictures::Bind(TekChartSeriesLog &ASeries, TekKvLogs *ALogs, TekKvLog *ALog)
+{
+    ASeries.KvLogs = ALogs;
+    ASeries.KvLog = ALog;
+}
+
+bool TekProfileGraphPictures::Shown(const TekKvGraphs *AGraphs)
+{
+    return AGraphs->ProfileVisible;
+}
+
+int TekProfileGraphPictures::Count(const TekKvGraphs *AGraphs)
+{
+    return AGraphs->GraphCount();
+}
+
+TekKvGraph *TekProfileGraphPictures::At(const TekKvGraphs *AGraphs, int AIndex)
+{
+    return AGraphs->Graphs(AIndex);
+}
+
+void TekProfileGraphPictures::Bind(TekChartSeriesGraph &ASeries, TekKvGraphs *AGraphs, TekKvGraph *AGraph)
+{
+    ASeries.KvGraphs = AGraphs;
+    ASeries.KvGraph = AGraph;
+}
+
+template class TekKvProfileSeriesPictures<TekProfileLogPictures>;
+template class TekKvProfileSeriesPictures<TekProfileGraphPictures>;

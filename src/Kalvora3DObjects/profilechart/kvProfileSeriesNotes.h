@@ -1,9 +1,10 @@
 #pragma once
 // Pictures standing in the profile chart: the notes drawn over the profile,
-// placed by their data coordinates, and the well logs of a logs object, each
-// at its distance along the profile with its depth range on the elevation
-// axis. Each picture is one series: an invisible rectangle for hit tests and
-// the picture stretched over it, white left transparent.
+// placed by their data coordinates; the well logs of a logs object, each at
+// its distance along the profile with its depth range on the elevation axis;
+// the graphs of a graphs object, each standing above its elevation. Each
+// picture is one series: an invisible rectangle for hit tests and the picture
+// stretched over it, white left transparent.
 #include "kvProfileSeries.h"
 
 #include <QImage>
@@ -87,34 +88,70 @@ public:
     int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 14; }
 };
 
-// The logs of a logs object within the buffer (main chart only).
-class TekKvProfileSeriesLogs : public TekKvProfileSeries
+// The pictures of an object's items within the buffer (main chart only):
+// one series of TItemSeries per item, placed by the item's position. The
+// traits name the object and item types and how to reach them:
+//   static bool Shown(const Object *), static int Count(const Object *),
+//   static Item *At(const Object *, int), static void Bind(ItemSeries &, Object *, Item *),
+//   static Item *ItemOf(const ItemSeries &).
+template <typename TTraits> class TekKvProfileSeriesPictures : public TekKvProfileSeries
 {
 public:
-    TekKvLogs *KvLogs() const { return FKvLogs; }
+    using Object = typename TTraits::Object;
+    using Item = typename TTraits::Item;
+    using ItemSeries = typename TTraits::ItemSeries;
+
     void SetKvObject(TekKvObject *AObject) override;
     void UpdateSeries() override;
     void UpdateAfterResize(bool &AUpdated) override;
     void ShowMouseStatus() override;
     int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 13; }
 
-private:
-    TekKvLogs *FKvLogs = nullptr;
+protected:
+    Object *FItems = nullptr;
 };
 
-// The graphs of a graphs object within the buffer (main chart only).
-class TekKvProfileSeriesGraphs : public TekKvProfileSeries
+struct TekProfileLogPictures
+{
+    using Object = TekKvLogs;
+    using Item = TekKvLog;
+    using ItemSeries = TekChartSeriesLog;
+    static bool Shown(const TekKvLogs *ALogs);
+    static int Count(const TekKvLogs *ALogs);
+    static TekKvLog *At(const TekKvLogs *ALogs, int AIndex);
+    static void Bind(TekChartSeriesLog &ASeries, TekKvLogs *ALogs, TekKvLog *ALog);
+    static TekKvLog *ItemOf(const TekChartSeriesLog &ASeries) { return ASeries.KvLog; }
+};
+
+struct TekProfileGraphPictures
+{
+    using Object = TekKvGraphs;
+    using Item = TekKvGraph;
+    using ItemSeries = TekChartSeriesGraph;
+    static bool Shown(const TekKvGraphs *AGraphs);
+    static int Count(const TekKvGraphs *AGraphs);
+    static TekKvGraph *At(const TekKvGraphs *AGraphs, int AIndex);
+    static void Bind(TekChartSeriesGraph &ASeries, TekKvGraphs *AGraphs, TekKvGraph *AGraph);
+    static TekKvGraph *ItemOf(const TekChartSeriesGraph &ASeries) { return ASeries.KvGraph; }
+};
+
+extern template class TekKvProfileSeriesPictures<TekProfileLogPictures>;
+extern template class TekKvProfileSeriesPictures<TekProfileGraphPictures>;
+
+// The logs of a logs object within the buffer, while the object shows them in
+// profiles.
+class TekKvProfileSeriesLogs : public TekKvProfileSeriesPictures<TekProfileLogPictures>
 {
 public:
-    TekKvGraphs *KvGraphs() const { return FKvGraphs; }
-    void SetKvObject(TekKvObject *AObject) override;
-    void UpdateSeries() override;
-    void UpdateAfterResize(bool &AUpdated) override;
-    void ShowMouseStatus() override;
-    int SeriesOrderGroup(const TekChartSeries *, const TekKvObject *) const override { return 13; }
+    TekKvLogs *KvLogs() const { return FItems; }
+};
 
-private:
-    TekKvGraphs *FKvGraphs = nullptr;
+// The graphs of a graphs object within the buffer, while the object shows
+// them in profiles.
+class TekKvProfileSeriesGraphs : public TekKvProfileSeriesPictures<TekProfileGraphPictures>
+{
+public:
+    TekKvGraphs *KvGraphs() const { return FItems; }
 };
 
 // Makes the chart's notes builder when it has none and rebuilds its series.
