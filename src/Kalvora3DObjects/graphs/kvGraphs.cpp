@@ -339,12 +339,7 @@ void TekKvGraphs::Clear()
 
 IekKvElevationSurface *TekKvGraphs::Surface(const QString &AName) const
 {
-    if (AName.isEmpty())
-        return nullptr;
-    if (FindSurface)
-        return FindSurface(AName);
-    return dynamic_cast<IekKvElevationSurface *>(TekKalvoraManager::GetKvObject(
-        AName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
+    return FindFitSurface(AName, FindSurface);
 }
 
 // ---- reading ----
@@ -582,13 +577,7 @@ void TekKvGraphs::UpdateOnline()
     TekKvObject::UpdateOnline();
     if (DatasetName().isEmpty())
         return;
-    FOnline = false;
-    FOnlineColor = QColor();
-    if (TekKvDatasetTabular *d = Dataset()) {
-        FOnline = d->GetOnLine();
-        const TColor c = d->GetOnLineColor();
-        FOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+    OnlineStateFromDataset(Dataset(), FOnline, FOnlineColor);
 }
 
 void TekKvGraphs::UpdateExtentObject()

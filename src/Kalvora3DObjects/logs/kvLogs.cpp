@@ -299,12 +299,7 @@ void TekKvLogs::Clear()
 
 IekKvElevationSurface *TekKvLogs::Surface(const QString &AName) const
 {
-    if (AName.isEmpty())
-        return nullptr;
-    if (FindSurface)
-        return FindSurface(AName);
-    return dynamic_cast<IekKvElevationSurface *>(TekKalvoraManager::GetKvObject(
-        AName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
+    return FindFitSurface(AName, FindSurface);
 }
 
 // ---- charts ----
@@ -708,13 +703,7 @@ void TekKvLogs::UpdateOnline()
     TekKvObject::UpdateOnline();
     if (GetDatasetName().isEmpty())
         return;
-    FOnline = false;
-    FOnlineColor = QColor();
-    if (TekKvDatasetLogs *d = Dataset()) {
-        FOnline = d->GetOnLine();
-        const TColor c = d->GetOnLineColor();
-        FOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+    OnlineStateFromDataset(Dataset(), FOnline, FOnlineColor);
 }
 
 void TekKvLogs::UpdateExtentObject()

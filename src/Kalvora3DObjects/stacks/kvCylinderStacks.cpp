@@ -1141,13 +1141,7 @@ void TekKvCylinderStacks::UpdateOnlineFromDataset(TekKvDataset *ADataset)
     TekKvObject::UpdateOnline();
     if (GetDatasetName().isEmpty())
         return;
-    FOnline = false;
-    FOnlineColor = QColor();
-    if (ADataset) {
-        FOnline = ADataset->GetOnLine();
-        const TColor c = ADataset->GetOnLineColor();
-        FOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
+    OnlineStateFromDataset(ADataset, FOnline, FOnlineColor);
 }
 
 void TekKvCylinderStacks::ClearWhenDisabled()

@@ -2,6 +2,7 @@
 
 #include "kvCylinderStacks.h"
 #include "kvDataset.h"
+#include "kvKalvoraManager.h"
 #include "kvObject.h"
 
 bool IsFitSurface(TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch)
@@ -20,6 +21,16 @@ bool IsNamedFitSurface(TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch, cons
 {
     return IsFitSurface(AKvObject, AMatch)
            && AKvObject->DisplayName().compare(AFitToSurfaceName, Qt::CaseInsensitive) == 0;
+}
+
+IekKvElevationSurface *FindFitSurface(const QString &AName, const TekFitSurfaceFinder &AFind)
+{
+    if (AName.isEmpty())
+        return nullptr;
+    if (AFind)
+        return AFind(AName);
+    return dynamic_cast<IekKvElevationSurface *>(TekKalvoraManager::GetKvObject(
+        AName, [](TekKvObject *o) { return dynamic_cast<IekKvElevationSurface *>(o) != nullptr; }));
 }
 
 void FollowFitSurfaceRename(QString &AFitToSurfaceName, TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch,
@@ -52,4 +63,15 @@ void UpdateExtentSourceFromDataset(TekKvObject &AObject, bool &AUpdating,
     if (TekKvDataset *d = ADataset())
         AObject.ExtentSource()->Assign(&d->ExtentSource());
     AUpdating = false;
+}
+
+void OnlineStateFromDataset(TekKvDataset *ADataset, bool &AOnline, QColor &AOnlineColor)
+{
+    AOnline = false;
+    AOnlineColor = QColor();
+    if (!ADataset)
+        return;
+    AOnline = ADataset->GetOnLine();
+    const TColor c = ADataset->GetOnLineColor();
+    AOnlineColor = c == clNone ? QColor() : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }

@@ -6,10 +6,12 @@
 // (the object's points, the dataset's extent) without asking again while one
 // is being made.
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
 
+class IekKvElevationSurface;
 class TekKvDataset;
 class TekKvObject;
 class TqmExtent;
@@ -27,6 +29,12 @@ bool IsFitSurface(TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch);
 // AFitToSurfaceName (any case).
 bool IsNamedFitSurface(TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch, const QString &AFitToSurfaceName);
 
+// The fit surface named AName: what AFind answers when it is set, else the
+// first scene object of that name (any case) that gives elevations; nil for
+// an empty name or none.
+using TekFitSurfaceFinder = std::function<IekKvElevationSurface *(const QString &)>;
+IekKvElevationSurface *FindFitSurface(const QString &AName, const TekFitSurfaceFinder &AFind);
+
 // A renamed object: when it is a fit surface of the given kind and its old
 // name is AFitToSurfaceName (any case), AFitToSurfaceName takes the new name.
 void FollowFitSurfaceRename(QString &AFitToSurfaceName, TekKvObject *AKvObject, TekKvFitSurfaceMatch AMatch,
@@ -41,3 +49,7 @@ void UpdateExtentObjectInPlan(TekKvObject &AObject, bool &AUpdating, const std::
 // dataset ADataset gives (none: stays clear). Guarded as above.
 void UpdateExtentSourceFromDataset(TekKvObject &AObject, bool &AUpdating,
                                    const std::function<TekKvDataset *()> &ADataset);
+
+// The online state and its colour as the object shows them, from its dataset:
+// offline and no colour without one.
+void OnlineStateFromDataset(TekKvDataset *ADataset, bool &AOnline, QColor &AOnlineColor);
