@@ -523,6 +523,19 @@ TEST_F(SurfaceTimeSeriesTest, PreProcessedShadesAreBakedIntoTheStepTextures)
     EXPECT_TRUE(s->Shading);
     EXPECT_EQ(s->LoadedStep(1)->GLTerrainRenderer()->TextureImage(), baked[1]);
 
+    // A setting changed later reaches the steps built after a refresh: a
+    // weaker shading darkens less.
+    s->ShadingBrightness = 20;
+    EXPECT_EQ(StepTextures(s), baked);
+    ASSERT_TRUE(s->RefreshData());
+    s->Initialize();
+    const std::vector<QImage> weaker = StepTextures(s);
+    for (int p = 0; p < kSteps; ++p) {
+        ASSERT_FALSE(weaker[std::size_t(p)].isNull()) << p;
+        EXPECT_GT(qRed(weaker[std::size_t(p)].pixel(3, 252)), qRed(baked[std::size_t(p)].pixel(3, 252)) + 15) << p;
+    }
+    s->ShadingBrightness = 70;
+
     s->CleanUp();
     s->PreProcessShades = false;
     s->Initialize();
