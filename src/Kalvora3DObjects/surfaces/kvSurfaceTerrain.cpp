@@ -14,10 +14,15 @@
 #include <osg/Uniform>
 #include <osgUtil/CullVisitor>
 
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 // ---------------------------------------------------------------- virtual grid
 
@@ -54,6 +59,37 @@ double SurfaceHeightScale(double AMinValue, double AMaxValue, bool AEmpty)
     if (m == 0)
         return 1;
     return 32767 / m;
+}
+
+// ---------------------------------------------------------------- shading
+
+TekTerrainShadingLight TerrainShadingLight(int ABrightness, double AVectorX, double AVectorY, double AVectorZ)
+{
+    TekTerrainShadingLight l;
+    // The environment grey RGB(v, v, v), v = brightness x 255 div 100 in its low byte.
+    const int v = (ABrightness * 255 / 100) & 0xFF;
+    l.Brightness = float(v) / 255.0f;
+    double x = AVectorX, y = AVectorY, z = AVectorZ;
+    if (const double len = std::sqrt(x * x + y * y + z * z); len > 0) {
+        x /= len;
+        y /= len;
+        z /= len;
+    }
+    // The light colour (0.5 + 0.5 x, 0.5 - 0.5 y, 0.5 - 0.5 z) against normals
+    // encoded as 0.5 + 0.5 n gives the dot product with (x, -y, -z).
+    l.X = float(x);
+    l.Y = float(-y);
+    l.Z = float(-z);
+    return l;
+}
+
+void TerrainSlopeFactors(double AScaleX, double AScaleY, double AScaleZ, int AStep, double ABumpScale, float &AKx,
+                         float &AKy)
+{
+    // Slopes as drawn (metres per metre at the vertical scale); the contrast
+    // (bump scale x 128, 12.8 by default) scales them, 12.8 keeps them true.
+    AKx = float(AScaleZ / (2.0 * AStep * std::max(1e-12, std::abs(AScaleX))) * ABumpScale / 0.1);
+    AKy = float(AScaleZ / (2.0 * AStep * std::max(1e-12, std::abs(AScaleY))) * ABumpScale / 0.1);
 }
 
 // ---------------------------------------------------------------- height source
@@ -199,8 +235,8 @@ void main()
 
 // The shading of the terrain: the light colour holds the light direction as
 // (0.5 + 0.5 x, 0.5 - 0.5 y, 0.5 - 0.5 z); the dot product with the normal is
-// mixed with white by the brightness and multiplies the texture. Pure black
-// texels are transparent.
+// mixed with white by the brightness and multiplies the texture (TerrainShade
+// computes the same for baked pictures). Pure black texels are transparent.
 const char *kFragmentShader = R"(#version 120
 uniform sampler2D kvGround;
 uniform bool kvShading;
@@ -364,15 +400,9 @@ void TekGLTerrainRenderer::SetBumpScale(double AValue)
 void TekGLTerrainRenderer::UpdateUniforms()
 {
     FUShading->set(FShading);
-    // The environment grey RGB(v, v, v), v = brightness x 255 div 100 in its low byte.
-    const int v = (FShadingBrightness * 255 / 100) & 0xFF;
-    FUBrightness->set(float(v) / 255.0f);
-    osg::Vec3d n(FLightX, FLightY, FLightZ);
-    if (n.length() > 0)
-        n.normalize();
-    // The light colour (0.5 + 0.5 x, 0.5 - 0.5 y, 0.5 - 0.5 z) against normals
-    // encoded as 0.5 + 0.5 n gives the dot product with (x, -y, -z).
-    FULight->set(osg::Vec3f(float(n.x()), float(-n.y()), float(-n.z())));
+    const TekTerrainShadingLight light = TerrainShadingLight(FShadingBrightness, FLightX, FLightY, FLightZ);
+    FUBrightness->set(light.Brightness);
+    FULight->set(osg::Vec3f(light.X, light.Y, light.Z));
 }
 
 void TekGLTerrainRenderer::SetTexture(const QImage *AImage)
@@ -451,20 +481,25 @@ osg::ref_ptr<osg::DrawElementsUInt> ChunkIndices(int t)
 
 void TekSurfaceHeightSource::FillHeights(int AX0, int AY0, int AStep, int ACount, float *AOut) const
 {
+    FillHeights(AX0, AY0, AStep, ACount, ACount, AOut);
+}
+
+void TekSurfaceHeightSource::FillHeights(int AX0, int AY0, int AStep, int ACountX, int ACountY, float *AOut) const
+{
     const float mid = float(FMidValue * FHeightScale);
     const TGrid *g = FGrid;
     const int nx = g ? g->NumNodesX() : 0, ny = g ? g->NumNodesY() : 0;
     const bool has = g && g->HasValues();
     const float *singles = has ? g->ValuesSingle() : nullptr;
     const double *doubles = has ? g->ValuesDouble() : nullptr;
-    for (int j = 0; j < ACount; ++j) {
-        float *out = AOut + std::size_t(j) * ACount;
+    for (int j = 0; j < ACountY; ++j) {
+        float *out = AOut + std::size_t(j) * ACountX;
         const int y = AY0 + j * AStep;
         if (!has || y < 0 || y >= ny) {
-            std::fill(out, out + ACount, mid);
+            std::fill(out, out + ACountX, mid);
             continue;
         }
-        for (int i = 0; i < ACount; ++i) {
+        for (int i = 0; i < ACountX; ++i) {
             const int x = AX0 + i * AStep;
             if (x < 0 || x >= nx) {
                 out[i] = mid;
@@ -497,10 +532,8 @@ osg::ref_ptr<osg::Geode> TekGLTerrainRenderer::BuildChunk(const TekTerrainChunk 
         hi = std::max(hi, v);
     }
     const float skirt = float((hi - lo) * 0.05 + 1.0);
-    // Slopes as drawn (metres per metre at the vertical scale); the contrast
-    // (bump scale x 128, 12.8 by default) scales them, 12.8 keeps them true.
-    const float kx = float(FScaleZ / (2.0 * s * std::max(1e-12, std::abs(FScaleX))) * FBumpScale / 0.1);
-    const float ky = float(FScaleZ / (2.0 * s * std::max(1e-12, std::abs(FScaleY))) * FBumpScale / 0.1);
+    float kx = 0, ky = 0;
+    TerrainSlopeFactors(FScaleX, FScaleY, FScaleZ, s, FBumpScale, kx, ky);
 
     const std::size_t count = std::size_t(m) * m + 4 * std::size_t(m);
     osg::ref_ptr<osg::Vec3Array> verts = new osg::Vec3Array(unsigned(count));
@@ -515,10 +548,9 @@ osg::ref_ptr<osg::Geode> TekGLTerrainRenderer::BuildChunk(const TekTerrainChunk 
             const std::size_t v = std::size_t(j) * m + i;
             const int c = AChunk.X0 + i * s;
             (*verts)[v].set(float(c), row[i], -float(r));
-            osg::Vec3f nn(-(row[i + 1] - row[i - 1]) * kx, -(above[i] - below[i]) * ky, 1.0f);
-            nn.normalize();
-            (*normals)[v].set(std::int8_t(std::lround(nn.x() * 127)), std::int8_t(std::lround(nn.y() * 127)),
-                              std::int8_t(std::lround(nn.z() * 127)));
+            std::int8_t nb[3];
+            TerrainNodeNormal(row[i - 1], row[i + 1], below[i], above[i], kx, ky, nb);
+            (*normals)[v].set(nb[0], nb[1], nb[2]);
         }
     }
     // Skirts: the edge vertices again, lowered.
@@ -588,4 +620,95 @@ void TekGLTerrainRenderer::Cull(osg::NodeVisitor &ANv)
     for (const TekTerrainChunk &c : sel.Chunks)
         if (osg::Geode *g = ChunkGeode(c))
             g->accept(ANv);
+}
+
+QImage TekGLTerrainRenderer::ShadedTexture() const
+{
+    const int n = FHeights.VirtualNodeCount();
+    if (!FTextureEnabled || FTextureImage.isNull() || !FHeights.Grid() || n < 2)
+        return QImage();
+    QImage out = FTextureImage.convertToFormat(QImage::Format_ARGB32);
+    const int w = out.width(), h = out.height();
+    // Detached here, so the bands below write into their own rows only.
+    uchar *bits = out.bits();
+    const qsizetype bpl = out.bytesPerLine();
+    const TekTerrainShadingLight light = TerrainShadingLight(FShadingBrightness, FLightX, FLightY, FLightZ);
+    float kx = 0, ky = 0;
+    TerrainSlopeFactors(FScaleX, FScaleY, FScaleZ, 1, FBumpScale, kx, ky);
+
+    // The texture spans the virtual grid: a pixel centre (column u, row v in
+    // nodes) lies in the cell of node (i, j) at the fractions (fx, fy); the
+    // picture's rows run from the north down.
+    const double span = double(n - 1);
+    std::vector<int> columns(static_cast<std::size_t>(w));
+    std::vector<float> fractions(static_cast<std::size_t>(w));
+    for (int px = 0; px < w; ++px) {
+        const double u = (px + 0.5) / w * span;
+        const int i = std::clamp(int(std::floor(u)), 0, n - 2);
+        columns[std::size_t(px)] = i;
+        fractions[std::size_t(px)] = float(u - i);
+    }
+    auto nodeRow = [h, span, n](int APy, float &AFy) {
+        const double v = (h - APy - 0.5) / h * span;
+        const int j = std::clamp(int(std::floor(v)), 0, n - 2);
+        AFy = float(v - j);
+        return j;
+    };
+
+    const int bands = std::min(h, std::max(1, QThread::idealThreadCount()) * 4);
+    std::vector<int> bandList(static_cast<std::size_t>(bands));
+    std::iota(bandList.begin(), bandList.end(), 0);
+    QtConcurrent::blockingMap(bandList, [&](int ABand) {
+        const int py0 = int(std::int64_t(h) * ABand / bands), py1 = int(std::int64_t(h) * (ABand + 1) / bands);
+        if (py0 >= py1)
+            return;
+        float fy = 0;
+        const int jHi = nodeRow(py0, fy) + 1; // the northmost node row of the band
+        const int jLo = nodeRow(py1 - 1, fy); // the southmost
+        const int rows = jHi - jLo + 1;
+        // Heights of the band's node rows with a border of one node, then the
+        // normals as drawn.
+        const int hw = n + 2;
+        std::vector<float> heights(std::size_t(hw) * std::size_t(rows + 2));
+        FHeights.FillHeights(-1, jLo - 1, 1, hw, rows + 2, heights.data());
+        std::vector<std::int8_t> normals(std::size_t(n) * std::size_t(rows) * 3);
+        for (int r = 0; r < rows; ++r) {
+            const float *row = heights.data() + std::size_t(r + 1) * hw + 1;
+            const float *below = row - hw, *above = row + hw;
+            std::int8_t *dst = normals.data() + std::size_t(r) * n * 3;
+            for (int i = 0; i < n; ++i)
+                TerrainNodeNormal(row[i - 1], row[i + 1], below[i], above[i], kx, ky, dst + std::size_t(i) * 3);
+        }
+        for (int py = py0; py < py1; ++py) {
+            const int j = nodeRow(py, fy);
+            const std::int8_t *south = normals.data() + std::size_t(j - jLo) * n * 3;
+            const std::int8_t *north = south + std::size_t(n) * 3;
+            auto *line = reinterpret_cast<QRgb *>(bits + bpl * py);
+            for (int px = 0; px < w; ++px) {
+                const QRgb c = line[px];
+                if ((c & 0xFFFFFF) == 0)
+                    continue; // transparent
+                const std::size_t i = std::size_t(columns[std::size_t(px)]) * 3;
+                const float f = fractions[std::size_t(px)];
+                const std::int8_t *a = south + i, *b = a + 3, *cn = north + i, *d = cn + 3;
+                // The cell's two triangles as drawn: (a, b, d) east of the
+                // diagonal, (a, d, c) west of it.
+                float nv[3];
+                if (f >= fy)
+                    for (int k = 0; k < 3; ++k)
+                        nv[k] = a[k] + f * float(b[k] - a[k]) + fy * float(d[k] - b[k]);
+                else
+                    for (int k = 0; k < 3; ++k)
+                        nv[k] = a[k] + fy * float(cn[k] - a[k]) + f * float(d[k] - cn[k]);
+                const float shade = TerrainShade(light, nv[0], nv[1], nv[2]);
+                int red = int(std::lround(float(qRed(c)) * shade));
+                const int green = int(std::lround(float(qGreen(c)) * shade));
+                const int blue = int(std::lround(float(qBlue(c)) * shade));
+                if ((red | green | blue) == 0)
+                    red = 1; // shaded black stays visible
+                line[px] = qRgba(red, green, blue, qAlpha(c));
+            }
+        }
+    });
+    return out;
 }

@@ -31,6 +31,8 @@
 
 #include <osg/ref_ptr>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -66,6 +68,51 @@ void CalculateVirtualGridExtent(const TGrid *AGrid, TqmExtent *AExtent, int &ANo
 // magnitudes are equal (an all-zero grid included) or the grid is empty.
 double SurfaceHeightScale(double AMinValue, double AMaxValue, bool AEmpty);
 
+// The shading of the terrain. A node's normal comes from the drawn slopes
+// (central differences of its neighbours' heights) and is kept as signed
+// bytes; the light is the shading vector n = normalise(x, y, z) taken as
+// (n.x, -n.y, -n.z) against normals (east, north, up); the shade of a normal
+// is its dot product with the light, clamped to 0..1, mixed with white by the
+// brightness (the grey RGB(v, v, v), v = brightness x 255 div 100 in its low
+// byte). The drawn colour is the texture colour times the shade. The terrain
+// shader computes the same; the baked pictures use these functions.
+struct TekTerrainShadingLight
+{
+    float X = 0, Y = 0, Z = 1;
+    float Brightness = 0; // weight of the dot product against white, 0..1
+};
+TekTerrainShadingLight TerrainShadingLight(int ABrightness, double AVectorX, double AVectorY, double AVectorZ);
+
+// Factors from height differences of neighbours (scaled heights, AStep nodes
+// apart on each side) to the slopes of the normals: the vertical factor over
+// twice the node distance, times the bump scale over 0.1.
+void TerrainSlopeFactors(double AScaleX, double AScaleY, double AScaleZ, int AStep, double ABumpScale, float &AKx,
+                         float &AKy);
+
+// The normal as drawn of a node from the heights west, east, south and north
+// of it, as signed bytes (east, north, up).
+inline void TerrainNodeNormal(float AWest, float AEast, float ASouth, float ANorth, float AKx, float AKy,
+                              std::int8_t AOut[3])
+{
+    float x = -(AEast - AWest) * AKx, y = -(ANorth - ASouth) * AKy, z = 1.0f;
+    const float len = std::sqrt(x * x + y * y + z * z);
+    x /= len;
+    y /= len;
+    z /= len;
+    AOut[0] = std::int8_t(std::lround(x * 127));
+    AOut[1] = std::int8_t(std::lround(y * 127));
+    AOut[2] = std::int8_t(std::lround(z * 127));
+}
+
+// The shade (0..1) of a normal of any length.
+inline float TerrainShade(const TekTerrainShadingLight &ALight, float ANx, float ANy, float ANz)
+{
+    const float len = std::sqrt(ANx * ANx + ANy * ANy + ANz * ANz);
+    float d = len > 0 ? (ANx * ALight.X + ANy * ALight.Y + ANz * ALight.Z) / len : 0.0f;
+    d = std::clamp(d, 0.0f, 1.0f);
+    return 1.0f + (d - 1.0f) * ALight.Brightness;
+}
+
 // Heights of the virtual grid, tile by tile. Reading is safe from several
 // threads while nobody calls Reset.
 class TekSurfaceHeightSource
@@ -93,6 +140,8 @@ public:
     // Scaled heights of ACount x ACount nodes from (AX0, AY0) every AStep
     // nodes, row by row, with the rules of NodeHeight.
     void FillHeights(int AX0, int AY0, int AStep, int ACount, float *AOut) const;
+    // The same for ACountX x ACountY nodes.
+    void FillHeights(int AX0, int AY0, int AStep, int ACountX, int ACountY, float *AOut) const;
 
 private:
     const TGrid *FGrid = nullptr;
@@ -234,6 +283,13 @@ public:
     void SetTexture(const QImage *AImage);
     bool TextureEnabled() const { return FTextureEnabled; }
     QImage TextureImage() const { return FTextureImage; }
+    // The texture with the shading multiplied in as the terrain draws it at
+    // full detail: each pixel's centre takes the normal of the node triangles
+    // below it (interpolated as drawn) under the current light, brightness,
+    // bump scale and scaling. Pure black pixels (transparent) stay black; a
+    // pixel shaded down to black becomes RGB(1, 0, 0) and stays visible. A
+    // null image without a texture or a grid. Rows are shaded on the cores.
+    QImage ShadedTexture() const;
 
     // The chunks a camera at the eye position (local coordinates of this
     // node) would draw; used by the cull pass and by tests.

@@ -165,6 +165,15 @@ void TekSurfaceTimeStep::ConnectToHDS()
     FGLTerrainRenderer->MarkDirty();
 }
 
+void TekSurfaceTimeStep::BakeShading()
+{
+    const QImage shaded = FGLTerrainRenderer->ShadedTexture();
+    if (!shaded.isNull())
+        FGLTerrainRenderer->SetTexture(&shaded);
+    FGLTerrainRenderer->SetShading(false);
+    MarkDirty();
+}
+
 void TekSurfaceTimeStep::MarkDirty()
 {
     FGLTerrainRenderer->MarkDirty();
@@ -431,7 +440,15 @@ TekSurfaceTimeStep *TekKvSurfaceTimeSeries::CreateTimeStep(int APosition)
     FTimeStepsHash.insert(APosition, step);
     FGLTimeSteps->AddChild(step);
     step->UpdateVerticalScale();
+    // The shading follows the vertical scale just set.
+    if (BakesShading())
+        step->BakeShading();
     return step;
+}
+
+bool TekKvSurfaceTimeSeries::BakesShading() const
+{
+    return PreProcessedMode && PreProcessShades && (FShadingSuspended ? FOldShading : Shading);
 }
 
 void TekKvSurfaceTimeSeries::ReleaseStep(TekSurfaceTimeStep *AStep)
@@ -591,16 +608,19 @@ void TekKvSurfaceTimeSeries::CleanUp()
 
 void TekKvSurfaceTimeSeries::BeforeAnimation()
 {
-    if (PreProcessShades && PreProcessedMode) {
+    if (PreProcessShades && PreProcessedMode && !FShadingSuspended) {
         FOldShading = Shading;
         Shading = false;
+        FShadingSuspended = true;
     }
 }
 
 void TekKvSurfaceTimeSeries::AfterAnimation()
 {
-    if (PreProcessShades && PreProcessedMode)
+    if (FShadingSuspended) {
         Shading = FOldShading;
+        FShadingSuspended = false;
+    }
 }
 
 double TekKvSurfaceTimeSeries::GetStartDateTime()

@@ -7,7 +7,10 @@
 // terrain renderer, with its own texture. Steps are built on demand and, while
 // an animation plays in normal mode, released as soon as the next one is
 // shown; in pre-processed mode all steps are built in advance and only
-// switched visible.
+// switched visible. With PreProcessShades the shading is baked into the
+// textures of pre-processed steps, which then draw without live shading;
+// like every setting it reaches steps that are built after it changed
+// (after CleanUp or a refresh).
 //
 // Steps are addressed by their position in the step list (0-based). Each
 // entry also keeps the number the dataset gave it (StepIndex: its row in the
@@ -61,6 +64,9 @@ public:
     void UpdateVerticalScale() override;
     // The renderer shades when the series' Shading is on.
     void ConnectToHDS();
+    // Multiplies the shading as drawn into the step's texture, then draws
+    // the step without live shading.
+    void BakeShading();
     void MarkDirty();
     QString InfoText() const;
     void ShowInfo();
@@ -141,8 +147,13 @@ public:
     // Builds the step of a position (hidden), or null when its grid cannot be
     // read (reported).
     TekSurfaceTimeStep *CreateTimeStep(int APosition);
-    // Builds every step in advance, with progress.
+    // Builds every step in advance, with progress (Stop ends it; steps not
+    // built then are built when shown).
     void PreProcessSteps();
+    // Pre-processed steps get the shading baked into their textures:
+    // pre-processed mode with PreProcessShades while shading is on (the
+    // shading an animation switches off counts as on).
+    bool BakesShading() const;
     void LoadSourceBitmap();
     const QImage &SourceBitmap() const { return FSourceBitmap; }
     // The colour provider of a mode that colours by grid (null otherwise).
@@ -212,6 +223,7 @@ private:
     bool FInitialized = false, FPreProcessed = false;
     TekSurfaceTimeStep *FNewTS = nullptr, *FOldTS = nullptr;
     bool FOldShading = true;
+    bool FShadingSuspended = false;                  // Shading is switched off while animating
     QHash<int, TekSurfaceTimeStep *> FTimeStepsHash; // position -> loaded step
     QImage FSourceBitmap;
     TekGridTimeStepList FStepList;

@@ -1,17 +1,22 @@
 // A surface drawn by the 3D viewer: its texture colour shows where the grid
 // has values and the background shows through blank nodes (pure black is
-// transparent), with and without shading.
+// transparent), with and without shading, and shading baked into the
+// texture looks like live shading.
 #include "../viewer/CameraTestFixtures.h"
 
 #include "TestUtils.h"
 #include "kvKalvoraViewer.h"
 #include "kvSurface.h"
+#include "kvSurfaceTerrain.h"
 #include "qmGrid.h"
 #include "scene/kvGLScene.h"
 
 #include <QImage>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -178,5 +183,62 @@ TEST_F(SurfaceRender, HeightsPickedThroughTheViewerAreTheGridsInterpolatedValues
     EXPECT_EQ(picked, 20);
     // The status text of the view comes from the surface under the mouse.
     TekKvSurface::SelectInObjectManager() = {};
+    delete s;
+}
+
+// A texture with the shading baked in, drawn without live shading, shows what
+// live shading shows: hills lit from the south-east, seen from above, compared
+// pixel by pixel.
+TEST_F(SurfaceRender, BakedShadingLooksLikeLiveShading)
+{
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtSingle);
+    grid->InitGrid(500000, 6200000, 502000, 6202000, 81, 81);
+    for (int j = 0; j < 81; ++j)
+        for (int i = 0; i < 81; ++i)
+            grid->SetValue(i, j, 100 + 150 * std::sin(i * 0.12) * std::cos(j * 0.09));
+    grid->UpdateValueProperties();
+    auto *s = new TekKvSurface;
+    FScene.Objects()->AddChild(s);
+    s->SetShading(true);
+    s->SetShadingBrightness(70);
+    s->SetGrid(std::move(grid));
+    s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+    s->Color = 0x40B0E0; // orange
+    s->UpdateSurfaceBitmap(false);
+    FCamera->SetEasting(501000);
+    FCamera->SetNorthing(6201000);
+    FCamera->SetElevation(3000);
+    FCamera->SetCompasAngle(0);
+    FCamera->SetVerticalAngle(-89.9);
+    const QImage live = Render();
+    if (live.isNull() || !FViewer->context() || !FViewer->context()->isValid())
+        GTEST_SKIP() << "the view got no GL context";
+    TekGLTerrainRenderer *r = s->GLTerrainRenderer();
+    const QImage plain = r->TextureImage();
+    const QImage baked = r->ShadedTexture();
+    ASSERT_FALSE(baked.isNull());
+    r->SetTexture(&baked);
+    r->SetShading(false);
+    r->MarkDirty();
+    const QImage drawn = Render();
+    ASSERT_EQ(drawn.size(), live.size());
+    // Over the terrain (the middle of the view): the same colours within
+    // rounding, and clearly shaded.
+    int compared = 0, worst = 0;
+    int lo = 255, hi = 0;
+    for (int y = 30; y < live.height() - 30; ++y)
+        for (int x = 30; x < live.width() - 30; ++x) {
+            const QColor a = live.pixelColor(x, y), b = drawn.pixelColor(x, y);
+            const int d =
+                std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            worst = std::max(worst, d);
+            lo = std::min(lo, a.red());
+            hi = std::max(hi, a.red());
+            ++compared;
+        }
+    EXPECT_GT(compared, 10000);
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(hi - lo, 40); // the hills are shaded
+    EXPECT_NE(plain, baked);
     delete s;
 }

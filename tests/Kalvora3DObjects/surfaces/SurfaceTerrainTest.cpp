@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -448,4 +451,143 @@ TEST(SurfaceTextures, ColourScaleTextureShowsTheGridAndHidesBlankNodesWithTheMar
     TqmGridColorFactoryScale p2(small.get(), &scale);
     EXPECT_EQ(CreateColorFactoryBitmap(*small, p2, 2, 0, nullptr).size(), QSize(199, 99));
     EXPECT_EQ(CreateColorFactoryBitmap(*small, p2, 1, 0, nullptr).size(), QSize(100, 50));
+}
+
+namespace {
+
+// One channel shaded by the drawing rule, computed directly: the unit normal
+// kept as signed bytes, the light from the shading vector as (x, -y, -z),
+// the dot product clamped and mixed with white by the brightness grey.
+int ShadedChannel(int AChannel, double ANx, double ANy, double ANz, int ABrightness, double AVx, double AVy, double AVz)
+{
+    const double len = std::sqrt(ANx * ANx + ANy * ANy + ANz * ANz);
+    const double qx = std::lround(ANx / len * 127), qy = std::lround(ANy / len * 127),
+                 qz = std::lround(ANz / len * 127);
+    const double ql = std::sqrt(qx * qx + qy * qy + qz * qz);
+    const double vl = std::sqrt(AVx * AVx + AVy * AVy + AVz * AVz);
+    const double d = std::clamp((qx * AVx - qy * AVy - qz * AVz) / (ql * vl), 0.0, 1.0);
+    const double b = double((ABrightness * 255 / 100) & 0xFF) / 255;
+    return int(std::lround(AChannel * (1 - b + b * d)));
+}
+
+} // namespace
+
+// The texture with the shading baked in equals the drawing rule at every
+// pixel over the grid (within 1 of 255): planes tilted towards and away from
+// the light, a flat grid, and blank nodes whose pixels stay transparent.
+TEST(SurfaceTerrain, BakedShadingEqualsTheDrawingRulePixelByPixel)
+{
+    struct Case
+    {
+        const char *name;
+        double east, north; // slope of the values per metre
+        int brightness;
+        double vx, vy, vz, bump, verticalScale;
+        bool blanks;
+    } cases[] = {
+        {"tilted to the light", -0.4, 0.25, 70, 30, -100, -130, 0.3, 1, false},
+        {"steep, exaggerated", 0.8, -0.5, 40, -50, 20, -60, 30.0 / 128, 2.5, false},
+        {"flat", 0, 0, 70, 30, -100, -130, 0.3, 1, false},
+        {"flat with blanks", 0, 0, 55, 10, 40, -90, 0.3, 1, true},
+        // Facing away at full strength: shaded to black, kept visible.
+        {"away from the light", 2.0, 0, 100, 1, 0, 0, 1.0, 1, false},
+    };
+    const int nx = 60, ny = 50, res = 256;
+    const QRgb colour = qRgb(200, 160, 90);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = MakeGrid(nx, ny, 10, 10, 1000, 2000,
+                          [&](double x, double y) { return 50 + c.east * (x - 1000) + c.north * (y - 2000); });
+        if (c.blanks) {
+            for (int j = 20; j < 24; ++j)
+                for (int i = 30; i < 36; ++i)
+                    g->SetValueBlank(i, j, 0);
+            g->UpdateValueProperties();
+        }
+        TqmExtent v;
+        int n = 0, t = 0, k = 0;
+        CalculateVirtualGridExtent(g.get(), &v, n, t, k);
+        ASSERT_EQ(n, 128);
+        const double scale = SurfaceHeightScale(g->MinValue(), g->MaxValue(), false);
+        TekGLTerrainRenderer r;
+        r.HeightSource().Reset(g.get(), scale, n);
+        r.SetScaling(10, 10, c.verticalScale / scale);
+        r.SetBumpScale(c.bump);
+        r.SetShadingBrightness(c.brightness);
+        r.SetShadingVector(c.vx, c.vy, c.vz);
+        // One colour over the grid, black (transparent) beyond it and over
+        // the blank nodes.
+        QImage texture(res, res, QImage::Format_ARGB32);
+        texture.fill(qRgb(0, 0, 0));
+        auto nodeOf = [&](int px, int py) {
+            return std::pair<double, double>((px + 0.5) / res * (n - 1), (res - py - 0.5) / res * (n - 1));
+        };
+        auto blank = [&](double u, double w) { return c.blanks && u > 29 && u < 36 && w > 19 && w < 24; };
+        for (int py = 0; py < res; ++py)
+            for (int px = 0; px < res; ++px) {
+                const auto [u, w] = nodeOf(px, py);
+                if (u <= nx - 1 && w <= ny - 1 && !blank(u, w))
+                    texture.setPixel(px, py, colour);
+            }
+        r.SetTexture(&texture);
+        const QImage baked = r.ShadedTexture();
+        ASSERT_EQ(baked.size(), texture.size());
+
+        const double f = c.verticalScale * c.bump / 0.1;
+        const double nEast = -c.east * f, nNorth = -c.north * f;
+        int compared = 0;
+        for (int py = 0; py < res; ++py)
+            for (int px = 0; px < res; ++px) {
+                const QRgb got = baked.pixel(px, py);
+                if ((texture.pixel(px, py) & 0xFFFFFF) == 0) {
+                    ASSERT_EQ(got & 0xFFFFFF, 0u) << px << "," << py; // stays transparent
+                    continue;
+                }
+                ASSERT_NE(got & 0xFFFFFF, 0u) << px << "," << py; // stays visible
+                const auto [u, w] = nodeOf(px, py);
+                // Away from the grid's edge and the blank hole (their
+                // neighbours' heights are filled, not the plane's).
+                if (u < 1 || w < 1 || u > nx - 2 || w > ny - 2 || (c.blanks && u > 27 && u < 38 && w > 17 && w < 26))
+                    continue;
+                const int red = ShadedChannel(200, nEast, nNorth, 1, c.brightness, c.vx, c.vy, c.vz);
+                const int green = ShadedChannel(160, nEast, nNorth, 1, c.brightness, c.vx, c.vy, c.vz);
+                const int blue = ShadedChannel(90, nEast, nNorth, 1, c.brightness, c.vx, c.vy, c.vz);
+                if (red == 0 && green == 0 && blue == 0) {
+                    ASSERT_EQ(got & 0xFFFFFF, 0x010000u) << px << "," << py;
+                } else {
+                    ASSERT_NEAR(qRed(got), red, 1) << px << "," << py;
+                    ASSERT_NEAR(qGreen(got), green, 1) << px << "," << py;
+                    ASSERT_NEAR(qBlue(got), blue, 1) << px << "," << py;
+                }
+                ++compared;
+            }
+        EXPECT_GT(compared, 5000);
+    }
+    // Without a texture there is nothing to bake.
+    TekGLTerrainRenderer empty;
+    EXPECT_TRUE(empty.ShadedTexture().isNull());
+}
+
+// The drawn chunks take their normals from the same rule as the baked
+// pictures: a plane's vertices all carry the plane's byte normal.
+TEST(SurfaceTerrain, DrawnNormalsFollowTheShadingRule)
+{
+    auto g = MakeGrid(40, 40, 10, 10, 0, 0, [](double x, double y) { return 100 - 0.3 * x + 0.2 * y; });
+    TekKvSurface surface;
+    surface.SetGrid(std::move(g));
+    TekGLTerrainRenderer *r = surface.GLTerrainRenderer();
+    const double f = 1.0 * r->BumpScale() / 0.1;
+    const double nx = 0.3 * f, ny = -0.2 * f, len = std::sqrt(nx * nx + ny * ny + 1);
+    osg::Geode *geode = r->ChunkGeode({0, 0, 0, 1});
+    ASSERT_NE(geode, nullptr);
+    auto *normals = dynamic_cast<osg::Vec3bArray *>(geode->getDrawable(0)->asGeometry()->getNormalArray());
+    ASSERT_NE(normals, nullptr);
+    const int m = r->TileSize() + 1;
+    for (int j = 1; j < 39; j += 5)
+        for (int i = 1; i < 39; i += 5) {
+            const osg::Vec3b b = (*normals)[std::size_t(j * m + i)];
+            EXPECT_EQ(int(b.x()), int(std::lround(nx / len * 127))) << i << "," << j;
+            EXPECT_EQ(int(b.y()), int(std::lround(ny / len * 127))) << i << "," << j;
+            EXPECT_EQ(int(b.z()), int(std::lround(1 / len * 127))) << i << "," << j;
+        }
 }

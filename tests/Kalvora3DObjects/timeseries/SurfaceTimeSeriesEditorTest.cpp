@@ -184,3 +184,36 @@ TEST_F(SurfaceTimeSeriesEditorTest, ChecksBeforeApply)
 }
 
 } // namespace
+
+// "Pre Process Shades" is offered exactly while "Pre Processed Mode" is
+// checked; applied from the form it reaches the steps built after "Unload
+// All Loaded Steps", which then draw with their shading baked in.
+TEST_F(SurfaceTimeSeriesEditorTest, PreProcessShadesFromTheForm)
+{
+    Open();
+    series->Shading = true;
+    form->InitControls();
+    EXPECT_FALSE(form->cbPreProcessShades->isEnabled());
+    form->cbPreProcessedMode->click();
+    ASSERT_EQ(answers.Texts.size(), 1); // the memory warning
+    EXPECT_TRUE(form->cbPreProcessShades->isEnabled());
+    EXPECT_TRUE(form->cbPreProcessShades->toolTip().isEmpty());
+    form->cbPreProcessShades->click();
+    form->ApplyClick();
+    EXPECT_TRUE(series->PreProcessedMode);
+    EXPECT_TRUE(series->PreProcessShades);
+    form->bUnloadAll->click();
+    series->Initialize();
+    ASSERT_EQ(series->LoadedStepCount(), kSteps);
+    for (int p = 0; p < kSteps; ++p)
+        EXPECT_FALSE(series->LoadedStep(p)->GLTerrainRenderer()->Shading()) << p;
+
+    // Filled again from the series: checked and offered; unchecking the mode
+    // withdraws it.
+    form->InitControls();
+    EXPECT_TRUE(form->cbPreProcessShades->isChecked());
+    EXPECT_TRUE(form->cbPreProcessShades->isEnabled());
+    form->cbPreProcessedMode->click();
+    EXPECT_FALSE(form->cbPreProcessShades->isEnabled());
+    EXPECT_EQ(answers.Texts.size(), 1);
+}

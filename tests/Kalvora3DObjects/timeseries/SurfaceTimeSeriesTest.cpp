@@ -6,8 +6,13 @@
 #include "SurfaceTimeSeriesFixture.h"
 #include "kvCacheManager.h"
 #include "kvFilerEditor.h"
+#include "kvKalvoraSettings.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -418,3 +423,159 @@ TEST_F(SurfaceTimeSeriesTest, EarlierCacheLayoutIsConverted)
 }
 
 } // namespace
+
+namespace {
+
+// One channel shaded by the drawing rule, computed directly: the unit normal
+// kept as signed bytes, the light from the shading vector as (x, -y, -z),
+// the dot product clamped and mixed with white by the brightness grey.
+int ShadedChannel(int AChannel, double ANx, double ANy, double ANz, int ABrightness, double AVx, double AVy, double AVz)
+{
+    const double len = std::sqrt(ANx * ANx + ANy * ANy + ANz * ANz);
+    const double qx = std::lround(ANx / len * 127), qy = std::lround(ANy / len * 127),
+                 qz = std::lround(ANz / len * 127);
+    const double ql = std::sqrt(qx * qx + qy * qy + qz * qz);
+    const double vl = std::sqrt(AVx * AVx + AVy * AVy + AVz * AVz);
+    const double d = std::clamp((qx * AVx - qy * AVy - qz * AVz) / (ql * vl), 0.0, 1.0);
+    const double b = double((ABrightness * 255 / 100) & 0xFF) / 255;
+    return int(std::lround(AChannel * (1 - b + b * d)));
+}
+
+std::vector<QImage> StepTextures(TekKvSurfaceTimeSeries *AS)
+{
+    std::vector<QImage> t;
+    for (int p = 0; p < kSteps; ++p) {
+        TekSurfaceTimeStep *step = AS->LoadedStep(p);
+        t.push_back(step ? step->GLTerrainRenderer()->TextureImage() : QImage());
+    }
+    return t;
+}
+
+} // namespace
+
+// Pre-processed with shades, every step's texture carries the shading of its
+// grid (a plane rising 0.1 east and 1 north per metre) and the step draws
+// without live shading; a blank node stays transparent. With the option off
+// the rebuilt steps show the plain texture and shade live again.
+TEST_F(SurfaceTimeSeriesTest, PreProcessedShadesAreBakedIntoTheStepTextures)
+{
+    TekKvSurfaceTimeSeries *s = NewSeries();
+    s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+    s->Color = 0x5080C0; // red C0, green 80, blue 50
+    s->Shading = true;
+    s->ShadingVectorX = 40;
+    s->ShadingVectorY = 60;
+    s->ShadingVectorZ = -80;
+    s->PreProcessedMode = true;
+    s->PreProcessShades = false;
+    s->Initialize();
+    ASSERT_EQ(s->LoadedStepCount(), kSteps);
+    for (int p = 0; p < kSteps; ++p)
+        EXPECT_TRUE(s->LoadedStep(p)->GLTerrainRenderer()->Shading()) << p;
+    const std::vector<QImage> plain = StepTextures(s);
+
+    s->CleanUp();
+    s->PreProcessShades = true;
+    s->Initialize();
+    ASSERT_EQ(s->LoadedStepCount(), kSteps);
+    const std::vector<QImage> baked = StepTextures(s);
+    const double f = ProjectSettings()->VerticalScale() * s->ShadingContrast / 128 / 0.1;
+    const int n = s->VirtualNodeCount(), res = s->Resolution();
+    for (int p = 0; p < kSteps; ++p) {
+        SCOPED_TRACE(testing::Message() << "step " << p);
+        EXPECT_FALSE(s->LoadedStep(p)->GLTerrainRenderer()->Shading());
+        ASSERT_EQ(baked[std::size_t(p)].size(), plain[std::size_t(p)].size());
+        int compared = 0, hidden = 0;
+        for (int py = 0; py < res; ++py)
+            for (int px = 0; px < res; ++px) {
+                const QRgb was = plain[std::size_t(p)].pixel(px, py), got = baked[std::size_t(p)].pixel(px, py);
+                const double u = (px + 0.5) / res * (n - 1), w = (res - py - 0.5) / res * (n - 1);
+                if ((was & 0xFFFFFF) == 0) {
+                    ASSERT_EQ(got & 0xFFFFFF, 0u) << px << "," << py;
+                    hidden += u < kNx - 1 && w < kNy - 1;
+                    continue;
+                }
+                ASSERT_NE(got & 0xFFFFFF, 0u) << px << "," << py;
+                // Inside the plane, away from the edges and the blank node.
+                if (u < 1 || w < 1 || u > kNx - 2 || w > kNy - 2 || p == 2)
+                    continue;
+                const int want[3] = {
+                    ShadedChannel(qRed(was), -0.1 * f, -1.0 * f, 1, s->ShadingBrightness, 40, 60, -80),
+                    ShadedChannel(qGreen(was), -0.1 * f, -1.0 * f, 1, s->ShadingBrightness, 40, 60, -80),
+                    ShadedChannel(qBlue(was), -0.1 * f, -1.0 * f, 1, s->ShadingBrightness, 40, 60, -80)};
+                EXPECT_NEAR(qRed(got), want[0], 1) << px << "," << py;
+                EXPECT_NEAR(qGreen(got), want[1], 1) << px << "," << py;
+                EXPECT_NEAR(qBlue(got), want[2], 1) << px << "," << py;
+                EXPECT_NE(got, was);
+                ++compared;
+            }
+        EXPECT_EQ(compared, p == 2 ? 0 : 8);
+        // The blank node of step 2 is hidden inside the grid.
+        EXPECT_EQ(hidden > 0, p == 2);
+    }
+
+    // An animation keeps the baked steps as they are and gives the shading
+    // setting back.
+    s->BeforeAnimation();
+    EXPECT_FALSE(s->Shading);
+    s->ShowStep(1, true);
+    s->AfterAnimation();
+    EXPECT_TRUE(s->Shading);
+    EXPECT_EQ(s->LoadedStep(1)->GLTerrainRenderer()->TextureImage(), baked[1]);
+
+    // A setting changed later reaches the steps built after a refresh: a
+    // weaker shading darkens less.
+    s->ShadingBrightness = 20;
+    EXPECT_EQ(StepTextures(s), baked);
+    ASSERT_TRUE(s->RefreshData());
+    s->Initialize();
+    const std::vector<QImage> weaker = StepTextures(s);
+    for (int p = 0; p < kSteps; ++p) {
+        ASSERT_FALSE(weaker[std::size_t(p)].isNull()) << p;
+        EXPECT_GT(qRed(weaker[std::size_t(p)].pixel(3, 252)), qRed(baked[std::size_t(p)].pixel(3, 252)) + 15) << p;
+    }
+    s->ShadingBrightness = 70;
+
+    s->CleanUp();
+    s->PreProcessShades = false;
+    s->Initialize();
+    const std::vector<QImage> again = StepTextures(s);
+    for (int p = 0; p < kSteps; ++p) {
+        EXPECT_EQ(again[std::size_t(p)], plain[std::size_t(p)]) << p;
+        EXPECT_TRUE(s->LoadedStep(p)->GLTerrainRenderer()->Shading()) << p;
+    }
+    // Shading off: pre-processed steps keep the plain texture.
+    s->CleanUp();
+    s->PreProcessShades = true;
+    s->Shading = false;
+    s->Initialize();
+    EXPECT_EQ(StepTextures(s), plain);
+    EXPECT_TRUE(answers.Texts.isEmpty()) << answers.Texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The option goes through a project save and load (on, then off again), and
+// the loaded series bakes its pre-processed steps only while it is on.
+TEST_F(SurfaceTimeSeriesTest, PreProcessShadesThroughTheProject)
+{
+    const QString project = dir.filePath(QStringLiteral("shades.kvmod"));
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    TekKvSurfaceTimeSeries *s = NewSeries();
+    s->Shading = true;
+    s->PreProcessedMode = true;
+    for (const bool shades : {true, false}) {
+        SCOPED_TRACE(shades);
+        s->PreProcessShades = shades;
+        ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+        DeleteAllSceneObjects(fx.Scene.get());
+        ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+        const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvSurfaceTimeSeries>();
+        ASSERT_EQ(loaded.size(), 1u);
+        s = loaded[0];
+        EXPECT_EQ(s->PreProcessShades, shades);
+        EXPECT_TRUE(s->PreProcessedMode);
+        s->Initialize();
+        ASSERT_EQ(s->LoadedStepCount(), kSteps);
+        for (int p = 0; p < kSteps; ++p)
+            EXPECT_EQ(s->LoadedStep(p)->GLTerrainRenderer()->Shading(), !shades) << p;
+    }
+}

@@ -142,12 +142,8 @@ void TfKvSurfaceTimeSeriesEditor::BuildControls()
     cbPreProcessedMode = new QCheckBox(QStringLiteral("Pre Processed Mode"));
     cbShowStepText = new QCheckBox(QStringLiteral("Show On Screen Text"));
     cbPreProcessShades = new QCheckBox(QStringLiteral("Pre Process Shades"));
-    // The setting is kept with the project; pre-processed steps keep their
-    // live shading.
+    // Enabled while "Pre Processed Mode" is checked.
     cbPreProcessShades->setEnabled(false);
-    cbPreProcessShades->setToolTip(QStringLiteral("Baking the shading into the step textures is not part of this "
-                                                  "version of the program; pre-processed steps keep their live "
-                                                  "shading."));
     for (QCheckBox *c : {cbPreProcessedMode, cbShowStepText, cbPreProcessShades})
         an->addWidget(c);
     g->addRow(gbAnim);
@@ -395,6 +391,7 @@ void TfKvSurfaceTimeSeriesEditor::InitControls()
     seProLineWidth->setValue(s->ProLineWidth);
     EnableTransparent();
     BitmapModeChanged();
+    PreProcessedModeClicked();
     FInitializing = false;
     FillSteps();
     UpdateDateLabel();
@@ -435,6 +432,7 @@ int TfKvSurfaceTimeSeriesEditor::ReadResolution() const
 
 void TfKvSurfaceTimeSeriesEditor::PreProcessedModeClicked()
 {
+    cbPreProcessShades->setEnabled(cbPreProcessedMode->isChecked());
     if (FInitializing)
         return;
     if (cbPreProcessedMode->isChecked())
