@@ -161,6 +161,12 @@ protected:
             d.Child<QCheckBox>("cbGraphDate")->setChecked(ADate);
             ASSERT_TRUE(d.Next());
             ASSERT_EQ(d.Page(), W::wpFinish);
+            // Going back to the values keeps them.
+            ASSERT_TRUE(wizard.BackClick());
+            ASSERT_EQ(d.Page(), W::wpObjectGraphsValues);
+            EXPECT_EQ(x->currentText(), AX);
+            EXPECT_EQ(d.Child<QListWidget>("lbGraphY")->selectedItems().size(), ys.size());
+            ASSERT_TRUE(d.Next());
             // No group is proposed for graphs: they go to "Data".
             EXPECT_EQ(d.Child<QComboBox>("cboGroup")->currentText(), "");
             ASSERT_TRUE(d.FinishAs(QStringLiteral("Stations/%1").arg(AX), answers));
