@@ -15,15 +15,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QListWidget>
-#include <QVBoxLayout>
 
 #include <exception>
 
 namespace {
-
-const QString kGraphsNone = QStringLiteral("(none)");
 
 // The field types a graph can show: numbers, texts holding numbers, and
 // dates and times.
@@ -64,7 +60,7 @@ void TfKalvoraAddDataWizard::GraphsValuesEnter()
     for (const QListWidgetItem *i : lbGraphY->selectedItems())
         prevY << i->text();
     cbGraphX->clear();
-    cbGraphX->addItem(kGraphsNone);
+    cbGraphX->addItem(TekKvGraphs::NoneFieldName());
     cbGraphX->setCurrentIndex(0);
     lbGraphY->clear();
     auto *tab = dynamic_cast<TekKvDatasetTabular *>(TmpDataset());
@@ -85,7 +81,7 @@ void TfKalvoraAddDataWizard::GraphsValuesEnter()
         return;
     cbGraphX->addItems(fields);
     lbGraphY->addItems(fields);
-    const int x = prevX == kGraphsNone ? -1 : cbGraphX->findText(prevX);
+    const int x = prevX == TekKvGraphs::NoneFieldName() ? -1 : cbGraphX->findText(prevX);
     if (x > 0)
         cbGraphX->setCurrentIndex(x);
     for (int i = 0; i < lbGraphY->count(); ++i)
@@ -100,7 +96,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateGraphs(const QString &AName, const QS
     // Without an X field the object is made without series: they are added
     // in its editor later.
     const QString x = cbGraphX->currentText();
-    const bool hasX = !x.isEmpty() && x != kGraphsNone;
+    const bool hasX = !x.isEmpty() && x != TekKvGraphs::NoneFieldName();
     QStringList ys;
     if (hasX)
         for (int i = 0; i < lbGraphY->count(); ++i)
