@@ -13,6 +13,7 @@
 #include "kvExtentMove.h"
 #include "kvFenceProfileSegy.h"
 #include "kvFilerEditor.h"
+#include "kvGraphs.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
@@ -403,6 +404,76 @@ TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
     EXPECT_EQ(heads->DisplayName(), QStringLiteral("Heads"));
     EXPECT_EQ(KalvoraSourceManager()->Count(), 1);
     EXPECT_EQ(KalvoraDatasetManager()->Count(), 1);
+}
+
+TEST_F(MainWindow, AddDataCommandAddsACsvTableAsGraphs)
+{
+    InstallDatasetsInProgram();
+    InstallSourcesInProgram();
+    struct Remove
+    {
+        ~Remove()
+        {
+            RemoveSourcesFromProgram();
+            RemoveDatasetsFromProgram();
+        }
+    } remove;
+    auto main = StartWithNewProject();
+    ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6214000, 6216000);
+    const QString csv = tmp.filePath(QStringLiteral("levels.csv"));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Well;East;North;Top;Day;Head\nB1;570000;6215000;12;1;3.5\nB1;570000;6215000;12;2;3.25\n"
+            "B2;570100;6215100;9;1;2\n");
+    f.close();
+    QString message;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({csv});
+        w->NextClick();
+        w->NextClick();
+        // The program offers graphs of a CSV table.
+        auto *kind = w->findChild<QRadioButton *>(QStringLiteral("rbCSVKind4"));
+        if (!kind || !kind->isEnabled()) {
+            message = kind ? kind->toolTip() : QStringLiteral("no graphs choice");
+            return int(QDialog::Rejected);
+        }
+        kind->click();
+        w->NextClick();
+        const std::pair<const char *, const char *> fields[] = {
+            {"cbX", "East"}, {"cbY", "North"}, {"cbZ", "Top"}, {"cbID", "Well"}};
+        for (const auto &[box, field] : fields) {
+            auto *c = w->findChild<QComboBox *>(QString::fromLatin1(box));
+            c->setCurrentIndex(c->findText(QString::fromLatin1(field)));
+        }
+        w->NextClick();
+        auto *x = w->findChild<QComboBox *>(QStringLiteral("cbGraphX"));
+        x->setCurrentIndex(x->findText(QStringLiteral("Day")));
+        for (QListWidgetItem *i : w->findChild<QListWidget *>(QStringLiteral("lbGraphY"))
+                                      ->findItems(QStringLiteral("Head"), Qt::MatchExactly))
+            i->setSelected(true);
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Heads"));
+        const bool ok = w->FinishClick();
+        message = w->LastMessage();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
+    TekKvObject *data = Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"));
+    ASSERT_NE(data, nullptr);
+    ASSERT_GE(data->Count(), 1) << message.toStdString() << asked.join('\n').toStdString();
+    auto *heads = dynamic_cast<TekKvObject *>(data->Children(0));
+    ASSERT_NE(heads, nullptr);
+    EXPECT_EQ(heads->ClassName(), QStringLiteral("TekKvGraphs"));
+    EXPECT_EQ(heads->DisplayName(), QStringLiteral("Heads"));
+    auto *graphs = dynamic_cast<TekKvGraphs *>(heads);
+    ASSERT_NE(graphs, nullptr);
+    EXPECT_EQ(graphs->GraphCount(), 2);
+    EXPECT_EQ(graphs->SeriesNames(), QStringList{QStringLiteral("Head")});
 }
 
 TEST_F(MainWindow, AddDataCommandAddsASegyFileAsASegyProfileOfItsTraces)

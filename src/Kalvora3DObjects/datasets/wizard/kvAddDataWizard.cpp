@@ -394,6 +394,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectODVGeneric: page = BuildODVGenericPage(); break;
         case wpObjectASCII: page = BuildASCIIObjectPage(); break;
         case wpObjectProfile: page = BuildProfilePage(); break;
+        case wpObjectGraphsValues: page = BuildGraphsValuesPage(); break;
         case wpSourceNimbora:
         case wpNbPortalLogin:
         case wpNbObject:
@@ -860,6 +861,7 @@ void TfKalvoraAddDataWizard::WireEvents()
     connect(FCSVKind, &QButtonGroup::buttonClicked, this, [this] { UpdateObjectPages(); });
     FWizard->Events(wpObjectXYZ).Enter = [this] { InitXYZPage(); };
     FWizard->Events(wpObjectXYZ).Next = [this] { return XYZNext(); };
+    FWizard->Events(wpObjectGraphsValues).Enter = [this] { GraphsValuesEnter(); };
     FWizard->Events(wpObjectWell).Enter = [this] { WellEnter(); };
     FWizard->Events(wpObjectWell).Next = [this] { return WellNext(); };
     FWizard->Events(wpFinish).Enter = [this] { FinishEnter(); };
@@ -1082,12 +1084,7 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
     case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, QStringLiteral("1D geophysical models"));
     case Ot::otTDV: return needs("TekKvTDVModels", TekKvDatasetType::dstTDV, QStringLiteral("2D geophysical models"));
     case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, QStringLiteral("Well logs"));
-    // Graphs of table columns: the wizard's pages (XYZ Points titled
-    // "Graphs", Graph Values) and creator are not built yet; the object is
-    // made with New Object.
-    case Ot::otGraphs:
-        return QStringLiteral(
-            "The wizard's graph pages are not available in this version: make graphs with New Object, \"Graphs\"");
+    case Ot::otGraphs: return needs("TekKvGraphs", TekKvDatasetType::dstTabular, QStringLiteral("Graphs"));
     case Ot::otGrid3D: return needs("TekKvGrid3D", TekKvDatasetType::dstGrid3D, QStringLiteral("3D grids"));
     case Ot::otSegy:
         if (!SegyProfileMaker() || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstSegy))
@@ -1193,6 +1190,14 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
             FWizard->SetPageEnabled(wpObjectXYZ, true);
             FWizard->SetTitle(wpObjectXYZ, QStringLiteral("XYZ Points"));
             FWizard->SetSubtitle(wpObjectXYZ, QStringLiteral("Configure dataset"));
+        }
+        // Graphs: the table, positions and IDs as for points, then the values.
+        if (IsGenericTable(sub) && kind == Ot::otGraphs) {
+            FXYZTabs->setCurrentIndex(0);
+            FWizard->SetPageEnabled(wpObjectXYZ, true);
+            FWizard->SetTitle(wpObjectXYZ, QStringLiteral("Graphs"));
+            FWizard->SetSubtitle(wpObjectXYZ, QStringLiteral("Configure dataset"));
+            FWizard->SetPageEnabled(wpObjectGraphsValues, true);
         }
     }
     CreateTempDataset();
@@ -1322,7 +1327,8 @@ void TfKalvoraAddDataWizard::CreateTempDataset()
     case Ot::otTDV: type = TekKvDatasetType::dstTDV; break;
     case Ot::otLogs: type = TekKvDatasetType::dstLogs; break;
     case Ot::otSegy: type = TekKvDatasetType::dstSegy; break;
-    case Ot::otXYZ: type = TekKvDatasetType::dstTabular; break;
+    case Ot::otXYZ:
+    case Ot::otGraphs: type = TekKvDatasetType::dstTabular; break;
     case Ot::otWells: type = TekKvDatasetType::dstWells; break;
     case Ot::otGrid3D: type = TekKvDatasetType::dstGrid3D; break;
     case Ot::otFreeformFile: type = TekKvDatasetType::dstFreeformFile; break;
@@ -1983,6 +1989,17 @@ bool TfKalvoraAddDataWizard::XYZNext()
                    x.isEmpty() ? cbX : cbY);
         return false;
     }
+    // Graphs are grouped by ID and placed at X, Y and Z.
+    if (GetChosenObjectType() == Ot::otGraphs) {
+        if (cbID->currentText() == kNone) {
+            Refuse(QStringLiteral("Select ID field"), cbID);
+            return false;
+        }
+        if (cbZ->currentText() == kNone) {
+            Refuse(QStringLiteral("Select Z field"), cbZ);
+            return false;
+        }
+    }
     if (!csv && table.isEmpty()) {
         Refuse(QStringLiteral("Select FROM table name"), eFrom);
         return false;
@@ -2050,7 +2067,8 @@ QString TfKalvoraAddDataWizard::DefaultGroup(TekObjectType AKind) const
     case Ot::otLogs: return QStringLiteral("Data");
     case Ot::otProfile: return QStringLiteral("Profiles");
     case Ot::otGrid3D: return QStringLiteral("3D Grids");
-    case Ot::otFreeformFile: return QStringLiteral("Data");
+    case Ot::otFreeformFile:
+    case Ot::otGraphs: return QStringLiteral("Data");
     default: return {};
     }
 }
@@ -2195,9 +2213,11 @@ void TfKalvoraAddDataWizard::FillGroupList()
             names << n;
     }
     cboGroup->addItems(names);
-    // A mesh goes to "Data" when no group is given, but none is proposed.
+    // A mesh or graphs go to "Data" when no group is given, but none is proposed.
     const Ot kind = GetChosenObjectType();
-    const int i = kind == Ot::otFreeformFile ? -1 : cboGroup->findText(DefaultGroup(kind), Qt::MatchExactly);
+    const int i = kind == Ot::otFreeformFile || kind == Ot::otGraphs
+                      ? -1
+                      : cboGroup->findText(DefaultGroup(kind), Qt::MatchExactly);
     cboGroup->setCurrentIndex(i);
     if (i < 0)
         cboGroup->setEditText(QString());
@@ -2348,6 +2368,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
     case Ot::otFreeformFile: return CreateFreeformFile(name, group);
     case Ot::otTDV: return CreateTDVModels(name, group);
     case Ot::otLogs: return CreateLogs(name, group);
+    case Ot::otGraphs: return CreateGraphs(name, group);
     case Ot::otSegy:
         return CreateSegyProfile(
             name, kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty() ? QStringLiteral("Profiles") : group);

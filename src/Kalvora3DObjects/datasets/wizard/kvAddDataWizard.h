@@ -213,6 +213,11 @@ private:
     // that are read by statements (not for GeoSoft and text files).
     bool ODVGenericPreviews() const;
     QWidget *BuildASCIIObjectPage();
+    // Graphs of table columns: the X field, the Y fields and whether X is a
+    // date, from the tabular dataset's fields.
+    QWidget *BuildGraphsValuesPage();
+    void GraphsValuesEnter();
+    TekKvObject *CreateGraphs(const QString &AName, const QString &AGroup);
     void WireGeophysicsEvents();
     void GerdaEnter();
     bool GerdaNext();
@@ -436,6 +441,10 @@ private:
     TekKvDatasetODV *FODVFrameDataset = nullptr;
     // Object Type (text files and GeoSoft databases).
     QButtonGroup *FASCIIKind = nullptr;
+    // Graph Values.
+    QComboBox *cbGraphX = nullptr;
+    QListWidget *lbGraphY = nullptr;
+    QCheckBox *cbGraphDate = nullptr;
     // Source settings of text files, GeoSoft databases and SEG-Y files.
     QLabel *lblASCIISettings = nullptr;
     QPushButton *bASCIISettings = nullptr;
