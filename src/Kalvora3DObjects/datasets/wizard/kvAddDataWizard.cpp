@@ -1623,6 +1623,12 @@ bool TfKalvoraAddDataWizard::LocalSourceNext()
         ConfigureDataset();
         WarnOutsideScene();
     }
+    if (FChosenKind == fkERTXYZ) {
+        if (const QString why = ERTColumnsProblem(); !why.isEmpty()) {
+            Refuse(kNotCompatible + QStringLiteral("\n") + why, eSource);
+            return false;
+        }
+    }
     if (GetChosenObjectType() == Ot::otGrid3D) {
         const QString why = Grid3DFileProblem(FTmpSourceText);
         if (!why.isEmpty()) {
@@ -2428,6 +2434,11 @@ bool TfKalvoraAddDataWizard::FinishClick()
                 else
                     delete g;
             }
+        // So do the sources the dataset frames added for raw data or sections.
+        if (FODVFrame)
+            FODVFrame->RollbackAddedDataSources();
+        if (FTDVFrame)
+            FTDVFrame->DropOwnSource();
         DeleteTmpDataset();
         DeleteTmpSource();
         if (m)
@@ -2486,9 +2497,12 @@ void TfKalvoraAddDataWizard::CleanUp()
     if (FCleanedUp || FFinished)
         return;
     FCleanedUp = true;
-    // A sections source the 2D page's frame made for the dataset goes too.
+    // A sections source the 2D page's frame made for the dataset goes too,
+    // and a raw-data source the 1D page's frame added.
     if (FTDVFrame)
         FTDVFrame->DropOwnSource();
+    if (FODVFrame)
+        FODVFrame->RollbackAddedDataSources();
     DeleteTmpDataset();
     DeleteTmpSource();
 }
