@@ -2434,9 +2434,7 @@ bool TfKalvoraAddDataWizard::FinishClick()
                 else
                     delete g;
             }
-        // So do the sources the dataset frames added for raw data or sections.
-        if (FODVFrame)
-            FODVFrame->RollbackAddedDataSources();
+        // So does a sections source the 2D page's frame made.
         if (FTDVFrame)
             FTDVFrame->DropOwnSource();
         DeleteTmpDataset();
@@ -2497,12 +2495,9 @@ void TfKalvoraAddDataWizard::CleanUp()
     if (FCleanedUp || FFinished)
         return;
     FCleanedUp = true;
-    // A sections source the 2D page's frame made for the dataset goes too,
-    // and a raw-data source the 1D page's frame added.
+    // A sections source the 2D page's frame made for the dataset goes too.
     if (FTDVFrame)
         FTDVFrame->DropOwnSource();
-    if (FODVFrame)
-        FODVFrame->RollbackAddedDataSources();
     DeleteTmpDataset();
     DeleteTmpSource();
 }

@@ -6,6 +6,7 @@
 #include "WizardSupport.h"
 
 #include "kvASCIISourceSettingsForm.h"
+#include "kvConvertedFiles.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVGenDialogs.h"
 #include "kvDatasetSegy.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -227,6 +230,70 @@ TEST_F(ModelFilesWizard, TextFileModelsOfBothLayoutsHaveTheFilesCountsAlsoAfterR
     for (TekKvODVModels *m : Objects<TekKvODVModels>())
         after[m->DisplayName()] = Summary(m);
     EXPECT_EQ(after, before);
+}
+
+TEST_F(ModelFilesWizard, ARawDataSourceOfTheDataPageGoesAgainOnCancelAndOnAFailedFinish)
+{
+    // A model a line, and a GeoSoft XYZ file of raw data chosen on the page.
+    const QString file = work.filePath("rows.xyz");
+    kvtest::writeFile(file, "ID X Y T1 R1\n1 1100 5100 0 10\n2 1200 5200 0 11\n");
+    const QString raw = work.filePath("raw.xyz");
+    kvtest::writeFile(raw, "/ FID X Y D1\n/==\n1 1100 5100 3.5\n");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "failed finish");
+        kvtest::TAnswers answers(TModalResult::mrYes);
+        {
+            W wizard;
+            Driver d(wizard);
+            d.ToLocalSource(answers, file);
+            ASSERT_TRUE(d.Next());
+            OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+                f->HeaderLineEdit()->setText("1");
+                f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+                f->OKButton()->click();
+            });
+            d.Click("bSourceSettings");
+            ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+            d.Click("rbASCIIKind3");
+            ASSERT_TRUE(d.Next());
+            ASSERT_EQ(d.Page(), W::wpObjectODVGeneric);
+            auto *frame = static_cast<TfekKalvoraODVDatasetFrame *>(d.Child<QWidget>("frODVGeneric"));
+            answers.SetFileName(raw);
+            frame->bSelectRawDataFile->click();
+            answers.SetFileName(QString());
+            ASSERT_NE(frame->RawDataSource(), nullptr);
+            ASSERT_EQ(Sources().Count(), 2);
+            OnNextDialog<TfrmKalvoraODVDatasetGeoSoftLayerFieldForm>([](TfrmKalvoraODVDatasetGeoSoftLayerFieldForm *f) {
+                Pick(f->cboX, "X");
+                Pick(f->cboY, "Y");
+                f->seNoLayers->setValue(1);
+                Pick(f->cboTop, "T1");
+                Pick(f->cboValue, "R1");
+                f->bOK->click();
+            });
+            frame->bSetFieldsLayers->click();
+            ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+            ASSERT_TRUE(d.Next());
+            ASSERT_EQ(d.Page(), W::wpFinish);
+            if (cancel) {
+                wizard.CancelClick();
+            } else {
+                // The file is emptied before Finish reads it: nothing can be read.
+                for (int i = 0; i < Sources().Count(); ++i)
+                    Sources().Items(i)->SetOpen(false);
+                QDir(kv::sources::ConvertedFolder(file)).removeRecursively();
+                kvtest::writeFile(file, QByteArray());
+                d.Type("leObjectName", "Lost models");
+                EXPECT_FALSE(wizard.FinishClick());
+                EXPECT_TRUE(wizard.LastMessage().startsWith("The data could not be added: "))
+                    << wizard.LastMessage().toStdString();
+                EXPECT_EQ(wizard.CreatedObject(), nullptr);
+            }
+        }
+        EXPECT_EQ(Sources().Count(), 0);
+        EXPECT_EQ(Datasets().Count(), 0);
+        EXPECT_TRUE(Objects<TekKvODVModels>().empty());
+    }
 }
 
 // ---------------------------------------------------------------------------
