@@ -301,7 +301,7 @@ TEST_F(ModelFilesWizard, ARawDataSourceOfTheDataPageGoesAgainOnCancelAndOnAFaile
 
 // A section as an inversion program writes it: comment lines, the column
 // names after a slash, then one cell a line (distance, position, depth and
-// resistivity); two cells of the last column lie east of the extent.
+// resistivity), three depths a column.
 QByteArray ErtSection(int ACells)
 {
     QByteArray text = "/ Inverse model of line L1\n/ Iteration 5, RMS error 2.1\n/ Dist UTMX UTMY Depth Rho\n";
