@@ -15,6 +15,7 @@
 #include "kvLogs.h"
 #include "kvODVFieldForms.h"
 #include "kvODVModels.h"
+#include "kvSourceASCII.h"
 #include "kvTDVModels.h"
 
 #include "TestUtils.h"
@@ -393,6 +394,65 @@ TEST_F(ModelFilesWizard, AnErtXyzFileBecomesASectionsObjectOfAllItsCells)
     const std::vector<TekKvTDVModels *> again = Objects<TekKvTDVModels>();
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0]->CellCount(), ErtCells(file));
+}
+
+TEST_F(ModelFilesWizard, ASectionsSourceOfTheTwoDPageGoesAgainWhenFinishFails)
+{
+    // Distances and depths only: the positions come from a sections file.
+    const QString file = work.filePath("line2.xyz");
+    kvtest::writeFile(file, "/ Dist Depth Rho\n0 1.5 20\n0 4.5 30\n10 1.5 25\n10 4.5 35\n");
+    const QString sections = work.filePath("sections.txt");
+    kvtest::writeFile(sections, "DIST E N\n0 1200 5500\n10 1210 5500\n");
+    kvtest::TAnswers answers(TModalResult::mrYes);
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, file);
+    d.Click("rbERTXYZFile");
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_EQ(d.Page(), W::wpObjectTDV);
+    auto *frame = static_cast<TfrmTDVDatasetSourceFrame *>(d.Child<QWidget>("frTDVSource"));
+    OnNextDialog<TfKalvoraDatasetTDVTabularEditor>([](TfKalvoraDatasetTDVTabularEditor *f) {
+        f->Frame->chUTMs->setChecked(false);
+        Pick(f->Frame->cbbValue, "Rho");
+        Pick(f->Frame->cbbDistance, "Dist");
+        Pick(f->Frame->cbbDepth, "Depth");
+        f->bOK->click();
+    });
+    frame->bSetFieldsLayers->click();
+    // The sections file becomes a text source of the project.
+    OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
+        f->HeaderLineEdit()->setText("1");
+        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->OKButton()->click();
+    });
+    answers.SetFileName(sections);
+    frame->bProfilesLocal->click();
+    answers.SetFileName(QString());
+    ASSERT_EQ(Sources().Count(), 2);
+    auto *text = dynamic_cast<TekKvSourceASCII *>(Sources().GetSource_Source(sections));
+    ASSERT_NE(text, nullptr);
+    text->SetOpen(true);
+    frame->cboProfilesTableName->setEditText(text->TableName());
+    OnNextDialog<TfKalvoraDatasetTDVProfileUTMsEditor>([](TfKalvoraDatasetTDVProfileUTMsEditor *f) {
+        Pick(f->Frame->cbbX, "E");
+        Pick(f->Frame->cbbY, "N");
+        f->bOK->click();
+    });
+    frame->bSetFieldsProfiles->click();
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    ASSERT_TRUE(d.Next());
+    ASSERT_EQ(d.Page(), W::wpFinish);
+    // The file is emptied before Finish reads it: nothing can be read.
+    for (int i = 0; i < Sources().Count(); ++i)
+        Sources().Items(i)->SetOpen(false);
+    QDir(kv::sources::ConvertedFolder(file)).removeRecursively();
+    kvtest::writeFile(file, QByteArray());
+    d.Type("leObjectName", "Lost sections");
+    EXPECT_FALSE(wizard.FinishClick());
+    EXPECT_TRUE(wizard.LastMessage().startsWith("The data could not be added: ")) << wizard.LastMessage().toStdString();
+    EXPECT_EQ(Sources().Count(), 0);
+    EXPECT_EQ(Datasets().Count(), 0);
+    EXPECT_TRUE(Objects<TekKvTDVModels>().empty());
 }
 
 TEST_F(ModelFilesWizard, BadErtFilesAreRefusedOnLocalSourceAndLeaveNothing)
