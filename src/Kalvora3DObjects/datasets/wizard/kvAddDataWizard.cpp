@@ -1629,6 +1629,12 @@ bool TfKalvoraAddDataWizard::LocalSourceNext()
         ConfigureDataset();
         WarnOutsideScene();
     }
+    if (FChosenKind == fkERTXYZ) {
+        if (const QString why = ERTColumnsProblem(); !why.isEmpty()) {
+            Refuse(kNotCompatible + QStringLiteral("\n") + why, eSource);
+            return false;
+        }
+    }
     if (GetChosenObjectType() == Ot::otGrid3D) {
         const QString why = Grid3DFileProblem(FTmpSourceText);
         if (!why.isEmpty()) {
@@ -2449,6 +2455,9 @@ bool TfKalvoraAddDataWizard::FinishClick()
                 else
                     delete g;
             }
+        // So does a sections source the 2D page's frame made.
+        if (FTDVFrame)
+            FTDVFrame->DropOwnSource();
         DeleteTmpDataset();
         DeleteTmpSource();
         if (m)

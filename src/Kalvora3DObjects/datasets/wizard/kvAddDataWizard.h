@@ -202,6 +202,8 @@ private:
     QWidget *BuildTDVPage();
     void TDVEnter();
     bool TDVNext();
+    // Why an opened ERT XYZ file cannot give 2D models (empty when it can).
+    QString ERTColumnsProblem() const;
     QWidget *BuildLogsPage();
     QWidget *BuildLogsTabularPage();
     // 1D models of tables of any layout: the 1D dataset frame (extent, WHERE,

@@ -28,6 +28,7 @@
 #include "kvObject.h"
 #include "kvSourceASCII.h"
 #include "kvSourceEditors.h"
+#include "kvSourceGeoSoft.h"
 #include "kvSourceSegy.h"
 #include "kvSurface.h"
 #include "kvTDVModels.h"
@@ -54,6 +55,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -150,18 +152,18 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind,
     if (!why.isEmpty())
         return why;
     // 1D models of GERDA databases are read by edition, those of database
-    // tables and CSV files through the field assignment of 1D Models Data.
-    // Text files and GeoSoft databases hold a model a line or a layer a
-    // line; the wizard does not set the dataset up for either yet.
-    if (AKind == Ot::otODV && !IsGerdaSub(ASubType) && !IsODVGenericSub(ASubType))
-        return QStringLiteral("1D geophysical models of text files and GeoSoft databases cannot be added with this "
-                              "wizard in this version");
-    // 2D models of GERDA databases, CSV tables and text files; those of ERT
-    // XYZ files are not offered yet.
+    // tables, CSV files and text files (a model a line or a layer a line)
+    // through the field assignment of 1D Models Data. GeoSoft databases are
+    // not read on this platform: their conversion fails on Source Settings.
+    if (AKind == Ot::otODV && ASubType == Sst::sstTmpDB_GDB)
+        return QStringLiteral("GeoSoft databases (.gdb) cannot be read on this platform: their format is not public");
+    if (AKind == Ot::otODV && !IsGerdaSub(ASubType) && !IsODVGenericSub(ASubType) && ASubType != Sst::sstASCIIFile)
+        return QStringLiteral("1D geophysical models cannot be added from this source with this wizard");
+    // 2D models of GERDA databases, CSV tables, text files and ERT XYZ files.
     if (AKind == Ot::otTDV && !IsGerdaSub(ASubType) && ASubType != Sst::sstCSVCSV && ASubType != Sst::sstCSVTXT
-        && ASubType != Sst::sstASCIIFile)
-        return QStringLiteral("2D geophysical models can be added from GERDA databases, CSV tables and text files "
-                              "only in this version");
+        && ASubType != Sst::sstASCIIFile && ASubType != Sst::sstRes2DInv)
+        return QStringLiteral("2D geophysical models can be added from GERDA databases, CSV tables, text files and "
+                              "ERT XYZ files only in this version");
     return QString();
 }
 
@@ -498,6 +500,10 @@ void TfKalvoraAddDataWizard::ConfigureODVDataset()
     auto *ds = dynamic_cast<TekKvDatasetODV *>(TmpDataset());
     if (!ds)
         return;
+    // A text file holds a model a line (its layers in columns) or, with the
+    // second "1D Geophysical Models" choice, a model layer a line.
+    if (GetChosenSourceType() == St::stASCIIFile)
+        ds->UseLayerFieldInfo = FASCIIKind->checkedId() == 4;
     if (!IsGerdaSub(GetChosenSourceSubType())) {
         // The frame writes its controls into the dataset it was given on
         // 1D Models Data; before that page the dataset keeps its defaults.
@@ -588,6 +594,28 @@ bool TfKalvoraAddDataWizard::TDVNext()
     frTDVExtent->ReadControls(ds->ExtentFixed());
     ds->SQLWhere = kvbhdlg::MemoToDelimited(mTDVWhere);
     return FTDVFrame->DoValidate();
+}
+
+QString TfKalvoraAddDataWizard::ERTColumnsProblem() const
+{
+    // A section needs a distance, a depth and a value column beside the row
+    // number the conversion adds.
+    auto *ert = dynamic_cast<TekKvSourceERTXYZ *>(FTmpSource);
+    if (!ert)
+        return QString();
+    QStringList names;
+    try {
+        ert->GetFieldNames(names, ert->TableName());
+    } catch (const std::exception &e) {
+        LogCaught(kLogTag, QStringLiteral("ERT columns: ") + ErrorOf(e));
+        return ErrorOf(e);
+    }
+    const qsizetype columns = std::max<qsizetype>(0, names.size() - 1);
+    if (columns < 3)
+        return QStringLiteral("An ERT XYZ file needs at least three columns (distance, depth and value); this file "
+                              "has %1.")
+            .arg(columns);
+    return QString();
 }
 
 // ---------------------------------------------------------------------------

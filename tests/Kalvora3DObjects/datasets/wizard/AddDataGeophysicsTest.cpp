@@ -863,13 +863,12 @@ TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
     ASSERT_EQ(d.Page(), W::wpObjectASCII);
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please select an object type.");
-    // 1D models of text files are not offered here (with the reason); 2D models are.
-    for (const char *name : {"rbASCIIKind3", "rbASCIIKind4"}) {
+    // 1D models (a model a line, a layer a line) and 2D models are offered too.
+    for (const char *name : {"rbASCIIKind3", "rbASCIIKind4", "rbASCIIKind5"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(d.Child<QAbstractButton>(name)->isEnabled());
-        EXPECT_FALSE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
+        EXPECT_TRUE(d.Child<QAbstractButton>(name)->isEnabled());
+        EXPECT_TRUE(d.Child<QAbstractButton>(name)->toolTip().isEmpty());
     }
-    EXPECT_TRUE(d.Child<QAbstractButton>("rbASCIIKind5")->isEnabled());
     d.Click("rbASCIIKind0");
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
     ASSERT_EQ(d.Page(), W::wpObjectXYZ);
