@@ -139,13 +139,13 @@ const TKindText kKinds[TfKalvoraAddDataWizard::FileKindCount] = {
     {"rbArcInfoASCIIGrid", "ArcInfo ASCII Grid (*.asc)"},
     {"rbVerticalMapperGrid", "Vertical Mapper Grid (*.grd)"},
     {"rbAccessDatabase", "Access Database (*.mdb, *.accdb)"},
-    {"rbFirebirdDatabase", "Firebird Database (*.fdb, *.gdb)"},
+    {"rbFirebirdDatabase", "Firebird Database (*.gdb, *.fdb)"},
     {"rbCSVFile", "CSV File (*.csv, *.txt)"},
     {"rbGeoSoftXYZFile", "ASCII file (*.txt, *.csv, *.XYZ, ...)"},
-    {"rbERTXYZFile", "ERT XYZ File (*.xyz)"},
-    {"rbLASASCIIFile", "LAS ASCII File (*.las)"},
-    {"rbDXF", "DXF File (*.dxf)"},
-    {"rbSegyFile", "SEG-Y File (*.segy, *.sgy, *.seg)"},
+    {"rbERTXYZFile", "ERT XYZ file (*.XYZ)"},
+    {"rbLASASCIIFile", "LAS ASCII file (*.las)"},
+    {"rbDXF", "CAD DXF File (*.dxf)"},
+    {"rbSegyFile", "Segy File (*.segy, *.sgy, *.seg)"},
     {"rbGeoSoftGDBFile", "GeoSoft GDB file (*.gdb)"},
 };
 
