@@ -263,8 +263,10 @@ void TfKvFenceProfileWindow::HandOffEditing(TekKvToolType ATool)
                                                                         : nullptr;
     if (ATool == T::ttGridPolyVert) {
         if (auto *grid = dynamic_cast<IekKvGridObject *>(edited)) {
-            if (TekGridEditorSettings *s = grid->EditGetSettings())
+            if (TekGridEditorSettings *s = grid->EditGetSettings()) {
                 s->EditedProfile = FProfile;
+                s->EditedProfileChart = digitized;
+            }
             grid->EditUpdatePreview();
         } else if (auto *voxels = dynamic_cast<TekKvVoxels *>(edited)) {
             voxels->Edit_Params().EditedProfile = FProfile;
