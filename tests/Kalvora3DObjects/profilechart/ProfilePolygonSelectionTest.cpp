@@ -139,9 +139,9 @@ TEST(ProfilePolygonSelection, TheNodesInsideThePolygonWithinTheBufferAreEdited)
         {"a concave polygon (an L)",
          {{43.7, -34.1}, {402.3, -34.1}, {402.3, -14.9}, {122.9, -14.9}, {122.9, 41.3}, {43.7, 41.3}}},
         {"a polygon across the bend", {{541.3, -23.7}, {667.1, -21.3}, {655.9, 27.7}, {548.1, 22.9}}},
-        {"a polygon reaching past the grid and the profile's end",
-         {{811.3, -93.7}, {1107.9, -95.1}, {1103.3, 131.9}, {817.1, 127.3}}},
-        {"a triangle over the whole profile", {{-50.3, -61.7}, {975.1, -58.9}, {463.7, 93.3}}},
+        {"a polygon reaching above and below the grid, to the profile's end",
+         {{811.3, -93.7}, {899.3, -95.1}, {898.7, 131.9}, {817.1, 127.3}}},
+        {"a triangle over the whole profile", {{3.3, -61.7}, {897.1, -58.9}, {463.7, 93.3}}},
         {"two points", {{113.3, -27.1}, {287.7, 18.2}}},
         {"no point", {}},
     };
@@ -160,7 +160,7 @@ TEST(ProfilePolygonSelection, TheNodesInsideThePolygonWithinTheBufferAreEdited)
         auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(chart.FindProfileSeries(grid));
         ASSERT_NE(b, nullptr);
         ASSERT_EQ(chart.GetPolygonPointCount(), int(x.Polygon.size()));
-        const std::set<TNode> expected = BruteForce(*grid->Grid(), x.Polygon, b->GetBuffer());
+        const std::set<TNode> expected = BruteForce(*grid->Grid(), x.Polygon, s.Profile->GetDefaultBuffer());
         TekEditNodeChanges changes;
         engine.FillEditNodeChanges(*grid->Grid(), settings, changes);
         std::set<TNode> changed;

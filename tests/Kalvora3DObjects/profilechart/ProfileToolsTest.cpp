@@ -838,7 +838,7 @@ TEST(ProfileTools, APolygonDigitizedInTheWindowEditsTheNodesInsideItAndUndoResto
     ASSERT_EQ(fence.Count(), 4);
     for (int i = 0; i < fence.Count(); ++i)
         polygon.emplace_back(fence[i]->Easting(), fence[i]->Elevation());
-    const double buffer = b->GetBuffer();
+    const double buffer = s.Profile->GetDefaultBuffer(); // the grid has no buffer of its own
     std::set<std::tuple<int, int, int>> expected, changed;
     for (int k = 0; k < 11; ++k)
         for (int j = 0; j < 61; ++j)
