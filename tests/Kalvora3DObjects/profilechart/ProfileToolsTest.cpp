@@ -864,6 +864,24 @@ TEST(ProfileTools, APolygonDigitizedInTheWindowEditsTheNodesInsideItAndUndoResto
             for (int i = 0; i < 101; ++i)
                 ASSERT_EQ(g.GetValue(i, j, k), start.GetValue(i, j, k)) << i << "," << j << "," << k;
 
+    // Taking points off the polygon takes the preview and Apply with it.
+    EXPECT_GT(grid->EditNodeChanges()->Count(), 0);
+    w->EnableDisable();
+    QAction *deleteLast = w->Action(QStringLiteral("aDigiDeleteLast"));
+    ASSERT_TRUE(deleteLast->isEnabled());
+    auto settle = [] {
+        // The windows answer the change with messages of their own.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    deleteLast->trigger();
+    settle();
+    EXPECT_TRUE(form->aEditApply->isEnabled()); // three points left
+    deleteLast->trigger();
+    settle();
+    EXPECT_FALSE(form->aEditApply->isEnabled());
+    EXPECT_EQ(grid->EditNodeChanges()->Count(), 0);
+
     // The window going leaves the settings no chart of it.
     delete w;
     EXPECT_EQ(es.EditedProfileChart, nullptr);
