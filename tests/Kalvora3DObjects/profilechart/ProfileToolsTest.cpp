@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <set>
