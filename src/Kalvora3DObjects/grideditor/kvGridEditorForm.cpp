@@ -64,6 +64,8 @@ const QString kNoMapPolygonFill =
     QStringLiteral("Not available in this version: the grid editor cannot yet select the nodes inside a polygon");
 const QString kNoProfilePolygonFill =
     QStringLiteral("Not available in this version: the profile windows cannot yet mark the nodes inside their polygon");
+const QString kNoProfilePolygon = QStringLiteral(
+    "Digitize a polygon of at least three points in a profile window with the Vertical Polygon Tool first");
 const QString kNoGrid3DFill =
     QStringLiteral("Not available in this version: 3D grids cannot yet serve as the selection of another grid");
 
@@ -1211,7 +1213,12 @@ void TfKvGridEditorForm::EnableDisable()
     aSettingsElevationUp->setEnabled(is3D);
     aSettingsElevationDown->setEnabled(is3D);
     const TekKvToolType tool = KalvoraGlobal() ? KalvoraGlobal()->ActiveToolType() : TekKvToolType::ttNone;
-    aEditApply->setEnabled(FGridObject && tool != TekKvToolType::ttGridMoveApply);
+    // The profile polygon needs a polygon digitized in a profile window.
+    const IekGridEditProfileChart *profileChart = FEditSettings ? FEditSettings->EditedProfileChart : nullptr;
+    const bool noProfilePolygon =
+        g == TekGridEditGeometry::gegPolyVert && (!profileChart || profileChart->GetPolygonPointCount() < 3);
+    aEditApply->setEnabled(FGridObject && tool != TekKvToolType::ttGridMoveApply && !noProfilePolygon);
+    aEditApply->setToolTip(noProfilePolygon ? kNoProfilePolygon : aEditApply->text());
     const bool blank = cbBlank->isChecked();
     seSetValue->setEnabled(!blank && !IsDiscrete());
     cbSymbol->setEnabled(!blank && IsDiscrete());

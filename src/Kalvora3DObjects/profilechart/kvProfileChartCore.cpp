@@ -2,6 +2,8 @@
 
 #include "kvFenceProfile.h"
 #include "kvFormatSettings.h"
+#include "kvGrid3D.h"
+#include "kvGridEditor.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvObject.h"
@@ -30,6 +32,18 @@ TekKvProfileChartCore::TekKvProfileChartCore() = default;
 TekKvProfileChartCore::~TekKvProfileChartCore()
 {
     FDestroying = true;
+    // Grid edit settings keep the chart of their profile polygon between
+    // sessions: none of them may keep this one.
+    std::vector<TekKvObject *> grids;
+    TekKalvoraManager::GetKvObjects(grids,
+                                    [](TekKvObject *o) { return dynamic_cast<IekKvGridObject *>(o) != nullptr; });
+    if (TekKvObject *edited = SceneUi() ? SceneUi()->EditedObject() : nullptr)
+        grids.push_back(edited);
+    for (TekKvObject *o : grids)
+        if (auto *grid = dynamic_cast<IekKvGridObject *>(o))
+            if (TekGridEditorSettings *settings = grid->EditGetSettings();
+                settings && settings->EditedProfileChart == this)
+                settings->EditedProfileChart = nullptr;
     BelowClear();
     FProfileSeriesList.Clear();
     delete FSnapObject;
@@ -600,4 +614,46 @@ void SampleGridAlongProfile(const TGrid *AGrid, TekKvFenceProfile *AProfile, Tqm
         for (long i = 0; i <= n; ++i)
             sample(seg.BeginOnFence() + double(i) * s);
     }
+}
+
+// ---- grid editor selections ---------------------------------------------------------------
+
+namespace {
+
+TekKvProfileSeriesGrid3D *Grid3DBuilderOf(TekKvProfileSeriesList &AList, const TGrid &AGrid)
+{
+    for (int i = 0; i < AList.Count(); ++i)
+        if (auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(AList.Items(i));
+            b && b->KvGrid3D() && b->KvGrid3D()->Grid() == &AGrid)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+bool TekKvProfileChartCore::GetGrid3DProfile(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox)
+{
+    TekKvProfileSeriesGrid3D *b = Grid3DBuilderOf(FProfileSeriesList, AGrid);
+    return b
+           && b->GetGrid3DProfile(&AOnOffGrid, ABox.StartX, ABox.StopX, ABox.StartY, ABox.StopY, ABox.StartZ,
+                                  ABox.StopZ);
+}
+
+bool TekKvProfileChartCore::GetGrid3DPolygon(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox)
+{
+    // Fewer than three points enclose nothing: refused rather than read as
+    // the whole band.
+    TekKvProfileSeriesDigi *digi = DigiSeriesOf(*this, false);
+    if (!digi || digi->CoordsFence().Count() < 3)
+        return false;
+    TekKvProfileSeriesGrid3D *b = Grid3DBuilderOf(FProfileSeriesList, AGrid);
+    return b
+           && b->GetGrid3DPolygon(&AGrid, &AOnOffGrid, &digi->CoordsFence(), ABox.StartX, ABox.StopX, ABox.StartY,
+                                  ABox.StopY, ABox.StartZ, ABox.StopZ);
+}
+
+int TekKvProfileChartCore::GetPolygonPointCount() const
+{
+    TekKvProfileSeriesDigi *digi = DigiSeriesOf(*this, false);
+    return digi ? digi->CoordsFence().Count() : 0;
 }

@@ -5,6 +5,7 @@
 // editor notifications, and the builder under the mouse. The chart widget
 // (TekKvFenceProfileChart) derives from it and supplies the axes; without a
 // widget the core keeps the ranges itself over a fixed pixel rectangle.
+#include "kvGridEditorFills.h"
 #include "kvProfileSeries.h"
 
 #include <QRect>
@@ -24,11 +25,11 @@ class TekXYZPoint;
 class TekProfileSnapObject;
 class QObject;
 
-class TekKvProfileChartCore
+class TekKvProfileChartCore : public IekGridEditProfileChart
 {
 public:
     TekKvProfileChartCore();
-    virtual ~TekKvProfileChartCore();
+    ~TekKvProfileChartCore() override;
     TekKvProfileChartCore(const TekKvProfileChartCore &) = delete;
     TekKvProfileChartCore &operator=(const TekKvProfileChartCore &) = delete;
 
@@ -158,6 +159,16 @@ public:
     void DoMouseDeleteSelected();
     // Inserts a point of the edited point set at the mouse position.
     void DoMouseInsertPoint();
+
+    // ---- grid editor selections ----
+    // The cells of AGrid along the profile within the buffer, and those
+    // inside the polygon digitized in this chart (in distance and elevation),
+    // marked by the chart's first builder of the 3D grid that holds AGrid.
+    // Refused without such a builder; the polygon also with fewer than three
+    // points.
+    bool GetGrid3DProfile(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox) override;
+    bool GetGrid3DPolygon(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox) override;
+    int GetPolygonPointCount() const override;
 
     // ---- widget hooks ----
     virtual void SeriesAdded(TekChartSeries *) {}

@@ -283,6 +283,7 @@ void TekKvProfileSeriesGrid3D::ChartMouseDown(Qt::MouseButton AButton, Qt::Keybo
         if (auto *grids = dynamic_cast<TekKvProfileSeriesGrid3D *>(ProfileChart->MouseProfileSeries());
             grids && grids->KvGrid3D()) {
             FKvGrid3D->EditSettings()->EditedProfile = Profile;
+            FKvGrid3D->EditSettings()->EditedProfileChart = ProfileChart;
             FKvGrid3D->EditSelectNodes(ProfileChart->MouseEasting, ProfileChart->MouseNorthing,
                                        ProfileChart->MouseElevation, grids->KvGrid3D());
         }
@@ -310,15 +311,16 @@ bool TekKvProfileSeriesGrid3D::GetGrid3DProfile(TGrid *AOnOffGrid, int &AStartX,
                     AStopY, AStartZ, AStopZ);
 }
 
-bool TekKvProfileSeriesGrid3D::GetGrid3DPolygon(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon,
+bool TekKvProfileSeriesGrid3D::GetGrid3DPolygon(const TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon,
                                                 int &AStartX, int &AStopX, int &AStartY, int &AStopY, int &AStartZ,
                                                 int &AStopZ)
 {
     return MarkBand(AGrid, AOnOffGrid, APolygon, true, AStartX, AStopX, AStartY, AStopY, AStartZ, AStopZ);
 }
 
-bool TekKvProfileSeriesGrid3D::MarkBand(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, bool AUsePolygon,
-                                        int &AStartX, int &AStopX, int &AStartY, int &AStopY, int &AStartZ, int &AStopZ)
+bool TekKvProfileSeriesGrid3D::MarkBand(const TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon,
+                                        bool AUsePolygon, int &AStartX, int &AStopX, int &AStartY, int &AStopY,
+                                        int &AStartZ, int &AStopZ)
 {
     if (!Profile || Profile->FenceNodes()->Count() == 0 || !AGrid || !AOnOffGrid || AGrid->Empty())
         return false;

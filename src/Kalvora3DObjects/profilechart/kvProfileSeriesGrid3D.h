@@ -50,7 +50,7 @@ public:
     // elevation the elevation); the layers examined are
     // those of the polygon's elevation range. Nothing is marked without a
     // polygon.
-    bool GetGrid3DPolygon(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, int &AStartX, int &AStopX,
+    bool GetGrid3DPolygon(const TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, int &AStartX, int &AStopX,
                           int &AStartY, int &AStopY, int &AStartZ, int &AStopZ);
 
     // The cell series (nullptr before the first update).
@@ -62,7 +62,7 @@ private:
     bool EditingThis() const;
     void MoveShapeToMouse(bool AApply);
     void PickFromBelowMouse();
-    bool MarkBand(TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, bool AUsePolygon, int &AStartX,
+    bool MarkBand(const TGrid *AGrid, TGrid *AOnOffGrid, const TqmCoords *APolygon, bool AUsePolygon, int &AStartX,
                   int &AStopX, int &AStartY, int &AStopY, int &AStartZ, int &AStopZ);
     TekKvGrid3D *FKvGrid3D = nullptr;
 };

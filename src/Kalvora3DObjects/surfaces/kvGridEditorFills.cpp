@@ -179,7 +179,7 @@ void TekKvGridEditor::FillPolyHori(const TGrid &AGrid, const TekGridEditorSettin
 void TekKvGridEditor::FillPolyVert(const TGrid &AGrid, const TekGridEditorSettings &ASettings,
                                    TekEditNodeChanges &AEditNodeChanges)
 {
-    auto *chart = dynamic_cast<IekGridEditProfileChart *>(ASettings.EditedProfileChart);
+    IekGridEditProfileChart *chart = ASettings.EditedProfileChart;
     if (!AGrid.Is3D() || !ASettings.EditedProfile || !chart)
         return;
     TGrid &onOffGrid = EnsureOnOffGrid(AGrid);
@@ -208,10 +208,10 @@ void TekKvGridEditor::FillEyeDropper(const TGrid &AGrid, const TekGridEditorSett
     box.StopY = AGrid.NumNodesY() - 1;
     box.StopZ = AGrid.NumNodesZ() - 1;
     if (!FOnOffGridFilled) {
-        auto *chart = dynamic_cast<IekGridEditProfileChart *>(ASettings.EditedProfileChart);
+        IekGridEditProfileChart *chart = ASettings.EditedProfileChart;
         if (!ASettings.EditedProfile || !eye.UseProfile || !chart)
             onOffGrid.Fill(1);
-        else if (!chart->GetGrid3DProfile(onOffGrid, box))
+        else if (!chart->GetGrid3DProfile(AGrid, onOffGrid, box))
             return;
         ClampBox(AGrid, box);
         switch (eye.EyeDropMode) {

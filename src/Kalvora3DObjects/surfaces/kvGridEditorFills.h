@@ -93,14 +93,18 @@ struct TekGridIndexBox
 
 // A profile chart window as the selection fills use it: it marks with 1 the
 // nodes of an on/off grid (the edited grid's geometry) and returns their box.
+// Both refuse (false) when the chart shows no 3D grid holding AGrid.
 class IekGridEditProfileChart
 {
 public:
     virtual ~IekGridEditProfileChart() = default;
     // The nodes along the profile within its buffer.
-    virtual bool GetGrid3DProfile(TGrid &AOnOffGrid, TekGridIndexBox &ABox) = 0;
-    // The nodes inside the polygon digitized in the profile window.
+    virtual bool GetGrid3DProfile(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox) = 0;
+    // The nodes inside the polygon digitized in the profile window; refused
+    // for a polygon of fewer than three points.
     virtual bool GetGrid3DPolygon(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox) = 0;
+    // The number of points of the polygon digitized in the chart.
+    virtual int GetPolygonPointCount() const = 0;
 };
 
 // The points digitized with the 3D tools, in digitizing order (X, Y).

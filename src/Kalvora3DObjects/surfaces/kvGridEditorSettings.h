@@ -20,6 +20,7 @@
 class QDomDocument;
 class QDomElement;
 class TekKvObject;
+class IekGridEditProfileChart;
 
 enum class TekGridEditGeometry {
     gegEllipsis,
@@ -224,8 +225,8 @@ public:
     bool ElevationAboveApply = false, ElevationBelowApply = false;
     bool ElevationLink = false;
     double ElevationIncrement = 0;
-    TekKvObject *EditedProfile = nullptr;      // not owned
-    TekKvObject *EditedProfileChart = nullptr; // not owned
+    TekKvObject *EditedProfile = nullptr;                  // not owned
+    IekGridEditProfileChart *EditedProfileChart = nullptr; // not owned; it clears itself when it goes
     TekKvGridBlendSettings GridBlendSettings;
 };
 

@@ -285,6 +285,16 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
     EXPECT_EQ(ComboEntryReason(form3D.cbGeometry, QStringLiteral("Profile Polygon")), profileReason);
     EXPECT_TRUE(form3D.aToolGridPolyHori->isEnabled());
     EXPECT_FALSE(form3D.aToolGridPolyVert->isEnabled());
+    // With the profile windows' fill the profile polygon is offered for 3D
+    // grids only; a 2D grid keeps its reason.
+    GridEditorSelectionFills().ProfilePolygon = true;
+    form3D.InitControls(grid3D.Settings);
+    form2D.InitControls(grid2D.Settings);
+    EXPECT_EQ(ComboEntryReason(form3D.cbGeometry, QStringLiteral("Profile Polygon")), QString());
+    EXPECT_TRUE(form3D.aToolGridPolyVert->isEnabled());
+    EXPECT_EQ(form2D.cbGeometry->findText(QStringLiteral("Profile Polygon")), -1);
+    EXPECT_FALSE(form2D.aToolGridPolyVert->isEnabled());
+    EXPECT_EQ(form2D.aToolGridPolyVert->toolTip(), only3D);
 }
 
 TEST_F(GridEditorSelection, DiscreteGridShowsItsSymbols)

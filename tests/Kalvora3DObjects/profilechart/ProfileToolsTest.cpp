@@ -2,13 +2,17 @@
 // written back along the profile, clicks of the digitizing tools, one chart
 // refresh when the window opens, the wheel zoom and the zoom history, the
 // edit session's tool bar deleting the selected points through the session,
-// and the grid editor's shape painted into a 3D grid by a stroke in the chart.
+// the grid editor's shape painted into a 3D grid by a stroke in the chart, and
+// a polygon digitized in the window selecting the 3D grid's nodes inside it.
 #include "ProfileSceneFixture.h"
 #include "XYZPointsEditFixture.h"
 
 #include "kvEditor.h"
 #include "kvFenceProfileWindow.h"
 #include "kvGrid3D.h"
+#include "kvGridEditor.h"
+#include "kvGridEditorFills.h"
+#include "kvGridEditorForm.h"
 #include "kvGridEditorSettings.h"
 #include "kvKalvoraTools.h"
 #include "kvProfileSeriesDigi.h"
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QToolBar>
 #include <QUuid>
 #include <QWheelEvent>
@@ -28,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -724,4 +731,166 @@ TEST(ProfileTools, TheInsertMarkerFollowsTheChartMouseSnapsLocksWithCtrlAndAClic
     f.Answers.SetAnswer(TModalResult::mrNo);
     EXPECT_TRUE(KalvoraEditor()->StopSession(f.Set));
     TekKvProfileSeriesXYZPoints::InsertClock() = previousClock;
+}
+
+namespace {
+
+// An edit log with undo through the grid editor engine.
+class TPolygonEditLog : public IekGridEditLog
+{
+public:
+    std::vector<std::pair<std::unique_ptr<TekGridEditorSettings>, std::unique_ptr<TekEditNodeChanges>>> Entries;
+    void AddGridEntry(std::unique_ptr<TekGridEditorSettings> ASettings, std::unique_ptr<TekEditNodeChanges> AChanges,
+                      bool AUndoing, bool ARedoing) override
+    {
+        if (!AUndoing && !ARedoing)
+            Entries.emplace_back(std::move(ASettings), std::move(AChanges));
+    }
+    bool Undo(TGrid &AGrid)
+    {
+        if (Entries.empty())
+            return false;
+        GridEditor()->ApplyEditNodeChanges(AGrid, std::move(Entries.back().first), std::move(Entries.back().second),
+                                           true, false, false);
+        Entries.pop_back();
+        return true;
+    }
+};
+
+bool InsidePolygon(const std::vector<std::pair<double, double>> &P, double X, double Y)
+{
+    bool in = false;
+    for (std::size_t a = 0, b = P.size() - 1; a < P.size(); b = a++)
+        if ((P[a].second > Y) != (P[b].second > Y)
+            && X < (P[b].first - P[a].first) * (Y - P[a].second) / (P[b].second - P[a].second) + P[a].first)
+            in = !in;
+    return in;
+}
+
+} // namespace
+
+TEST(ProfileTools, APolygonDigitizedInTheWindowEditsTheNodesInsideItAndUndoRestoresThem)
+{
+    ProfileScene s;
+    CleanPoints clean;
+    auto *grid = new TekKvGrid3D(s.fx.RootObject);
+    grid->SetSilentDisplayName(QStringLiteral("Units"));
+    s.fx.RootObject->AddChild(grid);
+    grid->SetGrid(OnesGrid());
+    TPolygonEditLog log;
+    TekKvGrid3D::SetGridEditLog(&log);
+    TekKvGrid3D::SetGridEditReplay([&log](TGrid &AGrid, bool ARedo) { return !ARedo && log.Undo(AGrid); });
+    InstallGridEditorForm();
+    EditingSceneUi ui;
+    IekKvSceneUi *previous = SetSceneUi(&ui);
+    ui.Edited = grid;
+    grid->StartEditing();
+    auto *form = qobject_cast<TfKvGridEditorForm *>(grid->ShowEditorForm());
+    ASSERT_NE(form, nullptr);
+    TfKvFenceProfileWindow *w = OpenWindow(s.Profile);
+    ASSERT_NE(w, nullptr);
+    TekKvFenceProfileChart *c1 = w->Chart1();
+    auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(c1->FindProfileSeries(grid));
+    ASSERT_NE(b, nullptr);
+    TGrid start(TGridValueType::gvtSingle);
+    start.Assign(*grid->Grid());
+    TekGridEditorSettings &es = *grid->EditSettings();
+    es.Algorithm = TekGridEditAlgorithm::geaSetValue;
+    es.SetValue = 9;
+    es.SetBlanksOnly = false;
+    form->InitControls(es);
+
+    // The profile windows serve the choice; Apply waits for a polygon.
+    const int choice = form->cbGeometry->findText(QStringLiteral("Profile Polygon"));
+    ASSERT_GE(choice, 0);
+    auto *items = qobject_cast<QStandardItemModel *>(form->cbGeometry->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_TRUE(items->item(choice)->isEnabled());
+    ASSERT_TRUE(form->aToolGridPolyVert->isEnabled());
+    form->aToolGridPolyVert->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(es.Geometry, TekGridEditGeometry::gegPolyVert);
+    EXPECT_FALSE(form->aEditApply->isEnabled());
+    EXPECT_TRUE(form->aEditApply->toolTip().contains(QStringLiteral("at least three points")));
+
+    // Two clicks: still no polygon.
+    const std::vector<std::pair<double, double>> clicks = {{123, -27}, {287, -31}, {301, 21}, {151, 33}};
+    auto click = [&](const std::pair<double, double> &APoint) {
+        const QPoint p = Pixel(*c1, APoint.first, APoint.second);
+        c1->MouseDown(Qt::LeftButton, Qt::NoModifier, p.x(), p.y());
+        c1->MouseUp(Qt::LeftButton, Qt::NoModifier, p.x(), p.y());
+        QApplication::processEvents();
+    };
+    click(clicks[0]);
+    click(clicks[1]);
+    EXPECT_EQ(es.EditedProfileChart, static_cast<IekGridEditProfileChart *>(c1));
+    EXPECT_FALSE(form->aEditApply->isEnabled());
+    grid->EditApply(); // refused by the chart: nothing changes
+    for (int k = 0; k < 11; ++k)
+        for (int j = 0; j < 61; ++j)
+            for (int i = 0; i < 101; ++i)
+                ASSERT_EQ(grid->Grid()->GetValue(i, j, k), 1.0);
+    click(clicks[2]);
+    click(clicks[3]);
+    ASSERT_TRUE(form->aEditApply->isEnabled());
+
+    // The polygon as the chart holds it (the clicks through the pixels).
+    std::vector<std::pair<double, double>> polygon;
+    const TqmCoords &fence = DigiSeriesOf(*c1, false)->CoordsFence();
+    ASSERT_EQ(fence.Count(), 4);
+    for (int i = 0; i < fence.Count(); ++i)
+        polygon.emplace_back(fence[i]->Easting(), fence[i]->Elevation());
+    const double buffer = s.Profile->GetDefaultBuffer(); // the grid has no buffer of its own
+    std::set<std::tuple<int, int, int>> expected, changed;
+    for (int k = 0; k < 11; ++k)
+        for (int j = 0; j < 61; ++j)
+            for (int i = 0; i < 101; ++i) {
+                const double x = 10.0 * i, y = 10.0 * j, z = -40 + 10.0 * k;
+                if (x >= 100 && x <= 700 && std::abs(y - 100) < buffer && InsidePolygon(polygon, x - 100, z))
+                    expected.insert({i, j, k});
+            }
+    ASSERT_GT(expected.size(), 100u);
+    form->aEditApply->trigger();
+    const TGrid &g = *grid->Grid();
+    for (int k = 0; k < 11; ++k)
+        for (int j = 0; j < 61; ++j)
+            for (int i = 0; i < 101; ++i)
+                if (g.GetValue(i, j, k) != 1.0) {
+                    changed.insert({i, j, k});
+                    EXPECT_EQ(g.GetValue(i, j, k), 9.0);
+                }
+    EXPECT_EQ(changed, expected);
+    grid->EditUndo();
+    for (int k = 0; k < 11; ++k)
+        for (int j = 0; j < 61; ++j)
+            for (int i = 0; i < 101; ++i)
+                ASSERT_EQ(g.GetValue(i, j, k), start.GetValue(i, j, k)) << i << "," << j << "," << k;
+
+    // Taking points off the polygon takes the preview and Apply with it.
+    EXPECT_GT(grid->EditNodeChanges()->Count(), 0);
+    w->EnableDisable();
+    QAction *deleteLast = w->Action(QStringLiteral("aDigiDeleteLast"));
+    ASSERT_TRUE(deleteLast->isEnabled());
+    auto settle = [] {
+        // The windows answer the change with messages of their own.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    deleteLast->trigger();
+    settle();
+    EXPECT_TRUE(form->aEditApply->isEnabled()); // three points left
+    deleteLast->trigger();
+    settle();
+    EXPECT_FALSE(form->aEditApply->isEnabled());
+    EXPECT_EQ(grid->EditNodeChanges()->Count(), 0);
+
+    // The window going leaves the settings no chart of it.
+    delete w;
+    EXPECT_EQ(es.EditedProfileChart, nullptr);
+    grid->StopEditing();
+    ui.Edited = nullptr;
+    SetSceneUi(previous);
+    SetGridEditorWindowMaker(nullptr);
+    TekKvGrid3D::SetGridEditLog(nullptr);
+    TekKvGrid3D::SetGridEditReplay(nullptr);
 }

@@ -754,8 +754,9 @@ public:
         ABox = Band;
         return true;
     }
-    bool GetGrid3DProfile(TGrid &AOnOff, TekGridIndexBox &ABox) override { return Mark(AOnOff, ABox); }
+    bool GetGrid3DProfile(const TGrid &, TGrid &AOnOff, TekGridIndexBox &ABox) override { return Mark(AOnOff, ABox); }
     bool GetGrid3DPolygon(const TGrid &, TGrid &AOnOff, TekGridIndexBox &ABox) override { return Mark(AOnOff, ABox); }
+    int GetPolygonPointCount() const override { return 4; }
 };
 
 class FakeGrid3D : public TekKvObject, public IekGridEditSourceGrid3D

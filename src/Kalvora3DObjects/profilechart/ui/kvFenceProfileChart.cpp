@@ -750,8 +750,10 @@ void TekKvFenceProfileChart::UpdateGridPolygonChart()
     if (!grid)
         return;
     try {
-        if (TekGridEditorSettings *s = grid->EditGetSettings())
+        if (TekGridEditorSettings *s = grid->EditGetSettings()) {
             s->EditedProfile = Profile();
+            s->EditedProfileChart = this;
+        }
         grid->EditUpdatePreview();
         grid->EditSettingsChanged();
     } catch (const std::exception &) {

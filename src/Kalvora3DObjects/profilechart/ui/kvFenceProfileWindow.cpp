@@ -10,6 +10,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvMessages.h"
 #include "kvKalvoraTools.h"
+#include "kvLog.h"
 #include "kvObject.h"
 #include "kvProfileNavigation.h"
 #include "kvProfileSeriesDigi.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <tuple>
 
@@ -175,6 +177,8 @@ void TfKvFenceProfileWindow::HandleMessage(unsigned AMsg, quintptr AWParam)
                 b->UpdateSeries();
                 c->replot();
             }
+        if (AMsg == KvMsgDigiCoordsChanged)
+            GridPolygonChanged();
         EnableDisable();
         break;
     default: break;
@@ -263,8 +267,10 @@ void TfKvFenceProfileWindow::HandOffEditing(TekKvToolType ATool)
                                                                         : nullptr;
     if (ATool == T::ttGridPolyVert) {
         if (auto *grid = dynamic_cast<IekKvGridObject *>(edited)) {
-            if (TekGridEditorSettings *s = grid->EditGetSettings())
+            if (TekGridEditorSettings *s = grid->EditGetSettings()) {
                 s->EditedProfile = FProfile;
+                s->EditedProfileChart = digitized;
+            }
             grid->EditUpdatePreview();
         } else if (auto *voxels = dynamic_cast<TekKvVoxels *>(edited)) {
             voxels->Edit_Params().EditedProfile = FProfile;
@@ -274,6 +280,23 @@ void TfKvFenceProfileWindow::HandOffEditing(TekKvToolType ATool)
         if (auto *grid = dynamic_cast<IekKvGridObject *>(edited))
             grid->EditUpdatePreview();
     }
+}
+
+void TfKvFenceProfileWindow::GridPolygonChanged()
+{
+    // The grid editor reads the polygon of the chart that holds it: its
+    // preview and its commands follow the charts' new points.
+    IekKvSceneUi *ui = SceneUi();
+    auto *grid = dynamic_cast<IekKvGridObject *>(ui ? ui->EditedObject() : nullptr);
+    const TekGridEditorSettings *s = grid ? grid->EditGetSettings() : nullptr;
+    if (!s || !s->EditedProfileChart || (s->EditedProfileChart != FChart1 && s->EditedProfileChart != FChart2))
+        return;
+    try {
+        grid->EditUpdatePreview();
+    } catch (const std::exception &) {
+        LogCaught(QStringLiteral("TfKvFenceProfileWindow"), QStringLiteral("GridPolygonChanged"));
+    }
+    PostMessageToAllForms(KvMsgEnableDisable, 0, 0);
 }
 
 void TfKvFenceProfileWindow::EditorStarting(TekKvObject *AEditedObject)

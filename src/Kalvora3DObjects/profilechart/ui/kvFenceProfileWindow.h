@@ -154,6 +154,9 @@ private:
     // Gives the running grid or voxel edit session this profile and its
     // chart of digitized points for the program's tool.
     void HandOffEditing(TekKvToolType ATool);
+    // After the digitized points changed, while the grid editor edits with
+    // the polygon of one of this window's charts.
+    void GridPolygonChanged();
     QString SettingsKey() const;
 
     TekKvFenceProfile *FProfile;

@@ -2,6 +2,7 @@
 // profile chart's user-interface library.
 #include "kvEditor.h"
 #include "kvFenceProfileWindow.h"
+#include "kvGridEditorForm.h"
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
 #include "kvProfileSeriesDigi.h"
@@ -25,6 +26,9 @@ struct TekProfileWindowInstaller
             return windows;
         };
         TekKalvoraEditor::SetServices(std::move(services));
+        // The charts mark the nodes inside the polygon digitized in them
+        // for the grid editor's "Profile Polygon".
+        GridEditorSelectionFills().ProfilePolygon = true;
         // The charts show the shared digitized and measured points; the
         // digitized ones may be dragged.
         SetProfileDigiSource([](bool AMeasure, TekProfileDigiSource &ASource) {

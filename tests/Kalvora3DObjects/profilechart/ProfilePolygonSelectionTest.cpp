@@ -1,0 +1,217 @@
+// The grid editor's profile polygon: the nodes of a 3D grid that a polygon
+// digitized in the profile chart selects equal a plain test of every node
+// against the polygon in profile coordinates (distance along the profile,
+// elevation) within the buffer, across the profile's bend too; a polygon of
+// fewer than three points is refused and selects nothing.
+#include "ProfileSceneFixture.h"
+
+#include "kvGrid3D.h"
+#include "kvGridEditor.h"
+#include "kvGridEditorFills.h"
+#include "kvGridEditorSettings.h"
+#include "kvProfileChartCore.h"
+#include "kvProfileSeriesDigi.h"
+#include "kvProfileSeriesGrid3D.h"
+#include "qmGrid.h"
+#include "qmTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+using namespace profiletest;
+
+namespace {
+
+using TNode = std::tuple<int, int, int>;
+using TPolygon = std::vector<std::pair<double, double>>; // (distance, elevation)
+
+// Grid of ones: 0..1000 east, 0..600 north, -40..60 up, spacing 10.
+std::unique_ptr<TGrid> OnesGrid()
+{
+    auto g = std::make_unique<TGrid>(TGridValueType::gvtSingle);
+    g->InitGrid(0, 0, -40, 1000, 600, 60, 101, 61, 11, TGridValueType::gvtSingle);
+    for (int k = 0; k < 11; ++k)
+        for (int j = 0; j < 61; ++j)
+            for (int i = 0; i < 101; ++i)
+                g->SetValue(i, j, k, 1);
+    g->UpdateValueProperties();
+    return g;
+}
+
+// Crossing-number test, independent of the program's own.
+bool Inside(const TPolygon &APolygon, double X, double Y)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = APolygon.size() - 1; i < APolygon.size(); j = i++) {
+        const auto [xi, yi] = APolygon[i];
+        const auto [xj, yj] = APolygon[j];
+        if ((yi > Y) != (yj > Y) && X < (xj - xi) * (Y - yi) / (yj - yi) + xi)
+            in = !in;
+    }
+    return in;
+}
+
+// Every node tested against the polygon in profile coordinates. The profile
+// (100,100) -> (700,100) -> (700,400) turns left: a node beyond the end of the
+// first segment and before the second, south-east of the bend and within the
+// buffer of it, stands at the bend's distance (600).
+std::set<TNode> BruteForce(const TGrid &AGrid, const TPolygon &APolygon, double ABuffer)
+{
+    std::set<TNode> out;
+    if (APolygon.size() < 3)
+        return out;
+    for (int k = 0; k < AGrid.NumNodesZ(); ++k)
+        for (int j = 0; j < AGrid.NumNodesY(); ++j)
+            for (int i = 0; i < AGrid.NumNodesX(); ++i) {
+                const double x = AGrid.MinX() + 10.0 * i, y = AGrid.MinY() + 10.0 * j, z = AGrid.MinZ() + 10.0 * k;
+                std::vector<double> at;
+                if (x >= 100 && x <= 700 && std::abs(y - 100) < ABuffer)
+                    at.push_back(x - 100);
+                if (y >= 100 && y <= 400 && std::abs(x - 700) < ABuffer)
+                    at.push_back(600 + y - 100);
+                if (x > 700 && y < 100 && std::hypot(x - 700, y - 100) <= ABuffer)
+                    at.push_back(600);
+                for (const double d : at)
+                    if (Inside(APolygon, d, z)) {
+                        out.insert({i, j, k});
+                        break;
+                    }
+            }
+    return out;
+}
+
+// The polygon as the digitizer holds it: points on the profile at their
+// distance and elevation, shown by the chart.
+struct DigitizedPolygon
+{
+    TqmCoords Points;
+    TqmCoords Vertices{false}; // refers to the points
+    TekProfileDigiSourceFn Previous;
+    DigitizedPolygon()
+    {
+        Previous = SetProfileDigiSource([this](bool AMeasure, TekProfileDigiSource &ASource) {
+            if (AMeasure)
+                return false;
+            ASource.CoordsVert = &Vertices;
+            ASource.Coords = &Points;
+            return true;
+        });
+    }
+    ~DigitizedPolygon()
+    {
+        SetProfileDigiSource(Previous);
+        Vertices.Clear();
+    }
+    void Set(const TPolygon &APolygon)
+    {
+        Vertices.Clear();
+        Points.Clear();
+        for (const auto &[d, z] : APolygon) {
+            double e = 0, n = 0;
+            PositionAt(d, e, n);
+            Vertices.Add(Points.AddNew(e, n, z));
+        }
+    }
+};
+
+} // namespace
+
+TEST(ProfilePolygonSelection, TheNodesInsideThePolygonWithinTheBufferAreEdited)
+{
+    ProfileScene s;
+    auto *grid = new TekKvGrid3D(s.fx.RootObject);
+    s.fx.RootObject->AddChild(grid);
+    grid->SetGrid(OnesGrid());
+    DigitizedPolygon digitized;
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    const struct
+    {
+        const char *Case;
+        TPolygon Polygon;
+    } cases[] = {
+        {"a convex polygon on the first segment", {{113.3, -27.1}, {287.7, -31.3}, {301.9, 18.2}, {151.1, 33.7}}},
+        {"a concave polygon (an L)",
+         {{43.7, -34.1}, {402.3, -34.1}, {402.3, -14.9}, {122.9, -14.9}, {122.9, 41.3}, {43.7, 41.3}}},
+        {"a polygon across the bend", {{541.3, -23.7}, {667.1, -21.3}, {655.9, 27.7}, {548.1, 22.9}}},
+        {"a polygon reaching above and below the grid, to the profile's end",
+         {{811.3, -93.7}, {899.3, -95.1}, {898.7, 131.9}, {817.1, 127.3}}},
+        {"a triangle over the whole profile", {{3.3, -61.7}, {897.1, -58.9}, {463.7, 93.3}}},
+        {"two points", {{113.3, -27.1}, {287.7, 18.2}}},
+        {"no point", {}},
+    };
+    TekKvGridEditor engine;
+    TekGridEditorSettings settings;
+    settings.Geometry = TekGridEditGeometry::gegPolyVert;
+    settings.Algorithm = TekGridEditAlgorithm::geaSetValue;
+    settings.SetValue = 9;
+    settings.SetBlanksOnly = false;
+    settings.EditedProfile = s.Profile;
+    settings.EditedProfileChart = &chart;
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Case);
+        digitized.Set(x.Polygon);
+        chart.UpdateProfile();
+        auto *b = dynamic_cast<TekKvProfileSeriesGrid3D *>(chart.FindProfileSeries(grid));
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(chart.GetPolygonPointCount(), int(x.Polygon.size()));
+        const std::set<TNode> expected = BruteForce(*grid->Grid(), x.Polygon, s.Profile->GetDefaultBuffer());
+        TekEditNodeChanges changes;
+        engine.FillEditNodeChanges(*grid->Grid(), settings, changes);
+        std::set<TNode> changed;
+        for (const TekEditNodeChange &c : changes.Data())
+            changed.insert({c.NodeIndexX, c.NodeIndexY, c.NodeIndexZ});
+        EXPECT_EQ(changed.size(), expected.size());
+        EXPECT_EQ(changed, expected);
+        if (x.Polygon.size() >= 3)
+            EXPECT_FALSE(expected.empty());
+        // The chart itself refuses a polygon that encloses nothing.
+        TGrid onOff(TGridValueType::gvtByte);
+        onOff.Assign(*grid->Grid());
+        onOff.Fill(0);
+        TekGridIndexBox box;
+        EXPECT_EQ(chart.GetGrid3DPolygon(*grid->Grid(), onOff, box), x.Polygon.size() >= 3);
+    }
+}
+
+TEST(ProfilePolygonSelection, AGridTheChartDoesNotShowIsRefused)
+{
+    ProfileScene s;
+    auto *grid = new TekKvGrid3D(s.fx.RootObject);
+    s.fx.RootObject->AddChild(grid);
+    grid->SetGrid(OnesGrid());
+    DigitizedPolygon digitized;
+    digitized.Set({{113.3, -27.1}, {287.7, -31.3}, {301.9, 18.2}});
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    // Another grid of the same geometry, not in the scene.
+    const std::unique_ptr<TGrid> other = OnesGrid();
+    TGrid onOff(TGridValueType::gvtByte);
+    onOff.Assign(*other);
+    onOff.Fill(0);
+    TekGridIndexBox box;
+    EXPECT_FALSE(chart.GetGrid3DPolygon(*other, onOff, box));
+    EXPECT_FALSE(chart.GetGrid3DProfile(*other, onOff, box));
+    EXPECT_TRUE(chart.GetGrid3DPolygon(*grid->Grid(), onOff, box));
+    EXPECT_TRUE(chart.GetGrid3DProfile(*grid->Grid(), onOff, box));
+}
+
+TEST(ProfilePolygonSelection, AChartGoingAwayLeavesNoEditSettingsPointingAtIt)
+{
+    ProfileScene s;
+    auto *grid = new TekKvGrid3D(s.fx.RootObject);
+    s.fx.RootObject->AddChild(grid);
+    grid->SetGrid(OnesGrid());
+    auto chart = std::make_unique<TekKvProfileChartCore>();
+    chart->SetProfile(s.Profile);
+    grid->EditSettings()->EditedProfileChart = chart.get();
+    chart.reset();
+    EXPECT_EQ(grid->EditSettings()->EditedProfileChart, nullptr);
+}
