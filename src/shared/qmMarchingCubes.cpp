@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -673,6 +676,172 @@ template <typename F> void ForEach(int count, bool parallel, F f)
         std::rethrow_exception(failed);
 }
 
+// A team of threads kept for several passes in a row: the calling thread and up
+// to AThreads - 1 threads of the pool, started once. Each Run is one pass: every
+// member takes the next index as it finishes one, and Run returns when all are
+// done; between passes the helpers wait for the next one (spinning for a moment,
+// then asleep), so a pass costs no thread start-up and no wake-up when the passes
+// follow each other closely. Nobody waits for a particular helper: one that
+// starts late joins the pass under way, one that never starts is taken back. The
+// code between the Runs stays on the calling thread. An exception thrown by f
+// stops the calls of that pass (the remaining indices are passed over) and is
+// rethrown by Run.
+class TTeam
+{
+public:
+    explicit TTeam(int AThreads)
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = std::min(AThreads, pool->maxThreadCount());
+        if (threads <= 1 || pool->contains(QThread::currentThread()))
+            return;
+        FHelpers = std::vector<THelper>(static_cast<std::size_t>(threads - 1));
+        for (THelper &h : FHelpers) {
+            h.setAutoDelete(false);
+            h.Team = this;
+            pool->start(&h);
+        }
+    }
+    ~TTeam()
+    {
+        if (FHelpers.empty())
+            return;
+        FPass.store(kQuit, std::memory_order_release);
+        FPass.notify_all();
+        int started = 0;
+        for (THelper &h : FHelpers)
+            if (!QThreadPool::globalInstance()->tryTake(&h))
+                ++started;
+        for (int left = FLeft.load(std::memory_order_acquire); left < started;
+             left = FLeft.load(std::memory_order_acquire))
+            FLeft.wait(left, std::memory_order_acquire);
+    }
+    TTeam(const TTeam &) = delete;
+    TTeam &operator=(const TTeam &) = delete;
+
+    template <typename F> void Run(int ACount, F &&f)
+    {
+        if (FHelpers.empty() || ACount <= 1 || ACount > kMaxCount) {
+            for (int q = 0; q < ACount; ++q)
+                f(q);
+            return;
+        }
+        FCall = [](void *ACtx, int q) { (*static_cast<std::remove_reference_t<F> *>(ACtx))(q); };
+        FCtx = &f;
+        FDone.store(0, std::memory_order_relaxed);
+        FFailed.store(false, std::memory_order_relaxed);
+        if (++FLastPass >= kQuit)
+            FLastPass = 1;
+        const std::uint32_t pass = FLastPass;
+        FWork.store(Pack(pass, ACount, 0), std::memory_order_release);
+        FPass.store(pass, std::memory_order_release);
+        FPass.notify_all();
+        Work(pass);
+        for (int done = FDone.load(std::memory_order_acquire); done < ACount;
+             done = FDone.load(std::memory_order_acquire))
+            if (!Spin([&] { return FDone.load(std::memory_order_acquire) != done; }))
+                FDone.wait(done, std::memory_order_acquire);
+        if (FFailed.load(std::memory_order_acquire)) {
+            std::exception_ptr e;
+            std::swap(e, FError);
+            std::rethrow_exception(e);
+        }
+    }
+
+private:
+    // Pass number, count and next index of the pass under way in one word, so
+    // that an index is only ever taken for the pass it belongs to.
+    static constexpr int kMaxCount = (1 << 20) - 1;
+    static constexpr std::uint32_t kQuit = 0xFFFFFFu;
+    static std::uint64_t Pack(std::uint32_t APass, int ACount, int ANext)
+    {
+        return (static_cast<std::uint64_t>(APass) << 40) | (static_cast<std::uint64_t>(ACount) << 20)
+               | static_cast<std::uint64_t>(ANext);
+    }
+
+    class THelper : public QRunnable
+    {
+    public:
+        TTeam *Team = nullptr;
+        void run() override { Team->Help(); }
+    };
+
+    // Busy waiting for a moment (about 50 microseconds) until ADone says so;
+    // returns whether it did.
+    template <typename P> static bool Spin(P ADone)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (;;) {
+            for (int q = 0; q < 64; ++q) {
+                if (ADone())
+                    return true;
+                _mm_pause();
+            }
+            if (std::chrono::steady_clock::now() > until)
+                return ADone();
+        }
+    }
+
+    // Takes and does indices of pass APass until none are left.
+    void Work(std::uint32_t APass)
+    {
+        for (;;) {
+            std::uint64_t w = FWork.load(std::memory_order_acquire);
+            int q = 0, count = 0;
+            do {
+                q = static_cast<int>(w & kMaxCount);
+                count = static_cast<int>((w >> 20) & kMaxCount);
+                if ((w >> 40) != APass || q >= count)
+                    return;
+            } while (!FWork.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+            if (!FFailed.load(std::memory_order_relaxed)) {
+                try {
+                    FCall(FCtx, q);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(FErrorMutex);
+                    if (!FFailed.load(std::memory_order_relaxed)) {
+                        FError = std::current_exception();
+                        FFailed.store(true, std::memory_order_release);
+                    }
+                }
+            }
+            if (FDone.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+                FDone.notify_all();
+        }
+    }
+
+    void Help()
+    {
+        std::uint32_t seen = 0;
+        for (;;) {
+            std::uint32_t pass = FPass.load(std::memory_order_acquire);
+            while (pass == seen) {
+                if (!Spin([&] { return FPass.load(std::memory_order_acquire) != seen; }))
+                    FPass.wait(seen, std::memory_order_acquire);
+                pass = FPass.load(std::memory_order_acquire);
+            }
+            if (pass == kQuit)
+                break;
+            Work(pass);
+            seen = pass;
+        }
+        FLeft.fetch_add(1, std::memory_order_acq_rel);
+        FLeft.notify_all();
+    }
+
+    std::vector<THelper> FHelpers;
+    std::atomic<std::uint64_t> FWork{0};
+    std::atomic<std::uint32_t> FPass{0};
+    std::atomic<int> FDone{0};
+    std::atomic<int> FLeft{0};
+    std::atomic<bool> FFailed{false};
+    std::uint32_t FLastPass = 0;
+    void (*FCall)(void *, int) = nullptr;
+    void *FCtx = nullptr;
+    std::mutex FErrorMutex;
+    std::exception_ptr FError;
+};
+
 } // namespace
 
 namespace {
@@ -924,6 +1093,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     const double *nodeY = FSource.NodeY.data();
     const double *nodeZ = FSource.NodeZ.data();
     const TTables &tab = Tables();
+    // One team for every pass of every block.
+    TTeam team(threads);
     // The value as the cells see it (blanks substituted in the discrete mode).
     auto value = [&](std::size_t at) {
         const double v = static_cast<double>(AValues[at]);
@@ -984,7 +1155,7 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         const int blockCellWords = (cells + 63) / 64;
 
         // 1. Below bits (and blanks) of every node row, in memory order.
-        ForEach(nodeRuns, parallel, [&](int taken) {
+        team.Run(nodeRuns, [&](int taken) {
             const auto [r0, r1] = runRange(nodeRows, nodeRuns, Spread(taken, nodeRuns, threads));
             for (std::size_t r = r0; r < r1; ++r) {
                 const std::size_t k = r / static_cast<std::size_t>(ny), j = r % static_cast<std::size_t>(ny);
@@ -1009,7 +1180,7 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         // 2. Crossed cells and triangles per slab, per run of cell rows.
         const int lastCells = cells - (blockCellWords - 1) * 64;
         const std::uint64_t lastMask = lastCells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << lastCells) - 1);
-        ForEach(runs, parallel, [&](int taken) {
+        team.Run(runs, [&](int taken) {
             const int run = Spread(taken, runs, threads);
             std::uint32_t *count = place.get() + static_cast<std::size_t>(run) * maxCells;
             std::fill(count, count + cells, 0u);
@@ -1063,12 +1234,10 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
             }
         });
 
-        // 3. Each run's place within each slab; the slabs' places in the block.
-        // Shared out only when large: waking the helpers costs more than a few
-        // hundred thousand additions.
+        // 3. Each run's place within each slab (16 slabs, one cache line of every
+        // run's counts, per task); the slabs' places in the block.
         constexpr int kSlabsPerTask = 16;
-        const bool largePlaces = static_cast<std::size_t>(runs) * static_cast<std::size_t>(cells) >= (1u << 20);
-        ForEach((cells + kSlabsPerTask - 1) / kSlabsPerTask, parallel && largePlaces, [&](int task) {
+        team.Run((cells + kSlabsPerTask - 1) / kSlabsPerTask, [&](int task) {
             const int s1 = std::min(cells, (task + 1) * kSlabsPerTask);
             for (int s = task * kSlabsPerTask; s < s1; ++s) {
                 std::uint32_t sum = 0;
@@ -1088,7 +1257,7 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         // 4. The triangles of slabs s0 .. s1 - 1, written to ADest (the place of
         // slab s0's first triangle).
         auto write = [&](int s0, int s1, double *ADest) {
-            ForEach(runs, parallel, [&](int taken) {
+            team.Run(runs, [&](int taken) {
                 const int run = Spread(taken, runs, threads);
                 std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
                 const auto [q0, q1] = runRange(cellRows, runs, run);
