@@ -719,6 +719,9 @@ public:
     TTeam(const TTeam &) = delete;
     TTeam &operator=(const TTeam &) = delete;
 
+    // Threads of the team, the calling one included.
+    int Size() const { return static_cast<int>(FHelpers.size()) + 1; }
+
     template <typename F> void Run(int ACount, F &&f)
     {
         if (FHelpers.empty() || ACount <= 1 || ACount > kMaxCount) {
@@ -1137,6 +1140,12 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     };
     const TPlaceView place{placeData};
     std::vector<std::size_t> slabStart(static_cast<std::size_t>(maxCells) + 1);
+    // Triangles per run, and per group of runs as written (see step 4).
+    constexpr int kRunsPerGroup = 4;
+    const int groups = (runs + kRunsPerGroup - 1) / kRunsPerGroup;
+    std::vector<std::uint32_t> runTriangles(static_cast<std::size_t>(runs));
+    std::vector<std::uint64_t> groupTriangles(static_cast<std::size_t>(groups));
+    std::vector<int> groupOrder(static_cast<std::size_t>(groups));
     // The events' buffer (when there are events and no target), from the pool too.
     TScratchPool::TBlock bufferBlock;
     double *buffer = nullptr;
@@ -1184,6 +1193,7 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
             const int run = Spread(taken, runs, threads);
             std::uint32_t *count = place.get() + static_cast<std::size_t>(run) * maxCells;
             std::fill(count, count + cells, 0u);
+            std::uint32_t runSum = 0;
             const auto [q0, q1] = runRange(cellRows, runs, run);
             for (std::size_t q = q0; q < q1; ++q) {
                 const std::size_t j = q / static_cast<std::size_t>(nz - 1), k = q % static_cast<std::size_t>(nz - 1);
@@ -1227,11 +1237,14 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                                 continue;
                             }
                         }
-                        count[i] += tab.Count[CellCase(r00, r01, r10, r11, i)] / 3u;
+                        const std::uint32_t n = tab.Count[CellCase(r00, r01, r10, r11, i)] / 3u;
+                        count[i] += n;
+                        runSum += n;
                     }
                     out[w] = c;
                 }
             }
+            runTriangles[static_cast<std::size_t>(run)] = runSum;
         });
 
         // 3. Each run's place within each slab (16 slabs, one cache line of every
@@ -1253,43 +1266,62 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         slabStart[0] = 0;
         for (int s = 0; s < cells; ++s)
             slabStart[static_cast<std::size_t>(s) + 1] += slabStart[static_cast<std::size_t>(s)];
+        // The writing goes by groups of neighbouring runs, each group on one thread
+        // in order, so that the node rows between two runs are still in its cache
+        // for the second; the largest groups first, so that the threads finish
+        // together.
+        for (int g = 0; g < groups; ++g)
+            groupOrder[static_cast<std::size_t>(g)] = g;
+        if (team.Size() > 1) {
+            for (int g = 0; g < groups; ++g) {
+                std::uint64_t sum = 0;
+                for (int run = g * kRunsPerGroup; run < std::min(runs, (g + 1) * kRunsPerGroup); ++run)
+                    sum += runTriangles[static_cast<std::size_t>(run)];
+                groupTriangles[static_cast<std::size_t>(g)] = sum;
+            }
+            std::stable_sort(groupOrder.begin(), groupOrder.end(), [&](int a, int b) {
+                return groupTriangles[static_cast<std::size_t>(a)] > groupTriangles[static_cast<std::size_t>(b)];
+            });
+        }
 
         // 4. The triangles of slabs s0 .. s1 - 1, written to ADest (the place of
         // slab s0's first triangle).
         auto write = [&](int s0, int s1, double *ADest) {
-            team.Run(runs, [&](int taken) {
-                const int run = Spread(taken, runs, threads);
-                std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
-                const auto [q0, q1] = runRange(cellRows, runs, run);
-                for (std::size_t q = q0; q < q1; ++q) {
-                    const std::uint64_t *cw = crossed.get() + q * static_cast<std::size_t>(cellWords);
-                    const int j = static_cast<int>(q / static_cast<std::size_t>(nz - 1));
-                    const int k = static_cast<int>(q % static_cast<std::size_t>(nz - 1));
-                    const std::size_t row = static_cast<std::size_t>(j) * nz + k;
-                    const std::uint64_t *r00 = below.get() + row * static_cast<std::size_t>(words);
-                    const std::uint64_t *r01 = r00 + words;
-                    const std::uint64_t *r10 = r00 + static_cast<std::size_t>(nz) * words;
-                    const std::uint64_t *r11 = r10 + words;
-                    for (int w = s0 >> 6; w <= (s1 - 1) >> 6; ++w) {
-                        std::uint64_t m = cw[w];
-                        if (w == s0 >> 6)
-                            m &= ~std::uint64_t(0) << (s0 & 63);
-                        if (w == (s1 - 1) >> 6 && ((s1 - 1) & 63) != 63)
-                            m &= (std::uint64_t(2) << ((s1 - 1) & 63)) - 1;
-                        for (; m; m &= m - 1) {
-                            const int s = w * 64 + std::countr_zero(m);
-                            const int i = i0 + s;
-                            const std::size_t a = static_cast<std::size_t>(k) * sz + static_cast<std::size_t>(j) * sy
-                                                  + static_cast<std::size_t>(i);
-                            const double v[8] = {
-                                value(a),      value(a + 1),      value(a + 1 + sz),      value(a + sz),
-                                value(a + sy), value(a + 1 + sy), value(a + 1 + sy + sz), value(a + sy + sz)};
-                            const int c = CellCase(r00, r01, r10, r11, s);
-                            const std::size_t pos = slabStart[static_cast<std::size_t>(s)]
-                                                    - slabStart[static_cast<std::size_t>(s0)] + at[s];
-                            at[s] += static_cast<std::uint32_t>(CellTriangles(tab, c, v, nodeX[i], nodeX[i + 1],
-                                                                              nodeY[j], nodeY[j + 1], nodeZ[k],
-                                                                              nodeZ[k + 1], iso, ADest + 9 * pos));
+            team.Run(groups, [&](int taken) {
+                const int g = groupOrder[static_cast<std::size_t>(taken)];
+                for (int run = g * kRunsPerGroup; run < std::min(runs, (g + 1) * kRunsPerGroup); ++run) {
+                    std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
+                    const auto [q0, q1] = runRange(cellRows, runs, run);
+                    for (std::size_t q = q0; q < q1; ++q) {
+                        const std::uint64_t *cw = crossed.get() + q * static_cast<std::size_t>(cellWords);
+                        const int j = static_cast<int>(q / static_cast<std::size_t>(nz - 1));
+                        const int k = static_cast<int>(q % static_cast<std::size_t>(nz - 1));
+                        const std::size_t row = static_cast<std::size_t>(j) * nz + k;
+                        const std::uint64_t *r00 = below.get() + row * static_cast<std::size_t>(words);
+                        const std::uint64_t *r01 = r00 + words;
+                        const std::uint64_t *r10 = r00 + static_cast<std::size_t>(nz) * words;
+                        const std::uint64_t *r11 = r10 + words;
+                        for (int w = s0 >> 6; w <= (s1 - 1) >> 6; ++w) {
+                            std::uint64_t m = cw[w];
+                            if (w == s0 >> 6)
+                                m &= ~std::uint64_t(0) << (s0 & 63);
+                            if (w == (s1 - 1) >> 6 && ((s1 - 1) & 63) != 63)
+                                m &= (std::uint64_t(2) << ((s1 - 1) & 63)) - 1;
+                            for (; m; m &= m - 1) {
+                                const int s = w * 64 + std::countr_zero(m);
+                                const int i = i0 + s;
+                                const std::size_t a = static_cast<std::size_t>(k) * sz
+                                                      + static_cast<std::size_t>(j) * sy + static_cast<std::size_t>(i);
+                                const double v[8] = {
+                                    value(a),      value(a + 1),      value(a + 1 + sz),      value(a + sz),
+                                    value(a + sy), value(a + 1 + sy), value(a + 1 + sy + sz), value(a + sy + sz)};
+                                const int c = CellCase(r00, r01, r10, r11, s);
+                                const std::size_t pos = slabStart[static_cast<std::size_t>(s)]
+                                                        - slabStart[static_cast<std::size_t>(s0)] + at[s];
+                                at[s] += static_cast<std::uint32_t>(CellTriangles(tab, c, v, nodeX[i], nodeX[i + 1],
+                                                                                  nodeY[j], nodeY[j + 1], nodeZ[k],
+                                                                                  nodeZ[k + 1], iso, ADest + 9 * pos));
+                            }
                         }
                     }
                 }
