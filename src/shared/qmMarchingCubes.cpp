@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <emmintrin.h>
@@ -724,32 +725,74 @@ public:
 
     template <typename F> void Run(int ACount, F &&f)
     {
-        if (FHelpers.empty() || ACount <= 1 || ACount > kMaxCount) {
-            for (int q = 0; q < ACount; ++q)
-                f(q);
-            return;
-        }
-        FCall = [](void *ACtx, int q) { (*static_cast<std::remove_reference_t<F> *>(ACtx))(q); };
+        Start(ACount, f);
+        Finish();
+    }
+
+    // A pass in two halves: Start sets the helpers to work on it and returns, so
+    // that the calling thread can do something else meanwhile; Finish joins in
+    // and returns when the pass is done (rethrowing its error). With no helpers
+    // all the work is done by Finish. f must live until then; a scope that may
+    // be left early in between holds a TJoin.
+    template <typename F> void Start(int ACount, F &f)
+    {
+        FCall = [](void *ACtx, int q) { (*static_cast<F *>(ACtx))(q); };
         FCtx = &f;
+        FCount = ACount;
+        FOpen = true;
+        FInline = FHelpers.empty() || ACount <= 1 || ACount > kMaxCount;
+        if (FInline)
+            return;
         FDone.store(0, std::memory_order_relaxed);
         FFailed.store(false, std::memory_order_relaxed);
         if (++FLastPass >= kQuit)
             FLastPass = 1;
-        const std::uint32_t pass = FLastPass;
-        FWork.store(Pack(pass, ACount, 0), std::memory_order_release);
-        FPass.store(pass, std::memory_order_release);
+        FWork.store(Pack(FLastPass, ACount, 0), std::memory_order_release);
+        FPass.store(FLastPass, std::memory_order_release);
         FPass.notify_all();
-        Work(pass);
-        for (int done = FDone.load(std::memory_order_acquire); done < ACount;
-             done = FDone.load(std::memory_order_acquire))
-            if (!Spin([&] { return FDone.load(std::memory_order_acquire) != done; }))
-                FDone.wait(done, std::memory_order_acquire);
+    }
+    void Finish()
+    {
+        if (!FOpen)
+            return;
+        if (FInline) {
+            FOpen = false;
+            for (int q = 0; q < FCount; ++q)
+                FCall(FCtx, q);
+            return;
+        }
+        Wait();
         if (FFailed.load(std::memory_order_acquire)) {
             std::exception_ptr e;
             std::swap(e, FError);
             std::rethrow_exception(e);
         }
     }
+    // Ends a pass begun by Start when its scope is left early (by an exception):
+    // the indices not yet taken are passed over, and the error of the pass, if
+    // any, is dropped for the one under way.
+    class TJoin
+    {
+    public:
+        explicit TJoin(TTeam &ATeam) : FTeam(ATeam) {}
+        ~TJoin()
+        {
+            if (!FTeam.FOpen)
+                return;
+            if (FTeam.FInline) {
+                FTeam.FOpen = false;
+                return;
+            }
+            FTeam.FFailed.store(true, std::memory_order_release);
+            FTeam.Wait();
+            FTeam.FError = nullptr;
+        }
+        TJoin(const TJoin &) = delete;
+        TJoin &operator=(const TJoin &) = delete;
+
+    private:
+        TTeam &FTeam;
+    };
 
 private:
     // Pass number, count and next index of the pass under way in one word, so
@@ -783,6 +826,17 @@ private:
             if (std::chrono::steady_clock::now() > until)
                 return ADone();
         }
+    }
+
+    // Joins the pass under way and waits for its end.
+    void Wait()
+    {
+        Work(FLastPass);
+        for (int done = FDone.load(std::memory_order_acquire); done < FCount;
+             done = FDone.load(std::memory_order_acquire))
+            if (!Spin([&] { return FDone.load(std::memory_order_acquire) != done; }))
+                FDone.wait(done, std::memory_order_acquire);
+        FOpen = false;
     }
 
     // Takes and does indices of pass APass until none are left.
@@ -839,6 +893,9 @@ private:
     std::atomic<int> FLeft{0};
     std::atomic<bool> FFailed{false};
     std::uint32_t FLastPass = 0;
+    int FCount = 0;
+    bool FOpen = false;
+    bool FInline = false;
     void (*FCall)(void *, int) = nullptr;
     void *FCtx = nullptr;
     std::mutex FErrorMutex;
@@ -1152,6 +1209,7 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     std::size_t bufferTriangles = 0;
     // Triangles of the events' buffer: enough for large pieces, bounded memory.
     constexpr std::size_t kBufferTriangles = std::size_t(1) << 18;
+    std::vector<std::pair<int, int>> pieces;
 
     auto runRange = [](std::size_t n, int parts, int part) {
         return std::pair<std::size_t, std::size_t>(n * part / parts, n * (part + 1) / parts);
@@ -1286,8 +1344,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
 
         // 4. The triangles of slabs s0 .. s1 - 1, written to ADest (the place of
         // slab s0's first triangle).
-        auto write = [&](int s0, int s1, double *ADest) {
-            team.Run(groups, [&](int taken) {
+        auto writeGroup = [&](int taken, int s0, int s1, double *ADest) {
+            {
                 const int g = groupOrder[static_cast<std::size_t>(taken)];
                 for (int run = g * kRunsPerGroup; run < std::min(runs, (g + 1) * kRunsPerGroup); ++run) {
                     std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
@@ -1325,8 +1383,9 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                         }
                     }
                 }
-            });
+            }
         };
+
         auto report = [&](const double *ATriangles, std::size_t ACount) {
             FTrianglesCreated += static_cast<std::int64_t>(ACount);
             if (OnTriangleCreated)
@@ -1341,29 +1400,50 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         const std::size_t total = slabStart[static_cast<std::size_t>(cells)];
         double *target = (OnTrianglesTarget && total > 0) ? OnTrianglesTarget(total) : nullptr;
         if (target) {
-            write(0, cells, target);
+            team.Run(groups, [&](int taken) { writeGroup(taken, 0, cells, target); });
             report(target, total);
         } else if (total > 0 && (OnTriangleCreated || OnTrianglesCreated)) {
-            // Pieces of whole slabs, each within the buffer where a slab allows.
+            // Pieces of whole slabs, each within half the buffer where a slab
+            // allows: while the consumer takes one piece from one half, the
+            // helpers write the next one to the other.
+            pieces.clear();
+            std::size_t largest = 0;
             for (int s0 = 0; s0 < cells;) {
                 int s1 = s0 + 1;
                 while (s1 < cells
                        && slabStart[static_cast<std::size_t>(s1) + 1] - slabStart[static_cast<std::size_t>(s0)]
-                              <= kBufferTriangles)
+                              <= kBufferTriangles / 2)
                     ++s1;
                 const std::size_t n = slabStart[static_cast<std::size_t>(s1)] - slabStart[static_cast<std::size_t>(s0)];
                 if (n > 0) {
-                    if (n > bufferTriangles) {
-                        TScratchPool::GiveBack(std::move(bufferBlock));
-                        bufferTriangles = std::max(n, std::min(total, kBufferTriangles));
-                        bufferBlock = TScratchPool::Take(bufferTriangles * 9);
-                        buffer = reinterpret_cast<double *>(bufferBlock.Data.get());
-                    }
-                    write(s0, s1, buffer);
-                    report(buffer, n);
+                    pieces.emplace_back(s0, s1);
+                    largest = std::max(largest, n);
                 }
                 s0 = s1;
             }
+            const std::size_t halves = pieces.size() > 1 ? 2 : 1;
+            if (halves * largest > bufferTriangles) {
+                TScratchPool::GiveBack(std::move(bufferBlock));
+                bufferTriangles = std::max(halves * largest, std::min(total, kBufferTriangles));
+                bufferBlock = TScratchPool::Take(bufferTriangles * 9);
+                buffer = reinterpret_cast<double *>(bufferBlock.Data.get());
+            }
+            const double *ready = nullptr;
+            std::size_t readyCount = 0;
+            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                const auto [s0, s1] = pieces[p];
+                double *dest = buffer + (p % 2) * largest * 9;
+                auto piece = [&, s0 = s0, s1 = s1](int taken) { writeGroup(taken, s0, s1, dest); };
+                team.Start(groups, piece);
+                TTeam::TJoin join(team);
+                if (ready)
+                    report(ready, readyCount);
+                team.Finish();
+                ready = dest;
+                readyCount = slabStart[static_cast<std::size_t>(s1)] - slabStart[static_cast<std::size_t>(s0)];
+            }
+            if (ready)
+                report(ready, readyCount);
         } else {
             FTrianglesCreated += static_cast<std::int64_t>(total);
         }

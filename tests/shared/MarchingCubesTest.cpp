@@ -791,3 +791,54 @@ TEST(MarchingCubes, ThinGridsGiveTheSameStreamOnAnyThreadCount)
     }
     pool->setMaxThreadCount(threadsBefore);
 }
+
+TEST(MarchingCubes, AnErrorOfTheConsumerStopsTheExtraction)
+{
+    // Values in memory with more triangles than one batch of the events holds,
+    // shared out over threads, which write the next batch while the consumer
+    // takes one: an error thrown by the consumer comes back from Execute (after
+    // the threads have stopped), and the next run gives the whole stream.
+    const int nx = 36, ny = 70, nz = 62;
+    std::vector<double> values(static_cast<std::size_t>(nx) * ny * nz);
+    std::uint64_t seed = 3;
+    for (double &v : values)
+        v = Lcg(seed);
+    TMCSource s;
+    s.NumNodesX = nx;
+    s.NumNodesY = ny;
+    s.NumNodesZ = nz;
+    for (int i = 0; i < nx; ++i)
+        s.NodeX.push_back(i);
+    for (int j = 0; j < ny; ++j)
+        s.NodeY.push_back(j);
+    for (int k = 0; k < nz; ++k)
+        s.NodeZ.push_back(k);
+    s.Values = values.data();
+    s.ValuesType = TMCSource::TValueType::Double;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    auto run = [&](int threads, int throwAt) {
+        pool->setMaxThreadCount(threads);
+        TMarchingCubes mc;
+        mc.SetValue(0.5);
+        mc.Initialize(s);
+        TStreamHash h;
+        int batches = 0;
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
+            if (++batches == throwAt)
+                throw kv::EKvError("consumer full");
+            h.Add(p, count);
+        };
+        mc.Execute();
+        EXPECT_EQ(static_cast<std::size_t>(mc.TrianglesCreated()), h.Triangles);
+        return h;
+    };
+    const TStreamHash one = run(1, 0);
+    EXPECT_GT(one.Triangles, 300000u);
+    for (int throwAt : {1, 2})
+        EXPECT_THROW(run(4, throwAt), kv::EKvError) << throwAt;
+    const TStreamHash again = run(4, 0);
+    EXPECT_EQ(again.Triangles, one.Triangles);
+    EXPECT_EQ(again.H, one.H);
+    pool->setMaxThreadCount(threadsBefore);
+}
