@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -673,6 +677,231 @@ template <typename F> void ForEach(int count, bool parallel, F f)
         std::rethrow_exception(failed);
 }
 
+// A team of threads kept for several passes in a row: the calling thread and up
+// to AThreads - 1 threads of the pool, started once. Each Run is one pass: every
+// member takes the next index as it finishes one, and Run returns when all are
+// done; between passes the helpers wait for the next one (spinning for a moment,
+// then asleep), so a pass costs no thread start-up and no wake-up when the passes
+// follow each other closely. Nobody waits for a particular helper: one that
+// starts late joins the pass under way, one that never starts is taken back. The
+// code between the Runs stays on the calling thread. An exception thrown by f
+// stops the calls of that pass (the remaining indices are passed over) and is
+// rethrown by Run.
+class TTeam
+{
+public:
+    explicit TTeam(int AThreads)
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = std::min(AThreads, pool->maxThreadCount());
+        if (threads <= 1 || pool->contains(QThread::currentThread()))
+            return;
+        FHelpers = std::vector<THelper>(static_cast<std::size_t>(threads - 1));
+        for (THelper &h : FHelpers) {
+            h.setAutoDelete(false);
+            h.Team = this;
+            pool->start(&h);
+        }
+    }
+    ~TTeam()
+    {
+        if (FHelpers.empty())
+            return;
+        FPass.store(kQuit, std::memory_order_release);
+        FPass.notify_all();
+        int started = 0;
+        for (THelper &h : FHelpers)
+            if (!QThreadPool::globalInstance()->tryTake(&h))
+                ++started;
+        for (int left = FLeft.load(std::memory_order_acquire); left < started;
+             left = FLeft.load(std::memory_order_acquire))
+            FLeft.wait(left, std::memory_order_acquire);
+    }
+    TTeam(const TTeam &) = delete;
+    TTeam &operator=(const TTeam &) = delete;
+
+    // Threads of the team, the calling one included.
+    int Size() const { return static_cast<int>(FHelpers.size()) + 1; }
+
+    template <typename F> void Run(int ACount, F &&f)
+    {
+        Start(ACount, f);
+        Finish();
+    }
+
+    // A pass in two halves: Start sets the helpers to work on it and returns, so
+    // that the calling thread can do something else meanwhile; Finish joins in
+    // and returns when the pass is done (rethrowing its error). With no helpers
+    // all the work is done by Finish. f must live until then; a scope that may
+    // be left early in between holds a TJoin.
+    template <typename F> void Start(int ACount, F &f)
+    {
+        FCall = [](void *ACtx, int q) { (*static_cast<F *>(ACtx))(q); };
+        FCtx = &f;
+        FCount = ACount;
+        FOpen = true;
+        FInline = FHelpers.empty() || ACount <= 1 || ACount > kMaxCount;
+        if (FInline)
+            return;
+        FDone.store(0, std::memory_order_relaxed);
+        FFailed.store(false, std::memory_order_relaxed);
+        if (++FLastPass >= kQuit)
+            FLastPass = 1;
+        FWork.store(Pack(FLastPass, ACount, 0), std::memory_order_release);
+        FPass.store(FLastPass, std::memory_order_release);
+        FPass.notify_all();
+    }
+    void Finish()
+    {
+        if (!FOpen)
+            return;
+        if (FInline) {
+            FOpen = false;
+            for (int q = 0; q < FCount; ++q)
+                FCall(FCtx, q);
+            return;
+        }
+        Wait();
+        if (FFailed.load(std::memory_order_acquire)) {
+            std::exception_ptr e;
+            std::swap(e, FError);
+            std::rethrow_exception(e);
+        }
+    }
+    // Ends a pass begun by Start when its scope is left early (by an exception):
+    // the indices not yet taken are passed over, and the error of the pass, if
+    // any, is dropped for the one under way.
+    class TJoin
+    {
+    public:
+        explicit TJoin(TTeam &ATeam) : FTeam(ATeam) {}
+        ~TJoin()
+        {
+            if (!FTeam.FOpen)
+                return;
+            if (FTeam.FInline) {
+                FTeam.FOpen = false;
+                return;
+            }
+            FTeam.FFailed.store(true, std::memory_order_release);
+            FTeam.Wait();
+            FTeam.FError = nullptr;
+        }
+        TJoin(const TJoin &) = delete;
+        TJoin &operator=(const TJoin &) = delete;
+
+    private:
+        TTeam &FTeam;
+    };
+
+private:
+    // Pass number, count and next index of the pass under way in one word, so
+    // that an index is only ever taken for the pass it belongs to.
+    static constexpr int kMaxCount = (1 << 20) - 1;
+    static constexpr std::uint32_t kQuit = 0xFFFFFFu;
+    static std::uint64_t Pack(std::uint32_t APass, int ACount, int ANext)
+    {
+        return (static_cast<std::uint64_t>(APass) << 40) | (static_cast<std::uint64_t>(ACount) << 20)
+               | static_cast<std::uint64_t>(ANext);
+    }
+
+    class THelper : public QRunnable
+    {
+    public:
+        TTeam *Team = nullptr;
+        void run() override { Team->Help(); }
+    };
+
+    // Busy waiting for a moment (about 50 microseconds) until ADone says so;
+    // returns whether it did.
+    template <typename P> static bool Spin(P ADone)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (;;) {
+            for (int q = 0; q < 64; ++q) {
+                if (ADone())
+                    return true;
+                _mm_pause();
+            }
+            if (std::chrono::steady_clock::now() > until)
+                return ADone();
+        }
+    }
+
+    // Joins the pass under way and waits for its end.
+    void Wait()
+    {
+        Work(FLastPass);
+        for (int done = FDone.load(std::memory_order_acquire); done < FCount;
+             done = FDone.load(std::memory_order_acquire))
+            if (!Spin([&] { return FDone.load(std::memory_order_acquire) != done; }))
+                FDone.wait(done, std::memory_order_acquire);
+        FOpen = false;
+    }
+
+    // Takes and does indices of pass APass until none are left.
+    void Work(std::uint32_t APass)
+    {
+        for (;;) {
+            std::uint64_t w = FWork.load(std::memory_order_acquire);
+            int q = 0, count = 0;
+            do {
+                q = static_cast<int>(w & kMaxCount);
+                count = static_cast<int>((w >> 20) & kMaxCount);
+                if ((w >> 40) != APass || q >= count)
+                    return;
+            } while (!FWork.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+            if (!FFailed.load(std::memory_order_relaxed)) {
+                try {
+                    FCall(FCtx, q);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(FErrorMutex);
+                    if (!FFailed.load(std::memory_order_relaxed)) {
+                        FError = std::current_exception();
+                        FFailed.store(true, std::memory_order_release);
+                    }
+                }
+            }
+            if (FDone.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+                FDone.notify_all();
+        }
+    }
+
+    void Help()
+    {
+        std::uint32_t seen = 0;
+        for (;;) {
+            std::uint32_t pass = FPass.load(std::memory_order_acquire);
+            while (pass == seen) {
+                if (!Spin([&] { return FPass.load(std::memory_order_acquire) != seen; }))
+                    FPass.wait(seen, std::memory_order_acquire);
+                pass = FPass.load(std::memory_order_acquire);
+            }
+            if (pass == kQuit)
+                break;
+            Work(pass);
+            seen = pass;
+        }
+        FLeft.fetch_add(1, std::memory_order_acq_rel);
+        FLeft.notify_all();
+    }
+
+    std::vector<THelper> FHelpers;
+    std::atomic<std::uint64_t> FWork{0};
+    std::atomic<std::uint32_t> FPass{0};
+    std::atomic<int> FDone{0};
+    std::atomic<int> FLeft{0};
+    std::atomic<bool> FFailed{false};
+    std::uint32_t FLastPass = 0;
+    int FCount = 0;
+    bool FOpen = false;
+    bool FInline = false;
+    void (*FCall)(void *, int) = nullptr;
+    void *FCtx = nullptr;
+    std::mutex FErrorMutex;
+    std::exception_ptr FError;
+};
+
 } // namespace
 
 namespace {
@@ -924,6 +1153,8 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     const double *nodeY = FSource.NodeY.data();
     const double *nodeZ = FSource.NodeZ.data();
     const TTables &tab = Tables();
+    // One team for every pass of every block.
+    TTeam team(threads);
     // The value as the cells see it (blanks substituted in the discrete mode).
     auto value = [&](std::size_t at) {
         const double v = static_cast<double>(AValues[at]);
@@ -966,12 +1197,19 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
     };
     const TPlaceView place{placeData};
     std::vector<std::size_t> slabStart(static_cast<std::size_t>(maxCells) + 1);
+    // Triangles per run, and per group of runs as written (see step 4).
+    constexpr int kRunsPerGroup = 4;
+    const int groups = (runs + kRunsPerGroup - 1) / kRunsPerGroup;
+    std::vector<std::uint32_t> runTriangles(static_cast<std::size_t>(runs));
+    std::vector<std::uint64_t> groupTriangles(static_cast<std::size_t>(groups));
+    std::vector<int> groupOrder(static_cast<std::size_t>(groups));
     // The events' buffer (when there are events and no target), from the pool too.
     TScratchPool::TBlock bufferBlock;
     double *buffer = nullptr;
     std::size_t bufferTriangles = 0;
     // Triangles of the events' buffer: enough for large pieces, bounded memory.
     constexpr std::size_t kBufferTriangles = std::size_t(1) << 18;
+    std::vector<std::pair<int, int>> pieces;
 
     auto runRange = [](std::size_t n, int parts, int part) {
         return std::pair<std::size_t, std::size_t>(n * part / parts, n * (part + 1) / parts);
@@ -984,7 +1222,7 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         const int blockCellWords = (cells + 63) / 64;
 
         // 1. Below bits (and blanks) of every node row, in memory order.
-        ForEach(nodeRuns, parallel, [&](int taken) {
+        team.Run(nodeRuns, [&](int taken) {
             const auto [r0, r1] = runRange(nodeRows, nodeRuns, Spread(taken, nodeRuns, threads));
             for (std::size_t r = r0; r < r1; ++r) {
                 const std::size_t k = r / static_cast<std::size_t>(ny), j = r % static_cast<std::size_t>(ny);
@@ -1009,10 +1247,11 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         // 2. Crossed cells and triangles per slab, per run of cell rows.
         const int lastCells = cells - (blockCellWords - 1) * 64;
         const std::uint64_t lastMask = lastCells >= 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << lastCells) - 1);
-        ForEach(runs, parallel, [&](int taken) {
+        team.Run(runs, [&](int taken) {
             const int run = Spread(taken, runs, threads);
             std::uint32_t *count = place.get() + static_cast<std::size_t>(run) * maxCells;
             std::fill(count, count + cells, 0u);
+            std::uint32_t runSum = 0;
             const auto [q0, q1] = runRange(cellRows, runs, run);
             for (std::size_t q = q0; q < q1; ++q) {
                 const std::size_t j = q / static_cast<std::size_t>(nz - 1), k = q % static_cast<std::size_t>(nz - 1);
@@ -1056,19 +1295,20 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
                                 continue;
                             }
                         }
-                        count[i] += tab.Count[CellCase(r00, r01, r10, r11, i)] / 3u;
+                        const std::uint32_t n = tab.Count[CellCase(r00, r01, r10, r11, i)] / 3u;
+                        count[i] += n;
+                        runSum += n;
                     }
                     out[w] = c;
                 }
             }
+            runTriangles[static_cast<std::size_t>(run)] = runSum;
         });
 
-        // 3. Each run's place within each slab; the slabs' places in the block.
-        // Shared out only when large: waking the helpers costs more than a few
-        // hundred thousand additions.
+        // 3. Each run's place within each slab (16 slabs, one cache line of every
+        // run's counts, per task); the slabs' places in the block.
         constexpr int kSlabsPerTask = 16;
-        const bool largePlaces = static_cast<std::size_t>(runs) * static_cast<std::size_t>(cells) >= (1u << 20);
-        ForEach((cells + kSlabsPerTask - 1) / kSlabsPerTask, parallel && largePlaces, [&](int task) {
+        team.Run((cells + kSlabsPerTask - 1) / kSlabsPerTask, [&](int task) {
             const int s1 = std::min(cells, (task + 1) * kSlabsPerTask);
             for (int s = task * kSlabsPerTask; s < s1; ++s) {
                 std::uint32_t sum = 0;
@@ -1084,48 +1324,68 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         slabStart[0] = 0;
         for (int s = 0; s < cells; ++s)
             slabStart[static_cast<std::size_t>(s) + 1] += slabStart[static_cast<std::size_t>(s)];
+        // The writing goes by groups of neighbouring runs, each group on one thread
+        // in order, so that the node rows between two runs are still in its cache
+        // for the second; the largest groups first, so that the threads finish
+        // together.
+        for (int g = 0; g < groups; ++g)
+            groupOrder[static_cast<std::size_t>(g)] = g;
+        if (team.Size() > 1) {
+            for (int g = 0; g < groups; ++g) {
+                std::uint64_t sum = 0;
+                for (int run = g * kRunsPerGroup; run < std::min(runs, (g + 1) * kRunsPerGroup); ++run)
+                    sum += runTriangles[static_cast<std::size_t>(run)];
+                groupTriangles[static_cast<std::size_t>(g)] = sum;
+            }
+            std::stable_sort(groupOrder.begin(), groupOrder.end(), [&](int a, int b) {
+                return groupTriangles[static_cast<std::size_t>(a)] > groupTriangles[static_cast<std::size_t>(b)];
+            });
+        }
 
         // 4. The triangles of slabs s0 .. s1 - 1, written to ADest (the place of
         // slab s0's first triangle).
-        auto write = [&](int s0, int s1, double *ADest) {
-            ForEach(runs, parallel, [&](int taken) {
-                const int run = Spread(taken, runs, threads);
-                std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
-                const auto [q0, q1] = runRange(cellRows, runs, run);
-                for (std::size_t q = q0; q < q1; ++q) {
-                    const std::uint64_t *cw = crossed.get() + q * static_cast<std::size_t>(cellWords);
-                    const int j = static_cast<int>(q / static_cast<std::size_t>(nz - 1));
-                    const int k = static_cast<int>(q % static_cast<std::size_t>(nz - 1));
-                    const std::size_t row = static_cast<std::size_t>(j) * nz + k;
-                    const std::uint64_t *r00 = below.get() + row * static_cast<std::size_t>(words);
-                    const std::uint64_t *r01 = r00 + words;
-                    const std::uint64_t *r10 = r00 + static_cast<std::size_t>(nz) * words;
-                    const std::uint64_t *r11 = r10 + words;
-                    for (int w = s0 >> 6; w <= (s1 - 1) >> 6; ++w) {
-                        std::uint64_t m = cw[w];
-                        if (w == s0 >> 6)
-                            m &= ~std::uint64_t(0) << (s0 & 63);
-                        if (w == (s1 - 1) >> 6 && ((s1 - 1) & 63) != 63)
-                            m &= (std::uint64_t(2) << ((s1 - 1) & 63)) - 1;
-                        for (; m; m &= m - 1) {
-                            const int s = w * 64 + std::countr_zero(m);
-                            const int i = i0 + s;
-                            const std::size_t a = static_cast<std::size_t>(k) * sz + static_cast<std::size_t>(j) * sy
-                                                  + static_cast<std::size_t>(i);
-                            const double v[8] = {
-                                value(a),      value(a + 1),      value(a + 1 + sz),      value(a + sz),
-                                value(a + sy), value(a + 1 + sy), value(a + 1 + sy + sz), value(a + sy + sz)};
-                            const int c = CellCase(r00, r01, r10, r11, s);
-                            const std::size_t pos = slabStart[static_cast<std::size_t>(s)]
-                                                    - slabStart[static_cast<std::size_t>(s0)] + at[s];
-                            at[s] += static_cast<std::uint32_t>(CellTriangles(tab, c, v, nodeX[i], nodeX[i + 1],
-                                                                              nodeY[j], nodeY[j + 1], nodeZ[k],
-                                                                              nodeZ[k + 1], iso, ADest + 9 * pos));
+        auto writeGroup = [&](int taken, int s0, int s1, double *ADest) {
+            {
+                const int g = groupOrder[static_cast<std::size_t>(taken)];
+                for (int run = g * kRunsPerGroup; run < std::min(runs, (g + 1) * kRunsPerGroup); ++run) {
+                    std::uint32_t *at = place.get() + static_cast<std::size_t>(run) * maxCells;
+                    const auto [q0, q1] = runRange(cellRows, runs, run);
+                    for (std::size_t q = q0; q < q1; ++q) {
+                        const std::uint64_t *cw = crossed.get() + q * static_cast<std::size_t>(cellWords);
+                        const int j = static_cast<int>(q / static_cast<std::size_t>(nz - 1));
+                        const int k = static_cast<int>(q % static_cast<std::size_t>(nz - 1));
+                        const std::size_t row = static_cast<std::size_t>(j) * nz + k;
+                        const std::uint64_t *r00 = below.get() + row * static_cast<std::size_t>(words);
+                        const std::uint64_t *r01 = r00 + words;
+                        const std::uint64_t *r10 = r00 + static_cast<std::size_t>(nz) * words;
+                        const std::uint64_t *r11 = r10 + words;
+                        for (int w = s0 >> 6; w <= (s1 - 1) >> 6; ++w) {
+                            std::uint64_t m = cw[w];
+                            if (w == s0 >> 6)
+                                m &= ~std::uint64_t(0) << (s0 & 63);
+                            if (w == (s1 - 1) >> 6 && ((s1 - 1) & 63) != 63)
+                                m &= (std::uint64_t(2) << ((s1 - 1) & 63)) - 1;
+                            for (; m; m &= m - 1) {
+                                const int s = w * 64 + std::countr_zero(m);
+                                const int i = i0 + s;
+                                const std::size_t a = static_cast<std::size_t>(k) * sz
+                                                      + static_cast<std::size_t>(j) * sy + static_cast<std::size_t>(i);
+                                const double v[8] = {
+                                    value(a),      value(a + 1),      value(a + 1 + sz),      value(a + sz),
+                                    value(a + sy), value(a + 1 + sy), value(a + 1 + sy + sz), value(a + sy + sz)};
+                                const int c = CellCase(r00, r01, r10, r11, s);
+                                const std::size_t pos = slabStart[static_cast<std::size_t>(s)]
+                                                        - slabStart[static_cast<std::size_t>(s0)] + at[s];
+                                at[s] += static_cast<std::uint32_t>(CellTriangles(tab, c, v, nodeX[i], nodeX[i + 1],
+                                                                                  nodeY[j], nodeY[j + 1], nodeZ[k],
+                                                                                  nodeZ[k + 1], iso, ADest + 9 * pos));
+                            }
                         }
                     }
                 }
-            });
+            }
         };
+
         auto report = [&](const double *ATriangles, std::size_t ACount) {
             FTrianglesCreated += static_cast<std::int64_t>(ACount);
             if (OnTriangleCreated)
@@ -1140,29 +1400,50 @@ template <typename T> void TMarchingCubes::ExecuteInPlace(const T *AValues)
         const std::size_t total = slabStart[static_cast<std::size_t>(cells)];
         double *target = (OnTrianglesTarget && total > 0) ? OnTrianglesTarget(total) : nullptr;
         if (target) {
-            write(0, cells, target);
+            team.Run(groups, [&](int taken) { writeGroup(taken, 0, cells, target); });
             report(target, total);
         } else if (total > 0 && (OnTriangleCreated || OnTrianglesCreated)) {
-            // Pieces of whole slabs, each within the buffer where a slab allows.
+            // Pieces of whole slabs, each within half the buffer where a slab
+            // allows: while the consumer takes one piece from one half, the
+            // helpers write the next one to the other.
+            pieces.clear();
+            std::size_t largest = 0;
             for (int s0 = 0; s0 < cells;) {
                 int s1 = s0 + 1;
                 while (s1 < cells
                        && slabStart[static_cast<std::size_t>(s1) + 1] - slabStart[static_cast<std::size_t>(s0)]
-                              <= kBufferTriangles)
+                              <= kBufferTriangles / 2)
                     ++s1;
                 const std::size_t n = slabStart[static_cast<std::size_t>(s1)] - slabStart[static_cast<std::size_t>(s0)];
                 if (n > 0) {
-                    if (n > bufferTriangles) {
-                        TScratchPool::GiveBack(std::move(bufferBlock));
-                        bufferTriangles = std::max(n, std::min(total, kBufferTriangles));
-                        bufferBlock = TScratchPool::Take(bufferTriangles * 9);
-                        buffer = reinterpret_cast<double *>(bufferBlock.Data.get());
-                    }
-                    write(s0, s1, buffer);
-                    report(buffer, n);
+                    pieces.emplace_back(s0, s1);
+                    largest = std::max(largest, n);
                 }
                 s0 = s1;
             }
+            const std::size_t halves = pieces.size() > 1 ? 2 : 1;
+            if (halves * largest > bufferTriangles) {
+                TScratchPool::GiveBack(std::move(bufferBlock));
+                bufferTriangles = std::max(halves * largest, std::min(total, kBufferTriangles));
+                bufferBlock = TScratchPool::Take(bufferTriangles * 9);
+                buffer = reinterpret_cast<double *>(bufferBlock.Data.get());
+            }
+            const double *ready = nullptr;
+            std::size_t readyCount = 0;
+            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                const auto [s0, s1] = pieces[p];
+                double *dest = buffer + (p % 2) * largest * 9;
+                auto piece = [&, s0 = s0, s1 = s1](int taken) { writeGroup(taken, s0, s1, dest); };
+                team.Start(groups, piece);
+                TTeam::TJoin join(team);
+                if (ready)
+                    report(ready, readyCount);
+                team.Finish();
+                ready = dest;
+                readyCount = slabStart[static_cast<std::size_t>(s1)] - slabStart[static_cast<std::size_t>(s0)];
+            }
+            if (ready)
+                report(ready, readyCount);
         } else {
             FTrianglesCreated += static_cast<std::int64_t>(total);
         }

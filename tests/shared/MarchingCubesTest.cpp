@@ -724,3 +724,121 @@ TEST(MarchingCubes, AnErrorInTheBlankTestReachesTheCaller)
     EXPECT_EQ(static_cast<std::size_t>(mc.TrianglesCreated()), h.Triangles);
     pool->setMaxThreadCount(threadsBefore);
 }
+
+TEST(MarchingCubes, ThinGridsGiveTheSameStreamOnAnyThreadCount)
+{
+    // Values in memory, large enough to be shared out, but only two nodes (one
+    // layer of cells) along one axis: the passes have a single piece or fewer
+    // pieces than threads. Two threads, an odd count and more threads than slabs
+    // give the stream of one thread, through the events and into the target.
+    struct Case
+    {
+        const char *Name;
+        int NX, NY, NZ;
+    };
+    const Case cases[] = {
+        {"one slab", 2, 70, 64},
+        {"one row of Y", 8, 2, 2100},
+        {"one layer of Z", 8, 2100, 2},
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    for (const Case &c : cases) {
+        std::vector<float> values(static_cast<std::size_t>(c.NX) * c.NY * c.NZ);
+        std::uint64_t seed = 11;
+        for (float &v : values)
+            v = static_cast<float>(Lcg(seed));
+        TMCSource s;
+        s.NumNodesX = c.NX;
+        s.NumNodesY = c.NY;
+        s.NumNodesZ = c.NZ;
+        for (int i = 0; i < c.NX; ++i)
+            s.NodeX.push_back(0.5 * i);
+        for (int j = 0; j < c.NY; ++j)
+            s.NodeY.push_back(j);
+        for (int k = 0; k < c.NZ; ++k)
+            s.NodeZ.push_back(2.0 * k);
+        s.Values = values.data();
+        s.ValuesType = TMCSource::TValueType::Single;
+        auto run = [&](int threads, bool target) {
+            pool->setMaxThreadCount(threads);
+            TMarchingCubes mc;
+            mc.SetValue(0.5);
+            mc.Initialize(s);
+            TStreamHash h;
+            std::vector<std::vector<double>> pieces;
+            if (target)
+                mc.OnTrianglesTarget = [&](std::size_t count) {
+                    pieces.emplace_back(count * 9, std::nan(""));
+                    return pieces.back().data();
+                };
+            else
+                mc.OnTrianglesCreated = [&](const double *p, std::size_t count) { h.Add(p, count); };
+            mc.Execute();
+            for (const auto &p : pieces)
+                h.Add(p.data(), p.size() / 9);
+            EXPECT_EQ(static_cast<std::size_t>(mc.TrianglesCreated()), h.Triangles) << c.Name << " " << threads;
+            return h;
+        };
+        const TStreamHash one = run(1, false);
+        EXPECT_GT(one.Triangles, 1000u) << c.Name;
+        for (int threads : {2, 5, 24})
+            for (bool target : {false, true}) {
+                const TStreamHash h = run(threads, target);
+                EXPECT_EQ(h.Triangles, one.Triangles) << c.Name << " " << threads << " " << target;
+                EXPECT_EQ(h.H, one.H) << c.Name << " " << threads << " " << target;
+            }
+    }
+    pool->setMaxThreadCount(threadsBefore);
+}
+
+TEST(MarchingCubes, AnErrorOfTheConsumerStopsTheExtraction)
+{
+    // Values in memory with more triangles than one batch of the events holds,
+    // shared out over threads, which write the next batch while the consumer
+    // takes one: an error thrown by the consumer comes back from Execute (after
+    // the threads have stopped), and the next run gives the whole stream.
+    const int nx = 36, ny = 70, nz = 62;
+    std::vector<double> values(static_cast<std::size_t>(nx) * ny * nz);
+    std::uint64_t seed = 3;
+    for (double &v : values)
+        v = Lcg(seed);
+    TMCSource s;
+    s.NumNodesX = nx;
+    s.NumNodesY = ny;
+    s.NumNodesZ = nz;
+    for (int i = 0; i < nx; ++i)
+        s.NodeX.push_back(i);
+    for (int j = 0; j < ny; ++j)
+        s.NodeY.push_back(j);
+    for (int k = 0; k < nz; ++k)
+        s.NodeZ.push_back(k);
+    s.Values = values.data();
+    s.ValuesType = TMCSource::TValueType::Double;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threadsBefore = pool->maxThreadCount();
+    auto run = [&](int threads, int throwAt) {
+        pool->setMaxThreadCount(threads);
+        TMarchingCubes mc;
+        mc.SetValue(0.5);
+        mc.Initialize(s);
+        TStreamHash h;
+        int batches = 0;
+        mc.OnTrianglesCreated = [&](const double *p, std::size_t count) {
+            if (++batches == throwAt)
+                throw kv::EKvError("consumer full");
+            h.Add(p, count);
+        };
+        mc.Execute();
+        EXPECT_EQ(static_cast<std::size_t>(mc.TrianglesCreated()), h.Triangles);
+        return h;
+    };
+    const TStreamHash one = run(1, 0);
+    EXPECT_GT(one.Triangles, 300000u);
+    for (int throwAt : {1, 2})
+        EXPECT_THROW(run(4, throwAt), kv::EKvError) << throwAt;
+    const TStreamHash again = run(4, 0);
+    EXPECT_EQ(again.Triangles, one.Triangles);
+    EXPECT_EQ(again.H, one.H);
+    pool->setMaxThreadCount(threadsBefore);
+}
