@@ -2,68 +2,18 @@
 
 #include "kvCylinderStacks.h"
 #include "kvDatasetManager.h"
-#include "kvDatasetODV.h"
-#include "kvDatasetTDV.h"
 #include "kvFenceProfileData.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvLineProfiles.h"
 #include "kvODVModels.h"
 #include "kvSurface.h"
 #include "kvTDVModels.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 
-#include <cmath>
-#include <limits>
-#include <map>
-#include <memory>
-
 namespace {
-
-constexpr double kUnknown = std::numeric_limits<double>::max();
-
-// The lines of one object's dataset, in the dataset's order.
-struct TLines
-{
-    QStringList Keys;
-    std::map<QString, const TqmCoords *> Points;
-    double MaxElevation = kUnknown, MinElevation = kUnknown, MaxDepth = kUnknown;
-    // Owners of the lists.
-    std::unique_ptr<TekODVGroups> ODV;
-    std::unique_ptr<TekTDVGroups> TDV;
-};
-
-bool ReadLines(TekKvDataset *ADataset, TLines &ALines)
-{
-    if (auto *odv = dynamic_cast<TekKvDatasetODV *>(ADataset)) {
-        ALines.ODV = odv->GetData_Points_Grouped(ALines.MaxElevation, ALines.MinElevation, ALines.MaxDepth);
-        if (!ALines.ODV)
-            return false;
-        ALines.Keys = ALines.ODV->Keys;
-        for (const auto &[key, list] : ALines.ODV->Lists)
-            ALines.Points[key] = list.get();
-        return true;
-    }
-    if (auto *tdv = dynamic_cast<TekKvDatasetTDV *>(ADataset)) {
-        const TekKvDatasetTDVFieldInfo *fields = tdv->DatasetTDVFieldInfo();
-        if (fields && fields->UseProfileCoords) {
-            ALines.TDV = tdv->GetDate_Points_Profiles(ALines.MaxElevation, ALines.MinElevation, ALines.MaxDepth);
-            // Profile coordinates report no bounds.
-            ALines.MaxElevation = ALines.MinElevation = ALines.MaxDepth = kUnknown;
-        } else {
-            ALines.TDV = tdv->GetData_Points_Grouped(ALines.MaxElevation, ALines.MinElevation, ALines.MaxDepth);
-        }
-        if (!ALines.TDV)
-            return false;
-        for (const auto &[key, list] : *ALines.TDV) {
-            ALines.Keys << key;
-            ALines.Points[key] = list.get();
-        }
-        return true;
-    }
-    return false;
-}
 
 TekKvSurface *ReferenceSurface(bool AFit, const QString &AName)
 {
@@ -105,8 +55,8 @@ std::vector<TekKvObject *> CreateProfilesFromObjects(const std::vector<TekKvObje
             surface = ReferenceSurface(tdv->FitToSurface, tdv->FitToSurfaceName);
         }
         TekKvDataset *dataset = datasets->GetDataset(datasetName);
-        TLines lines;
-        if (!dataset || !ReadLines(dataset, lines))
+        TekKvModelLines lines;
+        if (!dataset || !ReadModelLines(dataset, lines))
             continue;
         if (lines.Keys.isEmpty()) {
             AskUser(QStringLiteral("There are no profiles for theses data within the scene extent."),
@@ -122,24 +72,16 @@ std::vector<TekKvObject *> CreateProfilesFromObjects(const std::vector<TekKvObje
                 *AStopped = true;
             break;
         }
-        const double depth = lines.MaxDepth < kUnknown ? std::abs(lines.MaxDepth) : kUnknown;
+        const double depth = lines.Depth();
         TekKvObject *group = manager->GetKvObjectGroup(QStringLiteral("Profiles"), true);
         for (const QString &key : lines.Keys) {
-            const TqmCoords *points = lines.Points[key];
-            if (!points || !group)
+            if (!group)
                 continue;
-            auto *profile = new TekKvFenceProfileDataODV(group);
-            profile->SetNodesDataSetName(datasetName);
-            profile->SetSilentDisplayName(QStringLiteral("Line ") + key);
-            profile->SetODVGroupName(key);
-            profile->SetDataNodes(*points);
-            profile->UpdateNodes();
-            profile->SetOutlineVisible(false);
-            profile->Settings().MaxBuffer = 25;
-            if (lines.MaxElevation < kUnknown && depth < kUnknown) {
-                profile->SetTop(lines.MaxElevation + depth * 0.25);
-                profile->SetBottom(lines.MinElevation - depth * 1.25);
-            } else if (surface && surface->Grid() && depth < kUnknown) {
+            TekKvFenceProfileDataODV *profile = NewLineProfile(group, datasetName, key, lines);
+            if (!profile)
+                continue;
+            // Without bounds of their own the models hang from their surface.
+            if (!lines.HasRange() && surface && surface->Grid() && depth < TekKvModelLines::kLineUnknown) {
                 profile->SetTop(surface->Grid()->MaxValue() + depth * 0.25);
                 profile->SetBottom(surface->Grid()->MinValue() - depth * 1.25);
             }

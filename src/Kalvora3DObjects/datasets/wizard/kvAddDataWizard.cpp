@@ -2206,7 +2206,14 @@ bool TfKalvoraAddDataWizard::SurfaceNext()
 
 void TfKalvoraAddDataWizard::FillGroupList()
 {
-    cboGroup->clear();
+    // A mesh or graphs go to "Data" when no group is given, but none is proposed.
+    const Ot kind = GetChosenObjectType();
+    FillGroupList(cboGroup, kind == Ot::otFreeformFile || kind == Ot::otGraphs ? QString() : DefaultGroup(kind));
+}
+
+void TfKalvoraAddDataWizard::FillGroupList(QComboBox *ABox, const QString &ADefault)
+{
+    ABox->clear();
     std::vector<TekKvObject *> groups;
     TekKalvoraManager::GetKvObjects(groups,
                                     [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
@@ -2218,15 +2225,11 @@ void TfKalvoraAddDataWizard::FillGroupList()
         if (!names.contains(n))
             names << n;
     }
-    cboGroup->addItems(names);
-    // A mesh or graphs go to "Data" when no group is given, but none is proposed.
-    const Ot kind = GetChosenObjectType();
-    const int i = kind == Ot::otFreeformFile || kind == Ot::otGraphs
-                      ? -1
-                      : cboGroup->findText(DefaultGroup(kind), Qt::MatchExactly);
-    cboGroup->setCurrentIndex(i);
+    ABox->addItems(names);
+    const int i = ADefault.isEmpty() ? -1 : ABox->findText(ADefault, Qt::MatchExactly);
+    ABox->setCurrentIndex(i);
     if (i < 0)
-        cboGroup->setEditText(QString());
+        ABox->setEditText(QString());
 }
 
 void TfKalvoraAddDataWizard::RenameDatasetAfterObject(const QString &AObjectName)
@@ -2431,6 +2434,9 @@ bool TfKalvoraAddDataWizard::FinishClick()
                                     [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
     FFinishing = true;
     FCreatedObject = nullptr;
+    FCreatedProfiles.clear();
+    FGerdaSupProfileAdded = false;
+    TekKvObject *parentBefore = FParentObject;
     try {
         kv::TWaitCursor wait;
         FinishWizard();
@@ -2438,6 +2444,14 @@ bool TfKalvoraAddDataWizard::FinishClick()
         // Nothing half-made stays: the object, its dataset, the source the
         // wizard made and a group made for it go again.
         const QString error = ErrorText(e);
+        for (TekKvObject *p : FCreatedProfiles) {
+            if (m)
+                m->DeleteObject(p);
+            else
+                delete p;
+        }
+        FCreatedProfiles.clear();
+        FParentObject = parentBefore;
         if (FCreatedObject) {
             if (m)
                 m->DeleteObject(FCreatedObject);

@@ -251,6 +251,12 @@ private:
     TekKvObject *CreateLogs(const QString &AName, const QString &AGroup);
     TekKvObject *CreateSegyProfile(const QString &AName, const QString &AGroup);
     TekKvObject *CreateTDVModels(const QString &AName, const QString &AGroup);
+    // Why the models of the temporary dataset give no line profiles; empty
+    // when they may.
+    QString LineProfilesUnavailableReason() const;
+    // One profile a line of the dataset's models in the group of the visual
+    // page, when "Create Line Profiles" is checked.
+    void CreateLineProfiles(TekKvDataset *ADataset);
     // 3D grid files and DXF meshes.
     TekKvObject *CreateGrid3D(const QString &AName, const QString &AGroup);
     void ConfigureGrid3DDataset(TekKvDatasetGrid3D *ADataset);
@@ -318,6 +324,7 @@ private:
     bool SurfaceNext();
     static int ChosenID(const QComboBox *ABox, const TekModelDBIDs &AIDs);
     void FillGroupList();
+    void FillGroupList(QComboBox *ABox, const QString &ADefault);
 
     // Finish.
     void FinishWizard();
@@ -342,6 +349,10 @@ private:
     QPointer<QObject> FParentGuard;
     TekKvObject *FParentObject = nullptr;
     TekKvObject *FCreatedObject = nullptr;
+    // The line profiles made during this Finish (removed again when it fails).
+    std::vector<TekKvObject *> FCreatedProfiles;
+    // Line profiles were made for a GERDA supplementary model in this Finish.
+    bool FGerdaSupProfileAdded = false;
     QString FTmpSourceText;
     QStringList FTmpSourceNames;
     TekKvSource *FTmpSource = nullptr;

@@ -18,10 +18,13 @@
 #include "kvDatasetTDVDialogs.h"
 #include "kvBoreholeDialogHelpers.h"
 #include "kvExtentFrame.h"
+#include "kvFenceProfileData.h"
 #include "kvErrors.h"
+#include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvLineProfiles.h"
 #include "kvLog.h"
 #include "kvLogs.h"
 #include "kvODVModels.h"
@@ -255,9 +258,6 @@ QWidget *TfKalvoraAddDataWizard::BuildVisualPage()
         new QCheckBox(QStringLiteral("Create Line Profiles (Will only work if the models have line info)"), profiles);
     cbLineProfiles->setObjectName(QStringLiteral("cbLineProfiles"));
     pl->addWidget(cbLineProfiles);
-    // Line profiles of models are made by the line profile tools, which this
-    // version does not have.
-    SetReasonOf(profiles, QStringLiteral("Line profiles from models are not available in this version"));
     l->addWidget(profiles);
     auto *view = new QGroupBox(QStringLiteral("3D Visualization"), page);
     auto *vl = new QVBoxLayout(view);
@@ -270,6 +270,8 @@ QWidget *TfKalvoraAddDataWizard::BuildVisualPage()
     l->addWidget(view);
     l->addStretch(1);
     connect(edit, &QPushButton::clicked, this, [this] { EditColorScale(); });
+    connect(cbLineProfiles, &QCheckBox::toggled, this,
+            [this](bool AOn) { cboProfileGroup->setEnabled(AOn && cbLineProfiles->isEnabled()); });
     return page;
 }
 
@@ -623,6 +625,17 @@ QString TfKalvoraAddDataWizard::ERTColumnsProblem() const
 
 void TfKalvoraAddDataWizard::VisualEnter()
 {
+    // The profile box: a reason on the check box where the models give no
+    // line profiles; the group list like the Finish page's.
+    const QString why = LineProfilesUnavailableReason();
+    SetReasonOf(cbLineProfiles, why);
+    if (!why.isEmpty())
+        cbLineProfiles->setChecked(false);
+    const QString typed = cboProfileGroup->currentText();
+    FillGroupList(cboProfileGroup, QStringLiteral("Profiles"));
+    if (!typed.isEmpty())
+        cboProfileGroup->setEditText(typed);
+    cboProfileGroup->setEnabled(why.isEmpty() && cbLineProfiles->isChecked());
     if (dynamic_cast<TekKvDatasetTDV *>(TmpDataset())) {
         // 2D models colour by the direct-current resistivity scale.
         FColorScale.InitPredefined(QStringLiteral("DC Mean Resistivity"));
@@ -976,6 +989,27 @@ TekKvObject *TfKalvoraAddDataWizard::CreateODVModels(const QString &AName, const
         m->UsePerformance3DSettings();
     if (cbHide3D->isChecked())
         m->UseHide3DSettings();
+    // Line profiles by the way the dataset knows its lines.
+    if (auto *odv = dynamic_cast<TekKvDatasetODV *>(d)) {
+        switch (odv->SourceMode()) {
+        case TekKvSourceModeODV::smoGerda:
+            // Of the supplementary models only the first of a Finish.
+            if (!odv->IsGerdaSupModel || !FGerdaSupProfileAdded) {
+                FGerdaSupProfileAdded = FGerdaSupProfileAdded || odv->IsGerdaSupModel;
+                CreateLineProfiles(odv);
+            }
+            break;
+        case TekKvSourceModeODV::smoGeneric:
+            if (odv->FieldInfoLayers()->HasGrouping())
+                CreateLineProfiles(odv);
+            break;
+        case TekKvSourceModeODV::smoGeoSoft:
+            if (odv->LayerColumnInfo()->HasGrouping())
+                CreateLineProfiles(odv);
+            break;
+        default: break;
+        }
+    }
     return m;
 }
 
@@ -1029,7 +1063,67 @@ TekKvObject *TfKalvoraAddDataWizard::CreateTDVModels(const QString &AName, const
     FCreatedObject = o;
     if (!read || o->ModelCount() == 0)
         throw kv::EKvError(QStringLiteral("No 2D models could be read from ") + FTmpSourceText);
+    // One line profile a model (the models' own positions, not a profile table's).
+    const TekKvDatasetTDVFieldInfo *fields = d->DatasetTDVFieldInfo();
+    if (fields && fields->HasID() && !fields->UseProfileCoords)
+        CreateLineProfiles(d);
     return o;
+}
+
+QString TfKalvoraAddDataWizard::LineProfilesUnavailableReason() const
+{
+    TekKvDataset *d = TmpDataset();
+    if (auto *odv = dynamic_cast<TekKvDatasetODV *>(d)) {
+        const TekKvSourceModeODV mode = odv->SourceMode();
+        if (mode == TekKvSourceModeODV::smoNbPortal)
+            return QStringLiteral("Line profiles of portal models need the cloud portal, which is not available in "
+                                  "this version");
+        if (mode != TekKvSourceModeODV::smoGerda && !odv->FieldInfoLayers()->HasGrouping()
+            && !odv->LayerColumnInfo()->HasGrouping())
+            return QStringLiteral("The models have no line information: choose a line column for them");
+    } else if (auto *tdv = dynamic_cast<TekKvDatasetTDV *>(d)) {
+        const TekKvDatasetTDVFieldInfo *fields = tdv->DatasetTDVFieldInfo();
+        if (!fields || !fields->HasID())
+            return QStringLiteral("The models have no ID field: choose one to make a profile a model");
+        if (fields->UseProfileCoords)
+            return QStringLiteral("The models take their positions from a profile table, which gives no line "
+                                  "profiles here");
+    } else {
+        return QStringLiteral("Only 1D and 2D models give line profiles");
+    }
+    if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFenceProfileDataODV")))
+        return QStringLiteral("Line profiles from models are not available in this version");
+    return {};
+}
+
+void TfKalvoraAddDataWizard::CreateLineProfiles(TekKvDataset *ADataset)
+{
+    if (!cbLineProfiles->isChecked() || !cbLineProfiles->isEnabled())
+        return;
+    QString group = cboProfileGroup->currentText().trimmed();
+    if (group.isEmpty())
+        group = QStringLiteral("Profiles");
+    TekKalvoraManager *manager = ObjectManager();
+    TekKvObject *owner = manager ? manager->GetKvObjectGroup(group, true) : nullptr;
+    if (!owner) {
+        TekKalvora *scene = TekKalvoraManager::Scene();
+        owner = scene ? static_cast<TekKvObject *>(scene->KvRootObject()) : nullptr;
+        if (!owner)
+            throw kv::EKvError(QStringLiteral("No project is open"));
+        group = owner->DisplayName();
+    }
+    FParentObject = owner;
+    TekKvModelLines lines;
+    if (!ReadModelLines(ADataset, lines))
+        return;
+    for (const QString &key : lines.Keys) {
+        TekKvFenceProfileDataODV *profile = NewLineProfile(FParentObject, FTmpDatasetName, key, lines);
+        if (!profile)
+            continue;
+        FCreatedProfiles.push_back(profile);
+        PlaceObject(profile, group);
+        profile->RefreshData();
+    }
 }
 
 TekKvObject *TfKalvoraAddDataWizard::CreateSegyProfile(const QString &AName, const QString &AGroup)

@@ -164,7 +164,11 @@ TEST_F(GerdaModelsWizard, CheckedEditionsBecomeA1DModelsObjectWithTheModelsSqlit
     ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
     ASSERT_EQ(d.Page(), W::wpObjectODVGenericSetup);
     EXPECT_EQ(d.Title(), "1D Models Visual");
-    EXPECT_FALSE(d.Child<QWidget>("gbLineProfiles")->isEnabled());
+    // This program knows no line profiles (their classes are not registered).
+    EXPECT_FALSE(d.Child<QWidget>("cbLineProfiles")->isEnabled());
+    EXPECT_EQ(d.Child<QWidget>("cbLineProfiles")->toolTip(),
+              "Line profiles from models are not available in this version");
+    EXPECT_FALSE(d.Child<QWidget>("cboProfileGroup")->isEnabled());
     ASSERT_TRUE(d.Next());
     ASSERT_EQ(d.Page(), W::wpFinish);
     EXPECT_EQ(wizard.Wizard()->Route(), QStringList({"Welcome", "Start", "Local Source", "Source Settings",
