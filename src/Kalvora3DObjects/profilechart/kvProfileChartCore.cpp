@@ -19,6 +19,8 @@
 #include "kvProfileSeriesSurface.h"
 #include "kvSceneUi.h"
 #include "kvSurface.h"
+#include "kvVoxelEditParams.h"
+#include "kvVoxels.h"
 #include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "qmGrid.h"
@@ -44,6 +46,10 @@ TekKvProfileChartCore::~TekKvProfileChartCore()
             if (TekGridEditorSettings *settings = grid->EditGetSettings();
                 settings && settings->EditedProfileChart == this)
                 settings->EditedProfileChart = nullptr;
+    // Voxel edit parameters likewise.
+    for (TekKvVoxels *voxels : TekKalvoraManager::GetKvObjectsOf<TekKvVoxels>())
+        if (voxels->Edit_Params().EditedProfileChart == this)
+            voxels->Edit_Params().EditedProfileChart = nullptr;
     BelowClear();
     FProfileSeriesList.Clear();
     delete FSnapObject;
@@ -656,4 +662,15 @@ int TekKvProfileChartCore::GetPolygonPointCount() const
 {
     TekKvProfileSeriesDigi *digi = DigiSeriesOf(*this, false);
     return digi ? digi->CoordsFence().Count() : 0;
+}
+
+bool MarkGrid3DProfileBand(void *AProfileChart, TekKvObject *AGrid3D, TGrid &AOnOffGrid)
+{
+    auto *chart = static_cast<TekKvProfileChartCore *>(AProfileChart);
+    auto *grid = dynamic_cast<IekKvGridObject *>(AGrid3D);
+    const TGrid *g = grid ? grid->EditGrid() : nullptr;
+    if (!chart || !g)
+        return false;
+    TekGridIndexBox box;
+    return chart->GetGrid3DProfile(*g, AOnOffGrid, box);
 }

@@ -218,3 +218,9 @@ private:
 // (minus MaxBuffer on the orthogonal chart). A grid without spacing gives the
 // ends of each segment only.
 void SampleGridAlongProfile(const TGrid *AGrid, TekKvFenceProfile *AProfile, TqmCoords &ACoords, bool AOrthogonal);
+
+// The voxel editor's 3D-grid picks along the profile: marks with 1 the nodes
+// of AOnOffGrid (the geometry of AGrid3D's grid) within the buffer of the
+// chart's profile (AProfileChart a TekKvProfileChartCore). False when the
+// chart does not show that grid.
+bool MarkGrid3DProfileBand(void *AProfileChart, TekKvObject *AGrid3D, TGrid &AOnOffGrid);

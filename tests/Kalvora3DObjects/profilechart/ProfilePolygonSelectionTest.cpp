@@ -12,6 +12,8 @@
 #include "kvProfileChartCore.h"
 #include "kvProfileSeriesDigi.h"
 #include "kvProfileSeriesGrid3D.h"
+#include "kvVoxelEditParams.h"
+#include "kvVoxels.h"
 #include "qmGrid.h"
 #include "qmTypes.h"
 
@@ -209,9 +211,51 @@ TEST(ProfilePolygonSelection, AChartGoingAwayLeavesNoEditSettingsPointingAtIt)
     auto *grid = new TekKvGrid3D(s.fx.RootObject);
     s.fx.RootObject->AddChild(grid);
     grid->SetGrid(OnesGrid());
+    auto *voxels = new TekKvVoxels(s.fx.RootObject);
+    s.fx.RootObject->AddChild(voxels);
     auto chart = std::make_unique<TekKvProfileChartCore>();
     chart->SetProfile(s.Profile);
     grid->EditSettings()->EditedProfileChart = chart.get();
+    voxels->Edit_Params().EditedProfileChart = chart.get();
     chart.reset();
     EXPECT_EQ(grid->EditSettings()->EditedProfileChart, nullptr);
+    EXPECT_EQ(voxels->Edit_Params().EditedProfileChart, nullptr);
+}
+
+// The voxel editor's 3D-grid picks that use the profile keep to the band
+// along it (before, every node of the grid was taken).
+TEST(ProfilePolygonSelection, TheVoxelPicksAlongTheProfileKeepToItsBand)
+{
+    ProfileScene s;
+    auto *grid = new TekKvGrid3D(s.fx.RootObject);
+    s.fx.RootObject->AddChild(grid);
+    grid->SetGrid(OnesGrid());
+    TekKvProfileChartCore chart;
+    chart.SetProfile(s.Profile);
+    chart.UpdateProfile();
+    // As the voxel editor makes it.
+    TGrid onOff(TGridValueType::gvtByte);
+    onOff.InitGrid(*grid->Grid(), TGridValueType::gvtByte);
+    onOff.Fill(0);
+    ASSERT_NE(onOff.ValuesByte(), nullptr);
+    ASSERT_TRUE(MarkGrid3DProfileBand(&chart, grid, onOff));
+    // The band is what an unbounded polygon selects.
+    const std::set<TNode> expected =
+        BruteForce(*grid->Grid(), {{-1e6, -1e6}, {1e6, -1e6}, {1e6, 1e6}, {-1e6, 1e6}}, s.Profile->GetDefaultBuffer());
+    std::set<TNode> marked;
+    const TGrid &g = *grid->Grid();
+    for (int k = 0; k < g.NumNodesZ(); ++k)
+        for (int j = 0; j < g.NumNodesY(); ++j)
+            for (int i = 0; i < g.NumNodesX(); ++i)
+                if (onOff.ValuesByte()[(std::size_t(k) * g.NumNodesY() + j) * g.NumNodesX() + i] == 1)
+                    marked.insert({i, j, k});
+    EXPECT_FALSE(expected.empty());
+    EXPECT_LT(expected.size(), std::size_t(g.NumNodesX()) * g.NumNodesY() * g.NumNodesZ());
+    EXPECT_EQ(marked, expected);
+    // No chart, or a grid the chart does not show: refused.
+    EXPECT_FALSE(MarkGrid3DProfileBand(nullptr, grid, onOff));
+    auto *other = new TekKvGrid3D(s.fx.RootObject);
+    other->SetGrid(OnesGrid());
+    EXPECT_FALSE(MarkGrid3DProfileBand(&chart, other, onOff));
+    delete other;
 }

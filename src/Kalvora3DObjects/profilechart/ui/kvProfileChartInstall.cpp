@@ -5,7 +5,9 @@
 #include "kvGridEditorForm.h"
 #include "kvKalvoraTools.h"
 #include "kvMessages.h"
+#include "kvProfileChartCore.h"
 #include "kvProfileSeriesDigi.h"
+#include "kvVoxelSelectorsPick.h"
 
 #include <QApplication>
 
@@ -29,6 +31,9 @@ struct TekProfileWindowInstaller
         // The charts mark the nodes inside the polygon digitized in them
         // for the grid editor's "Profile Polygon".
         GridEditorSelectionFills().ProfilePolygon = true;
+        // And the band along their profile for the voxel editor's 3D-grid
+        // picks that use the profile.
+        TekVoxelSelectorGrid3Ds::SetProfileMarker(MarkGrid3DProfileBand);
         // The charts show the shared digitized and measured points; the
         // digitized ones may be dragged.
         SetProfileDigiSource([](bool AMeasure, TekProfileDigiSource &ASource) {
