@@ -35,22 +35,7 @@ namespace modelfiles {
 
 using W = TfKalvoraAddDataWizard;
 using wizardtest::Driver;
-
-// Runs AStep on the modal dialog of type T that the next click opens.
-template <typename T> void OnNextDialog(std::function<void(T *)> AStep)
-{
-    QTimer::singleShot(0, [AStep] {
-        T *dlg = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible())
-                dlg = d;
-        if (!dlg) {
-            ADD_FAILURE() << "no dialog opened";
-            return;
-        }
-        AStep(dlg);
-    });
-}
+using wizardtest::OnNextDialog;
 
 // The first item of a box that starts with AStart (converted tables may
 // decorate the names of the file's columns).

@@ -24,16 +24,35 @@
 #include "TestAnswers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace wizardtest {
+
+// Runs AStep on the modal dialog of type T that the next click opens.
+template <typename T> void OnNextDialog(std::function<void(T *)> AStep)
+{
+    QTimer::singleShot(0, [AStep] {
+        T *dlg = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = dynamic_cast<T *>(w); d && d->isVisible())
+                dlg = d;
+        if (!dlg) {
+            ADD_FAILURE() << "no dialog opened";
+            return;
+        }
+        AStep(dlg);
+    });
+}
 
 class ProjectFixture : public ::testing::Test
 {
