@@ -55,6 +55,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 // Reads whether a signal of an action has receivers.
@@ -143,6 +145,27 @@ protected:
         return true;
     });
     QStringList opened;
+};
+
+// The program's source and dataset managers, as its start-up makes them
+// (ARegister adds dataset classes before the sources come), removed again at
+// the end of the test.
+struct ProgramManagers
+{
+    explicit ProgramManagers(const std::function<void()> &ARegister = {})
+    {
+        InstallDatasetsInProgram();
+        if (ARegister)
+            ARegister();
+        InstallSourcesInProgram();
+    }
+    ~ProgramManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    ProgramManagers(const ProgramManagers &) = delete;
+    ProgramManagers &operator=(const ProgramManagers &) = delete;
 };
 
 } // namespace
@@ -343,17 +366,7 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
 
 TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
 {
-    // The program's source and dataset managers, as its start-up makes them.
-    InstallDatasetsInProgram();
-    InstallSourcesInProgram();
-    struct Remove
-    {
-        ~Remove()
-        {
-            RemoveSourcesFromProgram();
-            RemoveDatasetsFromProgram();
-        }
-    } remove;
+    const ProgramManagers managers;
     auto main = StartWithNewProject();
     Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
     main->EnableDisable(true);
@@ -408,16 +421,7 @@ TEST_F(MainWindow, AddDataCommandAddsAGridFileAsASurface)
 
 TEST_F(MainWindow, AddDataCommandAddsACsvTableAsGraphs)
 {
-    InstallDatasetsInProgram();
-    InstallSourcesInProgram();
-    struct Remove
-    {
-        ~Remove()
-        {
-            RemoveSourcesFromProgram();
-            RemoveDatasetsFromProgram();
-        }
-    } remove;
+    const ProgramManagers managers;
     auto main = StartWithNewProject();
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6214000, 6216000);
     const QString csv = tmp.filePath(QStringLiteral("levels.csv"));
@@ -503,17 +507,7 @@ TEST_F(MainWindow, AddDataCommandAddsASegyFileAsASegyProfileOfItsTraces)
     const int traces = out.trimmed().toInt();
     ASSERT_EQ(traces, 23);
     // As the program starts: its datasets with the SEG-Y datasets, and its sources.
-    InstallDatasetsInProgram();
-    RegisterGeoDatasetClasses();
-    InstallSourcesInProgram();
-    struct Remove
-    {
-        ~Remove()
-        {
-            RemoveSourcesFromProgram();
-            RemoveDatasetsFromProgram();
-        }
-    } remove;
+    const ProgramManagers managers([] { RegisterGeoDatasetClasses(); });
     auto main = StartWithNewProject();
     // The line lies in the project's extent.
     ProjectSettings()->SceneExtent() = TqmExtent(569000, 571000, 6214000, 6216000);
