@@ -84,6 +84,16 @@ TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayer
 
 namespace {
 
+// The bits of a stack's class: within MaxDist, within LayersDist, within
+// LayersDist / 4, in front of the camera (an angle below 90 degrees; only
+// looked at within one of the distances). Undecided is no class a decision
+// gives.
+constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInFront = 8, kUndecided = 0x80;
+// What a slot's stack showed after its last decision.
+constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
+// The mean number of stacks per cell above which the cells are made finer.
+constexpr double kDenseCell = 64;
+
 // Runs the collection's decision and mesh rebuild in the update pass.
 class StacksUpdateCallback : public osg::NodeCallback
 {
@@ -273,18 +283,29 @@ void TekKvCylinderStacks::RebuildGrid()
         delete m;
     FCellMeshes.clear();
     FCells.clear();
+    FDirtyCells.clear();
     FActive.clear();
+    FActiveNext.clear();
+    FSlotX.clear();
+    FSlotZ.clear();
+    FSlotStack.clear();
+    FSlotClass.clear();
+    FSlotFlags.clear();
+    FSlotVisit.clear();
     for (auto &s : FStacks) {
+        s->FCell = -1;
+        s->FSlot = -1;
         s->FreeDetailNode();
         s->FDisplay = TekStackDisplayState();
-        s->FCell = -1;
     }
+    const TekKalvoraSettings *p = ProjectSettings();
+    FDecisionSettings.FalseEasting = p->EastingToSceneX(0);
+    FDecisionSettings.FalseNorthing = p->NorthingToSceneZ(0);
     if (FStacks.empty()) {
         FGridNX = FGridNZ = 0;
         return;
     }
     double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
-    const TekKalvoraSettings *p = ProjectSettings();
     for (const auto &s : FStacks) {
         const double x = p->EastingToSceneX(s->Easting()), z = p->NorthingToSceneZ(s->Northing());
         minX = std::min(minX, x);
@@ -297,6 +318,18 @@ void TekKvCylinderStacks::RebuildGrid()
     const double w = maxX - minX, h = maxZ - minZ;
     while ((w / FCellSize + 1) * (h / FCellSize + 1) > 1e6)
         FCellSize *= 2;
+    // Where the stacks lie dense, finer cells: a stack that changes state
+    // makes its cell's mesh be built again, and a cell of hundreds of stacks
+    // in detail is too much to build in a frame. Picking looks as far as the
+    // cells of the detail distance reach.
+    FPickCells = 1;
+    const auto stacks = double(FStacks.size());
+    while (FPickCells < 8 && FCellSize / 2 >= 4 * std::max(1.0, Radius)
+           && stacks / ((w / FCellSize + 1) * (h / FCellSize + 1)) > kDenseCell
+           && (2 * w / FCellSize + 1) * (2 * h / FCellSize + 1) <= 1e6) {
+        FCellSize /= 2;
+        FPickCells *= 2;
+    }
     FGridMinX = minX;
     FGridMinZ = minZ;
     FGridNX = int(w / FCellSize) + 1;
@@ -308,59 +341,184 @@ void TekKvCylinderStacks::RebuildGrid()
         s->FCell = cz * FGridNX + cx;
         FCells[size_t(s->FCell)].Stacks.push_back(s->FIndex);
     }
+    // The slots: the stacks cell by cell, so that the frame's walk reads
+    // contiguous arrays.
+    const size_t n = FStacks.size();
+    FSlotX.resize(n);
+    FSlotZ.resize(n);
+    FSlotStack.resize(n);
+    FSlotClass.assign(n, kUndecided);
+    FSlotFlags.assign(n, 0);
+    FSlotVisit.assign(n, 0);
+    int slot = 0;
+    for (size_t c = 0; c < FCells.size(); ++c) {
+        TCell &cell = FCells[c];
+        cell.First = slot;
+        for (int i : cell.Stacks) {
+            TekKvCylinderStack *s = FStacks[size_t(i)].get();
+            s->FSlot = slot;
+            FSlotStack[size_t(slot)] = i;
+            ++slot;
+        }
+    }
+    UpdateSlotPositions();
+    FDirtyCells.reserve(FCells.size());
+    for (size_t c = 0; c < FCells.size(); ++c)
+        FDirtyCells.push_back(int(c));
+}
+
+void TekKvCylinderStacks::UpdateSlotPositions()
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    for (size_t k = 0; k < FSlotStack.size(); ++k) {
+        const TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
+        FSlotX[k] = p->EastingToSceneX(s->Easting());
+        FSlotZ[k] = p->NorthingToSceneZ(s->Northing());
+    }
 }
 
 void TekKvCylinderStacks::MarkCellDirty(int ACell)
 {
-    if (ACell >= 0 && size_t(ACell) < FCells.size())
-        FCells[size_t(ACell)].Dirty = true;
+    if (ACell < 0 || size_t(ACell) >= FCells.size())
+        return;
+    TCell &cell = FCells[size_t(ACell)];
+    if (!cell.Dirty) {
+        cell.Dirty = true;
+        FDirtyCells.push_back(ACell);
+    }
 }
 
 void TekKvCylinderStacks::InvalidateMeshes()
 {
-    for (auto &c : FCells)
-        c.Dirty = true;
+    for (size_t c = 0; c < FCells.size(); ++c)
+        MarkCellDirty(int(c));
+}
+
+void TekKvCylinderStacks::InvalidateDecision(int ASlot)
+{
+    if (ASlot >= 0 && size_t(ASlot) < FSlotClass.size())
+        FSlotClass[size_t(ASlot)] = kUndecided;
 }
 
 // ---- the decision ----
 
-void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, const TekStackViewInfo &AView, double, double)
+// What one frame's decision reads of the view and the settings.
+struct TekKvCylinderStacks::TDecisionFrame
 {
-    AStack->FVisitFrame = FFrame;
+    double CX = 0, CZ = 0;
+    double MaxDist = 0, LayersDist = 0, CloseDist = 0;
+    double Heading = 0, CosHeading = 1, SinHeading = 0;
+    bool QuickSide = false; // the heading lies in [0, 360]: the side test may take the quick way
+    const TekStackViewInfo *View = nullptr;
+};
+
+namespace {
+
+// The angle rule: the camera's heading against the compass bearing of the
+// stack, |difference| < 90. For a heading in [0, 360] the difference is the
+// angle between the two directions on the circle, which is below 90 degrees
+// exactly when dz cos(heading) - dx sin(heading) > 0; only where that value
+// is too close to 0 to tell the side (or dx is 0, which the bearing replaces
+// by a tiny value) is the angle computed as the rule states it.
+bool InFront(double ADx, double ADz, double ADistance, double AHeading, double ACos, double ASin, bool AQuick)
+{
+    if (AQuick && ADx != 0) {
+        const double side = ADz * ACos - ADx * ASin, margin = 1e-9 * ADistance;
+        if (side > margin)
+            return true;
+        if (side < -margin)
+            return false;
+    }
+    const double bearing = 360.0 - AzimuthDeg(ADx, ADz);
+    return std::fabs(AngleDifference(AHeading, bearing)) < 90;
+}
+
+} // namespace
+
+void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
+                                      const TekStackViewInfo &AView)
+{
     if (!AStack->Visible())
         return; // a hidden stack is not rendered, so nothing is decided for it
-    const TekKalvoraSettings *p = ProjectSettings();
-    const double sx = p->EastingToSceneX(AStack->Easting()), sz = p->NorthingToSceneZ(AStack->Northing());
-    const double dx = AView.CameraPosition.x() - sx, dz = AView.CameraPosition.z() - sz;
-    const double d = std::sqrt(dx * dx + dz * dz);
-    bool angleDone = false;
-    double angle = 0;
-    auto viewAngle = [&] {
-        if (!angleDone) {
-            const double bearing = 360.0 - AzimuthDeg(dx, dz);
-            angle = std::fabs(AngleDifference(AView.Heading, bearing));
-            angleDone = true;
-        }
-        return angle;
-    };
+    const bool front = AClass & kInFront;
     const int every = ShowEveryValid();
     const int idx = AStack->Index();
-    if (d < MaxDist && viewAngle() < 90) {
+    if ((AClass & kInMaxDist) && front) {
         if (idx % every == 0)
             AStack->SetVisible_Indicator_On();
         else
             AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Indicator_Off();
-    if (d < LayersDist && viewAngle() < 90) {
-        const bool show = idx % every == 0 || (d < LayersDist / 4 && ShowAllClose);
+    if ((AClass & kInLayersDist) && front) {
+        const bool show = idx % every == 0 || ((AClass & kInCloseDist) && ShowAllClose);
         if (show)
             AStack->SetVisible_Detail_On();
         AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Detail_Off();
     if (AStack->FDetailNode)
-        AStack->DetailFrame(d, AView);
+        AStack->DetailFrame(ADistance, AView);
+}
+
+void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
+{
+    const auto k = size_t(ASlot);
+    const double dx = AFrame.CX - FSlotX[k], dz = AFrame.CZ - FSlotZ[k];
+    const double d = std::sqrt(dx * dx + dz * dz);
+    std::uint8_t cls = 0;
+    if (d < AFrame.MaxDist)
+        cls |= kInMaxDist;
+    if (d < AFrame.LayersDist)
+        cls |= kInLayersDist;
+    if (d < AFrame.CloseDist)
+        cls |= kInCloseDist;
+    if ((cls & (kInMaxDist | kInLayersDist))
+        && InFront(dx, dz, d, AFrame.Heading, AFrame.CosHeading, AFrame.SinHeading, AFrame.QuickSide))
+        cls |= kInFront;
+    FSlotVisit[k] = FFrame;
+    ++FLastVisits;
+    std::uint8_t &flags = FSlotFlags[k];
+    if (cls != FSlotClass[k]) {
+        TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
+        const TekStackDisplayState before = s->FDisplay;
+        const bool hadDetailNode = s->FDetailNode;
+        // A decision that changed nothing is one the same class repeats; one
+        // that changed anything (it marks the stack) is made again next frame,
+        // since a part may only follow then (an indicator after the detail).
+        FSlotClass[k] = cls;
+        DecideStack(s, cls, d, *AFrame.View);
+        const TekStackDisplayState &st = s->FDisplay;
+        if (st.Indicator != before.Indicator || st.Layers != before.Layers || st.TopLabel != before.TopLabel
+            || st.DepthLabels != before.DepthLabels || bool(s->FDetailNode) != hadDetailNode)
+            FSlotClass[k] = kUndecided;
+        flags = (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels ? kShows : 0)
+                | (s->Visible() && s->FDetailNode ? kHasDetailNode : 0);
+    } else if (flags & kHasDetailNode)
+        FStacks[size_t(FSlotStack[k])]->DetailFrame(d, *AFrame.View);
+    if (flags & kShows)
+        FActiveNext.push_back(ASlot);
+}
+
+void TekKvCylinderStacks::SyncDecisionSettings()
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    TDecisionSettings now;
+    now.MaxDist = MaxDist;
+    now.LayersDist = LayersDist;
+    now.ShowEvery = ShowEveryValid();
+    now.ShowAllClose = ShowAllClose;
+    now.TopLabels = FLabelTopSettings.Visible;
+    now.DepthLabels = FLabelLayerSettings.Visible;
+    now.ProAttribOffset = ProAttribOffset;
+    now.FalseEasting = p->EastingToSceneX(0);
+    now.FalseNorthing = p->NorthingToSceneZ(0);
+    if (now == FDecisionSettings)
+        return;
+    if (now.FalseEasting != FDecisionSettings.FalseEasting || now.FalseNorthing != FDecisionSettings.FalseNorthing)
+        UpdateSlotPositions();
+    FDecisionSettings = now;
+    std::fill(FSlotClass.begin(), FSlotClass.end(), kUndecided);
 }
 
 void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
@@ -371,44 +529,47 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
     if (AView.Skip || FCells.empty())
         return;
     ++FFrame;
+    SyncDecisionSettings();
+    TDecisionFrame fr;
+    fr.CX = AView.CameraPosition.x();
+    fr.CZ = AView.CameraPosition.z();
+    fr.MaxDist = MaxDist;
+    fr.LayersDist = LayersDist;
+    fr.CloseDist = LayersDist / 4;
+    fr.Heading = AView.Heading;
+    fr.QuickSide = AView.Heading >= 0 && AView.Heading <= 360;
+    if (fr.QuickSide) {
+        const double a = AView.Heading * (M_PI / 180.0);
+        fr.CosHeading = std::cos(a);
+        fr.SinHeading = std::sin(a);
+    }
+    fr.View = &AView;
+    FActiveNext.clear();
     const double range = std::max(MaxDist, LayersDist);
-    const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
+    const double cx = fr.CX, cz = fr.CZ;
     const int x0 = std::max(0, int(std::floor((cx - range - FGridMinX) / FCellSize)));
     const int x1 = std::min(FGridNX - 1, int(std::floor((cx + range - FGridMinX) / FCellSize)));
     const int z0 = std::max(0, int(std::floor((cz - range - FGridMinZ) / FCellSize)));
     const int z1 = std::min(FGridNZ - 1, int(std::floor((cz + range - FGridMinZ) / FCellSize)));
-    std::vector<int> active;
     for (int gz = z0; gz <= z1; ++gz)
         for (int gx = x0; gx <= x1; ++gx) {
             // Nearest point of the cell (with a margin for rounding): a cell
             // wholly beyond both distances holds only stacks that show nothing.
             const double nx = std::clamp(cx, FGridMinX + gx * FCellSize, FGridMinX + (gx + 1) * FCellSize);
             const double nz = std::clamp(cz, FGridMinZ + gz * FCellSize, FGridMinZ + (gz + 1) * FCellSize);
-            if (std::hypot(cx - nx, cz - nz) > range + 1.0)
+            const double ex = cx - nx, ez = cz - nz;
+            if (ex * ex + ez * ez > (range + 1.0) * (range + 1.0))
                 continue;
-            for (int i : FCells[size_t(gz * FGridNX + gx)].Stacks) {
-                TekKvCylinderStack *s = FStacks[size_t(i)].get();
-                DecideStack(s, AView, 0, 0);
-                ++FLastVisits;
-                const auto &st = s->FDisplay;
-                if (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels)
-                    active.push_back(i);
-            }
+            const TCell &cell = FCells[size_t(gz * FGridNX + gx)];
+            const int end = cell.First + int(cell.Stacks.size());
+            for (int k = cell.First; k < end; ++k)
+                DecideSlot(k, fr);
         }
     // Stacks that showed something and were not looked at are out of range now.
-    for (int i : FActive) {
-        if (size_t(i) >= FStacks.size())
-            continue;
-        TekKvCylinderStack *s = FStacks[size_t(i)].get();
-        if (s->FVisitFrame == FFrame)
-            continue;
-        DecideStack(s, AView, 0, 0);
-        ++FLastVisits;
-        const auto &st = s->FDisplay;
-        if (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels)
-            active.push_back(i);
-    }
-    FActive.swap(active);
+    for (int k : FActive)
+        if (size_t(k) < FSlotVisit.size() && FSlotVisit[size_t(k)] != FFrame)
+            DecideSlot(k, fr);
+    FActive.swap(FActiveNext);
 }
 
 void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
@@ -430,24 +591,30 @@ void TekKvCylinderStacks::UpdateMeshes()
         RebuildGrid();
     if (FCellMeshes.size() != FCells.size())
         FCellMeshes.resize(FCells.size(), nullptr);
+    if (FDirtyCells.empty())
+        return;
+    // In cell order, as the meshes were first made.
     std::vector<int> dirty;
-    for (size_t c = 0; c < FCells.size(); ++c)
-        if (FCells[c].Dirty)
-            dirty.push_back(int(c));
+    dirty.swap(FDirtyCells);
+    std::sort(dirty.begin(), dirty.end());
     if (dirty.size() < 8) {
         for (int c : dirty)
             BuildCellMesh(c);
-        return;
+    } else {
+        // Many cells (settings changed, a jump of the camera): the arrays are
+        // computed side by side, the meshes attached here.
+        std::vector<TekStackCellArrays> arrays(dirty.size());
+        std::vector<int> order(dirty.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], arrays[size_t(i)]); });
+        for (size_t i = 0; i < dirty.size(); ++i)
+            AttachCellMesh(dirty[i], arrays[i]);
     }
-    // Many cells (settings changed, a jump of the camera): the arrays are
-    // computed side by side, the meshes attached here.
-    std::vector<TekStackCellArrays> arrays(dirty.size());
-    std::vector<int> order(dirty.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], arrays[size_t(i)]); });
-    for (size_t i = 0; i < dirty.size(); ++i)
-        AttachCellMesh(dirty[i], arrays[i]);
+    // The list keeps its room for the next frames.
+    dirty.clear();
+    if (FDirtyCells.empty())
+        FDirtyCells.swap(dirty);
 }
 
 void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const
@@ -581,8 +748,8 @@ bool TekKvCylinderStacks::FindLayerAt(const osg::Vec3d &AScenePoint, int &AStack
     const int gz = int(std::floor((AScenePoint.z() - FGridMinZ) / FCellSize));
     double best = 1e300;
     const double tol = 1e-3 * std::max(1.0, Radius);
-    for (int z = gz - 1; z <= gz + 1; ++z)
-        for (int x = gx - 1; x <= gx + 1; ++x) {
+    for (int z = gz - FPickCells; z <= gz + FPickCells; ++z)
+        for (int x = gx - FPickCells; x <= gx + FPickCells; ++x) {
             if (x < 0 || z < 0 || x >= FGridNX || z >= FGridNZ)
                 continue;
             for (int i : FCells[size_t(z * FGridNX + x)].Stacks) {
