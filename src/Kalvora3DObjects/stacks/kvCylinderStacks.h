@@ -451,6 +451,7 @@ public:
     void DecideLevelOfDetail(const TekStackViewInfo &AView);
     // Rebuilds the meshes of the cells whose stacks changed state.
     void UpdateMeshes();
+    void UpdateMeshes_() { UpdateMeshes(); }
     // Rebuilds every mesh (settings, colours, scale changed).
     void InvalidateMeshes();
     // Number of stacks the last decision looked at.
@@ -533,6 +534,8 @@ private:
     void InvalidateDecision(int ASlot);
     void BuildCellMesh(int ACell);
     void ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const;
+    void ReserveCellArrays(int ACell, TekStackCellArrays &AArrays) const;
+    void FillCellArrays(int ACell, TekStackCellArrays &AArrays) const;
     void AttachCellMesh(int ACell, TekStackCellArrays &AArrays);
     osg::Vec3d StackScenePosition(const TekKvCylinderStack *AStack) const;
     void MarkCellDirty(int ACell);

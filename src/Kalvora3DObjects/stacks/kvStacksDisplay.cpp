@@ -25,98 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
-// One merged mesh: the indicators and layer cylinders of the stacks of one
-// cell. Picking it finds the stack and layer under the picked point.
-class TekKvStackCellMesh : public TekGLMouseObject<TGLCustomSceneObject>, public IekKvMousePickPoint
-{
-public:
-    TekKvStackCellMesh(TComponent *AOwner, TekKvCylinderStacks *AStacks)
-        : TekGLMouseObject<TGLCustomSceneObject>(AOwner), FStacks(AStacks)
-    {
-        FGeode = new osg::Geode;
-        Content()->addChild(FGeode.get());
-    }
-    QString ClassName() const override { return QStringLiteral("TekKvStackCellMesh"); }
-
-    osg::Geode *Geode() const { return FGeode.get(); }
-    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
-    void MouseDblClick() override
-    {
-        TekGLMouseObject<TGLCustomSceneObject>::MouseDblClick();
-        try {
-            PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
-        } catch (...) {
-            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDblClick"));
-        }
-    }
-    void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
-    {
-        TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
-        try {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(FStacks);
-        } catch (...) {
-            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDown"));
-        }
-    }
-    void MouseShowInfo() override
-    {
-        TekGLMouseObject<TGLCustomSceneObject>::MouseShowInfo();
-        FStacks->ShowInfoAt(FPickPoint);
-    }
-
-private:
-    TekKvCylinderStacks *FStacks;
-    osg::ref_ptr<osg::Geode> FGeode;
-    osg::Vec3d FPickPoint{0, 0, 0};
-    friend TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *, int &);
-};
-
-TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayerIndex)
-{
-    ALayerIndex = -1;
-    auto *mesh = dynamic_cast<TekKvStackCellMesh *>(APicked);
-    int stack = -1;
-    if (!mesh || !mesh->FStacks->FindLayerAt(mesh->FPickPoint, stack, ALayerIndex))
-        return nullptr;
-    return mesh->FStacks->Stacks(stack);
-}
-
 namespace {
-
-// The bits of a stack's class: within MaxDist, within LayersDist, within
-// LayersDist / 4, in front of the camera (an angle below 90 degrees; only
-// looked at within one of the distances). Undecided is no class a decision
-// gives.
-constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInFront = 8, kUndecided = 0x80;
-// What a slot's stack showed after its last decision.
-constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
-// The mean number of stacks per cell above which the cells are made finer.
-constexpr double kDenseCell = 64;
-
-// Runs the collection's decision and mesh rebuild in the update pass.
-class StacksUpdateCallback : public osg::NodeCallback
-{
-public:
-    explicit StacksUpdateCallback(TekKvCylinderStacks *AStacks) : FStacks(AStacks) {}
-    void operator()(osg::Node *node, osg::NodeVisitor *nv) override
-    {
-        try {
-            FStacks->UpdateLevelOfDetail(FStacks->CurrentViewInfo());
-        } catch (...) {
-            LogCaughtOnce(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("UpdateLevelOfDetail"));
-        }
-        traverse(node, nv);
-    }
-    TekKvCylinderStacks *FStacks;
-};
-
-osg::Vec4ub ColorOf(TColor AColor, float AAlpha)
-{
-    const auto c = std::uint32_t(AColor);
-    return osg::Vec4ub(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
-                       std::uint8_t(std::clamp(AAlpha, 0.0f, 1.0f) * 255.0f + 0.5f));
-}
 
 struct MeshArrays
 {
@@ -126,10 +35,20 @@ struct MeshArrays
     osg::ref_ptr<osg::DrawElementsUInt> I = new osg::DrawElementsUInt(GL_TRIANGLES);
     std::size_t NV = 0, NI = 0; // used
 
+    // Starts a build; the arrays of the last build are written again.
+    void Reset() { NV = NI = 0; }
     // Room for this many more vertices and indices (the arrays are written
-    // in place, then cut to what was used).
+    // in place, then cut to what was used). Arrays kept from an earlier build
+    // that hold far more room than needed are given back.
     void Reserve(std::size_t AVertices, std::size_t AIndices)
     {
+        if (NV == 0 && V->capacity() > 4 * AVertices + 4096) {
+            V = new osg::Vec3Array;
+            N = new osg::Vec3Array;
+            C = new osg::Vec4ubArray;
+        }
+        if (NI == 0 && I->capacity() > 4 * AIndices + 8192)
+            I = new osg::DrawElementsUInt(GL_TRIANGLES);
         V->resize(NV + AVertices);
         N->resize(NV + AVertices);
         C->resize(NV + AVertices);
@@ -213,6 +132,117 @@ struct MeshArrays
         NI = std::size_t(idx - &(*I)[0]);
     }
 };
+
+} // namespace
+
+struct TekStackCellArrays
+{
+    MeshArrays Layers, Indicators;
+    void Reset()
+    {
+        Layers.Reset();
+        Indicators.Reset();
+    }
+};
+
+// One merged mesh: the indicators and layer cylinders of the stacks of one
+// cell. Picking it finds the stack and layer under the picked point.
+class TekKvStackCellMesh : public TekGLMouseObject<TGLCustomSceneObject>, public IekKvMousePickPoint
+{
+public:
+    TekKvStackCellMesh(TComponent *AOwner, TekKvCylinderStacks *AStacks)
+        : TekGLMouseObject<TGLCustomSceneObject>(AOwner), FStacks(AStacks)
+    {
+        FGeode = new osg::Geode;
+        Content()->addChild(FGeode.get());
+    }
+    QString ClassName() const override { return QStringLiteral("TekKvStackCellMesh"); }
+
+    osg::Geode *Geode() const { return FGeode.get(); }
+    // The common material was given to the mesh (since the last change of it).
+    bool MaterialAssigned = false;
+    // The arrays and drawables of the layers and of the indicators, written
+    // again in place at each build.
+    TekStackCellArrays Arrays;
+    osg::ref_ptr<osg::Geometry> Drawables[2];
+    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
+    void MouseDblClick() override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseDblClick();
+        try {
+            PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDblClick"));
+        }
+    }
+    void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
+        try {
+            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
+                select(FStacks);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDown"));
+        }
+    }
+    void MouseShowInfo() override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseShowInfo();
+        FStacks->ShowInfoAt(FPickPoint);
+    }
+
+private:
+    TekKvCylinderStacks *FStacks;
+    osg::ref_ptr<osg::Geode> FGeode;
+    osg::Vec3d FPickPoint{0, 0, 0};
+    friend TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *, int &);
+};
+
+TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayerIndex)
+{
+    ALayerIndex = -1;
+    auto *mesh = dynamic_cast<TekKvStackCellMesh *>(APicked);
+    int stack = -1;
+    if (!mesh || !mesh->FStacks->FindLayerAt(mesh->FPickPoint, stack, ALayerIndex))
+        return nullptr;
+    return mesh->FStacks->Stacks(stack);
+}
+
+namespace {
+
+// The bits of a stack's class: within MaxDist, within LayersDist, within
+// LayersDist / 4, in front of the camera (an angle below 90 degrees; only
+// looked at within one of the distances). Undecided is no class a decision
+// gives.
+constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInFront = 8, kUndecided = 0x80;
+// What a slot's stack showed after its last decision.
+constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
+// The mean number of stacks per cell above which the cells are made finer.
+constexpr double kDenseCell = 16;
+
+// Runs the collection's decision and mesh rebuild in the update pass.
+class StacksUpdateCallback : public osg::NodeCallback
+{
+public:
+    explicit StacksUpdateCallback(TekKvCylinderStacks *AStacks) : FStacks(AStacks) {}
+    void operator()(osg::Node *node, osg::NodeVisitor *nv) override
+    {
+        try {
+            FStacks->UpdateLevelOfDetail(FStacks->CurrentViewInfo());
+        } catch (...) {
+            LogCaughtOnce(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("UpdateLevelOfDetail"));
+        }
+        traverse(node, nv);
+    }
+    TekKvCylinderStacks *FStacks;
+};
+
+osg::Vec4ub ColorOf(TColor AColor, float AAlpha)
+{
+    const auto c = std::uint32_t(AColor);
+    return osg::Vec4ub(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
+                       std::uint8_t(std::clamp(AAlpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
 
 // The unit vectors across the axis of n slices, the first repeated at the end.
 void Ring(const osg::Vec3f &AU, const osg::Vec3f &AW, int ASlices, std::vector<osg::Vec3f> &ARing)
@@ -392,6 +422,9 @@ void TekKvCylinderStacks::InvalidateMeshes()
 {
     for (size_t c = 0; c < FCells.size(); ++c)
         MarkCellDirty(int(c));
+    for (TekKvStackCellMesh *m : FCellMeshes)
+        if (m)
+            m->MaterialAssigned = false;
 }
 
 void TekKvCylinderStacks::InvalidateDecision(int ASlot)
@@ -408,7 +441,8 @@ struct TekKvCylinderStacks::TDecisionFrame
     double CX = 0, CZ = 0;
     double MaxDist = 0, LayersDist = 0, CloseDist = 0;
     double Heading = 0, CosHeading = 1, SinHeading = 0;
-    bool QuickSide = false; // the heading lies in [0, 360]: the side test may take the quick way
+    bool QuickSide = false;   // the heading lies in [0, 360]: the side test may take the quick way
+    bool CloseCounts = false; // ShowAllClose with ShowEvery above 1
     const TekStackViewInfo *View = nullptr;
 };
 
@@ -476,22 +510,32 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
     if ((cls & (kInMaxDist | kInLayersDist))
         && InFront(dx, dz, d, AFrame.Heading, AFrame.CosHeading, AFrame.SinHeading, AFrame.QuickSide))
         cls |= kInFront;
+    // Bits the rule does not read give one class: behind the camera the
+    // distances do not count; within LayersDist in front MaxDist does not
+    // (the indicator goes in either case); LayersDist / 4 counts only there
+    // and only for the stacks ShowEvery leaves out when ShowAllClose is on.
+    if (!(cls & kInFront))
+        cls = 0;
+    else if (cls & kInLayersDist) {
+        cls &= std::uint8_t(~kInMaxDist);
+        if (!AFrame.CloseCounts)
+            cls &= std::uint8_t(~kInCloseDist);
+    } else
+        cls &= std::uint8_t(~kInCloseDist);
     FSlotVisit[k] = FFrame;
     ++FLastVisits;
     std::uint8_t &flags = FSlotFlags[k];
     if (cls != FSlotClass[k]) {
         TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
-        const TekStackDisplayState before = s->FDisplay;
-        const bool hadDetailNode = s->FDetailNode;
-        // A decision that changed nothing is one the same class repeats; one
-        // that changed anything (it marks the stack) is made again next frame,
-        // since a part may only follow then (an indicator after the detail).
-        FSlotClass[k] = cls;
         DecideStack(s, cls, d, *AFrame.View);
         const TekStackDisplayState &st = s->FDisplay;
-        if (st.Indicator != before.Indicator || st.Layers != before.Layers || st.TopLabel != before.TopLabel
-            || st.DepthLabels != before.DepthLabels || bool(s->FDetailNode) != hadDetailNode)
-            FSlotClass[k] = kUndecided;
+        // One decision gives a stack its parts, but for one case: a stack that
+        // leaves the detail distance for the indicator's is refused the
+        // indicator while it still has its detail, so the indicator follows at
+        // the next decision.
+        const bool follows = s->Visible() && (cls & kInMaxDist) && (cls & kInFront) && !(cls & kInLayersDist)
+                             && !st.Indicator && !st.Layers && s->Index() % ShowEveryValid() == 0;
+        FSlotClass[k] = follows ? kUndecided : cls;
         flags = (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels ? kShows : 0)
                 | (s->Visible() && s->FDetailNode ? kHasDetailNode : 0);
     } else if (flags & kHasDetailNode)
@@ -538,6 +582,7 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
     fr.CloseDist = LayersDist / 4;
     fr.Heading = AView.Heading;
     fr.QuickSide = AView.Heading >= 0 && AView.Heading <= 360;
+    fr.CloseCounts = ShowAllClose && ShowEveryValid() > 1;
     if (fr.QuickSide) {
         const double a = AView.Heading * (M_PI / 180.0);
         fr.CosHeading = std::cos(a);
@@ -580,11 +625,6 @@ void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
 
 // ---- meshes ----
 
-struct TekStackCellArrays
-{
-    MeshArrays Layers, Indicators;
-};
-
 void TekKvCylinderStacks::UpdateMeshes()
 {
     if (FGridDirty)
@@ -601,15 +641,25 @@ void TekKvCylinderStacks::UpdateMeshes()
         for (int c : dirty)
             BuildCellMesh(c);
     } else {
-        // Many cells (settings changed, a jump of the camera): the arrays are
-        // computed side by side, the meshes attached here.
-        std::vector<TekStackCellArrays> arrays(dirty.size());
+        // Many cells (settings changed, a jump of the camera, a flight): the
+        // arrays are computed side by side, the meshes attached here. A cell
+        // with a mesh writes its arrays again in place.
+        std::vector<std::unique_ptr<TekStackCellArrays>> fresh(dirty.size());
+        std::vector<TekStackCellArrays *> target(dirty.size());
         std::vector<int> order(dirty.size());
-        for (size_t i = 0; i < order.size(); ++i)
+        for (size_t i = 0; i < dirty.size(); ++i) {
             order[i] = int(i);
-        QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], arrays[size_t(i)]); });
+            if (TekKvStackCellMesh *m = FCellMeshes[size_t(dirty[i])])
+                target[i] = &m->Arrays;
+            else {
+                fresh[i] = std::make_unique<TekStackCellArrays>();
+                target[i] = fresh[i].get();
+            }
+            target[i]->Reset();
+        }
+        QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], *target[size_t(i)]); });
         for (size_t i = 0; i < dirty.size(); ++i)
-            AttachCellMesh(dirty[i], arrays[i]);
+            AttachCellMesh(dirty[i], *target[i]);
     }
     // The list keeps its room for the next frames.
     dirty.clear();
@@ -619,11 +669,14 @@ void TekKvCylinderStacks::UpdateMeshes()
 
 void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const
 {
+    ReserveCellArrays(ACell, AArrays);
+    FillCellArrays(ACell, AArrays);
+}
+
+void TekKvCylinderStacks::ReserveCellArrays(int ACell, TekStackCellArrays &AArrays) const
+{
     const TCell &cell = FCells[size_t(ACell)];
     MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
-    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
-    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
-    const float alpha = FStacksMaterial.FrontProperties().DiffuseAlpha();
     const int slices = std::max(3, Slices);
     // Sizes first, so the arrays are allocated once.
     std::size_t layV = 0, layI = 0, indV = 0, indI = 0;
@@ -642,6 +695,16 @@ void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArra
     }
     lay.Reserve(layV, layI);
     ind.Reserve(indV, indI);
+}
+
+void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays) const
+{
+    const TCell &cell = FCells[size_t(ACell)];
+    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
+    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
+    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
+    const float alpha = FStacksMaterial.FrontProperties().DiffuseAlpha();
+    const int slices = std::max(3, Slices);
     std::vector<osg::Vec3f> ring, ring3;
     osg::Vec3f lastUp(0, 0, 0);
     for (int i : cell.Stacks) {
@@ -682,6 +745,12 @@ void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArra
 
 void TekKvCylinderStacks::BuildCellMesh(int ACell)
 {
+    if (TekKvStackCellMesh *m = FCellMeshes[size_t(ACell)]) {
+        m->Arrays.Reset();
+        ComputeCellArrays(ACell, m->Arrays);
+        AttachCellMesh(ACell, m->Arrays);
+        return;
+    }
     TekStackCellArrays arrays;
     ComputeCellArrays(ACell, arrays);
     AttachCellMesh(ACell, arrays);
@@ -690,16 +759,12 @@ void TekKvCylinderStacks::BuildCellMesh(int ACell)
 void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
 {
     FCells[size_t(ACell)].Dirty = false;
-    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
     const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
     const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
     TekKvStackCellMesh *&mesh = FCellMeshes[size_t(ACell)];
-    if (ind.Empty() && lay.Empty()) {
-        if (mesh)
-            mesh->Geode()->removeDrawables(0, mesh->Geode()->getNumDrawables());
-        return;
-    }
     if (!mesh) {
+        if (AArrays.Indicators.Empty() && AArrays.Layers.Empty())
+            return;
         mesh = new TekKvStackCellMesh(FGLStacks, this);
         FGLStacks->AddChild(mesh);
         mesh->SetPosition(origin);
@@ -708,20 +773,52 @@ void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
         m->setColorMode(osg::Material::AMBIENT_AND_DIFFUSE);
         ss->setAttributeAndModes(m);
     }
-    AssignMaterialSettings(mesh->Material(), FStacksMaterial);
+    if (&AArrays != &mesh->Arrays)
+        std::swap(mesh->Arrays, AArrays);
+    if (!mesh->MaterialAssigned) {
+        AssignMaterialSettings(mesh->Material(), FStacksMaterial);
+        mesh->MaterialAssigned = true;
+    }
+    // The layers first, then the indicators.
     osg::Geode *geode = mesh->Geode();
-    geode->removeDrawables(0, geode->getNumDrawables());
-    for (MeshArrays *a : {&lay, &ind}) {
-        if (a->Empty())
+    MeshArrays *levels[2] = {&mesh->Arrays.Layers, &mesh->Arrays.Indicators};
+    for (int k = 0; k < 2; ++k) {
+        MeshArrays &a = *levels[k];
+        osg::ref_ptr<osg::Geometry> &g = mesh->Drawables[k];
+        if (a.Empty()) {
+            if (g && geode->containsDrawable(g.get()))
+                geode->removeDrawable(g.get());
             continue;
-        osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
-        g->setUseDisplayList(false);
-        g->setUseVertexBufferObjects(true);
-        g->setVertexArray(a->V.get());
-        g->setNormalArray(a->N.get(), osg::Array::BIND_PER_VERTEX);
-        g->setColorArray(a->C.get(), osg::Array::BIND_PER_VERTEX);
-        g->addPrimitiveSet(a->I.get());
-        geode->addDrawable(g.get());
+        }
+        if (!g) {
+            g = new osg::Geometry;
+            g->setUseDisplayList(false);
+            g->setUseVertexBufferObjects(true);
+        }
+        if (g->getVertexArray() != a.V.get())
+            g->setVertexArray(a.V.get());
+        else
+            a.V->dirty();
+        if (g->getNormalArray() != a.N.get())
+            g->setNormalArray(a.N.get(), osg::Array::BIND_PER_VERTEX);
+        else
+            a.N->dirty();
+        if (g->getColorArray() != a.C.get())
+            g->setColorArray(a.C.get(), osg::Array::BIND_PER_VERTEX);
+        else
+            a.C->dirty();
+        if (g->getNumPrimitiveSets() != 1 || g->getPrimitiveSet(0) != a.I.get()) {
+            g->removePrimitiveSet(0, g->getNumPrimitiveSets());
+            g->addPrimitiveSet(a.I.get());
+        } else
+            a.I->dirty();
+        g->dirtyBound();
+        if (!geode->containsDrawable(g.get())) {
+            if (k == 0)
+                geode->insertChild(0, g.get());
+            else
+                geode->addDrawable(g.get());
+        }
     }
 }
 
