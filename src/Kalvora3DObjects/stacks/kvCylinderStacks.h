@@ -333,6 +333,34 @@ struct TekStackViewInfo
     bool Skip = false;
 };
 
+// The side of the camera a point lies on, by the rule of the level of detail:
+// the camera's heading against the compass bearing of the point,
+// |AngleDifference (heading, 360 - AzimuthDeg (dx, dz))| < 90, with dx, dz the
+// camera's scene X and Z less the point's. Made once per frame; the test
+// gives the rule's answer exactly, in most cases without the angle.
+class TekStackViewSide
+{
+public:
+    explicit TekStackViewSide(double AHeading);
+    // ADistance: the length of (ADx, ADz).
+    bool InFront(double ADx, double ADz, double ADistance) const
+    {
+        if (FQuick && ADx != 0) {
+            const double side = ADz * FCos - ADx * FSin, margin = 1e-9 * ADistance;
+            if (side > margin)
+                return true;
+            if (side < -margin)
+                return false;
+        }
+        return InFrontByAngle(ADx, ADz);
+    }
+    bool InFrontByAngle(double ADx, double ADz) const;
+
+private:
+    double FHeading, FCos = 1, FSin = 0;
+    bool FQuick;
+};
+
 // ---- the collection -----------------------------------------------------------
 
 class TekKvCylinderStacks : public TekKvObject, public IekKvMetaTable
@@ -451,7 +479,6 @@ public:
     void DecideLevelOfDetail(const TekStackViewInfo &AView);
     // Rebuilds the meshes of the cells whose stacks changed state.
     void UpdateMeshes();
-    void UpdateMeshes_() { UpdateMeshes(); }
     // Rebuilds every mesh (settings, colours, scale changed).
     void InvalidateMeshes();
     // Number of stacks the last decision looked at.

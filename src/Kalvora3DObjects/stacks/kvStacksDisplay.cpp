@@ -440,34 +440,31 @@ struct TekKvCylinderStacks::TDecisionFrame
 {
     double CX = 0, CZ = 0;
     double MaxDist = 0, LayersDist = 0, CloseDist = 0;
-    double Heading = 0, CosHeading = 1, SinHeading = 0;
-    bool QuickSide = false;   // the heading lies in [0, 360]: the side test may take the quick way
+    TekStackViewSide Side{0};
     bool CloseCounts = false; // ShowAllClose with ShowEvery above 1
     const TekStackViewInfo *View = nullptr;
 };
 
-namespace {
-
-// The angle rule: the camera's heading against the compass bearing of the
-// stack, |difference| < 90. For a heading in [0, 360] the difference is the
-// angle between the two directions on the circle, which is below 90 degrees
-// exactly when dz cos(heading) - dx sin(heading) > 0; only where that value
-// is too close to 0 to tell the side (or dx is 0, which the bearing replaces
-// by a tiny value) is the angle computed as the rule states it.
-bool InFront(double ADx, double ADz, double ADistance, double AHeading, double ACos, double ASin, bool AQuick)
+// For a heading in [0, 360] the rule's angle is the angle between the two
+// directions on the circle, below 90 degrees exactly when
+// dz cos(heading) - dx sin(heading) > 0. Only where that value is too close to
+// 0 to tell the side (far below the rounding of the angle), or dx is 0 (which
+// the bearing replaces by a tiny value), is the angle computed as the rule
+// states it.
+TekStackViewSide::TekStackViewSide(double AHeading) : FHeading(AHeading), FQuick(AHeading >= 0 && AHeading <= 360)
 {
-    if (AQuick && ADx != 0) {
-        const double side = ADz * ACos - ADx * ASin, margin = 1e-9 * ADistance;
-        if (side > margin)
-            return true;
-        if (side < -margin)
-            return false;
+    if (FQuick) {
+        const double a = AHeading * (M_PI / 180.0);
+        FCos = std::cos(a);
+        FSin = std::sin(a);
     }
-    const double bearing = 360.0 - AzimuthDeg(ADx, ADz);
-    return std::fabs(AngleDifference(AHeading, bearing)) < 90;
 }
 
-} // namespace
+bool TekStackViewSide::InFrontByAngle(double ADx, double ADz) const
+{
+    const double bearing = 360.0 - AzimuthDeg(ADx, ADz);
+    return std::fabs(AngleDifference(FHeading, bearing)) < 90;
+}
 
 void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
                                       const TekStackViewInfo &AView)
@@ -507,8 +504,7 @@ void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
         cls |= kInLayersDist;
     if (d < AFrame.CloseDist)
         cls |= kInCloseDist;
-    if ((cls & (kInMaxDist | kInLayersDist))
-        && InFront(dx, dz, d, AFrame.Heading, AFrame.CosHeading, AFrame.SinHeading, AFrame.QuickSide))
+    if ((cls & (kInMaxDist | kInLayersDist)) && AFrame.Side.InFront(dx, dz, d))
         cls |= kInFront;
     // Bits the rule does not read give one class: behind the camera the
     // distances do not count; within LayersDist in front MaxDist does not
@@ -580,14 +576,8 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
     fr.MaxDist = MaxDist;
     fr.LayersDist = LayersDist;
     fr.CloseDist = LayersDist / 4;
-    fr.Heading = AView.Heading;
-    fr.QuickSide = AView.Heading >= 0 && AView.Heading <= 360;
+    fr.Side = TekStackViewSide(AView.Heading);
     fr.CloseCounts = ShowAllClose && ShowEveryValid() > 1;
-    if (fr.QuickSide) {
-        const double a = AView.Heading * (M_PI / 180.0);
-        fr.CosHeading = std::cos(a);
-        fr.SinHeading = std::sin(a);
-    }
     fr.View = &AView;
     FActiveNext.clear();
     const double range = std::max(MaxDist, LayersDist);
