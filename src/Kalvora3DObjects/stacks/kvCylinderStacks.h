@@ -28,6 +28,7 @@
 
 #include <osg/Vec4f>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -479,6 +480,9 @@ public:
     void DecideLevelOfDetail(const TekStackViewInfo &AView);
     // Rebuilds the meshes of the cells whose stacks changed state.
     void UpdateMeshes();
+    // The same for the cells marked first, as far as they hold AMaxStacks
+    // stacks (at least one cell); the others stay marked.
+    void UpdateMeshes(std::size_t AMaxStacks);
     // Rebuilds every mesh (settings, colours, scale changed).
     void InvalidateMeshes();
     // Number of stacks the last decision looked at.
@@ -600,6 +604,8 @@ private:
     std::uint32_t FFrame = 0;
     int FLastVisits = 0;
     TekStackViewInfo FRecordedView;
+    TekStackViewInfo FLastDecidedView; // the view of the last frame decided
+    bool FViewDecided = false, FViewMoved = false;
     bool FViewRecorded = false;
     bool FUpdatingExtent = false;
 };

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -219,6 +221,9 @@ constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInF
 constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
 // The mean number of stacks per cell above which the cells are made finer.
 constexpr double kDenseCell = 16;
+// The stacks of the changed cells whose meshes a frame builds while the
+// camera moves.
+constexpr std::size_t kMovingMeshStacks = 256;
 
 // Runs the collection's decision and mesh rebuild in the update pass.
 class StacksUpdateCallback : public osg::NodeCallback
@@ -610,12 +615,30 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
 void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
 {
     DecideLevelOfDetail(AView);
-    UpdateMeshes();
+    // While the camera flies (it moved in this frame and the one before), the
+    // meshes of the changed cells are built a share a frame, the cells marked
+    // first before the others; in the first frame after a rest (a jump of the
+    // camera), once it rests, and while nothing is decided, all are built.
+    const bool moved =
+        FViewDecided && !AView.Skip
+        && (AView.CameraPosition != FLastDecidedView.CameraPosition || AView.Heading != FLastDecidedView.Heading);
+    const bool flying = moved && FViewMoved;
+    if (!AView.Skip) {
+        FLastDecidedView = AView;
+        FViewDecided = true;
+    }
+    FViewMoved = moved;
+    UpdateMeshes(flying ? kMovingMeshStacks : std::numeric_limits<std::size_t>::max());
 }
 
 // ---- meshes ----
 
 void TekKvCylinderStacks::UpdateMeshes()
+{
+    UpdateMeshes(std::numeric_limits<std::size_t>::max());
+}
+
+void TekKvCylinderStacks::UpdateMeshes(std::size_t AMaxStacks)
 {
     if (FGridDirty)
         RebuildGrid();
@@ -623,9 +646,18 @@ void TekKvCylinderStacks::UpdateMeshes()
         FCellMeshes.resize(FCells.size(), nullptr);
     if (FDirtyCells.empty())
         return;
-    // In cell order, as the meshes were first made.
     std::vector<int> dirty;
     dirty.swap(FDirtyCells);
+    if (AMaxStacks != std::numeric_limits<std::size_t>::max()) {
+        // The cells marked first, up to AMaxStacks stacks (empty cells cost
+        // nothing); the others stay marked, in their order.
+        std::size_t stacks = 0, n = 0;
+        while (n < dirty.size() && (n == 0 || stacks + FCells[size_t(dirty[n])].Stacks.size() <= AMaxStacks))
+            stacks += FCells[size_t(dirty[n++])].Stacks.size();
+        FDirtyCells.assign(dirty.begin() + std::ptrdiff_t(n), dirty.end());
+        dirty.resize(n);
+    }
+    // In cell order, as the meshes were first made.
     std::sort(dirty.begin(), dirty.end());
     if (dirty.size() < 8) {
         for (int c : dirty)
@@ -652,9 +684,10 @@ void TekKvCylinderStacks::UpdateMeshes()
             AttachCellMesh(dirty[i], *target[i]);
     }
     // The list keeps its room for the next frames.
-    dirty.clear();
-    if (FDirtyCells.empty())
+    if (FDirtyCells.empty()) {
+        dirty.clear();
         FDirtyCells.swap(dirty);
+    }
 }
 
 void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const
