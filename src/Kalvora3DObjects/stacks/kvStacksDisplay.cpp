@@ -220,7 +220,7 @@ constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInF
 // What a slot's stack showed after its last decision.
 constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
 // The mean number of stacks per cell above which the cells are made finer.
-constexpr double kDenseCell = 16;
+constexpr double kDenseCell = 48;
 // The stacks of the changed cells whose meshes a frame builds while the
 // camera moves.
 constexpr std::size_t kMovingMeshStacks = 256;
