@@ -336,7 +336,9 @@ void TekKvODVModels::UpdateMeshDetail(const TekStackViewInfo &AView)
         return;
     const TekKalvoraSettings *p = ProjectSettings();
     const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
-    std::vector<int> on;
+    const TekStackViewSide side(AView.Heading);
+    std::vector<int> &on = FMeshesOn;
+    on.clear();
     for (size_t k = 0; k < FMeshes.size(); ++k) {
         const TekKvODVMesh &m = FMeshes[k];
         const double pts[5][2] = {{(m.MinX + m.MaxX) / 2, (m.MinY + m.MaxY) / 2},
@@ -347,9 +349,9 @@ void TekKvODVModels::UpdateMeshDetail(const TekStackViewInfo &AView)
         double nearest = 1e100;
         for (const auto &q : pts) {
             const double dx = cx - p->EastingToSceneX(q[0]), dz = cz - p->NorthingToSceneZ(q[1]);
-            const double bearing = 360.0 - AzimuthDeg(dx, dz);
-            if (std::fabs(AngleDifference(AView.Heading, bearing)) < 90)
-                nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+            const double d = std::sqrt(dx * dx + dz * dz);
+            if (side.InFront(dx, dz, d))
+                nearest = std::min(nearest, d);
         }
         const bool want = nearest < MeshesMaxDist;
         if (want && !m.DetailIsOn)

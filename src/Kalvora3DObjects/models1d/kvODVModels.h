@@ -324,6 +324,7 @@ private:
     TekKvODVMeshNode *FMeshNode = nullptr; // child of GLMeshes
     TGLMaterial FMeshesMaterial;
     std::vector<TekKvODVMesh> FMeshes;
+    std::vector<int> FMeshesOn; // the curtains a frame turns on (kept for its room)
     TekStackViewInfo FMeshView;
     bool FMeshViewRecorded = false;
 };

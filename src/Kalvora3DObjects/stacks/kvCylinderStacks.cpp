@@ -231,6 +231,7 @@ TGLDummyCube *TekKvCylinderStack::EnsureDetailNode()
         FDetailNode->SetPosition(StackScenePosition());
         FDetailNode->SetUp(FAxisUp);
         FDetailNode->SetVisible(FVisible);
+        DecisionChanged();
     }
     return FDetailNode;
 }
@@ -254,6 +255,7 @@ void TekKvCylinderStack::FreeDetailNode()
     FDetailNode = nullptr;
     FDisplay.TopLabel = false;
     FDisplay.DepthLabels = false;
+    DecisionChanged();
 }
 
 void TekKvCylinderStack::LabelMouseDblClick()
@@ -290,6 +292,13 @@ void TekKvCylinderStack::CellChanged()
 {
     if (FCylinderStacks && FCell >= 0)
         FCylinderStacks->MarkCellDirty(FCell);
+    DecisionChanged();
+}
+
+void TekKvCylinderStack::DecisionChanged()
+{
+    if (FCylinderStacks && FSlot >= 0)
+        FCylinderStacks->InvalidateDecision(FSlot);
 }
 
 void TekKvCylinderStack::SetEasting(double Value)
@@ -329,6 +338,7 @@ void TekKvCylinderStack::SetVisible(bool Value)
 void TekKvCylinderStack::SetHideLabels(bool Value)
 {
     FHideLabels = Value;
+    DecisionChanged();
     const TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
     if (!(filer && filer->IsLoading()))
         SetVisible_Detail_Off();

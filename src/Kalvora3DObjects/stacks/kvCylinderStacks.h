@@ -28,6 +28,7 @@
 
 #include <osg/Vec4f>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -256,6 +257,9 @@ protected:
 private:
     friend class TekKvCylinderStacks;
     void CellChanged();
+    // The stack changed outside the frame's decision: the next frame decides
+    // it again whatever its distance and direction.
+    void DecisionChanged();
     void FreeLabels();
     void FreeDetailNode();
 
@@ -281,8 +285,8 @@ private:
     osg::Vec3d FAxisUp{0, 1, 0};
     int FIndex = -1;
     int FCell = -1;
+    int FSlot = -1; // place in the collection's per-frame arrays (cell order)
     TekStackDisplayState FDisplay;
-    std::uint32_t FVisitFrame = 0;
     TGLDummyCube *FDetailNode = nullptr;             // child of the collection's GLStacks
     TekKvLabelTop *FTopLabel = nullptr;              // child of FDetailNode
     TGLDummyCube *FLayerLabels = nullptr;            // child of FDetailNode, holds the depth labels
@@ -328,6 +332,34 @@ struct TekStackViewInfo
     // Nothing is decided while navigating, while a project loads or for a
     // frame of another viewer: the stacks keep their parts.
     bool Skip = false;
+};
+
+// The side of the camera a point lies on, by the rule of the level of detail:
+// the camera's heading against the compass bearing of the point,
+// |AngleDifference (heading, 360 - AzimuthDeg (dx, dz))| < 90, with dx, dz the
+// camera's scene X and Z less the point's. Made once per frame; the test
+// gives the rule's answer exactly, in most cases without the angle.
+class TekStackViewSide
+{
+public:
+    explicit TekStackViewSide(double AHeading);
+    // ADistance: the length of (ADx, ADz).
+    bool InFront(double ADx, double ADz, double ADistance) const
+    {
+        if (FQuick && ADx != 0) {
+            const double side = ADz * FCos - ADx * FSin, margin = 1e-9 * ADistance;
+            if (side > margin)
+                return true;
+            if (side < -margin)
+                return false;
+        }
+        return InFrontByAngle(ADx, ADz);
+    }
+    bool InFrontByAngle(double ADx, double ADz) const;
+
+private:
+    double FHeading, FCos = 1, FSin = 0;
+    bool FQuick;
 };
 
 // ---- the collection -----------------------------------------------------------
@@ -448,6 +480,9 @@ public:
     void DecideLevelOfDetail(const TekStackViewInfo &AView);
     // Rebuilds the meshes of the cells whose stacks changed state.
     void UpdateMeshes();
+    // The same for the cells marked first, as far as they hold AMaxStacks
+    // stacks (at least one cell); the others stay marked.
+    void UpdateMeshes(std::size_t AMaxStacks);
     // Rebuilds every mesh (settings, colours, scale changed).
     void InvalidateMeshes();
     // Number of stacks the last decision looked at.
@@ -504,15 +539,34 @@ private:
     struct TCell
     {
         std::vector<int> Stacks;
+        int First = 0; // slot of the first of Stacks
         bool Dirty = true;
         TekKvStackCellMesh *Mesh = nullptr; // child of GLStacks
     };
+    // The collection settings the decision reads; a change of any of them
+    // makes the next frame decide every stack it looks at.
+    struct TDecisionSettings
+    {
+        double MaxDist = 0, LayersDist = 0;
+        int ShowEvery = 0;
+        bool ShowAllClose = false, TopLabels = false, DepthLabels = false;
+        int ProAttribOffset = 0;
+        double FalseEasting = 0, FalseNorthing = 0;
+        bool operator==(const TDecisionSettings &) const = default;
+    };
+    struct TDecisionFrame;
     void RecordView(const TRenderContextInfo &rci);
     void InstallUpdatePass();
     void RebuildGrid();
-    void DecideStack(TekKvCylinderStack *AStack, const TekStackViewInfo &AView, double ACosHeading, double ASinHeading);
+    void DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance, const TekStackViewInfo &AView);
+    void DecideSlot(int ASlot, const TDecisionFrame &AFrame);
+    void SyncDecisionSettings();
+    void UpdateSlotPositions();
+    void InvalidateDecision(int ASlot);
     void BuildCellMesh(int ACell);
     void ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const;
+    void ReserveCellArrays(int ACell, TekStackCellArrays &AArrays) const;
+    void FillCellArrays(int ACell, TekStackCellArrays &AArrays) const;
     void AttachCellMesh(int ACell, TekStackCellArrays &AArrays);
     osg::Vec3d StackScenePosition(const TekKvCylinderStack *AStack) const;
     void MarkCellDirty(int ACell);
@@ -529,14 +583,29 @@ private:
     // The grid over the stacks' scene X/Z.
     bool FGridDirty = true;
     double FCellSize = 1;
+    int FPickCells = 1; // cells a pick looks at around the picked point's cell
     double FGridMinX = 0, FGridMinZ = 0;
     int FGridNX = 0, FGridNZ = 0;
     std::vector<TCell> FCells;
     std::vector<TekKvStackCellMesh *> FCellMeshes;
-    std::vector<int> FActive; // stacks that show something
+    std::vector<int> FDirtyCells; // cells marked Dirty, in the order they were marked
+    // Per stack in cell order (a slot): scene X and Z, the stack's index, the
+    // distance class of its last decision (distance bands and the side of the
+    // camera; undecided after a change outside the decision), what it showed
+    // then and the frame it was last looked at. Only a stack whose class
+    // changed is decided again: the rule gives the same parts for the same
+    // class.
+    std::vector<double> FSlotX, FSlotZ;
+    std::vector<int> FSlotStack;
+    std::vector<std::uint8_t> FSlotClass, FSlotFlags;
+    std::vector<std::uint32_t> FSlotVisit;
+    TDecisionSettings FDecisionSettings;
+    std::vector<int> FActive, FActiveNext; // slots that show something
     std::uint32_t FFrame = 0;
     int FLastVisits = 0;
     TekStackViewInfo FRecordedView;
+    TekStackViewInfo FLastDecidedView; // the view of the last frame decided
+    bool FViewDecided = false, FViewMoved = false;
     bool FViewRecorded = false;
     bool FUpdatingExtent = false;
 };

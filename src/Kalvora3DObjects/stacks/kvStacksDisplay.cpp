@@ -24,89 +24,10 @@
 
 #include <algorithm>
 #include <cmath>
-
-// One merged mesh: the indicators and layer cylinders of the stacks of one
-// cell. Picking it finds the stack and layer under the picked point.
-class TekKvStackCellMesh : public TekGLMouseObject<TGLCustomSceneObject>, public IekKvMousePickPoint
-{
-public:
-    TekKvStackCellMesh(TComponent *AOwner, TekKvCylinderStacks *AStacks)
-        : TekGLMouseObject<TGLCustomSceneObject>(AOwner), FStacks(AStacks)
-    {
-        FGeode = new osg::Geode;
-        Content()->addChild(FGeode.get());
-    }
-    QString ClassName() const override { return QStringLiteral("TekKvStackCellMesh"); }
-
-    osg::Geode *Geode() const { return FGeode.get(); }
-    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
-    void MouseDblClick() override
-    {
-        TekGLMouseObject<TGLCustomSceneObject>::MouseDblClick();
-        try {
-            PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
-        } catch (...) {
-            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDblClick"));
-        }
-    }
-    void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
-    {
-        TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
-        try {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(FStacks);
-        } catch (...) {
-            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDown"));
-        }
-    }
-    void MouseShowInfo() override
-    {
-        TekGLMouseObject<TGLCustomSceneObject>::MouseShowInfo();
-        FStacks->ShowInfoAt(FPickPoint);
-    }
-
-private:
-    TekKvCylinderStacks *FStacks;
-    osg::ref_ptr<osg::Geode> FGeode;
-    osg::Vec3d FPickPoint{0, 0, 0};
-    friend TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *, int &);
-};
-
-TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayerIndex)
-{
-    ALayerIndex = -1;
-    auto *mesh = dynamic_cast<TekKvStackCellMesh *>(APicked);
-    int stack = -1;
-    if (!mesh || !mesh->FStacks->FindLayerAt(mesh->FPickPoint, stack, ALayerIndex))
-        return nullptr;
-    return mesh->FStacks->Stacks(stack);
-}
+#include <limits>
+#include <memory>
 
 namespace {
-
-// Runs the collection's decision and mesh rebuild in the update pass.
-class StacksUpdateCallback : public osg::NodeCallback
-{
-public:
-    explicit StacksUpdateCallback(TekKvCylinderStacks *AStacks) : FStacks(AStacks) {}
-    void operator()(osg::Node *node, osg::NodeVisitor *nv) override
-    {
-        try {
-            FStacks->UpdateLevelOfDetail(FStacks->CurrentViewInfo());
-        } catch (...) {
-            LogCaughtOnce(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("UpdateLevelOfDetail"));
-        }
-        traverse(node, nv);
-    }
-    TekKvCylinderStacks *FStacks;
-};
-
-osg::Vec4ub ColorOf(TColor AColor, float AAlpha)
-{
-    const auto c = std::uint32_t(AColor);
-    return osg::Vec4ub(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
-                       std::uint8_t(std::clamp(AAlpha, 0.0f, 1.0f) * 255.0f + 0.5f));
-}
 
 struct MeshArrays
 {
@@ -116,10 +37,20 @@ struct MeshArrays
     osg::ref_ptr<osg::DrawElementsUInt> I = new osg::DrawElementsUInt(GL_TRIANGLES);
     std::size_t NV = 0, NI = 0; // used
 
+    // Starts a build; the arrays of the last build are written again.
+    void Reset() { NV = NI = 0; }
     // Room for this many more vertices and indices (the arrays are written
-    // in place, then cut to what was used).
+    // in place, then cut to what was used). Arrays kept from an earlier build
+    // that hold far more room than needed are given back.
     void Reserve(std::size_t AVertices, std::size_t AIndices)
     {
+        if (NV == 0 && V->capacity() > 4 * AVertices + 4096) {
+            V = new osg::Vec3Array;
+            N = new osg::Vec3Array;
+            C = new osg::Vec4ubArray;
+        }
+        if (NI == 0 && I->capacity() > 4 * AIndices + 8192)
+            I = new osg::DrawElementsUInt(GL_TRIANGLES);
         V->resize(NV + AVertices);
         N->resize(NV + AVertices);
         C->resize(NV + AVertices);
@@ -204,6 +135,120 @@ struct MeshArrays
     }
 };
 
+} // namespace
+
+struct TekStackCellArrays
+{
+    MeshArrays Layers, Indicators;
+    void Reset()
+    {
+        Layers.Reset();
+        Indicators.Reset();
+    }
+};
+
+// One merged mesh: the indicators and layer cylinders of the stacks of one
+// cell. Picking it finds the stack and layer under the picked point.
+class TekKvStackCellMesh : public TekGLMouseObject<TGLCustomSceneObject>, public IekKvMousePickPoint
+{
+public:
+    TekKvStackCellMesh(TComponent *AOwner, TekKvCylinderStacks *AStacks)
+        : TekGLMouseObject<TGLCustomSceneObject>(AOwner), FStacks(AStacks)
+    {
+        FGeode = new osg::Geode;
+        Content()->addChild(FGeode.get());
+    }
+    QString ClassName() const override { return QStringLiteral("TekKvStackCellMesh"); }
+
+    osg::Geode *Geode() const { return FGeode.get(); }
+    // The common material was given to the mesh (since the last change of it).
+    bool MaterialAssigned = false;
+    // The arrays and drawables of the layers and of the indicators, written
+    // again in place at each build.
+    TekStackCellArrays Arrays;
+    osg::ref_ptr<osg::Geometry> Drawables[2];
+    void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
+    void MouseDblClick() override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseDblClick();
+        try {
+            PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDblClick"));
+        }
+    }
+    void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
+        try {
+            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
+                select(FStacks);
+        } catch (...) {
+            LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDown"));
+        }
+    }
+    void MouseShowInfo() override
+    {
+        TekGLMouseObject<TGLCustomSceneObject>::MouseShowInfo();
+        FStacks->ShowInfoAt(FPickPoint);
+    }
+
+private:
+    TekKvCylinderStacks *FStacks;
+    osg::ref_ptr<osg::Geode> FGeode;
+    osg::Vec3d FPickPoint{0, 0, 0};
+    friend TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *, int &);
+};
+
+TekKvCylinderStack *PickedCylinderStack(TGLBaseSceneObject *APicked, int &ALayerIndex)
+{
+    ALayerIndex = -1;
+    auto *mesh = dynamic_cast<TekKvStackCellMesh *>(APicked);
+    int stack = -1;
+    if (!mesh || !mesh->FStacks->FindLayerAt(mesh->FPickPoint, stack, ALayerIndex))
+        return nullptr;
+    return mesh->FStacks->Stacks(stack);
+}
+
+namespace {
+
+// The bits of a stack's class: within MaxDist, within LayersDist, within
+// LayersDist / 4, in front of the camera (an angle below 90 degrees; only
+// looked at within one of the distances). Undecided is no class a decision
+// gives.
+constexpr std::uint8_t kInMaxDist = 1, kInLayersDist = 2, kInCloseDist = 4, kInFront = 8, kUndecided = 0x80;
+// What a slot's stack showed after its last decision.
+constexpr std::uint8_t kShows = 1, kHasDetailNode = 2;
+// The mean number of stacks per cell above which the cells are made finer.
+constexpr double kDenseCell = 48;
+// The stacks of the changed cells whose meshes a frame builds while the
+// camera moves.
+constexpr std::size_t kMovingMeshStacks = 256;
+
+// Runs the collection's decision and mesh rebuild in the update pass.
+class StacksUpdateCallback : public osg::NodeCallback
+{
+public:
+    explicit StacksUpdateCallback(TekKvCylinderStacks *AStacks) : FStacks(AStacks) {}
+    void operator()(osg::Node *node, osg::NodeVisitor *nv) override
+    {
+        try {
+            FStacks->UpdateLevelOfDetail(FStacks->CurrentViewInfo());
+        } catch (...) {
+            LogCaughtOnce(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("UpdateLevelOfDetail"));
+        }
+        traverse(node, nv);
+    }
+    TekKvCylinderStacks *FStacks;
+};
+
+osg::Vec4ub ColorOf(TColor AColor, float AAlpha)
+{
+    const auto c = std::uint32_t(AColor);
+    return osg::Vec4ub(std::uint8_t(c & 0xFF), std::uint8_t((c >> 8) & 0xFF), std::uint8_t((c >> 16) & 0xFF),
+                       std::uint8_t(std::clamp(AAlpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
 // The unit vectors across the axis of n slices, the first repeated at the end.
 void Ring(const osg::Vec3f &AU, const osg::Vec3f &AW, int ASlices, std::vector<osg::Vec3f> &ARing)
 {
@@ -273,18 +318,29 @@ void TekKvCylinderStacks::RebuildGrid()
         delete m;
     FCellMeshes.clear();
     FCells.clear();
+    FDirtyCells.clear();
     FActive.clear();
+    FActiveNext.clear();
+    FSlotX.clear();
+    FSlotZ.clear();
+    FSlotStack.clear();
+    FSlotClass.clear();
+    FSlotFlags.clear();
+    FSlotVisit.clear();
     for (auto &s : FStacks) {
+        s->FCell = -1;
+        s->FSlot = -1;
         s->FreeDetailNode();
         s->FDisplay = TekStackDisplayState();
-        s->FCell = -1;
     }
+    const TekKalvoraSettings *p = ProjectSettings();
+    FDecisionSettings.FalseEasting = p->EastingToSceneX(0);
+    FDecisionSettings.FalseNorthing = p->NorthingToSceneZ(0);
     if (FStacks.empty()) {
         FGridNX = FGridNZ = 0;
         return;
     }
     double minX = 1e300, maxX = -1e300, minZ = 1e300, maxZ = -1e300;
-    const TekKalvoraSettings *p = ProjectSettings();
     for (const auto &s : FStacks) {
         const double x = p->EastingToSceneX(s->Easting()), z = p->NorthingToSceneZ(s->Northing());
         minX = std::min(minX, x);
@@ -297,6 +353,18 @@ void TekKvCylinderStacks::RebuildGrid()
     const double w = maxX - minX, h = maxZ - minZ;
     while ((w / FCellSize + 1) * (h / FCellSize + 1) > 1e6)
         FCellSize *= 2;
+    // Where the stacks lie dense, finer cells: a stack that changes state
+    // makes its cell's mesh be built again, and a cell of hundreds of stacks
+    // in detail is too much to build in a frame. Picking looks as far as the
+    // cells of the detail distance reach.
+    FPickCells = 1;
+    const auto stacks = double(FStacks.size());
+    while (FPickCells < 8 && FCellSize / 2 >= 4 * std::max(1.0, Radius)
+           && stacks / ((w / FCellSize + 1) * (h / FCellSize + 1)) > kDenseCell
+           && (2 * w / FCellSize + 1) * (2 * h / FCellSize + 1) <= 1e6) {
+        FCellSize /= 2;
+        FPickCells *= 2;
+    }
     FGridMinX = minX;
     FGridMinZ = minZ;
     FGridNX = int(w / FCellSize) + 1;
@@ -308,59 +376,194 @@ void TekKvCylinderStacks::RebuildGrid()
         s->FCell = cz * FGridNX + cx;
         FCells[size_t(s->FCell)].Stacks.push_back(s->FIndex);
     }
+    // The slots: the stacks cell by cell, so that the frame's walk reads
+    // contiguous arrays.
+    const size_t n = FStacks.size();
+    FSlotX.resize(n);
+    FSlotZ.resize(n);
+    FSlotStack.resize(n);
+    FSlotClass.assign(n, kUndecided);
+    FSlotFlags.assign(n, 0);
+    FSlotVisit.assign(n, 0);
+    int slot = 0;
+    for (size_t c = 0; c < FCells.size(); ++c) {
+        TCell &cell = FCells[c];
+        cell.First = slot;
+        for (int i : cell.Stacks) {
+            TekKvCylinderStack *s = FStacks[size_t(i)].get();
+            s->FSlot = slot;
+            FSlotStack[size_t(slot)] = i;
+            ++slot;
+        }
+    }
+    UpdateSlotPositions();
+    FDirtyCells.reserve(FCells.size());
+    for (size_t c = 0; c < FCells.size(); ++c)
+        FDirtyCells.push_back(int(c));
+}
+
+void TekKvCylinderStacks::UpdateSlotPositions()
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    for (size_t k = 0; k < FSlotStack.size(); ++k) {
+        const TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
+        FSlotX[k] = p->EastingToSceneX(s->Easting());
+        FSlotZ[k] = p->NorthingToSceneZ(s->Northing());
+    }
 }
 
 void TekKvCylinderStacks::MarkCellDirty(int ACell)
 {
-    if (ACell >= 0 && size_t(ACell) < FCells.size())
-        FCells[size_t(ACell)].Dirty = true;
+    if (ACell < 0 || size_t(ACell) >= FCells.size())
+        return;
+    TCell &cell = FCells[size_t(ACell)];
+    if (!cell.Dirty) {
+        cell.Dirty = true;
+        FDirtyCells.push_back(ACell);
+    }
 }
 
 void TekKvCylinderStacks::InvalidateMeshes()
 {
-    for (auto &c : FCells)
-        c.Dirty = true;
+    for (size_t c = 0; c < FCells.size(); ++c)
+        MarkCellDirty(int(c));
+    for (TekKvStackCellMesh *m : FCellMeshes)
+        if (m)
+            m->MaterialAssigned = false;
+}
+
+void TekKvCylinderStacks::InvalidateDecision(int ASlot)
+{
+    if (ASlot >= 0 && size_t(ASlot) < FSlotClass.size())
+        FSlotClass[size_t(ASlot)] = kUndecided;
 }
 
 // ---- the decision ----
 
-void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, const TekStackViewInfo &AView, double, double)
+// What one frame's decision reads of the view and the settings.
+struct TekKvCylinderStacks::TDecisionFrame
 {
-    AStack->FVisitFrame = FFrame;
+    double CX = 0, CZ = 0;
+    double MaxDist = 0, LayersDist = 0, CloseDist = 0;
+    TekStackViewSide Side{0};
+    bool CloseCounts = false; // ShowAllClose with ShowEvery above 1
+    const TekStackViewInfo *View = nullptr;
+};
+
+// For a heading in [0, 360] the rule's angle is the angle between the two
+// directions on the circle, below 90 degrees exactly when
+// dz cos(heading) - dx sin(heading) > 0. Only where that value is too close to
+// 0 to tell the side (far below the rounding of the angle), or dx is 0 (which
+// the bearing replaces by a tiny value), is the angle computed as the rule
+// states it.
+TekStackViewSide::TekStackViewSide(double AHeading) : FHeading(AHeading), FQuick(AHeading >= 0 && AHeading <= 360)
+{
+    if (FQuick) {
+        const double a = AHeading * (M_PI / 180.0);
+        FCos = std::cos(a);
+        FSin = std::sin(a);
+    }
+}
+
+bool TekStackViewSide::InFrontByAngle(double ADx, double ADz) const
+{
+    const double bearing = 360.0 - AzimuthDeg(ADx, ADz);
+    return std::fabs(AngleDifference(FHeading, bearing)) < 90;
+}
+
+void TekKvCylinderStacks::DecideStack(TekKvCylinderStack *AStack, std::uint8_t AClass, double ADistance,
+                                      const TekStackViewInfo &AView)
+{
     if (!AStack->Visible())
         return; // a hidden stack is not rendered, so nothing is decided for it
-    const TekKalvoraSettings *p = ProjectSettings();
-    const double sx = p->EastingToSceneX(AStack->Easting()), sz = p->NorthingToSceneZ(AStack->Northing());
-    const double dx = AView.CameraPosition.x() - sx, dz = AView.CameraPosition.z() - sz;
-    const double d = std::sqrt(dx * dx + dz * dz);
-    bool angleDone = false;
-    double angle = 0;
-    auto viewAngle = [&] {
-        if (!angleDone) {
-            const double bearing = 360.0 - AzimuthDeg(dx, dz);
-            angle = std::fabs(AngleDifference(AView.Heading, bearing));
-            angleDone = true;
-        }
-        return angle;
-    };
+    const bool front = AClass & kInFront;
     const int every = ShowEveryValid();
     const int idx = AStack->Index();
-    if (d < MaxDist && viewAngle() < 90) {
+    if ((AClass & kInMaxDist) && front) {
         if (idx % every == 0)
             AStack->SetVisible_Indicator_On();
         else
             AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Indicator_Off();
-    if (d < LayersDist && viewAngle() < 90) {
-        const bool show = idx % every == 0 || (d < LayersDist / 4 && ShowAllClose);
+    if ((AClass & kInLayersDist) && front) {
+        const bool show = idx % every == 0 || ((AClass & kInCloseDist) && ShowAllClose);
         if (show)
             AStack->SetVisible_Detail_On();
         AStack->SetVisible_Indicator_Off();
     } else
         AStack->SetVisible_Detail_Off();
     if (AStack->FDetailNode)
-        AStack->DetailFrame(d, AView);
+        AStack->DetailFrame(ADistance, AView);
+}
+
+void TekKvCylinderStacks::DecideSlot(int ASlot, const TDecisionFrame &AFrame)
+{
+    const auto k = size_t(ASlot);
+    const double dx = AFrame.CX - FSlotX[k], dz = AFrame.CZ - FSlotZ[k];
+    const double d = std::sqrt(dx * dx + dz * dz);
+    std::uint8_t cls = 0;
+    if (d < AFrame.MaxDist)
+        cls |= kInMaxDist;
+    if (d < AFrame.LayersDist)
+        cls |= kInLayersDist;
+    if (d < AFrame.CloseDist)
+        cls |= kInCloseDist;
+    if ((cls & (kInMaxDist | kInLayersDist)) && AFrame.Side.InFront(dx, dz, d))
+        cls |= kInFront;
+    // Bits the rule does not read give one class: behind the camera the
+    // distances do not count; within LayersDist in front MaxDist does not
+    // (the indicator goes in either case); LayersDist / 4 counts only there
+    // and only for the stacks ShowEvery leaves out when ShowAllClose is on.
+    if (!(cls & kInFront))
+        cls = 0;
+    else if (cls & kInLayersDist) {
+        cls &= std::uint8_t(~kInMaxDist);
+        if (!AFrame.CloseCounts)
+            cls &= std::uint8_t(~kInCloseDist);
+    } else
+        cls &= std::uint8_t(~kInCloseDist);
+    FSlotVisit[k] = FFrame;
+    ++FLastVisits;
+    std::uint8_t &flags = FSlotFlags[k];
+    if (cls != FSlotClass[k]) {
+        TekKvCylinderStack *s = FStacks[size_t(FSlotStack[k])].get();
+        DecideStack(s, cls, d, *AFrame.View);
+        const TekStackDisplayState &st = s->FDisplay;
+        // One decision gives a stack its parts, but for one case: a stack that
+        // leaves the detail distance for the indicator's is refused the
+        // indicator while it still has its detail, so the indicator follows at
+        // the next decision.
+        const bool follows = s->Visible() && (cls & kInMaxDist) && (cls & kInFront) && !(cls & kInLayersDist)
+                             && !st.Indicator && !st.Layers && s->Index() % ShowEveryValid() == 0;
+        FSlotClass[k] = follows ? kUndecided : cls;
+        flags = (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels ? kShows : 0)
+                | (s->Visible() && s->FDetailNode ? kHasDetailNode : 0);
+    } else if (flags & kHasDetailNode)
+        FStacks[size_t(FSlotStack[k])]->DetailFrame(d, *AFrame.View);
+    if (flags & kShows)
+        FActiveNext.push_back(ASlot);
+}
+
+void TekKvCylinderStacks::SyncDecisionSettings()
+{
+    const TekKalvoraSettings *p = ProjectSettings();
+    TDecisionSettings now;
+    now.MaxDist = MaxDist;
+    now.LayersDist = LayersDist;
+    now.ShowEvery = ShowEveryValid();
+    now.ShowAllClose = ShowAllClose;
+    now.TopLabels = FLabelTopSettings.Visible;
+    now.DepthLabels = FLabelLayerSettings.Visible;
+    now.ProAttribOffset = ProAttribOffset;
+    now.FalseEasting = p->EastingToSceneX(0);
+    now.FalseNorthing = p->NorthingToSceneZ(0);
+    if (now == FDecisionSettings)
+        return;
+    if (now.FalseEasting != FDecisionSettings.FalseEasting || now.FalseNorthing != FDecisionSettings.FalseNorthing)
+        UpdateSlotPositions();
+    FDecisionSettings = now;
+    std::fill(FSlotClass.begin(), FSlotClass.end(), kUndecided);
 }
 
 void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
@@ -371,92 +574,132 @@ void TekKvCylinderStacks::DecideLevelOfDetail(const TekStackViewInfo &AView)
     if (AView.Skip || FCells.empty())
         return;
     ++FFrame;
+    SyncDecisionSettings();
+    TDecisionFrame fr;
+    fr.CX = AView.CameraPosition.x();
+    fr.CZ = AView.CameraPosition.z();
+    fr.MaxDist = MaxDist;
+    fr.LayersDist = LayersDist;
+    fr.CloseDist = LayersDist / 4;
+    fr.Side = TekStackViewSide(AView.Heading);
+    fr.CloseCounts = ShowAllClose && ShowEveryValid() > 1;
+    fr.View = &AView;
+    FActiveNext.clear();
     const double range = std::max(MaxDist, LayersDist);
-    const double cx = AView.CameraPosition.x(), cz = AView.CameraPosition.z();
+    const double cx = fr.CX, cz = fr.CZ;
     const int x0 = std::max(0, int(std::floor((cx - range - FGridMinX) / FCellSize)));
     const int x1 = std::min(FGridNX - 1, int(std::floor((cx + range - FGridMinX) / FCellSize)));
     const int z0 = std::max(0, int(std::floor((cz - range - FGridMinZ) / FCellSize)));
     const int z1 = std::min(FGridNZ - 1, int(std::floor((cz + range - FGridMinZ) / FCellSize)));
-    std::vector<int> active;
     for (int gz = z0; gz <= z1; ++gz)
         for (int gx = x0; gx <= x1; ++gx) {
             // Nearest point of the cell (with a margin for rounding): a cell
             // wholly beyond both distances holds only stacks that show nothing.
             const double nx = std::clamp(cx, FGridMinX + gx * FCellSize, FGridMinX + (gx + 1) * FCellSize);
             const double nz = std::clamp(cz, FGridMinZ + gz * FCellSize, FGridMinZ + (gz + 1) * FCellSize);
-            if (std::hypot(cx - nx, cz - nz) > range + 1.0)
+            const double ex = cx - nx, ez = cz - nz;
+            if (ex * ex + ez * ez > (range + 1.0) * (range + 1.0))
                 continue;
-            for (int i : FCells[size_t(gz * FGridNX + gx)].Stacks) {
-                TekKvCylinderStack *s = FStacks[size_t(i)].get();
-                DecideStack(s, AView, 0, 0);
-                ++FLastVisits;
-                const auto &st = s->FDisplay;
-                if (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels)
-                    active.push_back(i);
-            }
+            const TCell &cell = FCells[size_t(gz * FGridNX + gx)];
+            const int end = cell.First + int(cell.Stacks.size());
+            for (int k = cell.First; k < end; ++k)
+                DecideSlot(k, fr);
         }
     // Stacks that showed something and were not looked at are out of range now.
-    for (int i : FActive) {
-        if (size_t(i) >= FStacks.size())
-            continue;
-        TekKvCylinderStack *s = FStacks[size_t(i)].get();
-        if (s->FVisitFrame == FFrame)
-            continue;
-        DecideStack(s, AView, 0, 0);
-        ++FLastVisits;
-        const auto &st = s->FDisplay;
-        if (st.Indicator || st.Layers || st.TopLabel || st.DepthLabels)
-            active.push_back(i);
-    }
-    FActive.swap(active);
+    for (int k : FActive)
+        if (size_t(k) < FSlotVisit.size() && FSlotVisit[size_t(k)] != FFrame)
+            DecideSlot(k, fr);
+    FActive.swap(FActiveNext);
 }
 
 void TekKvCylinderStacks::UpdateLevelOfDetail(const TekStackViewInfo &AView)
 {
     DecideLevelOfDetail(AView);
-    UpdateMeshes();
+    // While the camera flies (it moved in this frame and the one before), the
+    // meshes of the changed cells are built a share a frame, the cells marked
+    // first before the others; in the first frame after a rest (a jump of the
+    // camera), once it rests, and while nothing is decided, all are built.
+    const bool moved =
+        FViewDecided && !AView.Skip
+        && (AView.CameraPosition != FLastDecidedView.CameraPosition || AView.Heading != FLastDecidedView.Heading);
+    const bool flying = moved && FViewMoved;
+    if (!AView.Skip) {
+        FLastDecidedView = AView;
+        FViewDecided = true;
+    }
+    FViewMoved = moved;
+    UpdateMeshes(flying ? kMovingMeshStacks : std::numeric_limits<std::size_t>::max());
 }
 
 // ---- meshes ----
 
-struct TekStackCellArrays
-{
-    MeshArrays Layers, Indicators;
-};
-
 void TekKvCylinderStacks::UpdateMeshes()
+{
+    UpdateMeshes(std::numeric_limits<std::size_t>::max());
+}
+
+void TekKvCylinderStacks::UpdateMeshes(std::size_t AMaxStacks)
 {
     if (FGridDirty)
         RebuildGrid();
     if (FCellMeshes.size() != FCells.size())
         FCellMeshes.resize(FCells.size(), nullptr);
+    if (FDirtyCells.empty())
+        return;
     std::vector<int> dirty;
-    for (size_t c = 0; c < FCells.size(); ++c)
-        if (FCells[c].Dirty)
-            dirty.push_back(int(c));
+    dirty.swap(FDirtyCells);
+    if (AMaxStacks != std::numeric_limits<std::size_t>::max()) {
+        // The cells marked first, up to AMaxStacks stacks (empty cells cost
+        // nothing); the others stay marked, in their order.
+        std::size_t stacks = 0, n = 0;
+        while (n < dirty.size() && (n == 0 || stacks + FCells[size_t(dirty[n])].Stacks.size() <= AMaxStacks))
+            stacks += FCells[size_t(dirty[n++])].Stacks.size();
+        FDirtyCells.assign(dirty.begin() + std::ptrdiff_t(n), dirty.end());
+        dirty.resize(n);
+    }
+    // In cell order, as the meshes were first made.
+    std::sort(dirty.begin(), dirty.end());
     if (dirty.size() < 8) {
         for (int c : dirty)
             BuildCellMesh(c);
-        return;
+    } else {
+        // Many cells (settings changed, a jump of the camera, a flight): the
+        // arrays are computed side by side, the meshes attached here. A cell
+        // with a mesh writes its arrays again in place.
+        std::vector<std::unique_ptr<TekStackCellArrays>> fresh(dirty.size());
+        std::vector<TekStackCellArrays *> target(dirty.size());
+        std::vector<int> order(dirty.size());
+        for (size_t i = 0; i < dirty.size(); ++i) {
+            order[i] = int(i);
+            if (TekKvStackCellMesh *m = FCellMeshes[size_t(dirty[i])])
+                target[i] = &m->Arrays;
+            else {
+                fresh[i] = std::make_unique<TekStackCellArrays>();
+                target[i] = fresh[i].get();
+            }
+            target[i]->Reset();
+        }
+        QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], *target[size_t(i)]); });
+        for (size_t i = 0; i < dirty.size(); ++i)
+            AttachCellMesh(dirty[i], *target[i]);
     }
-    // Many cells (settings changed, a jump of the camera): the arrays are
-    // computed side by side, the meshes attached here.
-    std::vector<TekStackCellArrays> arrays(dirty.size());
-    std::vector<int> order(dirty.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    QtConcurrent::blockingMap(order, [&](int &i) { ComputeCellArrays(dirty[size_t(i)], arrays[size_t(i)]); });
-    for (size_t i = 0; i < dirty.size(); ++i)
-        AttachCellMesh(dirty[i], arrays[i]);
+    // The list keeps its room for the next frames.
+    if (FDirtyCells.empty()) {
+        dirty.clear();
+        FDirtyCells.swap(dirty);
+    }
 }
 
 void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArrays) const
 {
+    ReserveCellArrays(ACell, AArrays);
+    FillCellArrays(ACell, AArrays);
+}
+
+void TekKvCylinderStacks::ReserveCellArrays(int ACell, TekStackCellArrays &AArrays) const
+{
     const TCell &cell = FCells[size_t(ACell)];
     MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
-    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
-    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
-    const float alpha = FStacksMaterial.FrontProperties().DiffuseAlpha();
     const int slices = std::max(3, Slices);
     // Sizes first, so the arrays are allocated once.
     std::size_t layV = 0, layI = 0, indV = 0, indI = 0;
@@ -475,6 +718,16 @@ void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArra
     }
     lay.Reserve(layV, layI);
     ind.Reserve(indV, indI);
+}
+
+void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays) const
+{
+    const TCell &cell = FCells[size_t(ACell)];
+    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
+    const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
+    const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
+    const float alpha = FStacksMaterial.FrontProperties().DiffuseAlpha();
+    const int slices = std::max(3, Slices);
     std::vector<osg::Vec3f> ring, ring3;
     osg::Vec3f lastUp(0, 0, 0);
     for (int i : cell.Stacks) {
@@ -515,6 +768,12 @@ void TekKvCylinderStacks::ComputeCellArrays(int ACell, TekStackCellArrays &AArra
 
 void TekKvCylinderStacks::BuildCellMesh(int ACell)
 {
+    if (TekKvStackCellMesh *m = FCellMeshes[size_t(ACell)]) {
+        m->Arrays.Reset();
+        ComputeCellArrays(ACell, m->Arrays);
+        AttachCellMesh(ACell, m->Arrays);
+        return;
+    }
     TekStackCellArrays arrays;
     ComputeCellArrays(ACell, arrays);
     AttachCellMesh(ACell, arrays);
@@ -523,16 +782,12 @@ void TekKvCylinderStacks::BuildCellMesh(int ACell)
 void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
 {
     FCells[size_t(ACell)].Dirty = false;
-    MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
     const int gx = ACell % std::max(1, FGridNX), gz = ACell / std::max(1, FGridNX);
     const osg::Vec3d origin(FGridMinX + gx * FCellSize, 0, FGridMinZ + gz * FCellSize);
     TekKvStackCellMesh *&mesh = FCellMeshes[size_t(ACell)];
-    if (ind.Empty() && lay.Empty()) {
-        if (mesh)
-            mesh->Geode()->removeDrawables(0, mesh->Geode()->getNumDrawables());
-        return;
-    }
     if (!mesh) {
+        if (AArrays.Indicators.Empty() && AArrays.Layers.Empty())
+            return;
         mesh = new TekKvStackCellMesh(FGLStacks, this);
         FGLStacks->AddChild(mesh);
         mesh->SetPosition(origin);
@@ -541,20 +796,52 @@ void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
         m->setColorMode(osg::Material::AMBIENT_AND_DIFFUSE);
         ss->setAttributeAndModes(m);
     }
-    AssignMaterialSettings(mesh->Material(), FStacksMaterial);
+    if (&AArrays != &mesh->Arrays)
+        std::swap(mesh->Arrays, AArrays);
+    if (!mesh->MaterialAssigned) {
+        AssignMaterialSettings(mesh->Material(), FStacksMaterial);
+        mesh->MaterialAssigned = true;
+    }
+    // The layers first, then the indicators.
     osg::Geode *geode = mesh->Geode();
-    geode->removeDrawables(0, geode->getNumDrawables());
-    for (MeshArrays *a : {&lay, &ind}) {
-        if (a->Empty())
+    MeshArrays *levels[2] = {&mesh->Arrays.Layers, &mesh->Arrays.Indicators};
+    for (int k = 0; k < 2; ++k) {
+        MeshArrays &a = *levels[k];
+        osg::ref_ptr<osg::Geometry> &g = mesh->Drawables[k];
+        if (a.Empty()) {
+            if (g && geode->containsDrawable(g.get()))
+                geode->removeDrawable(g.get());
             continue;
-        osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
-        g->setUseDisplayList(false);
-        g->setUseVertexBufferObjects(true);
-        g->setVertexArray(a->V.get());
-        g->setNormalArray(a->N.get(), osg::Array::BIND_PER_VERTEX);
-        g->setColorArray(a->C.get(), osg::Array::BIND_PER_VERTEX);
-        g->addPrimitiveSet(a->I.get());
-        geode->addDrawable(g.get());
+        }
+        if (!g) {
+            g = new osg::Geometry;
+            g->setUseDisplayList(false);
+            g->setUseVertexBufferObjects(true);
+        }
+        if (g->getVertexArray() != a.V.get())
+            g->setVertexArray(a.V.get());
+        else
+            a.V->dirty();
+        if (g->getNormalArray() != a.N.get())
+            g->setNormalArray(a.N.get(), osg::Array::BIND_PER_VERTEX);
+        else
+            a.N->dirty();
+        if (g->getColorArray() != a.C.get())
+            g->setColorArray(a.C.get(), osg::Array::BIND_PER_VERTEX);
+        else
+            a.C->dirty();
+        if (g->getNumPrimitiveSets() != 1 || g->getPrimitiveSet(0) != a.I.get()) {
+            g->removePrimitiveSet(0, g->getNumPrimitiveSets());
+            g->addPrimitiveSet(a.I.get());
+        } else
+            a.I->dirty();
+        g->dirtyBound();
+        if (!geode->containsDrawable(g.get())) {
+            if (k == 0)
+                geode->insertChild(0, g.get());
+            else
+                geode->addDrawable(g.get());
+        }
     }
 }
 
@@ -581,8 +868,8 @@ bool TekKvCylinderStacks::FindLayerAt(const osg::Vec3d &AScenePoint, int &AStack
     const int gz = int(std::floor((AScenePoint.z() - FGridMinZ) / FCellSize));
     double best = 1e300;
     const double tol = 1e-3 * std::max(1.0, Radius);
-    for (int z = gz - 1; z <= gz + 1; ++z)
-        for (int x = gx - 1; x <= gx + 1; ++x) {
+    for (int z = gz - FPickCells; z <= gz + FPickCells; ++z)
+        for (int x = gx - FPickCells; x <= gx + FPickCells; ++x) {
             if (x < 0 || z < 0 || x >= FGridNX || z >= FGridNZ)
                 continue;
             for (int i : FCells[size_t(z * FGridNX + x)].Stacks) {
