@@ -1103,7 +1103,7 @@ void TfKalvoraAddDataWizard::CreateLineProfiles(TekKvDataset *ADataset)
     QString group = cboProfileGroup->currentText().trimmed();
     if (group.isEmpty())
         group = QStringLiteral("Profiles");
-    TekKalvoraManager *manager = ObjectManager();
+    TekKalvoraManager *manager = KalvoraGlobal() ? KalvoraGlobal()->KalvoraManager() : nullptr;
     TekKvObject *owner = manager ? manager->GetKvObjectGroup(group, true) : nullptr;
     if (!owner) {
         TekKalvora *scene = TekKalvoraManager::Scene();
