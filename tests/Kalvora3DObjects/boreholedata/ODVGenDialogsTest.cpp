@@ -720,7 +720,14 @@ TEST_F(ODVGenDialogs, GeoSoftDatasetMapsByColumnsAndKeepsRawDataSources)
         EXPECT_EQ(Sources.Count(), sourcesBefore + 1);
         Answers.SetFileName(Dir.filePath("raw2.xyz"));
         f->bSelectRawDataFile->click();
-        EXPECT_EQ(Sources.IndexOf(first), -1) << "the source made for the first file is deleted";
+        // The source made for the first file is deleted (looked up by name:
+        // the new source may take the freed address).
+        bool firstLeft = false;
+        for (int i = 0; i < Sources.Count(); ++i)
+            firstLeft = firstLeft || Sources.Items(i)->SourceName() == QLatin1String("raw1.xyz");
+        EXPECT_FALSE(firstLeft) << "the source made for the first file is deleted";
+        ASSERT_TRUE(f->RawDataSource());
+        EXPECT_EQ(f->RawDataSource()->SourceName(), "raw2.xyz");
         EXPECT_EQ(Sources.Count(), sourcesBefore + 1);
         // Its columns are those of the file's header.
         bool listed = false;
