@@ -5,7 +5,7 @@
 // editor notifications, and the builder under the mouse. The chart widget
 // (TekKvFenceProfileChart) derives from it and supplies the axes; without a
 // widget the core keeps the ranges itself over a fixed pixel rectangle.
-#include "kvGridEditorFills.h"
+#include "kvGridEditProfileChart.h"
 #include "kvProfileSeries.h"
 
 #include <QRect>

@@ -6,6 +6,7 @@
 //
 // The objects behind these interfaces live in libraries above the engine;
 // they implement the interfaces and the program installs the hooks.
+#include "kvGridEditProfileChart.h"
 #include "kvGridEditorSettings.h"
 
 #include <QString>
@@ -83,28 +84,6 @@ public:
     // the active limits (strictly inside; false with neither limit).
     virtual bool NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
                                        double AIsoValueMax, bool AUseUpperLimit, bool AUseLowerLimit) const = 0;
-};
-
-// Node index box, inclusive.
-struct TekGridIndexBox
-{
-    int StartX = 0, StopX = -1, StartY = 0, StopY = -1, StartZ = 0, StopZ = -1;
-};
-
-// A profile chart window as the selection fills use it: it marks with 1 the
-// nodes of an on/off grid (the edited grid's geometry) and returns their box.
-// Both refuse (false) when the chart shows no 3D grid holding AGrid.
-class IekGridEditProfileChart
-{
-public:
-    virtual ~IekGridEditProfileChart() = default;
-    // The nodes along the profile within its buffer.
-    virtual bool GetGrid3DProfile(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox) = 0;
-    // The nodes inside the polygon digitized in the profile window; refused
-    // for a polygon of fewer than three points.
-    virtual bool GetGrid3DPolygon(const TGrid &AGrid, TGrid &AOnOffGrid, TekGridIndexBox &ABox) = 0;
-    // The number of points of the polygon digitized in the chart.
-    virtual int GetPolygonPointCount() const = 0;
 };
 
 // The points digitized with the 3D tools, in digitizing order (X, Y).

@@ -2444,31 +2444,26 @@ bool TfKalvoraAddDataWizard::FinishClick()
         // Nothing half-made stays: the object, its dataset, the source the
         // wizard made and a group made for it go again.
         const QString error = ErrorText(e);
-        for (TekKvObject *p : FCreatedProfiles) {
+        auto remove = [m](TekKvObject *AObject) {
             if (m)
-                m->DeleteObject(p);
+                m->DeleteObject(AObject);
             else
-                delete p;
-        }
+                delete AObject;
+        };
+        for (TekKvObject *p : FCreatedProfiles)
+            remove(p);
         FCreatedProfiles.clear();
         FParentObject = parentBefore;
         if (FCreatedObject) {
-            if (m)
-                m->DeleteObject(FCreatedObject);
-            else
-                delete FCreatedObject;
+            remove(FCreatedObject);
             FCreatedObject = nullptr;
         }
         std::vector<TekKvObject *> groupsAfter;
         TekKalvoraManager::GetKvObjects(groupsAfter,
                                         [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
         for (TekKvObject *g : groupsAfter)
-            if (std::find(groupsBefore.begin(), groupsBefore.end(), g) == groupsBefore.end() && g->Count() == 0) {
-                if (m)
-                    m->DeleteObject(g);
-                else
-                    delete g;
-            }
+            if (std::find(groupsBefore.begin(), groupsBefore.end(), g) == groupsBefore.end() && g->Count() == 0)
+                remove(g);
         // So does a sections source the 2D page's frame made.
         if (FTDVFrame)
             FTDVFrame->DropOwnSource();
