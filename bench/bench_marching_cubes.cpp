@@ -1,8 +1,10 @@
 // Marching cubes over a 256^3 Single grid (distance to the centre, iso value at a
 // sphere): time on one core and on eight (or the count given as the first
 // argument), against VTK's flying edges on the same field (python3 with VTK,
-// normals off, one thread), and peak memory (VmHWM). Every figure is the best of
-// several runs (9, or the second argument) to see past a noisy machine.
+// normals off, one thread), and peak memory (VmHWM); beside them what the
+// machine's memory alone gains from the cores (a plain read of the grid and a
+// plain write of the stream's size). Every figure is the best of several runs
+// (9, or the second argument) to see past a noisy machine.
 #include "qmGrid.h"
 #include "qmUtils.h"
 #include "qmMarchingCubes.h"
@@ -13,11 +15,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,6 +130,61 @@ std::pair<TRun, TRun> Best(TGrid &grid, int AThreads, bool ADirect, int ARounds)
     return {one, many};
 }
 
+// What the machine's memory allows: the least time of ARounds plain reads of
+// the grid's values (each compared with the iso value, as the extraction's
+// first pass does) and of ARounds plain writes of ABytes (the size of the
+// triangle stream), on one thread and on AThreads, taken in turns. The
+// extraction has to do both, so its gain from more cores is bound by these
+// two ratios wherever it waits for memory rather than computing.
+struct TMemory
+{
+    double ReadOne = 0, ReadMany = 0, WriteOne = 0, WriteMany = 0;
+};
+
+template <typename F> double TimeOnThreads(int AThreads, F &f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::thread> helpers;
+    for (int q = 1; q < AThreads; ++q)
+        helpers.emplace_back([&f, q, AThreads] { f(q, AThreads); });
+    f(0, AThreads);
+    for (std::thread &t : helpers)
+        t.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+TMemory MeasureMemory(const float *AValues, std::size_t ACount, std::size_t ABytes, int AThreads, int ARounds)
+{
+    std::atomic<std::size_t> below{0};
+    auto read = [&](int q, int n) {
+        const std::size_t a = ACount * q / n, b = ACount * (q + 1) / n;
+        std::size_t count = 0;
+        for (std::size_t i = a; i < b; ++i)
+            count += AValues[i] < 100.0f;
+        below += count;
+    };
+    std::vector<double> out(ABytes / sizeof(double));
+    auto write = [&](int q, int n) {
+        const std::size_t a = out.size() * q / n, b = out.size() * (q + 1) / n;
+        for (std::size_t i = a; i < b; ++i)
+            out[i] = static_cast<double>(i);
+    };
+    TMemory m;
+    for (int round = 0; round < ARounds; ++round) {
+        const double r1 = TimeOnThreads(1, read), rn = TimeOnThreads(AThreads, read);
+        const double w1 = TimeOnThreads(1, write), wn = TimeOnThreads(AThreads, write);
+        if (round == 0 || r1 < m.ReadOne)
+            m.ReadOne = r1;
+        if (round == 0 || rn < m.ReadMany)
+            m.ReadMany = rn;
+        if (round == 0 || w1 < m.WriteOne)
+            m.WriteOne = w1;
+        if (round == 0 || wn < m.WriteMany)
+            m.WriteMany = wn;
+    }
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,6 +226,13 @@ int main(int argc, char **argv)
     std::printf("ratio 1 core / %d cores: %.2f\n", threads, one.Seconds / many.Seconds);
     std::printf("through the batch event with a copy by the consumer: 1 core %.4f s, %d cores %.4f s, ratio %.2f\n",
                 oneEvents.Seconds, threads, manyEvents.Seconds, oneEvents.Seconds / manyEvents.Seconds);
+    const TMemory mem = MeasureMemory(grid.ValuesSingle(), static_cast<std::size_t>(n) * n * n,
+                                      one.Triangles * 9 * sizeof(double), threads, rounds);
+    std::printf("memory alone: reading the grid's %zu MB 1 core %.4f s, %d cores %.4f s, ratio %.2f; writing the "
+                "stream's %zu MB 1 core %.4f s, %d cores %.4f s, ratio %.2f\n",
+                static_cast<std::size_t>(n) * n * n * sizeof(float) >> 20, mem.ReadOne, threads, mem.ReadMany,
+                mem.ReadOne / mem.ReadMany, one.Triangles * 9 * sizeof(double) >> 20, mem.WriteOne, threads,
+                mem.WriteMany, mem.WriteOne / mem.WriteMany);
     std::printf("memory: grid resident %ld MB; peak (VmHWM) before %ld MB, after %ld MB\n", rssGrid / 1024,
                 hwmGrid / 1024, hwm / 1024);
 
