@@ -3,6 +3,7 @@
 #include "MardocFixture.h"
 #include "ekMardocMain.h"
 #include "kvUserQuestion.h"
+#include "qmQCustomPlot.h"
 
 #include <QCloseEvent>
 #include <QSqlRecord>
@@ -10,7 +11,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <qcustomplot.h>
 
 #include <gtest/gtest.h>
 
