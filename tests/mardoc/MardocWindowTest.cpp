@@ -6,6 +6,7 @@
 #include "qmQCustomPlot.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
