@@ -47,19 +47,20 @@
 namespace {
 
 const QString kProjectFilter = QStringLiteral("Kalvora3D Project (*.kvmod)");
-const QString kLastDirValue = QStringLiteral("LastDirKvMOD");
+const QString kMainFormLastDirValue = QStringLiteral("LastDirKvMOD");
 
 QString lastDir()
 {
     if (TqmRegistry *reg = ProgramRegistry())
-        return reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), kLastDirValue, QString());
+        return reg->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), kMainFormLastDirValue, QString());
     return QString();
 }
 
 void storeLastDir(const QString &AFileName)
 {
     if (TqmRegistry *reg = ProgramRegistry())
-        reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), kLastDirValue, QFileInfo(AFileName).absolutePath());
+        reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), kMainFormLastDirValue,
+                      QFileInfo(AFileName).absolutePath());
 }
 
 TModalResult ask(QWidget *owner, const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)

@@ -3,6 +3,7 @@
 
 #include "kvUserQuestion.h"
 #include "qmUtils.h"
+#include "qmQCustomPlot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -31,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <qcustomplot.h>
 
 namespace mardoc {
 

@@ -290,7 +290,7 @@ const TqmNamedColor kSurferNamedColors[] = {
 // Used for any name that is not a built-in scale.
 const TqmPredefinedNode kOtherScale[] = {{0, 0, 0, 0}, {50, 125, 125, 125}, {100, 255, 255, 255}};
 
-QString programFileName()
+QString colorScaleProgramFileName()
 {
     if (QCoreApplication::instance() == nullptr)
         return QString();
@@ -318,7 +318,7 @@ void TqmColorScale::InitPredefined(const QString &scaleName)
 
 void TqmColorScale::GetPredefinedNames(QStringList &list)
 {
-    GetPredefinedNames(list, programFileName());
+    GetPredefinedNames(list, colorScaleProgramFileName());
 }
 
 void TqmColorScale::GetPredefinedNames(QStringList &list, const QString &programName)

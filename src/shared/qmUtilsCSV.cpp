@@ -14,7 +14,7 @@
 
 namespace {
 
-void showError(const QString &AText)
+void showCsvError(const QString &AText)
 {
     AskUser(AText, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
@@ -84,13 +84,13 @@ bool CheckCSVFileName(const QString &AFileName)
         return true;
     const QFileInfo fi(AFileName);
     if (!fi.exists()) {
-        showError(QStringLiteral("File does not exist: ") + AFileName);
+        showCsvError(QStringLiteral("File does not exist: ") + AFileName);
         return false;
     }
     const QString name = fi.fileName();
     if (name.contains(QLatin1Char('-')) || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('+'))) {
-        showError(QStringLiteral("Filename can not contain dash (\"-\") or space (\" \") or plus (\"+\")")
-                  + QLatin1Char('\r') + AFileName);
+        showCsvError(QStringLiteral("Filename can not contain dash (\"-\") or space (\" \") or plus (\"+\")")
+                     + QLatin1Char('\r') + AFileName);
         return false;
     }
     return true;
@@ -157,7 +157,7 @@ bool OpenCSVFileQuery(const QString &AFileName, QChar ADelimiter, QChar ADecimal
         try {
             q = std::make_unique<TCsvDataSet>(AFileName);
         } catch (const EDatabaseError &e) {
-            showError(e.Message());
+            showCsvError(e.Message());
             return false;
         }
         if (!CheckCSVRequiredFields(AFileName, q.get(), ARequiredFields))
@@ -168,7 +168,7 @@ bool OpenCSVFileQuery(const QString &AFileName, QChar ADelimiter, QChar ADecimal
         return true;
     } catch (const std::exception &e) {
         LogCaught(QStringLiteral("qmUtilsCSV"), QStringLiteral("OpenCSVFileQuery"));
-        showError(QString::fromUtf8(e.what()));
+        showCsvError(QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-QStringList Lines(const QString &AFile)
+QStringList ParLines(const QString &AFile)
 {
     QStringList l = QString::fromUtf8(kvtest::readFile(AFile)).split("\r\n");
     if (!l.isEmpty() && l.last().isEmpty())
@@ -111,7 +111,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     TekGSLibProgramGAMV gamv(&s);
     gamv.SetDataFileName("/d/GSLIBData.dat");
     EXPECT_FALSE(gamv.Execute());
-    QStringList l = Lines(FWork + "/gamv.par");
+    QStringList l = ParLines(FWork + "/gamv.par");
     ASSERT_EQ(l.size(), 16);
     EXPECT_EQ(l[4], "1 2 0  //iColX, iColY");
     EXPECT_EQ(l[6], "-1E21 1E21  //Trimmin Limits (min/max)");
@@ -121,14 +121,14 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     s.VarioExp()->VarioExpSpecs()->SetLagSeparation(12.345);
     TekGSLibProgramGAMV gamv3(&s);
     gamv3.Execute();
-    l = Lines(FWork + "/gamv.par");
+    l = ParLines(FWork + "/gamv.par");
     EXPECT_EQ(l[4], "1 2 3  //iColX, iColY, iColZ");
     EXPECT_EQ(l[9], "12.35 //Lag Seperation");
 
     TekGSLibProgramVMODEL vm(FWork);
     vm.SetGSLibSession(&s);
     vm.Execute();
-    l = Lines(FWork + "/vmodel.par");
+    l = ParLines(FWork + "/vmodel.par");
     EXPECT_EQ(l.mid(4), QStringList({"1 20", "0.0000 0.0000 500.0000", "0 0.0000"}));
 
     s.SetMode(TekGSLibMode::gsli2D);
@@ -138,7 +138,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     kt.SetVarioMod(s.VarioMod());
     kt.SetDataFileName(FWork + "/GSLIBData.dat");
     EXPECT_FALSE(kt.Execute());
-    l = Lines(FWork + "/kt3d.par");
+    l = ParLines(FWork + "/kt3d.par");
     ASSERT_EQ(l.size(), 26);
     EXPECT_EQ(l[5], "0 0      -   trimming limits"); // settings never filled
     EXPECT_EQ(l[14], "1 1 1");
@@ -147,7 +147,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     s.VarioMod()->Structures()->Add(new TekVarioModStructure());
     s.KrigingSpecs()->KrigingType = TekGSLibKrigingType::ktOK;
     EXPECT_FALSE(kt.Execute());
-    l = Lines(FWork + "/kt3d.par");
+    l = ParLines(FWork + "/kt3d.par");
     ASSERT_EQ(l.size(), 30);
     EXPECT_EQ(l[20], "1 0      -0=SK,1=OK,2=non-st SK,3=exdrift");
     EXPECT_EQ(l[25], "2 0.0500      -nst, nugget effect");
@@ -159,7 +159,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     sg.SetSimSpecs(s.SimSpecs());
     sg.SetVarioMod(s.VarioMod());
     EXPECT_FALSE(sg.Execute());
-    l = Lines(FWork + "/sgsim.par");
+    l = ParLines(FWork + "/sgsim.par");
     EXPECT_EQ(l[4], "");
     EXPECT_EQ(l[6], "-1E21 1E21  //  trimming limits");
     EXPECT_EQ(l[21], "1 1 1");
@@ -176,7 +176,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     s.VarioMod()->VarioModSpecs()->SetLagSeparation(500);
     TekGSLibProgramVarfit vf(FWork + "/gamv.out", &s);
     vf.Execute();
-    l = Lines(FWork + "/varfit.par");
+    l = ParLines(FWork + "/varfit.par");
     ASSERT_EQ(l.size(), 8);
     EXPECT_TRUE(l[0].startsWith("10000     10//")) << l[0].toStdString();
     EXPECT_TRUE(l[3].startsWith("1     0")) << l[3].toStdString();
@@ -184,7 +184,7 @@ TEST_F(GSLibRuns, ParameterFilesOfTheWrappers)
     s.VarioMod()->VarioModSpecs()->SetLagSeparation(0.025);
     s.VarioMod()->VarioModSpecs()->SetNugget(0);
     vf.Execute();
-    l = Lines(FWork + "/varfit.par");
+    l = ParLines(FWork + "/varfit.par");
     EXPECT_TRUE(l[0].startsWith(".5     10")) << l[0].toStdString();
     EXPECT_TRUE(l[3].startsWith("0     0"));
 
@@ -202,7 +202,7 @@ TEST_F(GSLibRuns, TransformTableFile)
     t.Add(2, 0);
     t.Add(3, 1);
     t.SaveToFile(FWork + "/t.trn");
-    EXPECT_EQ(Lines(FWork + "/t.trn"), QStringList({"1  -1", "2  0", "3  1"}));
+    EXPECT_EQ(ParLines(FWork + "/t.trn"), QStringList({"1  -1", "2  0", "3  1"}));
     EXPECT_EQ(t.OrgDataMin(), 1);
     EXPECT_EQ(t.OrgDataMax(), 3);
     QStringList many;
@@ -346,7 +346,7 @@ TEST_F(GSLibRuns, ThreeDimensionalResultsInNodeOrder)
     s.KrigingSpecs()->ResultFileNames = {FWork + "/est.grd3"};
     s.KrigingSpecs()->ResultFileNameVar = FWork + "/var.grd3";
     ASSERT_TRUE(s.ExecuteKriging(nullptr));
-    EXPECT_TRUE(Lines(FWork + "/kt3d.par")[14].startsWith("3 -20.0000 10.0000"));
+    EXPECT_TRUE(ParLines(FWork + "/kt3d.par")[14].startsWith("3 -20.0000 10.0000"));
     TGrid g(FWork + "/est.grd3"), v(FWork + "/var.grd3");
     ASSERT_EQ(g.NumNodesZ(), 3);
     for (int z = 0; z < 3; ++z)
@@ -391,7 +391,7 @@ TEST_F(GSLibRuns, TransformsAroundKriging)
     // Log10: -999 stays unestimated, values come back in data units.
     kvtest::writeFile(FWork + "/in.out", "t\r\n2\r\ne\r\nv\r\n2 0.25\r\n-999 -999\r\n");
     ASSERT_TRUE(TekGSLibLog10DataTransform::BackTrans(FWork + "/in.out", FWork + "/back.out"));
-    QStringList l = Lines(FWork + "/back.out");
+    QStringList l = ParLines(FWork + "/back.out");
     ASSERT_EQ(l.size(), 6);
     QStringList a = l[4].simplified().split(' '), b = l[5].simplified().split(' ');
     EXPECT_NEAR(a[0].toDouble(), 100.0, 1e-12);

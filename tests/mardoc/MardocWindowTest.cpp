@@ -3,14 +3,15 @@
 #include "MardocFixture.h"
 #include "ekMardocMain.h"
 #include "kvUserQuestion.h"
+#include "qmQCustomPlot.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <qcustomplot.h>
 
 #include <gtest/gtest.h>
 

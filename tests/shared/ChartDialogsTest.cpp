@@ -13,6 +13,7 @@
 #include <kvFormatSettings.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>

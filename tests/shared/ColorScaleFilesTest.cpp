@@ -14,16 +14,16 @@
 
 namespace {
 
-struct MessageCatcher
+struct ColorScaleFilesMessageCatcher
 {
-    MessageCatcher()
+    ColorScaleFilesMessageCatcher()
     {
         old = SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
             messages << text;
             return TModalResult::mrOk;
         });
     }
-    ~MessageCatcher() { SetMessageDlgHandler(old); }
+    ~ColorScaleFilesMessageCatcher() { SetMessageDlgHandler(old); }
     QStringList messages;
     TMessageDlgHandler old;
 };
@@ -125,7 +125,7 @@ TEST(ColorScaleFilesTest, OpenRefusesOtherExtensionsAndIgnoresMissingFiles)
     ASSERT_TRUE(kvtest::writeFile(txt, "ColorMap 1 1\r\n0 1 2 3\r\n"));
     TqmColorScale s;
     s.InitPredefined("TEM Gates");
-    MessageCatcher catcher;
+    ColorScaleFilesMessageCatcher catcher;
     s.Open(txt);
     EXPECT_EQ(catcher.messages, QStringList{"Unknown file format: " + txt});
     EXPECT_EQ(s.Name(), "TEM Gates");

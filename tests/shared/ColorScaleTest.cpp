@@ -10,7 +10,7 @@
 
 namespace {
 
-TColor rgb(int r, int g, int b)
+TColor scaleRgb(int r, int g, int b)
 {
     return kv::rgbColor(r, g, b);
 }
@@ -31,9 +31,9 @@ TEST(ColorScaleTest, EmptyAndSingleNodeScales)
     EXPECT_EQ(s.GetColor(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(s.MinValue(), 0);
     EXPECT_EQ(s.MaxValue(), 0);
-    setNodes(s, {{3, rgb(1, 2, 3)}});
+    setNodes(s, {{3, scaleRgb(1, 2, 3)}});
     for (double x : {-1e9, 3.0, 4.0, 1.70141e38})
-        EXPECT_EQ(s.GetColor(x), rgb(1, 2, 3)) << x;
+        EXPECT_EQ(s.GetColor(x), scaleRgb(1, 2, 3)) << x;
     EXPECT_EQ(s.GetColor(std::nan("")), 0);
 }
 
@@ -48,11 +48,11 @@ TEST(ColorScaleTest, InterpolatedAndDiscreteBlackToWhite)
         TColor discrete;
     };
     const Case cases[] = {
-        {50, rgb(127, 127, 127), clBlack}, // 127.5 truncated
+        {50, scaleRgb(127, 127, 127), clBlack}, // 127.5 truncated
         {100, clWhite, clWhite},
         {150, clWhite, clWhite},
         {-5, clBlack, clBlack},
-        {99.999, rgb(254, 254, 254), clBlack},
+        {99.999, scaleRgb(254, 254, 254), clBlack},
     };
     for (const Case &c : cases) {
         s.SetDiscrete(false);
@@ -64,7 +64,7 @@ TEST(ColorScaleTest, InterpolatedAndDiscreteBlackToWhite)
 
 TEST(ColorScaleTest, DiscreteInnerNodeTakesLowerColour)
 {
-    const TColor A = rgb(10, 0, 0), B = rgb(0, 20, 0), C = rgb(0, 0, 30);
+    const TColor A = scaleRgb(10, 0, 0), B = scaleRgb(0, 20, 0), C = scaleRgb(0, 0, 30);
     TqmColorScale s;
     s.SetDiscrete(true);
     setNodes(s, {{0, A}, {10, B}, {20, C}});
@@ -77,12 +77,12 @@ TEST(ColorScaleTest, DiscreteInnerNodeTakesLowerColour)
 
 TEST(ColorScaleTest, EqualNodeValuesPickFirstNearestNode)
 {
-    const TColor A = rgb(0, 0, 0), B = rgb(100, 100, 100), C = rgb(200, 0, 0), D = rgb(0, 200, 100);
+    const TColor A = scaleRgb(0, 0, 0), B = scaleRgb(100, 100, 100), C = scaleRgb(200, 0, 0), D = scaleRgb(0, 200, 100);
     TqmColorScale s;
     setNodes(s, {{0, A}, {5, B}, {5, C}, {10, D}});
     EXPECT_EQ(s.GetColor(7), B);
     // blend of C and D at a = 0.8: 200 -> 40, 0 -> 160, 0 -> 80
-    EXPECT_EQ(s.GetColor(9), rgb(40, 160, 80));
+    EXPECT_EQ(s.GetColor(9), scaleRgb(40, 160, 80));
     s.SetDiscrete(true);
     EXPECT_EQ(s.GetColor(7), B);
 }
@@ -92,7 +92,7 @@ TEST(ColorScaleTest, BisectionMatchesLinearSearchOnLongScales)
 {
     TqmColorScale s;
     for (int i = 0; i < 200; ++i)
-        s.ColorNodes().AddNew(i * 1.5, rgb(i, 255 - i, (i * 7) % 256));
+        s.ColorNodes().AddNew(i * 1.5, scaleRgb(i, 255 - i, (i * 7) % 256));
     for (bool discrete : {false, true}) {
         s.SetDiscrete(discrete);
         for (double x = -1; x < 302; x += 0.37) {
@@ -110,7 +110,7 @@ TEST(ColorScaleTest, BisectionMatchesLinearSearchOnLongScales)
                 const TqmColorNode *lo = s.ColorNodes()[k], *hi = s.ColorNodes()[k + 1];
                 const double a = (x - lo->Value()) / (hi->Value() - lo->Value());
                 auto c = [a](int l, int u) { return int(std::trunc((u - l) * a + l)); };
-                expected = rgb(c(lo->Red(), hi->Red()), c(lo->Green(), hi->Green()), c(lo->Blue(), hi->Blue()));
+                expected = scaleRgb(c(lo->Red(), hi->Red()), c(lo->Green(), hi->Green()), c(lo->Blue(), hi->Blue()));
             }
             ASSERT_EQ(s.GetColor(x), expected) << x << " discrete " << discrete;
         }
@@ -143,7 +143,7 @@ TEST(ColorScaleTest, FlipFitAndGreyRamp)
     ASSERT_EQ(s.ColorNodes().Count(), 11);
     for (int i = 0; i < 10; ++i) {
         EXPECT_NEAR(s.ColorNodes()[i]->Value(), 10 * i, 1e-9);
-        EXPECT_EQ(s.ColorNodes()[i]->Color(), rgb(26 * i, 26 * i, 26 * i));
+        EXPECT_EQ(s.ColorNodes()[i]->Color(), scaleRgb(26 * i, 26 * i, 26 * i));
     }
     EXPECT_EQ(s.ColorNodes()[10]->Color(), clWhite);
     s.InitGrayScale(0, 1, 3);

@@ -20,10 +20,10 @@ using namespace kvtest;
 
 namespace {
 
-class Answers
+class DialogAnswers
 {
 public:
-    Answers()
+    DialogAnswers()
     {
         FPrev = SetMessageDlgHandler([this](const QString &t, TMsgDlgType type, TMsgDlgButtons) {
             Texts << t;
@@ -31,7 +31,7 @@ public:
             return TModalResult::mrOk;
         });
     }
-    ~Answers() { SetMessageDlgHandler(FPrev); }
+    ~DialogAnswers() { SetMessageDlgHandler(FPrev); }
     QStringList Texts;
     std::vector<TMsgDlgType> Types;
 
@@ -90,7 +90,7 @@ TEST(DialogsTest, CsvFormatDialogChecksBothEdits)
     EXPECT_EQ(dlg.eSourceTypeCSVDelimiter->text(), QStringLiteral(","));
     EXPECT_EQ(dlg.eSourceTypeCSVDecimalSeparator->text(), QStringLiteral("."));
     {
-        Answers a;
+        DialogAnswers a;
         dlg.eSourceTypeCSVDelimiter->setText(QStringLiteral(" "));
         dlg.bOK->click();
         EXPECT_EQ(a.Texts, QStringList{QStringLiteral("Enter a valid delimiter character")});
@@ -141,7 +141,7 @@ TEST(DialogsTest, ShortcutEditorListsFlaggedActionsAndChecksTexts)
     EXPECT_EQ(g->ColWidths(0) + g->ColWidths(1), w);
 
     {
-        Answers a;
+        DialogAnswers a;
         g->SetCells(1, 2, QStringLiteral("NoSuchKey"));
         g->SetCells(1, 3, QStringLiteral("Ctrl+Q"));
         dlg.bOK->click();

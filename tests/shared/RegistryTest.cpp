@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kRoot = QStringLiteral("Software\\Ekor\\RegistryTest");
+const QString kRegistryTestRoot = QStringLiteral("Software\\Ekor\\RegistryTest");
 }
 
 TEST(RegistryTest, TypedValuesRoundTripAndDefaults)
 {
-    TqmRegistry reg(kRoot);
+    TqmRegistry reg(kRegistryTestRoot);
     const QString key = "\\GeneralSettings";
     reg.SetValue(key, "Int", 42);
     reg.SetValue(key, "Big", std::int64_t(4294967297LL));
@@ -29,7 +29,7 @@ TEST(RegistryTest, TypedValuesRoundTripAndDefaults)
     reg.SetValue(key, "Float", 0.1);
     reg.SetValue(key, "Flag", true);
 
-    TqmRegistry other(kRoot); // a second store sees the writes at once
+    TqmRegistry other(kRegistryTestRoot); // a second store sees the writes at once
     EXPECT_EQ(other.GetValue(key, "Int", 0), 42);
     EXPECT_EQ(other.GetValue(key, "Big", std::int64_t(0)), 4294967297LL);
     EXPECT_EQ(other.GetValue(key, "Text", QString()), QString::fromUtf8("Æble"));
@@ -50,7 +50,7 @@ TEST(RegistryTest, TypedValuesRoundTripAndDefaults)
 
 TEST(RegistryTest, WrongTypeReadRaisesTheDataTypeMessage)
 {
-    TqmRegistry reg(kRoot);
+    TqmRegistry reg(kRegistryTestRoot);
     reg.SetValue("\\Types", "AnInt", 5);
     reg.SetValue("\\Types", "AText", QString("x"));
     try {
@@ -75,7 +75,7 @@ TEST(RegistryTest, FormKeysAndFonts)
     EXPECT_EQ(TqmRegistry::GetFormKeyName(&b), "\\fTextEditor");
     EXPECT_EQ(TqmRegistry::GetFormKeyName(nullptr), "\\");
 
-    TqmRegistry reg(kRoot);
+    TqmRegistry reg(kRegistryTestRoot);
     reg.SetValue(&a, "Choice", 3);
     EXPECT_EQ(reg.GetValue(&b, "Choice", 0), 3);
 
@@ -107,7 +107,7 @@ TEST(RegistryTest, FormKeysAndFonts)
 
 TEST(RegistryTest, ColumnWidthsOnlyForTableViews)
 {
-    TqmRegistry reg(kRoot);
+    TqmRegistry reg(kRegistryTestRoot);
     QTableWidget six(1, 6);
     for (int i = 0; i < 6; ++i)
         six.setColumnWidth(i, 40 + i);
@@ -128,7 +128,7 @@ TEST(RegistryTest, ColumnWidthsOnlyForTableViews)
 
 TEST(RegistryTest, ActionShortcutsOfFlaggedActionsOnly)
 {
-    TqmRegistry reg(kRoot);
+    TqmRegistry reg(kRegistryTestRoot);
     QAction save;
     save.setObjectName("acSave");
     save.setShortcut(QKeySequence("Ctrl+S"));
@@ -159,7 +159,7 @@ TEST(RegistryTest, FormPlacement)
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect m = screen->geometry();
-    TqmRegistry reg(kRoot);
+    TqmRegistry reg(kRegistryTestRoot);
 
     // Never stored: centred on the first monitor at the designed size.
     QWidget fresh;

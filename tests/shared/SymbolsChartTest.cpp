@@ -6,6 +6,7 @@
 #include "qmSymbolsLegend.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
 #include <QScrollArea>

@@ -17,10 +17,10 @@
 namespace {
 
 // Collects the messages shown while it lives.
-class MessageCatcher
+class CsvMessageCatcher
 {
 public:
-    MessageCatcher()
+    CsvMessageCatcher()
     {
         FOld = SetMessageDlgHandler([this](const QString &text, TMsgDlgType type, TMsgDlgButtons) {
             Messages << text;
@@ -28,7 +28,7 @@ public:
             return TModalResult::mrOk;
         });
     }
-    ~MessageCatcher() { SetMessageDlgHandler(FOld); }
+    ~CsvMessageCatcher() { SetMessageDlgHandler(FOld); }
     QStringList Messages;
     std::vector<TMsgDlgType> Types;
 
@@ -54,7 +54,7 @@ const TFieldTypeSet kFloats{TFieldType::ftFloat, TFieldType::ftInteger};
 TEST(UtilsCSVTest, FileNamesAreChecked)
 {
     QTemporaryDir dir;
-    MessageCatcher m;
+    CsvMessageCatcher m;
     const QString spaced = writeFile(dir, "my data.csv", "A\n1\n");
     EXPECT_FALSE(CheckCSVFileName(spaced));
     ASSERT_EQ(m.Messages.size(), 1);
@@ -73,7 +73,7 @@ TEST(UtilsCSVTest, FileNamesAreChecked)
 TEST(UtilsCSVTest, SchemaIniIsWrittenAndKept)
 {
     QTemporaryDir dir;
-    MessageCatcher m;
+    CsvMessageCatcher m;
     const QString path = writeFile(dir, "data.csv", "X;Y\r\n1,5;2\r\n");
     writeFile(dir, "schema.ini", "[other.csv]\r\nFormat=TabDelimited\r\n");
     std::unique_ptr<TDataSet> q;
@@ -96,7 +96,7 @@ TEST(UtilsCSVTest, RequiredColumnsByNameAndType)
     QTemporaryDir dir;
     for (const char *f : {"symbols.csv", "schema.ini"})
         QFile::copy(kvtest::dataDir() + "/csv/" + f, dir.filePath(f));
-    MessageCatcher m;
+    CsvMessageCatcher m;
     TqmFieldDefs symbolCols;
     symbolCols.AddNew("Code", TFieldType::ftString, kTexts);
     symbolCols.AddNew("Text", TFieldType::ftString, kTexts);
@@ -134,7 +134,7 @@ TEST(UtilsCSVTest, FieldNamesByType)
     QStringList all{"keep"};
     ASSERT_TRUE(GetCSVFieldNames(path, ';', '.', all, kv::fieldtypes::DateTimes));
     EXPECT_EQ(all, QStringList({"keep", "When"}));
-    MessageCatcher m;
+    CsvMessageCatcher m;
     EXPECT_FALSE(GetCSVFieldNames(dir.filePath("nope.csv"), ';', '.', all, kTexts));
 }
 
@@ -232,7 +232,7 @@ TEST(UtilsCSVTest, SavedTextReadsBackWithPythonAndOurReader)
 TEST(UtilsCSVTest, RecordsThatCannotBeConvertedAreCountedAndReported)
 {
     QTemporaryDir dir;
-    MessageCatcher m;
+    CsvMessageCatcher m;
     // The column is an integer column by the scanned first record; the later
     // cells do not convert.
     const QString src = writeFile(dir, "src.csv", "A;B\r\n1;x\r\nzz;y\r\nqq;\r\n");

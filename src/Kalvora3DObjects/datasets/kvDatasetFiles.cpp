@@ -16,7 +16,7 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-QString ErrorText(const std::exception &AError)
+QString FilesErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
@@ -118,7 +118,7 @@ std::unique_ptr<QImage> TekKvDatasetGraphic::GetData()
         }
         return image;
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, FilesErrorText(ex));
         return nullptr;
     }
 }
@@ -216,6 +216,6 @@ void TekKvDatasetFreeformFile::GetData(TGLFreeForm &AFreeForm)
         if (MetaDataMustUpdate())
             ExtentSource().Clear();
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, FilesErrorText(ex));
     }
 }

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 namespace {
-QString ErrorText(const std::exception &AError)
+QString Grid3DErrorText(const std::exception &AError)
 {
     const auto *kvErr = dynamic_cast<const kv::EKvError *>(&AError);
     return kvErr ? kvErr->Message() : QString::fromLocal8Bit(AError.what());
@@ -145,7 +145,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid3D::GetData()
         }
         return result;
     } catch (const std::exception &ex) {
-        ShowGetDataError(source, ErrorText(ex));
+        ShowGetDataError(source, Grid3DErrorText(ex));
         return nullptr;
     }
 }
@@ -163,7 +163,7 @@ bool TekKvDatasetGrid3D::SetData(const TGrid *AModifiedGrid)
         UpdateMetaDataFromGrid(AModifiedGrid);
         return true;
     } catch (const std::exception &ex) {
-        AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        AskUser(Grid3DErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return false;
     }
 }

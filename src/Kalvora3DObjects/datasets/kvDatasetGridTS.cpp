@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-QString ErrorText(const std::exception &AError)
+QString GridTSErrorText(const std::exception &AError)
 {
     const auto *kvErr = dynamic_cast<const kv::EKvError *>(&AError);
     return kvErr ? kvErr->Message() : QString::fromLocal8Bit(AError.what());
@@ -135,7 +135,7 @@ void TekKvDatasetGridTS::GetData(TekGridTimeStepList &AStepList, bool AUseAllSte
             }
         }
     } catch (const std::exception &ex) {
-        ShowGetDataError(source, ErrorText(ex));
+        ShowGetDataError(source, GridTSErrorText(ex));
     }
 }
 
@@ -164,7 +164,7 @@ std::unique_ptr<TGrid> TekKvDatasetGridTS::GetData(const TekGridTimeStepInfo &AS
         }
         return nullptr;
     } catch (const std::exception &ex) {
-        ShowGetDataError(source, ErrorText(ex));
+        ShowGetDataError(source, GridTSErrorText(ex));
         return nullptr;
     }
 }

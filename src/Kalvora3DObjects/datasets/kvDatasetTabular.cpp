@@ -78,7 +78,7 @@ QString SqlLiteral(const QString &AText)
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
-QString ErrorText(const std::exception &AError)
+QString TabularErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
@@ -676,7 +676,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetTabular::GetData(bool ACachedUpdate, cons
         }
     } catch (const std::exception &ex) {
         q.reset();
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, TabularErrorText(ex));
         return nullptr;
     }
     return q;
@@ -815,7 +815,7 @@ void TekKvDatasetTabular::GetFieldNames(QStringList &AStrings, const TFieldTypeS
                 GetDataSetFieldNamesOfTypes(q.get(), found, AFieldTypes);
         }
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, TabularErrorText(ex));
         return;
     }
     for (const QString &n : found)
@@ -880,7 +880,7 @@ void TekKvDatasetTabular::PreviewSQL(const TqmExtent *AExtentOuter, const TqmExt
                                                 AFieldNameID, AFields, AFrom, ASQLWhere);
         AskUser(sql.join(QLatin1Char('\n')), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     } catch (const std::exception &ex) {
-        AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        AskUser(TabularErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
 }
 

@@ -18,25 +18,25 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-QString FloorText(double v)
+QString VoxelsFloorText(double v)
 {
     return QString::number(qint64(std::floor(v)));
 }
-QString CeilText(double v)
+QString VoxelsCeilText(double v)
 {
     return QString::number(qint64(std::ceil(v)));
 }
-bool FieldsAll(const QString &AFields)
+bool VoxelsFieldsAll(const QString &AFields)
 {
     return AFields.trimmed().isEmpty() || AFields.trimmed() == QLatin1String("*");
 }
-QString ErrorText(const std::exception &AError)
+QString VoxelsErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
     return QString::fromLocal8Bit(AError.what());
 }
-QString QuoteIdent(const TekKvSource *ASource, const QString &AName)
+QString VoxelsQuoteIdent(const TekKvSource *ASource, const QString &AName)
 {
     const QString bracketed = SQLQuoteName(ASource, AName);
     if (bracketed != AName)
@@ -45,7 +45,7 @@ QString QuoteIdent(const TekKvSource *ASource, const QString &AName)
     n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
-QString BareName(const QString &AName)
+QString VoxelsBareName(const QString &AName)
 {
     QString n = AName.trimmed();
     if (n.size() >= 2 && n.startsWith(QLatin1Char('"')) && n.endsWith(QLatin1Char('"')))
@@ -124,7 +124,7 @@ TekDSSetTabular TekKvDatasetVoxels::ResolveSet(TekKvSource *ASource, const TekDS
     const QString table = db->CheckedTableName(ASet.From);
     if (table.isEmpty())
         throw ESourceError(QStringLiteral("Table not found: ") + ASet.From);
-    r.From = QuoteIdent(ASource, table);
+    r.From = VoxelsQuoteIdent(ASource, table);
     auto column = [&](const QString &AName) -> QString {
         const QString n = AName.trimmed();
         if (n.isEmpty())
@@ -132,7 +132,7 @@ TekDSSetTabular TekKvDatasetVoxels::ResolveSet(TekKvSource *ASource, const TekDS
         const QString f = conn->FindFieldName(table, n);
         if (f.isEmpty())
             throw ESourceError(QStringLiteral("Column not found: ") + n);
-        return QuoteIdent(ASource, f);
+        return VoxelsQuoteIdent(ASource, f);
     };
     r.FieldNameID = column(ASet.FieldNameID);
     r.FieldNameX = column(ASet.FieldNameX);
@@ -141,7 +141,7 @@ TekDSSetTabular TekKvDatasetVoxels::ResolveSet(TekKvSource *ASource, const TekDS
     r.FieldNameDX = column(ASet.FieldNameDX);
     r.FieldNameDY = column(ASet.FieldNameDY);
     r.FieldNameDZ = column(ASet.FieldNameDZ);
-    if (!FieldsAll(ASet.Fields)) {
+    if (!VoxelsFieldsAll(ASet.Fields)) {
         QStringList f;
         for (const QString &p : ASet.Fields.split(QLatin1Char(',')))
             if (!p.trimmed().isEmpty())
@@ -158,7 +158,7 @@ void TekKvDatasetVoxels::GenerateSQL(const TekKvSource *ASource, QStringList &AS
     if (!ASource)
         return;
     ASQL << QStringLiteral("SELECT ") + SQLTopClause(ASource, FSrcMaxLimit);
-    if (!FieldsAll(S.Fields)) {
+    if (!VoxelsFieldsAll(S.Fields)) {
         QStringList names;
         for (const QString &n : {S.FieldNameID, S.FieldNameX, S.FieldNameY, S.FieldNameZ, S.FieldNameDX, S.FieldNameDY,
                                  S.FieldNameDZ, S.Fields})
@@ -182,13 +182,13 @@ void TekKvDatasetVoxels::GenerateSQL(const TekKvSource *ASource, QStringList &AS
         cond << QStringLiteral("  (");
         for (int k = 0; k < 4; ++k) {
             cond << QStringLiteral("  (")
-                 << corner(S.FieldNameX, S.FieldNameDX, xs[k], QStringLiteral(" >= "), FloorText(e.MinX()))
+                 << corner(S.FieldNameX, S.FieldNameDX, xs[k], QStringLiteral(" >= "), VoxelsFloorText(e.MinX()))
                  << QStringLiteral("    AND")
-                 << corner(S.FieldNameX, S.FieldNameDX, xs[k], QStringLiteral(" <= "), CeilText(e.MaxX()))
+                 << corner(S.FieldNameX, S.FieldNameDX, xs[k], QStringLiteral(" <= "), VoxelsCeilText(e.MaxX()))
                  << QStringLiteral("    AND")
-                 << corner(S.FieldNameY, S.FieldNameDY, ys[k], QStringLiteral(" >= "), FloorText(e.MinY()))
+                 << corner(S.FieldNameY, S.FieldNameDY, ys[k], QStringLiteral(" >= "), VoxelsFloorText(e.MinY()))
                  << QStringLiteral("    AND")
-                 << corner(S.FieldNameY, S.FieldNameDY, ys[k], QStringLiteral(" <= "), CeilText(e.MaxY()))
+                 << corner(S.FieldNameY, S.FieldNameDY, ys[k], QStringLiteral(" <= "), VoxelsCeilText(e.MaxY()))
                  << QStringLiteral("  )");
             if (k < 3)
                 cond << QString::fromLatin1(seps[k]);
@@ -307,7 +307,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetVoxels::GetData(const TqmExtent &AExtent,
         }
     } catch (const std::exception &ex) {
         q.reset();
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, VoxelsErrorText(ex));
         return nullptr;
     }
     return q;
@@ -363,7 +363,7 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
     bool inTransaction = false;
     try {
         const TekDSSetTabular set = ResolveSet(src, FDSSetTabular);
-        const QString table = BareName(set.From);
+        const QString table = VoxelsBareName(set.From);
         const int idField = AClientDataset.FindFieldIndex(FDSSetTabular.FieldNameID.trimmed());
         if (idField < 0)
             throw ESourceError(QStringLiteral("Column not found: ") + FDSSetTabular.FieldNameID);
@@ -376,7 +376,7 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
             const QString col = conn->FindFieldName(table, AClientDataset.FieldName(i));
             if (col.isEmpty())
                 throw ESourceError(QStringLiteral("Column not found: ") + AClientDataset.FieldName(i));
-            columns << QuoteIdent(src, col);
+            columns << VoxelsQuoteIdent(src, col);
             marks << QStringLiteral(":p%1").arg(i);
         }
         auto idOf = [](const QVariant &AValue) {
@@ -449,7 +449,7 @@ bool TekKvDatasetVoxels::SetData(TClientDataSet &AClientDataset)
             }
         }
         Status(QString());
-        AskUser(QStringLiteral("The voxels were not saved: ") + ErrorText(ex), TMsgDlgType::mtError,
+        AskUser(QStringLiteral("The voxels were not saved: ") + VoxelsErrorText(ex), TMsgDlgType::mtError,
                 {TMsgDlgBtn::mbOK});
         return false;
     }
@@ -538,7 +538,7 @@ void TekKvDatasetVoxels::GetFieldNames(QStringList &AStrings, const TFieldTypeSe
         else
             db->GetFieldNames(found, AFieldTypes, FDSSetTabular.From);
     } catch (const std::exception &ex) {
-        ShowGetDataError(db, ErrorText(ex));
+        ShowGetDataError(db, VoxelsErrorText(ex));
         return;
     }
     for (const QString &n : found)
@@ -635,6 +635,6 @@ void TekKvDatasetVoxels::PreviewSQL(const TqmExtent &AExtent, const TekDSSetTabu
         AskUser(PreviewSQLLines(AExtent, ASetTabular).join(QLatin1Char('\n')), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
     } catch (const std::exception &ex) {
-        AskUser(ErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        AskUser(VoxelsErrorText(ex), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
 }

@@ -45,7 +45,7 @@ bool InputBox(QWidget *AParent, const QString &ACaption, const QString &APrompt,
     return ok;
 }
 
-const char *const NotYet = " is not part of this build yet";
+const char *const LayersNotYet = " is not part of this build yet";
 
 } // namespace
 
@@ -352,12 +352,12 @@ void TfKvMapEditorLayers::UpdateActions()
     enable("aHierarchyDelete", hasGroup && group.compare(QLatin1String("Other"), Qt::CaseInsensitive) != 0);
     // What needs dialogs and layers of later steps stays off, with its reason.
     Disable(QStringLiteral("aLayerProperties"),
-            QStringLiteral("The vector, grid and picture layer dialogs") + QLatin1String(NotYet));
-    Disable(QStringLiteral("aLayerData"), QStringLiteral("The layer source data dialog") + QLatin1String(NotYet));
+            QStringLiteral("The vector, grid and picture layer dialogs") + QLatin1String(LayersNotYet));
+    Disable(QStringLiteral("aLayerData"), QStringLiteral("The layer source data dialog") + QLatin1String(LayersNotYet));
     Disable(QStringLiteral("aEditAttributesLayer"),
-            QStringLiteral("The attribute tables of feature editing are") + QLatin1String(NotYet).mid(3));
-    Disable(QStringLiteral("aLegend"),
-            QStringLiteral("Colour scale legends belong to freeform layers, which are") + QLatin1String(NotYet).mid(3));
+            QStringLiteral("The attribute tables of feature editing are") + QLatin1String(LayersNotYet).mid(3));
+    Disable(QStringLiteral("aLegend"), QStringLiteral("Colour scale legends belong to freeform layers, which are")
+                                           + QLatin1String(LayersNotYet).mid(3));
 }
 
 void TfKvMapEditorLayers::Changed()

@@ -57,7 +57,7 @@ void collectObjects(TGLBaseSceneObject *node, std::vector<TekKvObject *> &out)
     }
 }
 
-QString cacheFolder()
+QString filerCacheFolder()
 {
     return TekKalvoraGlobal::CacheFolder();
 }
@@ -237,7 +237,7 @@ bool TfKalvoraFilerEditor::ExecuteSave()
     if (!CreateBackupFile(FFileName))
         return false;
     FIsSaving = true;
-    const QString cache = cacheFolder();
+    const QString cache = filerCacheFolder();
     bool ok = false;
     qint64 savedSize = 0;
     try {
@@ -359,7 +359,7 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
     try {
         TekKalvora *scene = programScene();
         RegisterBaseKvObjectClasses();
-        const QString cache = cacheFolder();
+        const QString cache = filerCacheFolder();
 
         log(QStringLiteral("Delete objects"));
         status(QStringLiteral("Removing previous project objects"));

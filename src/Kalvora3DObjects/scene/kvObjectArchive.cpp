@@ -29,23 +29,23 @@
 
 namespace {
 
-constexpr qint64 kBlock = 4 * 1024 * 1024;
+constexpr qint64 kArchiveBlock = 4 * 1024 * 1024;
 // Fast deflate: cache files are large and compress little.
-constexpr int kLevel = Z_BEST_SPEED;
+constexpr int kArchiveLevel = Z_BEST_SPEED;
 
 const QString kPasswordValue = QStringLiteral("ArchivePassword");
 
-QString native(const QString &path)
+QString archiveNativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-EKvZipError zipError(const QString &what, const QString &archiveName, int code = 0)
+EKvZipError archiveZipError(const QString &what, const QString &archiveName, int code = 0)
 {
     QString text = what;
     if (code != 0)
         text += QStringLiteral(" (zip error %1)").arg(code);
-    return EKvZipError(text + QLatin1Char('\r') + native(archiveName));
+    return EKvZipError(text + QLatin1Char('\r') + archiveNativePath(archiveName));
 }
 
 // The central directory must hold its entries whole: every name, extra field
@@ -76,7 +76,9 @@ void checkZipDirectory(const QString &archiveName)
     const qint64 count = u16(e + 10), dirSize = u32(e + 12), dirOffset = u32(e + 16);
     if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirOffset == 0xFFFFFFFF)
         return;
-    const auto damaged = [&]() { return zipError(QStringLiteral("The archive's directory is damaged"), archiveName); };
+    const auto damaged = [&]() {
+        return archiveZipError(QStringLiteral("The archive's directory is damaged"), archiveName);
+    };
     if (dirOffset + dirSize > size)
         throw damaged();
     in.seek(dirOffset);
@@ -98,12 +100,14 @@ quint32 fileCrc(const QString &path, const QString &archiveName, std::vector<cha
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
+        throw archiveZipError(QStringLiteral("Could not read %1: %2").arg(archiveNativePath(path), in.errorString()),
+                              archiveName);
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
-        const qint64 n = in.read(buffer.data(), kBlock);
+        const qint64 n = in.read(buffer.data(), kArchiveBlock);
         if (n < 0)
-            throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()), archiveName);
+            throw archiveZipError(
+                QStringLiteral("Could not read %1: %2").arg(archiveNativePath(path), in.errorString()), archiveName);
         if (n == 0)
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.data()), static_cast<uInt>(n));
@@ -122,13 +126,13 @@ void copyStream(QIODevice &in, QuaZipFile &out, const QString &what, const QStri
                 std::vector<char> &buffer)
 {
     for (;;) {
-        const qint64 n = in.read(buffer.data(), kBlock);
+        const qint64 n = in.read(buffer.data(), kArchiveBlock);
         if (n < 0)
-            throw zipError(QStringLiteral("Could not read %1: %2").arg(what, in.errorString()), archiveName);
+            throw archiveZipError(QStringLiteral("Could not read %1: %2").arg(what, in.errorString()), archiveName);
         if (n == 0)
             break;
         if (out.write(buffer.data(), n) != n)
-            throw zipError(QStringLiteral("Could not write %1").arg(what), archiveName, out.getZipError());
+            throw archiveZipError(QStringLiteral("Could not write %1").arg(what), archiveName, out.getZipError());
     }
 }
 
@@ -157,7 +161,7 @@ QStringList ZipArchiveEntryNames(const QString &archiveName)
     checkZipDirectory(archiveName);
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
-        throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
+        throw archiveZipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
     QStringList names = zip.getFileNameList();
     zip.close();
     return names;
@@ -174,22 +178,23 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
     checkZipDirectory(archiveName);
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
-        throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
+        throw archiveZipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
 
     // Every name is checked before the first file is written.
     const QStringList names = zip.getFileNameList();
     for (const QString &name : names) {
         if (!IsSafeContainerEntryName(name))
-            throw zipError(
+            throw archiveZipError(
                 QStringLiteral("The archive holds an entry with an invalid name (\"%1\"): nothing was extracted")
                     .arg(name),
                 archiveName);
     }
     if (!QDir().mkpath(folder))
-        throw zipError(QStringLiteral("Could not create the folder %1").arg(native(folder)), archiveName);
+        throw archiveZipError(QStringLiteral("Could not create the folder %1").arg(archiveNativePath(folder)),
+                              archiveName);
 
     const QByteArray password = archivePassword.toLatin1();
-    std::vector<char> buffer(static_cast<std::size_t>(kBlock));
+    std::vector<char> buffer(static_cast<std::size_t>(kArchiveBlock));
     QDir dir(folder);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
@@ -198,35 +203,39 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
         const bool encrypted = (info.flags & 1) != 0;
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
-            throw zipError(
+            throw archiveZipError(
                 QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
                 archiveName, entry.getZipError());
         const QString target = dir.filePath(name);
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()),
-                           archiveName);
+            throw archiveZipError(
+                QStringLiteral("Could not write %1: %2").arg(archiveNativePath(target), out.errorString()),
+                archiveName);
         for (;;) {
-            const qint64 n = entry.read(buffer.data(), kBlock);
+            const qint64 n = entry.read(buffer.data(), kArchiveBlock);
             if (n < 0)
-                throw zipError(QStringLiteral("Could not read the entry \"%1\"").arg(name), archiveName,
-                               entry.getZipError());
+                throw archiveZipError(QStringLiteral("Could not read the entry \"%1\"").arg(name), archiveName,
+                                      entry.getZipError());
             if (n == 0)
                 break;
             if (out.write(buffer.data(), n) != n)
-                throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()),
-                               archiveName);
+                throw archiveZipError(
+                    QStringLiteral("Could not write %1: %2").arg(archiveNativePath(target), out.errorString()),
+                    archiveName);
         }
         entry.close();
         if (entry.getZipError() != UNZ_OK)
-            throw zipError(QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(name),
-                           archiveName, entry.getZipError());
+            throw archiveZipError(
+                QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(name), archiveName,
+                entry.getZipError());
         if (!out.flush())
-            throw zipError(QStringLiteral("Could not write %1: %2").arg(native(target), out.errorString()),
-                           archiveName);
+            throw archiveZipError(
+                QStringLiteral("Could not write %1: %2").arg(archiveNativePath(target), out.errorString()),
+                archiveName);
     }
     if (zip.getZipError() != UNZ_OK)
-        throw zipError(QStringLiteral("Could not read the archive"), archiveName, zip.getZipError());
+        throw archiveZipError(QStringLiteral("Could not read the archive"), archiveName, zip.getZipError());
     zip.close();
 }
 
@@ -248,28 +257,30 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, co
 
     // The new archive goes to a temporary file in the same folder first.
     if (!QDir().mkpath(archiveInfo.absolutePath()))
-        throw zipError(QStringLiteral("Could not create the folder %1").arg(native(archiveInfo.absolutePath())),
-                       archiveName);
+        throw archiveZipError(
+            QStringLiteral("Could not create the folder %1").arg(archiveNativePath(archiveInfo.absolutePath())),
+            archiveName);
     QTemporaryFile temp(archiveInfo.absolutePath() + QStringLiteral("/.~zipXXXXXX"));
     if (!temp.open())
-        throw zipError(QStringLiteral("Could not create a temporary file: %1").arg(temp.errorString()), archiveName);
+        throw archiveZipError(QStringLiteral("Could not create a temporary file: %1").arg(temp.errorString()),
+                              archiveName);
     temp.close();
 
-    std::vector<char> buffer(static_cast<std::size_t>(kBlock));
+    std::vector<char> buffer(static_cast<std::size_t>(kArchiveBlock));
     {
         QuaZip out(temp.fileName());
         out.setZip64Enabled(true);
         // Sizes in the local headers: readers check the password against the CRC.
         out.setDataDescriptorWritingEnabled(false);
         if (!out.open(QuaZip::mdCreate))
-            throw zipError(QStringLiteral("Could not create the archive"), archiveName, out.getZipError());
+            throw archiveZipError(QStringLiteral("Could not create the archive"), archiveName, out.getZipError());
 
         // Entries of an existing archive that are not replaced are kept.
         if (archiveInfo.exists()) {
             QuaZip old(archiveName);
             checkZipDirectory(archiveName);
             if (!old.open(QuaZip::mdUnzip))
-                throw zipError(QStringLiteral("Could not open the archive"), archiveName, old.getZipError());
+                throw archiveZipError(QStringLiteral("Could not open the archive"), archiveName, old.getZipError());
             for (bool more = old.goToFirstFile(); more; more = old.goToNextFile()) {
                 QuaZipFileInfo64 info;
                 old.getCurrentFileInfo(&info);
@@ -277,19 +288,20 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, co
                     continue;
                 QuaZipFile in(&old);
                 if (!in.open(QIODevice::ReadOnly, (info.flags & 1) != 0 ? passwordBytes.constData() : nullptr))
-                    throw zipError(QStringLiteral("Could not read the entry \"%1\"").arg(info.name), archiveName,
-                                   in.getZipError());
+                    throw archiveZipError(QStringLiteral("Could not read the entry \"%1\"").arg(info.name), archiveName,
+                                          in.getZipError());
                 QuaZipNewInfo newInfo(info.name);
                 newInfo.dateTime = info.dateTime;
                 QuaZipFile entry(&out);
-                if (!entry.open(QIODevice::WriteOnly, newInfo, password, info.crc, Z_DEFLATED, kLevel))
-                    throw zipError(QStringLiteral("Could not add \"%1\"").arg(info.name), archiveName,
-                                   entry.getZipError());
+                if (!entry.open(QIODevice::WriteOnly, newInfo, password, info.crc, Z_DEFLATED, kArchiveLevel))
+                    throw archiveZipError(QStringLiteral("Could not add \"%1\"").arg(info.name), archiveName,
+                                          entry.getZipError());
                 copyStream(in, entry, info.name, archiveName, buffer);
                 entry.close();
                 in.close();
                 if (entry.getZipError() != ZIP_OK || in.getZipError() != UNZ_OK)
-                    throw zipError(QStringLiteral("Could not copy the entry \"%1\"").arg(info.name), archiveName);
+                    throw archiveZipError(QStringLiteral("Could not copy the entry \"%1\"").arg(info.name),
+                                          archiveName);
             }
             old.close();
         }
@@ -299,27 +311,31 @@ void ZipArchiveAddFiles(const QString &archiveName, const QStringList &files, co
             const quint32 crc = password ? fileCrc(path, archiveName, buffer) : 0;
             QFile in(path);
             if (!in.open(QIODevice::ReadOnly))
-                throw zipError(QStringLiteral("Could not read %1: %2").arg(native(path), in.errorString()),
-                               archiveName);
+                throw archiveZipError(
+                    QStringLiteral("Could not read %1: %2").arg(archiveNativePath(path), in.errorString()),
+                    archiveName);
             QuaZipNewInfo newInfo(name, path);
             QuaZipFile entry(&out);
             // Cache files are binary numbers that deflate shrinks little at a
             // high cost in time: they are stored (still encrypted).
             const bool store = name.startsWith(QLatin1String("CA_"), Qt::CaseInsensitive);
-            if (!entry.open(QIODevice::WriteOnly, newInfo, password, crc, store ? 0 : Z_DEFLATED, store ? 0 : kLevel))
-                throw zipError(QStringLiteral("Could not add %1").arg(native(path)), archiveName, entry.getZipError());
-            copyStream(in, entry, native(path), archiveName, buffer);
+            if (!entry.open(QIODevice::WriteOnly, newInfo, password, crc, store ? 0 : Z_DEFLATED,
+                            store ? 0 : kArchiveLevel))
+                throw archiveZipError(QStringLiteral("Could not add %1").arg(archiveNativePath(path)), archiveName,
+                                      entry.getZipError());
+            copyStream(in, entry, archiveNativePath(path), archiveName, buffer);
             entry.close();
             if (entry.getZipError() != ZIP_OK)
-                throw zipError(QStringLiteral("Could not add %1").arg(native(path)), archiveName, entry.getZipError());
+                throw archiveZipError(QStringLiteral("Could not add %1").arg(archiveNativePath(path)), archiveName,
+                                      entry.getZipError());
         }
         out.close();
         if (out.getZipError() != ZIP_OK)
-            throw zipError(QStringLiteral("Could not write the archive"), archiveName, out.getZipError());
+            throw archiveZipError(QStringLiteral("Could not write the archive"), archiveName, out.getZipError());
     }
     // Into place: the earlier archive is replaced only now.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(archiveName).constData()) != 0)
-        throw zipError(
+        throw archiveZipError(
             QStringLiteral("Could not write the archive: %1").arg(QString::fromLocal8Bit(std::strerror(errno))),
             archiveName);
     temp.setAutoRemove(false);
@@ -428,7 +444,7 @@ QString GetKvObjFileClassName(const QString &archiveName)
     checkZipDirectory(archiveName);
     QuaZip zip(archiveName);
     if (!zip.open(QuaZip::mdUnzip))
-        throw zipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
+        throw archiveZipError(QStringLiteral("Could not open the archive"), archiveName, zip.getZipError());
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         if (!name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) || !IsSafeContainerEntryName(name))
@@ -439,7 +455,7 @@ QString GetKvObjFileClassName(const QString &archiveName)
         const QByteArray password = ArchivePassword().toLatin1();
         QuaZipFile entry(&zip);
         if (!entry.open(QIODevice::ReadOnly, encrypted ? password.constData() : nullptr))
-            throw zipError(
+            throw archiveZipError(
                 QStringLiteral("Could not open the entry \"%1\" (wrong password or damaged archive)").arg(name),
                 archiveName, entry.getZipError());
         QDomDocument doc;

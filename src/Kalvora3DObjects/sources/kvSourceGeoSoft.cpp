@@ -19,10 +19,10 @@ using namespace kv::sources;
 
 namespace {
 
-const QString tInteger = QStringLiteral(" INTEGER");
-const QString tDouble = QStringLiteral(" DOUBLE");
+const QString tGeoSoftInteger = QStringLiteral(" INTEGER");
+const QString tGeoSoftDouble = QStringLiteral(" DOUBLE");
 
-void info(const QString &AText)
+void geoSoftInfo(const QString &AText)
 {
     AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
@@ -49,7 +49,8 @@ QString narrow(const QString &ACurrent, const QString &AValue)
 {
     if (AValue.isEmpty())
         return ACurrent;
-    return TKalvoraASCIIFileUtils::NarrowType(ACurrent == tInteger ? tDouble : ACurrent, AValue, QLatin1Char('.'));
+    return TKalvoraASCIIFileUtils::NarrowType(ACurrent == tGeoSoftInteger ? tGeoSoftDouble : ACurrent, AValue,
+                                              QLatin1Char('.'));
 }
 
 struct TGeoSoftHeader
@@ -263,7 +264,7 @@ bool TekKvSourceGeoSoft::ConvertLineData(const QString &ADatabase)
     const QString file = GetSource();
     QFile in(file);
     if (QFileInfo(file).size() == 0) {
-        info(QStringLiteral("Nothing to read!"));
+        geoSoftInfo(QStringLiteral("Nothing to read!"));
         return false;
     }
     QStringList headerLines;
@@ -272,7 +273,7 @@ bool TekKvSourceGeoSoft::ConvertLineData(const QString &ADatabase)
             throw ESourceError(in.errorString());
         readHeaderLines(in, headerLines);
     } catch (const std::exception &e) {
-        info(QStringLiteral("Cannot read header section of file ") + QString::fromUtf8(e.what()));
+        geoSoftInfo(QStringLiteral("Cannot read header section of file ") + QString::fromUtf8(e.what()));
         return false;
     }
     const TGeoSoftHeader h = readHeader(headerLines);
@@ -285,8 +286,8 @@ bool TekKvSourceGeoSoft::ConvertLineData(const QString &ADatabase)
         header << QStringLiteral("LINE");
     for (const QString &n : h.names)
         header << CleanColumnName(n, false);
-    QStringList types(header.size(), tDouble);
-    types[0] = tInteger;
+    QStringList types(header.size(), tGeoSoftDouble);
+    types[0] = tGeoSoftInteger;
 
     const QString csv = QFileInfo(ADatabase).absolutePath() + QStringLiteral("/tmp.csv");
     fProgress->Initialize(QStringLiteral("Reading data from ") + file, 100, 1, true, false);
@@ -356,11 +357,11 @@ bool TekKvSourceGeoSoft::ConvertWellLayers(const QString &ADatabase)
     QStringList lines;
     QString err;
     if (!ReadAnsiLines(file, lines, &err)) {
-        info(QStringLiteral("Cannot read header section of file ") + err);
+        geoSoftInfo(QStringLiteral("Cannot read header section of file ") + err);
         return false;
     }
     if (lines.isEmpty()) {
-        info(QStringLiteral("Nothing to read!"));
+        geoSoftInfo(QStringLiteral("Nothing to read!"));
         return false;
     }
     const TGeoSoftHeader h = readHeader(lines);
@@ -375,7 +376,7 @@ bool TekKvSourceGeoSoft::ConvertWellLayers(const QString &ADatabase)
             break;
         }
     if (!h.lineRecords && lineCol < 0) {
-        info(QStringLiteral("Line Info is missing in file"));
+        geoSoftInfo(QStringLiteral("Line Info is missing in file"));
         return false;
     }
     QStringList header{IndexColumn()};
@@ -383,8 +384,8 @@ bool TekKvSourceGeoSoft::ConvertWellLayers(const QString &ADatabase)
         header << QStringLiteral("LINE");
     for (const QString &n : h.names)
         header << CleanColumnName(n, false);
-    QStringList types(header.size(), tDouble);
-    types[0] = tInteger;
+    QStringList types(header.size(), tGeoSoftDouble);
+    types[0] = tGeoSoftInteger;
     const QString csv = QFileInfo(ADatabase).absolutePath() + QStringLiteral("/tmp.csv");
     try {
         TRowWriter out(csv);
@@ -466,7 +467,7 @@ void TekKvSourceERTXYZ::SetSource(const QString &AValue)
 {
     TekKvSourceADO::SetSource(AValue);
     if (FileNameHasDashOrBlank(AValue))
-        info(dashWarning(AValue));
+        geoSoftInfo(dashWarning(AValue));
 }
 
 bool TekKvSourceERTXYZ::ShowEditor(const TekKvSourceSubTypeSet &)
@@ -511,7 +512,7 @@ bool TekKvSourceERTXYZ::Convert(const QString &ADatabase)
     QFile::remove(csv);
     QFile in(file);
     if (QFileInfo(file).size() == 0 || !in.open(QIODevice::ReadOnly)) {
-        info(QFileInfo(file).absoluteFilePath() + QStringLiteral(" is missing or empty!"));
+        geoSoftInfo(QFileInfo(file).absoluteFilePath() + QStringLiteral(" is missing or empty!"));
         return false;
     }
     QStringList names, types;
@@ -561,8 +562,8 @@ bool TekKvSourceERTXYZ::Convert(const QString &ADatabase)
         out.Close();
         if (!inData)
             throw ESourceError(QStringLiteral("No data found"));
-        types = QStringList(names.size(), tDouble);
-        types[0] = tInteger;
+        types = QStringList(names.size(), tGeoSoftDouble);
+        types[0] = tGeoSoftInteger;
         buildDatabase(ADatabase, csv, names, types);
     } catch (const std::exception &e) {
         QFile::remove(csv);

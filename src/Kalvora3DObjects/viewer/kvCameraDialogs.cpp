@@ -37,8 +37,8 @@
 namespace {
 constexpr double kBig = 1e12;
 
-QDoubleSpinBox *FloatEdit(QWidget *AParent, const QString &AName, double AMin, double AMax, int ADecimals,
-                          double AStep = 1)
+QDoubleSpinBox *CameraFloatEdit(QWidget *AParent, const QString &AName, double AMin, double AMax, int ADecimals,
+                                double AStep = 1)
 {
     auto *e = new QDoubleSpinBox(AParent);
     e->setObjectName(AName);
@@ -135,8 +135,8 @@ TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent) : QWidget(AParent, Qt::Wind
     cboPointToObject->setObjectName(QStringLiteral("cboPointToObject"));
     cbPointToHorizOnly = new QCheckBox(QStringLiteral("Point horizontal only"), general);
     cbPointToHorizOnly->setObjectName(QStringLiteral("cbPointToHorizOnly"));
-    seCompasAngle = FloatEdit(general, QStringLiteral("seCompasAngle"), -kBig, kBig, 2);
-    seVerticalAngle = FloatEdit(general, QStringLiteral("seVerticalAngle"), -kBig, kBig, 2);
+    seCompasAngle = CameraFloatEdit(general, QStringLiteral("seCompasAngle"), -kBig, kBig, 2);
+    seVerticalAngle = CameraFloatEdit(general, QStringLiteral("seVerticalAngle"), -kBig, kBig, 2);
     pColor = new TekColorPanel(general);
     pColor->setObjectName(QStringLiteral("pColor"));
     auto *bColor = new QPushButton(QStringLiteral("Display Color:"), general);
@@ -164,8 +164,8 @@ TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent) : QWidget(AParent, Qt::Wind
     auto *fogBox = new QGroupBox(QStringLiteral("Fog"), viewer);
     cbFog = new QCheckBox(QStringLiteral("Enable"), fogBox);
     cbFog->setObjectName(QStringLiteral("cbFog"));
-    seFogStart = FloatEdit(fogBox, QStringLiteral("seFogStart"), 0, kBig, 2, 100);
-    seFogEnd = FloatEdit(fogBox, QStringLiteral("seFogEnd"), 0, kBig, 2, 100);
+    seFogStart = CameraFloatEdit(fogBox, QStringLiteral("seFogStart"), 0, kBig, 2, 100);
+    seFogEnd = CameraFloatEdit(fogBox, QStringLiteral("seFogEnd"), 0, kBig, 2, 100);
     {
         auto *l = new QFormLayout(fogBox);
         l->addRow(cbFog);
@@ -227,11 +227,11 @@ TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent) : QWidget(AParent, Qt::Wind
     // Lens
     auto *lens = new QWidget;
     lens->setObjectName(QStringLiteral("tsLens"));
-    seFocalLength = FloatEdit(lens, QStringLiteral("seFocalLength"), 0, kBig, 4);
+    seFocalLength = CameraFloatEdit(lens, QStringLiteral("seFocalLength"), 0, kBig, 4);
     auto *nearBox = new QGroupBox(QStringLiteral("Near Plane Cut Off"), lens);
-    seNearPlaneBias = FloatEdit(nearBox, QStringLiteral("seNearPlaneBias"), -kBig, kBig, 2);
-    seMinNearPlaneBias = FloatEdit(nearBox, QStringLiteral("seMinNearPlaneBias"), 0.1, kBig, 2);
-    seNearPlaneBiasIncrement = FloatEdit(nearBox, QStringLiteral("seNearPlaneBiasIncrement"), 1, kBig, 2);
+    seNearPlaneBias = CameraFloatEdit(nearBox, QStringLiteral("seNearPlaneBias"), -kBig, kBig, 2);
+    seMinNearPlaneBias = CameraFloatEdit(nearBox, QStringLiteral("seMinNearPlaneBias"), 0.1, kBig, 2);
+    seNearPlaneBiasIncrement = CameraFloatEdit(nearBox, QStringLiteral("seNearPlaneBiasIncrement"), 1, kBig, 2);
     {
         auto *l = new QFormLayout(nearBox);
         l->addRow(QStringLiteral("Near Plane Bias:"), seNearPlaneBias);
@@ -249,7 +249,7 @@ TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent) : QWidget(AParent, Qt::Wind
         l->addWidget(bOrthogonal);
     }
     auto *farBox = new QGroupBox(QStringLiteral("Far Plane Cut Off"), lens);
-    seDepthOfView = FloatEdit(farBox, QStringLiteral("seDepthOfView"), 0, 200000, 2, 100);
+    seDepthOfView = CameraFloatEdit(farBox, QStringLiteral("seDepthOfView"), 0, 200000, 2, 100);
     {
         auto *l = new QFormLayout(farBox);
         l->addRow(QStringLiteral("Depth of View:"), seDepthOfView);
@@ -273,7 +273,7 @@ TfKvCameraEditor::TfKvCameraEditor(QWidget *AParent) : QWidget(AParent, Qt::Wind
     // 3D
     auto *page3D = new QWidget;
     page3D->setObjectName(QStringLiteral("ts3D"));
-    se3DScale = FloatEdit(page3D, QStringLiteral("se3DScale"), 0.01, kBig, 2);
+    se3DScale = CameraFloatEdit(page3D, QStringLiteral("se3DScale"), 0.01, kBig, 2);
     {
         auto *l = new QFormLayout(page3D);
         l->addRow(QStringLiteral("3D Scale:"), se3DScale);
@@ -557,9 +557,9 @@ TfKvCameraGotoEditor::TfKvCameraGotoEditor(QWidget *AParent) : QDialog(AParent)
     setProperty("HelpContext", 10105);
 
     auto *posBox = new QGroupBox(QStringLiteral("Go To Position"), this);
-    seX = FloatEdit(posBox, QStringLiteral("seX"), -kBig, kBig, 2);
-    seY = FloatEdit(posBox, QStringLiteral("seY"), -kBig, kBig, 2);
-    seZ = FloatEdit(posBox, QStringLiteral("seZ"), -kBig, kBig, 2);
+    seX = CameraFloatEdit(posBox, QStringLiteral("seX"), -kBig, kBig, 2);
+    seY = CameraFloatEdit(posBox, QStringLiteral("seY"), -kBig, kBig, 2);
+    seZ = CameraFloatEdit(posBox, QStringLiteral("seZ"), -kBig, kBig, 2);
     bGetCurrentPosition = new QPushButton(QStringLiteral("Get Current Position"), posBox);
     {
         auto *l = new QFormLayout(posBox);
@@ -568,7 +568,7 @@ TfKvCameraGotoEditor::TfKvCameraGotoEditor(QWidget *AParent) : QDialog(AParent)
         l->addRow(QStringLiteral("Z:"), seZ);
         l->addRow(bGetCurrentPosition);
     }
-    seDistance = FloatEdit(this, QStringLiteral("seDistance"), -kBig, 10000000, 2, 100);
+    seDistance = CameraFloatEdit(this, QStringLiteral("seDistance"), -kBig, 10000000, 2, 100);
     const TOkApplyCloseButtons okApplyClose = CreateOkApplyCloseButtons(this);
     bOK = okApplyClose.OK;
     bApply = okApplyClose.Apply;
@@ -681,13 +681,13 @@ TfKvCameraOrthogonalEditor::TfKvCameraOrthogonalEditor(QWidget *AParent) : QDial
     cbCustom = new QCheckBox(QStringLiteral("Set Custom View"), customBox);
     cbCustom->setObjectName(QStringLiteral("cbCustom"));
     lZoomLevel = new QLabel(QStringLiteral("Zoom Level:"), customBox);
-    seZoomLevel = FloatEdit(customBox, QStringLiteral("seZoomLevel"), 0.01, kBig, 2, 100);
+    seZoomLevel = CameraFloatEdit(customBox, QStringLiteral("seZoomLevel"), 0.01, kBig, 2, 100);
     auto *posBox = new QGroupBox(QStringLiteral("Camera Position"), customBox);
     cbPosition = new QCheckBox(QStringLiteral("Move Camera to:"), posBox);
     cbPosition->setObjectName(QStringLiteral("cbPosition"));
-    seEasting = FloatEdit(posBox, QStringLiteral("seEasting"), -kBig, kBig, 2);
-    seNorthing = FloatEdit(posBox, QStringLiteral("seNorthing"), -kBig, kBig, 2);
-    seElevation = FloatEdit(posBox, QStringLiteral("seElevation"), -kBig, kBig, 2);
+    seEasting = CameraFloatEdit(posBox, QStringLiteral("seEasting"), -kBig, kBig, 2);
+    seNorthing = CameraFloatEdit(posBox, QStringLiteral("seNorthing"), -kBig, kBig, 2);
+    seElevation = CameraFloatEdit(posBox, QStringLiteral("seElevation"), -kBig, kBig, 2);
     bGetSceneCenter = new QPushButton(QStringLiteral("Get Scene Center X, Y"), posBox);
     {
         auto *l = new QFormLayout(posBox);
@@ -731,7 +731,7 @@ TfKvCameraOrthogonalEditor::TfKvCameraOrthogonalEditor(QWidget *AParent) : QDial
     cboTerrains = new QComboBox(topBox);
     cboTerrains->setObjectName(QStringLiteral("cboTerrains"));
     lTopDownElevation = new QLabel(QStringLiteral("Elevation:"), topBox);
-    seTopDownElevation = FloatEdit(topBox, QStringLiteral("seTopDownElevation"), -kBig, kBig, 2);
+    seTopDownElevation = CameraFloatEdit(topBox, QStringLiteral("seTopDownElevation"), -kBig, kBig, 2);
     {
         auto *l = new QGridLayout(topBox);
         l->addWidget(cbTopDown, 0, 0, 1, 2);

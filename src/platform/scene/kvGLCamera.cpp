@@ -4,9 +4,9 @@
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 180.0 / kPi;
+constexpr double kCameraPi = 3.14159265358979323846;
+constexpr double kCameraDegToRad = kCameraPi / 180.0;
+constexpr double kCameraRadToDeg = 180.0 / kCameraPi;
 // Half the width of the frame a perspective focal length refers to (mm).
 constexpr double kHalfFrame = 18.0;
 // Scene units across the larger side of an orthogonal view at focal length 1.
@@ -56,7 +56,7 @@ void TGLCamera::MoveAroundTarget(double APitchDelta, double ATurnDelta)
 
     // Turn: rotate the arm about the up axis; the view turns with it.
     if (ATurnDelta != 0) {
-        const double t = ATurnDelta * kDegToRad;
+        const double t = ATurnDelta * kCameraDegToRad;
         const double c = std::cos(t), s = std::sin(t);
         arm = osg::Vec3d(arm.x() * c + arm.z() * s, arm.y(), -arm.x() * s + arm.z() * c);
     }
@@ -71,8 +71,9 @@ void TGLCamera::MoveAroundTarget(double APitchDelta, double ATurnDelta)
             hz = 1;
             h = 1;
         }
-        const double elevation = std::atan2(arm.y(), std::sqrt(arm.x() * arm.x() + arm.z() * arm.z())) * kRadToDeg;
-        const double e = std::clamp(elevation - APitchDelta, -MaxOrbitElevation, MaxOrbitElevation) * kDegToRad;
+        const double elevation =
+            std::atan2(arm.y(), std::sqrt(arm.x() * arm.x() + arm.z() * arm.z())) * kCameraRadToDeg;
+        const double e = std::clamp(elevation - APitchDelta, -MaxOrbitElevation, MaxOrbitElevation) * kCameraDegToRad;
         arm = osg::Vec3d(hx / h * r * std::cos(e), r * std::sin(e), hz / h * r * std::cos(e));
     }
     SetAbsolutePosition(target + arm);

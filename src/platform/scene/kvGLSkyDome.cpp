@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSkyDomePi = 3.14159265358979323846;
 
 osg::Vec4 Mix(const osg::Vec4 &A, const osg::Vec4 &B, double T)
 {
@@ -206,11 +206,11 @@ osg::Vec4 TGLEarthSkyDome::SkyColorAt(const osg::Vec3d &ADirection) const
     osg::Vec3d d = ADirection;
     if (d.normalize() <= 0)
         d = osg::Vec3d(0, 0, 1);
-    const double elevation = std::asin(std::clamp(d.z(), -1.0, 1.0)) * 180 / kPi;
+    const double elevation = std::asin(std::clamp(d.z(), -1.0, 1.0)) * 180 / kSkyDomePi;
     if (elevation < 0)
         return FDeepColor;
 
-    const double sun = FSunElevation * kPi / 180;
+    const double sun = FSunElevation * kSkyDomePi / 180;
     const osg::Vec3d sunDir(0, -std::cos(sun), std::sin(sun));
     const double towardsSun = std::max(0.0, d * sunDir);
 
@@ -245,9 +245,9 @@ void TGLEarthSkyDome::BuildIfNeeded()
     v->reserve(size_t((FSlices + 1) * (FStacks + 1)));
     c->reserve(v->capacity());
     for (int j = 0; j <= FStacks; ++j) {
-        const double lat = -kPi / 2 + kPi * double(j) / FStacks;
+        const double lat = -kSkyDomePi / 2 + kSkyDomePi * double(j) / FStacks;
         for (int k = 0; k <= FSlices; ++k) {
-            const double lon = 2 * kPi * double(k) / FSlices;
+            const double lon = 2 * kSkyDomePi * double(k) / FSlices;
             const osg::Vec3d p(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
             v->push_back(osg::Vec3(p));
             c->push_back(SkyColorAt(p));

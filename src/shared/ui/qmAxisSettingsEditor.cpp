@@ -194,7 +194,7 @@ QString formatScientific(double value, const TPicture &p, QChar sep)
     return out + digits;
 }
 
-QString programBaseName()
+QString axisEditorProgramBaseName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
@@ -305,7 +305,7 @@ TfAxisSettingsEditor::~TfAxisSettingsEditor()
 
 QString TfAxisSettingsEditor::SettingsKey() const
 {
-    return QLatin1Char('\\') + programBaseName() + TqmRegistry::GetFormKeyName(this);
+    return QLatin1Char('\\') + axisEditorProgramBaseName() + TqmRegistry::GetFormKeyName(this);
 }
 
 void TfAxisSettingsEditor::showEvent(QShowEvent *AEvent)

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kGeneralSettings = QStringLiteral("\\GeneralSettings");
+const QString kColorScaleGeneralSettings = QStringLiteral("\\GeneralSettings");
 const QString kMissingFolder = QStringLiteral(
     "Please, Select a folder with your colorscale files in 'Generel Settings' on the 'Color and Symbols' tab");
 
@@ -638,7 +638,7 @@ void TfColorScaleEditor::GridCellChanged()
 
 QString TfColorScaleEditor::UserColorDir()
 {
-    return FRegistry->GetValue(kGeneralSettings, QStringLiteral("UserColorDir"), QString());
+    return FRegistry->GetValue(kColorScaleGeneralSettings, QStringLiteral("UserColorDir"), QString());
 }
 
 void TfColorScaleEditor::ShowMissingFolderMessage()
@@ -759,7 +759,7 @@ void TfColorScaleEditor::SaveToUserFolder(bool AAsDefault)
     ReadGrid();
     FColorScale->SaveAs(QDir(folder).filePath(name));
     if (AAsDefault) {
-        FRegistry->SetValue(kGeneralSettings, QStringLiteral("UserColorDefault"), name);
+        FRegistry->SetValue(kColorScaleGeneralSettings, QStringLiteral("UserColorDefault"), name);
         MessageDlgOwnerCentered(this, QStringLiteral("File saved in user defined as default"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
     } else {

@@ -6,7 +6,7 @@
 #include "kvErrors.h"
 #include "kvColor.h"
 
-#include <qcustomplot.h>
+#include "qmQCustomPlot.h"
 
 #include <QCursor>
 #include <QPoint>

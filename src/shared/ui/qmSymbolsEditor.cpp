@@ -36,14 +36,14 @@
 
 namespace {
 
-const QString kSharedRoot = QStringLiteral("Software\\Ekor\\Shared");
-const QString kGeneralSettings = QStringLiteral("\\GeneralSettings");
+const QString kSymbolsEditorSharedRoot = QStringLiteral("Software\\Ekor\\Shared");
+const QString kSymbolsEditorGeneralSettings = QStringLiteral("\\GeneralSettings");
 const QString kNoFolder = QStringLiteral(
     "Please, Select a folder with your symbol-csv files in 'Generel Settings' on the 'Color and Symbols' tab");
 
 enum Column { colValue, colCode, colRed, colGreen, colBlue, colColor, colText, colCount };
 
-QString programBaseName()
+QString symbolsEditorProgramBaseName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
@@ -140,7 +140,7 @@ private:
 // ================================================================ TfSymbolsEditor
 
 TfSymbolsEditor::TfSymbolsEditor(QWidget *AOwner)
-    : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSharedRoot))
+    : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSymbolsEditorSharedRoot))
 {
     setObjectName(QStringLiteral("fSymbolsEditor"));
     setWindowTitle(QStringLiteral("Symbol List Editor"));
@@ -251,7 +251,7 @@ TfSymbolsEditor::~TfSymbolsEditor()
 
 QString TfSymbolsEditor::SettingsKey() const
 {
-    return QLatin1Char('\\') + programBaseName() + TqmRegistry::GetFormKeyName(this);
+    return QLatin1Char('\\') + symbolsEditorProgramBaseName() + TqmRegistry::GetFormKeyName(this);
 }
 
 void TfSymbolsEditor::SetSymbols(TqmSymbols *AValue)
@@ -548,7 +548,7 @@ void TfSymbolsEditor::CancelClick()
 
 QString TfSymbolsEditor::UserSymbolDir() const
 {
-    const QString dir = FRegistry->GetValue(kGeneralSettings, QStringLiteral("UserSymbolDir"), QString());
+    const QString dir = FRegistry->GetValue(kSymbolsEditorGeneralSettings, QStringLiteral("UserSymbolDir"), QString());
     return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
 }
 
@@ -845,7 +845,7 @@ bool TfSymbolsEditor::ExportUserDefined(bool AAsDefault)
         return false;
     }
     if (AAsDefault) {
-        FRegistry->SetValue(kGeneralSettings, QStringLiteral("UserSymbolDefault"), fileName);
+        FRegistry->SetValue(kSymbolsEditorGeneralSettings, QStringLiteral("UserSymbolDefault"), fileName);
         message(QStringLiteral("File saved in user defined as default"), static_cast<int>(TMsgDlgType::mtInformation));
     } else {
         message(QStringLiteral("File saved in user defined"), static_cast<int>(TMsgDlgType::mtInformation));
@@ -913,7 +913,8 @@ void TfSymbolsJupiterEditor::SetColorFactor(double AValue)
 
 // ================================================================ TfSymbolEditor
 
-TfSymbolEditor::TfSymbolEditor(QWidget *AOwner) : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSharedRoot))
+TfSymbolEditor::TfSymbolEditor(QWidget *AOwner)
+    : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSymbolsEditorSharedRoot))
 {
     setObjectName(QStringLiteral("fSymbolEditor"));
     setWindowTitle(QStringLiteral("Symbol Properties"));
@@ -955,12 +956,12 @@ TfSymbolEditor::TfSymbolEditor(QWidget *AOwner) : QDialog(AOwner), FRegistry(std
     connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
     SetSwatchColor(clWhite);
     setFixedSize(sizeHint());
-    FRegistry->GetValue(QLatin1Char('\\') + programBaseName() + TqmRegistry::GetFormKeyName(this), this);
+    FRegistry->GetValue(QLatin1Char('\\') + symbolsEditorProgramBaseName() + TqmRegistry::GetFormKeyName(this), this);
 }
 
 TfSymbolEditor::~TfSymbolEditor()
 {
-    FRegistry->SetValue(QLatin1Char('\\') + programBaseName() + TqmRegistry::GetFormKeyName(this), this);
+    FRegistry->SetValue(QLatin1Char('\\') + symbolsEditorProgramBaseName() + TqmRegistry::GetFormKeyName(this), this);
 }
 
 void TfSymbolEditor::SetSwatchColor(TColor AValue)

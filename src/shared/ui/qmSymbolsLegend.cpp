@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kSharedRoot = QStringLiteral("Software\\Ekor\\Shared");
+const QString kSymbolsLegendSharedRoot = QStringLiteral("Software\\Ekor\\Shared");
 
-QString programBaseName()
+QString symbolsLegendProgramBaseName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
@@ -28,7 +28,8 @@ QString programBaseName()
 } // namespace
 
 TfSymbolsLegend::TfSymbolsLegend(QWidget *AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint), FRegistry(std::make_unique<TqmRegistry>(kSharedRoot))
+    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint),
+      FRegistry(std::make_unique<TqmRegistry>(kSymbolsLegendSharedRoot))
 {
     setObjectName(QStringLiteral("fSymbolsLegend"));
     setWindowTitle(QStringLiteral("Symbols"));
@@ -71,7 +72,7 @@ TfSymbolsLegend::~TfSymbolsLegend()
 
 QString TfSymbolsLegend::SettingsKey() const
 {
-    return QLatin1Char('\\') + programBaseName() + TqmRegistry::GetFormKeyName(this);
+    return QLatin1Char('\\') + symbolsLegendProgramBaseName() + TqmRegistry::GetFormKeyName(this);
 }
 
 TqmSymbols *TfSymbolsLegend::Symbols() const
@@ -152,7 +153,7 @@ void TfSymbolsLegend::SettingsClick()
 // ---------------------------------------------------------------- settings dialog
 
 TfSymbolsLegendSettings::TfSymbolsLegendSettings(QWidget *AOwner)
-    : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSharedRoot))
+    : QDialog(AOwner), FRegistry(std::make_unique<TqmRegistry>(kSymbolsLegendSharedRoot))
 {
     setObjectName(QStringLiteral("fSymbolsLegendSettings"));
     setWindowTitle(QStringLiteral("Symbols Legend Settings"));

@@ -22,7 +22,7 @@
 
 namespace {
 
-QDomElement Root(QDomDocument &doc)
+QDomElement LabelsRoot(QDomDocument &doc)
 {
     QDomElement r = doc.createElement("Object");
     doc.appendChild(r);
@@ -51,7 +51,7 @@ TEST(LabelSettings, TopXmlRoundTripAndRules)
     a.FontName = "DejaVu Sans";
     a.FontStyles = TFontStyles{TFontStyle::fsBold};
     QDomDocument doc;
-    QDomElement root = Root(doc);
+    QDomElement root = LabelsRoot(doc);
     a.SaveXML(doc, root, "LabelSettings");
     TekKvLabelTopSettings b;
     b.LoadXML(doc, root, "LabelSettings", '.');
@@ -91,7 +91,7 @@ TEST(LabelSettings, DepthXmlRoundTrip)
     a.Rotate = false;
     a.Color = clRed;
     QDomDocument doc;
-    QDomElement root = Root(doc);
+    QDomElement root = LabelsRoot(doc);
     a.SaveXML(doc, root, "LabelLayerSettings");
     TekKvLabelDepthSettings b;
     b.LoadXML(doc, root, "LabelLayerSettings", '.');

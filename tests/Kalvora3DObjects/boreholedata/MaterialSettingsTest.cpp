@@ -62,7 +62,7 @@ void ExpectSame(const TGLMaterial &a, const TGLMaterial &b)
     EXPECT_EQ(a.Texture().Disabled(), b.Texture().Disabled());
 }
 
-QDomElement Root(QDomDocument &doc)
+QDomElement MaterialRoot(QDomDocument &doc)
 {
     QDomElement r = doc.createElement("Object");
     doc.appendChild(r);
@@ -88,7 +88,7 @@ TEST(MaterialSettings, XmlRoundTripAndDefaults)
     TGLMaterial a;
     Fill(a);
     QDomDocument doc;
-    QDomElement root = Root(doc);
+    QDomElement root = MaterialRoot(doc);
     XMLWriteMaterial(doc, root, a, "Material");
     const QDomElement node = root.firstChildElement("Material");
     ASSERT_EQ(node.childNodes().count(), 16);

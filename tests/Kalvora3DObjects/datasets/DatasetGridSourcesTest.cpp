@@ -22,11 +22,11 @@
 
 namespace {
 
-using TNodes = QMap<QPair<qint64, qint64>, double>; // (x*1000, y*1000) -> value
+using TSourceNodes = QMap<QPair<qint64, qint64>, double>; // (x*1000, y*1000) -> value
 
-TNodes ReadXyz(const QString &AText)
+TSourceNodes ReadSourceXyz(const QString &AText)
 {
-    TNodes r;
+    TSourceNodes r;
     for (const QString &line : AText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList p = line.simplified().split(QLatin1Char(' '));
         if (p.size() < 3)
@@ -36,9 +36,9 @@ TNodes ReadXyz(const QString &AText)
     return r;
 }
 
-TNodes OurNodes(const TGrid &AGrid)
+TSourceNodes SourceGridNodes(const TGrid &AGrid)
 {
-    TNodes r;
+    TSourceNodes r;
     for (int j = 0; j < AGrid.NumNodesY(); ++j)
         for (int i = 0; i < AGrid.NumNodesX(); ++i)
             r.insert({std::llround(AGrid.CellMidX(i) * 1000), std::llround(AGrid.CellMidY(j) * 1000)},
@@ -86,7 +86,7 @@ protected:
         const QString out = dir.filePath(AName);
         return Gdal({QStringLiteral("-of"), AFormat, dir.filePath(ASource), out}, out);
     }
-    TNodes GdalNodes(const QString &AFile, const QStringList &AProjWin)
+    TSourceNodes GdalNodes(const QString &AFile, const QStringList &AProjWin)
     {
         const QString out = dir.filePath(QStringLiteral("gdal.xyz"));
         QFile::remove(out);
@@ -94,7 +94,7 @@ protected:
         if (!AProjWin.isEmpty())
             args << QStringLiteral("-projwin") << AProjWin;
         Gdal(args << AFile << out, out);
-        return ReadXyz(QString::fromUtf8(kvtest::readFile(out)));
+        return ReadSourceXyz(QString::fromUtf8(kvtest::readFile(out)));
     }
     TekKvSource *AddSource(TekKvSourceType AType, TekKvSourceSubType ASub, const QString &AName, const QString &AFile)
     {
@@ -110,7 +110,7 @@ protected:
 // (from GDAL's XYZ listing); an Access source on that SQLite file reads it.
 TEST_F(GridSources, ModelDatabaseGridIsCutExactlyAtTheExtentAsGdalCutsIt)
 {
-    const TNodes whole = GdalNodes(dir.filePath(QStringLiteral("src.asc")), {});
+    const TSourceNodes whole = GdalNodes(dir.filePath(QStringLiteral("src.asc")), {});
     ASSERT_EQ(whole.size(), 35);
     const QString db = dir.filePath(QStringLiteral("model.mdb"));
     {
@@ -154,11 +154,11 @@ TEST_F(GridSources, ModelDatabaseGridIsCutExactlyAtTheExtentAsGdalCutsIt)
         kvtest::TAnswers answers;
         std::unique_ptr<TGrid> grid = g.GetData();
         ASSERT_TRUE(grid) << answers.Texts.join(QLatin1Char('\n')).toStdString();
-        const TNodes expected =
+        const TSourceNodes expected =
             GdalNodes(dir.filePath(QStringLiteral("src.asc")),
                       {QString::number(std::max(b.minX, 100.0)), QString::number(std::min(b.maxY, 250.0)),
                        QString::number(std::min(b.maxX, 170.0)), QString::number(std::max(b.minY, 200.0))});
-        const TNodes ours = OurNodes(*grid);
+        const TSourceNodes ours = SourceGridNodes(*grid);
         ASSERT_EQ(ours.keys(), expected.keys());
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             EXPECT_NEAR(ours.value(it.key()), it.value(), 1e-9);
@@ -270,9 +270,9 @@ TEST_F(GridSources, SetDataWritesSurfer7AndAsciiAndLeavesSurfer6)
             EXPECT_EQ(kvtest::readFile(file), before);
             continue;
         }
-        const TNodes after = GdalNodes(file, {});
-        const TNodes original = GdalNodes(dir.filePath(QStringLiteral("src.asc")), {});
-        const TNodes edited = OurNodes(*part);
+        const TSourceNodes after = GdalNodes(file, {});
+        const TSourceNodes original = GdalNodes(dir.filePath(QStringLiteral("src.asc")), {});
+        const TSourceNodes edited = SourceGridNodes(*part);
         ASSERT_EQ(after.size(), 35);
         for (auto it = after.cbegin(); it != after.cend(); ++it)
             EXPECT_NEAR(it.value(), edited.contains(it.key()) ? edited.value(it.key()) : original.value(it.key()),

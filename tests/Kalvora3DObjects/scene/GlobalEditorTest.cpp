@@ -24,18 +24,18 @@
 
 namespace {
 
-struct MessageCatcher
+struct GlobalEditorMessageCatcher
 {
     QStringList texts;
     TMessageDlgHandler old;
-    MessageCatcher()
+    GlobalEditorMessageCatcher()
     {
         old = SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
             texts << text;
             return TModalResult::mrOk;
         });
     }
-    ~MessageCatcher() { SetMessageDlgHandler(old); }
+    ~GlobalEditorMessageCatcher() { SetMessageDlgHandler(old); }
 };
 
 class GlobalEditor : public ::testing::Test
@@ -162,7 +162,7 @@ TEST_F(GlobalEditor, SpinEditsCropToTheirLimits)
 
 TEST_F(GlobalEditor, MissingFoldersKeepTheDialogOpenAndWriteNothing)
 {
-    MessageCatcher messages;
+    GlobalEditorMessageCatcher messages;
     const QString missing = tmp.filePath(QStringLiteral("no-such-folder"));
     const struct
     {

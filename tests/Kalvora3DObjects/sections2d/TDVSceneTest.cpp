@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr double VS = 2.0, FE = 500, FN = 3000;
+constexpr double VS = 2.0, SceneFE = 500, SceneFN = 3000;
 
 // The fixture's row of a cell, as text to compare.
 QString RowText(const QString &AModel, const QString &ACell, double ADistance, double ADepth, double AMidt, double ARho,
@@ -89,8 +89,8 @@ protected:
         ProjectSettings()->SceneExtent() =
             TqmExtent(tdvfixture::MinX, tdvfixture::MaxX, tdvfixture::MinY, tdvfixture::MaxY);
         ProjectSettings()->SetVerticalScale(VS);
-        ProjectSettings()->SetFalseEasting(FE);
-        ProjectSettings()->SetFalseNorthing(FN);
+        ProjectSettings()->SetFalseEasting(SceneFE);
+        ProjectSettings()->SetFalseNorthing(SceneFN);
     }
     void SetUp() override
     {
@@ -208,7 +208,7 @@ TEST_F(TDVScene, ARayAtTheMeshHitsTheCellOfThatPlace)
         SCOPED_TRACE(RowText(cell).toStdString());
         // A ray from south to north through a point 20 m east and 3 m above
         // the cell's centre.
-        const double x = cell.X + 20 - FE, y = (-cell.Depth + 3) * VS, z = FN - 2000;
+        const double x = cell.X + 20 - SceneFE, y = (-cell.Depth + 3) * VS, z = SceneFN - 2000;
         osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
             new osgUtil::LineSegmentIntersector(osg::Vec3d(x, y, z + 500), osg::Vec3d(x, y, z - 500));
         osgUtil::IntersectionVisitor visitor(ray.get());

@@ -33,7 +33,7 @@ QComboBox *NamesCombo(QWidget *AParent, const QStringList &ANames, const QString
     c->setCurrentText(AValue);
     return c;
 }
-QDoubleSpinBox *CoordEdit(QWidget *AParent)
+QDoubleSpinBox *TypeCoordEdit(QWidget *AParent)
 {
     auto *e = new QDoubleSpinBox(AParent);
     e->setRange(-1e12, 1e12);
@@ -378,10 +378,10 @@ TfKalvoraDatasetGraphicEditor::TfKalvoraDatasetGraphicEditor(QWidget *AParent)
                                  QStringLiteral("Graphic Dataset"))
 {
     lInfo = new QLabel(this);
-    edMinX = CoordEdit(this);
-    edMaxX = CoordEdit(this);
-    edMinY = CoordEdit(this);
-    edMaxY = CoordEdit(this);
+    edMinX = TypeCoordEdit(this);
+    edMaxX = TypeCoordEdit(this);
+    edMinY = TypeCoordEdit(this);
+    edMaxY = TypeCoordEdit(this);
     Form()->addRow(QStringLiteral("Picture:"), lInfo);
     Form()->addRow(QStringLiteral("Min X:"), edMinX);
     Form()->addRow(QStringLiteral("Max X:"), edMaxX);

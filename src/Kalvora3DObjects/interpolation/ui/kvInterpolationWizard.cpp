@@ -16,6 +16,7 @@
 #include "qmGrid.h"
 #include "qmProgress.h"
 #include "qmRegistry.h"
+#include "qmQCustomPlot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,8 +39,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // after them.
 #include "kvProfileChartSeries.h"
 
-#include <qcustomplot.h>
+#include "qmQCustomPlot.h"
 
 #include <functional>
 

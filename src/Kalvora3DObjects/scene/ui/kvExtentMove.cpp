@@ -30,7 +30,7 @@
 
 namespace {
 
-TekExtentMoveServices &services()
+TekExtentMoveServices &extentMoveServices()
 {
     static TekExtentMoveServices s;
     return s;
@@ -80,8 +80,8 @@ public:
 
 TekExtentMoveServices SetExtentMoveServices(TekExtentMoveServices AServices)
 {
-    TekExtentMoveServices old = std::move(services());
-    services() = std::move(AServices);
+    TekExtentMoveServices old = std::move(extentMoveServices());
+    extentMoveServices() = std::move(AServices);
     return old;
 }
 
@@ -96,7 +96,7 @@ QString SceneExtentMoveValueName()
 
 bool CanMoveSceneExtent()
 {
-    if (services().Editing && services().Editing()) {
+    if (extentMoveServices().Editing && extentMoveServices().Editing()) {
         MessageDlgOwnerCentered(nullptr, QStringLiteral("Scene extent can not be moved while editing!"),
                                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         return false;
@@ -258,7 +258,7 @@ void TfKalvoraExtentMoveEditor::MoveSceneExtent(double AMinX, double AMaxX, doub
     routeStatus();
     if (g)
         g->SetStopSceneExtentMove(false);
-    const TekExtentMoveServices &svc = services();
+    const TekExtentMoveServices &svc = extentMoveServices();
     TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
     TekKalvoraManager *manager = g ? g->KalvoraManager() : nullptr;
     auto stopped = [g] { return g && g->StopSceneExtentMove(); };

@@ -34,14 +34,14 @@
 
 namespace {
 
-int roundHalfEvenInt(double value)
+int globalRoundHalfEvenInt(double value)
 {
     return static_cast<int>(RoundHalfEven(value));
 }
 
 constexpr int kNoMaximum = std::numeric_limits<int>::max();
 
-QSpinBox *intSpin(QWidget *parent, int min, int max, int step = 1)
+QSpinBox *globalIntSpin(QWidget *parent, int min, int max, int step = 1)
 {
     auto *se = new QSpinBox(parent);
     se->setRange(min, max); // values beyond the limits are cropped when the edit is left
@@ -49,7 +49,7 @@ QSpinBox *intSpin(QWidget *parent, int min, int max, int step = 1)
     return se;
 }
 
-QDoubleSpinBox *floatSpin(QWidget *parent, double min)
+QDoubleSpinBox *globalFloatSpin(QWidget *parent, double min)
 {
     auto *se = new QDoubleSpinBox(parent);
     se->setDecimals(2);
@@ -139,20 +139,20 @@ TfKalvoraGlobalEditor::TfKalvoraGlobalEditor(TekKalvoraGlobal *AGlobal, QWidget 
     auto *lMouse = new QVBoxLayout(pMouse);
     auto *g3D = new QGroupBox(QStringLiteral("3D Scene"), pMouse);
     auto *f3D = new QFormLayout(g3D);
-    seMouse3DSize = floatSpin(g3D, 1);
-    seMouse3DWidth = floatSpin(g3D, 1);
+    seMouse3DSize = globalFloatSpin(g3D, 1);
+    seMouse3DWidth = globalFloatSpin(g3D, 1);
     f3D->addRow(QStringLiteral("Size [scene units]:"), seMouse3DSize);
     f3D->addRow(QStringLiteral("Width [pixels]:"), seMouse3DWidth);
     auto *gMap = new QGroupBox(QStringLiteral("Maps"), pMouse);
     auto *fMap = new QFormLayout(gMap);
-    seMouseMapSize = intSpin(gMap, 10, kNoMaximum);
-    seMouseMapWidth = intSpin(gMap, 1, kNoMaximum);
+    seMouseMapSize = globalIntSpin(gMap, 10, kNoMaximum);
+    seMouseMapWidth = globalIntSpin(gMap, 1, kNoMaximum);
     fMap->addRow(QStringLiteral("Size [pixels]:"), seMouseMapSize);
     fMap->addRow(QStringLiteral("Width [pixels]:"), seMouseMapWidth);
     auto *gPro = new QGroupBox(QStringLiteral("Profiles"), pMouse);
     auto *fPro = new QFormLayout(gPro);
-    seMouseProSize = intSpin(gPro, 10, kNoMaximum);
-    seMouseProWidth = intSpin(gPro, 1, kNoMaximum);
+    seMouseProSize = globalIntSpin(gPro, 10, kNoMaximum);
+    seMouseProWidth = globalIntSpin(gPro, 1, kNoMaximum);
     fPro->addRow(QStringLiteral("Size [pixels]:"), seMouseProSize);
     fPro->addRow(QStringLiteral("Width [pixels]:"), seMouseProWidth);
     lMouse->addWidget(g3D);
@@ -167,7 +167,7 @@ TfKalvoraGlobalEditor::TfKalvoraGlobalEditor(TekKalvoraGlobal *AGlobal, QWidget 
     cbBackupDelete = check(pBackup, lBackup, "Automatically Delete Old Backup Files (move to recycle bin)");
     auto *keepRow = new QHBoxLayout;
     lBackupKeep = new QLabel(QStringLiteral("Number of backup files to keep:"), pBackup);
-    seBackupKeep = intSpin(pBackup, 1, kNoMaximum);
+    seBackupKeep = globalIntSpin(pBackup, 1, kNoMaximum);
     keepRow->addWidget(lBackupKeep);
     keepRow->addWidget(seBackupKeep);
     keepRow->addStretch();
@@ -209,9 +209,9 @@ TfKalvoraGlobalEditor::TfKalvoraGlobalEditor(TekKalvoraGlobal *AGlobal, QWidget 
     // --- "Online"
     auto *pOnline = new QWidget(pcPages);
     auto *fOnline = new QFormLayout(pOnline);
-    seOnlineTimeout = intSpin(pOnline, 1000, 10000, 100);
-    seOnlineTimeoutNb = intSpin(pOnline, 10000, 300000, 100);
-    sePortalTimeOut = intSpin(pOnline, 10000, 300000, 100);
+    seOnlineTimeout = globalIntSpin(pOnline, 1000, 10000, 100);
+    seOnlineTimeoutNb = globalIntSpin(pOnline, 10000, 300000, 100);
+    sePortalTimeOut = globalIntSpin(pOnline, 10000, 300000, 100);
     fOnline->addRow(QStringLiteral("Internet services timeout [milliseconds]:"), seOnlineTimeout);
     fOnline->addRow(QStringLiteral("Nimbora service timeout [milliseconds]:"), seOnlineTimeoutNb);
     fOnline->addRow(QStringLiteral("Nimbora Portal timeout [milliseconds]:"), sePortalTimeOut);
@@ -398,9 +398,9 @@ void TfKalvoraGlobalEditor::WriteControls()
 
     g.SetMouse3DSize(seMouse3DSize->value() / 2);
     g.SetMouse3DWidth(seMouse3DWidth->value());
-    g.SetMouseMapSize(roundHalfEvenInt(seMouseMapSize->value() / 2.0));
+    g.SetMouseMapSize(globalRoundHalfEvenInt(seMouseMapSize->value() / 2.0));
     g.SetMouseMapWidth(seMouseMapWidth->value());
-    g.SetMouseProSize(roundHalfEvenInt(seMouseProSize->value() / 2.0));
+    g.SetMouseProSize(globalRoundHalfEvenInt(seMouseProSize->value() / 2.0));
     g.SetMouseProWidth(seMouseProWidth->value());
     g.SetBackupKeep(seBackupKeep->value());
 

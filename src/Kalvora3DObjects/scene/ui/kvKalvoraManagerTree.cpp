@@ -54,7 +54,7 @@ QIcon MakeStateImage(int AState)
     return QIcon(pm);
 }
 
-bool IsAttributeGroup(TGLBaseSceneObject *AObject)
+bool IsTreeAttributeGroup(TGLBaseSceneObject *AObject)
 {
     auto *o = dynamic_cast<TekKvObject *>(AObject);
     return o && o->ClassName() == QLatin1String("TekKvAttributeGroup");
@@ -483,7 +483,7 @@ bool TekKvNode::AcceptDrop(const std::vector<TekKvNode *> &ASource)
         return false;
     if (dragged->ClassName() == QLatin1String("TekKvObject"))
         return false;
-    if (IsAttributeGroup(dragged->Parent()))
+    if (IsTreeAttributeGroup(dragged->Parent()))
         return false;
     // Never into itself or one of its own descendants.
     if (dragged->IsAncestorOf(FKvObject))
