@@ -44,6 +44,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QString kNoTheme = QStringLiteral("Not available in this version: needs the analysis themes");
@@ -213,7 +217,9 @@ void TfKvYZPointsEditorForm::BuildMenu()
     // Flags read by the session manager when it builds the editing menus and
     // tool bars of other windows: 2 menu entry, 4 tool button, 8 editable
     // shortcut, 16 map windows, 32 profile windows.
-    const std::pair<std::uint8_t, std::initializer_list<const char *>> tags[] = {
+    // The names are held by value: a brace list taken by a pair's constructor
+    // would be gone before the loop reads it.
+    const std::pair<std::uint8_t, std::vector<const char *>> tags[] = {
         {62,
          {"aToolDefault", "aToolXYZInsert", "aToolXYZMove", "aSelectUnSelect", "aSelectSetType", "aSelectSetQuality",
           "aSelectSetRemark", "aSelectRemoveSnap", "aInterpolateFast", "aInterpolateWizard"}},
