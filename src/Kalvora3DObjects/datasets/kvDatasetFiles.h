@@ -35,7 +35,7 @@ public:
     void LoadXML(const QDomDocument &Doc, const QDomElement &DatasetNode, QChar DecimalSep) override;
     void UpdateMetaData() override;
     // The "Graphic Dataset" dialog; True on OK.
-    bool ShowConfigEditor();
+    bool ShowConfigEditor() override;
 
     // The picture (".bmp" or ".jpg", extension compared ignoring case), or
     // nullptr for a missing source or file or another extension.

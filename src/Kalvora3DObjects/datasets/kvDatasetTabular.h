@@ -62,7 +62,7 @@ public:
     std::unique_ptr<TqmCoords> GetData_PointsBetween(const TqmExtent *AExtentOuter, const TqmExtent *AExtentInner,
                                                      const QString &AValueField, TqmExtent &AExtent);
     // The "Tabular Dataset" dialog; True on OK.
-    bool ShowConfigEditor();
+    bool ShowConfigEditor() override;
 
     // A new opened data set owned by the caller, or nullptr. With
     // ACachedUpdate the rows may be edited (SpatiaLite interpretation points

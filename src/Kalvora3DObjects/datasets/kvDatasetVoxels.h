@@ -47,7 +47,7 @@ public:
     void UpdateMetaData() override;
     std::unique_ptr<TqmCoords> GetData_Points() override;
     // The "Voxel Dataset" dialog; True on OK.
-    bool ShowConfigEditor();
+    bool ShowConfigEditor() override;
 
     std::unique_ptr<TSqlQuery> GetData();
     std::unique_ptr<TSqlQuery> GetData(const TqmExtent &AExtent, const TekDSSetTabular &ASetTabular);

@@ -10,6 +10,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvSourceADO.h"
 #include "kvSourceDBX.h"
+#include "PgTestSource.h"
 #include "kvSqlConnection.h"
 #include "kvTestServers.h"
 #include "qmTypes.h"
@@ -21,22 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace tdvservertest {
-
-class TPgSource : public TekKvSourceDatabase
-{
-public:
-    explicit TPgSource(TekKvSourceSubType ASub)
-    {
-        FSourceType = TekKvSourceType::stOracle;
-        FSourceSubType = ASub;
-    }
-    TSqlConnection *MainConnection() const override { return &Conn; }
-    std::unique_ptr<TSqlQuery> GetQuery() override { return Conn.NewQuery(); }
-    bool GetOpen() override { return Conn.Connected(); }
-    void SetOpen(bool) override {}
-    bool GetOnLine() override { return Conn.Connected(); }
-    mutable TSqlConnection Conn;
-};
 
 class TDVServers : public ::testing::Test
 {
@@ -155,7 +140,7 @@ TEST_F(TDVServers, SameCellsOnSqliteFirebirdAndPostgreSQL)
     const kvtest::DbServer &pg = kvtest::postgresServer();
     for (const auto &[name, sub] :
          {std::pair{"PG", TekKvSourceSubType::sstOracleGerda}, std::pair{"PGTables", TekKvSourceSubType::sstOracle}}) {
-        auto psrc = std::make_unique<TPgSource>(sub);
+        auto psrc = std::make_unique<TPgTestSource>(sub);
         psrc->SetSourceName(name);
         TSqlConnection &pc = psrc->Conn;
         pc.SetDriverName("QPSQL");

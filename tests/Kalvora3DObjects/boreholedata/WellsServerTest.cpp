@@ -11,6 +11,7 @@
 #include "kvDatasetWells.h"
 #include "kvKalvoraSettings.h"
 #include "kvSourceDBX.h"
+#include "PgTestSource.h"
 #include "kvSqlConnection.h"
 #include "kvTestServers.h"
 #include "qmTypes.h"
@@ -22,23 +23,6 @@
 namespace {
 
 using namespace wellstest;
-
-// A PostgreSQL connection of the test as a source with the Oracle dialect.
-class TPgJupiterSource : public TekKvSourceDatabase
-{
-public:
-    TPgJupiterSource()
-    {
-        FSourceType = TekKvSourceType::stOracle;
-        FSourceSubType = TekKvSourceSubType::sstOracleJupiter;
-    }
-    TSqlConnection *MainConnection() const override { return &Conn; }
-    std::unique_ptr<TSqlQuery> GetQuery() override { return Conn.NewQuery(); }
-    bool GetOpen() override { return Conn.Connected(); }
-    void SetOpen(bool) override {}
-    bool GetOnLine() override { return Conn.Connected(); }
-    mutable TSqlConnection Conn;
-};
 
 class WellsServers : public ::testing::Test
 {
@@ -103,7 +87,7 @@ TEST_F(WellsServers, SameWellsOnFirebirdAndPostgreSQL)
     if (pdb.isEmpty())
         GTEST_SKIP() << "PostgreSQL: " << err.toStdString();
     const kvtest::DbServer &pg = kvtest::postgresServer();
-    auto psrc = std::make_unique<TPgJupiterSource>();
+    auto psrc = std::make_unique<TPgTestSource>(TekKvSourceSubType::sstOracleJupiter);
     psrc->SetSourceName("PG");
     TSqlConnection &pc = psrc->Conn;
     pc.SetDriverName("QPSQL");

@@ -50,7 +50,7 @@ public:
     void UpdateMetaData() override;
     std::unique_ptr<TqmCoords> GetData_Points() override;
     // The "Segy Dataset" dialog; True on OK.
-    bool ShowConfigEditor();
+    bool ShowConfigEditor() override;
 
     // Fills the section (headers only, or every trace with every sample). A
     // line with no trace position inside the dataset's extent gives an

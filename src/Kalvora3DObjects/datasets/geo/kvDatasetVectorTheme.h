@@ -45,7 +45,7 @@ public:
     void UpdateMetaData() override;
     std::unique_ptr<TqmCoords> GetData_Points() override;
     // The "Vector Theme Dataset" dialog; True on OK.
-    bool ShowConfigEditor();
+    bool ShowConfigEditor() override;
 
     // A new layer owned by the caller, or nullptr. Without AIncludeShapes it
     // carries only the attribute fields.
