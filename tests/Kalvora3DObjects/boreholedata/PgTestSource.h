@@ -1,6 +1,7 @@
 #pragma once
 // A PostgreSQL connection of a test as a database source of the given
-// subtype with the Oracle dialect, the form of the statements PostgreSQL runs.
+// subtype, by default with the Oracle dialect (the form of the statements
+// PostgreSQL runs).
 #include "kvSource.h"
 #include "kvSqlConnection.h"
 
@@ -9,9 +10,9 @@
 class TPgTestSource : public TekKvSourceDatabase
 {
 public:
-    explicit TPgTestSource(TekKvSourceSubType ASub)
+    explicit TPgTestSource(TekKvSourceSubType ASub, TekKvSourceType AType = TekKvSourceType::stOracle)
     {
-        FSourceType = TekKvSourceType::stOracle;
+        FSourceType = AType;
         FSourceSubType = ASub;
     }
     TSqlConnection *MainConnection() const override { return &Conn; }

@@ -2,6 +2,7 @@
 // point files on PostgreSQL (values pivoted by the tests' own colpivot)
 // against what psql gives for the same statements, and voxel tables on
 // Firebird whose save is one transaction.
+#include "../boreholedata/PgTestSource.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetVoxels.h"
 
@@ -26,20 +27,10 @@
 namespace {
 
 // The portal's database as a source: a PostgreSQL connection of the test.
-class TTestPortalSource : public TekKvSourceDatabase
+class TTestPortalSource : public TPgTestSource
 {
 public:
-    TTestPortalSource()
-    {
-        FSourceType = TekKvSourceType::stNbPostGreSQL;
-        FSourceSubType = TekKvSourceSubType::sstNbPostGreSQL;
-    }
-    TSqlConnection *MainConnection() const override { return &Conn; }
-    std::unique_ptr<TSqlQuery> GetQuery() override { return Conn.NewQuery(); }
-    bool GetOpen() override { return Conn.Connected(); }
-    void SetOpen(bool) override {}
-    bool GetOnLine() override { return Conn.Connected(); }
-    mutable TSqlConnection Conn;
+    TTestPortalSource() : TPgTestSource(TekKvSourceSubType::sstNbPostGreSQL, TekKvSourceType::stNbPostGreSQL) {}
 };
 
 // A pivot of (key..., name, value) rows into one column per name, in a
