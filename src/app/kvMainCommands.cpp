@@ -411,9 +411,8 @@ void TfMain::ConnectManagerCommands()
     // The property form of the selected point sets, in multi-edit mode.
     on("aManagerProfilesEditor", [this, menus] {
         std::vector<TekKvXYZPoints *> sets;
-        for (TekKvObject *o : menus->SelectedOfClass([](TekKvObject *AObject) {
-                 return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr;
-             }))
+        for (TekKvObject *o : menus->SelectedOfClass(
+                 [](TekKvObject *AObject) { return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr; }))
             sets.insert(sets.begin(), static_cast<TekKvXYZPoints *>(o));
         if (!sets.empty()) {
             TfKvXYZPointsEditor editor(this, true);
@@ -429,18 +428,12 @@ void TfMain::ConnectManagerCommands()
 
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const QString *> later[] = {
-        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
-        {"aManagerProfilesGenerate", &kNeedsProfiles},
-        {"aManagerProfilesImport", &kNeedsProfiles},
-        {"aManagerRegionsImport", &kNeedsProfiles},
-        {"aManagerProfilesExport", &kNeedsProfiles},
-        {"aManagerEditAttributeWells", &kNeedsWells},
-        {"aManagerSimulate3DGrid", &kNeedsSimulation},
-        {"aManagerShowSolidPolyline", &kNeedsProfiles},
-        {"aManagerShowSolidBuffer", &kNeedsProfiles},
-        {"aManagerAnimStart", &kNeedsAnimations},
-        {"aManagerAnimPause", &kNeedsAnimations},
-        {"aManagerAnimStop", &kNeedsAnimations},
+        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards}, {"aManagerProfilesGenerate", &kNeedsProfiles},
+        {"aManagerProfilesImport", &kNeedsProfiles},        {"aManagerRegionsImport", &kNeedsProfiles},
+        {"aManagerProfilesExport", &kNeedsProfiles},        {"aManagerEditAttributeWells", &kNeedsWells},
+        {"aManagerSimulate3DGrid", &kNeedsSimulation},      {"aManagerShowSolidPolyline", &kNeedsProfiles},
+        {"aManagerShowSolidBuffer", &kNeedsProfiles},       {"aManagerAnimStart", &kNeedsAnimations},
+        {"aManagerAnimPause", &kNeedsAnimations},           {"aManagerAnimStop", &kNeedsAnimations},
         {"aManagerAnimStopAll", &kNeedsAnimations},
     };
     for (const auto &[name, reason] : later)
@@ -526,17 +519,15 @@ void TfMain::CloneDatasetAndObject(TekKvObject *ASource)
     QString name = source->DatasetName();
     for (;;) {
         bool ok = false;
-        name = QInputDialog::getText(this, QStringLiteral("Clone Dataset"), QStringLiteral("Enter name for new dataset"),
-                                     QLineEdit::Normal, name, &ok)
+        name = QInputDialog::getText(this, QStringLiteral("Clone Dataset"),
+                                     QStringLiteral("Enter name for new dataset"), QLineEdit::Normal, name, &ok)
                    .trimmed();
         if (!ok)
             return;
-        if (!name.isEmpty() && datasets->DatasetNameExists(name, nullptr)
-            && name != source->DatasetName()) {
-            if (MessageDlgOwnerCentered(this,
-                                        QStringLiteral("The name: \"") + name
-                                            + QStringLiteral("\" is used by other dataset"),
-                                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+        if (!name.isEmpty() && datasets->DatasetNameExists(name, nullptr) && name != source->DatasetName()) {
+            if (MessageDlgOwnerCentered(
+                    this, QStringLiteral("The name: \"") + name + QStringLiteral("\" is used by other dataset"),
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
                 != TModalResult::mrOk)
                 return;
             name.clear();

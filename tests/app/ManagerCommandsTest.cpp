@@ -300,8 +300,8 @@ TEST_F(ManagerCommands, ZoomMapsToTheObjectExtentOrTellWhyNot)
             EXPECT_LE(e.YMin, MidY() - 110);
             EXPECT_GE(e.YMax, MidY() + 110);
         } else {
-            EXPECT_EQ(asked, QStringList{QStringLiteral(
-                                 "Extent is not updated or may not be supported for this object type")})
+            EXPECT_EQ(asked,
+                      QStringList{QStringLiteral("Extent is not updated or may not be supported for this object type")})
                 << asked.join('|').toStdString();
         }
     }
@@ -530,7 +530,8 @@ TEST_F(ManagerCommands, EditSessionsShowTheirActionsOnTheEditorToolBarAndTakeThe
 TEST_F(ManagerCommands, DatasetManagerTakesDeletedDatasetsMapLayersAwayAndObjectsLearnTheirOnlineState)
 {
     NEED_SQLITE();
-    ASSERT_NE(xyzedittest::MakePicks(tempRoot.filePath(QStringLiteral("layer.sqlite")), *sourcesPtr, *datasetsPtr), nullptr);
+    ASSERT_NE(xyzedittest::MakePicks(tempRoot.filePath(QStringLiteral("layer.sqlite")), *sourcesPtr, *datasetsPtr),
+              nullptr);
     TekKvObject *maps = main->Kalvora()->KvRootMap();
     Select({maps});
     Run("aKvObjectsNewMap");
@@ -552,7 +553,8 @@ TEST_F(ManagerCommands, DatasetManagerTakesDeletedDatasetsMapLayersAwayAndObject
         auto *dialog = qobject_cast<TfKalvoraDatasetManagerEditor *>(w);
         if (!dialog)
             return false;
-        TekKvDataset *copy = datasetsPtr->AddNewDataset(datasetsPtr->GetDataset(QStringLiteral("Picks"))->DatasetType());
+        TekKvDataset *copy =
+            datasetsPtr->AddNewDataset(datasetsPtr->GetDataset(QStringLiteral("Picks"))->DatasetType());
         copy->Assign(datasetsPtr->GetDataset(QStringLiteral("Picks")));
         copy->SetDatasetName(QStringLiteral("Picks 2"));
         for (int row = 0; row < dialog->lvDatasets->rowCount(); ++row)
