@@ -12,6 +12,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvEditor.h"
 #include "kvFenceProfile.h"
+#include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvGis.h"
 #include "kvKalvora.h"
@@ -33,6 +34,7 @@
 #include "kvWells.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
+#include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
 #include "qmStringGrid.h"
 
@@ -53,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -394,36 +397,97 @@ TEST_F(ManagerCommands, CtrlDoubleClickOnAProfileOpensItsWindowAPlainOneDoesNot)
     }
 }
 
-TEST_F(ManagerCommands, DeletingARegionWithActiveBlankingUnblanksTheObjects)
+TEST_F(ManagerCommands, DeletingABlankingRegionOrProfileUnblanksTheObjects)
 {
-    TekKvWells *wells = MakeWells({{QStringLiteral("In"), 0, 0}, {QStringLiteral("Out"), 2000, 2000}});
-    TqmCoords nodes;
-    nodes.AddNew(MidX() - 100, MidY() - 100, 0);
-    nodes.AddNew(MidX() + 100, MidY() - 100, 0);
-    nodes.AddNew(MidX() + 100, MidY() + 100, 0);
-    nodes.AddNew(MidX() - 100, MidY() + 100, 0);
-    TekKvFenceRegion *region = CreateRegion(QStringLiteral("Pit"), nodes, false, 100, -100);
-    ASSERT_NE(region, nullptr);
-    Select({region});
-    EXPECT_EQ(A("aBlankingActive")->text(), QStringLiteral("Activate Blanking"));
-    Run("aBlankingActive");
-    ASSERT_TRUE(region->BlankingActive());
-    EXPECT_EQ(A("aBlankingActive")->text(), QStringLiteral("Deactivate Blanking"));
-    ASSERT_TRUE(wells->ObjectBlanked());
-    bool anyBlanked = false;
-    for (int i = 0; i < wells->StackCount(); ++i)
-        anyBlanked = anyBlanked || wells->Stacks(i)->Blanked();
-    ASSERT_TRUE(anyBlanked);
+    struct Case
+    {
+        const char *Kind;
+        std::function<TekKvObject *(const TqmCoords &)> Make;
+        std::vector<std::pair<double, double>> Nodes;
+    };
+    const Case cases[] = {
+        {"region",
+         [](const TqmCoords &ANodes) { return CreateRegion(QStringLiteral("Pit"), ANodes, false, 100, -100); },
+         {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}},
+        {"profile",
+         [](const TqmCoords &ANodes) {
+             return CreateProfile(QStringLiteral("Cut"), ANodes, false, 100, -100, 100, -100, 100, -100);
+         },
+         {{-100, 0}, {100, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TekKvWells *wells = MakeWells({{QStringLiteral("In"), 0, 0}, {QStringLiteral("Out"), 2000, 2000}});
+        TqmCoords nodes;
+        for (const auto &[dx, dy] : c.Nodes)
+            nodes.AddNew(MidX() + dx, MidY() + dy, 0);
+        TekKvObject *fenceObject = c.Make(nodes);
+        auto *fence = dynamic_cast<IekKvFence *>(fenceObject);
+        ASSERT_NE(fence, nullptr);
+        Select({fenceObject});
+        EXPECT_EQ(A("aBlankingActive")->text(), QStringLiteral("Activate Blanking"));
+        Run("aBlankingActive");
+        ASSERT_TRUE(fence->BlankingActive());
+        EXPECT_EQ(A("aBlankingActive")->text(), QStringLiteral("Deactivate Blanking"));
+        ASSERT_TRUE(wells->ObjectBlanked());
+        bool anyBlanked = false;
+        for (int i = 0; i < wells->StackCount(); ++i)
+            anyBlanked = anyBlanked || wells->Stacks(i)->Blanked();
+        ASSERT_TRUE(anyBlanked);
 
-    answer = TModalResult::mrYes;
-    Select({region});
-    Run("aManagerObjectDelete");
-    ASSERT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>().empty());
-    EXPECT_FALSE(wells->ObjectBlanked());
-    for (int i = 0; i < wells->StackCount(); ++i) {
-        EXPECT_FALSE(wells->Stacks(i)->Blanked()) << i;
-        EXPECT_TRUE(wells->Stacks(i)->Visible()) << i;
+        answer = TModalResult::mrYes;
+        Select({fenceObject});
+        Run("aManagerObjectDelete");
+        ASSERT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFence>().empty());
+        EXPECT_FALSE(wells->ObjectBlanked());
+        for (int i = 0; i < wells->StackCount(); ++i) {
+            EXPECT_FALSE(wells->Stacks(i)->Blanked()) << i;
+            EXPECT_TRUE(wells->Stacks(i)->Visible()) << i;
+        }
+        Select({wells});
+        Run("aManagerObjectDelete");
     }
+}
+
+TEST_F(ManagerCommands, MultipleObjectPropertiesEditsTheSelectedPointSetsTogether)
+{
+    std::vector<TekKvXYZPoints *> sets;
+    for (const char *name : {"North", "South"}) {
+        auto *set = new TekKvXYZPoints(Objects());
+        Objects()->AddChild(set);
+        set->SetSilentDisplayName(QString::fromLatin1(name));
+        sets.push_back(set);
+    }
+    QString title;
+    bool multi = false;
+    std::vector<TekKvXYZPoints *> edited;
+    onDialog = [&](QDialog &d) {
+        if (auto *form = dynamic_cast<TfKvXYZPointsEditor *>(&d)) {
+            title = form->windowTitle();
+            multi = form->MultiEditMode();
+            edited = form->KvXYZPointsList();
+        }
+        return int(QDialog::Rejected);
+    };
+    Select({sets[0], sets[1]});
+    Run("aManagerProfilesEditor");
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(title, QStringLiteral("Multiple XYZ Points (2)"));
+    EXPECT_TRUE(multi);
+    EXPECT_EQ(edited.size(), 2u);
+
+    // Two surfaces show the command, which names what is missing for them.
+    std::vector<TekKvObject *> surfaces;
+    for (int i = 0; i < 2; ++i) {
+        auto *s = new TekKvSurface(Objects());
+        Objects()->AddChild(s);
+        surfaces.push_back(s);
+    }
+    Select({surfaces[0], surfaces[1]});
+    QAction *a = A("aManagerProfilesEditor");
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_FALSE(a->toolTip().isEmpty());
 }
 
 TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)
