@@ -661,3 +661,31 @@ TEST_F(ManagerCommands, RefreshingAllDataRefusesWhileAnEditSessionIsOpen)
     Run("aManagerRefreshAll");
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
 }
+
+TEST_F(ManagerCommands, RefreshingAllDataGivesSurfacesTheirMapsPictureAnew)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select({maps});
+    Run("aKvObjectsNewMap");
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    auto *draped = new TekKvSurface(Objects());
+    Objects()->AddChild(draped);
+    draped->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmMap;
+    draped->FromMapName = map->DisplayName();
+    auto *plain = new TekKvSurface(Objects());
+    Objects()->AddChild(plain);
+    // A stale picture's extent on both.
+    draped->GraphicMapExtent() = TqmExtent(0, 1, 0, 1);
+    plain->GraphicMapExtent() = TqmExtent(0, 1, 0, 1);
+
+    answer = TModalResult::mrOk; // surfaces without data report their failure
+    Select({});
+    Run("aManagerRefreshAll");
+    // The draped one took the map's picture over the scene; the other kept its own.
+    EXPECT_LE(draped->GraphicMapExtent().MinX(), SceneExtent().MinX());
+    EXPECT_GE(draped->GraphicMapExtent().MaxX(), SceneExtent().MaxX());
+    EXPECT_LE(draped->GraphicMapExtent().MinY(), SceneExtent().MinY());
+    EXPECT_GE(draped->GraphicMapExtent().MaxY(), SceneExtent().MaxY());
+    EXPECT_EQ(plain->GraphicMapExtent().MaxX(), 1);
+}
