@@ -689,3 +689,23 @@ TEST_F(ManagerCommands, RefreshingAllDataGivesSurfacesTheirMapsPictureAnew)
     EXPECT_GE(draped->GraphicMapExtent().MaxY(), SceneExtent().MaxY());
     EXPECT_EQ(plain->GraphicMapExtent().MaxX(), 1);
 }
+
+TEST_F(ManagerCommands, DeletingAnObjectTakesItsMapLayerAway)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select({maps});
+    Run("aKvObjectsNewMap");
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    TekKvWells *wells = MakeWells({{QStringLiteral("A"), 0, 0}});
+    TekKvWells *other = MakeWells({{QStringLiteral("B"), 50, 0}});
+    other->SetSilentDisplayName(QStringLiteral("Others"));
+    ASSERT_NE(map->CreateLayerObject(wells), nullptr);
+    ASSERT_NE(map->CreateLayerObject(other), nullptr);
+    ASSERT_EQ(map->Layers()->Count(), 2);
+    answer = TModalResult::mrYes;
+    Select({wells});
+    Run("aManagerObjectDelete");
+    ASSERT_EQ(map->Layers()->Count(), 1);
+    EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Others"));
+}
