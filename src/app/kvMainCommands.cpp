@@ -12,6 +12,14 @@
 #include "kvCamera.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
+#include "kvCylinderStacks.h"
+#include "kvDataset.h"
+#include "kvGrid3D.h"
+#include "kvLogs.h"
+#include "kvSurface.h"
+#include "kvTDVModels.h"
+#include "kvXYZPoints.h"
+#include "kvXYZPointsPropertyForm.h"
 #include "kvCameraServices.h"
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
@@ -58,6 +66,7 @@
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -391,29 +400,41 @@ void TfMain::ConnectManagerCommands()
             });
         }
     }
+    // "New Map" (maps popup): a map under the root "Maps".
     if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvMap")))
         SetUnavailable(QStringLiteral("aKvObjectsNewMap"), kNeedsMaps);
+    else
+        on("aKvObjectsNewMap", [this] {
+            CreateNewObject(FKalvoraManager, QStringLiteral("TekKvMap"));
+            EnableDisable(true);
+        });
+    // The property form of the selected point sets, in multi-edit mode.
+    on("aManagerProfilesEditor", [this, menus] {
+        std::vector<TekKvXYZPoints *> sets;
+        for (TekKvObject *o : menus->SelectedOfClass(
+                 [](TekKvObject *AObject) { return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr; }))
+            sets.insert(sets.begin(), static_cast<TekKvXYZPoints *>(o));
+        if (!sets.empty()) {
+            TfKvXYZPointsEditor editor(this, true);
+            editor.SetKvXYZPointsList(sets);
+            ExecModal(editor);
+        }
+        EnableDisable(true);
+    });
+    on("aManagerDatasetClone", [this, tree] {
+        CloneDatasetAndObject(tree->SelectedKvObject());
+        EnableDisable(true);
+    });
 
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const QString *> later[] = {
-        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
-        {"aManagerProfilesEditor", &kNeedsProfiles},
-        {"aManagerProfilesGenerate", &kNeedsProfiles},
-        {"aManagerProfilesImport", &kNeedsProfiles},
-        {"aManagerRegionsImport", &kNeedsProfiles},
-        {"aManagerProfilesExport", &kNeedsProfiles},
-        {"aManagerDatasetClone", &kNeedsDatasets},
-        {"aManagerEditAttributeWells", &kNeedsWells},
-        {"aManagerSimulate3DGrid", &kNeedsSimulation},
-        {"aManagerShowSolidPolyline", &kNeedsProfiles},
-        {"aManagerShowSolidBuffer", &kNeedsProfiles},
-        {"aManagerLocate", &kNeedsWells},
-        {"aManagerAnimStart", &kNeedsAnimations},
-        {"aManagerAnimPause", &kNeedsAnimations},
-        {"aManagerAnimStop", &kNeedsAnimations},
+        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards}, {"aManagerProfilesGenerate", &kNeedsProfiles},
+        {"aManagerProfilesImport", &kNeedsProfiles},        {"aManagerRegionsImport", &kNeedsProfiles},
+        {"aManagerProfilesExport", &kNeedsProfiles},        {"aManagerEditAttributeWells", &kNeedsWells},
+        {"aManagerSimulate3DGrid", &kNeedsSimulation},      {"aManagerShowSolidPolyline", &kNeedsProfiles},
+        {"aManagerShowSolidBuffer", &kNeedsProfiles},       {"aManagerAnimStart", &kNeedsAnimations},
+        {"aManagerAnimPause", &kNeedsAnimations},           {"aManagerAnimStop", &kNeedsAnimations},
         {"aManagerAnimStopAll", &kNeedsAnimations},
-        {"aManagerObjectZoomMapExtentObject", &kNeedsMaps},
-        {"aManagerObjectZoomMapExtentSource", &kNeedsMaps},
     };
     for (const auto &[name, reason] : later)
         SetUnavailable(QString::fromLatin1(name), *reason);
@@ -436,17 +457,95 @@ void TfMain::ConnectManagerCommands()
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     // The Source Manager, when the program installed the source dialogs.
     if (KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog())
-        on("aFileSourceManager", [] {
+        on("aFileSourceManager", [this] {
             if (TekKalvoraSourceManager *m = KalvoraSourceManager())
                 m->ShowEditor();
+            ManagerDialogClosed();
         });
     else
         SetUnavailable(QStringLiteral("aFileSourceManager"), kNeedsSources);
-    on("aFileDatasetManager", [] {
+    on("aFileDatasetManager", [this] {
         if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
             m->ShowEditor();
+        ManagerDialogClosed();
     });
     menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
+}
+
+void TfMain::ManagerDialogClosed()
+{
+    // Sources and datasets may have come or gone: every object learns its online state.
+    FKalvoraManager->UpdateOnline();
+    FKalvoraManager->Repaint();
+}
+
+namespace {
+// Points a clone at its own dataset; false for classes that name no dataset.
+bool PointObjectAtDataset(TekKvObject *AObject, const QString &ADatasetName)
+{
+    if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(AObject))
+        stacks->SetDatasetName(ADatasetName);
+    else if (auto *tdv = dynamic_cast<TekKvTDVModels *>(AObject))
+        tdv->SetDatasetName(ADatasetName);
+    else if (auto *surface = dynamic_cast<TekKvSurface *>(AObject))
+        surface->SetGridDatasetName(ADatasetName);
+    else if (auto *grid = dynamic_cast<TekKvGrid3D *>(AObject))
+        grid->SetGridDatasetName(ADatasetName);
+    else if (auto *points = dynamic_cast<TekKvXYZPoints *>(AObject))
+        points->SetDatasetName(ADatasetName);
+    else if (auto *logs = dynamic_cast<TekKvLogs *>(AObject))
+        logs->SetDatasetName(ADatasetName);
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+void TfMain::CloneDatasetAndObject(TekKvObject *ASource)
+{
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    if (!ASource || !datasets)
+        return;
+    TekKvObject *clone = FKalvoraManager->CloneObject(ASource, ASource->DisplayName());
+    if (!clone)
+        return;
+    FKalvoraManager->RefreshTree();
+    FKalvoraManager->SelectNode(FKalvoraManager->NodeOfObject(ASource));
+    QStringList used;
+    ASource->GetUsedDatasets(used);
+    TekKvDataset *source = used.isEmpty() ? nullptr : datasets->GetDataset(used.first());
+    if (!source)
+        return;
+    QString name = source->DatasetName();
+    for (;;) {
+        bool ok = false;
+        name = QInputDialog::getText(this, QStringLiteral("Clone Dataset"),
+                                     QStringLiteral("Enter name for new dataset"), QLineEdit::Normal, name, &ok)
+                   .trimmed();
+        if (!ok)
+            return;
+        if (!name.isEmpty() && datasets->DatasetNameExists(name, nullptr) && name != source->DatasetName()) {
+            if (MessageDlgOwnerCentered(
+                    this, QStringLiteral("The name: \"") + name + QStringLiteral("\" is used by other dataset"),
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+                != TModalResult::mrOk)
+                return;
+            name.clear();
+            continue;
+        }
+        if (!name.isEmpty() && name != source->DatasetName())
+            break;
+    }
+    TekKvDataset *copy = datasets->AddNewDataset(source->DatasetType());
+    if (!copy)
+        throw kv::EKvError(QStringLiteral("Datasets of the type %1 cannot be made").arg(source->TypeAsString()));
+    copy->Assign(source);
+    copy->SetDatasetName(name);
+    if (!PointObjectAtDataset(clone, name))
+        MessageDlgOwnerCentered(
+            this, clone->ClassName() + QStringLiteral("is not supported in TfMain.aManagerDatasetCloneExecute"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    FKalvoraManager->ObjectChanged(clone);
 }
 
 void TfMain::ApplyManagerRules()
@@ -486,6 +585,15 @@ void TfMain::ApplyManagerRules()
             a->setEnabled(digitizing);
     if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
         clear->setEnabled(digitizing && !SharedDigiCoords().IsEmpty());
+    // The multi-edit form exists for point sets only.
+    QAction *multi = A("aManagerProfilesEditor");
+    const bool pointSets = menus->CountSelectedOfClass([](TekKvObject *AObject) {
+        return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr;
+    }) > 0;
+    multi->setEnabled(pointSets);
+    multi->setToolTip(pointSets ? QString()
+                                : QStringLiteral("Not available in this version: the multiple-object forms of "
+                                                 "profiles and surfaces are not installed"));
     // What this program lacks stays disabled, with the reason.
     for (const auto &[name, reason] : FUnavailable)
         if (QAction *a = Action(name)) {
@@ -527,6 +635,29 @@ void TfMain::EnableDisable(bool AUpdateEditableObjects)
     }
 }
 
+void TfMain::ShowEditorActions()
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
+    if (!editor || !editor->EditorActionsMenu() || !bar || !g || !g->EditActionsMain() || !bar->actions().isEmpty())
+        return;
+    editor->EditorActionsAdd(bar, TekEditorWindowType::ewtMain);
+    bar->setVisible(!bar->actions().isEmpty());
+}
+
+void TfMain::HideEditorActions()
+{
+    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
+    if (!bar)
+        return;
+    // A switch between two objects of one kind keeps the tool bar on screen.
+    TekKalvoraEditor *editor = KalvoraEditor();
+    if (!editor || !editor->SwitchingSame())
+        bar->setVisible(false);
+    bar->clear();
+}
+
 void TfMain::CheckToolAction(TekKvToolType AToolType)
 {
     if (QAction *a = Action(ToolActionName(AToolType, true)))
@@ -566,8 +697,14 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
             KalvoraEditor()->StopSession(o);
         EnableDisable(true);
         return true;
-    case KV_WM_USER + 23:
-    case KV_WM_USER + 24: EnableDisable(true); return true;
+    case KvMsgEditSessionStarted:
+        EnableDisable(true);
+        ShowEditorActions();
+        return true;
+    case KvMsgEditSessionEnded:
+        EnableDisable(true);
+        HideEditorActions();
+        return true;
     case KvMsgToolChanged: CheckToolAction(TekKvToolType(int(WParam))); return true;
     case KV_WM_USER + 26: ReleaseTreeFocus(); return true;
     case KV_WM_USER + 19: // a map window's Save Edits

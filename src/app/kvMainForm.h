@@ -18,6 +18,7 @@ class QMdiArea;
 class QProgressBar;
 class TekKalvora;
 class TekKalvoraManagerTree;
+class TekKvObject;
 class QTimer;
 class TGLCadencer;
 class TqmRecentFiles;
@@ -165,6 +166,13 @@ private:
     void BuildCommands();
     void ConnectManagerCommands();
     void ApplyManagerRules();
+    // After the dataset or source manager closed: online states and the tree.
+    void ManagerDialogClosed();
+    // "Clone Dataset and Object...": a clone of the object on a copy of its dataset.
+    void CloneDatasetAndObject(TekKvObject *ASource);
+    // The running edit session's actions on the "Editor" tool bar, and away again.
+    void ShowEditorActions();
+    void HideEditorActions();
     QAction *AddAction(QMenu *AMenu, const QString &AName, const QString &ACaption, std::function<void()> AWork);
     void SetUnavailable(const QString &AName, const QString &AReason);
     // The messages of the commands; false for other numbers.

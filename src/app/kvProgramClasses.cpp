@@ -1,4 +1,6 @@
 #include "kvProgramClasses.h"
+#include "kvSelectObjects.h"
+#include "kvAppDialogs.h"
 #include "kvPortalLogin.h"
 
 #include "kvAddDataWizard.h"
@@ -170,22 +172,21 @@ void RegisterProgramClasses()
                     names << (*it)->DisplayName();
             return names;
         };
+        // Where points are fitted or draped onto a surface, its grid answers.
+        TekKvXYZPoints::SetSurfaceElevationQuery(
+            [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
+                auto *surface = dynamic_cast<TekKvSurface *>(ASurface);
+                return surface && surface->ElevationAt(AEasting, ANorthing, AElevation);
+            });
+        // "Select Objects" with every surface, one pick.
         s.SelectSurface = []() -> TekKvObject * {
-            QStringList names;
-            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
-            for (TekKvSurface *o : surfaces)
-                names << o->DisplayName();
-            if (names.isEmpty())
+            TfKvSelectObjectsEditor dialog(QApplication::activeWindow());
+            for (TekKvSurface *o : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+                dialog.Objects()->Add(o);
+            dialog.SetAllowMultiSelect(false);
+            if (ExecModal(dialog) != QDialog::Accepted || dialog.SelectedObjects()->Count() != 1)
                 return nullptr;
-            bool ok = false;
-            const QString name = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Select Objects"),
-                                                       QStringLiteral("Surface:"), names, 0, false, &ok);
-            if (!ok)
-                return nullptr;
-            for (TekKvSurface *o : surfaces)
-                if (o->DisplayName() == name)
-                    return o;
-            return nullptr;
+            return dialog.SelectedObjects()->GetItem(0);
         };
         // Local re-interpolation after point edits: the partial extent is the
         // changed positions (and those before a move) widened by one search

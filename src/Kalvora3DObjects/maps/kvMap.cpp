@@ -1161,6 +1161,18 @@ void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)
     FLayers->Delete(FLayers->IndexOf(ALayer));
 }
 
+void TekKvMap::DeleteLayersUsingDataset(const QString &ADatasetName)
+{
+    for (int i = FLayers->Count() - 1; i >= 0; --i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == ADatasetName)
+            DeleteLayer(l);
+    }
+    if (FGIS)
+        FGIS->Update();
+    FLayers->UpdateDisplayNamesFromGIS();
+}
+
 void TekKvMap::ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize)
 {
     int w = ABitmapSize, h = ABitmapSize;

@@ -1,6 +1,8 @@
 #include "kvDatasetManagerEditor.h"
 
 #include "kvDatasetManager.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvUserQuestion.h"
 
 #include <QCheckBox>
@@ -285,6 +287,9 @@ void TfKalvoraDatasetManagerEditor::DeleteClick()
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
         != TModalResult::mrYes)
         return;
+    // Map layers that show the dataset go with it.
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->KalvoraManager())
+        g->KalvoraManager()->DeleteMapLayers({d->DatasetName()});
     m->DeleteDataset(d);
     FPreSelect.clear();
     lvDatasets->setCurrentCell(-1, -1);
