@@ -17,6 +17,7 @@ class QLabel;
 class QMdiArea;
 class QProgressBar;
 class TekKalvora;
+class TekKvObject;
 class TekKalvoraManagerTree;
 class QTimer;
 class TGLCadencer;
@@ -79,6 +80,12 @@ public:
     void CloseAllViewers();
     // "Reset camera position": every camera along the south-west of the scene.
     void bPanicClick();
+    // The edit session's commands on the "tbEditor" tool bar (session started,
+    // with the "Main Window" edit-actions setting on), and their removal.
+    void ShowEditorActions();
+    void HideEditorActions();
+    // The surface named as the project's terrain model; nil when there is none.
+    static TekKvObject *TerrainSurface();
 
     // ---- commands and their state ----
     // A command of the main window or of the object manager by name.

@@ -415,6 +415,19 @@ void TekKvXYZPoints::UpdateColors()
     UpdateCommonMaterial();
 }
 
+QString TekKvXYZPoints::AssociableSurfaceName() const
+{
+    const auto &replaceName = EditServices().InterpReplaceName;
+    return replaceName ? replaceName(const_cast<TekKvXYZPoints *>(this)) : QString();
+}
+
+void TekKvXYZPoints::SetAssociableColor(TColor AColor)
+{
+    PointColor = AColor;
+    PointColorMode = 1;
+    UpdateColors();
+}
+
 void TekKvXYZPoints::UpdateCommonSettings()
 {
     for (size_t i = 0; i < FShapes.size(); ++i)

@@ -13,6 +13,7 @@
 // of scene positions: the cull pass of the main view records the camera, the
 // next update pass builds and frees shapes (never while the camera is being
 // navigated or a project loads).
+#include "kvAssociatedObjects.h"
 #include "kvLabels.h"
 #include "kvShiftState.h"
 #include "kvObject.h"
@@ -214,7 +215,7 @@ enum TekXYZShapeKind {
 using TekXYZSurfaceElevationQuery =
     std::function<bool(TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation)>;
 
-class TekKvXYZPoints : public TekKvObject
+class TekKvXYZPoints : public TekKvObject, public IekKvAssociable
 {
 public:
     static constexpr const char *CacheFileName = "XYZ_Points.kvdat";
@@ -446,6 +447,16 @@ public:
     // ---- editing ----
     static void SetEditServices(TekXYZPointEditServices AServices);
     static const TekXYZPointEditServices &EditServices();
+
+    // ---- the associated objects' colour (IekKvAssociable): PointColor in the
+    // single-colour point mode; associated with the surface its interpolation
+    // replaces ----
+    TekKvAssociableKind AssociableKind() const override { return TekKvAssociableKind::akPointSet; }
+    QString AssociableName() const override { return const_cast<TekKvXYZPoints *>(this)->DisplayName(); }
+    QString AssociableSurfaceName() const override;
+    TColor AssociableColor() const override { return PointColor; }
+    void SetAssociableColor(TColor AColor) override;
+    TekKvObject *AssociableObject() override { return this; }
     TekXYZEditSettings &EditSettings() { return FEditSettings; }
     TekXYZSelectSettings &SelectSettings() { return FSelectSettings; }
     bool GetEditBackupOK() override;

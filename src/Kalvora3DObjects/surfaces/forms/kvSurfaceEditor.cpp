@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -223,8 +224,7 @@ void TfKvSurfaceEditor::BuildControls()
     mGridInfo->setReadOnly(true);
     d->addWidget(mGridInfo);
     bExportGrid = new QPushButton(QStringLiteral("Export To File..."));
-    bExportGrid->setEnabled(false);
-    bExportGrid->setToolTip(NotInThisVersion(QStringLiteral("The grid export dialog")));
+    bExportGrid->setToolTip(QStringLiteral("Export grid snapshot"));
     d->addWidget(bExportGrid);
     pcMain->addTab(FTabData, QStringLiteral("Data"));
 
@@ -236,8 +236,9 @@ void TfKvSurfaceEditor::BuildControls()
     seAlpha->setSingleStep(0.1);
     m->addRow(QStringLiteral("Opacity:"), seAlpha);
     bMaterial = new QPushButton(QStringLiteral("Advanced..."));
-    bMaterial->setEnabled(false);
-    bMaterial->setToolTip(NotInThisVersion(QStringLiteral("The \"Advanced Material Properties\" dialog")));
+    bMaterial->setEnabled(bool(GridPreviewMaterialEditor()));
+    if (!bMaterial->isEnabled())
+        bMaterial->setToolTip(NotInThisVersion(QStringLiteral("The \"Advanced Material Properties\" dialog")));
     m->addRow(bMaterial);
     pBackColor = new QLabel;
     pBackColor->setMinimumSize(40, 18);
@@ -453,6 +454,8 @@ void TfKvSurfaceEditor::BuildControls()
         if (!FInterpolationGridFile.isEmpty())
             ReInterpolateGrid(FInterpolationGridFile);
     });
+    connect(bExportGrid, &QPushButton::clicked, this, [this] { ExportGridClick(); });
+    connect(bMaterial, &QPushButton::clicked, this, [this] { MaterialClick(); });
     connect(bBackColor, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(kv::toQColor(FBackColor), this);
         if (c.isValid()) {
@@ -553,6 +556,33 @@ void TfKvSurfaceEditor::ShowMode(int AMode)
     const int i = cboBitmapResolution->findText(QString::number(RememberedResolution(AMode)));
     if (i >= 0)
         cboBitmapResolution->setCurrentIndex(i);
+}
+
+void TfKvSurfaceEditor::ExportGridClick()
+{
+    TGrid *grid = FKvSurface ? FKvSurface->Grid() : nullptr;
+    if (!grid || grid->Empty())
+        return;
+    const QString file = grid->ExportDialog2D(QStringLiteral("Save grid snapshot"));
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        AskUser(QStringLiteral("Export complete: ") + file, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+void TfKvSurfaceEditor::MaterialClick()
+{
+    const auto &editor = GridPreviewMaterialEditor();
+    if (!FKvSurface || !editor)
+        return;
+    QPointer<TfKvSurfaceEditor> self = this;
+    editor(&FKvSurface->MaterialSurface(), [self] {
+        if (!self || !self->FKvSurface)
+            return;
+        TekKvSurface *s = self->FKvSurface;
+        s->UpdateSurfaceBitmap(false);
+        if (s->GLTerrainRenderer())
+            s->GLTerrainRenderer()->MarkDirty();
+        self->InitControls();
+    });
 }
 
 void TfKvSurfaceEditor::InitControls()

@@ -69,6 +69,10 @@ public:
 
     TekKvSurface *KvSurface() const { return FKvSurface; }
     void SetKvSurface(TekKvSurface *ASurface);
+    // "Export To File...": the grid through the grid export dialog.
+    void ExportGridClick();
+    // "Advanced...": the advanced material dialog on the surface's material.
+    void MaterialClick();
     void InitControls();
     void EnableDisable();
     // False (with the message shown and the tab and control focused) when a
