@@ -5,6 +5,8 @@
 #include "AppFixture.h"
 #include "TestUtils.h"
 
+#include "kvDatasetFiles.h"
+#include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
@@ -14,6 +16,7 @@
 #include "kvKalvoraTools.h"
 #include "kvMainForm.h"
 #include "kvMaterialEditor.h"
+#include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "kvSurfaceEditor.h"
@@ -24,6 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -348,4 +354,58 @@ TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolB
         EXPECT_TRUE(bar->isHidden());
         EXPECT_TRUE(names().isEmpty());
     }
+}
+
+TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASurface)
+{
+    InstallDatasetsInProgram();
+    InstallSourcesInProgram();
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            RemoveSourcesFromProgram();
+            RemoveDatasetsFromProgram();
+        }
+    } remove;
+    // A 200 x 100 picture without a world file, draped over 1000..1040 x 2000..2020.
+    const QString picture = tmp.filePath(QStringLiteral("photo.jpg"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture, "JPG"));
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFile);
+    ASSERT_NE(source, nullptr);
+    source->SetSourceName(QStringLiteral("Photo"));
+    source->SetSourceSubType(TekKvSourceSubType::sstFileJPG);
+    source->SetSource(picture);
+    auto dataset = std::make_unique<TekKvDatasetGraphic>();
+    dataset->SetDatasetName(QStringLiteral("Photo"));
+    dataset->SetSourceName(QStringLiteral("Photo"));
+    dataset->GraphicType = TekKvGraphicType::gtJPG;
+    KalvoraDatasetManager()->Add(std::move(dataset));
+    TekKvSurface *s = AddSurface(QStringLiteral("Terrain"), 5, 2);
+    s->SetGraphicDatasetName(QStringLiteral("Photo"));
+    s->GraphicExtent() = TqmExtent(1000, 1040, 2000, 2020);
+    const QString project = tmp.filePath(QStringLiteral("drape.kvmod"));
+    answer = TModalResult::mrOk;
+    ASSERT_TRUE(main->SaveProjectAs(false, project)) << asked.join('|').toStdString();
+    const QString world = tmp.filePath(QStringLiteral("photo.jgw"));
+    QFile::remove(world);
+
+    ASSERT_TRUE(main->OpenProject(project)) << asked.join('|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(world));
+    const QStringList lines = QString::fromLatin1(kvtest::readFile(world))
+                                  .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    // Pixel size 0.2 x -0.2, the top left pixel's centre at (1000.1, 2019.9).
+    const double expected[] = {0.2, 0, 0, -0.2, 1000.1, 2019.9};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(lines[i].toDouble(), expected[i], 1e-9) << i;
+    // GDAL places the picture over the draped area.
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {picture}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Origin = (1000.000000000000000,2020.000000000000000)")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Pixel Size = (0.200000000000000,-0.200000000000000)")))
+        << out.toStdString();
 }
