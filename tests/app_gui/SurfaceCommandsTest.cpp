@@ -38,6 +38,24 @@
 
 namespace {
 
+// The program's source and dataset managers, as its start-up makes them,
+// removed again at the end of the test.
+struct SurfaceCommandsManagers
+{
+    SurfaceCommandsManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~SurfaceCommandsManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    SurfaceCommandsManagers(const SurfaceCommandsManagers &) = delete;
+    SurfaceCommandsManagers &operator=(const SurfaceCommandsManagers &) = delete;
+};
+
 class SurfaceCommands : public AppFixture
 {
 protected:
@@ -284,17 +302,7 @@ TEST_F(SurfaceCommands, TheSurfaceFormExportsItsGridAndEditsItsMaterial)
 
 TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolBar)
 {
-    // The program's source and dataset managers, as its start-up makes them.
-    InstallDatasetsInProgram();
-    InstallSourcesInProgram();
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            RemoveSourcesFromProgram();
-            RemoveDatasetsFromProgram();
-        }
-    } remove;
+    const SurfaceCommandsManagers managers;
     // A surface read from a grid file, so that it can be edited.
     TGrid grid(TGridValueType::gvtDouble);
     grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
@@ -358,16 +366,7 @@ TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolB
 
 TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASurface)
 {
-    InstallDatasetsInProgram();
-    InstallSourcesInProgram();
-    struct TRemove
-    {
-        ~TRemove()
-        {
-            RemoveSourcesFromProgram();
-            RemoveDatasetsFromProgram();
-        }
-    } remove;
+    const SurfaceCommandsManagers managers;
     // A 200 x 100 picture without a world file, draped over 1000..1040 x 2000..2020.
     const QString picture = tmp.filePath(QStringLiteral("photo.jpg"));
     QImage image(200, 100, QImage::Format_RGB32);
@@ -408,4 +407,57 @@ TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASu
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Pixel Size = (0.200000000000000,-0.200000000000000)")))
         << out.toStdString();
+}
+
+TEST_F(SurfaceCommands, TheSurfaceFormAssociatesAnotherPointSetOnlyWhenTheUserAgrees)
+{
+    struct TCase
+    {
+        TModalResult Answer;
+        bool OthersReplace; // the other point set's interpolation writes the surface
+    } cases[] = {{TModalResult::mrYes, true}, {TModalResult::mrNo, false}};
+    const SurfaceCommandsManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1020, 2020, 3, 3);
+    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    int n = 0;
+    for (const TCase &c : cases) {
+        const QString name = QStringLiteral("Terrain %1").arg(n);
+        TekKvSurface *terrain = CreateSurfaceFromGridFile(file, name);
+        ASSERT_NE(terrain, nullptr);
+        auto addPoints = [](const QString &AName) {
+            auto *p = new TekKvXYZPoints;
+            TekKalvoraManager::Scene()->KvRootObject()->Insert(0, p);
+            p->SetDisplayName(AName);
+            return p;
+        };
+        TekKvXYZPoints *samples = addPoints(QStringLiteral("Samples %1").arg(n));
+        TekKvXYZPoints *others = addPoints(QStringLiteral("Others %1").arg(n));
+        ++n;
+        InterpolationSourceOf(samples)->InterpInterpolation()->ReplaceName = name;
+        Select(terrain);
+        main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+        pump();
+        auto *form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->cbAssociatedPoints->isEnabled());
+        ASSERT_GE(form->cbAssociatedPoints->findText(others->DisplayName()), 0);
+        EXPECT_EQ(form->cbAssociatedPoints->currentText(), samples->DisplayName());
+        // The surface has its point set: choosing another asks first.
+        asked.clear();
+        answer = c.Answer;
+        form->cbAssociatedPoints->setCurrentIndex(form->cbAssociatedPoints->findText(others->DisplayName()));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The Surface is already associated with XYZ Points. ")))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].endsWith(QStringLiteral("Are you sure you want make this new association?")));
+        form->bApply->click();
+        pump();
+        EXPECT_EQ(InterpolationSourceOf(others)->InterpInterpolation()->ReplaceName,
+                  c.OthersReplace ? name : QString());
+        EXPECT_EQ(InterpolationSourceOf(samples)->InterpInterpolation()->ReplaceName, name);
+        form->close();
+        pump();
+    }
 }
