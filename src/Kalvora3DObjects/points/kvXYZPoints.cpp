@@ -1515,6 +1515,12 @@ void TekKvXYZPoints::AfterLoadProject()
     TekKvObject::AfterLoadProject();
     UpdateGeometry();
     UpdateFit();
+    // The documents at the points are not kept in the cache: they are
+    // placed again from their datasets.
+    if (SubObjects() && SubObjects()->Count() > 0) {
+        SubO_ClearItems();
+        SubObjects()->RefreshData();
+    }
 }
 
 // ---------------------------------------------------------------- refresh

@@ -385,6 +385,13 @@ TEST(ProfileSubItemPictures, PointSetsHostDocumentsAtTheirPointsInTheSceneAndInP
     }
     EXPECT_EQ(img.pixelColor(int(right), int(middle)), QColor(Qt::red));
 
+    // A loaded project places the documents again (the cache keeps none).
+    set->SubO_ClearItems();
+    EXPECT_EQ(set->PointSubItems(0), nullptr);
+    set->AfterLoadProject();
+    ASSERT_NE(set->PointSubItems(0), nullptr);
+    EXPECT_EQ(set->PointSubItems(0)->ItemCount(), 2);
+
     // A refresh of the set's sub-objects after the document went: nothing at the points.
     set->SubObjects()->Clear();
     set->SubO_ClearItems();
