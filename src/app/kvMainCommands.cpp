@@ -43,10 +43,12 @@
 #include "kvPseudoWell.h"
 #include "kvSource.h"
 #include "kvStatusPanels.h"
+#include "kvSurface.h"
 #include "kvThreads.h"
 #include "kvToolCommands.h"
 #include "kvViewerForm.h"
 #include "kvXmlNode.h"
+#include "qmGrid.h"
 #include "qmUtils.h"
 #include "scene/kvGLCadencer.h"
 
@@ -69,6 +71,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -635,29 +638,6 @@ void TfMain::EnableDisable(bool AUpdateEditableObjects)
     }
 }
 
-void TfMain::ShowEditorActions()
-{
-    TekKalvoraEditor *editor = KalvoraEditor();
-    TekKalvoraGlobal *g = KalvoraGlobal();
-    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
-    if (!editor || !editor->EditorActionsMenu() || !bar || !g || !g->EditActionsMain() || !bar->actions().isEmpty())
-        return;
-    editor->EditorActionsAdd(bar, TekEditorWindowType::ewtMain);
-    bar->setVisible(!bar->actions().isEmpty());
-}
-
-void TfMain::HideEditorActions()
-{
-    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
-    if (!bar)
-        return;
-    // A switch between two objects of one kind keeps the tool bar on screen.
-    TekKalvoraEditor *editor = KalvoraEditor();
-    if (!editor || !editor->SwitchingSame())
-        bar->setVisible(false);
-    bar->clear();
-}
-
 void TfMain::CheckToolAction(TekKvToolType AToolType)
 {
     if (QAction *a = Action(ToolActionName(AToolType, true)))
@@ -780,6 +760,47 @@ void TfMain::CloseAllViewers()
     EnableDisable(false);
 }
 
+void TfMain::ShowEditorActions()
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!editor || !editor->EditorActionsMenu() || !bar)
+        return;
+    // The commands show on the main window's tool bar when the user wants them there.
+    if (!g || !g->EditActionsMain() || !bar->actions().isEmpty())
+        return;
+    editor->EditorActionsAdd(bar, TekEditorWindowType::ewtMain);
+    bar->setVisible(!bar->actions().isEmpty());
+}
+
+void TfMain::HideEditorActions()
+{
+    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
+    if (!bar)
+        return;
+    TekKalvoraEditor *editor = KalvoraEditor();
+    // A switch between two objects of one kind keeps the bar on screen.
+    if (!editor || !editor->SwitchingSame())
+        bar->setVisible(false);
+    // The commands belong to the session's editor window; only the buttons
+    // and the bar's own separators go.
+    const QList<QAction *> actions = bar->actions();
+    bar->clear();
+    for (QAction *a : actions)
+        if (a->parent() == bar)
+            delete a;
+}
+
+TekKvObject *TfMain::TerrainSurface()
+{
+    const TekKalvoraSettings *settings = ProjectSettings();
+    if (!settings || settings->TerrainModelName().isEmpty())
+        return nullptr;
+    return TekKalvoraManager::GetKvObject(settings->TerrainModelName(),
+                                          [](TekKvObject *o) { return dynamic_cast<TekKvSurface *>(o) != nullptr; });
+}
+
 void TfMain::bPanicClick()
 {
     TekKalvoraSettings *settings = ProjectSettings();
@@ -788,8 +809,14 @@ void TfMain::bPanicClick()
     const TqmExtent &e = settings->SceneExtent();
     const double x0 = e.MinX() + e.Width() / 20;
     const double y0 = e.MinY() + e.Height() / 20;
-    // No surface objects in this program: the terrain height is 0.
-    const double elevation = 0;
+    // The terrain surface's mean height; 0 without one or when its grid has no value.
+    double elevation = 0;
+    if (auto *terrain = dynamic_cast<TekKvSurface *>(TerrainSurface()))
+        if (TGrid *grid = terrain->Grid(); grid && !grid->Empty()) {
+            const double mean = grid->MeanValue();
+            if (!grid->IsBlankValue(mean) && std::isfinite(mean))
+                elevation = mean;
+        }
     int i = 0;
     for (TekKvCamera *camera : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>()) {
         camera->SetEasting(x0 + i * (e.Width() / 10));
@@ -812,8 +839,7 @@ void TfMain::StatusTimerTimer()
     if (TekKalvoraViewer *viewer = g->KalvoraViewer()) {
         if (TekKvCamera *camera = viewer->KvCamera())
             try {
-                // No surface objects exist in this program: no terrain height.
-                FStatusPanels[2]->setText(camera->GetStatusText(nullptr));
+                FStatusPanels[2]->setText(camera->GetStatusText(TerrainSurface()));
             } catch (const std::exception &e) {
                 WriteLogLine(QStringLiteral("Camera status: ") + QString::fromUtf8(e.what()));
             }

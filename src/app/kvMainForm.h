@@ -17,6 +17,7 @@ class QLabel;
 class QMdiArea;
 class QProgressBar;
 class TekKalvora;
+class TekKvObject;
 class TekKalvoraManagerTree;
 class TekKvObject;
 class QTimer;
@@ -80,6 +81,12 @@ public:
     void CloseAllViewers();
     // "Reset camera position": every camera along the south-west of the scene.
     void bPanicClick();
+    // The edit session's commands on the "tbEditor" tool bar (session started,
+    // with the "Main Window" edit-actions setting on), and their removal.
+    void ShowEditorActions();
+    void HideEditorActions();
+    // The surface named as the project's terrain model; nil when there is none.
+    static TekKvObject *TerrainSurface();
 
     // ---- commands and their state ----
     // A command of the main window or of the object manager by name.
@@ -170,9 +177,6 @@ private:
     void ManagerDialogClosed();
     // "Clone Dataset and Object...": a clone of the object on a copy of its dataset.
     void CloneDatasetAndObject(TekKvObject *ASource);
-    // The running edit session's actions on the "Editor" tool bar, and away again.
-    void ShowEditorActions();
-    void HideEditorActions();
     QAction *AddAction(QMenu *AMenu, const QString &AName, const QString &ACaption, std::function<void()> AWork);
     void SetUnavailable(const QString &AName, const QString &AReason);
     // The messages of the commands; false for other numbers.

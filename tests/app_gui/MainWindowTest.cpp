@@ -622,6 +622,37 @@ TEST_F(MainWindow, HelpOpensOnlyWebAddresses)
     }
 }
 
+TEST_F(MainWindow, WikiHelpOpensThePageOfTheHelpIdsTheBuildInstalls)
+{
+    // The program folder holds the help pages (the tests run from it).
+    ASSERT_TRUE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/HelpIds.txt")));
+    TfMain main;
+    QAction *wiki = main.Action(QStringLiteral("aHelpDesktop"));
+    ASSERT_NE(wiki, nullptr);
+    EXPECT_EQ(wiki->text(), QStringLiteral("Kalvora3D Wiki Help..."));
+    ASSERT_TRUE(wiki->isEnabled());
+    opened.clear();
+    wiki->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("https://"))) << opened[0].toStdString();
+    // Every page of the file is a web address of the program's wiki.
+    const QStringList lines =
+        QString::fromUtf8(kvtest::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/HelpIds.txt")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
+        const QString address = line.section(QLatin1Char('='), 1);
+        bool number = false;
+        line.section(QLatin1Char('='), 0, 0).toInt(&number);
+        EXPECT_TRUE(number) << line.toStdString();
+        EXPECT_TRUE(address.startsWith(HomePageAddress() + QStringLiteral("/wiki/"))) << line.toStdString();
+    }
+    // The main window's own page.
+    opened.clear();
+    EXPECT_TRUE(main.HelpHookWiki(10005));
+    EXPECT_EQ(opened, QStringList{HomePageAddress() + QStringLiteral("/wiki/Main_Window")});
+}
+
 TEST_F(MainWindow, RunFilesSayThatServerProjectsNeedTheRemoteServices)
 {
     TfMain main;
