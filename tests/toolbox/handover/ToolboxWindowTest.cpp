@@ -454,7 +454,7 @@ TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
     tb.ItemList()->item(RowOf(tb, path))->setCheckState(Qt::Checked);
     ASSERT_TRUE(item->GISLayerVisible());
     const QString slice = item->GISLayer()->Path;
-    EXPECT_EQ(QFileInfo(slice).fileName(), "Slice_4_block.grd");
+    EXPECT_TRUE(QFileInfo(slice).fileName().startsWith("Slice_4_block_")) << slice.toStdString();
     // The slice as GDAL reads it: node layer 4, the grid's nodes in X and Y.
     const gridgdal::TRaster r = gridgdal::Read(slice);
     ASSERT_EQ(r.NX, 10);
@@ -464,4 +464,39 @@ TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
     auto *pixel = static_cast<TkvGisLayerPixel *>(item->GISLayer());
     EXPECT_DOUBLE_EQ(pixel->GridMin(), 400);
     EXPECT_DOUBLE_EQ(pixel->GridMax(), 409);
+}
+
+// Two 3D grids of one file name from different folders: each slice goes to a
+// file of its own and shows its own grid's values.
+TEST(ToolboxMap, SlicesOfSameNamedGridsFromTwoFoldersKeepApart)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const int offset : {0, 5000}) {
+        TGrid g;
+        g.InitGrid(0, 0, 0, 90, 45, 8, 10, 10, 3, TGridValueType::gvtDouble);
+        for (int z = 0; z < 3; ++z)
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    g.SetValue(x, y, z, offset + z * 100 + x);
+        const QString folder = dir.filePath(offset ? "second" : "first");
+        QDir().mkpath(folder);
+        paths << QDir(folder).filePath("block.grd3");
+        g.SaveGRD3(paths.last());
+    }
+    TfKalvoraToolBox tb;
+    std::vector<TekToolboxItemGrid *> items;
+    for (const QString &p : paths) {
+        items.push_back(dynamic_cast<TekToolboxItemGrid *>(tb.AddFile(p, false)));
+        ASSERT_NE(items.back(), nullptr);
+    }
+    tb.PrepareShow();
+    for (const QString &p : paths)
+        tb.ItemList()->item(RowOf(tb, p))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(items[0]->GISLayerVisible() && items[1]->GISLayerVisible());
+    const QString s0 = items[0]->GISLayer()->Path, s1 = items[1]->GISLayer()->Path;
+    EXPECT_NE(s0, s1);
+    // Each slice file as GDAL reads it: node layer 1 of its own grid.
+    EXPECT_DOUBLE_EQ(gridgdal::Read(s0).At(3, 0), 103);
+    EXPECT_DOUBLE_EQ(gridgdal::Read(s1).At(3, 0), 5103);
 }

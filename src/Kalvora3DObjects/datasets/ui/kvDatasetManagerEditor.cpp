@@ -425,7 +425,9 @@ void TfDatasetEditor::SetDataset(TekKvDataset *ADataset)
 bool TfDatasetEditor::Validate()
 {
     TekKalvoraDatasetManager *m = KalvoraDatasetManager();
-    const QString name = eName->text().trimmed();
+    const QString typed = eName->text().trimmed();
+    // The name is kept without slashes (Apply drops them).
+    const QString name = QString(typed).remove(u'/');
     if (name.isEmpty()) {
         AskUser(QStringLiteral("Enter a dataset name!"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         eName->setFocus();
@@ -433,6 +435,12 @@ bool TfDatasetEditor::Validate()
     }
     if (m && m->DatasetNameExists(name, FDataset)) {
         AskUser(QStringLiteral("A dataset named ") + name + QStringLiteral(" already exists!"), TMsgDlgType::mtError,
+                {TMsgDlgBtn::mbOK});
+        eName->setFocus();
+        return false;
+    }
+    if (name.contains(u'\\')) {
+        AskUser(QStringLiteral("Dataset name can not contain the character '\\'"), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         eName->setFocus();
         return false;
@@ -451,7 +459,7 @@ void TfDatasetEditor::Apply()
     if (!FDataset)
         return;
     const QString oldName = FDataset->DatasetName();
-    const QString newName = eName->text().trimmed();
+    const QString newName = eName->text().trimmed().remove(u'\\').remove(u'/');
     if (FDataset->SourceName() != cbSource->currentText()) {
         FDataset->SetSourceName(cbSource->currentText());
         FDataset->SetMetaDataMustUpdate(true);
