@@ -14,6 +14,7 @@
 #include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvFenceRegionEditor.h"
+#include "kvFenceProfile.h"
 #include "kvFenceProfileSegy.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
@@ -48,6 +49,9 @@
 #include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
+#include "kvStartupLoad.h"
+#include "kvToolboxHandOver.h"
+#include "qmRegistry.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -492,4 +496,24 @@ void RegisterProgramClasses()
         return names;
     };
     SetSubObjectTableProvider(std::move(tables));
+    // The project's interpolation settings, kept in the project document.
+    InstallInterpolationMaker();
+    // "Toolbox Standalone Application..." hands the project's sources over.
+    InstallToolboxSourceCollector();
+    // The profiles a project container's startup document lists are made as
+    // the profile digitizer makes them: 100 above and below the points, the
+    // top plot ranges the user last chose.
+    SetStartupProfileCreator([](const QString &AName, const std::vector<std::pair<double, double>> &APoints) {
+        TqmCoords coords;
+        for (const auto &[x, y] : APoints)
+            coords.AddNew(x, y, 0);
+        TqmRegistry *reg = ProgramRegistry();
+        const QString key = TekKalvoraGlobal::GeneralSettingsKey();
+        const auto value = [reg, &key](const char *AName, double ADefault) {
+            return reg ? reg->GetValue(key, QString::fromLatin1(AName), ADefault) : ADefault;
+        };
+        CreateProfile(AName, coords, true, 100, -100, value("TopPlotLeftTopElevation", 100),
+                      value("TopPlotLeftBottomElevation", -100), value("TopPlotRightTopElevation", 100),
+                      value("TopPlotRightBottomElevation", -100));
+    });
 }

@@ -304,3 +304,50 @@ TEST(ToolboxHandOver, ToolboxStartsWithTheHandOverPathAsItsOnlyArgument)
     }
     SetMessageDlgHandler(old);
 }
+
+namespace {
+
+class TestRegion : public TestProfile
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TekKvFenceRegion"); }
+};
+
+} // namespace
+
+TEST(ToolboxHandOver, RegionsAndProfilesBecomeToolboxObjects)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("~ToolboxObjects.xml");
+    TestProfile profile;
+    profile.SetDisplayName("Line 1");
+    TestRegion region;
+    region.SetDisplayName("Area");
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(path, u',', {}, {&region, &profile}, err)) << err.toStdString();
+    TfToolboxMain main(path);
+    TfKalvoraToolBox *tb = main.CreateToolBox();
+    ASSERT_EQ(tb->KvObjects()->Count(), 2) << "the toolbox knows the fence classes";
+    EXPECT_EQ(tb->KvObjects()->GetItem(0)->ClassName(), "TekKvFenceRegion");
+    EXPECT_EQ(tb->KvObjects()->GetItem(1)->ClassName(), "TekKvFenceProfile");
+    tb->PrepareShow();
+    EXPECT_TRUE(tb->Action("aFileAddObjectRegions")->isEnabled());
+    EXPECT_TRUE(tb->Action("aFileAddObjectProfiles")->isEnabled());
+    for (int i = 0; i < 2; ++i)
+        tb->AddKvObject(tb->KvObjects()->GetItem(i));
+    tb->RefreshItemList();
+    QListWidget *list = tb->ItemList();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(1)->text(), "Area");
+    EXPECT_EQ(list->item(3)->text(), "Line 1");
+    // The profile's nodes, read with the hand-over's decimal comma, draw its line.
+    list->item(3)->setCheckState(Qt::Checked);
+    ASSERT_EQ(tb->Map().Count(), 1);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(tb->Map().Items(0));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->ShapeCount(), 1);
+    EXPECT_EQ(layer->Shape(0)->ShapeType, TkvGisShapeType::stArc);
+    ASSERT_EQ(layer->Shape(0)->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[0].X, 500000.25);
+    EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[1].Y, 6100050.125);
+}
