@@ -31,6 +31,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvLogChart.h"
@@ -498,6 +499,19 @@ void RegisterProgramClasses()
     SetSubObjectTableProvider(std::move(tables));
     // The project's interpolation settings, kept in the project document.
     InstallInterpolationMaker();
+    // Movement paths hold their object above the terrain surface: its
+    // interpolated elevation under the object, in scene height.
+    TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {
+        auto *surface = dynamic_cast<TekKvSurface *>(ATerrain);
+        TekKalvoraSettings *settings = ProjectSettings();
+        if (!surface || !settings)
+            return false;
+        double elevation = 0;
+        if (!surface->ElevationAt(settings->SceneXToEasting(ASceneX), settings->SceneZToNorthing(ASceneZ), elevation))
+            return false;
+        AHeight = settings->ElevationToSceneY(elevation);
+        return true;
+    });
     // "Toolbox Standalone Application..." hands the project's sources over.
     InstallToolboxSourceCollector();
     // The profiles a project container's startup document lists are made as
