@@ -36,15 +36,16 @@ QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
     return nullptr;
 }
 
-// Chooses AFileName in the next file dialog.
-void ChooseInNextFileDialog(const QString &AFileName, int ATries = 300)
+// Chooses AFileName in the next file dialog that is shown.
+void ChooseInNextFileDialog(const QString &AFileName, int ATries = 3000)
 {
     QTimer::singleShot(10, qApp, [AFileName, ATries] {
-        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            d->selectFile(AFileName);
-            static_cast<QDialog *>(d)->accept();
-            return;
-        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                d->selectFile(AFileName);
+                static_cast<QDialog *>(d)->accept();
+                return;
+            }
         if (ATries > 0)
             ChooseInNextFileDialog(AFileName, ATries - 1);
     });

@@ -35,7 +35,7 @@
 namespace {
 
 // Plays the user's part on the next modal window once it is shown.
-void AnswerNextModalOfToolbox(std::function<void(QWidget *)> AAnswer, int ATries = 200)
+void AnswerNextModalOfToolbox(std::function<void(QWidget *)> AAnswer, int ATries = 3000)
 {
     QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
         if (QWidget *w = QApplication::activeModalWidget()) {
@@ -143,10 +143,14 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
         // The toolbox program's run, in this process: its hidden main object
         // reads the hand-over file on its first tick and shows its window.
         TfToolboxMain toolbox(u'"' + APath + u'"');
-        QTimer::singleShot(300, qApp, [&] {
+        // Once the window is shown, the user's part; then the window closes.
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
             TfKalvoraToolBox *tb = toolbox.ToolBox();
-            if (!tb)
+            if (!tb || !tb->isVisible())
                 return;
+            poll.stop();
             driven = true;
             AnswerNextModalOfToolbox([&](QWidget *w) { AcceptAllRowsOfToolboxDialog(w, sourceRows); });
             tb->Action(QStringLiteral("aFileAddSource"))->trigger();
@@ -185,6 +189,7 @@ TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMa
                     }
             tb->close();
         });
+        poll.start();
         QEventLoop loop;
         QObject::connect(&toolbox, &TfToolboxMain::Finished, &loop, &QEventLoop::quit);
         loop.exec();

@@ -35,7 +35,7 @@ using namespace maptest;
 namespace {
 
 // Plays the user's part on the add-layer wizard once it is shown.
-void AnswerAddLayerWizard(std::function<void(TfKvMapAddLayerWizard &)> AAnswer, int ATries = 200)
+void AnswerAddLayerWizard(std::function<void(TfKvMapAddLayerWizard &)> AAnswer, int ATries = 3000)
 {
     QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
         if (auto *w = qobject_cast<TfKvMapAddLayerWizard *>(QApplication::activeModalWidget())) {

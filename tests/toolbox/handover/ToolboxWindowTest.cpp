@@ -478,7 +478,7 @@ TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
 namespace {
 
 // Plays the user's part on the next modal window once it is shown.
-void AnswerNextModalOfCsvTest(std::function<void(QWidget *)> AAnswer, int ATries = 200)
+void AnswerNextModalOfCsvTest(std::function<void(QWidget *)> AAnswer, int ATries = 3000)
 {
     QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
         if (QWidget *w = QApplication::activeModalWidget()) {
