@@ -351,3 +351,53 @@ TEST(ToolboxHandOver, RegionsAndProfilesBecomeToolboxObjects)
     EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[0].X, 500000.25);
     EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[1].Y, 6100050.125);
 }
+
+#include "kvSource.h"
+
+TEST(ToolboxHandOver, ProjectSourcesAreHandedOverWithTheirLocatedFiles)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("project");
+    QDir().mkpath(project);
+    const QString inProject = QDir(project).filePath("wells.csv");
+    kvtest::writeFile(inProject, "X;Y\n1;2\n");
+    const QString outside = dir.filePath("grids/top.grd");
+    QDir().mkpath(dir.filePath("grids"));
+    kvtest::writeFile(outside, "DSAA\n");
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    const TekSourceContext oldContext = SourceContext();
+    SourceContext().ProjectDir = [project] { return project; };
+    struct Case
+    {
+        const char *Name;
+        QString Stored;
+        QString HandedOver;
+    } cases[] = {
+        // The file of that name in the project folder, whatever the project stores.
+        {"moved", QStringLiteral("/nowhere/old/wells.csv"), inProject},
+        {"outside", outside, outside},
+        {"missing", QStringLiteral("/nowhere/gone.txt"), QStringLiteral("/nowhere/gone.txt")},
+    };
+    for (const Case &c : cases) {
+        TekKvSource *s = sources.AddNewSource(TekKvSourceType::stFile);
+        s->SetSourceName(QString::fromLatin1(c.Name));
+        s->SetSource(c.Stored);
+    }
+    InstallToolboxSourceCollector();
+    const QList<TToolboxHandOverSource> handed = CollectToolboxSources();
+    SetToolboxSourceCollector({});
+    EXPECT_FALSE(sources.SaveRelativePaths()) << "the flag is cleared again";
+    ASSERT_EQ(handed.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(handed[i].SourceName, QString::fromLatin1(cases[i].Name));
+        EXPECT_EQ(handed[i].ClassName, sources.Items(i)->ClassName());
+        EXPECT_EQ(handed[i].SourceType, int(TekKvSourceType::stFile));
+        EXPECT_EQ(QDir::cleanPath(handed[i].Source), QDir::cleanPath(cases[i].HandedOver));
+    }
+    // The project keeps its stored paths.
+    EXPECT_EQ(sources.Items(0)->SourceOrig(), cases[0].Stored);
+    SourceContext() = oldContext;
+    SetKalvoraSourceManager(nullptr);
+}
