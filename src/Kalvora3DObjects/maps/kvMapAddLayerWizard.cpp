@@ -12,12 +12,16 @@
 #include "kvMapLayer.h"
 #include "kvObject.h"
 #include "kvUserQuestion.h"
+#include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
+#include "qmGrid.h"
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,8 +86,10 @@ QLabel *AddLayerWizardNote(const char *AText, QWidget *AParent)
 
 } // namespace
 
-TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent) : QDialog(AParent)
+TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
+    : QDialog(AParent), FColorScale(std::make_unique<TqmColorScale>())
 {
+    FColorScale->InitPredefined(QStringLiteral("Gray Scale"));
     setObjectName(QStringLiteral("fKvMapAddLayerWizard"));
     setWindowTitle(QStringLiteral("Add Map Layer Wizard"));
     setModal(true);
@@ -141,7 +148,25 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent) : QDialog(AParent
     lbDatasets = new QListWidget(dataset);
     lbDatasets->setObjectName(QStringLiteral("frDataset"));
     dl->addWidget(lbDatasets);
-    connect(lbDatasets, &QListWidget::currentRowChanged, this, [this] { UpdateFinish(); });
+    auto *gridRow = new QHBoxLayout();
+    bColorScale = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), dataset);
+    bColorScale->setObjectName(QStringLiteral("bColorScale"));
+    gridRow->addWidget(bColorScale);
+    gridRow->addWidget(new QLabel(QStringLiteral("3D Grid Horizontal Slice:"), dataset));
+    se3DGridSlice = new QSpinBox(dataset);
+    se3DGridSlice->setObjectName(QStringLiteral("se3DGridSlice"));
+    gridRow->addWidget(se3DGridSlice);
+    gridRow->addWidget(new QLabel(QStringLiteral("Time Step Index:"), dataset));
+    seTimeStep = new QSpinBox(dataset);
+    seTimeStep->setObjectName(QStringLiteral("seTimeStep"));
+    gridRow->addWidget(seTimeStep);
+    gridRow->addStretch();
+    dl->addLayout(gridRow);
+    connect(bColorScale, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditColorScale);
+    connect(lbDatasets, &QListWidget::currentRowChanged, this, [this] {
+        UpdateDatasetControls();
+        UpdateFinish();
+    });
     Pages->insertWidget(pgDataset, dataset);
     // Object based.
     auto *object = new QWidget(Pages);
@@ -246,6 +271,7 @@ void TfKvMapAddLayerWizard::SetKvMap(TekKvMap *AValue)
 {
     FKvMap = AValue;
     FillDatasets();
+    UpdateDatasetControls();
     FFilled = false;
     cbTypeFilter->clear();
     FillObjectList();
@@ -265,6 +291,75 @@ void TfKvMapAddLayerWizard::FillDatasets()
         if (access->MapDataType(name) != int(TekKvMapDatasetKind::None))
             lbDatasets->addItem(name);
     }
+}
+
+void TfKvMapAddLayerWizard::UpdateDatasetControls()
+{
+    bColorScale->setEnabled(false);
+    se3DGridSlice->setEnabled(false);
+    seTimeStep->setEnabled(false);
+    const QString why = QStringLiteral("Only for grid datasets");
+    bColorScale->setToolTip(why);
+    se3DGridSlice->setToolTip(QStringLiteral("Only for 3D grid datasets"));
+    seTimeStep->setToolTip(QStringLiteral("Only for grid time series"));
+    IekKvMapDatasets *access = KvMapDatasets();
+    if (!access || !lbDatasets->currentItem())
+        return;
+    const QString name = lbDatasets->currentItem()->text();
+    const auto kind = static_cast<TekKvMapDatasetKind>(access->MapDataType(name));
+    if (kind != TekKvMapDatasetKind::Grid && kind != TekKvMapDatasetKind::Grid3D && kind != TekKvMapDatasetKind::GridTS)
+        return;
+    FGridMinValue = 0;
+    FGridMaxValue = 100;
+    if (!access->DatasetOnline(name))
+        return;
+    // The data is read to offer its range; a failed read leaves the choices off.
+    try {
+        std::unique_ptr<TGrid> grid;
+        if (kind == TekKvMapDatasetKind::Grid) {
+            grid = access->GetGrid(name);
+        } else if (kind == TekKvMapDatasetKind::Grid3D) {
+            grid = access->GetGrid3D(name);
+            if (grid) {
+                se3DGridSlice->setRange(0, std::max(0, grid->NumNodesZ() - 1));
+                se3DGridSlice->setEnabled(true);
+                se3DGridSlice->setToolTip(QString());
+            }
+        } else {
+            std::vector<TekKvMapGridStep> steps;
+            int first = 0, last = 0;
+            if (access->GetGridSteps(name, steps, first, last) && !steps.empty()) {
+                seTimeStep->setRange(first, std::max(first, last));
+                seTimeStep->setEnabled(true);
+                seTimeStep->setToolTip(QString());
+                grid = access->GetGridStep(name, first);
+            }
+        }
+        if (grid) {
+            FGridMinValue = grid->MinValue();
+            FGridMaxValue = grid->MaxValue();
+            bColorScale->setEnabled(true);
+            bColorScale->setToolTip(QString());
+        }
+    } catch (const std::exception &e) {
+        KvMapLog(QStringLiteral("Add layer: reading %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+    }
+}
+
+void TfKvMapAddLayerWizard::EditColorScale()
+{
+    TfColorScaleEditor editor(this);
+    editor.SetColorScale(FColorScale.get());
+    editor.SetMinValue(FGridMinValue);
+    editor.SetMaxValue(FGridMaxValue);
+    editor.SetOnApply([this](QObject *) { FColorScaleChosen = true; });
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirColorScale");
+    editor.SetLastDir(reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath());
+    if (editor.exec() == QDialog::Accepted)
+        FColorScaleChosen = true;
+    if (reg && !editor.LastDir().isEmpty())
+        reg->SetValue(key, value, editor.LastDir());
 }
 
 void TfKvMapAddLayerWizard::UpdatePages()
@@ -455,7 +550,11 @@ bool TfKvMapAddLayerWizard::FinishClick()
     if (!Validate(true))
         return false;
     if (rbTypeDatasetBased->isChecked()) {
-        FKvMap->CreateLayerDataset(lbDatasets->currentItem()->text());
+        const int index = se3DGridSlice->isEnabled() ? se3DGridSlice->value()
+                          : seTimeStep->isEnabled()  ? seTimeStep->value()
+                                                     : 0;
+        FKvMap->CreateLayerDataset(lbDatasets->currentItem()->text(), FColorScaleChosen ? FColorScale.get() : nullptr,
+                                   index);
     } else if (rbTypeObjectBased->isChecked()) {
         for (int i = clbObjects->count() - 1; i >= 0; --i)
             if (clbObjects->item(i)->checkState() == Qt::Checked)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -13,8 +14,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
+class TqmColorScale;
 class TekKvMap;
 class TekKvObject;
 
@@ -46,6 +50,13 @@ public:
                  *rbTypeWeb = nullptr;
     QStackedWidget *Pages = nullptr;
     QListWidget *lbDatasets = nullptr;
+    // For grid datasets: the colour scale, the 3D grid's slice, the series' step.
+    QPushButton *bColorScale = nullptr;
+    QSpinBox *se3DGridSlice = nullptr;
+    QSpinBox *seTimeStep = nullptr;
+    TqmColorScale *ColorScale() const { return FColorScale.get(); }
+    // The grid-dataset controls follow the chosen dataset.
+    void UpdateDatasetControls();
     QListWidget *clbObjects = nullptr;
     QComboBox *cbTypeFilter = nullptr;
     QLineEdit *eExternalExisting = nullptr;
@@ -65,7 +76,12 @@ private:
     void ChooseExternalFiles();
     void FillDatasets();
 
+    void EditColorScale();
+
     TekKvMap *FKvMap = nullptr;
+    std::unique_ptr<TqmColorScale> FColorScale;
+    bool FColorScaleChosen = false;
+    double FGridMinValue = 0, FGridMaxValue = 100;
     QStringList FValidateStrs;
     std::vector<TekKvObject *> FObjects; // parallel to the rows of clbObjects
     bool FFinishing = false;

@@ -125,15 +125,22 @@ TEST_F(MapAddLayerWizard, DatasetAndObjectLayersThroughTheAddLayerCommand)
     ASSERT_TRUE(AddLayer()->isEnabled());
     // A dataset layer of the grid.
     QStringList offered;
+    bool colorScaleOffered = false, sliceOffered = true;
     AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
         EXPECT_TRUE(w.rbTypeObjectBased->isChecked()) << "the wizard starts on object based layers";
         w.rbTypeDatasetBased->click();
         offered = AddLayerWizardRows(w.lbDatasets);
+        EXPECT_FALSE(w.bColorScale->isEnabled()) << "no dataset chosen";
         w.lbDatasets->setCurrentRow(0);
+        // A 2D grid: its colour scale may be chosen; no slice and no time step.
+        colorScaleOffered = w.bColorScale->isEnabled();
+        sliceOffered = w.se3DGridSlice->isEnabled() || w.seTimeStep->isEnabled();
         w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
     });
     AddLayer()->trigger();
     EXPECT_EQ(offered, QStringList{QStringLiteral("Depth")});
+    EXPECT_TRUE(colorScaleOffered);
+    EXPECT_FALSE(sliceOffered);
     ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
     TekKvMapLayer *grid = map->Layers()->Items(0);
     EXPECT_EQ(grid->MapLayerBase(), TekKvMapLayerBase::mlbDataset);
