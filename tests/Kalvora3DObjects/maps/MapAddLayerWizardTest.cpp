@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 using namespace maptest;
 
@@ -104,9 +105,11 @@ protected:
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);
     }
-    template <class T> void AddFence(const QString &AName, const std::vector<std::pair<double, double>> &ANodes)
+    template <class T>
+    T *AddFence(const QString &AName, const std::vector<std::pair<double, double>> &ANodes,
+                TekKvObject *AParent = nullptr)
     {
-        auto *root = static_cast<TekKvObject *>(fx.Scene->KvRootObject());
+        auto *root = AParent ? AParent : static_cast<TekKvObject *>(fx.Scene->KvRootObject());
         auto *f = new T(root);
         root->AddChild(f);
         f->SetDisplayName(AName);
@@ -114,6 +117,15 @@ protected:
         for (const auto &[x, y] : ANodes)
             c.AddNew(x, y, 0);
         f->SetNodes(c);
+        return f;
+    }
+    TekKvObject *Group(const QString &AName) const
+    {
+        TekKvObject *root = fx.Scene->KvRootObject();
+        for (int i = 0; i < root->Count(); ++i)
+            if (auto *o = dynamic_cast<TekKvObject *>(root->Children(i)); o && o->DisplayName() == AName)
+                return o;
+        return nullptr;
     }
     QAction *AddLayer() const { return window->Action(QStringLiteral("aAddLayer")); }
 };
@@ -233,4 +245,51 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
     AddLayer()->trigger();
     EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Layer already exists: Depth\n")});
     EXPECT_EQ(map->Layers()->Count(), 1);
+}
+
+TEST_F(MapAddLayerWizard, AProfileGroupIsOneLayerOfLabelledLinesThatFollowsItsProfiles)
+{
+    TekKvObject *group = Group(QStringLiteral("Profiles"));
+    ASSERT_NE(group, nullptr);
+    auto *north = AddFence<TekKvFenceProfile>(QStringLiteral("North"), {{500000, 6201000}, {501000, 6201000}}, group);
+    AddFence<TekKvFenceProfile>(QStringLiteral("South"), {{500000, 6199500}, {500500, 6199800}, {501000, 6199500}},
+                                group);
+    AddFence<TekKvFenceRegion>(QStringLiteral("Not a profile"), {{500000, 6200000}, {500100, 6200000}}, group);
+    // North shown alone first: the group's layer takes its place.
+    ASSERT_NE(map->CreateLayerObject(north), nullptr);
+    QStringList objects;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        objects = AddLayerWizardRows(w.clbObjects);
+        for (int i = 0; i < w.clbObjects->count(); ++i)
+            if (w.clbObjects->item(i)->text() == QStringLiteral("Profiles (Profile Group)"))
+                w.clbObjects->item(i)->setCheckState(Qt::Checked);
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    EXPECT_TRUE(objects.contains(QStringLiteral("Profiles (Profile Group)"))) << objects.join(u',').toStdString();
+    EXPECT_FALSE(objects.contains(QStringLiteral("North (Single Profile)"))) << "group members come with the group";
+    ASSERT_EQ(map->Layers()->Count(), 1) << "the single layer of North is replaced";
+    TekKvMapLayer *layer = map->Layers()->Items(0);
+    EXPECT_EQ(layer->ClassName(), QStringLiteral("TekKvMapLayerVectorProfiles"));
+    const auto lines = [&] {
+        std::map<QString, int> r;
+        auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
+        if (!v)
+            return r;
+        for (int i = 0; i < v->ShapeCount(); ++i) {
+            EXPECT_EQ(v->Shape(i)->ShapeType, TkvGisShapeType::stArc);
+            r[v->GetField(v->Shape(i), QStringLiteral("ID")).toString()] = int(v->Shape(i)->Points.size());
+        }
+        return r;
+    };
+    EXPECT_EQ(lines(), (std::map<QString, int>{{"North", 2}, {"South", 3}}));
+    EXPECT_TRUE(layer->Editable());
+    // A new node of a profile of the group redraws its line.
+    TqmCoords nodes;
+    for (const auto &[x, y] :
+         {std::pair{500000.0, 6201000.0}, std::pair{500500.0, 6201200.0}, std::pair{501000.0, 6201000.0}})
+        nodes.AddNew(x, y, 0);
+    north->SetNodes(nodes);
+    map->ObjectChanged(north);
+    EXPECT_EQ(lines(), (std::map<QString, int>{{"North", 3}, {"South", 3}}));
 }
