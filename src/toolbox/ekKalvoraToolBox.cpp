@@ -725,6 +725,10 @@ void TfKalvoraToolBox::UpdateActions()
     set("aFileAddObjectProfiles", FAvailableProfile >= 1);
     set("aFileRemove", n >= 1);
     set("aItemProperties", n == 1 && FSelectedItem->EditorEnabled());
+    if (QAction *props = Action(QStringLiteral("aItemProperties")))
+        props->setToolTip(props->isEnabled() ? QString()
+                          : n != 1           ? QStringLiteral("Select one item to see its properties")
+                                             : QStringLiteral("Only text files have an item editor in this build"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);

@@ -499,6 +499,9 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
             for (const QString &f : ExternalFiles)
                 ok = CheckLayerName(QFileInfo(f).fileName()) && ok;
         }
+    } else if (cboWebURL->currentText().trimmed().isEmpty()) {
+        FValidateStrs << QStringLiteral("Web service URL is missing!");
+        ok = false;
     }
     if (!ok && AShowMessages)
         AskUser(FValidateStrs.join(u'\n') + u'\n', TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});

@@ -214,6 +214,7 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         {"rbTypeObjectBased", QStringLiteral("No object selected!")},
         {"rbTypeDatasetBased", QStringLiteral("No dataset selected!")},
         {"rbTypeExternal", QStringLiteral("Invalid file name!")},
+        {"rbTypeWeb", QStringLiteral("Web service URL is missing!")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Type);
