@@ -207,8 +207,16 @@ void TfMain::BuildCommands()
     });
     AddAction(tools, QStringLiteral("aPanic"), QStringLiteral("Reset camera position"), [this] { bPanicClick(); });
 
-    // "Utilities": the monitors (also on the status bar's shortcut menu).
-    QMenu *utils = menuBar()->addMenu(QStringLiteral("Utilities"));
+    // "Utilities": the monitors (also on the status bar's shortcut menu),
+    // after the editors the toolbox commands put there.
+    QMenu *utils = nullptr;
+    for (QAction *m : menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Utilities"))
+            utils = m->menu();
+    if (!utils)
+        utils = menuBar()->addMenu(QStringLiteral("Utilities"));
+    else
+        utils->addSeparator();
     AddAction(utils, QStringLiteral("aUtilsMemoryMonitor"), QStringLiteral("Memory Monitor..."),
               [this] { ShowMemoryMonitor(); });
     AddAction(utils, QStringLiteral("aUtilsPerformanceMonitor"), QStringLiteral("3D Performance Monitor..."),

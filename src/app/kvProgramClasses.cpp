@@ -16,6 +16,7 @@
 #include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvFenceRegionEditor.h"
+#include "kvFenceProfile.h"
 #include "kvFenceProfileSegy.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
@@ -32,6 +33,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvLogChart.h"
@@ -50,6 +52,9 @@
 #include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
+#include "kvStartupLoad.h"
+#include "kvToolboxHandOver.h"
+#include "qmRegistry.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -493,4 +498,37 @@ void RegisterProgramClasses()
         return names;
     };
     SetSubObjectTableProvider(std::move(tables));
+    // The project's interpolation settings, kept in the project document.
+    InstallInterpolationMaker();
+    // Movement paths hold their object above the terrain surface: its
+    // interpolated elevation under the object, in scene height.
+    TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {
+        auto *surface = dynamic_cast<TekKvSurface *>(ATerrain);
+        TekKalvoraSettings *settings = ProjectSettings();
+        if (!surface || !settings)
+            return false;
+        double elevation = 0;
+        if (!surface->ElevationAt(settings->SceneXToEasting(ASceneX), settings->SceneZToNorthing(ASceneZ), elevation))
+            return false;
+        AHeight = settings->ElevationToSceneY(elevation);
+        return true;
+    });
+    // "Toolbox Standalone Application..." hands the project's sources over.
+    InstallToolboxSourceCollector();
+    // The profiles a project container's startup document lists are made as
+    // the profile digitizer makes them: 100 above and below the points, the
+    // top plot ranges the user last chose.
+    SetStartupProfileCreator([](const QString &AName, const std::vector<std::pair<double, double>> &APoints) {
+        TqmCoords coords;
+        for (const auto &[x, y] : APoints)
+            coords.AddNew(x, y, 0);
+        TqmRegistry *reg = ProgramRegistry();
+        const QString key = TekKalvoraGlobal::GeneralSettingsKey();
+        const auto value = [reg, &key](const char *AName, double ADefault) {
+            return reg ? reg->GetValue(key, QString::fromLatin1(AName), ADefault) : ADefault;
+        };
+        CreateProfile(AName, coords, true, 100, -100, value("TopPlotLeftTopElevation", 100),
+                      value("TopPlotLeftBottomElevation", -100), value("TopPlotRightTopElevation", 100),
+                      value("TopPlotRightBottomElevation", -100));
+    });
 }

@@ -37,6 +37,12 @@ std::function<void(const QString &)> &TekToolboxItem::TextViewer()
     return viewer;
 }
 
+std::function<void(TekToolboxItem *)> &TekToolboxItem::ItemEditor()
+{
+    static std::function<void(TekToolboxItem *)> editor;
+    return editor;
+}
+
 void TekToolboxItem::FreeLayer()
 {
     if (FGISLayer && FGIS)
@@ -412,6 +418,16 @@ void TekToolboxItemGeometry::UpdateGISLayer(bool ACanCreateNew)
         }
     }
     FGIS->InvalidateWholeMap();
+}
+
+void TekToolboxItemCSV::ShowEditor()
+{
+    if (!QFileInfo::exists(FFileName)) {
+        AskUser(QStringLiteral("File does not exist: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    if (ItemEditor())
+        ItemEditor()(this);
 }
 
 bool TekToolboxItemCSV::ReadCoords()

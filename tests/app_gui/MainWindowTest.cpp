@@ -185,7 +185,7 @@ TEST_F(MainWindow, ANewUserGetsTheWelcomeDialogThenAProjectInAViewerWindow)
     // Menus, with the active viewer's "Viewer" menu.
     const QStringList titles = MenuTitles(*main);
     for (const char *t : {"File", "Manager", "Tools", "Utilities", "Window", "Viewer", "Help"})
-        EXPECT_TRUE(titles.contains(QString::fromLatin1(t))) << t;
+        EXPECT_EQ(titles.count(QString::fromLatin1(t)), 1) << t << " once";
     ASSERT_NE(viewers[0]->ViewerMenu(), nullptr);
     EXPECT_FALSE(viewers[0]->ViewerMenu()->actions().isEmpty());
     EXPECT_EQ(viewers[0]->pumViewer()->actions().size() > 20, true);

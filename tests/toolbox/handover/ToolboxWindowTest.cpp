@@ -499,4 +499,175 @@ TEST(ToolboxMap, SlicesOfSameNamedGridsFromTwoFoldersKeepApart)
     // Each slice file as GDAL reads it: node layer 1 of its own grid.
     EXPECT_DOUBLE_EQ(gridgdal::Read(s0).At(3, 0), 103);
     EXPECT_DOUBLE_EQ(gridgdal::Read(s1).At(3, 0), 5103);
+#include "ekToolboxCSVEditor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Plays the user's part on the next modal window once it is shown.
+void AnswerNextModalOfCsvTest(std::function<void(QWidget *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            AAnswer(w);
+            return;
+        }
+        if (ATries > 0)
+            AnswerNextModalOfCsvTest(std::move(AAnswer), ATries - 1);
+    });
+}
+
+QStringList CsvComboItems(const QComboBox *ABox)
+{
+    QStringList r;
+    for (int i = 0; i < ABox->count(); ++i)
+        r << ABox->itemText(i);
+    return r;
+}
+
+} // namespace
+
+TEST(ToolboxCsvEditor, ColumnsAreOfferedByTheirKindWithTheDefaultNames)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *Text;
+        QStringList Numeric, Ids;
+        QString X, Y, Z, V, ID;
+    } cases[] = {
+        // The Part's first edge case: X and Y both on the first numeric column.
+        {"ID;Easting;Northing;Elevation;Value\nA;1.5;2.5;3.5;4.5\nB;2.5;3.5;4.5;5.5\n",
+         {"Easting", "Northing", "Elevation", "Value"},
+         {"", "ID"},
+         "Easting",
+         "Easting",
+         "",
+         "Value",
+         "ID"},
+        // A text column is only an ID; an integer column is offered everywhere.
+        {"Name;X;Y;Z;N\nA;1.5;2.5;3;7\nB;2;3;4;8\n",
+         {"X", "Y", "Z", "N"},
+         {"", "Name", "Z", "N"},
+         "X",
+         "Y",
+         "Z",
+         "",
+         ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QStringLiteral("t%1.csv").arg(++n));
+        kvtest::writeFile(file, c.Text);
+        TekToolboxItemCSV item;
+        item.SetFileName(file);
+        TfToolboxCSVEditor editor;
+        editor.ToolboxItemCSV = &item;
+        editor.UpdateControls();
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(CsvComboItems(editor.cbX), c.Numeric);
+        EXPECT_EQ(CsvComboItems(editor.cbZ), QStringList{QString()} + c.Numeric);
+        EXPECT_EQ(CsvComboItems(editor.cbID), c.Ids);
+        EXPECT_EQ(editor.cbX->currentText(), c.X);
+        EXPECT_EQ(editor.cbY->currentText(), c.Y);
+        EXPECT_EQ(editor.cbZ->currentText(), c.Z);
+        EXPECT_EQ(editor.cbValue->currentText(), c.V);
+        EXPECT_EQ(editor.cbID->currentText(), c.ID);
+    }
+}
+
+TEST(ToolboxCsvEditor, RefreshRereadsWithTheNewDelimiterAndOkConfiguresTheItem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("comma.csv"));
+    kvtest::writeFile(file, "X,Y,Depth\n0,0,1\n10,0,2\n10,10,3\n");
+    TekToolboxItemCSV item;
+    item.SetFileName(file);
+    TfToolboxCSVEditor editor;
+    editor.ToolboxItemCSV = &item;
+    editor.UpdateControls();
+    EXPECT_EQ(CsvComboItems(editor.cbX), QStringList()) << "read with ';' the file has no numeric column";
+    editor.eDelimiter->setText(QStringLiteral(","));
+    editor.RefreshClick();
+    EXPECT_EQ(item.Delimiter, u',') << "Refresh keeps the format in the item";
+    EXPECT_FALSE(item.Configured());
+    EXPECT_EQ(CsvComboItems(editor.cbX), QStringList({"X", "Y", "Depth"}));
+    editor.cbZ->setCurrentText(QStringLiteral("Depth"));
+    editor.rgGeometry->button(int(TekGeometryType::gtPolygon))->click();
+    editor.UpdateItem();
+    EXPECT_TRUE(item.Configured());
+    EXPECT_EQ(item.FieldNameX, QStringLiteral("X"));
+    EXPECT_EQ(item.FieldNameZ, QStringLiteral("Depth"));
+    EXPECT_EQ(item.FieldNameV, QString());
+    EXPECT_EQ(item.FieldNameID, QString());
+    EXPECT_EQ(item.GeometryType(), TekGeometryType::gtPolygon);
+    // The polygon goes through all rows.
+    TGIS_Viewer map;
+    item.SetGIS(&map);
+    item.UpdateGISLayer(true);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(item.GISLayer());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->ShapeCount(), 1);
+    EXPECT_EQ(layer->Shape(0)->ShapeType, TkvGisShapeType::stPolygon);
+    ASSERT_EQ(layer->Shape(0)->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[2].Y, 10);
+}
+
+TEST(ToolboxCsvEditor, CheckingATextFileAsksForItsColumnsAndCancelLeavesItUnchecked)
+{
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    const QString csv = dir.filePath("pts.csv");
+    kvtest::writeFile(csv, "ID;X;Y;Z\n1;5;6;1\n2;7;8;2\n");
+    ASSERT_NE(tb.AddFile(csv, false), nullptr);
+    tb.PrepareShow();
+    QListWidget *list = tb.ItemList();
+    ASSERT_EQ(list->count(), 2);
+    // Cancelled: the row bounces back unchecked and nothing is drawn.
+    bool asked = false;
+    AnswerNextModalOfCsvTest([&](QWidget *w) {
+        asked = qobject_cast<TfToolboxCSVEditor *>(w) != nullptr;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(tb.Map().Count(), 0);
+    // "Properties..." is the same editor; OK configures and the check shows the points.
+    list->item(1)->setSelected(true);
+    tb.UpdateActions();
+    QAction *props = tb.Action(QStringLiteral("aItemProperties"));
+    ASSERT_TRUE(props->isEnabled());
+    AnswerNextModalOfCsvTest([](QWidget *w) {
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("bOK")))
+            b->click();
+    });
+    props->trigger();
+    auto *item = dynamic_cast<TekToolboxItemCSV *>(tb.RowItem(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Configured());
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    ASSERT_EQ(tb.Map().Count(), 1);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(tb.Map().Items(0));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ShapeCount(), 2);
+    // A text file that is gone says so.
+    QStringList messages;
+    SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        messages << t;
+        return TModalResult::mrOk;
+    });
+    QFile::remove(csv);
+    item->ShowEditor();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("File does not exist: ") + csv});
+    SetMessageDlgHandler(old);
 }
