@@ -499,6 +499,8 @@ TEST(ToolboxMap, SlicesOfSameNamedGridsFromTwoFoldersKeepApart)
     // Each slice file as GDAL reads it: node layer 1 of its own grid.
     EXPECT_DOUBLE_EQ(gridgdal::Read(s0).At(3, 0), 103);
     EXPECT_DOUBLE_EQ(gridgdal::Read(s1).At(3, 0), 5103);
+}
+
 #include "ekToolboxCSVEditor.h"
 
 #include <QApplication>
