@@ -196,7 +196,15 @@ void TfMain::BuildCommands()
     AddAction(tools, QStringLiteral("aPanic"), QStringLiteral("Reset camera position"), [this] { bPanicClick(); });
 
     // "Utilities": the monitors (also on the status bar's shortcut menu).
-    QMenu *utils = menuBar()->addMenu(QStringLiteral("Utilities"));
+    // One "Utilities" menu: the monitors join the menu the toolbox commands opened.
+    QMenu *utils = nullptr;
+    for (QAction *a : menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("Utilities"))
+            utils = a->menu();
+    if (utils)
+        utils->addSeparator();
+    else
+        utils = menuBar()->addMenu(QStringLiteral("Utilities"));
     AddAction(utils, QStringLiteral("aUtilsMemoryMonitor"), QStringLiteral("Memory Monitor..."),
               [this] { ShowMemoryMonitor(); });
     AddAction(utils, QStringLiteral("aUtilsPerformanceMonitor"), QStringLiteral("3D Performance Monitor..."),

@@ -3,6 +3,7 @@
 // files and help addresses.
 #include "AppFixture.h"
 
+#include "kvAbout.h"
 #include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCamera.h"
@@ -39,6 +40,7 @@
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -52,6 +54,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -837,4 +840,79 @@ TEST_F(MainWindow, PseudoWellChartCommandAndPropertiesForm)
     ASSERT_NE(dynamic_cast<TfKvPseudoWellEditor *>(form), nullptr);
     EXPECT_TRUE(form->isVisible());
     well->CloseEditor();
+}
+
+TEST_F(MainWindow, OneUtilitiesMenuHoldsTheMonitorsAndTheEditors)
+{
+    auto main = StartWithNewProject();
+    QList<QMenu *> utilities;
+    for (QAction *a : main->menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("Utilities"))
+            utilities << a->menu();
+    ASSERT_EQ(utilities.size(), 1);
+    QStringList names;
+    for (QAction *a : utilities[0]->actions())
+        names << a->objectName();
+    for (const char *n :
+         {"aUtilsMemoryMonitor", "aUtilsPerformanceMonitor", "aUtilColorScaleEditor", "aUtilSymbolsEditor"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+}
+
+TEST_F(MainWindow, TheWelcomeDialogShowsTheProgramVersion)
+{
+    QString shown = QStringLiteral("not shown");
+    onDialog = [&](QDialog &d) {
+        auto *w = qobject_cast<TfWelcome *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->show();
+        shown = w->lNewVersionString->text();
+        w->hide();
+        return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    auto main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    EXPECT_EQ(shown, GetProgramVersion());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(shown).hasMatch())
+        << shown.toStdString();
+}
+
+TEST_F(MainWindow, ASegyFileWhoseTracesCarryNoCoordinatesIsRefusedWithAMessage)
+{
+    const ProgramManagers managers([] { RegisterGeoDatasetClasses(); });
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled());
+    // Real files whose trace headers hold no positions (all zero).
+    for (const char *name : {"segy/subsurface_test.segy", "segy/bigEndianIEEEFloat.sgy"}) {
+        SCOPED_TRACE(name);
+        const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/") + QString::fromLatin1(name);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        QString message;
+        bool finished = true;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            w->NextClick();
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Section"));
+            finished = w->FinishClick();
+            message = w->LastMessage();
+            return int(QDialog::Rejected);
+        };
+        add->trigger();
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(message.contains(QStringLiteral("carry no coordinates"))) << message.toStdString();
+        // No profile and no profile window are left.
+        EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>().empty());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"));
+    }
 }

@@ -1,0 +1,459 @@
+// The first steps of a new user in real windows under the virtual display:
+// 2,000 boreholes of a well database (SQLite, the national borehole layout)
+// added through "Add Data Wizard..." show in the 3D view without any input,
+// and seen from 2 km above every well within the indicator distance in front
+// of the camera is drawn.
+#include "AppFixture.h"
+
+#include "kvAddDataWizard.h"
+#include "kvCamera.h"
+#include "kvDatasetSegy.h"
+#include "kvDatasetsInProgram.h"
+#include "kvFenceProfileSegy.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "kvMainForm.h"
+#include "kvSourceManagerEditor.h"
+#include "kvSourcesInProgram.h"
+#include "kvViewerForm.h"
+#include "kvWells.h"
+#include "kvWelcome.h"
+#include "qmMath.h"
+
+#include "TestUtils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The program's data managers as its start-up makes them.
+struct NewUserManagers
+{
+    NewUserManagers()
+    {
+        InstallDatasetsInProgram();
+        RegisterGeoDatasetClasses();
+        InstallSourcesInProgram();
+        InstallSourceDialogs();
+    }
+    ~NewUserManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    NewUserManagers(const NewUserManagers &) = delete;
+    NewUserManagers &operator=(const NewUserManagers &) = delete;
+};
+
+struct NewUserWell
+{
+    QString No;
+    double X, Y, Elevation, Depth;
+};
+
+// 2,000 boreholes in the wells layout (BOREHOLE, LITHSAMP, SCREEN, WATLEVEL)
+// on a jittered grid of 8 x 8 km around the centre, two or three layers each.
+std::vector<NewUserWell> MakeNewUserWells(const QString &AFile, double ACentreX, double ACentreY)
+{
+    std::vector<NewUserWell> wells;
+    const QString connection = QStringLiteral("newuser-wells");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(AFile);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        for (const char *sql :
+             {"CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) NOT NULL PRIMARY KEY, XUTM REAL, YUTM REAL, ELEVATION "
+              "REAL, PURPOSE VARCHAR(2), DRILENDATE DATETIME)",
+              "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP REAL, BOTTOM "
+              "REAL, ROCKSYMBOL VARCHAR(10))",
+              "CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, INTAKENO INTEGER, TOP "
+              "REAL, BOTTOM REAL)",
+              "CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS DATETIME, "
+              "WATLEVMSL "
+              "REAL, SITUATION INTEGER)"})
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
+        EXPECT_TRUE(db.transaction());
+        quint32 seed = 4242;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        const char *rocks[4] = {"ML", "DS", "G", "S"};
+        QSqlQuery well(db), layer(db);
+        well.prepare(QStringLiteral("INSERT INTO BOREHOLE VALUES (?, ?, ?, ?, 'V', '2001-05-01 00:00:00')"));
+        layer.prepare(QStringLiteral("INSERT INTO LITHSAMP VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 2000; ++i) {
+            const int row = i / 50, col = i % 50;
+            NewUserWell w;
+            w.No = QStringLiteral("%1. %2").arg(200 + i / 100).arg(i + 1);
+            w.X = std::round((ACentreX - 4000 + col * 160 + 20 + next() * 120) * 100) / 100;
+            w.Y = std::round((ACentreY - 4000 + row * 200 + 20 + next() * 160) * 100) / 100;
+            w.Elevation = std::round((15 + next() * 30) * 100) / 100;
+            const int layers = 2 + i % 2;
+            double top = 0;
+            for (int l = 0; l < layers; ++l) {
+                const double bottom = top + std::round((5 + next() * 15) * 10) / 10;
+                layer.addBindValue(w.No);
+                layer.addBindValue(l + 1);
+                layer.addBindValue(top);
+                layer.addBindValue(bottom);
+                layer.addBindValue(QString::fromLatin1(rocks[(i + l) % 4]));
+                EXPECT_TRUE(layer.exec()) << layer.lastError().text().toStdString();
+                top = bottom;
+            }
+            w.Depth = top;
+            well.addBindValue(w.No);
+            well.addBindValue(w.X);
+            well.addBindValue(w.Y);
+            well.addBindValue(w.Elevation);
+            EXPECT_TRUE(well.exec()) << well.lastError().text().toStdString();
+            wells.push_back(w);
+        }
+        EXPECT_TRUE(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return wells;
+}
+
+double MeanPictureDifference(const QImage &A, const QImage &B)
+{
+    if (A.size() != B.size() || A.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return sum / (3.0 * A.width() * A.height());
+}
+
+// How far a pixel stands out from the same pixel of another frame (sum of the
+// channel differences): a well a user can see, not a faint trace of one.
+int PixelContrast(QRgb A, QRgb B)
+{
+    return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B));
+}
+
+class NewUserScene : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        managers = std::make_unique<NewUserManagers>();
+        // The welcome dialog answers with its default choice: a new project.
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d))
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return int(QDialog::Rejected);
+        };
+        main = std::make_unique<TfMain>();
+        main->resize(1000, 760);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main->LoadTimerTimer();
+        pump();
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        ASSERT_NE(viewer, nullptr);
+        viewer->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+        const TqmExtent &e = ProjectSettings()->SceneExtent();
+        centreX = (e.MinX() + e.MaxX()) / 2;
+        centreY = (e.MinY() + e.MaxY()) / 2;
+        wells = MakeNewUserWells(tmp.filePath(QStringLiteral("boreholes.sqlite")), centreX, centreY);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        managers.reset();
+        AppFixture::TearDown();
+    }
+    // The camera of the view at a place, looking north and down.
+    void PlaceCamera(double AEasting, double ANorthing, double AElevation, double ATilt)
+    {
+        TekKvCamera *cam = viewer->KvCamera();
+        ASSERT_NE(cam, nullptr);
+        cam->SetEasting(AEasting);
+        cam->SetNorthing(ANorthing);
+        cam->SetElevation(AElevation);
+        cam->SetCompasAngle(0);
+        cam->SetVerticalAngle(ATilt);
+    }
+    // "Add Data Wizard..." with the borehole file as wells (Local Source,
+    // the Access-kind database, the wells layout, Finish).
+    void AddWellsThroughTheWizard()
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        for (int i = 0; i < main->Kalvora()->KvRootObject()->Count(); ++i)
+            if (auto *o = dynamic_cast<TekKvObject *>(main->Kalvora()->KvRootObject()->Children(i));
+                o && o->DisplayName() == QLatin1String("Data"))
+                tree->SelectNode(tree->NodeOfObject(o), false);
+        tree->Menus()->UpdateManagerActions();
+        main->EnableDisable(true);
+        QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+        ASSERT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
+        QString message = QStringLiteral("the wizard did not open");
+        const QString file = tmp.filePath(QStringLiteral("boreholes.sqlite"));
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            auto click = [w](const char *AName) {
+                if (auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(AName)); b && b->isEnabled())
+                    b->click();
+            };
+            click("rbAccessDatabase");
+            w->NextClick();
+            click("rbAccessJupiter");
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Boreholes"));
+            const bool ok = w->FinishClick();
+            message = w->LastMessage();
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        add->trigger();
+        const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+        ASSERT_EQ(made.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+        added = made[0];
+        ASSERT_EQ(added->StackCount(), int(wells.size()));
+    }
+
+    std::unique_ptr<NewUserManagers> managers;
+    std::unique_ptr<TfMain> main;
+    TfViewer *viewer = nullptr;
+    TekKvWells *added = nullptr;
+    std::vector<NewUserWell> wells;
+    double centreX = 0, centreY = 0;
+};
+
+} // namespace
+
+TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
+{
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    // The frames the program draws by itself.
+    int frames = 0;
+    QObject::connect(view, &TekKalvoraViewer::KvCameraChanged, view, [&](TekKalvoraViewer *) {
+        if (QOpenGLContext::currentContext() == view->context())
+            ++frames;
+    });
+    PlaceCamera(centreX, centreY - 1500, 400, -30);
+    QTest::qWait(300);
+    // The rendering rests, as it does after ten seconds without input.
+    global.SetStopCadencerOnDeactivate(true);
+    main->SleepRendering();
+    ASSERT_FALSE(main->RenderingAwake());
+    QTest::qWait(200);
+    const QImage empty = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    int before = frames;
+    AddWellsThroughTheWizard();
+    // No mouse or key event from here on: the change alone brings the frames.
+    QTest::qWait(1500);
+    EXPECT_TRUE(main->RenderingAwake());
+    EXPECT_GT(frames, before) << "no frame was drawn after Finish";
+    const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES")) {
+        empty.save(QStringLiteral("/tmp/newuser-empty.png"));
+        shown.save(QStringLiteral("/tmp/newuser-shown.png"));
+    }
+    EXPECT_GT(MeanPictureDifference(shown, empty), 0.5) << "the view still shows the empty scene";
+    // Hidden again, the view follows as well.
+    main->SleepRendering();
+    QTest::qWait(100);
+    before = frames;
+    added->SetVisible(false);
+    QTest::qWait(1500);
+    EXPECT_GT(frames, before) << "no frame was drawn after hiding";
+    EXPECT_LT(MeanPictureDifference(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32), empty), 0.5);
+}
+
+TEST_F(NewUserScene, FromTwoKilometresAboveEveryWellWithinTheIndicatorDistanceInFrontIsDrawn)
+{
+    AddWellsThroughTheWizard();
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    const double camX = centreX, camY = centreY, camZ = 2000;
+    // Looking down steeply: from that height (times the vertical scale) the
+    // view reaches from a few hundred metres to beyond MaxDist.
+    PlaceCamera(camX, camY, camZ, -70);
+    QTest::qWait(1500);
+    const double maxDist = added->MaxDist;
+    ASSERT_EQ(maxDist, 5000.0);
+    ASSERT_EQ(added->LayersDist, 2000.0);
+    // From the positions: within MaxDist horizontally and in the half plane in
+    // front (the camera looks north).
+    std::vector<int> expected;
+    for (int i = 0; i < int(wells.size()); ++i) {
+        const double dx = wells[size_t(i)].X - camX, dy = wells[size_t(i)].Y - camY;
+        if (std::sqrt(dx * dx + dy * dy) < maxDist && dy > 1)
+            expected.push_back(i);
+    }
+    ASSERT_GT(expected.size(), 500u);
+    // Each of them shows its indicator or its layers.
+    int shown = 0;
+    for (int i : expected) {
+        const TekStackDisplayState &st = added->Well(i)->DisplayState();
+        shown += st.Indicator || st.Layers;
+    }
+    EXPECT_EQ(shown, int(expected.size()));
+    // From the rendered frame: where each of them lies in the view, the frame
+    // with the wells differs from the frame without them.
+    const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    added->SetVisible(false);
+    const QImage without = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    added->SetVisible(true);
+    ASSERT_EQ(with.size(), without.size());
+    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES")) {
+        with.save(QStringLiteral("/tmp/newuser-above.png"));
+        without.save(QStringLiteral("/tmp/newuser-above-without.png"));
+    }
+    const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+    const TekKalvoraSettings *p = ProjectSettings();
+    const double dpr = with.width() / double(view->width());
+    int inView = 0, drawn = 0;
+    for (int i : expected) {
+        const NewUserWell &w = wells[size_t(i)];
+        const osg::Vec3d top(p->EastingToSceneX(w.X), p->ElevationToSceneY(w.Elevation), p->NorthingToSceneZ(w.Y));
+        const osg::Vec3d clip = top * toWindow;
+        if (std::fabs(clip.x()) > 0.97 || std::fabs(clip.y()) > 0.97 || clip.z() < -1 || clip.z() > 1)
+            continue;
+        ++inView;
+        const int px = int((clip.x() + 1) / 2 * with.width()), py = int((1 - clip.y()) / 2 * with.height());
+        bool seen = false;
+        const int r = int(std::ceil(2 * dpr));
+        for (int y = py - r; y <= py + r && !seen; ++y)
+            for (int x = px - r; x <= px + r && !seen; ++x)
+                seen = with.valid(x, y) && PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= 60;
+        drawn += seen;
+    }
+    EXPECT_GT(inView, 100);
+    EXPECT_EQ(drawn, inView) << "of " << expected.size() << " wells within " << maxDist << " m in front";
+}
+
+TEST_F(NewUserScene, ExitWithAProfileWindowOpenEndsTheProgram)
+{
+    // A real SEG-Y line through the wizard; its profile window opened from the manager.
+    const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/segy/lineE.sgy");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // The line lies in the project's extent.
+    ProjectSettings()->SceneExtent() = TqmExtent(795000, 810000, 950000, 965000);
+    QString message;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({file});
+        w->NextClick();
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line E"));
+        const bool ok = w->FinishClick();
+        message = w->LastMessage();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    main->EnableDisable(true);
+    main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>();
+    ASSERT_EQ(profiles.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(profiles[0]), false);
+    tree->Menus()->UpdateManagerActions();
+    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+    ASSERT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
+    show->trigger();
+    pump();
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+            window = w;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // File > Exit inside the program's event loop: every window goes and the
+    // loop ends by itself (the safety timer would end it otherwise).
+    answer = TModalResult::mrNo; // do not save
+    QAction *exit = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("File"))
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == QLatin1String("Exit"))
+                    exit = a;
+    ASSERT_NE(exit, nullptr);
+    bool timedOut = false;
+    QTimer::singleShot(0, exit, &QAction::trigger);
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, qApp, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    safety.start(10000);
+    const int result = QApplication::exec();
+    safety.stop();
+    EXPECT_FALSE(timedOut) << "the program kept running after File > Exit";
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(main->isVisible());
+    QStringList open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            open << w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+    EXPECT_TRUE(open.isEmpty()) << open.join(", ").toStdString();
+}
+
+TEST_F(NewUserScene, TheMainWindowOpensInsideTheScreenAndAtItsLastPlace)
+{
+    const QRect area = main->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(main->frameGeometry())) << main->frameGeometry().x() << "," << main->frameGeometry().y();
+    // Moved, closed and opened again: the same place.
+    main->move(area.left() + 30, area.top() + 40);
+    main->resize(700, 500);
+    pump();
+    const QPoint placed = main->pos();
+    main.reset();
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d))
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return int(QDialog::Rejected);
+    };
+    main = std::make_unique<TfMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    EXPECT_EQ(main->pos(), placed);
+    EXPECT_EQ(main->size(), QSize(700, 500));
+    // A stored size larger than the screen still opens inside it.
+    main->resize(area.width() + 400, area.height() + 300);
+    main.reset();
+    main = std::make_unique<TfMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    EXPECT_TRUE(area.contains(main->frameGeometry()))
+        << main->frameGeometry().width() << "x" << main->frameGeometry().height();
+}
