@@ -16,6 +16,10 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
+#include "kvExtentFrame.h"
+#include "kvExtentMove.h"
+#include "kvFilerEditor.h"
+#include "kvProjectSettingsDialog.h"
 #include "kvMainForm.h"
 #include "kvSourceManagerEditor.h"
 #include "kvSourcesInProgram.h"
@@ -33,6 +37,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -43,6 +48,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -205,7 +211,8 @@ protected:
     }
     // "Add Data Wizard..." with the borehole file as wells (Local Source,
     // the Access-kind database, the wells layout, Finish).
-    void AddWellsThroughTheWizard()
+    // Returns the wizard's last message; AMustFinish: Finish must make the wells object.
+    QString AddWellsThroughTheWizard(const QString &AFile = QStringLiteral("boreholes.sqlite"), bool AMustFinish = true)
     {
         TekKalvoraManagerTree *tree = main->KalvoraManager();
         tree->ClearObjectSelection();
@@ -216,9 +223,9 @@ protected:
         tree->Menus()->UpdateManagerActions();
         main->EnableDisable(true);
         QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
-        ASSERT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
+        EXPECT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
         QString message = QStringLiteral("the wizard did not open");
-        const QString file = tmp.filePath(QStringLiteral("boreholes.sqlite"));
+        const QString file = tmp.filePath(AFile);
         onDialog = [&](QDialog &d) {
             auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
             if (!w)
@@ -241,9 +248,100 @@ protected:
         };
         add->trigger();
         const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
-        ASSERT_EQ(made.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
-        added = made[0];
-        ASSERT_EQ(added->StackCount(), int(wells.size()));
+        if (AMustFinish) {
+            EXPECT_EQ(made.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+            added = made.empty() ? nullptr : made[0];
+        }
+        return message;
+    }
+
+    // "Project Settings..." of the File menu with a new scene extent, applied
+    // with OK (the move runs in its progress dialog).
+    void MoveSceneExtentThroughProjectSettings(const TqmExtent &moved)
+    {
+        QString moveError = QStringLiteral("no move");
+        onDialog = [&](QDialog &d) {
+            if (auto *m = qobject_cast<TfKalvoraExtentMoveEditor *>(&d)) {
+                m->MoveSceneExtent(moved.MinX(), moved.MaxX(), moved.MinY(), moved.MaxY());
+                moveError = m->MoveError();
+                return int(QDialog::Accepted);
+            }
+            if (auto *p = qobject_cast<TfKalvoraProjectSettingsEditor *>(&d)) {
+                p->frSceneExtent->InitControls(moved);
+                for (QPushButton *b : p->findChildren<QPushButton *>())
+                    if (b->text() == QLatin1String("OK"))
+                        b->click();
+                return p->result();
+            }
+            return int(QDialog::Rejected);
+        };
+        answer = TModalResult::mrYes;
+        QAction *settings = main->Action(QStringLiteral("aFileProjectSettings"));
+        ASSERT_NE(settings, nullptr);
+        settings->trigger();
+        ASSERT_TRUE(moveError.isEmpty()) << moveError.toStdString() << asked.join('\n').toStdString();
+        ASSERT_EQ(ProjectSettings()->SceneExtent().MinX(), moved.MinX());
+    }
+
+    // The camera 2 km (AElevation) above a point looking north and steeply
+    // down (from that height times the vertical scale the view reaches from a
+    // few hundred metres to beyond MaxDist); what the wells object shows of
+    // the wells of the fixture (matched by position) within MaxDist
+    // horizontally in front of the camera, and what the frame shows of them.
+    struct TSeenFromAbove
+    {
+        int Expected = 0, Shown = 0, InView = 0, Drawn = 0;
+    };
+    TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName)
+    {
+        TSeenFromAbove r;
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        PlaceCamera(AEasting, ANorthing, AElevation, -70);
+        QTest::qWait(1500);
+        std::map<std::pair<qint64, qint64>, int> byPosition;
+        for (int i = 0; i < added->StackCount(); ++i)
+            byPosition[{qRound64(added->Well(i)->Easting() * 100), qRound64(added->Well(i)->Northing() * 100)}] = i;
+        std::vector<std::pair<const NewUserWell *, int>> expected;
+        for (const NewUserWell &w : wells) {
+            const double dx = w.X - AEasting, dy = w.Y - ANorthing;
+            const auto it = byPosition.find({qRound64(w.X * 100), qRound64(w.Y * 100)});
+            if (std::sqrt(dx * dx + dy * dy) < added->MaxDist && dy > 1 && it != byPosition.end())
+                expected.push_back({&w, it->second});
+        }
+        r.Expected = int(expected.size());
+        // Each of them shows its indicator or its layers.
+        for (const auto &e : expected) {
+            const TekStackDisplayState &st = added->Well(e.second)->DisplayState();
+            r.Shown += st.Indicator || st.Layers;
+        }
+        // From the rendered frame: where each of them lies in the view, the
+        // frame with the wells stands out from the frame without them.
+        const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        added->SetVisible(false);
+        const QImage without = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        added->SetVisible(true);
+        if (with.size() != without.size() || with.isNull())
+            return r;
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            with.save(QStringLiteral("/tmp/newuser-%1.png").arg(APictureName));
+        const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+        const TekKalvoraSettings *p = ProjectSettings();
+        const int radius = int(std::ceil(2 * with.width() / double(view->width())));
+        for (const auto &e : expected) {
+            const NewUserWell &w = *e.first;
+            const osg::Vec3d top(p->EastingToSceneX(w.X), p->ElevationToSceneY(w.Elevation), p->NorthingToSceneZ(w.Y));
+            const osg::Vec3d clip = top * toWindow;
+            if (std::fabs(clip.x()) > 0.97 || std::fabs(clip.y()) > 0.97 || clip.z() < -1 || clip.z() > 1)
+                continue;
+            ++r.InView;
+            const int px = int((clip.x() + 1) / 2 * with.width()), py = int((1 - clip.y()) / 2 * with.height());
+            bool seen = false;
+            for (int y = py - radius; y <= py + radius && !seen; ++y)
+                for (int x = px - radius; x <= px + radius && !seen; ++x)
+                    seen = with.valid(x, y) && PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= 60;
+            r.Drawn += seen;
+        }
+        return r;
     }
 
     std::unique_ptr<NewUserManagers> managers;
@@ -275,6 +373,8 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
     const QImage empty = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     int before = frames;
     AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
     // No mouse or key event from here on: the change alone brings the frames.
     QTest::qWait(1500);
     EXPECT_TRUE(main->RenderingAwake());
@@ -298,63 +398,61 @@ TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
 TEST_F(NewUserScene, FromTwoKilometresAboveEveryWellWithinTheIndicatorDistanceInFrontIsDrawn)
 {
     AddWellsThroughTheWizard();
-    TekKalvoraViewer *view = viewer->KalvoraViewer();
-    const double camX = centreX, camY = centreY, camZ = 2000;
-    // Looking down steeply: from that height (times the vertical scale) the
-    // view reaches from a few hundred metres to beyond MaxDist.
-    PlaceCamera(camX, camY, camZ, -70);
-    QTest::qWait(1500);
-    const double maxDist = added->MaxDist;
-    ASSERT_EQ(maxDist, 5000.0);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    ASSERT_EQ(added->MaxDist, 5000.0);
     ASSERT_EQ(added->LayersDist, 2000.0);
-    // From the positions: within MaxDist horizontally and in the half plane in
-    // front (the camera looks north).
-    std::vector<int> expected;
-    for (int i = 0; i < int(wells.size()); ++i) {
-        const double dx = wells[size_t(i)].X - camX, dy = wells[size_t(i)].Y - camY;
-        if (std::sqrt(dx * dx + dy * dy) < maxDist && dy > 1)
-            expected.push_back(i);
-    }
-    ASSERT_GT(expected.size(), 500u);
-    // Each of them shows its indicator or its layers.
-    int shown = 0;
-    for (int i : expected) {
-        const TekStackDisplayState &st = added->Well(i)->DisplayState();
-        shown += st.Indicator || st.Layers;
-    }
-    EXPECT_EQ(shown, int(expected.size()));
-    // From the rendered frame: where each of them lies in the view, the frame
-    // with the wells differs from the frame without them.
-    const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    added->SetVisible(false);
-    const QImage without = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    added->SetVisible(true);
-    ASSERT_EQ(with.size(), without.size());
-    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES")) {
-        with.save(QStringLiteral("/tmp/newuser-above.png"));
-        without.save(QStringLiteral("/tmp/newuser-above-without.png"));
-    }
-    const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
-    const TekKalvoraSettings *p = ProjectSettings();
-    const double dpr = with.width() / double(view->width());
-    int inView = 0, drawn = 0;
-    for (int i : expected) {
-        const NewUserWell &w = wells[size_t(i)];
-        const osg::Vec3d top(p->EastingToSceneX(w.X), p->ElevationToSceneY(w.Elevation), p->NorthingToSceneZ(w.Y));
-        const osg::Vec3d clip = top * toWindow;
-        if (std::fabs(clip.x()) > 0.97 || std::fabs(clip.y()) > 0.97 || clip.z() < -1 || clip.z() > 1)
-            continue;
-        ++inView;
-        const int px = int((clip.x() + 1) / 2 * with.width()), py = int((1 - clip.y()) / 2 * with.height());
-        bool seen = false;
-        const int r = int(std::ceil(2 * dpr));
-        for (int y = py - r; y <= py + r && !seen; ++y)
-            for (int x = px - r; x <= px + r && !seen; ++x)
-                seen = with.valid(x, y) && PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= 60;
-        drawn += seen;
-    }
-    EXPECT_GT(inView, 100);
-    EXPECT_EQ(drawn, inView) << "of " << expected.size() << " wells within " << maxDist << " m in front";
+    const TSeenFromAbove seen = LookFromAbove(centreX, centreY, 2000, QStringLiteral("above"));
+    EXPECT_GT(seen.Expected, 500);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_GT(seen.InView, 100);
+    EXPECT_EQ(seen.Drawn, seen.InView) << "of " << seen.Expected << " wells within 5000 m in front";
+}
+
+TEST_F(NewUserScene, WellsOutsideTheSceneNameTheExtentMoveAndShowOnceTheExtentIsMovedOverThem)
+{
+    // The same boreholes 20 km east of the new project's extent: the wizard
+    // says so and names the command that moves the extent.
+    wells = MakeNewUserWells(tmp.filePath(QStringLiteral("east.sqlite")), centreX + 20000, centreY);
+    const QString message = AddWellsThroughTheWizard(QStringLiteral("east.sqlite"), false);
+    EXPECT_TRUE(message.contains(QStringLiteral("inside the scene extent"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\"Move Scene Extent\""))) << message.toStdString();
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvWells>().empty());
+    // Moved over them, the wells come, all of them, and are drawn.
+    ASSERT_TRUE(KalvoraFilerEditor()->Save(tmp.filePath(QStringLiteral("project.kvmod")), false))
+        << KalvoraFilerEditor()->LastError().toStdString();
+    const TqmExtent old = ProjectSettings()->SceneExtent();
+    MoveSceneExtentThroughProjectSettings(TqmExtent(old.MinX() + 20000, old.MaxX() + 20000, old.MinY(), old.MaxY()));
+    AddWellsThroughTheWizard(QStringLiteral("east.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    const TSeenFromAbove seen = LookFromAbove(centreX + 20000, centreY, 2000, QStringLiteral("east"));
+    EXPECT_GT(seen.Expected, 500);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_EQ(seen.Drawn, seen.InView);
+}
+
+TEST_F(NewUserScene, AfterASceneExtentMoveEveryWellInsideShowsAgain)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    ASSERT_TRUE(KalvoraFilerEditor()->Save(tmp.filePath(QStringLiteral("project.kvmod")), false))
+        << KalvoraFilerEditor()->LastError().toStdString();
+    // "Project Settings...": a scene extent 2 km further east, applied with OK.
+    const TqmExtent old = ProjectSettings()->SceneExtent();
+    const TqmExtent moved(old.MinX() + 2000, old.MaxX() + 2000, old.MinY(), old.MaxY());
+    MoveSceneExtentThroughProjectSettings(moved);
+    // Every well inside the new extent is read again and drawn.
+    int inside = 0;
+    for (const NewUserWell &w : wells)
+        inside += w.X >= moved.MinX() && w.X <= moved.MaxX() && w.Y >= moved.MinY() && w.Y <= moved.MaxY();
+    ASSERT_EQ(added->StackCount(), inside);
+    const TSeenFromAbove seen = LookFromAbove(centreX, centreY, 2000, QStringLiteral("moved"));
+    EXPECT_GT(seen.Expected, 400);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_GT(seen.InView, 100);
+    EXPECT_EQ(seen.Drawn, seen.InView);
 }
 
 TEST_F(NewUserScene, ExitWithAProfileWindowOpenEndsTheProgram)

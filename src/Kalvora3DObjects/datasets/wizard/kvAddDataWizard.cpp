@@ -2445,8 +2445,19 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         w->SetSilentDisplayName(name);
         w->SetDatasetName(d->DatasetName());
         PlaceObject(w, group);
-        if (!w->RefreshData())
-            throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
+        if (!w->RefreshData()) {
+            if (w->LastReadFailed() || w->StackCount() > 0)
+                throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
+            // The source answered, but with no well inside the scene extent.
+            const TqmExtent &e = ProjectSettings()->SceneExtent();
+            throw kv::EKvError(QStringLiteral("No well of %1 lies inside the scene extent (X %2 - %3, Y %4 - %5).\r")
+                                   .arg(FTmpSourceName)
+                                   .arg(e.MinX(), 0, 'f', 0)
+                                   .arg(e.MaxX(), 0, 'f', 0)
+                                   .arg(e.MinY(), 0, 'f', 0)
+                                   .arg(e.MaxY(), 0, 'f', 0)
+                               + OutsideSceneAdvice());
+        }
         return w;
     }
     case Ot::otODV: return CreateODVModels(name, group);
