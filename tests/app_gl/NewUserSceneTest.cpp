@@ -255,6 +255,51 @@ protected:
         return message;
     }
 
+    // A real SEG-Y line (in the project's extent) through the wizard, its
+    // profile window opened with "Show Profile Window" of the manager.
+    QWidget *OpenLineProfileWindow()
+    {
+        const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/segy/lineE.sgy");
+        EXPECT_TRUE(QFileInfo::exists(file));
+        ProjectSettings()->SceneExtent() = TqmExtent(795000, 810000, 950000, 965000);
+        QString message;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            w->NextClick();
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line E"));
+            const bool ok = w->FinishClick();
+            message = w->LastMessage();
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        main->EnableDisable(true);
+        main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
+        const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>();
+        EXPECT_EQ(profiles.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+        if (profiles.empty())
+            return nullptr;
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(profiles[0]), false);
+        tree->Menus()->UpdateManagerActions();
+        QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+        EXPECT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
+        show->trigger();
+        pump();
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+                window = w;
+        if (window)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+
     // "Project Settings..." of the File menu with a new scene extent, applied
     // with OK (the move runs in its progress dialog).
     void MoveSceneExtentThroughProjectSettings(const TqmExtent &moved)
@@ -457,44 +502,8 @@ TEST_F(NewUserScene, AfterASceneExtentMoveEveryWellInsideShowsAgain)
 
 TEST_F(NewUserScene, ExitWithAProfileWindowOpenEndsTheProgram)
 {
-    // A real SEG-Y line through the wizard; its profile window opened from the manager.
-    const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/segy/lineE.sgy");
-    ASSERT_TRUE(QFileInfo::exists(file));
-    // The line lies in the project's extent.
-    ProjectSettings()->SceneExtent() = TqmExtent(795000, 810000, 950000, 965000);
-    QString message;
-    onDialog = [&](QDialog &d) {
-        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
-        if (!w)
-            return int(QDialog::Rejected);
-        w->NextClick();
-        w->NextClick();
-        w->SourceFilesChosen({file});
-        w->NextClick();
-        w->NextClick();
-        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line E"));
-        const bool ok = w->FinishClick();
-        message = w->LastMessage();
-        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
-    main->EnableDisable(true);
-    main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
-    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>();
-    ASSERT_EQ(profiles.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
-    TekKalvoraManagerTree *tree = main->KalvoraManager();
-    tree->ClearObjectSelection();
-    tree->SelectNode(tree->NodeOfObject(profiles[0]), false);
-    tree->Menus()->UpdateManagerActions();
-    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
-    ASSERT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
-    show->trigger();
-    pump();
-    QWidget *window = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
-            window = w;
+    QWidget *window = OpenLineProfileWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // File > Exit inside the program's event loop: every window goes and the
     // loop ends by itself (the safety timer would end it otherwise).
     answer = TModalResult::mrNo; // do not save
@@ -554,4 +563,46 @@ TEST_F(NewUserScene, TheMainWindowOpensInsideTheScreenAndAtItsLastPlace)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
     EXPECT_TRUE(area.contains(main->frameGeometry()))
         << main->frameGeometry().width() << "x" << main->frameGeometry().height();
+}
+
+TEST_F(NewUserScene, TheProfileWindowOpensInsideTheScreenAndAtItsLastPlace)
+{
+    QWidget *window = OpenLineProfileWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->move(area.left() + 60, area.top() + 70);
+    window->resize(800, 450);
+    pump();
+    const QPoint placed = window->pos();
+    window->close();
+    pump();
+    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+    // Opened again: where it was closed.
+    show->trigger();
+    pump();
+    QWidget *again = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+            again = w;
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+    EXPECT_EQ(again->pos(), placed);
+    EXPECT_EQ(again->size(), QSize(800, 450));
+    // Closed far off the screen and larger than it: opened inside it.
+    again->move(area.right() + 2000, area.bottom() + 1500);
+    again->resize(area.width() + 300, area.height() + 200);
+    again->close();
+    pump();
+    show->trigger();
+    pump();
+    QWidget *third = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+            third = w;
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(third));
+    EXPECT_TRUE(area.contains(third->frameGeometry()))
+        << third->frameGeometry().x() << "," << third->frameGeometry().y() << " " << third->frameGeometry().width()
+        << "x" << third->frameGeometry().height();
 }
