@@ -4,6 +4,7 @@
 #include "kvAddDataWizard.h"
 #include "kvDatasetSegy.h"
 #include "kvErrors.h"
+#include "kvKalvoraSettings.h"
 #include "kvBaseProject.h"
 #include "kvCylinders.h"
 #include "kvPseudoWell.h"
@@ -111,14 +112,12 @@ void RegisterProgramClasses()
                                    "Y\") with \"SEGY Source Setting...\" on the source settings page.")
                         .arg(e.MinX(), 0, 'f', 2)
                         .arg(e.MinY(), 0, 'f', 2));
-            throw kv::EKvError(
-                QStringLiteral("The SEG-Y line (X %1 - %2, Y %3 - %4) lies outside the scene extent. Move "
-                               "the scene extent over it with \"Move Scene Extent\": \"Project "
-                               "Settings...\" in the File menu, then \"Edit...\".")
-                    .arg(e.MinX(), 0, 'f', 2)
-                    .arg(e.MaxX(), 0, 'f', 2)
-                    .arg(e.MinY(), 0, 'f', 2)
-                    .arg(e.MaxY(), 0, 'f', 2));
+            throw kv::EKvError(QStringLiteral("The SEG-Y line (X %1 - %2, Y %3 - %4) lies outside the scene extent.\r")
+                                   .arg(e.MinX(), 0, 'f', 2)
+                                   .arg(e.MaxX(), 0, 'f', 2)
+                                   .arg(e.MinY(), 0, 'f', 2)
+                                   .arg(e.MaxY(), 0, 'f', 2)
+                               + SceneExtentMoveAdvice());
         }
         return read ? static_cast<TekKvObject *>(p) : nullptr;
     };

@@ -20,6 +20,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
@@ -915,4 +916,48 @@ TEST_F(MainWindow, ASegyFileWhoseTracesCarryNoCoordinatesIsRefusedWithAMessage)
         for (QWidget *w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"));
     }
+}
+
+TEST_F(MainWindow, DataOutsideTheSceneExtentNameTheCommandThatMovesIt)
+{
+    const ProgramManagers managers;
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    // A real grid far from the new project's extent.
+    const QString grd = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(grd));
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({grd});
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("DEM"));
+        return w->FinishClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    asked.clear();
+    main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
+    const QString warning = asked.value(0);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Grid extent does not overlap scene extent!")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("\"Move Scene Extent\""))) << warning.toStdString();
+    TekKvObject *dem = TekKalvoraManager::GetKvObject(QStringLiteral("DEM"));
+    ASSERT_NE(dem, nullptr);
+    // "Move Camera To Object Position" says why the camera cannot go there.
+    TekKvCamera *camera = global.KalvoraViewer() ? global.KalvoraViewer()->KvCamera() : nullptr;
+    ASSERT_NE(camera, nullptr);
+    const double east = camera->Easting(), north = camera->Northing();
+    Select(*main, {dem});
+    QAction *zoom = main->Action(QStringLiteral("aManagerObjectZoomCamera"));
+    ASSERT_TRUE(zoom->isEnabled()) << zoom->toolTip().toStdString();
+    asked.clear();
+    zoom->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("\"DEM\" lies outside the scene extent"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("\"Move Scene Extent\"")));
+    EXPECT_EQ(camera->Easting(), east);
+    EXPECT_EQ(camera->Northing(), north);
 }

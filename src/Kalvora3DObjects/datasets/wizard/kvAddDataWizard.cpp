@@ -198,14 +198,6 @@ QString SniffedCsvDelimiter(const QString &AFileName)
     return best;
 }
 
-// What a user does with data that lie outside the scene extent.
-QString OutsideSceneAdvice()
-{
-    return QStringLiteral("Data outside the scene extent cannot be shown or visited. Move the scene extent over "
-                          "them with \"Move Scene Extent\": \"Project Settings...\" in the File menu, then "
-                          "\"Edit...\".");
-}
-
 bool IsModelDB(Sst s)
 {
     return s == Sst::sstAccessModel || s == Sst::sstFirebirdModel || s == Sst::sstMSSQLModel;
@@ -1729,7 +1721,7 @@ void TfKalvoraAddDataWizard::WarnOutsideScene()
     if (FTmpExtent.MinX() > scene.MaxX() || scene.MinX() > FTmpExtent.MaxX() || FTmpExtent.MinY() > scene.MaxY()
         || scene.MinY() > FTmpExtent.MaxY())
         AskUser(QStringLiteral("Grid extent does not overlap scene extent!") + QStringLiteral("\r\r")
-                    + OutsideSceneAdvice(),
+                    + SceneExtentMoveAdvice(),
                 TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
 }
 
@@ -2456,7 +2448,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
                                    .arg(e.MaxX(), 0, 'f', 0)
                                    .arg(e.MinY(), 0, 'f', 0)
                                    .arg(e.MaxY(), 0, 'f', 0)
-                               + OutsideSceneAdvice());
+                               + SceneExtentMoveAdvice());
         }
         return w;
     }
