@@ -588,8 +588,11 @@ void TekKvCylinderStacks::SyncDecisionSettings()
     now.FalseNorthing = p->NorthingToSceneZ(0);
     if (now == FDecisionSettings)
         return;
+    // The scene origin moved (a scene extent move): the cells, the slots and
+    // the meshes lie in scene coordinates and are made anew, or the walk of
+    // the cells near the camera would miss the stacks.
     if (now.FalseEasting != FDecisionSettings.FalseEasting || now.FalseNorthing != FDecisionSettings.FalseNorthing)
-        UpdateSlotPositions();
+        RebuildGrid();
     FDecisionSettings = now;
     std::fill(FSlotClass.begin(), FSlotClass.end(), kUndecided);
 }
