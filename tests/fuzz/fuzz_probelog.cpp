@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *AData, std::size_t ASi
     fuzz::Folder();
     fuzz::Reset();
     const std::uint8_t pick = AData[0];
-    const auto [head, data] = fuzz::SplitInput(AData + 1, ASize - 1);
+    const std::pair<QByteArray, QByteArray> parts = fuzz::SplitInput(AData + 1, ASize - 1);
+    const QByteArray &head = parts.first, &data = parts.second;
     fuzz::Guarded([&] {
         QStringList out;
         switch (pick % 4) {

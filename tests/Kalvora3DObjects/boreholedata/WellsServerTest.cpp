@@ -145,10 +145,12 @@ TEST_F(WellsServers, SameWellsOnFirebirdAndPostgreSQL)
     EXPECT_EQ(rows->RecordCount(), qint64(wells.size()));
 }
 
-// A water level without a time sorts before the timed levels of its well on
-// every engine (PostgreSQL and the Oracle form sort NULLs last unless told),
-// so it never wins as the well's latest level, the last row of its well.
-TEST_F(WellsServers, LevelWithoutATimeIsNeverTheLatestOnAnyEngine)
+// NULLs sort first on every engine (PostgreSQL and the Oracle form sort them
+// last unless told): a water level without a time never wins as the well's
+// latest level (the last row of its well), and a layer row without a well
+// key comes before every well (the reader skips it there) instead of making
+// a nameless well at the end.
+TEST_F(WellsServers, NullTimesAndKeysSortFirstOnEveryEngine)
 {
     QString err;
     QTemporaryDir dir;
@@ -225,6 +227,60 @@ TEST_F(WellsServers, LevelWithoutATimeIsNeverTheLatestOnAnyEngine)
         ASSERT_EQ(levels.size(), 3u) << name << ": the well's two levels and the one without a time";
         EXPECT_EQ(levels.front(), 999) << name << ": the level without a time comes first";
         EXPECT_NE(levels.back(), 999) << name << ": the latest level has a time";
+    }
+
+    // A column-map layer table with a row without a well key, on the
+    // generic form of each engine.
+    const double x = (ExtentMinX + ExtentMaxX) / 2, y = (ExtentMinY + ExtentMaxY) / 2;
+    auto gsql = std::make_unique<TekKvSourceAccess>();
+    gsql->SetSourceName("SQLiteTables");
+    gsql->SetSourceSubType(TekKvSourceSubType::sstAccess);
+    gsql->SetSource(file);
+    sources.Add(std::move(gsql));
+    auto gfb = std::make_unique<TekKvSourceFirebird>();
+    gfb->SetSourceName("FBTables");
+    gfb->SetSourceSubType(TekKvSourceSubType::sstFirebird);
+    gfb->SetHostName(fb.Host);
+    gfb->SetPort(fb.Port);
+    gfb->SetDatabase(fdb);
+    gfb->SetUserName(fb.User);
+    gfb->SetPassword(fb.Password);
+    sources.Add(std::move(gfb));
+    auto gpg = std::make_unique<TPgTestSource>(TekKvSourceSubType::sstOracle);
+    gpg->SetSourceName("PGTables");
+    gpg->Conn.SetDriverName("QPSQL");
+    gpg->Conn.SetHostName(pg.Host);
+    gpg->Conn.SetPort(pg.Port);
+    gpg->Conn.SetUserName(pg.User);
+    gpg->Conn.SetDatabaseName(pdb);
+    gpg->Conn.Open();
+    sources.Add(std::move(gpg));
+    for (TSqlConnection *c : {access->Connection(), fconn, &pc}) {
+        c->ExecSQL("CREATE TABLE LOOSE (K VARCHAR(20), X DOUBLE PRECISION, Y DOUBLE PRECISION, T DOUBLE PRECISION)");
+        for (const auto &[key, top] :
+             {std::pair{QVariant("W1"), 1.0}, std::pair{QVariant(), 2.0}, std::pair{QVariant("W2"), 3.0}})
+            c->ExecSQL("INSERT INTO LOOSE (K, X, Y, T) VALUES (:k, :x, :y, :t)",
+                       {{"k", key}, {"x", x}, {"y", y}, {"t", top}});
+    }
+    for (const char *name : {"SQLiteTables", "FBTables", "PGTables"}) {
+        TekKvDatasetWells ds;
+        ds.SetDatasetName("Loose");
+        ds.SetSourceName(name);
+        ds.SourceInfoLayers()->SourceName = name;
+        ds.SourceInfoLayers()->TableName = "LOOSE";
+        auto &L = *ds.FieldInfoLayers();
+        L.FieldNameWellKey = "K";
+        L.FieldNameXPosition = "X";
+        L.FieldNameYPosition = "Y";
+        L.FieldNameLayerTop = "T";
+        std::unique_ptr<TDataSet> rows = ds.GetData();
+        ASSERT_TRUE(rows) << name << ": " << answers.Texts.join('\n').toStdString();
+        const int key = rows->FindFieldIndex("K");
+        ASSERT_GE(key, 0) << name;
+        QStringList keys;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            keys << (rows->IsNull(key) ? QStringLiteral("<null>") : rows->AsString(key).trimmed());
+        EXPECT_EQ(keys, QStringList({"<null>", "W1", "W2"})) << name;
     }
 }
 
