@@ -283,6 +283,9 @@ TEST_F(ViewerCommands, HideLabelsAndWellReportsOnAPickedWellLayer)
     hide->trigger();
     Pump();
     EXPECT_TRUE(well->HideLabels());
+    // The changed wells draw anew at once: the user clicks the well again, as
+    // the shortcut menu acts on what was picked last.
+    LookAndClick(kE, kN, 20 - 45);
     Popup();
     EXPECT_TRUE(hide->isChecked());
     hide->trigger();
@@ -290,6 +293,7 @@ TEST_F(ViewerCommands, HideLabelsAndWellReportsOnAPickedWellLayer)
     EXPECT_FALSE(well->HideLabels());
 
     // The reports: the address with the well's key, handed to the desktop as one address.
+    LookAndClick(kE, kN, 20 - 45);
     html->trigger();
     pdf->trigger();
     Pump();
