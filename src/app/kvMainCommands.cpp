@@ -10,6 +10,7 @@
 #include "kvAppDialogs.h"
 #include "kvAssociatedObjects.h"
 #include "kvCamera.h"
+#include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
 #include "kvCameraServices.h"
@@ -62,19 +63,6 @@
 #include <algorithm>
 
 namespace {
-
-// Reasons shown on the commands whose work belongs to parts of the suite
-// that this program does not hold yet.
-const QString kNeedsWizards = QStringLiteral("Not available in this version: the data wizards are not installed");
-const QString kNeedsSources = QStringLiteral("Not available in this version: needs the data source manager");
-const QString kNeedsDatasets = QStringLiteral("Not available in this version: needs the dataset manager");
-const QString kNeedsProfiles =
-    QStringLiteral("Not available in this version: needs the profile window and the profile dialogs");
-const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
-const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
-const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
-const QString kNeedsSimulation = QStringLiteral("Not available in this version: needs the simulation tools");
-const QString kNeedsClass = QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
 
 // A scene object that the message's first parameter names, when it still
 // exists (a message may arrive after its object was deleted).
@@ -137,17 +125,18 @@ QAction *TfMain::Action(const QString &AName) const
 QString TfMain::UnavailableReason(const QString &AName) const
 {
     const auto it = FUnavailable.find(AName);
-    return it == FUnavailable.end() ? QString() : it->second;
+    return it == FUnavailable.end() ? QString() : KvCapabilities().Reason(it->second);
 }
 
-void TfMain::SetUnavailable(const QString &AName, const QString &AReason)
+bool TfMain::BindCommand(const QString &AName, const QStringList &ANeeds)
 {
-    FUnavailable[AName] = AReason;
-    if (QAction *a = Action(AName)) {
-        a->setEnabled(false);
-        a->setToolTip(AReason);
-        a->setStatusTip(AReason);
+    KvBindCommand(Action(AName), ANeeds);
+    if (KvCapabilities().Missing(ANeeds).isEmpty()) {
+        FUnavailable.erase(AName);
+        return true;
     }
+    FUnavailable[AName] = ANeeds;
+    return false;
 }
 
 void TfMain::BuildCommands()
@@ -379,10 +368,8 @@ void TfMain::ConnectManagerCommands()
             const QString cls = item->data().toString();
             if (cls.isEmpty() || item->isSeparator())
                 continue;
-            if (!KvObjectClasses().CanCreate(cls)) {
-                SetUnavailable(item->objectName(), kNeedsClass);
+            if (!BindCommand(item->objectName(), {TekKvCapabilities::ClassKey(cls)}))
                 continue;
-            }
             connect(item, &QAction::triggered, this, [this, cls, name = item->objectName()] {
                 RunCommand(name, [this, cls] {
                     CreateNewObject(FKalvoraManager, cls);
@@ -391,41 +378,38 @@ void TfMain::ConnectManagerCommands()
             });
         }
     }
-    if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvMap")))
-        SetUnavailable(QStringLiteral("aKvObjectsNewMap"), kNeedsMaps);
+    BindCommand(QStringLiteral("aKvObjectsNewMap"), {TekKvCapabilities::ClassKey(QStringLiteral("TekKvMap"))});
 
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const QString *> later[] = {
-        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards},
-        {"aManagerProfilesEditor", &kNeedsProfiles},
-        {"aManagerProfilesGenerate", &kNeedsProfiles},
-        {"aManagerProfilesImport", &kNeedsProfiles},
-        {"aManagerRegionsImport", &kNeedsProfiles},
-        {"aManagerProfilesExport", &kNeedsProfiles},
-        {"aManagerDatasetClone", &kNeedsDatasets},
-        {"aManagerEditAttributeWells", &kNeedsWells},
-        {"aManagerSimulate3DGrid", &kNeedsSimulation},
-        {"aManagerShowSolidPolyline", &kNeedsProfiles},
-        {"aManagerShowSolidBuffer", &kNeedsProfiles},
-        {"aManagerLocate", &kNeedsWells},
-        {"aManagerAnimStart", &kNeedsAnimations},
-        {"aManagerAnimPause", &kNeedsAnimations},
-        {"aManagerAnimStop", &kNeedsAnimations},
-        {"aManagerAnimStopAll", &kNeedsAnimations},
-        {"aManagerObjectZoomMapExtentObject", &kNeedsMaps},
-        {"aManagerObjectZoomMapExtentSource", &kNeedsMaps},
+        {"aKvObjectsSetupModelDataWizard", &kvcap::DataWizards},
+        {"aManagerProfilesEditor", &kvcap::ProfileTools},
+        {"aManagerProfilesGenerate", &kvcap::ProfileTools},
+        {"aManagerProfilesImport", &kvcap::ProfileTools},
+        {"aManagerRegionsImport", &kvcap::ProfileTools},
+        {"aManagerProfilesExport", &kvcap::ProfileTools},
+        {"aManagerDatasetClone", &kvcap::DatasetClone},
+        {"aManagerEditAttributeWells", &kvcap::AttributeWells},
+        {"aManagerSimulate3DGrid", &kvcap::Simulation},
+        {"aManagerShowSolidPolyline", &kvcap::ProfileTools},
+        {"aManagerShowSolidBuffer", &kvcap::ProfileTools},
+        {"aManagerLocate", &kvcap::WellLocator},
+        {"aManagerAnimStart", &kvcap::Animations},
+        {"aManagerAnimPause", &kvcap::Animations},
+        {"aManagerAnimStop", &kvcap::Animations},
+        {"aManagerAnimStopAll", &kvcap::Animations},
+        {"aManagerObjectZoomMapExtentObject", &kvcap::MapZoomToObjects},
+        {"aManagerObjectZoomMapExtentSource", &kvcap::MapZoomToObjects},
     };
-    for (const auto &[name, reason] : later)
-        SetUnavailable(QString::fromLatin1(name), *reason);
+    for (const auto &[name, need] : later)
+        BindCommand(QString::fromLatin1(name), {*need});
     // Profile windows, when the program installed them.
-    if (TekKvFenceProfile::HasProfileWindowFactory())
+    if (BindCommand(QStringLiteral("aManagerShowProfileWindow"), {kvcap::ProfileWindow}))
         on("aManagerShowProfileWindow", [tree] {
             for (TekKvNode *node : tree->SelectedNodes())
                 if (auto *profile = dynamic_cast<TekKvFenceProfile *>(node->KvObject()))
                     profile->SetProfileWindowVisible(true);
         });
-    else
-        SetUnavailable(QStringLiteral("aManagerShowProfileWindow"), kNeedsProfiles);
     on("aManagerShowPseudoWell", [tree] {
         for (TekKvNode *node : tree->SelectedNodes())
             if (auto *well = dynamic_cast<TekKvPseudoWell *>(node->KvObject())) {
@@ -435,13 +419,11 @@ void TfMain::ConnectManagerCommands()
     });
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     // The Source Manager, when the program installed the source dialogs.
-    if (KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog())
+    if (BindCommand(QStringLiteral("aFileSourceManager"), {kvcap::SourceManagerDialog}))
         on("aFileSourceManager", [] {
             if (TekKalvoraSourceManager *m = KalvoraSourceManager())
                 m->ShowEditor();
         });
-    else
-        SetUnavailable(QStringLiteral("aFileSourceManager"), kNeedsSources);
     on("aFileDatasetManager", [] {
         if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
             m->ShowEditor();
@@ -487,11 +469,8 @@ void TfMain::ApplyManagerRules()
     if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
         clear->setEnabled(digitizing && !SharedDigiCoords().IsEmpty());
     // What this program lacks stays disabled, with the reason.
-    for (const auto &[name, reason] : FUnavailable)
-        if (QAction *a = Action(name)) {
-            a->setEnabled(false);
-            a->setToolTip(reason);
-        }
+    for (const auto &[name, needs] : FUnavailable)
+        KvBindCommand(Action(name), needs);
 }
 
 void TfMain::EnableDisable(bool AUpdateEditableObjects)

@@ -1,4 +1,5 @@
 #include "kvXYZPoints.h"
+#include "kvCapabilities.h"
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
 
@@ -2014,6 +2015,10 @@ void TekKvXYZPoints::Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASe
 
 void RegisterXYZPointsKvObjectClasses()
 {
+    KvCapabilities().SetProbe(kvcap::Interpolation,
+                              [] { return bool(TekKvXYZPoints::EditServices().InterpShowWizard); });
+    KvCapabilities().SetProbe(kvcap::LocalInterpolation,
+                              [] { return bool(TekKvXYZPoints::EditServices().InterpLocal); });
     RegisterKvObjectClass(QStringLiteral("TekKvXYZPoints"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvXYZPoints(o); });
 }

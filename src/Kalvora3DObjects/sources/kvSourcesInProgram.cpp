@@ -1,6 +1,7 @@
 #include "kvSourcesInProgram.h"
 
 #include "kvAccessSql.h"
+#include "kvCapabilities.h"
 #include "kvConvertedFiles.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -21,6 +22,9 @@ void InstallSourcesInProgram()
         g_manager = std::make_unique<TekKalvoraSourceManager>();
         SetKalvoraSourceManager(g_manager.get());
     }
+    KvCapabilities().SetProbe(kvcap::SourceManagerDialog, [] {
+        return KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog();
+    });
     TekSourceContext &c = SourceContext();
     c.ProjectDir = [] {
         TfKalvoraFilerEditor *f = KalvoraFilerEditor();

@@ -1,4 +1,7 @@
 #include "kvVoxels.h"
+
+#include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvVoxelSelectorsScene.h"
 
 #include "kvCacheFile.h"
@@ -32,11 +35,6 @@
 
 namespace {
 
-std::function<QObject *(TekKvVoxels *)> &EditorFactory()
-{
-    static std::function<QObject *(TekKvVoxels *)> f;
-    return f;
-}
 
 std::function<bool()> &MainViewTest()
 {
@@ -1151,12 +1149,12 @@ void TekKvVoxels::SetLegendShower(TLegendShower AShower)
 
 QObject *TekKvVoxels::CreateEditor()
 {
-    return EditorFactory() ? EditorFactory()(this) : nullptr;
+    return KvObjectEditors().Create(QStringLiteral("TekKvVoxels"), this);
 }
 
 void TekKvVoxels::SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory)
 {
-    EditorFactory() = std::move(AFactory);
+    KvObjectEditors().RegisterOf<TekKvVoxels>(QStringLiteral("TekKvVoxels"), std::move(AFactory));
 }
 
 // ---------------------------------------------------------------- picking and information
@@ -1350,6 +1348,8 @@ void TekKvVoxels::PaintToBitmap(QImage &ABitmap, double AMinX, double AMaxX, dou
 
 void RegisterVoxelsKvObjectClasses()
 {
+    KvCapabilities().SetProbe(kvcap::GridPickDialog, &TekKvVoxels::Grid3DPickDialogInstalled);
+    KvCapabilities().SetProbe(kvcap::VoxelPickDialog, &TekKvVoxels::VoxelsPickDialogInstalled);
     RegisterKvObjectClass(QStringLiteral("TekKvVoxels"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvVoxels(o); });
 }

@@ -1,5 +1,6 @@
 #include "kvXYZPointsEditorForm.h"
 
+#include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraTools.h"
@@ -50,8 +51,6 @@
 
 namespace {
 
-const QString kNoTheme = QStringLiteral("Not available in this version: needs the analysis themes");
-const QString kNoInterp = QStringLiteral("Not available: the program installed no interpolation");
 
 QDoubleSpinBox *Spin(double AMin, double AMax, int ADecimals, double AStep)
 {
@@ -140,14 +139,9 @@ QAction *TfKvYZPointsEditorForm::Action(const QString &AName) const
     return it == FActions.end() ? nullptr : it->second;
 }
 
-void TfKvYZPointsEditorForm::Disable(const QString &AName, const QString &AReason)
+void TfKvYZPointsEditorForm::Disable(const QString &AName, const QStringList &ANeeds)
 {
-    if (QAction *a = Action(AName)) {
-        a->setEnabled(false);
-        a->setToolTip(AReason);
-        a->setStatusTip(AReason);
-        a->setProperty("kvDisabledReason", AReason);
-    }
+    KvBindCommand(Action(AName), ANeeds);
 }
 
 void TfKvYZPointsEditorForm::BuildMenu()
@@ -240,8 +234,7 @@ void TfKvYZPointsEditorForm::BuildMenu()
                 m->addAction(a);
             else {
                 QAction *b = m->addAction(QString::fromLatin1(n));
-                b->setEnabled(false);
-                b->setToolTip(kNoTheme);
+                KvBindCommand(b, {kvcap::AnalysisThemes});
             }
         }
         m->setEnabled(AEnabled);
@@ -501,12 +494,12 @@ void TfKvYZPointsEditorForm::BuildPages()
             KalvoraEditor()->SetLogEditorVisible(AOn);
     });
 
-    Disable("aEditGenerate", QStringLiteral("Not available in this version: needs the point generator"));
-    Disable("aGridAdjust", QStringLiteral("Not available in this version: needs the grid adjustment"));
-    Disable("aSettingsShortcuts", QStringLiteral("Not available in this version: needs the shortcuts dialog"));
+    Disable("aEditGenerate", {kvcap::PointGenerator});
+    Disable("aGridAdjust", {kvcap::GridAdjustment});
+    Disable("aSettingsShortcuts", {kvcap::ShortcutsDialog});
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
-        Disable(QString::fromLatin1(n), kNoTheme);
+        Disable(QString::fromLatin1(n), {kvcap::AnalysisThemes});
 }
 
 QWidget *TfKvYZPointsEditorForm::BuildQuickMenu()
@@ -773,10 +766,10 @@ void TfKvYZPointsEditorForm::UpdateControls()
     const bool interp = s && TekKvXYZPoints::EditServices().InterpShowWizard;
     for (const char *n : {"aInterpolateFast", "aInterpolateWizard"}) {
         Action(QString::fromLatin1(n))->setEnabled(interp);
-        Action(QString::fromLatin1(n))->setToolTip(interp ? QString() : kNoInterp);
+        KvBindCommand(Action(QString::fromLatin1(n)), {kvcap::Interpolation});
     }
     cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal);
-    cbAutoInterp->setToolTip(cbAutoInterp->isEnabled() ? QString() : kNoInterp);
+    KvBindCommand(cbAutoInterp, {kvcap::LocalInterpolation});
     for (QPushButton *b : FMoveButtons)
         b->setEnabled(any && !snapped);
     lbState->setText(!any ? QString() : (snapped ? QStringLiteral("Snapped") : QStringLiteral("Movable")));
