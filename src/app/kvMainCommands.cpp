@@ -378,7 +378,17 @@ void TfMain::ConnectManagerCommands()
             });
         }
     }
-    BindCommand(QStringLiteral("aKvObjectsNewMap"), {TekKvCapabilities::ClassKey(QStringLiteral("TekKvMap"))});
+    // "New Map" (the Maps popup): a map under the maps root, whatever is selected.
+    if (BindCommand(QStringLiteral("aKvObjectsNewMap"), {TekKvCapabilities::ClassKey(QStringLiteral("TekKvMap"))}))
+        on("aKvObjectsNewMap", [this, tree] {
+            TekKalvora *scene = TekKalvoraManager::Scene();
+            if (!scene)
+                return;
+            tree->ClearObjectSelection();
+            tree->SelectNode(tree->NodeOfObject(scene->KvRootMap()), false);
+            CreateNewObject(FKalvoraManager, QStringLiteral("TekKvMap"));
+            EnableDisable(true);
+        });
 
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const QString *> later[] = {

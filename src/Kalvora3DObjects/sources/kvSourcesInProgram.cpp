@@ -1,7 +1,6 @@
 #include "kvSourcesInProgram.h"
 
 #include "kvAccessSql.h"
-#include "kvCapabilities.h"
 #include "kvConvertedFiles.h"
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -22,9 +21,6 @@ void InstallSourcesInProgram()
         g_manager = std::make_unique<TekKalvoraSourceManager>();
         SetKalvoraSourceManager(g_manager.get());
     }
-    KvCapabilities().SetProbe(kvcap::SourceManagerDialog, [] {
-        return KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog();
-    });
     TekSourceContext &c = SourceContext();
     c.ProjectDir = [] {
         TfKalvoraFilerEditor *f = KalvoraFilerEditor();

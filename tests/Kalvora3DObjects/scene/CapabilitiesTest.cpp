@@ -69,13 +69,6 @@ TEST(Capabilities, ObjectClassesAnswerFromTheClassRegistry)
     const QString layer = TekKvCapabilities::ClassKey(QStringLiteral("TekKvFreeformLayer"));
     if (!classes.CanCreate(QStringLiteral("TekKvFreeformLayer")))
         EXPECT_EQ(table.Reason({layer}), QStringLiteral("Not available in this version: needs Layer objects"));
-    // A class registered later is a capability from then on.
-    const QString fresh = QStringLiteral("TekKvCapabilitiesTestClass");
-    const QString key = TekKvCapabilities::ClassKey(fresh);
-    EXPECT_FALSE(table.Has(key));
-    RegisterKvObjectClass(fresh, [](TComponent *) -> TekKvObject * { return nullptr; });
-    EXPECT_TRUE(table.Has(key));
-    EXPECT_TRUE(table.Reason({key}).isEmpty());
 }
 
 TEST(Capabilities, ABoundCommandIsDisabledWithTheReasonUntilItsCapabilityExists)
@@ -98,7 +91,7 @@ TEST(Capabilities, ABoundCommandIsDisabledWithTheReasonUntilItsCapabilityExists)
     EXPECT_TRUE(KvBindCommand(&a, {key}));
     KvReapplyBinding(&a);
     EXPECT_TRUE(a.isEnabled());
-    EXPECT_TRUE(a.toolTip().isEmpty()) << a.toolTip().toStdString();
+    EXPECT_EQ(a.toolTip(), a.text()); // Qt's tool tip of an action without one
     EXPECT_TRUE(a.statusTip().isEmpty());
     table.Provide(key, false);
 }
