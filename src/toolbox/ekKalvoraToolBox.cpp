@@ -1,5 +1,6 @@
 #include "ekKalvoraToolBox.h"
 
+#include "kvCapabilities.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -48,7 +49,6 @@ constexpr int kItemRole = Qt::UserRole + 1;
 
 enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF, NFO, Jupiter };
 
-const QString kNotYet = QStringLiteral("This tool is not part of this build yet");
 
 } // namespace
 
@@ -283,12 +283,15 @@ void TfKalvoraToolBox::CreateActions()
             continue;
         }
         QAction *a = make(ops, t[0], t[1]);
-        a->setEnabled(false);
-        a->setToolTip(kNotYet);
+        // Each tool is a capability of its own, built when its library installs it.
+        const QString need = QStringLiteral("ToolboxTool:") + QString::fromLatin1(t[0]);
+        KvCapabilities().Declare(need, QStringLiteral("the toolbox's \"%1\" tool")
+                                           .arg(QString::fromLatin1(t[1]).remove(QStringLiteral("..."))));
+        KvBindCommand(a, {need});
     }
     // Exporting probe logs works without the tools.
     QAction *exportA = Action(QStringLiteral("aExport"));
-    exportA->setToolTip(QString());
+    KvBindCommand(exportA, {});
     connect(exportA, &QAction::triggered, this, [this] {
         if (FSelectedItems->Count() == 1 && dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
             FSelectedItem->ExportDialog();
@@ -311,8 +314,7 @@ void TfKalvoraToolBox::CreateActions()
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
-    // The grid, text-file and probe-log item editors come with a later step.
-    props->setToolTip(QStringLiteral("The item editors are not part of this build yet"));
+    // Enabled for the items that have an editor (see UpdateActions).
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");

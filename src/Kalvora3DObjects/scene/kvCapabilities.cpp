@@ -88,8 +88,6 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {&MapLayerSourceDialog, "the layer source data dialog"},
         {&MapAttributeTables, "the attribute tables of feature editing"},
         {&MapFreeformLayerLegends, "the colour scale legends of freeform layers"},
-        {&ToolboxTools, "the tool"},
-        {&ToolboxItemEditors, "the item editors"},
         {&ProjectGridTools, "the project's grid tools"},
     };
     for (const auto &[key, text] : declared)

@@ -143,7 +143,5 @@ inline const QString MapLayerDialogs = QStringLiteral("MapLayerDialogs");
 inline const QString MapLayerSourceDialog = QStringLiteral("MapLayerSourceDialog");
 inline const QString MapAttributeTables = QStringLiteral("MapAttributeTables");
 inline const QString MapFreeformLayerLegends = QStringLiteral("MapFreeformLayerLegends");
-inline const QString ToolboxTools = QStringLiteral("ToolboxTools");
-inline const QString ToolboxItemEditors = QStringLiteral("ToolboxItemEditors");
 inline const QString ProjectGridTools = QStringLiteral("ProjectGridTools");
 } // namespace kvcap
