@@ -391,28 +391,28 @@ void TfMain::ConnectManagerCommands()
         });
 
     // Commands whose work lives in parts of the suite not in this program.
-    const std::pair<const char *, const QString *> later[] = {
-        {"aKvObjectsSetupModelDataWizard", &kvcap::DataWizards},
-        {"aManagerProfilesEditor", &kvcap::ProfileTools},
-        {"aManagerProfilesGenerate", &kvcap::ProfileTools},
-        {"aManagerProfilesImport", &kvcap::ProfileTools},
-        {"aManagerRegionsImport", &kvcap::ProfileTools},
-        {"aManagerProfilesExport", &kvcap::ProfileTools},
-        {"aManagerDatasetClone", &kvcap::DatasetClone},
-        {"aManagerEditAttributeWells", &kvcap::AttributeWells},
-        {"aManagerSimulate3DGrid", &kvcap::Simulation},
-        {"aManagerShowSolidPolyline", &kvcap::ProfileTools},
-        {"aManagerShowSolidBuffer", &kvcap::ProfileTools},
-        {"aManagerLocate", &kvcap::WellLocator},
-        {"aManagerAnimStart", &kvcap::Animations},
-        {"aManagerAnimPause", &kvcap::Animations},
-        {"aManagerAnimStop", &kvcap::Animations},
-        {"aManagerAnimStopAll", &kvcap::Animations},
-        {"aManagerObjectZoomMapExtentObject", &kvcap::MapZoomToObjects},
-        {"aManagerObjectZoomMapExtentSource", &kvcap::MapZoomToObjects},
+    const std::pair<const char *, const char *> later[] = {
+        {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
+        {"aManagerProfilesEditor", kvcap::ProfileTools},
+        {"aManagerProfilesGenerate", kvcap::ProfileTools},
+        {"aManagerProfilesImport", kvcap::ProfileTools},
+        {"aManagerRegionsImport", kvcap::ProfileTools},
+        {"aManagerProfilesExport", kvcap::ProfileTools},
+        {"aManagerDatasetClone", kvcap::DatasetClone},
+        {"aManagerEditAttributeWells", kvcap::AttributeWells},
+        {"aManagerSimulate3DGrid", kvcap::Simulation},
+        {"aManagerShowSolidPolyline", kvcap::ProfileTools},
+        {"aManagerShowSolidBuffer", kvcap::ProfileTools},
+        {"aManagerLocate", kvcap::WellLocator},
+        {"aManagerAnimStart", kvcap::Animations},
+        {"aManagerAnimPause", kvcap::Animations},
+        {"aManagerAnimStop", kvcap::Animations},
+        {"aManagerAnimStopAll", kvcap::Animations},
+        {"aManagerObjectZoomMapExtentObject", kvcap::MapZoomToObjects},
+        {"aManagerObjectZoomMapExtentSource", kvcap::MapZoomToObjects},
     };
     for (const auto &[name, need] : later)
-        BindCommand(QString::fromLatin1(name), {*need});
+        BindCommand(QString::fromLatin1(name), {QString::fromLatin1(need)});
     // Profile windows, when the program installed them.
     if (BindCommand(QStringLiteral("aManagerShowProfileWindow"), {kvcap::ProfileWindow}))
         on("aManagerShowProfileWindow", [tree] {

@@ -310,24 +310,24 @@ void TfViewer::BuildActions()
     {
         const char *Name;
         const char *Caption;
-        const QString *Needs;
+        const char *Needs;
     };
     for (const TLater &l :
-         {TLater{"aViewerShowSolidPolyline", "Show Solid Layers At Polyline", &kvcap::SolidLayers},
-          TLater{"aViewerShowSolidBuffer", "Show Solid Layers At Buffer", &kvcap::SolidLayers},
-          TLater{"aViewerJupiterGEUS_HTML", "Online Jupiter Well Report (HTML) ...", &kvcap::ViewerWellCommands},
-          TLater{"aViewerJupiterGEUS_PDF", "Online Jupiter Well Report (PDF) ...", &kvcap::ViewerWellCommands},
-          TLater{"aViewerFenceInsertNode", "Insert Node", &kvcap::ViewerProfileCommands},
-          TLater{"aViewerFenceDeleteNode", "Delete Node", &kvcap::ViewerProfileCommands},
-          TLater{"aViewerShowProfileWindow", "Show Profile Window", &kvcap::ViewerProfileCommands},
+         {TLater{"aViewerShowSolidPolyline", "Show Solid Layers At Polyline", kvcap::SolidLayers},
+          TLater{"aViewerShowSolidBuffer", "Show Solid Layers At Buffer", kvcap::SolidLayers},
+          TLater{"aViewerJupiterGEUS_HTML", "Online Jupiter Well Report (HTML) ...", kvcap::ViewerWellCommands},
+          TLater{"aViewerJupiterGEUS_PDF", "Online Jupiter Well Report (PDF) ...", kvcap::ViewerWellCommands},
+          TLater{"aViewerFenceInsertNode", "Insert Node", kvcap::ViewerProfileCommands},
+          TLater{"aViewerFenceDeleteNode", "Delete Node", kvcap::ViewerProfileCommands},
+          TLater{"aViewerShowProfileWindow", "Show Profile Window", kvcap::ViewerProfileCommands},
           TLater{"aViewerODVInspect", "Inspect...", nullptr},
-          TLater{"aViewerHideLabels", "Hide Labels", &kvcap::ViewerWellCommands},
-          TLater{"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)", &kvcap::ViewerPlaneDocEditor}}) {
+          TLater{"aViewerHideLabels", "Hide Labels", kvcap::ViewerWellCommands},
+          TLater{"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)", kvcap::ViewerPlaneDocEditor}}) {
         QAction *a = Add(QString::fromLatin1(l.Name), QString::fromLatin1(l.Caption));
         a->setVisible(false);
         a->setEnabled(false);
         if (l.Needs)
-            KvBindCommand(a, {*l.Needs});
+            KvBindCommand(a, {QString::fromLatin1(l.Needs)});
     }
 
     // Inspecting a picked 1D model layer (UpdateActions shows and enables it).

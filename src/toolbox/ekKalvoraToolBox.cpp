@@ -18,6 +18,7 @@
 #include "qmUtils.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -286,7 +287,7 @@ void TfKalvoraToolBox::CreateActions()
         // Each tool is a capability of its own, built when its library installs it.
         const QString need = QStringLiteral("ToolboxTool:") + QString::fromLatin1(t[0]);
         KvCapabilities().Declare(need, QStringLiteral("the toolbox's \"%1\" tool")
-                                           .arg(QString::fromLatin1(t[1]).remove(QStringLiteral("..."))));
+                                           .arg(QString::fromLatin1(t[1]).remove(QRegularExpression(QStringLiteral("\\.+$")))));
         KvBindCommand(a, {need});
     }
     // Exporting probe logs works without the tools.

@@ -138,6 +138,47 @@ void TCommandWalk::Check(const QString &AWindow, const QString &ASelection, cons
     }
 }
 
+void TCommandWalk::CheckWidgets(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget)
+{
+    const TekKvCapabilities &table = KvCapabilities();
+    for (QWidget *w : AWindowWidget->findChildren<QWidget *>()) {
+        // A tool button shows its action's state; the action is walked.
+        if (auto *b = qobject_cast<QToolButton *>(w); b && b->defaultAction())
+            continue;
+        const QString tip = w->toolTip();
+        const QStringList needs = KvCommandNeeds(w);
+        const bool saysMissing = WalkReasonWords().match(tip).hasMatch();
+        if (!saysMissing && needs.isEmpty())
+            continue;
+        const QStringList missing = table.Missing(needs);
+        const QString name = w->objectName().isEmpty() ? WalkWindowName(w) + QStringLiteral(" \"")
+                                                             + w->property("text").toString() + QLatin1Char('"')
+                                                       : w->objectName();
+        const QString where = AWindow + QStringLiteral(" [") + ASelection + QStringLiteral("] ") + name + ": ";
+        if (saysMissing && needs.isEmpty())
+            FFaults << where + QStringLiteral("a reason not from the capability table: ") + tip;
+        else if (saysMissing && missing.isEmpty())
+            FFaults << where + QStringLiteral("the reason names capabilities that exist (")
+                           + needs.join(QStringLiteral(", ")) + QStringLiteral("): ") + tip;
+        else if (!missing.isEmpty() && tip != table.Reason(needs))
+            FFaults << where + QStringLiteral("the tool tip is not the table's reason: ") + tip;
+        if (!missing.isEmpty() && w->isEnabled())
+            FFaults << where + QStringLiteral("enabled though it needs ") + missing.join(QStringLiteral(", "));
+        if (!missing.isEmpty()) {
+            TRow r;
+            r.Window = AWindow;
+            r.Selection = ASelection;
+            r.Name = name;
+            r.Caption = w->property("text").toString();
+            r.Enabled = w->isEnabled();
+            r.Visible = w->isVisible();
+            r.Needs = needs;
+            r.Reason = tip;
+            FRows.push_back(std::move(r));
+        }
+    }
+}
+
 bool TCommandWalk::Write(const QString &APath) const
 {
     QFile f(APath);

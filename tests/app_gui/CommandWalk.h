@@ -47,6 +47,10 @@ public:
 
     // Checks the commands as they stand now, noting each one and each fault.
     void Check(const QString &AWindow, const QString &ASelection, const QList<QAction *> &ACommands);
+    // Checks the reasons on the window's buttons, boxes and fields: a reason
+    // comes from the capability table, names only what is missing, and the
+    // widget that gives it is disabled.
+    void CheckWidgets(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget);
     const QStringList &Faults() const { return FFaults; }
     const std::vector<TRow> &Rows() const { return FRows; }
     // Writes every noted command with its state, handler and reason, one a line.

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -230,6 +231,26 @@ TEST(CommandWalkCheck, StaleAndLiteralReasonsAreReported)
         EXPECT_TRUE(walk.Faults().join(QLatin1Char('\n')).contains(QString::fromLatin1(c.Fault)))
             << walk.Faults().join(QLatin1Char('\n')).toStdString();
     }
+    // The same on a form's buttons.
+    {
+        QWidget form;
+        auto *literal = new QPushButton(QStringLiteral("Export"), &form);
+        literal->setEnabled(false);
+        literal->setToolTip(QStringLiteral("Export is not part of this build yet"));
+        auto *stale = new QPushButton(QStringLiteral("Edit"), &form);
+        KvBindCommand(stale, {absent});
+        stale->setProperty(KvNeedsProperty(), QStringList{present});
+        auto *bound = new QPushButton(QStringLiteral("Pick"), &form);
+        KvBindCommand(bound, {absent});
+        TCommandWalk walk;
+        walk.CheckWidgets(QStringLiteral("planted"), QString(), &form);
+        const QString faults = walk.Faults().join(QLatin1Char('\n'));
+        EXPECT_EQ(walk.Faults().size(), 2) << faults.toStdString();
+        EXPECT_TRUE(faults.contains(QStringLiteral("\"Export\": a reason not from the capability table")))
+            << faults.toStdString();
+        EXPECT_TRUE(faults.contains(QStringLiteral("\"Edit\": the reason names capabilities that exist")))
+            << faults.toStdString();
+    }
     table.Provide(present, false);
 }
 
@@ -249,6 +270,7 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
         main->EnableDisable(true);
         viewers[0]->UpdateActions();
         walk.Check(QStringLiteral("main window"), ASelection, WalkCommandsOf(main.get()));
+        walk.CheckWidgets(QStringLiteral("main window"), ASelection, main.get());
         walk.Check(QStringLiteral("viewer"), ASelection, WalkCommandsOf(viewers[0]));
     };
     tree->ClearObjectSelection();
@@ -267,6 +289,7 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
     QString selected;
     onDialog = [&](QDialog &d) {
         walk.Check(WalkWindowName(&d), selected, WalkCommandsOf(&d));
+        walk.CheckWidgets(WalkWindowName(&d), selected, &d);
         return int(QDialog::Rejected);
     };
     for (TekKvObject *o : objects) {
@@ -279,6 +302,12 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
         std::vector<std::unique_ptr<QWidget>> editors;
         try {
             o->ShowEditor();
+            // The property form (placed in the main window's work area).
+            if (auto *form = qobject_cast<QWidget *>(o->Editor()))
+            {
+                walk.Check(WalkWindowName(form), cls, WalkCommandsOf(form));
+                walk.CheckWidgets(WalkWindowName(form), cls, form);
+            }
             if (TekKalvoraEditor *editor = KalvoraEditor(); editor && editor->IsEditable(o))
                 editor->StartSession(o);
             if (auto *profile = dynamic_cast<TekKvFenceProfile *>(o);
@@ -312,6 +341,7 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
             if (before.contains(w))
                 continue;
             walk.Check(WalkWindowName(w), cls, WalkCommandsOf(w));
+            walk.CheckWidgets(WalkWindowName(w), cls, w);
         }
         for (auto &e : editors) {
             e->hide();

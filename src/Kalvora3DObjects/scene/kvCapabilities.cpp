@@ -31,72 +31,72 @@ QString ClassOfEditorKey(const QString &AKey)
 void DeclareProgramCapabilities(TekKvCapabilities &ATable)
 {
     using namespace kvcap;
-    const std::pair<const QString *, const char *> declared[] = {
-        {&DataWizards, "the data wizards"},
-        {&PortalDataWizard, "the portal data wizard"},
-        {&SourceManagerDialog, "the data source manager"},
-        {&DatasetManagerDialog, "the dataset manager"},
-        {&DatasetClone, "the dataset and object cloning dialog"},
-        {&ProfileWindow, "the profile window and the profile dialogs"},
-        {&ProfileDialog, "the profile dialog"},
-        {&ProfileTools, "the profile and region dialogs"},
-        {&FenceBlanking, "the blanking commands for all fences"},
-        {&AttributeWells, "wells and attribute groups"},
-        {&WellLocator, "the locate dialog of wells"},
-        {&Animations, "animation objects"},
-        {&MapWindows, "map windows"},
-        {&MapZoomToObjects, "the map zoom to object extents"},
-        {&Simulation, "the simulation tools"},
-        {&RemoteServices, "the remote data services"},
-        {&ModelDatabaseExport, "the model-database export"},
-        {&CloudClient, "the cloud data service client"},
-        {&WebServiceClient, "the web service client"},
-        {&ViewerProfileCommands, "the viewer's commands on picked profiles"},
-        {&ViewerWellCommands, "the viewer's commands on picked wells (labels and well reports)"},
-        {&ViewerPlaneDocEditor, "the viewer's plane document editor"},
-        {&PointSubItemEditor, "the sub-item editor of point sets"},
-        {&ChartSettingsEditor, "the chart settings editor for graph charts"},
-        {&VoxelForms, "the voxel dataset, attributes and status forms"},
-        {&VoxelPickDialog, "the \"Pick Voxels Tool\" dialog"},
-        {&GridPickDialog, "the \"Pick Grid Nodes Tool\" dialog"},
-        {&ModelExports1D, "the 1D model exports"},
-        {&SolidLayers, "solid-layer models"},
-        {&AnalysisThemes, "the analysis themes"},
-        {&Interpolation, "an installed interpolation"},
-        {&LocalInterpolation, "the local interpolation of edited points"},
-        {&PointGenerator, "the point generator"},
-        {&GridAdjustment, "the grid adjustment"},
-        {&ShortcutsDialog, "the shortcuts dialog"},
-        {&VariogramEditor, "the variogram editor window"},
-        {&KrigingPrograms, "the kriging programs"},
-        {&MaterialEditor, "the material editor"},
-        {&GridPreviewWindow, "the grid tool preview window"},
-        {&VectorThemes, "vector theme objects to edit with"},
-        {&GridOperations, "the grid operations"},
-        {&GridPolygonSelection, "the grid editor's selection of the nodes inside a polygon"},
-        {&ProfilePolygonMarking, "the profile windows' marking of the nodes inside their polygon"},
-        {&Grid3DSelection, "3D grids as the selection of another grid"},
-        {&Grid3DSymbolEditor, "the symbol editor of 3D grids"},
-        {&SharedMouseTools, "the program's shared mouse tools"},
-        {&MapControls, "the map controls"},
-        {&MapDynamicZoom, "the dynamic zoom tool of maps"},
-        {&MapPropertiesDialog, "the map properties dialog"},
-        {&MapPrinting, "map printing"},
-        {&MapGraticules, "map graticules"},
-        {&MapFeatureEditing, "feature editing"},
-        {&MapLayerDialogs, "the vector, grid and picture layer dialogs"},
-        {&MapLayerSourceDialog, "the layer source data dialog"},
-        {&MapAttributeTables, "the attribute tables of feature editing"},
-        {&MapFreeformLayerLegends, "the colour scale legends of freeform layers"},
-        {&ProjectGridTools, "the project's grid tools"},
+    const std::pair<const char *, const char *> declared[] = {
+        {DataWizards, "the data wizards"},
+        {PortalDataWizard, "the portal data wizard"},
+        {SourceManagerDialog, "the data source manager"},
+        {DatasetManagerDialog, "the dataset manager"},
+        {DatasetClone, "the dataset and object cloning dialog"},
+        {ProfileWindow, "the profile window and the profile dialogs"},
+        {ProfileDialog, "the profile dialog"},
+        {ProfileTools, "the profile and region dialogs"},
+        {FenceBlanking, "the blanking commands for all fences"},
+        {AttributeWells, "wells and attribute groups"},
+        {WellLocator, "the locate dialog of wells"},
+        {Animations, "animation objects"},
+        {MapWindows, "map windows"},
+        {MapZoomToObjects, "the map zoom to object extents"},
+        {Simulation, "the simulation tools"},
+        {RemoteServices, "the remote data services"},
+        {ModelDatabaseExport, "the model-database export"},
+        {CloudClient, "the cloud data service client"},
+        {WebServiceClient, "the web service client"},
+        {ViewerProfileCommands, "the viewer's commands on picked profiles"},
+        {ViewerWellCommands, "the viewer's commands on picked wells (labels and well reports)"},
+        {ViewerPlaneDocEditor, "the viewer's plane document editor"},
+        {PointSubItemEditor, "the sub-item editor of point sets"},
+        {ChartSettingsEditor, "the chart settings editor for graph charts"},
+        {VoxelForms, "the voxel dataset, attributes and status forms"},
+        {VoxelPickDialog, "the \"Pick Voxels Tool\" dialog"},
+        {GridPickDialog, "the \"Pick Grid Nodes Tool\" dialog"},
+        {ModelExports1D, "the 1D model exports"},
+        {SolidLayers, "solid-layer models"},
+        {AnalysisThemes, "the analysis themes"},
+        {Interpolation, "an installed interpolation"},
+        {LocalInterpolation, "the local interpolation of edited points"},
+        {PointGenerator, "the point generator"},
+        {GridAdjustment, "the grid adjustment"},
+        {ShortcutsDialog, "the shortcuts dialog"},
+        {VariogramEditor, "the variogram editor window"},
+        {KrigingPrograms, "the kriging programs"},
+        {MaterialEditor, "the material editor"},
+        {GridPreviewWindow, "the grid tool preview window"},
+        {VectorThemes, "vector theme objects to edit with"},
+        {GridOperations, "the grid operations"},
+        {GridPolygonSelection, "the grid editor's selection of the nodes inside a polygon"},
+        {ProfilePolygonMarking, "the profile windows' marking of the nodes inside their polygon"},
+        {Grid3DSelection, "3D grids as the selection of another grid"},
+        {Grid3DSymbolEditor, "the symbol editor of 3D grids"},
+        {SharedMouseTools, "the program's shared mouse tools"},
+        {MapControls, "the map controls"},
+        {MapDynamicZoom, "the dynamic zoom tool of maps"},
+        {MapPropertiesDialog, "the map properties dialog"},
+        {MapPrinting, "map printing"},
+        {MapGraticules, "map graticules"},
+        {MapFeatureEditing, "feature editing"},
+        {MapLayerDialogs, "the vector, grid and picture layer dialogs"},
+        {MapLayerSourceDialog, "the layer source data dialog"},
+        {MapAttributeTables, "the attribute tables of feature editing"},
+        {MapFreeformLayerLegends, "the colour scale legends of freeform layers"},
+        {ProjectGridTools, "the project's grid tools"},
     };
     for (const auto &[key, text] : declared)
-        ATable.Declare(*key, QString::fromUtf8(text));
+        ATable.Declare(QString::fromLatin1(key), QString::fromUtf8(text));
     ATable.Declare(TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvGrid3D")),
                    QStringLiteral("the 3D grid property form"));
     ATable.Declare(TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile")),
                    QStringLiteral("the profile editor"));
-    ATable.SetProbe(SolidLayers, [] { return KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeformLayer")); });
+    ATable.SetProbe(QString::fromLatin1(SolidLayers), [] { return KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeformLayer")); });
     // Object kinds whose name alone says too little.
     ATable.Declare(TekKvCapabilities::ClassKey(QStringLiteral("TekKvFreeform")), QStringLiteral("freeform mesh objects"));
     ATable.Declare(TekKvCapabilities::ClassKey(QStringLiteral("TekKvPseudoWell")),
@@ -151,8 +151,10 @@ QString TekKvCapabilities::Text(const QString &AKey) const
         return it->second.Text;
     if (IsClassKey(AKey)) {
         const QString cls = ClassOfKey(AKey);
-        const QString name = KvObjectClasses().DisplayName(cls);
-        return QStringLiteral("%1 objects").arg(name == TekKvObjectClassRegistry::UnknownTypeName() ? cls : name);
+        QString name = KvObjectClasses().DisplayName(cls);
+        if (name == TekKvObjectClassRegistry::UnknownTypeName())
+            name = cls.startsWith(QLatin1String("TekKv")) ? cls.mid(5) : cls;
+        return name.endsWith(QLatin1String("Objects")) ? name : name + QStringLiteral(" objects");
     }
     if (IsEditorKey(AKey)) {
         const QString cls = ClassOfEditorKey(AKey);
