@@ -89,6 +89,12 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {MapAttributeTables, "the attribute tables of feature editing"},
         {MapFreeformLayerLegends, "the colour scale legends of freeform layers"},
         {ProjectGridTools, "the project's grid tools"},
+        {GridMultiAdd, "adding several grid files at once"},
+        {WorkbenchLayerModels, "2D models of the workbench's layer parameters"},
+        {DOIPoints, "depth-of-investigation points"},
+        {CloudPortal, "the cloud portal"},
+        {ModelDatabaseImport, "the model database import"},
+        {SegyProfiles, "SEG-Y profile objects"},
     };
     for (const auto &[key, text] : declared)
         ATable.Declare(QString::fromLatin1(key), QString::fromUtf8(text));
@@ -185,7 +191,15 @@ QString TekKvCapabilities::Reason(const QStringList &ANeeds) const
     QString list = texts.last();
     if (texts.size() > 1)
         list = QStringList(texts.mid(0, texts.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
-    return QStringLiteral("Not available in this version: needs ") + list;
+    const QString r = QStringLiteral("Not available in this version: needs ") + list;
+    FReasons[r] = ANeeds;
+    return r;
+}
+
+QStringList TekKvCapabilities::NeedsOfReason(const QString &AReason) const
+{
+    const auto it = FReasons.find(AReason);
+    return it == FReasons.end() ? QStringList() : it->second;
 }
 
 QStringList TekKvCapabilities::Keys() const

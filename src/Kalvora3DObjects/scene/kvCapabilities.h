@@ -48,6 +48,9 @@ public:
     // "Not available in this version: needs A and B" for the missing ones;
     // empty when all exist.
     QString Reason(const QStringList &ANeeds) const;
+    // The needs whose reason (as Reason gave it) is the text; empty for any
+    // other text (a run-time condition, not a missing capability).
+    QStringList NeedsOfReason(const QString &AReason) const;
     // Every declared key, in key order.
     QStringList Keys() const;
 
@@ -61,6 +64,7 @@ private:
         bool Provided = false;
     };
     std::map<QString, TEntry> FEntries;
+    mutable std::map<QString, QStringList> FReasons;
 };
 
 // The program's one table, declared with every capability the commands name.
@@ -144,4 +148,10 @@ inline constexpr char MapLayerSourceDialog[] = "MapLayerSourceDialog";
 inline constexpr char MapAttributeTables[] = "MapAttributeTables";
 inline constexpr char MapFreeformLayerLegends[] = "MapFreeformLayerLegends";
 inline constexpr char ProjectGridTools[] = "ProjectGridTools";
+inline constexpr char GridMultiAdd[] = "GridMultiAdd";
+inline constexpr char WorkbenchLayerModels[] = "WorkbenchLayerModels";
+inline constexpr char DOIPoints[] = "DOIPoints";
+inline constexpr char CloudPortal[] = "CloudPortal";
+inline constexpr char ModelDatabaseImport[] = "ModelDatabaseImport";
+inline constexpr char SegyProfiles[] = "SegyProfiles";
 } // namespace kvcap
