@@ -50,7 +50,6 @@ constexpr int kItemRole = Qt::UserRole + 1;
 
 enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF, NFO, Jupiter };
 
-
 } // namespace
 
 struct TfKalvoraToolBox::Category
@@ -286,8 +285,9 @@ void TfKalvoraToolBox::CreateActions()
         QAction *a = make(ops, t[0], t[1]);
         // Each tool is a capability of its own, built when its library installs it.
         const QString need = QStringLiteral("ToolboxTool:") + QString::fromLatin1(t[0]);
-        KvCapabilities().Declare(need, QStringLiteral("the toolbox's \"%1\" tool")
-                                           .arg(QString::fromLatin1(t[1]).remove(QRegularExpression(QStringLiteral("\\.+$")))));
+        KvCapabilities().Declare(
+            need, QStringLiteral("the toolbox's \"%1\" tool")
+                      .arg(QString::fromLatin1(t[1]).remove(QRegularExpression(QStringLiteral("\\.+$")))));
         KvBindCommand(a, {need});
     }
     // Exporting probe logs works without the tools.

@@ -76,7 +76,8 @@ QString WalkWindowName(const QWidget *AWindow)
 {
     int status = 0;
     char *name = abi::__cxa_demangle(typeid(*AWindow).name(), nullptr, nullptr, &status);
-    const QString r = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(AWindow->metaObject()->className());
+    const QString r =
+        status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(AWindow->metaObject()->className());
     std::free(name);
     return r;
 }
@@ -116,8 +117,8 @@ void TCommandWalk::Check(const QString &AWindow, const QString &ASelection, cons
         r.Handler = WalkHasOwnHandler(a);
         r.Needs = KvCommandNeeds(a);
         const QString tip = a->toolTip();
-        const bool saysMissing = WalkReasonWords().match(tip).hasMatch()
-                                 || WalkReasonWords().match(a->statusTip()).hasMatch();
+        const bool saysMissing =
+            WalkReasonWords().match(tip).hasMatch() || WalkReasonWords().match(a->statusTip()).hasMatch();
         const QStringList missing = table.Missing(r.Needs);
         r.Reason = saysMissing ? tip : QString();
         const QString where = AWindow + QStringLiteral(" [") + ASelection + QStringLiteral("] ") + r.Name + ": ";

@@ -206,10 +206,12 @@ TEST(CommandWalkCheck, StaleAndLiteralReasonsAreReported)
              a->setEnabled(true);
          },
          "enabled though it needs WalkPlantedAbsent"},
-        {"disabled without work or reason",
-         [](QAction *a) { a->setEnabled(false); },
+        {"disabled without work or reason", [](QAction *a) { a->setEnabled(false); },
          "disabled, runs nothing and names no missing capability"},
-        {"bound to what is missing: the table's reason", [&](QAction *a) { KvBindCommand(a, {absent, present}); },
+        {"bound to what is missing: the table's reason",
+         [&](QAction *a) {
+             KvBindCommand(a, {absent, present});
+         },
          ""},
     };
     for (const Case &c : cases) {
@@ -303,8 +305,7 @@ TEST_F(CommandWalk, EveryCommandOfEveryWindowRunsOrNamesWhatIsMissing)
         try {
             o->ShowEditor();
             // The property form (placed in the main window's work area).
-            if (auto *form = qobject_cast<QWidget *>(o->Editor()))
-            {
+            if (auto *form = qobject_cast<QWidget *>(o->Editor())) {
                 walk.Check(WalkWindowName(form), cls, WalkCommandsOf(form));
                 walk.CheckWidgets(WalkWindowName(form), cls, form);
             }

@@ -37,7 +37,6 @@ const QString kNewScaleName = QStringLiteral("TEM Mean Resistivity");
 const QString kNewSymbolsName = QStringLiteral("Jupiter Extended");
 const QChar kBreak = QChar(13);
 
-
 double ObjectVerticalScale()
 {
     const TekKalvoraSettings *s = ProjectSettings();

@@ -46,7 +46,6 @@ bool InputBox(QWidget *AParent, const QString &ACaption, const QString &APrompt,
     return ok;
 }
 
-
 } // namespace
 
 TfKvMapEditorLayers::TInputBoxHandler TfKvMapEditorLayers::SetInputBoxHandler(TInputBoxHandler AHandler)

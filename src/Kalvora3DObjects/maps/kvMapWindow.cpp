@@ -515,8 +515,7 @@ void TfKvMapWindow::CreateActions()
                 if (FKvMap)
                     FKvMap->ExportSurface(true);
             });
-    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}),
-            kvcap::MapPrinting);
+    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}), kvcap::MapPrinting);
     // The scene object behind the layer last clicked: its editor and information.
     connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Object Properties..."), {}), &QAction::triggered,
             this, [this] {

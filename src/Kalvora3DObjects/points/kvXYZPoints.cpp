@@ -1,4 +1,5 @@
 #include "kvXYZPoints.h"
+#include "kvObjectEditors.h"
 #include "kvCapabilities.h"
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
@@ -1135,16 +1136,15 @@ QDomElement TekKvXYZPoints::KeptInterpolationNode() const
     return FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
 }
 
-std::function<QObject *(TekKvXYZPoints *)> &TekKvXYZPoints::EditorFactory()
+void TekKvXYZPoints::SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory)
 {
-    static std::function<QObject *(TekKvXYZPoints *)> factory;
-    return factory;
+    KvObjectEditors().RegisterOf<TekKvXYZPoints>(QStringLiteral("TekKvXYZPoints"), std::move(AFactory));
 }
 
 QObject *TekKvXYZPoints::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvXYZPoints")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvXYZPoints"), this);
     return TekKvObject::CreateEditor();
 }
 

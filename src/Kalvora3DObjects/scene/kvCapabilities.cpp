@@ -102,9 +102,11 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
                    QStringLiteral("the 3D grid property form"));
     ATable.Declare(TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile")),
                    QStringLiteral("the profile editor"));
-    ATable.SetProbe(QString::fromLatin1(SolidLayers), [] { return KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeformLayer")); });
+    ATable.SetProbe(QString::fromLatin1(SolidLayers),
+                    [] { return KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeformLayer")); });
     // Object kinds whose name alone says too little.
-    ATable.Declare(TekKvCapabilities::ClassKey(QStringLiteral("TekKvFreeform")), QStringLiteral("freeform mesh objects"));
+    ATable.Declare(TekKvCapabilities::ClassKey(QStringLiteral("TekKvFreeform")),
+                   QStringLiteral("freeform mesh objects"));
     ATable.Declare(TekKvCapabilities::ClassKey(QStringLiteral("TekKvPseudoWell")),
                    QStringLiteral("pseudo wells (logs and 2D sections)"));
     ATable.Declare(TekKvCapabilities::ClassKey(QStringLiteral("TekKvCylinderZ")),

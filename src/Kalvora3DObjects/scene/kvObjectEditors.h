@@ -20,6 +20,8 @@ public:
     // Registers the factory of a class's editor; an empty factory removes it.
     void Register(const QString &AClassName, TekKvEditorFactory AFactory);
     bool Has(const QString &AClassName) const;
+    // The factory registered for the class (empty when none).
+    TekKvEditorFactory Factory(const QString &AClassName) const { return FFactories.value(AClassName); }
     // The editor of the object, made by the factory of the class; nullptr
     // when the class has none.
     QObject *Create(const QString &AClassName, TekKvObject *AObject) const;

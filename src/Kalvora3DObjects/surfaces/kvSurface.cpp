@@ -55,7 +55,6 @@ TekKvSurface::TLegendShower &LegendShower()
     return shower;
 }
 
-
 std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
 {
     static std::function<void(TekKvSurface *)> notifier;

@@ -36,7 +36,6 @@ using kv::daysToDateTime;
 const QString kClass = QStringLiteral("TekKvSurfaceTimeSeries");
 constexpr TColor kNoColor = 0x1FFFFFFF;
 
-
 TekKvSurfaceTimeSeries::TLegendShower &LegendShower()
 {
     static TekKvSurfaceTimeSeries::TLegendShower shower;

@@ -35,7 +35,6 @@
 
 namespace {
 
-
 std::function<bool()> &MainViewTest()
 {
     static std::function<bool()> t;

@@ -229,8 +229,8 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
               (QStringList{QStringLiteral("Ellipsoid"), QStringLiteral("Cylinder"), QStringLiteral("Box"),
                            QStringLiteral("Profile Polygon"), QStringLiteral("Map Polygon"),
                            QStringLiteral("Eye Dropper"), QStringLiteral("Vector Theme"), QStringLiteral("3D Grid")}));
-    const QString polygonReason =
-        QStringLiteral("Not available in this version: needs the grid editor's selection of the nodes inside a polygon");
+    const QString polygonReason = QStringLiteral(
+        "Not available in this version: needs the grid editor's selection of the nodes inside a polygon");
     const QString profileReason = QStringLiteral(
         "Not available in this version: needs the profile windows' marking of the nodes inside their polygon");
     const QString vectorReason =

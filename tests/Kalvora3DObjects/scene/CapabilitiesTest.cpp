@@ -3,6 +3,7 @@
 // exactly what is missing, enabled again the moment it exists.
 #include "kvCapabilities.h"
 #include "kvClassRegistry.h"
+#include "kvObjectEditors.h"
 
 #include <QAction>
 
@@ -42,7 +43,8 @@ TEST(Capabilities, ReasonsNameExactlyWhatIsMissing)
         {{"B", "C"}, false, "Not available in this version: needs the second part"},
         {{"B", "C"}, true, ""},
         {{"C"}, false, ""},
-        {{"A", "B", "Unheard"}, false,
+        {{"A", "B", "Unheard"},
+         false,
          "Not available in this version: needs the first part, the second part and Unheard"},
     };
     for (const Case &c : cases) {
@@ -94,4 +96,29 @@ TEST(Capabilities, ABoundCommandIsDisabledWithTheReasonUntilItsCapabilityExists)
     EXPECT_EQ(a.toolTip(), a.text()); // Qt's tool tip of an action without one
     EXPECT_TRUE(a.statusTip().isEmpty());
     table.Provide(key, false);
+}
+
+TEST(Capabilities, AnEditorIsALookupByClassName)
+{
+    TekKvObjectEditors &editors = KvObjectEditors();
+    const QString cls = QStringLiteral("TekKvFreeformLayer");
+    const QString key = TekKvObjectEditors::CapabilityKey(cls);
+    const TekKvEditorFactory previous = editors.Factory(cls);
+    editors.Register(cls, {});
+    EXPECT_FALSE(KvCapabilities().Has(key));
+    EXPECT_EQ(KvCapabilities().Reason({key}),
+              QStringLiteral("Not available in this version: needs the property form of Layer objects"));
+    EXPECT_EQ(editors.Create(cls, nullptr), nullptr);
+    QObject form;
+    TekKvObject *asked = reinterpret_cast<TekKvObject *>(&form);
+    TekKvObject *got = nullptr;
+    editors.Register(cls, [&](TekKvObject *AObject) -> QObject * {
+        got = AObject;
+        return &form;
+    });
+    EXPECT_TRUE(KvCapabilities().Has(key));
+    EXPECT_TRUE(KvCapabilities().Reason({key}).isEmpty());
+    EXPECT_EQ(editors.Create(cls, asked), &form);
+    EXPECT_EQ(got, asked);
+    editors.Register(cls, previous);
 }

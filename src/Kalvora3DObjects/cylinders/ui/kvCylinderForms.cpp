@@ -507,14 +507,14 @@ void TfKvPseudoWellEditor::closeEvent(QCloseEvent *AEvent)
 
 void InstallCylinderEditors()
 {
-    TekKvCylinderZ::EditorFactory() = [](TekKvCylinderZ *ACylinder) -> QObject * {
+    TekKvCylinderZ::SetEditorFactory([](TekKvCylinderZ *ACylinder) -> QObject * {
         auto *form = new TfKvCylinderZEditor;
         form->SetKvCylinderZ(ACylinder);
         return form;
-    };
-    TekKvPseudoWell::EditorFactory() = [](TekKvPseudoWell *AWell) -> QObject * {
+    });
+    TekKvPseudoWell::SetEditorFactory([](TekKvPseudoWell *AWell) -> QObject * {
         auto *form = new TfKvPseudoWellEditor;
         form->SetKvPseudoWell(AWell);
         return form;
-    };
+    });
 }

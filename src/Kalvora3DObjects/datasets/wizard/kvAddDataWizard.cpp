@@ -415,9 +415,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpNbPortalLogin:
         case wpNbObject:
         case wpNbSurveys:
-        case wpObjectNimbora:
-            page = BuildPlaceholderPage(KvCapabilities().Reason({kvcap::CloudClient}));
-            break;
+        case wpObjectNimbora: page = BuildPlaceholderPage(KvCapabilities().Reason({kvcap::CloudClient})); break;
         default:
             page = BuildPlaceholderPage(QStringLiteral("This kind of data cannot be added in this version."));
             break;
@@ -1089,8 +1087,8 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
 {
     // An object class and the class of its datasets.
     auto needs = [](const char *AClass, TekKvDatasetType ADataset, const char *ADatasets) {
-        return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QString::fromLatin1(AClass)),
-                                        DatasetCapability(ADataset, ADatasets)});
+        return KvCapabilities().Reason(
+            {TekKvCapabilities::ClassKey(QString::fromLatin1(AClass)), DatasetCapability(ADataset, ADatasets)});
     };
     switch (AKind) {
     case Ot::otGrid: return needs("TekKvSurface", TekKvDatasetType::dstGrid, "grid datasets");
@@ -1109,7 +1107,8 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
         // Meshes of DXF files: a freeform-file object that takes its dataset
         // by name, on a freeform-file dataset.
         return needs("TekKvFreeformFile", TekKvDatasetType::dstFreeformFile, "freeform-file datasets");
-    case Ot::otProfile: return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfile"))});
+    case Ot::otProfile:
+        return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfile"))});
     case Ot::otModel: return KvCapabilities().Reason({kvcap::ModelDatabaseImport});
     case Ot::otAttribWells: return KvCapabilities().Reason({kvcap::AttributeWells});
     case Ot::otNone: break;

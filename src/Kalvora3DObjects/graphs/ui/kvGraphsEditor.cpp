@@ -661,9 +661,9 @@ void TfKvGraphsChartsEditor::ClearChart()
 
 void InstallGraphsEditor()
 {
-    TekKvGraphs::EditorFactory() = [](TekKvGraphs *AGraphs) -> QObject * {
+    TekKvGraphs::SetEditorFactory([](TekKvGraphs *AGraphs) -> QObject * {
         auto *form = new TfKvGraphsEditor;
         form->SetKvGraphs(AGraphs);
         return form;
-    };
+    });
 }

@@ -360,7 +360,6 @@ const char *const kPageSubtitles[] = {
     "You are done and ready to start the interpolation. Note that some interpolations may take a long time to "
     "finish."};
 
-
 } // namespace
 
 TfKalvoraInterpolationWizard::TfKalvoraInterpolationWizard(QWidget *AParent) : QDialog(AParent)

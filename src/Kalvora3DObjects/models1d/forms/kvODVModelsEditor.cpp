@@ -40,7 +40,6 @@
 
 namespace {
 
-
 QDoubleSpinBox *FloatEdit(QWidget *AParent, double AMin = -1e9, double AMax = 1e9, double AStep = 1, int ADecimals = 2)
 {
     auto *e = new QDoubleSpinBox(AParent);
@@ -689,9 +688,9 @@ void TfKvODVModelsEditor::MaterialClick(bool AMeshes)
 
 void InstallODVModelsEditor()
 {
-    TekKvODVModels::EditorFactory() = [](TekKvODVModels *AModels) -> QObject * {
+    TekKvODVModels::SetEditorFactory([](TekKvODVModels *AModels) -> QObject * {
         auto *form = new TfKvODVModelsEditor;
         form->SetKvODVModels(AModels);
         return form;
-    };
+    });
 }

@@ -51,7 +51,6 @@
 
 namespace {
 
-
 QDoubleSpinBox *Spin(double AMin, double AMax, int ADecimals, double AStep)
 {
     auto *s = new QDoubleSpinBox;

@@ -46,7 +46,6 @@
 
 namespace {
 
-
 QString EscapedKeyPart(QString AName)
 {
     AName.replace(QLatin1Char('\\'), QLatin1Char('_'));
@@ -1039,7 +1038,8 @@ void TfKvFenceProfileWindow::EnableDisable()
     // Without a builder under the mouse the profile's own form would open.
     A("aProperties")->setEnabled(o != nullptr);
     KvBindCommand(A("aProperties"),
-                  o ? QStringList() : QStringList{TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile"))});
+                  o ? QStringList()
+                    : QStringList{TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile"))});
     A("aBlankingActive")->setVisible(!o);
     A("aBlankingActive")->setChecked(FProfile->BlankingActive());
     A("aODVInspect")->setEnabled(false);

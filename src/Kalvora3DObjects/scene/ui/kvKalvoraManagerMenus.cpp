@@ -635,8 +635,8 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
     // Objects whose property form lives in the editor registry: without it
     // the command names the missing form.
     QStringList formNeeds;
-    if (S && one && (S->OwnObjectType() == TekKvObjectType::otGrid3D
-                     || S->OwnObjectType() == TekKvObjectType::otFenceProfile))
+    if (S && one
+        && (S->OwnObjectType() == TekKvObjectType::otGrid3D || S->OwnObjectType() == TekKvObjectType::otFenceProfile))
         formNeeds << TekKvObjectEditors::CapabilityKey(S->OwnObjectType() == TekKvObjectType::otGrid3D
                                                            ? QStringLiteral("TekKvGrid3D")
                                                            : QStringLiteral("TekKvFenceProfile"));
