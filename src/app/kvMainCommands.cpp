@@ -13,6 +13,14 @@
 #include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
+#include "kvCylinderStacks.h"
+#include "kvDataset.h"
+#include "kvGrid3D.h"
+#include "kvLogs.h"
+#include "kvSurface.h"
+#include "kvTDVModels.h"
+#include "kvXYZPoints.h"
+#include "kvXYZPointsPropertyForm.h"
 #include "kvCameraServices.h"
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
@@ -36,10 +44,12 @@
 #include "kvPseudoWell.h"
 #include "kvSource.h"
 #include "kvStatusPanels.h"
+#include "kvSurface.h"
 #include "kvThreads.h"
 #include "kvToolCommands.h"
 #include "kvViewerForm.h"
 #include "kvXmlNode.h"
+#include "qmGrid.h"
 #include "qmUtils.h"
 #include "scene/kvGLCadencer.h"
 
@@ -59,8 +69,10 @@
 #include <QStatusBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -184,8 +196,16 @@ void TfMain::BuildCommands()
     });
     AddAction(tools, QStringLiteral("aPanic"), QStringLiteral("Reset camera position"), [this] { bPanicClick(); });
 
-    // "Utilities": the monitors (also on the status bar's shortcut menu).
-    QMenu *utils = menuBar()->addMenu(QStringLiteral("Utilities"));
+    // "Utilities": the monitors (also on the status bar's shortcut menu),
+    // after the editors the toolbox commands put there.
+    QMenu *utils = nullptr;
+    for (QAction *m : menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("Utilities"))
+            utils = m->menu();
+    if (!utils)
+        utils = menuBar()->addMenu(QStringLiteral("Utilities"));
+    else
+        utils->addSeparator();
     AddAction(utils, QStringLiteral("aUtilsMemoryMonitor"), QStringLiteral("Memory Monitor..."),
               [this] { ShowMemoryMonitor(); });
     AddAction(utils, QStringLiteral("aUtilsPerformanceMonitor"), QStringLiteral("3D Performance Monitor..."),
@@ -378,38 +398,45 @@ void TfMain::ConnectManagerCommands()
             });
         }
     }
-    // "New Map" (the Maps popup): a map under the maps root, whatever is selected.
+    // "New Map" (maps popup): a map under the root "Maps".
     if (BindCommand(QStringLiteral("aKvObjectsNewMap"), {TekKvCapabilities::ClassKey(QStringLiteral("TekKvMap"))}))
-        on("aKvObjectsNewMap", [this, tree] {
-            TekKalvora *scene = TekKalvoraManager::Scene();
-            if (!scene)
-                return;
-            tree->ClearObjectSelection();
-            tree->SelectNode(tree->NodeOfObject(scene->KvRootMap()), false);
+        on("aKvObjectsNewMap", [this] {
             CreateNewObject(FKalvoraManager, QStringLiteral("TekKvMap"));
             EnableDisable(true);
         });
+    // The property form of the selected point sets, in multi-edit mode.
+    on("aManagerProfilesEditor", [this, menus] {
+        std::vector<TekKvXYZPoints *> sets;
+        for (TekKvObject *o : menus->SelectedOfClass(
+                 [](TekKvObject *AObject) { return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr; }))
+            sets.insert(sets.begin(), static_cast<TekKvXYZPoints *>(o));
+        if (!sets.empty()) {
+            TfKvXYZPointsEditor editor(this, true);
+            editor.SetKvXYZPointsList(sets);
+            ExecModal(editor);
+        }
+        EnableDisable(true);
+    });
+    on("aManagerDatasetClone", [this, tree] {
+        CloneDatasetAndObject(tree->SelectedKvObject());
+        EnableDisable(true);
+    });
 
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const char *> later[] = {
         {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
-        {"aManagerProfilesEditor", kvcap::ProfileTools},
         {"aManagerProfilesGenerate", kvcap::ProfileTools},
         {"aManagerProfilesImport", kvcap::ProfileTools},
         {"aManagerRegionsImport", kvcap::ProfileTools},
         {"aManagerProfilesExport", kvcap::ProfileTools},
-        {"aManagerDatasetClone", kvcap::DatasetClone},
         {"aManagerEditAttributeWells", kvcap::AttributeWells},
         {"aManagerSimulate3DGrid", kvcap::Simulation},
         {"aManagerShowSolidPolyline", kvcap::ProfileTools},
         {"aManagerShowSolidBuffer", kvcap::ProfileTools},
-        {"aManagerLocate", kvcap::WellLocator},
         {"aManagerAnimStart", kvcap::Animations},
         {"aManagerAnimPause", kvcap::Animations},
         {"aManagerAnimStop", kvcap::Animations},
         {"aManagerAnimStopAll", kvcap::Animations},
-        {"aManagerObjectZoomMapExtentObject", kvcap::MapZoomToObjects},
-        {"aManagerObjectZoomMapExtentSource", kvcap::MapZoomToObjects},
     };
     for (const auto &[name, need] : later)
         BindCommand(QString::fromLatin1(name), {QString::fromLatin1(need)});
@@ -430,15 +457,93 @@ void TfMain::ConnectManagerCommands()
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     // The Source Manager, when the program installed the source dialogs.
     if (BindCommand(QStringLiteral("aFileSourceManager"), {kvcap::SourceManagerDialog}))
-        on("aFileSourceManager", [] {
+        on("aFileSourceManager", [this] {
             if (TekKalvoraSourceManager *m = KalvoraSourceManager())
                 m->ShowEditor();
+            ManagerDialogClosed();
         });
-    on("aFileDatasetManager", [] {
+    on("aFileDatasetManager", [this] {
         if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
             m->ShowEditor();
+        ManagerDialogClosed();
     });
     menus->OnAfterUpdate = [this] { ApplyManagerRules(); };
+}
+
+void TfMain::ManagerDialogClosed()
+{
+    // Sources and datasets may have come or gone: every object learns its online state.
+    FKalvoraManager->UpdateOnline();
+    FKalvoraManager->Repaint();
+}
+
+namespace {
+// Points a clone at its own dataset; false for classes that name no dataset.
+bool PointObjectAtDataset(TekKvObject *AObject, const QString &ADatasetName)
+{
+    if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(AObject))
+        stacks->SetDatasetName(ADatasetName);
+    else if (auto *tdv = dynamic_cast<TekKvTDVModels *>(AObject))
+        tdv->SetDatasetName(ADatasetName);
+    else if (auto *surface = dynamic_cast<TekKvSurface *>(AObject))
+        surface->SetGridDatasetName(ADatasetName);
+    else if (auto *grid = dynamic_cast<TekKvGrid3D *>(AObject))
+        grid->SetGridDatasetName(ADatasetName);
+    else if (auto *points = dynamic_cast<TekKvXYZPoints *>(AObject))
+        points->SetDatasetName(ADatasetName);
+    else if (auto *logs = dynamic_cast<TekKvLogs *>(AObject))
+        logs->SetDatasetName(ADatasetName);
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+void TfMain::CloneDatasetAndObject(TekKvObject *ASource)
+{
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    if (!ASource || !datasets)
+        return;
+    TekKvObject *clone = FKalvoraManager->CloneObject(ASource, ASource->DisplayName());
+    if (!clone)
+        return;
+    FKalvoraManager->RefreshTree();
+    FKalvoraManager->SelectNode(FKalvoraManager->NodeOfObject(ASource));
+    QStringList used;
+    ASource->GetUsedDatasets(used);
+    TekKvDataset *source = used.isEmpty() ? nullptr : datasets->GetDataset(used.first());
+    if (!source)
+        return;
+    QString name = source->DatasetName();
+    for (;;) {
+        bool ok = false;
+        name = QInputDialog::getText(this, QStringLiteral("Clone Dataset"),
+                                     QStringLiteral("Enter name for new dataset"), QLineEdit::Normal, name, &ok)
+                   .trimmed();
+        if (!ok)
+            return;
+        if (!name.isEmpty() && datasets->DatasetNameExists(name, nullptr) && name != source->DatasetName()) {
+            if (MessageDlgOwnerCentered(
+                    this, QStringLiteral("The name: \"") + name + QStringLiteral("\" is used by other dataset"),
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+                != TModalResult::mrOk)
+                return;
+            name.clear();
+            continue;
+        }
+        if (!name.isEmpty() && name != source->DatasetName())
+            break;
+    }
+    TekKvDataset *copy = datasets->AddNewDataset(source->DatasetType());
+    if (!copy)
+        throw kv::EKvError(QStringLiteral("Datasets of the type %1 cannot be made").arg(source->TypeAsString()));
+    copy->Assign(source);
+    copy->SetDatasetName(name);
+    if (!PointObjectAtDataset(clone, name))
+        MessageDlgOwnerCentered(
+            this, clone->ClassName() + QStringLiteral("is not supported in TfMain.aManagerDatasetCloneExecute"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    FKalvoraManager->ObjectChanged(clone);
 }
 
 void TfMain::ApplyManagerRules()
@@ -478,6 +583,13 @@ void TfMain::ApplyManagerRules()
             a->setEnabled(digitizing);
     if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
         clear->setEnabled(digitizing && !SharedDigiCoords().IsEmpty());
+    // The multi-edit form exists for point sets only.
+    QAction *multi = A("aManagerProfilesEditor");
+    const bool pointSets = menus->CountSelectedOfClass([](TekKvObject *AObject) {
+        return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr;
+    }) > 0;
+    multi->setEnabled(pointSets);
+    KvBindCommand(multi, pointSets ? QStringList() : QStringList{kvcap::MultiObjectForms});
     // What this program lacks stays disabled, with the reason.
     for (const auto &[name, needs] : FUnavailable)
         KvBindCommand(Action(name), needs);
@@ -555,8 +667,14 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
             KalvoraEditor()->StopSession(o);
         EnableDisable(true);
         return true;
-    case KV_WM_USER + 23:
-    case KV_WM_USER + 24: EnableDisable(true); return true;
+    case KvMsgEditSessionStarted:
+        EnableDisable(true);
+        ShowEditorActions();
+        return true;
+    case KvMsgEditSessionEnded:
+        EnableDisable(true);
+        HideEditorActions();
+        return true;
     case KvMsgToolChanged: CheckToolAction(TekKvToolType(int(WParam))); return true;
     case KV_WM_USER + 26: ReleaseTreeFocus(); return true;
     case KV_WM_USER + 19: // a map window's Save Edits
@@ -632,6 +750,47 @@ void TfMain::CloseAllViewers()
     EnableDisable(false);
 }
 
+void TfMain::ShowEditorActions()
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!editor || !editor->EditorActionsMenu() || !bar)
+        return;
+    // The commands show on the main window's tool bar when the user wants them there.
+    if (!g || !g->EditActionsMain() || !bar->actions().isEmpty())
+        return;
+    editor->EditorActionsAdd(bar, TekEditorWindowType::ewtMain);
+    bar->setVisible(!bar->actions().isEmpty());
+}
+
+void TfMain::HideEditorActions()
+{
+    QToolBar *bar = ToolBar(QStringLiteral("tbEditor"));
+    if (!bar)
+        return;
+    TekKalvoraEditor *editor = KalvoraEditor();
+    // A switch between two objects of one kind keeps the bar on screen.
+    if (!editor || !editor->SwitchingSame())
+        bar->setVisible(false);
+    // The commands belong to the session's editor window; only the buttons
+    // and the bar's own separators go.
+    const QList<QAction *> actions = bar->actions();
+    bar->clear();
+    for (QAction *a : actions)
+        if (a->parent() == bar)
+            delete a;
+}
+
+TekKvObject *TfMain::TerrainSurface()
+{
+    const TekKalvoraSettings *settings = ProjectSettings();
+    if (!settings || settings->TerrainModelName().isEmpty())
+        return nullptr;
+    return TekKalvoraManager::GetKvObject(settings->TerrainModelName(),
+                                          [](TekKvObject *o) { return dynamic_cast<TekKvSurface *>(o) != nullptr; });
+}
+
 void TfMain::bPanicClick()
 {
     TekKalvoraSettings *settings = ProjectSettings();
@@ -640,8 +799,14 @@ void TfMain::bPanicClick()
     const TqmExtent &e = settings->SceneExtent();
     const double x0 = e.MinX() + e.Width() / 20;
     const double y0 = e.MinY() + e.Height() / 20;
-    // No surface objects in this program: the terrain height is 0.
-    const double elevation = 0;
+    // The terrain surface's mean height; 0 without one or when its grid has no value.
+    double elevation = 0;
+    if (auto *terrain = dynamic_cast<TekKvSurface *>(TerrainSurface()))
+        if (TGrid *grid = terrain->Grid(); grid && !grid->Empty()) {
+            const double mean = grid->MeanValue();
+            if (!grid->IsBlankValue(mean) && std::isfinite(mean))
+                elevation = mean;
+        }
     int i = 0;
     for (TekKvCamera *camera : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>()) {
         camera->SetEasting(x0 + i * (e.Width() / 10));
@@ -664,8 +829,7 @@ void TfMain::StatusTimerTimer()
     if (TekKalvoraViewer *viewer = g->KalvoraViewer()) {
         if (TekKvCamera *camera = viewer->KvCamera())
             try {
-                // No surface objects exist in this program: no terrain height.
-                FStatusPanels[2]->setText(camera->GetStatusText(nullptr));
+                FStatusPanels[2]->setText(camera->GetStatusText(TerrainSurface()));
             } catch (const std::exception &e) {
                 WriteLogLine(QStringLiteral("Camera status: ") + QString::fromUtf8(e.what()));
             }

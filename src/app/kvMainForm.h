@@ -17,7 +17,9 @@ class QLabel;
 class QMdiArea;
 class QProgressBar;
 class TekKalvora;
+class TekKvObject;
 class TekKalvoraManagerTree;
+class TekKvObject;
 class QTimer;
 class TGLCadencer;
 class TqmRecentFiles;
@@ -79,6 +81,12 @@ public:
     void CloseAllViewers();
     // "Reset camera position": every camera along the south-west of the scene.
     void bPanicClick();
+    // The edit session's commands on the "tbEditor" tool bar (session started,
+    // with the "Main Window" edit-actions setting on), and their removal.
+    void ShowEditorActions();
+    void HideEditorActions();
+    // The surface named as the project's terrain model; nil when there is none.
+    static TekKvObject *TerrainSurface();
 
     // ---- commands and their state ----
     // A command of the main window or of the object manager by name.
@@ -165,6 +173,10 @@ private:
     void BuildCommands();
     void ConnectManagerCommands();
     void ApplyManagerRules();
+    // After the dataset or source manager closed: online states and the tree.
+    void ManagerDialogClosed();
+    // "Clone Dataset and Object...": a clone of the object on a copy of its dataset.
+    void CloneDatasetAndObject(TekKvObject *ASource);
     QAction *AddAction(QMenu *AMenu, const QString &AName, const QString &ACaption, std::function<void()> AWork);
     // Binds the named command to the capabilities it needs: while one is
     // missing, the command stays disabled with the reason from the capability

@@ -1,4 +1,6 @@
 #include "kvProgramClasses.h"
+#include "kvSelectObjects.h"
+#include "kvAppDialogs.h"
 #include "kvPortalLogin.h"
 
 #include "kvAddDataWizard.h"
@@ -14,6 +16,7 @@
 #include "kvFence.h"
 #include "kvFenceRegion.h"
 #include "kvFenceRegionEditor.h"
+#include "kvFenceProfile.h"
 #include "kvFenceProfileSegy.h"
 #include "kvGSLibInterpolators.h"
 #include "kvGlobalEditor.h"
@@ -30,6 +33,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
 #include "kvKalvoraViewer.h"
 #include "kvLightSource.h"
 #include "kvLogChart.h"
@@ -48,6 +52,9 @@
 #include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
+#include "kvStartupLoad.h"
+#include "kvToolboxHandOver.h"
+#include "qmRegistry.h"
 #include "kvSubObjectPlanes.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -170,22 +177,21 @@ void RegisterProgramClasses()
                     names << (*it)->DisplayName();
             return names;
         };
+        // Where points are fitted or draped onto a surface, its grid answers.
+        TekKvXYZPoints::SetSurfaceElevationQuery(
+            [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
+                auto *surface = dynamic_cast<TekKvSurface *>(ASurface);
+                return surface && surface->ElevationAt(AEasting, ANorthing, AElevation);
+            });
+        // "Select Objects" with every surface, one pick.
         s.SelectSurface = []() -> TekKvObject * {
-            QStringList names;
-            const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
-            for (TekKvSurface *o : surfaces)
-                names << o->DisplayName();
-            if (names.isEmpty())
+            TfKvSelectObjectsEditor dialog(QApplication::activeWindow());
+            for (TekKvSurface *o : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+                dialog.Objects()->Add(o);
+            dialog.SetAllowMultiSelect(false);
+            if (ExecModal(dialog) != QDialog::Accepted || dialog.SelectedObjects()->Count() != 1)
                 return nullptr;
-            bool ok = false;
-            const QString name = QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Select Objects"),
-                                                       QStringLiteral("Surface:"), names, 0, false, &ok);
-            if (!ok)
-                return nullptr;
-            for (TekKvSurface *o : surfaces)
-                if (o->DisplayName() == name)
-                    return o;
-            return nullptr;
+            return dialog.SelectedObjects()->GetItem(0);
         };
         // Local re-interpolation after point edits: the partial extent is the
         // changed positions (and those before a move) widened by one search
@@ -492,4 +498,37 @@ void RegisterProgramClasses()
         return names;
     };
     SetSubObjectTableProvider(std::move(tables));
+    // The project's interpolation settings, kept in the project document.
+    InstallInterpolationMaker();
+    // Movement paths hold their object above the terrain surface: its
+    // interpolated elevation under the object, in scene height.
+    TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {
+        auto *surface = dynamic_cast<TekKvSurface *>(ATerrain);
+        TekKalvoraSettings *settings = ProjectSettings();
+        if (!surface || !settings)
+            return false;
+        double elevation = 0;
+        if (!surface->ElevationAt(settings->SceneXToEasting(ASceneX), settings->SceneZToNorthing(ASceneZ), elevation))
+            return false;
+        AHeight = settings->ElevationToSceneY(elevation);
+        return true;
+    });
+    // "Toolbox Standalone Application..." hands the project's sources over.
+    InstallToolboxSourceCollector();
+    // The profiles a project container's startup document lists are made as
+    // the profile digitizer makes them: 100 above and below the points, the
+    // top plot ranges the user last chose.
+    SetStartupProfileCreator([](const QString &AName, const std::vector<std::pair<double, double>> &APoints) {
+        TqmCoords coords;
+        for (const auto &[x, y] : APoints)
+            coords.AddNew(x, y, 0);
+        TqmRegistry *reg = ProgramRegistry();
+        const QString key = TekKalvoraGlobal::GeneralSettingsKey();
+        const auto value = [reg, &key](const char *AName, double ADefault) {
+            return reg ? reg->GetValue(key, QString::fromLatin1(AName), ADefault) : ADefault;
+        };
+        CreateProfile(AName, coords, true, 100, -100, value("TopPlotLeftTopElevation", 100),
+                      value("TopPlotLeftBottomElevation", -100), value("TopPlotRightTopElevation", 100),
+                      value("TopPlotRightBottomElevation", -100));
+    });
 }

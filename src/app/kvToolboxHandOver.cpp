@@ -7,6 +7,7 @@
 #include "kvKalvoraManager.h"
 #include "kvUserQuestion.h"
 #include "kvFence.h"
+#include "kvSource.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmSymbols.h"
@@ -38,7 +39,20 @@ TToolboxSourceCollector &Collector()
     return c;
 }
 
+TToolboxLauncher &Launcher()
+{
+    static TToolboxLauncher l;
+    return l;
+}
+
 } // namespace
+
+TToolboxLauncher SetToolboxLauncher(TToolboxLauncher ALauncher)
+{
+    TToolboxLauncher old = std::move(Launcher());
+    Launcher() = std::move(ALauncher);
+    return old;
+}
 
 void SetToolboxSourceCollector(TToolboxSourceCollector ACollector)
 {
@@ -48,6 +62,57 @@ void SetToolboxSourceCollector(TToolboxSourceCollector ACollector)
 QList<TToolboxHandOverSource> CollectToolboxSources()
 {
     return Collector() ? Collector()() : QList<TToolboxHandOverSource>();
+}
+
+QList<TToolboxHandOverSource> ProjectToolboxSources()
+{
+    QList<TToolboxHandOverSource> list;
+    TekKalvoraSourceManager *manager = KalvoraSourceManager();
+    if (!manager)
+        return list;
+    // The sources write themselves with their located files while the flag is set.
+    const bool old = manager->SaveRelativePaths();
+    manager->SetSaveRelativePaths(true);
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Root"));
+    doc.appendChild(root);
+    try {
+        manager->SaveXML(doc, root);
+    } catch (const std::exception &e) {
+        manager->SetSaveRelativePaths(old);
+        WriteLogLine(QStringLiteral("Collecting the sources for the toolbox failed: ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+    manager->SetSaveRelativePaths(old);
+    const QDomElement sources = root.firstChildElement(QStringLiteral("Sources"));
+    for (QDomElement e = sources.firstChildElement(QStringLiteral("Source")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("Source"))) {
+        TToolboxHandOverSource s;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            const QString name = c.tagName(), text = c.text();
+            if (name == QLatin1String("ClassName"))
+                s.ClassName = text;
+            else if (name == QLatin1String("SourceType"))
+                s.SourceType = text.toInt();
+            else if (name == QLatin1String("SourceSubType"))
+                s.SourceSubType = text.toInt();
+            else if (name == QLatin1String("SourceName"))
+                s.SourceName = text;
+            else if (name == QLatin1String("SrcMaxLimit"))
+                s.SrcMaxLimit = text.toInt();
+            else if (name == QLatin1String("Source"))
+                s.Source = text;
+            else if (c.firstChildElement().isNull())
+                s.Extra << qMakePair(name, text);
+        }
+        list << s;
+    }
+    return list;
+}
+
+void InstallToolboxSourceCollector()
+{
+    SetToolboxSourceCollector(&ProjectToolboxSources);
 }
 
 bool IsSecretName(const QString &AName)
@@ -154,7 +219,8 @@ bool ToolBoxApplicationExecute(QWidget *AParent, const QString &AProgram)
         WriteLogLine(QStringLiteral("Writing the toolbox hand-over file failed: ") + error);
     if (!QFile::exists(path))
         path.clear();
-    if (!QProcess::startDetached(program, {path})) {
+    const bool started = Launcher() ? Launcher()(program, path) : QProcess::startDetached(program, {path});
+    if (!started) {
         MessageDlgOwnerCentered(AParent, QStringLiteral("Could not launch Kalvora3D Toolbox"), TMsgDlgType::mtError,
                                 {TMsgDlgBtn::mbOK});
         return false;

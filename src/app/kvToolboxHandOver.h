@@ -30,6 +30,11 @@ struct TToolboxHandOverSource
 using TToolboxSourceCollector = std::function<QList<TToolboxHandOverSource>()>;
 void SetToolboxSourceCollector(TToolboxSourceCollector ACollector);
 QList<TToolboxHandOverSource> CollectToolboxSources();
+// The sources of the program's source manager as each writes itself into the
+// project file, with its located file as "Source".
+QList<TToolboxHandOverSource> ProjectToolboxSources();
+// Makes the program's source manager the collector (the program does this at start).
+void InstallToolboxSourceCollector();
 
 // True for element names and connection-string keys that carry a secret.
 bool IsSecretName(const QString &AName);
@@ -45,6 +50,12 @@ bool WriteToolboxHandOver(const QString &APath, QChar ADecimalSep, const QList<T
 QString ToolboxHandOverPath();
 // The toolbox program beside the running program.
 QString ToolboxProgramPath();
+
+// Starts the toolbox program with the hand-over path as its only argument,
+// without waiting; false when it could not be started. Tests install one
+// that runs the toolbox window in the test; the previous one is returned.
+using TToolboxLauncher = std::function<bool(const QString &AProgram, const QString &AHandOverPath)>;
+TToolboxLauncher SetToolboxLauncher(TToolboxLauncher ALauncher);
 
 // The "Toolbox Standalone Application..." command: writes the hand-over file
 // and starts the toolbox without waiting for it. Returns whether it started.

@@ -16,6 +16,10 @@
 #include "kvMovement.h"
 #include "kvODVModels.h"
 #include "kvFence.h"
+#include "kvFenceProfile.h"
+#include "kvCacheManager.h"
+#include "kvCylinderStacks.h"
+#include "kvWells.h"
 #include "kvFormatSettings.h"
 #include "qmLogFile.h"
 #include "qmUtils.h"
@@ -30,6 +34,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -67,6 +72,22 @@ void Guarded(const QString &ACommand, const std::function<void()> &AWork)
     }
 }
 
+// The well whose layer is picked (not its indicator), nil otherwise.
+TekKvWell *PickedWell(TGLBaseSceneObject *APicked)
+{
+    int layer = -1;
+    auto *well = dynamic_cast<TekKvWell *>(PickedCylinderStack(APicked, layer));
+    return layer >= 0 ? well : nullptr;
+}
+
+// The node a fence handle stands for: its place among its parent's children
+// (-1 without a parent).
+int FenceHandleIndex(const TekKvFenceHandle *AHandle)
+{
+    const TGLBaseSceneObject *parent = AHandle->Parent();
+    return parent ? parent->IndexOfChild(AHandle) : -1;
+}
+
 } // namespace
 
 QList<TfViewer *> ViewerWindows(QMdiArea *AArea)
@@ -98,6 +119,8 @@ TfViewer::TfViewer(QWidget *AParent) : QMdiSubWindow(AParent)
     connect(FPopup, &QMenu::aboutToShow, this, &TfViewer::UpdateActions);
     connect(FPopup, &QMenu::aboutToHide, this, [this] { FKalvoraViewer->SetPopupShowing(false); });
     connect(FKalvoraViewer, &TekKalvoraViewer::KvCameraChanged, this, [this] { UpdateCaption(); });
+    // The compass over each drawn frame.
+    connect(FKalvoraViewer, &TGLSceneViewer::AfterRender, this, &TfViewer::KalvoraViewerPostRender);
 
     FTimerFPS = new QTimer(this);
     FTimerFPS->setInterval(1000);
@@ -161,6 +184,17 @@ TfViewer::~TfViewer()
             g->Cadencer()->RemoveOnProgress(FCadencerProgressId);
         if (g->KalvoraViewer() == FKalvoraViewer)
             g->SetKalvoraViewer(nullptr);
+    }
+}
+
+void TfViewer::KalvoraViewerPostRender()
+{
+    try {
+        QPainter canvas(FKalvoraViewer);
+        canvas.setRenderHint(QPainter::Antialiasing, false);
+        FKalvoraViewer->DrawCompass(canvas);
+    } catch (const std::exception &e) {
+        WriteLogLine(QStringLiteral("Viewer compass: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -304,8 +338,52 @@ void TfViewer::BuildActions()
                                 TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     });
 
-    // Commands on objects of later kinds (wells, models, profiles, fences):
-    // shown only when such an object is picked or selected.
+    // Commands on picked or selected objects of some kinds: UpdateActions
+    // shows them when such an object is picked or selected.
+    on(QStringLiteral("aViewerJupiterGEUS_HTML"), QStringLiteral("Online Jupiter Well Report (HTML) ..."), [] {
+        if (const TekKvWell *w = PickedWell(PickedObject()))
+            w->BrowseGEUS_HTML();
+    });
+    on(QStringLiteral("aViewerJupiterGEUS_PDF"), QStringLiteral("Online Jupiter Well Report (PDF) ..."), [] {
+        if (const TekKvWell *w = PickedWell(PickedObject()))
+            w->BrowseGEUS_PDF();
+    });
+    on(QStringLiteral("aViewerFenceInsertNode"), QStringLiteral("Insert Node"), [] {
+        if (auto *h = dynamic_cast<TekKvFenceHandle *>(PickedObject()))
+            if (TekKvFence *f = h->Fence())
+                f->InsertNode(FenceHandleIndex(h));
+    });
+    on(QStringLiteral("aViewerFenceDeleteNode"), QStringLiteral("Delete Node"), [] {
+        if (auto *h = dynamic_cast<TekKvFenceHandle *>(PickedObject()))
+            if (TekKvFence *f = h->Fence())
+                f->DeleteNode(FenceHandleIndex(h));
+    });
+    on(
+        QStringLiteral("aViewerShowProfileWindow"), QStringLiteral("Show Profile Window"),
+        [] {
+            if (auto *p = dynamic_cast<TekKvFenceProfile *>(SelectedObject()))
+                p->SetProfileWindowVisible(true);
+        },
+        QStringLiteral("Show profile in 2D window"));
+    on(QStringLiteral("aViewerHideLabels"), QStringLiteral("Hide Labels"), [] {
+        int layer = -1;
+        TekKvCylinderStack *stack = PickedCylinderStack(PickedObject(), layer);
+        if (!stack || layer < 0)
+            return;
+        stack->SetHideLabels(!stack->HideLabels());
+        if (TekKvCylinderStacks *stacks = stack->CylinderStacks()) {
+            if (stacks->CacheManager())
+                stacks->CacheManager()->SetMustUpdateCache(true);
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                if (g->KalvoraManager())
+                    g->KalvoraManager()->ObjectChanged(stacks);
+        }
+    })->setCheckable(true);
+    for (const char *name : {"aViewerJupiterGEUS_HTML", "aViewerJupiterGEUS_PDF", "aViewerFenceInsertNode",
+                             "aViewerFenceDeleteNode", "aViewerShowProfileWindow", "aViewerHideLabels"})
+        Action(QString::fromLatin1(name))->setVisible(false);
+    // Commands on objects of later kinds: shown only when such an object is
+    // picked or selected.
     struct TLater
     {
         const char *Name;
@@ -315,13 +393,6 @@ void TfViewer::BuildActions()
     for (const TLater &l :
          {TLater{"aViewerShowSolidPolyline", "Show Solid Layers At Polyline", kvcap::SolidLayers},
           TLater{"aViewerShowSolidBuffer", "Show Solid Layers At Buffer", kvcap::SolidLayers},
-          TLater{"aViewerJupiterGEUS_HTML", "Online Jupiter Well Report (HTML) ...", kvcap::ViewerWellCommands},
-          TLater{"aViewerJupiterGEUS_PDF", "Online Jupiter Well Report (PDF) ...", kvcap::ViewerWellCommands},
-          TLater{"aViewerFenceInsertNode", "Insert Node", kvcap::ViewerProfileCommands},
-          TLater{"aViewerFenceDeleteNode", "Delete Node", kvcap::ViewerProfileCommands},
-          TLater{"aViewerShowProfileWindow", "Show Profile Window", kvcap::ViewerProfileCommands},
-          TLater{"aViewerODVInspect", "Inspect...", nullptr},
-          TLater{"aViewerHideLabels", "Hide Labels", kvcap::ViewerWellCommands},
           TLater{"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)", kvcap::ViewerPlaneDocEditor}}) {
         QAction *a = Add(QString::fromLatin1(l.Name), QString::fromLatin1(l.Caption));
         a->setVisible(false);
@@ -329,6 +400,7 @@ void TfViewer::BuildActions()
         if (l.Needs)
             KvBindCommand(a, {QString::fromLatin1(l.Needs)});
     }
+    Add(QStringLiteral("aViewerODVInspect"), QStringLiteral("Inspect..."))->setVisible(false);
 
     // Inspecting a picked 1D model layer (UpdateActions shows and enables it).
     QAction *inspect = Action(QStringLiteral("aViewerODVInspect"));
@@ -487,6 +559,28 @@ void TfViewer::UpdateActions()
         TekKvODVModel *model = PickedODVModel(picked);
         Action(QStringLiteral("aViewerODVInspect"))->setVisible(model != nullptr);
         Action(QStringLiteral("aViewerODVInspect"))->setEnabled(model && model->InspectEnabled());
+        int pickedLayer = -1;
+        TekKvCylinderStack *stack = PickedCylinderStack(picked, pickedLayer);
+        if (pickedLayer < 0)
+            stack = nullptr;
+        QAction *hideLabels = Action(QStringLiteral("aViewerHideLabels"));
+        hideLabels->setVisible(stack != nullptr);
+        if (stack) {
+            hideLabels->setEnabled(stack->CylinderStacks() && stack->CylinderStacks()->HasVisibleLabels3D());
+            hideLabels->setChecked(stack->HideLabels());
+        }
+        const TekKvWell *well = PickedWell(picked);
+        for (const char *name : {"aViewerJupiterGEUS_HTML", "aViewerJupiterGEUS_PDF"})
+            Action(QString::fromLatin1(name))->setVisible(well && well->SupportsBrowseGEUS());
+        auto *profile = dynamic_cast<TekKvFenceProfile *>(s);
+        QAction *profileWindow = Action(QStringLiteral("aViewerShowProfileWindow"));
+        profileWindow->setVisible(profile != nullptr);
+        profileWindow->setEnabled(profile && !profile->GetProfileWindowVisible());
+        auto *handle = dynamic_cast<TekKvFenceHandle *>(picked);
+        Action(QStringLiteral("aViewerFenceInsertNode"))->setVisible(handle != nullptr);
+        Action(QStringLiteral("aViewerFenceDeleteNode"))->setVisible(handle != nullptr);
+        Action(QStringLiteral("aViewerFenceDeleteNode"))
+            ->setEnabled(handle && handle->Fence() && handle->Fence()->FenceNodes()->Count() > 1);
         auto *waypoint = dynamic_cast<TekWaypoint *>(picked);
         Action(QStringLiteral("aViewerMovementInsertNode"))->setVisible(waypoint != nullptr);
         Action(QStringLiteral("aViewerMovementDeleteNode"))->setVisible(waypoint != nullptr);

@@ -58,6 +58,8 @@ private:
     void HandleMessage(unsigned Msg, quintptr WParam);
     void KalvoraViewerMouseUp(Qt::MouseButton AButton);
     void ChangeNearPlane(bool AIncrease);
+    // Draws the compass over the frame just drawn (the GL context is current).
+    void KalvoraViewerPostRender();
 
     TekKalvoraViewer *FKalvoraViewer = nullptr;
     std::map<QString, QAction *> FActions;

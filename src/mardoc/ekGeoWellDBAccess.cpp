@@ -2,6 +2,7 @@
 
 #include "kvUserQuestion.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 
 #include <algorithm>
@@ -117,15 +118,58 @@ QSqlDatabase TGeoWellDBAccess::Database() const
     return QSqlDatabase::database(FConnectionName, false);
 }
 
+namespace {
+// The application id the editor writes into the SQLite header of the copies
+// it imports, so that a user's own file of the same name is told apart.
+constexpr quint32 kImportedCopyId = 0x4B564D44;
+
+// Reads the application id from an SQLite file's header (0 when none).
+quint32 SqliteApplicationId(const QString &APath)
+{
+    QFile f(APath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3")))
+        return 0;
+    const auto b = [&](int i) { return quint32(quint8(h[i])); };
+    return (b(68) << 24) | (b(69) << 16) | (b(70) << 8) | b(71);
+}
+} // namespace
+
+bool TGeoWellDBAccess::IsImportedCopy(const QString &ASQLitePath)
+{
+    return SqliteApplicationId(ASQLitePath) == kImportedCopyId;
+}
+
 QString TGeoWellDBAccess::ImportTargetFor(const QString &AAccessPath)
 {
     const QFileInfo fi(AAccessPath);
     const QString beside = fi.absoluteDir().filePath(fi.completeBaseName() + QStringLiteral(".sqlite"));
-    if (QFileInfo(fi.absolutePath()).isWritable())
+    // Beside the Access file, unless the folder is read-only or a file of that
+    // name is there that the editor did not make.
+    if (QFileInfo(fi.absolutePath()).isWritable() && (!QFileInfo::exists(beside) || IsImportedCopy(beside)))
         return beside;
+    // In the cache folder, named after the whole path so that files of one
+    // name in different folders keep apart.
     QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(cache);
-    return QDir(cache).filePath(fi.completeBaseName() + QStringLiteral(".sqlite"));
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(fi.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    return QDir(cache).filePath(fi.completeBaseName() + u'-' + key + QStringLiteral(".sqlite"));
+}
+
+QString TGeoWellDBAccess::KeptCopyName(const QString &ASQLitePath)
+{
+    const QFileInfo fi(ASQLitePath);
+    const QString stamp = fi.lastModified().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    for (int i = 1;; ++i) {
+        const QString name = fi.completeBaseName() + QStringLiteral(" (kept ") + stamp
+                             + (i > 1 ? QStringLiteral(" %1").arg(i) : QString()) + QStringLiteral(").sqlite");
+        const QString path = fi.absoluteDir().filePath(name);
+        if (!QFileInfo::exists(path))
+            return path;
+    }
 }
 
 void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QString &ASQLitePath)
@@ -162,6 +206,8 @@ void TGeoWellDBAccess::ImportAccessFile(const QString &AAccessPath, const QStrin
                         throw EWellDBError(q.lastError().text() + QStringLiteral(": ") + st.left(200));
             }
             db.commit();
+            if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kImportedCopyId)))
+                throw EWellDBError(q.lastError().text());
             db.close();
         }
         QSqlDatabase::removeDatabase(conn);
@@ -230,11 +276,38 @@ void TGeoWellDBAccess::OpenDB(bool AOpen, const QString &ADBPath)
                     throw EWellDBError(QStringLiteral("File not found: ") + ADBPath);
                 const QString target = ImportTargetFor(ADBPath);
                 const QFileInfo t(target);
-                if (!t.exists() || t.lastModified() < QFileInfo(ADBPath).lastModified())
+                QString kept;
+                if (!t.exists()) {
                     ImportAccessFile(ADBPath, target);
+                } else if (t.lastModified() < QFileInfo(ADBPath).lastModified()) {
+                    // The copy may hold edits: import again only when the user
+                    // agrees, and keep the old copy under another name.
+                    kept = KeptCopyName(target);
+                    const TModalResult r =
+                        AskUser(QStringLiteral("The Access file ") + ADBPath
+                                    + QStringLiteral(" is newer than its copy ") + target
+                                    + QStringLiteral(", where your edits are saved.\r\nImport the Access file again? "
+                                                     "The old copy is kept as ")
+                                    + kept + QStringLiteral(".\r\nNo opens the copy as it is."),
+                                TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+                    if (r == TModalResult::mrYes) {
+                        if (!QFile::rename(target, kept))
+                            throw EWellDBError(QStringLiteral("Could not keep the old copy as ") + kept);
+                        try {
+                            ImportAccessFile(ADBPath, target);
+                        } catch (const EWellDBError &) {
+                            QFile::rename(kept, target); // the copy stays where it was
+                            throw;
+                        }
+                    } else {
+                        kept.clear();
+                    }
+                }
                 file = target;
                 FOpenNote = QStringLiteral("The Access file is read only; its tables were imported into ") + target
                             + QStringLiteral(", where your edits are saved.");
+                if (!kept.isEmpty())
+                    FOpenNote += QStringLiteral(" The previous copy was kept as ") + kept + u'.';
             } else if (!QFileInfo::exists(ADBPath)) {
                 throw EWellDBError(QStringLiteral("File not found: ") + ADBPath);
             }

@@ -57,8 +57,14 @@ public:
     // Imports the tables of an Access file into a new SQLite file through
     // mdbtools; throws EWellDBError on failure (the target is then not created).
     static void ImportAccessFile(const QString &AAccessPath, const QString &ASQLitePath);
-    // The SQLite file an Access file is imported into.
+    // The SQLite file an Access file is imported into: beside it, or in the
+    // cache folder under a name of its whole path when the folder is read-only
+    // or holds a file of that name the editor did not make.
     static QString ImportTargetFor(const QString &AAccessPath);
+    // True for an SQLite file the editor imported.
+    static bool IsImportedCopy(const QString &ASQLitePath);
+    // A free name beside an imported copy for keeping it before a new import.
+    static QString KeptCopyName(const QString &ASQLitePath);
 
     bool HasBoreholeSupport() const { return FHasBoreholeSupport; }
     QSqlDatabase Database() const;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,6 +32,11 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <QStyledItemDelegate>
+#include <QLocale>
+#include <QSqlField>
+
+#include <functional>
 
 #include <cmath>
 
@@ -50,6 +56,142 @@ QTableView *MakeGrid(QWidget *AParent)
     g->verticalHeader()->setDefaultSectionSize(20);
     return g;
 }
+
+// Number fields of the grids: shown in fixed notation (no exponent for
+// coordinates), edited as text; a text that is no number is refused with a
+// message and the field keeps its value.
+class TNumberFieldDelegate : public QStyledItemDelegate
+{
+public:
+    TNumberFieldDelegate(QWidget *AParent, std::function<void(const QString &)> AMessage)
+        : QStyledItemDelegate(AParent), FMessage(std::move(AMessage))
+    {
+    }
+
+    static bool IsNumber(const QVariant &AValue, bool *AInteger = nullptr)
+    {
+        const int t = AValue.metaType().id();
+        const bool integer = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
+                             || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::UShort;
+        const bool real = t == QMetaType::Double || t == QMetaType::Float;
+        if (AInteger)
+            *AInteger = integer;
+        return integer || real;
+    }
+
+    static QString NumberText(const QVariant &AValue, const QLocale &ALocale)
+    {
+        bool integer = false;
+        if (AValue.isNull() || !IsNumber(AValue, &integer))
+            return AValue.toString();
+        if (integer)
+            return QString::number(AValue.toLongLong());
+        QLocale loc = ALocale;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        const double v = AValue.toDouble();
+        // Up to 15 significant digits, without an exponent from 1e-4 to 1e15.
+        if (v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e15)) {
+            QString t =
+                loc.toString(v, 'f', std::max(0, 14 - int(std::floor(std::log10(std::max(std::fabs(v), 1.0))))));
+            if (t.contains(loc.decimalPoint())) {
+                while (t.endsWith(u'0'))
+                    t.chop(1);
+                if (t.endsWith(loc.decimalPoint()))
+                    t.chop(loc.decimalPoint().size());
+            }
+            return t;
+        }
+        return loc.toString(v, 'g', 15);
+    }
+
+    QString displayText(const QVariant &AValue, const QLocale &ALocale) const override
+    {
+        if (IsNumber(AValue))
+            return NumberText(AValue, ALocale);
+        return QStyledItemDelegate::displayText(AValue, ALocale);
+    }
+
+    QWidget *createEditor(QWidget *AParent, const QStyleOptionViewItem &AOption,
+                          const QModelIndex &AIndex) const override
+    {
+        if (!FieldIsNumber(AIndex))
+            return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+        auto *e = new QLineEdit(AParent);
+        e->setFrame(false);
+        return e;
+    }
+
+    void setEditorData(QWidget *AEditor, const QModelIndex &AIndex) const override
+    {
+        auto *e = qobject_cast<QLineEdit *>(AEditor);
+        if (!e || !FieldIsNumber(AIndex))
+            return QStyledItemDelegate::setEditorData(AEditor, AIndex);
+        const QVariant v = AIndex.data(Qt::EditRole);
+        e->setText(v.isNull() ? QString() : NumberText(v, QLocale()));
+    }
+
+    void setModelData(QWidget *AEditor, QAbstractItemModel *AModel, const QModelIndex &AIndex) const override
+    {
+        auto *e = qobject_cast<QLineEdit *>(AEditor);
+        if (!e || !FieldIsNumber(AIndex))
+            return QStyledItemDelegate::setModelData(AEditor, AModel, AIndex);
+        bool integer = false;
+        const QMetaType type = FieldType(AIndex, &integer);
+        const QString text = e->text().trimmed();
+        if (text.isEmpty()) {
+            AModel->setData(AIndex, QVariant(type));
+            return;
+        }
+        QVariant value;
+        if (!ParseNumber(text, integer, value)) {
+            const QString field = AModel->headerData(AIndex.column(), Qt::Horizontal).toString();
+            FMessage(QStringLiteral("'") + text + QStringLiteral("' is not a valid ")
+                     + (integer ? QStringLiteral("integer") : QStringLiteral("floating point"))
+                     + QStringLiteral(" value for field '") + field + QStringLiteral("'"));
+            return;
+        }
+        AModel->setData(AIndex, value);
+    }
+
+    static bool ParseNumber(const QString &AText, bool AInteger, QVariant &AValue)
+    {
+        bool ok = false;
+        for (const QLocale &loc : {QLocale(), QLocale::c()}) {
+            if (AInteger) {
+                const qlonglong v = loc.toLongLong(AText, &ok);
+                if (ok) {
+                    AValue = v;
+                    return true;
+                }
+            } else {
+                const double v = loc.toDouble(AText, &ok);
+                if (ok && std::isfinite(v)) {
+                    AValue = v;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    static QMetaType FieldType(const QModelIndex &AIndex, bool *AInteger)
+    {
+        const auto *m = qobject_cast<const QSqlTableModel *>(AIndex.model());
+        if (!m)
+            return QMetaType();
+        const QMetaType t = m->record().field(AIndex.column()).metaType();
+        IsNumber(QVariant(t), AInteger);
+        return t;
+    }
+    static bool FieldIsNumber(const QModelIndex &AIndex)
+    {
+        const auto *m = qobject_cast<const QSqlTableModel *>(AIndex.model());
+        return m && IsNumber(QVariant(m->record().field(AIndex.column()).metaType()));
+    }
+
+    std::function<void(const QString &)> FMessage;
+};
 
 } // namespace
 
@@ -125,6 +267,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     legendRow->addWidget(browseLegend);
     top->addLayout(legendRow, 1, 2, 1, 2);
     edtWellSearch = new QLineEdit(central);
+    edtWellSearch->setObjectName(QStringLiteral("edtWellSearch"));
     BtnSearch = new QPushButton(QStringLiteral("Search"), central);
     connect(BtnSearch, &QPushButton::clicked, this, [this] {
         if (!FGeoWellDB || !FGeoWellDB->IsOpen()) {
@@ -166,6 +309,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     dbgrdWells = MakeGrid(wellsPage);
     dbgrdWells->setObjectName(QStringLiteral("dbgrdWells"));
     dbnvgrWells = MakeNavigator(wellsPage);
+    dbnvgrWells.Panel->setObjectName(QStringLiteral("dbnvgrWells"));
     wpl->addWidget(dbgrdWells, 1);
     wpl->addWidget(dbnvgrWells.Panel);
     wellPages->addTab(wellsPage, QStringLiteral("Boreholes"));
@@ -195,6 +339,8 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
         auto *l = new QVBoxLayout(tsPages[i]);
         *grids[i] = MakeGrid(tsPages[i]);
         dbnvgrTables[i] = MakeNavigator(tsPages[i]);
+        static const char *const navigators[3] = {"dbnvgrLayers", "dbnvgrScreens", "dbnvgrWaterLevels"};
+        dbnvgrTables[i].Panel->setObjectName(QString::fromLatin1(navigators[i]));
         l->addWidget(*grids[i], 1);
         l->addWidget(dbnvgrTables[i].Panel);
         pgcTables->addTab(tsPages[i], QString::fromLatin1(names[i]));
@@ -203,7 +349,7 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
     connect(pgcTables, &QTabWidget::currentChanged, this, [this](int AIndex) {
         if (AIndex == FLastPage)
             return;
-        if (!CanChangeView()) {
+        if (!CanChangeView() || !SettlePendingEdits()) {
             QSignalBlocker b(pgcTables);
             pgcTables->setCurrentIndex(FLastPage);
             return;
@@ -277,6 +423,8 @@ TfMain::TfMain(QWidget *AParent) : QMainWindow(AParent)
         connect(dbnvgrTables[i].Delete, &QPushButton::clicked, this,
                 [this] { DeleteCurrent(FDatasetTables, ActiveTableGrid()); });
     }
+    for (QTableView *g : {dbgrdWells, dbgrdLayers, dbgrdScreens, dbgrdWaterLevels})
+        g->setItemDelegate(new TNumberFieldDelegate(g, [this](const QString &AText) { Message(AText, true); }));
     ResetWindow();
 }
 
@@ -296,8 +444,10 @@ TNavigator TfMain::MakeNavigator(QWidget *AParent)
     n.Delete = new QPushButton(QStringLiteral("Delete"), n.Panel);
     n.Post = new QPushButton(QStringLiteral("Post"), n.Panel);
     n.Cancel = new QPushButton(QStringLiteral("Cancel"), n.Panel);
-    for (QPushButton *b : {n.Insert, n.Delete, n.Post, n.Cancel})
+    for (QPushButton *b : {n.Insert, n.Delete, n.Post, n.Cancel}) {
+        b->setObjectName(b->text());
         l->addWidget(b);
+    }
     l->addStretch();
     return n;
 }
@@ -316,6 +466,50 @@ QString TfMain::StatusText(int APanel) const
 bool TfMain::HasPendingEdits() const
 {
     return (FDatasetBorehole && FDatasetBorehole->isDirty()) || (FDatasetTables && FDatasetTables->isDirty());
+}
+
+bool TfMain::SettlePendingEdits()
+{
+    if (!HasPendingEdits())
+        return true;
+    if (FSettling)
+        return false; // a write under way re-reads nothing before it is done
+    FSettling = true;
+    struct Done
+    {
+        bool &Flag;
+        ~Done() { Flag = false; }
+    } done{FSettling};
+    const TModalResult r = MessageDlgOwnerCentered(
+        this, QStringLiteral("There are changes that have not been saved. Save them before the data are read again?"),
+        TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+    if (r == TModalResult::mrYes)
+        return PostWells() && PostTables();
+    if (r != TModalResult::mrNo)
+        return false;
+    for (QSqlTableModel *m : {FDatasetBorehole, FDatasetTables})
+        if (m)
+            m->revertAll();
+    FInsertRowWells = FInsertRowTables = -1;
+    StateChanged();
+    return true;
+}
+
+void TfMain::CountBoreholes()
+{
+    FBoreholeCount = 0;
+    if (!FDatasetBorehole || FDatasetBorehole->tableName().isEmpty())
+        return;
+    QSqlDatabase db = FDatasetBorehole->database();
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ")
+                  + db.driver()->escapeIdentifier(FDatasetBorehole->tableName(), QSqlDriver::TableName);
+    if (!FDatasetBorehole->filter().isEmpty())
+        sql += QStringLiteral(" WHERE ") + FDatasetBorehole->filter();
+    QSqlQuery q(db);
+    if (q.exec(sql) && q.next())
+        FBoreholeCount = q.value(0).toLongLong();
+    else
+        qWarning() << "Counting the boreholes failed:" << q.lastError().text();
 }
 
 void TfMain::OpenDatabase(const QString &APath)
@@ -421,11 +615,12 @@ void TfMain::ApplyViewColumns(QTableView *AGrid, const QString &ATableId)
 
 void TfMain::LoadBoreholes(const QString &ASearch)
 {
-    if (!FGeoWellDB)
+    if (!FGeoWellDB || !SettlePendingEdits())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FGeoWellDB->DatasetBorehole(FDatasetBorehole, cBOREHOLE, ASearch);
     FInsertRowWells = -1;
+    CountBoreholes();
     if (FDatasetBorehole && dbgrdWells->model() != FDatasetBorehole) {
         dbgrdWells->setModel(FDatasetBorehole);
         connect(dbgrdWells->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -499,6 +694,8 @@ void TfMain::UpdatePlot()
 {
     if (!FGeoWellDB || !FDatasetBorehole || dbgrdWells->model() != FDatasetBorehole)
         return;
+    if (!SettlePendingEdits())
+        return;
     const QStringList ids{CurrentBoreholeNo()};
     DrawBorehole(ids);
     if (pgcTables->isTabVisible(pgcTables->currentIndex()) && !FTablePanel->isHidden())
@@ -525,6 +722,13 @@ void TfMain::ApplyWellsView()
 {
     if (!FGeoWellDB)
         return;
+    if (!SettlePendingEdits()) {
+        // The view stays as it was.
+        const bool simple = rbWellsSimpleView->isChecked();
+        QSignalBlocker b1(rbWellsSimpleView), b2(rbWellsStandardView);
+        (simple ? rbWellsStandardView : rbWellsSimpleView)->setChecked(true);
+        return;
+    }
     FGeoWellDB->WellsViewSelector(rbWellsSimpleView->isChecked() ? TViewSelected::Simple : TViewSelected::Standard);
     LoadBoreholes(edtWellSearch->text());
 }
@@ -547,7 +751,7 @@ void TfMain::StateChanged()
     } else {
         dbgrdWells->setEnabled(true);
         if (FDatasetBorehole)
-            FStatus[0]->setText(QStringLiteral("Wells: ") + QString::number(FDatasetBorehole->rowCount()));
+            FStatus[0]->setText(QStringLiteral("Wells: ") + QString::number(FBoreholeCount + (FInsertRowWells >= 0)));
     }
 }
 
@@ -629,6 +833,8 @@ bool TfMain::PostModel(QSqlTableModel *AModel, bool APassed, int &AInsertRow)
         return false;
     }
     AInsertRow = -1;
+    if (AModel == FDatasetBorehole)
+        CountBoreholes();
     StateChanged();
     return true;
 }
@@ -660,6 +866,10 @@ void TfMain::DeleteCurrent(QSqlTableModel *AModel, QTableView *AGrid)
     if (!FGeoWellDB->PostDataset(AModel, err)) {
         Message(err, true);
         AModel->revertAll();
+    }
+    if (AModel == FDatasetBorehole) {
+        CountBoreholes();
+        StateChanged();
     }
     UpdatePlot();
 }

@@ -64,6 +64,9 @@ public:
     const TLegendColors &Colors() const { return FColors; }
     // True when either grid holds edits not yet written.
     bool HasPendingEdits() const;
+    // Before the grids are read again: with edits not yet written, asks whether
+    // to write them (Yes), drop them (No) or keep editing (Cancel, false).
+    bool SettlePendingEdits();
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
@@ -92,6 +95,7 @@ private:
     void ClearChart();
     TNavigator MakeNavigator(QWidget *AParent);
     void Message(const QString &AText, bool AError = false);
+    void CountBoreholes();
 
     TekGeoWellFactory FGeoWellFactory;
     std::shared_ptr<IGeoWellDBInterface> FGeoWellDB;
@@ -126,6 +130,8 @@ private:
     QCPTextElement *FFoot = nullptr;
     QLabel *FStatus[2] = {nullptr, nullptr};
     int FLastPage = 0;
+    bool FSettling = false;
+    qint64 FBoreholeCount = 0; // rows of the borehole list in the database
 };
 
 } // namespace mardoc

@@ -1,4 +1,5 @@
 #include "ekKalvoraToolBox.h"
+#include "ekToolboxCSVEditor.h"
 
 #include "kvCapabilities.h"
 #include "kvGisViewerWnd.h"
@@ -138,6 +139,15 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
         if (FSelectedItem && FSelectedItem->EditorEnabled())
             FSelectedItem->ShowEditor();
     });
+    TekToolboxItem::ItemEditor() = [this](TekToolboxItem *AItem) {
+        if (auto *csv = dynamic_cast<TekToolboxItemCSV *>(AItem)) {
+            TfToolboxCSVEditor editor(this);
+            editor.ToolboxItemCSV = csv;
+            editor.exec();
+            if (FListBox && csv->ListBoxIndex() >= 0 && csv->ListBoxIndex() < FListBox->count())
+                FListBox->item(csv->ListBoxIndex())->setToolTip(csv->Description());
+        }
+    };
     TekToolboxItem::TextViewer() = [this](const QString &AFile) {
         try {
             TfTextEditor viewer(this);
@@ -153,6 +163,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
     TekToolboxItem::TextViewer() = nullptr;
+    TekToolboxItem::ItemEditor() = nullptr;
     FMapPane->OnAfterPaint = nullptr;
     FSelectedItems->Clear();
     for (Category &c : FCategories)
@@ -315,7 +326,8 @@ void TfKalvoraToolBox::CreateActions()
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
-    // Enabled for the items that have an editor (see UpdateActions).
+    // Only text files have their editor yet; the grid and probe-log editors come later.
+    props->setToolTip(QStringLiteral("Only text files have an item editor in this build"));
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");
@@ -717,6 +729,10 @@ void TfKalvoraToolBox::UpdateActions()
     set("aFileAddObjectProfiles", FAvailableProfile >= 1);
     set("aFileRemove", n >= 1);
     set("aItemProperties", n == 1 && FSelectedItem->EditorEnabled());
+    if (QAction *props = Action(QStringLiteral("aItemProperties")))
+        props->setToolTip(props->isEnabled() ? QString()
+                          : n != 1           ? QStringLiteral("Select one item to see its properties")
+                                             : QStringLiteral("Only text files have an item editor in this build"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);

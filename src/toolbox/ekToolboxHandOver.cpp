@@ -1,6 +1,8 @@
 #include "ekToolboxHandOver.h"
 
+#include "kvBaseProject.h"
 #include "kvClassRegistry.h"
+#include "kvFence.h"
 #include "kvFormatSettings.h"
 #include "kvObject.h"
 #include "qmXMLUtils.h"
@@ -15,6 +17,12 @@ bool TToolboxSource::IsToolboxFile() const
     const QString ext = QFileInfo(Source).suffix().toLower();
     return ext == QLatin1String("grd") || ext == QLatin1String("grd3") || ext == QLatin1String("asc")
            || ext == QLatin1String("csv") || ext == QLatin1String("txt");
+}
+
+void RegisterToolboxKvObjectClasses()
+{
+    RegisterBaseKvObjectClasses();
+    RegisterFenceKvObjectClasses();
 }
 
 TToolboxHandOver ReadToolboxHandOver(const QString &AArgument)

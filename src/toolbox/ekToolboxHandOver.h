@@ -30,6 +30,10 @@ struct TToolboxHandOver
     QString Error;
 };
 
+// The scene object classes the hand-over may name (the fences: profiles and
+// regions); the toolbox registers them before it reads the file.
+void RegisterToolboxKvObjectClasses();
+
 // The hand-over named by the first command-line argument (double quotes are
 // removed); no argument or no such file gives an empty hand-over.
 TToolboxHandOver ReadToolboxHandOver(const QString &AArgument);

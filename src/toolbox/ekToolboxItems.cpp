@@ -14,6 +14,7 @@
 #include "qmUtilsCSV.h"
 
 #include <QDebug>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -34,6 +35,12 @@ std::function<void(const QString &)> &TekToolboxItem::TextViewer()
 {
     static std::function<void(const QString &)> viewer;
     return viewer;
+}
+
+std::function<void(TekToolboxItem *)> &TekToolboxItem::ItemEditor()
+{
+    static std::function<void(TekToolboxItem *)> editor;
+    return editor;
 }
 
 void TekToolboxItem::FreeLayer()
@@ -249,9 +256,15 @@ void TekToolboxItemGrid::UpdateGISLayer(bool ACanCreateNew)
                 if (slice) {
                     const TekKalvoraGlobal *g = KalvoraGlobal();
                     const QString folder = g && !g->TempDir().isEmpty() ? g->TempDir() : QDir::tempPath();
-                    dataFile =
-                        QDir(folder).filePath(QStringLiteral("Slice_%1_").arg(FSliceIndex)
-                                              + QFileInfo(FFileName).completeBaseName() + QStringLiteral(".grd"));
+                    // Named per source folder too: grids of one file name in
+                    // different folders get slice files of their own.
+                    const QFileInfo source(FFileName);
+                    const QString key = QString::fromLatin1(
+                        QCryptographicHash::hash(source.absolutePath().toUtf8(), QCryptographicHash::Sha1)
+                            .toHex()
+                            .left(10));
+                    dataFile = QDir(folder).filePath(QStringLiteral("Slice_%1_").arg(FSliceIndex)
+                                                     + source.completeBaseName() + u'_' + key + QStringLiteral(".grd"));
                     slice->SaveSurferBinary7(dataFile);
                     if (FGrid->Discrete()) {
                         // Only the symbols the slice uses.
@@ -405,6 +418,16 @@ void TekToolboxItemGeometry::UpdateGISLayer(bool ACanCreateNew)
         }
     }
     FGIS->InvalidateWholeMap();
+}
+
+void TekToolboxItemCSV::ShowEditor()
+{
+    if (!QFileInfo::exists(FFileName)) {
+        AskUser(QStringLiteral("File does not exist: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    if (ItemEditor())
+        ItemEditor()(this);
 }
 
 bool TekToolboxItemCSV::ReadCoords()

@@ -82,6 +82,9 @@ public:
 
     // Shows a text file to the user; installed by the window.
     static std::function<void(const QString &)> &TextViewer();
+    // Shows the modal editor of an item (the window installs the editors of
+    // every item kind); without one nothing is shown.
+    static std::function<void(TekToolboxItem *)> &ItemEditor();
 
 protected:
     void FreeLayer();
@@ -153,6 +156,10 @@ protected:
 class TekToolboxItemCSV : public TekToolboxItemGeometry
 {
 public:
+    bool GetEditorEnabled() const override { return true; }
+    // The text-file editor (columns, format, geometry); "File does not
+    // exist: " and the name when the file is gone.
+    void ShowEditor() override;
     bool ReadCoords() override;
     TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) override;
     QString FieldNameID = QStringLiteral("ID");

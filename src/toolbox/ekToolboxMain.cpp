@@ -10,6 +10,7 @@
 
 TfToolboxMain::TfToolboxMain(const QString &AArgument, QObject *AParent) : QObject(AParent), FArgument(AArgument)
 {
+    RegisterToolboxKvObjectClasses();
     FTimer.setInterval(100);
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TfToolboxMain::TimerTimer);

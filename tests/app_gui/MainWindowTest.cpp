@@ -182,7 +182,7 @@ TEST_F(MainWindow, ANewUserGetsTheWelcomeDialogThenAProjectInAViewerWindow)
     // Menus, with the active viewer's "Viewer" menu.
     const QStringList titles = MenuTitles(*main);
     for (const char *t : {"File", "Manager", "Tools", "Utilities", "Window", "Viewer", "Help"})
-        EXPECT_TRUE(titles.contains(QString::fromLatin1(t))) << t;
+        EXPECT_EQ(titles.count(QString::fromLatin1(t)), 1) << t << " once";
     ASSERT_NE(viewers[0]->ViewerMenu(), nullptr);
     EXPECT_FALSE(viewers[0]->ViewerMenu()->actions().isEmpty());
     EXPECT_EQ(viewers[0]->pumViewer()->actions().size() > 20, true);
@@ -638,6 +638,37 @@ TEST_F(MainWindow, HelpOpensOnlyWebAddresses)
         EXPECT_EQ(ok, expected != nullptr) << context;
         EXPECT_EQ(opened, expected ? QStringList{QString::fromLatin1(expected)} : QStringList()) << context;
     }
+}
+
+TEST_F(MainWindow, WikiHelpOpensThePageOfTheHelpIdsTheBuildInstalls)
+{
+    // The program folder holds the help pages (the tests run from it).
+    ASSERT_TRUE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/HelpIds.txt")));
+    TfMain main;
+    QAction *wiki = main.Action(QStringLiteral("aHelpDesktop"));
+    ASSERT_NE(wiki, nullptr);
+    EXPECT_EQ(wiki->text(), QStringLiteral("Kalvora3D Wiki Help..."));
+    ASSERT_TRUE(wiki->isEnabled());
+    opened.clear();
+    wiki->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(QStringLiteral("https://"))) << opened[0].toStdString();
+    // Every page of the file is a web address of the program's wiki.
+    const QStringList lines =
+        QString::fromUtf8(kvtest::readFile(QCoreApplication::applicationDirPath() + QStringLiteral("/HelpIds.txt")))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
+        const QString address = line.section(QLatin1Char('='), 1);
+        bool number = false;
+        line.section(QLatin1Char('='), 0, 0).toInt(&number);
+        EXPECT_TRUE(number) << line.toStdString();
+        EXPECT_TRUE(address.startsWith(HomePageAddress() + QStringLiteral("/wiki/"))) << line.toStdString();
+    }
+    // The main window's own page.
+    opened.clear();
+    EXPECT_TRUE(main.HelpHookWiki(10005));
+    EXPECT_EQ(opened, QStringList{HomePageAddress() + QStringLiteral("/wiki/Main_Window")});
 }
 
 TEST_F(MainWindow, RunFilesSayThatServerProjectsNeedTheRemoteServices)

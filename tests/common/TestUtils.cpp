@@ -42,9 +42,16 @@ int runProgram(const QString &program, const QStringList &args, QString *output,
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return -1;
-    p.waitForFinished(timeoutMs);
+    // A program still running at the time limit has failed, however far it got.
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
     if (output)
         *output = QString::fromLocal8Bit(p.readAll());
+    if (!finished)
+        return -1;
     if (p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();

@@ -4,6 +4,7 @@
 #include "TestUtils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 namespace mardoctest {
@@ -48,5 +49,50 @@ inline QString MakeJupiterDb(const QDir &ADir, const QString &AName = QStringLit
     Sqlite3(path, QString::fromLatin1(kJupiterSchema) + AExtraSql);
     return path;
 }
+
+// Stand-ins for the mdbtools programs (nothing here can write an Access file
+// to read), first on PATH while the object lives: they log each run and give
+// one borehole whose number is the first line of the Access file, and one
+// layer of it.
+struct FakeMdbTools
+{
+    QString Log;
+    QByteArray OldPath;
+    explicit FakeMdbTools(const QDir &ADir)
+    {
+        ADir.mkpath("fakebin");
+        Log = ADir.filePath("fakebin/runs.log");
+        const QString tables = "#!/bin/sh\necho \"mdb-tables $*\" >> '" + Log + "'\nprintf 'BOREHOLE\\nLITHSAMP\\n'\n";
+        const QString schema = "#!/bin/sh\necho \"mdb-schema $*\" >> '" + Log
+                               + "'\ncat <<'EOS'\nCREATE TABLE `BOREHOLE`\n (\n\t`BOREHOLENO`\t\tvarchar,\n"
+                                 "\t`XUTM`\t\tdouble,\n\t`YUTM`\t\tdouble,\n\t`ELEVATION`\t\tdouble\n);\n"
+                                 "CREATE TABLE `LITHSAMP`\n (\n\t`BOREHOLENO`\t\tvarchar,\n\t`SAMPLENO`\t\tint,\n"
+                                 "\t`TOP`\t\tdouble,\n\t`BOTTOM`\t\tdouble,\n\t`ROCKSYMBOL`\t\tvarchar\n);\nEOS\n";
+        const QString exporter = "#!/bin/sh\necho \"mdb-export $*\" >> '" + Log
+                                 + "'\n"
+                                   "eval last=\\${$#}\n"
+                                   "n=$(($# - 1)); eval file=\\${$n}\n"
+                                   "no=$(head -n 1 \"$file\")\n"
+                                   "if [ \"$last\" = BOREHOLE ]; then\n"
+                                   "  echo \"INSERT INTO \\`BOREHOLE\\` VALUES ('$no',500.5,601.5,42);\"\n"
+                                   "else\n"
+                                   "  echo \"INSERT INTO \\`LITHSAMP\\` VALUES ('$no',1,0,2,'ml');\"\n"
+                                   "fi\n";
+        for (const auto &[name, text] :
+             {std::pair{"mdb-tables", tables}, std::pair{"mdb-schema", schema}, std::pair{"mdb-export", exporter}}) {
+            const QString p = ADir.filePath(QStringLiteral("fakebin/") + name);
+            kvtest::writeFile(p, text.toUtf8());
+            QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        OldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(ADir.filePath("fakebin")) + ':' + OldPath);
+    }
+    ~FakeMdbTools() { qputenv("PATH", OldPath); }
+    // How often the tables were exported (imports made).
+    int Imports() const
+    {
+        return int(QString::fromUtf8(kvtest::readFile(Log)).count(QStringLiteral("mdb-export"))) / 2;
+    }
+};
 
 } // namespace mardoctest

@@ -331,3 +331,294 @@ TEST(MardocWindow, SimpleAndFullViews)
     w.UpdatePlot();
     EXPECT_FALSE(hidden(tableGrid, "COLOUR"));
 }
+
+#include "ekGeoWellDBAccess.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+namespace {
+
+QPushButton *ButtonNamed(TfMain &w, const QString &AText)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == AText)
+            return b;
+    return nullptr;
+}
+
+int RowOf(QSqlTableModel *m, const QString &ANo)
+{
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->data(m->index(r, m->fieldIndex("BOREHOLENO"))).toString() == ANo)
+            return r;
+    return -1;
+}
+
+const char *const kAskedBeforeReRead =
+    "There are changes that have not been saved. Save them before the data are read again?";
+
+} // namespace
+
+// Every command that reads the grids again asks first when edits are not yet
+// written: Yes writes them, No drops them, Cancel keeps them and the view.
+TEST(MardocWindow, ReReadsAskBeforeDroppingUnpostedEdits)
+{
+    struct Trigger
+    {
+        const char *Name;
+        std::function<void(TfMain &)> Run;
+    } triggers[] = {
+        {"Validate and Update Plot", [](TfMain &w) { ButtonNamed(w, "Validate and Update Plot")->click(); }},
+        {"Screens page", [](TfMain &w) { w.TablesPages()->setCurrentIndex(1); }},
+        {"Search", [](TfMain &w) { ButtonNamed(w, "Search")->click(); }},
+        {"Full View", [](TfMain &w) { w.findChild<QRadioButton *>("rbWellsStandardView")->click(); }},
+    };
+    struct Answer
+    {
+        TModalResult Answer;
+        bool Pending;   // the edits are still in the grids
+        bool Written;   // the edits are in the database
+        bool ViewMoved; // the page or view changed
+    } answers[] = {
+        {TModalResult::mrCancel, true, false, false},
+        {TModalResult::mrYes, false, true, true},
+        {TModalResult::mrNo, false, false, true},
+    };
+    for (const Trigger &t : triggers)
+        for (const Answer &an : answers) {
+            SCOPED_TRACE(std::string(t.Name) + " answered " + std::to_string(int(an.Answer)));
+            QTemporaryDir tmp;
+            const QString db = MakeJupiterDb(QDir(tmp.path()));
+            Answers a;
+            TfMain w;
+            w.OpenDatabase(db);
+            SelectBorehole(w, "201. 1234");
+            QSqlTableModel *t1 = w.DatasetTables();
+            QSqlTableModel *b = w.DatasetBorehole();
+            ASSERT_TRUE(t1->setData(t1->index(0, t1->fieldIndex("ROCKSYMBOL")), "qq"));
+            ASSERT_TRUE(b->setData(b->index(RowOf(b, "201. 1234"), b->fieldIndex("TOTALDESCR")), "edited"));
+            a.Answer = an.Answer;
+            a.Texts.clear();
+            t.Run(w);
+            EXPECT_EQ(a.Texts, QStringList{kAskedBeforeReRead});
+            EXPECT_EQ(w.HasPendingEdits(), an.Pending);
+            if (an.Pending) {
+                EXPECT_EQ(w.DatasetTables()->data(w.DatasetTables()->index(0, t1->fieldIndex("ROCKSYMBOL"))), "qq");
+                EXPECT_EQ(b->data(b->index(RowOf(b, "201. 1234"), b->fieldIndex("TOTALDESCR"))), "edited");
+            }
+            EXPECT_EQ(Sqlite3(db, "SELECT ROCKSYMBOL FROM LITHSAMP WHERE BOREHOLENO='201. 1234' AND SAMPLENO=1"),
+                      an.Written ? "qq" : "ml");
+            EXPECT_EQ(Sqlite3(db, "SELECT TOTALDESCR FROM BOREHOLE WHERE BOREHOLENO='201. 1234'"),
+                      an.Written ? "edited" : "Test well");
+            if (std::string(t.Name) == "Screens page")
+                EXPECT_EQ(w.TablesPages()->currentIndex(), an.ViewMoved ? 1 : 0);
+            if (std::string(t.Name) == "Full View")
+                EXPECT_EQ(w.findChild<QRadioButton *>("rbWellsStandardView")->isChecked(), an.ViewMoved);
+        }
+}
+
+// The status bar counts the boreholes of the list in the database, not the
+// rows the grid has fetched so far.
+TEST(MardocWindow, StatusCountsEveryBoreholeOfTheList)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()), "many.sqlite",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                     "INSERT INTO BOREHOLE SELECT 'M' || i, 600000 + i, 6200000 + i, 10, NULL FROM n;");
+    ASSERT_EQ(Sqlite3(db, "SELECT COUNT(*) FROM BOREHOLE"), "2003");
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    EXPECT_EQ(w.StatusText(0), "Wells: 2003");
+    // The search narrows the list and the count.
+    w.findChild<QLineEdit *>("edtWellSearch")->setText("M19");
+    ButtonNamed(w, "Search")->click();
+    EXPECT_EQ(w.StatusText(0), "Wells: " + Sqlite3(db, "SELECT COUNT(*) FROM BOREHOLE WHERE BOREHOLENO LIKE '%M19%'"));
+    // A new borehole counts once written.
+    QSqlTableModel *m = w.DatasetBorehole();
+    w.findChild<QWidget *>("dbnvgrWells")->findChild<QPushButton *>("Insert")->click();
+    const int row = m->rowCount() - 1;
+    m->setData(m->index(row, m->fieldIndex("BOREHOLENO")), "M19new");
+    m->setData(m->index(row, m->fieldIndex("XUTM")), 1.0);
+    m->setData(m->index(row, m->fieldIndex("YUTM")), 2.0);
+    m->setData(m->index(row, m->fieldIndex("ELEVATION")), 3.0);
+    ASSERT_TRUE(w.PostWells());
+    EXPECT_EQ(w.StatusText(0), "Wells: " + Sqlite3(db, "SELECT COUNT(*) FROM BOREHOLE WHERE BOREHOLENO LIKE '%M19%'"));
+}
+
+// Number fields of the grids: text that is no number is refused with a
+// message, and large coordinates show in fixed notation.
+TEST(MardocWindow, NumberFieldsRefuseTextAndShowFixedNotation)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()), "numbers.sqlite",
+                                     "INSERT INTO BOREHOLE VALUES ('201. 9', 612345.25, 6200620.125, 12.5, 'Big');");
+    Answers a;
+    TfMain w;
+    w.OpenDatabase(db);
+    QSqlTableModel *m = w.DatasetBorehole();
+    const int row = RowOf(m, "201. 9");
+    ASSERT_GE(row, 0);
+    QTableView *g = w.WellsGrid();
+    auto *del = qobject_cast<QStyledItemDelegate *>(g->itemDelegateForIndex(m->index(row, m->fieldIndex("YUTM"))));
+    ASSERT_NE(del, nullptr);
+    EXPECT_EQ(del->displayText(m->data(m->index(row, m->fieldIndex("YUTM"))), QLocale::c()), "6200620.125");
+    EXPECT_EQ(del->displayText(m->data(m->index(row, m->fieldIndex("XUTM"))), QLocale::c()), "612345.25");
+    EXPECT_EQ(del->displayText(QVariant(1e20), QLocale::c()), "1e+20");
+
+    // Typing into a cell and pressing Enter, as a user does.
+    auto type = [&](const char *AField, const QString &AText) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
+        const QModelIndex idx = m->index(row, m->fieldIndex(AField));
+        g->setCurrentIndex(idx);
+        g->edit(idx);
+        auto *e = g->viewport()->findChild<QLineEdit *>();
+        if (!e)
+            return false;
+        e->setText(AText);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &press);
+        QCoreApplication::processEvents();
+        return true;
+    };
+    struct Case
+    {
+        const char *Field, *Text;
+        QVariant Stored;
+        const char *Message;
+    } cases[] = {
+        {"XUTM", "abc", 612345.25, "'abc' is not a valid floating point value for field 'XUTM'"},
+        {"XUTM", "612000.5", 612000.5, nullptr},
+        {"YUTM", "6.2e6", 6200000.0, nullptr},
+        {"ELEVATION", "", QVariant(), nullptr},
+        {"ELEVATION", " 7.5 ", 7.5, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + " <- " + c.Text);
+        a.Texts.clear();
+        ASSERT_TRUE(type(c.Field, QString::fromUtf8(c.Text)));
+        EXPECT_EQ(a.Texts, c.Message ? QStringList{QString::fromUtf8(c.Message)} : QStringList{});
+        const QVariant v = m->data(m->index(row, m->fieldIndex(c.Field)));
+        EXPECT_EQ(v.isNull(), c.Stored.isNull());
+        if (!c.Stored.isNull())
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.Stored.toDouble());
+    }
+    ASSERT_TRUE(w.PostWells());
+    EXPECT_EQ(Sqlite3(db, "SELECT XUTM, YUTM, ELEVATION FROM BOREHOLE WHERE BOREHOLENO='201. 9'"),
+              "612000.5|6200000.0|7.5");
+
+    // An integer field refuses a fraction.
+    SelectBorehole(w, "201. 1234");
+    QSqlTableModel *t = w.DatasetTables();
+    QTableView *tg = nullptr;
+    for (QTableView *v : w.findChildren<QTableView *>())
+        if (v->model() == t)
+            tg = v;
+    ASSERT_NE(tg, nullptr);
+    const QModelIndex sn = t->index(0, t->fieldIndex("SAMPLENO"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    tg->setCurrentIndex(sn);
+    tg->edit(sn);
+    auto *e = tg->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(e, nullptr);
+    e->setText("1.5");
+    a.Texts.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(e, &press);
+    QCoreApplication::processEvents(); // the grid commits the editor's text after the key
+    EXPECT_EQ(a.Texts, QStringList{"'1.5' is not a valid integer value for field 'SAMPLENO'"});
+    EXPECT_EQ(t->data(sn).toInt(), 1);
+}
+
+// An Access file newer than its copy: the editor asks before importing it
+// again and keeps the copy with its edits under another name.
+TEST(MardocWindow, NewerAccessFileAsksAndKeepsTheEditedCopy)
+{
+    for (const TModalResult answer : {TModalResult::mrYes, TModalResult::mrNo}) {
+        SCOPED_TRACE(int(answer));
+        QTemporaryDir tmp;
+        const QDir d(tmp.path());
+        FakeMdbTools tools(d);
+        const QString mdb = d.filePath("wells.mdb");
+        kvtest::writeFile(mdb, "B-1\n");
+        Answers a;
+        TfMain w;
+        w.OpenDatabase(mdb);
+        const QString copy = d.filePath("wells.sqlite");
+        ASSERT_EQ(tools.Imports(), 1);
+        ASSERT_TRUE(TGeoWellDBAccess::IsImportedCopy(copy));
+        SelectBorehole(w, "B-1");
+        QSqlTableModel *t = w.DatasetTables();
+        ASSERT_EQ(t->rowCount(), 1);
+        t->setData(t->index(0, t->fieldIndex("ROCKSYMBOL")), "edited");
+        ASSERT_TRUE(w.PostTables());
+        // A newer Access file.
+        kvtest::writeFile(mdb, "B-2\n");
+        {
+            QFile f(copy);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+        a.Answer = answer;
+        a.Texts.clear();
+        w.OpenDatabase(mdb);
+        ASSERT_FALSE(a.Texts.isEmpty());
+        EXPECT_TRUE(a.Texts[0].startsWith("The Access file " + mdb + " is newer than its copy " + copy))
+            << a.Texts[0].toStdString();
+        const QStringList kept = d.entryList({"wells (kept *).sqlite"}, QDir::Files);
+        if (answer == TModalResult::mrYes) {
+            EXPECT_EQ(tools.Imports(), 2);
+            EXPECT_EQ(Sqlite3(copy, "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "B-2|ml");
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(Sqlite3(d.filePath(kept[0]), "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "B-1|edited");
+        } else {
+            EXPECT_EQ(tools.Imports(), 1);
+            EXPECT_EQ(Sqlite3(copy, "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "B-1|edited");
+            EXPECT_TRUE(kept.isEmpty());
+        }
+        EXPECT_EQ(kvtest::readFile(mdb), QByteArray("B-2\n"));
+    }
+}
+
+// A user's own SQLite file beside an Access file of the same name is never
+// replaced; the copies of two such Access files of one name in different
+// folders go to different cache files.
+TEST(MardocWindow, OwnSqliteFileBesideAccessFileStaysAndCopiesKeepApart)
+{
+    QTemporaryDir tmp;
+    const QDir d(tmp.path());
+    FakeMdbTools tools(d);
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(d.filePath("cache")));
+    QStringList targets;
+    for (const char *folder : {"a", "b"}) {
+        SCOPED_TRACE(folder);
+        d.mkpath(folder);
+        const QDir f(d.filePath(folder));
+        const QString own = MakeJupiterDb(f, "wells.sqlite");
+        const QByteArray ownBytes = kvtest::readFile(own);
+        const QString mdb = f.filePath("wells.mdb");
+        kvtest::writeFile(mdb, QByteArray(folder).toUpper() + "-1\n");
+        Answers a;
+        TfMain w;
+        w.OpenDatabase(mdb);
+        const QString target = TGeoWellDBAccess::ImportTargetFor(mdb);
+        EXPECT_NE(QFileInfo(target).absolutePath(), f.absolutePath());
+        ASSERT_TRUE(QFileInfo::exists(target));
+        EXPECT_EQ(Sqlite3(target, "SELECT BOREHOLENO FROM BOREHOLE"), QString(folder).toUpper() + "-1");
+        SelectBorehole(w, QString(folder).toUpper() + "-1");
+        QSqlTableModel *t = w.DatasetTables();
+        t->setData(t->index(0, t->fieldIndex("ROCKSYMBOL")), "edited");
+        ASSERT_TRUE(w.PostTables());
+        EXPECT_EQ(kvtest::readFile(own), ownBytes) << "the user's own file is untouched";
+        targets << target;
+    }
+    qputenv("XDG_CACHE_HOME", oldCache);
+    ASSERT_EQ(targets.size(), 2);
+    EXPECT_NE(targets[0], targets[1]);
+    EXPECT_EQ(Sqlite3(targets[0], "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "A-1|edited");
+    EXPECT_EQ(Sqlite3(targets[1], "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "B-1|edited");
+}

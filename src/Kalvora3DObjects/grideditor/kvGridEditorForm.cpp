@@ -22,6 +22,7 @@
 #include "qmActionShortcutsEditor.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
+#include "qmWidgetUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -96,8 +97,11 @@ TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
     SettingsForm = new TfKvGridEditorFormSettings(this);
     BuildActions();
     BuildControls();
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        // The shortcuts the user chose ("Edit Shortcuts...").
+        reg->GetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
+    }
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->OnLogEditorClose = [this](TekKalvoraEditor *) {
             const bool was = FInitializing;
@@ -121,12 +125,16 @@ TfKvGridEditorForm::TfKvGridEditorForm(QWidget *AParent) : QDialog(AParent)
 TfKvGridEditorForm::~TfKvGridEditorForm()
 {
     UnregisterMessageWindow(this);
-    if (TekKalvoraEditor *editor = KalvoraEditor())
+    if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->OnLogEditorClose = nullptr;
+        if (editor->EditorActionsMenu() == pmActions)
+            editor->SetEditorActionsMenu(nullptr);
+    }
     if (FEditSettings)
         ReadControls(*FEditSettings);
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(this);
+        reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
         reg->SetValue(this, QStringLiteral("IncrementXY"), seIncXY->value());
         reg->SetValue(this, QStringLiteral("IncrementZ"), seIncZ->value());
         reg->SetValue(this, QStringLiteral("ShowLog"), cbLog->isChecked());
@@ -184,7 +192,7 @@ void TfKvGridEditorForm::BuildActions()
                                               {aToolGridEyeDropperGrid, 38},
                                               {aDigiClear, 54}};
     for (const auto &[a, tag] : tags)
-        a->setData(tag);
+        SetActionTag(a, std::uint8_t(tag));
     auto *tools = new QActionGroup(this);
     for (QAction *a : {aToolNone, aToolDefault, aToolGridMove, aToolGridMoveApply, aToolGridPolyHori, aToolGridPolyVert,
                        aToolGridEyeDropper, aToolGridEyeDropperGrid}) {
@@ -228,7 +236,9 @@ void TfKvGridEditorForm::BuildActions()
     connect(aSettingsShortcuts, &QAction::triggered, this, [this] {
         TfActionShortcutsEditor editor(this);
         editor.SetActionList(actions());
-        editor.exec();
+        if (editor.exec() == QDialog::Accepted)
+            if (TqmRegistry *reg = ProgramRegistry())
+                reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     });
     connect(aSettingsElevationUp, &QAction::triggered, this, [this] { MoveInterval(1); });
     connect(aSettingsElevationDown, &QAction::triggered, this, [this] { MoveInterval(-1); });
@@ -1428,6 +1438,9 @@ void TfKvGridEditorForm::ToolChanged(TekKvToolType ATool)
 void TfKvGridEditorForm::showEvent(QShowEvent *AEvent)
 {
     QDialog::showEvent(AEvent);
+    // The other windows repeat this window's commands from its action menu.
+    if (TekKalvoraEditor *editor = KalvoraEditor())
+        editor->SetEditorActionsMenu(pmActions);
     if (TqmRegistry *reg = ProgramRegistry()) {
         const bool was = FInitializing;
         FInitializing = true;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <cmath>
 
@@ -123,11 +124,21 @@ bool TekKvGrid3D::GetEditable()
     return ds && ds->Editable();
 }
 
+namespace {
+// Copies a file over another (the target removed first).
+bool CopyGrid3DFileOver(const QString &AFrom, const QString &ATo)
+{
+    QFile::remove(ATo);
+    return QFile::copy(AFrom, ATo);
+}
+} // namespace
+
 bool TekKvGrid3D::GetEditBackupOK()
 {
-    // Only a session that really started has its backup: the grid's cache.
-    return !FEditBackupFilename.isEmpty() && !FGrid->CacheFileName().isEmpty()
-           && QFileInfo::exists(FGrid->CacheFileName());
+    // Only a session that really started has its backup: a copy of the cache
+    // made at its start, apart from the cache (a project save writes the
+    // cache during the session).
+    return !FEditBackupFilename.isEmpty() && QFileInfo::exists(FEditBackupFilename);
 }
 
 void TekKvGrid3D::StartEditing()
@@ -149,8 +160,16 @@ void TekKvGrid3D::StartEditing()
     QString dir = QDir::tempPath();
     if (TekKalvoraGlobal *g = KalvoraGlobal(); g && !g->TempDirTemp().isEmpty())
         dir = g->TempDirTemp();
-    FEditBackupFilename = QDir(dir).filePath(QStringLiteral("EditBackupGrid3D.grd3"));
-    QFile::remove(FEditBackupFilename);
+    FEditBackupFilename =
+        QDir(dir).filePath(QStringLiteral("EditBackupGrid3D-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                           + QStringLiteral(".grd3"));
+    const QString cache = FGrid->CacheFileName();
+    if (cache.isEmpty() || !CopyGrid3DFileOver(cache, FEditBackupFilename)) {
+        WriteLog(DisplayName() + QStringLiteral(": no edit backup could be made of ") + cache);
+        QFile::remove(FEditBackupFilename);
+        FEditBackupFilename.clear();
+        return; // no backup: the session manager ends the session
+    }
     EditNotifyChanged(this);
     if (!FEditIsLinked) {
         if (!FGrid->Empty() && FGrid->HasValues())
@@ -273,6 +292,9 @@ void TekKvGrid3D::SaveEdits()
     if (!ds || !ds->SetData(FGrid.get()))
         return; // the edits stay in the object
     SaveCache();
+    // What is saved is what a later stop without saving goes back to.
+    if (!FEditBackupFilename.isEmpty() && !FGrid->CacheFileName().isEmpty())
+        CopyGrid3DFileOver(FGrid->CacheFileName(), FEditBackupFilename);
     ClearExtents();
     SetEdited(false);
     // Linked grids keep what they received (also a grid unlinked after an
@@ -288,12 +310,18 @@ void TekKvGrid3D::RestoreEditBackup()
     TekKvObject::RestoreEditBackup();
     SetEdited(false);
     const QString cache = FGrid->CacheFileName();
-    if (cache.isEmpty() || !QFileInfo::exists(cache))
+    // The session's own backup; the cache only when there is none.
+    const QString from = GetEditBackupOK() ? FEditBackupFilename : cache;
+    if (from.isEmpty() || !QFileInfo::exists(from))
         return;
     // Read into the same grid object: the session's windows and pickers hold it.
-    const TGrid backup(cache, false, FGrid->GridValueType());
+    const TGrid backup(from, false, FGrid->GridValueType());
     FGrid->Assign(backup);
     FGrid->SetCacheFileName(cache);
+    // The cache holds the grid as it is again (a project save may have
+    // written the edits into it).
+    if (from != cache && !cache.isEmpty())
+        CopyGrid3DFileOver(from, cache);
     UpdateAll(true);
     EditNotifyChanged(this);
     if (!FEditIsLinked)

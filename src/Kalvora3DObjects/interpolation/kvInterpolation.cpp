@@ -3,6 +3,7 @@
 #include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvErrors.h"
+#include "kvFilerEditor.h"
 #include "kvFormatSettings.h"
 #include "kvInterpolationRuns.h"
 #include "kvKalvoraGlobal.h"
@@ -228,6 +229,26 @@ void InstallInterpolationMaker()
 {
     TekKalvoraGlobal::SetInterpolationMaker(
         [](const QString &dir) { return std::make_shared<TekKalvoraInterpolation>(dir); });
+    // The project's settings are the "InterpolationSettings" node of "Project.xml";
+    // a project without one starts from the defaults.
+    TekProjectSectionHandler h;
+    h.Save = [](QDomDocument &doc, QDomElement &root, QStringList &) {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->KalvoraInterpolation()->SaveXML(doc, root);
+    };
+    h.Load = [](QDomDocument &doc, const QDomElement &root, QChar) {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (!g)
+            return;
+        TekKalvoraInterpolation *settings = g->KalvoraInterpolation();
+        if (XMLFindChildNode(root, kNodeName).isNull()) {
+            const TekKalvoraInterpolation defaults(settings->Directory());
+            settings->Assign(&defaults);
+        } else {
+            settings->LoadXML(doc, root);
+        }
+    };
+    TfKalvoraFilerEditor::SetProjectSectionHandler(TekProjectSection::psInterpolation, std::move(h));
 }
 
 // ---------------------------------------------------------------------------

@@ -334,5 +334,6 @@ QString GetInterpolationTypeName(TekInterpolationType AType);
 void GetGridInterpolationSettings(const QString &AGridFileName, QStringList &AStrings);
 // A settings object on the temporary folder re-interpolates the grid.
 void ReInterpolateGrid(const QString &AGridFileName);
-// Lets the program-wide settings object be made by this library.
+// Lets the program-wide settings object be made by this library, and makes
+// them the "InterpolationSettings" part of the project document.
 void InstallInterpolationMaker();

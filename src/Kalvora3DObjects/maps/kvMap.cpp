@@ -1,4 +1,5 @@
 #include "kvMap.h"
+#include "kvFenceProfile.h"
 
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
@@ -89,6 +90,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerVectorSHP"), Make<TekKvMapLayerVectorSHP>()},
         {QStringLiteral("TekKvMapLayerVectorTAB"), Make<TekKvMapLayerVectorTAB>()},
         {QStringLiteral("TekKvMapLayerVectorXYZ"), Make<TekKvMapLayerVectorXYZ>()},
+        {QStringLiteral("TekKvMapLayerVectorProfiles"), Make<TekKvMapLayerVectorProfiles>()},
         {QStringLiteral("TekKvMapLayerVectorWFS"), Make<TekKvMapLayerVectorWFS>()},
         {QStringLiteral("TekKvMapLayerGraphic"), Make<TekKvMapLayerGraphic>()},
         {QStringLiteral("TekKvMapLayerGraphicBMP"), Make<TekKvMapLayerGraphicBMP>()},
@@ -1086,6 +1088,9 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
         l = std::make_unique<TekKvMapLayerVectorXYZ>(this);
     else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
         l = std::make_unique<TekKvMapLayerFreeformLayer>(this);
+    else if (AKvObject->ClassName() == QLatin1String("TekKvObject")
+             && AKvObject->ObjectType() != TekKvObjectType::otLayerGroup)
+        l = std::make_unique<TekKvMapLayerVectorProfiles>(this); // a plain group: its profiles
     else
         l = std::make_unique<TekKvMapLayerVector>(this);
     l->SetMapLayerBase(TekKvMapLayerBase::mlbObject);
@@ -1094,7 +1099,22 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
     l->SetObjectType(AKvObject->ObjectType());
     l->SetDisplayName(AKvObject->DisplayName());
     l->RefreshData();
-    return AddNewLayer(std::move(l));
+    TekKvMapLayer *added = AddNewLayer(std::move(l));
+    // The group's layer replaces the layers that show one of its profiles alone.
+    if (auto *profiles = dynamic_cast<TekKvMapLayerVectorProfiles *>(added)) {
+        QStringList names;
+        for (TekKvFenceProfile *p : profiles->GroupProfiles())
+            names << p->DisplayName();
+        for (int i = FLayers->Count() - 1; i >= 0; --i) {
+            TekKvMapLayer *single = FLayers->Items(i);
+            if (single != added && single->MapLayerBase() == TekKvMapLayerBase::mlbObject
+                && (single->ObjectType() == TekKvObjectType::otFenceProfile
+                    || single->ObjectType() == TekKvObjectType::otFenceProfileSegy)
+                && names.contains(single->ObjectDisplayName(), Qt::CaseInsensitive))
+                DeleteLayer(single);
+        }
+    }
+    return added;
 }
 
 TekKvMapLayer *TekKvMap::CreateLayerDataset(const QString &ADatasetName, const TqmColorScale *AColorScale,
@@ -1159,6 +1179,18 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
 void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)
 {
     FLayers->Delete(FLayers->IndexOf(ALayer));
+}
+
+void TekKvMap::DeleteLayersUsingDataset(const QString &ADatasetName)
+{
+    for (int i = FLayers->Count() - 1; i >= 0; --i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == ADatasetName)
+            DeleteLayer(l);
+    }
+    if (FGIS)
+        FGIS->Update();
+    FLayers->UpdateDisplayNamesFromGIS();
 }
 
 void TekKvMap::ExportFile(const QString &AFileName, const TkvGisExtent &AExtent, int ABitmapSize)

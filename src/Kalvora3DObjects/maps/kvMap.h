@@ -219,6 +219,7 @@ public:
                                       int AGridIndex = 0);
     TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName);
     void DeleteLayer(TekKvMapLayer *ALayer);
+    void DeleteLayersUsingDataset(const QString &ADatasetName) override;
 
     // Picture of the map at the export settings: the scene extent (type 0) or
     // the visible extent (1), ExpFileBitmapSize pixels on the longer side, with
@@ -232,7 +233,7 @@ public:
     // Every surface textured from this map (by its name) takes the map's
     // picture anew; returns how many did. With AShowNoSurfacesPromt the user
     // is told when the scene has surfaces and none uses this map.
-    int ExportSurface(bool AShowNoSurfacesPromt);
+    int ExportSurface(bool AShowNoSurfacesPromt) override;
 
     // Window pass-throughs.
     void CloseAttributeEditors();

@@ -1,4 +1,5 @@
 #include "kvMapEditorLayers.h"
+#include "kvMapAddLayerWizard.h"
 
 #include "kvCapabilities.h"
 #include "kvKalvoraGlobal.h"
@@ -412,15 +413,8 @@ void TfKvMapEditorLayers::LayerSymbology()
 void TfKvMapEditorLayers::AddLayer()
 {
     FPages->setCurrentIndex(0);
-    TFileNameQuestion q;
-    q.Title = QStringLiteral("Add Layer");
-    q.NameFilters = Tatuk_LayerFileFilterQt().split(QStringLiteral(";;"));
-    q.Owner = this;
-    if (!AskFileName(q) || q.FileName.isEmpty())
+    if (!ShowAddLayerWizard(this, FKvMap))
         return;
-    FKvMap->CreateLayerExternal(q.FileName);
-    if (FKvMap->Layers()->Count() == 1)
-        FKvMap->ZoomToSceneExtent();
     Changed();
 }
 

@@ -1,4 +1,5 @@
 #include "kvMapLayerVector.h"
+#include "kvFenceProfile.h"
 
 #include "kvMap.h"
 #include "kvMapDataSources.h"
@@ -246,6 +247,71 @@ void TekKvMapLayerVector::RefreshDataObject()
     } catch (const std::exception &e) {
         UnloadAfterError(QStringLiteral("object ") + FObjectDisplayName, e);
     }
+}
+
+// ---- profiles of a group ----
+
+std::vector<TekKvFenceProfile *> TekKvMapLayerVectorProfiles::GroupProfiles() const
+{
+    std::vector<TekKvFenceProfile *> profiles;
+    TekKvObject *group = FindKvObject();
+    if (!group)
+        return profiles;
+    for (int i = 0; i < group->Count(); ++i)
+        if (auto *p = dynamic_cast<TekKvFenceProfile *>(group->Children(i)); p && !p->IsDeleting())
+            profiles.push_back(p);
+    return profiles;
+}
+
+void TekKvMapLayerVectorProfiles::RefreshDataObject()
+{
+    if (!FindKvObject())
+        return;
+    FEditable = false;
+    try {
+        const std::vector<TekKvFenceProfile *> profiles = GroupProfiles();
+        UnloadData();
+        InitGISLayer();
+        GISLayerVector()->AddField(QStringLiteral("ID"), TkvGisFieldType::ftString, 256);
+        GISLayerVector()->Params.LabelField = QStringLiteral("ID");
+        AddGISLayerToViewer(FGISLayer.get());
+        int lines = 0;
+        for (TekKvFenceProfile *p : profiles) {
+            QString info;
+            std::unique_ptr<TqmCoords> coords(p->GetPointData(false, info));
+            if (!coords || coords->Count() == 0)
+                continue;
+            TkvGisShape *shape =
+                AddCoordsAsShapes(GISLayerVector(), coords.get(), false, TkvGisShapeType::stArc, p->DisplayName());
+            if (!shape)
+                continue;
+            shape->Tag = p;
+            LinkFenceShape(GISLayerVector(), shape, p);
+            ++lines;
+        }
+        FEditable = lines > 0;
+    } catch (const std::exception &e) {
+        UnloadAfterError(QStringLiteral("profiles of ") + FObjectDisplayName, e);
+    }
+}
+
+bool TekKvMapLayerVectorProfiles::IsOfGroup(const TekKvObject *AKvObject) const
+{
+    TekKvObject *group = FindKvObject();
+    return group && AKvObject && AKvObject->Parent() == group;
+}
+
+void TekKvMapLayerVectorProfiles::ObjectChanged(TekKvObject *AKvObject)
+{
+    TekKvMapLayerVector::ObjectChanged(AKvObject);
+    if (IsOfGroup(AKvObject) && !(FKvMap && FKvMap->ObjectEdited() == AKvObject))
+        RefreshData();
+}
+
+void TekKvMapLayerVectorProfiles::ObjectDeleting(TekKvObject *AKvObject)
+{
+    if (IsOfGroup(AKvObject))
+        RefreshData();
 }
 
 void TekKvMapLayerVector::SaveCache()

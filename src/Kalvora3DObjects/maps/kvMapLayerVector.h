@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Map layers whose GIS layer holds vector shapes: shapes built from datasets and
 // scene objects, external shape and MapInfo files, and web feature services.
 #include "kvMapLayer.h"
@@ -9,6 +10,8 @@
 #include <utility>
 
 class TekXYZPoint;
+
+class TekKvFenceProfile;
 
 class TekKvMapLayerVector : public TekKvMapLayer
 {
@@ -44,6 +47,24 @@ protected:
     void LoadCacheFrom(const QString &AFileName);
     // Unloads, makes a new point layer in the viewer and adds the fields.
     TkvGisLayerVector *BeginPointLayer(std::initializer_list<TFieldDef> AFields);
+};
+
+// All profiles of one plain group object as lines labelled with their names,
+// each line linked with its profile both ways.
+class TekKvMapLayerVectorProfiles : public TekKvMapLayerVector
+{
+public:
+    using TekKvMapLayerVector::TekKvMapLayerVector;
+    QString ClassName() const override { return QStringLiteral("TekKvMapLayerVectorProfiles"); }
+    void RefreshDataObject() override;
+    // The group itself, or a profile of the group, changed or goes.
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void ObjectDeleting(TekKvObject *AKvObject) override;
+    // The group's profiles that are not being deleted, in child order.
+    std::vector<TekKvFenceProfile *> GroupProfiles() const;
+
+private:
+    bool IsOfGroup(const TekKvObject *AKvObject) const;
 };
 
 class TekKvMapLayerVectorSHP : public TekKvMapLayerVector

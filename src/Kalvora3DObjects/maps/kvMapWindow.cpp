@@ -7,6 +7,7 @@
 #include "kvKalvoraManager.h"
 #include "kvFenceProfile.h"
 #include "kvKalvoraManagerTree.h"
+#include "kvMapAddLayerWizard.h"
 #include "kvLog.h"
 #include "kvMapEditorLayers.h"
 #include "kvMapFenceShapes.h"
@@ -430,9 +431,13 @@ void TfKvMapWindow::CreateActions()
     connect(
         MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
         &QAction::triggered, this, [this] {
-            const QStringList files =
-                QFileDialog::getOpenFileNames(this, QStringLiteral("Add Layer"), QString(), Tatuk_LayerFileFilterQt());
-            AddLayerFiles(files);
+            const bool empty = GIS()->ItemCount() == 0;
+            if (!ShowAddLayerWizard(this, FKvMap))
+                return;
+            if (empty && GIS()->ItemCount() > 0)
+                AddExtentToHistory();
+            UpdateLegend();
+            UpdateActionStates();
         });
     connect(MakeAction(QStringLiteral("aGeneralRefreshData"), QStringLiteral("Refresh From Data"),
                        QStringLiteral("Refresh all layers from source data")),

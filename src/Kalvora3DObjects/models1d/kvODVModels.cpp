@@ -11,6 +11,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvRestResources.h"
 #include "kvSource.h"
 #include "kvSourceGeoSoft.h"
 #include "kvUserQuestion.h"
@@ -371,12 +372,12 @@ bool TekKvODVModels::RefreshData()
             Clear();
             if (Enabled()) {
                 const TekKvSourceType type = source ? source->SourceType() : TekKvSourceType::stNone;
-                if (type == TekKvSourceType::stNbPostGreSQL
-                    || (type == TekKvSourceType::stNbFirebird && ds->SourceMode() == TekKvSourceModeODV::smoGerda)) {
-                    // The models of the cloud portal come through its web client,
-                    // which this program does not have.
-                    ds->ShowGetDataError(source, QStringLiteral("The models of the cloud portal cannot be read by "
-                                                                "this program (no portal client)."));
+                if (type == TekKvSourceType::stNbPostGreSQL) {
+                    reread = true;
+                    result = LoadModelsFromPortal(ds);
+                } else if (type == TekKvSourceType::stNbFirebird && ds->SourceMode() == TekKvSourceModeODV::smoGerda) {
+                    reread = true;
+                    result = LoadModelsFromPortalGerda(ds);
                 } else {
                     reread = true;
                     result = LoadModelsFromDataset(
@@ -912,6 +913,54 @@ void TekKvODVModels::ReadModelPortalTable(TDataSet *d, const QString &AXField, c
     }
     ACount = int(ALayers.size());
     AModels = ACount > 0 ? 1 : 0;
+}
+
+// ---- the portal's web API ----
+
+bool TekKvODVModels::LoadModelsFromPortal(TekKvDatasetODV *ADataset)
+{
+    try {
+        const TekKalvoraGlobal *global = KalvoraGlobal();
+        TfRestResources rest(nullptr, global ? global->PortalOnlineTimeout() : 60000);
+        int portalId = 0;
+        QString portalName, modelGuid, json, url;
+        bool portalCoords = false;
+        ADataset->GetPortalSettings(portalId, portalName, modelGuid, portalCoords);
+        WriteLogLine(QStringLiteral("Start API load: ") + DisplayName());
+        if (!rest.GetData_Points_Grouped(portalId, portalName, modelGuid, portalCoords, ADataset->LoadEvery, 1, json,
+                                         url))
+            return false;
+        return LoadModelsFromJson(ADataset, json);
+    } catch (const std::exception &e) {
+        WriteLogLine(
+            QStringLiteral("The portal load of %1 failed: %2").arg(DisplayName(), QString::fromUtf8(e.what())));
+        ADataset->ShowGetDataError(ADataset->GetSource(), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TekKvODVModels::LoadModelsFromPortalGerda(TekKvDatasetODV *ADataset)
+{
+    try {
+        const TekKalvoraGlobal *global = KalvoraGlobal();
+        TfRestResources rest(nullptr, global ? global->PortalOnlineTimeout() : 60000);
+        int portalId = 0;
+        QString path, user, pwd, type, subType, edition, whyNot, json, url;
+        if (!ADataset->GetNbSettingsGERDA(portalId, path, user, pwd, type, subType, edition, whyNot)) {
+            ADataset->ShowGetDataError(ADataset->GetSource(), whyNot);
+            return false;
+        }
+        WriteLogLine(QStringLiteral("Start API load: ") + DisplayName());
+        if (!rest.Get_Points_Grouped_GERDA(path, portalId, user, pwd, edition, type, subType, ADataset->LoadEvery, json,
+                                           url))
+            return false;
+        return LoadModelsFromJson(ADataset, json);
+    } catch (const std::exception &e) {
+        WriteLogLine(
+            QStringLiteral("The portal load of %1 failed: %2").arg(DisplayName(), QString::fromUtf8(e.what())));
+        ADataset->ShowGetDataError(ADataset->GetSource(), QString::fromUtf8(e.what()));
+    }
+    return false;
 }
 
 // ---- the portal's reply ----

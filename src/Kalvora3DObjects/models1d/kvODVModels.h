@@ -209,6 +209,12 @@ public:
     bool LastLoadComplete() const { return FLastLoadComplete; }
     bool LoadModelsFromDataset(TekKvDatasetODV *ADataset, bool IsPaces);
     bool LoadModelsFromJson(TekKvDatasetODV *ADataset, const QString &AText);
+    // The models of the portal's model group (a cloud portal source), or of
+    // the geophysics database the portal server reads (a cloud source in
+    // GERDA mode), through the portal's web API; errors are reported through
+    // the dataset and give false.
+    bool LoadModelsFromPortal(TekKvDatasetODV *ADataset);
+    bool LoadModelsFromPortalGerda(TekKvDatasetODV *ADataset);
     // The models of one group a reader returned: a plain model, a mean model
     // of soundings with equal layer counts, or one model per position.
     void AddModelsFromGroup(const TLayerArray &ARecords, int ACount, int AModels, bool ANullElevation, bool IsPaces,

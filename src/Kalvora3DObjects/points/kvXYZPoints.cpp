@@ -1,6 +1,8 @@
 #include "kvXYZPoints.h"
-#include "kvObjectEditors.h"
+
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
+#include "kvSubObjects.h"
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
 
@@ -145,6 +147,8 @@ TekKvXYZPoints::TekKvXYZPoints(TComponent *AOwner)
     FGLLines->SetVisible(false);
     FGLLabels = new TGLDummyCube(this);
     AddChild(FGLLabels);
+    FGLSubItems = new TGLDummyCube(this);
+    AddChild(FGLSubItems);
     ResetMinMaxValues();
 
     auto *cb = new TekXYZDetailCallback(this);
@@ -166,6 +170,82 @@ TekKvXYZPoints::~TekKvXYZPoints()
     }
     DatasetHandles().Remove(FDatasetHandle.get());
     FreeInsertPoint();
+}
+
+// ---- sub-item parts of the points ----
+
+TekXYZPointSubItemsHost::TekXYZPointSubItemsHost(TComponent *AOwner, TekKvXYZPoints *ASet)
+    : TekKvObjectBase(AOwner), FSet(ASet)
+{
+}
+
+void TekXYZPointSubItemsHost::SubI_MouseShowInfo()
+{
+    if (!FSet)
+        return;
+    for (int i = 0; i < FSet->PointCount(); ++i)
+        if (FSet->Point(i).IDStr == IDStr()) {
+            FSet->ShowInfo(i);
+            return;
+        }
+}
+
+TekXYZPointSubItemsHost *TekKvXYZPoints::SubItemsHost(const QString &AIDStr, bool ACreate)
+{
+    const auto it = FSubItemsHosts.find(AIDStr);
+    if (it != FSubItemsHosts.end())
+        return it->second;
+    if (!ACreate)
+        return nullptr;
+    // The items are placed at their own world positions, so the part stays
+    // at the origin of the set's node.
+    auto *host = new TekXYZPointSubItemsHost(FGLSubItems, this);
+    FGLSubItems->AddChild(host);
+    host->SetIDStr(AIDStr);
+    FSubItemsHosts[AIDStr] = host;
+    return host;
+}
+
+TekSubItems *TekKvXYZPoints::PointSubItems(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= PointCount() || FSubItemsHosts.empty())
+        return nullptr;
+    const auto it = FSubItemsHosts.find(FPoints[size_t(AIndex)].IDStr);
+    return it == FSubItemsHosts.end() ? nullptr : it->second->SubItems();
+}
+
+void TekKvXYZPoints::SubO_ClearItems()
+{
+    TekKvObject::SubO_ClearItems();
+    for (auto &[id, host] : FSubItemsHosts)
+        delete host;
+    FSubItemsHosts.clear();
+}
+
+void TekKvXYZPoints::SubO_GetItemHosts(TekSubItemsHosts *ASubItemsHosts)
+{
+    TekKvObject::SubO_GetItemHosts(ASubItemsHosts);
+    if (!ASubItemsHosts)
+        return;
+    for (const TekXYZPoint &p : FPoints)
+        if (!p.IDStr.isEmpty())
+            ASubItemsHosts->Add(SubItemsHost(p.IDStr, true), p.IDStr);
+}
+
+void TekKvXYZPoints::SubO_AssignSubObjects(TekSubObjects *ASubObjects)
+{
+    TekKvObject::SubO_AssignSubObjects(ASubObjects);
+    for (auto &[id, host] : FSubItemsHosts)
+        if (host->SubItems())
+            host->SubItems()->AssignSubObjects(ASubObjects);
+}
+
+void TekKvXYZPoints::SubO_DeletingObject(std::uint16_t ASubObjectID)
+{
+    TekKvObject::SubO_DeletingObject(ASubObjectID);
+    for (auto &[id, host] : FSubItemsHosts)
+        if (host->SubItems())
+            host->SubItems()->DeletingSubObject(ASubObjectID);
 }
 
 void TekKvXYZPoints::RegisterCache()
@@ -415,6 +495,19 @@ void TekKvXYZPoints::UpdateColors()
     for (TekXYZPoint &p : FPoints)
         p.Color = PointColorOf(p);
     UpdateCommonMaterial();
+}
+
+QString TekKvXYZPoints::AssociableSurfaceName() const
+{
+    const auto &replaceName = EditServices().InterpReplaceName;
+    return replaceName ? replaceName(const_cast<TekKvXYZPoints *>(this)) : QString();
+}
+
+void TekKvXYZPoints::SetAssociableColor(TColor AColor)
+{
+    PointColor = AColor;
+    PointColorMode = 1;
+    UpdateColors();
 }
 
 void TekKvXYZPoints::UpdateCommonSettings()
@@ -754,6 +847,10 @@ bool TekKvXYZPoints::SetVisible_Detail_On(int AIndex)
     }
     if (!FLabels[i] && FLabelSettings.Visible)
         MakeLabel(AIndex);
+    // The documents at the point show with its detail.
+    if (made)
+        if (TekSubItems *items = PointSubItems(AIndex))
+            items->SetVisible_Detail_On();
     return made;
 }
 
@@ -763,6 +860,8 @@ void TekKvXYZPoints::SetVisible_Detail_Off(int AIndex)
     if (!FShapes[i])
         return;
     FreeShape(AIndex);
+    if (TekSubItems *items = PointSubItems(AIndex))
+        items->SetVisible_Detail_Off();
     if (FLabels[i]) {
         delete FLabels[i];
         FLabels[i] = nullptr;
@@ -1417,6 +1516,12 @@ void TekKvXYZPoints::AfterLoadProject()
     TekKvObject::AfterLoadProject();
     UpdateGeometry();
     UpdateFit();
+    // The documents at the points are not kept in the cache: they are
+    // placed again from their datasets.
+    if (SubObjects() && SubObjects()->Count() > 0) {
+        SubO_ClearItems();
+        SubObjects()->RefreshData();
+    }
 }
 
 // ---------------------------------------------------------------- refresh
@@ -1665,6 +1770,10 @@ bool TekKvXYZPoints::RefreshData()
         }
     }
     AfterPointsChanged();
+    // The documents placed at the points, from their datasets.
+    SubO_ClearItems();
+    if (SubObjects())
+        SubObjects()->RefreshData();
     SaveCache();
     return result;
 }

@@ -13,6 +13,7 @@
 // of scene positions: the cull pass of the main view records the camera, the
 // next update pass builds and frees shapes (never while the camera is being
 // navigated or a project loads).
+#include "kvAssociatedObjects.h"
 #include "kvLabels.h"
 #include "kvShiftState.h"
 #include "kvObject.h"
@@ -214,7 +215,22 @@ enum TekXYZShapeKind {
 using TekXYZSurfaceElevationQuery =
     std::function<bool(TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation)>;
 
-class TekKvXYZPoints : public TekKvObject
+// The part that carries the sub-items of the points of one ID (documents
+// placed at the point). Points are no scene nodes, so the part is made only
+// when sub-objects ask for the set's hosts; its mouse events go to the set.
+class TekXYZPointSubItemsHost : public TekKvObjectBase
+{
+public:
+    TekXYZPointSubItemsHost(TComponent *AOwner, TekKvXYZPoints *ASet);
+    QString ClassName() const override { return QStringLiteral("TekXYZPointSubItemsHost"); }
+    TekKvXYZPoints *Set() const { return FSet; }
+    void SubI_MouseShowInfo() override;
+
+private:
+    TekKvXYZPoints *FSet; // not owned
+};
+
+class TekKvXYZPoints : public TekKvObject, public IekKvAssociable
 {
 public:
     static constexpr const char *CacheFileName = "XYZ_Points.kvdat";
@@ -399,6 +415,16 @@ public:
     // (horizontally) and in front of the camera get their shape, all others
     // lose it.
     void UpdateDetailVisibility(const osg::Vec3d &ACamera, double ACompassDeg);
+    // ---- sub-objects: every point is a host of sub-items, found by its ID ----
+    void SubO_ClearItems() override;
+    void SubO_GetItemHosts(TekSubItemsHosts *ASubItemsHosts) override;
+    void SubO_AssignSubObjects(TekSubObjects *ASubObjects) override;
+    void SubO_DeletingObject(std::uint16_t ASubObjectID) override;
+    // The part holding the sub-items of the points with that ID (nil when
+    // there is none and ACreate is false).
+    TekXYZPointSubItemsHost *SubItemsHost(const QString &AIDStr, bool ACreate = false);
+    TekSubItems *PointSubItems(int AIndex) const;
+
     bool SetVisible_Detail_On(int AIndex);
     void SetVisible_Detail_Off(int AIndex);
     // Every point's detail off (after a change of shape settings).
@@ -446,6 +472,16 @@ public:
     // ---- editing ----
     static void SetEditServices(TekXYZPointEditServices AServices);
     static const TekXYZPointEditServices &EditServices();
+
+    // ---- the associated objects' colour (IekKvAssociable): PointColor in the
+    // single-colour point mode; associated with the surface its interpolation
+    // replaces ----
+    TekKvAssociableKind AssociableKind() const override { return TekKvAssociableKind::akPointSet; }
+    QString AssociableName() const override { return const_cast<TekKvXYZPoints *>(this)->DisplayName(); }
+    QString AssociableSurfaceName() const override;
+    TColor AssociableColor() const override { return PointColor; }
+    void SetAssociableColor(TColor AColor) override;
+    TekKvObject *AssociableObject() override { return this; }
     TekXYZEditSettings &EditSettings() { return FEditSettings; }
     TekXYZSelectSettings &SelectSettings() { return FSelectSettings; }
     bool GetEditBackupOK() override;
@@ -717,6 +753,9 @@ private:
     TekXYZPointCloud *FGLPointsSimple = nullptr;
     TGLDummyCube *FGLLines = nullptr;
     TGLDummyCube *FGLLabels = nullptr;
+    // The sub-item parts by point ID (children of FGLSubItems).
+    TGLDummyCube *FGLSubItems = nullptr;
+    std::map<QString, TekXYZPointSubItemsHost *> FSubItemsHosts;
 
     double FMinValueColor = 0, FMaxValueColor = 0, FMinValueScaleX = 0, FMaxValueScaleX = 0;
     double FMinValueScaleY = 0, FMaxValueScaleY = 0, FMinValueScaleZ = 0, FMaxValueScaleZ = 0;

@@ -2,12 +2,14 @@
 
 #include "kvLog.h"
 #include "kvSettings.h"
+#include "kvSourcePassword.h"
 #include "kvUserQuestion.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -54,6 +56,31 @@ QString SettingText(const QString &AKey, const QString &AName)
 QString Enc(const QString &AValue)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(AValue));
+}
+
+// A form body of name/value pairs.
+QByteArray Form(std::initializer_list<std::pair<const char *, QString>> AItems)
+{
+    QByteArray body;
+    for (const auto &[name, value] : AItems) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return body;
+}
+
+// True for https addresses, and for http ones on this machine's loopback.
+bool SafePortalAddress(const QString &AUrl)
+{
+    const QUrl u(AUrl);
+    const QString scheme = u.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return !u.host().isEmpty();
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = u.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 QString RoleId(const char *AName)
@@ -169,13 +196,22 @@ void TfRestResources::SetupRequest()
         url = ini.value(QStringLiteral("NIMBORA_ENDPOINT/URL")).toString().trimmed();
     }
     FBaseUrl = url.isEmpty() ? DefaultBaseUrl() : url;
+    FBaseUrlError.clear();
+    if (!FBaseUrl.isEmpty() && !SafePortalAddress(FBaseUrl)) {
+        FBaseUrlError = QStringLiteral("The portal address must start with https:// (") + MaskedUrl(FBaseUrl)
+                        + QStringLiteral(" in section NIMBORA_ENDPOINT of NimboraServer.ini)");
+        WriteLog(FBaseUrlError);
+        FBaseUrl.clear();
+    }
 }
 
-TfRestResources::TReply TfRestResources::Send(bool APost, const QString &AUrl)
+TfRestResources::TReply TfRestResources::Send(bool APost, const QString &AUrl, const QByteArray &AForm)
 {
     TReply r;
     if (FBaseUrl.isEmpty()) {
-        r.Error = QStringLiteral("No portal address: set URL in section NIMBORA_ENDPOINT of NimboraServer.ini");
+        r.Error = !FBaseUrlError.isEmpty()
+                      ? FBaseUrlError
+                      : QStringLiteral("No portal address: set URL in section NIMBORA_ENDPOINT of NimboraServer.ini");
         return r;
     }
     QNetworkRequest request(QUrl::fromEncoded(AUrl.toUtf8()));
@@ -184,8 +220,10 @@ TfRestResources::TReply TfRestResources::Send(bool APost, const QString &AUrl)
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(FTimeout);
     if (APost)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
-    std::unique_ptr<QNetworkReply> reply(APost ? FManager->post(request, QByteArray()) : FManager->get(request));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          AForm.isEmpty() ? QStringLiteral("text/plain; charset=utf-8")
+                                          : QStringLiteral("application/x-www-form-urlencoded"));
+    std::unique_ptr<QNetworkReply> reply(APost ? FManager->post(request, AForm) : FManager->get(request));
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -236,7 +274,20 @@ bool TfRestResources::ReadSavedCredentials(QString &AUser, QString &APwd)
 {
     const QString key = SettingsKey + QStringLiteral("Misc");
     AUser = SettingText(key, QStringLiteral("User"));
-    APwd = SettingText(key, QStringLiteral("Pwd"));
+    const QString stored = SettingText(key, QStringLiteral("Pwd"));
+    APwd.clear();
+    if (!stored.isEmpty() && kv::sources::UnprotectPassword(stored, APwd) == kv::sources::TPasswordRead::prPlain) {
+        // A clear-text password of an older version: replaced by the protected form.
+        try {
+            kv::SettingsStore reg;
+            if (reg.OpenKey(key, true)) {
+                reg.WriteString(QStringLiteral("Pwd"), kv::sources::ProtectPassword(APwd));
+                reg.Flush();
+            }
+        } catch (const kv::EKvError &) {
+            LogCaught(QStringLiteral("Portal settings"), QStringLiteral("protect Pwd"));
+        }
+    }
     try {
         kv::SettingsStore reg;
         if (reg.OpenKey(key, false) && reg.ValueExists(QStringLiteral("Pwd_Saved")))
@@ -247,14 +298,14 @@ bool TfRestResources::ReadSavedCredentials(QString &AUser, QString &APwd)
     return false;
 }
 
-void TfRestResources::SaveCredentials(const QString &AUser)
+void TfRestResources::SaveCredentials(const QString &AUser, const QString &APassword)
 {
-    // This platform has no protected per-user store for secrets, so the
-    // password is not kept: only the user and the choice are remembered.
+    // The password in the protected form database sources use in project files.
     kv::SettingsStore reg;
     if (!reg.OpenKey(SettingsKey + QStringLiteral("Misc"), true))
         return;
     reg.WriteString(QStringLiteral("User"), AUser);
+    reg.WriteString(QStringLiteral("Pwd"), kv::sources::ProtectPassword(APassword));
     reg.WriteBool(QStringLiteral("Pwd_Saved"), true);
     reg.Flush();
 }
@@ -268,10 +319,10 @@ bool TfRestResources::Login(const QString &AUser, const QString &APassword, int 
     try {
         for (;;) {
             SetupRequest();
-            const QString url = FBaseUrl + QStringLiteral("Kv3d/Login?username=") + Enc(user)
-                                + QStringLiteral("&password=") + Enc(password) + QStringLiteral("&portalId=")
-                                + QString::number(APortalId);
-            const TReply r = Send(true, url);
+            // The credentials go in the body, never in the address.
+            const TReply r =
+                Send(true, FBaseUrl + QStringLiteral("Kv3d/Login"),
+                     Form({{"username", user}, {"password", password}, {"portalId", QString::number(APortalId)}}));
             if (r.Status == 200)
                 break;
             WriteLog(QStringLiteral("Portal login refused for ") + APortalName + QStringLiteral(": ")
@@ -294,7 +345,7 @@ bool TfRestResources::Login(const QString &AUser, const QString &APassword, int 
             result = true;
         }
         if (result && FSavePwdReg)
-            SaveCredentials(user);
+            SaveCredentials(user, password);
     } catch (const kv::EKvError &e) {
         AskUser(e.Message(), TMsgDlgType::mtCustom, TMsgDlgButtons{TMsgDlgBtn::mbOK});
         result = false;
@@ -317,9 +368,9 @@ bool TfRestResources::LoginForDownload(int APortalId, const QString &APortalName
     return Login(user, password, APortalId, APortalName, role);
 }
 
-bool TfRestResources::Download(const QString &AUrl, QString &AResult)
+bool TfRestResources::Download(const QString &AUrl, QString &AResult, const QByteArray &AForm)
 {
-    const TReply r = Send(false, AUrl);
+    const TReply r = Send(!AForm.isEmpty(), AUrl, AForm);
     if (r.Status != 200) {
         if (r.Status == 0)
             WriteLog(QStringLiteral("Portal request ") + MaskedUrl(AUrl) + QStringLiteral(" failed: ") + r.Error);
@@ -353,13 +404,13 @@ bool TfRestResources::Get_Points_Grouped_GERDA(const QString &ADatabasePath, int
 {
     if (!LoginForDownload(APortalId, QString()))
         return false;
+    // The database login goes in the body of a POST, never in the address.
     const QString url = FBaseUrl + QStringLiteral("ModelGroup/ProfileWithModelsFB?") + QStringLiteral("database=")
-                        + Enc(ADatabasePath) + QStringLiteral("&login=") + Enc(AUser) + QStringLiteral("&pwd=")
-                        + Enc(APwd) + QStringLiteral("&type=") + Enc(AType) + QStringLiteral("&subType=")
+                        + Enc(ADatabasePath) + QStringLiteral("&type=") + Enc(AType) + QStringLiteral("&subType=")
                         + Enc(ASubType) + QStringLiteral("&edition=") + Enc(AEdition) + QStringLiteral("&loadEvery=")
                         + QString::number(ALoadEvery);
     QString body;
-    Download(url, body);
+    Download(url, body, Form({{"login", AUser}, {"pwd", APwd}}));
     AResultJson = body;
     AUrl = url;
     return true;

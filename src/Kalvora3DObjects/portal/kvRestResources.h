@@ -82,7 +82,8 @@ public:
     // The address with the values of its password parameters replaced by "*****".
     static QString MaskedUrl(const QString &AUrl);
 
-    // Reads the base address and prepares the request headers.
+    // Reads the base address and prepares the request headers. An address
+    // that is not https (outside this machine's loopback) is not used.
     void SetupRequest();
     QString BaseUrl() const { return FBaseUrl; }
 
@@ -95,7 +96,8 @@ public:
     // Raises NimboraException "Nimbora user role call failed".
     QString GetUserRoleGUID();
     // The saved user and password (empty when absent); the result is the
-    // "save password" state.
+    // "save password" state. The password is saved in protected form; a
+    // clear-text one of an older version is replaced by that form.
     bool ReadSavedCredentials(QString &AUser, QString &APwd);
 
     // Model profiles of one model group. False when the login fails; a
@@ -114,13 +116,15 @@ private:
         QByteArray Body;
         QString Error;
     };
-    TReply Send(bool APost, const QString &AUrl);
+    // A POST sends AForm (form-encoded) as its body.
+    TReply Send(bool APost, const QString &AUrl, const QByteArray &AForm = {});
     bool LoginForDownload(int APortalId, const QString &APortalName);
-    bool Download(const QString &AUrl, QString &AResult);
-    void SaveCredentials(const QString &AUser);
+    bool Download(const QString &AUrl, QString &AResult, const QByteArray &AForm = {});
+    void SaveCredentials(const QString &AUser, const QString &APassword);
 
     std::unique_ptr<QNetworkAccessManager> FManager;
     int FTimeout = 60000;
     QString FBaseUrl;
+    QString FBaseUrlError; // why an address from the file is not used
     bool FSavePwdReg = false;
 };

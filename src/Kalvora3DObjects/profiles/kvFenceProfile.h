@@ -127,7 +127,7 @@ public:
     void CloseProfileWindow();
     bool GetProfileWindowVisible() const override;
     // Opens the window (crossings, orthogonal profile, backdrop) or closes it.
-    virtual void SetProfileWindowVisible(bool Value);
+    void SetProfileWindowVisible(bool Value) override;
     // Grid lines of both charts' axes; the setters apply them to an open window.
     void SetChartGridBottom(bool Value);
     void SetChartGridLeft(bool Value);

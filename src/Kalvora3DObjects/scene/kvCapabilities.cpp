@@ -95,6 +95,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {CloudPortal, "the cloud portal"},
         {ModelDatabaseImport, "the model database import"},
         {SegyProfiles, "SEG-Y profile objects"},
+        {MultiObjectForms, "the multiple-object forms of profiles and surfaces"},
     };
     for (const auto &[key, text] : declared)
         ATable.Declare(QString::fromLatin1(key), QString::fromUtf8(text));

@@ -154,4 +154,5 @@ inline constexpr char DOIPoints[] = "DOIPoints";
 inline constexpr char CloudPortal[] = "CloudPortal";
 inline constexpr char ModelDatabaseImport[] = "ModelDatabaseImport";
 inline constexpr char SegyProfiles[] = "SegyProfiles";
+inline constexpr char MultiObjectForms[] = "MultiObjectForms";
 } // namespace kvcap

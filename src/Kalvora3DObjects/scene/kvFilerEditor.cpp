@@ -170,9 +170,14 @@ bool TfKalvoraFilerEditor::Load(const QString &AFileName)
     if (!CheckProjectFile(AFileName))
         return false;
     FFilerAction = TekFilerAction::faLoad;
+    const QString previous = FFileName;
     FFileName = AFileName;
     FShowDoneMessage = false;
-    return ExecuteLoad();
+    FLoadRefused = false;
+    const bool ok = ExecuteLoad();
+    if (FLoadRefused)
+        FFileName = previous; // the open project stays, under its own name
+    return ok;
 }
 
 bool TfKalvoraFilerEditor::LoadTemp(const QString &AFileName)
@@ -180,9 +185,11 @@ bool TfKalvoraFilerEditor::LoadTemp(const QString &AFileName)
     if (!CheckProjectFile(AFileName))
         return false;
     FFilerAction = TekFilerAction::faLoadTemp;
+    const QString previous = FFileName;
     FFileName = AFileName;
+    FLoadRefused = false;
     const bool ok = ExecuteLoad();
-    FFileName = UnTempFileName(AFileName);
+    FFileName = FLoadRefused ? previous : UnTempFileName(AFileName);
     return ok;
 }
 
@@ -338,6 +345,68 @@ bool TfKalvoraFilerEditor::ExecuteSave()
     return true;
 }
 
+void TfKalvoraFilerEditor::StageProjectFiles(const QString &AFileName)
+{
+    // Everything is extracted into a folder beside the cache and checked
+    // there: a damaged archive refuses the file before the open project is
+    // touched.
+    const QString staging = QDir(filerCacheFolder()).absolutePath() + QStringLiteral(".opening");
+    QDir(staging).removeRecursively();
+    if (!QDir().mkpath(staging))
+        throw EKvProjectFileError(
+            QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(staging)));
+    FStagingFolder = staging;
+    FStagedUnpacked.clear();
+    QDir stagingDir(staging);
+    status(QStringLiteral("Extracting files"));
+    // Object archives are unpacked straight from the container.
+    const TekContainerReadResult read = ReadProjectContainerUnpacking(AFileName, staging, ArchivePassword().toLatin1());
+    FStagedUnpacked = read.UnpackedArchives;
+    FKvMODVersionRead = read.VersionRead;
+    if (FKvMODVersionRead > 7) {
+        const QString kvpro = stagingDir.filePath(QStringLiteral("Project.kvpro"));
+        if (QFileInfo::exists(kvpro)) {
+            UnzipArchive(kvpro, staging);
+            QFile::remove(kvpro);
+        }
+        FStartupFileName = read.StartupFileName;
+        FStartupCacheBlock = read.StartupCacheBlock;
+        // Every object archive at once, on several threads; one that fails
+        // refuses the file.
+        QStringList archives;
+        for (const QString &f : read.Files)
+            if (f.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive) && !read.UnpackedArchives.contains(f))
+                archives.append(f);
+        const QStringList failed = UnzipArchives(archives, staging);
+        if (!failed.isEmpty())
+            throw EKvProjectFileError(
+                QStringLiteral("The project file %1 holds a damaged object archive (%2)")
+                    .arg(QDir::toNativeSeparators(AFileName), QFileInfo(failed.first()).fileName()));
+    } else {
+        UnzipArchive(AFileName, staging);
+        const QFileInfo fi(AFileName);
+        QDir beside(fi.absolutePath());
+        for (const QString &f : beside.entryList({fi.completeBaseName() + QStringLiteral("*.kvobj")}, QDir::Files))
+            if (!QFile::copy(beside.filePath(f), stagingDir.filePath(f)))
+                throw EKvProjectFileError(
+                    QStringLiteral("Could not copy %1").arg(QDir::toNativeSeparators(beside.filePath(f))));
+    }
+    // The project document must be there and be XML.
+    const QString xmlName = FKvMODVersionRead > 7
+                                ? stagingDir.filePath(QStringLiteral("Project.xml"))
+                                : stagingDir.filePath(QFileInfo(AFileName).completeBaseName() + QStringLiteral(".xml"));
+    QFile xf(xmlName);
+    if (!xf.open(QIODevice::ReadOnly))
+        throw EKvProjectFileError(
+            QStringLiteral("The project document %1 is missing").arg(QFileInfo(xmlName).fileName()));
+    QDomDocument doc;
+    QString errorMessage;
+    int errorLine = 0;
+    if (!doc.setContent(&xf, &errorMessage, &errorLine))
+        throw EKvProjectFileError(
+            QStringLiteral("The project document is no valid XML (line %1: %2)").arg(errorLine).arg(errorMessage));
+}
+
 bool TfKalvoraFilerEditor::ExecuteLoad()
 {
     FStartupFileName.clear();
@@ -349,6 +418,20 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         return false;
     }
     log(QStringLiteral("Load: ") + FFileName);
+    try {
+        StageProjectFiles(FFileName);
+    } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("TfKalvoraFilerEditor"), QStringLiteral("extracting ") + FFileName);
+        FLastError = e.Message();
+        if (!FStagingFolder.isEmpty())
+            QDir(FStagingFolder).removeRecursively();
+        FStagingFolder.clear();
+        FStartupFileName.clear();
+        FLoadRefused = true;
+        log(QStringLiteral("Load refused: ") + FLastError);
+        AskUser(FLastError, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return false; // the open project stays as it was
+    }
     FIsLoading = true;
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (g)
@@ -369,42 +452,27 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
         QDir cacheDir(cache);
         for (const QString &f : cacheDir.entryList(QDir::Files | QDir::Hidden))
             cacheDir.remove(f);
-
-        status(QStringLiteral("Extracting files"));
-        // Object archives are unpacked straight from the container.
-        const TekContainerReadResult read =
-            ReadProjectContainerUnpacking(FFileName, cache, ArchivePassword().toLatin1());
-        FUnpackedArchives = read.UnpackedArchives;
-        FKvMODVersionRead = read.VersionRead;
-        if (FKvMODVersionRead > 7) {
-            const QString kvpro = cacheDir.filePath(QStringLiteral("Project.kvpro"));
-            if (QFileInfo::exists(kvpro)) {
-                UnzipArchive(kvpro, cache);
-                QFile::remove(kvpro);
-            }
-            FStartupFileName = read.StartupFileName;
-            FStartupCacheBlock = read.StartupCacheBlock;
-            // Every object archive at once, on several threads; an archive
-            // that fails here is extracted again (and reported) by the creator.
-            QStringList archives;
-            for (const QString &f : read.Files)
-                if (f.endsWith(QLatin1String(".kvobj"), Qt::CaseInsensitive) && !read.UnpackedArchives.contains(f))
-                    archives.append(f);
-            for (const QString &failed : UnzipArchives(archives, cache))
-                QFile::remove(cacheDir.filePath(QFileInfo(failed).completeBaseName() + QStringLiteral(".xml")));
-            FArchivesExtracted = true;
-        } else {
-            UnzipArchive(FFileName, cache);
-            const QFileInfo fi(FFileName);
-            QDir beside(fi.absolutePath());
-            for (const QString &f :
-                 beside.entryList({fi.completeBaseName() + QStringLiteral("*.kvobj")}, QDir::Files)) {
-                cacheDir.remove(f);
-                if (!QFile::copy(beside.filePath(f), cacheDir.filePath(f)))
-                    throw EKvProjectFileError(
-                        QStringLiteral("Could not copy %1").arg(QDir::toNativeSeparators(beside.filePath(f))));
-            }
+        // The files were extracted and checked before the open project was
+        // touched; now they move into the cache folder.
+        const QString staging = FStagingFolder;
+        const QDir stagingDir(staging);
+        for (const QString &f : stagingDir.entryList(QDir::Files | QDir::Hidden)) {
+            const QString from = stagingDir.filePath(f), to = cacheDir.filePath(f);
+            if (!QFile::rename(from, to) && !(QFile::copy(from, to) && QFile::remove(from)))
+                throw EKvProjectFileError(
+                    QStringLiteral("Could not move %1 into the cache folder").arg(QDir::toNativeSeparators(from)));
         }
+        QDir(staging).removeRecursively();
+        FStagingFolder.clear();
+        const auto inCache = [&](const QString &APath) {
+            return APath.startsWith(staging) ? cacheDir.filePath(QFileInfo(APath).fileName()) : APath;
+        };
+        FUnpackedArchives.clear();
+        for (const QString &a : FStagedUnpacked)
+            FUnpackedArchives << inCache(a);
+        if (!FStartupFileName.isEmpty())
+            FStartupFileName = inCache(FStartupFileName);
+        FArchivesExtracted = FKvMODVersionRead > 7;
 
         const QString xmlName =
             FKvMODVersionRead > 7 ? cacheDir.filePath(QStringLiteral("Project.xml"))

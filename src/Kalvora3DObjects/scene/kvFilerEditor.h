@@ -106,6 +106,14 @@ public:
     const QStringList &ChildFiles() const { return FChildFiles; }
 
 private:
+    // Extracts the project file into a folder beside the cache and checks
+    // every archive and the project document there; raises
+    // EKvProjectFileError without touching the open project.
+    void StageProjectFiles(const QString &AFileName);
+
+    QString FStagingFolder;
+    QStringList FStagedUnpacked;
+    bool FLoadRefused = false;
     bool FIsLoading = false;
     bool FIsSaving = false;
     int FKvMODVersionRead = KvMODVersionWrite;

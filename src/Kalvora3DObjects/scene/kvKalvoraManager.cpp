@@ -174,10 +174,28 @@ bool TekKalvoraManager::DeleteObject(TekKvObject *AKvObject)
 {
     if (!AKvObject)
         return false;
+    // A fence that blanks others lets them go before it is freed.
+    if (AKvObject->ActiveBlankingChildCount() > 0)
+        DeactivateAllBlanking();
     AKvObject->SetIsDeleting(true);
     ObjectDeleting(AKvObject);
     delete AKvObject;
     return true;
+}
+
+void TekKalvoraManager::DeactivateAllBlanking()
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(QStringLiteral("Deactivating blanking"));
+    std::vector<TekKvObject *> list;
+    GetKvObjects(list);
+    for (TekKvObject *o : list)
+        if (auto *fence = dynamic_cast<IekKvFence *>(o); fence && fence->BlankingActive()) {
+            if (!o->Visible())
+                o->SetVisible(true);
+            fence->SetBlankingActive(false);
+        }
+    RefreshTree();
 }
 
 void TekKalvoraManager::SetViewerCameraReleaser(std::function<void(TekKalvoraViewer *)> AReleaser)
@@ -611,6 +629,11 @@ bool TekKalvoraManager::RefreshChildren(TGLBaseSceneObject *ARoot, const QString
 bool TekKalvoraManager::RefreshDataObjects()
 {
     kv::TWaitCursor wait;
+    if (IekKvSceneUi *ui = SceneUi(); ui && ui->EditedObject()) {
+        AskUser(QStringLiteral("Stop edit session before refreshing project data!"), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
+        return false;
+    }
     TekKalvora *scene = Scene();
     RefreshChildren(scene ? scene->KvRootObject() : nullptr, QStringLiteral("Refreshing object: "), true);
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -652,10 +675,31 @@ void TekKalvoraManager::RefreshData()
             }
         }
     } finally{this, g, errorFile};
-    const bool ok = RefreshDataObjects();
-    if (ok && !(g && g->StopSceneExtentMove()))
+    if (!RefreshDataObjects())
+        return;
+    if (!(g && g->StopSceneExtentMove()))
         RefreshDataMaps();
-    // Surfaces showing a map get their textures from the map window (none in this build).
+    // Surfaces textured from a map take its picture anew.
+    if (!(g && g->StopSceneExtentMove()))
+        if (TekKalvora *scene = Scene(); scene && scene->KvRootMap()) {
+            TekKvRootMap *maps = scene->KvRootMap();
+            for (int i = maps->Count() - 1; i >= 0; --i)
+                if (auto *map = dynamic_cast<IekKvMap *>(maps->Children(i)))
+                    map->ExportSurface(false);
+        }
+}
+
+bool TekKalvoraManager::DeleteMapLayers(const QStringList &ADatasetNames)
+{
+    TekKalvora *scene = Scene();
+    TekKvRootMap *maps = scene ? scene->KvRootMap() : nullptr;
+    if (!maps)
+        return true;
+    for (int i = 0; i < maps->Count(); ++i)
+        if (auto *map = dynamic_cast<IekKvMap *>(maps->Children(i)))
+            for (qsizetype d = ADatasetNames.size() - 1; d >= 0; --d)
+                map->DeleteLayersUsingDataset(ADatasetNames.at(d));
+    return true;
 }
 
 void TekKalvoraManager::ShowRefreshErrorsBox()

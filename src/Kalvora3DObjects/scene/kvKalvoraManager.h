@@ -195,6 +195,10 @@ public:
     // Clears the scene: every node under RootObjects and RootTemp, then a new
     // scene mouse; the viewer lets go of its camera first. No object is told.
     virtual void DeleteAll();
+    // Every fence with active blanking is shown and its blanking switched off.
+    void DeactivateAllBlanking();
+    // Every map lets go of the layers that show the datasets (before they are deleted).
+    bool DeleteMapLayers(const QStringList &ADatasetNames);
     bool IsDeletingAll() const { return FIsDeletingAll; }
     // Lets the program's viewer drop its camera before the scene is cleared
     // (the viewer registers it).

@@ -2,6 +2,7 @@
 // What the scene object model calls on object kinds of later parts of the
 // program (maps, fences). Those classes implement these interfaces; the scene
 // finds them with dynamic_cast on the object and never names the classes.
+class QString;
 class TqmExtent;
 
 // A map object: draws other objects' extents in its map window and zooms to them.
@@ -12,6 +13,11 @@ public:
     virtual void DrawExtentSource(const TqmExtent *AExtent) = 0;
     // Centres and zooms the map window on the extent.
     virtual void ZoomToExtent(const TqmExtent *AExtent) = 0;
+    // Every surface textured from this map takes the map's picture anew;
+    // returns how many did.
+    virtual int ExportSurface(bool /*AShowNoSurfacesPromt*/) { return 0; }
+    // Deletes every layer that shows the dataset (by its exact name).
+    virtual void DeleteLayersUsingDataset(const QString & /*ADatasetName*/) {}
 
 protected:
     ~IekKvMap() = default;
@@ -32,9 +38,22 @@ public:
     virtual void SelectShapes(bool /*AIsSelected*/, bool /*AUpdateViewer*/) {}
     // A profile's window is open (fences without a window answer False).
     virtual bool GetProfileWindowVisible() const { return false; }
+    // Opens or closes a profile's window (fences without a window do nothing).
+    virtual void SetProfileWindowVisible(bool /*Value*/) {}
 
 protected:
     ~IekKvFence() = default;
+};
+
+// An object that holds members with keys of their own (wells and other
+// stacks): the object manager's "Locate..." asks for a key and flies there.
+class IekKvLocatable
+{
+public:
+    virtual void LocateStackDlg() = 0;
+
+protected:
+    ~IekKvLocatable() = default;
 };
 
 // An object with a window of its own that draws other objects (profiles): the

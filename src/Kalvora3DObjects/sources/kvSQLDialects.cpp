@@ -372,25 +372,6 @@ QStringList delimitedLines(const QString &AText)
     return out;
 }
 
-bool balancedParentheses(const QString &ASQL)
-{
-    int depth = 0;
-    QChar quote;
-    for (const QChar c : ASQL) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            quote = c;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth < 0)
-            return false;
-    }
-    return depth == 0 && quote.isNull();
-}
 } // namespace
 
 void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd)
@@ -399,7 +380,7 @@ void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd)
         return;
     const QStringList lines = delimitedLines(AWhereText);
     const QString joined = lines.join(QLatin1Char('\n'));
-    if (!kv::sql::isSingleStatementWithoutComments(joined, false) || !balancedParentheses(joined))
+    if (!kv::sql::isSingleStatementWithoutComments(joined, false) || !kv::sql::hasBalancedParentheses(joined))
         throw ESourceError(QStringLiteral("The WHERE text must be one condition without ';', comments or "
                                           "unbalanced parentheses: ")
                            + joined);

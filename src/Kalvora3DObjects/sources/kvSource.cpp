@@ -1,4 +1,5 @@
 #include "kvSource.h"
+#include "kvSourcePassword.h"
 
 #include "dataset/kvDataSet.h"
 #include "kvSQLDialects.h"
@@ -231,11 +232,13 @@ TekSourceContext &SourceContext()
 
 void SourceLog(const QString &AText)
 {
+    // Connection strings in a log line show no password.
+    const QString text = kv::sources::MaskConnectionPassword(AText);
     const TekSourceContext &c = SourceContext();
     if (c.WriteLogLine)
-        c.WriteLogLine(AText);
+        c.WriteLogLine(text);
     else
-        qInfo().noquote() << AText;
+        qInfo().noquote() << text;
 }
 
 namespace {

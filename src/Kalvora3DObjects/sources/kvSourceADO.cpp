@@ -1,4 +1,5 @@
 #include "kvSourceADO.h"
+#include "kvSourcePassword.h"
 
 #include "dataset/kvCsvDataSet.h"
 #include "kvAccessSql.h"
@@ -410,6 +411,20 @@ bool TekKvSourceODBC::GetOnLine()
         }
     }
     return GetOpen();
+}
+
+void TekKvSourceODBC::SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode)
+{
+    TekKvSourceADO::SaveXML(AXMLDocument, ASourceNode);
+    QDomElement e = kv::xml::findChild(ASourceNode, QStringLiteral("Source"));
+    if (!e.isNull())
+        kv::xml::setText(e, kv::sources::ProtectConnectionPassword(kv::xml::text(e)));
+}
+
+void TekKvSourceODBC::LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep)
+{
+    TekKvSourceADO::LoadXML(AXMLDocument, ASourceNode, AXMLDecimalSep);
+    FSource = kv::sources::UnprotectConnectionPassword(FSource);
 }
 
 void TekKvSourceODBC::SetupConnection(TSqlConnection &AConnection, bool AReadOnly)

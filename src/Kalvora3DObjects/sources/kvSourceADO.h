@@ -109,6 +109,9 @@ public:
     QString GetSource() const override { return FSource; }
     bool GetOnLine() override;
     bool ShowEditor() override { return runRegisteredEditor(DefaultSourceSubTypeSet()); }
+    // The password part of the connection string goes into project files protected.
+    void SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode) override;
+    void LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep) override;
 
 protected:
     void SetupConnection(TSqlConnection &AConnection, bool AReadOnly) override;

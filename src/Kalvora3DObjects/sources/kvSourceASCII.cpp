@@ -531,7 +531,8 @@ void TekKvSourceASCIISettings::SaveXML(QDomDocument &, QDomElement &ASourceNode)
     add("FIsLineIntersperced", IsLineIntersperced ? QStringLiteral("True") : QStringLiteral("False"));
     add("FHeaderLineNumber", QString::number(HeaderLineNumber));
     add("FDBUser", DBUser);
-    add("FDBPwd", DBPwd.isEmpty() ? QString() : ProtectPassword(DBPwd));
+    // A stored password that cannot be read here stays as it was until a new one is given.
+    add("FDBPwd", DBPwd.isEmpty() ? (FPasswordUnreadable ? FStoredPwd : QString()) : ProtectPassword(DBPwd));
 }
 
 void TekKvSourceASCIISettings::LoadXML(QDomDocument &, const QDomElement &ASourceNode, QChar)
@@ -563,6 +564,7 @@ void TekKvSourceASCIISettings::LoadXML(QDomDocument &, const QDomElement &ASourc
     if (get("FDBPwd", t)) {
         QString pwd;
         FPasswordUnreadable = t.isEmpty() ? false : UnprotectPassword(t, pwd) == TPasswordRead::prUnreadable;
+        FStoredPwd = FPasswordUnreadable ? t : QString();
         DBPwd = pwd;
     }
 }

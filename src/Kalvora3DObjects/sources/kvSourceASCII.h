@@ -79,6 +79,7 @@ public:
 
 private:
     bool FPasswordUnreadable = false;
+    QString FStoredPwd; // the project file's protected form while it cannot be read here
 };
 
 class TekKvSourceASCII : public TekKvSourceADO

@@ -191,8 +191,12 @@ void TekKvSourceDBX::SetUserName(const QString &AValue)
 
 void TekKvSourceDBX::SetPassword(const QString &AValue)
 {
+    // An empty entry is no new password for one that could not be read.
+    if (FPasswordNeedsEntry && AValue.isEmpty())
+        return;
     FPassword = AValue;
     FPasswordNeedsEntry = false;
+    FStoredPassword.clear();
     ResetOnlineState();
 }
 
@@ -471,7 +475,9 @@ void TekKvSourceDBX::SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNod
     add("Port", QString::number(FPort));
     add("DecimalSep", QString(FDecimalSep));
     add("UserName", FUserName);
-    add("Password", kv::sources::ProtectPassword(FPassword));
+    // A stored password that cannot be read here stays as it was until the user types a new one.
+    add("Password",
+        FPasswordNeedsEntry && !FStoredPassword.isEmpty() ? FStoredPassword : kv::sources::ProtectPassword(FPassword));
 }
 
 void TekKvSourceDBX::LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep)
@@ -501,6 +507,7 @@ void TekKvSourceDBX::LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASou
     if (has) {
         QString pwd;
         FPasswordNeedsEntry = kv::sources::UnprotectPassword(t, pwd) == kv::sources::TPasswordRead::prUnreadable;
+        FStoredPassword = FPasswordNeedsEntry ? t : QString();
         FPassword = pwd;
     }
 }
@@ -516,6 +523,8 @@ void TekKvSourceDBX::Assign(const TekKvSource *ASource)
         FDecimalSep = o->FDecimalSep;
         FUserName = o->FUserName;
         FPassword = o->FPassword;
+        FPasswordNeedsEntry = o->FPasswordNeedsEntry;
+        FStoredPassword = o->FStoredPassword;
     }
 }
 

@@ -150,6 +150,7 @@ protected:
     QString FUserName;
     QString FPassword;
     bool FPasswordNeedsEntry = false;
+    QString FStoredPassword; // the project file's protected form while it cannot be read here
 };
 
 class TekKvSourceFirebird : public TekKvSourceDBX

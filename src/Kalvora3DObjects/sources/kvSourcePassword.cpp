@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <functional>
 #include <mutex>
 
 namespace kv::sources {
@@ -75,6 +76,94 @@ bool looksLikeWindowsBlob(const QString &s)
     return s.size() >= 64 && s.size() % 2 == 0 && s.startsWith(QLatin1String("01000000D08C9DDF"), Qt::CaseInsensitive);
 }
 } // namespace
+
+namespace {
+// Calls AChange for the value of every PWD/PASSWORD key of a connection
+// string and puts its answer in place (braces kept where there were some).
+QString mapConnectionPasswords(const QString &AConnection, const std::function<QString(const QString &)> &AChange)
+{
+    QString out;
+    const int n = int(AConnection.size());
+    int i = 0;
+    while (i < n) {
+        const int eq = int(AConnection.indexOf(QLatin1Char('='), i));
+        const int semi = int(AConnection.indexOf(QLatin1Char(';'), i));
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A piece without a value.
+            const int end = semi < 0 ? n : semi + 1;
+            out += AConnection.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        const QString key = AConnection.mid(i, eq - i);
+        out += key + QLatin1Char('=');
+        int j = eq + 1;
+        QString value;
+        bool braced = false;
+        int valueEnd;
+        if (j < n && AConnection[j] == QLatin1Char('{')) {
+            braced = true;
+            int k = j + 1;
+            while (k < n) {
+                if (AConnection[k] == QLatin1Char('}')) {
+                    if (k + 1 < n && AConnection[k + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                value += AConnection[k++];
+            }
+            valueEnd = qMin(n, k + 1);
+        } else {
+            const int s2 = int(AConnection.indexOf(QLatin1Char(';'), j));
+            valueEnd = s2 < 0 ? n : s2;
+            value = AConnection.mid(j, valueEnd - j);
+        }
+        // The key is the last word before '=' (a log line may lead in with text).
+        QString k2 = key.trimmed().toUpper();
+        for (int w = int(k2.size()) - 1; w >= 0; --w)
+            if (k2[w].isSpace()) {
+                k2 = k2.mid(w + 1);
+                break;
+            }
+        if (k2 == QLatin1String("PWD") || k2 == QLatin1String("PASSWORD")) {
+            QString v = AChange(value);
+            if (braced || v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('}')) || v.startsWith(u'{')) {
+                v.replace(QStringLiteral("}"), QStringLiteral("}}"));
+                out += QLatin1Char('{') + v + QLatin1Char('}');
+            } else {
+                out += v;
+            }
+        } else {
+            out += AConnection.mid(j, valueEnd - j);
+        }
+        i = valueEnd;
+    }
+    return out;
+}
+} // namespace
+
+QString ProtectConnectionPassword(const QString &AConnection)
+{
+    return mapConnectionPasswords(
+        AConnection, [](const QString &v) { return v.isEmpty() || v.startsWith(kPrefix) ? v : ProtectPassword(v); });
+}
+
+QString UnprotectConnectionPassword(const QString &AConnection)
+{
+    return mapConnectionPasswords(AConnection, [](const QString &v) {
+        QString pwd;
+        return UnprotectPassword(v, pwd) == TPasswordRead::prUnreadable ? v : pwd;
+    });
+}
+
+QString MaskConnectionPassword(const QString &AConnection)
+{
+    return mapConnectionPasswords(AConnection,
+                                  [](const QString &v) { return v.isEmpty() ? v : QStringLiteral("***"); });
+}
 
 void SetPasswordKeyDir(const QString &ADir)
 {

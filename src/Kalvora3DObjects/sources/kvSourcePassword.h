@@ -18,6 +18,14 @@ enum class TPasswordRead { prPlain, prProtected, prUnreadable };
 // must enter it again.
 TPasswordRead UnprotectPassword(const QString &AStored, QString &APassword);
 
+// ODBC connection strings ("DRIVER={...};UID=u;PWD=secret"): the value of a
+// PWD or PASSWORD key (plain or in braces) in protected form for project
+// files, turned back on loading (a value that cannot be turned back stays in
+// its protected form), and masked for log lines.
+QString ProtectConnectionPassword(const QString &AConnection);
+QString UnprotectConnectionPassword(const QString &AConnection);
+QString MaskConnectionPassword(const QString &AConnection);
+
 // Folder of the per-user secret (tests point it at a temporary folder).
 void SetPasswordKeyDir(const QString &ADir);
 

@@ -370,6 +370,10 @@ QString missingTableOf(const QSqlError &AError)
 
 void runStatement(TSqlConnection *conn, QSqlQuery &q, const QString &text, const TSqlParams &params)
 {
+    // A server runs what it is sent as a batch: only one statement goes to it.
+    if (conn->DriverName() != QLatin1String("QSQLITE")
+        && !kv::sql::isAtMostOneStatementForDriver(text, conn->DriverName()))
+        throw ESQLError(QStringLiteral("Only one statement can be sent to the database at a time.\nSQL: ") + text);
     // A statement that names an offered table not made yet makes it and runs
     // again (once per table it names).
     for (int attempt = 0;; ++attempt) {
@@ -667,34 +671,238 @@ QString quoteIdentifier(const QString &AName, const QString &ADriverName)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-bool isSingleStatementWithoutComments(const QString &ASQL, bool AAllowTrailingSemicolon)
+namespace {
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The closing delimiter of an Oracle q'X...X' string.
+QChar oracleQuoteClose(QChar AOpen)
+{
+    switch (AOpen.unicode()) {
+    case '[': return QLatin1Char(']');
+    case '{': return QLatin1Char('}');
+    case '(': return QLatin1Char(')');
+    case '<': return QLatin1Char('>');
+    default: return AOpen;
+    }
+}
+
+// Where a PostgreSQL dollar quote that starts at AAt ends (the index after
+// its opening tag), or -1 when AAt does not start one.
+int dollarTagEnd(const QString &ASQL, int AAt)
 {
     const int n = int(ASQL.size());
-    QChar quote;
+    if (AAt > 0 && isIdentChar(ASQL[AAt - 1]))
+        return -1; // part of an identifier
+    int j = AAt + 1;
+    if (j < n && (ASQL[j].isDigit()))
+        return -1; // a positional parameter $1
+    while (j < n && ASQL[j] != QLatin1Char('$')) {
+        if (!(ASQL[j].isLetterOrNumber() || ASQL[j] == QLatin1Char('_')))
+            return -1;
+        ++j;
+    }
+    return j < n ? j + 1 : -1;
+}
+
+} // namespace
+
+TSqlTextScan scanSqlText(const QString &ASQL, TSqlLexDialect ADialect)
+{
+    TSqlTextScan r;
+    const int n = int(ASQL.size());
+    const bool pg = ADialect == TSqlLexDialect::PostgreSQL;
+    const bool ora = ADialect == TSqlLexDialect::Oracle;
+    const bool brackets = ADialect == TSqlLexDialect::Standard || ADialect == TSqlLexDialect::SqlServer;
+    bool content = false; // the current statement holds something
+    int depth = 0;
     for (int i = 0; i < n; ++i) {
         const QChar c = ASQL[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+        const QChar next = i + 1 < n ? ASQL[i + 1] : QChar();
+        if (c == QLatin1Char('\'')) {
+            // A string; PostgreSQL's E'...' knows backslash escapes.
+            const bool escapes = pg && i > 0 && (ASQL[i - 1] == QLatin1Char('E') || ASQL[i - 1] == QLatin1Char('e'))
+                                 && (i < 2 || !isIdentChar(ASQL[i - 2]));
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    r.Unterminated = true;
+                    return r;
+                }
+                if (escapes && ASQL[j] == QLatin1Char('\\')) {
+                    ++j;
+                    continue;
+                }
+                if (ASQL[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && ASQL[j + 1] == QLatin1Char('\'')) {
+                        ++j; // doubled quote
+                        continue;
+                    }
+                    break;
+                }
+            }
+            i = j;
+            content = true;
             continue;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            const int j = ASQL.indexOf(QLatin1Char(']'), i + 1);
-            if (j < 0)
-                return false;
+        if (ora && (c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n
+            && (i == 0 || !isIdentChar(ASQL[i - 1])
+                || ((ASQL[i - 1] == QLatin1Char('n') || ASQL[i - 1] == QLatin1Char('N'))
+                    && (i < 2 || !isIdentChar(ASQL[i - 2]))))) {
+            const QChar close = oracleQuoteClose(ASQL[i + 2]);
+            int j = i + 3;
+            while (j + 1 < n && !(ASQL[j] == close && ASQL[j + 1] == QLatin1Char('\'')))
+                ++j;
+            if (j + 1 >= n) {
+                r.Unterminated = true;
+                return r;
+            }
+            i = j + 1;
+            content = true;
+            continue;
+        }
+        if (c == QLatin1Char('"') || (c == QLatin1Char('`') && ADialect == TSqlLexDialect::Standard)) {
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    r.Unterminated = true;
+                    return r;
+                }
+                if (ASQL[j] == c) {
+                    if (j + 1 < n && ASQL[j + 1] == c) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
             i = j;
-        } else if (c == QLatin1Char(';')) {
-            if (!AAllowTrailingSemicolon || !ASQL.mid(i + 1).trimmed().isEmpty())
-                return false;
-        } else if (c == QLatin1Char('-') && i + 1 < n && ASQL[i + 1] == QLatin1Char('-')) {
-            return false;
-        } else if (c == QLatin1Char('/') && i + 1 < n && ASQL[i + 1] == QLatin1Char('*')) {
-            return false;
+            content = true;
+            continue;
+        }
+        if (brackets && c == QLatin1Char('[')) {
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    r.Unterminated = true;
+                    return r;
+                }
+                if (ASQL[j] == QLatin1Char(']')) {
+                    // SQL Server doubles a closing bracket inside a name.
+                    if (ADialect == TSqlLexDialect::SqlServer && j + 1 < n && ASQL[j + 1] == QLatin1Char(']')) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            i = j;
+            content = true;
+            continue;
+        }
+        if (pg && c == QLatin1Char('$')) {
+            const int tagEnd = dollarTagEnd(ASQL, i);
+            if (tagEnd > 0) {
+                const QString tag = ASQL.mid(i, tagEnd - i);
+                const int close = int(ASQL.indexOf(tag, tagEnd));
+                if (close < 0) {
+                    r.Unterminated = true;
+                    return r;
+                }
+                i = close + int(tag.size()) - 1;
+                content = true;
+                continue;
+            }
+        }
+        if ((c == QLatin1Char('-') && next == QLatin1Char('-'))
+            || (c == QLatin1Char('/') && next == QLatin1Char('*'))) {
+            r.Comment = true;
+            if (c == QLatin1Char('-')) {
+                const int eol = int(ASQL.indexOf(QLatin1Char('\n'), i));
+                i = eol < 0 ? n : eol;
+            } else {
+                const int close = int(ASQL.indexOf(QStringLiteral("*/"), i + 2));
+                if (close < 0) {
+                    r.Unterminated = true;
+                    return r;
+                }
+                i = close + 1;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            if (content)
+                ++r.Statements;
+            content = false;
+            r.Semicolons++;
+            r.TextAfterLastSemicolon = false;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            r.ParenthesesBalanced = false;
+        if (!c.isSpace()) {
+            content = true;
+            r.TextAfterLastSemicolon = r.Semicolons > 0;
         }
     }
-    return quote.isNull();
+    if (content)
+        ++r.Statements;
+    if (depth != 0)
+        r.ParenthesesBalanced = false;
+    return r;
+}
+
+namespace {
+constexpr TSqlLexDialect kAllSqlLexDialects[] = {TSqlLexDialect::Standard, TSqlLexDialect::PostgreSQL,
+                                                 TSqlLexDialect::SqlServer, TSqlLexDialect::Oracle};
+} // namespace
+
+bool isSingleStatementWithoutComments(const QString &ASQL, bool AAllowTrailingSemicolon)
+{
+    for (const TSqlLexDialect d : kAllSqlLexDialects) {
+        const TSqlTextScan s = scanSqlText(ASQL, d);
+        if (s.Unterminated || s.Comment || s.Statements > 1 || s.TextAfterLastSemicolon)
+            return false;
+        if (s.Semicolons > (AAllowTrailingSemicolon ? 1 : 0))
+            return false;
+    }
+    return true;
+}
+
+bool hasBalancedParentheses(const QString &ASQL)
+{
+    for (const TSqlLexDialect d : kAllSqlLexDialects) {
+        const TSqlTextScan s = scanSqlText(ASQL, d);
+        if (s.Unterminated || !s.ParenthesesBalanced)
+            return false;
+    }
+    return true;
+}
+
+bool isAtMostOneStatement(const QString &ASQL, TSqlLexDialect ADialect)
+{
+    const TSqlTextScan s = scanSqlText(ASQL, ADialect);
+    return s.Statements <= 1 && !s.TextAfterLastSemicolon;
+}
+
+bool isAtMostOneStatementForDriver(const QString &ASQL, const QString &ADriverName)
+{
+    if (ADriverName == QLatin1String("QPSQL"))
+        return isAtMostOneStatement(ASQL, TSqlLexDialect::PostgreSQL);
+    if (ADriverName == QLatin1String("QOCI"))
+        return isAtMostOneStatement(ASQL, TSqlLexDialect::Oracle);
+    if (ADriverName == QLatin1String("QIBASE"))
+        return isAtMostOneStatement(ASQL, TSqlLexDialect::Standard);
+    // Any other (ODBC: SQL Server or another engine behind it): one statement under every dialect.
+    for (const TSqlLexDialect d : kAllSqlLexDialects)
+        if (!isAtMostOneStatement(ASQL, d))
+            return false;
+    return true;
 }
 
 } // namespace kv::sql

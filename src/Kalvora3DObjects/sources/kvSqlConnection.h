@@ -257,7 +257,33 @@ namespace kv::sql {
 // Quotes an identifier for the driver ("name" with inner quotes doubled; for
 // QODBC/Access: [name] with ] doubled).
 QString quoteIdentifier(const QString &AName, const QString &ADriverName = QStringLiteral("QSQLITE"));
-// True when the text is one statement without comments: no ';' (except one at
-// the very end), no "--" and no "/*" outside string literals.
+// The quoting rules of one SQL dialect for scanning statement text.
+enum class TSqlLexDialect {
+    Standard,   // '...' and "..." with doubled quotes, [...] and `...` names (SQLite, Access, Firebird)
+    PostgreSQL, // also E'...' with backslash escapes and $tag$...$tag$ strings
+    SqlServer,  // [...] names with ]] for a bracket inside
+    Oracle      // also q'[...]' strings
+};
+// What a scan of SQL text found outside strings and quoted names.
+struct TSqlTextScan
+{
+    int Statements = 0; // non-empty pieces between ';'
+    int Semicolons = 0;
+    bool TextAfterLastSemicolon = false; // something follows the last ';'
+    bool Comment = false;                // "--" or "/*"
+    bool Unterminated = false;           // a string, name or comment not closed
+    bool ParenthesesBalanced = true;
+};
+TSqlTextScan scanSqlText(const QString &ASQL, TSqlLexDialect ADialect);
+// True when the text is one statement without comments under the quoting of
+// every dialect: no ';' (except one at the very end), no "--" and no "/*"
+// outside strings and quoted names.
 bool isSingleStatementWithoutComments(const QString &ASQL, bool AAllowTrailingSemicolon = true);
+// True when the parentheses balance under the quoting of every dialect.
+bool hasBalancedParentheses(const QString &ASQL);
+// True when the text holds no second statement under a dialect's quoting.
+bool isAtMostOneStatement(const QString &ASQL, TSqlLexDialect ADialect);
+// The same for the dialect of a Qt SQL driver (every dialect for a driver
+// whose engine is not known, such as ODBC).
+bool isAtMostOneStatementForDriver(const QString &ASQL, const QString &ADriverName);
 } // namespace kv::sql

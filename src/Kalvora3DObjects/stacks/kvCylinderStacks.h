@@ -16,6 +16,7 @@
 // is elevation times the project's vertical scale.
 #include "kvMetaTable.h"
 #include "kvObject.h"
+#include "kvSceneInterfaces.h"
 
 #include "kvColor.h"
 #include "kvLabels.h"
@@ -364,7 +365,7 @@ private:
 
 // ---- the collection -----------------------------------------------------------
 
-class TekKvCylinderStacks : public TekKvObject, public IekKvMetaTable
+class TekKvCylinderStacks : public TekKvObject, public IekKvMetaTable, public IekKvLocatable
 {
 public:
     explicit TekKvCylinderStacks(TComponent *AOwner = nullptr);
@@ -499,7 +500,7 @@ public:
     // ---- fitting, lookup ----
     void UpdateFit();
     TekKvCylinderStack *GetCylinderStack(const QString &AIDStr, bool ATrim) const;
-    void LocateStackDlg();
+    void LocateStackDlg() override;
     // The fit surface; found by display name (ignoring case) among the objects
     // that offer elevations. Overridable for callers without an object manager.
     std::function<IekKvElevationSurface *(const QString &)> FindFitSurface;

@@ -1018,6 +1018,18 @@ void TekKvSurface::UpdateSurfaceBitmap(bool ARefresh)
     }
 }
 
+const TGrid *TekKvSurface::MeshExportGrid()
+{
+    return FGrid && !FGrid->Empty() ? FGrid.get() : nullptr;
+}
+
+void TekKvSurface::SetAssociableColor(TColor AColor)
+{
+    Color = AColor;
+    SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+    UpdateSurfaceBitmap(false);
+}
+
 void TekKvSurface::SetMapPictureRenderer(TMapPictureRenderer ARenderer)
 {
     MapPictureRenderer() = std::move(ARenderer);

@@ -13,7 +13,10 @@
 #include "kvGLWrappers.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorSettings.h"
+#include "kvAssociatedObjects.h"
+#include "kvDatasetManager.h"
 #include "kvObject.h"
+#include "kvObjectInterfaces.h"
 #include "kvSurfaceBitmap.h"
 #include "kvSurfaceEditPreview.h"
 #include "kvSurfaceTerrain.h"
@@ -34,7 +37,12 @@ class QTimer;
 enum class TekKvSurfaceAttributeMode { samColorScale, samSymbols };
 enum class TekKvSurfaceProColorMode { spcSingle, spc3D };
 
-class TekKvSurface : public TekKvObject, public IekMouseStatusText, public IekKvGridObject
+class TekKvSurface : public TekKvObject,
+                     public IekMouseStatusText,
+                     public IekKvGridObject,
+                     public IekKvMeshExportGrid,
+                     public IekKvPictureDrape,
+                     public IekKvAssociable
 {
 public:
     static constexpr int CacheIndexGrid = 0;
@@ -55,6 +63,8 @@ public:
     TqmSymbols *AttributeSymbols() const { return FAttributeSymbols.get(); }
     const QStringList &AttributeSurfaceNames() const { return FAttributeSurfaceNames; }
     TqmExtent &GraphicExtent() { return FGraphicExtent; }
+    // The area the picture dataset is draped over (world files are written from it).
+    TqmExtent GraphicExtent() const override { return FGraphicExtent; }
     TqmExtent &GraphicMapExtent() { return FGraphicMapExtent; }
     const TqmExtent &VirtualExtent() const { return FVirtualExtent; }
     int VirtualNodeCount() const { return FVirtualNodeCount; }
@@ -221,6 +231,18 @@ public:
     QString GetMouseStatusText(double AEasting, double ANorthing) override;
     QString InfoText();
     void ShowInfo();
+
+    // ---- export as a triangle mesh (IekKvMeshExportGrid): the grid; nil
+    // while it has no nodes ----
+    const TGrid *MeshExportGrid() override;
+
+    // ---- the associated objects' colour (IekKvAssociable): Color, shown in
+    // the single-colour bitmap mode ----
+    TekKvAssociableKind AssociableKind() const override { return TekKvAssociableKind::akSurface; }
+    QString AssociableName() const override { return const_cast<TekKvSurface *>(this)->DisplayName(); }
+    TColor AssociableColor() const override { return Color; }
+    void SetAssociableColor(TColor AColor) override;
+    TekKvObject *AssociableObject() override { return this; }
 
     // ---- grid editing (IekKvGridObject) ----
     TekGridEditorSettings *EditGetSettings() override { return FEditSettings.get(); }

@@ -22,6 +22,7 @@
 #include "qmXMLUtils.h"
 
 #include <QDomElement>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -504,6 +505,8 @@ bool TekKvVoxels::Edit_PointSelected(double AEasting, double ANorthing, double A
 TekKvVoxels::~TekKvVoxels()
 {
     Edit_FreeSelectors();
+    if (!FEdit_BackupFile.isEmpty())
+        QFile::remove(FEdit_BackupFile);
     osg::Node *n = Node();
     for (osg::Callback *c = n->getCullCallback(); c; c = c->getNestedCallback())
         if (auto *d = dynamic_cast<TekVoxelsCubeCallback *>(c))

@@ -431,6 +431,7 @@ private:
     bool FEdit_UpdatingDataset = false;
     bool FEdit_OldNodeCubesVisible = false;
     bool FEdit_Started = false;
+    QString FEdit_BackupFile; // the session's copy of the cache
     QString FEdit_LastStatus;
     std::vector<TekKvObject *> FEdit_HiddenObjects;
 };

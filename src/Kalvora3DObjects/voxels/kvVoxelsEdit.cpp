@@ -8,6 +8,8 @@
 #include "kvVoxels.h"
 #include "kvVoxelSelectorsScene.h"
 
+#include "kvCacheFile.h"
+#include "kvCacheManager.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
 #include "kvKalvora.h"
@@ -21,6 +23,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <cmath>
 
@@ -165,7 +169,22 @@ void TekKvVoxels::StartEditing()
     // start (the session manager then ends it without stopping the model).
     if (!GetEditBackupOK())
         SaveCache();
-    if (!GetEditBackupOK()) {
+    // The session keeps its own copy of the cache: a project save during the
+    // session writes the cache.
+    if (GetEditBackupOK()) {
+        const QString cache = CacheManager()->GetCacheFile(QString::fromLatin1(CacheFileName), false)->FileNameFull();
+        FEdit_BackupFile =
+            QDir(QDir::tempPath())
+                .filePath(QStringLiteral("EditBackupVoxels-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                          + QStringLiteral(".cache"));
+        if (TekKalvoraGlobal *g = KalvoraGlobal(); g && !g->TempDirTemp().isEmpty())
+            FEdit_BackupFile = QDir(g->TempDirTemp()).filePath(QFileInfo(FEdit_BackupFile).fileName());
+        if (!QFile::copy(cache, FEdit_BackupFile)) {
+            WriteLog(DisplayName() + QStringLiteral(": no edit backup could be made of ") + cache);
+            FEdit_BackupFile.clear();
+        }
+    }
+    if (!GetEditBackupOK() || FEdit_BackupFile.isEmpty()) {
         ds->OnStatusText = nullptr;
         FEdit_DatasetVoxels = nullptr;
         if (FEdit_OldNodeCubesVisible)
@@ -224,6 +243,9 @@ void TekKvVoxels::StopEditing()
     }
     FEdit_OldNodeCubesVisible = false;
     FEdit_Started = false;
+    if (!FEdit_BackupFile.isEmpty())
+        QFile::remove(FEdit_BackupFile);
+    FEdit_BackupFile.clear();
     SetEdited(false);
     Edit_RestoreHiddenObjects();
 }
@@ -245,6 +267,12 @@ void TekKvVoxels::SaveEdits()
         if (!FEdit_DatasetVoxels->SetData(*FVoxels->ClientDataset()))
             return; // nothing was written: the changes stay pending
         SaveCache();
+        // What is saved is what a later stop without saving goes back to.
+        if (!FEdit_BackupFile.isEmpty() && GetEditBackupOK()) {
+            QFile::remove(FEdit_BackupFile);
+            QFile::copy(CacheManager()->GetCacheFile(QString::fromLatin1(CacheFileName), false)->FileNameFull(),
+                        FEdit_BackupFile);
+        }
         ClearExtents();
         SetEdited(false);
     } catch (const kv::EKvError &e) {
@@ -256,6 +284,14 @@ void TekKvVoxels::RestoreEditBackup()
 {
     TekKvObject::RestoreEditBackup();
     Edit_UnSelectAll(false);
+    // The session's own copy goes back into the cache first.
+    if (!FEdit_BackupFile.isEmpty() && QFileInfo::exists(FEdit_BackupFile)) {
+        if (TekKvCacheFile *cf = CacheManager()->GetCacheFile(QString::fromLatin1(CacheFileName), true)) {
+            QFile::remove(cf->FileNameFull());
+            if (!QFile::copy(FEdit_BackupFile, cf->FileNameFull()))
+                WriteLog(DisplayName() + QStringLiteral(": the edit backup could not be restored"));
+        }
+    }
     if (GetEditBackupOK()) {
         LoadCache();
         AfterLoadObject();

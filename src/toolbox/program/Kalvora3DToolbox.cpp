@@ -3,7 +3,7 @@
 // when the window closes.
 #include "ekToolboxMain.h"
 #include "qmWidgetUtils.h"
-#include "kvBaseProject.h"
+#include "ekToolboxHandOver.h"
 #include "kvGlobalEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     TekKalvoraGlobal global(QStringLiteral("Kalvora3DToolbox"));
     global.SetAppType(TAppType::atToolbox);
     global.SetAppTitle(QStringLiteral("Kalvora3D Toolbox"));
-    RegisterBaseKvObjectClasses();
+    RegisterToolboxKvObjectClasses();
     RegisterGeneralSettingsEditor();
     const QStringList args = QApplication::arguments();
     TfToolboxMain main(args.size() > 1 ? args.at(1) : QString());

@@ -6,7 +6,10 @@
 #include "TestAnswers.h"
 #include "GridEditorTestSupport.h"
 #include "kvGridEditor.h"
+#include "kvEditor.h"
 #include "kvGridEditorForm.h"
+#include "qmActionShortcutsEditor.h"
+#include "qmStringGrid.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
 #include "kvSurface.h"
@@ -22,6 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -243,4 +249,59 @@ TEST_F(GridEditorForm, SurfaceSessionAppliesWhatTheWindowShows)
     surface.StopEditing();
     EXPECT_TRUE(window.isNull());
     SetGridEditorWindowMaker(nullptr);
+}
+
+TEST_F(GridEditorForm, OtherWindowsRepeatItsCommandsAndItsShortcutsAreKept)
+{
+    TekKalvoraEditor *editor = KalvoraEditor();
+    {
+        TfKvGridEditorForm form;
+        form.SetEditedObject(&Grid);
+        form.show();
+        // The window's action menu is what the other windows repeat.
+        ASSERT_EQ(editor->EditorActionsMenu(), form.pmActions);
+        struct TCase
+        {
+            TekEditorWindowType Window;
+            QStringList Shown, NotShown;
+        } cases[] = {
+            {TekEditorWindowType::ewtMain,
+             {"aToolDefault", "aToolGridMove", "aToolGridPolyHori", "aToolGridPolyVert", "aEditUndo"},
+             {"aSettingsShortcuts", "aEditGridOperation", "aSettingsSave"}},
+            {TekEditorWindowType::ewtMap, {"aToolGridPolyHori", "aToolGridMove"}, {"aToolGridPolyVert"}},
+            {TekEditorWindowType::ewtProfile,
+             {"aToolGridPolyVert", "aToolGridEyeDropper", "aToolGridMove"},
+             {"aToolGridPolyHori"}},
+        };
+        for (const TCase &c : cases) {
+            QToolBar bar;
+            editor->EditorActionsAdd(&bar, c.Window);
+            QStringList names;
+            for (QAction *a : bar.actions())
+                names << a->objectName();
+            for (const QString &n : c.Shown)
+                EXPECT_TRUE(names.contains(n)) << int(c.Window) << " " << n.toStdString();
+            for (const QString &n : c.NotShown)
+                EXPECT_FALSE(names.contains(n)) << int(c.Window) << " " << n.toStdString();
+        }
+        // "Edit Shortcuts..." changes a key; the window keeps it.
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<TfActionShortcutsEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            seen = true;
+            for (int r = 1; dlg->RowAction(r); ++r)
+                if (dlg->RowAction(r) == form.aToolGridMove)
+                    dlg->sgShortcuts->SetCells(1, r, QStringLiteral("Ctrl+Alt+F9"));
+            dlg->bOK->click();
+        });
+        form.aSettingsShortcuts->trigger();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(form.aToolGridMove->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+    }
+    // The window is gone: nothing is repeated; a new window has the key.
+    EXPECT_EQ(editor->EditorActionsMenu(), nullptr);
+    TfKvGridEditorForm next;
+    EXPECT_EQ(next.aToolGridMove->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+    EXPECT_EQ(next.aToolDefault->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+H")));
 }

@@ -363,3 +363,51 @@ TEST(Grid3DObject, PreviewShapeFollowsTheEditGeometry)
     g->StopEditing();
     EXPECT_EQ(g->EditGLPreviewRoot(), nullptr);
 }
+
+// A project saved during an edit session writes the edited grid into its
+// cache; a stop without saving still goes back to the grid as the session
+// found it, in memory and in the cache, whether the save came before or after
+// the edit.
+TEST(Grid3DObject, ProjectSaveDuringEditingKeepsTheSessionBackup)
+{
+    for (const bool saveAfterEdit : {true, false}) {
+        SCOPED_TRACE(saveAfterEdit ? "edit, save, stop" : "save, edit, stop");
+        TProject p;
+        auto grid = MakeGrid(10, 8, 6, [](int i, int j, int k) { return double(i + j + k); });
+        const QString file = WriteGrd3(p, *grid, QStringLiteral("field.grd3"));
+        TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"));
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(g->GetEditable());
+        auto edit = [&] {
+            TekGridEditorSettings &s = *g->EditSettings();
+            s.Geometry = TekGridEditGeometry::gegBox;
+            s.Algorithm = TekGridEditAlgorithm::geaSetValue;
+            s.SetValue = 999;
+            s.SetBlanksOnly = false;
+            s.BoxRadiusX = s.BoxRadiusY = 4;
+            s.BoxRadiusZ = 0.5;
+            g->EditMoveTo(1050, 2030, -96);
+            g->EditApply();
+        };
+        TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+        const QString project = p.Dir.filePath(QStringLiteral("p.kvmod"));
+        g->StartEditing();
+        ASSERT_TRUE(g->EditBackupOK());
+        if (saveAfterEdit)
+            edit();
+        g->CacheManager()->SetMustUpdateCache(true);
+        ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+        if (!saveAfterEdit)
+            edit();
+        EXPECT_TRUE(g->Edited()) << "the edits are still unsaved";
+        EXPECT_EQ(g->Grid()->GetValue(5, 3, 2), 999.0);
+        ASSERT_TRUE(g->EditBackupOK());
+        g->StopEditing();
+        EXPECT_FALSE(g->Edited());
+        EXPECT_EQ(g->Grid()->GetValue(5, 3, 2), 10.0);
+        const QString cache = g->Grid()->CacheFileName();
+        ASSERT_FALSE(cache.isEmpty());
+        EXPECT_EQ(TGrid(cache, false, TGridValueType::gvtSingle).GetValue(5, 3, 2), 10.0);
+        EXPECT_EQ(TGrid(file, false, TGridValueType::gvtSingle).GetValue(5, 3, 2), 10.0) << "the grid file untouched";
+    }
+}

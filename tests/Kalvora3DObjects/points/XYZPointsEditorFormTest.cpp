@@ -9,6 +9,8 @@
 #include "kvXYZPointsDialogs.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZInsertPoint.h"
+#include "qmActionShortcutsEditor.h"
+#include "qmStringGrid.h"
 #include "scene/kvGLLines.h"
 #include "scene/kvGLPrimitives.h"
 
@@ -24,7 +26,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -636,4 +640,45 @@ TEST(XYZPointsEditorForm, PlacementComesBackWithTheQuickMenuCollapsed)
     EXPECT_FALSE(form.QuickMenuExpanded());
     form.SetQuickMenuExpanded(true);
     EXPECT_EQ(form.width(), 768);
+}
+
+TEST(XYZPointsEditorForm, EditShortcutsStoresTheChosenKeysForTheNextWindow)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    QAction *shortcuts = form->Action("aSettingsShortcuts");
+    ASSERT_TRUE(shortcuts->isEnabled()) << shortcuts->toolTip().toStdString();
+    QStringList listed;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TfActionShortcutsEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        for (int r = 1; dlg->RowAction(r); ++r) {
+            listed << dlg->RowAction(r)->objectName();
+            if (dlg->RowAction(r)->objectName() == QLatin1String("aSelectAll"))
+                dlg->sgShortcuts->SetCells(1, r, QStringLiteral("Ctrl+Shift+F7"));
+        }
+        dlg->bOK->click();
+    });
+    shortcuts->trigger();
+    ASSERT_TRUE(seen);
+    // Only the commands whose keys the user may change are listed.
+    EXPECT_TRUE(listed.contains(QStringLiteral("aSelectAll")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("aToolXYZInsert")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("aSelectDelete")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("aSettings")));
+    EXPECT_EQ(form->Action("aSelectAll")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    ASSERT_TRUE(editor->StopSession(f.Set));
+    QApplication::processEvents();
+    // A new window comes with the stored key.
+    TfKvYZPointsEditorForm next;
+    EXPECT_EQ(next.Action("aSelectAll")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
 }

@@ -8,6 +8,8 @@
 #include "kvEditor.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraGlobal.h"
+#include "dataset/kvClientDataSet.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesStacks.h"
 #include "kvProfileSubItemPictures.h"
 #include "kvSubObjectPlaneForms.h"
@@ -274,4 +276,125 @@ TEST(ProfileSubItemPictures, WellsShowTheirPicturesBesideTheBar)
         EXPECT_EQ(img.pixelColor(int(c.RedX), int(top) - 2), QColor(Qt::white)) << c.Name;
         EXPECT_EQ(img.pixelColor(int(c.RedX) + 22, int(middle)), QColor(Qt::white)) << c.Name;
     }
+}
+
+namespace {
+
+// Rows of document pictures: ID, X, Y, Z, FILE, TOP, BOT.
+std::unique_ptr<TClientDataSet> planeDocPointRows(const QString &AFile)
+{
+    auto d = std::make_unique<TClientDataSet>();
+    d->AddFieldDef(QStringLiteral("ID"), TFieldType::ftString, 20);
+    for (const char *f : {"X", "Y", "Z"})
+        d->AddFieldDef(QString::fromLatin1(f), TFieldType::ftFloat);
+    d->AddFieldDef(QStringLiteral("FILE"), TFieldType::ftString, 200);
+    d->AddFieldDef(QStringLiteral("TOP"), TFieldType::ftFloat);
+    d->AddFieldDef(QStringLiteral("BOT"), TFieldType::ftFloat);
+    d->CreateDataSet();
+    // Two at P1, one at a point the set does not have.
+    const std::pair<const char *, double> data[] = {{"P1", 100}, {"P1", 150}, {"P9", 300}};
+    for (const auto &[id, x] : data) {
+        d->Append();
+        d->SetAsString(QStringLiteral("ID"), QString::fromLatin1(id));
+        d->SetAsFloat(QStringLiteral("X"), x);
+        d->SetAsFloat(QStringLiteral("Y"), 0);
+        d->SetAsFloat(QStringLiteral("Z"), 5);
+        d->SetAsString(QStringLiteral("FILE"), AFile);
+        d->SetAsFloat(QStringLiteral("TOP"), 60);
+        d->SetAsFloat(QStringLiteral("BOT"), 20);
+        d->Post();
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(ProfileSubItemPictures, PointSetsHostDocumentsAtTheirPointsInTheSceneAndInProfiles)
+{
+    kvtest::TAnswers answers;
+    scenetest::SceneFixture fx;
+    RegisterSubObjectPlaneClasses();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("log.png"));
+    QImage red(40, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(png));
+    TekSubObjectTableProvider provider;
+    provider.GetTable = [&png](const QString &AName, TekSubObjectTable &ATable) {
+        if (AName != QStringLiteral("Logs"))
+            return false;
+        ATable.Data = planeDocPointRows(png);
+        ATable.FieldNameID = QStringLiteral("ID");
+        ATable.FieldNameX = QStringLiteral("X");
+        ATable.FieldNameY = QStringLiteral("Y");
+        ATable.FieldNameZ = QStringLiteral("Z");
+        return true;
+    };
+    SetSubObjectTableProvider(provider);
+
+    auto *set = new TekKvXYZPoints(fx.RootObject);
+    fx.RootObject->AddChild(set);
+    std::vector<TekXYZPoint> points(2);
+    points[0].IDStr = QStringLiteral("P1");
+    points[0].Easting = 100;
+    points[1].IDStr = QStringLiteral("P2");
+    points[1].Easting = 200;
+    set->SetPoints(std::move(points));
+    // "Add Document With Position" on the set, reading the rows.
+    auto owned = std::make_unique<TekSubObjectPlaneDoc>(set);
+    TekSubObjectPlaneDoc *doc = owned.get();
+    set->SubObjects()->Add(std::move(owned));
+    doc->SetDatasetName(QStringLiteral("Logs"));
+    doc->FieldURL = QStringLiteral("FILE");
+    doc->FieldZMax = QStringLiteral("TOP");
+    doc->FieldZMin = QStringLiteral("BOT");
+    doc->SetProfileVisible(true);
+    doc->ProfilePositionH = TekSubPlanePositionH::spphRight;
+    set->SubObjects()->RefreshData();
+
+    // The two rows of P1 are documents at P1; P2 has none, P9 is not in the set.
+    TekSubItems *atP1 = set->PointSubItems(0);
+    ASSERT_NE(atP1, nullptr);
+    EXPECT_EQ(atP1->ItemCount(), 2);
+    EXPECT_EQ(set->PointSubItems(1), nullptr);
+    EXPECT_EQ(set->SubItemsHost(QStringLiteral("P9")), nullptr);
+
+    // In 3D: the point's detail shows its pictures as planes.
+    auto *first = dynamic_cast<TekSubItemPlaneDoc *>(atP1->Item(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->DetailOn());
+    set->SetVisible_Detail_On(0);
+    EXPECT_TRUE(first->DetailOn());
+    EXPECT_NE(first->GLPlane(), nullptr);
+    set->SetVisible_Detail_Off(0);
+    EXPECT_FALSE(first->DetailOn());
+
+    // In profiles: beside the point the series shows.
+    TekChartSeriesXYZ series(nullptr);
+    series.KvXYZPoints = set;
+    series.AddXY(50, 40);
+    series.SavePointInfo(0, 0);
+    const TekLinearAxisMap map(QRect(0, 0, 200, 200), 0, 100, 0, 100);
+    const double right = map.XToPixel(50) + ProfilePictureGap + 20;
+    const double middle = (map.YToPixel(60) + map.YToPixel(20)) / 2;
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        DrawSubItemPictures(series, p, map);
+    }
+    EXPECT_EQ(img.pixelColor(int(right), int(middle)), QColor(Qt::red));
+
+    // A loaded project places the documents again (the cache keeps none).
+    set->SubO_ClearItems();
+    EXPECT_EQ(set->PointSubItems(0), nullptr);
+    set->AfterLoadProject();
+    ASSERT_NE(set->PointSubItems(0), nullptr);
+    EXPECT_EQ(set->PointSubItems(0)->ItemCount(), 2);
+
+    // A refresh of the set's sub-objects after the document went: nothing at the points.
+    set->SubObjects()->Clear();
+    set->SubO_ClearItems();
+    EXPECT_EQ(set->PointSubItems(0), nullptr);
+    SetSubObjectTableProvider({});
 }

@@ -7,6 +7,7 @@
 #include "kvRestResources.h"
 #include "kvSettings.h"
 #include "kvSource.h"
+#include "kvSourcePassword.h"
 #include "kvSourceRemote.h"
 #include "qmTypes.h"
 
@@ -28,6 +29,14 @@ const QByteArray Profiles = R"({"result":{"count":4,"maxElev":42.5,"minElev":nul
   "mdls":[{"lName":"L100","x":1.5,"y":2.5},{"lName":"L100","x":3,"y":4},
           {"lName":"Line 200","x":5,"y":6},{"lName":"L-200","x":7,"y":8}]}})";
 
+QString ReadSetting(const QString &AKey, const QString &AName)
+{
+    kv::SettingsStore reg;
+    if (!reg.OpenKey(TfRestResources::SettingsKey + AKey, false) || !reg.ValueExists(AName))
+        return {};
+    return reg.ReadString(AName);
+}
+
 void WriteSetting(const QString &AKey, const QString &AName, const QString &AValue)
 {
     kv::SettingsStore reg;
@@ -42,6 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(stub.Start());
+        kv::sources::SetPasswordKeyDir(keys.path());
         QSettings ini(dir.filePath(QStringLiteral("NimboraServer.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("NIMBORA_ENDPOINT/URL"), stub.Base());
         ini.sync();
@@ -71,6 +81,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QTemporaryDir keys;
     TStubPortal stub;
     QString oldFolder;
     TLogWriter oldWriter;
@@ -80,14 +91,27 @@ protected:
 
 using TQuery = QList<std::pair<QString, QString>>;
 
-TQuery DecodedQuery(const TStubPortal::TRequest &ARequest)
+TQuery DecodedPairs(const QString &AText)
 {
     TQuery items;
-    for (const QString &part : ARequest.Query.split(QLatin1Char('&'))) {
+    if (AText.isEmpty())
+        return items;
+    for (QString part : AText.split(QLatin1Char('&'))) {
+        part.replace(QLatin1Char('+'), QLatin1Char(' '));
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         items.append({part.left(eq), QUrl::fromPercentEncoding(part.mid(eq + 1).toUtf8())});
     }
     return items;
+}
+
+TQuery DecodedQuery(const TStubPortal::TRequest &ARequest)
+{
+    return DecodedPairs(ARequest.Query);
+}
+
+TQuery DecodedBody(const TStubPortal::TRequest &ARequest)
+{
+    return DecodedPairs(QString::fromLatin1(ARequest.Body));
 }
 
 } // namespace
@@ -103,6 +127,8 @@ TEST_F(PortalTest, DownloadsRequestThePathsAndValuesOfTheirMode)
         QString LoginPwd;
         QString Path;
         TQuery Query;
+        const char *Method = "GET";
+        TQuery Body = {};
     };
     const Case cases[] = {
         {"model group of a public portal",
@@ -119,12 +145,13 @@ TEST_F(PortalTest, DownloadsRequestThePathsAndValuesOfTheirMode)
          SavedPwd,
          "ModelGroup/ProfileWithModelsFB",
          {{"database", "srv\\gerda.fdb"},
-          {"login", "dbuser"},
-          {"pwd", "db pw&1"},
           {"type", "'TEM'"},
           {"subType", "Empty"},
           {"edition", "3"},
-          {"loadEvery", "5"}}},
+          {"loadEvery", "5"}},
+         // The database login goes in the body, not in the address.
+         "POST",
+         {{"login", "dbuser"}, {"pwd", "db pw&1"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -144,12 +171,16 @@ TEST_F(PortalTest, DownloadsRequestThePathsAndValuesOfTheirMode)
         EXPECT_EQ(stub.Requests[0].Query, "portalId=7");
         const auto &login = stub.Requests[1];
         EXPECT_EQ(login.Method, "POST");
-        EXPECT_EQ(DecodedQuery(login),
-                  TQuery({{"username", c.LoginUser}, {"password", c.LoginPwd}, {"portalId", "7"}}));
+        // The credentials go in the body, never in the address.
+        EXPECT_TRUE(login.Query.isEmpty()) << login.Query.toStdString();
+        EXPECT_EQ(DecodedBody(login), TQuery({{"username", c.LoginUser}, {"password", c.LoginPwd}, {"portalId", "7"}}));
         const auto &download = stub.Requests[3];
-        EXPECT_EQ(download.Method, "GET");
+        EXPECT_EQ(download.Method, c.Method);
         EXPECT_TRUE(download.HasSession) << "the login's cookie goes with the download";
         EXPECT_EQ(DecodedQuery(download), c.Query);
+        EXPECT_EQ(DecodedBody(download), c.Body);
+        EXPECT_FALSE(url.contains(c.LoginPwd)) << url.toStdString();
+        EXPECT_FALSE(url.contains("pw")) << url.toStdString();
         EXPECT_EQ(url, stub.Base() + c.Path + "?" + download.Query);
     }
 }
@@ -327,7 +358,91 @@ TEST_F(PortalTest, PasswordsNeverReachTheLogOrMessages)
     const QString all = logLines.join('\n') + answers.Texts.join('\n');
     for (const QString &form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret))})
         EXPECT_FALSE(all.contains(form)) << all.toStdString();
-    EXPECT_TRUE(all.contains("pwd=*****")) << all.toStdString();
+    EXPECT_FALSE(all.contains("pwd=")) << "no password in any address: " << all.toStdString();
+}
+
+// The portal address from the file: https, or http on this machine's
+// loopback only; any other is not used and nothing is sent.
+TEST_F(PortalTest, AddressesMustBeHttpsOutsideLoopback)
+{
+    struct Case
+    {
+        QString Url;
+        bool Used;
+    } cases[] = {
+        {"https://portal.example.com/api/v1/", true},
+        {"http://portal.example.com/api/v1/", false},
+        {"ftp://portal.example.com/api/v1/", false},
+        {"portal.example.com/api/v1/", false},
+        {"http://10.0.0.5/api/v1/", false},
+        {"http://localhost:1/api/v1/", true},
+        {"http://[::1]:1/api/v1/", true},
+        {stub.Base(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Url.toStdString());
+        QSettings ini(dir.filePath(QStringLiteral("NimboraServer.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("NIMBORA_ENDPOINT/URL"), c.Url);
+        ini.sync();
+        TfRestResources rest(nullptr, 2000);
+        rest.SetupRequest();
+        EXPECT_EQ(rest.BaseUrl(), c.Used ? c.Url : QString());
+        if (!c.Used) {
+            logLines.clear();
+            stub.Requests.clear();
+            EXPECT_THROW(rest.IsPortalPublic(7), NimboraException);
+            EXPECT_TRUE(stub.Requests.empty());
+            EXPECT_TRUE(logLines.join('\n').contains("The portal address must start with https://"))
+                << logLines.join('\n').toStdString();
+        }
+    }
+}
+
+// "Save Password on This PC" saves the password in protected form, the next
+// login uses it without asking, and a clear-text password of an older
+// version is replaced by the protected form.
+TEST_F(PortalTest, SavedPasswordIsProtectedAndUsed)
+{
+    stub.PublicAnswer = "false";
+    stub.AcceptedUser = SavedUser;
+    stub.AcceptedPassword = QStringLiteral("typed pw");
+    int asked = 0;
+    TfRestResources::SetPortalLoginUi([&](TPortalLoginPrompt &APrompt) {
+        ++asked;
+        APrompt.Password = QStringLiteral("typed pw");
+        APrompt.SavePassword = true;
+        return true;
+    });
+    {
+        TfRestResources rest(nullptr, 5000);
+        QString json, url;
+        ASSERT_TRUE(rest.GetData_Points_Grouped(7, "Ribe", "g", false, 1, 1, json, url));
+    }
+    EXPECT_EQ(asked, 1);
+    const QString stored = ReadSetting(QStringLiteral("Misc"), QStringLiteral("Pwd"));
+    EXPECT_TRUE(stored.startsWith("KVPW1:")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("typed"));
+    QString pwd;
+    EXPECT_EQ(kv::sources::UnprotectPassword(stored, pwd), kv::sources::TPasswordRead::prProtected);
+    EXPECT_EQ(pwd, "typed pw");
+    // The next download logs in with the saved password, without the dialog.
+    {
+        TfRestResources rest(nullptr, 5000);
+        QString json, url;
+        ASSERT_TRUE(rest.GetData_Points_Grouped(7, "Ribe", "g", false, 1, 1, json, url));
+    }
+    EXPECT_EQ(asked, 1);
+
+    // A clear-text password of an older version.
+    WriteSetting(QStringLiteral("Misc"), QStringLiteral("Pwd"), SavedPwd);
+    TfRestResources rest(nullptr, 5000);
+    QString user, saved;
+    rest.ReadSavedCredentials(user, saved);
+    EXPECT_EQ(saved, SavedPwd);
+    const QString replaced = ReadSetting(QStringLiteral("Misc"), QStringLiteral("Pwd"));
+    EXPECT_TRUE(replaced.startsWith("KVPW1:")) << replaced.toStdString();
+    EXPECT_EQ(kv::sources::UnprotectPassword(replaced, pwd), kv::sources::TPasswordRead::prProtected);
+    EXPECT_EQ(pwd, SavedPwd);
 }
 
 TEST(PortalUtils, NullTextsAndMaskedAddresses)

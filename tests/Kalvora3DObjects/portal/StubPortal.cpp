@@ -37,6 +37,13 @@ QString TStubPortal::QueryValue(const TRequest &ARequest, const QString &AKey)
     return QUrlQuery(ARequest.Query).queryItemValue(AKey, QUrl::FullyDecoded);
 }
 
+QString TStubPortal::BodyValue(const TRequest &ARequest, const QString &AKey)
+{
+    QString form = QString::fromLatin1(ARequest.Body);
+    form.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QUrlQuery(form).queryItemValue(AKey, QUrl::FullyDecoded);
+}
+
 void TStubPortal::OnConnection()
 {
     while (QTcpSocket *socket = FServer.nextPendingConnection()) {
@@ -72,8 +79,9 @@ void TStubPortal::OnData(QTcpSocket *ASocket)
         if (buffer.size() < end + 4 + length)
             return;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        buffer.remove(0, end + 4 + length);
         TRequest r;
+        r.Body = buffer.mid(end + 4, length);
+        buffer.remove(0, end + 4 + length);
         r.Method = first.value(0);
         r.Target = QString::fromLatin1(first.value(1));
         QString target = r.Target;
@@ -97,8 +105,9 @@ void TStubPortal::Answer(QTcpSocket *ASocket, const TRequest &ARequest)
         status = 200;
         body = PublicAnswer.toUtf8();
     } else if (ARequest.Path == QLatin1String("Kv3d/Login") && ARequest.Method == "POST") {
-        const bool ok = QueryValue(ARequest, QStringLiteral("username")) == AcceptedUser
-                        && QueryValue(ARequest, QStringLiteral("password")) == AcceptedPassword;
+        // The credentials count only in the body.
+        const bool ok = BodyValue(ARequest, QStringLiteral("username")) == AcceptedUser
+                        && BodyValue(ARequest, QStringLiteral("password")) == AcceptedPassword;
         status = ok ? 200 : 401;
         if (ok)
             extra = "Set-Cookie: " + SessionCookie + "; Path=/\r\n";

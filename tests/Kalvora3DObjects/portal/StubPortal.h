@@ -20,6 +20,7 @@ public:
         QString Path;  // after the base path, without the query
         QString Query; // as sent (percent-encoded)
         QString Target;
+        QByteArray Body; // as sent
         bool HasSession = false;
     };
 
@@ -31,6 +32,8 @@ public:
     const TRequest *Find(const QString &APath) const;
     // The decoded value of one query key of a request.
     static QString QueryValue(const TRequest &ARequest, const QString &AKey);
+    // The decoded value of one key of a request's form body.
+    static QString BodyValue(const TRequest &ARequest, const QString &AKey);
 
     QString PublicAnswer = QStringLiteral("true");
     QString AcceptedUser;

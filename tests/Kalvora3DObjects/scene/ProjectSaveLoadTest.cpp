@@ -585,3 +585,62 @@ TEST_F(ProjectSaveLoad, StartupDocumentMakesProfilesAndPlacesTheCameras)
         EXPECT_NEAR(c->Elevation(), 200, 1e-6);
     }
 }
+
+// A container that is sound but holds a damaged or hostile object archive is
+// refused before the open project is touched: the scene, its caches, the file
+// name and the unsaved state stay as they were.
+TEST_F(ProjectSaveLoad, DamagedObjectArchiveLeavesTheOpenProjectAsItWas)
+{
+    TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+    fillScene();
+    const QString good = tmp.filePath(QStringLiteral("good.kvmod"));
+    ASSERT_TRUE(filer->Save(good, false)) << filer->LastError().toStdString();
+    filer->SetMustSaveProject(true);
+    const std::vector<Dump> before = dumpScene(fx.Scene.get());
+    ASSERT_GE(before.size(), 10u);
+    const QByteArray whole = kvtest::readFile(good);
+    // The object archives as the container holds them.
+    const auto read = ReadProjectContainer(good, tmp.filePath(QStringLiteral("look")));
+    QString largest;
+    for (const QString &f : read.Files)
+        if (f.endsWith(QLatin1String(".kvobj"))
+            && (largest.isEmpty() || QFileInfo(f).size() > QFileInfo(largest).size()))
+            largest = f;
+    ASSERT_FALSE(largest.isEmpty());
+    const QByteArray archive = kvtest::readFile(largest);
+    const qsizetype start = whole.indexOf(archive);
+    ASSERT_GE(start, 0);
+    // Hostile: an entry of that archive named with an absolute path (local
+    // header and directory alike).
+    const QByteArray entry = ZipArchiveEntryNames(largest).value(0).toUtf8();
+    ASSERT_FALSE(entry.isEmpty());
+    QByteArray hostile = whole;
+    hostile.replace(start, archive.size(), QByteArray(archive).replace(entry, "/" + entry.mid(1)));
+    ASSERT_NE(hostile, whole);
+    // Damaged: a byte in the middle of that archive.
+    QByteArray damaged = whole;
+    damaged[start + archive.size() / 2] = char(damaged[start + archive.size() / 2] ^ 0x5a);
+    struct Case
+    {
+        const char *Name;
+        QByteArray Data;
+    } cases[] = {{"hostile entry name", hostile}, {"damaged entry data", damaged}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString bad = tmp.filePath(QStringLiteral("bad.kvmod"));
+        ASSERT_TRUE(kvtest::writeFile(bad, c.Data));
+        messages.clear();
+        EXPECT_FALSE(filer->Load(bad));
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_EQ(dumpScene(fx.Scene.get()), before);
+        EXPECT_EQ(filer->FileName(), good);
+        EXPECT_TRUE(filer->MustSaveProject());
+        EXPECT_FALSE(filer->IsLoading());
+        EXPECT_FALSE(fx.Global->NavigationBlocked());
+    }
+    // The good file still opens.
+    messages.clear();
+    ASSERT_TRUE(filer->Load(good)) << filer->LastError().toStdString();
+    EXPECT_EQ(dumpScene(fx.Scene.get()), before);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}

@@ -9,6 +9,7 @@
 #include "kvSourceDBX.h"
 #include "kvSqlConnection.h"
 #include "kvTestServers.h"
+#include "TestUtils.h"
 
 #include <QTemporaryDir>
 
@@ -277,6 +278,47 @@ TEST_F(JupiterDialects, QualityLevelsOnFirebirdAsOnSQLite)
         EXPECT_EQ(q->AsInteger(2), e.second) << q->AsInteger(0);
         EXPECT_EQ(q->AsInteger(3), std::min(e.first, e.second)) << q->AsInteger(0);
     }
+}
+
+// WHERE texts that smuggle further statements past plain quoting: the guard
+// refuses them, and a PostgreSQL connection refuses a batch even when the
+// text reaches it; the table named in them is still there for psql.
+TEST_F(JupiterDialects, SmuggledStatementsNeverRunOnPostgreSQL)
+{
+    if (!s->pgConn.Connected())
+        GTEST_SKIP() << s->missing.join("; ").toStdString();
+    s->pgConn.ExecSQL("CREATE TABLE IF NOT EXISTS victim (name text)");
+    s->pgConn.ExecSQL("INSERT INTO victim VALUES ('kept')");
+    const char *hostile[] = {
+        R"(name = E'\'' ) ; COMMIT; BEGIN READ WRITE; DROP TABLE victim; COMMIT; SELECT ( 1 -- ')",
+        R"(name = $$'$$ ) ; DROP TABLE victim; SELECT ( 1 -- ')",
+        R"(name = $t$'$t$ ) ; DROP TABLE victim; SELECT ( 1 -- ')",
+    };
+    for (const char *h : hostile) {
+        SCOPED_TRACE(h);
+        QStringList where;
+        EXPECT_THROW(SQLAddWhereText(where, QString::fromUtf8(h), false), ESourceError);
+        // Past the guard, the connection still sends no batch.
+        const QString sql = QStringLiteral("SELECT name FROM victim WHERE (") + QString::fromUtf8(h) + ")";
+        EXPECT_THROW(s->pgConn.OpenQuery(sql), ESQLError);
+        EXPECT_THROW(s->pgConn.ExecSQL(sql), ESQLError);
+        auto q = s->pgConn.OpenQuery("SELECT COUNT(*) FROM victim");
+        EXPECT_GE(q->AsInteger(0), 1);
+    }
+    if (kvtest::haveProgram("psql")) {
+        const kvtest::DbServer &p = kvtest::postgresServer();
+        QString out;
+        EXPECT_EQ(kvtest::runProgram("psql",
+                                     {"-X", "-q", "-h", p.Host, "-p", QString::number(p.Port), "-U", p.User, "-d",
+                                      s->pgConn.DatabaseName(), "-At", "-c", "SELECT name FROM victim"},
+                                     &out),
+                  0)
+            << out.toStdString();
+        EXPECT_EQ(out.trimmed(), "kept");
+    }
+    // One statement with a trailing semicolon and a dollar-quoted ';' still runs.
+    auto q = s->pgConn.OpenQuery("SELECT $$a;b$$ AS v;");
+    EXPECT_EQ(q->AsString(0), "a;b");
 }
 
 } // namespace

@@ -159,6 +159,50 @@ TEST(SQLDialects, WhereTextIsOneConditionOnly)
     EXPECT_EQ(l3.size(), 3);
 }
 
+// Texts that look like one condition under plain quoting but hold further
+// statements or a comment under one dialect's quoting, and texts that are one
+// condition everywhere.
+TEST(SQLDialects, WhereTextGuardKnowsEachDialectsQuoting)
+{
+    struct Case
+    {
+        const char *Text;
+        bool Accepted;
+    } cases[] = {
+        // PostgreSQL: \' does not end an E'...' string.
+        {R"(name = E'\'' ) ; COMMIT; BEGIN READ WRITE; DROP TABLE victim; COMMIT; SELECT ( 1 -- ')", false},
+        {R"(name = e'\'' ) ; DROP TABLE victim; SELECT ( 1 -- ')", false},
+        // PostgreSQL dollar quotes hide a quote.
+        {R"(name = $$'$$ ) ; DROP TABLE victim; SELECT ( 1 -- ')", false},
+        {R"(name = $q$'$q$ ) ; DROP TABLE victim; SELECT ( 1 -- ')", false},
+        // SQL Server: ]] is a bracket inside a name.
+        {R"([x]]' ] = 1 ) ; DROP TABLE victim; SELECT ( 1 -- ')", false},
+        // Oracle: q'[...]' strings.
+        {R"(name = q'[']' ) ; DROP TABLE victim; SELECT ( 1 -- ')", false},
+        // Parentheses closed under one dialect's quoting only.
+        {R"(name = E'\'' ) OR ( '1' = '1')", false},
+        // One condition under every dialect.
+        {R"(name = 'O''Brien')", true},
+        {R"(name = E'it''s' AND x = 1)", true},
+        {R"(path = 'C:\')", true},
+        // A ';' inside a dollar quote is a statement break under the other dialects' quoting.
+        {R"(name = $$a;b$$)", false},
+        {R"([a]]b] = 'x;y')", true},
+        {R"(x = $1)", true},
+        {R"(d >= #2020-01-01# AND t = 'a;b')", true},
+    };
+    for (const Case &c : cases) {
+        QStringList l;
+        if (c.Accepted) {
+            EXPECT_NO_THROW(SQLAddWhereText(l, QString::fromUtf8(c.Text), false)) << c.Text;
+            EXPECT_EQ(l.size(), 3) << c.Text;
+        } else {
+            EXPECT_THROW(SQLAddWhereText(l, QString::fromUtf8(c.Text), false), ESourceError) << c.Text;
+            EXPECT_TRUE(l.isEmpty()) << c.Text;
+        }
+    }
+}
+
 TEST(SQLDialects, SourceQueryOnlyForSQLSources)
 {
     TekKvSourceSpatiaLite s;

@@ -648,3 +648,52 @@ TEST_F(SourceDialogs, LocateAddsSegyFilesAndExplainsTheServiceSources)
         EXPECT_EQ(manager.Count(), before + 1);
     }
 }
+
+#include "kvSourcePassword.h"
+
+// A password the project file holds in a form this machine cannot read: the
+// server editor asks for it again, and OK without a new entry keeps the
+// stored form for the next save.
+TEST_F(SourceDialogs, ServerEditorKeepsAnUnreadablePasswordUntilOneIsTyped)
+{
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    QTemporaryDir keys, otherKeys;
+    kv::sources::SetPasswordKeyDir(keys.path());
+    auto *fb = static_cast<TekKvSourceFirebird *>(firebird);
+    fb->SetUserName("reader");
+    fb->SetPassword("s3cret");
+    QDomDocument doc;
+    QDomElement node = doc.createElement("Source");
+    fb->SaveXML(doc, node);
+    const QString stored = kv::xml::text(kv::xml::findChild(node, "Password"));
+    ASSERT_TRUE(stored.startsWith("KVPW1:"));
+
+    kv::sources::SetPasswordKeyDir(otherKeys.path());
+    TekKvSourceFirebird other;
+    other.LoadXML(doc, node, '.');
+    ASSERT_TRUE(other.PasswordNeedsEntry());
+    const auto savedPassword = [&] {
+        QDomDocument d;
+        QDomElement n = d.createElement("Source");
+        other.SaveXML(d, n);
+        return kv::xml::text(kv::xml::findChild(n, "Password"));
+    };
+    for (const char *typed : {"", "typed"}) {
+        SCOPED_TRACE(typed);
+        TfKalvoraSourceFirebirdEditor e;
+        e.SetKvSource(&other);
+        e.show();
+        EXPECT_EQ(e.ePassword->placeholderText(), other.PasswordNeedsEntry() ? "Enter the password again" : "");
+        e.ePassword->setText(typed);
+        e.bOK->click();
+        EXPECT_EQ(e.result(), QDialog::Accepted) << answers.Texts.join('|').toStdString();
+        if (*typed == 0) {
+            EXPECT_EQ(savedPassword(), stored) << "the stored form stays";
+        } else {
+            QString pwd;
+            EXPECT_EQ(kv::sources::UnprotectPassword(savedPassword(), pwd), kv::sources::TPasswordRead::prProtected);
+            EXPECT_EQ(pwd, "typed");
+        }
+    }
+    kv::sources::SetPasswordKeyDir(keys.path());
+}

@@ -275,3 +275,127 @@ TEST(SourceConnections, FailuresAreShownAndLoggedNotRaised)
 }
 
 } // namespace
+
+#include "kvSourceASCII.h"
+
+namespace {
+
+// The text of the first element of that name below the node.
+QString firstText(const QDomElement &ANode, const QString &AName)
+{
+    return ANode.elementsByTagName(AName).item(0).toElement().text();
+}
+
+} // namespace
+
+// A stored password that cannot be read on this machine goes back into the
+// project file as it was, until the user types a new one.
+TEST(SourceXml, UnreadablePasswordsAreKeptUntilANewOneIsTyped)
+{
+    SourceContextGuard guard;
+    QTemporaryDir keys, otherKeys;
+    struct Kind
+    {
+        const char *Name;
+        TekKvSourceType Type;
+        const char *Element;
+        std::function<void(TekKvSource *, const QString &)> Set;
+    } kinds[] = {
+        {"Firebird", TekKvSourceType::stFirebird, "Password",
+         [](TekKvSource *s, const QString &p) { static_cast<TekKvSourceDBX *>(s)->SetPassword(p); }},
+        {"text file", TekKvSourceType::stASCIIFile, "FDBPwd",
+         [](TekKvSource *s, const QString &p) { static_cast<TekKvSourceASCII *>(s)->SourceASCIISettings().DBPwd = p; }},
+    };
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.Name);
+        kv::sources::SetPasswordKeyDir(keys.path());
+        TekKalvoraSourceManager m;
+        TekKvSource *s = m.AddNewSource(k.Type);
+        ASSERT_NE(s, nullptr);
+        s->SetSourceName("src");
+        k.Set(s, "s3cret!");
+        QDomDocument doc;
+        QDomElement root = roundTrip(m, doc);
+        const QString stored = firstText(root, k.Element);
+        ASSERT_TRUE(stored.startsWith("KVPW1:")) << stored.toStdString();
+
+        // Here the password cannot be read: saving again keeps the stored form,
+        // also after the editor hands back an empty entry.
+        kv::sources::SetPasswordKeyDir(otherKeys.path());
+        TekKalvoraSourceManager other;
+        other.LoadXML(doc, root, '.');
+        ASSERT_EQ(other.Count(), 1);
+        if (auto *dbx = dynamic_cast<TekKvSourceDBX *>(other.Items(0)))
+            dbx->SetPassword("");
+        QDomDocument doc2;
+        QDomElement root2 = roundTrip(other, doc2);
+        EXPECT_EQ(firstText(root2, k.Element), stored);
+        // Back on the first machine it still reads.
+        kv::sources::SetPasswordKeyDir(keys.path());
+        TekKalvoraSourceManager back;
+        back.LoadXML(doc2, root2, '.');
+        QString pwd;
+        EXPECT_EQ(kv::sources::UnprotectPassword(firstText(root2, k.Element), pwd),
+                  kv::sources::TPasswordRead::prProtected);
+        EXPECT_EQ(pwd, "s3cret!");
+
+        // A typed password replaces it.
+        kv::sources::SetPasswordKeyDir(otherKeys.path());
+        k.Set(other.Items(0), "typed");
+        QDomDocument doc3;
+        QDomElement root3 = roundTrip(other, doc3);
+        EXPECT_EQ(kv::sources::UnprotectPassword(firstText(root3, k.Element), pwd),
+                  kv::sources::TPasswordRead::prProtected);
+        EXPECT_EQ(pwd, "typed");
+    }
+    kv::sources::SetPasswordKeyDir(keys.path());
+}
+
+// An ODBC connection string's password: protected in the project file, the
+// same string after loading, and masked in every log line.
+TEST(SourceXml, OdbcPasswordIsProtectedAndNeverLogged)
+{
+    SourceContextGuard guard;
+    QTemporaryDir keys;
+    kv::sources::SetPasswordKeyDir(keys.path());
+    struct Case
+    {
+        const char *Connection;
+        const char *Secret;
+    } cases[] = {
+        {"DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1;UID=sa;PWD=Plain-s3cret", "Plain-s3cret"},
+        {"DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1;UID=sa;pwd={br;ace}}d-s3cret};DATABASE=x", "br;ace"},
+        {"Driver=FreeTDS;Server=127.0.0.1;Port=1;User=sa;Password=Other-s3cret", "Other-s3cret"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Connection);
+        TekKalvoraSourceManager m;
+        auto *o = static_cast<TekKvSourceODBC *>(m.AddNewSource(TekKvSourceType::stODBC));
+        ASSERT_NE(o, nullptr);
+        o->SetSourceName("odbc");
+        o->SetSource(c.Connection);
+        QDomDocument doc;
+        QDomElement root = roundTrip(m, doc);
+        EXPECT_FALSE(doc.toString().contains(c.Secret)) << doc.toString().toStdString();
+        EXPECT_TRUE(doc.toString().contains("KVPW1:"));
+        TekKalvoraSourceManager loaded;
+        loaded.LoadXML(doc, root, '.');
+        ASSERT_EQ(loaded.Count(), 1);
+        EXPECT_EQ(loaded.Items(0)->Source(), c.Connection);
+
+        // A failed connection logs the source and the connection string.
+        QStringList log;
+        SourceContext().WriteLogLine = [&log](const QString &l) { log << l; };
+        auto answers = SetMessageDlgHandler([](auto, auto, auto) { return TModalResult::mrOk; });
+        loaded.Items(0)->SetOpen(true);
+        SetMessageDlgHandler(answers);
+        EXPECT_GE(log.size(), 2);
+        for (const QString &l : log)
+            EXPECT_FALSE(l.contains(c.Secret)) << l.toStdString();
+        EXPECT_TRUE(log.join('\n').contains("127.0.0.1"));
+    }
+    // An older project's clear-text password still loads.
+    EXPECT_EQ(kv::sources::UnprotectConnectionPassword("DSN=x;PWD=old"), "DSN=x;PWD=old");
+    EXPECT_EQ(kv::sources::MaskConnectionPassword("SetOpen: Source: DSN=x;PWD=old;UID=u"),
+              "SetOpen: Source: DSN=x;PWD=***;UID=u");
+}

@@ -227,3 +227,42 @@ TEST_F(VoxelSession, StopWithoutSavingRestoresAndSaveWritesTheTable)
     EXPECT_FALSE(window);
     EXPECT_EQ(Table(), saved);
 }
+
+#include "kvFilerEditor.h"
+
+#include <QTemporaryDir>
+
+// A project saved during the session writes the edited model into its cache;
+// a stop without saving still goes back to the model as the session found
+// it, whether the save came before or after the edit.
+TEST_F(VoxelSession, ProjectSaveDuringTheSessionKeepsItsBackup)
+{
+    InstallVoxelsEditorForm();
+    QTemporaryDir dir;
+    for (const bool saveAfterEdit : {true, false}) {
+        SCOPED_TRACE(saveAfterEdit ? "edit, save, stop" : "save, edit, stop");
+        ASSERT_TRUE(KalvoraEditor()->StartSession(model)) << answers.Texts.join('\n').toStdString();
+        QPointer<TfKvVoxelsEditorForm> window = Window();
+        ASSERT_TRUE(window);
+        auto edit = [&] {
+            model->Edit_SelectVoxels(std::vector<std::uint32_t>{2, 3}, true);
+            window->aSelectDelete->trigger();
+        };
+        if (saveAfterEdit)
+            edit();
+        model->CacheManager()->SetMustUpdateCache(true);
+        ASSERT_TRUE(KalvoraFilerEditor()->Save(dir.filePath("p.kvmod"), false))
+            << KalvoraFilerEditor()->LastError().toStdString();
+        if (!saveAfterEdit)
+            edit();
+        EXPECT_TRUE(model->Edited());
+        EXPECT_EQ(model->Voxels().VoxelDict().Count(), 4);
+        ASSERT_TRUE(KalvoraEditor()->StopSession(model));
+        EXPECT_FALSE(model->Edited());
+        EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6);
+        EXPECT_NE(model->Voxels().VoxelDict().GetVoxel(2), nullptr);
+        // The cache holds the model as it is again.
+        model->LoadCache();
+        EXPECT_EQ(model->Voxels().VoxelDict().Count(), 6);
+    }
+}

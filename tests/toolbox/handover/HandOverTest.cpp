@@ -304,3 +304,100 @@ TEST(ToolboxHandOver, ToolboxStartsWithTheHandOverPathAsItsOnlyArgument)
     }
     SetMessageDlgHandler(old);
 }
+
+namespace {
+
+class TestRegion : public TestProfile
+{
+public:
+    QString ClassName() const override { return QStringLiteral("TekKvFenceRegion"); }
+};
+
+} // namespace
+
+TEST(ToolboxHandOver, RegionsAndProfilesBecomeToolboxObjects)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("~ToolboxObjects.xml");
+    TestProfile profile;
+    profile.SetDisplayName("Line 1");
+    TestRegion region;
+    region.SetDisplayName("Area");
+    QString err;
+    ASSERT_TRUE(WriteToolboxHandOver(path, u',', {}, {&region, &profile}, err)) << err.toStdString();
+    TfToolboxMain main(path);
+    TfKalvoraToolBox *tb = main.CreateToolBox();
+    ASSERT_EQ(tb->KvObjects()->Count(), 2) << "the toolbox knows the fence classes";
+    EXPECT_EQ(tb->KvObjects()->GetItem(0)->ClassName(), "TekKvFenceRegion");
+    EXPECT_EQ(tb->KvObjects()->GetItem(1)->ClassName(), "TekKvFenceProfile");
+    tb->PrepareShow();
+    EXPECT_TRUE(tb->Action("aFileAddObjectRegions")->isEnabled());
+    EXPECT_TRUE(tb->Action("aFileAddObjectProfiles")->isEnabled());
+    for (int i = 0; i < 2; ++i)
+        tb->AddKvObject(tb->KvObjects()->GetItem(i));
+    tb->RefreshItemList();
+    QListWidget *list = tb->ItemList();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(1)->text(), "Area");
+    EXPECT_EQ(list->item(3)->text(), "Line 1");
+    // The profile's nodes, read with the hand-over's decimal comma, draw its line.
+    list->item(3)->setCheckState(Qt::Checked);
+    ASSERT_EQ(tb->Map().Count(), 1);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(tb->Map().Items(0));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->ShapeCount(), 1);
+    EXPECT_EQ(layer->Shape(0)->ShapeType, TkvGisShapeType::stArc);
+    ASSERT_EQ(layer->Shape(0)->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[0].X, 500000.25);
+    EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[1].Y, 6100050.125);
+}
+
+#include "kvSource.h"
+
+TEST(ToolboxHandOver, ProjectSourcesAreHandedOverWithTheirLocatedFiles)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("project");
+    QDir().mkpath(project);
+    const QString inProject = QDir(project).filePath("wells.csv");
+    kvtest::writeFile(inProject, "X;Y\n1;2\n");
+    const QString outside = dir.filePath("grids/top.grd");
+    QDir().mkpath(dir.filePath("grids"));
+    kvtest::writeFile(outside, "DSAA\n");
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    const TekSourceContext oldContext = SourceContext();
+    SourceContext().ProjectDir = [project] { return project; };
+    struct Case
+    {
+        const char *Name;
+        QString Stored;
+        QString HandedOver;
+    } cases[] = {
+        // The file of that name in the project folder, whatever the project stores.
+        {"moved", QStringLiteral("/nowhere/old/wells.csv"), inProject},
+        {"outside", outside, outside},
+        {"missing", QStringLiteral("/nowhere/gone.txt"), QStringLiteral("/nowhere/gone.txt")},
+    };
+    for (const Case &c : cases) {
+        TekKvSource *s = sources.AddNewSource(TekKvSourceType::stFile);
+        s->SetSourceName(QString::fromLatin1(c.Name));
+        s->SetSource(c.Stored);
+    }
+    InstallToolboxSourceCollector();
+    const QList<TToolboxHandOverSource> handed = CollectToolboxSources();
+    SetToolboxSourceCollector({});
+    EXPECT_FALSE(sources.SaveRelativePaths()) << "the flag is cleared again";
+    ASSERT_EQ(handed.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(handed[i].SourceName, QString::fromLatin1(cases[i].Name));
+        EXPECT_EQ(handed[i].ClassName, sources.Items(i)->ClassName());
+        EXPECT_EQ(handed[i].SourceType, int(TekKvSourceType::stFile));
+        EXPECT_EQ(QDir::cleanPath(handed[i].Source), QDir::cleanPath(cases[i].HandedOver));
+    }
+    // The project keeps its stored paths.
+    EXPECT_EQ(sources.Items(0)->SourceOrig(), cases[0].Stored);
+    SourceContext() = oldContext;
+    SetKalvoraSourceManager(nullptr);
+}

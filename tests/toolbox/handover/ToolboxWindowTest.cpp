@@ -7,8 +7,8 @@
 #include "TestUtils.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
+#include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -457,7 +457,7 @@ TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
     tb.ItemList()->item(RowOf(tb, path))->setCheckState(Qt::Checked);
     ASSERT_TRUE(item->GISLayerVisible());
     const QString slice = item->GISLayer()->Path;
-    EXPECT_EQ(QFileInfo(slice).fileName(), "Slice_4_block.grd");
+    EXPECT_TRUE(QFileInfo(slice).fileName().startsWith("Slice_4_block_")) << slice.toStdString();
     // The slice as GDAL reads it: node layer 4, the grid's nodes in X and Y.
     const gridgdal::TRaster r = gridgdal::Read(slice);
     ASSERT_EQ(r.NX, 10);
@@ -467,6 +467,214 @@ TEST(ToolboxMap, ThreeDGridShowsItsMiddleNodeLayer)
     auto *pixel = static_cast<TkvGisLayerPixel *>(item->GISLayer());
     EXPECT_DOUBLE_EQ(pixel->GridMin(), 400);
     EXPECT_DOUBLE_EQ(pixel->GridMax(), 409);
+}
+
+// Two 3D grids of one file name from different folders: each slice goes to a
+// file of its own and shows its own grid's values.
+TEST(ToolboxMap, SlicesOfSameNamedGridsFromTwoFoldersKeepApart)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const int offset : {0, 5000}) {
+        TGrid g;
+        g.InitGrid(0, 0, 0, 90, 45, 8, 10, 10, 3, TGridValueType::gvtDouble);
+        for (int z = 0; z < 3; ++z)
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    g.SetValue(x, y, z, offset + z * 100 + x);
+        const QString folder = dir.filePath(offset ? "second" : "first");
+        QDir().mkpath(folder);
+        paths << QDir(folder).filePath("block.grd3");
+        g.SaveGRD3(paths.last());
+    }
+    TfKalvoraToolBox tb;
+    std::vector<TekToolboxItemGrid *> items;
+    for (const QString &p : paths) {
+        items.push_back(dynamic_cast<TekToolboxItemGrid *>(tb.AddFile(p, false)));
+        ASSERT_NE(items.back(), nullptr);
+    }
+    tb.PrepareShow();
+    for (const QString &p : paths)
+        tb.ItemList()->item(RowOf(tb, p))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(items[0]->GISLayerVisible() && items[1]->GISLayerVisible());
+    const QString s0 = items[0]->GISLayer()->Path, s1 = items[1]->GISLayer()->Path;
+    EXPECT_NE(s0, s1);
+    // Each slice file as GDAL reads it: node layer 1 of its own grid.
+    EXPECT_DOUBLE_EQ(gridgdal::Read(s0).At(3, 0), 103);
+    EXPECT_DOUBLE_EQ(gridgdal::Read(s1).At(3, 0), 5103);
+}
+
+#include "ekToolboxCSVEditor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Plays the user's part on the next modal window once it is shown.
+void AnswerNextModalOfCsvTest(std::function<void(QWidget *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            AAnswer(w);
+            return;
+        }
+        if (ATries > 0)
+            AnswerNextModalOfCsvTest(std::move(AAnswer), ATries - 1);
+    });
+}
+
+QStringList CsvComboItems(const QComboBox *ABox)
+{
+    QStringList r;
+    for (int i = 0; i < ABox->count(); ++i)
+        r << ABox->itemText(i);
+    return r;
+}
+
+} // namespace
+
+TEST(ToolboxCsvEditor, ColumnsAreOfferedByTheirKindWithTheDefaultNames)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *Text;
+        QStringList Numeric, Ids;
+        QString X, Y, Z, V, ID;
+    } cases[] = {
+        // The Part's first edge case: X and Y both on the first numeric column.
+        {"ID;Easting;Northing;Elevation;Value\nA;1.5;2.5;3.5;4.5\nB;2.5;3.5;4.5;5.5\n",
+         {"Easting", "Northing", "Elevation", "Value"},
+         {"", "ID"},
+         "Easting",
+         "Easting",
+         "",
+         "Value",
+         "ID"},
+        // A text column is only an ID; an integer column is offered everywhere.
+        {"Name;X;Y;Z;N\nA;1.5;2.5;3;7\nB;2;3;4;8\n",
+         {"X", "Y", "Z", "N"},
+         {"", "Name", "Z", "N"},
+         "X",
+         "Y",
+         "Z",
+         "",
+         ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = dir.filePath(QStringLiteral("t%1.csv").arg(++n));
+        kvtest::writeFile(file, c.Text);
+        TekToolboxItemCSV item;
+        item.SetFileName(file);
+        TfToolboxCSVEditor editor;
+        editor.ToolboxItemCSV = &item;
+        editor.UpdateControls();
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(CsvComboItems(editor.cbX), c.Numeric);
+        EXPECT_EQ(CsvComboItems(editor.cbZ), QStringList{QString()} + c.Numeric);
+        EXPECT_EQ(CsvComboItems(editor.cbID), c.Ids);
+        EXPECT_EQ(editor.cbX->currentText(), c.X);
+        EXPECT_EQ(editor.cbY->currentText(), c.Y);
+        EXPECT_EQ(editor.cbZ->currentText(), c.Z);
+        EXPECT_EQ(editor.cbValue->currentText(), c.V);
+        EXPECT_EQ(editor.cbID->currentText(), c.ID);
+    }
+}
+
+TEST(ToolboxCsvEditor, RefreshRereadsWithTheNewDelimiterAndOkConfiguresTheItem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("comma.csv"));
+    kvtest::writeFile(file, "X,Y,Depth\n0,0,1\n10,0,2\n10,10,3\n");
+    TekToolboxItemCSV item;
+    item.SetFileName(file);
+    TfToolboxCSVEditor editor;
+    editor.ToolboxItemCSV = &item;
+    editor.UpdateControls();
+    EXPECT_EQ(CsvComboItems(editor.cbX), QStringList()) << "read with ';' the file has no numeric column";
+    editor.eDelimiter->setText(QStringLiteral(","));
+    editor.RefreshClick();
+    EXPECT_EQ(item.Delimiter, u',') << "Refresh keeps the format in the item";
+    EXPECT_FALSE(item.Configured());
+    EXPECT_EQ(CsvComboItems(editor.cbX), QStringList({"X", "Y", "Depth"}));
+    editor.cbZ->setCurrentText(QStringLiteral("Depth"));
+    editor.rgGeometry->button(int(TekGeometryType::gtPolygon))->click();
+    editor.UpdateItem();
+    EXPECT_TRUE(item.Configured());
+    EXPECT_EQ(item.FieldNameX, QStringLiteral("X"));
+    EXPECT_EQ(item.FieldNameZ, QStringLiteral("Depth"));
+    EXPECT_EQ(item.FieldNameV, QString());
+    EXPECT_EQ(item.FieldNameID, QString());
+    EXPECT_EQ(item.GeometryType(), TekGeometryType::gtPolygon);
+    // The polygon goes through all rows.
+    TGIS_Viewer map;
+    item.SetGIS(&map);
+    item.UpdateGISLayer(true);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(item.GISLayer());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->ShapeCount(), 1);
+    EXPECT_EQ(layer->Shape(0)->ShapeType, TkvGisShapeType::stPolygon);
+    ASSERT_EQ(layer->Shape(0)->Points.size(), 3u);
+    EXPECT_DOUBLE_EQ(layer->Shape(0)->Points[2].Y, 10);
+}
+
+TEST(ToolboxCsvEditor, CheckingATextFileAsksForItsColumnsAndCancelLeavesItUnchecked)
+{
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    const QString csv = dir.filePath("pts.csv");
+    kvtest::writeFile(csv, "ID;X;Y;Z\n1;5;6;1\n2;7;8;2\n");
+    ASSERT_NE(tb.AddFile(csv, false), nullptr);
+    tb.PrepareShow();
+    QListWidget *list = tb.ItemList();
+    ASSERT_EQ(list->count(), 2);
+    // Cancelled: the row bounces back unchecked and nothing is drawn.
+    bool asked = false;
+    AnswerNextModalOfCsvTest([&](QWidget *w) {
+        asked = qobject_cast<TfToolboxCSVEditor *>(w) != nullptr;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+    });
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(tb.Map().Count(), 0);
+    // "Properties..." is the same editor; OK configures and the check shows the points.
+    list->item(1)->setSelected(true);
+    tb.UpdateActions();
+    QAction *props = tb.Action(QStringLiteral("aItemProperties"));
+    ASSERT_TRUE(props->isEnabled());
+    AnswerNextModalOfCsvTest([](QWidget *w) {
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("bOK")))
+            b->click();
+    });
+    props->trigger();
+    auto *item = dynamic_cast<TekToolboxItemCSV *>(tb.RowItem(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Configured());
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    ASSERT_EQ(tb.Map().Count(), 1);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(tb.Map().Items(0));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->ShapeCount(), 2);
+    // A text file that is gone says so.
+    QStringList messages;
+    SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        messages << t;
+        return TModalResult::mrOk;
+    });
+    QFile::remove(csv);
+    item->ShowEditor();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("File does not exist: ") + csv});
+    SetMessageDlgHandler(old);
 }
 
 // The command walk over the toolbox window: with a grid, a text file and a

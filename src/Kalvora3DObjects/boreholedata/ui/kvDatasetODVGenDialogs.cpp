@@ -35,7 +35,7 @@ using ST = TekKvSourceType;
 namespace {
 
 const char *const PortalPreviewReason =
-    "Models of the portal are read by the portal client, which this program does not have.";
+    "Models of the portal come through its web API, which gives no table or query to preview.";
 
 bool TypeIn(ST AType, std::initializer_list<ST> ASet)
 {

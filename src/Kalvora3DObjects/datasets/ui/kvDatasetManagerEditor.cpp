@@ -1,6 +1,8 @@
 #include "kvDatasetManagerEditor.h"
 
 #include "kvDatasetManager.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
 #include "kvUserQuestion.h"
 
 #include <QCheckBox>
@@ -285,6 +287,9 @@ void TfKalvoraDatasetManagerEditor::DeleteClick()
                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
         != TModalResult::mrYes)
         return;
+    // Map layers that show the dataset go with it.
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->KalvoraManager())
+        g->KalvoraManager()->DeleteMapLayers({d->DatasetName()});
     m->DeleteDataset(d);
     FPreSelect.clear();
     lvDatasets->setCurrentCell(-1, -1);
@@ -420,7 +425,9 @@ void TfDatasetEditor::SetDataset(TekKvDataset *ADataset)
 bool TfDatasetEditor::Validate()
 {
     TekKalvoraDatasetManager *m = KalvoraDatasetManager();
-    const QString name = eName->text().trimmed();
+    const QString typed = eName->text().trimmed();
+    // The name is kept without slashes (Apply drops them).
+    const QString name = QString(typed).remove(u'/');
     if (name.isEmpty()) {
         AskUser(QStringLiteral("Enter a dataset name!"), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         eName->setFocus();
@@ -428,6 +435,12 @@ bool TfDatasetEditor::Validate()
     }
     if (m && m->DatasetNameExists(name, FDataset)) {
         AskUser(QStringLiteral("A dataset named ") + name + QStringLiteral(" already exists!"), TMsgDlgType::mtError,
+                {TMsgDlgBtn::mbOK});
+        eName->setFocus();
+        return false;
+    }
+    if (name.contains(u'\\')) {
+        AskUser(QStringLiteral("Dataset name can not contain the character '\\'"), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         eName->setFocus();
         return false;
@@ -446,7 +459,7 @@ void TfDatasetEditor::Apply()
     if (!FDataset)
         return;
     const QString oldName = FDataset->DatasetName();
-    const QString newName = eName->text().trimmed();
+    const QString newName = eName->text().trimmed().remove(u'\\').remove(u'/');
     if (FDataset->SourceName() != cbSource->currentText()) {
         FDataset->SetSourceName(cbSource->currentText());
         FDataset->SetMetaDataMustUpdate(true);

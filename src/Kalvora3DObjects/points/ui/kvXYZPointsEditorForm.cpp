@@ -10,6 +10,7 @@
 #include "kvWells.h"
 #include "kvUserQuestion.h"
 #include "kvKalvoraSettings.h"
+#include "qmActionShortcutsEditor.h"
 #include "qmRegistry.h"
 #include "qmUtils.h"
 #include "kvXYZInsertPoint.h"
@@ -71,8 +72,11 @@ TfKvYZPointsEditorForm::TfKvYZPointsEditorForm(QWidget *AParent) : QDialog(APare
     BuildMenu();
     BuildPages();
     // The window comes back where the user left it (quick menu collapsed).
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->GetValue(this);
+        // The shortcuts the user chose ("Edit Shortcuts...").
+        reg->GetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
+    }
     qApp->installEventFilter(this);
     if (TekKalvoraEditor *editor = KalvoraEditor()) {
         editor->SetEditorActionsMenu(FPopup);
@@ -92,6 +96,7 @@ TfKvYZPointsEditorForm::~TfKvYZPointsEditorForm()
         if (QuickMenuExpanded())
             SetQuickMenuExpanded(false);
         reg->SetValue(this);
+        reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
     }
     // The texts of the quick menu become the project's point definitions.
     if (TekKalvoraSettings *ps = ProjectSettings())
@@ -198,7 +203,13 @@ void TfKvYZPointsEditorForm::BuildMenu()
     AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, [set] { (*set)->InterpShowWizard(); });
     AddAction("aGridAdjust", "Grid Adjustment", {}, {});
     AddAction("aSettings", "Settings...", {}, [set] { (*set)->ShowEditingSettings(); });
-    AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, {});
+    AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, [this] {
+        TfActionShortcutsEditor editor(this);
+        editor.SetActionList(actions());
+        if (editor.exec() == QDialog::Accepted)
+            if (TqmRegistry *reg = ProgramRegistry())
+                reg->SetActionShortcuts(this, QStringLiteral("Shortcuts"), actions());
+    });
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         AddAction(n, n, {}, {});
@@ -495,7 +506,6 @@ void TfKvYZPointsEditorForm::BuildPages()
 
     Disable("aEditGenerate", {kvcap::PointGenerator});
     Disable("aGridAdjust", {kvcap::GridAdjustment});
-    Disable("aSettingsShortcuts", {kvcap::ShortcutsDialog});
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
         Disable(QString::fromLatin1(n), {kvcap::AnalysisThemes});

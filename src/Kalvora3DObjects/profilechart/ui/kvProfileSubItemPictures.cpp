@@ -1,6 +1,7 @@
 #include "kvProfileSubItemPictures.h"
 
 #include "kvCylinderStacks.h"
+#include "kvProfileSeriesPoints.h"
 #include "kvProfileSeriesStacks.h"
 
 #include <QCache>
@@ -59,8 +60,24 @@ QRectF ProfilePictureRect(TekSubPlanePositionH APosition, double AX, double ABar
     return QRectF(left, top, width, height);
 }
 
+namespace {
+// The document pictures of one part's sub-items at a chart position.
+void drawSubItemPartPictures(TekSubItems *AItems, double AX, double ABarWidth, QPainter &APainter,
+                             const IekChartAxisMap &AMap);
+} // namespace
+
 void DrawSubItemPictures(const TekChartSeries &ASeries, QPainter &APainter, const IekChartAxisMap &AMap)
 {
+    if (const auto *points = dynamic_cast<const TekChartSeriesXYZ *>(&ASeries)) {
+        // The documents at the points of a point set, beside each point shown.
+        if (!points->Active || !points->KvXYZPoints)
+            return;
+        const std::vector<TekXYZPointInfo> &infos = points->XYZPointInfos();
+        for (int i = 0; i < points->Count() && i < int(infos.size()); ++i)
+            if (TekSubItems *items = points->KvXYZPoints->PointSubItems(infos[size_t(i)].Index))
+                drawSubItemPartPictures(items, AMap.XToPixel(points->XValue(i)), 0, APainter, AMap);
+        return;
+    }
     const auto *series = dynamic_cast<const TekChartSeriesCylinderStack *>(&ASeries);
     if (!series || !series->Active || !series->CylinderStack)
         return;
@@ -68,7 +85,15 @@ void DrawSubItemPictures(const TekChartSeries &ASeries, QPainter &APainter, cons
     TekSubItems *items = host ? host->SubItems() : nullptr;
     if (!items)
         return;
-    const double x = AMap.XToPixel(series->FencePos);
+    drawSubItemPartPictures(items, AMap.XToPixel(series->FencePos), series->BarWidth, APainter, AMap);
+}
+
+namespace {
+void drawSubItemPartPictures(TekSubItems *AItems, double AX, double ABarWidth, QPainter &APainter,
+                             const IekChartAxisMap &AMap)
+{
+    TekSubItems *items = AItems;
+    const double x = AX;
     APainter.save();
     APainter.setClipRect(AMap.PlotRect());
     for (int i = 0; i < items->ItemCount(); ++i) {
@@ -79,10 +104,11 @@ void DrawSubItemPictures(const TekChartSeries &ASeries, QPainter &APainter, cons
         const QImage *image = subItemPicture(item->URL);
         if (!image)
             continue;
-        const QRectF r = ProfilePictureRect(so->ProfilePositionH, x, series->BarWidth, AMap.YToPixel(item->ZMax),
+        const QRectF r = ProfilePictureRect(so->ProfilePositionH, x, ABarWidth, AMap.YToPixel(item->ZMax),
                                             AMap.YToPixel(item->ZMin), image->width(), image->height());
         if (!r.isEmpty())
             APainter.drawImage(r, *image);
     }
     APainter.restore();
 }
+} // namespace

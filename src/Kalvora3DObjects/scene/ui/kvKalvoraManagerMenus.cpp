@@ -330,6 +330,7 @@ void TekKalvoraManagerMenus::ConnectCommands()
             t->RefreshTree();
         }
     });
+    Connect(QStringLiteral("aManagerLocate"), [t] { t->Locate(); });
     Connect(QStringLiteral("aManagerShowSelected"), [this] { ShowSelected(true); });
     Connect(QStringLiteral("aManagerHideSelected"), [this] { ShowSelected(false); });
     Connect(QStringLiteral("aManagerRefreshAll"), [t] {
@@ -373,9 +374,10 @@ void TekKalvoraManagerMenus::ConnectCommands()
         if (TekKvObject *s = t->SelectedKvObject())
             s->ExtentSourceMapZoomTo();
     });
-    Connect(QStringLiteral("aBlankingActive"), [t] {
+    Connect(QStringLiteral("aBlankingActive"), [this, t] {
         if (auto *f = dynamic_cast<IekKvFence *>(t->SelectedKvObject()))
             f->SetBlankingActive(!f->BlankingActive());
+        UpdateManagerActions();
         t->Repaint();
     });
 }

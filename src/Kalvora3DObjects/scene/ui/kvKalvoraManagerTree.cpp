@@ -956,6 +956,12 @@ void TekKalvoraManagerTree::ShowLegend()
         o->SetLegendVisible(true);
 }
 
+void TekKalvoraManagerTree::Locate()
+{
+    if (auto *locatable = dynamic_cast<IekKvLocatable *>(SelectedKvObject()))
+        locatable->LocateStackDlg();
+}
+
 void TekKalvoraManagerTree::AddNodeXML(QDomDocument &ADoc, QDomElement &AParent, TekKvNode *ANode)
 {
     QDomElement e = ADoc.createElement(QStringLiteral("Object"));
@@ -1164,6 +1170,8 @@ void TekKalvoraManagerTree::mouseDoubleClickEvent(QMouseEvent *event)
 {
     FDblClicking = true;
     FDblClickObject = nullptr;
+    // The second press of a double click arrives here: its keys decide.
+    FMouseDownShift = event->modifiers();
     const QPoint pos = event->position().toPoint();
     TekKvNode *n = NodeAt(pos);
     if (n && n == SelectedNode() && n->KvObject() && !dynamic_cast<TekKvRootObject *>(n->KvObject())
@@ -1178,7 +1186,10 @@ void TekKalvoraManagerTree::DblClickTimerFired()
     FDblClickTimer.stop();
     TekKvObject *o = FDblClickObject;
     if (o) {
-        if (o->EditingPaused()) {
+        IekKvFence *profile = ProfileFence(o);
+        if (profile && FMouseDownShift.testFlag(Qt::ControlModifier))
+            profile->SetProfileWindowVisible(true);
+        else if (o->EditingPaused()) {
             emit StartEditSession(o);
             PostMessageToMainForm(KvMsgStartEditSession, quintptr(o), 0);
         } else

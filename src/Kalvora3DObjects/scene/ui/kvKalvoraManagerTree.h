@@ -189,6 +189,8 @@ public:
     void MoveDown();
     void ShowEditor() override;
     void ShowLegend();
+    // Asks the selected wells (or other stacks) object for a key and flies there.
+    void Locate();
     // Writes the tree as "Tree" / "Object" ("Name", "ClassName") elements.
     bool AddTreeToXML(QDomDocument &XMLDocument);
     void DeleteKvObjects();

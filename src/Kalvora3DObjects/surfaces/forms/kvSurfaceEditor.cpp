@@ -6,12 +6,14 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvInterpolation.h"
+#include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvSource.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
+#include "kvXYZPoints.h"
 #include "qmColorScale.h"
 #include "qmColorScaleEditor.h"
 #include "qmGrid.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -204,9 +207,6 @@ void TfKvSurfaceEditor::BuildControls()
     g->addRow(bAdvancedPerformance);
     lAssociated = new QLabel;
     cbAssociatedPoints = new QComboBox;
-    cbAssociatedPoints->setEnabled(false);
-    cbAssociatedPoints->setToolTip(QStringLiteral(
-        "The association follows the point set's interpolation: interpolate the point set onto this surface."));
     g->addRow(lAssociated, cbAssociatedPoints);
     mRemark = new QPlainTextEdit;
     g->addRow(QStringLiteral("Remark:"), mRemark);
@@ -223,8 +223,7 @@ void TfKvSurfaceEditor::BuildControls()
     mGridInfo->setReadOnly(true);
     d->addWidget(mGridInfo);
     bExportGrid = new QPushButton(QStringLiteral("Export To File..."));
-    bExportGrid->setEnabled(false);
-    bExportGrid->setToolTip(NotInThisVersion(QStringLiteral("The grid export dialog")));
+    bExportGrid->setToolTip(QStringLiteral("Export grid snapshot"));
     d->addWidget(bExportGrid);
     pcMain->addTab(FTabData, QStringLiteral("Data"));
 
@@ -236,8 +235,9 @@ void TfKvSurfaceEditor::BuildControls()
     seAlpha->setSingleStep(0.1);
     m->addRow(QStringLiteral("Opacity:"), seAlpha);
     bMaterial = new QPushButton(QStringLiteral("Advanced..."));
-    bMaterial->setEnabled(false);
-    bMaterial->setToolTip(NotInThisVersion(QStringLiteral("The \"Advanced Material Properties\" dialog")));
+    bMaterial->setEnabled(bool(GridPreviewMaterialEditor()));
+    if (!bMaterial->isEnabled())
+        bMaterial->setToolTip(NotInThisVersion(QStringLiteral("The \"Advanced Material Properties\" dialog")));
     m->addRow(bMaterial);
     pBackColor = new QLabel;
     pBackColor->setMinimumSize(40, 18);
@@ -453,6 +453,9 @@ void TfKvSurfaceEditor::BuildControls()
         if (!FInterpolationGridFile.isEmpty())
             ReInterpolateGrid(FInterpolationGridFile);
     });
+    connect(bExportGrid, &QPushButton::clicked, this, [this] { ExportGridClick(); });
+    connect(cbAssociatedPoints, &QComboBox::currentIndexChanged, this, [this] { AssociatedPointsChosen(); });
+    connect(bMaterial, &QPushButton::clicked, this, [this] { MaterialClick(); });
     connect(bBackColor, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(kv::toQColor(FBackColor), this);
         if (c.isValid()) {
@@ -555,6 +558,70 @@ void TfKvSurfaceEditor::ShowMode(int AMode)
         cboBitmapResolution->setCurrentIndex(i);
 }
 
+TekKvObject *TfKvSurfaceEditor::ChosenAssociatedPoints() const
+{
+    const QString name = cbAssociatedPoints->currentText();
+    for (IekKvAssociable *p : GetAllAssociables(TekKvAssociableKind::akPointSet))
+        if (p->AssociableName() == name)
+            return p->AssociableObject();
+    return nullptr;
+}
+
+void TfKvSurfaceEditor::AssociatedPointsChosen()
+{
+    if (FInitializing || cbAssociatedPoints->currentIndex() == FAssociationIndex)
+        return;
+    TekKvObject *points = ChosenAssociatedPoints();
+    if (!points)
+        return; // "None" changes no association
+    QString replaced;
+    const bool pointsAssociated = GetReplacedSurfaceName(AssociableOf(points), replaced);
+    if (!FAssociationExists && !pointsAssociated)
+        return;
+    const QString newLine = QStringLiteral("\n\r");
+    QString text;
+    if (FAssociationExists)
+        text += QStringLiteral("The Surface is already associated with XYZ Points. ") + newLine;
+    if (pointsAssociated)
+        text += QStringLiteral("The selected XYZ points is already associated with surface: ") + replaced
+                + QStringLiteral(".") + newLine;
+    text += QStringLiteral("If you continue, the existing associations will be overwritten by this one. ") + newLine
+            + QStringLiteral("Are you sure you want make this new association?");
+    if (AskUser(text, TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes) {
+        const bool was = FInitializing;
+        FInitializing = true;
+        cbAssociatedPoints->setCurrentIndex(FAssociationIndex);
+        FInitializing = was;
+    }
+}
+
+void TfKvSurfaceEditor::ExportGridClick()
+{
+    TGrid *grid = FKvSurface ? FKvSurface->Grid() : nullptr;
+    if (!grid || grid->Empty())
+        return;
+    const QString file = grid->ExportDialog2D(QStringLiteral("Save grid snapshot"));
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        AskUser(QStringLiteral("Export complete: ") + file, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+void TfKvSurfaceEditor::MaterialClick()
+{
+    const auto &editor = GridPreviewMaterialEditor();
+    if (!FKvSurface || !editor)
+        return;
+    QPointer<TfKvSurfaceEditor> self = this;
+    editor(&FKvSurface->MaterialSurface(), [self] {
+        if (!self || !self->FKvSurface)
+            return;
+        TekKvSurface *s = self->FKvSurface;
+        s->UpdateSurfaceBitmap(false);
+        if (s->GLTerrainRenderer())
+            s->GLTerrainRenderer()->MarkDirty();
+        self->InitControls();
+    });
+}
+
 void TfKvSurfaceEditor::InitControls()
 {
     if (!FKvSurface)
@@ -574,15 +641,22 @@ void TfKvSurfaceEditor::InitControls()
     tbBlankAreaMargin->setValue(s->BlankAreaMargin);
     mRemark->setPlainText(s->Remark());
     tbQualityPerformance->setValue(s->QualityPerformance());
+    // The point sets; the one whose interpolation replaces this surface is chosen.
     QString associated;
     cbAssociatedPoints->clear();
-    if (IekKvAssociable *a = AssociableOf(s); a && GetAssociatedPointsName(a, associated)) {
+    for (IekKvAssociable *p : GetAllAssociables(TekKvAssociableKind::akPointSet))
+        cbAssociatedPoints->addItem(p->AssociableName());
+    IekKvAssociable *self = AssociableOf(s);
+    FAssociationExists = self && GetAssociatedPointsName(self, associated);
+    if (FAssociationExists) {
         lAssociated->setText(QStringLiteral("Associated XYZ Points: ") + associated);
-        cbAssociatedPoints->addItem(associated);
+        cbAssociatedPoints->setCurrentIndex(std::max(0, cbAssociatedPoints->findText(associated)));
     } else {
         lAssociated->setText(QStringLiteral("Associated XYZ Points: None"));
-        cbAssociatedPoints->addItem(QStringLiteral("None"));
+        cbAssociatedPoints->insertItem(0, QStringLiteral("None"));
+        cbAssociatedPoints->setCurrentIndex(0);
     }
+    FAssociationIndex = cbAssociatedPoints->currentIndex();
     frDatasetGrid->InitControls(s->GridDatasetName(), TekKvDatasetType::dstGrid);
     frDatasetGraphic->InitControls(s->GraphicDatasetName(), TekKvDatasetType::dstGraphic);
     FOrigResol[int(M::sbmDataset)] = s->ResolDataset;
@@ -730,6 +804,15 @@ void TfKvSurfaceEditor::ApplyToSurface(bool ABitmapUpdate)
     s->SetQualityDistance(seQualityDistance->value());
     s->BlankAreaMargin = tbBlankAreaMargin->value();
     s->SetRemark(mRemark->toPlainText());
+    // A newly chosen point set's interpolation replaces this surface.
+    if (cbAssociatedPoints->currentIndex() != FAssociationIndex)
+        if (auto *points = dynamic_cast<TekKvXYZPoints *>(ChosenAssociatedPoints()))
+            if (IekKvInterpolation *interpolation = InterpolationSourceOf(points))
+                if (TekKalvoraInterpolation *settings = interpolation->InterpInterpolation()) {
+                    settings->ReplaceName = s->DisplayName();
+                    FAssociationIndex = cbAssociatedPoints->currentIndex();
+                    FAssociationExists = true;
+                }
     s->SetGridDatasetName(frDatasetGrid->GetDatasetName());
     FDatasetGridChanged = false;
     s->SetGraphicDatasetName(frDatasetGraphic->GetDatasetName());

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QCheckBox;
+class TekKvObject;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -69,6 +70,14 @@ public:
 
     TekKvSurface *KvSurface() const { return FKvSurface; }
     void SetKvSurface(TekKvSurface *ASurface);
+    // The point set chosen in the associated points list (nil for "None").
+    TekKvObject *ChosenAssociatedPoints() const;
+    // A new choice of associated points asks first when it overwrites an association.
+    void AssociatedPointsChosen();
+    // "Export To File...": the grid through the grid export dialog.
+    void ExportGridClick();
+    // "Advanced...": the advanced material dialog on the surface's material.
+    void MaterialClick();
     void InitControls();
     void EnableDisable();
     // False (with the message shown and the tab and control focused) when a
@@ -153,6 +162,9 @@ private:
     std::unique_ptr<TSurfaceAttributeViewModel> FAttributeViewModel;
     bool FDatasetGridChanged = false;
     bool FInitializing = false;
+    // The association when the form was filled: one existed, the list's index.
+    bool FAssociationExists = false;
+    int FAssociationIndex = -1;
     int FOrigResol[6] = {1024, 1024, 512, 1024, 1024, 1024};
     TColor FBackColor = 0, FTransparentColor = 0;
     QWidget *FTabGeneral = nullptr, *FTabData = nullptr, *FTabMaterial = nullptr, *FTabShading = nullptr;

@@ -8,6 +8,7 @@
 #include <osg/CullFace>
 #include <osg/Fog>
 #include <osg/Group>
+#include <osg/State>
 #include <osg/MatrixTransform>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
@@ -290,6 +291,16 @@ void TGLSceneViewer::paintGL()
     }
     FViewer->frame();
     DoAfterRender();
+    // What is painted over the frame (the compass) changes the GL state
+    // behind the scene graph's back: the next frame applies its state anew.
+    if (osg::State *state = FWindow->getState()) {
+        state->dirtyAllModes();
+        state->dirtyAllAttributes();
+        state->dirtyAllVertexArrays();
+        state->setLastAppliedProgramObject(nullptr);
+        state->setCurrentVertexBufferObject(nullptr);
+        state->setCurrentElementBufferObject(nullptr);
+    }
 }
 
 void TGLSceneViewer::DoAfterRender()

@@ -154,6 +154,40 @@ TEST_F(DatasetDialogs, EditorChecksNamesAndRenamesInTheObjects)
     EXPECT_TRUE(answers.Texts.isEmpty());
 }
 
+// Slashes never reach a dataset name: a backslash is refused, a slash is
+// dropped (and the name without it must be free).
+TEST_F(DatasetDialogs, EditorRefusesBackslashesAndDropsSlashes)
+{
+    TekKvDataset *terrain = manager.GetDataset(QStringLiteral("Terrain"));
+    TfDatasetEditor dlg;
+    dlg.SetDataset(terrain);
+    struct Case
+    {
+        const char *name;
+        const char *message;
+    };
+    const Case refused[] = {{"a\\b", "Dataset name can not contain the character '\\'"},
+                            {"Ter\\rain", "Dataset name can not contain the character '\\'"},
+                            {"/", "Enter a dataset name!"},
+                            {"Ba/se", "A dataset named Base already exists!"}};
+    for (const Case &c : refused) {
+        kvtest::TAnswers answers;
+        dlg.eName->setText(QString::fromLatin1(c.name));
+        dlg.OKClick();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name;
+        ASSERT_EQ(answers.Texts.size(), 1) << c.name;
+        EXPECT_EQ(answers.Texts[0], QString::fromLatin1(c.message));
+        EXPECT_EQ(terrain->DatasetName(), QStringLiteral("Terrain"));
+    }
+    kvtest::TAnswers answers;
+    dlg.eName->setText(QStringLiteral("Ter/rain/ 3"));
+    dlg.OKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(terrain->DatasetName(), QStringLiteral("Terrain 3"));
+    EXPECT_EQ(client.Renames, QStringList({"Terrain->Terrain 3"}));
+    EXPECT_TRUE(answers.Texts.isEmpty());
+}
+
 TEST(GridGeometryFrame, ValidationMessagesInOrder)
 {
     struct Case

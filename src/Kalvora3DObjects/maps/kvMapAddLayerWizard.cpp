@@ -1,0 +1,597 @@
+#include "kvMapAddLayerWizard.h"
+
+#include "kvClassRegistry.h"
+#include "kvDataset.h"
+#include "kvDatasetManager.h"
+#include "kvGis.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvLog.h"
+#include "kvMap.h"
+#include "kvMapDataSources.h"
+#include "kvMapLayer.h"
+#include "kvObject.h"
+#include "kvUserQuestion.h"
+#include "qmColorScale.h"
+#include "qmColorScaleEditor.h"
+#include "qmGrid.h"
+#include "qmRegistry.h"
+#include "qmTatukUtils.h"
+#include "qmUtils.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The object types whose geometry a map layer can draw.
+bool AddLayerWizardOffersType(TekKvObjectType AType)
+{
+    using T = TekKvObjectType;
+    switch (AType) {
+    case T::otObjectProfileGroup:
+    case T::otCylinderZ:
+    case T::otCylStacksODV:
+    case T::otCylStacksWells:
+    case T::otCylStacksWellsJupiter:
+    case T::otFence:
+    case T::otFenceProfile:
+    case T::otFenceRegion:
+    case T::otFreeFormLayer:
+    case T::otGrid3D:
+    case T::otLogs:
+    case T::otMovement:
+    case T::otPlaneVertical:
+    case T::otSigns:
+    case T::otSurface:
+    case T::otTDV:
+    case T::otXYZPoints:
+    case T::otVoxels:
+    case T::otFenceProfileSegy:
+    case T::otPseudoWell:
+    case T::otLayerGroup: return true;
+    default: return false;
+    }
+}
+
+const QString kAllTypes = QStringLiteral("(All)");
+constexpr int kObjectIndexRole = Qt::UserRole + 1;
+
+enum TAddLayerPage { pgExternal, pgDataset, pgObject, pgWeb };
+
+QLabel *AddLayerWizardNote(const char *AText, QWidget *AParent)
+{
+    auto *l = new QLabel(QString::fromLatin1(AText), AParent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
+    : QDialog(AParent), FColorScale(std::make_unique<TqmColorScale>())
+{
+    FColorScale->InitPredefined(QStringLiteral("Gray Scale"));
+    setObjectName(QStringLiteral("fKvMapAddLayerWizard"));
+    setWindowTitle(QStringLiteral("Add Map Layer Wizard"));
+    setModal(true);
+    auto *main = new QVBoxLayout(this);
+
+    auto *type = new QGroupBox(QStringLiteral("Layer Type"), this);
+    auto *tl = new QVBoxLayout(type);
+    auto *typeGroup = new QButtonGroup(this);
+    const auto radio = [&](QRadioButton *&AButton, const char *AName, const char *ACaption, const char *ANote) {
+        AButton = new QRadioButton(QString::fromLatin1(ACaption), type);
+        AButton->setObjectName(QString::fromLatin1(AName));
+        typeGroup->addButton(AButton);
+        tl->addWidget(AButton);
+        tl->addWidget(AddLayerWizardNote(ANote, type));
+        connect(AButton, &QRadioButton::toggled, this, [this](bool AOn) {
+            if (AOn)
+                UpdatePages();
+        });
+    };
+    radio(rbTypeExternal, "rbTypeExternal", "External File",
+          "Background theme from external file. Data in external file layers are not visible as 3D objects. Features "
+          "in ESRI shape files may be edited in the map.");
+    radio(rbTypeDatasetBased, "rbTypeDatasetBased", "Kalvora3D Dataset Based",
+          "The map content is generated from a Kalvora3D dataset selected in the Dataset Manager. The dataset used in "
+          "the layer may or may not be visible in 3D. Recommended for surfaces.");
+    radio(rbTypeObjectBased, "rbTypeObjectBased", "Kalvora3D Object Based",
+          "The map content is generated directly from the geometry of 3D objects. It loads faster then dataset based, "
+          "but requires the object to be enabled in 3D.");
+    radio(
+        rbTypeWeb, "rbTypeWeb", "Web Service (WMS/WFS)",
+        "Background theme from web source. Web Map Service (WMS) or Web Feature Service (WFS). Data in web layers are "
+        "not visible as 3D objects.");
+    main->addWidget(type);
+
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("Wizard"));
+    // External file.
+    auto *external = new QWidget(Pages);
+    auto *el = new QHBoxLayout(external);
+    el->addWidget(new QLabel(QStringLiteral("Existing External File:"), external));
+    eExternalExisting = new QLineEdit(external);
+    eExternalExisting->setObjectName(QStringLiteral("eExternalExisting"));
+    eExternalExisting->setReadOnly(true);
+    auto *browse = new QToolButton(external);
+    browse->setText(QStringLiteral("..."));
+    connect(browse, &QToolButton::clicked, this, &TfKvMapAddLayerWizard::ChooseExternalFiles);
+    el->addWidget(eExternalExisting, 1);
+    el->addWidget(browse);
+    Pages->insertWidget(pgExternal, external);
+    // Dataset based.
+    auto *dataset = new QWidget(Pages);
+    auto *dl = new QVBoxLayout(dataset);
+    dl->addWidget(AddLayerWizardNote("The map content is generated from a Kalvora3D dataset selected in the Dataset "
+                                     "Manager. The dataset used in the layer may or may not be visible in 3D.",
+                                     dataset));
+    lbDatasets = new QListWidget(dataset);
+    lbDatasets->setObjectName(QStringLiteral("frDataset"));
+    dl->addWidget(lbDatasets);
+    auto *gridRow = new QHBoxLayout();
+    bColorScale = new QPushButton(QStringLiteral("Select/Edit Colorscale..."), dataset);
+    bColorScale->setObjectName(QStringLiteral("bColorScale"));
+    gridRow->addWidget(bColorScale);
+    gridRow->addWidget(new QLabel(QStringLiteral("3D Grid Horizontal Slice:"), dataset));
+    se3DGridSlice = new QSpinBox(dataset);
+    se3DGridSlice->setObjectName(QStringLiteral("se3DGridSlice"));
+    gridRow->addWidget(se3DGridSlice);
+    gridRow->addWidget(new QLabel(QStringLiteral("Time Step Index:"), dataset));
+    seTimeStep = new QSpinBox(dataset);
+    seTimeStep->setObjectName(QStringLiteral("seTimeStep"));
+    gridRow->addWidget(seTimeStep);
+    gridRow->addStretch();
+    dl->addLayout(gridRow);
+    connect(bColorScale, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::EditColorScale);
+    connect(lbDatasets, &QListWidget::currentRowChanged, this, [this] {
+        UpdateDatasetControls();
+        UpdateFinish();
+    });
+    Pages->insertWidget(pgDataset, dataset);
+    // Object based.
+    auto *object = new QWidget(Pages);
+    auto *ol = new QVBoxLayout(object);
+    ol->addWidget(AddLayerWizardNote("The map content is generated directly from the geometry of 3D objects. This "
+                                     "layer type is available for object types that are editable or not based on a "
+                                     "Kalvora3D dataset.",
+                                     object));
+    auto *filterRow = new QHBoxLayout();
+    filterRow->addWidget(new QLabel(QStringLiteral("Available Objects:"), object));
+    cbTypeFilter = new QComboBox(object);
+    cbTypeFilter->setObjectName(QStringLiteral("cbTypeFilter"));
+    filterRow->addWidget(cbTypeFilter, 1);
+    ol->addLayout(filterRow);
+    clbObjects = new QListWidget(object);
+    clbObjects->setObjectName(QStringLiteral("clbObjects"));
+    ol->addWidget(clbObjects);
+    auto *selRow = new QHBoxLayout();
+    auto *all = new QPushButton(QStringLiteral("Select All"), object);
+    auto *none = new QPushButton(QStringLiteral("Deselect All"), object);
+    selRow->addWidget(all);
+    selRow->addWidget(none);
+    selRow->addStretch();
+    ol->addLayout(selRow);
+    const auto tickAll = [this](bool AOn) {
+        for (int i = 0; i < clbObjects->count(); ++i)
+            clbObjects->item(i)->setCheckState(AOn ? Qt::Checked : Qt::Unchecked);
+    };
+    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
+    connect(cbTypeFilter, &QComboBox::currentIndexChanged, this, [this] {
+        if (FFilled)
+            FillObjectList();
+    });
+    connect(clbObjects, &QListWidget::itemChanged, this, [this] { UpdateFinish(); });
+    Pages->insertWidget(pgObject, object);
+    // Web service.
+    auto *web = new QWidget(Pages);
+    auto *wl = new QVBoxLayout(web);
+    wl->addWidget(new QLabel(QStringLiteral("Web Service URL:"), web));
+    cboWebURL = new QComboBox(web);
+    cboWebURL->setObjectName(QStringLiteral("cboWebURL"));
+    cboWebURL->setEditable(true);
+    wl->addWidget(cboWebURL);
+    auto *wtype = new QGroupBox(QStringLiteral("Web Service Type"), web);
+    auto *wtl = new QVBoxLayout(wtype);
+    rbWebServiceTypeWMS = new QRadioButton(QStringLiteral("Web Map Service (WMS)"), wtype);
+    rbWebServiceTypeWMS->setObjectName(QStringLiteral("rbWebServiceTypeWMS"));
+    rbWebServiceTypeWFS = new QRadioButton(QStringLiteral("Web Feature Service (WFS)"), wtype);
+    rbWebServiceTypeWFS->setObjectName(QStringLiteral("rbWebServiceTypeWFS"));
+    rbWebServiceTypeWMS->setChecked(true);
+    wtl->addWidget(rbWebServiceTypeWMS);
+    wtl->addWidget(rbWebServiceTypeWFS);
+    wl->addWidget(wtype);
+    wl->addStretch();
+    connect(cboWebURL, &QComboBox::editTextChanged, this, [this] { UpdateFinish(); });
+    Pages->insertWidget(pgWeb, web);
+    main->addWidget(Pages, 1);
+
+    mFinish = new QPlainTextEdit(this);
+    mFinish->setObjectName(QStringLiteral("mFinish"));
+    mFinish->setReadOnly(true);
+    mFinish->setMaximumHeight(110);
+    main->addWidget(mFinish);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *finish = buttons->addButton(QStringLiteral("&Finish"), QDialogButtonBox::AcceptRole);
+    finish->setObjectName(QStringLiteral("bFinish"));
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(finish, &QPushButton::clicked, this, [this] {
+        if (FinishClick())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    main->addWidget(buttons);
+
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+    rbTypeObjectBased->setChecked(true);
+    resize(560, 620);
+}
+
+TfKvMapAddLayerWizard::~TfKvMapAddLayerWizard()
+{
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+        const QString dir = QFileInfo(ExternalFiles.value(0)).absolutePath();
+        if (!ExternalFiles.isEmpty() && QFileInfo(dir).isDir())
+            reg->SetValue(this, QStringLiteral("LastDirExternal"), dir);
+    }
+}
+
+void TfKvMapAddLayerWizard::done(int AResult)
+{
+    // The wizard stays while Finish makes the layers.
+    if (FFinishing)
+        return;
+    QDialog::done(AResult);
+}
+
+void TfKvMapAddLayerWizard::SetKvMap(TekKvMap *AValue)
+{
+    FKvMap = AValue;
+    FillDatasets();
+    UpdateDatasetControls();
+    FFilled = false;
+    cbTypeFilter->clear();
+    FillObjectList();
+    FFilled = true;
+    UpdatePages();
+}
+
+void TfKvMapAddLayerWizard::FillDatasets()
+{
+    lbDatasets->clear();
+    TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+    IekKvMapDatasets *access = KvMapDatasets();
+    if (!m || !access)
+        return;
+    for (int i = 0; i < m->Count(); ++i) {
+        const QString name = m->GetItem(i)->DatasetName();
+        if (access->MapDataType(name) != int(TekKvMapDatasetKind::None))
+            lbDatasets->addItem(name);
+    }
+}
+
+void TfKvMapAddLayerWizard::UpdateDatasetControls()
+{
+    bColorScale->setEnabled(false);
+    se3DGridSlice->setEnabled(false);
+    seTimeStep->setEnabled(false);
+    const QString why = QStringLiteral("Only for grid datasets");
+    bColorScale->setToolTip(why);
+    se3DGridSlice->setToolTip(QStringLiteral("Only for 3D grid datasets"));
+    seTimeStep->setToolTip(QStringLiteral("Only for grid time series"));
+    IekKvMapDatasets *access = KvMapDatasets();
+    if (!access || !lbDatasets->currentItem())
+        return;
+    const QString name = lbDatasets->currentItem()->text();
+    const auto kind = static_cast<TekKvMapDatasetKind>(access->MapDataType(name));
+    if (kind != TekKvMapDatasetKind::Grid && kind != TekKvMapDatasetKind::Grid3D && kind != TekKvMapDatasetKind::GridTS)
+        return;
+    FGridMinValue = 0;
+    FGridMaxValue = 100;
+    if (!access->DatasetOnline(name))
+        return;
+    // The data is read to offer its range; a failed read leaves the choices off.
+    try {
+        std::unique_ptr<TGrid> grid;
+        if (kind == TekKvMapDatasetKind::Grid) {
+            grid = access->GetGrid(name);
+        } else if (kind == TekKvMapDatasetKind::Grid3D) {
+            grid = access->GetGrid3D(name);
+            if (grid) {
+                se3DGridSlice->setRange(0, std::max(0, grid->NumNodesZ() - 1));
+                se3DGridSlice->setEnabled(true);
+                se3DGridSlice->setToolTip(QString());
+            }
+        } else {
+            std::vector<TekKvMapGridStep> steps;
+            int first = 0, last = 0;
+            if (access->GetGridSteps(name, steps, first, last) && !steps.empty()) {
+                seTimeStep->setRange(first, std::max(first, last));
+                seTimeStep->setEnabled(true);
+                seTimeStep->setToolTip(QString());
+                grid = access->GetGridStep(name, first);
+            }
+        }
+        if (grid) {
+            FGridMinValue = grid->MinValue();
+            FGridMaxValue = grid->MaxValue();
+            bColorScale->setEnabled(true);
+            bColorScale->setToolTip(QString());
+        }
+    } catch (const std::exception &e) {
+        KvMapLog(QStringLiteral("Add layer: reading %1 failed: %2").arg(name, QString::fromUtf8(e.what())));
+    }
+}
+
+void TfKvMapAddLayerWizard::EditColorScale()
+{
+    TfColorScaleEditor editor(this);
+    editor.SetColorScale(FColorScale.get());
+    editor.SetMinValue(FGridMinValue);
+    editor.SetMaxValue(FGridMaxValue);
+    editor.SetOnApply([this](QObject *) { FColorScaleChosen = true; });
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirColorScale");
+    editor.SetLastDir(reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath());
+    if (editor.exec() == QDialog::Accepted)
+        FColorScaleChosen = true;
+    if (reg && !editor.LastDir().isEmpty())
+        reg->SetValue(key, value, editor.LastDir());
+}
+
+void TfKvMapAddLayerWizard::UpdatePages()
+{
+    if (rbTypeExternal->isChecked())
+        Pages->setCurrentIndex(pgExternal);
+    else if (rbTypeDatasetBased->isChecked())
+        Pages->setCurrentIndex(pgDataset);
+    else if (rbTypeObjectBased->isChecked())
+        Pages->setCurrentIndex(pgObject);
+    else
+        Pages->setCurrentIndex(pgWeb);
+    UpdateFinish();
+}
+
+QString TfKvMapAddLayerWizard::ObjectTypeText(TekKvObject *AObject) const
+{
+    switch (AObject->ObjectType()) {
+    case TekKvObjectType::otFenceProfile:
+    case TekKvObjectType::otFenceProfileSegy: return QStringLiteral("(Single Profile)");
+    case TekKvObjectType::otObjectProfileGroup: return QStringLiteral("(Profile Group)");
+    case TekKvObjectType::otLayerGroup: return QStringLiteral("(Layer Group)");
+    default: return u'(' + GetKvObjectTypeName(AObject->ClassName()) + u')';
+    }
+}
+
+void TfKvMapAddLayerWizard::AddObject(TekKvObject *AObject, bool AFirstFill)
+{
+    if (FKvMap)
+        for (int i = 0; i < FKvMap->Layers()->Count(); ++i) {
+            const TekKvMapLayer *l = FKvMap->Layers()->Items(i);
+            if (l->MapLayerBase() == TekKvMapLayerBase::mlbObject
+                && l->ObjectDisplayName().compare(AObject->DisplayName(), Qt::CaseInsensitive) == 0
+                && l->ObjectClassName().compare(AObject->ClassName(), Qt::CaseInsensitive) == 0)
+                return;
+        }
+    const TekKvObjectType t = AObject->ObjectType();
+    if (t == TekKvObjectType::otFenceProfile || t == TekKvObjectType::otFenceProfileSegy) {
+        // Single profiles stand at the root; those inside a group come with their group.
+        auto *parent = dynamic_cast<TekKvObject *>(AObject->Parent());
+        if (!parent || parent->OwnObjectType() != TekKvObjectType::otObjectRootObject)
+            return;
+    }
+    const QString typeText = ObjectTypeText(AObject);
+    if (AFirstFill && cbTypeFilter->findText(typeText) < 0)
+        cbTypeFilter->addItem(typeText);
+    const QString filter = cbTypeFilter->currentText();
+    if (filter != kAllTypes && filter != typeText)
+        return;
+    auto *row = new QListWidgetItem(AObject->DisplayName() + u' ' + typeText);
+    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    row->setCheckState(Qt::Unchecked);
+    row->setData(kObjectIndexRole, int(FObjects.size()));
+    FObjects.push_back(AObject);
+    clbObjects->addItem(row);
+}
+
+void TfKvMapAddLayerWizard::FillObjectList()
+{
+    const bool first = cbTypeFilter->count() == 0;
+    const QSignalBlocker block(cbTypeFilter);
+    const QSignalBlocker blockList(clbObjects);
+    clbObjects->clear();
+    FObjects.clear();
+    if (first) {
+        cbTypeFilter->addItem(kAllTypes);
+        cbTypeFilter->setCurrentIndex(0);
+    }
+    std::vector<TekKvObject *> objects;
+    if (KalvoraGlobal() && KalvoraGlobal()->KalvoraManager())
+        TekKalvoraManager::GetKvObjects(objects);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if ((*it)->OwnObjectType() != TekKvObjectType::otObjectRootObject
+            && (*it)->OwnObjectType() != TekKvObjectType::otObjectRootMap
+            && AddLayerWizardOffersType((*it)->ObjectType()))
+            AddObject(*it, first);
+}
+
+void TfKvMapAddLayerWizard::ChooseExternalFiles()
+{
+    QString start;
+    if (TqmRegistry *reg = ProgramRegistry())
+        start = reg->GetValue(this, QStringLiteral("LastDirExternal"), QString());
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Select External GIS File"), start,
+                                                            Tatuk_LayerFileFilterQt());
+    if (files.isEmpty())
+        return;
+    ExternalFiles = files;
+    eExternalExisting->setText(files.first());
+    UpdateFinish();
+}
+
+bool TfKvMapAddLayerWizard::CheckLayerName(const QString &AName)
+{
+    bool ok = true;
+    if (TkvGisViewer *gis = FKvMap ? FKvMap->GIS() : nullptr)
+        for (int i = 0; i < gis->ItemCount(); ++i) {
+            const TkvGisLayer *l = gis->Item(i);
+            if (l->Name.compare(AName, Qt::CaseInsensitive) == 0
+                || l->Caption.compare(AName, Qt::CaseInsensitive) == 0) {
+                FValidateStrs << QStringLiteral("Layer already exists: ") + AName;
+                ok = false;
+            }
+        }
+    return ok;
+}
+
+bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
+{
+    FValidateStrs.clear();
+    bool ok = true;
+    if (rbTypeDatasetBased->isChecked()) {
+        if (!lbDatasets->currentItem()) {
+            FValidateStrs << QStringLiteral("No dataset selected!");
+            ok = false;
+        } else {
+            ok = CheckLayerName(lbDatasets->currentItem()->text());
+        }
+    } else if (rbTypeObjectBased->isChecked()) {
+        bool any = false;
+        for (int i = 0; i < clbObjects->count(); ++i)
+            if (clbObjects->item(i)->checkState() == Qt::Checked) {
+                any = true;
+                ok =
+                    CheckLayerName(FObjects[size_t(clbObjects->item(i)->data(kObjectIndexRole).toInt())]->DisplayName())
+                    && ok;
+            }
+        if (!any) {
+            FValidateStrs << QStringLiteral("No object selected!");
+            ok = false;
+        }
+    } else if (rbTypeExternal->isChecked()) {
+        if (ExternalFiles.isEmpty() || !QFileInfo(ExternalFiles.first()).isFile()) {
+            FValidateStrs << QStringLiteral("Invalid file name!");
+            ok = false;
+        } else {
+            for (const QString &f : ExternalFiles)
+                ok = CheckLayerName(QFileInfo(f).fileName()) && ok;
+        }
+    } else if (cboWebURL->currentText().trimmed().isEmpty()) {
+        FValidateStrs << QStringLiteral("Web service URL is missing!");
+        ok = false;
+    }
+    if (!ok && AShowMessages)
+        AskUser(FValidateStrs.join(u'\n') + u'\n', TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    return ok;
+}
+
+void TfKvMapAddLayerWizard::UpdateFinish()
+{
+    QStringList lines;
+    const bool ok = Validate(false);
+    if (ok) {
+        if (rbTypeDatasetBased->isChecked()) {
+            lines << QStringLiteral("A layer based on this dataset will be added to the map:")
+                  << u'"' + lbDatasets->currentItem()->text() + u'"';
+        } else if (rbTypeObjectBased->isChecked()) {
+            lines << QStringLiteral("Layers based on these objects will be added to the map:");
+            for (int i = 0; i < clbObjects->count(); ++i)
+                if (clbObjects->item(i)->checkState() == Qt::Checked)
+                    lines << u'"' + clbObjects->item(i)->text() + u'"';
+        } else if (rbTypeExternal->isChecked()) {
+            lines << QStringLiteral("A layer for each of these files will be added to the map:");
+            for (const QString &f : ExternalFiles)
+                lines << QStringLiteral("..\\") + QFileInfo(f).fileName();
+            lines << QString();
+        } else {
+            lines << (rbWebServiceTypeWMS->isChecked() ? QStringLiteral("A WMS layer will be added from this URL:")
+                                                       : QStringLiteral("A WFS layer will be added from this URL:"))
+                  << cboWebURL->currentText();
+        }
+    } else {
+        lines = FValidateStrs;
+    }
+    QPalette p = mFinish->palette();
+    p.setColor(QPalette::Text, ok ? QColor(Qt::black) : QColor(Qt::red));
+    mFinish->setPalette(p);
+    mFinish->setPlainText(lines.join(u'\n'));
+}
+
+bool TfKvMapAddLayerWizard::FinishClick()
+{
+    if (!FKvMap)
+        return false;
+    FFinishing = true;
+    struct TResetFinishing
+    {
+        bool &Flag;
+        ~TResetFinishing() { Flag = false; }
+    } reset{FFinishing};
+    if (!Validate(true))
+        return false;
+    if (rbTypeDatasetBased->isChecked()) {
+        const int index = se3DGridSlice->isEnabled() ? se3DGridSlice->value()
+                          : seTimeStep->isEnabled()  ? seTimeStep->value()
+                                                     : 0;
+        FKvMap->CreateLayerDataset(lbDatasets->currentItem()->text(), FColorScaleChosen ? FColorScale.get() : nullptr,
+                                   index);
+    } else if (rbTypeObjectBased->isChecked()) {
+        for (int i = clbObjects->count() - 1; i >= 0; --i)
+            if (clbObjects->item(i)->checkState() == Qt::Checked)
+                FKvMap->CreateLayerObject(FObjects[size_t(clbObjects->item(i)->data(kObjectIndexRole).toInt())]);
+    } else if (rbTypeExternal->isChecked()) {
+        for (const QString &f : ExternalFiles)
+            try {
+                FKvMap->CreateLayerExternal(f);
+            } catch (const std::exception &e) {
+                KvMapLog(QStringLiteral("Adding the map layer of %1 failed: %2").arg(f, QString::fromUtf8(e.what())));
+                AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            }
+    } else {
+        const QString url = cboWebURL->currentText().trimmed();
+        try {
+            FKvMap->CreateLayerWeb(
+                url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS : TekKvMapWebType::mwtWFS, url);
+        } catch (const std::exception &e) {
+            KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2").arg(url, QString::fromUtf8(e.what())));
+            AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
+    }
+    return true;
+}
+
+bool ShowAddLayerWizard(QWidget *AParent, TekKvMap *AMap)
+{
+    if (!AMap)
+        return false;
+    TfKvMapAddLayerWizard wizard(AParent);
+    wizard.SetKvMap(AMap);
+    if (wizard.exec() != QDialog::Accepted)
+        return false;
+    if (AMap->Layers()->Count() == 1)
+        AMap->ZoomToSceneExtent();
+    return true;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The wizard through which a map gets new layers: from a dataset of the
+// dataset manager, from the geometry of scene objects (profiles and regions
+// among them), from external GIS files or from a web map or feature service.
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class TqmColorScale;
+class TekKvMap;
+class TekKvObject;
+
+class TfKvMapAddLayerWizard : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfKvMapAddLayerWizard(QWidget *AParent = nullptr);
+    ~TfKvMapAddLayerWizard() override;
+
+    TekKvMap *KvMap() const { return FKvMap; }
+    // Sets the map and fills the dataset and object lists.
+    void SetKvMap(TekKvMap *AValue);
+
+    // The page of the chosen layer type follows the radio buttons.
+    void UpdatePages();
+    // Fills the object list (objects that already have a layer on the map are
+    // not offered; a profile inside a profile group only with its group).
+    void FillObjectList();
+    // The checks before anything is made; AShowMessages shows them in one box.
+    bool Validate(bool AShowMessages);
+    // The summary of what Finish makes (or, in red, what is wrong).
+    void UpdateFinish();
+    // Makes the layers; false (nothing made) when the choice is not valid.
+    bool FinishClick();
+    const QStringList &ValidateStrs() const { return FValidateStrs; }
+
+    QRadioButton *rbTypeExternal = nullptr, *rbTypeDatasetBased = nullptr, *rbTypeObjectBased = nullptr,
+                 *rbTypeWeb = nullptr;
+    QStackedWidget *Pages = nullptr;
+    QListWidget *lbDatasets = nullptr;
+    // For grid datasets: the colour scale, the 3D grid's slice, the series' step.
+    QPushButton *bColorScale = nullptr;
+    QSpinBox *se3DGridSlice = nullptr;
+    QSpinBox *seTimeStep = nullptr;
+    TqmColorScale *ColorScale() const { return FColorScale.get(); }
+    // The grid-dataset controls follow the chosen dataset.
+    void UpdateDatasetControls();
+    QListWidget *clbObjects = nullptr;
+    QComboBox *cbTypeFilter = nullptr;
+    QLineEdit *eExternalExisting = nullptr;
+    QComboBox *cboWebURL = nullptr;
+    QRadioButton *rbWebServiceTypeWMS = nullptr, *rbWebServiceTypeWFS = nullptr;
+    QPlainTextEdit *mFinish = nullptr;
+    // The files chosen for an external layer (the edit shows the first).
+    QStringList ExternalFiles;
+
+protected:
+    void done(int AResult) override;
+
+private:
+    bool CheckLayerName(const QString &AName);
+    void AddObject(TekKvObject *AObject, bool AFirstFill);
+    QString ObjectTypeText(TekKvObject *AObject) const;
+    void ChooseExternalFiles();
+    void FillDatasets();
+
+    void EditColorScale();
+
+    TekKvMap *FKvMap = nullptr;
+    std::unique_ptr<TqmColorScale> FColorScale;
+    bool FColorScaleChosen = false;
+    double FGridMinValue = 0, FGridMaxValue = 100;
+    QStringList FValidateStrs;
+    std::vector<TekKvObject *> FObjects; // parallel to the rows of clbObjects
+    bool FFinishing = false;
+    bool FFilled = false;
+};
+
+// "Add Layer..." of the map window and of its layer manager: the wizard on
+// AMap, shown modally; true when layers were made.
+bool ShowAddLayerWizard(QWidget *AParent, TekKvMap *AMap);

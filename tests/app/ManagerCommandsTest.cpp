@@ -1,0 +1,711 @@
+// The object manager's commands in the program, driven through the tree's
+// actions and the dialogs they open: locating a well, new maps, zooming the
+// maps to an object, cloning an object with its dataset, a profile's window
+// by Ctrl+double-click, deleting a blanking region, fitting points to a
+// surface picked in "Select Objects".
+#include "XYZPointsEditFixture.h"
+#include "kvAppDialogs.h"
+#include "kvCamera.h"
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetManagerEditor.h"
+#include "kvDatasetsInProgram.h"
+#include "kvEditor.h"
+#include "kvFenceProfile.h"
+#include "kvFence.h"
+#include "kvFenceRegion.h"
+#include "kvGis.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapLayer.h"
+#include "kvMovement.h"
+#include "kvProgramClasses.h"
+#include "kvSelectObjects.h"
+#include "kvSource.h"
+#include "kvSourcesInProgram.h"
+#include "kvSurface.h"
+#include "kvUserQuestion.h"
+#include "kvWells.h"
+#include "kvXYZPoints.h"
+#include "kvXYZPointsEditorForm.h"
+#include "kvXYZPointsPropertyForm.h"
+#include "qmGrid.h"
+#include "qmStringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Types each text into the next input dialog and accepts it; with no text
+// left the dialog is cancelled. The labels of the dialogs are noted.
+class TMgrInputAnswers
+{
+public:
+    explicit TMgrInputAnswers(QStringList ATexts) : FTexts(std::move(ATexts))
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            Labels << d->windowTitle() + QLatin1Char('|') + d->labelText() + QLatin1Char('|') + d->textValue();
+            if (FTexts.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->setTextValue(FTexts.takeFirst());
+            d->accept();
+        });
+        FTimer.start();
+    }
+    QStringList Labels;
+
+private:
+    QStringList FTexts;
+    QTimer FTimer;
+};
+
+// Plays the user's part on the next modal window that AWork accepts (it
+// returns true once it has answered that window).
+class TMgrWhenModal
+{
+public:
+    explicit TMgrWhenModal(std::function<bool(QWidget *)> AWork) : FWork(std::move(AWork))
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (w && w->isVisible() && FWork(w))
+                FTimer.stop();
+        });
+        FTimer.start();
+    }
+
+private:
+    std::function<bool(QWidget *)> FWork;
+    QTimer FTimer;
+};
+
+class ManagerCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        oldModal = SetModalHandler([this](QDialog &d) {
+            dialogs << d.metaObject()->className();
+            return onDialog ? onDialog(d) : int(QDialog::Rejected);
+        });
+        oldDlg = SetMessageDlgHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            asked << text;
+            return answer;
+        });
+        // The program's dataset and source managers, as its start-up makes them.
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        datasetsPtr = KalvoraDatasetManager();
+        sourcesPtr = KalvoraSourceManager();
+        datasetsPtr->CacheManager()->SetCacheFolder(tempRoot.path());
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        QCoreApplication::processEvents(); // the viewer window of the first camera
+        tree = main->KalvoraManager();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+        SetMessageDlgHandler(oldDlg);
+        SetModalHandler(oldModal);
+    }
+    QAction *A(const char *AName) const { return main->Action(QString::fromLatin1(AName)); }
+    // Selects the objects in the tree as a click would and updates the commands.
+    void Select(std::initializer_list<TekKvObject *> AObjects)
+    {
+        tree->RefreshTree();
+        tree->ClearObjectSelection();
+        bool add = false;
+        for (TekKvObject *o : AObjects) {
+            tree->SelectNode(tree->NodeOfObject(o), add);
+            add = true;
+        }
+        main->EnableDisable(false);
+    }
+    // Triggers a command as its menu item would, after checking that it can.
+    void Run(const char *AName)
+    {
+        QAction *a = A(AName);
+        ASSERT_NE(a, nullptr) << AName;
+        ASSERT_TRUE(a->isEnabled()) << AName << ": " << a->toolTip().toStdString();
+        ASSERT_TRUE(a->isVisible()) << AName;
+        a->trigger();
+        QCoreApplication::processEvents();
+    }
+    TekKvObject *Objects() const { return main->Kalvora()->KvRootObject(); }
+    const TqmExtent &SceneExtent() const { return ProjectSettings()->SceneExtent(); }
+    double MidX() const { return SceneExtent().MinX() + SceneExtent().Width() / 2; }
+    double MidY() const { return SceneExtent().MinY() + SceneExtent().Height() / 2; }
+    // A wells object under "Objects" with wells of the given keys at the offsets
+    // from the middle of the scene.
+    TekKvWells *MakeWells(const std::vector<std::tuple<QString, double, double>> &AWells)
+    {
+        auto *wells = new TekKvWells(Objects());
+        Objects()->AddChild(wells);
+        wells->SetSilentDisplayName(QStringLiteral("Boreholes"));
+        for (const auto &[key, dx, dy] : AWells) {
+            auto s = wells->CreateStack();
+            s->SetIDStr(key);
+            s->SetTopLabelText(key);
+            s->SetEasting(MidX() + dx);
+            s->SetNorthing(MidY() + dy);
+            s->SetElevation(10);
+            s->SetOrigElevation(10);
+            wells->AddStack(std::move(s));
+        }
+        tree->RefreshTree();
+        return wells;
+    }
+
+    // The five picks of the SpatiaLite table (made by sqlite3) as a point set.
+    TekKvXYZPoints *MakePickSet()
+    {
+        // The session edits the points inside the scene.
+        ProjectSettings()->SceneExtent() = TqmExtent(499000, 501000, 6099000, 6101000, -100, 100);
+        const QString db = tempRoot.filePath(QStringLiteral("picks.sqlite"));
+        if (!xyzedittest::MakePicks(db, *sourcesPtr, *datasetsPtr))
+            return nullptr;
+        auto *set = new TekKvXYZPoints(Objects());
+        Objects()->AddChild(set);
+        set->SetDatasetName(QStringLiteral("Picks"));
+        set->RefreshData();
+        tree->RefreshTree();
+        return set;
+    }
+
+    QTemporaryDir tempRoot;
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+    TekKalvoraSourceManager *sourcesPtr = nullptr;
+    TekKalvoraDatasetManager *datasetsPtr = nullptr;
+    std::unique_ptr<TfMain> main;
+    TekKalvoraManagerTree *tree = nullptr;
+    QStringList asked;
+    QStringList dialogs;
+    TModalResult answer = TModalResult::mrNo;
+    std::function<int(QDialog &)> onDialog;
+    TMessageDlgHandler oldDlg;
+    TModalHandler oldModal;
+};
+
+} // namespace
+
+TEST_F(ManagerCommands, LocateAsksForAWellKeyAndTheCameraFliesToThatWell)
+{
+    TekKvWells *wells = MakeWells({{QStringLiteral("B 101"), -300, -200}, {QStringLiteral("B 202"), 250, 300}});
+    TekKvCamera *camera = global.KalvoraViewer() ? global.KalvoraViewer()->KvCamera() : nullptr;
+    ASSERT_NE(camera, nullptr);
+    camera->SetEasting(SceneExtent().MinX());
+    camera->SetNorthing(SceneExtent().MinY());
+    camera->SetElevation(500);
+    Select({wells});
+    // An empty key asks again; the key is found after trimming its blanks.
+    TMgrInputAnswers answers({QString(), QStringLiteral("B202")});
+    Run("aManagerLocate");
+    ASSERT_EQ(answers.Labels.size(), 2);
+    EXPECT_TRUE(answers.Labels[0].startsWith(QStringLiteral("ID|Enter ID (top label text)|")))
+        << answers.Labels[0].toStdString();
+    ASSERT_TRUE(camera->MovementActive());
+    // The flight ends 100 short of the well.
+    TekKvMovement *path = camera->KvMovement();
+    ASSERT_GE(path->WaypointCount(), 2);
+    TekWaypoint *end = path->Waypoint(path->WaypointCount() - 1);
+    const double d = std::hypot(std::hypot(end->Easting() - (MidX() + 250), end->Northing() - (MidY() + 300)),
+                                end->Elevation() - 10);
+    EXPECT_NEAR(d, 100, 1e-6);
+    path->Stop();
+
+    // The command is offered for wells only.
+    Select({Objects()});
+    EXPECT_FALSE(A("aManagerLocate")->isVisible());
+}
+
+TEST_F(ManagerCommands, NewMapInTheMapsPopupMakesAMapUnderMaps)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    ASSERT_NE(maps, nullptr);
+    const int before = maps->Count();
+    Select({maps});
+    ASSERT_TRUE(tree->PopupMenu()->actions().contains(A("aKvObjectsNewMap")));
+    Run("aKvObjectsNewMap");
+    ASSERT_EQ(maps->Count(), before + 1);
+    TekKvMap *map = nullptr;
+    for (int i = 0; i < maps->Count(); ++i)
+        if (auto *m = dynamic_cast<TekKvMap *>(maps->Children(i)))
+            map = m;
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->DisplayName(), QStringLiteral("New Map"));
+    EXPECT_NE(tree->NodeOfObject(map), nullptr);
+}
+
+TEST_F(ManagerCommands, ZoomMapsToTheObjectExtentOrTellWhyNot)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select({maps});
+    Run("aKvObjectsNewMap");
+    TekKvMap *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->GIS(), nullptr);
+    TekKvWells *wells = MakeWells({{QStringLiteral("A"), -400, -100}, {QStringLiteral("B"), -200, 100}});
+
+    struct Case
+    {
+        const char *Command;
+        bool Zooms;
+    };
+    // The wells' extent is the box round the wells; they have no source data.
+    const Case cases[] = {{"aManagerObjectZoomMapExtentObject", true}, {"aManagerObjectZoomMapExtentSource", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Command);
+        asked.clear();
+        Select({wells});
+        Run(c.Command);
+        const TkvGisExtent e = map->GIS()->VisibleExtent();
+        if (c.Zooms) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+            EXPECT_NEAR((e.XMin + e.XMax) / 2, MidX() - 300, 1e-3);
+            EXPECT_NEAR((e.YMin + e.YMax) / 2, MidY(), 1e-3);
+            // The box with a margin of a twentieth on each side fills the map's width.
+            EXPECT_NEAR(e.XMax - e.XMin, 220, 1e-3);
+            EXPECT_LE(e.YMin, MidY() - 110);
+            EXPECT_GE(e.YMax, MidY() + 110);
+        } else {
+            EXPECT_EQ(asked,
+                      QStringList{QStringLiteral("Extent is not updated or may not be supported for this object type")})
+                << asked.join('|').toStdString();
+        }
+    }
+}
+
+TEST_F(ManagerCommands, CloneDatasetAndObjectPutsTheCloneOnACopyOfTheDataset)
+{
+    for (const char *name : {"Terrain", "Heads"}) {
+        auto grid = std::make_unique<TekKvDatasetGrid>();
+        grid->SetDatasetName(QString::fromLatin1(name));
+        datasetsPtr->Add(std::move(grid));
+    }
+    TekKvObject *surfaces = Objects();
+    auto *surface = new TekKvSurface(surfaces);
+    surfaces->AddChild(surface);
+    surface->SetSilentDisplayName(QStringLiteral("Ground"));
+    surface->SetGridDatasetName(QStringLiteral("Terrain"));
+    const int children = surfaces->Count();
+    Select({surface});
+
+    // The proposed name unchanged asks again; another dataset's name in other
+    // letters is refused (OK asks again); a new name is taken.
+    answer = TModalResult::mrOk;
+    {
+        TMgrInputAnswers answers({QStringLiteral("Terrain"), QStringLiteral("HEADS"), QStringLiteral("Terrain copy")});
+        Run("aManagerDatasetClone");
+        ASSERT_EQ(answers.Labels.size(), 3) << answers.Labels.join('\n').toStdString();
+        EXPECT_EQ(answers.Labels[0], QStringLiteral("Clone Dataset|Enter name for new dataset|Terrain"));
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("The name: \"HEADS\" is used by other dataset")});
+    ASSERT_EQ(surfaces->Count(), children + 1);
+    TekKvSurface *clone = nullptr;
+    for (int i = 0; i < surfaces->Count(); ++i)
+        if (auto *s = dynamic_cast<TekKvSurface *>(surfaces->Children(i)); s && s != surface)
+            clone = s;
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GridDatasetName(), QStringLiteral("Terrain copy"));
+    EXPECT_EQ(surface->GridDatasetName(), QStringLiteral("Terrain"));
+    ASSERT_EQ(datasetsPtr->Count(), 3);
+    TekKvDataset *copy = datasetsPtr->GetDataset(QStringLiteral("Terrain copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->DatasetType(), datasetsPtr->GetDataset(QStringLiteral("Terrain"))->DatasetType());
+    // The selection stays on the source object.
+    EXPECT_EQ(tree->SelectedKvObject(), surface);
+
+    // Cancelled at the name, the clone stays on the source's dataset.
+    Select({surface});
+    TMgrInputAnswers cancel({});
+    Run("aManagerDatasetClone");
+    EXPECT_EQ(cancel.Labels.size(), 1);
+    EXPECT_EQ(surfaces->Count(), children + 2);
+    EXPECT_EQ(datasetsPtr->Count(), 3);
+}
+
+TEST_F(ManagerCommands, CtrlDoubleClickOnAProfileOpensItsWindowAPlainOneDoesNot)
+{
+    TqmCoords nodes;
+    nodes.AddNew(MidX() - 200, MidY(), 0);
+    nodes.AddNew(MidX() + 200, MidY(), 0);
+    TekKvFenceProfile *profile =
+        CreateProfile(QStringLiteral("Section"), nodes, false, 100, -100, 100, -100, 100, -100);
+    ASSERT_NE(profile, nullptr);
+    main->resize(1000, 800);
+    main->show();
+    struct Case
+    {
+        Qt::KeyboardModifiers Keys;
+        bool Opens;
+    };
+    const Case cases[] = {{Qt::NoModifier, false}, {Qt::ControlModifier, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.Keys));
+        tree->RefreshTree();
+        tree->expandAll();
+        tree->ClearObjectSelection();
+        const QModelIndex index = tree->Model()->IndexOf(tree->NodeOfObject(profile));
+        tree->scrollTo(index);
+        QCoreApplication::processEvents(); // the tree lays its rows out
+        const QPoint at = tree->visualRect(index).center();
+        ASSERT_FALSE(tree->visualRect(index).isEmpty());
+        // As the system sends a double click: press, release, double click, release.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, c.Keys, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, c.Keys, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, c.Keys, at);
+        QTest::qWait(350); // the double click finishes after 200 ms
+        EXPECT_EQ(profile->GetProfileWindowVisible(), c.Opens);
+        // The window, or the editor a plain double click opens, goes again.
+        profile->SetProfileWindowVisible(false);
+        profile->CloseEditor();
+    }
+}
+
+TEST_F(ManagerCommands, DeletingABlankingRegionOrProfileUnblanksTheObjects)
+{
+    struct Case
+    {
+        const char *Kind;
+        std::function<TekKvObject *(const TqmCoords &)> Make;
+        std::vector<std::pair<double, double>> Nodes;
+    };
+    const Case cases[] = {
+        {"region",
+         [](const TqmCoords &ANodes) { return CreateRegion(QStringLiteral("Pit"), ANodes, false, 100, -100); },
+         {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}},
+        {"profile",
+         [](const TqmCoords &ANodes) {
+             return CreateProfile(QStringLiteral("Cut"), ANodes, false, 100, -100, 100, -100, 100, -100);
+         },
+         {{-100, 0}, {100, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TekKvWells *wells = MakeWells({{QStringLiteral("In"), 0, 0}, {QStringLiteral("Out"), 2000, 2000}});
+        TqmCoords nodes;
+        for (const auto &[dx, dy] : c.Nodes)
+            nodes.AddNew(MidX() + dx, MidY() + dy, 0);
+        TekKvObject *fenceObject = c.Make(nodes);
+        auto *fence = dynamic_cast<IekKvFence *>(fenceObject);
+        ASSERT_NE(fence, nullptr);
+        Select({fenceObject});
+        EXPECT_EQ(A("aBlankingActive")->text(), QStringLiteral("Activate Blanking"));
+        Run("aBlankingActive");
+        ASSERT_TRUE(fence->BlankingActive());
+        EXPECT_EQ(A("aBlankingActive")->text(), QStringLiteral("Deactivate Blanking"));
+        ASSERT_TRUE(wells->ObjectBlanked());
+        bool anyBlanked = false;
+        for (int i = 0; i < wells->StackCount(); ++i)
+            anyBlanked = anyBlanked || wells->Stacks(i)->Blanked();
+        ASSERT_TRUE(anyBlanked);
+
+        answer = TModalResult::mrYes;
+        Select({fenceObject});
+        Run("aManagerObjectDelete");
+        ASSERT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFence>().empty());
+        EXPECT_FALSE(wells->ObjectBlanked());
+        for (int i = 0; i < wells->StackCount(); ++i) {
+            EXPECT_FALSE(wells->Stacks(i)->Blanked()) << i;
+            EXPECT_TRUE(wells->Stacks(i)->Visible()) << i;
+        }
+        Select({wells});
+        Run("aManagerObjectDelete");
+    }
+}
+
+TEST_F(ManagerCommands, MultipleObjectPropertiesEditsTheSelectedPointSetsTogether)
+{
+    std::vector<TekKvXYZPoints *> sets;
+    for (const char *name : {"North", "South"}) {
+        auto *set = new TekKvXYZPoints(Objects());
+        Objects()->AddChild(set);
+        set->SetSilentDisplayName(QString::fromLatin1(name));
+        sets.push_back(set);
+    }
+    QString title;
+    bool multi = false;
+    std::vector<TekKvXYZPoints *> edited;
+    onDialog = [&](QDialog &d) {
+        if (auto *form = dynamic_cast<TfKvXYZPointsEditor *>(&d)) {
+            title = form->windowTitle();
+            multi = form->MultiEditMode();
+            edited = form->KvXYZPointsList();
+        }
+        return int(QDialog::Rejected);
+    };
+    Select({sets[0], sets[1]});
+    Run("aManagerProfilesEditor");
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(title, QStringLiteral("Multiple XYZ Points (2)"));
+    EXPECT_TRUE(multi);
+    EXPECT_EQ(edited.size(), 2u);
+
+    // Two surfaces show the command, which names what is missing for them.
+    std::vector<TekKvObject *> surfaces;
+    for (int i = 0; i < 2; ++i) {
+        auto *s = new TekKvSurface(Objects());
+        Objects()->AddChild(s);
+        surfaces.push_back(s);
+    }
+    Select({surfaces[0], surfaces[1]});
+    QAction *a = A("aManagerProfilesEditor");
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_FALSE(a->toolTip().isEmpty());
+}
+
+TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    // Two flat surfaces over the points; the second is picked.
+    std::vector<TekKvSurface *> surfaces;
+    for (double z : {77.0, 5.0}) {
+        auto *s = new TekKvSurface(Objects());
+        Objects()->AddChild(s);
+        s->SetSilentDisplayName(QStringLiteral("Flat %1").arg(z));
+        auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        grid->InitGrid(499900, 6099900, 500100, 6100100, 3, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                grid->SetValue(x, y, z);
+        grid->UpdateValueProperties(false);
+        s->SetGrid(std::move(grid));
+        surfaces.push_back(s);
+    }
+    answer = TModalResult::mrYes;
+    Select({set});
+    Run("aManagerStartEditSession");
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(set->PointCount(), 5);
+    form->Action("aSelectAll")->trigger();
+
+    QStringList offered;
+    onDialog = [&](QDialog &d) {
+        auto *select = qobject_cast<TfKvSelectObjectsEditor *>(&d);
+        if (!select)
+            return int(QDialog::Rejected);
+        select->FillGrid();
+        for (int row = 1; row < select->sgObjects->rowCount(); ++row) {
+            offered << select->RowObject(row)->DisplayName();
+            if (select->RowObject(row) == surfaces[1])
+                select->sgObjects->setCurrentCell(row, 1);
+        }
+        select->bOKClick();
+        return int(QDialog::Accepted);
+    };
+    QAction *fit = form->Action("aSelectFitToSurface");
+    ASSERT_TRUE(fit->isEnabled());
+    fit->trigger();
+    EXPECT_EQ(dialogs.count(QStringLiteral("TfKvSelectObjectsEditor")), 1);
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Flat 77"), QStringLiteral("Flat 5")}));
+    // Snapped points keep their elevation; the others take the surface's.
+    for (int i = 0; i < set->PointCount(); ++i) {
+        const TekXYZPoint &p = set->Point(i);
+        EXPECT_DOUBLE_EQ(p.Elevation, p.SnapType == 0 ? 5.0 : 11.5) << i;
+    }
+
+    // Cancelled, nothing moves.
+    onDialog = {};
+    form->Action("aSelectAll")->trigger();
+    const double before = set->Point(0).Elevation;
+    surfaces[1]->Grid()->Fill(9);
+    fit->trigger();
+    EXPECT_DOUBLE_EQ(set->Point(0).Elevation, before);
+    answer = TModalResult::mrNo;
+    KalvoraEditor()->StopAllSessions();
+}
+
+TEST_F(ManagerCommands, EditSessionsShowTheirActionsOnTheEditorToolBarAndTakeThemAway)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    QToolBar *bar = main->ToolBar(QStringLiteral("tbEditor"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    answer = TModalResult::mrYes;
+    Select({set});
+    Run("aManagerStartEditSession");
+    QCoreApplication::processEvents();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(KalvoraEditor()->ActiveEditorForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(bar->isHidden());
+    QStringList names;
+    for (QAction *a : bar->actions())
+        names << a->objectName();
+    EXPECT_TRUE(bar->actions().contains(form->Action("aEditUndo"))) << names.join(',').toStdString();
+    answer = TModalResult::mrNo;
+    Select({set});
+    Run("aManagerStopEditSession");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(bar->actions().isEmpty());
+
+    // With the "Main Window" edit actions off, the bar stays away.
+    global.SetEditActionsMain(false);
+    Select({set});
+    answer = TModalResult::mrYes;
+    Run("aManagerStartEditSession");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isHidden());
+    answer = TModalResult::mrNo;
+    KalvoraEditor()->StopAllSessions();
+}
+
+TEST_F(ManagerCommands, DatasetManagerTakesDeletedDatasetsMapLayersAwayAndObjectsLearnTheirOnlineState)
+{
+    NEED_SQLITE();
+    ASSERT_NE(xyzedittest::MakePicks(tempRoot.filePath(QStringLiteral("layer.sqlite")), *sourcesPtr, *datasetsPtr),
+              nullptr);
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select({maps});
+    Run("aKvObjectsNewMap");
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->CreateLayerDataset(QStringLiteral("Picks")), nullptr);
+    ASSERT_EQ(map->Layers()->Count(), 1);
+
+    // A point set whose dataset comes while the dialog is open is online after it.
+    auto *late = new TekKvXYZPoints(Objects());
+    Objects()->AddChild(late);
+    late->SetDatasetName(QStringLiteral("Picks 2"));
+    tree->RefreshTree();
+    ASSERT_FALSE(late->Online());
+
+    answer = TModalResult::mrYes;
+    bool deleted = false;
+    TMgrWhenModal user([&](QWidget *w) {
+        auto *dialog = qobject_cast<TfKalvoraDatasetManagerEditor *>(w);
+        if (!dialog)
+            return false;
+        TekKvDataset *copy =
+            datasetsPtr->AddNewDataset(datasetsPtr->GetDataset(QStringLiteral("Picks"))->DatasetType());
+        copy->Assign(datasetsPtr->GetDataset(QStringLiteral("Picks")));
+        copy->SetDatasetName(QStringLiteral("Picks 2"));
+        for (int row = 0; row < dialog->lvDatasets->rowCount(); ++row)
+            if (dialog->lvDatasets->item(row, 0) && dialog->lvDatasets->item(row, 0)->text() == QLatin1String("Picks"))
+                dialog->lvDatasets->setCurrentCell(row, 0);
+        deleted = dialog->SelectedDataset() != nullptr;
+        dialog->DeleteClick();
+        dialog->reject();
+        return true;
+    });
+    Select({});
+    Run("aFileDatasetManager");
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(datasetsPtr->GetDataset(QStringLiteral("Picks")), nullptr);
+    EXPECT_EQ(map->Layers()->Count(), 0);
+    EXPECT_TRUE(late->Online());
+}
+
+TEST_F(ManagerCommands, RefreshingAllDataRefusesWhileAnEditSessionIsOpen)
+{
+    NEED_SQLITE();
+    TekKvXYZPoints *set = MakePickSet();
+    ASSERT_NE(set, nullptr);
+    answer = TModalResult::mrYes;
+    Select({set});
+    Run("aManagerStartEditSession");
+    ASSERT_TRUE(set->Editing());
+    const int before = set->PointCount();
+    asked.clear();
+    Select({});
+    Run("aManagerRefreshAll");
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Stop edit session before refreshing project data!")});
+    EXPECT_TRUE(set->Editing());
+    EXPECT_EQ(set->PointCount(), before);
+    answer = TModalResult::mrNo;
+    KalvoraEditor()->StopAllSessions();
+    // Without a session it refreshes without a word.
+    asked.clear();
+    Select({});
+    Run("aManagerRefreshAll");
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+}
+
+TEST_F(ManagerCommands, RefreshingAllDataGivesSurfacesTheirMapsPictureAnew)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select({maps});
+    Run("aKvObjectsNewMap");
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    auto *draped = new TekKvSurface(Objects());
+    Objects()->AddChild(draped);
+    draped->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmMap;
+    draped->FromMapName = map->DisplayName();
+    auto *plain = new TekKvSurface(Objects());
+    Objects()->AddChild(plain);
+    // A stale picture's extent on both.
+    draped->GraphicMapExtent() = TqmExtent(0, 1, 0, 1);
+    plain->GraphicMapExtent() = TqmExtent(0, 1, 0, 1);
+
+    answer = TModalResult::mrOk; // surfaces without data report their failure
+    Select({});
+    Run("aManagerRefreshAll");
+    // The draped one took the map's picture over the scene; the other kept its own.
+    EXPECT_LE(draped->GraphicMapExtent().MinX(), SceneExtent().MinX());
+    EXPECT_GE(draped->GraphicMapExtent().MaxX(), SceneExtent().MaxX());
+    EXPECT_LE(draped->GraphicMapExtent().MinY(), SceneExtent().MinY());
+    EXPECT_GE(draped->GraphicMapExtent().MaxY(), SceneExtent().MaxY());
+    EXPECT_EQ(plain->GraphicMapExtent().MaxX(), 1);
+}
+
+TEST_F(ManagerCommands, DeletingAnObjectTakesItsMapLayerAway)
+{
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    Select({maps});
+    Run("aKvObjectsNewMap");
+    auto *map = dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(map, nullptr);
+    TekKvWells *wells = MakeWells({{QStringLiteral("A"), 0, 0}});
+    TekKvWells *other = MakeWells({{QStringLiteral("B"), 50, 0}});
+    other->SetSilentDisplayName(QStringLiteral("Others"));
+    ASSERT_NE(map->CreateLayerObject(wells), nullptr);
+    ASSERT_NE(map->CreateLayerObject(other), nullptr);
+    ASSERT_EQ(map->Layers()->Count(), 2);
+    answer = TModalResult::mrYes;
+    Select({wells});
+    Run("aManagerObjectDelete");
+    ASSERT_EQ(map->Layers()->Count(), 1);
+    EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Others"));
+}

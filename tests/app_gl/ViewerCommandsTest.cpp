@@ -1,0 +1,352 @@
+// The viewer window's compass and the commands of its shortcut menu on what a
+// click in the drawn view picks (profile handles, well layers) or on the
+// object selected in the object manager (profiles), and the main window's
+// "Reset camera position" and camera status text over the terrain surface.
+#include "kvAppDialogs.h"
+#include "kvCamera.h"
+#include "kvCylinderStacks.h"
+#include "kvFenceProfile.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "kvMainForm.h"
+#include "kvObjectUtils.h"
+#include "kvProgramClasses.h"
+#include "kvSurface.h"
+#include "kvViewerForm.h"
+#include "kvWells.h"
+#include "qmGrid.h"
+#include "qmUtils.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Takes the addresses the program hands to the desktop.
+class ViewerCommandsUrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl &AUrl) { Urls << AUrl; }
+};
+
+constexpr double kE = 572000, kN = 6215000;
+
+class ViewerCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+        old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrNo; });
+        main = std::make_unique<TfMain>();
+        main->resize(1000, 760);
+        main->show();
+        main->NewProject(false);
+        Pump();
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+        Pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        SetMessageDlgHandler(old);
+        SetModalHandler(oldModal);
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    TekKvCamera *Camera() const { return viewer->KalvoraViewer()->KvCamera(); }
+    // Draws the view (objects decide their detail while drawing) and returns the last picture.
+    QImage Draw()
+    {
+        QImage image;
+        for (int i = 0; i < 3; ++i) {
+            image = viewer->KalvoraViewer()->grabFramebuffer();
+            Pump();
+        }
+        return image;
+    }
+    // Looks from 250 m south at a world point, and clicks on it.
+    void LookAndClick(double AEasting, double ANorthing, double AElevation)
+    {
+        Camera()->GoToTarget(AEasting, ANorthing - 250, AElevation);
+        Camera()->PointToTarget(AEasting, ANorthing, AElevation);
+        Draw();
+        QWidget *w = viewer->KalvoraViewer();
+        const QPoint centre(w->width() / 2, w->height() / 2);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, centre);
+        Pump();
+    }
+    // Looks at the centre of a profile's node handle, and clicks on it.
+    void ClickHandle(TekKvFenceHandle *AHandle)
+    {
+        const osg::Vec3d p = AHandle->AbsolutePosition();
+        LookAndClick(SceneXToEasting(p.x()), SceneZToNorthing(p.z()), SceneYToElevation(p.y()));
+    }
+    QString PickedClass() const
+    {
+        TGLBaseSceneObject *p = viewer->KalvoraViewer()->PickedObject();
+        return p ? p->ClassName() : QStringLiteral("none");
+    }
+    // Opens the shortcut menu as the view does (its actions are updated) and closes it.
+    QMenu *Popup()
+    {
+        QMenu *menu = viewer->pumViewer();
+        QTimer::singleShot(0, menu, [menu] { menu->close(); });
+        menu->exec(viewer->KalvoraViewer()->mapToGlobal(QPoint(10, 10)));
+        Pump();
+        return menu;
+    }
+    void Select(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        Pump();
+    }
+    QAction *Command(const char *AName) const { return viewer->Action(QString::fromLatin1(AName)); }
+    // Whether the shortcut menu lists the action.
+    static bool InMenu(QMenu *AMenu, QAction *AAction) { return AMenu->actions().contains(AAction); }
+
+    QTemporaryDir tempRoot;
+    TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+    std::unique_ptr<TfMain> main;
+    TfViewer *viewer = nullptr;
+    TMessageDlgHandler old;
+    TModalHandler oldModal;
+};
+
+} // namespace
+
+TEST_F(ViewerCommands, TheCompassIsDrawnOverEveryFrame)
+{
+    ASSERT_NE(Camera(), nullptr);
+    // Where the compass points for a heading: the red (north) head and the
+    // white (south) head, from the centre 40 pixels in from the top right.
+    struct TCase
+    {
+        double Heading;
+        QPoint Red, White;
+    } cases[] = {{0, {0, -18}, {0, 18}}, {90, {-18, 0}, {18, 0}}, {180, {0, 18}, {0, -18}}};
+    for (const TCase &c : cases) {
+        Camera()->SetCompasAngle(c.Heading);
+        const QImage image = Draw().scaled(viewer->KalvoraViewer()->size());
+        const QPoint centre(image.width() - 40, 40);
+        EXPECT_EQ(QColor(image.pixel(centre + c.Red)), QColor(Qt::red)) << c.Heading;
+        EXPECT_EQ(QColor(image.pixel(centre + c.White)), QColor(Qt::white)) << c.Heading;
+    }
+}
+
+TEST_F(ViewerCommands, InsertAndDeleteNodeOnAPickedProfileHandle)
+{
+    TqmCoords nodes;
+    nodes.AddNew(kE, kN, 0);
+    nodes.AddNew(kE + 400, kN, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Section"), nodes, true, 50, -50, 50, -50, 50, -50);
+    ASSERT_NE(profile, nullptr);
+    profile->SetHandlesSize(12);
+    profile->UpdateHandles();
+    QAction *insert = Command("aViewerFenceInsertNode");
+    QAction *remove = Command("aViewerFenceDeleteNode");
+    ASSERT_TRUE(insert && remove);
+
+    // The second node's handle, on the top edge of the wall.
+    ClickHandle(profile->Handle(1));
+    ASSERT_EQ(PickedClass(), QStringLiteral("TekKvFenceHandle"));
+    QMenu *menu = Popup();
+    EXPECT_TRUE(InMenu(menu, insert));
+    EXPECT_TRUE(insert->isVisible());
+    EXPECT_TRUE(remove->isVisible());
+    ASSERT_TRUE(insert->isEnabled());
+    insert->trigger();
+    Pump();
+    // A node half way before the picked one.
+    ASSERT_EQ(profile->FenceNodes()->Count(), 3);
+    EXPECT_DOUBLE_EQ((*profile->FenceNodes())[1]->Easting(), kE + 200);
+    EXPECT_DOUBLE_EQ((*profile->FenceNodes())[2]->Easting(), kE + 400);
+
+    // The first node's handle goes.
+    ClickHandle(profile->Handle(0));
+    ASSERT_EQ(PickedClass(), QStringLiteral("TekKvFenceHandle"));
+    Popup();
+    ASSERT_TRUE(remove->isEnabled());
+    remove->trigger();
+    Pump();
+    ASSERT_EQ(profile->FenceNodes()->Count(), 2);
+    EXPECT_DOUBLE_EQ((*profile->FenceNodes())[0]->Easting(), kE + 200);
+
+    // Nothing picked: the node commands are not offered.
+    LookAndClick(kE + 5000, kN + 5000, 3000);
+    Popup();
+    EXPECT_FALSE(insert->isVisible());
+    EXPECT_FALSE(remove->isVisible());
+}
+
+TEST_F(ViewerCommands, ShowProfileWindowOpensTheSelectedProfilesWindow)
+{
+    TqmCoords nodes;
+    nodes.AddNew(kE, kN, 0);
+    nodes.AddNew(kE + 400, kN, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("Section"), nodes, false, 50, -50, 50, -50, 50, -50);
+    ASSERT_NE(profile, nullptr);
+    QAction *show = Command("aViewerShowProfileWindow");
+    ASSERT_NE(show, nullptr);
+    Popup();
+    EXPECT_FALSE(show->isVisible()) << "no profile selected";
+
+    Select(profile);
+    QMenu *menu = Popup();
+    EXPECT_TRUE(InMenu(menu, show));
+    EXPECT_TRUE(show->isVisible());
+    ASSERT_TRUE(show->isEnabled());
+    EXPECT_TRUE(show->toolTip().isEmpty() || !show->toolTip().startsWith(QStringLiteral("Not available")));
+    show->trigger();
+    Pump();
+    EXPECT_TRUE(profile->GetProfileWindowVisible());
+    ASSERT_NE(profile->ProfileWindow(), nullptr);
+    // Shown already: the command waits until the window is closed.
+    Popup();
+    EXPECT_FALSE(show->isEnabled());
+}
+
+TEST_F(ViewerCommands, HideLabelsAndWellReportsOnAPickedWellLayer)
+{
+    ViewerCommandsUrlCatcher desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &desktop, "Open");
+    global.SetURL_GEUS_JupiterHTML(QStringLiteral("https://reports.example.org/well?id="));
+    global.SetURL_GEUS_JupiterPDF(QStringLiteral("https://reports.example.org/pdf?id="));
+
+    auto *wells = new TekKvWells;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, wells);
+    wells->SetDisplayName(QStringLiteral("Wells"));
+    wells->Radius = 20;
+    auto s = wells->CreateStack();
+    s->SetIDStr(QStringLiteral("207. 3/a"));
+    s->SetTopLabelText(QStringLiteral("207. 3/a"));
+    s->SetEasting(kE);
+    s->SetNorthing(kN);
+    s->SetElevation(20);
+    s->SetOrigElevation(20);
+    for (int i = 0; i < 2; ++i) {
+        auto *l = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        l->Top = float(i * 30);
+        l->Bottom = float(i * 30 + 30);
+        l->Code = i == 0 ? QStringLiteral("ML") : QStringLiteral("DS");
+        l->LayerNumber = std::uint16_t(i + 1);
+    }
+    TekKvWell *well = static_cast<TekKvWell *>(wells->AddStack(std::move(s)));
+    wells->GLStacks()->SetVisible(true);
+    wells->InvalidateMeshes();
+
+    QAction *hide = Command("aViewerHideLabels");
+    QAction *html = Command("aViewerJupiterGEUS_HTML");
+    QAction *pdf = Command("aViewerJupiterGEUS_PDF");
+    ASSERT_TRUE(hide && html && pdf);
+    // The middle of the lower layer.
+    LookAndClick(kE, kN, 20 - 45);
+    int layer = -1;
+    ASSERT_EQ(PickedCylinderStack(viewer->KalvoraViewer()->PickedObject(), layer), well) << PickedClass().toStdString();
+    EXPECT_EQ(layer, 1);
+    QMenu *menu = Popup();
+    for (QAction *a : {hide, html, pdf}) {
+        EXPECT_TRUE(InMenu(menu, a)) << a->objectName().toStdString();
+        EXPECT_TRUE(a->isVisible()) << a->objectName().toStdString();
+    }
+    ASSERT_EQ(hide->isEnabled(), wells->HasVisibleLabels3D());
+    EXPECT_FALSE(hide->isChecked());
+
+    hide->trigger();
+    Pump();
+    EXPECT_TRUE(well->HideLabels());
+    Popup();
+    EXPECT_TRUE(hide->isChecked());
+    hide->trigger();
+    Pump();
+    EXPECT_FALSE(well->HideLabels());
+
+    // The reports: the address with the well's key, handed to the desktop as one address.
+    html->trigger();
+    pdf->trigger();
+    Pump();
+    ASSERT_EQ(desktop.Urls.size(), 2);
+    EXPECT_EQ(desktop.Urls[0].toString(QUrl::FullyEncoded),
+              QStringLiteral("https://reports.example.org/well?id=207.%203%2Fa"));
+    EXPECT_EQ(desktop.Urls[1].toString(QUrl::FullyEncoded),
+              QStringLiteral("https://reports.example.org/pdf?id=207.%203%2Fa"));
+
+    // Wells of another kind of database have no national report.
+    wells->SourceMode = TekKvSourceModeWells::smwGeneric;
+    Popup();
+    EXPECT_FALSE(html->isVisible());
+    EXPECT_FALSE(pdf->isVisible());
+    EXPECT_TRUE(hide->isVisible());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+TEST_F(ViewerCommands, ResetCameraAndStatusTextUseTheTerrainSurface)
+{
+    // A terrain 120 m high on average: heights 100 to 140.
+    auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+    grid->InitGrid(kE - 5000, kN - 5000, kE + 5000, kN + 5000, 3, 3);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            grid->SetValue(i, j, 100 + 10 * (i + j));
+    auto *terrain = new TekKvSurface;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, terrain);
+    terrain->SetDisplayName(QStringLiteral("Terrain"));
+    terrain->SetGrid(std::move(grid));
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Terrain"));
+
+    QAction *panic = main->Action(QStringLiteral("aPanic"));
+    ASSERT_NE(panic, nullptr);
+    panic->trigger();
+    Pump();
+    EXPECT_DOUBLE_EQ(Camera()->Elevation(), 120);
+    EXPECT_DOUBLE_EQ(std::fmod(Camera()->CompasAngle(), 360), 0);
+
+    // 50 m above the terrain at the middle of the grid (height 120 there).
+    Camera()->SetEasting(kE);
+    Camera()->SetNorthing(kN);
+    Camera()->SetElevation(170);
+    QTest::qWait(1300);
+    bool shown = false;
+    for (QLabel *l : main->statusBar()->findChildren<QLabel *>())
+        if (l->text().startsWith(QStringLiteral("X: "))) {
+            shown = true;
+            EXPECT_TRUE(l->text().contains(QStringLiteral("Height: 50"))) << l->text().toStdString();
+        }
+    EXPECT_TRUE(shown);
+
+    // Without the terrain surface the camera goes to elevation 0.
+    ProjectSettings()->SetTerrainModelName(QStringLiteral("Missing"));
+    panic->trigger();
+    EXPECT_DOUBLE_EQ(Camera()->Elevation(), 0);
+}
+
+#include "ViewerCommandsTest.moc"

@@ -1,0 +1,165 @@
+// The project file commands of the main window keep what a project holds
+// beside its objects: the project's interpolation settings survive "Save
+// Project As..." and "Open Project...", and a container's startup document
+// turns its profiles into profile objects when the project is opened.
+#include "AppFixture.h"
+
+#include "kvFenceProfile.h"
+#include "kvInterpolation.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvMainForm.h"
+#include "kvDatasetsInProgram.h"
+#include "kvSourcesInProgram.h"
+#include "kvWelcome.h"
+#include "qmTypes.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == QLatin1String("File") && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == ACaption)
+                    return a;
+    return nullptr;
+}
+
+// Chooses AFileName in the next file dialog that is shown.
+void ChooseInNextFileDialog(const QString &AFileName, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AFileName, ATries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                d->selectFile(AFileName);
+                static_cast<QDialog *>(d)->accept();
+                return;
+            }
+        if (ATries > 0)
+            ChooseInNextFileDialog(AFileName, ATries - 1);
+    });
+}
+
+struct ProjectFileManagers
+{
+    ProjectFileManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~ProjectFileManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    ProjectFileManagers(const ProjectFileManagers &) = delete;
+    ProjectFileManagers &operator=(const ProjectFileManagers &) = delete;
+};
+
+class ProjectFileCommands : public AppFixture
+{
+protected:
+    std::unique_ptr<TfMain> StartWithNewProject()
+    {
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+        return main;
+    }
+    // "Save Project As..." to AFileName, then "Open Project..." of it
+    // (unsaved changes are not saved first).
+    void SaveAsAndOpen(TfMain &AMain, const QString &AFileName, const std::function<void()> &ABetween)
+    {
+        QAction *saveAs = FileMenuCommand(AMain, QStringLiteral("Save Project As..."));
+        QAction *open = FileMenuCommand(AMain, QStringLiteral("Open Project..."));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_NE(open, nullptr);
+        answer = TModalResult::mrOk;
+        ChooseInNextFileDialog(AFileName);
+        saveAs->trigger();
+        pump();
+        ASSERT_TRUE(QFile::exists(AFileName)) << asked.join(u'\n').toStdString();
+        ABetween();
+        answer = TModalResult::mrNo;
+        ChooseInNextFileDialog(AFileName);
+        open->trigger();
+        pump();
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectFileCommands, InterpolationSettingsSurviveSaveAndOpen)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    TekKalvoraInterpolation *settings = KalvoraGlobal()->KalvoraInterpolation();
+    settings->InterpolationType = TekInterpolationType::it2DNN;
+    settings->IDWExponent = 3.25;
+    settings->SearchRadX = 1234.5;
+    settings->SearchMaxData = 42;
+    settings->GridNumNodesX = 57;
+    settings->GridSpacingY = 12.5;
+    settings->DestinationMode = TekInterpolationDest::idReplace;
+    settings->ReplaceName = QStringLiteral("Heads");
+    const QString file = tmp.filePath(QStringLiteral("settings.kvmod"));
+    SaveAsAndOpen(*main, file, [&] {
+        // Changed after the save: the open brings the saved settings back.
+        const TekKalvoraInterpolation defaults(settings->Directory());
+        settings->Assign(&defaults);
+        ASSERT_EQ(settings->IDWExponent, 2.0);
+    });
+    EXPECT_EQ(settings, KalvoraGlobal()->KalvoraInterpolation());
+    EXPECT_EQ(settings->InterpolationType, TekInterpolationType::it2DNN);
+    EXPECT_DOUBLE_EQ(settings->IDWExponent, 3.25);
+    EXPECT_DOUBLE_EQ(settings->SearchRadX, 1234.5);
+    EXPECT_EQ(settings->SearchMaxData, 42);
+    EXPECT_EQ(settings->GridNumNodesX, 57);
+    EXPECT_DOUBLE_EQ(settings->GridSpacingY, 12.5);
+    EXPECT_EQ(settings->DestinationMode, TekInterpolationDest::idReplace);
+    EXPECT_EQ(settings->ReplaceName, QStringLiteral("Heads"));
+}
+
+TEST_F(ProjectFileCommands, StartupDocumentProfilesBecomeProfileObjectsOnOpening)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    const QString file = tmp.filePath(QStringLiteral("startup.kvmod"));
+    SaveAsAndOpen(*main, file, [&] {
+        // A startup document follows the container's last file.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("<Startup><Extent/><Profiles>"
+                "<P><Name>North</Name><Buffer>350</Buffer><Nodes>"
+                "<N><X>570100</X><Y>6215100</Y></N><N><X>570900</X><Y>6215800</Y></N><N><X>0</X><Y>6215900</Y></N>"
+                "</Nodes></P></Profiles></Startup>");
+    });
+    const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>();
+    ASSERT_EQ(profiles.size(), 1u) << asked.join(u'\n').toStdString();
+    TekKvFenceProfile *p = profiles.front();
+    EXPECT_EQ(p->DisplayName(), QStringLiteral("North"));
+    ASSERT_EQ(p->FenceNodes()->Count(), 2) << "the node at X = 0 is dropped";
+    EXPECT_DOUBLE_EQ((*p->FenceNodes())[1]->Easting(), 570900);
+    EXPECT_DOUBLE_EQ((*p->FenceNodes())[1]->Northing(), 6215800);
+    auto *parent = dynamic_cast<TekKvObject *>(p->Parent());
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->DisplayName(), QStringLiteral("Profiles"));
+}

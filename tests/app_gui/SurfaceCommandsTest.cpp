@@ -1,0 +1,463 @@
+// Surfaces in the object manager of the program: "Export Object To File..."
+// writes a surface as a triangle mesh that admesh reads, and "Change Multiple
+// Objects Color..." colours a surface together with the point set whose
+// interpolation replaces it.
+#include "AppFixture.h"
+#include "TestUtils.h"
+
+#include "kvDatasetFiles.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
+#include "kvInterpolation.h"
+#include "kvInterpolationSources.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraTools.h"
+#include "kvMainForm.h"
+#include "kvMaterialEditor.h"
+#include "kvSource.h"
+#include "kvSourcesInProgram.h"
+#include "kvSurface.h"
+#include "kvSurfaceEditor.h"
+#include "kvUserQuestion.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// The program's source and dataset managers, as its start-up makes them,
+// removed again at the end of the test.
+struct SurfaceCommandsManagers
+{
+    SurfaceCommandsManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~SurfaceCommandsManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    SurfaceCommandsManagers(const SurfaceCommandsManagers &) = delete;
+    SurfaceCommandsManagers &operator=(const SurfaceCommandsManagers &) = delete;
+};
+
+class SurfaceCommands : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        if (fileUiSet)
+            SetFileNameUi(oldFiles);
+        AppFixture::TearDown();
+    }
+    // A surface of ANx x ANy nodes from (1000, 2000), 10 m apart east and
+    // 20 m north, with the height 5 + i + 3 j at node (i, j).
+    TekKvSurface *AddSurface(const QString &AName, int ANx, int ANy)
+    {
+        auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        grid->InitGrid(1000, 2000, 1000 + 10.0 * (ANx - 1), 2000 + 20.0 * (ANy - 1), ANx, ANy);
+        for (int j = 0; j < ANy; ++j)
+            for (int i = 0; i < ANx; ++i)
+                grid->SetValue(i, j, 5 + i + 3 * j);
+        auto *s = new TekKvSurface;
+        TekKalvoraManager::Scene()->KvRootObject()->Insert(0, s);
+        s->SetDisplayName(AName);
+        s->SetGrid(std::move(grid));
+        main->KalvoraManager()->RefreshTree();
+        return s;
+    }
+    void Select(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        ASSERT_EQ(tree->SelectedKvObject(), AObject);
+    }
+    // The next file dialogs choose this file with the filter of that index (1-based).
+    void AnswerFile(const QString &AFileName, int AFilterIndex)
+    {
+        TFileNameHandler previous = SetFileNameUi([this, AFileName, AFilterIndex](TFileNameQuestion &q) {
+            fileQuestions << q;
+            q.FileName = AFileName;
+            q.FilterIndex = AFilterIndex;
+            return true;
+        });
+        if (!fileUiSet) {
+            oldFiles = std::move(previous);
+            fileUiSet = true;
+        }
+    }
+
+    std::unique_ptr<TfMain> main;
+    TFileNameHandler oldFiles;
+    bool fileUiSet = false;
+    QList<TFileNameQuestion> fileQuestions;
+};
+
+} // namespace
+
+TEST_F(SurfaceCommands, ExportObjectToFileWritesTheSurfaceAsAnStlMesh)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("admesh")));
+    struct TCase
+    {
+        const char *Name;
+        bool BlankCorner; // node (0, 0) blank: the corner cell's triangle on it goes
+        int Triangles;
+        double MinX, MinY, MinZ;
+    } cases[] = {{"whole grid", false, 2 * 4 * 2, 1000, 2000, 5}, {"blank corner", true, 2 * 4 * 2 - 1, 1000, 2000, 6}};
+    for (const TCase &c : cases) {
+        TekKvSurface *s = AddSurface(QString::fromLatin1(c.Name), 5, 3);
+        if (c.BlankCorner)
+            s->Grid()->SetValueBlank(0, 0, 0);
+        Select(s);
+        QAction *exportCmd = main->Action(QStringLiteral("aManagerObjectExport"));
+        ASSERT_NE(exportCmd, nullptr);
+        EXPECT_EQ(exportCmd->text(), QStringLiteral("Export Object To File..."));
+        ASSERT_TRUE(exportCmd->isEnabled());
+        const QString path = tmp.filePath(QStringLiteral("%1.stl").arg(QString::fromLatin1(c.Name)));
+        fileQuestions.clear();
+        AnswerFile(path, 2);
+        exportCmd->trigger();
+        pump();
+        // The dialog offers the mesh forms of a surface.
+        ASSERT_EQ(fileQuestions.size(), 1) << c.Name;
+        EXPECT_EQ(fileQuestions[0].NameFilters, (QStringList{"Kalvora3D Object (*.kvobj)", "STL File (*.stl)",
+                                                             "OBJ File (*.obj)", "AutoCAD DXF (*.dxf)"}))
+            << c.Name;
+
+        QString out;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("admesh"), {path}, &out), 0) << out.toStdString();
+        const auto facets = QRegularExpression(QStringLiteral("Number of facets\\s*:\\s*(\\d+)")).match(out);
+        ASSERT_TRUE(facets.hasMatch()) << out.toStdString();
+        EXPECT_EQ(facets.captured(1).toInt(), c.Triangles) << c.Name;
+        // The bounding box is the grid's extent and value range.
+        struct TAxis
+        {
+            const char *Axis;
+            double Min, Max;
+        } axes[] = {{"X", c.MinX, 1040}, {"Y", c.MinY, 2040}, {"Z", c.MinZ, 5 + 4 + 3 * 2}};
+        for (const TAxis &a : axes) {
+            const auto m = QRegularExpression(QStringLiteral("Min %1\\s*=\\s*([-0-9.]+),\\s*Max %1\\s*=\\s*([-0-9.]+)")
+                                                  .arg(QString::fromLatin1(a.Axis)))
+                               .match(out);
+            ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+            EXPECT_DOUBLE_EQ(m.captured(1).toDouble(), a.Min) << c.Name << " " << a.Axis;
+            EXPECT_DOUBLE_EQ(m.captured(2).toDouble(), a.Max) << c.Name << " " << a.Axis;
+        }
+    }
+}
+
+TEST_F(SurfaceCommands, ChangeMultipleObjectsColorColoursTheSurfaceAndItsPoints)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 3, 3);
+    TekKvSurface *other = AddSurface(QStringLiteral("Other"), 3, 3);
+    other->Color = 0x123456;
+    auto *points = new TekKvXYZPoints;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, points);
+    points->SetDisplayName(QStringLiteral("Samples"));
+    points->PointColorMode = 0;
+    // The point set's interpolation writes the surface "Terrain".
+    IekKvInterpolation *interpolation = InterpolationSourceOf(points);
+    ASSERT_NE(interpolation, nullptr);
+    interpolation->InterpInterpolation()->ReplaceName = QStringLiteral("terrain");
+    Select(terrain);
+
+    QAction *colour = main->Action(QStringLiteral("aManagerAssociatedObjectColor"));
+    ASSERT_NE(colour, nullptr);
+    ASSERT_TRUE(colour->isVisible());
+    ASSERT_TRUE(colour->isEnabled());
+    answer = TModalResult::mrYes;
+    const TColor green = 0x00C000; // BGR
+    QStringList listed;
+    // The dialogs on top answered in turn: the list and its "Color...", the
+    // colour, then OK; anything else on top ends the run.
+    int step = 0;
+    QStringList seen;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top)
+            return;
+        seen << QString::fromLatin1(top->metaObject()->className());
+        auto *editor = qobject_cast<TfKalvoraMaterialAssociatedEditor *>(top);
+        auto *pick = qobject_cast<QColorDialog *>(top);
+        if (step == 0 && editor) {
+            for (int i = 0; i < editor->lbObjects->count(); ++i)
+                if (editor->lbObjects->item(i)->checkState() == Qt::Checked)
+                    listed << editor->lbObjects->item(i)->text().trimmed();
+            ++step;
+            // From outside this tick: the colour dialog runs its own loop.
+            QTimer::singleShot(0, editor->bColor, &QPushButton::click);
+        } else if (step == 1 && pick) {
+            ++step;
+            pick->setCurrentColor(QColor(0, 0xC0, 0));
+            pick->accept();
+        } else if (step == 2 && editor) {
+            ++step;
+            editor->bOK->click();
+        } else if (auto *dialog = qobject_cast<QDialog *>(top)) {
+            dialog->reject();
+        } else {
+            top->close();
+        }
+    });
+    driver.start();
+    colour->trigger();
+    driver.stop();
+    pump();
+
+    EXPECT_EQ(step, 3) << seen.join(',').toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Apply color in associated objects?")));
+    EXPECT_EQ(listed.size(), 2) << listed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(listed.value(0).startsWith(QStringLiteral("Terrain"))) << listed.join(", ").toStdString();
+    EXPECT_TRUE(listed.value(1).startsWith(QStringLiteral("Samples"))) << listed.join(", ").toStdString();
+    EXPECT_EQ(terrain->Color, green);
+    EXPECT_EQ(terrain->SurfaceBitmapMode, TekKvSurfaceBitmapMode::sbmColor);
+    EXPECT_EQ(points->PointColor, green);
+    EXPECT_EQ(points->PointColorMode, 1);
+    EXPECT_EQ(other->Color, TColor(0x123456));
+}
+
+TEST_F(SurfaceCommands, TheSurfaceFormExportsItsGridAndEditsItsMaterial)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    auto *points = new TekKvXYZPoints;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, points);
+    points->SetDisplayName(QStringLiteral("Samples"));
+    InterpolationSourceOf(points)->InterpInterpolation()->ReplaceName = QStringLiteral("Terrain");
+    Select(terrain);
+    QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
+    pump();
+    auto *form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_NE(form, nullptr);
+    // The point set interpolated into the surface is its associated point set.
+    EXPECT_EQ(form->lAssociated->text(), QStringLiteral("Associated XYZ Points: Samples"));
+    EXPECT_EQ(form->cbAssociatedPoints->currentText(), QStringLiteral("Samples"));
+
+    // "Export To File..." as an ArcInfo ASCII grid, read back by GDAL.
+    ASSERT_TRUE(form->bExportGrid->isEnabled());
+    const QString file = tmp.filePath(QStringLiteral("snapshot.asc"));
+    QString title;
+    const auto oldSave = TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &d) {
+        title = d.Title;
+        d.FileName = file;
+        d.FilterIndex = 3;
+        return true;
+    });
+    answer = TModalResult::mrOk;
+    form->bExportGrid->click();
+    TGrid::SetExportSaveDialogHandler(oldSave);
+    EXPECT_EQ(title, QStringLiteral("Save grid snapshot"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Export complete: ") + file)) << asked.join('|').toStdString();
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("gdalinfo")));
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {QStringLiteral("-stats"), file}, &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Size is 5, 3"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("STATISTICS_MINIMUM=5"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("STATISTICS_MAXIMUM=15"))) << out.toStdString();
+
+    // "Advanced..." edits the surface's material; the form shows the result.
+    ASSERT_TRUE(form->bMaterial->isEnabled());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<TfKalvoraMaterialEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        seen = true;
+        editor->seFrontAlpha->setValue(0.4);
+        editor->bOK->click();
+    });
+    form->bMaterial->click();
+    EXPECT_TRUE(seen);
+    EXPECT_NEAR(terrain->MaterialSurface().FrontProperties().DiffuseAlpha(), 0.4, 1e-6);
+}
+
+TEST_F(SurfaceCommands, AnEditSessionPutsTheEditorsCommandsOnTheMainWindowsToolBar)
+{
+    const SurfaceCommandsManagers managers;
+    // A surface read from a grid file, so that it can be edited.
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1100, 2100, 11, 11);
+    for (int j = 0; j < 11; ++j)
+        for (int i = 0; i < 11; ++i)
+            grid.SetValue(i, j, 10 + i);
+    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    QString error;
+    TekKvSurface *s = CreateSurfaceFromGridFile(file, QStringLiteral("Terrain"), nullptr, &error);
+    ASSERT_NE(s, nullptr) << error.toStdString();
+    QToolBar *bar = main->ToolBar(QStringLiteral("tbEditor"));
+    ASSERT_NE(bar, nullptr);
+    auto names = [bar] {
+        QStringList r;
+        for (QAction *a : bar->actions())
+            if (!a->isSeparator())
+                r << a->objectName();
+        return r;
+    };
+    // With the "Main Window" edit-actions setting on, and then off.
+    for (const bool onMain : {true, false}) {
+        global.SetEditActionsMain(onMain);
+        Select(s);
+        main->EnableDisable(true);
+        QAction *start = main->Action(QStringLiteral("aManagerStartEditSession"));
+        QAction *stop = main->Action(QStringLiteral("aManagerStopEditSession"));
+        ASSERT_TRUE(start && stop);
+        ASSERT_TRUE(start->isEnabled()) << start->toolTip().toStdString();
+        start->trigger();
+        pump();
+        ASSERT_TRUE(s->Editing());
+        if (onMain) {
+            EXPECT_FALSE(bar->isHidden());
+            const QStringList shown = names();
+            // The commands with a tool button elsewhere (flag 4), not the window's own.
+            for (const char *n : {"aToolDefault", "aToolGridMove", "aToolGridPolyHori", "aEditUndo", "aEditApply"})
+                EXPECT_TRUE(shown.contains(QString::fromLatin1(n))) << n << " in " << shown.join(',').toStdString();
+            for (const char *n : {"aSettingsShortcuts", "aEditGridOperation", "aFileSaveSnapShot"})
+                EXPECT_FALSE(shown.contains(QString::fromLatin1(n))) << n;
+            // A button runs the editor window's command.
+            for (QAction *a : bar->actions())
+                if (a->objectName() == QLatin1String("aToolGridMove"))
+                    a->trigger();
+            EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttGridMove);
+            SetActiveTool(TekKvToolType::ttDefault);
+        } else {
+            EXPECT_TRUE(bar->isHidden());
+            EXPECT_TRUE(names().isEmpty());
+        }
+        main->EnableDisable(true);
+        ASSERT_TRUE(stop->isEnabled());
+        answer = TModalResult::mrNo;
+        stop->trigger();
+        pump();
+        EXPECT_FALSE(s->Editing());
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_TRUE(names().isEmpty());
+    }
+}
+
+TEST_F(SurfaceCommands, OpeningAProjectWritesTheWorldFileOfAPictureDrapedOverASurface)
+{
+    const SurfaceCommandsManagers managers;
+    // A 200 x 100 picture without a world file, draped over 1000..1040 x 2000..2020.
+    const QString picture = tmp.filePath(QStringLiteral("photo.jpg"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture, "JPG"));
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFile);
+    ASSERT_NE(source, nullptr);
+    source->SetSourceName(QStringLiteral("Photo"));
+    source->SetSourceSubType(TekKvSourceSubType::sstFileJPG);
+    source->SetSource(picture);
+    auto dataset = std::make_unique<TekKvDatasetGraphic>();
+    dataset->SetDatasetName(QStringLiteral("Photo"));
+    dataset->SetSourceName(QStringLiteral("Photo"));
+    dataset->GraphicType = TekKvGraphicType::gtJPG;
+    KalvoraDatasetManager()->Add(std::move(dataset));
+    TekKvSurface *s = AddSurface(QStringLiteral("Terrain"), 5, 2);
+    s->SetGraphicDatasetName(QStringLiteral("Photo"));
+    s->GraphicExtent() = TqmExtent(1000, 1040, 2000, 2020);
+    const QString project = tmp.filePath(QStringLiteral("drape.kvmod"));
+    answer = TModalResult::mrOk;
+    ASSERT_TRUE(main->SaveProjectAs(false, project)) << asked.join('|').toStdString();
+    const QString world = tmp.filePath(QStringLiteral("photo.jgw"));
+    QFile::remove(world);
+
+    ASSERT_TRUE(main->OpenProject(project)) << asked.join('|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(world));
+    const QStringList lines = QString::fromLatin1(kvtest::readFile(world))
+                                  .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    // Pixel size 0.2 x -0.2, the top left pixel's centre at (1000.1, 2019.9).
+    const double expected[] = {0.2, 0, 0, -0.2, 1000.1, 2019.9};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(lines[i].toDouble(), expected[i], 1e-9) << i;
+    // GDAL places the picture over the draped area.
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {picture}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Origin = (1000.000000000000000,2020.000000000000000)")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Pixel Size = (0.200000000000000,-0.200000000000000)")))
+        << out.toStdString();
+}
+
+TEST_F(SurfaceCommands, TheSurfaceFormAssociatesAnotherPointSetOnlyWhenTheUserAgrees)
+{
+    struct TCase
+    {
+        TModalResult Answer;
+        bool OthersReplace; // the other point set's interpolation writes the surface
+    } cases[] = {{TModalResult::mrYes, true}, {TModalResult::mrNo, false}};
+    const SurfaceCommandsManagers managers;
+    TGrid grid(TGridValueType::gvtDouble);
+    grid.InitGrid(1000, 2000, 1020, 2020, 3, 3);
+    const QString file = tmp.filePath(QStringLiteral("terrain.grd"));
+    grid.SaveSurferBinary7(file);
+    int n = 0;
+    for (const TCase &c : cases) {
+        const QString name = QStringLiteral("Terrain %1").arg(n);
+        TekKvSurface *terrain = CreateSurfaceFromGridFile(file, name);
+        ASSERT_NE(terrain, nullptr);
+        auto addPoints = [](const QString &AName) {
+            auto *p = new TekKvXYZPoints;
+            TekKalvoraManager::Scene()->KvRootObject()->Insert(0, p);
+            p->SetDisplayName(AName);
+            return p;
+        };
+        TekKvXYZPoints *samples = addPoints(QStringLiteral("Samples %1").arg(n));
+        TekKvXYZPoints *others = addPoints(QStringLiteral("Others %1").arg(n));
+        ++n;
+        InterpolationSourceOf(samples)->InterpInterpolation()->ReplaceName = name;
+        Select(terrain);
+        main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+        pump();
+        auto *form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->cbAssociatedPoints->isEnabled());
+        ASSERT_GE(form->cbAssociatedPoints->findText(others->DisplayName()), 0);
+        EXPECT_EQ(form->cbAssociatedPoints->currentText(), samples->DisplayName());
+        // The surface has its point set: choosing another asks first.
+        asked.clear();
+        answer = c.Answer;
+        form->cbAssociatedPoints->setCurrentIndex(form->cbAssociatedPoints->findText(others->DisplayName()));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The Surface is already associated with XYZ Points. ")))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].endsWith(QStringLiteral("Are you sure you want make this new association?")));
+        form->bApply->click();
+        pump();
+        EXPECT_EQ(InterpolationSourceOf(others)->InterpInterpolation()->ReplaceName,
+                  c.OthersReplace ? name : QString());
+        EXPECT_EQ(InterpolationSourceOf(samples)->InterpInterpolation()->ReplaceName, name);
+        form->close();
+        pump();
+    }
+}

@@ -1,0 +1,225 @@
+// "Toolbox Standalone Application..." of the main window: the toolbox started
+// with the hand-over file lists the project's sources, its regions and
+// profiles, and shows a text file configured in its editor on its map.
+#include "AppFixture.h"
+
+#include "ekKalvoraToolBox.h"
+#include "ekToolboxCSVEditor.h"
+#include "ekToolboxMain.h"
+#include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
+#include "kvKalvora.h"
+#include "kvMainForm.h"
+#include "kvSource.h"
+#include "kvSourcesInProgram.h"
+#include "kvDatasetsInProgram.h"
+#include "kvToolboxHandOver.h"
+#include "kvWelcome.h"
+#include "qmTypes.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Plays the user's part on the next modal window once it is shown.
+void AnswerNextModalOfToolbox(std::function<void(QWidget *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            AAnswer(w);
+            return;
+        }
+        if (ATries > 0)
+            AnswerNextModalOfToolbox(std::move(AAnswer), ATries - 1);
+    });
+}
+
+// Selects every row of the list of a selection dialog and confirms it.
+void AcceptAllRowsOfToolboxDialog(QWidget *ADialog, QStringList &ARows)
+{
+    if (auto *list = ADialog->findChild<QListWidget *>()) {
+        for (int i = 0; i < list->count(); ++i) {
+            ARows << list->item(i)->text();
+            list->item(i)->setSelected(true);
+        }
+    }
+    if (auto *d = qobject_cast<QDialog *>(ADialog))
+        d->accept();
+}
+
+QAction *MenuActionOfToolbox(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == AMenu && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->objectName() == AName)
+                    return a;
+    return nullptr;
+}
+
+struct ToolboxProgramManagers
+{
+    ToolboxProgramManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~ToolboxProgramManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    ToolboxProgramManagers(const ToolboxProgramManagers &) = delete;
+    ToolboxProgramManagers &operator=(const ToolboxProgramManagers &) = delete;
+};
+
+class ToolboxFromMain : public AppFixture
+{
+};
+
+} // namespace
+
+TEST_F(ToolboxFromMain, ToolboxShowsTheProjectsSourcesRegionsAndATextFileOnItsMap)
+{
+    const ToolboxProgramManagers managers;
+    // A new user's start: the welcome dialog's default choice, a new project.
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    TfMain main;
+    main.LoadTimerTimer();
+    pump();
+    // The project: a text file of points as a source, a region and a profile.
+    const QString csv = tmp.filePath(QStringLiteral("wells.csv"));
+    kvtest::writeFile(csv, "ID;Easting;Northing;Elevation;Value;Remark\n"
+                           "B1;570100;6215100;12.5;3;dry\n"
+                           "B2;570400;6215300;9;4;wet\n"
+                           "B3;570800;6215250;7.25;5;dry\n");
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stFile);
+    source->SetSourceName(QStringLiteral("Wells text"));
+    source->SetSource(csv);
+    TqmCoords square;
+    for (const auto &[x, y] : {std::pair{570000.0, 6215000.0}, std::pair{571000.0, 6215000.0},
+                               std::pair{571000.0, 6216000.0}, std::pair{570000.0, 6216000.0}})
+        square.AddNew(x, y, 0);
+    ASSERT_NE(CreateRegion(QStringLiteral("Model area"), square, false, 100, -100), nullptr);
+    TqmCoords line;
+    line.AddNew(570100, 6215500, 0);
+    line.AddNew(570900, 6215600, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Line A"), line, false, 100, -100, 100, -100, 100, -100), nullptr);
+
+    QAction *start = MenuActionOfToolbox(main, QStringLiteral("Toolbox"), QStringLiteral("aToolBoxApplication"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled());
+
+    QString handOver, program;
+    QStringList sourceRows, regionRows, profileRows, rows;
+    bool driven = false;
+    int layersShown = 0;
+    std::vector<TkvGisShapeType> shapeTypes;
+    std::vector<TkvGisPoint> points;
+    QString xColumn, yColumnOffered, zColumn, valueColumn, idColumn;
+    QStringList numericOffered;
+    auto oldLauncher = SetToolboxLauncher([&](const QString &AProgram, const QString &APath) {
+        program = AProgram;
+        handOver = APath;
+        // The toolbox program's run, in this process: its hidden main object
+        // reads the hand-over file on its first tick and shows its window.
+        TfToolboxMain toolbox(u'"' + APath + u'"');
+        // Once the window is shown, the user's part; then the window closes.
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+            TfKalvoraToolBox *tb = toolbox.ToolBox();
+            if (!tb || !tb->isVisible())
+                return;
+            poll.stop();
+            driven = true;
+            AnswerNextModalOfToolbox([&](QWidget *w) { AcceptAllRowsOfToolboxDialog(w, sourceRows); });
+            tb->Action(QStringLiteral("aFileAddSource"))->trigger();
+            AnswerNextModalOfToolbox([&](QWidget *w) { AcceptAllRowsOfToolboxDialog(w, regionRows); });
+            tb->Action(QStringLiteral("aFileAddObjectRegions"))->trigger();
+            AnswerNextModalOfToolbox([&](QWidget *w) { AcceptAllRowsOfToolboxDialog(w, profileRows); });
+            tb->Action(QStringLiteral("aFileAddObjectProfiles"))->trigger();
+            QListWidget *list = tb->ItemList();
+            for (int r = 0; r < list->count(); ++r)
+                rows << QFileInfo(list->item(r)->text()).fileName();
+            // Checking the text file opens its editor first.
+            AnswerNextModalOfToolbox([&](QWidget *w) {
+                auto *editor = qobject_cast<TfToolboxCSVEditor *>(w);
+                if (!editor)
+                    return;
+                xColumn = editor->cbX->currentText();
+                yColumnOffered = editor->cbY->currentText();
+                zColumn = editor->cbZ->currentText();
+                valueColumn = editor->cbValue->currentText();
+                idColumn = editor->cbID->currentText();
+                for (int i = 0; i < editor->cbX->count(); ++i)
+                    numericOffered << editor->cbX->itemText(i);
+                editor->cbY->setCurrentText(QStringLiteral("Northing"));
+                editor->findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+            });
+            for (int r = 0; r < list->count(); ++r)
+                if (tb->RowItem(r))
+                    list->item(r)->setCheckState(Qt::Checked);
+            layersShown = tb->Map().Count();
+            for (int i = 0; i < tb->Map().Count(); ++i)
+                if (auto *v = dynamic_cast<TkvGisLayerVector *>(tb->Map().Items(i)))
+                    for (int s = 0; s < v->ShapeCount(); ++s) {
+                        shapeTypes.push_back(v->Shape(s)->ShapeType);
+                        if (v->Shape(s)->ShapeType == TkvGisShapeType::stPoint)
+                            points.insert(points.end(), v->Shape(s)->Points.begin(), v->Shape(s)->Points.end());
+                    }
+            tb->close();
+        });
+        poll.start();
+        QEventLoop loop;
+        QObject::connect(&toolbox, &TfToolboxMain::Finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        return true;
+    });
+    start->trigger();
+    SetToolboxLauncher(oldLauncher);
+
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(program).fileName(), QStringLiteral("Kalvora3DToolbox"));
+    EXPECT_EQ(handOver, ToolboxHandOverPath());
+    ASSERT_TRUE(driven) << "the toolbox window was shown";
+    EXPECT_EQ(sourceRows, QStringList{QStringLiteral("Wells text  (") + csv + u')'});
+    EXPECT_EQ(regionRows, QStringList{QStringLiteral("Model area")});
+    EXPECT_EQ(profileRows, QStringList{QStringLiteral("Line A")});
+    EXPECT_EQ(rows,
+              QStringList({"Text Files (*.csv, *.txt)", "wells.csv", "Regions", "Model area", "Profiles", "Line A"}));
+    // The editor offers the numeric columns; X and Y start on the first of them.
+    EXPECT_EQ(numericOffered, QStringList({"Easting", "Northing", "Elevation", "Value"}));
+    EXPECT_EQ(xColumn, QStringLiteral("Easting"));
+    EXPECT_EQ(yColumnOffered, QStringLiteral("Easting"));
+    EXPECT_EQ(zColumn, QString());
+    EXPECT_EQ(valueColumn, QStringLiteral("Value"));
+    EXPECT_EQ(idColumn, QStringLiteral("ID"));
+    // Three layers: the text file's points, the region's polygon, the profile's line.
+    EXPECT_EQ(layersShown, 3);
+    EXPECT_EQ(std::count(shapeTypes.begin(), shapeTypes.end(), TkvGisShapeType::stPoint), 3);
+    EXPECT_EQ(std::count(shapeTypes.begin(), shapeTypes.end(), TkvGisShapeType::stPolygon), 1);
+    EXPECT_EQ(std::count(shapeTypes.begin(), shapeTypes.end(), TkvGisShapeType::stArc), 1);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_DOUBLE_EQ(points[1].X, 570400);
+    EXPECT_DOUBLE_EQ(points[1].Y, 6215300);
+}
