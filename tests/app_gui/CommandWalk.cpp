@@ -2,7 +2,10 @@
 
 #include "kvCapabilities.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QActionGroup>
 #include <QFile>
 #include <QMenu>
@@ -177,6 +180,41 @@ void TCommandWalk::CheckWidgets(const QString &AWindow, const QString &ASelectio
             r.Reason = tip;
             FRows.push_back(std::move(r));
         }
+    }
+}
+
+void TCommandWalk::CheckButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget)
+{
+    struct WalkButtonPeek : QAbstractButton
+    {
+        using QObject::receivers;
+    };
+    for (QAbstractButton *b : AWindowWidget->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b))
+            continue;
+        auto *tool = qobject_cast<QToolButton *>(b);
+        auto *push = qobject_cast<QPushButton *>(b);
+        if ((tool && (tool->defaultAction() || tool->menu())) || (push && push->menu())
+            || qobject_cast<QDialogButtonBox *>(b->parentWidget()))
+            continue;
+        auto *peek = static_cast<WalkButtonPeek *>(b);
+        const bool handler = peek->receivers(SIGNAL(clicked(bool))) + peek->receivers(SIGNAL(pressed()))
+                                 + peek->receivers(SIGNAL(toggled(bool))) + peek->receivers(SIGNAL(released()))
+                             > 0;
+        TRow r;
+        r.Window = AWindow;
+        r.Selection = ASelection;
+        r.Name = b->objectName().isEmpty() ? WalkWindowName(b) + QStringLiteral(" \"") + b->text() + QLatin1Char('"')
+                                           : b->objectName();
+        r.Caption = b->text();
+        r.Enabled = b->isEnabled();
+        r.Visible = b->isVisibleTo(AWindowWidget);
+        r.Handler = handler;
+        r.Needs = KvCommandNeeds(b);
+        if (r.Enabled && r.Visible && !handler)
+            FFaults << AWindow + QStringLiteral(" [") + ASelection + QStringLiteral("] ") + r.Name
+                           + QStringLiteral(": enabled and runs nothing");
+        FRows.push_back(std::move(r));
     }
 }
 

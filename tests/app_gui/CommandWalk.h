@@ -51,6 +51,11 @@ public:
     // comes from the capability table, names only what is missing, and the
     // widget that gives it is disabled.
     void CheckWidgets(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget);
+    // Checks the window's push and tool buttons (windows whose commands are
+    // buttons): an enabled, shown button runs a handler of ours (a receiver
+    // of its clicked, pressed or toggled signal; a button box's buttons and
+    // buttons with a menu or an action count as handled).
+    void CheckButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget);
     const QStringList &Faults() const { return FFaults; }
     const std::vector<TRow> &Rows() const { return FRows; }
     // Writes every noted command with its state, handler and reason, one a line.

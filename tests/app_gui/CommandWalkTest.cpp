@@ -164,6 +164,20 @@ TEST(CommandWalkCheck, AnEnabledCommandWithoutAHandlerIsReported)
         << walk.Faults().front().toStdString();
     working->trigger();
     EXPECT_EQ(runs, 1);
+    // The same for a window whose commands are buttons.
+    QWidget form;
+    auto *inertButton = new QPushButton(QStringLiteral("Export"), &form);
+    auto *workingButton = new QPushButton(QStringLiteral("Search"), &form);
+    QObject::connect(workingButton, &QPushButton::clicked, &form, [&runs] { ++runs; });
+    form.show();
+    TCommandWalk buttons;
+    buttons.CheckButtons(QStringLiteral("planted"), QString(), &form);
+    ASSERT_EQ(buttons.Faults().size(), 1) << buttons.Faults().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(buttons.Faults().front().contains(QStringLiteral("\"Export\": enabled and runs nothing")));
+    inertButton->setEnabled(false);
+    TCommandWalk again;
+    again.CheckButtons(QStringLiteral("planted"), QString(), &form);
+    EXPECT_TRUE(again.Faults().isEmpty());
 }
 
 TEST(CommandWalkCheck, StaleAndLiteralReasonsAreReported)
