@@ -5,6 +5,9 @@
 //
 // Any input Assimp reads is accepted; polygons are split into triangles and
 // node transformations are applied, so the output holds world coordinates.
+// In a DXF input the faces of polyface meshes keep their edges' visibility to
+// themselves: a negative vertex number (an invisible edge) is read as the
+// vertex, so that no such face is lost.
 // Exit code 0 on success; messages go to stderr.
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -15,7 +18,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -84,6 +89,45 @@ bool WriteDxf(const aiScene *scene, const std::string &path)
     return static_cast<bool>(out.flush());
 }
 
+// The DXF text with the vertex numbers of polyface faces made positive. A
+// face record is a VERTEX entity; its codes 71 to 74 are the numbers of its
+// corners, negative where the edge from that corner is invisible. Other
+// entities and a binary DXF are left as they are.
+std::string PolyfaceEdgesVisible(std::string text)
+{
+    if (text.rfind("AutoCAD Binary DXF", 0) == 0)
+        return text;
+    auto trimmed = [](std::string_view v) {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+            v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
+            v.remove_suffix(1);
+        return v;
+    };
+    bool inVertex = false;
+    int code = -1;
+    bool codeLine = true;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line = trimmed(std::string_view(text).substr(pos, end - pos));
+        if (codeLine) {
+            code = -1;
+            std::from_chars(line.data(), line.data() + line.size(), code);
+        } else if (code == 0) {
+            inVertex = line == "VERTEX";
+        } else if (inVertex && code >= 71 && code <= 74 && !line.empty() && line.front() == '-') {
+            // A blank in place of the sign keeps every offset of the text.
+            text[std::size_t(line.data() - text.data())] = ' ';
+        }
+        codeLine = !codeLine;
+        pos = end + 1;
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,17 +153,31 @@ int main(int argc, char **argv)
     std::filesystem::path target = output.empty() ? std::filesystem::path(input) : std::filesystem::path(output);
     target.replace_extension("." + format);
 
+    std::string ext = std::filesystem::path(input).extension().string();
+    for (char &ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     Assimp::Importer importer;
-    const aiScene *scene = importer.ReadFile(input, aiProcess_Triangulate | aiProcess_SortByPType);
+    const unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType;
+    const aiScene *scene = nullptr;
+    std::string dxfText;
+    if (ext == ".dxf") {
+        std::ifstream in(input, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "meshconv: cannot read %s: the file cannot be opened\n", input.c_str());
+            return 1;
+        }
+        dxfText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        dxfText = PolyfaceEdgesVisible(std::move(dxfText));
+        scene = importer.ReadFileFromMemory(dxfText.data(), dxfText.size(), steps, "dxf");
+    } else {
+        scene = importer.ReadFile(input, steps);
+    }
     if (!scene || !scene->mRootNode) {
         std::fprintf(stderr, "meshconv: cannot read %s: %s\n", input.c_str(), importer.GetErrorString());
         return 1;
     }
     // Drawings are Z-up: drop the Y-up turn the DXF reader puts on the root,
     // so that the output keeps the drawing's own coordinates.
-    std::string ext = std::filesystem::path(input).extension().string();
-    for (char &ch : ext)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext == ".dxf")
         scene->mRootNode->mTransformation = aiMatrix4x4();
     scene = importer.ApplyPostProcessing(aiProcess_PreTransformVertices);

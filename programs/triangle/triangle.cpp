@@ -182,8 +182,9 @@ int run(const std::string &input)
         throw Failure("a .poly file without vertices is not supported here");
     if (header.size() > 1 && toInt(header[1]) != 2)
         throw Failure("only two dimensions are supported");
+    // The count is the file's word: room is made as the vertices are read.
     std::vector<Point> points;
-    points.reserve(std::size_t(nv));
+    points.reserve(std::size_t(std::min(nv, 1L << 16)));
     long base = 0;
     for (long i = 0; i < nv; ++i) {
         auto f = nextRecord(in);
@@ -235,7 +236,10 @@ int run(const std::string &input)
     for (auto [a, b] : segments)
         if (handles[std::size_t(a)] != handles[std::size_t(b)])
             cdt.insert_constraint(handles[std::size_t(a)], handles[std::size_t(b)]);
-    markDomains(cdt, holes);
+    // Points on one line (or fewer than three) have no faces: nothing is
+    // inside, and only the segments are written.
+    if (cdt.dimension() == 2)
+        markDomains(cdt, holes);
 
     // Input vertices keep their numbers; crossings are numbered after them.
     std::vector<const Point *> extra;
@@ -309,16 +313,26 @@ int run(const std::string &input)
 
 } // namespace
 
+// The program's work on one input: its exit code, a message on standard error
+// for a failure.
+int TriangulatePolyFile(const std::string &AInput);
+int TriangulatePolyFile(const std::string &AInput)
+{
+    try {
+        return run(AInput);
+    } catch (const std::exception &e) {
+        std::cerr << "triangle: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+#ifndef KV_TRIANGLE_NO_MAIN
 int main(int argc, char **argv)
 {
     if (argc != 2) {
         std::cerr << "usage: triangle FILE.poly\n";
         return 1;
     }
-    try {
-        return run(argv[1]);
-    } catch (const std::exception &e) {
-        std::cerr << "triangle: " << e.what() << '\n';
-        return 1;
-    }
+    return TriangulatePolyFile(argv[1]);
 }
+#endif

@@ -49,12 +49,14 @@ namespace {
 // Next number of a line from position p; false when none can be read.
 bool NextNumber(const char *&p, const char *e, double &v)
 {
-    while (p < e && (*p == ' ' || *p == '\t' || *p == '\r' || *p == ','))
+    // Blanks, tabs, commas and either line end (CR LF or LF) part the numbers.
+    auto parts = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; };
+    while (p < e && parts(*p))
         ++p;
     if (p >= e)
         return false;
     const char *b = p;
-    while (p < e && !(*p == ' ' || *p == '\t' || *p == '\r' || *p == ','))
+    while (p < e && !parts(*p))
         ++p;
     const char *s = b;
     if (*s == '+')
@@ -72,7 +74,7 @@ bool TekGSLibDataFile::ReadFile(TqmCoords *ACoords, const QString &AFileName)
     ACoords->Clear();
     f.readLine(); // title
     QByteArray countLine = f.readLine();
-    int n = countLine.trimmed().split(' ').value(0).toInt();
+    int n = countLine.simplified().split(' ').value(0).toInt();
     // The names of the variables; a count past the end of the file stops there.
     for (int i = 0; i < n && !f.atEnd(); ++i)
         f.readLine();

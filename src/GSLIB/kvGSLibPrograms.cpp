@@ -229,7 +229,7 @@ bool TekGSLibProgramGAMV::ReadOutput()
     for (int k = 1; r.Next(line); ++k) {
         double v[3];
         int n = ParseNumbers(line, v, 3);
-        if (n < 1 || v[0] != std::floor(v[0]) || int(v[0]) != k)
+        if (n < 1 || v[0] != double(k)) // the lags are numbered 1, 2, ...
             break;
         if (n == 3)
             FVarioLagList.AddNew(k, v[1], v[2]);
@@ -302,7 +302,8 @@ bool TekGSLibProgramVMODEL::ReadOutput()
     const int lags = FGSLibSession->VarioMod()->VarioModSpecs()->Lags() + 2;
     for (int k = 0; k < lags && r.Next(line); ++k) {
         double v[3];
-        if (ParseNumbers(line, v, 3) < 3)
+        // The first number is the lag, a whole number of the int range.
+        if (ParseNumbers(line, v, 3) < 3 || !(std::fabs(v[0]) <= 2147483647.0) || v[0] != std::trunc(v[0]))
             break;
         FVarioLagList.AddNew(int(v[0]), v[1], v[2]);
     }

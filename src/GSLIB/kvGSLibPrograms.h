@@ -89,12 +89,13 @@ public:
     explicit TekGSLibProgramVMODEL(const QString &AWorkingDir);
     TekVarioLagList *VarioLagList() { return &FVarioLagList; }
     bool Execute() override;
+    // Reads the model variogram the program wrote (as gamv's reader does).
+    bool ReadOutput();
 
 protected:
     void WriteParameterFile() override;
 
 private:
-    bool ReadOutput();
     TekVarioLagList FVarioLagList;
 };
 

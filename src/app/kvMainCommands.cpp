@@ -334,11 +334,29 @@ void TfMain::ConnectManagerCommands()
         if (!s || !camera)
             return;
         const TqmExtent *extent = s->ExtentObject();
-        if (extent && extent->Populated2D())
-            camera->GoToTarget(extent->MinX() + extent->Width() / 2, extent->MinY() + extent->Height() / 2,
-                               camera->Elevation());
+        const bool byExtent = extent && extent->Populated2D();
+        const double x = byExtent ? extent->MinX() + extent->Width() / 2 : s->Easting();
+        const double y = byExtent ? extent->MinY() + extent->Height() / 2 : s->Northing();
+        // The camera goes nowhere outside the fly extent: say why, not nothing.
+        if (const TekKalvoraSettings *p = ProjectSettings(); p && p->UseFlyExtent()) {
+            const TqmExtent &fly = p->FlyExtent();
+            if (x < fly.MinX() || x > fly.MaxX() || y < fly.MinY() || y > fly.MaxY()) {
+                AskUser(QStringLiteral("\"%1\" lies outside the scene extent (X %2 - %3, Y %4 - %5): the camera "
+                                       "cannot go there.\r")
+                                .arg(s->DisplayName())
+                                .arg(p->SceneExtent().MinX(), 0, 'f', 0)
+                                .arg(p->SceneExtent().MaxX(), 0, 'f', 0)
+                                .arg(p->SceneExtent().MinY(), 0, 'f', 0)
+                                .arg(p->SceneExtent().MaxY(), 0, 'f', 0)
+                            + SceneExtentMoveAdvice(),
+                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                return;
+            }
+        }
+        if (byExtent)
+            camera->GoToTarget(x, y, camera->Elevation());
         else
-            camera->GoToTarget(s->Easting(), s->Northing(), s->Elevation());
+            camera->GoToTarget(x, y, s->Elevation());
     });
     on("aManagerObjectExport", [tree] { TekKalvoraManagerIO::ExportObject(*tree); });
     on("aManagerObjectImport", [tree] { TekKalvoraManagerIO::ImportObject(*tree); });

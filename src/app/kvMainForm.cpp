@@ -1,6 +1,7 @@
 #include "kvMainForm.h"
 #include "kvToolboxHandOver.h"
 
+#include "kvAbout.h"
 #include "kvBaseProject.h"
 #include "kvCamera.h"
 #include "kvCameraServices.h"
@@ -88,6 +89,7 @@ TfMain::~TfMain()
     // through the scene's cameras.
     if (FCadencerTimer)
         FCadencerTimer->stop();
+    SetSceneChangeHandler(std::move(FOldSceneChangeHandler));
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         delete w;
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
@@ -136,6 +138,17 @@ void TfMain::FormCreate()
             SleepRendering();
     });
     WakeRendering();
+    // Whatever changes in the scene (objects added, refreshed, shown, hidden,
+    // settings applied) is drawn without waiting for input.
+    FOldSceneChangeHandler = SetSceneChangeHandler([this] {
+        if (FWakePending)
+            return;
+        FWakePending = true;
+        QTimer::singleShot(0, this, [this] {
+            FWakePending = false;
+            WakeRendering();
+        });
+    });
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     auto *left = new QWidget(splitter);
@@ -229,6 +242,7 @@ void TfMain::FormCreate()
     });
     file->addSeparator();
     aFileExit = file->addAction(QStringLiteral("Exit"));
+    aFileExit->setObjectName(QStringLiteral("aFileExit"));
     connect(aFileExit, &QAction::triggered, this, &QWidget::close);
 
     AddToolboxMenus(this);
@@ -248,6 +262,11 @@ void TfMain::FormCreate()
 
     RegisterMessageWindow(
         this, [this](unsigned m, quintptr w, qintptr l) { HandleMessage(m, w, l); }, true);
+    // The version string the welcome dialog shows: the program's own file version.
+    if (QCoreApplication::applicationVersion().isEmpty())
+        QCoreApplication::setApplicationVersion(GetProgramVersion());
+    if (g)
+        g->UpdateNewVersionInfo();
     QTimer::singleShot(200, this, [this] { LoadTimerTimer(); });
 }
 
@@ -504,6 +523,15 @@ void TfMain::UpdateTitle(const QString &AFileName)
                                        : QStringLiteral("Kalvora3D - %1").arg(QDir::toNativeSeparators(AFileName)));
 }
 
+void TfMain::showEvent(QShowEvent *AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        KeepWindowInsideScreen(this);
+    }
+}
+
 void TfMain::closeEvent(QCloseEvent *AEvent)
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -524,4 +552,10 @@ void TfMain::closeEvent(QCloseEvent *AEvent)
         g->SetIsShuttingDown(true);
     FGLCadencer->SetEnabled(false);
     AEvent->accept();
+    // The program ends with its main window: the tool windows of its own
+    // (profile windows and the like, which have no parent) close with it, or
+    // the process would stay with them.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isWindow() && w->isVisible() && !(w->windowType() == Qt::Popup))
+            w->close();
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -166,6 +167,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    // The first showing keeps the window (with its frame, known only now) inside the screen.
+    void showEvent(QShowEvent *AEvent) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
@@ -192,6 +195,10 @@ private:
     std::unique_ptr<TGLCadencer> FGLCadencer;
     QTimer *FCadencerTimer = nullptr;
     QTimer *FDeactivateTimer = nullptr;
+    // A change of the scene wakes the rendering once the current event is done.
+    bool FWakePending = false;
+    bool FShownOnce = false;
+    std::function<void()> FOldSceneChangeHandler;
     TekKalvoraManagerTree *FKalvoraManager = nullptr;
     QMdiArea *FMdiArea = nullptr;
     QProgressBar *FProgressBar = nullptr;

@@ -533,6 +533,7 @@ void TfMain::LoadFormSettings()
         return;
     reg->GetValue(this);
     KeepOnScreen();
+    KeepWindowInsideScreen(this);
     SetNavigationVisible(reg->GetValue(this, QStringLiteral("NavigationVisible"), true));
     const int width = reg->GetValue(this, QStringLiteral("LeftPanelWidth"), 0);
     if (auto *splitter = qobject_cast<QSplitter *>(centralWidget()); splitter && width > 0) {

@@ -4,6 +4,9 @@
 #include "kvPortalLogin.h"
 
 #include "kvAddDataWizard.h"
+#include "kvDatasetSegy.h"
+#include "kvErrors.h"
+#include "kvKalvoraSettings.h"
 #include "kvBaseProject.h"
 #include "kvCylinders.h"
 #include "kvPseudoWell.h"
@@ -103,6 +106,26 @@ void RegisterProgramClasses()
                     ABeforeRead(AProfile);
             },
             &read);
+        if (read && p && p->SegyNodes().Count() == 0) {
+            // No trace could be placed in the scene: say why rather than open
+            // an empty profile.
+            const TekKvDatasetSegy *ds = p->SegyDataset();
+            const TqmExtent e = ds ? ds->ExtentSource() : TqmExtent();
+            if (e.MinX() == e.MaxX() && e.MinY() == e.MaxY())
+                throw kv::EKvError(
+                    QStringLiteral("The traces of the SEG-Y file carry no coordinates (every trace lies at %1, %2), so "
+                                   "the profile cannot be placed. When the other coordinate columns of the traces hold "
+                                   "the positions, choose them (\"Group X and Group Y\" or \"Source X and Source "
+                                   "Y\") with \"SEGY Source Setting...\" on the source settings page.")
+                        .arg(e.MinX(), 0, 'f', 2)
+                        .arg(e.MinY(), 0, 'f', 2));
+            throw kv::EKvError(QStringLiteral("The SEG-Y line (X %1 - %2, Y %3 - %4) lies outside the scene extent.\r")
+                                   .arg(e.MinX(), 0, 'f', 2)
+                                   .arg(e.MaxX(), 0, 'f', 2)
+                                   .arg(e.MinY(), 0, 'f', 2)
+                                   .arg(e.MaxY(), 0, 'f', 2)
+                               + SceneExtentMoveAdvice());
+        }
         return read ? static_cast<TekKvObject *>(p) : nullptr;
     };
     RegisterXYZPointsKvObjectClasses();

@@ -245,7 +245,15 @@ void AddToolboxMenus(QMainWindow *AMainWindow)
     toolbox->actions().at(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     toolbox->setToolTipsVisible(true);
 
-    QMenu *util = AMainWindow->menuBar()->addMenu(QStringLiteral("Utilities"));
+    // One "Utilities" menu: the editors join the menu the window has.
+    QMenu *util = nullptr;
+    for (QAction *a : AMainWindow->menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("Utilities"))
+            util = a->menu();
+    if (util)
+        util->addSeparator();
+    else
+        util = AMainWindow->menuBar()->addMenu(QStringLiteral("Utilities"));
     QAction *cs = util->addAction(QStringLiteral("Color Scale Editor..."));
     cs->setObjectName(QStringLiteral("aUtilColorScaleEditor"));
     QObject::connect(cs, &QAction::triggered, AMainWindow, [] {

@@ -159,6 +159,17 @@ QString FormatKB(qint64 AValue)
     return out + QStringLiteral(" K");
 }
 
+QString FormatMemorySize(qint64 AKiloBytes)
+{
+    const qint64 magnitude = AKiloBytes < 0 ? -AKiloBytes : AKiloBytes;
+    if (magnitude < 1024)
+        return QString::number(AKiloBytes) + QStringLiteral(" KB");
+    const double mb = double(AKiloBytes) / 1024.0;
+    if (std::fabs(mb) < 1024 - 0.05)
+        return FloatToStrFixed(mb, 1) + QStringLiteral(" MB");
+    return FloatToStrFixed(mb / 1024.0, 1) + QStringLiteral(" GB");
+}
+
 QString FormatFPS(double AValue)
 {
     return FloatToStrFixed(AValue, 1) + QStringLiteral(" FPS");

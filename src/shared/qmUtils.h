@@ -86,6 +86,9 @@ double ReadLnFloat(QTextStream &AFile, int AIndex, const TFormatSettings &AForma
 // "0,000" pattern + " K": at least four digits, thousands separator of the
 // program-wide settings ("1,234,567 K", "0,512 K").
 QString FormatKB(qint64 AValue);
+// A memory size given in kilobytes in the unit that suits it: "512 KB",
+// "3.9 MB", "1.2 GB" (one decimal in the program-wide decimal separator).
+QString FormatMemorySize(qint64 AKiloBytes);
 // "12.3 FPS" with the program-wide separator.
 QString FormatFPS(double AValue);
 // Equal in the "0.00000000" text form.

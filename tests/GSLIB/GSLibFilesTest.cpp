@@ -111,6 +111,43 @@ TEST(GSLibDataFile, LayoutVarianceDefaultsAndRoundTrip)
     EXPECT_EQ(back.Count(), 1);
 }
 
+// Files written with LF line ends (as on Linux) read like CR LF ones: the
+// last value of a line is no longer lost.
+TEST(GSLibDataFile, LineFeedLineEndsKeepTheLastValue)
+{
+    QTemporaryDir dir;
+    const QString f = dir.path() + "/lf.dat";
+    struct Case
+    {
+        const char *text;
+        int count;
+        double lastValue, lastVariance;
+    };
+    const Case cases[] = {
+        {"t\n4\nX\nY\nZ\nV\n1 2 3 4\n5 6 7 8\n", 2, 8, 0},
+        {"t\n5\nX\nY\nZ\nV\nVar\n1 2 3 4 0.5\n5\t6\t7\t8\t0.25", 2, 8, 0.25},
+        {"t\r\n4\r\nX\r\nY\r\nZ\r\nV\r\n1 2 3 4\n5 6 7 9\r\n", 2, 9, 0},
+    };
+    for (const Case &c : cases) {
+        kvtest::writeFile(f, c.text);
+        TqmCoords back;
+        ASSERT_TRUE(TekGSLibDataFile::ReadFile(&back, f)) << c.text;
+        ASSERT_EQ(back.Count(), c.count) << c.text;
+        EXPECT_EQ(back[c.count - 1]->Value(), c.lastValue) << c.text;
+        EXPECT_EQ(back[c.count - 1]->Variance(), c.lastVariance) << c.text;
+    }
+    // The classic sample file: 140 rows of five values each, the fifth the
+    // variance.
+    const QString real = QStringLiteral("/work/shared/testdata/real/gslib/cluster.dat");
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "no " << real.toStdString();
+    TqmCoords cluster;
+    ASSERT_TRUE(TekGSLibDataFile::ReadFile(&cluster, real));
+    ASSERT_EQ(cluster.Count(), 140);
+    EXPECT_DOUBLE_EQ(cluster[0]->Easting(), 39.5);
+    EXPECT_DOUBLE_EQ(cluster[0]->Variance(), 1.619);
+}
+
 TEST(GSLibVariograms, LagOffsetsNamesAndComparison)
 {
     TekVarioExpSpecs es;

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "CommandWalk.h"
 
+#include "kvAbout.h"
 #include "kvAddDataWizard.h"
 #include "kvBaseProject.h"
 #include "kvCamera.h"
@@ -20,6 +21,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
 #include "kvMainForm.h"
 #include "kvObjectEditor.h"
 #include "kvProgramUrls.h"
@@ -40,6 +42,7 @@
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -53,6 +56,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -886,4 +890,123 @@ TEST_F(MainWindow, PseudoWellChartCommandAndPropertiesForm)
     ASSERT_NE(dynamic_cast<TfKvPseudoWellEditor *>(form), nullptr);
     EXPECT_TRUE(form->isVisible());
     well->CloseEditor();
+}
+
+TEST_F(MainWindow, OneUtilitiesMenuHoldsTheMonitorsAndTheEditors)
+{
+    auto main = StartWithNewProject();
+    QList<QMenu *> utilities;
+    for (QAction *a : main->menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("Utilities"))
+            utilities << a->menu();
+    ASSERT_EQ(utilities.size(), 1);
+    QStringList names;
+    for (QAction *a : utilities[0]->actions())
+        names << a->objectName();
+    for (const char *n :
+         {"aUtilsMemoryMonitor", "aUtilsPerformanceMonitor", "aUtilColorScaleEditor", "aUtilSymbolsEditor"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+}
+
+TEST_F(MainWindow, TheWelcomeDialogShowsTheProgramVersion)
+{
+    QString shown = QStringLiteral("not shown");
+    onDialog = [&](QDialog &d) {
+        auto *w = qobject_cast<TfWelcome *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->show();
+        shown = w->lNewVersionString->text();
+        w->hide();
+        return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    auto main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    EXPECT_EQ(shown, GetProgramVersion());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(shown).hasMatch())
+        << shown.toStdString();
+}
+
+TEST_F(MainWindow, ASegyFileWhoseTracesCarryNoCoordinatesIsRefusedWithAMessage)
+{
+    const ProgramManagers managers([] { RegisterGeoDatasetClasses(); });
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_TRUE(add->isEnabled());
+    // Real files whose trace headers hold no positions (all zero).
+    for (const char *name : {"segy/subsurface_test.segy", "segy/bigEndianIEEEFloat.sgy"}) {
+        SCOPED_TRACE(name);
+        const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/") + QString::fromLatin1(name);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        QString message;
+        bool finished = true;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            w->NextClick();
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Section"));
+            finished = w->FinishClick();
+            message = w->LastMessage();
+            return int(QDialog::Rejected);
+        };
+        add->trigger();
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(message.contains(QStringLiteral("carry no coordinates"))) << message.toStdString();
+        // No profile and no profile window are left.
+        EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>().empty());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"));
+    }
+}
+
+TEST_F(MainWindow, DataOutsideTheSceneExtentNameTheCommandThatMovesIt)
+{
+    const ProgramManagers managers;
+    auto main = StartWithNewProject();
+    Select(*main, {Child(main->Kalvora()->KvRootObject(), QStringLiteral("Data"))});
+    main->EnableDisable(true);
+    // A real grid far from the new project's extent.
+    const QString grd = kvtest::sharedTestDataDir() + QStringLiteral("/real/surfer/surfdem.grd");
+    ASSERT_TRUE(QFileInfo::exists(grd));
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({grd});
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("DEM"));
+        return w->FinishClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    asked.clear();
+    main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
+    const QString warning = asked.value(0);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Grid extent does not overlap scene extent!")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("\"Move Scene Extent\""))) << warning.toStdString();
+    TekKvObject *dem = TekKalvoraManager::GetKvObject(QStringLiteral("DEM"));
+    ASSERT_NE(dem, nullptr);
+    // "Move Camera To Object Position" says why the camera cannot go there.
+    TekKvCamera *camera = global.KalvoraViewer() ? global.KalvoraViewer()->KvCamera() : nullptr;
+    ASSERT_NE(camera, nullptr);
+    const double east = camera->Easting(), north = camera->Northing();
+    Select(*main, {dem});
+    QAction *zoom = main->Action(QStringLiteral("aManagerObjectZoomCamera"));
+    ASSERT_TRUE(zoom->isEnabled()) << zoom->toolTip().toStdString();
+    asked.clear();
+    zoom->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("\"DEM\" lies outside the scene extent"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("\"Move Scene Extent\"")));
+    EXPECT_EQ(camera->Easting(), east);
+    EXPECT_EQ(camera->Northing(), north);
 }

@@ -69,6 +69,29 @@ with tempfile.TemporaryDirectory() as tmp:
         kind = what.split(':')[0]
         expect(code == 1 and f'low.cpp:5: {kind}:' in out, f'check-layering misses {what}', out)
 
+    # Catch-all handlers: one that logs, rethrows or keeps the error passes;
+    # a silent one fails, also when only a comment or a string names a log.
+    catch_cases = {
+        'logs': ('void f() {\n    try {\n        g();\n    } catch (...) {\n'
+                 '        LogCaught(QStringLiteral("A"), QStringLiteral("f"));\n    }\n}\n'),
+        'rethrows': 'void f() {\n    try {\n        g();\n    } catch (...) {\n        undo();\n        throw;\n    }\n}\n',
+        'keeps the error': ('void f() {\n    try {\n        g();\n    } catch (...) {\n'
+                            '        err = std::current_exception();\n    }\n}\n'),
+        'silent': 'void f() {\n    try {\n        g();\n    } catch (...) {\n        return;\n    }\n}\n',
+        'silent with a comment': ('void f() {\n    try {\n        g();\n    } catch (...) {\n'
+                                  '        // LogCaught would go here; throw;\n        x = "throw;";\n    }\n}\n'),
+        'silent in a nested handler': ('void f() {\n    try {\n        g();\n    } catch (...) {\n'
+                                       '        try {\n            h();\n        } catch (...) {\n        }\n'
+                                       '        throw;\n    }\n}\n'),
+    }
+    for what, text in catch_cases.items():
+        path = os.path.join(tmp, 'catch.cpp')
+        write(path, text)
+        code, out = run([sys.executable, os.path.join(REPO, 'scripts', 'check-catch-all'), path])
+        silent = what.startswith('silent')
+        expect(code == (1 if silent else 0) and (not silent or 'catch.cpp:' in out),
+               f'check-catch-all {"misses" if silent else "flags"} a handler that {what}', out)
+
     # Formatting: a file in the tree's style passes, a misindented one fails.
     good = os.path.join(tmp, 'good.cpp')
     bad = os.path.join(tmp, 'bad.cpp')

@@ -920,7 +920,14 @@ std::unique_ptr<TekODVGroups> TekKvDatasetODV::GetData_Points_Grouped_From_JSon(
         throw EConvertError(QStringLiteral("Portal answer is no JSON object: ") + err.errorString());
     const QJsonObject root = doc.object();
     auto groups = std::make_unique<TekODVGroups>();
-    const int count = int(JsonNumber(JsonPath(root, QStringLiteral("result.count"))));
+    // A count that is no whole number of points listed is refused before it
+    // is made an integer.
+    const double countValue = JsonNumber(JsonPath(root, QStringLiteral("result.count")));
+    if (!std::isfinite(countValue) || countValue < 0 || countValue != std::floor(countValue)
+        || countValue > double(std::numeric_limits<int>::max()))
+        throw EConvertError(QStringLiteral("Portal answer holds the point count %1, which is no whole number of points")
+                                .arg(countValue));
+    const int count = int(countValue);
     const QJsonValue maxElev = JsonPath(root, QStringLiteral("result.maxElev"));
     if (!IsJsonNull(maxElev))
         AMaxElevation = JsonNumber(maxElev);

@@ -146,6 +146,7 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
     const SST s = ASource->SourceSubType();
     TekKvDatasetWellsLayerFieldInfo &L = *T.LayerMap;
     const QString top = SQLTopClause(ASource, FSrcMaxLimit);
+    const QString nf = SQLNullsFirst(ASource); // the same NULL order on every engine
     QStringList cond;
     auto whereAndLimit = [&](const QString &AX, const QString &AY, bool ARowNum) {
         cond.clear();
@@ -185,19 +186,19 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
              << QStringLiteral("  BOREHOLE") << QStringLiteral("LEFT JOIN LITHSAMP ")
              << QStringLiteral("  ON BOREHOLE.BOREHOLENO = LITHSAMP.BOREHOLENO ");
         whereAndLimit(QStringLiteral("BOREHOLE.XUTM"), QStringLiteral("BOREHOLE.YUTM"), true);
-        ASQL << QStringLiteral("ORDER BY BOREHOLE.BOREHOLENO, LITHSAMP.SAMPLENO, ")
-                    + QQ(ASource, QStringLiteral("TOP"));
+        ASQL << QStringLiteral("ORDER BY BOREHOLE.BOREHOLENO") + nf + QStringLiteral(", LITHSAMP.SAMPLENO") + nf
+                    + QStringLiteral(", ") + QQ(ASource, QStringLiteral("TOP")) + nf;
     } else if (IsGenericDatabase(s)) {
         ASQL.clear();
         ASQL << QStringLiteral("SELECT ") + top << QStringLiteral("  *") << QStringLiteral("FROM")
              << QStringLiteral("  ") + TableOf(T.Layers);
         whereAndLimit(L.FieldNameXPosition, L.FieldNameYPosition, false);
         if (!L.FieldNameWellKey.isEmpty()) {
-            ASQL << QStringLiteral("ORDER BY ") + L.FieldNameWellKey;
+            ASQL << QStringLiteral("ORDER BY ") + L.FieldNameWellKey + nf;
             if (!L.FieldNameLayerIndex.isEmpty())
-                ASQL << QStringLiteral(", ") + L.FieldNameLayerIndex;
+                ASQL << QStringLiteral(", ") + L.FieldNameLayerIndex + nf;
             if (!L.FieldNameLayerTop.isEmpty())
-                ASQL << QStringLiteral(", ") + L.FieldNameLayerTop;
+                ASQL << QStringLiteral(", ") + L.FieldNameLayerTop + nf;
         }
     } else if (In(s, {SST::sstCSVCSV, SST::sstCSVTXT, SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL,
                       SST::sstNbOracle, SST::sstGeoSoft_WellLayers, SST::sstASCIIFile, SST::sstTmpDB_GDB})) {
@@ -218,11 +219,11 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
             ASQL << T.FileTable; // the table the file source presents
         whereAndLimit(L.FieldNameXPosition, L.FieldNameYPosition, true);
         if (!L.FieldNameWellKey.isEmpty()) {
-            ASQL << QStringLiteral("ORDER BY ") + L.FieldNameWellKey;
+            ASQL << QStringLiteral("ORDER BY ") + L.FieldNameWellKey + nf;
             if (!L.FieldNameLayerIndex.isEmpty())
-                ASQL << QStringLiteral(",") + L.FieldNameLayerIndex;
+                ASQL << QStringLiteral(",") + L.FieldNameLayerIndex + nf;
             if (!L.FieldNameLayerTop.isEmpty())
-                ASQL << QStringLiteral(",") + L.FieldNameLayerTop;
+                ASQL << QStringLiteral(",") + L.FieldNameLayerTop + nf;
         }
         EndSQLStatement(ASQL);
     } else if (s == SST::sstNbPostGreSQL) {
@@ -279,6 +280,7 @@ void TekKvDatasetWells::GenerateFilters(const TekKvSource *ASource, QStringList 
     const SST s = ASource->SourceSubType();
     TekKvDatasetWellsFilterFieldInfo &F = *T.FilterMap;
     const QString top = SQLTopClause(ASource, FSrcMaxLimit);
+    const QString nf = SQLNullsFirst(ASource);
     if (IsJupiter(s)) {
         F.SetJupiterFieldNames();
         ASQL.clear();
@@ -289,7 +291,7 @@ void TekKvDatasetWells::GenerateFilters(const TekKvSource *ASource, QStringList 
              << QStringLiteral("FROM") << QStringLiteral("  SCREEN") << QStringLiteral("WHERE");
         WellsInExtent(ASource, ASQL, E);
         SQLAddRowNumLimit(ASource, ASQL, FSrcMaxLimit, true);
-        ASQL << QStringLiteral("ORDER BY SCREEN.BOREHOLENO, SCREEN.SCREENNO");
+        ASQL << QStringLiteral("ORDER BY SCREEN.BOREHOLENO") + nf + QStringLiteral(", SCREEN.SCREENNO") + nf;
     } else if (IsGenericDatabaseWide(s) || IsGenericFile(s)) {
         const bool xy = !F.FieldNameXPosition.isEmpty() && !F.FieldNameYPosition.isEmpty();
         ASQL.clear();
@@ -311,7 +313,8 @@ void TekKvDatasetWells::GenerateFilters(const TekKvSource *ASource, QStringList 
             AddWhere(ASQL, band);
         }
         if (!F.FieldNameWellKey.isEmpty() && !F.FieldNameFilterIndex.isEmpty())
-            ASQL << QStringLiteral("ORDER BY ") + F.FieldNameWellKey + QStringLiteral(", ") + F.FieldNameFilterIndex;
+            ASQL << QStringLiteral("ORDER BY ") + F.FieldNameWellKey + nf + QStringLiteral(", ")
+                        + F.FieldNameFilterIndex + nf;
     } else if (s == SST::sstNbPostGreSQL) {
         const TekKvDatasetNbPortalSettings &nb = NbSettings();
         F.SetNbPortalFieldNames();
@@ -347,6 +350,7 @@ void TekKvDatasetWells::GenerateWaterLevels(const TekKvSource *ASource, QStringL
     if (s == SST::sstNbPostGreSQL)
         FSrcMaxLimit = 100000;
     const QString top = SQLTopClause(ASource, FSrcMaxLimit);
+    const QString nf = SQLNullsFirst(ASource);
     if (IsJupiter(s)) {
         W.SetJupiterFieldNames();
         ASQL.clear();
@@ -356,7 +360,7 @@ void TekKvDatasetWells::GenerateWaterLevels(const TekKvSource *ASource, QStringL
         WellsInExtent(ASource, ASQL, E);
         ASQL << QStringLiteral("AND ") << SQLIsNotNull(ASource, QStringLiteral("WATLEVEL.WATLEVMSL"));
         SQLAddRowNumLimit(ASource, ASQL, FSrcMaxLimit, true);
-        ASQL << QStringLiteral("ORDER BY WATLEVEL.BOREHOLENO, WATLEVEL.TIMEOFMEAS");
+        ASQL << QStringLiteral("ORDER BY WATLEVEL.BOREHOLENO") + nf + QStringLiteral(", WATLEVEL.TIMEOFMEAS") + nf;
     } else if (IsGenericDatabaseWide(s) || IsGenericFile(s)) {
         ASQL.clear();
         ASQL << QStringLiteral("SELECT ") + top << QStringLiteral("  *") << QStringLiteral("FROM");
@@ -372,7 +376,7 @@ void TekKvDatasetWells::GenerateWaterLevels(const TekKvSource *ASource, QStringL
             AddWhere(ASQL, band);
         }
         if (!W.FieldNameWellKey.isEmpty())
-            ASQL << QStringLiteral("ORDER BY ") + W.FieldNameWellKey;
+            ASQL << QStringLiteral("ORDER BY ") + W.FieldNameWellKey + nf;
     } else if (s == SST::sstNbPostGreSQL) {
         const TekKvDatasetNbPortalSettings &nb = NbSettings();
         W.SetNbPortalFieldNames();
@@ -442,6 +446,7 @@ void TekKvDatasetWells::GenerateFilterWaterLevels(const TekKvSource *ASource, QS
     if (generic && (!T.LayerMap || !T.FilterMap || !T.WaterLevelMap))
         return;
     const bool datesSet = ADateFrom.isValid() || ADateTo.isValid();
+    const QString nf = SQLNullsFirst(ASource);
     const QString notNullAnd = QStringLiteral("      AND ");
     // The date and season conditions on the time column; a source type
     // without a date form cannot filter by date (no silent "all dates").
@@ -495,8 +500,9 @@ void TekKvDatasetWells::GenerateFilterWaterLevels(const TekKvSource *ASource, QS
         SQLAddRowNumLimit(ASource, l, FSrcMaxLimit, true);
         SQLAddWhereText(l, AWhere, true);
         l << (AThemeType == TWLThemeType::ttScreenWL
-                  ? QStringLiteral("ORDER BY S.BOREHOLENO, S.SCREENNO, S.INTAKENO, W.TIMEOFMEAS")
-                  : QStringLiteral("ORDER BY BOREHOLE.BOREHOLENO, W.TIMEOFMEAS"));
+                  ? QStringLiteral("ORDER BY S.BOREHOLENO") + nf + QStringLiteral(", S.SCREENNO") + nf
+                        + QStringLiteral(", S.INTAKENO") + nf + QStringLiteral(", W.TIMEOFMEAS") + nf
+                  : QStringLiteral("ORDER BY BOREHOLE.BOREHOLENO") + nf + QStringLiteral(", W.TIMEOFMEAS") + nf);
     } else {
         const TekKvDatasetWellsLayerFieldInfo &L = *T.LayerMap;
         const TekKvDatasetWellsFilterFieldInfo &F = *T.FilterMap;
@@ -549,10 +555,10 @@ void TekKvDatasetWells::GenerateFilterWaterLevels(const TekKvSource *ASource, QS
         l << QStringLiteral("    AND") << SQLIsNotNull(ASource, QStringLiteral("W.") + W.FieldNameWaterLevel);
         SQLAddWhereText(l, AWhere, true);
         l << (AThemeType == TWLThemeType::ttScreenWL
-                  ? QStringLiteral("ORDER BY B.") + L.FieldNameWellKey + QStringLiteral(", S.") + F.FieldNameFilterIndex
-                        + QStringLiteral(",  W.") + W.FieldNameTimeOfMeasurement
-                  : QStringLiteral("ORDER BY B.") + L.FieldNameWellKey + QStringLiteral(",  W.")
-                        + W.FieldNameTimeOfMeasurement);
+                  ? QStringLiteral("ORDER BY B.") + L.FieldNameWellKey + nf + QStringLiteral(", S.")
+                        + F.FieldNameFilterIndex + nf + QStringLiteral(",  W.") + W.FieldNameTimeOfMeasurement + nf
+                  : QStringLiteral("ORDER BY B.") + L.FieldNameWellKey + nf + QStringLiteral(",  W.")
+                        + W.FieldNameTimeOfMeasurement + nf);
     }
     ASQL = l;
     LogSQL(ASQL, QStringLiteral("GenerateSQL_FilterWaterLevels"));

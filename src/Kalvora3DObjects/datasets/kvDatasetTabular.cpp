@@ -22,23 +22,26 @@
 #include <QTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
+// A whole number as SQL text, held within +-2^53 (no number: 0).
 QString IntText(double v)
 {
-    return QString::number(qint64(v));
+    constexpr double limit = 9007199254740992.0;
+    return QString::number(qint64(std::isnan(v) ? 0.0 : std::clamp(v, -limit, limit)));
 }
 QString FloorText(double v)
 {
-    return IntText(std::floor(v));
+    return SQLExtentBoundText(v, false);
 }
 QString CeilText(double v)
 {
-    return IntText(std::ceil(v));
+    return SQLExtentBoundText(v, true);
 }
 bool HasArea(const TqmExtent *e)
 {

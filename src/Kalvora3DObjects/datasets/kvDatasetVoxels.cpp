@@ -20,11 +20,11 @@ using SST = TekKvSourceSubType;
 namespace {
 QString VoxelsFloorText(double v)
 {
-    return QString::number(qint64(std::floor(v)));
+    return SQLExtentBoundText(v, false);
 }
 QString VoxelsCeilText(double v)
 {
-    return QString::number(qint64(std::ceil(v)));
+    return SQLExtentBoundText(v, true);
 }
 bool VoxelsFieldsAll(const QString &AFields)
 {

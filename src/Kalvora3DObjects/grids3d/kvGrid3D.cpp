@@ -238,6 +238,7 @@ void TekKvGrid3D::UpdateLimitObjects()
     FLimitsSurfaceUpper = nullptr;
     FLimitsSurfaceLower = nullptr;
     FLimitProfile = nullptr;
+    FLimitProfileUnusableTold = false;
     if (!TekKalvoraManager::Scene())
         return;
     FLimitRegion = GetRegionFromUID(LimitRegionUID);
@@ -304,10 +305,25 @@ bool TekKvGrid3D::NodeIsVisible(double AEasting, double ANorthing, double AEleva
     }
     if (AUseRegionLimits && LimitsRegionActive && FLimitRegion && !FLimitRegion->PointWithin(AEasting, ANorthing))
         return false;
-    if (LimitsProfileActive && FLimitProfile
-        && FLimitProfile->GetIsPointOnLeftSide(AEasting, ANorthing, LimitsProfileOffset, LimitsProfileInvert))
-        return false;
+    if (LimitsProfileActive && FLimitProfile) {
+        // The rule runs once per node: a profile without a side is told about
+        // once, not once per node.
+        const TqmCoords &nodes = *FLimitProfile->FenceNodes();
+        if (nodes.Count() != 2)
+            TellLimitProfileUnusableOnce();
+        if (LeftOfProfile(nodes, AEasting, ANorthing, LimitsProfileOffset, LimitsProfileInvert))
+            return false;
+    }
     return true;
+}
+
+void TekKvGrid3D::TellLimitProfileUnusableOnce()
+{
+    if (FLimitProfileUnusableTold || !FLimitProfile)
+        return;
+    FLimitProfileUnusableTold = true;
+    // The profile's own side test tells the user.
+    FLimitProfile->GetIsPointOnLeftSide(FGrid->MinX(), FGrid->MinY(), LimitsProfileOffset, LimitsProfileInvert);
 }
 
 bool TekKvGrid3D::NodeIsVisibleAveraged(double AEasting, double ANorthing, double AElevation, double AIsoValueMin,
@@ -371,7 +387,7 @@ TekGrid3DColumnLimits TekKvGrid3D::ColumnLimits(const TekGrid3DLimitUse &AUse)
     TekKvFenceProfile *profile = LimitsProfileActive ? FLimitProfile : nullptr;
     if (profile && profile->FenceNodes()->Count() != 2)
         // The profile tells once per walk that its side is not defined.
-        profile->GetIsPointOnLeftSide(g.MinX(), g.MinY(), LimitsProfileOffset, LimitsProfileInvert);
+        TellLimitProfileUnusableOnce();
     if (!blanking && !upper && !lower && !region && !profile)
         return L;
     for (int j = 0; j < g.NumNodesY(); ++j) {

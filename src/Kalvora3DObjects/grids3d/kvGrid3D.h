@@ -557,6 +557,10 @@ private:
     TekKvSurface *FLimitsSurfaceUpper = nullptr;
     TekKvSurface *FLimitsSurfaceLower = nullptr;
     TekKvFenceProfile *FLimitProfile = nullptr;
+    // Whether the user was told that the limiting profile has no side (its
+    // node count is not two); reset when the limit objects are resolved.
+    bool FLimitProfileUnusableTold = false;
+    void TellLimitProfileUnusableOnce();
 
     std::unique_ptr<TekGridEditorSettings> FEditSettings;
     std::unique_ptr<TekEditNodeChanges> FEditNodeChanges;

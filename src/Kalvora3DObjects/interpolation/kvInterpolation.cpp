@@ -952,7 +952,9 @@ void TekKalvoraInterpolation::GetSummary(QStringList &AStrings, const TqmCoords 
         double nodes = static_cast<double>(GridNumNodesX) * GridNumNodesY;
         if (Is3D())
             nodes *= GridNumNodesZ;
-        AStrings << QStringLiteral("Memory: ") + FormatKB(static_cast<qint64>(std::llround(nodes * bytes / 1024.0)));
+        // In the unit that suits the size ("0,040 K" read as a fraction of a kilobyte).
+        AStrings << QStringLiteral("Memory: ")
+                        + FormatMemorySize(static_cast<qint64>(std::llround(nodes * bytes / 1024.0)));
     }
 }
 

@@ -298,25 +298,43 @@ void TkvGisLayerVector::Open()
             QStringLiteral("Cannot open vector data source %1: %2").arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
     if (ds->GetLayerCount() < 1)
         throw EKvGisError(QStringLiteral("The data source %1 holds no layer").arg(Path));
-    OGRLayer *layer = ds->GetLayer(0);
+    // Every layer of the source is read (a KML file keeps its folders as
+    // layers): the fields are the union of the layers' fields by name, and
+    // the coordinate system is the first one a layer names.
     FFields.clear();
     if (!FShapes.empty())
         NotifyShapesFreed(this);
     FShapes.clear();
-    OGRFeatureDefn *defn = layer->GetLayerDefn();
-    for (int i = 0; i < defn->GetFieldCount(); ++i) {
-        OGRFieldDefn *fd = defn->GetFieldDefn(i);
-        FFields.push_back({QString::fromUtf8(fd->GetNameRef()), FieldTypeOf(fd->GetType()), fd->GetWidth()});
+    const int layerCount = ds->GetLayerCount();
+    std::vector<std::vector<int>> fieldMaps(static_cast<std::size_t>(layerCount));
+    for (int l = 0; l < layerCount; ++l) {
+        OGRFeatureDefn *defn = ds->GetLayer(l)->GetLayerDefn();
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+            OGRFieldDefn *fd = defn->GetFieldDefn(i);
+            const QString name = QString::fromUtf8(fd->GetNameRef());
+            const TkvGisFieldType type = FieldTypeOf(fd->GetType());
+            auto it = std::find_if(FFields.begin(), FFields.end(), [&](const auto &AField) {
+                return AField.Name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (it == FFields.end()) {
+                FFields.push_back({name, type, fd->GetWidth()});
+                it = FFields.end() - 1;
+            } else if (it->Type != type) {
+                it->Type = TkvGisFieldType::ftString; // layers disagree: the text of each
+            }
+            fieldMaps[std::size_t(l)].push_back(int(it - FFields.begin()));
+        }
     }
     SourceWkt.clear();
     int fileEpsg = 0;
-    if (const OGRSpatialReference *srs = layer->GetSpatialRef()) {
-        char *wkt = nullptr;
-        srs->exportToWkt(&wkt);
-        SourceWkt = QString::fromUtf8(wkt ? wkt : "");
-        CPLFree(wkt);
-        fileEpsg = TkvGisCS::EpsgFromWkt(SourceWkt);
-    }
+    for (int l = 0; l < layerCount && SourceWkt.isEmpty(); ++l)
+        if (const OGRSpatialReference *srs = ds->GetLayer(l)->GetSpatialRef()) {
+            char *wkt = nullptr;
+            srs->exportToWkt(&wkt);
+            SourceWkt = QString::fromUtf8(wkt ? wkt : "");
+            CPLFree(wkt);
+            fileEpsg = TkvGisCS::EpsgFromWkt(SourceWkt);
+        }
     if (Epsg <= 0)
         Epsg = fileEpsg;
     const int target = Viewer ? Viewer->Epsg() : 0;
@@ -327,34 +345,49 @@ void TkvGisLayerVector::Open()
         else if (!SourceWkt.isEmpty())
             ct = std::make_unique<TkvGisTransform>(SourceWkt, target);
     }
-    if (UseSpatialFilter)
-        layer->SetSpatialFilterRect(SpatialFilter.XMin, SpatialFilter.YMin, SpatialFilter.XMax, SpatialFilter.YMax);
-    if (!AttributeFilter.trimmed().isEmpty()
-        && layer->SetAttributeFilter(AttributeFilter.toUtf8().constData()) != OGRERR_NONE)
-        throw EKvGisError(
-            QStringLiteral("Invalid attribute filter for %1: %2").arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
-    layer->ResetReading();
-    for (auto &f : *layer) {
-        const OGRGeometry *g = f->GetGeometryRef();
-        auto s = std::make_unique<TkvGisShape>();
-        s->ShapeType = ShapeTypeOf(g);
-        AddGeometry(*s, g);
-        if (ct && !ct->Transform(s->Points))
-            throw EKvGisError(QStringLiteral("Coordinates of %1 cannot be transformed").arg(Path));
-        s->RecalcExtent();
-        s->Uid = f->GetFID() >= 0 ? f->GetFID() + 1 : FNextUid;
-        FNextUid = std::max(FNextUid, s->Uid + 1);
-        s->Values.resize(FFields.size());
-        for (int i = 0; i < static_cast<int>(FFields.size()); ++i) {
-            if (!f->IsFieldSetAndNotNull(i))
-                continue;
-            switch (FFields[i].Type) {
-            case TkvGisFieldType::ftNumber: s->Values[i] = static_cast<qlonglong>(f->GetFieldAsInteger64(i)); break;
-            case TkvGisFieldType::ftFloat: s->Values[i] = f->GetFieldAsDouble(i); break;
-            default: s->Values[i] = QString::fromUtf8(f->GetFieldAsString(i)); break;
-            }
+    const bool filtered = !AttributeFilter.trimmed().isEmpty();
+    int refused = 0;
+    for (int l = 0; l < layerCount; ++l) {
+        OGRLayer *layer = ds->GetLayer(l);
+        const std::vector<int> &fieldMap = fieldMaps[std::size_t(l)];
+        if (UseSpatialFilter)
+            layer->SetSpatialFilterRect(SpatialFilter.XMin, SpatialFilter.YMin, SpatialFilter.XMax, SpatialFilter.YMax);
+        // A filter on fields that a layer lacks leaves that layer out; one
+        // that no layer takes is an error.
+        if (filtered && layer->SetAttributeFilter(AttributeFilter.toUtf8().constData()) != OGRERR_NONE) {
+            if (++refused == layerCount)
+                throw EKvGisError(QStringLiteral("Invalid attribute filter for %1: %2")
+                                      .arg(Path, QString::fromUtf8(CPLGetLastErrorMsg())));
+            continue;
         }
-        FShapes.push_back(std::move(s));
+        layer->ResetReading();
+        for (auto &f : *layer) {
+            const OGRGeometry *g = f->GetGeometryRef();
+            auto s = std::make_unique<TkvGisShape>();
+            s->ShapeType = ShapeTypeOf(g);
+            AddGeometry(*s, g);
+            if (ct && !ct->Transform(s->Points))
+                throw EKvGisError(QStringLiteral("Coordinates of %1 cannot be transformed").arg(Path));
+            s->RecalcExtent();
+            // Numbers of the first layer follow its feature ids; later layers
+            // number on after every number given.
+            s->Uid = l == 0 && f->GetFID() >= 0 ? f->GetFID() + 1 : FNextUid;
+            FNextUid = std::max(FNextUid, s->Uid + 1);
+            s->Values.resize(FFields.size());
+            for (int i = 0; i < static_cast<int>(fieldMap.size()); ++i) {
+                if (!f->IsFieldSetAndNotNull(i))
+                    continue;
+                const int to = fieldMap[std::size_t(i)];
+                switch (FFields[std::size_t(to)].Type) {
+                case TkvGisFieldType::ftNumber:
+                    s->Values[std::size_t(to)] = static_cast<qlonglong>(f->GetFieldAsInteger64(i));
+                    break;
+                case TkvGisFieldType::ftFloat: s->Values[std::size_t(to)] = f->GetFieldAsDouble(i); break;
+                default: s->Values[std::size_t(to)] = QString::fromUtf8(f->GetFieldAsString(i)); break;
+                }
+            }
+            FShapes.push_back(std::move(s));
+        }
     }
     RecalcExtent();
     if (!FShapes.empty()) {

@@ -1031,7 +1031,14 @@ bool TekKvODVModels::LoadModelsFromJson(TekKvDatasetODV *ADataset, const QString
     if (doc.isNull())
         throw kv::EKvError(QStringLiteral("The reply is no JSON text: %1").arg(err.errorString()));
     const QJsonValue root(doc.object());
-    const int count = int(JsonNumberAt(root, QStringLiteral("result.count")));
+    // The count is checked as a number before it is made an integer: a count
+    // that is no whole number of at most the models listed is refused.
+    const double countValue = JsonNumberAt(root, QStringLiteral("result.count"));
+    if (!std::isfinite(countValue) || countValue < 0 || countValue != std::floor(countValue)
+        || countValue > double(std::numeric_limits<int>::max()))
+        throw kv::EKvError(
+            QStringLiteral("The reply holds the model count %1, which is no whole number of models").arg(countValue));
+    const int count = int(countValue);
     const QJsonArray mdls = count > 0 ? JsonAt(root, QStringLiteral("result.mdls")).toArray() : QJsonArray();
     if (count > mdls.size())
         throw kv::EKvError(QStringLiteral("The reply has no value at \"result.mdls[%1]\"").arg(mdls.size()));

@@ -1445,7 +1445,11 @@ void TekKvXYZPoints::SaveCache()
 void TekKvXYZPoints::ReadCacheRecords(TekKvCacheFile *cf)
 {
     const std::int32_t n = cf->ReadInt();
-    if (n < 0)
+    // Every point record holds at least eight 4-byte numbers: a count that
+    // needs more bytes than are left is no count of this file.
+    constexpr qint64 minPointBytes = 32;
+    const qint64 left = QFileInfo(cf->FileNameFull()).size() - cf->StreamPosition();
+    if (n < 0 || qint64(n) * minPointBytes > left)
         throw ECacheFileException(QStringLiteral("Invalid point count %1 in %2").arg(n).arg(cf->FileNameFull()));
     std::vector<TekXYZPoint> points;
     points.reserve(size_t(n));

@@ -56,6 +56,7 @@ void TekKalvoraManager::ObjectChanged(TekKvObject *AKvObject)
     if (KalvoraFilerEditor()->IsLoading())
         return;
     forTopLevelLastToFirst([&](TekKvObject *o) { o->ObjectChanged(AKvObject); });
+    NotifySceneChanged(); // the views draw the change
 }
 
 void TekKalvoraManager::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)
@@ -80,6 +81,7 @@ void TekKalvoraManager::ObjectVisibleChanged(TekKvObject *AKvObject)
     if (KalvoraFilerEditor()->IsLoading())
         return;
     forTopLevelLastToFirst([&](TekKvObject *o) { o->ObjectVisibleChanged(AKvObject); });
+    NotifySceneChanged();
 }
 
 void TekKalvoraManager::UpdateOnline()
@@ -90,6 +92,7 @@ void TekKalvoraManager::UpdateOnline()
 void TekKalvoraManager::SceneExtentChanged(const TqmExtent *OldExtent, const TqmExtent *NewExtent)
 {
     forTopLevelLastToFirst([&](TekKvObject *o) { o->SceneExtentChanged(OldExtent, NewExtent); });
+    NotifySceneChanged();
 }
 
 namespace {
@@ -578,6 +581,7 @@ void TekKalvoraManager::UpdateVerticalScale()
     }
     if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->ActiveTool())
         g->ActiveTool()->UpdateVerticalScale();
+    NotifySceneChanged();
 }
 
 void TekKalvoraManager::UpdateProfiles()

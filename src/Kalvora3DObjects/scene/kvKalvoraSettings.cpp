@@ -118,6 +118,13 @@ bool TekKvExtentFavorites::FromStringList(const QStringList &lines)
 
 // --- settings -------------------------------------------------------------------
 
+QString SceneExtentMoveAdvice()
+{
+    return QStringLiteral("Data outside the scene extent cannot be shown or visited. Move the scene extent over "
+                          "them with \"Move Scene Extent\": \"Project Settings...\" in the File menu, then "
+                          "\"Edit...\".");
+}
+
 TekKalvoraSettings::TekKalvoraSettings()
     : FPointTypeDefinitions(DefaultPointTypeDefinitions()), FPointQualityDefinitions(DefaultPointQualityDefinitions())
 {

@@ -140,6 +140,10 @@ private:
     int FEPSG = 0;
 };
 
+// What a user does with data outside the scene extent: the text that names
+// the command moving the extent and where it is reached.
+QString SceneExtentMoveAdvice();
+
 // The project settings of the running program (always present).
 TekKalvoraSettings *ProjectSettings();
 // Replaces the project settings by fresh ones (before a project is opened anew).

@@ -592,8 +592,8 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
     std::atomic<bool> failed{false};
     std::mutex errorLock;
     std::exception_ptr firstError;
+    // Called in a handler, after the handler's log line.
     auto fail = [&] {
-        LogCaught(QStringLiteral("kvZipStream"), QStringLiteral("WriteAll"));
         failed = true;
         std::lock_guard<std::mutex> hold(errorLock);
         if (!firstError)
@@ -656,6 +656,7 @@ void TekZipPlan::WriteAll(int fd, const std::vector<std::pair<TekZipPlan *, qint
                 });
             }
         } catch (...) {
+            LogCaught(QStringLiteral("kvZipStream"), QStringLiteral("WriteAll"));
             fail();
         }
     });

@@ -257,11 +257,23 @@ void fnCStr(sqlite3_context *ctx, int, sqlite3_value **a)
         return resultText(ctx, QString::number(sqlite3_value_double(a[0]), 'g', 15));
     resultText(ctx, valueText(a[0]));
 }
+// The whole number v as the function's result; a value that is no number or
+// lies outside the 64-bit range is an overflow error, as in Access.
+void resultWhole(sqlite3_context *ctx, double v)
+{
+    // -2^63 is exact as a double; 2^63 is the first value past the range.
+    constexpr double lowest = -9223372036854775808.0;
+    if (!(v >= lowest && v < -lowest))
+        return sqlite3_result_error(ctx, "Overflow", -1);
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
+}
 void fnCInt(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, qint64(std::nearbyint(sqlite3_value_double(a[0]))));
+    if (sqlite3_value_numeric_type(a[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
+    resultWhole(ctx, std::nearbyint(sqlite3_value_double(a[0])));
 }
 void fnCDbl(sqlite3_context *ctx, int, sqlite3_value **a)
 {
@@ -333,13 +345,17 @@ void fnInt(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, qint64(std::floor(sqlite3_value_double(a[0]))));
+    if (sqlite3_value_numeric_type(a[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
+    resultWhole(ctx, std::floor(sqlite3_value_double(a[0])));
 }
 void fnFix(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, qint64(std::trunc(sqlite3_value_double(a[0]))));
+    if (sqlite3_value_numeric_type(a[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
+    resultWhole(ctx, std::trunc(sqlite3_value_double(a[0])));
 }
 void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
 {

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 using T = TekKvSourceType;
@@ -179,17 +180,10 @@ QString TekSqlDialect::Season(const QString &AField, int AStartDay, int AEndDay,
     auto D = [&](const char *op, int v) { return DayMonth(AField, true, QString::fromLatin1(op), v); };
     auto M = [&](const char *op, int v) { return DayMonth(AField, false, QString::fromLatin1(op), v); };
     const QString AND = QStringLiteral(" AND "), OR = QStringLiteral(" OR ");
-    if (AStartMonth == AEndMonth) {
-        if (AStartDay <= AEndDay)
-            return D(">=", AStartDay) + AND + D("<=", AEndDay) + AND + M("=", AStartMonth);
-        // A window from a later day back to an earlier day of the same month
-        // runs round the whole year.
-        QString s = QStringLiteral("(") + D(">=", AStartDay) + AND + M("=", AStartMonth);
-        for (int m = 1; m <= 12; ++m)
-            if (m != AStartMonth)
-                s += OR + M("=", m);
-        return s + OR + D("<=", AEndDay) + AND + M("=", AEndMonth) + QLatin1Char(')');
-    }
+    // Within one month the days run from the start day to the end day: a
+    // start day after the end day selects nothing.
+    if (AStartMonth == AEndMonth)
+        return D(">=", AStartDay) + AND + D("<=", AEndDay) + AND + M("=", AStartMonth);
     QString s = QStringLiteral("(") + D(">=", AStartDay) + AND + M("=", AStartMonth);
     if (AStartMonth < AEndMonth) {
         for (int m = AStartMonth + 1; m < AEndMonth; ++m)
@@ -392,20 +386,36 @@ void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd)
     AList << QStringLiteral("  )");
 }
 
+QString SQLExtentBoundText(double AValue, bool AUpper)
+{
+    constexpr double limit = 9007199254740992.0; // 2^53
+    const double v = std::isnan(AValue) ? (AUpper ? limit : -limit)
+                                        : std::clamp(AUpper ? std::ceil(AValue) : std::floor(AValue), -limit, limit);
+    return QString::number(qint64(v));
+}
+
+QString SQLNullsFirst(const TekKvSource *ASource)
+{
+    if (!ASource)
+        return {};
+    const T t = ASource->GetSourceType();
+    return isFirebird(t) || isOracle(t) || t == T::stNbPostGreSQL ? QStringLiteral(" NULLS FIRST") : QString();
+}
+
 void SQLAddExtentCondition(const TekKvSource *, QStringList &AList, double AMinX, double AMaxX, double AMinY,
                            double AMaxY, const QString &AXField, const QString &AYField, const QString &AIndent)
 {
     if (!(AMaxX - AMinX > 0) || !(AMaxY - AMinY > 0))
         return;
-    auto num = [](double v) { return QString::number(qint64(v)); };
-    AList
-        << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" >= ") + num(std::floor(AMinX)) + QLatin1Char(')')
-        << AIndent + QStringLiteral("  AND")
-        << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" <= ") + num(std::ceil(AMaxX)) + QLatin1Char(')')
-        << AIndent + QStringLiteral("  AND")
-        << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" >= ") + num(std::floor(AMinY)) + QLatin1Char(')')
-        << AIndent + QStringLiteral("  AND")
-        << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" <= ") + num(std::ceil(AMaxY)) + QLatin1Char(')');
+    auto lower = [](double v) { return SQLExtentBoundText(v, false); };
+    auto upper = [](double v) { return SQLExtentBoundText(v, true); };
+    AList << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" >= ") + lower(AMinX) + QLatin1Char(')')
+          << AIndent + QStringLiteral("  AND")
+          << AIndent + QStringLiteral("(") + AXField + QStringLiteral(" <= ") + upper(AMaxX) + QLatin1Char(')')
+          << AIndent + QStringLiteral("  AND")
+          << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" >= ") + lower(AMinY) + QLatin1Char(')')
+          << AIndent + QStringLiteral("  AND")
+          << AIndent + QStringLiteral("(") + AYField + QStringLiteral(" <= ") + upper(AMaxY) + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------- queries

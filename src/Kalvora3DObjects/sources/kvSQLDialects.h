@@ -47,6 +47,16 @@ QString SQLQuoteFieldList(const TekKvSource *ASource, const QString &AFieldList)
 // Callers run such statements on a read-only query (GetSourceQuery with
 // AReadOnly set).
 void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd);
+// The text of a whole-number bound of an extent window: the floor (lower
+// bound) or ceiling (upper bound) of AValue, held within +-2^53 so that a
+// far or infinite bound stays a plain integer that every engine reads; no
+// number (NaN) is the widest bound.
+QString SQLExtentBoundText(double AValue, bool AUpper);
+// The NULL ordering that makes an ascending ORDER BY key put NULLs first on
+// every engine: " NULLS FIRST" where the engine knows the words (Firebird,
+// Oracle, PostgreSQL; Oracle and PostgreSQL sort NULLs last without them),
+// empty where NULLs come first anyway (Access, SQL Server, SQLite).
+QString SQLNullsFirst(const TekKvSource *ASource);
 // Adds the seven lines of the X/Y window; nothing when width or height is 0.
 void SQLAddExtentCondition(const TekKvSource *ASource, QStringList &AList, double AMinX, double AMaxX, double AMinY,
                            double AMaxY, const QString &AXField, const QString &AYField, const QString &AIndent);

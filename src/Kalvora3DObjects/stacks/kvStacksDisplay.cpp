@@ -15,6 +15,7 @@
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/Group>
+#include <osg/LineWidth>
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/NodeCallback>
@@ -35,10 +36,13 @@ struct MeshArrays
     osg::ref_ptr<osg::Vec3Array> N = new osg::Vec3Array;
     osg::ref_ptr<osg::Vec4ubArray> C = new osg::Vec4ubArray;
     osg::ref_ptr<osg::DrawElementsUInt> I = new osg::DrawElementsUInt(GL_TRIANGLES);
-    std::size_t NV = 0, NI = 0; // used
+    // Lines along the axes (the indicators: a line keeps at least a pixel
+    // wide at any distance, where a thin cylinder falls between the pixels).
+    osg::ref_ptr<osg::DrawElementsUInt> L = new osg::DrawElementsUInt(GL_LINES);
+    std::size_t NV = 0, NI = 0, NL = 0; // used
 
     // Starts a build; the arrays of the last build are written again.
-    void Reset() { NV = NI = 0; }
+    void Reset() { NV = NI = NL = 0; }
     // Room for this many more vertices and indices (the arrays are written
     // in place, then cut to what was used). Arrays kept from an earlier build
     // that hold far more room than needed are given back.
@@ -56,12 +60,36 @@ struct MeshArrays
         C->resize(NV + AVertices);
         I->resize(NI + AIndices);
     }
+    void ReserveLines(std::size_t ALines)
+    {
+        if (NL == 0 && L->capacity() > 4 * 2 * ALines + 8192)
+            L = new osg::DrawElementsUInt(GL_LINES);
+        L->resize(NL + 2 * ALines);
+    }
     void Finish()
     {
         V->resize(NV);
         N->resize(NV);
         C->resize(NV);
         I->resize(NI);
+        L->resize(NL);
+    }
+    // A line from ATop to ABottom (local points).
+    void AddLine(const osg::Vec3f &ATop, const osg::Vec3f &ABottom, const osg::Vec3f &AUp, const osg::Vec4ub &AColor)
+    {
+        if (NV + 2 > V->size())
+            Reserve(std::max<std::size_t>(2, V->size()), 0);
+        if (NL + 2 > L->size())
+            ReserveLines(std::max<std::size_t>(1, L->size() / 2));
+        const auto base = std::uint32_t(NV);
+        (*V)[NV] = ATop;
+        (*V)[NV + 1] = ABottom;
+        (*N)[NV] = (*N)[NV + 1] = AUp;
+        (*C)[NV] = (*C)[NV + 1] = AColor;
+        NV += 2;
+        (*L)[NL] = base;
+        (*L)[NL + 1] = base + 1;
+        NL += 2;
     }
     bool Empty() const { return NV == 0; }
 
@@ -560,8 +588,11 @@ void TekKvCylinderStacks::SyncDecisionSettings()
     now.FalseNorthing = p->NorthingToSceneZ(0);
     if (now == FDecisionSettings)
         return;
+    // The scene origin moved (a scene extent move): the cells, the slots and
+    // the meshes lie in scene coordinates and are made anew, or the walk of
+    // the cells near the camera would miss the stacks.
     if (now.FalseEasting != FDecisionSettings.FalseEasting || now.FalseNorthing != FDecisionSettings.FalseNorthing)
-        UpdateSlotPositions();
+        RebuildGrid();
     FDecisionSettings = now;
     std::fill(FSlotClass.begin(), FSlotClass.end(), kUndecided);
 }
@@ -702,22 +733,26 @@ void TekKvCylinderStacks::ReserveCellArrays(int ACell, TekStackCellArrays &AArra
     MeshArrays &ind = AArrays.Indicators, &lay = AArrays.Layers;
     const int slices = std::max(3, Slices);
     // Sizes first, so the arrays are allocated once.
-    std::size_t layV = 0, layI = 0, indV = 0, indI = 0;
+    std::size_t layV = 0, layI = 0, layL = 0, indV = 0, indI = 0, indL = 0;
     for (int i : cell.Stacks) {
         const TekKvCylinderStack *s = FStacks[size_t(i)].get();
         const int n = s->CylinderLayerInfos()->Count();
         if (!s->Visible() || n == 0)
             continue;
         if (s->FDisplay.Layers) {
-            layV += std::size_t(n) * 2 * std::size_t(slices + 1) + 2 * std::size_t(slices + 2);
+            layV += std::size_t(n) * 2 * std::size_t(slices + 2) + 2 * std::size_t(slices + 2);
             layI += std::size_t(n) * 6 * std::size_t(slices) + 6 * std::size_t(slices);
+            layL += std::size_t(n);
         } else if (s->FDisplay.Indicator) {
-            indV += 2 * 4 + 2 * 5;
+            indV += 2 * 4 + 2 * 5 + 2;
             indI += 6 * 3 + 6 * 3;
+            ++indL;
         }
     }
     lay.Reserve(layV, layI);
+    lay.ReserveLines(layL);
     ind.Reserve(indV, indI);
+    ind.ReserveLines(indL);
 }
 
 void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays) const
@@ -752,14 +787,19 @@ void TekKvCylinderStacks::FillCellArrays(int ACell, TekStackCellArrays &AArrays)
         if (st.Layers) {
             for (int l = 0; l < n; ++l) {
                 const TekKvCylinderLayerInfo *info = infos->Items(l);
-                lay.AddCylinder(top - up * (info->Top * scale), top - up * (info->Bottom * scale), up, ring,
-                                LayerRadiusAt(info->Top), info->Infinite ? 0.0f : LayerRadiusAt(info->Bottom), l == 0,
+                const osg::Vec3f t = top - up * (info->Top * scale), b = top - up * (info->Bottom * scale);
+                lay.AddCylinder(t, b, up, ring, LayerRadiusAt(info->Top),
+                                info->Infinite ? 0.0f : LayerRadiusAt(info->Bottom), l == 0,
                                 l == n - 1 && !info->Infinite, ColorOf(info->Color, alpha));
+                // Seen from far above a layer is thinner than a pixel: its axis keeps it in view.
+                lay.AddLine(t, b, up, ColorOf(info->Color, alpha));
             }
         } else if (st.Indicator) {
             const float r = float(Radius / 2);
-            ind.AddCylinder(top - up * (infos->Items(0)->Top * scale), top - up * (infos->Last()->Bottom * scale), up,
-                            ring3, r, r, true, true, ColorOf(IndicatorColor, 1.0f));
+            const osg::Vec3f t = top - up * (infos->Items(0)->Top * scale),
+                             b = top - up * (infos->Last()->Bottom * scale);
+            ind.AddCylinder(t, b, up, ring3, r, r, true, true, ColorOf(IndicatorColor, 1.0f));
+            ind.AddLine(t, b, up, ColorOf(IndicatorColor, 1.0f));
         }
     }
     lay.Finish();
@@ -830,11 +870,20 @@ void TekKvCylinderStacks::AttachCellMesh(int ACell, TekStackCellArrays &AArrays)
             g->setColorArray(a.C.get(), osg::Array::BIND_PER_VERTEX);
         else
             a.C->dirty();
-        if (g->getNumPrimitiveSets() != 1 || g->getPrimitiveSet(0) != a.I.get()) {
+        const bool lines = a.NL > 0;
+        if (g->getNumPrimitiveSets() != (lines ? 2u : 1u) || g->getPrimitiveSet(0) != a.I.get()
+            || (lines && g->getPrimitiveSet(1) != a.L.get())) {
             g->removePrimitiveSet(0, g->getNumPrimitiveSets());
             g->addPrimitiveSet(a.I.get());
-        } else
+            if (lines)
+                g->addPrimitiveSet(a.L.get());
+        } else {
             a.I->dirty();
+            if (lines)
+                a.L->dirty();
+        }
+        if (lines && !g->getStateSet())
+            g->getOrCreateStateSet()->setAttributeAndModes(new osg::LineWidth(2.0f));
         g->dirtyBound();
         if (!geode->containsDrawable(g.get())) {
             if (k == 0)

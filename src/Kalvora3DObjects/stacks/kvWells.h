@@ -160,6 +160,8 @@ public:
     bool IsAttributeWell();
 
     TekKvWell *Well(int Index) const { return static_cast<TekKvWell *>(Stacks(Index)); }
+    // The last read got no data from the dataset (as against data without wells in the scene extent).
+    bool LastReadFailed() const { return FLastReadFailed; }
     TekKvDatasetWells *Dataset();
 
     std::unique_ptr<TekKvCylinderStack> CreateStack() override;

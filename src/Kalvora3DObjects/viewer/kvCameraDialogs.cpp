@@ -628,6 +628,13 @@ bool TfKvCameraGotoEditor::ValidateDialog()
         message = QStringLiteral("Y is larger than allowed!");
     if (message.isEmpty())
         return true;
+    // The bounds and what moves them.
+    message += QStringLiteral("\r\rThe camera goes within X %1 - %2 and Y %3 - %4 (the scene extent and a margin).\r")
+                   .arg(e.MinX(), 0, 'f', 0)
+                   .arg(e.MaxX(), 0, 'f', 0)
+                   .arg(e.MinY(), 0, 'f', 0)
+                   .arg(e.MaxY(), 0, 'f', 0)
+               + SceneExtentMoveAdvice();
     MessageDlgOwnerCentered(this, message, TMsgDlgType::mtError, TMsgDlgButtons{TMsgDlgBtn::mbOK});
     return false;
 }

@@ -14,6 +14,12 @@
 
 namespace {
 
+TSceneChangeHandler &SceneChangeHandler()
+{
+    static TSceneChangeHandler handler;
+    return handler;
+}
+
 // Asks the node's visibility hook before the node's subtree is culled further.
 class VisibilityCullCallback : public osg::NodeCallback
 {
@@ -145,6 +151,19 @@ void TGLBaseSceneObject::Insert(int AIndex, TGLBaseSceneObject *AChild)
     InsertNoCheck(AIndex, AChild);
 }
 
+TSceneChangeHandler SetSceneChangeHandler(TSceneChangeHandler AHandler)
+{
+    TSceneChangeHandler old = std::move(SceneChangeHandler());
+    SceneChangeHandler() = std::move(AHandler);
+    return old;
+}
+
+void NotifySceneChanged()
+{
+    if (const TSceneChangeHandler &h = SceneChangeHandler())
+        h();
+}
+
 void TGLBaseSceneObject::InsertNoCheck(int AIndex, TGLBaseSceneObject *AChild)
 {
     AIndex = std::clamp(AIndex, 0, Count());
@@ -154,6 +173,8 @@ void TGLBaseSceneObject::InsertNoCheck(int AIndex, TGLBaseSceneObject *AChild)
     if (AChild->FSubtreeBehaviours)
         AddSubtreeBehaviours(AChild->FSubtreeBehaviours);
     ChildrenChanged();
+    if (SceneChangeHandler() && Scene())
+        NotifySceneChanged();
 }
 
 void TGLBaseSceneObject::Unlink(TGLBaseSceneObject *AChild)
@@ -167,6 +188,8 @@ void TGLBaseSceneObject::Unlink(TGLBaseSceneObject *AChild)
     if (AChild->FSubtreeBehaviours)
         AddSubtreeBehaviours(-AChild->FSubtreeBehaviours);
     ChildrenChanged();
+    if (SceneChangeHandler() && Scene())
+        NotifySceneChanged();
 }
 
 void TGLBaseSceneObject::Remove(TGLBaseSceneObject *AChild, bool AKeepChildren)
@@ -462,8 +485,11 @@ void TGLBaseSceneObject::UpdateMatrix()
 
 void TGLBaseSceneObject::SetVisible(bool AValue)
 {
+    const bool changed = FVisible != AValue;
     FVisible = AValue;
     FNode->setNodeMask(AValue ? ~0u : 0u);
+    if (changed && SceneChangeHandler() && Scene())
+        NotifySceneChanged();
 }
 
 void TGLBaseSceneObject::SetOnVisibilityDetermination(TVisibilityDeterminationEvent AEvent)

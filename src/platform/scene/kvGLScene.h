@@ -102,6 +102,16 @@ private:
 // being drawn already shows the new placement.
 using TVisibilityDeterminationEvent = std::function<bool(TGLBaseSceneObject *Sender, const TRenderContextInfo &rci)>;
 
+// Told when something in a scene changed that the views must show: a node
+// came into a scene or left it, a node in a scene was shown or hidden, or an
+// object reported a change (NotifySceneChanged). The program's main window
+// sets one handler that wakes the rendering, so the views draw the change
+// without waiting for input. Returns the handler set before.
+using TSceneChangeHandler = std::function<void()>;
+TSceneChangeHandler SetSceneChangeHandler(TSceneChangeHandler AHandler);
+// Calls the handler (nothing without one).
+void NotifySceneChanged();
+
 class TGLBaseSceneObject : public TComponent
 {
 public:

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -163,4 +164,41 @@ void ComboSelectText(QComboBox *ACombo, const QString &AText)
     ACombo->setCurrentIndex(i);
     if (i < 0 && ACombo->isEditable())
         ACombo->setEditText(QString());
+}
+
+void KeepWindowInsideScreen(QWidget *AWindow)
+{
+    if (!AWindow || AWindow->isMaximized() || AWindow->isFullScreen())
+        return;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const QRect frame = AWindow->frameGeometry();
+    QScreen *nearest = screens.first();
+    qint64 best = -1;
+    for (QScreen *s : screens) {
+        if (s->availableGeometry().contains(frame.center())) {
+            nearest = s;
+            break;
+        }
+        const QPoint d = s->availableGeometry().center() - frame.center();
+        const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        if (best < 0 || dist < best) {
+            best = dist;
+            nearest = s;
+        }
+    }
+    const QRect area = nearest->availableGeometry();
+    // The frame (title bar and borders) counts: the client area shrinks by as
+    // much as the frame exceeds the area.
+    const int extraW = frame.width() - AWindow->width(), extraH = frame.height() - AWindow->height();
+    const int w = std::max(AWindow->minimumWidth(), std::min(AWindow->width(), area.width() - extraW));
+    const int h = std::max(AWindow->minimumHeight(), std::min(AWindow->height(), area.height() - extraH));
+    if (w != AWindow->width() || h != AWindow->height())
+        AWindow->resize(w, h);
+    const int fw = w + extraW, fh = h + extraH;
+    const int x = std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - fw));
+    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - fh));
+    if (x != frame.left() || y != frame.top())
+        AWindow->move(x, y);
 }

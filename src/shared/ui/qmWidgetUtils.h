@@ -21,6 +21,12 @@ void AdjustComboDropDownWidth(QComboBox *ACombo);
 // Cancel found in AButtons is answered and the text goes to the debug log.
 TModalResult MessageDlgOwnerCentered(QWidget *AOwner, const QString &AText, TMsgDlgType AType, TMsgDlgButtons AButtons);
 
+// Keeps a top-level window wholly inside the work area of the screen nearest
+// to its centre: larger than that area it is made as large as the area, and
+// a window that reaches over an edge is moved back inside. A maximised or
+// full-screen window is left alone.
+void KeepWindowInsideScreen(QWidget *AWindow);
+
 void SetActionTag(QAction *AAction, std::uint8_t ATag);
 // The tag byte; 1 for nil.
 std::uint8_t GetActionTag(const QAction *AAction);

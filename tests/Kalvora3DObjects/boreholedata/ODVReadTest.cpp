@@ -477,6 +477,20 @@ TEST(ODVPortalAnswer, GroupsAndNullBounds)
                  EConvertError);
 }
 
+// A point count that is no whole number is refused before it is made an
+// integer.
+TEST(ODVPortalAnswer, CountsThatAreNoWholeNumberAreRefused)
+{
+    double maxElev = 1, minElev = 1, maxDepth = 1;
+    for (const char *count : {"1e300", "-1e300", "-1", "0.5", "\"1e300\"", "3e9"}) {
+        const QString json = QStringLiteral(R"({"result": {"count": %1, "maxElev": null, "minElev": null,)"
+                                            R"( "maxBtm": 5, "mdls": [{"lName": "L1", "x": 1, "y": 2}]}})")
+                                 .arg(QLatin1String(count));
+        EXPECT_THROW(TekKvDatasetODV::GetData_Points_Grouped_From_JSon(json, maxElev, minElev, maxDepth), EConvertError)
+            << count;
+    }
+}
+
 TEST(ODVLineKeys, DigitsTextAndLongNumbers)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -92,13 +92,16 @@ TEST(WellsStatements, JupiterLayersPerDialect)
          accessHead + band + QStringList({"ORDER BY BOREHOLE.BOREHOLENO, LITHSAMP.SAMPLENO, [TOP]"})},
         {"Firebird with condition", ST::stFirebird, SST::sstFirebirdJupiter, 50, "\"ELEVATION > 5\"",
          JupiterOtherHead("FIRST 50", "\"TOP\"", "\"BOTTOM\"") + band + where
-             + QStringList({"ORDER BY BOREHOLE.BOREHOLENO, LITHSAMP.SAMPLENO, \"TOP\""})},
+             + QStringList({"ORDER BY BOREHOLE.BOREHOLENO NULLS FIRST, LITHSAMP.SAMPLENO NULLS FIRST, \"TOP\" "
+                            "NULLS FIRST"})},
         {"SQL Server", ST::stMSSQL, SST::sstMSSQLJupiter, 0, "",
          JupiterOtherHead("", "[TOP]", "[BOTTOM]") + band
              + QStringList({"ORDER BY BOREHOLE.BOREHOLENO, LITHSAMP.SAMPLENO, [TOP]"})},
         {"Oracle row limit", ST::stOracle, SST::sstOracleJupiter, 10, "",
          JupiterOtherHead("", "TOP", "BOTTOM") + band
-             + QStringList({"    AND", "  ROWNUM <= 10 ", "ORDER BY BOREHOLE.BOREHOLENO, LITHSAMP.SAMPLENO, TOP"})},
+             + QStringList(
+                 {"    AND", "  ROWNUM <= 10 ",
+                  "ORDER BY BOREHOLE.BOREHOLENO NULLS FIRST, LITHSAMP.SAMPLENO NULLS FIRST, TOP NULLS FIRST"})},
     };
     for (const TLayerCase &c : cases) {
         TTestWells ds;
@@ -125,7 +128,8 @@ TEST(WellsStatements, JupiterScreensAndWaterLevels)
                                     "  SCREEN.BOREHOLENO, SCREEN.SCREENNO, SCREEN.INTAKENO, SCREEN.\"TOP\", "
                                     "SCREEN.\"BOTTOM\"",
                                     "FROM", "  SCREEN", "WHERE"})
-                           + sub + QStringList({"ORDER BY SCREEN.BOREHOLENO, SCREEN.SCREENNO"}));
+                           + sub
+                           + QStringList({"ORDER BY SCREEN.BOREHOLENO NULLS FIRST, SCREEN.SCREENNO NULLS FIRST"}));
         EXPECT_EQ(ds.FieldInfoFilters()->FieldNameFilterIntakeNumber, "INTAKENO");
     }
     {
@@ -135,8 +139,8 @@ TEST(WellsStatements, JupiterScreensAndWaterLevels)
         QStringList sql;
         ds.GenerateSQL_Filters(ora.get(), sql, Extent);
         EXPECT_EQ(sql.mid(sql.size() - 3), QStringList({"    AND", "  ROWNUM <= 5 ",
-                                                        "ORDER BY SCREEN.BOREHOLENO, "
-                                                        "SCREEN.SCREENNO"}));
+                                                        "ORDER BY SCREEN.BOREHOLENO NULLS FIRST, "
+                                                        "SCREEN.SCREENNO NULLS FIRST"}));
     }
     {
         TTestWells ds;
@@ -186,11 +190,12 @@ TEST(WellsStatements, ColumnMapTables)
     ds.SourceInfoFilters()->TableName = "SCREENS";
     const auto fb = Src(ST::stFirebird, SST::sstFirebird);
     ds.GenerateSQL_Filters(fb.get(), sql, Extent);
-    EXPECT_EQ(sql, QStringList({"SELECT ", "  K, S, FT, FB", "FROM", "  SCREENS", "ORDER BY K, S"}));
+    EXPECT_EQ(sql,
+              QStringList({"SELECT ", "  K, S, FT, FB", "FROM", "  SCREENS", "ORDER BY K NULLS FIRST, S NULLS FIRST"}));
     F.FieldNameYPosition = "Y";
     ds.GenerateSQL_Filters(fb.get(), sql, Extent);
     EXPECT_EQ(sql, QStringList({"SELECT ", "  K, S, FT, FB", ",X, Y", "FROM", "  SCREENS", "WHERE"}) + Band("X", "Y")
-                       + QStringList({"ORDER BY K, S"}));
+                       + QStringList({"ORDER BY K NULLS FIRST, S NULLS FIRST"}));
 
     // A source outside the groups: no statement, the list as it was.
     const auto pfs = Src(ST::stPFS, SST::sstPFSWEL);
@@ -293,7 +298,7 @@ TEST(WellsStatements, WaterLevelThemeConditions)
                                           "  ,W.WL as WATLEVMSL, W.WT as TIMEOFMEAS", "FROM", "B_T B, W_T W ", "WHERE",
                                           "  B.BK = W.WK", "      AND "}));
     EXPECT_TRUE(sql.contains(" W.WK NOT In (SELECT DISTINCT Sc.SK FROM S_T Sc)"));
-    EXPECT_EQ(sql.last(), "ORDER BY B.BK,  W.WT");
+    EXPECT_EQ(sql.last(), "ORDER BY B.BK NULLS FIRST,  W.WT NULLS FIRST");
 }
 
 TEST(WellsStatements, ExtentFirstRowAndRockSymbols)

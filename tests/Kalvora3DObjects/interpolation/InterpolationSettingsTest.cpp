@@ -210,17 +210,22 @@ TEST_F(InterpolationSettingsTest, IdenticalToComparesTheRunSettingsOnly)
 
 TEST_F(InterpolationSettingsTest, SummaryMemoryLine)
 {
+    // The size in the unit that suits it, with the decimal separator of the settings.
     struct Case
     {
         TekInterpolationType Type;
-        qint64 KB;
-    } cases[] = {{TekInterpolationType::it2DIDW, 40}, {TekInterpolationType::it3DIDW, 4025}};
+        QChar Decimal;
+        const char *Text;
+    } cases[] = {{TekInterpolationType::it2DIDW, QLatin1Char('.'), "Memory: 40 KB"},
+                 {TekInterpolationType::it3DIDW, QLatin1Char('.'), "Memory: 3.9 MB"},
+                 {TekInterpolationType::it3DIDW, QLatin1Char(','), "Memory: 3,9 MB"}};
     for (const Case &c : cases) {
+        TScopedDecimalSeparator decimal(c.Decimal);
         TekKalvoraInterpolation i(Temp.path());
         i.InterpolationType = c.Type;
         QStringList lines;
         i.GetSummary(lines);
-        EXPECT_EQ(lines.last(), QStringLiteral("Memory: ") + FormatKB(c.KB));
+        EXPECT_EQ(lines.last(), QString::fromLatin1(c.Text));
     }
 }
 

@@ -1,4 +1,6 @@
 // Map layers: styling text, names, shapes, grid pictures and their cache.
+#include "TestUtils.h"
+#include "kvGis.h"
 #include "kvMap.h"
 #include "kvMapLayerGraphic.h"
 #include "kvMapLayerGrid.h"
@@ -12,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <set>
 
 TEST(MapLayer, NewLayerDefaults)
 {
@@ -279,4 +284,55 @@ TEST(MapLayer, ShapeHoldersForgetShapesBeforeTheyAreFreed)
     EXPECT_EQ(keeper.Shapes[0].first, b.GISLayerVector());
     b.GISLayerVector()->ClearShapes();
     EXPECT_TRUE(keeper.Shapes.empty());
+}
+
+// A vector source of several layers (the folders of a KML file) is read
+// whole: every layer's features, as many as ogrinfo counts.
+TEST(MapLayer, VectorSourceReadsEveryLayer)
+{
+    QTemporaryDir dir;
+    const QString folders = dir.filePath(QStringLiteral("route.kml"));
+    kvtest::writeFile(folders, R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document>
+<Folder><name>Stops</name>
+<Placemark><name>A</name><Point><coordinates>10,50</coordinates></Point></Placemark>
+<Placemark><name>B</name><Point><coordinates>11,50</coordinates></Point></Placemark>
+</Folder>
+<Folder><name>Legs</name>
+<Placemark><name>AB</name><LineString><coordinates>10,50 11,50</coordinates></LineString></Placemark>
+<Placemark><name>BC</name><LineString><coordinates>11,50 11,51</coordinates></LineString></Placemark>
+<Placemark><name>CD</name><LineString><coordinates>11,51 12,51</coordinates></LineString></Placemark>
+</Folder>
+</Document></kml>
+)");
+    QStringList files = {folders};
+    const QString real = QStringLiteral("/work/shared/testdata/real/kml/KrasnayaPolyanaResort.kml");
+    if (QFile::exists(real))
+        files << real;
+    const bool ogrinfo = kvtest::haveProgram(QStringLiteral("ogrinfo"));
+    for (const QString &file : files) {
+        TkvGisLayerVector v;
+        v.Path = file;
+        v.Open();
+        if (file == folders) {
+            ASSERT_EQ(v.ShapeCount(), 5) << file.toStdString();
+            QStringList names;
+            for (int i = 0; i < v.ShapeCount(); ++i)
+                names << v.GetField(v.Shape(i), QStringLiteral("Name")).toString();
+            EXPECT_EQ(names, QStringList({"A", "B", "AB", "BC", "CD"}));
+            std::set<std::int64_t> uids;
+            for (int i = 0; i < v.ShapeCount(); ++i)
+                uids.insert(v.Shape(i)->Uid);
+            EXPECT_EQ(uids.size(), 5u) << "one number per shape";
+        }
+        if (!ogrinfo)
+            continue;
+        QString out;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("ogrinfo"), {"-ro", "-al", "-so", file}, &out), 0);
+        int features = 0;
+        for (const QString &line : out.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Feature Count:")))
+                features += line.mid(14).trimmed().toInt();
+        EXPECT_EQ(v.ShapeCount(), features) << file.toStdString() << "\n" << out.toStdString();
+    }
 }

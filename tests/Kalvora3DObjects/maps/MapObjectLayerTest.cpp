@@ -13,6 +13,7 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
+#include "kvFenceProfile.h"
 #include "kvGrid3D.h"
 #include "kvKalvoraSettings.h"
 #include "kvMap.h"
@@ -315,6 +316,26 @@ TEST_F(MapObjectLayers, Grid3DLayerShowsTheGridLayerAtTheEditedElevation)
     EXPECT_EQ(layer->GridSlice(), 0);
 }
 
+// A limiting profile without a side (three nodes) is told about once, not
+// once for every node the map layer paints.
+TEST_F(MapObjectLayers, Grid3DLayerTellsOnceOfALimitingProfileWithoutASide)
+{
+    auto *profile = AddObject<TekKvFenceProfile>(QStringLiteral("Bent"));
+    for (auto [e, n] : {std::pair{1000.0, 2000.0}, {1015.0, 2010.0}, {1030.0, 2000.0}})
+        profile->FenceNodes()->AddNew(e, n, 0);
+    auto *g = AddObject<TekKvGrid3D>(QStringLiteral("Model"));
+    g->SetGrid(Grid3D());
+    g->LimitsProfileName = QStringLiteral("Bent");
+    g->LimitsProfileActive = true;
+    g->UpdateLimitObjects();
+    ASSERT_EQ(g->LimitProfile(), profile);
+    auto *layer = dynamic_cast<TekKvMapLayerGrid3D *>(map->CreateLayerObject(g));
+    ASSERT_NE(layer, nullptr);
+    for (const double elevation : {-95.5, -99.5, -90.0})
+        map->Layers()->SetLayerGrid3DElevation(g, elevation);
+    EXPECT_EQ(answers.Texts.count(QStringLiteral("Function is not usable for this profile")), 1)
+        << answers.Texts.join(QLatin1Char('\n')).toStdString();
+}
 TEST_F(MapObjectLayers, Grid3DLayerBelowASurfaceShowsTheLayerAtThatDepth)
 {
     auto *g = AddObject<TekKvGrid3D>(QStringLiteral("Model"));

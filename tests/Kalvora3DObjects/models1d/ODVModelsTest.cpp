@@ -420,6 +420,21 @@ TEST(ODVJson, ModelsOfTheReply)
     }
 }
 
+// A model count that is no whole number of the models listed is refused with
+// a message, never made an integer (1e300 and the like once were, unchecked).
+TEST(ODVJson, CountsThatAreNoWholeNumberOfModelsAreRefused)
+{
+    TekKvDatasetODV ds;
+    for (const char *count : {"1e300", "-1e300", "-1", "2.5", "3e9", "\"1e300\"", "\"-5\""}) {
+        TekKvODVModels m;
+        const QString reply = QStringLiteral(R"({"result":{"count":%1,"minX":1,"maxX":9,"minY":2,"maxY":8,)"
+                                             R"("mdls":[{"x":1,"y":2,"lyrs":[]}]}})")
+                                  .arg(QLatin1String(count));
+        EXPECT_THROW(m.LoadModelsFromJson(&ds, reply), kv::EKvError) << count;
+        EXPECT_EQ(m.StackCount(), 0) << count;
+    }
+}
+
 // Models of given layer thicknesses (and resistivity 10 x layer number).
 void AddModel(TekKvODVModels &m, double AX, double AY, const std::vector<double> &AThick, double AElev = 0)
 {

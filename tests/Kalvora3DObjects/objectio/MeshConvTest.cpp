@@ -141,6 +141,41 @@ TEST(MeshConv, RealDxfFilesMatchEzdxf)
     }
 }
 
+// Polyface faces with invisible edges (negative vertex numbers) are faces
+// all the same: a box of six quads whose every face hides edges gives its
+// twelve triangles, as ezdxf reads them (the converter's library once made
+// such faces lines and lost them).
+TEST(MeshConv, PolyfaceFacesWithInvisibleEdgesAreKept)
+{
+    QTemporaryDir dir;
+    const QString dxf = dir.filePath(QStringLiteral("box.dxf"));
+    QStringList l = {"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "8",  "0",  "66", "1",  "10",
+                     "0", "20",      "0", "30",       "0", "70",       "64", "71", "8",  "72", "6"};
+    const int corners[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                               {0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}};
+    for (const auto &c : corners)
+        l << QStringList{"0",  "VERTEX",
+                         "8",  "0",
+                         "10", QString::number(c[0]),
+                         "20", QString::number(c[1]),
+                         "30", QString::number(c[2]),
+                         "70", "192"};
+    const int faces[6][4] = {{1, -2, 3, -4}, {5, 6, -7, 8}, {-1, 2, 6, -5},
+                             {2, 3, -7, 6},  {3, -4, 8, 7}, {-4, 1, 5, 8}};
+    for (const auto &f : faces) {
+        l << QStringList{"0", "VERTEX", "8", "0", "10", "0", "20", "0", "30", "0", "70", "128"};
+        for (int k = 0; k < 4; ++k)
+            l << QString::number(71 + k) << QString::number(f[k]);
+    }
+    l << QStringList{"0", "SEQEND", "8", "0", "0", "ENDSEC", "0", "EOF"};
+    ASSERT_TRUE(kvtest::writeFile(dxf, (l.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1()));
+    int count = 0;
+    const QStringList expected = EzdxfLines(dxf, &count);
+    ASSERT_EQ(count, 12);
+    const TKvTriangleMesh m = KvObjectIO::ImportDXF(dxf, MeshConv(), dir.path());
+    EXPECT_EQ(TriangleLines(m), expected);
+}
+
 TEST(MeshConv, ObjBecomesDxfFacesAndBack)
 {
     QTemporaryDir dir;

@@ -238,6 +238,27 @@ TEST(XYZPointRecord, SetReadsVersionSixFileInVersionFiveLayout)
     EXPECT_DOUBLE_EQ(set.Point(1).PointValue, 0);
 }
 
+// A point count that needs more bytes than the file holds is refused before
+// anything is allocated for it (the count read from a damaged cache once asked
+// for hundreds of gigabytes).
+TEST(XYZPointRecord, SetRefusesPointCountBeyondTheFileSize)
+{
+    kvtest::TAnswers answers;
+    scenetest::SceneFixture fx;
+    for (const quint16 version : {quint16(5), quint16(6), quint16(11)}) {
+        TekKvXYZPoints set;
+        TekKvCacheFile *cf = set.CacheManager()->GetCacheFile(QString::fromLatin1(TekKvXYZPoints::CacheFileName), true);
+        QByteArray bytes;
+        TRawWriter w(bytes);
+        w.Header(version, 2000000000);
+        w.Record(5, QStringLiteral("A"), 100);
+        WriteFile(cf->FileNameFull(), bytes);
+        set.CacheManager()->SetVersionRead(1);
+        EXPECT_THROW(set.LoadCache(), ECacheFileException) << version;
+        EXPECT_EQ(set.PointCount(), 0) << version;
+    }
+}
+
 TEST(XYZPointRecord, CopyLeavesIdentityAndLabelOfTheTarget)
 {
     TekXYZPoint a, b;

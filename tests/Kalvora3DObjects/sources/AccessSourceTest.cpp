@@ -159,4 +159,29 @@ TEST(AccessSql, BuiltInsRunOnSqlite)
     EXPECT_EQ(q2->AsInteger("ID"), 2);
 }
 
+// CINT, CLNG, INT and FIX give whole numbers within the 64-bit range and an
+// overflow error for anything past it (or no number at all).
+TEST(AccessSql, WholeNumberFunctionsRefuseValuesPastTheIntegerRange)
+{
+    TSqlConnection c;
+    c.SetDatabaseName(":memory:");
+    c.SetAccessSQL(true);
+    c.Open();
+    const std::vector<std::pair<const char *, qint64>> values = {
+        {"CINT(2.5)", 2},
+        {"CINT(-3.5)", -4},
+        {"CLNG(7.6)", 8},
+        {"INT(-2.5)", -3},
+        {"FIX(-2.5)", -2},
+        {"INT(9007199254740993)", 9007199254740993LL},
+        {"FIX(-9.2e18)", -9200000000000000000LL},
+    };
+    for (const auto &[expr, expected] : values) {
+        auto q = c.OpenQuery(QStringLiteral("SELECT %1 AS V").arg(QLatin1String(expr)));
+        EXPECT_EQ(q->AsLargeInt("V"), expected) << expr;
+    }
+    for (const char *expr : {"CINT(1e300)", "CLNG(-1e300)", "INT(9.3e18)", "FIX(1e19)", "INT(-9.3e18)"})
+        EXPECT_THROW(c.OpenQuery(QStringLiteral("SELECT %1 AS V").arg(QLatin1String(expr))), kv::EKvError) << expr;
+}
+
 } // namespace

@@ -97,9 +97,12 @@ protected:
     }
 
     // Runs the statement on every engine and compares with the expectation.
-    void expectRows(const char *what, const std::function<QStringList(const TekKvSource *)> &build, const Ids &expected)
+    // An empty answer is expected only where AEmptyExpected says so (so that a
+    // condition that selects nothing by mistake is not missed).
+    void expectRows(const char *what, const std::function<QStringList(const TekKvSource *)> &build, const Ids &expected,
+                    bool AEmptyExpected = false)
     {
-        ASSERT_FALSE(expected.empty()) << what;
+        ASSERT_EQ(expected.empty(), AEmptyExpected) << what;
         for (const Db &db : s->dbs) {
             const QStringList sql = build(db.Dialect);
             if (sql.isEmpty())
@@ -213,6 +216,23 @@ TEST_F(JupiterDialects, SeasonAcrossNewYear)
                                "  " + SQLSeasonCondition(src, "TIMEOFMEAS", 20, 10, 11, 2)};
         },
         expected);
+    // Within one month: the days from the start day to the end day, so a
+    // start day after the end day selects nothing on every engine.
+    for (const auto &[from, to] : {std::pair{5, 20}, std::pair{20, 5}}) {
+        Ids inMonth;
+        for (const auto &w : D().WatLevels) {
+            const QDate d = w.TimeOfMeas.date();
+            if (d.month() == 3 && d.day() >= from && d.day() <= to)
+                inMonth.insert({w.BoreholeId, w.WatLevelNo});
+        }
+        expectRows(
+            "season within March",
+            [&](const TekKvSource *src) {
+                return QStringList{"SELECT BOREHOLEID, WATLEVELNO", "FROM WATLEVEL", "WHERE",
+                                   "  " + SQLSeasonCondition(src, "TIMEOFMEAS", from, to, 3, 3)};
+            },
+            inMonth, from > to);
+    }
 }
 
 TEST_F(JupiterDialects, EveryNthRowAndNotNull)

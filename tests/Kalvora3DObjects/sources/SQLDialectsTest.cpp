@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -122,10 +124,9 @@ TEST(SQLDialects, SeasonWrapsPastDecember)
     EXPECT_EQ(SQLSeasonCondition(&a, "D", 5, 10, 3, 3), "(  DAY(D) >= 5) AND (  DAY(D) <= 10) AND (MONTH(D) = 3)");
     EXPECT_EQ(SQLSeasonCondition(&a, "D", 1, 31, 3, 5),
               "((  DAY(D) >= 1) AND (MONTH(D) = 3) OR (MONTH(D) = 4) OR (  DAY(D) <= 31) AND (MONTH(D) = 5))");
-    // From the 15th back to the 10th of the same month: the rest of the year.
-    const QString wrap = SQLSeasonCondition(&a, "D", 15, 10, 3, 3);
-    EXPECT_TRUE(wrap.contains("(MONTH(D) = 7)"));
-    EXPECT_TRUE(wrap.startsWith("((  DAY(D) >= 15) AND (MONTH(D) = 3)"));
+    // From the 15th back to the 10th of the same month: the days 15 to 10,
+    // which no date has (no run round the year).
+    EXPECT_EQ(SQLSeasonCondition(&a, "D", 15, 10, 3, 3), "(  DAY(D) >= 15) AND (  DAY(D) <= 10) AND (MONTH(D) = 3)");
 }
 
 TEST(SQLDialects, ExtentWindowRoundsOutwards)
@@ -137,6 +138,16 @@ TEST(SQLDialects, ExtentWindowRoundsOutwards)
     l.clear();
     SQLAddExtentCondition(&a, l, 5, 5, 0, 10, "X", "Y", "");
     EXPECT_TRUE(l.isEmpty());
+    // Far and infinite bounds stay whole numbers that keep the window's
+    // meaning (they once became the lowest 64-bit number, so that "X <= 1e300"
+    // selected nothing).
+    l.clear();
+    SQLAddExtentCondition(&a, l, -1e300, 1e300, -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::infinity(), "X", "Y", "");
+    EXPECT_EQ(l.join('|'), "(X >= -9007199254740992)|  AND|(X <= 9007199254740992)|  AND|"
+                           "(Y >= -9007199254740992)|  AND|(Y <= 9007199254740992)");
+    EXPECT_EQ(SQLExtentBoundText(std::nan(""), false), "-9007199254740992");
+    EXPECT_EQ(SQLExtentBoundText(std::nan(""), true), "9007199254740992");
 }
 
 TEST(SQLDialects, WhereTextIsOneConditionOnly)

@@ -255,6 +255,33 @@ TEST_F(Stacks, MeshesHoldTheDrawnLayersAtScenePositions)
     EXPECT_FALSE(c.FindLayerAt(top + osg::Vec3d(0, -5 * 3, 0), si, li)) << "above the first layer";
 }
 
+TEST_F(Stacks, AMovedSceneOriginKeepsTheDecisionAndThePickingAtTheNewPositions)
+{
+    ProjectSettings()->SetFalseEasting(500000);
+    ProjectSettings()->SetFalseNorthing(6100000);
+    TekKvCylinderStacks c;
+    c.LabelTopSettings()->Visible = false;
+    c.LabelLayerSettings()->Visible = false;
+    // A row of stacks 1 km north of the camera's ground point, 20 km east of the origin.
+    for (int i = 0; i < 40; ++i)
+        AddStack(c, QString::number(i), 520000 + i * 100.0, 6101000, 0, {{0, 10, 1}});
+    // Seen first from far away: nothing shows.
+    c.UpdateLevelOfDetail(LookingNorthFrom(20000, 90000));
+    EXPECT_FALSE(c.Stacks(0)->DisplayState().Layers);
+    // The scene extent moves 20 km east, the origin with it; the camera stands
+    // at the same ground point, now scene X 0.
+    ProjectSettings()->SetFalseEasting(520000);
+    c.UpdateLevelOfDetail(LookingNorthFrom(0, 0));
+    for (int i = 0; i < c.StackCount(); ++i) {
+        const double d = std::hypot(i * 100.0, 1000.0);
+        EXPECT_EQ(c.Stacks(i)->DisplayState().Layers, d < 2000) << i;
+        EXPECT_EQ(c.Stacks(i)->DisplayState().Indicator, d >= 2000 && d < 5000) << i;
+    }
+    int si = -1, li = -1;
+    ASSERT_TRUE(c.FindLayerAt(c.Stacks(3)->StackScenePosition() + osg::Vec3d(c.Radius, -5, 0), si, li));
+    EXPECT_EQ(si, 3);
+}
+
 // ---- meta table and report ----
 
 TEST_F(Stacks, DecisionsSurviveARebuildThroughTheMetaTable)

@@ -305,7 +305,10 @@ TEST_F(CameraDialogsTest, GotoProposesTheFalseOriginAndChecksTheFlyExtent)
             g.seY->setValue(k.Y);
             g.bApply->click();
             ASSERT_EQ(FMessages.size(), 1);
-            EXPECT_EQ(FMessages.front(), k.Message);
+            // The rule broken first, then the bounds and the command that moves them.
+            EXPECT_TRUE(FMessages.front().startsWith(k.Message + QStringLiteral("\r\r")))
+                << FMessages.front().toStdString();
+            EXPECT_TRUE(FMessages.front().contains(QStringLiteral("\"Move Scene Extent\"")));
             EXPECT_NEAR(c.Easting(), 501000, 1e-6);
             EXPECT_NEAR(c.Northing(), 6201000, 1e-6);
         }

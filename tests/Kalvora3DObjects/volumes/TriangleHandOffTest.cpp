@@ -299,3 +299,40 @@ TEST(Triangulator, OneBasedNumbersHolesAndTheNextIterationName)
     EXPECT_NE(RunProcessAndWait(Triangulator(), {dir.filePath("bad.poly")}, dir.path(), options), 0);
     EXPECT_TRUE(output.contains("not a number: x")) << output.toStdString();
 }
+
+// Rings without an inside (on one line, two points, one point) give no
+// triangles and no crash; a vertex count past the file's lines is refused
+// with a message, without asking for room for it first.
+TEST(Triangulator, RingsWithoutAnInsideAndCountsPastTheFile)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        int exitCode;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"collinear", "3 2 0 0\n0 0 0\n1 5 5\n2 10 10\n3 0\n0 0 1\n1 1 2\n2 2 0\n0\n", 0, ""},
+        {"two points", "2 2 0 0\n0 0 0\n1 5 5\n2 0\n0 0 1\n1 1 0\n0\n", 0, ""},
+        {"one point", "1 2 0 0\n0 3 4\n0 0\n0\n", 0, ""},
+        {"count past the file", "9000000000000000000 2 0 0\n0 0 0\n1 5 5\n", 1, "unexpected end of file"},
+    };
+    for (const Case &c : cases) {
+        const QString input = dir.filePath(QStringLiteral("ring.poly"));
+        WriteFile(input, c.text);
+        QFile::remove(dir.filePath(QStringLiteral("ring.1.ele")));
+        QString output;
+        TRunProcessOptions options;
+        options.Output = &output;
+        EXPECT_EQ(RunProcessAndWait(Triangulator(), {input}, dir.path(), options), c.exitCode)
+            << c.name << ": " << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(c.message))) << c.name << ": " << output.toStdString();
+        if (c.exitCode == 0) {
+            TekTriFileEle ele;
+            ele.Load(dir.filePath(QStringLiteral("ring.1.ele")));
+            EXPECT_EQ(ele.Elements()->Count(), 0) << c.name;
+        }
+    }
+}

@@ -552,9 +552,10 @@ void TfrmTDVDatasetSourceFrame::bProfilesLocalClick()
     TFileNameQuestion q;
     q.Title = QStringLiteral("Open");
     q.NameFilters = {QStringLiteral("CSV File (*.csv *.txt)"), QStringLiteral("Access Database (*.mdb *.accdb)"),
+                     QStringLiteral("SQLite Database (*.sqlite *.db)"),
                      QStringLiteral("Firebird Database (*.gdb *.fdb)"),
-                     QStringLiteral("All Supported Files (*.mdb *.accdb *.gdb *.fdb *.csv *.txt)")};
-    q.FilterIndex = 4;
+                     QStringLiteral("All Supported Files (*.mdb *.accdb *.sqlite *.db *.gdb *.fdb *.csv *.txt)")};
+    q.FilterIndex = 5;
     q.Directory =
         reg ? reg->GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"), QDir::currentPath())
             : QDir::currentPath();
@@ -569,7 +570,8 @@ void TfrmTDVDatasetSourceFrame::bProfilesLocalClick()
     const QString ext = QFileInfo(file).suffix().toLower();
     TekKvSourceType type = TekKvSourceType::stASCIIFile;
     TekKvSourceSubType sub = TekKvSourceSubType::sstASCIIFile;
-    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb") || ext == QLatin1String("sqlite")
+        || ext == QLatin1String("db")) {
         type = TekKvSourceType::stAccess;
         sub = TekKvSourceSubType::sstAccess;
     } else if (ext == QLatin1String("fdb") || ext == QLatin1String("gdb")) {

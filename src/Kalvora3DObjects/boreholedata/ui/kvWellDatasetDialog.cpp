@@ -433,9 +433,10 @@ void TfKalvoraDatasetWells::SelectFile(int ATab)
     TFileNameQuestion q;
     q.Title = QStringLiteral("Open");
     q.NameFilters = {QStringLiteral("CSV File (*.csv *.txt)"), QStringLiteral("Access Database (*.mdb *.accdb)"),
+                     QStringLiteral("SQLite Database (*.sqlite *.db)"),
                      QStringLiteral("Firebird Database (*.gdb *.fdb)"),
-                     QStringLiteral("All Supported Files (*.mdb *.accdb *.gdb *.fdb *.csv *.txt)")};
-    q.FilterIndex = 4;
+                     QStringLiteral("All Supported Files (*.mdb *.accdb *.sqlite *.db *.gdb *.fdb *.csv *.txt)")};
+    q.FilterIndex = 5;
     q.Owner = this;
     q.Directory =
         reg ? reg->GetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"), QDir::currentPath())
@@ -475,7 +476,8 @@ TekKvSource *TfKalvoraDatasetWells::AddSourceFromFile(const QString &APath, bool
     const QString ext = QFileInfo(APath).suffix().toLower();
     ST type = ST::stNone;
     SST sub = SST::sstNone;
-    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb") || ext == QLatin1String("sqlite")
+        || ext == QLatin1String("db")) {
         type = ST::stAccess;
         sub = SST::sstAccess;
     } else if (ext == QLatin1String("fdb") || ext == QLatin1String("gdb")) {

@@ -153,6 +153,52 @@ const TKindText kKinds[TfKalvoraAddDataWizard::FileKindCount] = {
 // Settings tabs (pages of the settings stack).
 enum TSettingsTab { tsBlank, tsFile, tsAccess, tsFirebird, tsCSV, tsOther, tsASCII, tsGDB, tsSegy };
 
+// The separator a delimited text file uses: of comma, semicolon and tab the
+// one that splits the first line into the most fields and the lines after it
+// into as many (quoted text aside); empty when none splits the first line.
+QString SniffedCsvDelimiter(const QString &AFileName)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    QTextStream in(&f);
+    while (!in.atEnd() && lines.size() < 20) {
+        const QString line = in.readLine(4096);
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    if (lines.isEmpty())
+        return {};
+    auto fields = [](const QString &ALine, QChar ASep) {
+        int n = 0;
+        bool quoted = false;
+        for (QChar c : ALine) {
+            if (c == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (c == ASep && !quoted)
+                ++n;
+        }
+        return n;
+    };
+    QString best;
+    int bestMatches = 0, bestFields = 0;
+    for (QChar sep : {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')}) {
+        const int head = fields(lines.first(), sep);
+        if (head == 0)
+            continue;
+        int matches = 0;
+        for (const QString &l : lines)
+            matches += fields(l, sep) == head;
+        if (matches > bestMatches || (matches == bestMatches && head > bestFields)) {
+            best = QString(sep);
+            bestMatches = matches;
+            bestFields = head;
+        }
+    }
+    return best;
+}
+
 bool IsModelDB(Sst s)
 {
     return s == Sst::sstAccessModel || s == Sst::sstFirebirdModel || s == Sst::sstMSSQLModel;
@@ -508,12 +554,15 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
     }
     l->addLayout(boxes);
     l->addStretch(1);
+    // A path typed into the box is taken as one picked with "...".
+    connect(eSource, &QLineEdit::editingFinished, this, [this] { TakeTypedSource(); });
     connect(browse, &QPushButton::clicked, this, [this] {
         TFileNameQuestion q;
         q.Title = QStringLiteral("Select Source Data File");
-        q.NameFilters = {QStringLiteral("All Supported Files (*.grd *.grd3 *.asc *.mdb *.accdb *.gdb *.fdb *.csv "
-                                        "*.txt *.segy *.sgy *.seg *.las *.XYZ *.dxf)"),
-                         QStringLiteral("All Files (*)")};
+        q.NameFilters = {QStringLiteral("All Supported Files (*.grd *.grd3 *.asc *.mdb *.accdb *.sqlite *.db *.gdb "
+                                        "*.fdb *.csv *.txt *.segy *.sgy *.seg *.las *.XYZ *.dxf)"),
+                         QStringLiteral("Access Database (*.mdb *.accdb)"),
+                         QStringLiteral("SQLite Database (*.sqlite *.db)"), QStringLiteral("All Files (*)")};
         q.FilterIndex = 1;
         q.Owner = this;
         TqmRegistry *reg = ProgramRegistry();
@@ -1484,8 +1533,9 @@ void TfKalvoraAddDataWizard::SourceFilesChosen(const QStringList &AFiles)
         kind = fkArcInfoASCIIGrid;
     else if (ext == QLatin1String("las"))
         kind = fkLAS;
-    else if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
-        kind = fkAccess;
+    else if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb") || ext == QLatin1String("sqlite")
+             || ext == QLatin1String("db"))
+        kind = fkAccess; // an SQLite database is read where an Access database is
     else if (ext == QLatin1String("fdb") || ext == QLatin1String("gdb"))
         kind = fkFirebird;
     else if (ext == QLatin1String("csv") || ext == QLatin1String("txt"))
@@ -1555,6 +1605,8 @@ void TfKalvoraAddDataWizard::SourceTypeChosen()
             eCSVDelimiter->setText(QStringLiteral("\t"));
         else if (format.compare(QLatin1String("CSVDelimited"), Qt::CaseInsensitive) == 0)
             eCSVDelimiter->setText(QStringLiteral(","));
+        else if (const QString sep = SniffedCsvDelimiter(FTmpSourceText); !sep.isEmpty())
+            eCSVDelimiter->setText(sep); // no schema.ini says otherwise: the file's own separator
         if (decimal.size() == 1)
             eCSVDecimal->setText(decimal);
     }
@@ -1602,10 +1654,26 @@ bool TfKalvoraAddDataWizard::OpenTmpSource()
     return true;
 }
 
+bool TfKalvoraAddDataWizard::TakeTypedSource()
+{
+    const QString typed = eSource->text().trimmed();
+    if (typed.isEmpty() || typed == FTmpSourceNames.value(0))
+        return true;
+    const QFileInfo fi(typed);
+    if (!fi.isFile())
+        return false;
+    SourceFilesChosen({fi.absoluteFilePath()});
+    return true;
+}
+
 bool TfKalvoraAddDataWizard::LocalSourceNext()
 {
     if (eSource->text().trimmed().isEmpty()) {
         Refuse(QStringLiteral("Please select a source."), eSource);
+        return false;
+    }
+    if (!TakeTypedSource()) {
+        Refuse(QStringLiteral("The file does not exist: ") + eSource->text().trimmed(), eSource);
         return false;
     }
     if (FChosenKind == FileKindCount) {
@@ -1660,8 +1728,9 @@ void TfKalvoraAddDataWizard::WarnOutsideScene()
     const TqmExtent &scene = ProjectSettings() ? ProjectSettings()->SceneExtent() : FTmpExtent;
     if (FTmpExtent.MinX() > scene.MaxX() || scene.MinX() > FTmpExtent.MaxX() || FTmpExtent.MinY() > scene.MaxY()
         || scene.MinY() > FTmpExtent.MaxY())
-        AskUser(QStringLiteral("Grid extent does not overlap scene extent!"), TMsgDlgType::mtWarning,
-                {TMsgDlgBtn::mbOK});
+        AskUser(QStringLiteral("Grid extent does not overlap scene extent!") + QStringLiteral("\r\r")
+                    + SceneExtentMoveAdvice(),
+                TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
 }
 
 void TfKalvoraAddDataWizard::SettingsEnter()
@@ -2376,8 +2445,19 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         w->SetSilentDisplayName(name);
         w->SetDatasetName(d->DatasetName());
         PlaceObject(w, group);
-        if (!w->RefreshData())
-            throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
+        if (!w->RefreshData()) {
+            if (w->LastReadFailed() || w->StackCount() > 0)
+                throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
+            // The source answered, but with no well inside the scene extent.
+            const TqmExtent &e = ProjectSettings()->SceneExtent();
+            throw kv::EKvError(QStringLiteral("No well of %1 lies inside the scene extent (X %2 - %3, Y %4 - %5).\r")
+                                   .arg(FTmpSourceName)
+                                   .arg(e.MinX(), 0, 'f', 0)
+                                   .arg(e.MaxX(), 0, 'f', 0)
+                                   .arg(e.MinY(), 0, 'f', 0)
+                                   .arg(e.MaxY(), 0, 'f', 0)
+                               + SceneExtentMoveAdvice());
+        }
         return w;
     }
     case Ot::otODV: return CreateODVModels(name, group);

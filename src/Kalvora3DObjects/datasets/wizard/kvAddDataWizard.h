@@ -295,6 +295,9 @@ private:
     void SourceTypeChosen();
     void DatabaseChoiceClicked(QButtonGroup *AClicked, QButtonGroup *AOther);
     bool LocalSourceNext();
+    // Takes a path typed into the file box like one picked with "..."
+    // (nothing when it is the file taken already); false when no such file exists.
+    bool TakeTypedSource();
     bool SourceSettingsNext();
     bool OpenTmpSource();
     void SettingsEnter();

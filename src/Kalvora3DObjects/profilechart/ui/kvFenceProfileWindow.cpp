@@ -1374,10 +1374,13 @@ void TfKvFenceProfileWindow::showEvent(QShowEvent *AEvent)
         const QString key = SettingsKey();
         const int w = reg->GetValue(key, QStringLiteral("Width"), 0);
         const int h = reg->GetValue(key, QStringLiteral("Height"), 0);
-        if (w > 0 && h > 0)
-            setGeometry(reg->GetValue(key, QStringLiteral("Left"), x()), reg->GetValue(key, QStringLiteral("Top"), y()),
-                        w, h);
+        // The place it was closed at (the frame's corner, as stored), inside the screen.
+        if (w > 0 && h > 0) {
+            resize(w, h);
+            move(reg->GetValue(key, QStringLiteral("Left"), x()), reg->GetValue(key, QStringLiteral("Top"), y()));
+        }
     }
+    KeepWindowInsideScreen(this);
     const TekKvFenceProfile::TSettings &s = FProfile->Settings();
     FPChart2->setVisible(s.OrthoVisible);
     FOrthoSlider->setVisible(s.OrthoVisible);

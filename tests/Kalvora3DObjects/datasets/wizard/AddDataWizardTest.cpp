@@ -21,6 +21,7 @@
 #include "TestUtils.h"
 
 #include <QDomDocument>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -878,6 +879,94 @@ TEST_F(AddDataWizard, KindsWithoutObjectsAreOfferedDisabledWithTheirReason)
     ASSERT_TRUE(wizard.BackClick());
     EXPECT_EQ(d.Page(), W::wpSourceLocal);
     EXPECT_FALSE(wizard.Wizard()->PageEnabled(W::wpSourceSettings));
+}
+
+TEST_F(AddDataWizard, SqliteFilesAreTakenLikeAccessFilesPickedOrTypedAndHaveTheirOwnFilter)
+{
+    const QString sqlite = JupiterFile(QStringLiteral("wells.sqlite"));
+    QFile::copy(sqlite, work.filePath(QStringLiteral("wells.db")));
+    // Picked with "...": the dialog offers SQLite files under their own filter.
+    for (const QString &name : {QStringLiteral("wells.sqlite"), QStringLiteral("wells.db")}) {
+        SCOPED_TRACE(name.toStdString());
+        kvtest::TAnswers answers;
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, work.filePath(name));
+        ASSERT_FALSE(answers.FileQuestions.isEmpty());
+        const QStringList filters = answers.FileQuestions.last().NameFilters;
+        EXPECT_TRUE(filters.contains(QStringLiteral("SQLite Database (*.sqlite *.db)")))
+            << filters.join('|').toStdString();
+        EXPECT_TRUE(filters.value(0).contains(QStringLiteral("*.sqlite *.db")));
+        EXPECT_TRUE(d.Child<QAbstractButton>("rbAccessDatabase")->isChecked());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        EXPECT_EQ(d.Page(), W::wpSourceSettings);
+    }
+    // Typed into the file box, a path is taken as if picked, and the wells come.
+    kvtest::TAnswers answers;
+    const QString want = SqlWells(sqlite);
+    {
+        W wizard;
+        Driver d(wizard);
+        ASSERT_TRUE(d.Next());
+        ASSERT_TRUE(d.Next());
+        ASSERT_EQ(d.Page(), W::wpSourceLocal);
+        auto *box = d.Child<QLineEdit>("eSource");
+        box->setText(work.filePath(QStringLiteral("no such file.sqlite")));
+        EXPECT_FALSE(d.Next());
+        EXPECT_EQ(wizard.LastMessage(),
+                  "The file does not exist: " + work.filePath(QStringLiteral("no such file.sqlite")));
+        box->setText(sqlite);
+        emit box->editingFinished();
+        EXPECT_TRUE(d.Child<QAbstractButton>("rbAccessDatabase")->isChecked());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        d.Click("rbAccessJupiter");
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_TRUE(d.FinishAs(QStringLiteral("Typed"), answers));
+    }
+    auto wells = Objects<TekKvWells>();
+    ASSERT_EQ(wells.size(), 1u);
+    EXPECT_EQ(WellsSummary(wells[0]), want);
+}
+
+TEST_F(AddDataWizard, TheCsvSeparatorProposedIsTheFilesOwnUnlessSchemaIniSaysOtherwise)
+{
+    struct Case
+    {
+        const char *File;
+        const char *Text;
+        const char *SchemaFormat; // nullptr: no schema.ini section
+        const char *Proposed;
+    } cases[] = {
+        {"comma.csv", "Name,East,North,Level\nA,505000.5,6105000.5,1.5\nB,505100,6105050,2\n", nullptr, ","},
+        {"semicolon.csv", "Name;East;North;Level\nA;505000,5;6105000,5;1,5\nB;505100;6105050;2\n", nullptr, ";"},
+        {"tab.txt", "Name\tEast\tNorth\tLevel\nA\t505000.5\t6105000.5\t1.5\n", nullptr, "\t"},
+        // Quoted commas do not count.
+        {"quoted.csv", "\"Well, old\";East;North\n\"A, 1\";505000;6105000\n", nullptr, ";"},
+        // schema.ini rules over what the file seems to use.
+        {"ruled.csv", "Name,East,North\nA,505000,6105000\n", "Delimited(;)", ";"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        QDir(work.path()).remove(QStringLiteral("schema.ini"));
+        const QString file = work.filePath(QString::fromLatin1(c.File));
+        kvtest::writeFile(file, c.Text);
+        if (c.SchemaFormat)
+            kvtest::writeFile(work.filePath(QStringLiteral("schema.ini")), QByteArray("[") + c.File
+                                                                               + "]\r\nFormat=" + c.SchemaFormat
+                                                                               + "\r\nColNameHeader=True\r\n");
+        kvtest::TAnswers answers;
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        ASSERT_TRUE(d.Child<QAbstractButton>("rbCSVFile")->isChecked());
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpSourceSettings);
+        auto *delimiter = d.Child<QLineEdit>("eCSVDelimiter");
+        EXPECT_EQ(delimiter->text(), QString::fromLatin1(c.Proposed));
+        // The proposal stays the user's to change.
+        delimiter->setText(QStringLiteral("|"));
+        EXPECT_EQ(delimiter->text(), QStringLiteral("|"));
+    }
 }
 
 } // namespace

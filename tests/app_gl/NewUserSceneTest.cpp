@@ -1,0 +1,608 @@
+// The first steps of a new user in real windows under the virtual display:
+// 2,000 boreholes of a well database (SQLite, the national borehole layout)
+// added through "Add Data Wizard..." show in the 3D view without any input,
+// and seen from 2 km above every well within the indicator distance in front
+// of the camera is drawn.
+#include "AppFixture.h"
+
+#include "kvAddDataWizard.h"
+#include "kvCamera.h"
+#include "kvDatasetSegy.h"
+#include "kvDatasetsInProgram.h"
+#include "kvFenceProfileSegy.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraViewer.h"
+#include "kvExtentFrame.h"
+#include "kvExtentMove.h"
+#include "kvFilerEditor.h"
+#include "kvProjectSettingsDialog.h"
+#include "kvMainForm.h"
+#include "kvSourceManagerEditor.h"
+#include "kvSourcesInProgram.h"
+#include "kvViewerForm.h"
+#include "kvWells.h"
+#include "kvWelcome.h"
+#include "qmMath.h"
+
+#include "TestUtils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+// The program's data managers as its start-up makes them.
+struct NewUserManagers
+{
+    NewUserManagers()
+    {
+        InstallDatasetsInProgram();
+        RegisterGeoDatasetClasses();
+        InstallSourcesInProgram();
+        InstallSourceDialogs();
+    }
+    ~NewUserManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    NewUserManagers(const NewUserManagers &) = delete;
+    NewUserManagers &operator=(const NewUserManagers &) = delete;
+};
+
+struct NewUserWell
+{
+    QString No;
+    double X, Y, Elevation, Depth;
+};
+
+// 2,000 boreholes in the wells layout (BOREHOLE, LITHSAMP, SCREEN, WATLEVEL)
+// on a jittered grid of 8 x 8 km around the centre, two or three layers each.
+std::vector<NewUserWell> MakeNewUserWells(const QString &AFile, double ACentreX, double ACentreY)
+{
+    std::vector<NewUserWell> wells;
+    const QString connection = QStringLiteral("newuser-wells");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(AFile);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        for (const char *sql :
+             {"CREATE TABLE BOREHOLE (BOREHOLENO VARCHAR(20) NOT NULL PRIMARY KEY, XUTM REAL, YUTM REAL, ELEVATION "
+              "REAL, PURPOSE VARCHAR(2), DRILENDATE DATETIME)",
+              "CREATE TABLE LITHSAMP (BOREHOLENO VARCHAR(20) NOT NULL, SAMPLENO INTEGER NOT NULL, TOP REAL, BOTTOM "
+              "REAL, ROCKSYMBOL VARCHAR(10))",
+              "CREATE TABLE SCREEN (BOREHOLENO VARCHAR(20) NOT NULL, SCREENNO INTEGER NOT NULL, INTAKENO INTEGER, TOP "
+              "REAL, BOTTOM REAL)",
+              "CREATE TABLE WATLEVEL (BOREHOLENO VARCHAR(20) NOT NULL, INTAKENO INTEGER, TIMEOFMEAS DATETIME, "
+              "WATLEVMSL "
+              "REAL, SITUATION INTEGER)"})
+            EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
+        EXPECT_TRUE(db.transaction());
+        quint32 seed = 4242;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        const char *rocks[4] = {"ML", "DS", "G", "S"};
+        QSqlQuery well(db), layer(db);
+        well.prepare(QStringLiteral("INSERT INTO BOREHOLE VALUES (?, ?, ?, ?, 'V', '2001-05-01 00:00:00')"));
+        layer.prepare(QStringLiteral("INSERT INTO LITHSAMP VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 2000; ++i) {
+            const int row = i / 50, col = i % 50;
+            NewUserWell w;
+            w.No = QStringLiteral("%1. %2").arg(200 + i / 100).arg(i + 1);
+            w.X = std::round((ACentreX - 4000 + col * 160 + 20 + next() * 120) * 100) / 100;
+            w.Y = std::round((ACentreY - 4000 + row * 200 + 20 + next() * 160) * 100) / 100;
+            w.Elevation = std::round((15 + next() * 30) * 100) / 100;
+            const int layers = 2 + i % 2;
+            double top = 0;
+            for (int l = 0; l < layers; ++l) {
+                const double bottom = top + std::round((5 + next() * 15) * 10) / 10;
+                layer.addBindValue(w.No);
+                layer.addBindValue(l + 1);
+                layer.addBindValue(top);
+                layer.addBindValue(bottom);
+                layer.addBindValue(QString::fromLatin1(rocks[(i + l) % 4]));
+                EXPECT_TRUE(layer.exec()) << layer.lastError().text().toStdString();
+                top = bottom;
+            }
+            w.Depth = top;
+            well.addBindValue(w.No);
+            well.addBindValue(w.X);
+            well.addBindValue(w.Y);
+            well.addBindValue(w.Elevation);
+            EXPECT_TRUE(well.exec()) << well.lastError().text().toStdString();
+            wells.push_back(w);
+        }
+        EXPECT_TRUE(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return wells;
+}
+
+double MeanPictureDifference(const QImage &A, const QImage &B)
+{
+    if (A.size() != B.size() || A.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return sum / (3.0 * A.width() * A.height());
+}
+
+// How far a pixel stands out from the same pixel of another frame (sum of the
+// channel differences): a well a user can see, not a faint trace of one.
+int PixelContrast(QRgb A, QRgb B)
+{
+    return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B));
+}
+
+class NewUserScene : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        managers = std::make_unique<NewUserManagers>();
+        // The welcome dialog answers with its default choice: a new project.
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d))
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return int(QDialog::Rejected);
+        };
+        main = std::make_unique<TfMain>();
+        main->resize(1000, 760);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main->LoadTimerTimer();
+        pump();
+        viewer = ViewerWindows(main->MdiArea()).value(0);
+        ASSERT_NE(viewer, nullptr);
+        viewer->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
+        const TqmExtent &e = ProjectSettings()->SceneExtent();
+        centreX = (e.MinX() + e.MaxX()) / 2;
+        centreY = (e.MinY() + e.MaxY()) / 2;
+        wells = MakeNewUserWells(tmp.filePath(QStringLiteral("boreholes.sqlite")), centreX, centreY);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        managers.reset();
+        AppFixture::TearDown();
+    }
+    // The camera of the view at a place, looking north and down.
+    void PlaceCamera(double AEasting, double ANorthing, double AElevation, double ATilt)
+    {
+        TekKvCamera *cam = viewer->KvCamera();
+        ASSERT_NE(cam, nullptr);
+        cam->SetEasting(AEasting);
+        cam->SetNorthing(ANorthing);
+        cam->SetElevation(AElevation);
+        cam->SetCompasAngle(0);
+        cam->SetVerticalAngle(ATilt);
+    }
+    // "Add Data Wizard..." with the borehole file as wells (Local Source,
+    // the Access-kind database, the wells layout, Finish).
+    // Returns the wizard's last message; AMustFinish: Finish must make the wells object.
+    QString AddWellsThroughTheWizard(const QString &AFile = QStringLiteral("boreholes.sqlite"), bool AMustFinish = true)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        for (int i = 0; i < main->Kalvora()->KvRootObject()->Count(); ++i)
+            if (auto *o = dynamic_cast<TekKvObject *>(main->Kalvora()->KvRootObject()->Children(i));
+                o && o->DisplayName() == QLatin1String("Data"))
+                tree->SelectNode(tree->NodeOfObject(o), false);
+        tree->Menus()->UpdateManagerActions();
+        main->EnableDisable(true);
+        QAction *add = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+        EXPECT_TRUE(add->isEnabled()) << add->toolTip().toStdString();
+        QString message = QStringLiteral("the wizard did not open");
+        const QString file = tmp.filePath(AFile);
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            auto click = [w](const char *AName) {
+                if (auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(AName)); b && b->isEnabled())
+                    b->click();
+            };
+            click("rbAccessDatabase");
+            w->NextClick();
+            click("rbAccessJupiter");
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Boreholes"));
+            const bool ok = w->FinishClick();
+            message = w->LastMessage();
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        add->trigger();
+        const auto made = TekKalvoraManager::GetKvObjectsOf<TekKvWells>();
+        if (AMustFinish) {
+            EXPECT_EQ(made.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+            added = made.empty() ? nullptr : made[0];
+        }
+        return message;
+    }
+
+    // A real SEG-Y line (in the project's extent) through the wizard, its
+    // profile window opened with "Show Profile Window" of the manager.
+    QWidget *OpenLineProfileWindow()
+    {
+        const QString file = kvtest::sharedTestDataDir() + QStringLiteral("/real/segy/lineE.sgy");
+        EXPECT_TRUE(QFileInfo::exists(file));
+        ProjectSettings()->SceneExtent() = TqmExtent(795000, 810000, 950000, 965000);
+        QString message;
+        onDialog = [&](QDialog &d) {
+            auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+            if (!w)
+                return int(QDialog::Rejected);
+            w->NextClick();
+            w->NextClick();
+            w->SourceFilesChosen({file});
+            w->NextClick();
+            w->NextClick();
+            w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Line E"));
+            const bool ok = w->FinishClick();
+            message = w->LastMessage();
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        main->EnableDisable(true);
+        main->Action(QStringLiteral("aKvObjectsAddDataWizard"))->trigger();
+        const auto profiles = TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfileSegy>();
+        EXPECT_EQ(profiles.size(), 1u) << message.toStdString() << asked.join('\n').toStdString();
+        if (profiles.empty())
+            return nullptr;
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(profiles[0]), false);
+        tree->Menus()->UpdateManagerActions();
+        QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+        EXPECT_TRUE(show->isEnabled()) << show->toolTip().toStdString();
+        show->trigger();
+        pump();
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+                window = w;
+        if (window)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+
+    // "Project Settings..." of the File menu with a new scene extent, applied
+    // with OK (the move runs in its progress dialog).
+    void MoveSceneExtentThroughProjectSettings(const TqmExtent &moved)
+    {
+        QString moveError = QStringLiteral("no move");
+        onDialog = [&](QDialog &d) {
+            if (auto *m = qobject_cast<TfKalvoraExtentMoveEditor *>(&d)) {
+                m->MoveSceneExtent(moved.MinX(), moved.MaxX(), moved.MinY(), moved.MaxY());
+                moveError = m->MoveError();
+                return int(QDialog::Accepted);
+            }
+            if (auto *p = qobject_cast<TfKalvoraProjectSettingsEditor *>(&d)) {
+                p->frSceneExtent->InitControls(moved);
+                for (QPushButton *b : p->findChildren<QPushButton *>())
+                    if (b->text() == QLatin1String("OK"))
+                        b->click();
+                return p->result();
+            }
+            return int(QDialog::Rejected);
+        };
+        answer = TModalResult::mrYes;
+        QAction *settings = main->Action(QStringLiteral("aFileProjectSettings"));
+        ASSERT_NE(settings, nullptr);
+        settings->trigger();
+        ASSERT_TRUE(moveError.isEmpty()) << moveError.toStdString() << asked.join('\n').toStdString();
+        ASSERT_EQ(ProjectSettings()->SceneExtent().MinX(), moved.MinX());
+    }
+
+    // The camera 2 km (AElevation) above a point looking north and steeply
+    // down (from that height times the vertical scale the view reaches from a
+    // few hundred metres to beyond MaxDist); what the wells object shows of
+    // the wells of the fixture (matched by position) within MaxDist
+    // horizontally in front of the camera, and what the frame shows of them.
+    struct TSeenFromAbove
+    {
+        int Expected = 0, Shown = 0, InView = 0, Drawn = 0;
+    };
+    TSeenFromAbove LookFromAbove(double AEasting, double ANorthing, double AElevation, const QString &APictureName)
+    {
+        TSeenFromAbove r;
+        TekKalvoraViewer *view = viewer->KalvoraViewer();
+        PlaceCamera(AEasting, ANorthing, AElevation, -70);
+        QTest::qWait(1500);
+        std::map<std::pair<qint64, qint64>, int> byPosition;
+        for (int i = 0; i < added->StackCount(); ++i)
+            byPosition[{qRound64(added->Well(i)->Easting() * 100), qRound64(added->Well(i)->Northing() * 100)}] = i;
+        std::vector<std::pair<const NewUserWell *, int>> expected;
+        for (const NewUserWell &w : wells) {
+            const double dx = w.X - AEasting, dy = w.Y - ANorthing;
+            const auto it = byPosition.find({qRound64(w.X * 100), qRound64(w.Y * 100)});
+            if (std::sqrt(dx * dx + dy * dy) < added->MaxDist && dy > 1 && it != byPosition.end())
+                expected.push_back({&w, it->second});
+        }
+        r.Expected = int(expected.size());
+        // Each of them shows its indicator or its layers.
+        for (const auto &e : expected) {
+            const TekStackDisplayState &st = added->Well(e.second)->DisplayState();
+            r.Shown += st.Indicator || st.Layers;
+        }
+        // From the rendered frame: where each of them lies in the view, the
+        // frame with the wells stands out from the frame without them.
+        const QImage with = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        added->SetVisible(false);
+        const QImage without = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        added->SetVisible(true);
+        if (with.size() != without.size() || with.isNull())
+            return r;
+        if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES"))
+            with.save(QStringLiteral("/tmp/newuser-%1.png").arg(APictureName));
+        const osg::Matrixd toWindow = view->ViewMatrix() * view->ProjectionMatrix();
+        const TekKalvoraSettings *p = ProjectSettings();
+        const int radius = int(std::ceil(2 * with.width() / double(view->width())));
+        for (const auto &e : expected) {
+            const NewUserWell &w = *e.first;
+            const osg::Vec3d top(p->EastingToSceneX(w.X), p->ElevationToSceneY(w.Elevation), p->NorthingToSceneZ(w.Y));
+            const osg::Vec3d clip = top * toWindow;
+            if (std::fabs(clip.x()) > 0.97 || std::fabs(clip.y()) > 0.97 || clip.z() < -1 || clip.z() > 1)
+                continue;
+            ++r.InView;
+            const int px = int((clip.x() + 1) / 2 * with.width()), py = int((1 - clip.y()) / 2 * with.height());
+            bool seen = false;
+            for (int y = py - radius; y <= py + radius && !seen; ++y)
+                for (int x = px - radius; x <= px + radius && !seen; ++x)
+                    seen = with.valid(x, y) && PixelContrast(with.pixel(x, y), without.pixel(x, y)) >= 60;
+            r.Drawn += seen;
+        }
+        return r;
+    }
+
+    std::unique_ptr<NewUserManagers> managers;
+    std::unique_ptr<TfMain> main;
+    TfViewer *viewer = nullptr;
+    TekKvWells *added = nullptr;
+    std::vector<NewUserWell> wells;
+    double centreX = 0, centreY = 0;
+};
+
+} // namespace
+
+TEST_F(NewUserScene, AfterFinishTheViewShowsTheNewWellsWithoutAnyInput)
+{
+    TekKalvoraViewer *view = viewer->KalvoraViewer();
+    // The frames the program draws by itself.
+    int frames = 0;
+    QObject::connect(view, &TekKalvoraViewer::KvCameraChanged, view, [&](TekKalvoraViewer *) {
+        if (QOpenGLContext::currentContext() == view->context())
+            ++frames;
+    });
+    PlaceCamera(centreX, centreY - 1500, 400, -30);
+    QTest::qWait(300);
+    // The rendering rests, as it does after ten seconds without input.
+    global.SetStopCadencerOnDeactivate(true);
+    main->SleepRendering();
+    ASSERT_FALSE(main->RenderingAwake());
+    QTest::qWait(200);
+    const QImage empty = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    int before = frames;
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    // No mouse or key event from here on: the change alone brings the frames.
+    QTest::qWait(1500);
+    EXPECT_TRUE(main->RenderingAwake());
+    EXPECT_GT(frames, before) << "no frame was drawn after Finish";
+    const QImage shown = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("KV_KEEP_PICTURES")) {
+        empty.save(QStringLiteral("/tmp/newuser-empty.png"));
+        shown.save(QStringLiteral("/tmp/newuser-shown.png"));
+    }
+    EXPECT_GT(MeanPictureDifference(shown, empty), 0.5) << "the view still shows the empty scene";
+    // Hidden again, the view follows as well.
+    main->SleepRendering();
+    QTest::qWait(100);
+    before = frames;
+    added->SetVisible(false);
+    QTest::qWait(1500);
+    EXPECT_GT(frames, before) << "no frame was drawn after hiding";
+    EXPECT_LT(MeanPictureDifference(view->grabFramebuffer().convertToFormat(QImage::Format_RGB32), empty), 0.5);
+}
+
+TEST_F(NewUserScene, FromTwoKilometresAboveEveryWellWithinTheIndicatorDistanceInFrontIsDrawn)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    ASSERT_EQ(added->MaxDist, 5000.0);
+    ASSERT_EQ(added->LayersDist, 2000.0);
+    const TSeenFromAbove seen = LookFromAbove(centreX, centreY, 2000, QStringLiteral("above"));
+    EXPECT_GT(seen.Expected, 500);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_GT(seen.InView, 100);
+    EXPECT_EQ(seen.Drawn, seen.InView) << "of " << seen.Expected << " wells within 5000 m in front";
+}
+
+TEST_F(NewUserScene, WellsOutsideTheSceneNameTheExtentMoveAndShowOnceTheExtentIsMovedOverThem)
+{
+    // The same boreholes 20 km east of the new project's extent: the wizard
+    // says so and names the command that moves the extent.
+    wells = MakeNewUserWells(tmp.filePath(QStringLiteral("east.sqlite")), centreX + 20000, centreY);
+    const QString message = AddWellsThroughTheWizard(QStringLiteral("east.sqlite"), false);
+    EXPECT_TRUE(message.contains(QStringLiteral("inside the scene extent"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\"Move Scene Extent\""))) << message.toStdString();
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvWells>().empty());
+    // Moved over them, the wells come, all of them, and are drawn.
+    ASSERT_TRUE(KalvoraFilerEditor()->Save(tmp.filePath(QStringLiteral("project.kvmod")), false))
+        << KalvoraFilerEditor()->LastError().toStdString();
+    const TqmExtent old = ProjectSettings()->SceneExtent();
+    MoveSceneExtentThroughProjectSettings(TqmExtent(old.MinX() + 20000, old.MaxX() + 20000, old.MinY(), old.MaxY()));
+    AddWellsThroughTheWizard(QStringLiteral("east.sqlite"));
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    const TSeenFromAbove seen = LookFromAbove(centreX + 20000, centreY, 2000, QStringLiteral("east"));
+    EXPECT_GT(seen.Expected, 500);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_EQ(seen.Drawn, seen.InView);
+}
+
+TEST_F(NewUserScene, AfterASceneExtentMoveEveryWellInsideShowsAgain)
+{
+    AddWellsThroughTheWizard();
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->StackCount(), int(wells.size()));
+    ASSERT_TRUE(KalvoraFilerEditor()->Save(tmp.filePath(QStringLiteral("project.kvmod")), false))
+        << KalvoraFilerEditor()->LastError().toStdString();
+    // "Project Settings...": a scene extent 2 km further east, applied with OK.
+    const TqmExtent old = ProjectSettings()->SceneExtent();
+    const TqmExtent moved(old.MinX() + 2000, old.MaxX() + 2000, old.MinY(), old.MaxY());
+    MoveSceneExtentThroughProjectSettings(moved);
+    // Every well inside the new extent is read again and drawn.
+    int inside = 0;
+    for (const NewUserWell &w : wells)
+        inside += w.X >= moved.MinX() && w.X <= moved.MaxX() && w.Y >= moved.MinY() && w.Y <= moved.MaxY();
+    ASSERT_EQ(added->StackCount(), inside);
+    const TSeenFromAbove seen = LookFromAbove(centreX, centreY, 2000, QStringLiteral("moved"));
+    EXPECT_GT(seen.Expected, 400);
+    EXPECT_EQ(seen.Shown, seen.Expected);
+    EXPECT_GT(seen.InView, 100);
+    EXPECT_EQ(seen.Drawn, seen.InView);
+}
+
+TEST_F(NewUserScene, ExitWithAProfileWindowOpenEndsTheProgram)
+{
+    QWidget *window = OpenLineProfileWindow();
+    ASSERT_NE(window, nullptr);
+    // File > Exit inside the program's event loop: every window goes and the
+    // loop ends by itself (the safety timer would end it otherwise).
+    answer = TModalResult::mrNo; // do not save
+    QAction *exit = nullptr;
+    for (QAction *m : main->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("File"))
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == QLatin1String("Exit"))
+                    exit = a;
+    ASSERT_NE(exit, nullptr);
+    bool timedOut = false;
+    QTimer::singleShot(0, exit, &QAction::trigger);
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, qApp, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    safety.start(10000);
+    const int result = QApplication::exec();
+    safety.stop();
+    EXPECT_FALSE(timedOut) << "the program kept running after File > Exit";
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(main->isVisible());
+    QStringList open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            open << w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+    EXPECT_TRUE(open.isEmpty()) << open.join(", ").toStdString();
+}
+
+TEST_F(NewUserScene, TheMainWindowOpensInsideTheScreenAndAtItsLastPlace)
+{
+    const QRect area = main->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(main->frameGeometry())) << main->frameGeometry().x() << "," << main->frameGeometry().y();
+    // Moved, closed and opened again: the same place.
+    main->move(area.left() + 30, area.top() + 40);
+    main->resize(700, 500);
+    pump();
+    const QPoint placed = main->pos();
+    main.reset();
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d))
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return int(QDialog::Rejected);
+    };
+    main = std::make_unique<TfMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    EXPECT_EQ(main->pos(), placed);
+    EXPECT_EQ(main->size(), QSize(700, 500));
+    // A stored size larger than the screen still opens inside it.
+    main->resize(area.width() + 400, area.height() + 300);
+    main.reset();
+    main = std::make_unique<TfMain>();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    EXPECT_TRUE(area.contains(main->frameGeometry()))
+        << main->frameGeometry().width() << "x" << main->frameGeometry().height();
+}
+
+TEST_F(NewUserScene, TheProfileWindowOpensInsideTheScreenAndAtItsLastPlace)
+{
+    QWidget *window = OpenLineProfileWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
+    window->move(area.left() + 60, area.top() + 70);
+    window->resize(800, 450);
+    pump();
+    const QPoint placed = window->pos();
+    window->close();
+    pump();
+    QAction *show = main->Action(QStringLiteral("aManagerShowProfileWindow"));
+    // Opened again: where it was closed.
+    show->trigger();
+    pump();
+    QWidget *again = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+            again = w;
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again));
+    EXPECT_EQ(again->pos(), placed);
+    EXPECT_EQ(again->size(), QSize(800, 450));
+    // Closed far off the screen and larger than it: opened inside it.
+    again->move(area.right() + 2000, area.bottom() + 1500);
+    again->resize(area.width() + 300, area.height() + 200);
+    again->close();
+    pump();
+    show->trigger();
+    pump();
+    QWidget *third = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("fKvFenceProfileWindow"))
+            third = w;
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(third));
+    EXPECT_TRUE(area.contains(third->frameGeometry()))
+        << third->frameGeometry().x() << "," << third->frameGeometry().y() << " " << third->frameGeometry().width()
+        << "x" << third->frameGeometry().height();
+}
