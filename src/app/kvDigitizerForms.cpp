@@ -1,4 +1,6 @@
 #include "kvDigitizerForms.h"
+
+#include "kvCapabilities.h"
 #include "qmWidgetUtils.h"
 
 #include "kvAppDialogs.h"
@@ -227,13 +229,7 @@ void AfterPointObject(TekKvObject *AObject)
 
 QString DigitizedObjectUnavailableReason(const QString &AClassName)
 {
-    if (KvObjectClasses().CanCreate(AClassName))
-        return QString();
-    if (AClassName == kPseudoWellClass)
-        return QStringLiteral("Not available in this version: needs pseudo wells (logs and 2D sections)");
-    if (AClassName == kCylinderClass)
-        return QStringLiteral("Not available in this version: needs vertical cylinders (cylinder stacks and wells)");
-    return QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
+    return KvCapabilities().Reason({TekKvCapabilities::ClassKey(AClassName)});
 }
 
 TekKvObject *CreatePseudoWell(const QString &ADisplayName, const TqmCoords &ACoords)

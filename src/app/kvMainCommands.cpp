@@ -10,6 +10,7 @@
 #include "kvAppDialogs.h"
 #include "kvAssociatedObjects.h"
 #include "kvCamera.h"
+#include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
 #include "kvCylinderStacks.h"
@@ -75,19 +76,6 @@
 
 namespace {
 
-// Reasons shown on the commands whose work belongs to parts of the suite
-// that this program does not hold yet.
-const QString kNeedsWizards = QStringLiteral("Not available in this version: the data wizards are not installed");
-const QString kNeedsSources = QStringLiteral("Not available in this version: needs the data source manager");
-const QString kNeedsDatasets = QStringLiteral("Not available in this version: needs the dataset manager");
-const QString kNeedsProfiles =
-    QStringLiteral("Not available in this version: needs the profile window and the profile dialogs");
-const QString kNeedsWells = QStringLiteral("Not available in this version: needs wells and attribute groups");
-const QString kNeedsAnimations = QStringLiteral("Not available in this version: needs animation objects");
-const QString kNeedsMaps = QStringLiteral("Not available in this version: needs map windows");
-const QString kNeedsSimulation = QStringLiteral("Not available in this version: needs the simulation tools");
-const QString kNeedsClass = QStringLiteral("Not available in this version: objects of this kind cannot be made yet");
-
 // A scene object that the message's first parameter names, when it still
 // exists (a message may arrive after its object was deleted).
 template <typename T> T *LiveObject(quintptr AParam)
@@ -149,17 +137,18 @@ QAction *TfMain::Action(const QString &AName) const
 QString TfMain::UnavailableReason(const QString &AName) const
 {
     const auto it = FUnavailable.find(AName);
-    return it == FUnavailable.end() ? QString() : it->second;
+    return it == FUnavailable.end() ? QString() : KvCapabilities().Reason(it->second);
 }
 
-void TfMain::SetUnavailable(const QString &AName, const QString &AReason)
+bool TfMain::BindCommand(const QString &AName, const QStringList &ANeeds)
 {
-    FUnavailable[AName] = AReason;
-    if (QAction *a = Action(AName)) {
-        a->setEnabled(false);
-        a->setToolTip(AReason);
-        a->setStatusTip(AReason);
+    KvBindCommand(Action(AName), ANeeds);
+    if (KvCapabilities().Missing(ANeeds).isEmpty()) {
+        FUnavailable.erase(AName);
+        return true;
     }
+    FUnavailable[AName] = ANeeds;
+    return false;
 }
 
 void TfMain::BuildCommands()
@@ -417,10 +406,8 @@ void TfMain::ConnectManagerCommands()
             const QString cls = item->data().toString();
             if (cls.isEmpty() || item->isSeparator())
                 continue;
-            if (!KvObjectClasses().CanCreate(cls)) {
-                SetUnavailable(item->objectName(), kNeedsClass);
+            if (!BindCommand(item->objectName(), {TekKvCapabilities::ClassKey(cls)}))
                 continue;
-            }
             connect(item, &QAction::triggered, this, [this, cls, name = item->objectName()] {
                 RunCommand(name, [this, cls] {
                     CreateNewObject(FKalvoraManager, cls);
@@ -430,9 +417,7 @@ void TfMain::ConnectManagerCommands()
         }
     }
     // "New Map" (maps popup): a map under the root "Maps".
-    if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvMap")))
-        SetUnavailable(QStringLiteral("aKvObjectsNewMap"), kNeedsMaps);
-    else
+    if (BindCommand(QStringLiteral("aKvObjectsNewMap"), {TekKvCapabilities::ClassKey(QStringLiteral("TekKvMap"))}))
         on("aKvObjectsNewMap", [this] {
             CreateNewObject(FKalvoraManager, QStringLiteral("TekKvMap"));
             EnableDisable(true);
@@ -456,26 +441,30 @@ void TfMain::ConnectManagerCommands()
     });
 
     // Commands whose work lives in parts of the suite not in this program.
-    const std::pair<const char *, const QString *> later[] = {
-        {"aKvObjectsSetupModelDataWizard", &kNeedsWizards}, {"aManagerProfilesGenerate", &kNeedsProfiles},
-        {"aManagerProfilesImport", &kNeedsProfiles},        {"aManagerRegionsImport", &kNeedsProfiles},
-        {"aManagerProfilesExport", &kNeedsProfiles},        {"aManagerEditAttributeWells", &kNeedsWells},
-        {"aManagerSimulate3DGrid", &kNeedsSimulation},      {"aManagerShowSolidPolyline", &kNeedsProfiles},
-        {"aManagerShowSolidBuffer", &kNeedsProfiles},       {"aManagerAnimStart", &kNeedsAnimations},
-        {"aManagerAnimPause", &kNeedsAnimations},           {"aManagerAnimStop", &kNeedsAnimations},
-        {"aManagerAnimStopAll", &kNeedsAnimations},
+    const std::pair<const char *, const char *> later[] = {
+        {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
+        {"aManagerProfilesGenerate", kvcap::ProfileTools},
+        {"aManagerProfilesImport", kvcap::ProfileTools},
+        {"aManagerRegionsImport", kvcap::ProfileTools},
+        {"aManagerProfilesExport", kvcap::ProfileTools},
+        {"aManagerEditAttributeWells", kvcap::AttributeWells},
+        {"aManagerSimulate3DGrid", kvcap::Simulation},
+        {"aManagerShowSolidPolyline", kvcap::ProfileTools},
+        {"aManagerShowSolidBuffer", kvcap::ProfileTools},
+        {"aManagerAnimStart", kvcap::Animations},
+        {"aManagerAnimPause", kvcap::Animations},
+        {"aManagerAnimStop", kvcap::Animations},
+        {"aManagerAnimStopAll", kvcap::Animations},
     };
-    for (const auto &[name, reason] : later)
-        SetUnavailable(QString::fromLatin1(name), *reason);
+    for (const auto &[name, need] : later)
+        BindCommand(QString::fromLatin1(name), {QString::fromLatin1(need)});
     // Profile windows, when the program installed them.
-    if (TekKvFenceProfile::HasProfileWindowFactory())
+    if (BindCommand(QStringLiteral("aManagerShowProfileWindow"), {kvcap::ProfileWindow}))
         on("aManagerShowProfileWindow", [tree] {
             for (TekKvNode *node : tree->SelectedNodes())
                 if (auto *profile = dynamic_cast<TekKvFenceProfile *>(node->KvObject()))
                     profile->SetProfileWindowVisible(true);
         });
-    else
-        SetUnavailable(QStringLiteral("aManagerShowProfileWindow"), kNeedsProfiles);
     on("aManagerShowPseudoWell", [tree] {
         for (TekKvNode *node : tree->SelectedNodes())
             if (auto *well = dynamic_cast<TekKvPseudoWell *>(node->KvObject())) {
@@ -485,14 +474,12 @@ void TfMain::ConnectManagerCommands()
     });
     on("aFileProjectSettings", [] { ShowProjectSettingsDialog(); });
     // The Source Manager, when the program installed the source dialogs.
-    if (KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog())
+    if (BindCommand(QStringLiteral("aFileSourceManager"), {kvcap::SourceManagerDialog}))
         on("aFileSourceManager", [this] {
             if (TekKalvoraSourceManager *m = KalvoraSourceManager())
                 m->ShowEditor();
             ManagerDialogClosed();
         });
-    else
-        SetUnavailable(QStringLiteral("aFileSourceManager"), kNeedsSources);
     on("aFileDatasetManager", [this] {
         if (TekKalvoraDatasetManager *m = KalvoraDatasetManager())
             m->ShowEditor();
@@ -620,15 +607,10 @@ void TfMain::ApplyManagerRules()
         return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr;
     }) > 0;
     multi->setEnabled(pointSets);
-    multi->setToolTip(pointSets ? QString()
-                                : QStringLiteral("Not available in this version: the multiple-object forms of "
-                                                 "profiles and surfaces are not installed"));
+    KvBindCommand(multi, pointSets ? QStringList() : QStringList{kvcap::MultiObjectForms});
     // What this program lacks stays disabled, with the reason.
-    for (const auto &[name, reason] : FUnavailable)
-        if (QAction *a = Action(name)) {
-            a->setEnabled(false);
-            a->setToolTip(reason);
-        }
+    for (const auto &[name, needs] : FUnavailable)
+        KvBindCommand(Action(name), needs);
 }
 
 void TfMain::EnableDisable(bool AUpdateEditableObjects)

@@ -181,7 +181,10 @@ private:
     // "Clone Dataset and Object...": a clone of the object on a copy of its dataset.
     void CloneDatasetAndObject(TekKvObject *ASource);
     QAction *AddAction(QMenu *AMenu, const QString &AName, const QString &ACaption, std::function<void()> AWork);
-    void SetUnavailable(const QString &AName, const QString &AReason);
+    // Binds the named command to the capabilities it needs: while one is
+    // missing, the command stays disabled with the reason from the capability
+    // table; returns whether all exist (then the caller connects the work).
+    bool BindCommand(const QString &AName, const QStringList &ANeeds);
     // The messages of the commands; false for other numbers.
     bool HandleCommandMessage(unsigned Msg, quintptr WParam);
     void HandleMessage(unsigned Msg, quintptr WParam, qintptr LParam);
@@ -202,7 +205,7 @@ private:
     QList<QLabel *> FStatusPanels;
     std::unique_ptr<TqmRecentFiles> FRecentKvMODFiles;
     std::map<QString, QAction *> FActions;
-    std::map<QString, QString> FUnavailable;
+    std::map<QString, QStringList> FUnavailable;
     QActionGroup *FToolGroup = nullptr;
     QList<QAction *> FWindowActions;
     QMenu *FViewerMenu = nullptr;

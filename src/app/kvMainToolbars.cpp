@@ -3,6 +3,7 @@
 // and the window placement.
 #include "kvMainForm.h"
 
+#include "kvCapabilities.h"
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
 #include "kvFormatSettings.h"
@@ -52,12 +53,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kNeedsProfilesForBlanking =
-    QStringLiteral("Not available in this version: the blanking commands for all fences are not built yet");
-const QString kNeedsWizardsHere = QStringLiteral("Not available in this version: the data wizards are not installed");
-const QString kNeedsModelExport =
-    QStringLiteral("Not available in this version: needs the remote data services and the model-database export");
 
 // Height of the navigation panel when it is shown.
 constexpr int kControlsHeight = 81;
@@ -202,8 +197,8 @@ void TfMain::BuildFileCommands()
         AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), {}));
     exportMenu->addAction(AddAction(nullptr, QStringLiteral("aFileExportDataRefs"),
                                     QStringLiteral("Export Data References..."), [] { ExportDataReferences(); }));
-    SetUnavailable(QStringLiteral("aFileExportModelDB"), kNeedsModelExport);
-    SetUnavailable(QStringLiteral("aFileExportFiles"), kNeedsModelExport);
+    BindCommand(QStringLiteral("aFileExportModelDB"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
+    BindCommand(QStringLiteral("aFileExportFiles"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
     file->insertSeparator(aFileGeneralSettings);
 
     insert(
@@ -243,7 +238,7 @@ void TfMain::BuildFileCommands()
     // The portal form of the Add Data wizard (manager menu and tool bar).
     AddAction(FManagerMenu, QStringLiteral("aKvObjectsAddProtalDataWizard"),
               QStringLiteral("Add Portal Data Wizard..."), {});
-    SetUnavailable(QStringLiteral("aKvObjectsAddProtalDataWizard"), kNeedsWizardsHere);
+    BindCommand(QStringLiteral("aKvObjectsAddProtalDataWizard"), {kvcap::PortalDataWizard});
 
     // "Blanking": the scene-wide fence commands.
     QMenu *blanking = new QMenu(QStringLiteral("Blanking"), this);
@@ -266,7 +261,7 @@ void TfMain::BuildFileCommands()
     int i = 0;
     for (const auto &[name, caption] : fenceCommands) {
         QAction *a = AddAction(blanking, QString::fromLatin1(name), QString::fromLatin1(caption), {});
-        SetUnavailable(a->objectName(), kNeedsProfilesForBlanking);
+        BindCommand(a->objectName(), {kvcap::FenceBlanking});
         if (++i == 3 || i == 5)
             blanking->addSeparator();
     }

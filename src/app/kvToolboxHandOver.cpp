@@ -1,4 +1,5 @@
 #include "kvToolboxHandOver.h"
+#include "kvCapabilities.h"
 #include "qmWidgetUtils.h"
 
 #include "kvFormatSettings.h"
@@ -235,14 +236,11 @@ void AddToolboxMenus(QMainWindow *AMainWindow)
     app->setStatusTip(QStringLiteral("Toolbox that operates directly on source files"));
     app->setToolTip(QStringLiteral("Toolbox that operates directly on source files"));
     QObject::connect(app, &QAction::triggered, AMainWindow, [AMainWindow] { ToolBoxApplicationExecute(AMainWindow); });
-    const QString needsGridTools = QStringLiteral("Needs the project's grid tools, which this build does not have yet");
     for (const auto &[name, caption] : {std::pair{"aToolboxGridToolsAdjust", "Grid Adjustment and Evaluation..."},
                                         std::pair{"aToolboxGridToolsDifference", "Grid Difference Calculation..."}}) {
         QAction *a = toolbox->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
-        a->setToolTip(needsGridTools);
-        a->setStatusTip(needsGridTools);
+        KvBindCommand(a, {kvcap::ProjectGridTools});
     }
     toolbox->actions().at(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     toolbox->setToolTipsVisible(true);

@@ -2,6 +2,7 @@
 #include "qmWidgetUtils.h"
 #include "kvToolCommands.h"
 
+#include "kvCapabilities.h"
 #include "kvCamera.h"
 #include "kvCameraBookmarks.h"
 #include "kvCameraServices.h"
@@ -383,29 +384,26 @@ void TfViewer::BuildActions()
         Action(QString::fromLatin1(name))->setVisible(false);
     // Commands on objects of later kinds: shown only when such an object is
     // picked or selected.
-    const QString profiles = QStringLiteral("Not available in this version: needs profile and region objects");
-    const QString points = QStringLiteral("Not available in this version: needs point sets");
     struct TLater
     {
         const char *Name;
         const char *Caption;
-        const QString *Reason;
+        const char *Needs;
     };
-    for (const TLater &l : {TLater{"aViewerShowSolidPolyline", "Show Solid Layers At Polyline", &profiles},
-                            TLater{"aViewerShowSolidBuffer", "Show Solid Layers At Buffer", &profiles},
-                            TLater{"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)", &points}}) {
+    for (const TLater &l :
+         {TLater{"aViewerShowSolidPolyline", "Show Solid Layers At Polyline", kvcap::SolidLayers},
+          TLater{"aViewerShowSolidBuffer", "Show Solid Layers At Buffer", kvcap::SolidLayers},
+          TLater{"aEditorShowMetaPlane", "Show Meta Plane Editor (Ctrl+DblClick)", kvcap::ViewerPlaneDocEditor}}) {
         QAction *a = Add(QString::fromLatin1(l.Name), QString::fromLatin1(l.Caption));
         a->setVisible(false);
         a->setEnabled(false);
-        a->setToolTip(*l.Reason);
-        a->setStatusTip(*l.Reason);
+        if (l.Needs)
+            KvBindCommand(a, {QString::fromLatin1(l.Needs)});
     }
     Add(QStringLiteral("aViewerODVInspect"), QStringLiteral("Inspect..."))->setVisible(false);
 
     // Inspecting a picked 1D model layer (UpdateActions shows and enables it).
     QAction *inspect = Action(QStringLiteral("aViewerODVInspect"));
-    inspect->setToolTip(QString());
-    inspect->setStatusTip(QString());
     connect(inspect, &QAction::triggered, this, [] {
         Guarded(QStringLiteral("aViewerODVInspect"), [] {
             if (TekKvODVModel *m = PickedODVModel(PickedObject()))
@@ -422,10 +420,9 @@ void TfViewer::BuildActions()
         QAction *a = Add(QString::fromLatin1(c.Name), QString::fromLatin1(c.Caption));
         a->setCheckable(true);
         FToolGroup->addAction(a);
-        if (c.Type == TekKvToolType::ttNone) {
+        // "No tool" stays hidden: the group checks it while an editing tool is active.
+        if (c.Type == TekKvToolType::ttNone)
             a->setVisible(false);
-            continue;
-        }
         const TekKvToolType type = c.Type;
         connect(a, &QAction::triggered, this, [type] { SetActiveTool(type); });
     }

@@ -1,6 +1,7 @@
 #include "ekKalvoraToolBox.h"
 #include "ekToolboxCSVEditor.h"
 
+#include "kvCapabilities.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -18,6 +19,7 @@
 #include "qmUtils.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -48,8 +50,6 @@ namespace {
 constexpr int kItemRole = Qt::UserRole + 1;
 
 enum class TCategoryKind { Grid2D, Grid3D, GridTatuk, CSV, Region, Profile, INF, NFO, Jupiter };
-
-const QString kNotYet = QStringLiteral("This tool is not part of this build yet");
 
 } // namespace
 
@@ -294,12 +294,16 @@ void TfKalvoraToolBox::CreateActions()
             continue;
         }
         QAction *a = make(ops, t[0], t[1]);
-        a->setEnabled(false);
-        a->setToolTip(kNotYet);
+        // Each tool is a capability of its own, built when its library installs it.
+        const QString need = QStringLiteral("ToolboxTool:") + QString::fromLatin1(t[0]);
+        KvCapabilities().Declare(
+            need, QStringLiteral("the toolbox's \"%1\" tool")
+                      .arg(QString::fromLatin1(t[1]).remove(QRegularExpression(QStringLiteral("\\.+$")))));
+        KvBindCommand(a, {need});
     }
     // Exporting probe logs works without the tools.
     QAction *exportA = Action(QStringLiteral("aExport"));
-    exportA->setToolTip(QString());
+    KvBindCommand(exportA, {});
     connect(exportA, &QAction::triggered, this, [this] {
         if (FSelectedItems->Count() == 1 && dynamic_cast<TekToolboxItemGrid *>(FSelectedItem)) {
             FSelectedItem->ExportDialog();

@@ -88,7 +88,8 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
         ASSERT_NE(properties, nullptr);
         EXPECT_FALSE(properties->isEnabled());
-        EXPECT_TRUE(properties->toolTip().contains(QStringLiteral("not available")));
+        EXPECT_EQ(properties->toolTip(),
+                  QStringLiteral("Not available in this version: needs the 3D grid property form"));
         tree->SelectNode(group->TreeNode());
         tree->Menus()->UpdateManagerActions();
         EXPECT_TRUE(properties->isEnabled());

@@ -2,6 +2,7 @@
 // placement and the viewer's texture-unit warning, and a walk over every menu
 // and tool-bar command of the main window and the viewer.
 #include "AppFixture.h"
+#include "CommandWalk.h"
 
 #include "kvCamera.h"
 #include "kvFormatSettings.h"
@@ -33,13 +34,10 @@
 
 namespace {
 
-struct ActionPeek : QAction
-{
-    using QObject::receivers;
-};
+// Whether the action runs a handler of ours (not only the menus' own plumbing).
 bool Connected(QAction *AAction)
 {
-    return static_cast<ActionPeek *>(AAction)->receivers(SIGNAL(triggered(bool))) > 0;
+    return WalkHasOwnHandler(AAction);
 }
 
 void CollectMenu(QMenu *AMenu, QList<QAction *> &AList)

@@ -2,6 +2,7 @@
 // panels, the state of every object manager command, errors in commands, run
 // files and help addresses.
 #include "AppFixture.h"
+#include "CommandWalk.h"
 
 #include "kvAbout.h"
 #include "kvAddDataWizard.h"
@@ -63,14 +64,10 @@
 
 namespace {
 
-// Reads whether a signal of an action has receivers.
-struct ActionPeek : QAction
-{
-    using QObject::receivers;
-};
+// Whether the action runs a handler of ours (not only the menus' own plumbing).
 bool Connected(QAction *AAction)
 {
-    return static_cast<ActionPeek *>(AAction)->receivers(SIGNAL(triggered(bool))) > 0;
+    return WalkHasOwnHandler(AAction);
 }
 
 QStringList MenuTitles(QMainWindow &AWindow)
@@ -325,6 +322,27 @@ TEST_F(MainWindow, ManagerCommandStateFollowsTheSelection)
     Select(*main, {profiles});
     EXPECT_FALSE(A("aManagerObjectMoveUp")->isEnabled());
     EXPECT_TRUE(A("aManagerObjectMoveDown")->isEnabled());
+}
+
+TEST_F(MainWindow, NewMapInTheMapsPopupAddsAMapUnderTheMapsRoot)
+{
+    auto main = StartWithNewProject();
+    TekKvObject *maps = main->Kalvora()->KvRootMap();
+    const int before = maps->Count();
+    Select(*main, {maps});
+    main->EnableDisable(true);
+    QAction *newMap = nullptr;
+    for (QAction *a : main->KalvoraManager()->Menus()->pumMaps()->actions())
+        if (a->objectName() == QLatin1String("aKvObjectsNewMap"))
+            newMap = a;
+    ASSERT_NE(newMap, nullptr);
+    ASSERT_TRUE(newMap->isEnabled());
+    newMap->trigger();
+    pump();
+    ASSERT_EQ(maps->Count(), before + 1);
+    auto *made = dynamic_cast<TekKvObject *>(maps->Children(maps->Count() - 1));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ClassName(), QStringLiteral("TekKvMap"));
 }
 
 TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)

@@ -1,5 +1,6 @@
 // The well editor window on a Jupiter-schema database: editing a lithology row,
 // a write the database refuses, the borehole plot and closing with edits.
+#include "CommandWalk.h"
 #include "MardocFixture.h"
 #include "ekMardocMain.h"
 #include "kvUserQuestion.h"
@@ -621,4 +622,25 @@ TEST(MardocWindow, OwnSqliteFileBesideAccessFileStaysAndCopiesKeepApart)
     EXPECT_NE(targets[0], targets[1]);
     EXPECT_EQ(Sqlite3(targets[0], "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "A-1|edited");
     EXPECT_EQ(Sqlite3(targets[1], "SELECT BOREHOLENO, ROCKSYMBOL FROM LITHSAMP"), "B-1|edited");
+}
+
+// The command walk over the well editor: with a database open and a borehole
+// selected, every enabled command runs a handler and none is inert.
+TEST(MardocWindow, EveryCommandRunsOrNamesWhatIsMissing)
+{
+    QTemporaryDir tmp;
+    const QString db = MakeJupiterDb(QDir(tmp.path()));
+    Answers a;
+    TfMain w;
+    TCommandWalk walk;
+    walk.Check(QStringLiteral("well editor"), QStringLiteral("nothing"), WalkCommandsOf(&w));
+    walk.CheckButtons(QStringLiteral("well editor"), QStringLiteral("nothing"), &w);
+    w.OpenDatabase(db);
+    SelectBorehole(w, "201. 1234");
+    walk.Check(QStringLiteral("well editor"), QStringLiteral("201. 1234"), WalkCommandsOf(&w));
+    walk.CheckWidgets(QStringLiteral("well editor"), QStringLiteral("201. 1234"), &w);
+    walk.CheckButtons(QStringLiteral("well editor"), QStringLiteral("201. 1234"), &w);
+    EXPECT_FALSE(walk.Rows().empty());
+    EXPECT_TRUE(walk.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-walk-well-editor.txt"))));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
 }

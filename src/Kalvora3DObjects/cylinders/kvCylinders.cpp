@@ -1,5 +1,6 @@
 #include "kvCylinders.h"
 
+#include "kvObjectEditors.h"
 #include "kvClassRegistry.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -219,16 +220,15 @@ void TekKvCylinderZ::CylinderMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton
         AskUser(InfoText(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
-std::function<QObject *(TekKvCylinderZ *)> &TekKvCylinderZ::EditorFactory()
+void TekKvCylinderZ::SetEditorFactory(std::function<QObject *(TekKvCylinderZ *)> AFactory)
 {
-    static std::function<QObject *(TekKvCylinderZ *)> f;
-    return f;
+    KvObjectEditors().RegisterOf<TekKvCylinderZ>(QStringLiteral("TekKvCylinderZ"), std::move(AFactory));
 }
 
 QObject *TekKvCylinderZ::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvCylinderZ")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvCylinderZ"), this);
     return TekKvCylinder::CreateEditor();
 }
 

@@ -76,7 +76,7 @@ public:
     QString InfoText();
     // The property form, made by the factory the program installs.
     QObject *CreateEditor() override;
-    static std::function<QObject *(TekKvCylinderZ *)> &EditorFactory();
+    static void SetEditorFactory(std::function<QObject *(TekKvCylinderZ *)> AFactory);
 
 private:
     double FMinZ = 0;

@@ -1,5 +1,6 @@
 #include "kvGraphs.h"
 
+#include "kvObjectEditors.h"
 #include "dataset/kvDataSet.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -235,16 +236,15 @@ TekKvGraphs::TChartPainter &TekKvGraphs::ChartPainter()
     return painter;
 }
 
-std::function<QObject *(TekKvGraphs *)> &TekKvGraphs::EditorFactory()
+void TekKvGraphs::SetEditorFactory(std::function<QObject *(TekKvGraphs *)> AFactory)
 {
-    static std::function<QObject *(TekKvGraphs *)> f;
-    return f;
+    KvObjectEditors().RegisterOf<TekKvGraphs>(QStringLiteral("TekKvGraphs"), std::move(AFactory));
 }
 
 QObject *TekKvGraphs::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvGraphs")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvGraphs"), this);
     return TekKvObject::CreateEditor();
 }
 

@@ -179,7 +179,7 @@ public:
         std::function<void(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMarginTop, int &AMarginBot)>;
     static TChartPainter &ChartPainter();
     // The property form; installed by the user interface.
-    static std::function<QObject *(TekKvGraphs *)> &EditorFactory();
+    static void SetEditorFactory(std::function<QObject *(TekKvGraphs *)> AFactory);
 
     // ---- settings ----
     QStringList FieldNames;

@@ -1,4 +1,5 @@
 #include "kvGridEditorForm.h"
+#include "kvCapabilities.h"
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
 #include "kvSource.h"
@@ -56,19 +57,9 @@ constexpr unsigned kMsgDigiChanged = 0x41B;
 constexpr unsigned kMsgEditorRefresh = 0x7E9;
 const QString kNone = QStringLiteral("(none)");
 
-const QString kNeedsPreviewWindow = QStringLiteral("Not available in this version: needs the grid tool preview window");
 const QString kNeedsGrid3D = QStringLiteral("Only for 3D grids");
-const QString kNoVectorThemes =
-    QStringLiteral("Not available in this version: the program has no vector theme objects to edit with");
-const QString kNoGridOperations = QStringLiteral("Not available in this version: the program has no grid operations");
-const QString kNoMapPolygonFill =
-    QStringLiteral("Not available in this version: the grid editor cannot yet select the nodes inside a polygon");
-const QString kNoProfilePolygonFill =
-    QStringLiteral("Not available in this version: the profile windows cannot yet mark the nodes inside their polygon");
 const QString kNoProfilePolygon = QStringLiteral(
     "Digitize a polygon of at least three points in a profile window with the Vertical Polygon Tool first");
-const QString kNoGrid3DFill =
-    QStringLiteral("Not available in this version: 3D grids cannot yet serve as the selection of another grid");
 
 QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals, double AValue)
 {
@@ -78,12 +69,6 @@ QDoubleSpinBox *Spin(QWidget *AParent, double AMin, double AStep, int ADecimals,
     e->setDecimals(ADecimals);
     e->setValue(AValue);
     return e;
-}
-
-void Unavailable(QWidget *AWidget, const QString &AReason)
-{
-    AWidget->setEnabled(false);
-    AWidget->setToolTip(AReason);
 }
 
 void Unavailable(QAction *AAction, const QString &AReason)
@@ -216,6 +201,7 @@ void TfKvGridEditorForm::BuildActions()
     }
     aToolNone->setChecked(true);
     const std::pair<QAction *, TekKvToolType> toolTypes[] = {
+        {aToolNone, TekKvToolType::ttNone},
         {aToolDefault, TekKvToolType::ttDefault},
         {aToolGridMove, TekKvToolType::ttGridMove},
         {aToolGridMoveApply, TekKvToolType::ttGridMoveApply},
@@ -401,7 +387,7 @@ QWidget *TfKvGridEditorForm::BuildToolsPage()
     vf->addRow(cbVectorRel);
     for (QWidget *w : std::initializer_list<QWidget *>{cbVectorTheme, rbPipe, rbBox, seVectorHoriz, seVectorUp,
                                                        seVectorDown, cbVectorRel})
-        Unavailable(w, kNoVectorThemes);
+        KvBindCommand(w, {kvcap::VectorThemes});
     pgGeometry->addWidget(vector);
     // 3D grid mask.
     auto *grid3D = new QWidget(pgGeometry);
@@ -668,8 +654,8 @@ QWidget *TfKvGridEditorForm::BuildSettingsPage()
         l->addWidget(w);
     l->addStretch();
     connect(cbLinkSlices, &QCheckBox::clicked, this, [this] { LinkMapLayerSlices(); });
-    if (!GridPreviewWindowInstalled())
-        Unavailable(cbPreview, kNeedsPreviewWindow);
+    KvCapabilities().SetProbe(kvcap::GridPreviewWindow, &GridPreviewWindowInstalled);
+    KvBindCommand(cbPreview, {kvcap::GridPreviewWindow});
     connect(bToolsMaterial, &QPushButton::clicked, this, [this] { ShowPreviewSettings(); });
     connect(cbPreview, &QCheckBox::toggled, this, [this](bool AOn) {
         if (!FGridObject || FInitializing)
@@ -812,11 +798,10 @@ void TfKvGridEditorForm::BoxAll()
 QString TfKvGridEditorForm::GeometryUnavailableReason(TekGridEditGeometry AGeometry)
 {
     switch (AGeometry) {
-    case TekGridEditGeometry::gegVector: return kNoVectorThemes;
-    case TekGridEditGeometry::gegPolyHori: return GridEditorSelectionFills().MapPolygon ? QString() : kNoMapPolygonFill;
-    case TekGridEditGeometry::gegPolyVert:
-        return GridEditorSelectionFills().ProfilePolygon ? QString() : kNoProfilePolygonFill;
-    case TekGridEditGeometry::geg3DGrid: return GridEditorSelectionFills().Grid3D ? QString() : kNoGrid3DFill;
+    case TekGridEditGeometry::gegVector: return KvCapabilities().Reason({kvcap::VectorThemes});
+    case TekGridEditGeometry::gegPolyHori: return KvCapabilities().Reason({kvcap::GridPolygonSelection});
+    case TekGridEditGeometry::gegPolyVert: return KvCapabilities().Reason({kvcap::ProfilePolygonMarking});
+    case TekGridEditGeometry::geg3DGrid: return KvCapabilities().Reason({kvcap::Grid3DSelection});
     default: return QString();
     }
 }
@@ -1203,9 +1188,9 @@ void TfKvGridEditorForm::EnableDisable()
     pcPages->setTabVisible(1, IsShape(g));
     bToolsMaterial->setVisible(IsShape(g));
     // Grid operations work on 3D grids.
-    const bool operations = is3D && FEditedObject && GridOperationDialog();
-    aEditGridOperation->setEnabled(operations);
-    aEditGridOperation->setToolTip(!is3D ? kNeedsGrid3D : (operations ? QString() : kNoGridOperations));
+    aEditGridOperation->setEnabled(is3D && FEditedObject && GridOperationDialog());
+    aEditGridOperation->setToolTip(!is3D ? kNeedsGrid3D : QString());
+    KvBindCommand(aEditGridOperation, is3D ? QStringList{kvcap::GridOperations} : QStringList());
     // 3D grid mask: each limit with its check box.
     const bool source3D = g == TekGridEditGeometry::geg3DGrid && !cbGrid3D->currentText().isEmpty();
     seUpperLimit->setEnabled(source3D && cbUpperLimit->isChecked());
@@ -1241,13 +1226,12 @@ void TfKvGridEditorForm::EnableDisable()
     aDigiClear->setEnabled(!SharedDigiCoords().IsEmpty());
     // The map polygon for every grid; the profile polygon and the eye
     // droppers (they pick from 3D grids) for 3D grids only.
-    const QString mapPolygon = GeometryUnavailableReason(TekGridEditGeometry::gegPolyHori);
-    aToolGridPolyHori->setEnabled(FGridObject && mapPolygon.isEmpty());
-    aToolGridPolyHori->setToolTip(mapPolygon.isEmpty() ? aToolGridPolyHori->text() : mapPolygon);
-    const QString profilePolygon = GeometryUnavailableReason(TekGridEditGeometry::gegPolyVert);
-    aToolGridPolyVert->setEnabled(FGridObject && is3D && profilePolygon.isEmpty());
-    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D
-                                        : (profilePolygon.isEmpty() ? aToolGridPolyVert->text() : profilePolygon));
+    aToolGridPolyHori->setEnabled(FGridObject);
+    aToolGridPolyHori->setToolTip(aToolGridPolyHori->text());
+    KvBindCommand(aToolGridPolyHori, {kvcap::GridPolygonSelection});
+    aToolGridPolyVert->setEnabled(FGridObject && is3D);
+    aToolGridPolyVert->setToolTip(!is3D ? kNeedsGrid3D : aToolGridPolyVert->text());
+    KvBindCommand(aToolGridPolyVert, is3D ? QStringList{kvcap::ProfilePolygonMarking} : QStringList());
     const bool picks = FGridObject && !FSurface && is3D;
     for (QAction *a : {aToolGridEyeDropper, aToolGridEyeDropperGrid}) {
         a->setEnabled(picks);
@@ -1290,6 +1274,14 @@ std::function<void(TekKvObject *AGrid3D, double AElevation)> &GridEditorElevatio
 TGridEditorSelectionFills &GridEditorSelectionFills()
 {
     static TGridEditorSelectionFills fills;
+    // The fills the engine has are capabilities of the program.
+    static const bool asked = [] {
+        KvCapabilities().SetProbe(kvcap::GridPolygonSelection, [] { return fills.MapPolygon; });
+        KvCapabilities().SetProbe(kvcap::ProfilePolygonMarking, [] { return fills.ProfilePolygon; });
+        KvCapabilities().SetProbe(kvcap::Grid3DSelection, [] { return fills.Grid3D; });
+        return true;
+    }();
+    (void)asked;
     return fills;
 }
 
@@ -1302,6 +1294,11 @@ std::function<void(const TqmCoords *ACoords)> &GridEditorAppliedPolygonListener(
 TGridOperationDialog &GridOperationDialog()
 {
     static TGridOperationDialog dialog;
+    static const bool asked = [] {
+        KvCapabilities().SetProbe(kvcap::GridOperations, [] { return bool(dialog); });
+        return true;
+    }();
+    (void)asked;
     return dialog;
 }
 

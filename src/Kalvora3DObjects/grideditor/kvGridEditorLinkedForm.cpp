@@ -1,5 +1,6 @@
 #include "kvGridEditorLinkedForm.h"
 
+#include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -47,8 +48,7 @@ TfrGridEditorLinkedFrame::TfrGridEditorLinkedFrame(TekKvObject *AGrid, QWidget *
     else if (cbSymbol->count() > 0)
         cbSymbol->setCurrentIndex(0);
     // New symbols come with the symbol editor of 3D grids.
-    bAdd->setEnabled(false);
-    bAdd->setToolTip(QStringLiteral("Not available in this version: needs the symbol editor of 3D grids"));
+    KvBindCommand(bAdd, {kvcap::Grid3DSymbolEditor});
     cbSymbol->setEnabled(false);
     connect(cbLinked, &QCheckBox::toggled, this, [this](bool AOn) {
         if (IekLinkedGridObject *g = Linked(FGrid))

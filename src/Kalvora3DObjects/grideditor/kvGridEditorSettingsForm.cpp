@@ -1,5 +1,6 @@
 #include "kvGridEditorSettingsForm.h"
 
+#include "kvCapabilities.h"
 #include "kvCameraDialogs.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -127,9 +128,8 @@ TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
     pColor->OnChanged = [this] { AlphaChanged(); };
     connect(bMaterial, &QPushButton::clicked, this, [this] { EditMaterial(); });
     connect(bClose, &QPushButton::clicked, this, &QDialog::close);
-    bMaterial->setEnabled(bool(GridPreviewMaterialEditor()));
-    if (!bMaterial->isEnabled())
-        bMaterial->setToolTip(QStringLiteral("Not available: the program has no material editor"));
+    KvCapabilities().SetProbe(kvcap::MaterialEditor, [] { return bool(GridPreviewMaterialEditor()); });
+    KvBindCommand(bMaterial, {kvcap::MaterialEditor});
     FInitializing = false;
 }
 

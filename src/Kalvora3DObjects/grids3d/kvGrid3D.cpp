@@ -1,5 +1,7 @@
 #include "kvGrid3D.h"
 
+#include "kvObjectEditors.h"
+
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvDatasetGrid3D.h"
@@ -34,12 +36,6 @@ const QString kCacheGrid = QStringLiteral("GR3_Grid.grd3");
 const QString kNewScaleName = QStringLiteral("TEM Mean Resistivity");
 const QString kNewSymbolsName = QStringLiteral("Jupiter Extended");
 const QChar kBreak = QChar(13);
-
-std::function<QObject *(TekKvGrid3D *)> &EditorFactory()
-{
-    static std::function<QObject *(TekKvGrid3D *)> factory;
-    return factory;
-}
 
 double ObjectVerticalScale()
 {
@@ -976,17 +972,17 @@ void TekKvGrid3D::SetLegendVisible(bool Value)
 
 QObject *TekKvGrid3D::CreateEditor()
 {
-    return EditorFactory() ? EditorFactory()(this) : nullptr;
+    return KvObjectEditors().Create(QStringLiteral("TekKvGrid3D"), this);
 }
 
 void TekKvGrid3D::SetEditorFactory(std::function<QObject *(TekKvGrid3D *)> AFactory)
 {
-    EditorFactory() = std::move(AFactory);
+    KvObjectEditors().RegisterOf<TekKvGrid3D>(QStringLiteral("TekKvGrid3D"), std::move(AFactory));
 }
 
 bool TekKvGrid3D::HasEditorFactory()
 {
-    return static_cast<bool>(EditorFactory());
+    return KvObjectEditors().Has(QStringLiteral("TekKvGrid3D"));
 }
 
 // ---------------------------------------------------------------- blanking

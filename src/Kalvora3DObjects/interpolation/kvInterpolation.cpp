@@ -1,5 +1,6 @@
 #include "kvInterpolation.h"
 
+#include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvErrors.h"
 #include "kvFilerEditor.h"
@@ -1020,6 +1021,7 @@ TekKalvoraInterpolation::TStatisticsViewer &StatisticsViewerSlot()
 void TekKalvoraInterpolation::SetVariogramEditor(TVariogramEditor AEditor)
 {
     VariogramEditorSlot() = std::move(AEditor);
+    KvCapabilities().Provide(kvcap::VariogramEditor, bool(VariogramEditorSlot()));
 }
 
 QString TekKalvoraInterpolation::VariogramEditorMissingReason()

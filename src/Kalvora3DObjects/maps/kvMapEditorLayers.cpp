@@ -1,6 +1,7 @@
 #include "kvMapEditorLayers.h"
 #include "kvMapAddLayerWizard.h"
 
+#include "kvCapabilities.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMap.h"
 #include "kvMapLayerProperties.h"
@@ -45,8 +46,6 @@ bool InputBox(QWidget *AParent, const QString &ACaption, const QString &APrompt,
         AValue = v;
     return ok;
 }
-
-const char *const LayersNotYet = " is not part of this build yet";
 
 } // namespace
 
@@ -208,12 +207,9 @@ QAction *TfKvMapEditorLayers::Action(const QString &AName) const
     return findChild<QAction *>(AName);
 }
 
-void TfKvMapEditorLayers::Disable(const QString &AName, const QString &AReason)
+void TfKvMapEditorLayers::Disable(const QString &AName, const QString &ANeed)
 {
-    if (QAction *a = Action(AName)) {
-        a->setEnabled(false);
-        a->setToolTip(AReason);
-    }
+    KvBindCommand(Action(AName), {ANeed});
 }
 
 QTreeWidget *TfKvMapEditorLayers::ActiveList() const
@@ -352,13 +348,10 @@ void TfKvMapEditorLayers::UpdateActions()
     enable("aHierarchyAdd", groups);
     enable("aHierarchyDelete", hasGroup && group.compare(QLatin1String("Other"), Qt::CaseInsensitive) != 0);
     // What needs dialogs and layers of later steps stays off, with its reason.
-    Disable(QStringLiteral("aLayerProperties"),
-            QStringLiteral("The vector, grid and picture layer dialogs") + QLatin1String(LayersNotYet));
-    Disable(QStringLiteral("aLayerData"), QStringLiteral("The layer source data dialog") + QLatin1String(LayersNotYet));
-    Disable(QStringLiteral("aEditAttributesLayer"),
-            QStringLiteral("The attribute tables of feature editing are") + QLatin1String(LayersNotYet).mid(3));
-    Disable(QStringLiteral("aLegend"), QStringLiteral("Colour scale legends belong to freeform layers, which are")
-                                           + QLatin1String(LayersNotYet).mid(3));
+    Disable(QStringLiteral("aLayerProperties"), kvcap::MapLayerDialogs);
+    Disable(QStringLiteral("aLayerData"), kvcap::MapLayerSourceDialog);
+    Disable(QStringLiteral("aEditAttributesLayer"), kvcap::MapAttributeTables);
+    Disable(QStringLiteral("aLegend"), kvcap::MapFreeformLayerLegends);
 }
 
 void TfKvMapEditorLayers::Changed()

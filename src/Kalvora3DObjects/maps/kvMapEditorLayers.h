@@ -61,7 +61,7 @@ protected:
 
 private:
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint);
-    void Disable(const QString &AName, const QString &AReason);
+    void Disable(const QString &AName, const QString &ANeed);
     QTreeWidget *ActiveList() const;
     void Changed();
     void ListItemChanged(QTreeWidgetItem *AItem);

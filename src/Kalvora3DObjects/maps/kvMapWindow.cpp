@@ -1,4 +1,5 @@
 #include "kvMapWindow.h"
+#include "kvCapabilities.h"
 #include "qmWidgetUtils.h"
 
 #include "kvFilerEditor.h"
@@ -37,7 +38,6 @@
 #include <QTreeWidget>
 
 namespace {
-const char *const NotYet = "Not part of this build yet";
 QList<TfKvMapWindow *> &OpenWindows()
 {
     static QList<TfKvMapWindow *> list;
@@ -335,11 +335,9 @@ QAction *TfKvMapWindow::MakeAction(const QString &AName, const QString &ACaption
     return a;
 }
 
-void TfKvMapWindow::Disable(QAction *AAction, const QString &AReason)
+void TfKvMapWindow::Disable(QAction *AAction, const QString &ANeed)
 {
-    AAction->setEnabled(false);
-    AAction->setToolTip(AReason);
-    AAction->setProperty("kvDisabledReason", AReason);
+    KvBindCommand(AAction, {ANeed});
 }
 
 void TfKvMapWindow::CreateActions()
@@ -360,8 +358,8 @@ void TfKvMapWindow::CreateActions()
     QAction *zoom = tool("aToolZoom", "Rectangle Zoom Tool", "Rectangle zoom tool");
     zoom->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
     connect(zoom, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom); });
-    const QString toolsReason = QStringLiteral("Needs the program's shared mouse tools. ") + QLatin1String(NotYet);
-    Disable(tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool"), QLatin1String(NotYet));
+    const QString &toolsReason = kvcap::SharedMouseTools;
+    Disable(tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool"), kvcap::MapDynamicZoom);
     Disable(tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool "), toolsReason);
     Disable(tool("aToolMeasure", "Measure Tool", "Measure tool"), toolsReason);
     Disable(tool("aToolDigitizer", "Digitizer Tool", "Digitizer tool"), toolsReason);
@@ -413,7 +411,7 @@ void TfKvMapWindow::CreateActions()
                 if (FKvMap)
                     FKvMap->ZoomToSceneExtent();
             });
-    const QString controlsReason = QStringLiteral("Needs the map controls. ") + QLatin1String(NotYet);
+    const QString &controlsReason = kvcap::MapControls;
     Disable(MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
                        QStringLiteral("Move scene extent to a new position"), true),
             controlsReason);
@@ -429,7 +427,7 @@ void TfKvMapWindow::CreateActions()
             });
     Disable(MakeAction(QStringLiteral("aMapProperties"), QStringLiteral("Map General Settings..."),
                        QStringLiteral("Map properties and layer manager (shows the general tab by default)")),
-            QStringLiteral("The map properties dialog is ") + QString::fromLatin1(NotYet).toLower());
+            kvcap::MapPropertiesDialog);
     connect(
         MakeAction(QStringLiteral("aAddLayer"), QStringLiteral("Add Layer..."), QStringLiteral("Add new map layer")),
         &QAction::triggered, this, [this] {
@@ -516,15 +514,13 @@ void TfKvMapWindow::CreateActions()
     connect(MakeAction(QStringLiteral("aZoomSyncMaps"), QStringLiteral("Synchronize maps"),
                        QStringLiteral("Synchronize other maps to this map")),
             &QAction::triggered, this, [this] { PostMessageToAllForms(KvMapMsg::SyncMaps, quintptr(this), 0); });
-    const QString later = QLatin1String(NotYet);
     connect(MakeAction(QStringLiteral("aExportSurface"), QStringLiteral("Update Surfaces Using This Map"),
                        QStringLiteral("Update surfaces using this map")),
             &QAction::triggered, this, [this] {
                 if (FKvMap)
                     FKvMap->ExportSurface(true);
             });
-    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}),
-            QStringLiteral("Map printing is ") + later.toLower());
+    Disable(MakeAction(QStringLiteral("aPrint"), QStringLiteral("Print..."), {}), kvcap::MapPrinting);
     // The scene object behind the layer last clicked: its editor and information.
     connect(MakeAction(QStringLiteral("aProperties"), QStringLiteral("Object Properties..."), {}), &QAction::triggered,
             this, [this] {
@@ -538,8 +534,8 @@ void TfKvMapWindow::CreateActions()
             });
     Disable(MakeAction(QStringLiteral("aGraticulesVisible"), QStringLiteral("Show Graticules"),
                        QStringLiteral("Show/hide graticules on the map"), true),
-            QStringLiteral("Map graticules are ") + later.toLower());
-    const QString editReason = QStringLiteral("Feature editing is ") + later.toLower();
+            kvcap::MapGraticules);
+    const QString &editReason = kvcap::MapFeatureEditing;
     for (const auto &e : {std::pair{"aEditSelect", "Select and Edit Feature"},
                           {"aEditStop", "Stop Editing"},
                           {"aEditAddFeature", "Add New Feature"},

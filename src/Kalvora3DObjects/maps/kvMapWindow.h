@@ -115,7 +115,7 @@ protected:
 
 private:
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
-    void Disable(QAction *AAction, const QString &AReason);
+    void Disable(QAction *AAction, const QString &ANeed);
     void CreateActions();
     void CreateToolbars();
     void LegendItemChanged(QTreeWidgetItem *AItem, int AColumn);

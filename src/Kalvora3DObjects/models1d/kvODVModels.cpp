@@ -1,5 +1,6 @@
 #include "kvODVModels.h"
 
+#include "kvObjectEditors.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -1296,16 +1297,15 @@ void TekKvODVModels::ObjectNameChanged(TekKvObject *AKvObject, const QString &AO
         IncNormSurfaceName = ANewName;
 }
 
-std::function<QObject *(TekKvODVModels *)> &TekKvODVModels::EditorFactory()
+void TekKvODVModels::SetEditorFactory(std::function<QObject *(TekKvODVModels *)> AFactory)
 {
-    static std::function<QObject *(TekKvODVModels *)> f;
-    return f;
+    KvObjectEditors().RegisterOf<TekKvODVModels>(QStringLiteral("TekKvODVModels"), std::move(AFactory));
 }
 
 QObject *TekKvODVModels::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvODVModels")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvODVModels"), this);
     return TekKvCylinderStacks::CreateEditor();
 }
 

@@ -290,7 +290,7 @@ public:
     // The property form (the program installs its maker; without one the
     // group form opens).
     QObject *CreateEditor() override;
-    static std::function<QObject *(TekKvODVModels *AModels)> &EditorFactory();
+    static void SetEditorFactory(std::function<QObject *(TekKvODVModels *)> AFactory);
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     // Shows an object's colour-scale legend window (the program installs it).

@@ -1,5 +1,6 @@
 #include "kvObjectManagerIO.h"
 
+#include "kvCapabilities.h"
 #include "kvClassRegistry.h"
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
@@ -45,9 +46,8 @@ void resetProgress()
 template <typename TRole>
 TekKvObject *createWithRole(const QString &AClassName, const QString &AKind, TekKvObject *AOwner, TRole *&ARole)
 {
-    if (!KvObjectClasses().CanCreate(AClassName))
-        throw EKvObjectIOError(
-            QStringLiteral("Not available in this version: %1 objects cannot be made yet").arg(AKind));
+    if (const QString why = KvCapabilities().Reason({TekKvCapabilities::ClassKey(AClassName)}); !why.isEmpty())
+        throw EKvObjectIOError(why);
     TekKvObject *o = CreateKvObjectByClassName(AClassName, AOwner);
     ARole = dynamic_cast<TRole *>(o);
     if (!ARole) {
@@ -281,9 +281,9 @@ TekKvObject *TekKalvoraManagerIO::ImportObjectFromSTL(TekKalvoraManager &AManage
     TekKvObject *parent = ImportParent(AManager);
     if (!parent)
         return nullptr;
-    if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeform")))
-        throw EKvObjectIOError(
-            QStringLiteral("Not available in this version: freeform mesh objects cannot be made yet"));
+    if (const QString why = KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFreeform"))});
+        !why.isEmpty())
+        throw EKvObjectIOError(why);
     TKvTriangleMesh mesh;
     try {
         mesh = KvObjectIO::ImportSTL(AFileStream);

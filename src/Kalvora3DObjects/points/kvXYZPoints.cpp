@@ -1,5 +1,7 @@
 #include "kvXYZPoints.h"
 
+#include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvSubObjects.h"
 #include "kvXYZInsertPoint.h"
 #include "qmSpatialIndex.h"
@@ -1233,16 +1235,15 @@ QDomElement TekKvXYZPoints::KeptInterpolationNode() const
     return FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
 }
 
-std::function<QObject *(TekKvXYZPoints *)> &TekKvXYZPoints::EditorFactory()
+void TekKvXYZPoints::SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory)
 {
-    static std::function<QObject *(TekKvXYZPoints *)> factory;
-    return factory;
+    KvObjectEditors().RegisterOf<TekKvXYZPoints>(QStringLiteral("TekKvXYZPoints"), std::move(AFactory));
 }
 
 QObject *TekKvXYZPoints::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvXYZPoints")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvXYZPoints"), this);
     return TekKvObject::CreateEditor();
 }
 
@@ -2127,6 +2128,10 @@ void TekKvXYZPoints::Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASe
 
 void RegisterXYZPointsKvObjectClasses()
 {
+    KvCapabilities().SetProbe(kvcap::Interpolation,
+                              [] { return bool(TekKvXYZPoints::EditServices().InterpShowWizard); });
+    KvCapabilities().SetProbe(kvcap::LocalInterpolation,
+                              [] { return bool(TekKvXYZPoints::EditServices().InterpLocal); });
     RegisterKvObjectClass(QStringLiteral("TekKvXYZPoints"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvXYZPoints(o); });
 }

@@ -346,7 +346,7 @@ public:
 
     // ---- property form ----
     // The property form ("Properties..."); installed by the program.
-    static std::function<QObject *(TekKvXYZPoints *)> &EditorFactory();
+    static void SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory);
     QObject *CreateEditor() override;
 
     // ---- persistence ----

@@ -1,4 +1,6 @@
 #include "kvFenceProfile.h"
+
+#include "kvCapabilities.h"
 #include "kvFenceProfileData.h"
 
 #include "ekKvFenceProfileAnnotations.h"
@@ -278,6 +280,7 @@ IekKvProfileWindow *WindowOf(QObject *AWindow)
 void TekKvFenceProfile::SetProfileWindowFactory(TWindowFactory AFactory)
 {
     WindowFactory() = std::move(AFactory);
+    KvCapabilities().Provide(kvcap::ProfileWindow, bool(WindowFactory()));
 }
 
 bool TekKvFenceProfile::HasProfileWindowFactory()

@@ -1,5 +1,7 @@
 #include "kvFenceRegion.h"
 
+#include "kvObjectEditors.h"
+
 #include "kvFenceGeometry.h"
 #include "kvFormatSettings.h"
 #include "kvKalvoraManager.h"
@@ -22,11 +24,6 @@ TekKvFenceRegion::TekKvFenceRegion(TComponent *AOwner) : TekKvFence(AOwner)
 namespace {
 const QString MeshPolyline = QStringLiteral("Polyline");
 
-TekKvFenceRegion::TEditorFactory &RegionEditorFactory()
-{
-    static TekKvFenceRegion::TEditorFactory factory;
-    return factory;
-}
 } // namespace
 
 TekKvFenceRegion::~TekKvFenceRegion()
@@ -71,17 +68,17 @@ void TekKvFenceRegion::NodesChanged()
 
 QObject *TekKvFenceRegion::CreateEditor()
 {
-    return RegionEditorFactory() ? RegionEditorFactory()(this) : nullptr;
+    return KvObjectEditors().Create(QStringLiteral("TekKvFenceRegion"), this);
 }
 
 void TekKvFenceRegion::SetEditorFactory(TEditorFactory AFactory)
 {
-    RegionEditorFactory() = std::move(AFactory);
+    KvObjectEditors().RegisterOf<TekKvFenceRegion>(QStringLiteral("TekKvFenceRegion"), std::move(AFactory));
 }
 
 bool TekKvFenceRegion::HasEditorFactory()
 {
-    return bool(RegionEditorFactory());
+    return KvObjectEditors().Has(QStringLiteral("TekKvFenceRegion"));
 }
 
 bool TekKvFenceRegion::PointWithin(double AEasting, double ANorthing) const

@@ -1,4 +1,5 @@
 #include "kvObject.h"
+#include "kvObjectEditors.h"
 #include "chart/kvChartSeries.h"
 #include "kvLog.h"
 
@@ -644,24 +645,17 @@ void TekKvObject::TreeNodeMouseDown(TMouseButton Button, TShiftState Shift, int 
     ExtentMapDraw();
 }
 
-namespace {
-std::function<QObject *(TekKvObject *)> &GroupEditorFactory()
-{
-    static std::function<QObject *(TekKvObject *)> factory;
-    return factory;
-}
-} // namespace
-
 void TekKvObject::SetGroupEditorFactory(std::function<QObject *(TekKvObject *)> AFactory)
 {
-    GroupEditorFactory() = std::move(AFactory);
+    KvObjectEditors().Register(QStringLiteral("TekKvObject"), std::move(AFactory));
 }
 
+// The form of group objects, also the form of every class without one of its own.
 QObject *TekKvObject::CreateEditor()
 {
-    if (!GroupEditorFactory())
+    if (!KvObjectEditors().Has(QStringLiteral("TekKvObject")))
         throw kv::EKvError("The group object editor is not available in this program");
-    return GroupEditorFactory()(this);
+    return KvObjectEditors().Create(QStringLiteral("TekKvObject"), this);
 }
 
 void TekKvObject::ShowEditor()

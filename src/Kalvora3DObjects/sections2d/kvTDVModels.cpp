@@ -1,5 +1,6 @@
 #include "kvTDVModels.h"
 
+#include "kvObjectEditors.h"
 #include "dataset/kvDataSet.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -835,16 +836,15 @@ TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &AData
     return o;
 }
 
-std::function<QObject *(TekKvTDVModels *)> &TekKvTDVModels::EditorFactory()
+void TekKvTDVModels::SetEditorFactory(std::function<QObject *(TekKvTDVModels *)> AFactory)
 {
-    static std::function<QObject *(TekKvTDVModels *)> f;
-    return f;
+    KvObjectEditors().RegisterOf<TekKvTDVModels>(QStringLiteral("TekKvTDVModels"), std::move(AFactory));
 }
 
 QObject *TekKvTDVModels::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvTDVModels")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvTDVModels"), this);
     return TekKvObject::CreateEditor();
 }
 

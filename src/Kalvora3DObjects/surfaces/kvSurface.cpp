@@ -1,5 +1,7 @@
 #include "kvSurface.h"
 
+#include "kvObjectEditors.h"
+
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -51,12 +53,6 @@ TekKvSurface::TLegendShower &LegendShower()
 {
     static TekKvSurface::TLegendShower shower;
     return shower;
-}
-
-std::function<QObject *(TekKvSurface *)> &EditorFactory()
-{
-    static std::function<QObject *(TekKvSurface *)> factory;
-    return factory;
 }
 
 std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
@@ -827,12 +823,12 @@ void TekKvSurface::TreeNodePostPaint(QPainter &Canvas, const QRect &Rect)
 
 QObject *TekKvSurface::CreateEditor()
 {
-    return EditorFactory() ? EditorFactory()(this) : nullptr;
+    return KvObjectEditors().Create(QStringLiteral("TekKvSurface"), this);
 }
 
 void TekKvSurface::SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory)
 {
-    EditorFactory() = std::move(AFactory);
+    KvObjectEditors().RegisterOf<TekKvSurface>(QStringLiteral("TekKvSurface"), std::move(AFactory));
 }
 
 // ---------------------------------------------------------------- terrain

@@ -1,5 +1,7 @@
 #include "kvSurfaceTimeSeries.h"
 
+#include "kvObjectEditors.h"
+
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -33,12 +35,6 @@ using kv::daysToDateTime;
 
 const QString kClass = QStringLiteral("TekKvSurfaceTimeSeries");
 constexpr TColor kNoColor = 0x1FFFFFFF;
-
-std::function<QObject *(TekKvSurfaceTimeSeries *)> &EditorFactory()
-{
-    static std::function<QObject *(TekKvSurfaceTimeSeries *)> factory;
-    return factory;
-}
 
 TekKvSurfaceTimeSeries::TLegendShower &LegendShower()
 {
@@ -267,12 +263,12 @@ int TekKvSurfaceTimeSeries::Resolution() const
 
 QObject *TekKvSurfaceTimeSeries::CreateEditor()
 {
-    return EditorFactory() ? EditorFactory()(this) : nullptr;
+    return KvObjectEditors().Create(QStringLiteral("TekKvSurfaceTimeSeries"), this);
 }
 
 void TekKvSurfaceTimeSeries::SetEditorFactory(std::function<QObject *(TekKvSurfaceTimeSeries *)> AFactory)
 {
-    EditorFactory() = std::move(AFactory);
+    KvObjectEditors().RegisterOf<TekKvSurfaceTimeSeries>(QStringLiteral("TekKvSurfaceTimeSeries"), std::move(AFactory));
 }
 
 // ---------------------------------------------------------------- dataset and steps

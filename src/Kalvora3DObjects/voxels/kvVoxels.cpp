@@ -1,4 +1,7 @@
 #include "kvVoxels.h"
+
+#include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvVoxelSelectorsScene.h"
 
 #include "kvCacheFile.h"
@@ -32,12 +35,6 @@
 #include <limits>
 
 namespace {
-
-std::function<QObject *(TekKvVoxels *)> &EditorFactory()
-{
-    static std::function<QObject *(TekKvVoxels *)> f;
-    return f;
-}
 
 std::function<bool()> &MainViewTest()
 {
@@ -1154,12 +1151,12 @@ void TekKvVoxels::SetLegendShower(TLegendShower AShower)
 
 QObject *TekKvVoxels::CreateEditor()
 {
-    return EditorFactory() ? EditorFactory()(this) : nullptr;
+    return KvObjectEditors().Create(QStringLiteral("TekKvVoxels"), this);
 }
 
 void TekKvVoxels::SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory)
 {
-    EditorFactory() = std::move(AFactory);
+    KvObjectEditors().RegisterOf<TekKvVoxels>(QStringLiteral("TekKvVoxels"), std::move(AFactory));
 }
 
 // ---------------------------------------------------------------- picking and information
@@ -1353,6 +1350,8 @@ void TekKvVoxels::PaintToBitmap(QImage &ABitmap, double AMinX, double AMaxX, dou
 
 void RegisterVoxelsKvObjectClasses()
 {
+    KvCapabilities().SetProbe(kvcap::GridPickDialog, &TekKvVoxels::Grid3DPickDialogInstalled);
+    KvCapabilities().SetProbe(kvcap::VoxelPickDialog, &TekKvVoxels::VoxelsPickDialogInstalled);
     RegisterKvObjectClass(QStringLiteral("TekKvVoxels"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvVoxels(o); });
 }

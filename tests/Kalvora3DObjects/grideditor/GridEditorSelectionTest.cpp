@@ -229,14 +229,14 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
               (QStringList{QStringLiteral("Ellipsoid"), QStringLiteral("Cylinder"), QStringLiteral("Box"),
                            QStringLiteral("Profile Polygon"), QStringLiteral("Map Polygon"),
                            QStringLiteral("Eye Dropper"), QStringLiteral("Vector Theme"), QStringLiteral("3D Grid")}));
-    const QString polygonReason =
-        QStringLiteral("Not available in this version: the grid editor cannot yet select the nodes inside a polygon");
+    const QString polygonReason = QStringLiteral(
+        "Not available in this version: needs the grid editor's selection of the nodes inside a polygon");
     const QString profileReason = QStringLiteral(
-        "Not available in this version: the profile windows cannot yet mark the nodes inside their polygon");
+        "Not available in this version: needs the profile windows' marking of the nodes inside their polygon");
     const QString vectorReason =
-        QStringLiteral("Not available in this version: the program has no vector theme objects to edit with");
+        QStringLiteral("Not available in this version: needs vector theme objects to edit with");
     const QString gridReason =
-        QStringLiteral("Not available in this version: 3D grids cannot yet serve as the selection of another grid");
+        QStringLiteral("Not available in this version: needs 3D grids as the selection of another grid");
     const QString only3D = QStringLiteral("Only for 3D grids");
     struct TEntry
     {
@@ -263,7 +263,7 @@ TEST_F(GridEditorSelection, ChoicesWithoutTheirFillCarryTheirReasons)
         {"3D profile polygon tool", form3D.aToolGridPolyVert, false, profileReason},
         {"3D pick value tool", form3D.aToolGridEyeDropper, true, form3D.aToolGridEyeDropper->text()},
         {"3D grid operation", form3D.aEditGridOperation, false,
-         QStringLiteral("Not available in this version: the program has no grid operations")},
+         QStringLiteral("Not available in this version: needs the grid operations")},
         {"2D map polygon tool", form2D.aToolGridPolyHori, false, polygonReason},
         {"2D profile polygon tool", form2D.aToolGridPolyVert, false, only3D},
         {"2D pick value tool", form2D.aToolGridEyeDropper, false, only3D},

@@ -3,6 +3,7 @@
 // the ID track bar, the multi-edit mode, "Properties..." opening the form,
 // and document planes added through its sub-objects frame surviving a
 // project save and load.
+#include "kvObjectEditors.h"
 #include "SceneObjectFixtures.h"
 #include "ProjectTestSupport.h"
 #include "XYZPointsTestSupport.h"
@@ -429,7 +430,7 @@ TEST(XYZPointsPropertyForm, RefreshIsRefusedWithoutAnOnlineDataset)
 TEST(XYZPointsPropertyForm, PropertiesOpensTheForm)
 {
     TFormFixture fx;
-    auto previous = TekKvXYZPoints::EditorFactory();
+    const TekKvEditorFactory previous = KvObjectEditors().Factory(QStringLiteral("TekKvXYZPoints"));
     InstallXYZPointsPropertyForm();
     fx.Set->ShowEditor();
     QPointer<TfKvXYZPointsEditor> form;
@@ -450,7 +451,7 @@ TEST(XYZPointsPropertyForm, PropertiesOpensTheForm)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
-    TekKvXYZPoints::EditorFactory() = previous;
+    KvObjectEditors().Register(QStringLiteral("TekKvXYZPoints"), previous);
 }
 
 TEST(XYZPointsPropertyForm, PlanesAddedThroughTheFrameSurviveAProject)

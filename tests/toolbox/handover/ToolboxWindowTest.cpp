@@ -1,11 +1,14 @@
 // The toolbox window's item list: categories, adding twice, removing, actions.
 #include "../../shared/GridGdal.h"
+#include "CommandWalk.h"
 #include "ekKalvoraToolBox.h"
 #include "kvUserQuestion.h"
 
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -671,5 +674,36 @@ TEST(ToolboxCsvEditor, CheckingATextFileAsksForItsColumnsAndCancelLeavesItUnchec
     QFile::remove(csv);
     item->ShowEditor();
     EXPECT_EQ(messages, QStringList{QStringLiteral("File does not exist: ") + csv});
+    SetMessageDlgHandler(old);
+}
+
+// The command walk over the toolbox window: with a grid, a text file and a
+// probe log listed, each selected in turn, every enabled command runs a
+// handler and every tool without work names what is missing.
+TEST(ToolboxWindow, EveryCommandRunsOrNamesWhatIsMissing)
+{
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    const QString grid = Grid(dir, "g1.grd", 1);
+    const QString csv = dir.filePath("pts.csv");
+    kvtest::writeFile(csv, "ID;X;Y;Z;Value\n1;0;0;1;5\n");
+    const QString inf = dir.filePath("p.inf");
+    kvtest::writeFile(inf, "LOG END DEPTH: 1 2 3 4 5\n");
+    for (const QString &f : {grid, csv, inf})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    TCommandWalk walk;
+    tb.UpdateActions();
+    walk.Check(QStringLiteral("toolbox"), QStringLiteral("nothing"), WalkCommandsOf(&tb));
+    for (const QString &f : {grid, csv, inf}) {
+        const int row = RowOf(tb, f);
+        ASSERT_GE(row, 0) << f.toStdString();
+        tb.ItemList()->setCurrentRow(row);
+        tb.UpdateActions();
+        walk.Check(QStringLiteral("toolbox"), QFileInfo(f).fileName(), WalkCommandsOf(&tb));
+    }
+    EXPECT_TRUE(walk.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-walk-toolbox.txt"))));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
     SetMessageDlgHandler(old);
 }

@@ -1,5 +1,6 @@
 #include "kvPseudoWell.h"
 
+#include "kvObjectEditors.h"
 #include "kvClassRegistry.h"
 #include "kvFormHost.h"
 #include "kvGrid3D.h"
@@ -149,16 +150,15 @@ std::function<QObject *(TekKvPseudoWell *)> &TekKvPseudoWell::ChartFactory()
     return f;
 }
 
-std::function<QObject *(TekKvPseudoWell *)> &TekKvPseudoWell::EditorFactory()
+void TekKvPseudoWell::SetEditorFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory)
 {
-    static std::function<QObject *(TekKvPseudoWell *)> f;
-    return f;
+    KvObjectEditors().RegisterOf<TekKvPseudoWell>(QStringLiteral("TekKvPseudoWell"), std::move(AFactory));
 }
 
 QObject *TekKvPseudoWell::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvPseudoWell")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvPseudoWell"), this);
     return TekKvCylinderZ::CreateEditor();
 }
 

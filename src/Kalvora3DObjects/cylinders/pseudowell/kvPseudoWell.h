@@ -164,7 +164,7 @@ public:
 
     // Set by the program: the chart window and the property form of a well.
     static std::function<QObject *(TekKvPseudoWell *)> &ChartFactory();
-    static std::function<QObject *(TekKvPseudoWell *)> &EditorFactory();
+    static void SetEditorFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory);
 
 private:
     double DragPlaneSceneY() const;

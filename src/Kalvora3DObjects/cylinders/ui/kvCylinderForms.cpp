@@ -1,5 +1,6 @@
 #include "kvCylinderForms.h"
 
+#include "kvCapabilities.h"
 #include "kvCylinders.h"
 #include "kvFormHost.h"
 #include "kvGrid3D.h"
@@ -329,8 +330,8 @@ TfKvPseudoWellEditor::TfKvPseudoWellEditor(QWidget *AOwner) : TfKvCylinderZEdito
         l2DGrids = sub(ts2DGrids, QStringLiteral("2D Grids"));
         sub(tsSLayers, QStringLiteral("Solid Layers"));
         const int layers = pcData->indexOf(tsSLayers);
-        pcData->setTabEnabled(layers, false);
-        pcData->setTabToolTip(layers, QStringLiteral("Not available in this version: needs solid-layer models"));
+        pcData->setTabEnabled(layers, KvCapabilities().Has(kvcap::SolidLayers));
+        pcData->setTabToolTip(layers, KvCapabilities().Reason({kvcap::SolidLayers}));
         connect(btShowChart, &QPushButton::clicked, this, [this] { ShowChartClick(); });
     }
     {
@@ -506,14 +507,14 @@ void TfKvPseudoWellEditor::closeEvent(QCloseEvent *AEvent)
 
 void InstallCylinderEditors()
 {
-    TekKvCylinderZ::EditorFactory() = [](TekKvCylinderZ *ACylinder) -> QObject * {
+    TekKvCylinderZ::SetEditorFactory([](TekKvCylinderZ *ACylinder) -> QObject * {
         auto *form = new TfKvCylinderZEditor;
         form->SetKvCylinderZ(ACylinder);
         return form;
-    };
-    TekKvPseudoWell::EditorFactory() = [](TekKvPseudoWell *AWell) -> QObject * {
+    });
+    TekKvPseudoWell::SetEditorFactory([](TekKvPseudoWell *AWell) -> QObject * {
         auto *form = new TfKvPseudoWellEditor;
         form->SetKvPseudoWell(AWell);
         return form;
-    };
+    });
 }

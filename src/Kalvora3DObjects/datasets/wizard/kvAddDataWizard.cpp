@@ -1,4 +1,5 @@
 #include "kvAddDataWizard.h"
+#include "kvCapabilities.h"
 #include "kvDatasetTDVDialogs.h"
 #include "kvDatasetLogsDialogs.h"
 #include "kvWellDatasetDialog.h"
@@ -345,10 +346,25 @@ bool IsSingleTable(TekKvSource *ASource)
     return dynamic_cast<TekKvSourceCSV *>(ASource) || dynamic_cast<TekKvSourceASCII *>(ASource);
 }
 
+// Enables the choice or disables it with the reason; a reason of the
+// capability table binds the choice to what it needs.
 void SetReason(QWidget *AWidget, const QString &AReason)
 {
+    KvBindCommand(AWidget, KvCapabilities().NeedsOfReason(AReason));
     AWidget->setEnabled(AReason.isEmpty());
     AWidget->setToolTip(AReason);
+}
+
+// The capability of datasets of a type (their class registered by the dataset library).
+QString DatasetCapability(TekKvDatasetType AType, const char *AText)
+{
+    const QString key = QStringLiteral("dataset:%1").arg(int(AType));
+    TekKvCapabilities &table = KvCapabilities();
+    if (!table.IsDeclared(key)) {
+        table.Declare(key, QString::fromLatin1(AText));
+        table.SetProbe(key, [AType] { return TekKalvoraDatasetManager::DatasetClassRegistered(AType); });
+    }
+    return key;
 }
 
 } // namespace
@@ -445,9 +461,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpNbPortalLogin:
         case wpNbObject:
         case wpNbSurveys:
-        case wpObjectNimbora:
-            page = BuildPlaceholderPage(QStringLiteral("Cloud data servers are not available in this version."));
-            break;
+        case wpObjectNimbora: page = BuildPlaceholderPage(KvCapabilities().Reason({kvcap::CloudClient})); break;
         default:
             page = BuildPlaceholderPage(QStringLiteral("This kind of data cannot be added in this version."));
             break;
@@ -493,7 +507,7 @@ QWidget *TfKalvoraAddDataWizard::BuildStartPage()
     rbSourceManager = option(QStringLiteral("rbSourceManager"), QStringLiteral("Source Manager"),
                              QStringLiteral("Add from new or exitsing source using the Source Manager"));
     rbLocal->setChecked(true);
-    SetReason(rbNimbora, QStringLiteral("Cloud data servers are not available in this version"));
+    SetReason(rbNimbora, KvCapabilities().Reason({kvcap::CloudClient}));
     rbSourceManager->setEnabled(false);
     l->addStretch(1);
     return page;
@@ -516,7 +530,7 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
     rbSingleSelect->setChecked(true);
     rbMultiSelect = new QRadioButton(QStringLiteral("Select Multiple (.grd and .grd3 only)"), page);
     rbMultiSelect->setObjectName(QStringLiteral("rbMultiSelect"));
-    SetReason(rbMultiSelect, QStringLiteral("Adding several grid files at once is not available in this version"));
+    SetReason(rbMultiSelect, KvCapabilities().Reason({kvcap::GridMultiAdd}));
     l->addWidget(rbSingleSelect);
     l->addWidget(rbMultiSelect);
     auto *boxes = new QGridLayout;
@@ -1120,38 +1134,32 @@ TekObjectType TfKalvoraAddDataWizard::GetChosenObjectType() const
 
 QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
 {
-    auto needs = [](const char *AClass, TekKvDatasetType ADataset, const QString &AWhat) {
-        if (!KvObjectClasses().CanCreate(QString::fromLatin1(AClass))
-            || !TekKalvoraDatasetManager::DatasetClassRegistered(ADataset))
-            return AWhat + QStringLiteral(" are not available in this program");
-        return QString();
+    // An object class and the class of its datasets.
+    auto needs = [](const char *AClass, TekKvDatasetType ADataset, const char *ADatasets) {
+        return KvCapabilities().Reason(
+            {TekKvCapabilities::ClassKey(QString::fromLatin1(AClass)), DatasetCapability(ADataset, ADatasets)});
     };
     switch (AKind) {
-    case Ot::otGrid: return needs("TekKvSurface", TekKvDatasetType::dstGrid, QStringLiteral("Surfaces"));
-    case Ot::otXYZ: return needs("TekKvXYZPoints", TekKvDatasetType::dstTabular, QStringLiteral("Point sets"));
-    case Ot::otWells: return needs("TekKvWells", TekKvDatasetType::dstWells, QStringLiteral("Wells"));
-    case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, QStringLiteral("1D geophysical models"));
-    case Ot::otTDV: return needs("TekKvTDVModels", TekKvDatasetType::dstTDV, QStringLiteral("2D geophysical models"));
-    case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, QStringLiteral("Well logs"));
-    case Ot::otGraphs: return needs("TekKvGraphs", TekKvDatasetType::dstTabular, QStringLiteral("Graphs"));
-    case Ot::otGrid3D: return needs("TekKvGrid3D", TekKvDatasetType::dstGrid3D, QStringLiteral("3D grids"));
+    case Ot::otGrid: return needs("TekKvSurface", TekKvDatasetType::dstGrid, "grid datasets");
+    case Ot::otXYZ: return needs("TekKvXYZPoints", TekKvDatasetType::dstTabular, "tabular datasets");
+    case Ot::otWells: return needs("TekKvWells", TekKvDatasetType::dstWells, "well datasets");
+    case Ot::otODV: return needs("TekKvODVModels", TekKvDatasetType::dstODV, "1D model datasets");
+    case Ot::otTDV: return needs("TekKvTDVModels", TekKvDatasetType::dstTDV, "2D model datasets");
+    case Ot::otLogs: return needs("TekKvLogs", TekKvDatasetType::dstLogs, "log datasets");
+    case Ot::otGraphs: return needs("TekKvGraphs", TekKvDatasetType::dstTabular, "tabular datasets");
+    case Ot::otGrid3D: return needs("TekKvGrid3D", TekKvDatasetType::dstGrid3D, "3D grid datasets");
     case Ot::otSegy:
-        if (!SegyProfileMaker() || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstSegy))
-            return QStringLiteral("SEG-Y profile objects are not available in this version");
-        return QString();
+        KvCapabilities().SetProbe(kvcap::SegyProfiles, [] { return bool(SegyProfileMaker()); });
+        return KvCapabilities().Reason(
+            {kvcap::SegyProfiles, DatasetCapability(TekKvDatasetType::dstSegy, "SEG-Y datasets")});
     case Ot::otFreeformFile:
         // Meshes of DXF files: a freeform-file object that takes its dataset
         // by name, on a freeform-file dataset.
-        if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFreeformFile"))
-            || !TekKalvoraDatasetManager::DatasetClassRegistered(TekKvDatasetType::dstFreeformFile))
-            return QStringLiteral("Mesh objects from DXF files are not available in this version");
-        return QString();
+        return needs("TekKvFreeformFile", TekKvDatasetType::dstFreeformFile, "freeform-file datasets");
     case Ot::otProfile:
-        if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFenceProfile")))
-            return QStringLiteral("Profiles are not available in this program");
-        return QString();
-    case Ot::otModel: return QStringLiteral("Model database import is not available in this version");
-    case Ot::otAttribWells: return QStringLiteral("Attribute wells are not available in this version");
+        return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfile"))});
+    case Ot::otModel: return KvCapabilities().Reason({kvcap::ModelDatabaseImport});
+    case Ot::otAttribWells: return KvCapabilities().Reason({kvcap::AttributeWells});
     case Ot::otNone: break;
     }
     return QStringLiteral("Nothing can be added from this choice");

@@ -2,6 +2,7 @@
 // 1D models, their visual settings, logs of a GERDA database and logs of any
 // table), the settings of text files, GeoSoft databases and SEG-Y files, and
 // the objects these give at Finish.
+#include "kvCapabilities.h"
 #include "kvAddDataWizard.h"
 
 #include "kvASCIISourceSettingsForm.h"
@@ -91,8 +92,11 @@ QString ErrorOf(const std::exception &AError)
     return QString::fromUtf8(AError.what());
 }
 
+// Enables the choice or disables it with the reason; a reason of the
+// capability table binds the choice to what it needs.
 void SetReasonOf(QWidget *AWidget, const QString &AReason)
 {
+    KvBindCommand(AWidget, KvCapabilities().NeedsOfReason(AReason));
     AWidget->setEnabled(AReason.isEmpty());
     AWidget->setToolTip(AReason);
 }
@@ -438,11 +442,9 @@ void TfKalvoraAddDataWizard::GerdaEnter()
     SetReasonOf(FGerdaKind->button(0), ObjectKindUnavailableReason(Ot::otODV, sub));
     SetReasonOf(FGerdaKind->button(1), ObjectKindUnavailableReason(Ot::otTDV, sub));
     SetReasonOf(FGerdaKind->button(2), ObjectKindUnavailableReason(Ot::otLogs, sub));
-    SetReasonOf(FGerdaKind->button(3),
-                QStringLiteral("2D models of the workbench's layer parameters are not available in this version"));
-    SetReasonOf(FGerdaKind->button(4), QStringLiteral("Depth-of-investigation points are not available in this "
-                                                      "version"));
-    SetReasonOf(gbGerdaDOI, QStringLiteral("Depth-of-investigation points are not available in this version"));
+    SetReasonOf(FGerdaKind->button(3), KvCapabilities().Reason({kvcap::WorkbenchLayerModels}));
+    SetReasonOf(FGerdaKind->button(4), KvCapabilities().Reason({kvcap::DOIPoints}));
+    SetReasonOf(gbGerdaDOI, KvCapabilities().Reason({kvcap::DOIPoints}));
 }
 
 bool TfKalvoraAddDataWizard::GerdaNext()
@@ -1076,8 +1078,7 @@ QString TfKalvoraAddDataWizard::LineProfilesUnavailableReason() const
     if (auto *odv = dynamic_cast<TekKvDatasetODV *>(d)) {
         const TekKvSourceModeODV mode = odv->SourceMode();
         if (mode == TekKvSourceModeODV::smoNbPortal)
-            return QStringLiteral("Line profiles of portal models need the cloud portal, which is not available in "
-                                  "this version");
+            return KvCapabilities().Reason({kvcap::CloudPortal});
         if (mode != TekKvSourceModeODV::smoGerda && !odv->FieldInfoLayers()->HasGrouping()
             && !odv->LayerColumnInfo()->HasGrouping())
             return QStringLiteral("The models have no line information: choose a line column for them");
@@ -1091,9 +1092,7 @@ QString TfKalvoraAddDataWizard::LineProfilesUnavailableReason() const
     } else {
         return QStringLiteral("Only 1D and 2D models give line profiles");
     }
-    if (!KvObjectClasses().CanCreate(QStringLiteral("TekKvFenceProfileDataODV")))
-        return QStringLiteral("Line profiles from models are not available in this version");
-    return {};
+    return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfileDataODV"))});
 }
 
 void TfKalvoraAddDataWizard::CreateLineProfiles(TekKvDataset *ADataset)

@@ -1,5 +1,6 @@
 #include "kvGraphsEditor.h"
 
+#include "kvCapabilities.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetTabular.h"
 #include "kvGraphs.h"
@@ -446,9 +447,7 @@ TfKvGraphsChartsEditor::TfKvGraphsChartsEditor(QWidget *AOwner) : QDialog(AOwner
     layout->addWidget(lPreview, 1);
     pmChart = new QMenu(this);
     aAdvancedSettings = pmChart->addAction(QStringLiteral("Advanced Chart Settings..."));
-    aAdvancedSettings->setEnabled(false);
-    aAdvancedSettings->setToolTip(QStringLiteral("Not available in this version: needs the chart settings editor "
-                                                 "for graph charts"));
+    KvBindCommand(aAdvancedSettings, {kvcap::ChartSettingsEditor});
     aClearChart = pmChart->addAction(QStringLiteral("Clear Chart..."));
     connect(lPreview, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &APos) { pmChart->popup(lPreview->mapToGlobal(APos)); });
@@ -662,9 +661,9 @@ void TfKvGraphsChartsEditor::ClearChart()
 
 void InstallGraphsEditor()
 {
-    TekKvGraphs::EditorFactory() = [](TekKvGraphs *AGraphs) -> QObject * {
+    TekKvGraphs::SetEditorFactory([](TekKvGraphs *AGraphs) -> QObject * {
         auto *form = new TfKvGraphsEditor;
         form->SetKvGraphs(AGraphs);
         return form;
-    };
+    });
 }

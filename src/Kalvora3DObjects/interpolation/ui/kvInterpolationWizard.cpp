@@ -1,5 +1,6 @@
 #include "kvInterpolationWizard.h"
 
+#include "kvCapabilities.h"
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
@@ -359,9 +360,6 @@ const char *const kPageSubtitles[] = {
     "You are done and ready to start the interpolation. Note that some interpolations may take a long time to "
     "finish."};
 
-const QString kVariogramEditorMissing =
-    QStringLiteral("Not available in this version: needs the variogram editor window");
-
 } // namespace
 
 TfKalvoraInterpolationWizard::TfKalvoraInterpolationWizard(QWidget *AParent) : QDialog(AParent)
@@ -533,9 +531,8 @@ QWidget *TfKalvoraInterpolationWizard::BuildVariogramPage()
     auto *row = new QHBoxLayout();
     row->addStretch();
     bEditVariogram = new QPushButton(QStringLiteral("Edit..."), page);
-    // The variogram editor window is not part of this version.
-    bEditVariogram->setEnabled(false);
-    bEditVariogram->setToolTip(kVariogramEditorMissing);
+    // The variogram editor window, when the kriging library installed one.
+    KvBindCommand(bEditVariogram, {kvcap::VariogramEditor});
     row->addWidget(bEditVariogram);
     l->addLayout(row);
     connect(bEditVariogram, &QPushButton::clicked, this, [this] { EditVariogramClick(); });
@@ -1004,12 +1001,12 @@ void TfKalvoraInterpolationWizard::EnableDisable()
     const bool kriging = ChosenIsKriging();
     const bool is2D = ChosenIs2D();
     // Kriging needs the geostatistics programs, which install its makers.
+    KvCapabilities().SetProbe(kvcap::KrigingPrograms, &KrigingInterpolatorsAvailable);
     const bool krigingOn = KrigingInterpolatorsAvailable();
-    const QString noKriging = QStringLiteral("Not available in this version: the kriging programs are not installed");
     rb2DKriging->setEnabled(krigingOn && !settingsOnly);
-    rb2DKriging->setToolTip(krigingOn ? QString() : noKriging);
+    KvBindCommand(rb2DKriging, {kvcap::KrigingPrograms});
     rb3DKriging->setEnabled(krigingOn && !settingsOnly);
-    rb3DKriging->setToolTip(krigingOn ? QString() : noKriging);
+    KvBindCommand(rb3DKriging, {kvcap::KrigingPrograms});
     for (QWidget *w : std::initializer_list<QWidget *>{rb3DIDW, rb3DNN, l3D})
         w->setEnabled(!settingsOnly);
     SetPageEnabled(pgSourceData, !settingsOnly);

@@ -1,5 +1,6 @@
 #include "kvODVModelsEditor.h"
 
+#include "kvCapabilities.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetODV.h"
 #include "kvKalvoraGlobal.h"
@@ -38,8 +39,6 @@
 #include <limits>
 
 namespace {
-
-const QString kNoExports = QStringLiteral("Not available in this version: the 1D model exports are not built yet");
 
 QDoubleSpinBox *FloatEdit(QWidget *AParent, double AMin = -1e9, double AMax = 1e9, double AStep = 1, int ADecimals = 2)
 {
@@ -475,10 +474,8 @@ void TfKvODVModelsEditor::InitControls()
 void TfKvODVModelsEditor::UpdateEnabled()
 {
     // The model exports themselves are not built yet.
-    bExportCSV->setEnabled(false);
-    bExportNimbora->setEnabled(false);
-    bExportCSV->setToolTip(kNoExports);
-    bExportNimbora->setToolTip(kNoExports);
+    KvBindCommand(bExportCSV, {kvcap::ModelExports1D});
+    KvBindCommand(bExportNimbora, {kvcap::ModelExports1D});
     bExportNimbora->setStatusTip(QStringLiteral("Export csv file with models and ini file with settings"));
 
     cbFitOnlyNull->setEnabled(cbFitActive->isChecked());
@@ -691,9 +688,9 @@ void TfKvODVModelsEditor::MaterialClick(bool AMeshes)
 
 void InstallODVModelsEditor()
 {
-    TekKvODVModels::EditorFactory() = [](TekKvODVModels *AModels) -> QObject * {
+    TekKvODVModels::SetEditorFactory([](TekKvODVModels *AModels) -> QObject * {
         auto *form = new TfKvODVModelsEditor;
         form->SetKvODVModels(AModels);
         return form;
-    };
+    });
 }

@@ -1668,11 +1668,11 @@ void TfKvXYZPointsEditor::ExportNbFile()
 
 void InstallXYZPointsPropertyForm()
 {
-    TekKvXYZPoints::EditorFactory() = [](TekKvXYZPoints *ASet) -> QObject * {
+    TekKvXYZPoints::SetEditorFactory([](TekKvXYZPoints *ASet) -> QObject * {
         auto *form = new TfKvXYZPointsEditor;
         form->SetKvXYZPoints(ASet);
         return form;
-    };
+    });
 }
 
 void InstallPlaneDocPointInsert()

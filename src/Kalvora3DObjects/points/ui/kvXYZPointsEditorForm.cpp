@@ -1,5 +1,6 @@
 #include "kvXYZPointsEditorForm.h"
 
+#include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraTools.h"
@@ -50,9 +51,6 @@
 #include <vector>
 
 namespace {
-
-const QString kNoTheme = QStringLiteral("Not available in this version: needs the analysis themes");
-const QString kNoInterp = QStringLiteral("Not available: the program installed no interpolation");
 
 QDoubleSpinBox *Spin(double AMin, double AMax, int ADecimals, double AStep)
 {
@@ -145,14 +143,9 @@ QAction *TfKvYZPointsEditorForm::Action(const QString &AName) const
     return it == FActions.end() ? nullptr : it->second;
 }
 
-void TfKvYZPointsEditorForm::Disable(const QString &AName, const QString &AReason)
+void TfKvYZPointsEditorForm::Disable(const QString &AName, const QStringList &ANeeds)
 {
-    if (QAction *a = Action(AName)) {
-        a->setEnabled(false);
-        a->setToolTip(AReason);
-        a->setStatusTip(AReason);
-        a->setProperty("kvDisabledReason", AReason);
-    }
+    KvBindCommand(Action(AName), ANeeds);
 }
 
 void TfKvYZPointsEditorForm::BuildMenu()
@@ -251,8 +244,7 @@ void TfKvYZPointsEditorForm::BuildMenu()
                 m->addAction(a);
             else {
                 QAction *b = m->addAction(QString::fromLatin1(n));
-                b->setEnabled(false);
-                b->setToolTip(kNoTheme);
+                KvBindCommand(b, {kvcap::AnalysisThemes});
             }
         }
         m->setEnabled(AEnabled);
@@ -512,11 +504,11 @@ void TfKvYZPointsEditorForm::BuildPages()
             KalvoraEditor()->SetLogEditorVisible(AOn);
     });
 
-    Disable("aEditGenerate", QStringLiteral("Not available in this version: needs the point generator"));
-    Disable("aGridAdjust", QStringLiteral("Not available in this version: needs the grid adjustment"));
+    Disable("aEditGenerate", {kvcap::PointGenerator});
+    Disable("aGridAdjust", {kvcap::GridAdjustment});
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
-        Disable(QString::fromLatin1(n), kNoTheme);
+        Disable(QString::fromLatin1(n), {kvcap::AnalysisThemes});
 }
 
 QWidget *TfKvYZPointsEditorForm::BuildQuickMenu()
@@ -783,10 +775,10 @@ void TfKvYZPointsEditorForm::UpdateControls()
     const bool interp = s && TekKvXYZPoints::EditServices().InterpShowWizard;
     for (const char *n : {"aInterpolateFast", "aInterpolateWizard"}) {
         Action(QString::fromLatin1(n))->setEnabled(interp);
-        Action(QString::fromLatin1(n))->setToolTip(interp ? QString() : kNoInterp);
+        KvBindCommand(Action(QString::fromLatin1(n)), {kvcap::Interpolation});
     }
     cbAutoInterp->setEnabled(s && TekKvXYZPoints::EditServices().InterpLocal);
-    cbAutoInterp->setToolTip(cbAutoInterp->isEnabled() ? QString() : kNoInterp);
+    KvBindCommand(cbAutoInterp, {kvcap::LocalInterpolation});
     for (QPushButton *b : FMoveButtons)
         b->setEnabled(any && !snapped);
     lbState->setText(!any ? QString() : (snapped ? QStringLiteral("Snapped") : QStringLiteral("Movable")));

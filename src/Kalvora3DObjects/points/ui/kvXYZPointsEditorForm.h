@@ -96,7 +96,7 @@ protected:
 private:
     QAction *AddAction(const QString &AName, const QString &ACaption, const QKeySequence &AKey,
                        std::function<void()> AOnExecute);
-    void Disable(const QString &AName, const QString &AReason);
+    void Disable(const QString &AName, const QStringList &ANeeds);
     void BuildPages();
     QWidget *BuildQuickMenu();
     void QuickItemClicked(bool AQuality, int AIndex);

@@ -1,5 +1,7 @@
 #include "kvFenceProfileWindow.h"
 
+#include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "ekAnnotationEditor.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorSettings.h"
@@ -43,9 +45,6 @@
 #include <tuple>
 
 namespace {
-
-const QString kNeedsDialog = QStringLiteral("Not available in this version: needs the profile dialog");
-const QString kNeedsSubItems = QStringLiteral("Not available in this version: needs the sub-item editor of point sets");
 
 QString EscapedKeyPart(QString AName)
 {
@@ -553,13 +552,11 @@ QAction *TfKvFenceProfileWindow::AddAction(const QString &AName, const QString &
     return a;
 }
 
-QAction *TfKvFenceProfileWindow::AddLater(const QString &AName, const QString &ACaption, const QString &AReason)
+QAction *TfKvFenceProfileWindow::AddLater(const QString &AName, const QString &ACaption, const QStringList &ANeeds)
 {
     QAction *a = AddAction(AName, ACaption);
-    FLater[AName] = AReason;
-    a->setEnabled(false);
-    a->setToolTip(AReason);
-    a->setStatusTip(AReason);
+    FLater[AName] = ANeeds;
+    KvBindCommand(a, ANeeds);
     return a;
 }
 
@@ -592,7 +589,8 @@ void TfKvFenceProfileWindow::BuildActions()
         tools->addAction(a);
         return a;
     };
-    QAction *none = AddAction(QStringLiteral("aToolNone"), QString());
+    // "No tool" stays hidden: the group checks it while another window's tool is active.
+    QAction *none = AddAction(QStringLiteral("aToolNone"), QString(), [] { SetActiveTool(TekKvToolType::ttNone); });
     none->setCheckable(true);
     none->setVisible(false);
     tools->addAction(none);
@@ -839,7 +837,7 @@ void TfKvFenceProfileWindow::BuildActions()
             b->ShowInspector();
     });
     AddLater(QStringLiteral("aEditorShowMetaplane"), QStringLiteral("Show Image Plane Editor (Ctrl+DblClick)"),
-             kNeedsSubItems);
+             {kvcap::PointSubItemEditor});
     // The main form starts and stops sessions (after this event has finished).
     AddAction(QStringLiteral("aEditorStart"), QStringLiteral("Start Edit Session"), [this] {
         if (TekKvProfileSeries *b = ClickedBuilder(); b && b->KvObject())
@@ -1039,7 +1037,9 @@ void TfKvFenceProfileWindow::EnableDisable()
                   + QStringLiteral(")"));
     // Without a builder under the mouse the profile's own form would open.
     A("aProperties")->setEnabled(o != nullptr);
-    A("aProperties")->setToolTip(o ? QString() : kNeedsDialog);
+    KvBindCommand(A("aProperties"),
+                  o ? QStringList()
+                    : QStringList{TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile"))});
     A("aBlankingActive")->setVisible(!o);
     A("aBlankingActive")->setChecked(FProfile->BlankingActive());
     A("aODVInspect")->setEnabled(false);
@@ -1075,11 +1075,8 @@ void TfKvFenceProfileWindow::EnableDisable()
         }
     }
     // What needs later parts stays disabled with its reason.
-    for (const auto &[name, reason] : FLater)
-        if (QAction *a = Action(name)) {
-            a->setEnabled(false);
-            a->setToolTip(reason);
-        }
+    for (const auto &[name, needs] : FLater)
+        KvBindCommand(Action(name), needs);
 }
 
 void TfKvFenceProfileWindow::UpdateFixedScale()

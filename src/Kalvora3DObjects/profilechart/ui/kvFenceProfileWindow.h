@@ -134,7 +134,7 @@ protected:
 private:
     QAction *AddAction(const QString &AName, const QString &ACaption, std::function<void()> AWork = {});
     // An action whose work lies in a part of the program not built yet.
-    QAction *AddLater(const QString &AName, const QString &ACaption, const QString &AReason);
+    QAction *AddLater(const QString &AName, const QString &ACaption, const QStringList &ANeeds);
     void BuildActions();
     // "Annotation Draw": a note drawn over the picture of the main chart.
     void DrawNote();
@@ -177,7 +177,7 @@ private:
     QMenu *FNavigateMenu = nullptr;
     QToolBar *FNavigateBar = nullptr;
     std::map<QString, QAction *> FActions;
-    std::map<QString, QString> FLater;
+    std::map<QString, QStringList> FLater;
     QTimer FOrthoTimer;
     QToolBar *FEditorBar = nullptr;
     int FChartRefreshCount = 0;

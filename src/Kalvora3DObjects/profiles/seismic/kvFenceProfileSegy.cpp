@@ -1,5 +1,6 @@
 #include "kvFenceProfileSegy.h"
 
+#include "kvObjectEditors.h"
 #include "ekSeisSection.h"
 #include "kvCacheFile.h"
 #include "kvClassRegistry.h"
@@ -417,16 +418,15 @@ void TekKvFenceProfileSegy::UpdateOnline()
     }
 }
 
-std::function<QObject *(TekKvFenceProfileSegy *)> &TekKvFenceProfileSegy::EditorFactory()
+void TekKvFenceProfileSegy::SetEditorFactory(std::function<QObject *(TekKvFenceProfileSegy *)> AFactory)
 {
-    static std::function<QObject *(TekKvFenceProfileSegy *)> f;
-    return f;
+    KvObjectEditors().RegisterOf<TekKvFenceProfileSegy>(QStringLiteral("TekKvFenceProfileSegy"), std::move(AFactory));
 }
 
 QObject *TekKvFenceProfileSegy::CreateEditor()
 {
-    if (const auto &make = EditorFactory())
-        return make(this);
+    if (KvObjectEditors().Has(QStringLiteral("TekKvFenceProfileSegy")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvFenceProfileSegy"), this);
     return TekKvFenceProfile::CreateEditor();
 }
 

@@ -1,5 +1,7 @@
 #include "kvKalvoraManagerMenus.h"
 
+#include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerTree.h"
@@ -632,17 +634,15 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
 
     QAction *properties = A("aManagerObjectProperties");
     properties->setEnabled(S && !Root && one);
-    // The property form of 3D grids is not part of this build.
-    const bool noGrid3DForm = S && S->OwnObjectType() == TekKvObjectType::otGrid3D;
-    if (noGrid3DForm)
-        properties->setEnabled(false);
-    properties->setToolTip(noGrid3DForm ? QStringLiteral("The 3D grid property form is not available in this version")
-                                        : QString());
-    // Nor is the property dialog of profiles.
-    if (S && S->OwnObjectType() == TekKvObjectType::otFenceProfile) {
-        properties->setEnabled(false);
-        properties->setToolTip(QStringLiteral("The profile editor is not available in this version"));
-    }
+    // Objects whose property form lives in the editor registry: without it
+    // the command names the missing form.
+    QStringList formNeeds;
+    if (S && one
+        && (S->OwnObjectType() == TekKvObjectType::otGrid3D || S->OwnObjectType() == TekKvObjectType::otFenceProfile))
+        formNeeds << TekKvObjectEditors::CapabilityKey(S->OwnObjectType() == TekKvObjectType::otGrid3D
+                                                           ? QStringLiteral("TekKvGrid3D")
+                                                           : QStringLiteral("TekKvFenceProfile"));
+    KvBindCommand(properties, formNeeds);
     const QString quoted = S ? QStringLiteral(" (\"") + S->DisplayName() + QStringLiteral("\")") : QString();
     if (RT == TekKvRootType::rtObjects)
         properties->setText(QStringLiteral("Object Properties...") + quoted);

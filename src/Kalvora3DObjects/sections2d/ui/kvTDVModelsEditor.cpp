@@ -377,9 +377,9 @@ void TfKvTDVModelsEditor::ColorScaleClick()
 
 void InstallTDVModelsEditor()
 {
-    TekKvTDVModels::EditorFactory() = [](TekKvTDVModels *AModels) -> QObject * {
+    TekKvTDVModels::SetEditorFactory([](TekKvTDVModels *AModels) -> QObject * {
         auto *form = new TfKvTDVModelsEditor;
         form->SetKvTDVModels(AModels);
         return form;
-    };
+    });
 }

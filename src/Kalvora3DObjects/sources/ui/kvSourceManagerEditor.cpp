@@ -1,5 +1,6 @@
 #include "kvSourceManagerEditor.h"
 
+#include "kvCapabilities.h"
 #include "kvColor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvSourceADO.h"
@@ -682,6 +683,9 @@ void registerEditor(const QString &AClassName, TSetter ASetter, bool AWithSubTyp
 
 void InstallSourceDialogs()
 {
+    KvCapabilities().SetProbe(kvcap::SourceManagerDialog, [] {
+        return KalvoraSourceManager() && TekKalvoraSourceManager::HasSourceManagerDialog();
+    });
     registerEditor<TekKvSourceFile, TfKalvoraSourceFileEditor>(QStringLiteral("TekKvSourceFile"),
                                                                &TfKalvoraSourceFileEditor::SetKvSourceFile, true);
     registerEditor<TekKvSourceAccess, TfKalvoraSourceAccessEditor>(

@@ -1,5 +1,6 @@
 #include "kvVoxelsEditorForm.h"
 
+#include "kvCapabilities.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -48,10 +49,6 @@ constexpr unsigned kMsgSaveEdits = 0x413;
 constexpr double kBig = 1e12;
 const QString kNone = QStringLiteral("(none)");
 const QString kSelect = QStringLiteral("(select)");
-const QString kNeedsForms =
-    QStringLiteral("Not available in this version: the voxel dataset, attributes and status forms are not built");
-const QString kNeedsVoxelPick = QStringLiteral("Not available in this version: needs the \"Pick Voxels Tool\" dialog");
-const QString kNeedsGridPick = QStringLiteral("Not available: the program has no \"Pick Grid Nodes Tool\" dialog");
 
 QDoubleSpinBox *Spin(double AMin, double AMax, double AStep, int ADecimals, double AValue)
 {
@@ -61,18 +58,6 @@ QDoubleSpinBox *Spin(double AMin, double AMax, double AStep, int ADecimals, doub
     e->setDecimals(ADecimals);
     e->setValue(AValue);
     return e;
-}
-
-void Unavailable(QWidget *AWidget, const QString &AReason)
-{
-    AWidget->setEnabled(false);
-    AWidget->setToolTip(AReason);
-}
-
-void Unavailable(QAction *AAction, const QString &AReason)
-{
-    AAction->setEnabled(false);
-    AAction->setToolTip(AReason);
 }
 
 // The horizontal LOD field: its arrows double and halve (OnStep) instead of
@@ -444,6 +429,7 @@ void TfKvVoxelsEditorForm::BuildActions()
         {aToolVoxelsSplit, TekKvToolType::ttVoxelSplit}};
     aToolNone->setCheckable(true);
     tools->addAction(aToolNone);
+    connect(aToolNone, &QAction::triggered, this, [] { SetActiveTool(TekKvToolType::ttNone); });
     for (const auto &[a, t] : toolTypes) {
         a->setCheckable(true);
         tools->addAction(a);
@@ -825,7 +811,7 @@ void TfKvVoxelsEditorForm::BuildControls()
     cbStatus = new QCheckBox(QStringLiteral("Status"));
     bottom->addWidget(cbStatus);
     for (QCheckBox *c : {cbDataset, cbAttributes, cbStatus})
-        Unavailable(c, kNeedsForms);
+        KvBindCommand(c, {kvcap::VoxelForms});
 }
 
 // ---------------------------------------------------------------- binding
@@ -1195,10 +1181,8 @@ void TfKvVoxelsEditorForm::UpdateControls()
     bAddVoxels->setEnabled(aEditVoxelateAdd->isEnabled());
     aEditVoxelateCutOut->setEnabled(active && rbFill->isChecked());
     bCutVoxels->setEnabled(aEditVoxelateCutOut->isEnabled());
-    if (!TekKvVoxels::Grid3DPickDialogInstalled())
-        Unavailable(aToolVoxelsEyeDropperGrid, kNeedsGridPick);
-    if (!TekKvVoxels::VoxelsPickDialogInstalled())
-        Unavailable(aToolVoxelsEyeDropperVoxels, kNeedsVoxelPick);
+    KvBindCommand(aToolVoxelsEyeDropperGrid, {kvcap::GridPickDialog});
+    KvBindCommand(aToolVoxelsEyeDropperVoxels, {kvcap::VoxelPickDialog});
 }
 
 void TfKvVoxelsEditorForm::ToolChanged(TekKvToolType ATool)

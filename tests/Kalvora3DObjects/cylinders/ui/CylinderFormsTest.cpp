@@ -43,8 +43,8 @@ protected:
     void TearDown() override
     {
         TekKvPseudoWell::ChartFactory() = nullptr;
-        TekKvPseudoWell::EditorFactory() = nullptr;
-        TekKvCylinderZ::EditorFactory() = nullptr;
+        TekKvPseudoWell::SetEditorFactory(nullptr);
+        TekKvCylinderZ::SetEditorFactory(nullptr);
     }
 };
 

@@ -3,6 +3,7 @@
 // every node the file holds, a file that is no 3D grid is refused on its
 // page, and a DXF file becomes a mesh object once such objects exist (until
 // then its choice is disabled with the reason).
+#include "kvCapabilities.h"
 #include "WizardSupport.h"
 
 #include "kvClassRegistry.h"
@@ -182,7 +183,8 @@ TEST_F(FileObjectsWizard, ADxfFileIsOfferedOnlyWhenMeshObjectsExist)
         auto *r = d.Child<QAbstractButton>("rbDXF");
         EXPECT_FALSE(r->isEnabled());
         EXPECT_FALSE(r->isChecked());
-        EXPECT_EQ(r->toolTip(), "Mesh objects from DXF files are not available in this version");
+        EXPECT_TRUE(r->toolTip().startsWith("Not available in this version: needs ")) << r->toolTip().toStdString();
+        EXPECT_FALSE(KvCommandNeeds(r).isEmpty());
         EXPECT_FALSE(d.Next());
     }
     RegisterKvObjectClass(QStringLiteral("TekKvFreeformFile"),

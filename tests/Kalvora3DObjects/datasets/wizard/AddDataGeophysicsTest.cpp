@@ -152,7 +152,7 @@ TEST_F(GerdaModelsWizard, CheckedEditionsBecomeA1DModelsObjectWithTheModelsSqlit
     // This program knows no line profiles (their classes are not registered).
     EXPECT_FALSE(d.Child<QWidget>("cbLineProfiles")->isEnabled());
     EXPECT_EQ(d.Child<QWidget>("cbLineProfiles")->toolTip(),
-              "Line profiles from models are not available in this version");
+              "Not available in this version: needs Line Profile objects");
     EXPECT_FALSE(d.Child<QWidget>("cboProfileGroup")->isEnabled());
     ASSERT_TRUE(d.Next());
     ASSERT_EQ(d.Page(), W::wpFinish);

@@ -98,7 +98,7 @@ TEST(FenceProgram, PropertiesOfRegionsAndSelectionBetweenTreeAndMap)
         tree->SelectNode(tree->NodeOfObject(profile));
         tree->Menus()->UpdateManagerActions();
         EXPECT_FALSE(properties->isEnabled());
-        EXPECT_EQ(properties->toolTip(), QStringLiteral("The profile editor is not available in this version"));
+        EXPECT_EQ(properties->toolTip(), QStringLiteral("Not available in this version: needs the profile editor"));
 
         // A map showing the profile.
         TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();

@@ -79,9 +79,9 @@ void InstallSegyProfileUi()
     SetSegySectionPlotFactory([](int AWidth, int AHeight) -> std::unique_ptr<IekSegySectionPlot> {
         return std::make_unique<TSegySectionPlotHost>(AWidth, AHeight);
     });
-    TekKvFenceProfileSegy::EditorFactory() = [](TekKvFenceProfileSegy *AProfile) -> QObject * {
+    TekKvFenceProfileSegy::SetEditorFactory([](TekKvFenceProfileSegy *AProfile) -> QObject * {
         auto *form = new TfKvFenceProfileSegyEditor;
         form->SetKvFenceProfileSegy(AProfile);
         return form;
-    };
+    });
 }

@@ -1,0 +1,26 @@
+#include "kvObjectEditors.h"
+
+void TekKvObjectEditors::Register(const QString &AClassName, TekKvEditorFactory AFactory)
+{
+    if (AFactory)
+        FFactories.insert(AClassName, std::move(AFactory));
+    else
+        FFactories.remove(AClassName);
+}
+
+bool TekKvObjectEditors::Has(const QString &AClassName) const
+{
+    return FFactories.contains(AClassName);
+}
+
+QObject *TekKvObjectEditors::Create(const QString &AClassName, TekKvObject *AObject) const
+{
+    const auto it = FFactories.constFind(AClassName);
+    return it == FFactories.constEnd() ? nullptr : (*it)(AObject);
+}
+
+TekKvObjectEditors &KvObjectEditors()
+{
+    static TekKvObjectEditors editors;
+    return editors;
+}
