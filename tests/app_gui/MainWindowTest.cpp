@@ -60,13 +60,13 @@
 namespace {
 
 // Reads whether a signal of an action has receivers.
-struct ActionPeek : QAction
+struct MainWindowActionPeek : QAction
 {
     using QObject::receivers;
 };
-bool Connected(QAction *AAction)
+bool MainWindowConnected(QAction *AAction)
 {
-    return static_cast<ActionPeek *>(AAction)->receivers(SIGNAL(triggered(bool))) > 0;
+    return static_cast<MainWindowActionPeek *>(AAction)->receivers(SIGNAL(triggered(bool))) > 0;
 }
 
 QStringList MenuTitles(QMainWindow &AWindow)
@@ -350,7 +350,7 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
         for (QAction *a : all) {
             if (!a->isEnabled())
                 continue;
-            EXPECT_TRUE(Connected(a)) << a->objectName().toStdString() << " is enabled and does nothing";
+            EXPECT_TRUE(MainWindowConnected(a)) << a->objectName().toStdString() << " is enabled and does nothing";
             EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
         }
     }
