@@ -65,6 +65,45 @@ function(kv_use_unity_build name)
   endif()
 endfunction()
 
+# Headers compile alone (KV_CHECK_HEADERS, target kv_headers): every header
+# listed in a library's or test program's SOURCES is compiled alone, as the
+# only include of a source of its own, with the flags, include folders and
+# libraries of its target. So a header that does not include what it uses
+# fails to build even where unity batches let the sources around it pass.
+# The sanitizer build (scripts/build-sanitized) builds it.
+option(KV_CHECK_HEADERS "Compile each listed header alone (target kv_headers)" OFF)
+# kv_check_headers_alone(<name> <like> <headers...>): object library <name>
+# (not built by default) of one source per header, compiled like target <like>.
+function(kv_check_headers_alone name like)
+  set(_stubs)
+  foreach(_header ${ARGN})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_header})
+    set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${name}/${_rel}.cpp)
+    file(CONFIGURE OUTPUT ${_stub} CONTENT "#include \"${_header}\"\n" @ONLY)
+    list(APPEND _stubs ${_stub})
+  endforeach()
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${_stubs})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${like},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${like},COMPILE_DEFINITIONS>)
+  target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${like},COMPILE_OPTIONS>)
+  target_link_libraries(${name} PRIVATE $<TARGET_PROPERTY:${like},LINK_LIBRARIES>)
+endfunction()
+function(kv_check_target_headers name)
+  if(KV_CHECK_HEADERS)
+    # Each header once, with the first target that lists it.
+    get_property(_done GLOBAL PROPERTY KV_HEADERS_CHECKED)
+    set(_headers ${ARGN})
+    list(FILTER _headers INCLUDE REGEX "\\.h$")
+    list(REMOVE_ITEM _headers ${_done})
+    if(_headers)
+      set_property(GLOBAL APPEND PROPERTY KV_HEADERS_CHECKED ${_headers})
+      kv_check_headers_alone(${name}_headers ${name} ${_headers})
+      set_property(GLOBAL APPEND PROPERTY KV_HEADER_CHECKS ${name}_headers)
+    endif()
+  endif()
+endfunction()
+
 function(kv_add_library name)
   cmake_parse_arguments(ARG "UI" "DIR" "DEPS;SOURCES;INSTALLERS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -85,6 +124,7 @@ function(kv_add_library name)
     kv_use_precompiled_headers(${name} Model)
   endif()
   kv_use_unity_build(${name})
+  kv_check_target_headers(${name} ${ARG_SOURCES})
   # The installers are compiled once, into an object library whose objects
   # every program linking the library takes whole.
   if(ARG_INSTALLERS)
@@ -129,6 +169,7 @@ function(kv_add_tests name)
   target_link_libraries(${name} PRIVATE kv_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
   kv_use_precompiled_headers(${name} Tests)
   kv_use_unity_build(${name})
+  kv_check_target_headers(${name} ${ARG_SOURCES})
   target_compile_definitions(${name} PRIVATE
       KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       KV_SHARED_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
@@ -155,7 +196,9 @@ endfunction()
 
 # Target kv_unit: what the unit tests (ctest -L unit) need, i.e. every
 # program, loadable module and test program of the tree except the test
-# programs without the unit label. The sanitizer run builds only this.
+# programs without the unit label and the suite's own programs (Kalvora3D,
+# Kalvora3DToolbox, Mardoc, made in src/), which only the OpenGL tests start.
+# The sanitizer run builds only this (and kv_headers).
 function(kv_collect_targets dir out)
   get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -172,8 +215,16 @@ function(kv_add_unit_target)
   foreach(_t ${_all})
     get_target_property(_type ${_t} TYPE)
     get_target_property(_excluded ${_t} EXCLUDE_FROM_ALL)
-    if((_type STREQUAL "EXECUTABLE" OR _type STREQUAL "MODULE_LIBRARY") AND NOT _excluded AND NOT _t IN_LIST _skip)
+    get_target_property(_dir ${_t} SOURCE_DIR)
+    string(FIND "${_dir}/" "${PROJECT_SOURCE_DIR}/src/" _in_src)
+    if((_type STREQUAL "EXECUTABLE" OR _type STREQUAL "MODULE_LIBRARY") AND NOT _excluded AND NOT _t IN_LIST _skip
+       AND NOT (_type STREQUAL "EXECUTABLE" AND _in_src EQUAL 0))
       add_dependencies(kv_unit ${_t})
     endif()
   endforeach()
+  add_custom_target(kv_headers)
+  get_property(_checks GLOBAL PROPERTY KV_HEADER_CHECKS)
+  if(_checks)
+    add_dependencies(kv_headers ${_checks})
+  endif()
 endfunction()

@@ -2,16 +2,6 @@
 # root: their file-local names or macros clash with those of other sources of
 # the same library or test program.
 set(KV_UNITY_SKIP
-    tests/app_gui/MainWindowTest.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetWellsSQL.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetODVFieldInfo.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetODV.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetODVSQL.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetLogs.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetTDV.cpp
-    src/Kalvora3DObjects/boreholedata/kvDatasetChem5.cpp
-    tests/Kalvora3DObjects/sources/SourceMappingsTest.cpp
-    tests/programs/gslib/VariogramProgramsTest.cpp
     # In one batch these made KalvoraViewerTest.SubWindowViewerFollowsTheCadencer
     # move the camera a few centimetres too far when it runs alone (the cause
     # is not found yet); compiled alone they pass.

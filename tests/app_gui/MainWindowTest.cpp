@@ -65,7 +65,7 @@
 namespace {
 
 // Whether the action runs a handler of ours (not only the menus' own plumbing).
-bool Connected(QAction *AAction)
+bool MainWindowConnected(QAction *AAction)
 {
     return WalkHasOwnHandler(AAction);
 }
@@ -372,7 +372,7 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
         for (QAction *a : all) {
             if (!a->isEnabled())
                 continue;
-            EXPECT_TRUE(Connected(a)) << a->objectName().toStdString() << " is enabled and does nothing";
+            EXPECT_TRUE(MainWindowConnected(a)) << a->objectName().toStdString() << " is enabled and does nothing";
             EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
         }
     }

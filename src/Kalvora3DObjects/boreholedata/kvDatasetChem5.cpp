@@ -18,7 +18,7 @@ using SST = TekKvSourceSubType;
 
 namespace {
 const QString And = QStringLiteral("    AND");
-QString ErrorText(const std::exception &AError)
+QString Chem5ErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
@@ -221,7 +221,7 @@ std::unique_ptr<TDataSet> TekKvDatasetChem5::GetData(const TqmExtent &AExtent, c
         }
     } catch (const std::exception &ex) {
         q.reset();
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, Chem5ErrorText(ex));
         return nullptr;
     }
     return q;
@@ -237,7 +237,7 @@ std::unique_ptr<TDataSet> TekKvDatasetChem5::GetData_FirstRow()
         GenerateSQL_FirstRow(sql);
         return RunLines(src, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, Chem5ErrorText(ex));
         return nullptr;
     }
 }

@@ -27,7 +27,7 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-bool In(SST s, std::initializer_list<SST> set)
+bool LogsIn(SST s, std::initializer_list<SST> set)
 {
     for (SST x : set)
         if (x == s)
@@ -43,30 +43,30 @@ bool InT(ST s, std::initializer_list<ST> set)
 }
 bool IsGerdaSub(SST s)
 {
-    return In(s, {SST::sstFirebirdGerda, SST::sstAccessGerda, SST::sstNbAccessGerda, SST::sstNbFirebirdGerda,
-                  SST::sstNbMSSQLGerda, SST::sstOracleGerda, SST::sstNbOracleGerda, SST::sstMSSQLGerda});
+    return LogsIn(s, {SST::sstFirebirdGerda, SST::sstAccessGerda, SST::sstNbAccessGerda, SST::sstNbFirebirdGerda,
+                      SST::sstNbMSSQLGerda, SST::sstOracleGerda, SST::sstNbOracleGerda, SST::sstMSSQLGerda});
 }
 bool IsTabularAdo(SST s)
 {
-    return In(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstODBC, SST::sstLasFile_ASCII,
-                  SST::sstGeoSoft_Logs, SST::sstASCIIFile, SST::sstTmpDB_GDB});
+    return LogsIn(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstODBC, SST::sstLasFile_ASCII,
+                      SST::sstGeoSoft_Logs, SST::sstASCIIFile, SST::sstTmpDB_GDB});
 }
 bool IsTabularDbx(SST s)
 {
-    return In(s, {SST::sstFirebird, SST::sstOracle, SST::sstMSSQL});
+    return LogsIn(s, {SST::sstFirebird, SST::sstOracle, SST::sstMSSQL});
 }
 bool IsGerdaStatementType(ST t)
 {
     return InT(t, {ST::stAccess, ST::stFirebird, ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stOracle,
                    ST::stNbOracle, ST::stMSSQL});
 }
-QString ErrorText(const std::exception &AError)
+QString LogsErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
     return QString::fromLocal8Bit(AError.what());
 }
-bool OpenSource(TekKvSource *ASource)
+bool LogsOpenSource(TekKvSource *ASource)
 {
     if (!ASource)
         return false;
@@ -80,7 +80,7 @@ TekKvSource *SourceNamed(const QString &AName)
         return nullptr;
     return m->GetSource_Name(AName);
 }
-QString BareName(const QString &AName)
+QString LogsBareName(const QString &AName)
 {
     QString n = AName.trimmed();
     const int dot = n.lastIndexOf(QLatin1Char('.'));
@@ -96,14 +96,14 @@ int Field(TDataSet *AData, const QString &AName)
 {
     if (!AData || AName.trimmed().isEmpty())
         return -1;
-    return AData->FindFieldIndex(BareName(AName));
+    return AData->FindFieldIndex(LogsBareName(AName));
 }
 QString NoBlanks(QString AText)
 {
     AText.remove(QLatin1Char(' '));
     return AText;
 }
-const QString And = QStringLiteral("    AND");
+const QString LogsAnd = QStringLiteral("    AND");
 // A dataset number bound as a number when it is one.
 QVariant DatasetValue(const QString &AText)
 {
@@ -214,7 +214,7 @@ void TekKvDatasetLogs::LoadXML(const QDomDocument &Doc, const QDomElement &N, QC
     FGerdaLogInfos.LoadXML(Doc, N, DecimalSep);
     const int version = SourceContext().KvMODVersionRead ? SourceContext().KvMODVersionRead() : 0;
     const TekKvSource *s = GetSource();
-    if (version > 0 && version < 5 && s && In(s->SourceSubType(), {SST::sstFirebirdGerda, SST::sstAccessGerda})) {
+    if (version > 0 && version < 5 && s && LogsIn(s->SourceSubType(), {SST::sstFirebirdGerda, SST::sstAccessGerda})) {
         FGerdaLogInfos.Clear();
         FGerdaLogInfos.AddNew(GerdaLogType, GerdaLogName);
     }
@@ -234,9 +234,9 @@ void TekKvDatasetLogs::GenerateSQL_Jupiter(const TekKvSource *ASource, QStringLi
     ASQL << QStringLiteral("SELECT") << QStringLiteral("  BOREHOLENO, ELEVATION, XUTM, YUTM") << QStringLiteral("FROM")
          << (ASource->GetSourceType() == ST::stCSV ? QStringLiteral("  ") + QFileInfo(ASource->GetSource()).fileName()
                                                    : QStringLiteral("  BOREHOLE"))
-         << QStringLiteral("WHERE") << QStringLiteral("  (XUTM >= ") + n(std::floor(E.MinX())) + QLatin1Char(')') << And
-         << QStringLiteral("  (XUTM <= ") + n(std::ceil(E.MaxX())) + QLatin1Char(')') << And
-         << QStringLiteral("  (YUTM >= ") + n(std::floor(E.MinY())) + QLatin1Char(')') << And
+         << QStringLiteral("WHERE") << QStringLiteral("  (XUTM >= ") + n(std::floor(E.MinX())) + QLatin1Char(')')
+         << LogsAnd << QStringLiteral("  (XUTM <= ") + n(std::ceil(E.MaxX())) + QLatin1Char(')') << LogsAnd
+         << QStringLiteral("  (YUTM >= ") + n(std::floor(E.MinY())) + QLatin1Char(')') << LogsAnd
          << QStringLiteral("  (YUTM <= ") + n(std::ceil(E.MaxY())) + QLatin1Char(')');
     LogSQL(ASQL, QStringLiteral("Logs_Jupiter"));
 }
@@ -274,7 +274,7 @@ void TekKvDatasetLogs::GenerateSQL_GerdaLogNames(const TekKvSource *ASource, QSt
     ASQL.clear();
     ASQL << QStringLiteral("SELECT DISTINCT") << QStringLiteral("  LOGNAME") << QStringLiteral("FROM")
          << QStringLiteral("  LOGCURVE") << QStringLiteral("WHERE")
-         << DatasetCondition(QStringLiteral("DATASET"), ADatasets, SQLParams) << And
+         << DatasetCondition(QStringLiteral("DATASET"), ADatasets, SQLParams) << LogsAnd
          << Match(ASource, QStringLiteral("LOGTYPE"), QStringLiteral("LOGTYPE"));
     SQLParams.push_back({QStringLiteral("LOGTYPE"), ALogType.toUpper()});
     LogSQL(ASQL, QStringLiteral("Logs_LogNames"));
@@ -290,9 +290,9 @@ void TekKvDatasetLogs::GenerateSQL_PointData(const TekKvSource *ASource, QString
     ASQL.clear();
     ASQL << QStringLiteral("SELECT DISTINCT") << QStringLiteral("  LOGHEA.BOREHOLENO") << QStringLiteral("FROM")
          << QStringLiteral("  LOGHEA, LOGCURVE") << QStringLiteral("WHERE")
-         << QStringLiteral("  (LOGHEA.DATASET = LOGCURVE.DATASET)") << And
-         << Match(ASource, QStringLiteral("LOGCURVE.LOGTYPE"), QStringLiteral("LOGTYPE")) << And
-         << Match(ASource, QStringLiteral("LOGCURVE.LOGNAME"), QStringLiteral("LOGNAME")) << And
+         << QStringLiteral("  (LOGHEA.DATASET = LOGCURVE.DATASET)") << LogsAnd
+         << Match(ASource, QStringLiteral("LOGCURVE.LOGTYPE"), QStringLiteral("LOGTYPE")) << LogsAnd
+         << Match(ASource, QStringLiteral("LOGCURVE.LOGNAME"), QStringLiteral("LOGNAME")) << LogsAnd
          << DatasetCondition(QStringLiteral("LOGHEA.DATASET"), ADatasets, SQLParams);
     SQLParams.push_back({QStringLiteral("LOGTYPE"), ALogType.toUpper()});
     SQLParams.push_back({QStringLiteral("LOGNAME"), ALogName.toUpper()});
@@ -312,16 +312,16 @@ void TekKvDatasetLogs::GenerateSQL_Gerda(const TekKvSource *ASource, QStringList
                            "LOGDATA.")
                 + SQLQuoteName(ASource, QStringLiteral("VALUE"))
          << QStringLiteral("FROM") << QStringLiteral("  LOGHEA, LOGDATA, LOGCURVE") << QStringLiteral("WHERE")
-         << QStringLiteral("  (LOGHEA.DATASET = LOGDATA.DATASET)") << And
-         << QStringLiteral("  (LOGHEA.DATASET = LOGCURVE.DATASET)") << And
-         << QStringLiteral("  (LOGDATA.CURVENO = LOGCURVE.CURVENO)") << And
+         << QStringLiteral("  (LOGHEA.DATASET = LOGDATA.DATASET)") << LogsAnd
+         << QStringLiteral("  (LOGHEA.DATASET = LOGCURVE.DATASET)") << LogsAnd
+         << QStringLiteral("  (LOGDATA.CURVENO = LOGCURVE.CURVENO)") << LogsAnd
          << Match(ASource, QStringLiteral("LOGCURVE.LOGTYPE"), QStringLiteral("LOGTYPE"));
     SQLParams.push_back({QStringLiteral("LOGTYPE"), ALogType.toUpper()});
     if (!ALogName.isEmpty()) {
-        ASQL << And << Match(ASource, QStringLiteral("LOGCURVE.LOGNAME"), QStringLiteral("LOGNAME"));
+        ASQL << LogsAnd << Match(ASource, QStringLiteral("LOGCURVE.LOGNAME"), QStringLiteral("LOGNAME"));
         SQLParams.push_back({QStringLiteral("LOGNAME"), ALogName.toUpper()});
     }
-    ASQL << And << DatasetCondition(QStringLiteral("LOGHEA.DATASET"), ADatasets, SQLParams);
+    ASQL << LogsAnd << DatasetCondition(QStringLiteral("LOGHEA.DATASET"), ADatasets, SQLParams);
     SQLAddWhereText(ASQL, AWhere, true);
     SQLAddRowNumLimit(ASource, ASQL, FSrcMaxLimit, true);
     ASQL << QStringLiteral("ORDER BY LOGHEA.BOREHOLENO, LOGHEA.DATASET, LOGCURVE.CURVENO, LOGDATA.DEPTH");
@@ -431,7 +431,7 @@ bool TekKvDatasetLogs::CheckJupiterSource(const QString &AName)
 std::unique_ptr<TSqlQuery> TekKvDatasetLogs::GetJupiterQuery(const QString &AName, const TqmExtent &AExtent)
 {
     TekKvSource *s = SourceNamed(AName);
-    if (!OpenSource(s))
+    if (!LogsOpenSource(s))
         return nullptr;
     QStringList sql;
     GenerateSQL_Jupiter(s, sql, AExtent);
@@ -485,7 +485,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
     if (ALogType.isEmpty() || !CheckJupiterSource(AJupiterSourceName))
         return nullptr;
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!LogsOpenSource(src))
         return nullptr;
     FSrcMaxLimit = src->SrcMaxLimit();
     FSrcMaxLimited = false;
@@ -606,7 +606,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetData_Gerda(const TqmExtent &AExte
         out->First();
         return out;
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, LogsErrorText(ex));
         return nullptr;
     }
 }
@@ -615,7 +615,7 @@ std::unique_ptr<TekDataSetList> TekKvDatasetLogs::GetData(const QStringList *APo
 {
     auto list = std::make_unique<TekDataSetList>();
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!LogsOpenSource(src))
         return list;
     FSrcMaxLimit = src->SrcMaxLimit();
     FSrcMaxLimited = false;
@@ -636,7 +636,7 @@ std::unique_ptr<TekDataSetList> TekKvDatasetLogs::GetData(const QStringList *APo
                     src, {FieldNameX, FieldNameY, QString(), QString(), QString(), QString(), From, SQLWhere});
                 UpdateExtentSource(src, GenerateSQL_MinMaxXY(src, n));
             } catch (const std::exception &ex) {
-                ShowGetDataError(src, ErrorText(ex));
+                ShowGetDataError(src, LogsErrorText(ex));
                 return nullptr;
             }
         }
@@ -660,7 +660,7 @@ std::unique_ptr<TekDataSetList> TekKvDatasetLogs::GetData(const QStringList *APo
             if (std::unique_ptr<TSqlQuery> q = RunLines(src, sql))
                 list->push_back(std::move(q));
         } catch (const std::exception &ex) {
-            ShowGetDataError(src, ErrorText(ex));
+            ShowGetDataError(src, LogsErrorText(ex));
             return nullptr;
         }
         if (due)
@@ -770,7 +770,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetPointDatasetGerda(TekKvSource *AS
         out->First();
         return out;
     } catch (const std::exception &ex) {
-        ShowGetDataError(ASource, ErrorText(ex));
+        ShowGetDataError(ASource, LogsErrorText(ex));
         return nullptr;
     }
 }
@@ -781,10 +781,10 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetPointDatasetTabular()
     if (!list)
         return nullptr;
     auto out = std::make_unique<TClientDataSet>();
-    const QString id = FieldNameID.isEmpty() ? QStringLiteral("ID") : BareName(FieldNameID);
+    const QString id = FieldNameID.isEmpty() ? QStringLiteral("ID") : LogsBareName(FieldNameID);
     out->AddFieldDef(id, TFieldType::ftString, 80);
-    out->AddFieldDef(BareName(FieldNameX), TFieldType::ftFloat);
-    out->AddFieldDef(BareName(FieldNameY), TFieldType::ftFloat);
+    out->AddFieldDef(LogsBareName(FieldNameX), TFieldType::ftFloat);
+    out->AddFieldDef(LogsBareName(FieldNameY), TFieldType::ftFloat);
     out->CreateDataSet();
     for (const auto &d : *list) {
         const int ii = Field(d.get(), FieldNameID), ix = Field(d.get(), FieldNameX), iy = Field(d.get(), FieldNameY);
@@ -814,7 +814,7 @@ std::unique_ptr<TDataSet> TekKvDatasetLogs::GetPointDatasetTabular()
 std::unique_ptr<TqmCoords> TekKvDatasetLogs::GetData_Points()
 {
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!LogsOpenSource(src))
         return nullptr;
     const SST s = src->SourceSubType();
     if (IsTabularAdo(s) || IsTabularDbx(s)) {
@@ -847,7 +847,7 @@ std::unique_ptr<TqmCoords> TekKvDatasetLogs::GetData_Points()
             std::unique_ptr<TSqlQuery> q = RunLines(src, sql);
             AddDatasetPoints(q.get(), *coords);
         } catch (const std::exception &ex) {
-            ShowGetDataError(src, ErrorText(ex));
+            ShowGetDataError(src, LogsErrorText(ex));
         }
         return coords;
     }
@@ -861,7 +861,7 @@ void TekKvDatasetLogs::UpdateMetaData()
     TekKvSource *src = GetSource();
     if (!src)
         return;
-    if (!OpenSource(src)) {
+    if (!LogsOpenSource(src)) {
         AskUser(QStringLiteral("Error openeing data source: ") + DatasetName() + QStringLiteral(". Source: ")
                     + src->GetSource()
                     + QStringLiteral("\r. Please check that data path, type and settings are correct. "),
@@ -892,7 +892,7 @@ std::unique_ptr<TekDataSetList> TekKvDatasetLogs::GetData_FirstRow()
     auto list = std::make_unique<TekDataSetList>();
     TekKvSource *src = GetSource();
     UpdateFromFileSource(src);
-    if (!OpenSource(src))
+    if (!LogsOpenSource(src))
         return list;
     const SST s = src->SourceSubType();
     if (!IsTabularAdo(s) && !IsTabularDbx(s))
@@ -905,7 +905,7 @@ std::unique_ptr<TekDataSetList> TekKvDatasetLogs::GetData_FirstRow()
         if (std::unique_ptr<TSqlQuery> q = RunLines(src, sql))
             list->push_back(std::move(q));
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, LogsErrorText(ex));
         return nullptr;
     }
     return list;
@@ -981,7 +981,7 @@ void TekKvDatasetLogs::GetLogNameList(QStringList &AStrings, const QString &AJup
                                       const TqmExtent &AExtent, const QString &ALogType)
 {
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!LogsOpenSource(src))
         return;
     AStrings.clear();
     const bool types = ALogType.isNull();
@@ -1005,7 +1005,7 @@ void TekKvDatasetLogs::GetLogNameList(QStringList &AStrings, const QString &AJup
         });
     } catch (const std::exception &ex) {
         AskUser(QStringLiteral("Error reading data for dataset: ") + DatasetName() + QStringLiteral(". Source: ")
-                    + src->GetSource() + QLatin1Char('\r') + ErrorText(ex),
+                    + src->GetSource() + QLatin1Char('\r') + LogsErrorText(ex),
                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
 }
@@ -1016,7 +1016,7 @@ QStringList TekKvDatasetLogs::PreviewSQLLines_Gerda(const TqmExtent &AExtent, co
 {
     QStringList sql;
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!LogsOpenSource(src))
         return sql;
     const QStringList datasets = GetGerdaDatasetList(src, AJupiterSourceName, AExtent);
     GenerateSQL_Gerda(src, sql, ALogType, ALogName,
@@ -1033,12 +1033,12 @@ bool TekKvDatasetLogs::ValidateDataOrder()
         return true;
     FSrcMaxLimit = src->SrcMaxLimit();
     FSrcMaxLimited = false;
-    if (!In(src->SourceSubType(),
-            {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstODBC, SST::sstLasFile_ASCII, SST::sstASCIIFile}))
+    if (!LogsIn(src->SourceSubType(), {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstODBC,
+                                       SST::sstLasFile_ASCII, SST::sstASCIIFile}))
         return true;
     try {
         UpdateFromFileSource(src);
-        if (!OpenSource(src))
+        if (!LogsOpenSource(src))
             throw ESourceError(QStringLiteral("Source not open: ") + src->SourceName());
         const TekTabularNames n =
             ResolveNames(src, {FieldNameX, FieldNameY, FieldNameZ, FieldNameID, QString(), Fields, From, QString()});
@@ -1079,7 +1079,7 @@ bool TekKvDatasetLogs::ValidateDataOrder()
         return true;
     } catch (const std::exception &ex) {
         // Rows that cannot be read are not in order.
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, LogsErrorText(ex));
         return false;
     }
 }

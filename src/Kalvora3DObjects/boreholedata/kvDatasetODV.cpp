@@ -34,49 +34,49 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-bool In(SST s, std::initializer_list<SST> set)
+bool OdvIn(SST s, std::initializer_list<SST> set)
 {
     for (SST x : set)
         if (x == s)
             return true;
     return false;
 }
-bool IsAdoType(ST t)
+bool OdvIsAdoType(ST t)
 {
     return t == ST::stAccess || t == ST::stCSV || t == ST::stGeoSoft || t == ST::stASCIIFile;
 }
-bool IsDbxType(ST t)
+bool OdvIsDbxType(ST t)
 {
     return t == ST::stFirebird || t == ST::stOracle || t == ST::stMSSQL;
 }
-bool IsCloudType(ST t)
+bool OdvIsCloudType(ST t)
 {
     return t == ST::stNbAccess || t == ST::stNbFirebird || t == ST::stNbMSSQL || t == ST::stNbOracle;
 }
 bool IsCloudSubType(SST s)
 {
-    return In(s, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle, SST::sstNbAccessGerda,
-                  SST::sstNbFirebirdGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
+    return OdvIn(s, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle, SST::sstNbAccessGerda,
+                     SST::sstNbFirebirdGerda, SST::sstNbMSSQLGerda, SST::sstNbOracleGerda});
 }
 bool IsGenericSubType(SST s)
 {
-    return In(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstNbAccess,
-                  SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstOracle, SST::sstNbOracle, SST::sstMSSQL});
+    return OdvIn(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstNbAccess,
+                     SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstOracle, SST::sstNbOracle, SST::sstMSSQL});
 }
-QString ErrorText(const std::exception &AError)
+QString OdvErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
     return QString::fromLocal8Bit(AError.what());
 }
-bool OpenSource(TekKvSource *ASource)
+bool OdvOpenSource(TekKvSource *ASource)
 {
     if (!ASource)
         return false;
     ASource->SetOpen(true);
     return ASource->GetOpen();
 }
-TekKvSource *SourceNamed(const QString &AName)
+TekKvSource *OdvSourceNamed(const QString &AName)
 {
     TekKalvoraSourceManager *m = KalvoraSourceManager();
     if (!m || AName.isEmpty())
@@ -85,14 +85,14 @@ TekKvSource *SourceNamed(const QString &AName)
 }
 // Names from the project are checked with the catalogue checks of the
 // point-table dataset and come back quoted.
-QString CheckedTable(TekKvSource *ASource, const QString &ATable)
+QString OdvCheckedTable(TekKvSource *ASource, const QString &ATable)
 {
     const TekKvDatasetTabular checker;
     TekTabularNames raw;
     raw.From = ATable;
     return checker.ResolveNames(ASource, raw).From;
 }
-QString CheckedColumn(TekKvSource *ASource, const QString &ATable, const QString &AColumn)
+QString OdvCheckedColumn(TekKvSource *ASource, const QString &ATable, const QString &AColumn)
 {
     if (AColumn.trimmed().isEmpty())
         return {};
@@ -103,7 +103,7 @@ QString CheckedColumn(TekKvSource *ASource, const QString &ATable, const QString
     return checker.ResolveNames(ASource, raw).X;
 }
 // The column name a data set shows for a (possibly quoted or qualified) name.
-QString BareName(const QString &AName)
+QString OdvBareName(const QString &AName)
 {
     QString n = AName.trimmed();
     const int dot = n.lastIndexOf(QLatin1Char('.'));
@@ -119,11 +119,11 @@ QString FileNameOf(const TekKvSource *ASource)
 {
     return ASource ? QFileInfo(ASource->GetSource()).fileName() : QString();
 }
-int Field(TDataSet *AData, const QString &AName)
+int OdvField(TDataSet *AData, const QString &AName)
 {
     if (!AData || AName.trimmed().isEmpty())
         return -1;
-    return AData->FindFieldIndex(BareName(AName));
+    return AData->FindFieldIndex(OdvBareName(AName));
 }
 // A GeoSoft header name goes into statements only as a plain identifier.
 void CheckHeaderNames(const QStringList &AHeader)
@@ -168,8 +168,8 @@ TekKvDatasetODV::~TekKvDatasetODV() = default;
 
 bool TekKvDatasetODV::IsGerda(SST s)
 {
-    return In(s, {SST::sstFirebirdGerda, SST::sstAccessGerda, SST::sstNbAccessGerda, SST::sstNbFirebirdGerda,
-                  SST::sstNbMSSQLGerda, SST::sstOracleGerda, SST::sstNbOracleGerda, SST::sstMSSQLGerda});
+    return OdvIn(s, {SST::sstFirebirdGerda, SST::sstAccessGerda, SST::sstNbAccessGerda, SST::sstNbFirebirdGerda,
+                     SST::sstNbMSSQLGerda, SST::sstOracleGerda, SST::sstNbOracleGerda, SST::sstMSSQLGerda});
 }
 
 TekKvSourceModeODV TekKvDatasetODV::SourceModeOf(SST s)
@@ -180,7 +180,7 @@ TekKvSourceModeODV TekKvDatasetODV::SourceModeOf(SST s)
         return TekKvSourceModeODV::smoGeneric;
     if (s == SST::sstNbPostGreSQL)
         return TekKvSourceModeODV::smoNbPortal;
-    if (In(s, {SST::sstGeoSoft_ODVLayers, SST::sstASCIIFile, SST::sstTmpDB_GDB}))
+    if (OdvIn(s, {SST::sstGeoSoft_ODVLayers, SST::sstASCIIFile, SST::sstTmpDB_GDB}))
         return TekKvSourceModeODV::smoGeoSoft;
     return TekKvSourceModeODV::smoNone;
 }
@@ -312,7 +312,7 @@ TekKvSource *TekKvDatasetODV::GetSource_Data() const
                 && s->GetSource().compare(FRawDataSourceInfo->SourceName, Qt::CaseInsensitive) == 0)
                 return s;
         }
-    return SourceNamed(QFileInfo(FRawDataSourceInfo->SourceName).fileName());
+    return OdvSourceNamed(QFileInfo(FRawDataSourceInfo->SourceName).fileName());
 }
 
 // ---------------------------------------------------------------- running
@@ -325,7 +325,7 @@ std::unique_ptr<TSqlQuery> TekKvDatasetODV::RunLines(TekKvSource *ASource, const
 TekKvSource *TekKvDatasetODV::StartModelRead()
 {
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!OdvOpenSource(src))
         return nullptr;
     UpdateSupportsEdition();
     FSrcMaxLimit = src->SrcMaxLimit();
@@ -364,12 +364,12 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData(const TekKvDatasetODVLayerCol
             rows = GetData_GerdaModels(AExtent, ADataType, ADataSubType, ASQLWhere, AEdition, AMoreThan, ALessThan,
                                        AMoreThanUse, ALessThanUse, AUseLineNo);
             checkLimit = true;
-        } else if (In(s, {SST::sstGeoSoft_ODVLayers, SST::sstTmpDB_GDB, SST::sstASCIIFile})) {
+        } else if (OdvIn(s, {SST::sstGeoSoft_ODVLayers, SST::sstTmpDB_GDB, SST::sstASCIIFile})) {
             rows = GetData_GeoSoftModels(ALayerColumnInfo, &AExtent, ASQLWhere, false);
         }
     } catch (const std::exception &ex) {
         rows.reset();
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, OdvErrorText(ex));
         return nullptr;
     }
     if (rows && checkLimit && IsCloudSubType(s) && src->SrcMaxLimit() > 0 && rows->RecordCount() == src->SrcMaxLimit())
@@ -386,7 +386,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_GerdaModels(const TqmExtent &
     if (!src)
         return nullptr;
     const ST type = src->GetSourceType();
-    if (!(type == ST::stAccess || type == ST::stCSV || IsDbxType(type) || type == ST::stNbAccess
+    if (!(type == ST::stAccess || type == ST::stCSV || OdvIsDbxType(type) || type == ST::stNbAccess
           || type == ST::stNbMSSQL || type == ST::stNbOracle))
         return nullptr;
     FLastReadTabular = false;
@@ -402,7 +402,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_GerdaModels(const TqmExtent &
         }
         return q;
     } catch (const std::exception &ex) {
-        throw NimboraException(QStringLiteral("Nimbora ODV download failed ") + ErrorText(ex));
+        throw NimboraException(QStringLiteral("Nimbora ODV download failed ") + OdvErrorText(ex));
     }
 }
 
@@ -414,28 +414,28 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_TabularModels(const TekKvSubS
     if (!own || !ASourceInfoLayers || !AFieldInfoLayers)
         return nullptr;
     const ST type = own->GetSourceType();
-    if (!(IsAdoType(type) || IsDbxType(type) || IsCloudType(type)) || type == ST::stGeoSoft)
+    if (!(OdvIsAdoType(type) || OdvIsDbxType(type) || OdvIsCloudType(type)) || type == ST::stGeoSoft)
         return nullptr;
     FLastReadTabular = true;
-    TekKvSource *layers = SourceNamed(ASourceInfoLayers->SourceName);
+    TekKvSource *layers = OdvSourceNamed(ASourceInfoLayers->SourceName);
     std::unique_ptr<TSqlQuery> q;
     try {
         if (!layers)
             throw ESourceError(QStringLiteral("Source not found: ") + ASourceInfoLayers->SourceName);
-        if (!OpenSource(layers))
+        if (!OdvOpenSource(layers))
             throw ESourceError(QStringLiteral("Source not open: ") + layers->SourceName());
         // The table and every column are checked against the catalogue and quoted.
         const auto *csv = dynamic_cast<const TekKvSourceCSV *>(layers);
         const QString rawTable = csv ? csv->FileTableName() : ASourceInfoLayers->TableName;
         TekKvSubSourceInfo ref;
         ref.Assign(ASourceInfoLayers);
-        ref.TableName = CheckedTable(layers, rawTable);
+        ref.TableName = OdvCheckedTable(layers, rawTable);
         TekKvDatasetODVLayerFieldInfo map;
         map.Assign(AFieldInfoLayers);
         for (QString *n : {&map.FieldNamePrimaryKey, &map.FieldNameLayerKey, &map.FieldNameGroupKey,
                            &map.FieldNameXPosition, &map.FieldNameYPosition, &map.FieldNameElevation,
                            &map.FieldNameLayerTop, &map.FieldNameLayerBottom, &map.FieldNameLayerValue})
-            *n = CheckedColumn(layers, rawTable, *n);
+            *n = OdvCheckedColumn(layers, rawTable, *n);
         QStringList sql;
         GenerateSQL_TabularModels(own, layers, sql, AExtent, ASQLWhere, ref, map);
         if (csv) // the file's table as checked, not its bare file name
@@ -451,7 +451,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_TabularModels(const TekKvSubS
         }
     } catch (const std::exception &ex) {
         q.reset();
-        ShowGetDataError(layers ? layers : own, ErrorText(ex));
+        ShowGetDataError(layers ? layers : own, OdvErrorText(ex));
         return nullptr;
     }
     return q;
@@ -481,7 +481,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_GeoSoftModels(const TekKvData
         }
     } catch (const std::exception &ex) {
         q.reset();
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, OdvErrorText(ex));
         return nullptr;
     }
     return q;
@@ -518,7 +518,7 @@ void TekKvDatasetODV::UpdateModelCounts(TDataSet *AData, const TekKvDatasetODVLa
             x = QStringLiteral("XUTM");
             y = QStringLiteral("YUTM");
         }
-        const int ik = Field(AData, key), ix = Field(AData, x), iy = Field(AData, y);
+        const int ik = OdvField(AData, key), ix = OdvField(AData, x), iy = OdvField(AData, y);
         AData->DisableControls();
         QString lastKey;
         double lastX = 0, lastY = 0;
@@ -566,10 +566,10 @@ std::unique_ptr<TqmCoords> TekKvDatasetODV::GetPointsFromDataSet(TDataSet *AData
     kv::TWaitCursor wait;
     const bool gerda = SourceMode() == TekKvSourceModeODV::smoGerda;
     const TekKvDatasetODVLayerFieldInfo &M = *FFieldInfoLayers;
-    const int ik = Field(AData, gerda ? QStringLiteral("MODEL") : M.FieldNamePrimaryKey);
-    const int ix = Field(AData, gerda ? QStringLiteral("XUTM") : M.FieldNameXPosition);
-    const int iy = Field(AData, gerda ? QStringLiteral("YUTM") : M.FieldNameYPosition);
-    const int ie = Field(AData, gerda ? QStringLiteral("ELEVATION") : M.FieldNameElevation);
+    const int ik = OdvField(AData, gerda ? QStringLiteral("MODEL") : M.FieldNamePrimaryKey);
+    const int ix = OdvField(AData, gerda ? QStringLiteral("XUTM") : M.FieldNameXPosition);
+    const int iy = OdvField(AData, gerda ? QStringLiteral("YUTM") : M.FieldNameYPosition);
+    const int ie = OdvField(AData, gerda ? QStringLiteral("ELEVATION") : M.FieldNameElevation);
     if (ix < 0 || iy < 0)
         return coords;
     AData->DisableControls();
@@ -664,7 +664,7 @@ std::unique_ptr<TekODVGroups> TekKvDatasetODV::GetData_Points_Grouped_Nb(double 
             return nullptr;
         return GetData_Points_Grouped_From_JSon(json, AMaxElevation, AMinElevation, AMaxDepth);
     } catch (const std::exception &ex) {
-        ShowGetDataError(nullptr, ErrorText(ex));
+        ShowGetDataError(nullptr, OdvErrorText(ex));
     }
     return nullptr;
 }
@@ -757,8 +757,8 @@ std::unique_ptr<TekODVGroups> TekKvDatasetODV::GroupRows(TDataSet *ARows, double
     } else {
         return nullptr;
     }
-    const int ig = Field(ARows, g), ip = Field(ARows, p), ix = Field(ARows, x), iy = Field(ARows, y);
-    const int ie = Field(ARows, e), id = Field(ARows, d);
+    const int ig = OdvField(ARows, g), ip = OdvField(ARows, p), ix = OdvField(ARows, x), iy = OdvField(ARows, y);
+    const int ie = OdvField(ARows, e), id = OdvField(ARows, d);
     if (ig < 0 || ip < 0 || ix < 0 || iy < 0)
         throw ESourceError(QStringLiteral("The model rows lack the line, position or X/Y column"));
     auto groups = std::make_unique<TekODVGroups>();
@@ -838,9 +838,9 @@ std::unique_ptr<TqmCoords> TekKvDatasetODV::GetData_Points_Grouped(const QString
         return nullptr;
     kv::TWaitCursor wait;
     auto list = std::make_unique<TqmCoords>();
-    const int ig = Field(all.get(), M.FieldNameGroupKey), ik = Field(all.get(), M.FieldNamePrimaryKey);
-    const int ix = Field(all.get(), M.FieldNameXPosition), iy = Field(all.get(), M.FieldNameYPosition);
-    const int ie = Field(all.get(), M.FieldNameElevation);
+    const int ig = OdvField(all.get(), M.FieldNameGroupKey), ik = OdvField(all.get(), M.FieldNamePrimaryKey);
+    const int ix = OdvField(all.get(), M.FieldNameXPosition), iy = OdvField(all.get(), M.FieldNameYPosition);
+    const int ie = OdvField(all.get(), M.FieldNameElevation);
     if (ig < 0 || ik < 0 || ix < 0 || iy < 0)
         return list;
     double lastX = 0, lastY = 0;
@@ -972,13 +972,13 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadList(bool AGerdaOnly, bool AAdoAc
 {
     FLastReadFailed = false;
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!OdvOpenSource(src))
         return nullptr;
     if (AGerdaOnly && !IsGerda(src->SourceSubType()))
         return nullptr;
     const ST type = src->GetSourceType();
     const bool ado = AAdoAccessOnly ? type == ST::stAccess : (type == ST::stAccess || type == ST::stCSV);
-    if (!ado && !IsDbxType(type) && !IsCloudType(type))
+    if (!ado && !OdvIsDbxType(type) && !OdvIsCloudType(type))
         return nullptr;
     std::unique_ptr<TSqlQuery> q;
     try {
@@ -988,7 +988,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::ReadList(bool AGerdaOnly, bool AAdoAc
     } catch (const std::exception &ex) {
         q.reset();
         FLastReadFailed = true;
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, OdvErrorText(ex));
         return nullptr;
     }
     return q;
@@ -1010,7 +1010,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Editions(const TqmExtent &AEx
 std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Extented_Editions(const TqmExtent &AExtent)
 {
     TekKvSource *src = GetSource();
-    if (src && IsCloudType(src->GetSourceType()))
+    if (src && OdvIsCloudType(src->GetSourceType()))
         return nullptr;
     return ReadList(true, false, [&](TekKvSource *s, QStringList &l) { GenerateSQL_Extented_Editions(s, l, AExtent); });
 }
@@ -1048,7 +1048,7 @@ void TekKvDatasetODV::GetData_GerdaSubLayers(QStringList &ALayers)
     if (!src)
         return;
     const ST type = src->GetSourceType();
-    if (!(type == ST::stAccess || type == ST::stCSV || IsDbxType(type)))
+    if (!(type == ST::stAccess || type == ST::stCSV || OdvIsDbxType(type)))
         return;
     try {
         QStringList sql;
@@ -1059,7 +1059,7 @@ void TekKvDatasetODV::GetData_GerdaSubLayers(QStringList &ALayers)
         for (q->First(); !q->Eof(); q->Next())
             ALayers << q->AsString(0) + QStringLiteral(": ") + q->AsString(1);
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, OdvErrorText(ex));
     }
 }
 
@@ -1077,7 +1077,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Data_GeoSoft(int AModelID)
         CheckHeaderNames(K.HeaderSL);
         xName = K.GetFieldName(K.ColXPosition);
         yName = K.GetFieldName(K.ColYPosition);
-        if (!OpenSource(src) || src->GetSourceType() != ST::stGeoSoft)
+        if (!OdvOpenSource(src) || src->GetSourceType() != ST::stGeoSoft)
             throw ESourceError(QStringLiteral("Not a GeoSoft XYZ source: ") + src->SourceName());
         QStringList sql;
         GenerateSQL_GeoSoftModel(sql, AModelID, src);
@@ -1087,13 +1087,13 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Data_GeoSoft(int AModelID)
             y = q->FieldByName(yName).AsFloat();
         }
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, OdvErrorText(ex));
     }
     TekKvSource *raw = GetSource_Data();
     try {
         if (!raw)
             throw ESourceError(QStringLiteral("Raw-data source not found: ") + FRawDataSourceInfo->SourceName);
-        if (!OpenSource(raw) || raw->GetSourceType() != ST::stGeoSoft)
+        if (!OdvOpenSource(raw) || raw->GetSourceType() != ST::stGeoSoft)
             throw ESourceError(QStringLiteral("Not a GeoSoft XYZ source: ") + raw->SourceName());
         if (xName.isEmpty() || yName.isEmpty())
             throw ESourceError(QStringLiteral("The layer columns name no X and Y"));
@@ -1101,7 +1101,7 @@ std::unique_ptr<TDataSet> TekKvDatasetODV::GetData_Data_GeoSoft(int AModelID)
         GenerateSQL_GeoSoftDataAt(sql, x, y, xName, yName, raw);
         return RunLines(raw, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(raw ? raw : src, ErrorText(ex));
+        ShowGetDataError(raw ? raw : src, OdvErrorText(ex));
         return nullptr;
     }
 }
@@ -1110,7 +1110,7 @@ std::unique_ptr<TDataSet>
 TekKvDatasetODV::GetData_PreviewGeoSoftModels(const TekKvDatasetODVLayerColumnInfo *AColumnInfoLayers)
 {
     TekKvSource *src = GetSource();
-    if (!AColumnInfoLayers || !OpenSource(src)
+    if (!AColumnInfoLayers || !OdvOpenSource(src)
         || (src->GetSourceType() != ST::stGeoSoft && src->GetSourceType() != ST::stASCIIFile))
         return nullptr;
     try {
@@ -1119,7 +1119,7 @@ TekKvDatasetODV::GetData_PreviewGeoSoftModels(const TekKvDatasetODVLayerColumnIn
         GenerateSQL_GeoSoftModels(src, sql, nullptr, QString(), *AColumnInfoLayers, true);
         return RunLines(src, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, OdvErrorText(ex));
         return nullptr;
     }
 }
@@ -1128,7 +1128,7 @@ std::unique_ptr<TDataSet>
 TekKvDatasetODV::GetData_PreviewGeoSoftData(const TekKvDatasetODVDataColumnInfo *ADataColumnInfo,
                                             TekKvSource *ARawDataSource)
 {
-    if (!ADataColumnInfo || !OpenSource(ARawDataSource) || ARawDataSource->GetSourceType() != ST::stGeoSoft)
+    if (!ADataColumnInfo || !OdvOpenSource(ARawDataSource) || ARawDataSource->GetSourceType() != ST::stGeoSoft)
         return nullptr;
     try {
         CheckHeaderNames(ADataColumnInfo->HeaderSL);
@@ -1136,7 +1136,7 @@ TekKvDatasetODV::GetData_PreviewGeoSoftData(const TekKvDatasetODVDataColumnInfo 
         GenerateSQL_GeoSoftData(sql, nullptr, QString(), *ADataColumnInfo, ARawDataSource);
         return RunLines(ARawDataSource, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(GetSource(), ErrorText(ex));
+        ShowGetDataError(GetSource(), OdvErrorText(ex));
         return nullptr;
     }
 }
@@ -1164,7 +1164,7 @@ QStringList TekKvDatasetODV::PreviewSQLLines(const TekKvSubSourceInfo *ASourceIn
         return sql;
     if (UseLayerFieldInfo) {
         if (ASourceInfoLayers && AFieldInfoLayers)
-            GenerateSQL_TabularModels(src, SourceNamed(ASourceInfoLayers->SourceName), sql, AExtent, ASQLWhere,
+            GenerateSQL_TabularModels(src, OdvSourceNamed(ASourceInfoLayers->SourceName), sql, AExtent, ASQLWhere,
                                       *ASourceInfoLayers, *AFieldInfoLayers);
     } else {
         GenerateSQL_GeoSoftModels(src, sql, &AExtent, ASQLWhere, *FLayerColumnInfo, true);

@@ -9,7 +9,7 @@
 #include <optional>
 
 namespace {
-QDomElement AddNode(QDomDocument &Doc, QDomElement &ParentNode, const QString &NodeName)
+QDomElement OdvFieldAddNode(QDomDocument &Doc, QDomElement &ParentNode, const QString &NodeName)
 {
     if (ParentNode.isNull())
         return {};
@@ -17,7 +17,7 @@ QDomElement AddNode(QDomDocument &Doc, QDomElement &ParentNode, const QString &N
     ParentNode.appendChild(node);
     return node;
 }
-void ReadString(const QDomElement &Node, const char *Key, QString &AValue)
+void OdvFieldReadString(const QDomElement &Node, const char *Key, QString &AValue)
 {
     AValue = XMLReadString(Node, QString::fromLatin1(Key), AValue);
 }
@@ -93,7 +93,7 @@ void TekKvDatasetODVLayerFieldInfo::AssignFromWellLayerFieldInfo(const TekKvData
 
 void TekKvDatasetODVLayerFieldInfo::SaveXML(QDomDocument &Doc, QDomElement &ParentNode, const QString &NodeName) const
 {
-    const QDomElement n = AddNode(Doc, ParentNode, NodeName);
+    const QDomElement n = OdvFieldAddNode(Doc, ParentNode, NodeName);
     if (n.isNull())
         return;
     XMLWriteString(n, QStringLiteral("ODVLayers_FieldNamePrimKey"), FieldNamePrimaryKey);
@@ -114,15 +114,15 @@ void TekKvDatasetODVLayerFieldInfo::LoadXML(const QDomDocument &, const QDomElem
     const QDomElement n = XMLFindChildNode(ParentNode, NodeName);
     if (n.isNull())
         return;
-    ReadString(n, "ODVLayers_FieldNamePrimKey", FieldNamePrimaryKey);
-    ReadString(n, "ODVLayers_FieldNameLayerKey", FieldNameLayerKey);
-    ReadString(n, "ODVLayers_FieldNameGroupKey", FieldNameGroupKey);
-    ReadString(n, "ODVLayers_FieldNameXPosition", FieldNameXPosition);
-    ReadString(n, "ODVLayers_FieldNameYPosition", FieldNameYPosition);
-    ReadString(n, "ODVLayers_FieldNameElevation", FieldNameElevation);
-    ReadString(n, "ODVLayers_FieldNameLayerTop", FieldNameLayerTop);
-    ReadString(n, "ODVLayers_FieldNameLayerBottom", FieldNameLayerBottom);
-    ReadString(n, "ODVLayers_FieldNameLayerValue", FieldNameLayerValue);
+    OdvFieldReadString(n, "ODVLayers_FieldNamePrimKey", FieldNamePrimaryKey);
+    OdvFieldReadString(n, "ODVLayers_FieldNameLayerKey", FieldNameLayerKey);
+    OdvFieldReadString(n, "ODVLayers_FieldNameGroupKey", FieldNameGroupKey);
+    OdvFieldReadString(n, "ODVLayers_FieldNameXPosition", FieldNameXPosition);
+    OdvFieldReadString(n, "ODVLayers_FieldNameYPosition", FieldNameYPosition);
+    OdvFieldReadString(n, "ODVLayers_FieldNameElevation", FieldNameElevation);
+    OdvFieldReadString(n, "ODVLayers_FieldNameLayerTop", FieldNameLayerTop);
+    OdvFieldReadString(n, "ODVLayers_FieldNameLayerBottom", FieldNameLayerBottom);
+    OdvFieldReadString(n, "ODVLayers_FieldNameLayerValue", FieldNameLayerValue);
     ReadBool(n, "WellLayers_IsAttributeWell", IsAttributeWell);
 }
 
@@ -148,7 +148,7 @@ QString TekKvDatasetODVLayerColumnInfo::GetFieldName(int AColumn) const
 
 void TekKvDatasetODVLayerColumnInfo::SaveXML(QDomDocument &Doc, QDomElement &ParentNode, const QString &NodeName) const
 {
-    const QDomElement n = AddNode(Doc, ParentNode, NodeName);
+    const QDomElement n = OdvFieldAddNode(Doc, ParentNode, NodeName);
     if (n.isNull())
         return;
     XMLWriteInteger(n, QStringLiteral("ODVLayers_ColIndexKey"), ColIndexKey);
@@ -239,7 +239,7 @@ void TekKvDatasetODVDataColumnInfo::Assign(const TekKvDatasetODVDataColumnInfo *
 
 void TekKvDatasetODVDataColumnInfo::SaveXML(QDomDocument &Doc, QDomElement &ParentNode, const QString &NodeName) const
 {
-    const QDomElement n = AddNode(Doc, ParentNode, NodeName);
+    const QDomElement n = OdvFieldAddNode(Doc, ParentNode, NodeName);
     if (n.isNull())
         return;
     XMLWriteInteger(n, QStringLiteral("ODVLayers_ColModelKey"), ColModelKey);
@@ -277,8 +277,8 @@ void TekKvDatasetODVDataColumnInfo::LoadXML(const QDomDocument &, const QDomElem
     ReadInt(n, "ODVLayers_NoData4", NoData4);
     ReadInt(n, "ODVLayers_NoData5", NoData5);
     XMLReadStrings(n, QStringLiteral("ODVLayers_HeaderList"), HeaderSL);
-    ReadString(n, "ODVLayers_DataUnit", DataUnit);
-    ReadString(n, "ODVLayers_TimeFile", TimeFile);
+    OdvFieldReadString(n, "ODVLayers_DataUnit", DataUnit);
+    OdvFieldReadString(n, "ODVLayers_TimeFile", TimeFile);
     if (TotalNoData < 0)
         return;
     const std::size_t count = std::size_t(TotalNoData);

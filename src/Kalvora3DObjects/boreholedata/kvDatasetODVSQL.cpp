@@ -16,14 +16,14 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-bool In(SST s, std::initializer_list<SST> set)
+bool OdvSqlIn(SST s, std::initializer_list<SST> set)
 {
     for (SST x : set)
         if (x == s)
             return true;
     return false;
 }
-bool InT(ST s, std::initializer_list<ST> set)
+bool OdvSqlInT(ST s, std::initializer_list<ST> set)
 {
     for (ST x : set)
         if (x == s)
@@ -31,13 +31,13 @@ bool InT(ST s, std::initializer_list<ST> set)
     return false;
 }
 // A name quoted for the source unless it already is (checked names come quoted).
-QString QQ(const TekKvSource *ASource, const QString &AName)
+QString OdvSqlQQ(const TekKvSource *ASource, const QString &AName)
 {
     if (AName.startsWith(QLatin1Char('[')) || AName.startsWith(QLatin1Char('"')))
         return AName;
     return SQLQuoteName(ASource, AName);
 }
-QString FileNameOf(const TekKvSource *ASource)
+QString OdvSqlFileNameOf(const TekKvSource *ASource)
 {
     return ASource ? QFileInfo(ASource->GetSource()).fileName() : QString();
 }
@@ -50,17 +50,17 @@ void Band(const TekKvSource *ASource, QStringList &AList, const TqmExtent &E, co
     SQLAddExtentCondition(ASource, AList, E.MinX(), E.MaxX(), E.MinY(), E.MaxY(), AX, AY, QStringLiteral("  "));
 }
 // "WHERE" and the conditions, or nothing when there are none.
-void AddWhere(QStringList &ASQL, const QStringList &ACond)
+void OdvSqlAddWhere(QStringList &ASQL, const QStringList &ACond)
 {
     if (!ACond.isEmpty())
         ASQL << QStringLiteral("WHERE") << ACond;
 }
 bool IsEditionType(ST t)
 {
-    return InT(t, {ST::stAccess, ST::stFirebird, ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stOracle,
-                   ST::stNbOracle, ST::stMSSQL});
+    return OdvSqlInT(t, {ST::stAccess, ST::stFirebird, ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stOracle,
+                         ST::stNbOracle, ST::stMSSQL});
 }
-const QString And = QStringLiteral("    AND");
+const QString OdvSqlAnd = QStringLiteral("    AND");
 // The fixed-point text of a value at 10 significant digits with 10 decimals.
 QString Fixed10(double AValue)
 {
@@ -101,20 +101,22 @@ void TekKvDatasetODV::ModelSelection(const TekKvSource *ASource, QStringList &AS
             QStringList ids;
             for (int id : EditionIDs)
                 ids << QString::number(id);
-            ASQL << And << QStringLiteral("  (MODEL.EDITION IN (") + ids.join(QLatin1Char(',')) + QStringLiteral("))");
+            ASQL << OdvSqlAnd
+                 << QStringLiteral("  (MODEL.EDITION IN (") + ids.join(QLatin1Char(',')) + QStringLiteral("))");
         }
         return;
     }
     if (ADataType != QLatin1String("(all)")) {
-        ASQL << And << ParamCondition(ASource, QStringLiteral("ODVMODSE.DATATYPE"), QStringLiteral("DATATYPE"));
+        ASQL << OdvSqlAnd << ParamCondition(ASource, QStringLiteral("ODVMODSE.DATATYPE"), QStringLiteral("DATATYPE"));
         SQLParams.push_back({QStringLiteral("DATATYPE"), ADataType.toUpper()});
     }
     if (ADataSubType != QLatin1String("(all)")) {
-        ASQL << And << ParamCondition(ASource, QStringLiteral("ODVMODSE.DATSUBTYPE"), QStringLiteral("DATSUBTYPE"));
+        ASQL << OdvSqlAnd
+             << ParamCondition(ASource, QStringLiteral("ODVMODSE.DATSUBTYPE"), QStringLiteral("DATSUBTYPE"));
         SQLParams.push_back({QStringLiteral("DATSUBTYPE"), ADataSubType.toUpper()});
     }
     if (AEdition != 0)
-        ASQL << And << QStringLiteral("  (MODEL.EDITION = ") + QString::number(AEdition) + QLatin1Char(')');
+        ASQL << OdvSqlAnd << QStringLiteral("  (MODEL.EDITION = ") + QString::number(AEdition) + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------- GERDA models
@@ -133,7 +135,7 @@ void TekKvDatasetODV::GenerateSQL(const TekKvSource *ASource, QStringList &ASQL,
     const QString T = IsGerdaSupModel ? QStringLiteral("ODVSUPPLLAYERPARAM, ODVLAYER") : QStringLiteral("ODVLAYER");
     const QString E = EditionsApply(AEdition) ? QStringLiteral(", MODEL.EDITION") : QStringLiteral(", 0 as EDITION");
     const bool lineNo = AUseLineNo && !IsGerdaSupModel;
-    const QString pos = QQ(ASource, QStringLiteral("POSITION"));
+    const QString pos = OdvSqlQQ(ASource, QStringLiteral("POSITION"));
     ASQL.clear();
     ASQL << QStringLiteral("SELECT ") + SQLTopClause(ASource, FSrcMaxLimit);
     if (lineNo)
@@ -142,26 +144,26 @@ void TekKvDatasetODV::GenerateSQL(const TekKvSource *ASource, QStringList &ASQL,
                 + QStringLiteral(", ODVMODSE.DATATYPE, ODVMODSE.DATSUBTYPE, ODVPOS.MODEL, ODVPOS.") + pos
                 + QStringLiteral(", ODVPOS.XUTM, ODVPOS.YUTM, ODVPOS.ELEVATION, ") + L + QStringLiteral(", ") + V;
     ASQL << QStringLiteral("FROM") << QStringLiteral("  MODEL, ODVMODSE, ODVPOS, ") + T;
-    ASQL << QStringLiteral("WHERE") << QStringLiteral("  (MODEL.MODEL = ODVPOS.MODEL)") << And
+    ASQL << QStringLiteral("WHERE") << QStringLiteral("  (MODEL.MODEL = ODVPOS.MODEL)") << OdvSqlAnd
          << QStringLiteral("  (ODVMODSE.MODEL = ODVPOS.MODEL)");
     if (IsGerdaSupModel)
-        ASQL << And << QStringLiteral("(ODVPOS.MODEL = ODVSUPPLLAYERPARAM.MODEL)") << And
-             << QStringLiteral("(ODVSUPPLLAYERPARAM.\"POSITION\" = ODVPOS.\"POSITION\")") << And
+        ASQL << OdvSqlAnd << QStringLiteral("(ODVPOS.MODEL = ODVSUPPLLAYERPARAM.MODEL)") << OdvSqlAnd
+             << QStringLiteral("(ODVSUPPLLAYERPARAM.\"POSITION\" = ODVPOS.\"POSITION\")") << OdvSqlAnd
              << QStringLiteral("(ODVSUPPLLAYERPARAM.LAYERPARAM = ") + QString::number(GerdaSupLayerParam)
                     + QLatin1Char(')')
-             << And << QStringLiteral("  (ODVSUPPLLAYERPARAM.SUPPLLAYER = ODVLAYER.LAYER)");
-    ASQL << And << QStringLiteral("  (ODVPOS.MODEL = ODVLAYER.MODEL)") << And
+             << OdvSqlAnd << QStringLiteral("  (ODVSUPPLLAYERPARAM.SUPPLLAYER = ODVLAYER.LAYER)");
+    ASQL << OdvSqlAnd << QStringLiteral("  (ODVPOS.MODEL = ODVLAYER.MODEL)") << OdvSqlAnd
          << QStringLiteral("  (ODVPOS.") + pos + QStringLiteral(" = ODVLAYER.") + pos + QLatin1Char(')');
     ModelSelection(ASource, ASQL, ADataType, ADataSubType, AEdition);
     if (AMoreThanUse)
-        ASQL << And << QStringLiteral("  (ODVPOS.NUMLAYERS > ") + QString::number(AMoreThan) + QLatin1Char(')');
+        ASQL << OdvSqlAnd << QStringLiteral("  (ODVPOS.NUMLAYERS > ") + QString::number(AMoreThan) + QLatin1Char(')');
     if (ALessThanUse)
-        ASQL << And << QStringLiteral("  (ODVPOS.NUMLAYERS < ") + QString::number(ALessThan) + QLatin1Char(')');
+        ASQL << OdvSqlAnd << QStringLiteral("  (ODVPOS.NUMLAYERS < ") + QString::number(ALessThan) + QLatin1Char(')');
     // "AND" only before a band that is there (an extent without area has none).
     QStringList band;
     Band(ASource, band, AExtent, QStringLiteral("ODVPOS.XUTM"), QStringLiteral("ODVPOS.YUTM"));
     if (!band.isEmpty())
-        ASQL << And << band;
+        ASQL << OdvSqlAnd << band;
     SQLAddWhereText(ASQL, AWhere, true);
     SQLAddRowNumLimit(ASource, ASQL, FSrcMaxLimit, true);
     ASQL << QStringLiteral("ORDER BY ")
@@ -178,7 +180,8 @@ QString TekKvDatasetODV::GenerateSQL_MinMaxXY_Gerda(const TekKvSource *ASource, 
     l << QStringLiteral("SELECT") << QStringLiteral("  MIN(XUTM) AS MINX,") << QStringLiteral("  MAX(XUTM) AS MAXX,")
       << QStringLiteral("  MIN(YUTM) AS MINY,") << QStringLiteral("  MAX(YUTM) AS MAXY") << QStringLiteral("FROM")
       << QStringLiteral("  ODVPOS, ODVMODSE, MODEL") << QStringLiteral("WHERE")
-      << QStringLiteral("  (ODVMODSE.MODEL = ODVPOS.MODEL)") << And << QStringLiteral("  (MODEL.MODEL = ODVPOS.MODEL)");
+      << QStringLiteral("  (ODVMODSE.MODEL = ODVPOS.MODEL)") << OdvSqlAnd
+      << QStringLiteral("  (MODEL.MODEL = ODVPOS.MODEL)");
     ModelSelection(ASource, l, ADataType, ADataSubType, AEdition);
     LogSQL(l, QStringLiteral("ODV_MinMaxXY"));
     return l.join(QLatin1Char('\n'));
@@ -193,7 +196,7 @@ void TekKvDatasetODV::GenerateSQL_TabularModels(const TekKvSource *AOwn, const T
     SQLParams.clear();
     const SST own = AOwn ? AOwn->SourceSubType() : SST::sstNone;
     QString C;
-    if (In(own, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle})) {
+    if (OdvSqlIn(own, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle})) {
         C = M.FieldNamePrimaryKey + QLatin1Char(',') + M.FieldNameLayerKey;
         if (!M.FieldNameGroupKey.isEmpty())
             C += QLatin1Char(',') + M.FieldNameGroupKey;
@@ -205,26 +208,26 @@ void TekKvDatasetODV::GenerateSQL_TabularModels(const TekKvSource *AOwn, const T
     }
     ASQL.clear();
     ASQL << QStringLiteral("SELECT ") + SQLTopClause(AOwn, FSrcMaxLimit) << C << QStringLiteral(" FROM ")
-         << QStringLiteral("  ") + (IsCSV(S) ? FileNameOf(S) : R.TableName);
+         << QStringLiteral("  ") + (IsCSV(S) ? OdvSqlFileNameOf(S) : R.TableName);
     QStringList cond;
     Band(S, cond, AExtent, M.FieldNameXPosition, M.FieldNameYPosition);
     SQLAddEveryNthFilter(S, cond, LoadEvery, !cond.isEmpty(), M.FieldNamePrimaryKey);
     if (!FGroupFilter.isNull()) {
         // One line: the group column equal to the bound group name.
         if (!cond.isEmpty())
-            cond << And;
-        cond << QStringLiteral("  (") + QQ(S, M.FieldNameGroupKey) + QStringLiteral(" = :GROUPNAME)");
+            cond << OdvSqlAnd;
+        cond << QStringLiteral("  (") + OdvSqlQQ(S, M.FieldNameGroupKey) + QStringLiteral(" = :GROUPNAME)");
         SQLParams.push_back({QStringLiteral("GROUPNAME"), FGroupFilter});
     }
     SQLAddWhereText(cond, AWhere, !cond.isEmpty());
     SQLAddRowNumLimit(S, cond, FSrcMaxLimit, !cond.isEmpty());
-    AddWhere(ASQL, cond);
+    OdvSqlAddWhere(ASQL, cond);
     ASQL << QStringLiteral(" ORDER BY ");
     if (!M.FieldNameGroupKey.isEmpty())
-        ASQL << QQ(S, M.FieldNameGroupKey) + QStringLiteral(" , ");
-    ASQL << QQ(S, M.FieldNamePrimaryKey);
+        ASQL << OdvSqlQQ(S, M.FieldNameGroupKey) + QStringLiteral(" , ");
+    ASQL << OdvSqlQQ(S, M.FieldNamePrimaryKey);
     ASQL << QStringLiteral(" , ")
-                + (M.FieldNameLayerKey.isEmpty() ? QQ(S, M.FieldNameLayerTop) : QQ(S, M.FieldNameLayerKey));
+                + (M.FieldNameLayerKey.isEmpty() ? OdvSqlQQ(S, M.FieldNameLayerTop) : OdvSqlQQ(S, M.FieldNameLayerKey));
     LogSQL(ASQL, QStringLiteral("ODV_Layers"));
 }
 
@@ -236,7 +239,7 @@ QString TekKvDatasetODV::GenerateSQL_MinMaxXY_Tabular(const TekKvSource *ASource
       << QStringLiteral("  MAX(") + M.FieldNameXPosition + QStringLiteral(") AS MAXX,")
       << QStringLiteral("  MIN(") + M.FieldNameYPosition + QStringLiteral(") AS MINY,")
       << QStringLiteral("  MAX(") + M.FieldNameYPosition + QStringLiteral(") AS MAXY") << QStringLiteral("FROM")
-      << QStringLiteral("  ") + (IsCSV(ASource) ? FileNameOf(ASource) : R.TableName);
+      << QStringLiteral("  ") + (IsCSV(ASource) ? OdvSqlFileNameOf(ASource) : R.TableName);
     if (!AWhere.isEmpty() && AWhere != QLatin1String("\"\"")) {
         l << QStringLiteral("WHERE");
         SQLAddWhereText(l, AWhere, false);
@@ -293,12 +296,12 @@ void TekKvDatasetODV::GenerateSQL_GeoSoftModels(const TekKvSource *ASource, QStr
         if (ascii)
             SQLAddWhereText(cond, ascii->WhereJoin(), !cond.isEmpty());
     }
-    AddWhere(ASQL, cond);
+    OdvSqlAddWhere(ASQL, cond);
     ASQL << QStringLiteral(" ORDER BY ");
     QString order;
     if (K.ColGroupKey > 0)
-        order = QQ(ASource, K.GetFieldName(K.ColGroupKey)) + QStringLiteral(" , ");
-    order += type == ST::stASCIIFile ? QQ(ASource, index) : QQ(ASource, K.GetFieldName(K.ColModelKey));
+        order = OdvSqlQQ(ASource, K.GetFieldName(K.ColGroupKey)) + QStringLiteral(" , ");
+    order += type == ST::stASCIIFile ? OdvSqlQQ(ASource, index) : OdvSqlQQ(ASource, K.GetFieldName(K.ColModelKey));
     ASQL << order;
     LogSQL(ASQL, QStringLiteral("ODV_Layers"));
 }
@@ -344,7 +347,7 @@ void TekKvDatasetODV::GenerateSQL_GeoSoftData(QStringList &ASQL, const TqmExtent
         SQLAddRowNumLimit(R, cond, FSrcMaxLimit, !cond.isEmpty());
         if (cond.isEmpty())
             ASQL.removeLast();
-        ASQL << cond << QStringLiteral(" ORDER BY ") << QQ(R, D.GetFieldName(D.ColModelKey));
+        ASQL << cond << QStringLiteral(" ORDER BY ") << OdvSqlQQ(R, D.GetFieldName(D.ColModelKey));
     } else {
         ASQL << QStringLiteral("MODEL_INDEX < 1000");
     }
@@ -388,11 +391,11 @@ void TekKvDatasetODV::GenerateSQL_Types(const TekKvSource *ASource, QStringList 
         if (IsGerda(s)) {
             ASQL.clear();
             ASQL << head << QStringLiteral("  ODVMODSE");
-        } else if (In(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle,
-                          SST::sstMSSQL})) {
+        } else if (OdvSqlIn(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle,
+                                SST::sstMSSQL})) {
             ASQL.clear();
             ASQL << head
-                 << QStringLiteral("  ") + (IsCSV(ASource) ? FileNameOf(ASource) : FSourceInfoLayers->TableName);
+                 << QStringLiteral("  ") + (IsCSV(ASource) ? OdvSqlFileNameOf(ASource) : FSourceInfoLayers->TableName);
         }
     }
     LogSQL(ASQL, QStringLiteral("ODV_Types"));
@@ -407,22 +410,22 @@ void TekKvDatasetODV::GenerateSQL_Editions(const TekKvSource *ASource, QStringLi
         ASQL << QStringLiteral("SELECT DISTINCT")
              << QStringLiteral("  MOEDITION.EDITION, MOEDITION.MODSUBTYPE, MOEDITION.IDENT") << QStringLiteral("FROM")
              << QStringLiteral("  MODEL, MOEDITION, ODVPOS, ODVMODSE") << QStringLiteral("WHERE")
-             << QStringLiteral("  (MODEL.MODEL = ODVPOS.MODEL)") << And
-             << QStringLiteral("  (MODEL.MODEL = ODVMODSE.MODEL)") << And
+             << QStringLiteral("  (MODEL.MODEL = ODVPOS.MODEL)") << OdvSqlAnd
+             << QStringLiteral("  (MODEL.MODEL = ODVMODSE.MODEL)") << OdvSqlAnd
              << QStringLiteral("  (MODEL.EDITION = MOEDITION.EDITION)");
         if (ADataType != QLatin1String("(all)")) {
-            ASQL << And << ParamCondition(ASource, QStringLiteral("DATATYPE"), QStringLiteral("DATATYPE"));
+            ASQL << OdvSqlAnd << ParamCondition(ASource, QStringLiteral("DATATYPE"), QStringLiteral("DATATYPE"));
             SQLParams.push_back({QStringLiteral("DATATYPE"), ADataType.toUpper()});
         }
         if (ADataSubType != QLatin1String("(all)")) {
-            ASQL << And << ParamCondition(ASource, QStringLiteral("DATSUBTYPE"), QStringLiteral("DATSUBTYPE"));
+            ASQL << OdvSqlAnd << ParamCondition(ASource, QStringLiteral("DATSUBTYPE"), QStringLiteral("DATSUBTYPE"));
             SQLParams.push_back({QStringLiteral("DATSUBTYPE"), ADataSubType.toUpper()});
         }
         auto n = [](double v) { return QString::number(qint64(v)); };
-        ASQL << And << QStringLiteral("  (ODVPOS.XUTM >= ") + n(std::floor(E.MinX())) + QLatin1Char(')') << And
-             << QStringLiteral("  (ODVPOS.XUTM <= ") + n(std::ceil(E.MaxX())) + QLatin1Char(')') << And
-             << QStringLiteral("  (ODVPOS.YUTM >= ") + n(std::floor(E.MinY())) + QLatin1Char(')') << And
-             << QStringLiteral("  (ODVPOS.YUTM <= ") + n(std::ceil(E.MaxY())) + QLatin1Char(')');
+        ASQL << OdvSqlAnd << QStringLiteral("  (ODVPOS.XUTM >= ") + n(std::floor(E.MinX())) + QLatin1Char(')')
+             << OdvSqlAnd << QStringLiteral("  (ODVPOS.XUTM <= ") + n(std::ceil(E.MaxX())) + QLatin1Char(')')
+             << OdvSqlAnd << QStringLiteral("  (ODVPOS.YUTM >= ") + n(std::floor(E.MinY())) + QLatin1Char(')')
+             << OdvSqlAnd << QStringLiteral("  (ODVPOS.YUTM <= ") + n(std::ceil(E.MaxY())) + QLatin1Char(')');
     }
     LogSQL(ASQL, QStringLiteral("ODV_Editions"));
 }
@@ -431,7 +434,7 @@ void TekKvDatasetODV::GenerateSQL_Extented_Editions(const TekKvSource *ASource, 
 {
     SQLParams.clear();
     if (ASource && IsEditionType(ASource->GetSourceType())) {
-        const bool access = InT(ASource->GetSourceType(), {ST::stAccess, ST::stNbAccess});
+        const bool access = OdvSqlInT(ASource->GetSourceType(), {ST::stAccess, ST::stNbAccess});
         ASQL.clear();
         ASQL << QStringLiteral("SELECT") << QStringLiteral("  e.EDITION,")
              << (access ? QStringLiteral(" MIN(CStr(e.IDENT)) AS IDENT,") : QStringLiteral(" MIN(e.IDENT) AS IDENT,"))
@@ -465,9 +468,10 @@ void TekKvDatasetODV::GenerateSQL_Data(const TekKvSource *ASource, QStringList &
          << QStringLiteral("FROM") << QStringLiteral("  ODVFWRES") << QStringLiteral("WHERE")
          << QStringLiteral("  (ODVFWRES.MODEL = ") + QString::number(AModel) + QLatin1Char(')');
     if (APosition > 0)
-        ASQL << And << QStringLiteral("  (ODVFWRES.MOPOSITION = ") + QString::number(APosition) + QLatin1Char(')');
-    ASQL << QStringLiteral("ORDER BY MOPOSITION, ODVFWRES.") + QQ(ASource, QStringLiteral("SEQUENCE"))
-                + QStringLiteral(", ODVFWRES.") + QQ(ASource, QStringLiteral("SEGMENT"));
+        ASQL << OdvSqlAnd
+             << QStringLiteral("  (ODVFWRES.MOPOSITION = ") + QString::number(APosition) + QLatin1Char(')');
+    ASQL << QStringLiteral("ORDER BY MOPOSITION, ODVFWRES.") + OdvSqlQQ(ASource, QStringLiteral("SEQUENCE"))
+                + QStringLiteral(", ODVFWRES.") + OdvSqlQQ(ASource, QStringLiteral("SEGMENT"));
     LogSQL(ASQL, QStringLiteral("ODV_Data"));
 }
 
@@ -482,7 +486,8 @@ void TekKvDatasetODV::GenerateSQL_Units(const TekKvSource *ASource, QStringList 
          << QStringLiteral("FROM") << QStringLiteral("  ODVPDSEP") << QStringLiteral("WHERE")
          << QStringLiteral("  (ODVPDSEP.MODEL = ") + QString::number(AModel) + QLatin1Char(')');
     if (APosition > 0)
-        ASQL << And << QStringLiteral("  (ODVPDSEP.MOPOSITION = ") + QString::number(APosition) + QLatin1Char(')');
+        ASQL << OdvSqlAnd
+             << QStringLiteral("  (ODVPDSEP.MOPOSITION = ") + QString::number(APosition) + QLatin1Char(')');
     ASQL << QStringLiteral("ORDER BY MOPOSITION");
     LogSQL(ASQL, QStringLiteral("ODV_Units"));
 }
@@ -492,7 +497,7 @@ void TekKvDatasetODV::GenerateSQL_Layers(const TekKvSource *ASource, QStringList
     SQLParams.clear();
     if (!ASource || !IsEditionType(ASource->GetSourceType()))
         return;
-    const QString pos = QQ(ASource, QStringLiteral("POSITION"));
+    const QString pos = OdvSqlQQ(ASource, QStringLiteral("POSITION"));
     ASQL.clear();
     ASQL << QStringLiteral("SELECT")
          << QStringLiteral("  ODVLAYER.LAYER, ODVLAYER.RHO, ODVLAYER.RHOSTDDEV, ODVLAYER.THICKNESS, "
@@ -500,7 +505,7 @@ void TekKvDatasetODV::GenerateSQL_Layers(const TekKvSource *ASource, QStringList
          << QStringLiteral("FROM") << QStringLiteral("  ODVLAYER") << QStringLiteral("WHERE")
          << QStringLiteral("  (ODVLAYER.MODEL = ") + QString::number(AModel) + QLatin1Char(')');
     if (APosition > 0)
-        ASQL << And
+        ASQL << OdvSqlAnd
              << QStringLiteral("  (ODVLAYER.") + pos + QStringLiteral(" = ") + QString::number(APosition)
                     + QLatin1Char(')');
     ASQL << QStringLiteral("ORDER BY ODVLAYER.MODEL, ODVLAYER.") + pos;

@@ -24,14 +24,14 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-bool In(SST s, std::initializer_list<SST> set)
+bool TdvIn(SST s, std::initializer_list<SST> set)
 {
     for (SST x : set)
         if (x == s)
             return true;
     return false;
 }
-bool InT(ST s, std::initializer_list<ST> set)
+bool TdvInT(ST s, std::initializer_list<ST> set)
 {
     for (ST x : set)
         if (x == s)
@@ -40,26 +40,26 @@ bool InT(ST s, std::initializer_list<ST> set)
 }
 bool IsCloud(ST t)
 {
-    return InT(t, {ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stNbOracle});
+    return TdvInT(t, {ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stNbOracle});
 }
-QString ErrorText(const std::exception &AError)
+QString TdvErrorText(const std::exception &AError)
 {
     if (const auto *k = dynamic_cast<const kv::EKvError *>(&AError))
         return k->Message();
     return QString::fromLocal8Bit(AError.what());
 }
-bool OpenSource(TekKvSource *ASource)
+bool TdvOpenSource(TekKvSource *ASource)
 {
     if (!ASource)
         return false;
     ASource->SetOpen(true);
     return ASource->GetOpen();
 }
-QString FileNameOf(const TekKvSource *ASource)
+QString TdvFileNameOf(const TekKvSource *ASource)
 {
     return ASource ? QFileInfo(ASource->GetSource()).fileName() : QString();
 }
-QString BareName(const QString &AName)
+QString TdvBareName(const QString &AName)
 {
     QString n = AName.trimmed();
     const int dot = n.lastIndexOf(QLatin1Char('.'));
@@ -71,20 +71,20 @@ QString BareName(const QString &AName)
         n = n.mid(1, n.size() - 2);
     return n;
 }
-int Field(TDataSet *AData, const QString &AName)
+int TdvField(TDataSet *AData, const QString &AName)
 {
     if (!AData || AName.trimmed().isEmpty())
         return -1;
-    return AData->FindFieldIndex(BareName(AName));
+    return AData->FindFieldIndex(TdvBareName(AName));
 }
-QString CheckedTable(TekKvSource *ASource, const QString &ATable)
+QString TdvCheckedTable(TekKvSource *ASource, const QString &ATable)
 {
     const TekKvDatasetTabular checker;
     TekTabularNames raw;
     raw.From = ATable;
     return checker.ResolveNames(ASource, raw).From;
 }
-QString CheckedColumn(TekKvSource *ASource, const QString &ATable, const QString &AColumn)
+QString TdvCheckedColumn(TekKvSource *ASource, const QString &ATable, const QString &AColumn)
 {
     if (AColumn.trimmed().isEmpty())
         return {};
@@ -101,14 +101,14 @@ QString RawTable(const TekKvSource *ASource, const QString &ATable)
         return ATable;
     if (const auto *csv = dynamic_cast<const TekKvSourceCSV *>(ASource))
         return csv->FileTableName();
-    return FileNameOf(ASource);
+    return TdvFileNameOf(ASource);
 }
 // A number with "." and 15 significant digits.
 QString NumberText(double AValue)
 {
     return QString::number(AValue, 'g', 15);
 }
-const QString And = QStringLiteral("    AND");
+const QString TdvAnd = QStringLiteral("    AND");
 } // namespace
 
 // ---------------------------------------------------------------- field maps
@@ -210,11 +210,11 @@ TekKvDatasetTDV::~TekKvDatasetTDV() = default;
 
 TekKvSourceModeTDV TekKvDatasetTDV::SourceModeOf(SST s)
 {
-    if (In(s, {SST::sstFirebirdGerda, SST::sstAccessGerda, SST::sstNbAccessGerda, SST::sstNbFirebirdGerda,
-               SST::sstNbMSSQLGerda, SST::sstOracleGerda, SST::sstNbOracleGerda, SST::sstMSSQLGerda}))
+    if (TdvIn(s, {SST::sstFirebirdGerda, SST::sstAccessGerda, SST::sstNbAccessGerda, SST::sstNbFirebirdGerda,
+                  SST::sstNbMSSQLGerda, SST::sstOracleGerda, SST::sstNbOracleGerda, SST::sstMSSQLGerda}))
         return TekKvSourceModeTDV::smtGerda;
-    if (In(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle, SST::sstMSSQL,
-               SST::sstASCIIFile, SST::sstRes2DInv}))
+    if (TdvIn(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle, SST::sstMSSQL,
+                  SST::sstASCIIFile, SST::sstRes2DInv}))
         return TekKvSourceModeTDV::smtTabular;
     return TekKvSourceModeTDV::smtNone;
 }
@@ -287,9 +287,9 @@ void TekKvDatasetTDV::GenerateSQL_Models(const TekKvSource *, QStringList &ASQL,
     ASQL.clear();
     ASQL << QStringLiteral("SELECT DISTINCT") << QStringLiteral("  MODEL") << QStringLiteral("FROM")
          << QStringLiteral("  TDVCELL") << QStringLiteral("WHERE")
-         << QStringLiteral("  (XUTM >= ") + n(std::floor(E.MinX())) + QLatin1Char(')') << And
-         << QStringLiteral("  (XUTM <= ") + n(std::ceil(E.MaxX())) + QLatin1Char(')') << And
-         << QStringLiteral("  (YUTM >= ") + n(std::floor(E.MinY())) + QLatin1Char(')') << And
+         << QStringLiteral("  (XUTM >= ") + n(std::floor(E.MinX())) + QLatin1Char(')') << TdvAnd
+         << QStringLiteral("  (XUTM <= ") + n(std::ceil(E.MaxX())) + QLatin1Char(')') << TdvAnd
+         << QStringLiteral("  (YUTM >= ") + n(std::floor(E.MinY())) + QLatin1Char(')') << TdvAnd
          << QStringLiteral("  (YUTM <= ") + n(std::ceil(E.MaxY())) + QLatin1Char(')');
     LogSQL(ASQL, QStringLiteral("TDV_Models"));
 }
@@ -440,10 +440,10 @@ TekKvDatasetTDVFieldInfo TekKvDatasetTDV::CheckedMap(TekKvSource *ASource) const
 {
     TekKvDatasetTDVFieldInfo m = *FFieldInfo;
     const QString raw = RawTable(ASource, m.FieldNameTable);
-    m.FieldNameTable = CheckedTable(ASource, raw);
+    m.FieldNameTable = TdvCheckedTable(ASource, raw);
     for (QString *n : {&m.FieldNameID, &m.FieldNameDistance, &m.FieldNameX, &m.FieldNameY, &m.FieldNameValue,
                        &m.FieldNameDepth, &m.FieldNameZ})
-        *n = CheckedColumn(ASource, raw, *n);
+        *n = TdvCheckedColumn(ASource, raw, *n);
     return m;
 }
 
@@ -451,9 +451,9 @@ TekKvDatasetTDVProfileFieldInfo TekKvDatasetTDV::CheckedProfileMap(TekKvSource *
 {
     TekKvDatasetTDVProfileFieldInfo m = *FProfileFieldInfo;
     const QString raw = RawTable(ASource, m.FieldNameTable);
-    m.FieldNameTable = CheckedTable(ASource, raw);
+    m.FieldNameTable = TdvCheckedTable(ASource, raw);
     for (QString *n : {&m.FieldNameID, &m.FieldNameX, &m.FieldNameY})
-        *n = CheckedColumn(ASource, raw, *n);
+        *n = TdvCheckedColumn(ASource, raw, *n);
     return m;
 }
 
@@ -462,7 +462,7 @@ bool TekKvDatasetTDV::ReadsTabular(const TekKvSource *ASource) const
     if (!ASource)
         return false;
     return SourceModeOf(ASource->SourceSubType()) == TekKvSourceModeTDV::smtTabular
-           || InT(ASource->GetSourceType(), {ST::stCSV, ST::stASCIIFile});
+           || TdvInT(ASource->GetSourceType(), {ST::stCSV, ST::stASCIIFile});
 }
 
 std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData()
@@ -473,13 +473,13 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData()
 std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData(const TqmExtent &AExtent, const QString &ASQLWhere)
 {
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!TdvOpenSource(src))
         return nullptr;
     FSrcMaxLimit = src->SrcMaxLimit();
     FSrcMaxLimited = false;
     const ST type = src->GetSourceType();
-    if (!InT(type, {ST::stAccess, ST::stERTXYZ, ST::stCSV, ST::stASCIIFile, ST::stFirebird, ST::stOracle, ST::stMSSQL,
-                    ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stNbOracle}))
+    if (!TdvInT(type, {ST::stAccess, ST::stERTXYZ, ST::stCSV, ST::stASCIIFile, ST::stFirebird, ST::stOracle,
+                       ST::stMSSQL, ST::stNbAccess, ST::stNbFirebird, ST::stNbMSSQL, ST::stNbOracle}))
         return nullptr;
     const bool tabular = !IsCloud(type) && ReadsTabular(src);
     std::unique_ptr<TSqlQuery> q;
@@ -511,7 +511,7 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData(const TqmExtent &AExtent, con
         }
     } catch (const std::exception &ex) {
         q.reset();
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, TdvErrorText(ex));
         return nullptr;
     }
     return q;
@@ -525,7 +525,7 @@ void TekKvDatasetTDV::UpdateModelCounts(TDataSet *AData, bool ATabular)
     SetRecordCount(0);
     if (!AData)
         return;
-    const int ik = ATabular ? Field(AData, FFieldInfo->FieldNameID) : Field(AData, QStringLiteral("MODEL"));
+    const int ik = ATabular ? TdvField(AData, FFieldInfo->FieldNameID) : TdvField(AData, QStringLiteral("MODEL"));
     int records = 0;
     QString last;
     AData->DisableControls();
@@ -565,8 +565,8 @@ std::unique_ptr<TqmCoords> TekKvDatasetTDV::GetPointsGerda(TDataSet *AData) cons
     auto c = std::make_unique<TqmCoords>();
     if (!AData)
         return c;
-    const int ix = Field(AData, QStringLiteral("XUTM")), iy = Field(AData, QStringLiteral("YUTM"));
-    const int ie = Field(AData, QStringLiteral("ELEVATION"));
+    const int ix = TdvField(AData, QStringLiteral("XUTM")), iy = TdvField(AData, QStringLiteral("YUTM"));
+    const int ie = TdvField(AData, QStringLiteral("ELEVATION"));
     if (ix < 0 || iy < 0)
         return c;
     for (AData->First(); !AData->Eof(); AData->Next())
@@ -584,8 +584,8 @@ std::unique_ptr<TqmCoords> TekKvDatasetTDV::GetPointsTabular(TDataSet *AData) co
     auto c = std::make_unique<TqmCoords>();
     if (!AData)
         return c;
-    const int ix = Field(AData, FFieldInfo->FieldNameX), iy = Field(AData, FFieldInfo->FieldNameY);
-    const int iz = Field(AData, FFieldInfo->FieldNameZ);
+    const int ix = TdvField(AData, FFieldInfo->FieldNameX), iy = TdvField(AData, FFieldInfo->FieldNameY);
+    const int iz = TdvField(AData, FFieldInfo->FieldNameZ);
     if (ix < 0 || iy < 0)
         return c;
     for (AData->First(); !AData->Eof(); AData->Next())
@@ -604,7 +604,8 @@ std::unique_ptr<TqmCoords> TekKvDatasetTDV::GetPointsProfile(TDataSet *AData) co
     if (!AData)
         return c;
     const TekKvDatasetTDVProfileFieldInfo &P = *FProfileFieldInfo;
-    const int ix = Field(AData, P.FieldNameX), iy = Field(AData, P.FieldNameY), ii = Field(AData, P.FieldNameID);
+    const int ix = TdvField(AData, P.FieldNameX), iy = TdvField(AData, P.FieldNameY),
+              ii = TdvField(AData, P.FieldNameID);
     if (ix < 0 || iy < 0)
         return c;
     for (AData->First(); !AData->Eof(); AData->Next())
@@ -637,9 +638,9 @@ std::unique_ptr<TekTDVGroups> TekKvDatasetTDV::GetData_Points_Grouped(double &AM
     kv::TWaitCursor wait;
     auto groups = std::make_unique<TekTDVGroups>();
     const TekKvDatasetTDVFieldInfo &M = *FFieldInfo;
-    const int ii = Field(rows.get(), M.FieldNameID), ix = Field(rows.get(), M.FieldNameX);
-    const int iy = Field(rows.get(), M.FieldNameY), iz = Field(rows.get(), M.FieldNameZ);
-    const int id = Field(rows.get(), Abs_Depth_Field());
+    const int ii = TdvField(rows.get(), M.FieldNameID), ix = TdvField(rows.get(), M.FieldNameX);
+    const int iy = TdvField(rows.get(), M.FieldNameY), iz = TdvField(rows.get(), M.FieldNameZ);
+    const int id = TdvField(rows.get(), Abs_Depth_Field());
     if (ii < 0 || ix < 0 || iy < 0 || id < 0)
         return groups;
     TqmCoords *current = nullptr;
@@ -688,16 +689,16 @@ TekKvSource *TekKvDatasetTDV::GetSource_Profiles() const
 std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData_Profiles(const QString &AModelID)
 {
     TekKvSource *src = GetSource_Profiles();
-    if (!OpenSource(src))
+    if (!TdvOpenSource(src))
         return nullptr;
-    if (!InT(src->GetSourceType(), {ST::stCSV, ST::stASCIIFile}))
+    if (!TdvInT(src->GetSourceType(), {ST::stCSV, ST::stASCIIFile}))
         return nullptr;
     try {
         QStringList sql;
         GenerateSQL_Profiles(src, sql, AModelID, CheckedProfileMap(src));
         return RunLines(src, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, TdvErrorText(ex));
         return nullptr;
     }
 }
@@ -720,8 +721,8 @@ std::unique_ptr<TekTDVGroups> TekKvDatasetTDV::GetDate_Points_Profiles(double &A
     kv::TWaitCursor wait;
     auto groups = std::make_unique<TekTDVGroups>();
     const TekKvDatasetTDVProfileFieldInfo &P = *FProfileFieldInfo;
-    const int ix = Field(rows.get(), P.FieldNameX), iy = Field(rows.get(), P.FieldNameY);
-    const int ii = Field(rows.get(), P.FieldNameID);
+    const int ix = TdvField(rows.get(), P.FieldNameX), iy = TdvField(rows.get(), P.FieldNameY);
+    const int ii = TdvField(rows.get(), P.FieldNameID);
     if (ix < 0 || iy < 0)
         return groups;
     for (rows->First(); !rows->Eof(); rows->Next()) {
@@ -737,16 +738,16 @@ std::unique_ptr<TekTDVGroups> TekKvDatasetTDV::GetDate_Points_Profiles(double &A
 std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData_Heigths(const QString &AModelID)
 {
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!TdvOpenSource(src))
         return nullptr;
-    if (!InT(src->GetSourceType(), {ST::stAccess, ST::stCSV, ST::stASCIIFile, ST::stERTXYZ, ST::stFirebird}))
+    if (!TdvInT(src->GetSourceType(), {ST::stAccess, ST::stCSV, ST::stASCIIFile, ST::stERTXYZ, ST::stFirebird}))
         return nullptr;
     try {
         QStringList sql;
         GenrateSQL_Heights(src, sql, AModelID, CheckedMap(src));
         return RunLines(src, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, TdvErrorText(ex));
         return nullptr;
     }
 }
@@ -754,16 +755,16 @@ std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData_Heigths(const QString &AModel
 std::unique_ptr<TDataSet> TekKvDatasetTDV::GetData_Widths(const QString &AModelID, double AHeight)
 {
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!TdvOpenSource(src))
         return nullptr;
-    if (!InT(src->GetSourceType(), {ST::stAccess, ST::stCSV, ST::stASCIIFile, ST::stERTXYZ, ST::stFirebird}))
+    if (!TdvInT(src->GetSourceType(), {ST::stAccess, ST::stCSV, ST::stASCIIFile, ST::stERTXYZ, ST::stFirebird}))
         return nullptr;
     try {
         QStringList sql;
         GenrateSQL_Widths(src, sql, AModelID, AHeight, CheckedMap(src));
         return RunLines(src, sql);
     } catch (const std::exception &ex) {
-        ShowGetDataError(src, ErrorText(ex));
+        ShowGetDataError(src, TdvErrorText(ex));
         return nullptr;
     }
 }
@@ -772,7 +773,7 @@ QStringList TekKvDatasetTDV::PreviewSQLLines(const TqmExtent &AExtent, const QSt
 {
     QStringList sql;
     TekKvSource *src = GetSource();
-    if (!OpenSource(src))
+    if (!TdvOpenSource(src))
         return sql;
     if (SourceMode() == TekKvSourceModeTDV::smtTabular)
         GenerateSQLCSV(src, sql, AExtent, ASQLWhere, *FFieldInfo);

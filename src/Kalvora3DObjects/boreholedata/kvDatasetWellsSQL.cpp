@@ -11,14 +11,14 @@ using ST = TekKvSourceType;
 using SST = TekKvSourceSubType;
 
 namespace {
-bool In(SST s, std::initializer_list<SST> set)
+bool WellsSqlIn(SST s, std::initializer_list<SST> set)
 {
     for (SST x : set)
         if (x == s)
             return true;
     return false;
 }
-bool InT(ST s, std::initializer_list<ST> set)
+bool WellsSqlInT(ST s, std::initializer_list<ST> set)
 {
     for (ST x : set)
         if (x == s)
@@ -27,21 +27,22 @@ bool InT(ST s, std::initializer_list<ST> set)
 }
 bool IsGenericDatabase(SST s)
 {
-    return In(s, {SST::sstAccess, SST::sstFirebird, SST::sstOracle, SST::sstMSSQL});
+    return WellsSqlIn(s, {SST::sstAccess, SST::sstFirebird, SST::sstOracle, SST::sstMSSQL});
 }
 bool IsGenericDatabaseWide(SST s)
 {
-    return IsGenericDatabase(s) || In(s, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle});
+    return IsGenericDatabase(s)
+           || WellsSqlIn(s, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle});
 }
 bool IsGenericFile(SST s)
 {
-    return In(s, {SST::sstCSVCSV, SST::sstCSVTXT, SST::sstASCIIFile});
+    return WellsSqlIn(s, {SST::sstCSVCSV, SST::sstCSVTXT, SST::sstASCIIFile});
 }
 QString Quoted(QString AText)
 {
     return QLatin1Char('"') + AText.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
-QString FileNameOf(const TekKvSource *ASource)
+QString WellsSqlFileNameOf(const TekKvSource *ASource)
 {
     return ASource ? QFileInfo(ASource->GetSource()).fileName() : QString();
 }
@@ -200,8 +201,8 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
             if (!L.FieldNameLayerTop.isEmpty())
                 ASQL << QStringLiteral(", ") + L.FieldNameLayerTop + nf;
         }
-    } else if (In(s, {SST::sstCSVCSV, SST::sstCSVTXT, SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL,
-                      SST::sstNbOracle, SST::sstGeoSoft_WellLayers, SST::sstASCIIFile, SST::sstTmpDB_GDB})) {
+    } else if (WellsSqlIn(s, {SST::sstCSVCSV, SST::sstCSVTXT, SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL,
+                              SST::sstNbOracle, SST::sstGeoSoft_WellLayers, SST::sstASCIIFile, SST::sstTmpDB_GDB})) {
         ASQL.clear();
         ASQL << QStringLiteral("SELECT ") + top << QStringLiteral("  ") + L.FieldNameWellKey
              << QStringLiteral(", ") + L.FieldNameXPosition + QStringLiteral(", ") + L.FieldNameYPosition
@@ -211,7 +212,7 @@ void TekKvDatasetWells::GenerateLayers(const TekKvSource *ASource, QStringList &
             if (!n->isEmpty())
                 ASQL << QStringLiteral(", ") + *n;
         ASQL << QStringLiteral(" FROM ");
-        if (In(s, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle}))
+        if (WellsSqlIn(s, {SST::sstNbAccess, SST::sstNbFirebird, SST::sstNbMSSQL, SST::sstNbOracle}))
             ASQL << TableOf(T.Layers);
         else if (s == SST::sstCSVCSV || s == SST::sstCSVTXT)
             ASQL << FileTable(T, ASource->SourceName());
@@ -306,7 +307,7 @@ void TekKvDatasetWells::GenerateFilters(const TekKvSource *ASource, QStringList 
         else if (s == SST::sstASCIIFile)
             ASQL << T.FileTable;
         else
-            ASQL << QStringLiteral("  ") + FileTable(T, FileNameOf(ASource));
+            ASQL << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
         if (xy) {
             QStringList band;
             Band(ASource, band, E, F.FieldNameXPosition, F.FieldNameYPosition, QStringLiteral("  "));
@@ -369,7 +370,7 @@ void TekKvDatasetWells::GenerateWaterLevels(const TekKvSource *ASource, QStringL
         else if (s == SST::sstASCIIFile)
             ASQL << T.FileTable;
         else
-            ASQL << QStringLiteral("  ") + FileTable(T, FileNameOf(ASource));
+            ASQL << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
         if (!W.FieldNameXPosition.isEmpty() && !W.FieldNameYPosition.isEmpty()) {
             QStringList band;
             Band(ASource, band, E, W.FieldNameXPosition, W.FieldNameYPosition, QStringLiteral("  "));
@@ -419,7 +420,7 @@ void TekKvDatasetWells::GenerateInclinations(const TekKvSource *ASource, QString
     else if (s == SST::sstASCIIFile)
         ASQL << T.FileTable;
     else
-        ASQL << QStringLiteral("  ") + FileTable(T, FileNameOf(ASource));
+        ASQL << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
     if (!I.FieldNameXPosition.isEmpty() && !I.FieldNameYPosition.isEmpty()) {
         QStringList band;
         Band(ASource, band, E, I.FieldNameXPosition, I.FieldNameYPosition, QStringLiteral("  "));
@@ -440,7 +441,8 @@ void TekKvDatasetWells::GenerateFilterWaterLevels(const TekKvSource *ASource, QS
         return;
     const SST s = ASource->SourceSubType();
     const bool jupiter = IsJupiter(s);
-    const bool generic = In(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle});
+    const bool generic =
+        WellsSqlIn(s, {SST::sstAccess, SST::sstCSVCSV, SST::sstCSVTXT, SST::sstFirebird, SST::sstOracle});
     if (!jupiter && !generic)
         return;
     if (generic && (!T.LayerMap || !T.FilterMap || !T.WaterLevelMap))
@@ -577,7 +579,7 @@ QString TekKvDatasetWells::GenerateMinMaxXY(const TekKvSource *ASource, const QS
                                                ST::stNbFirebird, ST::stNbMSSQL, ST::stOracle,   ST::stNbOracle,
                                                ST::stMSSQL,      ST::stGeoSoft};
     if (IsJupiter(s)) {
-        if (!InT(type, dbTypes))
+        if (!WellsSqlInT(type, dbTypes))
             return {};
         l << QStringLiteral("SELECT") << QStringLiteral("  MIN(XUTM) AS MINX,")
           << QStringLiteral("  MAX(XUTM) AS MAXX,") << QStringLiteral("  MIN(YUTM) AS MINY,")
@@ -585,7 +587,7 @@ QString TekKvDatasetWells::GenerateMinMaxXY(const TekKvSource *ASource, const QS
     } else if (IsGenericDatabaseWide(s) || IsGenericFile(s) || s == SST::sstGeoSoft_WellLayers
                || s == SST::sstTmpDB_GDB) {
         const TekKvDatasetWellsLayerFieldInfo *L = T.LayerMap;
-        if (!L || !L->HasValues() || !(InT(type, dbTypes) || type == ST::stLasFile || type == ST::stASCIIFile))
+        if (!L || !L->HasValues() || !(WellsSqlInT(type, dbTypes) || type == ST::stLasFile || type == ST::stASCIIFile))
             return {};
         l << QStringLiteral("SELECT") << QStringLiteral("  MIN(") + L->FieldNameXPosition + QStringLiteral(") AS MINX,")
           << QStringLiteral("  MAX(") + L->FieldNameXPosition + QStringLiteral(") AS MAXX,")
@@ -594,7 +596,7 @@ QString TekKvDatasetWells::GenerateMinMaxXY(const TekKvSource *ASource, const QS
         if (IsGenericDatabaseWide(s))
             l << QStringLiteral("  ") + TableOf(T.Layers);
         else if (s == SST::sstCSVCSV || s == SST::sstCSVTXT)
-            l << QStringLiteral("  ") + FileTable(T, FileNameOf(ASource));
+            l << QStringLiteral("  ") + FileTable(T, WellsSqlFileNameOf(ASource));
         else
             l << QStringLiteral("  ") + T.FileTable;
         if (!AWhere.isEmpty() && AWhere != QLatin1String("\"\"")) {
@@ -628,7 +630,7 @@ void TekKvDatasetWells::GenerateFirstRow(QStringList &ASQL, const TekKvSource *A
         l << QStringLiteral("SELECT TOP 1 * FROM ")
                  + (table.startsWith(QLatin1Char('[')) ? table : QLatin1Char('[') + table + QLatin1Char(']'));
         break;
-    case ST::stCSV: l << QStringLiteral("SELECT TOP 1 * FROM ") + FileTable(T, FileNameOf(ASource)); break;
+    case ST::stCSV: l << QStringLiteral("SELECT TOP 1 * FROM ") + FileTable(T, WellsSqlFileNameOf(ASource)); break;
     case ST::stFirebird:
     case ST::stNbFirebird: l << QStringLiteral("SELECT First 1 * FROM ") + table; break;
     case ST::stODBC:
@@ -657,7 +659,7 @@ void TekKvDatasetWells::GenerateLithologySource(QStringList &ASQL, const TekKvSo
             T.LayerMap->SetJupiterFieldNames();
         table = QStringLiteral("LITHSAMP");
     } else if (type == ST::stCSV)
-        table = T.FileTable.isEmpty() ? SQLQuoteFieldList(ASource, FileNameOf(ASource)) : T.FileTable;
+        table = T.FileTable.isEmpty() ? SQLQuoteFieldList(ASource, WellsSqlFileNameOf(ASource)) : T.FileTable;
     else if (s == SST::sstNbPostGreSQL)
         table = QStringLiteral("boreholelayers, boreholes");
     else
