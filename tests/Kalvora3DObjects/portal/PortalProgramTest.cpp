@@ -3,6 +3,7 @@
 // stub), asking again through the login dialog when the server refuses.
 #include "StubPortal.h"
 #include "TestAnswers.h"
+#include "kvAppDialogs.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetODV.h"
 #include "kvFenceProfileData.h"
@@ -106,6 +107,13 @@ TEST(PortalProgram, ProfilesFromObjectReadTheLinesThroughThePortal)
     {
         TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
         auto main = std::make_unique<TfMain>();
+        {
+            // The start-up (welcome dialog) done now, declined, so that its
+            // timer cannot open the dialog in the middle of the test.
+            const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+            main->LoadTimerTimer();
+            SetModalHandler(oldModal);
+        }
         main->NewProject(false);
         Pump();
         // The program's source manager (the test's own where the program holds none).
