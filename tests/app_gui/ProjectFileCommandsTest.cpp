@@ -37,14 +37,18 @@ QAction *FileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
 }
 
 // Chooses AFileName in the next file dialog that is shown.
-void ChooseInNextFileDialog(const QString &AFileName, int ATries = 3000)
+void ChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
 {
     QTimer::singleShot(10, qApp, [AFileName, ATries] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
                 d->selectFile(AFileName);
                 static_cast<QDialog *>(d)->accept();
-                return;
+                // A dialog still busy reading its folder may refuse the first
+                // accept: try again until it has closed.
+                if (!d->isVisible())
+                    return;
+                break;
             }
         if (ATries > 0)
             ChooseInNextFileDialog(AFileName, ATries - 1);
