@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -42,10 +44,15 @@ void ChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
     QTimer::singleShot(10, qApp, [AFileName, ATries] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
-                d->selectFile(AFileName);
+                // The folder, then the name typed into the name field as a user
+                // types it (selectFile leaves the field alone once it has the
+                // focus, and the dialog then accepts nothing).
+                const QFileInfo info(AFileName);
+                d->setDirectory(info.absolutePath());
+                d->selectFile(info.fileName());
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(info.fileName());
                 static_cast<QDialog *>(d)->accept();
-                // A dialog still busy reading its folder may refuse the first
-                // accept: try again until it has closed.
                 if (!d->isVisible())
                     return;
                 break;
