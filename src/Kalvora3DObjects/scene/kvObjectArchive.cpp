@@ -212,6 +212,7 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
             throw archiveZipError(
                 QStringLiteral("Could not write %1: %2").arg(archiveNativePath(target), out.errorString()),
                 archiveName);
+        quint64 written = 0;
         for (;;) {
             const qint64 n = entry.read(buffer.data(), kArchiveBlock);
             if (n < 0)
@@ -219,13 +220,17 @@ void UnzipArchive(const QString &archiveName, const QString &baseDir, const QStr
                                       entry.getZipError());
             if (n == 0)
                 break;
+            written += quint64(n);
             if (out.write(buffer.data(), n) != n)
                 throw archiveZipError(
                     QStringLiteral("Could not write %1: %2").arg(archiveNativePath(target), out.errorString()),
                     archiveName);
         }
         entry.close();
-        if (entry.getZipError() != UNZ_OK)
+        // The checksum is tested only when the entry was read to its stored
+        // size: a wrong password can pass the one-byte check of the old zip
+        // encryption and decompress to a stream that ends early.
+        if (entry.getZipError() != UNZ_OK || written != info.uncompressedSize)
             throw archiveZipError(
                 QStringLiteral("The entry \"%1\" is damaged (wrong password or bad checksum)").arg(name), archiveName,
                 entry.getZipError());
