@@ -345,6 +345,34 @@ bool TfKalvoraFilerEditor::ExecuteSave()
     return true;
 }
 
+namespace {
+
+// The project document of a container unpacked into ADir: "Project.xml" from
+// file version 8 on, the container's own name before.
+QString ProjectDocumentPath(const QDir &ADir, const QString &AContainer, int AVersion)
+{
+    return AVersion > 7 ? ADir.filePath(QStringLiteral("Project.xml"))
+                        : ADir.filePath(QFileInfo(AContainer).completeBaseName() + QStringLiteral(".xml"));
+}
+
+// The project document read as XML; raises naming AShownName when it is
+// missing or no XML.
+QDomDocument ReadProjectDocument(const QString &APath, const QString &AShownName)
+{
+    QFile xf(APath);
+    if (!xf.open(QIODevice::ReadOnly))
+        throw EKvProjectFileError(QStringLiteral("The project document %1 is missing").arg(AShownName));
+    QDomDocument doc;
+    QString errorMessage;
+    int errorLine = 0;
+    if (!doc.setContent(&xf, &errorMessage, &errorLine))
+        throw EKvProjectFileError(
+            QStringLiteral("The project document is no valid XML (line %1: %2)").arg(errorLine).arg(errorMessage));
+    return doc;
+}
+
+} // namespace
+
 void TfKalvoraFilerEditor::StageProjectFiles(const QString &AFileName)
 {
     // Everything is extracted into a folder beside the cache and checked
@@ -392,19 +420,8 @@ void TfKalvoraFilerEditor::StageProjectFiles(const QString &AFileName)
                     QStringLiteral("Could not copy %1").arg(QDir::toNativeSeparators(beside.filePath(f))));
     }
     // The project document must be there and be XML.
-    const QString xmlName = FKvMODVersionRead > 7
-                                ? stagingDir.filePath(QStringLiteral("Project.xml"))
-                                : stagingDir.filePath(QFileInfo(AFileName).completeBaseName() + QStringLiteral(".xml"));
-    QFile xf(xmlName);
-    if (!xf.open(QIODevice::ReadOnly))
-        throw EKvProjectFileError(
-            QStringLiteral("The project document %1 is missing").arg(QFileInfo(xmlName).fileName()));
-    QDomDocument doc;
-    QString errorMessage;
-    int errorLine = 0;
-    if (!doc.setContent(&xf, &errorMessage, &errorLine))
-        throw EKvProjectFileError(
-            QStringLiteral("The project document is no valid XML (line %1: %2)").arg(errorLine).arg(errorMessage));
+    const QString xmlName = ProjectDocumentPath(stagingDir, AFileName, FKvMODVersionRead);
+    ReadProjectDocument(xmlName, QFileInfo(xmlName).fileName());
 }
 
 bool TfKalvoraFilerEditor::ExecuteLoad()
@@ -474,20 +491,8 @@ bool TfKalvoraFilerEditor::ExecuteLoad()
             FStartupFileName = inCache(FStartupFileName);
         FArchivesExtracted = FKvMODVersionRead > 7;
 
-        const QString xmlName =
-            FKvMODVersionRead > 7 ? cacheDir.filePath(QStringLiteral("Project.xml"))
-                                  : cacheDir.filePath(QFileInfo(FFileName).completeBaseName() + QStringLiteral(".xml"));
-        QFile xf(xmlName);
-        if (!xf.open(QIODevice::ReadOnly))
-            throw EKvProjectFileError(
-                QStringLiteral("The project document %1 is missing").arg(QDir::toNativeSeparators(xmlName)));
-        QDomDocument doc;
-        QString errorMessage;
-        int errorLine = 0;
-        if (!doc.setContent(&xf, &errorMessage, &errorLine))
-            throw EKvProjectFileError(
-                QStringLiteral("The project document is no valid XML (line %1: %2)").arg(errorLine).arg(errorMessage));
-        xf.close();
+        const QString xmlName = ProjectDocumentPath(cacheDir, FFileName, FKvMODVersionRead);
+        QDomDocument doc = ReadProjectDocument(xmlName, QDir::toNativeSeparators(xmlName));
         const QDomElement root = doc.documentElement();
         FKvMODVersionRead = XMLReadInteger(root, QStringLiteral("FileVersion"), 1);
         const QString sep = XMLReadString(root, QStringLiteral("DecimalSep"), QString());
