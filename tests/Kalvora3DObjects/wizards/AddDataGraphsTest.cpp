@@ -7,7 +7,7 @@
 // fields are required, and a failure at Finish leaves nothing behind.
 #include "WizardSupport.h"
 
-#include "../../graphs/GraphsFixture.h"
+#include "../graphs/GraphsFixture.h"
 #include "kvGraphs.h"
 
 #include "TestUtils.h"
