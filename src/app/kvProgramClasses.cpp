@@ -25,6 +25,7 @@
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditWindows.h"
+#include "kvGrid3DEditor.h"
 #include "kvGrid3DEyeDropEditor.h"
 #include "kvGridEditLog.h"
 #include "kvInterpolation.h"
@@ -363,6 +364,7 @@ void RegisterProgramClasses()
     });
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
     InstallGrid3DEditWindows();
+    InstallGrid3DEditor();
     TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
         TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
         if (!session)

@@ -975,16 +975,6 @@ QObject *TekKvGrid3D::CreateEditor()
     return KvObjectEditors().Create(QStringLiteral("TekKvGrid3D"), this);
 }
 
-void TekKvGrid3D::SetEditorFactory(std::function<QObject *(TekKvGrid3D *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvGrid3D>(QStringLiteral("TekKvGrid3D"), std::move(AFactory));
-}
-
-bool TekKvGrid3D::HasEditorFactory()
-{
-    return KvObjectEditors().Has(QStringLiteral("TekKvGrid3D"));
-}
-
 // ---------------------------------------------------------------- blanking
 
 void TekKvGrid3D::Blank()

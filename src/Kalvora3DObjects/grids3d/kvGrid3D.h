@@ -369,11 +369,9 @@ public:
     static void SetLegendShower(TLegendShower AShower);
     void AfterLoadProject() override;
     void AfterClone(TekKvObject *AClonedFrom) override;
-    // The property form, made by the factory the program installs; none
-    // without one.
+    // The property form, made by the factory registered for the class in the
+    // program's one editor registry (KvObjectEditors); none without one.
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvGrid3D *)> AFactory);
-    static bool HasEditorFactory();
     bool RefreshData() override;
     void ReloadDatasets() override;
     void UpdateOnline() override;
@@ -394,8 +392,6 @@ public:
     void SaveEdits() override;
     void RestoreEditBackup() override;
     QObject *ShowEditorForm() override;
-    // The grid editor window, made by the factory the program installs.
-    static void SetEditorFormFactory(std::function<QObject *(TekKvGrid3D *)> AFactory);
     // Where applied edits are logged and how the log replays them (the
     // program's edit session); none: edits are applied without undo.
     static void SetGridEditLog(IekGridEditLog *ALog);

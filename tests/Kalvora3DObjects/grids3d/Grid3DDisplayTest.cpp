@@ -3,6 +3,7 @@
 // slice pictures, iso surfaces against the grid library's marching cubes,
 // node counts and volumes.
 #include "Grid3DTestGrids.h"
+#include "kvFenceProfile.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraSettings.h"
 #include "kvMessages.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace grid3dtest;
 
@@ -519,4 +522,52 @@ TEST(Grid3DVolumes, VolumeAboveAnIsoValueIsTheNodeCountTimesTheCellVolume)
     }
     EXPECT_DOUBLE_EQ(g->GetLimitedVolume(true, true, true),
                      double(g->GetLimitedNodeCount(true, true, true)) * cell * TekKvGrid3D::VolumeFactor());
+}
+
+// A profile limit needs a profile of exactly two nodes: with three, every walk
+// over the nodes tells the user once, never once per node.
+TEST(Grid3DVisibility, ProfileOfThreeNodesIsRefusedOncePerWalk)
+{
+    TProject p;
+    auto *profile = new TekKvFenceProfile(p.Root());
+    p.Root()->AddChild(profile);
+    profile->SetDisplayName(QStringLiteral("Bent"));
+    TqmCoords nodes;
+    for (const auto &[e, n] : {std::pair{990.0, 1990.0}, std::pair{1050.0, 2030.0}, std::pair{1100.0, 2100.0}})
+        nodes.AddNew(e, n, 0);
+    profile->SetNodes(nodes);
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetGrid(MakeGrid(8, 6, 4, [](int i, int j, int k) { return double(i + j + k); }));
+    g->LimitsProfileActive = true;
+    g->LimitsProfileName = QStringLiteral("Bent");
+    g->SetNodePointsVisible(true);
+    g->SetNodeCubesVisible(true);
+    const QString refused = QStringLiteral("Function is not usable for this profile");
+    struct TWalk
+    {
+        const char *Name;
+        std::function<void()> Run;
+    };
+    const std::vector<TWalk> walks = {
+        {"node points", [&] { g->UpdateNodePoints(); }},
+        {"node count", [&] { g->GetLimitedNodeCount(true, true, true); }},
+        {"node cubes", [&] { g->UpdateNodeCubesFreeform(); }},
+        {"rule per node",
+         [&] {
+             g->UpdateLimitObjects();
+             const TGrid &grid = *g->Grid();
+             for (int k = 0; k < grid.NumNodesZ(); ++k)
+                 for (int j = 0; j < grid.NumNodesY(); ++j)
+                     for (int i = 0; i < grid.NumNodesX(); ++i)
+                         g->NodeIsVisible(grid.CellMidX(i), grid.CellMidY(j), grid.MinZ() + k * grid.NodeSpacingZ(),
+                                          grid.GetValue(i, j, k));
+         }},
+    };
+    for (const TWalk &w : walks) {
+        SCOPED_TRACE(w.Name);
+        p.Answers.Texts.clear();
+        w.Run();
+        EXPECT_EQ(p.Answers.Texts, QStringList({refused}));
+    }
 }
