@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <osg/Drawable>
+#include <osg/MatrixTransform>
 #include <osg/NodeVisitor>
 
 #include <algorithm>
