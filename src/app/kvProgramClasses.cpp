@@ -75,6 +75,7 @@
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
 #include "kvVoxelsEditorForm.h"
+#include "kvVoxelsEyeDropEditor.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
@@ -390,6 +391,7 @@ void RegisterProgramClasses()
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();
     InstallVoxelsEditorForm();
+    InstallVoxelsEyeDropEditor();
     // The voxel editor's 3D-grid eye dropper uses the grids' node pick dialog.
     TekKvVoxels::SetGrid3DPickDialog([](TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
                                         double ANorthing, double AElevation) {
