@@ -250,6 +250,17 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
         form->bApply->click();
         EXPECT_EQ(g->GLNodePoints()->PointCount(), 350);
         EXPECT_GT(g->GLNodeMesh()->TriangleCount(), shellTriangles) << "every face of every cube";
+        // Single cubes: warned of, then drawn as clickable blocks instead of the mesh.
+        asked.clear();
+        form->rbGeometryCubes->setChecked(true);
+        EXPECT_EQ(asked.size(), 1);
+        form->bApply->click();
+        EXPECT_TRUE(g->GLNodeMesh()->Empty());
+        ASSERT_EQ(g->GLNodeCubeBlocks().size(), 1u);
+        EXPECT_EQ(g->GLNodeCubeBlocks()[0]->TriangleCount(), 350 * 12);
+        form->rbGeometryMesh->setChecked(true);
+        form->bApply->click();
+        EXPECT_TRUE(g->GLNodeCubeBlocks().empty());
 
         // Limits, values: the fields act at once, Apply rebuilds the displays.
         form->pcMain->setCurrentWidget(form->tsLimits);

@@ -144,6 +144,25 @@ private:
     double FValue = 0;
 };
 
+// ---------------------------------------------------------------- node cubes
+
+// The node cubes of one block of up to BlockSize x BlockSize x BlockSize
+// nodes, drawn as one mesh (geometry ncgCubes: the cubes are clickable, and a
+// block is drawn only while the camera is nearer to it than the grid's
+// NodeCubesVisibleDist).
+class TekGridNodeCubeBlock : public TekGrid3DMesh
+{
+public:
+    static constexpr int BlockSize = 16;
+    explicit TekGridNodeCubeBlock(TekKvGrid3D *AKvGrid3D);
+    QString ClassName() const override { return QStringLiteral("TekGridNodeCubeBlock"); }
+    // The block's box in scene coordinates with unscaled elevations.
+    osg::Vec3f BoxMin, BoxMax;
+    // Whether a camera at that scene point (elevation scaled by AVerticalScale)
+    // is within the distance of the block's box.
+    bool WithinDistance(const osg::Vec3d &ACamera, double AVerticalScale, double ADistance) const;
+};
+
 // ---------------------------------------------------------------- edit preview
 
 // The shapes that show the edit geometry during node editing; the viewer
@@ -329,8 +348,13 @@ public:
     // ---- displays ----
     void UpdateAll(bool AMustUpdateCubes);
     void UpdateNodePoints();
+    // Geometry ncgCubes: the node cubes as blocks of clickable cubes (none
+    // otherwise); ncgMesh: one mesh of all node cubes (empty otherwise).
+    void UpdateNodeCubes();
     void UpdateNodeCubesFreeform();
+    void UpdateNodeCubesMaterial();
     void UpdateNodeCubesFreeformMaterial();
+    const std::vector<TekGridNodeCubeBlock *> &GLNodeCubeBlocks() const { return FNodeCubeBlocks; }
     void UpdateSlices();
     void UpdateIsoGrid(TekGrid3DIsoSurface *AIsoSurface);
     void UpdateIsoSurfaces();
@@ -535,6 +559,8 @@ private:
     TekXYZPointCloud *FGLNodePoints = nullptr;
     TGLDummyCube *FGLNodeCubes = nullptr;
     TekGrid3DMesh *FGLNodeMesh = nullptr;
+    std::vector<TekGridNodeCubeBlock *> FNodeCubeBlocks; // children of FGLNodeCubes
+    void ClearNodeCubeBlocks();
     TGLDummyCube *FGrid3DSlicesRoot = nullptr;
     TGLDummyCube *FGLIsoSurfaces = nullptr;
     TekXYZPointCloud *FGLSelectionPoints = nullptr;

@@ -256,6 +256,66 @@ TEST(Grid3DNodeCubes, FacesFollowTheVisibilityMode)
     EXPECT_TRUE(mesh->Empty());
 }
 
+// Single cubes come in blocks of 16 x 16 x 16 nodes, one drawable each, with
+// the faces the mesh would have; a block shows only while the camera is
+// within the visible distance of it.
+TEST(Grid3DNodeCubes, SingleCubesComeInBlocksShownWithinTheVisibleDistance)
+{
+    TProject p;
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetNodeCubesVisible(true);
+    auto grid = [] {
+        return MakeGrid(20, 18, 5, [](int i, int j, int k) { return (i + j + k) % 7 == 0 ? -1.0 : 2.0; });
+    };
+    auto blockTriangles = [&] {
+        int n = 0;
+        for (TekGridNodeCubeBlock *b : g->GLNodeCubeBlocks())
+            n += b->TriangleCount();
+        return n;
+    };
+    for (const TekNodeCubesVisibility mode : {TekNodeCubesVisibility::ncvAll, TekNodeCubesVisibility::ncvNotHidden,
+                                              TekNodeCubesVisibility::ncvNotHiddenFace}) {
+        SCOPED_TRACE(int(mode));
+        g->NodeCubesVisibility = mode;
+        g->NodeCubesGeometry = TekNodeCubesGeometry::ncgMesh;
+        g->SetGrid(grid());
+        const int meshTriangles = g->GLNodeMesh()->TriangleCount();
+        ASSERT_GT(meshTriangles, 0);
+        EXPECT_TRUE(g->GLNodeCubeBlocks().empty());
+        g->NodeCubesGeometry = TekNodeCubesGeometry::ncgCubes;
+        g->UpdateAll(true);
+        EXPECT_TRUE(g->GLNodeMesh()->Empty()) << "the mesh is for the mesh geometry only";
+        EXPECT_EQ(g->GLNodeCubeBlocks().size(), 4u) << "2 x 2 x 1 blocks";
+        EXPECT_EQ(blockTriangles(), meshTriangles);
+    }
+    // The visible distance, from the block's nearest point.
+    TekGridNodeCubeBlock *first = g->GLNodeCubeBlocks().front();
+    g->NodeCubesVisibleDist = 100;
+    const osg::Vec3f corner = first->BoxMin;
+    struct Case
+    {
+        const char *Name;
+        osg::Vec3d Camera;
+        bool Shown;
+    };
+    const double vs = first->Scale().y();
+    const Case cases[] = {
+        {"inside", osg::Vec3d(corner.x() + 1, corner.y() * vs, corner.z() + 1), true},
+        {"99 off", osg::Vec3d(corner.x() - 99, corner.y() * vs, corner.z()), true},
+        {"101 off", osg::Vec3d(corner.x() - 101, corner.y() * vs, corner.z()), false},
+        {"far", osg::Vec3d(1e6, 0, 1e6), false},
+    };
+    for (const Case &c : cases) {
+        TRenderContextInfo rci;
+        rci.cameraPosition = c.Camera;
+        EXPECT_EQ(first->DetermineVisibility(rci), c.Shown) << c.Name;
+    }
+    // Hiding the cubes frees the blocks.
+    g->SetNodeCubesVisible(false);
+    EXPECT_TRUE(g->GLNodeCubeBlocks().empty());
+}
+
 TEST(Grid3DNodeCubes, PressSelectsTheGridAndDoubleClickOpensItsEditor)
 {
     TProject p;
