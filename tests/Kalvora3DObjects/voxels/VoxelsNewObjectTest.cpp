@@ -185,6 +185,15 @@ TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
         // Octree: node cubes drawn as lines.
         form->cbNodeCubes->click();
         form->rbLines->setChecked(true);
+        // The level-of-detail arrows double and halve.
+        form->seLodMin->setValue(100);
+        form->seLodMin->stepBy(1);
+        EXPECT_DOUBLE_EQ(form->seLodMin->value(), 200);
+        form->seLodMin->stepBy(-1);
+        form->seLodMin->stepBy(-1);
+        EXPECT_DOUBLE_EQ(form->seLodMin->value(), 50);
+        form->seLodMin->setValue(101); // typed: taken as it is
+        EXPECT_DOUBLE_EQ(form->seLodMin->value(), 101);
         form->bApply->click();
         EXPECT_TRUE(model->NodeCubes()->Visible());
         EXPECT_EQ(model->NodeCubePolygonMode, TekVoxelBatch::pmLines);
@@ -239,6 +248,7 @@ TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
         EXPECT_DOUBLE_EQ(r->VoxelPoints()->PointSize(), 7);
         EXPECT_EQ(r->VoxelPointMaterial().MaterialMode, TekVoxelMaterialMode::mmColor);
         EXPECT_EQ(r->NodeCubePolygonMode, TekVoxelBatch::pmLines);
+        EXPECT_DOUBLE_EQ(r->NodeCubeVisiLodMin, 101);
         ASSERT_EQ(r->VoxelSlicesXY().Count(), 1);
         EXPECT_DOUBLE_EQ(r->VoxelSlicesXY().GetItem(0)->Position, 1);
         EXPECT_EQ(r->VoxelSlicesZX().Count(), 0);

@@ -61,6 +61,20 @@ void VoxelsPaintPanel(QFrame *AFrame, TColor AColor)
     AFrame->setAutoFillBackground(true);
 }
 
+// "Min Horizontal LOD:": its arrows double and halve the value.
+class TVoxelsLodSpin : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    void stepBy(int ASteps) override
+    {
+        double v = value();
+        for (int i = 0; i < std::abs(ASteps); ++i)
+            v = ASteps > 0 ? v * 2 : v / 2;
+        setValue(v);
+    }
+};
+
 bool VoxelsPickColor(QWidget *AOwner, TColor &AColor)
 {
     QColorDialog dialog(kv::toQColor(AColor), AOwner);
@@ -623,7 +637,7 @@ void TfKvVoxelsEditor::BuildPages()
     connect(bExport, &QPushButton::clicked, this, [this] { ExportClick(); });
 
     auto *vp = new QVBoxLayout(tsVoxelPoints);
-    cbPoints = new QCheckBox(QStringLiteral("Show Voxel Points"), tsVoxelPoints);
+    cbPoints = new QCheckBox(QStringLiteral("Visible"), tsVoxelPoints);
     vp->addWidget(cbPoints);
     auto *fp = new QFormLayout;
     sePointSize = new QSpinBox(tsVoxelPoints);
@@ -636,7 +650,7 @@ void TfKvVoxelsEditor::BuildPages()
     vp->addStretch();
 
     auto *vc = new QVBoxLayout(tsVoxelCubes);
-    cbCubes = new QCheckBox(QStringLiteral("Show Voxel Cubes"), tsVoxelCubes);
+    cbCubes = new QCheckBox(QStringLiteral("Visible"), tsVoxelCubes);
     cbCubesHideBehind = new QCheckBox(QStringLiteral("Hide Behind Camera"), tsVoxelCubes);
     vc->addWidget(cbCubes);
     vc->addWidget(cbCubesHideBehind);
@@ -660,7 +674,7 @@ void TfKvVoxelsEditor::BuildPages()
     connect(cbCubes, &QCheckBox::clicked, this, [this] { FMustUpdateVoxelCubes = true; });
 
     auto *vo = new QVBoxLayout(tsOctree);
-    cbNodeCubes = new QCheckBox(QStringLiteral("Show Octree Node Cubes"), tsOctree);
+    cbNodeCubes = new QCheckBox(QStringLiteral("Visible"), tsOctree);
     cbNodeCubesHideBehind = new QCheckBox(QStringLiteral("Hide Behind Camera"), tsOctree);
     cbShowEmpty = new QCheckBox(QStringLiteral("Show Empty Nodes"), tsOctree);
     vo->addWidget(cbNodeCubes);
@@ -670,7 +684,9 @@ void TfKvVoxelsEditor::BuildPages()
     seVisiFactor = new QSpinBox(tsOctree);
     seVisiFactor->setRange(1, std::numeric_limits<int>::max());
     fo->addRow(QStringLiteral("Visible Distance Factor:"), seVisiFactor);
-    seLodMin = VoxelsSpin(tsOctree, 0, kVoxelsHuge, 1, 3);
+    seLodMin = new TVoxelsLodSpin(tsOctree);
+    seLodMin->setRange(0, kVoxelsHuge);
+    seLodMin->setDecimals(3);
     seLodMin->setToolTip(QStringLiteral("Maximum horizontal node size"));
     fo->addRow(QStringLiteral("Min Horizontal LOD:"), seLodMin);
     seNodeMinDist = VoxelsSpin(tsOctree, 0, kVoxelsHuge, 100, 1);
@@ -698,21 +714,6 @@ void TfKvVoxelsEditor::BuildPages()
     });
     connect(cbShowEmpty, &QCheckBox::clicked, this, [this] { FMustUpdateNodeCubes = true; });
     connect(bAdvanced, &QPushButton::clicked, this, [this] { ShowAdvanced(); });
-    // The arrows of the level of detail double and halve it.
-    connect(seLodMin, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
-        static thread_local bool inside = false;
-        if (FInitializing || inside)
-            return;
-        const double before = seLodMin->property("kvLast").toDouble();
-        inside = true;
-        if (std::abs(AValue - (before + 1)) < 1e-9)
-            seLodMin->setValue(before * 2);
-        else if (std::abs(AValue - (before - 1)) < 1e-9)
-            seLodMin->setValue(before / 2);
-        inside = false;
-        seLodMin->setProperty("kvLast", seLodMin->value());
-    });
-
     auto *vs = new QVBoxLayout(tsSlices);
     auto *tabs = new QTabWidget(tsSlices);
     frSlicesXY = new TfrVoxelSlicesFrame(tabs);
@@ -797,7 +798,6 @@ void TfKvVoxelsEditor::InitControls()
     cbNodeCubesHideBehind->setChecked(m.NodeCubeHideBehind);
     seVisiFactor->setValue(int(std::lround(m.NodeCubeVisiFactor)));
     seLodMin->setValue(m.NodeCubeVisiLodMin);
-    seLodMin->setProperty("kvLast", m.NodeCubeVisiLodMin);
     seNodeMinDist->setValue(m.NodeCubeMinDist);
     (m.NodeCubePolygonMode == TekVoxelBatch::pmLines ? rbLines : rbSolids)->setChecked(true);
     cbShowEmpty->setChecked(m.NodeCubeShowEmpty);
