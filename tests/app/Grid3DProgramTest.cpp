@@ -6,6 +6,8 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
 #include "kvFilerEditor.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
@@ -28,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +209,19 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
         TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"), nullptr, &error);
         ASSERT_NE(g, nullptr) << error.toStdString();
         g->CacheManager()->SetCacheFolder(tempRoot.path());
+        // A straight profile across the grid at easting 545 and a region over
+        // its western half, for the limit pages.
+        TqmCoords line;
+        line.AddNew(545, 600, 0);
+        line.AddNew(545, 900, 0);
+        TekKvFenceProfile *cut = CreateProfile(QStringLiteral("Cut"), line, true, 0, -100, 0, 0, 0, 0);
+        ASSERT_NE(cut, nullptr);
+        TqmCoords west;
+        for (const auto &[e, n] :
+             {std::pair{400.0, 600.0}, std::pair{545.0, 600.0}, std::pair{545.0, 900.0}, std::pair{400.0, 900.0}})
+            west.AddNew(e, n, 0);
+        TekKvFenceRegion *region = CreateRegion(QStringLiteral("West"), west, false, 0, -100);
+        ASSERT_NE(region, nullptr);
 
         // The double click on its node mesh opens the form (through the object manager).
         auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
@@ -298,6 +314,27 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
         EXPECT_FALSE(g->SlicesZX().GetItem(0)->Visible());
         form->bApply->click();
         EXPECT_EQ(g->SlicesZX().Count(), 1) << "Apply does not bring a removed slice back";
+
+        // Limits, profile: one side of the line is hidden; with "Auto. Update"
+        // every change applies at once.
+        form->pcMain->setCurrentWidget(form->tsLimits);
+        ASSERT_EQ(form->cbProfieLimit->findText(QStringLiteral("Cut")), 0);
+        form->chkProfileLimit->setChecked(true);
+        form->bApply->click();
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 175) << "columns 0 to 4 of 10";
+        form->chkProfileAutoUpdate->setChecked(true);
+        form->chkProfileLimit->setChecked(false);
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 350) << "applied without Apply";
+        form->chkProfileAutoUpdate->setChecked(false);
+        // Limits, region: only the nodes inside the region stay.
+        form->cbRegionLimit->setCurrentIndex(form->cbRegionLimit->findText(QStringLiteral("West")));
+        form->chkRegionLimit->setChecked(true);
+        form->bApply->click();
+        EXPECT_EQ(g->LimitRegionUID, region->Uid());
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 175);
+        form->chkRegionLimit->setChecked(false);
+        form->bApply->click();
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 350);
 
         // Iso surfaces: "Add", then the value row draws the surface at its value.
         form->pcMain->setCurrentWidget(form->tsIsoSurfaces);
