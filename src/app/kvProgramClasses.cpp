@@ -75,6 +75,7 @@
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
 #include "kvVoxelsEditorForm.h"
+#include "kvVoxelsDataForms.h"
 #include "kvVoxelsEyeDropEditor.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
@@ -392,6 +393,7 @@ void RegisterProgramClasses()
     RegisterVoxelsEditor();
     InstallVoxelsEditorForm();
     InstallVoxelsEyeDropEditor();
+    InstallVoxelsDataForms();
     // The voxel editor's 3D-grid eye dropper uses the grids' node pick dialog.
     TekKvVoxels::SetGrid3DPickDialog([](TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
                                         double ANorthing, double AElevation) {
