@@ -1,0 +1,25 @@
+// Installs, in every program that links this library, the editors of the
+// camera, time-series and group animations in the one editor registry.
+#include "kvAnimation.h"
+#include "kvAnimationCameraEditor.h"
+#include "kvAnimationGroup.h"
+#include "kvAnimationGroupEditor.h"
+#include "kvAnimationTimeSeries.h"
+#include "kvAnimationTimeSeriesEditor.h"
+#include "kvObjectEditors.h"
+
+namespace {
+const bool installed = [] {
+    KvObjectEditors().RegisterOf<TekKvAnimationCamera>(
+        QStringLiteral("TekKvAnimationCamera"),
+        [](TekKvAnimationCamera *AAnimation) -> QObject * { return new TfKvAnimationCameraEditor(AAnimation); });
+    KvObjectEditors().RegisterOf<TekKvAnimationTimeSeries>(QStringLiteral("TekKvAnimationTimeSeries"),
+                                                           [](TekKvAnimationTimeSeries *AAnimation) -> QObject * {
+                                                               return new TfKvAnimationTimeSeriesEditor(AAnimation);
+                                                           });
+    KvObjectEditors().RegisterOf<TekKvAnimationGroup>(
+        QStringLiteral("TekKvAnimationGroup"),
+        [](TekKvAnimationGroup *AAnimation) -> QObject * { return new TTekKvAnimationGroupEditor(AAnimation); });
+    return true;
+}();
+} // namespace
