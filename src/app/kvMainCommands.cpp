@@ -452,10 +452,15 @@ void TfMain::ConnectManagerCommands()
         {"aManagerSimulate3DGrid", kvcap::Simulation},
         {"aManagerShowSolidPolyline", kvcap::ProfileTools},
         {"aManagerShowSolidBuffer", kvcap::ProfileTools},
+        {"aManagerAnimStart", kvcap::Animations},
+        {"aManagerAnimPause", kvcap::Animations},
+        {"aManagerAnimStop", kvcap::Animations},
+        {"aManagerAnimStopAll", kvcap::Animations},
     };
     for (const auto &[name, need] : later)
         BindCommand(QString::fromLatin1(name), {QString::fromLatin1(need)});
-    // The animation commands, when the program has the animation classes.
+    // The animation commands (bound above) run their handler when the program
+    // has the animation classes.
     const std::pair<const char *, const char *> animationCommands[] = {
         {"aManagerAnimStart", "Start animation"},
         {"aManagerAnimPause", "Pause animation"},

@@ -1,5 +1,6 @@
 #include "kvAnimation.h"
 #include "kvAnimationGroup.h"
+#include "kvAnimationSkyTEM.h"
 #include "kvAnimationTimeSeries.h"
 
 #include "kvCamera.h"
@@ -50,7 +51,11 @@ TekKvAnimation::TekKvAnimation(TComponent *AOwner) : TekKvObject(AOwner)
     FObjectType = TekKvObjectType::otAnimation;
     FImageIndex = 9;
     FDisplayName = QStringLiteral("New Animation");
-    AddBehaviour(std::make_unique<TAnimationStepper>(this));
+    // The steps ride on a node of their own: a movement path that moves the
+    // animation itself replaces the animation's behaviours.
+    auto *stepNode = new TGLDummyCube(this);
+    AddChild(stepNode);
+    stepNode->AddBehaviour(std::make_unique<TAnimationStepper>(this));
     FAnimationTimer = std::make_unique<QTimer>();
     FAnimationTimer->setInterval(500);
     QObject::connect(FAnimationTimer.get(), &QTimer::timeout, [] {
@@ -478,5 +483,7 @@ void RegisterAnimationKvObjectClasses()
                           [](TComponent *AOwner) -> TekKvObject * { return new TekKvAnimationTimeSeries(AOwner); });
     RegisterKvObjectClass(QStringLiteral("TekKvAnimationGroup"),
                           [](TComponent *AOwner) -> TekKvObject * { return new TekKvAnimationGroup(AOwner); });
+    RegisterKvObjectClass(QStringLiteral("TekKvAnimationSkyTEM"),
+                          [](TComponent *AOwner) -> TekKvObject * { return new TekKvAnimationSkyTEM(AOwner); });
     KvCapabilities().Provide(kvcap::Animations);
 }

@@ -47,15 +47,15 @@ protected:
         SetKalvoraSourceManager(&sources);
         SetKalvoraDatasetManager(&datasets);
         QDir(dir.path()).mkpath(QStringLiteral("data"));
-        // Twelve monthly steps of a 5 x 4 grid; each step lies 10 higher, so
-        // that the colour scale over the whole series paints each differently.
+        // Twelve monthly steps of a 17 x 17 grid; each step lies 8 higher, so
+        // that the colour scale (0 to 100) paints each differently.
         QByteArray table = "FileName,Year,Month,Day,Hour,Minute,Second,MilliSecond,Text\n";
         for (int s = 0; s < kFramesSteps; ++s) {
-            QByteArray grid = "DSAA\n5 4\n100 140\n200 230\n";
-            grid += QByteArray::number(10 * s) + " " + QByteArray::number(10 * s + 7) + "\n";
-            for (int y = 0; y < 4; ++y) {
-                for (int x = 0; x < 5; ++x)
-                    grid += QByteArray::number(10 * s + (x + y) % 8) + " ";
+            QByteArray grid = "DSAA\n17 17\n100 140\n200 240\n";
+            grid += QByteArray::number(8 * s) + " " + QByteArray::number(8 * s + 7) + "\n";
+            for (int y = 0; y < 17; ++y) {
+                for (int x = 0; x < 17; ++x)
+                    grid += QByteArray::number(8 * s + (x + y) % 8) + " ";
                 grid += "\n";
             }
             ASSERT_TRUE(kvtest::writeFile(dir.filePath(QStringLiteral("data/s%1.grd").arg(s)), grid));
@@ -82,14 +82,18 @@ protected:
         series->ColorScale()->InitPredefined(QStringLiteral("Terrain"));
         series->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
         series->ResolColorScale = 64;
+        // All steps built once and shown in turn (the off-screen viewer keeps
+        // the GL objects of the steps it drew).
+        series->PreProcessedMode = true;
 
-        // Looking straight down on the grid (x 100..140, y 200..230).
+        // Looking straight down on the grid (x 100..140, y 200..240).
         camera = new TGLCamera(fx.Scene.get());
         fx.Scene->RootTemp()->AddChild(camera);
         camera->SetCameraStyle(TGLCameraStyle::csOrthogonal);
         camera->SetNearPlaneBias(-1);
         camera->SetDepthOfView(10000);
-        camera->SetAbsolutePosition(osg::Vec3d(120, 2000, -215));
+        const TekKalvoraSettings *settings = ProjectSettings();
+        camera->SetAbsolutePosition(osg::Vec3d(settings->EastingToSceneX(120), 2000, settings->NorthingToSceneZ(220)));
         camera->SetUp(osg::Vec3d(0, 0, -1));
         camera->SetDirection(osg::Vec3d(0, -1, 0));
         camera->SetFocalLength(100.0 / 50);
@@ -130,8 +134,9 @@ protected:
 
 TEST_F(TimeSeriesFrames, FramesDifferStepByStepAndEqualTheStepsShownOneByOne)
 {
-    auto *animation = new TekKvAnimationTimeSeries(fx.RootObject);
-    fx.RootObject->AddChild(animation);
+    TekKvObject *root = fx.Scene->KvRootObject();
+    auto *animation = new TekKvAnimationTimeSeries(root);
+    root->AddChild(animation);
     animation->TimeSeriesNames() << QStringLiteral("Heads");
     std::vector<int> steps;
     animation->OnAnimationStepShowed = [&](TekKvAnimationTimeSeries *, int, int AStep) { steps.push_back(AStep); };
@@ -168,8 +173,10 @@ TEST_F(TimeSeriesFrames, FramesDifferStepByStepAndEqualTheStepsShownOneByOne)
         if (i > 0)
             EXPECT_NE(frames[std::size_t(i)], frames[std::size_t(i - 1)]) << "each step shows something new";
     }
-    // Something of the grid is on every frame (not the bare background).
-    const QRgb background = frames.front().pixel(0, 0);
-    const QRgb middle = frames.front().pixel(48, 36);
-    EXPECT_NE(middle, background);
+    // Something of the grid is on the frames (not the bare background).
+    int drawn = 0;
+    for (int y = 0; y < frames.front().height(); ++y)
+        for (int x = 0; x < frames.front().width(); ++x)
+            drawn += qRed(frames.front().pixel(x, y)) + qGreen(frames.front().pixel(x, y)) > 0;
+    EXPECT_GT(drawn, 0);
 }

@@ -1,9 +1,11 @@
 // Installs, in every program that links this library, the editors of the
-// camera, time-series and group animations in the one editor registry.
+// camera, time-series, group and airborne-survey animations in the one editor registry.
 #include "kvAnimation.h"
 #include "kvAnimationCameraEditor.h"
 #include "kvAnimationGroup.h"
 #include "kvAnimationGroupEditor.h"
+#include "kvAnimationSkyTEM.h"
+#include "kvAnimationSkyTEMEditor.h"
 #include "kvAnimationTimeSeries.h"
 #include "kvAnimationTimeSeriesEditor.h"
 #include "kvObjectEditors.h"
@@ -20,6 +22,9 @@ const bool installed = [] {
     KvObjectEditors().RegisterOf<TekKvAnimationGroup>(
         QStringLiteral("TekKvAnimationGroup"),
         [](TekKvAnimationGroup *AAnimation) -> QObject * { return new TTekKvAnimationGroupEditor(AAnimation); });
+    KvObjectEditors().RegisterOf<TekKvAnimationSkyTEM>(
+        QStringLiteral("TekKvAnimationSkyTEM"),
+        [](TekKvAnimationSkyTEM *AAnimation) -> QObject * { return new TfKvAnimationSkyTEMEditor(AAnimation); });
     return true;
 }();
 } // namespace
