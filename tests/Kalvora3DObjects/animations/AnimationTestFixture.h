@@ -11,6 +11,8 @@
 #include "kvMovement.h"
 #include "scene/kvGLCadencer.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,6 +40,11 @@ protected:
     {
         fx.Global->SetCadencer(nullptr);
         ResetProjectSettings();
+    }
+    static void pumpEvents()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     }
     void StepTo(double ATime)
     {
