@@ -8,6 +8,7 @@
 #include "kvAnimation.h"
 #include "kvAnimationCameraEditor.h"
 #include "kvAnimationCameraSettingsEditor.h"
+#include "kvAnimationTimeSeries.h"
 #include "kvCamera.h"
 #include "kvDatasetsInProgram.h"
 #include "kvDigitizerForms.h"
@@ -309,4 +310,76 @@ TEST_F(AnimationCommands, CameraAnimationFliesThePathAndTheCommandLineFlyThrough
     again.ClearAll();
     EXPECT_FALSE(TekKvAnimation::AnyDrivesCadencer());
     EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvAnimation>().empty());
+}
+
+TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllAndResetStopThem)
+{
+    const AnimProgramManagers managers;
+    auto main = StartWithNewProject();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    struct Item
+    {
+        const char *caption, *className, *editorTitle;
+    } items[] = {
+        {"Camera Animation", "TekKvAnimationCamera", "Camera Animation"},
+        {"Time Series Animation", "TekKvAnimationTimeSeries", "Time Series Animation"},
+        {"SkyTEM Animation", "TekKvAnimationSkyTEM", "SkyTEM Animation"},
+        {"Group Animation", "TekKvAnimationGroup", "Animation Group: Objects"},
+    };
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.caption);
+        tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()), false);
+        tree->Menus()->UpdateManagerActions();
+        QAction *create = AnimManagerMenuItem(
+            *main, {QStringLiteral("New Object"), QStringLiteral("Animation"), QString::fromLatin1(i.caption)});
+        ASSERT_NE(create, nullptr);
+        ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        create->trigger();
+        pump();
+        TekKvObject *made = nullptr;
+        for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+            if (o->ClassName() == QLatin1String(i.className))
+                made = o;
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->Editor(), nullptr);
+        auto *editor = qobject_cast<QWidget *>(made->Editor());
+        ASSERT_NE(editor, nullptr);
+        // The caption, then the object's name.
+        EXPECT_TRUE(editor->windowTitle().startsWith(QString::fromLatin1(i.editorTitle) + QStringLiteral(": ")))
+            << editor->windowTitle().toStdString();
+        editor->close();
+        pump();
+    }
+
+    // Two running animations: "Stop All Animations" stops both and lets the
+    // viewer pick again; "Reset camera position" stops them too.
+    TakeTheClock();
+    std::vector<TekKvAnimationTimeSeries *> series;
+    for (int k = 0; k < 2; ++k) {
+        auto *a = new TekKvAnimationTimeSeries(main->Kalvora()->KvRootObject());
+        main->Kalvora()->KvRootObject()->AddChild(a);
+        a->SetStopSignalTimeSeries(false); // no steps and no stop on their own
+        a->SetDelayFrames(1000000);
+        series.push_back(a);
+    }
+    tree->RefreshTree();
+    for (const char *command : {"aManagerAnimStopAll", "aPanic"}) {
+        SCOPED_TRACE(command);
+        for (TekKvAnimationTimeSeries *a : series) {
+            main->StartAnimation(a);
+            ASSERT_TRUE(a->Running());
+        }
+        EXPECT_FALSE(global.KalvoraViewer()->ParseToolEvents);
+        tree->Menus()->UpdateManagerActions();
+        QAction *action = main->Action(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        for (TekKvAnimationTimeSeries *a : series)
+            EXPECT_FALSE(a->Running());
+        if (QLatin1String(command) == QLatin1String("aManagerAnimStopAll")) {
+            EXPECT_FALSE(global.Animating());
+            EXPECT_TRUE(global.KalvoraViewer()->ParseToolEvents);
+        }
+    }
 }
