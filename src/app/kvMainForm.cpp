@@ -19,6 +19,7 @@
 #include "kvThreads.h"
 #include "scene/kvGLCadencer.h"
 #include "kvAnimation.h"
+#include "kvLog.h"
 #include "kvMessages.h"
 #include "kvKalvoraTools.h"
 #include "kvStatusPanels.h"
@@ -79,6 +80,12 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
 
 TfMain::~TfMain()
 {
+    // Running animations stop while the viewers and the render clock they drive are there.
+    try {
+        StopAllAnimations();
+    } catch (...) {
+        LogCaught(QStringLiteral("TfMain"), QStringLiteral("StopAllAnimations"));
+    }
     SaveFormSettings();
     TekKalvoraSettings::RemoveVerticalScaleListener(FVerticalScaleListener);
     UnregisterMessageWindow(this);

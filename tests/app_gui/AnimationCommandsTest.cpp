@@ -382,4 +382,11 @@ TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllA
             EXPECT_TRUE(global.KalvoraViewer()->ParseToolEvents);
         }
     }
+    // The program closes while an animation runs in interval mode: it stops
+    // first and leaves no timer behind.
+    series[0]->SetAnimationTimerMode(TAnimationTimerMode::atmInterval);
+    main->StartAnimation(series[0]);
+    ASSERT_TRUE(TekKvAnimation::AnyDrivesCadencer());
+    main.reset();
+    EXPECT_FALSE(TekKvAnimation::AnyDrivesCadencer());
 }
