@@ -4,7 +4,9 @@
 #include "kvDatasetManager.h"
 #include "kvGLWrappers.h"
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMovement.h"
@@ -34,9 +36,9 @@ bool SkyTEMSameName(const QString &A, const QString &B)
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
-TGLPipe *SkyTEMPipe(TGLBaseSceneObject *AParent, double ARadius, int ASlices)
+TekGLPipe *SkyTEMPipe(TGLBaseSceneObject *AParent, double ARadius, int ASlices)
 {
-    auto *p = new TGLPipe(AParent);
+    auto *p = new TekGLPipe(AParent);
     AParent->AddChild(p);
     p->SetRadius(ARadius);
     p->SetSlices(ASlices);
@@ -77,7 +79,7 @@ TekSkyTEMLoop::TekSkyTEMLoop(TComponent *AOwner) : TekKvObjectBase(AOwner)
     FFrameWires = new TekKvObjectBase(this);
     AddChild(FFrameWires);
     for (const auto &w : kSkyTEMWires) {
-        TGLPipe *p = SkyTEMPipe(FFrameWires, 0.05, 16);
+        TekGLPipe *p = SkyTEMPipe(FFrameWires, 0.05, 16);
         p->AddNode(w[0], w[1], w[2]);
         p->AddNode(w[3], w[4], w[5]);
     }
@@ -85,6 +87,32 @@ TekSkyTEMLoop::TekSkyTEMLoop(TComponent *AOwner) : TekKvObjectBase(AOwner)
     BuildFrame();
     CreateRings();
     AddBehaviour(std::make_unique<TSkyTEMRingStepper>(this));
+}
+
+namespace {
+template <typename T> void SkyTEMBindMouse(T *AShape, TekKvAnimationSkyTEM *AAnimation)
+{
+    AShape->OnMouseDblClick = [AAnimation](TGLBaseSceneObject *Sender) { AAnimation->ObjectMouseDblClick(Sender); };
+    AShape->OnMouseDown = [AAnimation](TGLBaseSceneObject *Sender, Qt::MouseButton, TShiftState, int, int) {
+        AAnimation->ObjectMouseDown(Sender);
+    };
+    AShape->OnMouseShowInfo = [AAnimation](TGLBaseSceneObject *Sender) { AAnimation->ObjectMouseShowInfo(Sender); };
+}
+} // namespace
+
+void TekSkyTEMLoop::AssignMouseEvents(TekKvAnimationSkyTEM *AAnimation)
+{
+    SkyTEMBindMouse(FWire, AAnimation);
+    SkyTEMBindMouse(FFrame, AAnimation);
+    for (int i = 0; i < FFrameWires->Count(); ++i)
+        if (auto *p = dynamic_cast<TekGLPipe *>(FFrameWires->Children(i)))
+            SkyTEMBindMouse(p, AAnimation);
+}
+
+void TekSkyTEMHelicopter::AssignMouseEvents(TekKvAnimationSkyTEM *AAnimation)
+{
+    SkyTEMBindMouse(FGLHelicopter, AAnimation);
+    SkyTEMBindMouse(FGLDisk, AAnimation);
 }
 
 int TekSkyTEMLoop::WireCount() const
@@ -248,7 +276,7 @@ TekSkyTEMHelicopter::TekSkyTEMHelicopter(TComponent *AOwner) : TekKvObjectBase(A
     FGLHelicopter->SetPosition(-0.53, 2, -13);
     FGLHelicopter->SetScale(0.03, 0.03, 0.03);
     FGLHelicopter->SetDirection(osg::Vec3d(0, 1, 0));
-    FGLDisk = new TGLDisk(this);
+    FGLDisk = new TekGLDisk(this);
     AddChild(FGLDisk);
     FGLDisk->SetDirection(osg::Vec3d(0, 1, 0));
     FGLDisk->SetPosition(0.04, 4.4, 0.14);
@@ -344,6 +372,33 @@ TekKvAnimationSkyTEM::TekKvAnimationSkyTEM(TComponent *AOwner) : TekKvAnimation(
     AddChild(FHelicopter);
     FSkyTEMLoop = new TekSkyTEMLoop(this);
     AddChild(FSkyTEMLoop);
+    FHelicopter->AssignMouseEvents(this);
+    FSkyTEMLoop->AssignMouseEvents(this);
+}
+
+void TekKvAnimationSkyTEM::ObjectMouseDown(TGLBaseSceneObject *Sender)
+{
+    Q_UNUSED(Sender);
+    if (TekKvNode *node = TreeNode())
+        node->SelectInOnObjectManager();
+}
+
+void TekKvAnimationSkyTEM::ObjectMouseDblClick(TGLBaseSceneObject *Sender)
+{
+    Q_UNUSED(Sender);
+    // The object manager opens the editor of its selected object (later, from the event loop).
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (auto *tree = dynamic_cast<TekKalvoraManagerTree *>(g->KalvoraManager()))
+            tree->PostShowEditor();
+}
+
+void TekKvAnimationSkyTEM::ObjectMouseShowInfo(TGLBaseSceneObject *Sender)
+{
+    Q_UNUSED(Sender);
+    AskUser(DisplayName() + QStringLiteral("\r\rX: ") + QString::number(GetEasting(), 'f', 1) + QStringLiteral("\rY: ")
+                + QString::number(GetNorthing(), 'f', 1) + QStringLiteral("\rZ: ")
+                + QString::number(GetElevation(), 'f', 1) + QStringLiteral("\r"),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
 }
 
 TekKvAnimationSkyTEM::~TekKvAnimationSkyTEM()

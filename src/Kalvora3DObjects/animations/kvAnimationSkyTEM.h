@@ -5,15 +5,13 @@
 // painted onto the picture of a second surface (the good conductor), so the
 // flown coverage builds up on screen.
 #include "kvAnimation.h"
+#include "kvGLWrappers.h"
+#include "scene/kvGLPrimitives.h"
 
 #include <QImage>
 
 #include <vector>
 
-class TGLDisk;
-class TGLPipe;
-class TGLTorus;
-class TekGLFreeform;
 class TekKvAnimationSkyTEM;
 class TekKvSurface;
 
@@ -43,8 +41,10 @@ public:
     double RingMinorRadius() const { return FRingMinorRadius; }
     void SetRingMinorRadius(double AValue);
     const std::vector<TGLTorus *> &Rings() const { return FRings; }
-    TGLPipe *Frame() const { return FFrame; }
+    TekGLPipe *Frame() const { return FFrame; }
     int WireCount() const;
+    // The cable, wires and frame send their mouse events to the animation.
+    void AssignMouseEvents(TekKvAnimationSkyTEM *AAnimation);
 
     // One cadencer step: the rings fall, wrap and widen.
     void FrameProgress(double ADeltaTime);
@@ -56,9 +56,9 @@ private:
     void BuildFrame();
     void CreateRings();
 
-    TGLPipe *FWire = nullptr;
+    TekGLPipe *FWire = nullptr;
     TekKvObjectBase *FFrameWires = nullptr;
-    TGLPipe *FFrame = nullptr;
+    TekGLPipe *FFrame = nullptr;
     bool FRunning = false;
     std::vector<TGLTorus *> FRings;
     int FRingCount = 8;
@@ -76,7 +76,9 @@ public:
     QString ClassName() const override { return QStringLiteral("TekSkyTEMHelicopter"); }
 
     TekGLFreeform *GLHelicopter() const { return FGLHelicopter; }
-    TGLDisk *GLDisk() const { return FGLDisk; }
+    TekGLDisk *GLDisk() const { return FGLDisk; }
+    // The mesh and the rotor send their mouse events to the animation.
+    void AssignMouseEvents(TekKvAnimationSkyTEM *AAnimation);
     QString DatasetName() const { return FDatasetName; }
     void SetDatasetName(const QString &AValue) { FDatasetName = AValue; }
     // Loads the mesh from the dataset (keeping the mesh's placement); true
@@ -88,7 +90,7 @@ public:
 
 private:
     TekGLFreeform *FGLHelicopter = nullptr;
-    TGLDisk *FGLDisk = nullptr;
+    TekGLDisk *FGLDisk = nullptr;
     QString FDatasetName;
 };
 
@@ -131,6 +133,13 @@ public:
     void Resume() override;
     void Reset() override;
     bool RefreshData() override;
+
+    // The parts' mouse events: a press selects the animation in the object
+    // manager, a double click opens its editor, the information click shows
+    // its name and position.
+    virtual void ObjectMouseDblClick(TGLBaseSceneObject *Sender);
+    virtual void ObjectMouseDown(TGLBaseSceneObject *Sender);
+    virtual void ObjectMouseShowInfo(TGLBaseSceneObject *Sender);
 
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvAnimation::LoadXML;

@@ -217,3 +217,23 @@ TEST_F(AnimationRig, SkyTEMPartsSurviveTheProjectXml)
     EXPECT_DOUBLE_EQ(c->Helicopter()->GLDisk()->OuterRadius(), 12);
     EXPECT_DOUBLE_EQ(c->Helicopter()->GLDisk()->InnerRadius(), 0.788);
 }
+
+TEST_F(AnimationRig, SkyTEMPartsTellTheirAnimationAboutTheMouse)
+{
+    auto *a = new TekKvAnimationSkyTEM(fx.RootObject);
+    fx.RootObject->AddChild(a);
+    a->SetEasting(500123.44);
+    a->SetNorthing(6200456.56);
+    a->SetElevation(75);
+    // The information click on the loop frame, the rotor or the mesh names the
+    // animation and where it is.
+    for (IekKvMouseObjectEvents *part : std::initializer_list<IekKvMouseObjectEvents *>{
+             a->SkyTEMLoop()->Frame(), a->Helicopter()->GLDisk(), a->Helicopter()->GLHelicopter()}) {
+        answers.Texts.clear();
+        part->MouseShowInfo();
+        part->MouseDown(Qt::LeftButton, {}, 0, 0); // selects (no object tree here: nothing)
+        part->MouseDblClick();
+        EXPECT_EQ(answers.Texts,
+                  QStringList{QStringLiteral("New SkyTEM Animation\r\rX: 500123.4\rY: 6200456.6\rZ: 75.0\r")});
+    }
+}
