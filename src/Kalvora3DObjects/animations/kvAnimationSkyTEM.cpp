@@ -8,6 +8,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
+#include "kvColor.h"
 #include "kvLog.h"
 #include "kvMovement.h"
 #include "kvObjectEditors.h"
@@ -296,7 +297,14 @@ bool TekSkyTEMHelicopter::RefreshData()
     }
     TekKalvoraDatasetManager *m = KalvoraDatasetManager();
     auto *ds = m ? dynamic_cast<TekKvDatasetFreeformFile *>(m->GetDataset(FDatasetName)) : nullptr;
-    if (!ds || !ds->GetOnLine())
+    if (!ds)
+        return false;
+    // While the scene extent moves, the mesh goes (it is read again afterwards).
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->MovingSceneExtent()) {
+        FGLHelicopter->ClearMeshObjects();
+        FGLHelicopter->StructureChanged();
+    }
+    if (!ds->GetOnLine())
         return false;
     // Loading may move and scale the mesh: its placement is kept.
     const bool visible = FGLHelicopter->Visible();
@@ -622,6 +630,18 @@ bool TekKvAnimationSkyTEM::RefreshData()
 {
     const bool ok = TekKvObject::RefreshData();
     return ok && FHelicopter->RefreshData();
+}
+
+void TekKvAnimationSkyTEM::UpdateOnline()
+{
+    TekKvAnimation::UpdateOnline();
+    FOnline = false;
+    FOnlineColor = QColor();
+    TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+    if (auto *ds = m ? dynamic_cast<TekKvDatasetFreeformFile *>(m->GetDataset(FHelicopter->DatasetName())) : nullptr) {
+        FOnline = ds->GetOnLine();
+        FOnlineColor = kv::toQColor(ds->GetOnLineColor());
+    }
 }
 
 void TekKvAnimationSkyTEM::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName)

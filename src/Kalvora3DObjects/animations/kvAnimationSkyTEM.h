@@ -133,6 +133,8 @@ public:
     void Resume() override;
     void Reset() override;
     bool RefreshData() override;
+    // Online while the helicopter's mesh-file dataset is (offline without one).
+    void UpdateOnline() override;
 
     // The parts' mouse events: a press selects the animation in the object
     // manager, a double click opens its editor, the information click shows

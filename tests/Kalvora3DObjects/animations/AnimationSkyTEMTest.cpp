@@ -237,3 +237,17 @@ TEST_F(AnimationRig, SkyTEMPartsTellTheirAnimationAboutTheMouse)
                   QStringList{QStringLiteral("New SkyTEM Animation\r\rX: 500123.4\rY: 6200456.6\rZ: 75.0\r")});
     }
 }
+
+TEST_F(AnimationRig, SkyTEMHelicopterWithoutItsDatasetKeepsItsMeshAndIsOffline)
+{
+    auto *a = new TekKvAnimationSkyTEM(fx.RootObject);
+    fx.RootObject->AddChild(a);
+    EXPECT_TRUE(a->Helicopter()->RefreshData()) << "no dataset named: nothing to read";
+    a->Helicopter()->SetDatasetName(QStringLiteral("Heli"));
+    a->Helicopter()->GLHelicopter()->AddMeshObject(QStringLiteral("kept"));
+    EXPECT_FALSE(a->Helicopter()->RefreshData()) << "no such mesh-file dataset";
+    EXPECT_EQ(a->Helicopter()->GLHelicopter()->MeshObjectCount(), 1) << "the mesh stays as it was";
+    a->UpdateOnline();
+    EXPECT_FALSE(a->GetOnline());
+    EXPECT_FALSE(a->OnlineColor().isValid());
+}
