@@ -5,6 +5,8 @@
 // rest on "Apply".
 #include "AnimationTestFixture.h"
 
+#include "kvAnimation.h"
+#include "kvAnimationCameraEditor.h"
 #include "kvAnimationGroup.h"
 #include "kvAnimationGroupEditor.h"
 #include "kvAnimationSkyTEM.h"
@@ -16,12 +18,15 @@
 #include "scene/kvGLPrimitives.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDoubleSpinBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +184,37 @@ TEST_F(AnimationRig, SkyTEMEditorAppliesLoopAndHelicopterAtOnceAndTheRestOnApply
     EXPECT_DOUBLE_EQ(editor->seEasting->value(), 123);
     editor->bClose->click();
     pumpEvents();
+}
+
+TEST_F(AnimationRig, CameraEditorAppliesItsPlayerAndShowsTheTravelledTimeAtMostFiveTimesASecond)
+{
+    auto *animation = new TekKvAnimationCamera(fx.RootObject);
+    fx.RootObject->AddChild(animation);
+    auto *editor = new TfKvAnimationCameraEditor(animation);
+    EXPECT_TRUE(editor->lTravelledTime->text().isEmpty());
+    editor->leName->setText(QStringLiteral("Flight"));
+    editor->seStartTime->setValue(5);
+    editor->cbRepeat->setChecked(true);
+    EXPECT_DOUBLE_EQ(animation->CamMovStartTime(), 0) << "only on Apply";
+    editor->bApply->click();
+    EXPECT_EQ(animation->DisplayName(), QStringLiteral("Flight"));
+    EXPECT_DOUBLE_EQ(animation->CamMovStartTime(), 5);
+    EXPECT_TRUE(animation->RepeatMode());
+    // Without a path the start says so and nothing runs.
+    answers.Texts.clear();
+    editor->bStart->click();
+    EXPECT_FALSE(animation->Running());
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Movement object: \"\" not found?")});
+    // Two travelled times within 200 ms: the label takes the first only.
+    ASSERT_TRUE(bool(animation->OnMovementEvent)) << "the start binds the read-out";
+    editor->ShowTravelledTime(0.5); // right after the start: not yet
+    EXPECT_TRUE(editor->lTravelledTime->text().isEmpty());
+    QThread::msleep(250);
+    editor->ShowTravelledTime(1.234);
+    EXPECT_EQ(editor->lTravelledTime->text(), QStringLiteral("Travelled Time [Sec]: 1.23"));
+    editor->ShowTravelledTime(2.5);
+    EXPECT_EQ(editor->lTravelledTime->text(), QStringLiteral("Travelled Time [Sec]: 1.23"));
+    editor->bClose->click();
+    pumpEvents();
+    EXPECT_FALSE(bool(animation->OnMovementEvent)) << "closing unbinds the read-out";
 }

@@ -10,6 +10,7 @@
 #include "qmRegistry.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -100,6 +101,14 @@ TfKvAnimationCameraEditor::~TfKvAnimationCameraEditor()
         FKvAnimationCamera->OnMovementEvent = nullptr;
         FKvAnimationCamera->OnBeforeEditorClose(this);
     }
+}
+
+void TfKvAnimationCameraEditor::closeEvent(QCloseEvent *AEvent)
+{
+    // Closed, the editor reads out no more (the animation may go on).
+    if (FKvAnimationCamera)
+        FKvAnimationCamera->OnMovementEvent = nullptr;
+    QDialog::closeEvent(AEvent);
 }
 
 void TfKvAnimationCameraEditor::Fill()

@@ -31,6 +31,9 @@ public:
     QPushButton *bConfigureCamera;
     QPushButton *bOK, *bApply, *bClose;
 
+protected:
+    void closeEvent(QCloseEvent *AEvent) override;
+
 private:
     void Fill();
     void StartClick();
