@@ -1,0 +1,29 @@
+#include "kvDecorationObjects.h"
+
+#include "kvClassRegistry.h"
+#include "kvCoordsys.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvSceneUi.h"
+#include "kvSimpleObjects.h"
+
+void RegisterDecorationKvObjectClasses()
+{
+    RegisterKvObjectClass(QStringLiteral("TekKvSimpleObjects"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvSimpleObjects(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvCoordsys"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvCoordsys(o); });
+}
+
+void DecorationSelectInObjectManager(TekKvObject *AObject)
+{
+    if (IekKvSceneUi *ui = SceneUi(); ui && AObject)
+        ui->SelectInObjectManager(AObject);
+}
+
+void DecorationShowSelectedEditor()
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->PostMessage(KvMsgShowEditor);
+}
