@@ -181,8 +181,7 @@ void TekCordsysAxis::SaveXML(QDomDocument &XMLDocument, QDomElement ParentNode, 
     XMLWriteFloat(n, QStringLiteral("TopHeadRadius"), TopArrowHeadRadius());
 }
 
-void TekCordsysAxis::LoadXML(const QDomDocument &, const QDomElement &ParentNode, const QString &ANodeName,
-                             QChar S)
+void TekCordsysAxis::LoadXML(const QDomDocument &, const QDomElement &ParentNode, const QString &ANodeName, QChar S)
 {
     const QDomElement n = XMLFindChildNode(ParentNode, ANodeName);
     if (n.isNull())
@@ -293,8 +292,7 @@ void TekCordsysGrid::SaveXML(QDomDocument &XMLDocument, QDomElement ParentNode, 
     XMLWriteFloat(n, QStringLiteral("SamplingZ"), StepZ);
 }
 
-void TekCordsysGrid::LoadXML(const QDomDocument &, const QDomElement &ParentNode, const QString &ANodeName,
-                             QChar S)
+void TekCordsysGrid::LoadXML(const QDomDocument &, const QDomElement &ParentNode, const QString &ANodeName, QChar S)
 {
     const QDomElement n = XMLFindChildNode(ParentNode, ANodeName);
     if (n.isNull())

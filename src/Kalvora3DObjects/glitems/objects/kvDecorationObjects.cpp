@@ -2,6 +2,7 @@
 
 #include "kvClassRegistry.h"
 #include "kvCoordsys.h"
+#include "kvImagePlanes.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvSceneUi.h"
@@ -13,6 +14,11 @@ void RegisterDecorationKvObjectClasses()
                           [](TComponent *o) -> TekKvObject * { return new TekKvSimpleObjects(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvCoordsys"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvCoordsys(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvPlane"), [](TComponent *o) -> TekKvObject * { return new TekKvPlane(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvPlaneXY"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvPlaneXY(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvPlaneVertical"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvPlaneVertical(o); });
 }
 
 void DecorationSelectInObjectManager(TekKvObject *AObject)

@@ -160,7 +160,8 @@ public:
         SimpleWI(N, "Slices", Slices());
         SimpleWI(N, "Stacks", Stacks());
         SimpleWriteParts(N, Parts(),
-                         {std::pair{"PartSides", TCylinderPart::cySides}, std::pair{"PartBottom", TCylinderPart::cyBottom},
+                         {std::pair{"PartSides", TCylinderPart::cySides},
+                          std::pair{"PartBottom", TCylinderPart::cyBottom},
                           std::pair{"PartTop", TCylinderPart::cyTop}});
     }
     void LoadXML(const QDomDocument &, const QDomElement &N, QChar S) override
@@ -359,9 +360,9 @@ const QStringList &TekKvSimpleObject::KindNames()
 
 const QStringList &TekKvSimpleObject::KindClassNames()
 {
-    static const QStringList names = {"TekKvSimpleCube",        "TekKvSimpleSphere",     "TekKvSimpleCylinder",
+    static const QStringList names = {"TekKvSimpleCube",         "TekKvSimpleSphere",      "TekKvSimpleCylinder",
                                       "TekKvSimpleDodecahedron", "TekKvSimpleIcosahedron", "TekKvSimpleCone",
-                                      "TekKvSimplePlane",        "TekKvSimpleDisk",       "TekKvSimpleFrustrum",
+                                      "TekKvSimplePlane",        "TekKvSimpleDisk",        "TekKvSimpleFrustrum",
                                       "TekKvSimpleTorus"};
     return names;
 }

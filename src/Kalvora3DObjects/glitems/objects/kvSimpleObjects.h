@@ -26,7 +26,8 @@ class IekKvSimpleObject
 {
 public:
     virtual TekKvSimpleObject *SimpleObject() = 0;
-    virtual void LoadXML(const QDomDocument &XMLDocument, const QDomElement &SimpleObjectNode, QChar AXMLDecimalSep) = 0;
+    virtual void LoadXML(const QDomDocument &XMLDocument, const QDomElement &SimpleObjectNode,
+                         QChar AXMLDecimalSep) = 0;
     virtual void SaveXML(QDomDocument &XMLDocument, QDomElement SimpleObjectNode) = 0;
 
 protected:

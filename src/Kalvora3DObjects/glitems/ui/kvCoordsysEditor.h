@@ -62,7 +62,7 @@ public:
     QPushButton *bSceneExtentLowerLeft = nullptr;
     QCheckBox *cbHandleVisible = nullptr;
     QDoubleSpinBox *seHandleRadius = nullptr;
-    std::array<TAxisControls, 3> Axes;   // X, Y, Z
+    std::array<TAxisControls, 3> Axes;  // X, Y, Z
     std::array<TGridControls, 3> Grids; // XY, XZ, YZ
     QPushButton *bApply = nullptr, *bClose = nullptr, *bOK = nullptr;
 

@@ -4,6 +4,8 @@
 #include "kvCoordsysEditor.h"
 #include "kvDecorationUi.h"
 #include "kvFormatSettings.h"
+#include "kvImagePlaneEditors.h"
+#include "kvImagePlanes.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
@@ -54,7 +56,8 @@ TColor SimpleEdColorOf(const osg::Vec4 &AColor)
 class TSimpleEdColorPanel : public QFrame
 {
 public:
-    TSimpleEdColorPanel(QWidget *AParent, std::function<void()> AOnClick) : QFrame(AParent), FOnClick(std::move(AOnClick))
+    TSimpleEdColorPanel(QWidget *AParent, std::function<void()> AOnClick)
+        : QFrame(AParent), FOnClick(std::move(AOnClick))
     {
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Sunken);
@@ -814,4 +817,20 @@ void InstallDecorationUi()
                                                     e->SetKvCoordsys(AObject);
                                                     return e;
                                                 });
+    KvObjectEditors().RegisterOf<TekKvPlaneXY>(QStringLiteral("TekKvPlaneXY"), [](TekKvPlaneXY *AObject) -> QObject * {
+        auto *e = new TfKvPlaneXYEditor;
+        e->SetKvPlane(AObject);
+        return e;
+    });
+    KvObjectEditors().RegisterOf<TekKvPlaneVertical>(QStringLiteral("TekKvPlaneVertical"),
+                                                     [](TekKvPlaneVertical *AObject) -> QObject * {
+                                                         auto *e = new TfKvPlaneVerticalEditor;
+                                                         e->SetKvPlane(AObject);
+                                                         return e;
+                                                     });
+    KvObjectEditors().RegisterOf<TekKvPlane>(QStringLiteral("TekKvPlane"), [](TekKvPlane *AObject) -> QObject * {
+        auto *e = new TfKvPlaneEditor;
+        e->SetKvPlane(AObject);
+        return e;
+    });
 }

@@ -77,8 +77,13 @@ struct TGridCase
 TEST_F(CoordsysTest, GridLinesFollowRangeAndStep)
 {
     const TGridCase cases[] = {
-        {-500, 500, 100, 11}, {0, 1000, 300, 4}, {50, 150, 100, 1}, {10, 90, 100, 0},
-        {0, 0, 100, 1},       {0, 1000, 0, TekCordsysGrid::MaxLines()}, {0, 1000, -5, TekCordsysGrid::MaxLines()},
+        {-500, 500, 100, 11},
+        {0, 1000, 300, 4},
+        {50, 150, 100, 1},
+        {10, 90, 100, 0},
+        {0, 0, 100, 1},
+        {0, 1000, 0, TekCordsysGrid::MaxLines()},
+        {0, 1000, -5, TekCordsysGrid::MaxLines()},
     };
     auto *o = Add<TekKvCoordsys>();
     for (const TGridCase &c : cases) {

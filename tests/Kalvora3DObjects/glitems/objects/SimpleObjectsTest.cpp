@@ -152,8 +152,8 @@ TEST_F(SimpleObjectsTest, MissingElementsReadAsTheirDefaults)
     ASSERT_EQ(o->ItemCount(), 2);
     const TCubeParts parts = dynamic_cast<TGLCube *>(o->Item(0)->GLSceneObject())->Parts();
     EXPECT_FALSE(parts.contains(TCubePart::cpTop));
-    for (TCubePart p : {TCubePart::cpBottom, TCubePart::cpFront, TCubePart::cpBack, TCubePart::cpLeft,
-                        TCubePart::cpRight})
+    for (TCubePart p :
+         {TCubePart::cpBottom, TCubePart::cpFront, TCubePart::cpBack, TCubePart::cpLeft, TCubePart::cpRight})
         EXPECT_TRUE(parts.contains(p));
     auto *sphere = dynamic_cast<TGLSphere *>(o->Item(1)->GLSceneObject());
     ASSERT_NE(sphere, nullptr);
