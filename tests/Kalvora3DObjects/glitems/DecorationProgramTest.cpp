@@ -1,11 +1,15 @@
-// The decoration objects in the program: each is made by its New Object
+// The decoration objects in the program (simple objects, coordinate
+// systems, the three image planes): each is made by its New Object
 // command, which opens its editor; what the editor sets survives saving and
 // loading the project (the object's XML compared before and after); "Object
 // Properties..." and a double click on one of its shapes open the editor.
 #include "kvAppDialogs.h"
 #include "kvCoordsys.h"
 #include "kvCoordsysEditor.h"
+#include "kvExtentFrame.h"
 #include "kvFilerEditor.h"
+#include "kvImagePlaneEditors.h"
+#include "kvImagePlanes.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -343,4 +347,114 @@ TEST_F(DecorationProgram, CoordinateSystemMadeEditedSavedAndReloaded)
     EXPECT_NEAR(again->seEasting->value(), east + 70, 0.01);
     EXPECT_EQ(FTree->SelectedKvObject(), loaded[0]) << "the press selected the object";
     loaded[0]->CloseEditor();
+}
+
+// The three image planes: New Object opens each one's dialog; the dialogs'
+// geometry, colour and opacity survive saving and loading the project; the
+// horizontal plane refuses an empty or outlying extent.
+TEST_F(DecorationProgram, ImagePlanesMadeEditedSavedAndReloaded)
+{
+    ASSERT_NE(FTree, nullptr);
+    const std::function<bool(TColor &)> oldAsker = TfKvPlaneEditor::ColorAsker();
+    TfKvPlaneEditor::ColorAsker() = [](TColor &AColor) {
+        AColor = clPurple;
+        return true;
+    };
+    struct TRestore
+    {
+        std::function<bool(TColor &)> Old;
+        ~TRestore() { TfKvPlaneEditor::ColorAsker() = Old; }
+    } restore{oldAsker};
+
+    auto *free = CreateThroughNewObject<TekKvPlane>(QStringLiteral("aKvObjectsNewPlane"));
+    ASSERT_NE(free, nullptr);
+    QPointer<TfKvPlaneEditor> f = dynamic_cast<TfKvPlaneEditor *>(free->Editor());
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Plane: New Plane"));
+    f->eName->setText(QStringLiteral("Sign board"));
+    f->seX->setValue(1500);
+    f->seRotateX->setValue(90);
+    f->seWidth->setValue(300);
+    f->bColor->click();
+    f->seOpacity->setValue(0.4);
+    f->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(free->DisplayName(), QStringLiteral("Sign board")) << "Close applies nothing";
+    f = dynamic_cast<TfKvPlaneEditor *>(OpenPropertiesThroughManager(free));
+    ASSERT_FALSE(f.isNull());
+    f->eName->setText(QStringLiteral("Sign board"));
+    f->seX->setValue(1500);
+    f->seRotateX->setValue(90);
+    f->seWidth->setValue(300);
+    f->bColor->click();
+    f->seOpacity->setValue(0.4);
+    f->bOK->click();
+    EXPECT_EQ(free->DisplayName(), QStringLiteral("Sign board"));
+    EXPECT_DOUBLE_EQ(free->Width(), 300);
+    EXPECT_FLOAT_EQ(free->GLPlane()->Material().FrontProperties().DiffuseAlpha(), 0.4f);
+
+    auto *xy = CreateThroughNewObject<TekKvPlaneXY>(QStringLiteral("aKvObjectsNewPlaneXY"));
+    ASSERT_NE(xy, nullptr);
+    QPointer<TfKvPlaneXYEditor> h = dynamic_cast<TfKvPlaneXYEditor *>(xy->Editor());
+    ASSERT_FALSE(h.isNull());
+    EXPECT_EQ(h->KvPlaneXY(), xy);
+    // X Min equal to X Max, then an extent beside the scene: refused.
+    FMessages.clear();
+    h->frExtent->seMinX->setValue(2000);
+    h->frExtent->seMaxX->setValue(2000);
+    h->bApply->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Min X must be less that Max X!")}));
+    h->frExtent->seMinX->setValue(20000);
+    h->frExtent->seMaxX->setValue(21000);
+    FMessages.clear();
+    h->bApply->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Plane extent does not overlap scene extent!")}));
+    EXPECT_DOUBLE_EQ(xy->MinX(), ProjectSettings()->SceneExtent().MinX()) << "nothing applied";
+    // An extent touching the scene's edge passes; the elevation follows at once.
+    h->frExtent->seMinX->setValue(ProjectSettings()->SceneExtent().MaxX());
+    h->frExtent->seMaxX->setValue(ProjectSettings()->SceneExtent().MaxX() + 500);
+    FMessages.clear();
+    h->seElevation->setValue(-75);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(xy->Elevation(), -75);
+    EXPECT_DOUBLE_EQ(xy->MaxX(), ProjectSettings()->SceneExtent().MaxX() + 500);
+    h->bOK->click();
+
+    auto *v = CreateThroughNewObject<TekKvPlaneVertical>(QStringLiteral("aKvObjectsNewPlaneVertical"));
+    ASSERT_NE(v, nullptr);
+    QPointer<TfKvPlaneVerticalEditor> e = dynamic_cast<TfKvPlaneVerticalEditor *>(v->Editor());
+    ASSERT_FALSE(e.isNull());
+    e->seBeginX->setValue(1000);
+    e->seBeginY->setValue(1000);
+    e->seEndX->setValue(4000);
+    e->seEndY->setValue(5000);
+    e->seBottom->setValue(-20);
+    e->seTop->setValue(-60); // a top below the bottom is accepted
+    e->bOK->click();
+    EXPECT_NEAR(v->Width(), 5000, 1e-3);
+    EXPECT_DOUBLE_EQ(v->TopElevation(), -60);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString before[] = {XmlOf(free), XmlOf(xy), XmlOf(v)};
+    ASSERT_TRUE(SaveAndReload());
+    const auto frees = TekKalvoraManager::GetKvObjectsOf<TekKvPlane>();
+    ASSERT_EQ(frees.size(), 3u) << "the three planes are planes";
+    const auto xys = TekKalvoraManager::GetKvObjectsOf<TekKvPlaneXY>();
+    const auto vs = TekKalvoraManager::GetKvObjectsOf<TekKvPlaneVertical>();
+    ASSERT_EQ(xys.size(), 1u);
+    ASSERT_EQ(vs.size(), 1u);
+    TekKvPlane *loadedFree = nullptr;
+    for (TekKvPlane *p : frees)
+        if (p->ClassName() == QLatin1String("TekKvPlane"))
+            loadedFree = p;
+    ASSERT_NE(loadedFree, nullptr);
+    EXPECT_EQ(XmlOf(loadedFree), before[0]);
+    EXPECT_EQ(XmlOf(xys[0]), before[1]);
+    EXPECT_EQ(XmlOf(vs[0]), before[2]);
+
+    QPointer<TfKvPlaneVerticalEditor> again =
+        dynamic_cast<TfKvPlaneVerticalEditor *>(OpenPropertiesThroughManager(vs[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_DOUBLE_EQ(again->seEndY->value(), 5000);
+    vs[0]->CloseEditor();
 }

@@ -14,7 +14,8 @@ void RegisterDecorationKvObjectClasses()
                           [](TComponent *o) -> TekKvObject * { return new TekKvSimpleObjects(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvCoordsys"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvCoordsys(o); });
-    RegisterKvObjectClass(QStringLiteral("TekKvPlane"), [](TComponent *o) -> TekKvObject * { return new TekKvPlane(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvPlane"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvPlane(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvPlaneXY"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvPlaneXY(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvPlaneVertical"),

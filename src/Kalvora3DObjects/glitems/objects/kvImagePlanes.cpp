@@ -171,7 +171,8 @@ void TekKvPlane::SaveCache()
         return;
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QImage &image = FGLPlane->Material().Texture().Image();
-    const QImage bmp = image.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage bmp =
+        image.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : image.convertToFormat(QImage::Format_ARGB32);
     if (!bmp.save(file, "BMP"))
         WriteLog(QStringLiteral("TekKvPlane.SaveCache: the texture could not be written to ") + file);
 }

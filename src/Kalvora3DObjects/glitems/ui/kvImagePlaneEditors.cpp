@@ -46,7 +46,8 @@ TColor PlaneEdColorOf(const osg::Vec4 &AColor)
 class TPlaneEdColorPanel : public QFrame
 {
 public:
-    TPlaneEdColorPanel(QWidget *AParent, std::function<void()> AOnClick) : QFrame(AParent), FOnClick(std::move(AOnClick))
+    TPlaneEdColorPanel(QWidget *AParent, std::function<void()> AOnClick)
+        : QFrame(AParent), FOnClick(std::move(AOnClick))
     {
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Sunken);
@@ -113,7 +114,8 @@ TfKvPlaneEditor::TfKvPlaneEditor(TPlaneKind AKind, QWidget *AOwner) : QDialog(AO
     f->addRow(QStringLiteral("Name:"), eName);
     cbVisible = new QCheckBox(QStringLiteral("Visible"), general);
     f->addRow(cbVisible);
-    auto group = [&](const QString &ACaption, std::initializer_list<std::pair<const char *, QDoubleSpinBox **>> AEdits) {
+    auto group = [&](const QString &ACaption,
+                     std::initializer_list<std::pair<const char *, QDoubleSpinBox **>> AEdits) {
         auto *g = new QGroupBox(ACaption, general);
         auto *gf = new QFormLayout(g);
         for (const auto &[label, edit] : AEdits) {
@@ -125,7 +127,8 @@ TfKvPlaneEditor::TfKvPlaneEditor(TPlaneKind AKind, QWidget *AOwner) : QDialog(AO
     switch (AKind) {
     case TPlaneKind::pkPlane:
         group(QStringLiteral("Position"), {{"X:", &seX}, {"Y:", &seY}, {"Z:", &seZ}});
-        group(QStringLiteral("Rotation"), {{"Rotate X:", &seRotateX}, {"Rotate Y:", &seRotateY}, {"Rotate Z:", &seRotateZ}});
+        group(QStringLiteral("Rotation"),
+              {{"Rotate X:", &seRotateX}, {"Rotate Y:", &seRotateY}, {"Rotate Z:", &seRotateZ}});
         group(QStringLiteral("Size"), {{"Width:", &seWidth}, {"Height:", &seHeight}});
         break;
     case TPlaneKind::pkXY: {
@@ -269,7 +272,9 @@ bool TfKvPlaneEditor::ValidateControls()
     if (!frExtent->ValidateMinMax())
         return false;
     const TekKalvoraSettings *s = ProjectSettings();
-    return !s || frExtent->ValidateOverlap(s->SceneExtent(), QStringLiteral("Plane extent does not overlap scene extent!"));
+    return !s
+           || frExtent->ValidateOverlap(s->SceneExtent(),
+                                        QStringLiteral("Plane extent does not overlap scene extent!"));
 }
 
 void TfKvPlaneEditor::ReadControls()

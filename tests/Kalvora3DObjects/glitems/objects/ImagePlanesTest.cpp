@@ -167,12 +167,14 @@ TEST_F(ImagePlanesTest, DrapedGeoTiffLandsAtTheCornersGdalinfoGives)
               0)
         << out.toStdString();
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("ortho.wld")), dir.filePath(QStringLiteral("ortho.jgw"))));
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), dir.filePath(QStringLiteral("ortho.tif"))},
-                                 &out),
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"),
+                                 {QStringLiteral("-json"), dir.filePath(QStringLiteral("ortho.tif"))}, &out),
               0)
         << out.toStdString();
-    const QJsonObject corners = QJsonDocument::fromJson(out.toUtf8()).object()[QStringLiteral("cornerCoordinates")].toObject();
-    const QJsonArray ul = corners[QStringLiteral("upperLeft")].toArray(), lr = corners[QStringLiteral("lowerRight")].toArray();
+    const QJsonObject corners =
+        QJsonDocument::fromJson(out.toUtf8()).object()[QStringLiteral("cornerCoordinates")].toObject();
+    const QJsonArray ul = corners[QStringLiteral("upperLeft")].toArray(),
+                     lr = corners[QStringLiteral("lowerRight")].toArray();
     ASSERT_EQ(ul.size(), 2);
 
     TekKvDatasetGraphic *ds = AddPicture(dir.filePath(QStringLiteral("ortho.jpg")));
