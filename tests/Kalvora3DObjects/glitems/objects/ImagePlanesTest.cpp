@@ -296,3 +296,46 @@ TEST_F(ImagePlanesTest, ProjectXmlOfTheThreePlanes)
     EXPECT_DOUBLE_EQ(bare->Easting(), 0);
     EXPECT_DOUBLE_EQ(bare->Northing(), 0);
 }
+
+// A press on a plane selects it, a double click asks for the editor of the
+// selected object, the information box tells each class's geometry.
+TEST_F(ImagePlanesTest, MouseAndInformationOfTheThreePlanes)
+{
+    auto *p = AddPlane<TekKvPlane>();
+    p->SetDisplayName(QStringLiteral("Free"));
+    p->SetEasting(512.34);
+    p->SetNorthing(987.61);
+    p->SetWidth(20);
+    p->SetHeight(10);
+    auto *xy = AddPlane<TekKvPlaneXY>();
+    xy->SetDisplayName(QStringLiteral("Flat"));
+    xy->SetMinMaxX(100, 300);
+    xy->SetMinMaxY(-50, 50);
+    xy->SetElevation(7.25);
+    auto *v = AddPlane<TekKvPlaneVertical>();
+    v->SetDisplayName(QStringLiteral("Wall"));
+    v->SetBegin(1, 2);
+    v->SetEnd(3, 4);
+    v->SetElevation(-5, 5);
+    const std::pair<TekKvPlane *, QString> cases[] = {
+        {p, QStringLiteral("Free\r\rX: 512.3\rY: 987.6\rZ: 0.0\rWidth: 20.0\rHeight: 10.0")},
+        {xy, QStringLiteral("Flat\r\rMinX - MaxX: 100.0 - 300.0\rMinY - MaxY: -50.0 - 50.0\rElevation: 7.3")},
+        {v, QStringLiteral("Wall\r\rBegin X, Y: 1.0, 2.0\rEnd X, Y: 3.0, 4.0\rBottom Elev: -5.0\rTop Elev: 5.0")},
+    };
+    for (const auto &[plane, text] : cases) {
+        auto *shape = static_cast<IekKvMouseObjectEvents *>(plane->GLPlane());
+        FMessages.clear();
+        FManager.Posted.clear();
+        shape->MouseShowInfo();
+        EXPECT_EQ(FMessages, QStringList({text}));
+        shape->MouseDblClick();
+        EXPECT_EQ(FManager.Posted, QList<int>({KvMsgShowEditor}));
+        EXPECT_FALSE(shape->MouseMovable());
+    }
+    // The vertical plane's points for profiles: begin and end at elevation 0.
+    QString info;
+    std::unique_ptr<TqmCoords> points(v->GetPointData(false, info));
+    ASSERT_EQ(points->Count(), 2);
+    EXPECT_DOUBLE_EQ(points->GetItem(1)->Easting(), 3);
+    EXPECT_DOUBLE_EQ(points->GetItem(1)->Elevation(), 0);
+}
