@@ -6,6 +6,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvSceneUi.h"
+#include "kvSigns.h"
 #include "kvSimpleObjects.h"
 
 void RegisterDecorationKvObjectClasses()
@@ -14,6 +15,8 @@ void RegisterDecorationKvObjectClasses()
                           [](TComponent *o) -> TekKvObject * { return new TekKvSimpleObjects(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvCoordsys"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvCoordsys(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvSigns"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvSigns(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvPlane"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvPlane(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvPlaneXY"),

@@ -6,6 +6,8 @@
 #include "kvFormatSettings.h"
 #include "kvImagePlaneEditors.h"
 #include "kvImagePlanes.h"
+#include "kvSigns.h"
+#include "kvSignsEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
@@ -828,6 +830,11 @@ void InstallDecorationUi()
                                                          e->SetKvPlane(AObject);
                                                          return e;
                                                      });
+    KvObjectEditors().RegisterOf<TekKvSigns>(QStringLiteral("TekKvSigns"), [](TekKvSigns *AObject) -> QObject * {
+        auto *e = new TfKvSignsEditor;
+        e->SetKvSigns(AObject);
+        return e;
+    });
     KvObjectEditors().RegisterOf<TekKvPlane>(QStringLiteral("TekKvPlane"), [](TekKvPlane *AObject) -> QObject * {
         auto *e = new TfKvPlaneEditor;
         e->SetKvPlane(AObject);
