@@ -5,6 +5,11 @@
 // Properties..." and a double click on one of its shapes open the editor.
 #include "kvAppDialogs.h"
 #include "kvCoordsys.h"
+#include "../graphs/GraphsFixture.h"
+#include "kvCacheManager.h"
+#include "kvDatasetFrames.h"
+#include "kvSigns.h"
+#include "kvSignsEditor.h"
 #include "kvCoordsysEditor.h"
 #include "kvExtentFrame.h"
 #include "kvFilerEditor.h"
@@ -457,4 +462,77 @@ TEST_F(DecorationProgram, ImagePlanesMadeEditedSavedAndReloaded)
     ASSERT_FALSE(again.isNull());
     EXPECT_DOUBLE_EQ(again->seEndY->value(), 5000);
     vs[0]->CloseEditor();
+}
+
+// Signs: New Object opens the signs editor, which asks for the text field
+// and the dataset, reads the measurement table on "Refresh Data..." (a sign
+// per positioned row, as sqlite3 counts them) and keeps them over saving and
+// loading the project.
+TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+    TekKvSigns *o = CreateThroughNewObject<TekKvSigns>(QStringLiteral("aKvObjectsNewSigns"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("New Signs"));
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvSignsEditor> form = dynamic_cast<TfKvSignsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+
+    FMessages.clear();
+    form->bOK->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Name of text field in dataset is missing!")}));
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsData);
+
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    form->FillTextFieldNames();
+    ASSERT_GE(form->cbTextField->findText(QStringLiteral("id")), 0);
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    form->seMaxDist->setValue(2500);
+    form->cbSymbolType->setCurrentIndex(1);
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    const QStringList want = graphsfixture::Sqlite(
+        db, QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL AND z IS NOT NULL;"));
+    ASSERT_EQ(want.size(), 1);
+    EXPECT_EQ(o->SignCount(), want[0].toInt());
+    ASSERT_GT(o->SignCount(), 0);
+    EXPECT_NE(o->Sign(0)->Symbol(), nullptr) << "the house at the foot";
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_DOUBLE_EQ(o->SignMaxDist, 2500);
+
+    const QString before = XmlOf(o);
+    const int count = o->SignCount();
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvSigns>();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(XmlOf(loaded[0]), before);
+    EXPECT_EQ(loaded[0]->SignCount(), count) << "the signs come from the cache";
+
+    QPointer<TfKvSignsEditor> again = dynamic_cast<TfKvSignsEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->cbTextField->currentText(), QStringLiteral("id"));
+    EXPECT_EQ(again->cbSymbolType->currentIndex(), 1);
+    loaded[0]->CloseEditor();
 }
