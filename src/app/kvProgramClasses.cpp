@@ -43,6 +43,8 @@
 #include "kvLogChart.h"
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
+#include "kvDecorationObjects.h"
+#include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -81,6 +83,7 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
+#include "kvAnimation.h"
 #include "qmTypes.h"
 
 #include <QApplication>
@@ -92,6 +95,7 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterAnimationKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();
@@ -469,6 +473,8 @@ void RegisterProgramClasses()
     InstallLogChartsUi();
     RegisterGraphsKvObjectClasses();
     InstallGraphsUi();
+    RegisterDecorationKvObjectClasses();
+    InstallDecorationUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
