@@ -5,6 +5,7 @@
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmGrid.h"
+#include "qmProgress.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -1047,4 +1049,125 @@ bool TekGTMathController::Execute(TekGTGridInfoMathList *AGridInfos, TekGridMath
                                   const QString &APostfix, bool AShowOverwriteMsg)
 {
     return FMathEngine->Execute(AGridInfos, AOperation, APostfix, false, AShowOverwriteMsg);
+}
+
+// ---- Node operations of the toolbox's grid tools ---------------------------------
+
+namespace {
+
+// Advances the progress by one row of nodes; true when the user stopped the run.
+bool gtRowDone(TfProgress *AProgress, std::int64_t ADone)
+{
+    if (!AProgress)
+        return false;
+    AProgress->Update(static_cast<int>(std::min<std::int64_t>(ADone, std::numeric_limits<int>::max())));
+    return AProgress->Stopped();
+}
+
+} // namespace
+
+bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMathCode ACode, TGrid &AResult,
+                     TfProgress *AProgress)
+{
+    if (!AFirst.SameGeometryAs(ASecond))
+        return false;
+    AResult.InitGrid(AFirst, TGridValueType::gvtDouble);
+    AResult.FillBlanks();
+    const std::int32_t nx = AFirst.NumNodesX(), ny = AFirst.NumNodesY(), nz = std::max(AFirst.NumNodesZ(), 1);
+    std::vector<double> storeA, storeB, rowA, rowB;
+    rowA.resize(static_cast<std::size_t>(nx));
+    rowB.resize(static_cast<std::size_t>(nx));
+    const bool doubles = AFirst.GridValueType() == TGridValueType::gvtDouble
+                         && ASecond.GridValueType() == TGridValueType::gvtDouble && AFirst.ValuesDouble()
+                         && ASecond.ValuesDouble();
+    std::int64_t done = 0;
+    for (std::int32_t z = 0; z < nz; ++z)
+        for (std::int32_t y = 0; y < ny; ++y) {
+            const double *a = nullptr, *b = nullptr;
+            if (doubles) {
+                a = AFirst.RowDouble(y, z);
+                b = ASecond.RowDouble(y, z);
+            } else {
+                // Other value types are read into doubles, blanks as the Surfer blank.
+                for (std::int32_t x = 0; x < nx; ++x) {
+                    const double va = AFirst.GetValue(x, y, z), vb = ASecond.GetValue(x, y, z);
+                    rowA[static_cast<std::size_t>(x)] = AFirst.IsBlankValue(va) ? TGrid::DoubleBlank : va;
+                    rowB[static_cast<std::size_t>(x)] = ASecond.IsBlankValue(vb) ? TGrid::DoubleBlank : vb;
+                }
+                a = rowA.data();
+                b = rowB.data();
+            }
+            double *out = AResult.RowDouble(y, z);
+            for (std::int32_t x = 0; x < nx; ++x) {
+                const double va = a[x], vb = b[x];
+                const bool blankA = TGrid::IsSurferBlankValue(va), blankB = TGrid::IsSurferBlankValue(vb);
+                double v = TGrid::DoubleBlank;
+                if (ACode == TekToolboxGridMathCode::tgmCombineVulnerabilityNans) {
+                    if (!(blankA && blankB)) {
+                        const double ca = blankA ? 1 : (std::nearbyint(va) == 1 ? 2 : va);
+                        const double cb = blankB ? 1 : (std::nearbyint(vb) == 1 ? 2 : vb);
+                        v = 3 * std::nearbyint(ca) + std::nearbyint(cb);
+                    }
+                } else if (!blankA && !blankB) {
+                    switch (ACode) {
+                    case TekToolboxGridMathCode::tgmSum: v = va + vb; break;
+                    case TekToolboxGridMathCode::tgmDifference: v = va - vb; break;
+                    case TekToolboxGridMathCode::tgmDivision: v = va / vb; break;
+                    case TekToolboxGridMathCode::tgmMultiplication: v = va * vb; break;
+                    case TekToolboxGridMathCode::tgmCombineVulnerability:
+                        v = 2 * std::nearbyint(va) + std::nearbyint(vb);
+                        break;
+                    case TekToolboxGridMathCode::tgmCombineVulnerabilityNans: break;
+                    }
+                    if (!std::isfinite(v))
+                        v = TGrid::DoubleBlank;
+                }
+                out[x] = v;
+            }
+            done += nx;
+            if (gtRowDone(AProgress, done)) {
+                AResult.ResetValueProperties();
+                return true;
+            }
+        }
+    AResult.ResetValueProperties();
+    return true;
+}
+
+void ToolboxAdjustGridDifference(const TGrid &AKept, TGrid &AModify, const TekGridDifferenceLimits &ALimits,
+                                 TfProgress *AProgress)
+{
+    const std::int32_t nx = AModify.NumNodesX(), ny = AModify.NumNodesY(), nz = std::max(AModify.NumNodesZ(), 1);
+    const bool is3D = AModify.Is3D() && AKept.Is3D();
+    std::int64_t done = 0;
+    for (std::int32_t z = 0; z < nz; ++z)
+        for (std::int32_t y = 0; y < ny; ++y) {
+            for (std::int32_t x = 0; x < nx; ++x) {
+                const double m = AModify.GetValue(x, y, z);
+                if (AModify.IsBlankValue(m))
+                    continue;
+                const double px = AModify.CellMidX(x), py = AModify.CellMidY(y), pz = AModify.CellMidZ(z);
+                const std::int32_t kx = AKept.GetValueColumn(px), ky = AKept.GetValueRow(py);
+                const std::int32_t kz = is3D ? AKept.GetValueLayer(pz) : 0;
+                if (!AKept.NodeIndexValid(kx, ky, kz) || AKept.NodeIsBlank(kx, ky, kz))
+                    continue;
+                const double k = is3D ? AKept.GetValueAt(px, py, pz) : AKept.GetValueAt(px, py);
+                if (AKept.IsBlankValue(k))
+                    continue;
+                const double d = ALimits.ModifyHigher ? m - k : k - m;
+                double adj = 0;
+                if (ALimits.UseMin && ALimits.Min > d)
+                    adj = ALimits.Min - d;
+                if (ALimits.UseMax && ALimits.Max < d)
+                    adj = ALimits.Max - d;
+                if (adj != 0)
+                    AModify.SetValue(x, y, z, ALimits.ModifyHigher ? m + adj : m - adj);
+            }
+            done += nx;
+            if (gtRowDone(AProgress, done)) {
+                AModify.ResetValueProperties();
+                return;
+            }
+        }
+    AModify.ResetValueProperties();
 }

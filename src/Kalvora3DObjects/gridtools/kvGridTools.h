@@ -269,3 +269,42 @@ public:
 private:
     std::unique_ptr<TekGTMathEngine> FMathEngine;
 };
+
+// ---- Node operations of the toolbox's grid tools ------------------------------
+
+class TfProgress;
+
+// The operations of the toolbox's "Grid Math" dialog, by their codes.
+enum class TekToolboxGridMathCode {
+    tgmSum = 1,
+    tgmDifference = 2,
+    tgmDivision = 3,
+    tgmMultiplication = 4,
+    tgmCombineVulnerability = 5,
+    tgmCombineVulnerabilityNans = 6
+};
+
+// Combines two grids of identical geometry node by node into AResult (the
+// first grid's geometry, Double values, blank where no value results; a
+// division by zero gives a blank). AProgress, when given, is advanced per row
+// and polled for its Stop flag; a stopped run keeps what it has computed.
+// False when the geometries differ.
+bool ToolboxGridMath(const TGrid &AFirst, const TGrid &ASecond, TekToolboxGridMathCode ACode, TGrid &AResult,
+                     TfProgress *AProgress = nullptr);
+
+// The limits of the toolbox's "Adjust Grid Difference" dialog.
+struct TekGridDifferenceLimits
+{
+    bool UseMin = false;
+    double Min = 0;
+    bool UseMax = false;
+    double Max = 0;
+    bool ModifyHigher = false; // false: the lower grid is changed
+};
+
+// Moves the nodes of AModify (a copy of the grid to change) so that the
+// difference higher minus lower lies within the limits, against the kept
+// grid's node whose cell holds each node's position. Nodes outside the kept
+// grid, or where either grid is blank, keep their values.
+void ToolboxAdjustGridDifference(const TGrid &AKept, TGrid &AModify, const TekGridDifferenceLimits &ALimits,
+                                 TfProgress *AProgress = nullptr);

@@ -542,3 +542,60 @@ TEST_F(GridAdjustRuns, ThousandPointsAreAdjustedWithinToleranceAndOtherNodesStay
         }
     EXPECT_EQ(changed, 0) << "nodes away from the points are unchanged";
 }
+
+// ---- The toolbox's node operations ------------------------------------------------------
+
+struct TToolboxMathCase
+{
+    int Code;
+    double A, B; // NAN: blank
+    double Expected;
+};
+
+TEST(ToolboxGridMathCodes, ClassCombinationsAndBlanksFollowTheCode)
+{
+    const TToolboxMathCase cases[] = {
+        {4, 3, -2, -6},   {4, NAN, 2, NAN},   {5, 1, 0, 2},   {5, 0, 1, 1},   {5, 0.5, 1.5, 2}, // half to even
+        {5, NAN, 1, NAN}, {6, NAN, NAN, NAN}, {6, NAN, 1, 5}, {6, 0, NAN, 1}, {6, 1, 1, 8},     {3, 1, 0, NAN},
+    };
+    for (const TToolboxMathCase &c : cases) {
+        TGrid a(TGridValueType::gvtSingle), b(TGridValueType::gvtSingle), r;
+        a.InitGrid(0, 0, 1, 1, 2, 2);
+        b.InitGrid(0, 0, 1, 1, 2, 2);
+        a.Fill(std::isnan(c.A) ? TGrid::DoubleBlank : c.A);
+        b.Fill(std::isnan(c.B) ? TGrid::DoubleBlank : c.B);
+        ASSERT_TRUE(ToolboxGridMath(a, b, static_cast<TekToolboxGridMathCode>(c.Code), r));
+        if (std::isnan(c.Expected))
+            EXPECT_TRUE(r.NodeIsBlank(0, 1)) << c.Code << " " << c.A << " " << c.B;
+        else
+            EXPECT_DOUBLE_EQ(r.GetValue(0, 1), c.Expected) << c.Code << " " << c.A << " " << c.B;
+    }
+    TGrid a(TGridValueType::gvtDouble), other(TGridValueType::gvtDouble), r;
+    a.InitGrid(0, 0, 1, 1, 2, 2);
+    other.InitGrid(0, 0, 2, 1, 2, 2);
+    EXPECT_FALSE(ToolboxGridMath(a, other, TekToolboxGridMathCode::tgmSum, r)) << "different geometry";
+}
+
+TEST(ToolboxGridDifference, ChangedNodesEndAtTheLimitAndNodesOutsideTheKeptGridStay)
+{
+    TGrid kept(TGridValueType::gvtDouble), mod(TGridValueType::gvtDouble);
+    kept.InitGrid(0, 0, 10, 10, 11, 11);
+    mod.InitGrid(0, 0, 20, 10, 21, 11);
+    kept.Fill(100);
+    mod.Fill(99);
+    TekGridDifferenceLimits lim;
+    lim.UseMin = lim.UseMax = true;
+    lim.Min = lim.Max = 3;
+    ToolboxAdjustGridDifference(kept, mod, lim); // the lower grid changes
+    EXPECT_DOUBLE_EQ(mod.GetValue(5, 5), 97);
+    EXPECT_DOUBLE_EQ(mod.GetValue(15, 5), 99) << "outside the kept grid";
+    TGrid high(TGridValueType::gvtDouble);
+    high.InitGrid(0, 0, 10, 10, 11, 11);
+    high.Fill(90); // below the kept grid: d = -10
+    TekGridDifferenceLimits onlyMax;
+    onlyMax.UseMax = true;
+    onlyMax.Max = 2;
+    onlyMax.ModifyHigher = true;
+    ToolboxAdjustGridDifference(kept, high, onlyMax);
+    EXPECT_DOUBLE_EQ(high.GetValue(3, 3), 90) << "a negative difference is within a max";
+}
