@@ -946,9 +946,26 @@ bool TekGTMathEngine::ExecuteGridInfo(TekGTGridInfoMath &AGridInfo)
         e1.GetOverlapExtent2D(&e2, &o);
         if (!o.Populated2D())
             return false;
-        // Only the overlapping part of each file is read.
-        std::unique_ptr<TGrid> a = h1.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
-        std::unique_ptr<TGrid> b = h2.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
+        // Only the overlapping part of each file is read, both files at the same time.
+        std::unique_ptr<TGrid> a, b;
+        QString readError;
+        std::thread second([&] {
+            try {
+                b = h2.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
+            } catch (const kv::EKvError &e) {
+                LogCaught(QStringLiteral("TekGTMathEngine"), QStringLiteral("ExecuteGridInfo"));
+                readError = QString::fromUtf8(e.what());
+            }
+        });
+        try {
+            a = h1.ExtractGrid(o.MinX(), o.MaxX(), o.MinY(), o.MaxY(), false);
+        } catch (const kv::EKvError &) {
+            second.join();
+            throw;
+        }
+        second.join();
+        if (!readError.isEmpty())
+            throw EGridToolsError(readError);
         TGrid r(TGridValueType::gvtDouble);
         if (a->Empty() || b->Empty() || !CombineGrids(*a, *b, Operation, r, &o))
             return false;
