@@ -1,4 +1,7 @@
 #include "kvToolboxHandOver.h"
+#include "kvGridDifferenceView.h"
+#include "kvAppDialogs.h"
+#include "kvGridToolsProject.h"
 #include "kvCapabilities.h"
 #include "qmWidgetUtils.h"
 
@@ -240,7 +243,17 @@ void AddToolboxMenus(QMainWindow *AMainWindow)
                                         std::pair{"aToolboxGridToolsDifference", "Grid Difference Calculation..."}}) {
         QAction *a = toolbox->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        KvBindCommand(a, {kvcap::ProjectGridTools});
+        // The adjustment waits for its editor; the difference tool is there.
+        if (QString::fromLatin1(name) == QLatin1String("aToolboxGridToolsAdjust")) {
+            KvBindCommand(a, {kvcap::GridAdjustment});
+        } else if (KvBindCommand(a, {kvcap::ProjectGridTools})) {
+            QObject::connect(a, &QAction::triggered, AMainWindow, [AMainWindow] {
+                TfKalvoraGridDifferenceView view(AMainWindow);
+                view.KvGridDifference = KvGridDifferenceController();
+                view.FormShow();
+                ExecModal(view);
+            });
+        }
     }
     toolbox->actions().at(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     toolbox->setToolTipsVisible(true);
