@@ -1,4 +1,5 @@
 #include "kvXYZPointsEditorForm.h"
+#include "kvXYZPointsEditorGenerator.h"
 
 #include "kvCapabilities.h"
 #include "kvEditor.h"
@@ -189,7 +190,12 @@ void TfKvYZPointsEditorForm::BuildMenu()
               [set] { (*set)->EditDeleteSelected(); });
     AddAction("aEditUndo", "Undo", QKeySequence("Ctrl+Z"), [set] { (*set)->EditUndo(); });
     AddAction("aEditRedo", "Redo", QKeySequence("Shift+Ctrl+Z"), [set] { (*set)->EditRedo(); });
-    AddAction("aEditGenerate", "Generate Points...", QKeySequence("Ctrl+Alt+G"), {});
+    AddAction("aEditGenerate", "Generate Points...", QKeySequence("Ctrl+Alt+G"), [this, set] {
+        TfKvXYZPointsEditorGenerator generator(this);
+        generator.SetKvXYZPoints(*set);
+        generator.FormShow();
+        generator.exec();
+    });
     AddAction("aMultiChangeProps", "Set Properties for Multiple Points... ", {},
               [set] { (*set)->EditMultiPropsDlg(); });
     AddAction("aFileSaveEdits", "Save Edits", QKeySequence("Shift+Ctrl+S"), [] { PostMessageToMainForm(0x413, 0, 0); });
@@ -504,7 +510,6 @@ void TfKvYZPointsEditorForm::BuildPages()
             KalvoraEditor()->SetLogEditorVisible(AOn);
     });
 
-    Disable("aEditGenerate", {kvcap::PointGenerator});
     Disable("aGridAdjust", {kvcap::GridAdjustment});
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})
