@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <cstdint>
 
 namespace {
 
@@ -33,18 +33,26 @@ TEST(GridMathAgainstGdal, SumDifferenceRatioAndProductOfTwo4000GridsMatchNumpyNo
         GTEST_SKIP() << "needs python3 with numpy and GDAL";
     QTemporaryDir dir;
     const int n = 4000;
-    std::mt19937 rng(4000);
-    std::uniform_real_distribution<double> val(-500, 1500);
-    std::uniform_int_distribution<int> pick(0, 99);
+    // A small generator of its own: 32 million draws stay quick in unoptimised builds.
+    std::uint64_t state = 4000;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
     TGrid a(TGridValueType::gvtDouble), b(TGridValueType::gvtDouble);
     a.InitGrid(500000, 6100000, 500000 + (n - 1) * 12.5, 6100000 + (n - 1) * 12.5, n, n);
     b.InitGrid(500000, 6100000, 500000 + (n - 1) * 12.5, 6100000 + (n - 1) * 12.5, n, n);
     double *va = a.ValuesDouble(), *vb = b.ValuesDouble();
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(n) * n; ++i) {
-        const int p = pick(rng);
-        va[i] = p < 3 ? TGrid::DoubleBlank : val(rng);
+        const std::uint64_t r = next();
+        const int p = static_cast<int>(r % 100);
+        const double v1 = -500 + static_cast<double>((r >> 8) % 2000000) / 1000.0;
+        const double v2 = -500 + static_cast<double>((r >> 32) % 2000000) / 997.0;
+        va[i] = p < 3 ? TGrid::DoubleBlank : v1;
         // Blanks, zeros (division by zero) and equal values (zero differences).
-        vb[i] = p >= 97 ? TGrid::DoubleBlank : p == 50 ? 0.0 : p == 51 ? va[i] : val(rng);
+        vb[i] = p >= 97 ? TGrid::DoubleBlank : p == 50 ? 0.0 : p == 51 ? va[i] : v2;
     }
     const QString fa = dir.filePath(QStringLiteral("a.grd")), fb = dir.filePath(QStringLiteral("b.grd"));
     a.SaveSurferBinary7(fa);
