@@ -242,11 +242,9 @@ void TekGTAdjustSettings::LinkGridInfos(const TekGTGridInfoAdjustList &AGridInfo
 
 void TekGTAdjustSettings::ClearAdjustGridInfos()
 {
-    for (auto &r : FRows) {
-        const QString name = r->DisplayName();
+    // The rows keep the name they took when they were linked; the infos may be gone already.
+    for (auto &r : FRows)
         r->SetGridInfo(nullptr);
-        r->SetDisplayName(name);
-    }
 }
 
 void TekGTAdjustSettings::EnableDisableCells()

@@ -36,10 +36,11 @@ TekKalvoraGridAdjustmentController::TekKalvoraGridAdjustmentController()
 
 void TekKalvoraGridAdjustmentController::ClearGridInfos()
 {
+    // The matrix lets go of the grids before they are freed.
+    FGTAdjustController->AdjustSettings()->ClearAdjustGridInfos();
     FGridInfosAdjust.Clear();
     FGridInfosDiff.Clear();
     FGridInfosIsopach.Clear();
-    FGTAdjustController->AdjustSettings()->ClearAdjustGridInfos();
 }
 
 bool TekKalvoraGridAdjustmentController::ExecuteDifference(bool AShowOverwriteMsg)
