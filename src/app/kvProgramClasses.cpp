@@ -528,6 +528,7 @@ void RegisterProgramClasses()
     // The project's grid tools, saved after the interpolation settings.
     InstallGridToolsProjectSections();
     KvCapabilities().Provide(QString::fromLatin1(kvcap::ProjectGridTools));
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::GridAdjustment));
     // Movement paths hold their object above the terrain surface: its
     // interpolated elevation under the object, in scene height.
     TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {

@@ -1,4 +1,5 @@
 #include "kvToolboxHandOver.h"
+#include "kvGridAdjustView.h"
 #include "kvGridDifferenceView.h"
 #include "kvAppDialogs.h"
 #include "kvGridToolsProject.h"
@@ -243,9 +244,14 @@ void AddToolboxMenus(QMainWindow *AMainWindow)
                                         std::pair{"aToolboxGridToolsDifference", "Grid Difference Calculation..."}}) {
         QAction *a = toolbox->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        // The adjustment waits for its editor; the difference tool is there.
         if (QString::fromLatin1(name) == QLatin1String("aToolboxGridToolsAdjust")) {
-            KvBindCommand(a, {kvcap::GridAdjustment});
+            if (KvBindCommand(a, {kvcap::GridAdjustment}))
+                QObject::connect(a, &QAction::triggered, AMainWindow, [AMainWindow] {
+                    TfKalvoraGridAdjustmentView view(AMainWindow);
+                    view.KvGridAdjustment = KvGridAdjustmentController();
+                    view.FormShow();
+                    ExecModal(view);
+                });
         } else if (KvBindCommand(a, {kvcap::ProjectGridTools})) {
             QObject::connect(a, &QAction::triggered, AMainWindow, [AMainWindow] {
                 TfKalvoraGridDifferenceView view(AMainWindow);

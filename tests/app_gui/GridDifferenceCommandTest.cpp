@@ -2,23 +2,30 @@
 // area, volume and mean thickness between two surfaces, optionally in a region.
 #include "AppFixture.h"
 
+#include "kvClassRegistry.h"
+#include "kvDatasetsInProgram.h"
 #include "kvFenceRegion.h"
+#include "kvGridAdjustView.h"
 #include "kvGridDifferenceView.h"
 #include "kvGridToolsProject.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvSourcesInProgram.h"
 #include "kvSurface.h"
 #include "qmGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -132,4 +139,100 @@ TEST_F(GridDifferenceCommand, CalculateAppendsAreaVolumeAndThicknessOfTheChosenS
     EXPECT_EQ(KvGridDifferenceController()->SurfaceNameTop, QStringLiteral("Ten"));
     EXPECT_EQ(KvGridDifferenceController()->RegionName, QStringLiteral("Quarter"));
     EXPECT_TRUE(KvGridDifferenceController()->RegionActive);
+}
+
+namespace {
+
+// The program's source and dataset managers, as its start-up makes them.
+struct GridAdjustmentManagers
+{
+    GridAdjustmentManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~GridAdjustmentManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    GridAdjustmentManagers(const GridAdjustmentManagers &) = delete;
+    GridAdjustmentManagers &operator=(const GridAdjustmentManagers &) = delete;
+};
+
+} // namespace
+
+TEST_F(GridDifferenceCommand, GridAdjustmentMakesAdjustedSurfacesNextToTheirGroup)
+{
+    const GridAdjustmentManagers managers;
+    auto *layers = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), TekKalvoraManager::Scene()->KvRootObject());
+    TekKalvoraManager::Scene()->KvRootObject()->AddChild(layers);
+    layers->SetDisplayName(QStringLiteral("Layers"));
+    // S1, S2, S3 in that order in the group: the stack lists S3 at the top.
+    const struct
+    {
+        const char *Name;
+        double Z;
+    } stack[] = {{"S1", 50}, {"S2", 99.95}, {"S3", 100}};
+    for (const auto &s : stack) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 90, 90, 10, 10);
+        g.Fill(s.Z);
+        const QString file = tmp.filePath(QString::fromLatin1(s.Name) + QStringLiteral(".grd"));
+        g.SaveSurferBinary7(file);
+        QString error;
+        ASSERT_NE(CreateSurfaceFromGridFile(file, QString::fromLatin1(s.Name), layers, &error), nullptr)
+            << error.toStdString();
+    }
+    main->KalvoraManager()->RefreshTree();
+    QAction *cmd =
+        gridDifferenceMenuCommand(*main, QStringLiteral("Toolbox"), QStringLiteral("aToolboxGridToolsAdjust"));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->text(), QStringLiteral("Grid Adjustment and Evaluation..."));
+    ASSERT_TRUE(cmd->isEnabled()) << cmd->toolTip().toStdString();
+
+    QStringList rows;
+    bool diffBefore = true, diffAfter = false;
+    answer = TModalResult::mrOk;
+    onDialog = [&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Grid Adjustment and Evaluation"));
+        diffBefore = d.findChild<QPushButton *>(QStringLiteral("bDiffExecute"))->isEnabled();
+        d.findChild<QCheckBox *>(QStringLiteral("cbRunDiffIsopach"))->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            auto *editor = qobject_cast<TfGridAdjustView *>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            for (int r = 0; r < editor->WorkingSettings()->Count(); ++r)
+                rows << editor->WorkingSettings()->Items(r)->DisplayName();
+            editor->bExecute->click();
+        });
+        d.findChild<QPushButton *>(QStringLiteral("bSetupExecute"))->click();
+        diffAfter = d.findChild<QPushButton *>(QStringLiteral("bDiffExecute"))->isEnabled();
+        d.findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+        return d.result();
+    };
+    cmd->trigger();
+    pump();
+    EXPECT_EQ(rows, (QStringList{"S3", "S2", "S1"}));
+    EXPECT_FALSE(diffBefore);
+    EXPECT_TRUE(diffAfter);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Adjustment, difference and isopach grids completed")))
+        << asked.join(u'|').toStdString();
+    // The result group stands just before the surfaces' group.
+    TGLBaseSceneObject *root = TekKalvoraManager::Scene()->KvRootObject();
+    const int at = root->IndexOfChild(layers);
+    ASSERT_GE(at, 1);
+    auto *result = dynamic_cast<TekKvObject *>(root->Children(at - 1));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->DisplayName(), QStringLiteral("Layers_Adjusted"));
+    QStringList made;
+    for (int i = 0; i < result->Count(); ++i)
+        if (auto *s = dynamic_cast<TekKvSurface *>(result->Children(i)))
+            made << s->DisplayName();
+    made.sort();
+    EXPECT_EQ(made, (QStringList{"S1_Adjusted", "S2_Adjusted", "S3_Adjusted"}));
+    EXPECT_NEAR(TGrid(tmp.filePath(QStringLiteral("S2_Adjusted.grd"))).GetValue(3, 3), 99.9, 1e-9);
+    EXPECT_DOUBLE_EQ(TGrid(tmp.filePath(QStringLiteral("S2.grd"))).GetValue(3, 3), 99.95) << "sources stay";
+    EXPECT_NEAR(TGrid(tmp.filePath(QStringLiteral("S2_Difference.grd"))).GetValue(3, 3), -0.05, 1e-9);
+    EXPECT_NEAR(TGrid(tmp.filePath(QStringLiteral("S2_Isopach.grd"))).GetValue(3, 3), 0.1, 1e-9);
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("S1_Isopach.grd"))));
 }

@@ -34,7 +34,7 @@ public:
     QString DisplayName;
     QString FileNameSrc;
     QString FileNameDst;
-    QObject *OwnerObject = nullptr; // the caller's, not owned
+    void *OwnerObject = nullptr; // the caller's object, not owned
     bool Adjusted = false;
 
     void Assign(const TekGTGridInfoAdjust &ASource) { *this = ASource; }

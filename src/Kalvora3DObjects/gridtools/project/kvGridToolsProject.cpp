@@ -1,7 +1,13 @@
 #include "kvGridToolsProject.h"
 
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
 #include "kvFenceRegion.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvSource.h"
 #include "kvFilerEditor.h"
+#include "kvClassRegistry.h"
 #include "kvKalvoraManager.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -41,6 +47,134 @@ void TekKalvoraGridAdjustmentController::ClearGridInfos()
     FGridInfosAdjust.Clear();
     FGridInfosDiff.Clear();
     FGridInfosIsopach.Clear();
+}
+
+namespace {
+
+// The path of the online Surfer or ArcInfo ASCII grid file a surface draws; empty for any other source.
+QString gtpSurfaceGridFile(const TekKvSurface *ASurface)
+{
+    TekKalvoraDatasetManager *m = KalvoraDatasetManager();
+    auto *ds = m ? dynamic_cast<TekKvDatasetGrid *>(m->GetDataset(ASurface->GridDatasetName())) : nullptr;
+    TekKvSource *src = ds ? ds->GetSource() : nullptr;
+    if (!src || !ds->GetOnLine())
+        return QString();
+    const TekKvSourceSubType t = src->SourceSubType();
+    if (t != TekKvSourceSubType::sstFileGRD && t != TekKvSourceSubType::sstFileASC)
+        return QString();
+    return src->Source();
+}
+
+void gtpObjectChanged(TekKvObject *AObject)
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->ObjectChanged(AObject);
+}
+
+void gtpRefreshTree()
+{
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->RefreshTree();
+}
+
+} // namespace
+
+void TekKalvoraGridAdjustmentController::CollectAdjustGridInfos()
+{
+    FGTAdjustController->AdjustSettings()->ClearAdjustGridInfos();
+    FGridInfosAdjust.Clear();
+    const std::vector<TekKvSurface *> surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    for (auto it = surfaces.rbegin(); it != surfaces.rend(); ++it) {
+        TekKvSurface *s = *it;
+        if (!s->Adjustable)
+            continue;
+        const QString file = gtpSurfaceGridFile(s);
+        if (file.isEmpty())
+            continue;
+        TekGTGridInfoAdjust *info = FGridInfosAdjust.Add();
+        info->DisplayName = s->DisplayName();
+        info->FileNameSrc = file;
+        info->OwnerObject = static_cast<TekKvObject *>(s);
+    }
+}
+
+void TekKalvoraGridAdjustmentController::CreateAdjustedSurfaces()
+{
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    QStringList files;
+    for (int i = 0; i < FGridInfosAdjust.Count(); ++i) {
+        const TekGTGridInfoAdjust *info = FGridInfosAdjust.Items(i);
+        if (!QFileInfo::exists(info->FileNameDst) || !info->OwnerObject)
+            continue;
+        auto *surface = dynamic_cast<TekKvSurface *>(static_cast<TekKvObject *>(info->OwnerObject));
+        auto *group = surface ? dynamic_cast<TekKvObject *>(surface->Parent()) : nullptr;
+        auto *parent = group ? dynamic_cast<TekKvObject *>(group->Parent()) : nullptr;
+        if (!surface || !parent || (scene && group == scene->KvRootObject())) {
+            AskUser(QStringLiteral("All surfaces for adjustment must be located in group nodes"), TMsgDlgType::mtError,
+                    {TMsgDlgBtn::mbOK});
+            continue;
+        }
+        const QString groupName = group->DisplayName() + PostfixAdjust;
+        TekKvObject *resultGroup = TekKalvoraManager::GetKvObject(groupName, {}, parent);
+        if (!resultGroup) {
+            resultGroup = CreateKvObjectByClassName(QStringLiteral("TekKvObject"), parent);
+            if (!resultGroup)
+                continue;
+            resultGroup->SetDisplayName(groupName);
+            parent->Insert(parent->IndexOfChild(group), resultGroup);
+            gtpRefreshTree();
+        }
+        const QString name = surface->DisplayName() + PostfixAdjust;
+        TekKvSurface *result = nullptr;
+        for (int c = 0; c < resultGroup->Count() && !result; ++c)
+            if (auto *candidate = dynamic_cast<TekKvSurface *>(resultGroup->Children(c));
+                candidate && candidate->DisplayName().compare(name, Qt::CaseInsensitive) == 0
+                && QFileInfo(gtpSurfaceGridFile(candidate)) == QFileInfo(info->FileNameDst))
+                result = candidate;
+        if (!result && info->Adjusted) {
+            QString error;
+            result = CreateSurfaceFromGridFile(info->FileNameDst, name, resultGroup, &error);
+            if (!result) {
+                AskUser(error, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                continue;
+            }
+            result->AssignSettings(surface);
+            result->SetDisplayName(name);
+            result->ProLineStyle = 1;
+            result->Adjustable = false;
+            resultGroup->Remove(result, true);
+            resultGroup->Insert(0, result);
+        }
+        if (result)
+            files << info->FileNameDst;
+    }
+    gtpRefreshTree();
+    RefreshSurfacesOfFiles(files);
+}
+
+void TekKalvoraGridAdjustmentController::RefreshSurfacesOfFiles(const QStringList &AFileNames)
+{
+    if (AFileNames.isEmpty())
+        return;
+    std::vector<TekKvSurface *> hit;
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>()) {
+        const QString file = gtpSurfaceGridFile(s);
+        if (file.isEmpty())
+            continue;
+        for (const QString &f : AFileNames)
+            if (QFileInfo(file) == QFileInfo(f)) {
+                hit.push_back(s);
+                break;
+            }
+    }
+    for (TekKvSurface *s : hit)
+        s->RefreshData();
+    for (TekKvSurface *s : hit) {
+        s->SetEditorBlocked(true);
+        gtpObjectChanged(s);
+    }
 }
 
 bool TekKalvoraGridAdjustmentController::ExecuteDifference(bool AShowOverwriteMsg)
@@ -100,7 +234,13 @@ bool TekKalvoraGridAdjustmentController::ExecuteIsopach(bool AShowOverwriteMsg)
                 FGridInfosIsopach.Clear();
                 return false;
             }
-    FGTMathController->OnAfterExecute = {};
+    FGTMathController->OnAfterExecute = [this](TekGTMathEngine *) {
+        QStringList made;
+        for (int i = 0; i < FGridInfosIsopach.Count(); ++i)
+            if (QFileInfo::exists(FGridInfosIsopach.Items(i)->FileNameDst))
+                made << FGridInfosIsopach.Items(i)->FileNameDst;
+        RefreshSurfacesOfFiles(made);
+    };
     const bool ok = FGTMathController->Execute(&FGridInfosIsopach, TekGridMathOperation::gmoSubtract, PostfixIsopach,
                                                AShowOverwriteMsg);
     if (!ok)

@@ -7,6 +7,7 @@
 #include "kvGridTools.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,6 +34,14 @@ public:
     bool IsReadyDiff() const { return FGridInfosAdjust.Count() > 0; }
     bool IsReadyIsopach() const { return FGridInfosAdjust.Count() > 0; }
 
+    // The adjustable surfaces of the scene on online Surfer or ArcInfo ASCII
+    // grid files, from the last in the scene tree to the first.
+    void CollectAdjustGridInfos();
+    // After a run of the engine: a surface for every adjusted grid, in a group
+    // named after the surface's group with the postfix, next to that group.
+    void CreateAdjustedSurfaces();
+    // Reloads the surfaces that draw one of the files and blocks their editing.
+    static void RefreshSurfacesOfFiles(const QStringList &AFileNames);
     // Difference grids: adjusted minus unadjusted, named after the source grid.
     bool ExecuteDifference(bool AShowOverwriteMsg);
     // Isopach grids: each pair of neighbouring adjusted grids, upper minus lower,

@@ -207,7 +207,15 @@ void TfKvYZPointsEditorForm::BuildMenu()
     AddAction("aInterpolateFast", "Fast Interpolation", QKeySequence("Ctrl+Alt+I"),
               [set] { (*set)->InterpShowWizardFast(); });
     AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, [set] { (*set)->InterpShowWizard(); });
-    AddAction("aGridAdjust", "Grid Adjustment", {}, {});
+    // The program's grid adjustment tool, through the main window's command.
+    AddAction("aGridAdjust", "Grid Adjustment", {}, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("fMain"))
+                if (auto *a = w->findChild<QAction *>(QStringLiteral("aToolboxGridToolsAdjust")); a && a->isEnabled()) {
+                    a->trigger();
+                    return;
+                }
+    });
     AddAction("aSettings", "Settings...", {}, [set] { (*set)->ShowEditingSettings(); });
     AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, [this] {
         TfActionShortcutsEditor editor(this);
