@@ -6,6 +6,7 @@
 #include "kvDatasetsInProgram.h"
 #include "kvFenceRegion.h"
 #include "kvGridAdjustView.h"
+#include "kvGridTools.h"
 #include "kvGridDifferenceView.h"
 #include "kvGridToolsProject.h"
 #include "kvKalvora.h"
@@ -19,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QTableWidget>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QMenu>
@@ -107,6 +110,9 @@ TEST_F(GridDifferenceCommand, CalculateAppendsAreaVolumeAndThicknessOfTheChosenS
         QStringList memo;
         bool calculateWithoutSurface = true;
         onDialog = [&](QDialog &d) {
+            // Other windows of the program (its welcome dialog) are closed.
+            if (!qobject_cast<TfKalvoraGridDifferenceView *>(&d))
+                return int(QDialog::Rejected);
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Grid Difference Calculation"));
             auto *top = d.findChild<QComboBox *>(QStringLiteral("cbTop"));
             auto *bot = d.findChild<QComboBox *>(QStringLiteral("cbBot"));
@@ -195,6 +201,9 @@ TEST_F(GridDifferenceCommand, GridAdjustmentMakesAdjustedSurfacesNextToTheirGrou
     bool diffBefore = true, diffAfter = false;
     answer = TModalResult::mrOk;
     onDialog = [&](QDialog &d) {
+        // Other windows of the program (its welcome dialog) are closed.
+        if (!qobject_cast<TfKalvoraGridAdjustmentView *>(&d))
+            return int(QDialog::Rejected);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Grid Adjustment and Evaluation"));
         diffBefore = d.findChild<QPushButton *>(QStringLiteral("bDiffExecute"))->isEnabled();
         d.findChild<QCheckBox *>(QStringLiteral("cbRunDiffIsopach"))->setChecked(true);
@@ -212,6 +221,7 @@ TEST_F(GridDifferenceCommand, GridAdjustmentMakesAdjustedSurfacesNextToTheirGrou
     };
     cmd->trigger();
     pump();
+    EXPECT_TRUE(dialogs.contains(QStringLiteral("TfKalvoraGridAdjustmentView")));
     EXPECT_EQ(rows, (QStringList{"S3", "S2", "S1"}));
     EXPECT_FALSE(diffBefore);
     EXPECT_TRUE(diffAfter);
@@ -235,4 +245,36 @@ TEST_F(GridDifferenceCommand, GridAdjustmentMakesAdjustedSurfacesNextToTheirGrou
     EXPECT_NEAR(TGrid(tmp.filePath(QStringLiteral("S2_Difference.grd"))).GetValue(3, 3), -0.05, 1e-9);
     EXPECT_NEAR(TGrid(tmp.filePath(QStringLiteral("S2_Isopach.grd"))).GetValue(3, 3), 0.1, 1e-9);
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("S1_Isopach.grd"))));
+}
+
+TEST_F(GridDifferenceCommand, TheAdjustmentEditorEditsACopyOfTheMatrix)
+{
+    TekGTGridInfoAdjustList infos;
+    for (const char *n : {"Top", "Middle", "Base"})
+        infos.Add()->DisplayName = QString::fromLatin1(n);
+    TekGTAdjustController controller;
+    TekGTAdjustSettings *handed = controller.AdjustSettings();
+    {
+        TfGridAdjustView editor(&infos, handed, controller.AdjustEngine(), QStringLiteral("_Adjusted"));
+        TekGTAdjustSettings *copy = editor.WorkingSettings();
+        ASSERT_EQ(copy->Count(), 3) << "a default matrix from the grids";
+        EXPECT_DOUBLE_EQ(copy->Items(2)->Items(0)->MaxMoveDown, 0) << "banded: far pairs are locked";
+        // The cell of grid 1 against grid 0 is selected; its thickness limits are shared with the mirror cell.
+        EXPECT_EQ(editor.sgMatrix->currentRow(), 1);
+        EXPECT_EQ(editor.sgMatrix->currentColumn(), 0);
+        copy->Items(0)->Items(1)->MaxMoveUp = 7;
+        editor.seMin->setValue(2.5);
+        EXPECT_DOUBLE_EQ(copy->Items(1)->Items(0)->MinDiff, 2.5);
+        EXPECT_DOUBLE_EQ(copy->Items(0)->Items(1)->MinDiff, 2.5);
+        EXPECT_DOUBLE_EQ(copy->Items(0)->Items(1)->MaxMoveUp, 7) << "move limits stay per direction";
+        EXPECT_FALSE(editor.seUp->isEnabled()) << "the lower grid's cell moves down only";
+        auto *del = editor.findChild<QPushButton *>(QStringLiteral("bDeleteRow"));
+        ASSERT_NE(del, nullptr);
+        EXPECT_TRUE(del->isEnabled());
+        del->click();
+        EXPECT_EQ(copy->Count(), 2);
+        EXPECT_FALSE(del->isEnabled()) << "two rows stay";
+        editor.bCancel->click();
+    }
+    EXPECT_EQ(handed->Count(), 0) << "Cancel leaves the settings as they were";
 }
