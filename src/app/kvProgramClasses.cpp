@@ -80,6 +80,7 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
+#include "kvAnimation.h"
 #include "qmTypes.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterAnimationKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();
