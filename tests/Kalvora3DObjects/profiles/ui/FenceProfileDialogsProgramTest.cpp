@@ -3,7 +3,8 @@
 // profile window's "Properties...") open the profile's dialog, whose node
 // grid moves the wall; "Multiple Object Properties..." applies one setting to
 // ten profiles; "Generate Profile Group..." lays out 20 parallel profiles at
-// the spacing entered; "Import Profiles..." reads a shape file into a group.
+// the spacing entered; "Import Profiles..." reads a shape file into a group
+// and "Import Regions..." of a file without lines or polygons imports nothing.
 #include "TestUtils.h"
 
 #include "kvAppDialogs.h"
@@ -353,6 +354,36 @@ TEST_F(ProfileDialogsProgram, ImportProfilesReadsAShapeFileIntoAGroup)
     // In the project's system: UTM easting near 9 degrees east.
     EXPECT_GT((*west->FenceNodes())[0]->Easting(), 400000);
     EXPECT_GT((*west->FenceNodes())[0]->Northing(), 6000000);
+
+    // "Import Regions..." of a file with points only: one message, nothing imported, no group left.
+    const QString pointsCsv = QDir(dir.path()).filePath(QStringLiteral("points.csv"));
+    {
+        QFile f(pointsCsv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&f) << "WKT,NAME\n\"POINT(9.5 56.1)\",P\n";
+    }
+    const QString pointsShp = QDir(dir.path()).filePath(QStringLiteral("points.shp"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("ogr2ogr"),
+                                 {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-a_srs"),
+                                  QStringLiteral("EPSG:4326"), QStringLiteral("-oo"),
+                                  QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
+                                  QStringLiteral("KEEP_GEOM_COLUMNS=NO"), pointsShp, pointsCsv}),
+              0);
+    const TFileNameHandler oldFiles2 = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
+        AQuestion.FileName = pointsShp;
+        return true;
+    });
+    QTimer::singleShot(100, [&] {
+        if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    const int children = Root()->Count();
+    asked.clear();
+    Command("aManagerRegionsImport")->trigger();
+    SetFileNameUi(oldFiles2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("No lines or polygons found in"))) << asked.first().toStdString();
+    EXPECT_EQ(Root()->Count(), children);
 }
 
 } // namespace
