@@ -12,6 +12,7 @@
 #include "kvFenceProfile.h"
 #include "kvFenceProfileEditor.h"
 #include "kvFenceProfileGenerator.h"
+#include "kvFenceProfileWindow.h"
 #include "kvFenceProfilesEditor.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -160,6 +161,24 @@ TEST_F(ProfileDialogsProgram, ProfileDialogFromPropertiesWallAndWindowAndItsGrid
     editor = dynamic_cast<TfKvFenceProfileEditor *>(profile->Editor());
     ASSERT_NE(editor, nullptr);
     editor->close();
+    DialogsPump();
+
+    // The profile window's "Object Properties...(name)" with no object under the mouse.
+    profile->SetProfileWindowVisible(true);
+    DialogsPump();
+    auto *window = dynamic_cast<TfKvFenceProfileWindow *>(profile->ProfileWindow());
+    ASSERT_NE(window, nullptr);
+    window->EnableDisable();
+    QAction *windowProperties = window->findChild<QAction *>(QStringLiteral("aProperties"));
+    ASSERT_NE(windowProperties, nullptr);
+    EXPECT_EQ(windowProperties->text(), QStringLiteral("Object Properties...(Section)"));
+    ASSERT_TRUE(windowProperties->isEnabled()) << windowProperties->toolTip().toStdString();
+    windowProperties->trigger();
+    editor = dynamic_cast<TfKvFenceProfileEditor *>(profile->Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->cbWinVisible->isChecked());
+    editor->close();
+    profile->CloseProfileWindow();
     DialogsPump();
 }
 
