@@ -42,7 +42,7 @@ void FinishImportedFence(TekKvFence *AFence)
 } // namespace
 
 std::vector<TekKvFence *> ImportFencesFromShapeFile(TekKvObject *AGroup, const QString &AFileName, bool ARegions,
-                                                     const QString &ANameField, int ATargetEpsg)
+                                                    const QString &ANameField, int ATargetEpsg)
 {
     TkvGisLayerVector layer;
     layer.Path = AFileName;
@@ -98,8 +98,7 @@ bool ImportFencesFromCSVFile(TekKvObject *AGroup, const QString &AFileName, bool
                              std::vector<TekKvFence *> &AFences)
 {
     TqmFieldDefs required;
-    required.AddNew(QStringLiteral("ID"), TFieldType::ftString,
-                    kv::fieldtypes::Texts | kv::fieldtypes::Integers);
+    required.AddNew(QStringLiteral("ID"), TFieldType::ftString, kv::fieldtypes::Texts | kv::fieldtypes::Integers);
     required.AddNew(QStringLiteral("X"), TFieldType::ftFloat, kv::fieldtypes::Numbers);
     required.AddNew(QStringLiteral("Y"), TFieldType::ftFloat, kv::fieldtypes::Numbers);
     std::unique_ptr<TDataSet> query;

@@ -18,7 +18,7 @@ class TekKvObject;
 // ATargetEpsg 0 keeps the file's coordinates. A file with no line or polygon
 // raises EKvError with the message "No lines or polygons found in <file>".
 std::vector<TekKvFence *> ImportFencesFromShapeFile(TekKvObject *AGroup, const QString &AFileName, bool ARegions,
-                                                     const QString &ANameField, int ATargetEpsg);
+                                                    const QString &ANameField, int ATargetEpsg);
 // CSV input; false (with the reason shown) when the file cannot be read.
 bool ImportFencesFromCSVFile(TekKvObject *AGroup, const QString &AFileName, bool ARegions,
                              std::vector<TekKvFence *> &AFences);

@@ -407,9 +407,9 @@ void TfKvFenceProfileEditor::BuildControls()
     cbTopPlotRightTitle = new QCheckBox(QStringLiteral("Top Plot Right Axis Title:"));
     eTopPlotRightTitle = new QLineEdit;
     int row = 3;
-    for (auto [box, edit] : {std::pair{chLeftTitle, eLeftTitle}, std::pair{chBottomTitle, eBottomTitle},
-                             std::pair{cbTopPlotLeftTitle, eTopPlotLeftTitle},
-                             std::pair{cbTopPlotRightTitle, eTopPlotRightTitle}}) {
+    for (auto [box, edit] :
+         {std::pair{chLeftTitle, eLeftTitle}, std::pair{chBottomTitle, eBottomTitle},
+          std::pair{cbTopPlotLeftTitle, eTopPlotLeftTitle}, std::pair{cbTopPlotRightTitle, eTopPlotRightTitle}}) {
         tf->addWidget(box, row, 0);
         tf->addWidget(edit, row++, 1);
     }
@@ -748,8 +748,8 @@ bool TfKvFenceProfileEditor::ValidateInput()
     for (int row = 1; row < sgNodes->RowCount(); ++row) {
         double x = 0, y = 0;
         if (!ReadNodeCell(1, row, x) || !ReadNodeCell(2, row, y)) {
-            ShowError(tsNodes, QStringLiteral("Invalid node value: ") + sgNodes->Cells(0, row) + QStringLiteral(" (row ")
-                                   + QString::number(row) + QLatin1Char(')'));
+            ShowError(tsNodes, QStringLiteral("Invalid node value: ") + sgNodes->Cells(0, row)
+                                   + QStringLiteral(" (row ") + QString::number(row) + QLatin1Char(')'));
             return false;
         }
     }
@@ -1010,8 +1010,8 @@ void TfKvFenceProfileEditor::ReverseClick()
     for (int row = 1; row < sgNodes->RowCount(); ++row) {
         double x = 0, y = 0;
         if (!ReadNodeCell(1, row, x) || !ReadNodeCell(2, row, y)) {
-            ShowError(tsNodes, QStringLiteral("Invalid node value: ") + sgNodes->Cells(0, row) + QStringLiteral(" (row ")
-                                   + QString::number(row) + QLatin1Char(')'));
+            ShowError(tsNodes, QStringLiteral("Invalid node value: ") + sgNodes->Cells(0, row)
+                                   + QStringLiteral(" (row ") + QString::number(row) + QLatin1Char(')'));
             return;
         }
         rows.emplace_back(x, y);

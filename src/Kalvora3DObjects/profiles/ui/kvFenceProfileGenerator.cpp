@@ -157,7 +157,8 @@ bool TfKvFenceProfileGenerator::ValidateInput()
     if (!frExtent->ValidateMinMax())
         return false;
     if (const TekKalvoraSettings *s = ProjectSettings();
-        s && !frExtent->ValidateOverlap(s->SceneExtent(), QStringLiteral("Area does not overlap current scene extent!")))
+        s
+        && !frExtent->ValidateOverlap(s->SceneExtent(), QStringLiteral("Area does not overlap current scene extent!")))
         return false;
     if (seTop->value() < seBottom->value()) {
         seTop->setFocus();
@@ -171,7 +172,8 @@ bool TfKvFenceProfileGenerator::ValidateInput()
         return false;
     }
     for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
-        if (o->ClassName() == QLatin1String("TekKvObject") && o->DisplayName().compare(name, Qt::CaseInsensitive) == 0) {
+        if (o->ClassName() == QLatin1String("TekKvObject")
+            && o->DisplayName().compare(name, Qt::CaseInsensitive) == 0) {
             leGroupName->setFocus();
             GeneratorInform(QStringLiteral("A group object with this name already exists!"));
             return false;

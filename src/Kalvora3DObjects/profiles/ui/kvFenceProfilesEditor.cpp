@@ -276,9 +276,9 @@ void TfKvFenceProfilesEditor::BuildControls()
     cbTopPlotRightTitle = new QCheckBox(QStringLiteral("Top Plot Right Axis Title:"));
     eTopPlotRightTitle = new QLineEdit;
     row = 4;
-    for (auto [box, edit] : {std::pair{chLeftTitle, eLeftTitle}, std::pair{chBottomAxeTitle, eBottomTitle},
-                             std::pair{cbTopPlotLeftTitle, eTopPlotLeftTitle},
-                             std::pair{cbTopPlotRightTitle, eTopPlotRightTitle}}) {
+    for (auto [box, edit] :
+         {std::pair{chLeftTitle, eLeftTitle}, std::pair{chBottomAxeTitle, eBottomTitle},
+          std::pair{cbTopPlotLeftTitle, eTopPlotLeftTitle}, std::pair{cbTopPlotRightTitle, eTopPlotRightTitle}}) {
         t->addWidget(box, row, 0);
         t->addWidget(edit, row++, 1);
     }

@@ -58,22 +58,22 @@ QString WriteImportShapefile(const QString &ADir, const QString &AName, int AEps
             ts << '"' << AWkt[i] << "\"," << ANames.value(i) << '\n';
     }
     const QString shp = QDir(ADir).filePath(AName + QStringLiteral(".shp"));
-    ImportTestRun(QStringLiteral("ogr2ogr"),
-                  {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-a_srs"),
-                   QStringLiteral("EPSG:%1").arg(AEpsg), QStringLiteral("-oo"), QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"),
-                   QStringLiteral("-oo"), QStringLiteral("KEEP_GEOM_COLUMNS=NO"), shp, csv});
+    ImportTestRun(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"),
+                                              QStringLiteral("-a_srs"), QStringLiteral("EPSG:%1").arg(AEpsg),
+                                              QStringLiteral("-oo"), QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"),
+                                              QStringLiteral("-oo"), QStringLiteral("KEEP_GEOM_COLUMNS=NO"), shp, csv});
     return shp;
 }
 
 // Every feature's points as ogrinfo prints them, in feature order.
 std::vector<TImportNodes> OgrinfoNodes(const QString &AFile)
 {
-    const QString out = ImportTestRun(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"),
-                                                                  QStringLiteral("-q"), AFile});
+    const QString out = ImportTestRun(QStringLiteral("ogrinfo"),
+                                      {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-q"), AFile});
     std::vector<TImportNodes> features;
     // Every part's points, part after part.
-    static const QRegularExpression geometry(
-        QStringLiteral("^\\s*(?:MULTI)?(?:LINESTRING|POLYGON)\\s*(\\(.*\\))\\s*$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression geometry(QStringLiteral("^\\s*(?:MULTI)?(?:LINESTRING|POLYGON)\\s*(\\(.*\\))\\s*$"),
+                                             QRegularExpression::MultilineOption);
     for (auto it = geometry.globalMatch(out); it.hasNext();) {
         TImportNodes nodes;
         QString points = it.next().captured(1);
@@ -94,10 +94,10 @@ TImportNodes Cs2cs(const TImportNodes &ANodes, int AFrom, int ATo)
     for (const auto &[x, y] : ANodes)
         input += AFrom == 4326 ? QStringLiteral("%1 %2\n").arg(y, 0, 'g', 17).arg(x, 0, 'g', 17)
                                : QStringLiteral("%1 %2\n").arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
-    const QString out =
-        ImportTestRun(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.10f"),
-                                                QStringLiteral("EPSG:%1").arg(AFrom), QStringLiteral("EPSG:%1").arg(ATo)},
-                      input);
+    const QString out = ImportTestRun(QStringLiteral("cs2cs"),
+                                      {QStringLiteral("-f"), QStringLiteral("%.10f"),
+                                       QStringLiteral("EPSG:%1").arg(AFrom), QStringLiteral("EPSG:%1").arg(ATo)},
+                                      input);
     TImportNodes result;
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList v = line.simplified().split(QLatin1Char(' '));
@@ -140,14 +140,19 @@ TEST_F(FenceImport, ShapeNodesEqualOgrinfoAfterCs2csTransform)
         QStringList wkt;
     };
     const Case cases[] = {
-        {"lines in 4326", 4326, false,
+        {"lines in 4326",
+         4326,
+         false,
          {QStringLiteral("LINESTRING(9.5 56.1,9.6 56.2,9.7 56.15)"),
           QStringLiteral("MULTILINESTRING((9.1 55.9,9.2 55.95),(9.3 56.0,9.35 56.05))")}},
-        {"polygons in 4326", 4326, true,
-         {QStringLiteral("POLYGON((9.5 56.1,9.6 56.1,9.6 56.2,9.5 56.2,9.5 56.1))")}},
-        {"lines in the project's system", project, false,
+        {"polygons in 4326", 4326, true, {QStringLiteral("POLYGON((9.5 56.1,9.6 56.1,9.6 56.2,9.5 56.2,9.5 56.1))")}},
+        {"lines in the project's system",
+         project,
+         false,
          {QStringLiteral("LINESTRING(531103.123456 6217322.654321,532000.5 6218000.25)")}},
-        {"polygons in the project's system", project, true,
+        {"polygons in the project's system",
+         project,
+         true,
          {QStringLiteral("POLYGON((500000 6200000,500400 6200000,500400 6200300,500000 6200000))"),
           QStringLiteral("POLYGON((501000 6201000,501100 6201000,501100 6201100,501000 6201000))")}},
     };
@@ -164,8 +169,8 @@ TEST_F(FenceImport, ShapeNodesEqualOgrinfoAfterCs2csTransform)
         for (std::size_t i = 0; i < fences.size(); ++i) {
             TekKvFence *f = fences[i];
             EXPECT_EQ(dynamic_cast<TekKvFenceRegion *>(f) != nullptr, c.regions);
-            EXPECT_EQ(f->DisplayName(), (c.regions ? QStringLiteral("Region_") : QStringLiteral("Profile_"))
-                                            + QString::number(i + 1));
+            EXPECT_EQ(f->DisplayName(),
+                      (c.regions ? QStringLiteral("Region_") : QStringLiteral("Profile_")) + QString::number(i + 1));
             EXPECT_EQ(f->Top(), 100);
             EXPECT_EQ(f->Bottom(), -100);
             // Each imported object goes first into the group.
@@ -189,11 +194,11 @@ TEST_F(FenceImport, ShapeNodesEqualOgrinfoAfterCs2csTransform)
 
 TEST_F(FenceImport, NamesFromTheNameFieldAndTheFieldNameWhenEmpty)
 {
-    const QString shp = WriteImportShapefile(
-        dir.path(), QStringLiteral("named"), 25832,
-        {QStringLiteral("LINESTRING(0 0,1 1)"), QStringLiteral("LINESTRING(0 1,1 2)"),
-         QStringLiteral("LINESTRING(0 2,1 3)")},
-        {QStringLiteral("North"), QStringLiteral("South"), QString()});
+    const QString shp =
+        WriteImportShapefile(dir.path(), QStringLiteral("named"), 25832,
+                             {QStringLiteral("LINESTRING(0 0,1 1)"), QStringLiteral("LINESTRING(0 1,1 2)"),
+                              QStringLiteral("LINESTRING(0 2,1 3)")},
+                             {QStringLiteral("North"), QStringLiteral("South"), QString()});
     std::vector<TekKvFence *> fences = ImportFencesFromShapeFile(group, shp, false, QStringLiteral("NAME"), 25832);
     ASSERT_EQ(fences.size(), 3u);
     EXPECT_EQ(fences[0]->DisplayName(), QStringLiteral("North"));

@@ -61,7 +61,8 @@ protected:
     void SetUp() override
     {
         RegisterProgramClasses();
-        oldModal = SetModalHandler([this](QDialog &ADialog) { return modal ? modal(ADialog) : int(QDialog::Rejected); });
+        oldModal =
+            SetModalHandler([this](QDialog &ADialog) { return modal ? modal(ADialog) : int(QDialog::Rejected); });
         oldDlg = SetMessageDlgHandler([this](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
             asked << AText;
             return answer;
@@ -304,9 +305,9 @@ TEST_F(ProfileDialogsProgram, GeneratorLaysTwentyParallelProfilesAtTheSpacing)
             EXPECT_EQ(p->Top(), 100);
             EXPECT_EQ(p->Bottom(), -100);
         }
-        EXPECT_DOUBLE_EQ(ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(),
-                                                     QStringLiteral("DefaultBuffer"), 0.0),
-                         c.spacing / 2);
+        EXPECT_DOUBLE_EQ(
+            ProgramRegistry()->GetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("DefaultBuffer"), 0.0),
+            c.spacing / 2);
     }
     // A name that differs from an existing group's only in case is refused.
     modal = [&](QDialog &ADialog) {
@@ -401,7 +402,8 @@ TEST_F(ProfileDialogsProgram, ImportProfilesReadsAShapeFileIntoAGroup)
     Command("aManagerRegionsImport")->trigger();
     SetFileNameUi(oldFiles2);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("No lines or polygons found in"))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().startsWith(QStringLiteral("No lines or polygons found in")))
+        << asked.first().toStdString();
     EXPECT_EQ(Root()->Count(), children);
 }
 

@@ -166,8 +166,7 @@ TEST_F(ProfileEditor, KmlExportReadBackGivesTheNodesToTwoDecimals)
     e->bApply->click();
     const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 3u);
-    const std::pair<double, double> want[] = {
-        {531103.12, 6217322.65}, {532000.5, 6218000.25}, {533000, 6218500.75}};
+    const std::pair<double, double> want[] = {{531103.12, 6217322.65}, {532000.5, 6218000.25}, {533000, 6218500.75}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(nodes[std::size_t(i)].first, want[i].first, 0.0051);
         EXPECT_NEAR(nodes[std::size_t(i)].second, want[i].second, 0.0051);
@@ -182,8 +181,8 @@ TEST_F(ProfileEditor, KmlExportReadBackGivesTheNodesToTwoDecimals)
     }
     answers.Texts.clear();
     EXPECT_FALSE(e->ImportKML(nested, 25832));
-    EXPECT_EQ(answers.Texts,
-              QStringList{QStringLiteral("Something went wrong in the import of the kml file, Please check the format.")});
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral(
+                                 "Something went wrong in the import of the kml file, Please check the format.")});
     delete e;
 }
 
