@@ -658,6 +658,10 @@ void TfKvFenceProfileWindow::BuildActions()
     top->setCheckable(true);
     connect(top, &QAction::triggered, this, [this](bool AOn) {
         FProfile->Settings().TopPlotVisible = AOn;
+        // An open property dialog of the profile shows it too.
+        if (QObject *editor = FProfile->Editor())
+            if (QObject *box = editor->findChild<QObject *>(QStringLiteral("cbTopPlotVisible")))
+                box->setProperty("checked", AOn);
         RefreshTopPlot();
     });
     QAction *ortho = AddAction(QStringLiteral("aOrthoVisible"), QStringLiteral("Show Orthogonal Profile"));

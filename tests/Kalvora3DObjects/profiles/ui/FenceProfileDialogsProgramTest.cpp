@@ -178,6 +178,13 @@ TEST_F(ProfileDialogsProgram, ProfileDialogFromPropertiesWallAndWindowAndItsGrid
     editor = dynamic_cast<TfKvFenceProfileEditor *>(profile->Editor());
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->cbWinVisible->isChecked());
+    // The window's top plot command and the dialog's box agree.
+    QAction *topPlot = window->findChild<QAction *>(QStringLiteral("aTopPlotVisible"));
+    ASSERT_NE(topPlot, nullptr);
+    const bool shown = editor->cbTopPlotVisible->isChecked();
+    topPlot->trigger();
+    EXPECT_EQ(editor->cbTopPlotVisible->isChecked(), !shown);
+    EXPECT_EQ(profile->Settings().TopPlotVisible, !shown);
     editor->close();
     profile->CloseProfileWindow();
     DialogsPump();
