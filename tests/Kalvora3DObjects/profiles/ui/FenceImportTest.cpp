@@ -204,6 +204,11 @@ TEST_F(FenceImport, NamesFromTheNameFieldAndTheFieldNameWhenEmpty)
     EXPECT_EQ(fences[0]->DisplayName(), QStringLiteral("North"));
     EXPECT_EQ(fences[1]->DisplayName(), QStringLiteral("South"));
     EXPECT_EQ(fences[2]->DisplayName(), QStringLiteral("NAME_3"));
+    // A field the file does not have keeps the default names.
+    fences = ImportFencesFromShapeFile(group, shp, true, QStringLiteral("NOPE"), 25832);
+    ASSERT_EQ(fences.size(), 3u);
+    EXPECT_EQ(fences[0]->DisplayName(), QStringLiteral("Region_1"));
+    EXPECT_EQ(fences[2]->DisplayName(), QStringLiteral("Region_3"));
 }
 
 TEST_F(FenceImport, FileWithoutLinesOrPolygonsImportsNothing)
