@@ -1,6 +1,7 @@
 #include "kvFenceImport.h"
 
 #include "kvErrors.h"
+#include "kvFileNamesQuestion.h"
 #include "kvFenceProfile.h"
 #include "kvFenceRegion.h"
 #include "kvGis.h"
@@ -177,13 +178,14 @@ void ImportFences(TekKvObject *AParent, bool ARegions)
 {
     if (!AParent)
         return;
-    TFileNameQuestion q;
+    TFileNamesQuestion q;
     q.Title = QStringLiteral("Import Profiles");
     q.NameFilters = {QStringLiteral("All Supported Files (*.shp *.tab *.csv)"), QStringLiteral("Shape File (*.shp)"),
                      QStringLiteral("Mapinfo Tab File (*.tab)"), QStringLiteral("CSV File (*.csv)")};
-    if (!AskFileName(q))
+    if (!AskFileNames(q))
         return;
-    const QStringList files{q.FileName};
+    const QStringList files = q.FileNames;
+    // One refused file name imports nothing.
     for (const QString &f : files)
         if (!CheckCSVFileName(f))
             return;

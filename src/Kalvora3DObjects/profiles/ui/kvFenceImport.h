@@ -28,7 +28,8 @@ bool ImportFencesFromCSVFile(TekKvObject *AGroup, const QString &AFileName, bool
 void FinishImportedProfiles(const std::vector<TekKvFence *> &AFences);
 
 // The commands "Import Profiles..." and "Import Regions...": asks for the
-// file, checks it, asks for the name field of shape files and imports into a
+// files (several at once), checks their names (one refused name imports
+// nothing), asks for the name field of shape files and imports into a
 // new group "Imported Profiles" / "Imported Regions" under AParent. A run that
 // imports nothing leaves no group behind. Errors are shown.
 void ImportFences(TekKvObject *AParent, bool ARegions);

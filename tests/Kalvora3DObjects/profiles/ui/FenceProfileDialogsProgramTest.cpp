@@ -10,6 +10,7 @@
 #include "kvAppDialogs.h"
 #include "kvExtentFrame.h"
 #include "kvFenceProfile.h"
+#include "kvFileNamesQuestion.h"
 #include "kvFenceProfileEditor.h"
 #include "kvFenceProfileGenerator.h"
 #include "kvFenceProfileWindow.h"
@@ -349,9 +350,9 @@ TEST_F(ProfileDialogsProgram, ImportProfilesReadsAShapeFileIntoAGroup)
                                   QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
                                   QStringLiteral("KEEP_GEOM_COLUMNS=NO"), shp, csv}),
               0);
-    const TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
+    const TFileNamesHandler oldFiles = SetFileNamesUi([&](TFileNamesQuestion &AQuestion) {
         EXPECT_EQ(AQuestion.Title, QStringLiteral("Import Profiles"));
-        AQuestion.FileName = shp;
+        AQuestion.FileNames = {shp};
         return true;
     });
     QString fieldCaption;
@@ -365,7 +366,7 @@ TEST_F(ProfileDialogsProgram, ImportProfilesReadsAShapeFileIntoAGroup)
     Select(Root());
     asked.clear();
     Command("aManagerProfilesImport")->trigger();
-    SetFileNameUi(oldFiles);
+    SetFileNamesUi(oldFiles);
     EXPECT_EQ(fieldCaption, QStringLiteral("Name Field"));
     EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
     TekKvObject *group = nullptr;
@@ -396,8 +397,8 @@ TEST_F(ProfileDialogsProgram, ImportProfilesReadsAShapeFileIntoAGroup)
                                   QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
                                   QStringLiteral("KEEP_GEOM_COLUMNS=NO"), pointsShp, pointsCsv}),
               0);
-    const TFileNameHandler oldFiles2 = SetFileNameUi([&](TFileNameQuestion &AQuestion) {
-        AQuestion.FileName = pointsShp;
+    const TFileNamesHandler oldFiles2 = SetFileNamesUi([&](TFileNamesQuestion &AQuestion) {
+        AQuestion.FileNames = {pointsShp};
         return true;
     });
     QTimer::singleShot(100, [&] {
@@ -407,10 +408,27 @@ TEST_F(ProfileDialogsProgram, ImportProfilesReadsAShapeFileIntoAGroup)
     const int children = Root()->Count();
     asked.clear();
     Command("aManagerRegionsImport")->trigger();
-    SetFileNameUi(oldFiles2);
+    SetFileNamesUi(oldFiles2);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.first().startsWith(QStringLiteral("No lines or polygons found in")))
         << asked.first().toStdString();
+    EXPECT_EQ(Root()->Count(), children);
+
+    // A good shape file chosen with a CSV file whose name holds a blank: nothing is imported.
+    const QString blank = QDir(dir.path()).filePath(QStringLiteral("two lines.csv"));
+    {
+        QFile f(blank);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&f) << "ID;X;Y\nA;1;2\nA;3;4\n";
+    }
+    const TFileNamesHandler oldFiles3 = SetFileNamesUi([&](TFileNamesQuestion &AQuestion) {
+        AQuestion.FileNames = {shp, blank};
+        return true;
+    });
+    asked.clear();
+    Command("aManagerProfilesImport")->trigger();
+    SetFileNamesUi(oldFiles3);
+    EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(Root()->Count(), children);
 }
 
