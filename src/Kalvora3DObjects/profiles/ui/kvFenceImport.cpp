@@ -11,6 +11,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvUserQuestion.h"
+#include "qmProgress.h"
 #include "qmUtilsCSV.h"
 #include "dataset/kvDataSet.h"
 
@@ -198,6 +199,8 @@ void ImportFences(TekKvObject *AParent, bool ARegions)
     std::vector<TekKvFence *> fences;
     try {
         for (const QString &f : files) {
+            if (fProgress->Stopped())
+                continue; // the user stopped a long read: the rest is skipped
             const QString suffix = QFileInfo(f).suffix().toLower();
             if (suffix == QLatin1String("csv")) {
                 ImportFencesFromCSVFile(group, f, ARegions, fences);
@@ -211,6 +214,8 @@ void ImportFences(TekKvObject *AParent, bool ARegions)
                 const std::vector<TekKvFence *> read = ImportFencesFromShapeFile(group, f, ARegions, field, epsg);
                 fences.insert(fences.end(), read.begin(), read.end());
             }
+            if (manager)
+                manager->Repaint();
         }
         FinishImportedProfiles(fences);
     } catch (const std::exception &e) {
