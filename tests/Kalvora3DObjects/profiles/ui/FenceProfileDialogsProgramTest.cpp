@@ -22,6 +22,7 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
+#include "kvMap.h"
 #include "kvProgramClasses.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -38,6 +39,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -253,6 +255,11 @@ TEST_F(ProfileDialogsProgram, ManyProfilesDialogAppliesOneSettingToTenProfiles)
 
 TEST_F(ProfileDialogsProgram, GeneratorLaysTwentyParallelProfilesAtTheSpacing)
 {
+    // A map, listed and checked in "Add To Maps": each group becomes one of its layers.
+    TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Overview"));
     Select(Root());
     QAction *generate = Command("aManagerProfilesGenerate");
     ASSERT_TRUE(generate->isEnabled()) << generate->toolTip().toStdString();
@@ -283,8 +290,20 @@ TEST_F(ProfileDialogsProgram, GeneratorLaysTwentyParallelProfilesAtTheSpacing)
             return int(QDialog::Rejected);
         };
         asked.clear();
+        const int layers = map->Layers()->Count();
+        QStringList listedMaps;
+        const auto fill = modal;
+        modal = [&](QDialog &ADialog) {
+            if (auto *g = dynamic_cast<TfKvFenceProfileGenerator *>(&ADialog))
+                for (int i = 0; i < g->clbMaps->count(); ++i)
+                    listedMaps << g->clbMaps->item(i)->text();
+            return fill(ADialog);
+        };
         generate->trigger();
         EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(listedMaps, QStringList{QStringLiteral("Overview")});
+        ASSERT_EQ(map->Layers()->Count(), layers + 1);
+        EXPECT_EQ(map->Layers()->Items(layers)->DisplayName(), QString::fromLatin1(c.name));
         TekKvObject *group = nullptr;
         for (int i = 0; i < Root()->Count(); ++i)
             if (auto *o = dynamic_cast<TekKvObject *>(Root()->Children(i));
