@@ -5,6 +5,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLabelFrames.h"
+#include "kvMaterialEditor.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
@@ -200,6 +201,8 @@ void TfKvFenceProfilesEditor::BuildControls()
     colorRow->addWidget(pColor);
     colorRow->addStretch();
     m->addRow(colorRow);
+    bMaterial = new QPushButton(QStringLiteral("Advanced..."));
+    m->addRow(bMaterial);
 
     auto *l = new QVBoxLayout(page(tsLabels, "tsLabels", "Labels"));
     frFenceLabels = new TfrKalvoraLabelTop(tsLabels);
@@ -303,6 +306,13 @@ void TfKvFenceProfilesEditor::BuildControls()
         const QColor c = QColorDialog::getColor(kv::toQColor(FColor), this);
         if (c.isValid())
             SetPanelColor(kv::fromQColor(c));
+    });
+    // The first profile's wall material only; unapplied edits are dropped.
+    connect(bMaterial, &QPushButton::clicked, this, [this] {
+        if (!FKvFenceProfile)
+            return;
+        ShowMaterialEditor(&FKvFenceProfile->GLFreeform()->Material());
+        InitControls();
     });
     connect(bTitleFont, &QPushButton::clicked, this, [this] {
         bool ok = false;

@@ -61,7 +61,7 @@ public:
     QCheckBox *cbEnableHandles = nullptr;
     QDoubleSpinBox *seHandleSize = nullptr;
     QDoubleSpinBox *seAlpha = nullptr;
-    QPushButton *bColor = nullptr;
+    QPushButton *bColor = nullptr, *bMaterial = nullptr;
     QLabel *pColor = nullptr;
     TColor PanelColor() const { return FColor; }
     void SetPanelColor(TColor AColor);
