@@ -25,6 +25,7 @@
 #include "kvMap.h"
 #include "kvProgramClasses.h"
 #include "kvUserQuestion.h"
+#include "kvXYZPoints.h"
 #include "qmRegistry.h"
 #include "qmStringGrid.h"
 
@@ -204,6 +205,10 @@ TEST_F(ProfileDialogsProgram, ManyProfilesDialogAppliesOneSettingToTenProfiles)
         profiles.back()->SetBottom(-50 - i);
     }
     profiles[3]->SetTop(80);
+    // A blankable object: its buffer, edited for the first profile, goes to all.
+    auto *points = new TekKvXYZPoints(Root());
+    Root()->AddChild(points);
+    points->SetSilentDisplayName(QStringLiteral("Samples"));
     Select(group);
     QAction *multi = Command("aManagerProfilesEditor");
     ASSERT_TRUE(multi->isVisible());
@@ -220,6 +225,9 @@ TEST_F(ProfileDialogsProgram, ManyProfilesDialogAppliesOneSettingToTenProfiles)
         e->cbWinShowNodes->setChecked(true);
         e->cbTopElevation->setChecked(true);
         e->seTopElevation->setValue(120);
+        for (int r = 1; r < e->sgBuffers->RowCount(); ++r)
+            if (e->sgBuffers->Cells(0, r) == QLatin1String("Samples"))
+                e->sgBuffers->SetCells(1, r, QStringLiteral("75.00"));
         e->bOK->click();
         return e->result();
     };
@@ -234,6 +242,10 @@ TEST_F(ProfileDialogsProgram, ManyProfilesDialogAppliesOneSettingToTenProfiles)
         EXPECT_EQ(profiles[std::size_t(i)]->Bottom(), -50 - i); // unticked: each keeps its own
         EXPECT_FALSE(profiles[std::size_t(i)]->OutlineVisible());
         EXPECT_TRUE(profiles[std::size_t(i)]->Settings().WinShowNodes);
+        const TekKvBufferInfo *buffer = profiles[std::size_t(i)]->BufferInfosRead()->Find(
+            QStringLiteral("TekKvXYZPoints"), QStringLiteral("Samples"));
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->Buffer(), 75);
     }
 
     // No to the question writes nothing.
