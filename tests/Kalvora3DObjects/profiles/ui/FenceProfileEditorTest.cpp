@@ -2,13 +2,15 @@
 // their messages and keep the dialog open; Apply writes the settings (an
 // empty title kept as one blank) and leaves untouched nodes exact; Reverse
 // turns the grid; a KML export read back gives the nodes to two decimals; a
-// file extension in capitals is refused; the CSV import reads X and Y.
+// file extension in capitals is refused; the CSV import reads X and Y; the
+// buffer grid is checked and takes the default buffer.
 #include "FenceTestSupport.h"
 #include "SceneObjectFixtures.h"
 #include "TestAnswers.h"
 
 #include "kvFenceProfile.h"
 #include "kvFenceProfileEditor.h"
+#include "kvXYZPoints.h"
 #include "qmStringGrid.h"
 
 #include <QCheckBox>
@@ -209,6 +211,38 @@ TEST_F(ProfileEditor, ImportChoosesByTheExactExtension)
     const std::vector<std::pair<double, double>> expected = {{500000.126, 6200000}, {500100, 6200100.5}};
     EXPECT_EQ(Nodes(), expected);
     EXPECT_EQ(e->sgNodes->Cells(1, 1), QStringLiteral("500000.13"));
+    delete e;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProfileEditor, BufferGridDefaultsAndItsCheck)
+{
+    auto *points = new TekKvXYZPoints(fx.RootObject);
+    fx.RootObject->AddChild(points);
+    points->SetSilentDisplayName(QStringLiteral("Samples"));
+    QPointer<TfKvFenceProfileEditor> e = Open();
+    ASSERT_EQ(e->sgBuffers->RowCount(), 2);
+    EXPECT_EQ(e->sgBuffers->Cells(0, 1), QStringLiteral("Samples"));
+    e->sgBuffers->SetCells(1, 1, QStringLiteral("wide"));
+    answers.Texts.clear();
+    e->bApply->click();
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Invalid buffer radius value: Samples (row 1)")});
+    EXPECT_EQ(e->pcMain->currentWidget(), e->tsBuffers);
+    e->seDefaultBuffer->setValue(33);
+    e->bDefaultBuffer->click();
+    EXPECT_EQ(e->sgBuffers->Cells(1, 1), QStringLiteral("33.00"));
+    EXPECT_TRUE(e->NeedsBlankingUpdate());
+    answers.Texts.clear();
+    e->bApply->click();
+    EXPECT_TRUE(answers.Texts.isEmpty());
+    const TekKvBufferInfo *info =
+        profile->BufferInfosRead()->Find(QStringLiteral("TekKvXYZPoints"), QStringLiteral("Samples"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Buffer(), 33);
+    EXPECT_EQ(profile->GetDefaultBuffer(), 33);
     delete e;
 }
 
