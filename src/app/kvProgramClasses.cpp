@@ -43,6 +43,8 @@
 #include "kvLogChart.h"
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
+#include "kvDecorationObjects.h"
+#include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -467,6 +469,8 @@ void RegisterProgramClasses()
     InstallLogChartsUi();
     RegisterGraphsKvObjectClasses();
     InstallGraphsUi();
+    RegisterDecorationKvObjectClasses();
+    InstallDecorationUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
