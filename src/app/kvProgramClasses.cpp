@@ -20,6 +20,7 @@
 #include "kvEditor.h"
 #include "kvFence.h"
 #include "kvFenceRegion.h"
+#include "kvFenceProfileEditor.h"
 #include "kvFenceRegionEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileSegy.h"
@@ -330,6 +331,7 @@ void RegisterProgramClasses()
     InstallSurfaceTimeSeriesEditor();
     InstallSurfaceEditor();
     InstallFenceRegionEditor();
+    InstallFenceProfileEditor();
     // The camera and viewer reach surfaces through these services.
     TekKvCameraServices::SurfaceServices surfaces;
     surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {

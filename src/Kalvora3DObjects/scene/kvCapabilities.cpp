@@ -39,7 +39,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {DatasetClone, "the dataset and object cloning dialog"},
         {ProfileWindow, "the profile window and the profile dialogs"},
         {ProfileDialog, "the profile dialog"},
-        {ProfileTools, "the profile and region dialogs"},
+        {ProfileTools, "the export of profiles and the solid layers at profiles"},
         {FenceBlanking, "the blanking commands for all fences"},
         {AttributeWells, "wells and attribute groups"},
         {WellLocator, "the locate dialog of wells"},
@@ -97,7 +97,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {CloudPortal, "the cloud portal"},
         {ModelDatabaseImport, "the model database import"},
         {SegyProfiles, "SEG-Y profile objects"},
-        {MultiObjectForms, "the multiple-object forms of profiles and surfaces"},
+        {MultiObjectForms, "the multiple-object form of surfaces"},
     };
     for (const auto &[key, text] : declared)
         ATable.Declare(QString::fromLatin1(key), QString::fromUtf8(text));
