@@ -3,10 +3,13 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
+#include "kvExtentFrame.h"
+#include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +40,33 @@ QHBoxLayout *OkCancel(QPushButton *AOK, QPushButton *ACancel, QPushButton *AExtr
     return l;
 }
 
+// "Fixed Extent" and its frame: the dataset's fixed extent, or the scene
+// extent while it is not fixed; the frame takes input only while ticked.
+void GdeFillExtent(QCheckBox *AFixed, TfrKalvoraExtent *AFrame, const TekKvDataset *ADataset)
+{
+    AFixed->setChecked(ADataset->ExtentIsFixed());
+    AFrame->InitControls(ADataset->ExtentIsFixed() ? ADataset->ExtentFixed() : ProjectSettings()->SceneExtent());
+    AFrame->SetEnabled(AFixed->isChecked());
+}
+
+bool GdeValidateExtent(const QCheckBox *AFixed, TfrKalvoraExtent *AFrame)
+{
+    return !AFixed->isChecked() || !AFrame->Populated() || AFrame->ValidateMinMax();
+}
+
+void GdeWriteExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame, TekKvDataset *ADataset)
+{
+    const bool fixed = AFixed->isChecked();
+    TqmExtent before(&ADataset->ExtentFixed());
+    if (fixed)
+        AFrame->ReadControls(ADataset->ExtentFixed());
+    if (fixed != ADataset->ExtentIsFixed() || before.MinX() != ADataset->ExtentFixed().MinX()
+        || before.MaxX() != ADataset->ExtentFixed().MaxX() || before.MinY() != ADataset->ExtentFixed().MinY()
+        || before.MaxY() != ADataset->ExtentFixed().MaxY())
+        ADataset->SetHasBeenChanged(true);
+    ADataset->SetExtentIsFixed(fixed);
+}
+
 QString SourceText(const TekKvDataset *ADataset)
 {
     const TekKvSource *s = ADataset ? ADataset->GetSource() : nullptr;
@@ -51,6 +81,14 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
 {
     setWindowTitle(QStringLiteral("Grid Dataset"));
     setObjectName(QStringLiteral("fKalvoraDatasetGridEditor"));
+    cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
+    frExtent = new TfrKalvoraExtent(this);
+    frExtent->gbMapping->setTitle(QStringLiteral("Extent"));
+    chExtentBuffer = new QCheckBox(QStringLiteral("Add Extent Buffer (Used when Fitting Vector Theme):"), this);
+    seExtentBuffer = new QDoubleSpinBox(this);
+    seExtentBuffer->setRange(0.01, 1e12);
+    seExtentBuffer->setDecimals(2);
+    seExtentBuffer->setValue(0.01);
     lSource = new QLabel(this);
     lSource->setWordWrap(true);
     eModelID = IntEdit(this, -1);
@@ -66,6 +104,9 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *form = new QFormLayout;
+    form->addRow(cbExtentFixed);
+    form->addRow(frExtent);
+    form->addRow(chExtentBuffer, seExtentBuffer);
     form->addRow(QStringLiteral("Source:"), lSource);
     form->addRow(QStringLiteral("Model ID:"), eModelID);
     form->addRow(QStringLiteral("Grid ID:"), eGridID);
@@ -79,10 +120,9 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     main->addLayout(form);
     main->addLayout(OkCancel(bOK, bCancel, bUpdate));
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
-    connect(bOK, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
-    });
+    connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
+    connect(chExtentBuffer, &QCheckBox::toggled, seExtentBuffer, &QWidget::setEnabled);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -115,7 +155,28 @@ void TfKalvoraDatasetGridEditor::SetDataset(TekKvDatasetGrid *ADataset)
     eLayer->setValue(FDataset->DFSLayerIndex);
     eItem->setEnabled(t == TekKvSourceType::stDFS);
     eLayer->setEnabled(t == TekKvSourceType::stDFS);
+    GdeFillExtent(cbExtentFixed, frExtent, FDataset);
+    const bool file = t == TekKvSourceType::stFile || t == TekKvSourceType::stNbFile;
+    chExtentBuffer->setEnabled(file);
+    chExtentBuffer->setChecked(FDataset->ExtentBuffer() > 0);
+    seExtentBuffer->setValue(FDataset->ExtentBuffer() > 0 ? FDataset->ExtentBuffer() : 0.01);
+    seExtentBuffer->setEnabled(file && chExtentBuffer->isChecked());
     ShowInfo();
+}
+
+bool TfKalvoraDatasetGridEditor::ValidateExtent()
+{
+    return GdeValidateExtent(cbExtentFixed, frExtent);
+}
+
+void TfKalvoraDatasetGridEditor::OKClick()
+{
+    if (!ValidateExtent())
+        return;
+    Apply();
+    if (FDataset)
+        FDataset->SetMetaDataMustUpdate(true);
+    accept();
 }
 
 void TfKalvoraDatasetGridEditor::ShowInfo()
@@ -138,6 +199,13 @@ void TfKalvoraDatasetGridEditor::Apply()
     FDataset->DFSStepIndex = step;
     FDataset->DFSItemIndex = eItem->value();
     FDataset->DFSLayerIndex = eLayer->value();
+    GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
+    if (chExtentBuffer->isEnabled()) {
+        const double buffer = chExtentBuffer->isChecked() ? seExtentBuffer->value() : 0.0;
+        if (buffer != FDataset->ExtentBuffer())
+            FDataset->SetHasBeenChanged(true);
+        FDataset->SetExtentBuffer(buffer);
+    }
     if (changed) {
         FDataset->SetMetaDataMustUpdate(true);
         FDataset->SetHasBeenChanged(true);
@@ -158,6 +226,9 @@ TfKalvoraDatasetGrid3DEditor::TfKalvoraDatasetGrid3DEditor(QWidget *AParent) : Q
 {
     setWindowTitle(QStringLiteral("3D Grid Dataset"));
     setObjectName(QStringLiteral("fKalvoraDatasetGrid3DEditor"));
+    cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
+    frExtent = new TfrKalvoraExtent(this);
+    frExtent->gbMapping->setTitle(QStringLiteral("Extent"));
     lSource = new QLabel(this);
     lSource->setWordWrap(true);
     lInfo = new QLabel(this);
@@ -167,6 +238,8 @@ TfKalvoraDatasetGrid3DEditor::TfKalvoraDatasetGrid3DEditor(QWidget *AParent) : Q
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *form = new QFormLayout;
+    form->addRow(cbExtentFixed);
+    form->addRow(frExtent);
     form->addRow(QStringLiteral("Source:"), lSource);
     form->addRow(lInfo);
     form->addRow(imgPreview);
@@ -174,7 +247,8 @@ TfKalvoraDatasetGrid3DEditor::TfKalvoraDatasetGrid3DEditor(QWidget *AParent) : Q
     main->addLayout(form);
     main->addLayout(OkCancel(bOK, bCancel, bUpdate));
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
-    connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -182,7 +256,25 @@ void TfKalvoraDatasetGrid3DEditor::SetDataset(TekKvDatasetGrid3D *ADataset)
 {
     FDataset = ADataset;
     lSource->setText(SourceText(FDataset));
+    if (FDataset)
+        GdeFillExtent(cbExtentFixed, frExtent, FDataset);
     ShowInfo();
+}
+
+bool TfKalvoraDatasetGrid3DEditor::ValidateExtent()
+{
+    return GdeValidateExtent(cbExtentFixed, frExtent);
+}
+
+void TfKalvoraDatasetGrid3DEditor::OKClick()
+{
+    if (!ValidateExtent())
+        return;
+    if (FDataset) {
+        GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
+        FDataset->SetMetaDataMustUpdate(true);
+    }
+    accept();
 }
 
 void TfKalvoraDatasetGrid3DEditor::ShowInfo()

@@ -4,6 +4,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDoubleSpinBox;
+class TfrKalvoraExtent;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -22,7 +24,14 @@ public:
     // Writes the controls into the dataset (changes mark it changed).
     void Apply();
     void UpdateClick();
+    // A fixed extent must have its minima below its maxima (a collapsed one passes).
+    bool ValidateExtent();
+    void OKClick();
 
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
+    QCheckBox *chExtentBuffer;
+    QDoubleSpinBox *seExtentBuffer;
     QLabel *lSource;
     QSpinBox *eModelID;
     QSpinBox *eGridID;
@@ -48,7 +57,11 @@ public:
     explicit TfKalvoraDatasetGrid3DEditor(QWidget *AParent = nullptr);
     void SetDataset(TekKvDatasetGrid3D *ADataset);
     void UpdateClick();
+    bool ValidateExtent();
+    void OKClick();
 
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
     QLabel *lSource;
     QLabel *lInfo;
     QLabel *imgPreview;

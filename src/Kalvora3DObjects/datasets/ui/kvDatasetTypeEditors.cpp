@@ -8,6 +8,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
+#include "kvSQLDialects.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 
@@ -22,6 +23,19 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+namespace {
+// The one-line WHERE edit and the stored (delimited) form the readers split.
+QString StoredWhere(const QLineEdit *AEdit)
+{
+    return SQLWhereLinesToText({AEdit->text().trimmed()});
+}
+
+void ShowWhere(QLineEdit *AEdit, const QString &AStored)
+{
+    AEdit->setText(SQLWhereTextToLines(AStored).join(QLatin1Char(' ')));
+}
+} // namespace
 
 namespace {
 QComboBox *NamesCombo(QWidget *AParent, const QStringList &ANames, const QString &AValue)
@@ -139,7 +153,7 @@ void TfKalvoraDatasetTabularEditor::SetKvDatasetTabular(TekKvDatasetTabular *ADa
     cbID->setCurrentText(FDataset->FieldNameID);
     cbUID->setCurrentText(FDataset->FieldNameUID);
     edFields->setText(FDataset->Fields);
-    edWhere->setText(FDataset->SQLWhere);
+    ShowWhere(edWhere, FDataset->SQLWhere);
     seEPSG->setValue(FDataset->EPSG);
     cbZIsDepth->setChecked(FDataset->ZIsDepth);
 }
@@ -166,7 +180,7 @@ void TfKalvoraDatasetTabularEditor::WriteDataset()
     FDataset->FieldNameID = cbID->currentText().trimmed();
     FDataset->FieldNameUID = cbUID->currentText().trimmed();
     FDataset->Fields = edFields->text().trimmed();
-    FDataset->SQLWhere = edWhere->text().trimmed();
+    FDataset->SQLWhere = StoredWhere(edWhere);
     FDataset->EPSG = seEPSG->value();
     FDataset->ZIsDepth = cbZIsDepth->isChecked();
     FDataset->SetMetaDataMustUpdate(true);
@@ -180,7 +194,7 @@ void TfKalvoraDatasetTabularEditor::bPreviewSQLClick()
     const TqmExtent &e = FDataset->GetExtent();
     FDataset->PreviewSQL(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
                          cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
-                         edFrom->text().trimmed(), edWhere->text().trimmed());
+                         edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
@@ -190,7 +204,7 @@ void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
     const TqmExtent &e = FDataset->GetExtent();
     FDataset->PreviewData(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
                           cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
-                          edFrom->text().trimmed(), edWhere->text().trimmed());
+                          edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 // ---------------------------------------------------------------- voxels
@@ -230,7 +244,7 @@ void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADatas
     edDY->setText(s.FieldNameDY);
     edDZ->setText(s.FieldNameDZ);
     edFields->setText(s.Fields);
-    edWhere->setText(s.SQLWhere);
+    ShowWhere(edWhere, s.SQLWhere);
 }
 
 bool TfKalvoraDatasetVoxelsEditor::Validate()
@@ -255,7 +269,7 @@ void TfKalvoraDatasetVoxelsEditor::WriteDataset()
     s.FieldNameDY = edDY->text().trimmed();
     s.FieldNameDZ = edDZ->text().trimmed();
     s.Fields = edFields->text().trimmed();
-    s.SQLWhere = edWhere->text().trimmed();
+    s.SQLWhere = StoredWhere(edWhere);
     FDataset->UpdateEditable();
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
@@ -274,7 +288,7 @@ TekDSSetTabular TfKalvoraDatasetVoxelsEditor::CurrentSet() const
     s.FieldNameDY = edDY->text().trimmed();
     s.FieldNameDZ = edDZ->text().trimmed();
     s.Fields = edFields->text().trimmed();
-    s.SQLWhere = edWhere->text().trimmed();
+    s.SQLWhere = StoredWhere(edWhere);
     return s;
 }
 
@@ -337,7 +351,7 @@ void TfKalvoraDatasetVectorEditor::SetKvDatasetVector(TekKvDatasetVectorTheme *A
     lInfo->setText(FDataset->GetInfoString());
     edFrom->setText(FDataset->From);
     edFields->setText(FDataset->Fields);
-    edWhere->setText(FDataset->SQLWhere);
+    ShowWhere(edWhere, FDataset->SQLWhere);
     cbID->setCurrentText(FDataset->FieldNameID);
     cbZ->setCurrentText(FDataset->FieldNameZ);
     cbZIsDepth->setChecked(FDataset->ZIsDepth);
@@ -349,7 +363,7 @@ void TfKalvoraDatasetVectorEditor::WriteDataset()
         return;
     FDataset->From = edFrom->text().trimmed();
     FDataset->Fields = edFields->text().trimmed();
-    FDataset->SQLWhere = edWhere->text().trimmed();
+    FDataset->SQLWhere = StoredWhere(edWhere);
     FDataset->FieldNameID = cbID->currentText().trimmed();
     FDataset->FieldNameZ = cbZ->currentText().trimmed();
     FDataset->ZIsDepth = cbZIsDepth->isChecked();
@@ -361,14 +375,14 @@ void TfKalvoraDatasetVectorEditor::bPreviewSQLClick()
 {
     if (FDataset)
         FDataset->PreviewSQL(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                             edWhere->text().trimmed());
+                             StoredWhere(edWhere));
 }
 
 void TfKalvoraDatasetVectorEditor::bPreviewDataClick()
 {
     if (FDataset)
         FDataset->PreviewData(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                              edWhere->text().trimmed());
+                              StoredWhere(edWhere));
 }
 
 // ---------------------------------------------------------------- picture

@@ -9,7 +9,11 @@
 
 #include "TestAnswers.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +23,56 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Answers the next input dialogs with the texts in turn (cancels when none is left).
+class TDsdInputs
+{
+public:
+    explicit TDsdInputs(QStringList ATexts) : FTexts(std::move(ATexts))
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            Prompts << d->textValue();
+            if (FTexts.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->setTextValue(FTexts.takeFirst());
+            d->accept();
+        });
+        FTimer.start();
+    }
+    QStringList Prompts; // the text each dialog offered
+
+private:
+    QStringList FTexts;
+    QTimer FTimer;
+};
+
+// Cancels every "Dataset Editor" that opens, counting them.
+class TDsdCancelEditors
+{
+public:
+    TDsdCancelEditors()
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<TfDatasetEditor *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            Names << d->eName->text();
+            d->reject();
+        });
+        FTimer.start();
+    }
+    QStringList Names; // the name each showed
+
+private:
+    QTimer FTimer;
+};
 
 class FakeClient : public IekKvDatasetClient
 {
@@ -120,6 +174,105 @@ TEST_F(DatasetDialogs, ManagerDeletesOnlyWhatIsNotUsedAfterAsking)
     EXPECT_EQ(Rows(dlg.lvDatasets), QStringList({"Terrain", "Heads"}));
 }
 
+// Rename asks until the name is free and new: a clash is reported (OK types
+// again, Cancel gives up), slashes are dropped, the same name asks again;
+// the objects hear of the new name before the dataset takes it.
+TEST_F(DatasetDialogs, ManagerRenamesUntilTheNameIsFreeAndTellsTheObjects)
+{
+    TfKalvoraDatasetManagerEditor dlg;
+    dlg.SetPreSelectDataset(QStringLiteral("Terrain"));
+    struct TCase
+    {
+        QStringList Typed;
+        TModalResult Answer; // to the clash message
+        const char *Result;  // the name afterwards
+        int Messages;
+    } cases[] = {
+        {{"base", "Ter/ra\\in 2"}, TModalResult::mrOk, "Terrain 2", 1}, // clash, then a name without slashes
+        {{"Terrain 2", "T3"}, TModalResult::mrOk, "T3", 0},             // the same name asks again
+        {{"BASE"}, TModalResult::mrCancel, "T3", 1},                    // clash, given up
+        {{}, TModalResult::mrOk, "T3", 0},                              // cancelled
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Result);
+        kvtest::TAnswers answers(c.Answer);
+        TDsdInputs inputs(c.Typed);
+        dlg.RenameClick();
+        EXPECT_EQ(answers.Texts.size(), c.Messages);
+        if (c.Messages)
+            EXPECT_EQ(answers.Texts[0], "The name: \"" + c.Typed[0] + "\" is used by other dataset");
+        EXPECT_NE(manager.GetDataset(QString::fromLatin1(c.Result)), nullptr);
+        EXPECT_EQ(dlg.DatasetName(), QString::fromLatin1(c.Result));
+    }
+    EXPECT_EQ(client.Renames, QStringList({"Terrain->Terrain 2", "Terrain 2->T3"}));
+    EXPECT_TRUE(client.UsesDataset(QStringLiteral("T3")));
+}
+
+// Add needs a type; a dataset whose dialog is cancelled (Add or Clone) is
+// not left behind; Move changes the order the project keeps.
+TEST_F(DatasetDialogs, ManagerAddsClonesAndMovesAndLeavesNothingOnCancel)
+{
+    TfKalvoraDatasetManagerEditor dlg;
+    dlg.SetPreSelectDataset(QStringLiteral("Base"));
+    kvtest::TAnswers answers;
+    EXPECT_FALSE(dlg.aAdd->isEnabled());
+    dlg.AddClick();
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("Select dataset type first"));
+    EXPECT_EQ(manager.Count(), 4);
+    TDsdCancelEditors cancel;
+    dlg.SetDatasetType(TekKvDatasetType::dstGrid);
+    ASSERT_TRUE(dlg.aAdd->isEnabled());
+    dlg.AddClick();
+    EXPECT_EQ(manager.Count(), 4);
+    {
+        TDsdInputs inputs({QStringLiteral("Base copy")});
+        dlg.LocateDatasetName(QStringLiteral("base"));
+        dlg.CloneClick();
+        EXPECT_EQ(inputs.Prompts, QStringList({"Base"}));
+    }
+    EXPECT_EQ(manager.Count(), 4);
+    EXPECT_EQ(manager.GetDataset(QStringLiteral("Base copy")), nullptr);
+    EXPECT_EQ(cancel.Names, QStringList({"", "Base copy"})); // the new dataset, then the clone
+    EXPECT_EQ(dlg.DatasetName(), QStringLiteral("Base"));
+    // Moves in the whole list (the filter shows grids only).
+    EXPECT_TRUE(dlg.aMoveUp->isEnabled());
+    dlg.MoveClick(-1);
+    EXPECT_EQ(manager.GetItem(1)->DatasetName(), QStringLiteral("Base"));
+    EXPECT_EQ(dlg.DatasetName(), QStringLiteral("Base"));
+    dlg.MoveClick(-1);
+    EXPECT_EQ(manager.GetItem(0)->DatasetName(), QStringLiteral("Base"));
+    EXPECT_FALSE(dlg.aMoveUp->isEnabled());
+    EXPECT_TRUE(dlg.aMoveDown->isEnabled());
+    // Used By lists the objects; an unused dataset lists none.
+    answers.Texts.clear();
+    dlg.UsedByClick();
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("Dataset: Base is used by: \n"));
+    dlg.LocateDatasetName(QStringLiteral("Terrain"));
+    EXPECT_FALSE(dlg.aDelete->isEnabled());
+    dlg.UsedByClick();
+    EXPECT_EQ(answers.Texts.value(1), QStringLiteral("Dataset: Terrain is used by: \n-> fake\n"));
+}
+
+// In select mode for one type the filter is fixed; OK without a selection
+// warns and, confirmed, hands back no name.
+TEST_F(DatasetDialogs, SelectModeKeepsToTheTypeAsked)
+{
+    TfKalvoraDatasetManagerEditor dlg;
+    dlg.SetDatasetType(TekKvDatasetType::dstGridTS);
+    dlg.SetAllowChangeSorting(false);
+    EXPECT_FALSE(dlg.cbType->isEnabled());
+    EXPECT_EQ(Rows(dlg.lvDatasets), QStringList({"Heads"}));
+    dlg.lvDatasets->setCurrentCell(-1, -1);
+    kvtest::TAnswers answers(TModalResult::mrCancel);
+    dlg.OKClick();
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("No dataset is selected!"));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    answers.SetAnswer(TModalResult::mrOk);
+    dlg.OKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.DatasetName(), QString());
+}
+
 TEST_F(DatasetDialogs, EditorChecksNamesAndRenamesInTheObjects)
 {
     TekKvDataset *terrain = manager.GetDataset(QStringLiteral("Terrain"));
@@ -131,10 +284,10 @@ TEST_F(DatasetDialogs, EditorChecksNamesAndRenamesInTheObjects)
         const char *name;
         const char *message;
     };
-    const Case refused[] = {{"", "Enter a dataset name!"},
-                            {"  ", "Enter a dataset name!"},
-                            {"BASE", "A dataset named BASE already exists!"},
-                            {"heads", "A dataset named heads already exists!"}};
+    const Case refused[] = {{"", "Name for dataset is missing!"},
+                            {"  ", "Name for dataset is missing!"},
+                            {"BASE", "Name: \"BASE\" is used by other dataset"},
+                            {"heads", "Name: \"heads\" is used by other dataset"}};
     for (const Case &c : refused) {
         kvtest::TAnswers answers;
         dlg.eName->setText(QString::fromLatin1(c.name));
@@ -168,8 +321,8 @@ TEST_F(DatasetDialogs, EditorRefusesBackslashesAndDropsSlashes)
     };
     const Case refused[] = {{"a\\b", "Dataset name can not contain the character '\\'"},
                             {"Ter\\rain", "Dataset name can not contain the character '\\'"},
-                            {"/", "Enter a dataset name!"},
-                            {"Ba/se", "A dataset named Base already exists!"}};
+                            {"/", "Name for dataset is missing!"},
+                            {"Ba/se", "Name: \"Base\" is used by other dataset"}};
     for (const Case &c : refused) {
         kvtest::TAnswers answers;
         dlg.eName->setText(QString::fromLatin1(c.name));
@@ -267,6 +420,29 @@ TEST_F(DatasetDialogs, PickerListsTheTypeAndReportsChanges)
     frame.InitControls(QStringLiteral("Nothing"), TekKvDatasetType::dstGrid);
     EXPECT_EQ(frame.GetDatasetName(), QString());
     EXPECT_EQ(frame.Dataset(), nullptr);
+    EXPECT_FALSE(frame.bEdit->isEnabled());
+    EXPECT_FALSE(frame.bClear->isEnabled());
+}
+
+// The picker shows the chosen dataset's source state, clears the choice on
+// Clear, and a disabled frame takes no input.
+TEST_F(DatasetDialogs, PickerShowsTheSourceStateAndClears)
+{
+    TfrKalvoraDataset frame;
+    int changes = 0;
+    QObject::connect(&frame, &TfrKalvoraDataset::OnChange, [&] { ++changes; });
+    frame.InitControls(QStringLiteral("Terrain"), TekKvDatasetType::dstGrid);
+    EXPECT_EQ(frame.eSource->text(), QStringLiteral("No source"));
+    EXPECT_EQ(frame.eOnline->text(), QStringLiteral("N/A"));
+    EXPECT_TRUE(frame.bEdit->isEnabled());
+    EXPECT_TRUE(frame.bClear->isEnabled());
+    changes = 0;
+    frame.ClearClick();
+    EXPECT_EQ(frame.GetDatasetName(), QString());
+    EXPECT_EQ(frame.eSource->text(), QString());
+    EXPECT_GE(changes, 1);
+    EXPECT_FALSE(frame.bClear->isEnabled());
+    EXPECT_NE(manager.GetDataset(QStringLiteral("Terrain")), nullptr); // only the choice goes
 }
 
 } // namespace

@@ -11,12 +11,14 @@
 
 #include "kvDatasetTabularViewer.h"
 #include "kvKalvoraSettings.h"
+#include "kvSQLDialects.h"
 #include "kvSource.h"
 
 #include "TestAnswers.h"
 #include "TestUtils.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -110,13 +112,73 @@ TEST(DatasetTypeEditors, VoxelDialogNeedsTheKeyColumnsAndCancelKeepsTheDataset)
     });
     EXPECT_TRUE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().FieldNameID, "VOXELID");
-    EXPECT_EQ(ds.DSSetTabular().SQLWhere, "LITH = 2");
+    EXPECT_EQ(ds.DSSetTabular().SQLWhere, "\"LITH = 2\""); // stored in the delimited form
     OnDialog<TfKalvoraDatasetVoxelsEditor>([](TfKalvoraDatasetVoxelsEditor *d) {
         d->edFrom->setText("Other");
         Press(d, QDialogButtonBox::Cancel);
     });
     EXPECT_FALSE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().From, "Voxels");
+}
+
+// A condition typed with commas and blanks is stored in the delimited form
+// that every reader splits, so the query receives it whole and the dialog
+// shows it again as typed.
+TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
+{
+    kvtest::TAnswers answers;
+    const QString typed = QStringLiteral("ID IN (1,2) AND NAME <> \"a,b\"");
+    struct TCase
+    {
+        const char *Name;
+        std::function<std::unique_ptr<TekKvDataset>()> Make;
+        std::function<void(QDialog *)> Fill; // the other required entries and the condition
+        std::function<QLineEdit *(QDialog *)> Where;
+        std::function<QString(TekKvDataset *)> Stored;
+    } cases[] = {
+        {"tabular", [] { return std::make_unique<TekKvDatasetTabular>(); },
+         [](QDialog *d) {
+             auto *t = dynamic_cast<TfKalvoraDatasetTabularEditor *>(d);
+             t->edFrom->setText("Points");
+             t->cbX->setCurrentText("X");
+             t->cbY->setCurrentText("Y");
+         },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetTabularEditor *>(d)->edWhere; },
+         [](TekKvDataset *ds) { return static_cast<TekKvDatasetTabular *>(ds)->SQLWhere; }},
+        {"voxels", [] { return std::make_unique<TekKvDatasetVoxels>(); }, [](QDialog *) {},
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere; },
+         [](TekKvDataset *ds) { return static_cast<TekKvDatasetVoxels *>(ds)->DSSetTabular().SQLWhere; }},
+        {"vector theme", [] { return std::make_unique<TekKvDatasetVectorTheme>(); }, [](QDialog *) {},
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere; },
+         [](TekKvDataset *ds) { return static_cast<TekKvDatasetVectorTheme *>(ds)->SQLWhere; }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto ds = c.Make();
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            c.Fill(d);
+            c.Where(d)->setText(typed);
+            Press(d, QDialogButtonBox::Ok);
+        });
+        ASSERT_TRUE(ds->ShowConfigEditor()) << answers.Texts.join('\n').toStdString();
+        const QString stored = c.Stored(ds.get());
+        EXPECT_EQ(stored, "\"ID IN (1,2) AND NAME <> \"\"a,b\"\"\"");
+        QStringList sql;
+        SQLAddWhereText(sql, stored, false);
+        EXPECT_EQ(sql, QStringList({"  (", "   " + typed, "  )"}));
+        EXPECT_EQ(SQLWhereCondition(stored), typed);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            shown = c.Where(d)->text();
+            Press(d, QDialogButtonBox::Cancel);
+        });
+        EXPECT_FALSE(ds->ShowConfigEditor());
+        EXPECT_EQ(shown, typed);
+    }
 }
 
 // "Preview Data..." of the vector-theme dialog shows the selected shapes'
