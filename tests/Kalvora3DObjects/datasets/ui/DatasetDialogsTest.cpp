@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -347,22 +348,23 @@ TEST(GridGeometryFrame, ValidationMessagesInOrder)
     {
         TGridGeometryType type;
         double minX, maxX, minY, maxY, minZ, maxZ;
-        int nx, ny, nz;
+        char zeroSpacing;    // the axis whose spacing is 0, or 0
         const char *message; // nullptr: valid
     };
     using G = TGridGeometryType;
     const Case cases[] = {
-        {G::ggt2D, 0, 100, 0, 50, 0, 0, 11, 6, 1, nullptr},
-        {G::ggt2D, 100, 100, 0, 50, 0, 0, 11, 6, 1, "Min X must be less that Max X!"},
-        {G::ggt2D, 0, 100, 60, 50, 0, 0, 11, 6, 1, "Min Y must be less that Max Y!"},
-        {G::ggt2D, 0, 100, 0, 50, 5, 5, 11, 6, 1, nullptr}, // Z is not checked in 2D
-        {G::ggt3D, 0, 100, 0, 50, 5, 5, 11, 6, 3, "Min Z must be less that Max Z!"},
-        {G::ggt2D, 0, 100, 0, 50, 0, 0, 1, 6, 1, "Set X node spacing!"},
-        {G::ggt2D, 0, 100, 0, 50, 0, 0, 11, 1, 1, "Set Y node spacing!"},
-        {G::ggt3D, 0, 100, 0, 50, 0, 10, 11, 6, 1, "Set Z node spacing!"},
-        {G::ggt3D, 0, 100, 0, 50, 0, 10, 11, 6, 3, nullptr},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 0, nullptr},
+        {G::ggt2D, 100, 100, 0, 50, 0, 0, 0, "Min X must be less that Max X!"},
+        {G::ggt2D, 0, 100, 60, 50, 0, 0, 0, "Min Y must be less that Max Y!"},
+        {G::ggt2D, 0, 100, 0, 50, 5, 5, 0, nullptr}, // Z is not checked in 2D
+        {G::ggt3D, 0, 100, 0, 50, 5, 5, 0, "Min Z must be less that Max Z!"},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 'X', "Set X node spacing!"},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 'Y', "Set Y node spacing!"},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 'Z', nullptr}, // nor its spacing
+        {G::ggt3D, 0, 100, 0, 50, 0, 10, 'Z', "Set Z node spacing!"},
+        {G::ggt3D, 0, 100, 0, 50, 0, 10, 0, nullptr},
         // Both wrong: the extent is reported first.
-        {G::ggt2D, 100, 0, 0, 50, 0, 0, 1, 6, 1, "Min X must be less that Max X!"},
+        {G::ggt2D, 100, 0, 0, 50, 0, 0, 'X', "Min X must be less that Max X!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message ? c.message : "valid");
@@ -375,7 +377,14 @@ TEST(GridGeometryFrame, ValidationMessagesInOrder)
         e.SetMaxY(c.maxY);
         e.SetMinZ(c.minZ);
         e.SetMaxZ(c.maxZ);
-        frame.SetGeometry(e, c.nx, c.ny, c.nz);
+        frame.SetGeometry(e, 11, 6, 3);
+        if (c.zeroSpacing) {
+            QDoubleSpinBox *spacing = c.zeroSpacing == 'X'   ? frame.eSpacingX
+                                      : c.zeroSpacing == 'Y' ? frame.eSpacingY
+                                                             : frame.eSpacingZ;
+            const QSignalBlocker block(spacing); // as if typed past the handlers
+            spacing->setValue(0);
+        }
         kvtest::TAnswers answers;
         EXPECT_EQ(frame.Validate(false), c.message == nullptr);
         EXPECT_TRUE(answers.Texts.isEmpty());
@@ -393,15 +402,62 @@ TEST(GridGeometryFrame, NodeCountsFollowTheSpacingOnRead)
 {
     TfrKalvoraGridGeometry frame;
     frame.SetGridGeometryType(TGridGeometryType::ggt2D);
-    frame.SetGeometry(TqmExtent(0, 100, 0, 50), 11, 6, 1);
+    frame.SetLockSpacingXY(false);
+    frame.SetGeometry(TqmExtent(0, 100, 0, 50), 11, 6, 2);
     EXPECT_DOUBLE_EQ(frame.eSpacingX->value(), 10);
     frame.eSpacingX->setValue(4);
     TqmExtent e;
     frame.ReadExtent(e);
     EXPECT_EQ(frame.GetNodesX(), 26);
     EXPECT_EQ(frame.GetNodesY(), 6);
-    EXPECT_EQ(frame.GetNodesZ(), 1);
+    EXPECT_EQ(frame.GetNodesZ(), 2);
     EXPECT_DOUBLE_EQ(e.MaxX(), 100);
+}
+
+// The rules of the frame as the user meets them: a spacing gives the node
+// count (truncated), "Adjust" fits the spacing when the last node misses the
+// maximum, the XY lock copies one spacing to the other, a typed node count
+// stays, and the info shows the node total.
+TEST(GridGeometryFrame, SpacingsNodesAndTheLockStayConsistent)
+{
+    TfrKalvoraGridGeometry frame;
+    frame.SetGridGeometryType(TGridGeometryType::ggt2D);
+    frame.InitControlsSpacing(TqmExtent(0, 1000, 0, 500, 0, 10), 300, 300, 5);
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    EXPECT_EQ(frame.GetNodesY(), 2);
+    // InitControlsSpacing ends with the spacings fitted (as Adjust does).
+    EXPECT_NEAR(frame.eSpacingX->value(), 333.3333, 1e-9);
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    // The lock: X spacing 25 sets Y to 25 and both counts follow.
+    frame.eSpacingX->setValue(25);
+    EXPECT_DOUBLE_EQ(frame.eSpacingY->value(), 25);
+    EXPECT_EQ(frame.GetNodesX(), 41);
+    EXPECT_EQ(frame.GetNodesY(), 21);
+    EXPECT_EQ(frame.lNodes->text(), QStringLiteral("Nodes: 861"));
+    EXPECT_FALSE(frame.bAdjust->isEnabled());
+    // A spacing that misses the maximum enables Adjust; Adjust keeps the counts.
+    frame.SetLockSpacingXY(false);
+    frame.eSpacingX->setValue(300);
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    EXPECT_TRUE(frame.bAdjust->isEnabled());
+    frame.bAdjust->click();
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    EXPECT_NEAR(frame.eSpacingX->value(), 333.3333, 1e-9);
+    // A typed node count stays, whatever the rounding of the spacing shown.
+    frame.eNodesX->setValue(7);
+    EXPECT_EQ(frame.GetNodesX(), 7);
+    EXPECT_NEAR(frame.eSpacingX->value(), 166.6667, 1e-9);
+    // A zero spacing typed becomes its default at once.
+    frame.eSpacingY->setValue(0);
+    EXPECT_DOUBLE_EQ(frame.eSpacingY->value(), 100);
+    EXPECT_EQ(frame.GetNodesY(), 6);
+    // The data extent button waits for a data extent.
+    EXPECT_FALSE(frame.bDataExtent->isEnabled());
+    frame.InitDataExtent(TqmExtent(10, 20, 30, 40));
+    EXPECT_TRUE(frame.bDataExtent->isEnabled());
+    frame.bDataExtent->click();
+    EXPECT_DOUBLE_EQ(frame.eMinX->value(), 10);
+    EXPECT_DOUBLE_EQ(frame.eMaxY->value(), 40);
 }
 
 TEST_F(DatasetDialogs, PickerListsTheTypeAndReportsChanges)
