@@ -5,6 +5,7 @@
 #include "kvDatasetGridTS.h"
 #include "kvExtentFrame.h"
 #include "kvKalvoraSettings.h"
+#include "kvModelDB.h"
 #include "kvUserQuestion.h"
 
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 QSpinBox *IntEdit(QWidget *AParent, int AMin)
@@ -91,9 +94,15 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     seExtentBuffer->setValue(0.01);
     lSource = new QLabel(this);
     lSource->setWordWrap(true);
-    eModelID = IntEdit(this, -1);
-    eGridID = IntEdit(this, -1);
-    eBandID = IntEdit(this, -1);
+    FModels = std::make_unique<TekModelDBIDs>();
+    FGrids = std::make_unique<TekModelDBIDs>();
+    FBands = std::make_unique<TekModelDBIDs>();
+    cboModelID = new QComboBox(this);
+    cboGridID = new QComboBox(this);
+    cboBandID = new QComboBox(this);
+    cboModelID->setObjectName(QStringLiteral("cboModelID"));
+    cboGridID->setObjectName(QStringLiteral("cboGridID"));
+    cboBandID->setObjectName(QStringLiteral("cboBandID"));
     cbStep = new QComboBox(this);
     eItem = IntEdit(this, 0);
     eLayer = IntEdit(this, 0);
@@ -108,9 +117,9 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     form->addRow(frExtent);
     form->addRow(chExtentBuffer, seExtentBuffer);
     form->addRow(QStringLiteral("Source:"), lSource);
-    form->addRow(QStringLiteral("Model ID:"), eModelID);
-    form->addRow(QStringLiteral("Grid ID:"), eGridID);
-    form->addRow(QStringLiteral("Band ID:"), eBandID);
+    form->addRow(QStringLiteral("Model ID:"), cboModelID);
+    form->addRow(QStringLiteral("Grid ID:"), cboGridID);
+    form->addRow(QStringLiteral("Band Number:"), cboBandID);
     form->addRow(QStringLiteral("Time step:"), cbStep);
     form->addRow(QStringLiteral("Item:"), eItem);
     form->addRow(QStringLiteral("Layer:"), eLayer);
@@ -123,6 +132,14 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
     connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
     connect(chExtentBuffer, &QCheckBox::toggled, seExtentBuffer, &QWidget::setEnabled);
+    connect(cboModelID, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            FillGrids();
+    });
+    connect(cboGridID, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            FillBands();
+    });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -134,14 +151,12 @@ void TfKalvoraDatasetGridEditor::SetDataset(TekKvDatasetGrid *ADataset)
     lSource->setText(SourceText(FDataset));
     const TekKvSource *s = FDataset->GetSource();
     const TekKvSourceType t = s ? s->SourceType() : TekKvSourceType::stNone;
-    const bool modelDB =
-        t == TekKvSourceType::stAccess || t == TekKvSourceType::stFirebird || t == TekKvSourceType::stMSSQL;
-    const bool steps = t == TekKvSourceType::stCSV || t == TekKvSourceType::stDFS;
-    eModelID->setValue(FDataset->ModDBModelID);
-    eGridID->setValue(FDataset->ModDBGridID);
-    eBandID->setValue(FDataset->ModDBBandID);
-    for (QWidget *w : std::initializer_list<QWidget *>{eModelID, eGridID, eBandID})
+    const bool modelDB = IsModelDatabase();
+    for (QWidget *w : std::initializer_list<QWidget *>{cboModelID, cboGridID, cboBandID})
         w->setEnabled(modelDB);
+    if (modelDB)
+        FillModels();
+    const bool steps = t == TekKvSourceType::stCSV || t == TekKvSourceType::stDFS;
     cbStep->clear();
     if (steps) {
         TekGridTimeStepList list;
@@ -173,10 +188,107 @@ void TfKalvoraDatasetGridEditor::OKClick()
 {
     if (!ValidateExtent())
         return;
+    // A model-database grid needs all three IDs.
+    if (IsModelDatabase()) {
+        const std::pair<QComboBox *, const char *> lists[] = {
+            {cboModelID, "Select a model!"}, {cboGridID, "Select a grid!"}, {cboBandID, "Select a band!"}};
+        for (const auto &[combo, message] : lists)
+            if (combo->currentIndex() < 0) {
+                combo->setFocus();
+                AskUser(QString::fromLatin1(message), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                return;
+            }
+    }
     Apply();
     if (FDataset)
         FDataset->SetMetaDataMustUpdate(true);
     accept();
+}
+
+TfKalvoraDatasetGridEditor::~TfKalvoraDatasetGridEditor() = default;
+
+bool TfKalvoraDatasetGridEditor::IsModelDatabase() const
+{
+    const TekKvSource *s = FDataset ? FDataset->GetSource() : nullptr;
+    const TekKvSourceType t = s ? s->SourceType() : TekKvSourceType::stNone;
+    return t == TekKvSourceType::stAccess || t == TekKvSourceType::stFirebird;
+}
+
+namespace {
+// Lists the IDs in the combo and selects the stored one (none when absent).
+void GdeShowIDs(QComboBox *ACombo, const TekModelDBIDs &AIDs, int AStored)
+{
+    ACombo->clear();
+    ACombo->addItems(AIDs.DisplayTexts());
+    ACombo->setCurrentIndex(AIDs.IndexOfID(AStored));
+}
+
+int GdeSelectedID(const QComboBox *ACombo, const TekModelDBIDs &AIDs)
+{
+    const int i = ACombo->currentIndex();
+    return i >= 0 && i < AIDs.Count() ? AIDs.Items(i)->ID : -1;
+}
+
+// A listing of the model database; a failure is logged and shown, the list stays empty.
+void GdeList(TekKvSource *ASource, const std::function<void(TModelDBQuery)> &AList, TekModelDBIDs &AIDs)
+{
+    AIDs.Clear();
+    try {
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource); db && db->GetOpen())
+            if (std::unique_ptr<TSqlQuery> q = db->GetQuery())
+                AList(std::move(q));
+    } catch (const kv::EKvError &e) {
+        SourceLog(QStringLiteral("Grid Dataset: reading the model database failed: ") + e.Message());
+        AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}
+} // namespace
+
+void TfKalvoraDatasetGridEditor::FillModels()
+{
+    TekKvSource *s = FDataset->GetSource();
+    s->SetOpen(true);
+    FFilling = true;
+    GdeList(
+        s, [this](TModelDBQuery q) { ModelDBGetModels(std::move(q), *FModels); }, *FModels);
+    GdeShowIDs(cboModelID, *FModels, FDataset->ModDBModelID);
+    if (cboModelID->currentIndex() < 0 && cboModelID->count() > 0)
+        cboModelID->setCurrentIndex(0);
+    FFilling = false;
+    FillGrids();
+    // The stored IDs once more: a list whose ID is absent shows no selection.
+    cboModelID->blockSignals(true);
+    cboModelID->setCurrentIndex(FModels->IndexOfID(FDataset->ModDBModelID));
+    cboModelID->blockSignals(false);
+    cboGridID->blockSignals(true);
+    cboGridID->setCurrentIndex(FGrids->IndexOfID(FDataset->ModDBGridID));
+    cboGridID->blockSignals(false);
+    cboBandID->setCurrentIndex(FBands->IndexOfID(FDataset->ModDBBandID));
+}
+
+void TfKalvoraDatasetGridEditor::FillGrids()
+{
+    const int model = GdeSelectedID(cboModelID, *FModels);
+    FFilling = true;
+    GdeList(
+        FDataset->GetSource(), [this, model](TModelDBQuery q) { ModelDBGetGrids(std::move(q), *FGrids, model); },
+        *FGrids);
+    GdeShowIDs(cboGridID, *FGrids, FDataset->ModDBGridID);
+    if (cboGridID->currentIndex() < 0 && cboGridID->count() > 0)
+        cboGridID->setCurrentIndex(0);
+    FFilling = false;
+    FillBands();
+}
+
+void TfKalvoraDatasetGridEditor::FillBands()
+{
+    const int grid = GdeSelectedID(cboGridID, *FGrids);
+    GdeList(
+        FDataset->GetSource(), [this, grid](TModelDBQuery q) { ModelDBGetGridBands(std::move(q), *FBands, grid); },
+        *FBands);
+    GdeShowIDs(cboBandID, *FBands, FDataset->ModDBBandID);
+    if (cboBandID->currentIndex() < 0 && cboBandID->count() > 0)
+        cboBandID->setCurrentIndex(0);
 }
 
 void TfKalvoraDatasetGridEditor::ShowInfo()
@@ -190,12 +302,16 @@ void TfKalvoraDatasetGridEditor::Apply()
     if (!FDataset)
         return;
     const int step = cbStep->currentIndex() >= 0 ? cbStep->currentData().toInt() : FDataset->DFSStepIndex;
-    const bool changed = FDataset->ModDBModelID != eModelID->value() || FDataset->ModDBGridID != eGridID->value()
-                         || FDataset->ModDBBandID != eBandID->value() || FDataset->DFSStepIndex != step
+    const bool modelDB = IsModelDatabase();
+    const int model = modelDB ? GdeSelectedID(cboModelID, *FModels) : FDataset->ModDBModelID;
+    const int grid = modelDB ? GdeSelectedID(cboGridID, *FGrids) : FDataset->ModDBGridID;
+    const int band = modelDB ? GdeSelectedID(cboBandID, *FBands) : FDataset->ModDBBandID;
+    const bool changed = FDataset->ModDBModelID != model || FDataset->ModDBGridID != grid
+                         || FDataset->ModDBBandID != band || FDataset->DFSStepIndex != step
                          || FDataset->DFSItemIndex != eItem->value() || FDataset->DFSLayerIndex != eLayer->value();
-    FDataset->ModDBModelID = eModelID->value();
-    FDataset->ModDBGridID = eGridID->value();
-    FDataset->ModDBBandID = eBandID->value();
+    FDataset->ModDBModelID = model;
+    FDataset->ModDBGridID = grid;
+    FDataset->ModDBBandID = band;
     FDataset->DFSStepIndex = step;
     FDataset->DFSItemIndex = eItem->value();
     FDataset->DFSLayerIndex = eLayer->value();

@@ -3,6 +3,8 @@
 // "3D Grid Dataset" and "Grid Time Series Dataset".
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QDoubleSpinBox;
 class TfrKalvoraExtent;
@@ -12,6 +14,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TekKvDatasetGrid;
+class TekModelDBIDs;
 class TekKvDatasetGrid3D;
 class TekKvDatasetGridTS;
 
@@ -20,6 +23,7 @@ class TfKalvoraDatasetGridEditor : public QDialog
     Q_OBJECT
 public:
     explicit TfKalvoraDatasetGridEditor(QWidget *AParent = nullptr);
+    ~TfKalvoraDatasetGridEditor() override;
     void SetDataset(TekKvDatasetGrid *ADataset);
     // Writes the controls into the dataset (changes mark it changed).
     void Apply();
@@ -33,9 +37,10 @@ public:
     QCheckBox *chExtentBuffer;
     QDoubleSpinBox *seExtentBuffer;
     QLabel *lSource;
-    QSpinBox *eModelID;
-    QSpinBox *eGridID;
-    QSpinBox *eBandID;
+    // The model database's models, the grids of the model and the bands of the grid.
+    QComboBox *cboModelID;
+    QComboBox *cboGridID;
+    QComboBox *cboBandID;
     QComboBox *cbStep;
     QSpinBox *eItem;
     QSpinBox *eLayer;
@@ -47,7 +52,13 @@ public:
 
 private:
     void ShowInfo();
+    bool IsModelDatabase() const;
+    void FillModels();
+    void FillGrids();
+    void FillBands();
     TekKvDatasetGrid *FDataset = nullptr;
+    std::unique_ptr<TekModelDBIDs> FModels, FGrids, FBands;
+    bool FFilling = false;
 };
 
 class TfKalvoraDatasetGrid3DEditor : public QDialog
