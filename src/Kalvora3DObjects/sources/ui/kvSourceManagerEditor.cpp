@@ -79,6 +79,7 @@ bool canLocate(TekKvSourceType AType)
     case T::stPFS:
     case T::stFileSegy:
     case T::stLasFile:
+    case T::stGeoSoft:
     case T::stWebService:
     case T::stNb: return true;
     default: return false;
@@ -600,6 +601,15 @@ bool TfKalvoraSourceManagerEditor::SelectNewSourceLocation(QString &ALocation, T
                     kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stFileSegy, FSourceSubTypeSet, true))))
             ASubType = FileNameToSourceSubType(ALocation);
         break;
+    case T::stGeoSoft:
+        // The kind of data the file holds is asked after the file.
+        if (askFile(QStringLiteral("Select GeoSoft File"),
+                    kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stGeoSoft, FSourceSubTypeSet, true)))) {
+            TfrmKalvoraSourceSubTypeSelectorForm selector(this);
+            selector.exec();
+            ASubType = selector.SourceSubType();
+        }
+        break;
     case T::stLasFile:
         if (askFile(QStringLiteral("Select Las ASCII File"),
                     kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stLasFile, FSourceSubTypeSet, true))))
@@ -675,7 +685,8 @@ TekKvSource *TfKalvoraSourceManagerEditor::LocateSource()
                                base.lastIndexOf(QLatin1Char(':')));
     base = base.mid(cut + 1);
     s->SetSourceName(FManager->GetUniqueName(base));
-    if (!s->ShowEditor(FSourceSubTypeSet)) {
+    // GeoSoft files have no dialog of their own: the kind chosen is their setting.
+    if (FSourceType != T::stGeoSoft && !s->ShowEditor(FSourceSubTypeSet)) {
         FManager->DeleteSource(s);
         return nullptr;
     }
