@@ -164,7 +164,12 @@ void TfrKalvoraDataset::SelectClick()
         return;
     const QString previous = GetDatasetName();
     QString name;
-    if (m->SelectDataset(FDatasetType, previous, name)) {
+    if (FUseDatasetTypeSet) {
+        TekKvDatasetType type = FDatasetType;
+        const bool ok = m->SelectDataset(type, FDatasetTypeSet, previous, name);
+        FDatasetType = type; // dstNone after a cancel or with "(All Types)"
+        FillList(ok ? name : previous);
+    } else if (m->SelectDataset(FDatasetType, previous, name)) {
         // The dialog offers only the type asked for; a name that is still not
         // one of this list keeps the previous choice, and the user hears why.
         FillList(name);

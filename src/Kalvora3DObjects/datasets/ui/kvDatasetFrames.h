@@ -39,6 +39,10 @@ public:
     void EnableDisable();
     // When on, a chosen picture must have a georeferenced extent.
     void SetRequireGeoreference(bool AValue) { FRequireGeoreference = AValue; }
+    // When on, "Select..." offers the types of the set (the type picked
+    // becomes DatasetType; dstNone after a cancel).
+    void SetUseDatasetTypeSet(bool AValue) { FUseDatasetTypeSet = AValue; }
+    void SetDatasetTypeSet(const TekKvDatasetTypeSet &ATypes) { FDatasetTypeSet = ATypes; }
 
     QComboBox *cbDataset;
     QLineEdit *eOnline;
@@ -56,4 +60,6 @@ private:
     void ShowDataset();
     TekKvDatasetType FDatasetType = TekKvDatasetType::dstNone;
     bool FRequireGeoreference = false;
+    bool FUseDatasetTypeSet = false;
+    TekKvDatasetTypeSet FDatasetTypeSet;
 };

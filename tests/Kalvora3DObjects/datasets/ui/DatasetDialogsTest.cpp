@@ -15,6 +15,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QTimer>
+
+#include <functional>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -478,6 +480,57 @@ TEST_F(DatasetDialogs, PickerListsTheTypeAndReportsChanges)
     EXPECT_EQ(frame.Dataset(), nullptr);
     EXPECT_FALSE(frame.bEdit->isEnabled());
     EXPECT_FALSE(frame.bClear->isEnabled());
+}
+
+// "Select..." opens the Dataset Manager with its type fixed to the picker's:
+// a grid is chosen there; Cancel keeps the choice; in type-set mode the type
+// picked comes back, and dstNone after a cancel.
+TEST_F(DatasetDialogs, PickerSelectsInTheManagerOfItsType)
+{
+    TfrKalvoraDataset frame;
+    frame.InitControls(QStringLiteral("Base"), TekKvDatasetType::dstGrid);
+    auto answer = [](std::function<void(TfKalvoraDatasetManagerEditor *)> AWork) {
+        QTimer::singleShot(0, [AWork] {
+            auto *d = qobject_cast<TfKalvoraDatasetManagerEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            AWork(d);
+        });
+    };
+    QStringList listed;
+    bool fixed = false;
+    answer([&](TfKalvoraDatasetManagerEditor *d) {
+        listed = Rows(d->lvDatasets);
+        fixed = !d->cbType->isEnabled();
+        d->LocateDatasetName(QStringLiteral("Terrain"));
+        d->OKClick();
+    });
+    frame.SelectClick();
+    EXPECT_EQ(listed, QStringList({"Terrain", "Base"}));
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Terrain"));
+    answer([](TfKalvoraDatasetManagerEditor *d) {
+        d->LocateDatasetName(QStringLiteral("Base"));
+        d->reject();
+    });
+    frame.SelectClick();
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Terrain"));
+
+    frame.SetUseDatasetTypeSet(true);
+    frame.SetDatasetTypeSet({TekKvDatasetType::dstGrid, TekKvDatasetType::dstGridTS});
+    bool free = false;
+    answer([&](TfKalvoraDatasetManagerEditor *d) {
+        free = d->cbType->isEnabled();
+        d->SetDatasetType(TekKvDatasetType::dstGridTS);
+        d->OKClick();
+    });
+    frame.SelectClick();
+    EXPECT_TRUE(free);
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Heads"));
+    EXPECT_EQ(frame.DatasetType(), TekKvDatasetType::dstGridTS);
+    answer([](TfKalvoraDatasetManagerEditor *d) { d->reject(); });
+    frame.SelectClick();
+    EXPECT_EQ(frame.DatasetType(), TekKvDatasetType::dstNone);
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Heads"));
 }
 
 // The picker shows the chosen dataset's source state, clears the choice on
