@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -408,6 +410,31 @@ void TfKalvoraDatasetGrid3DEditor::UpdateClick()
 
 // ---- Grid Time Series Dataset -------------------------------------------------------------
 
+QDateTime GridTimeOfStep(const TekGridTimeStepList &ASteps, int AStepIndex)
+{
+    for (const auto &s : ASteps)
+        if (s->StepIndex == AStepIndex)
+            return s->DateTime;
+    return QDateTime();
+}
+
+int GridStepAtTime(const TekGridTimeStepList &ASteps, const QDateTime &ATime, int ACurrent)
+{
+    if (ASteps.size() < 2)
+        return 0;
+    for (size_t i = 0; i + 1 < ASteps.size(); ++i) {
+        const TekGridTimeStepInfo &a = *ASteps[i];
+        const TekGridTimeStepInfo &b = *ASteps[i + 1];
+        if (ATime == a.DateTime)
+            return a.StepIndex;
+        if (ATime == b.DateTime)
+            return b.StepIndex;
+        if (ATime > a.DateTime && ATime < b.DateTime)
+            return a.DateTime.msecsTo(ATime) <= ATime.msecsTo(b.DateTime) ? a.StepIndex : b.StepIndex;
+    }
+    return ACurrent;
+}
+
 TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("Grid Time Series Dataset"));
@@ -417,6 +444,14 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     cbUseAllSteps = new QCheckBox(QStringLiteral("Use all time steps"), this);
     eFirstStep = IntEdit(this, 0);
     eLastStep = IntEdit(this, 0);
+    dtpFirstDate = new QDateEdit(this);
+    dtpLastDate = new QDateEdit(this);
+    dtpFirstTime = new QTimeEdit(this);
+    dtpLastTime = new QTimeEdit(this);
+    for (QDateEdit *d : {dtpFirstDate, dtpLastDate})
+        d->setCalendarPopup(true);
+    for (QTimeEdit *t : {dtpFirstTime, dtpLastTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     eItem = IntEdit(this, 0);
     eLayer = IntEdit(this, 0);
     lvSteps = new QTableWidget(0, 3, this);
@@ -430,8 +465,17 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Source:"), lSource);
     form->addRow(cbUseAllSteps);
-    form->addRow(QStringLiteral("First step:"), eFirstStep);
-    form->addRow(QStringLiteral("Last step:"), eLastStep);
+    auto stepRow = [this](QSpinBox *AStep, QDateEdit *ADate, QTimeEdit *ATime) {
+        auto *l = new QHBoxLayout;
+        l->addWidget(AStep);
+        l->addWidget(new QLabel(QStringLiteral("Date:"), this));
+        l->addWidget(ADate);
+        l->addWidget(new QLabel(QStringLiteral("Time:"), this));
+        l->addWidget(ATime);
+        return l;
+    };
+    form->addRow(QStringLiteral("First Time Step:"), stepRow(eFirstStep, dtpFirstDate, dtpFirstTime));
+    form->addRow(QStringLiteral("Last Time Step:"), stepRow(eLastStep, dtpLastDate, dtpLastTime));
     form->addRow(QStringLiteral("Item:"), eItem);
     form->addRow(QStringLiteral("Layer:"), eLayer);
     auto *main = new QVBoxLayout(this);
@@ -440,9 +484,16 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     main->addWidget(lInfo);
     main->addLayout(OkCancel(bOK, bCancel));
     auto enable = [this] {
-        eFirstStep->setEnabled(!cbUseAllSteps->isChecked());
-        eLastStep->setEnabled(!cbUseAllSteps->isChecked());
+        for (QWidget *w : std::initializer_list<QWidget *>{eFirstStep, eLastStep, dtpFirstDate, dtpLastDate,
+                                                           dtpFirstTime, dtpLastTime})
+            w->setEnabled(!cbUseAllSteps->isChecked());
     };
+    connect(eFirstStep, &QSpinBox::valueChanged, this, [this] { ShowStepTime(0); });
+    connect(eLastStep, &QSpinBox::valueChanged, this, [this] { ShowStepTime(1); });
+    connect(dtpFirstDate, &QDateEdit::dateChanged, this, [this] { UpdateStepFromDate(0); });
+    connect(dtpFirstTime, &QTimeEdit::timeChanged, this, [this] { UpdateStepFromDate(0); });
+    connect(dtpLastDate, &QDateEdit::dateChanged, this, [this] { UpdateStepFromDate(1); });
+    connect(dtpLastTime, &QTimeEdit::timeChanged, this, [this] { UpdateStepFromDate(1); });
     connect(cbUseAllSteps, &QCheckBox::toggled, this, enable);
     enable();
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
@@ -467,13 +518,56 @@ void TfKalvoraDatasetGridTSEditor::SetKvDatasetGridTS(TekKvDatasetGridTS *ADatas
     FillSteps();
 }
 
+void TfKalvoraDatasetGridTSEditor::ShowStepTime(int AWhich)
+{
+    if (FShowingStep || FSettingStep)
+        return;
+    const QDateTime t = GridTimeOfStep(FSteps, (AWhich == 0 ? eFirstStep : eLastStep)->value());
+    if (!t.isValid())
+        return;
+    FShowingStep = true;
+    (AWhich == 0 ? dtpFirstDate : dtpLastDate)->setDate(t.date());
+    (AWhich == 0 ? dtpFirstTime : dtpLastTime)->setTime(t.time());
+    FShowingStep = false;
+}
+
+void TfKalvoraDatasetGridTSEditor::UpdateStepFromDate(int AWhich)
+{
+    if (FShowingStep || FSettingStep)
+        return;
+    QSpinBox *step = AWhich == 0 ? eFirstStep : eLastStep;
+    if (FSteps.empty())
+        return;
+    QDateTime t = FSteps.front()->DateTime; // in the steps' time spec
+    t.setDate((AWhich == 0 ? dtpFirstDate : dtpLastDate)->date());
+    t.setTime((AWhich == 0 ? dtpFirstTime : dtpLastTime)->time());
+    FSettingStep = true;
+    step->setValue(GridStepAtTime(FSteps, t, step->value()));
+    FSettingStep = false;
+}
+
 void TfKalvoraDatasetGridTSEditor::FillSteps()
 {
     lvSteps->setRowCount(0);
     if (!FDataset)
         return;
-    TekGridTimeStepList list;
+    TekGridTimeStepList &list = FSteps;
+    list.clear();
     FDataset->GetData(list, true, 0, 0);
+    if (!list.empty()) {
+        // The step edits and the date pickers span the steps.
+        FShowingStep = true;
+        const int last = int(list.size()) - 1;
+        for (QSpinBox *e : {eFirstStep, eLastStep})
+            e->setMaximum(std::max(last, e->value()));
+        const QDate from = list.front()->DateTime.date();
+        const QDate to = list.back()->DateTime.date().addDays(1);
+        for (QDateEdit *d : {dtpFirstDate, dtpLastDate})
+            d->setDateRange(from, to);
+        FShowingStep = false;
+        ShowStepTime(0);
+        ShowStepTime(1);
+    }
     for (const auto &step : list) {
         const int row = lvSteps->rowCount();
         lvSteps->insertRow(row);
@@ -487,7 +581,7 @@ void TfKalvoraDatasetGridTSEditor::FillSteps()
 bool TfKalvoraDatasetGridTSEditor::Validate()
 {
     if (!cbUseAllSteps->isChecked() && eFirstStep->value() > eLastStep->value()) {
-        AskUser(QStringLiteral("The first step must not be after the last step!"), TMsgDlgType::mtError,
+        AskUser(QStringLiteral("Last step index must be larger than first step index!"), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         eFirstStep->setFocus();
         return false;

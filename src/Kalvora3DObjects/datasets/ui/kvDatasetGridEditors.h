@@ -1,11 +1,16 @@
 #pragma once
 // The configuration dialogs of the grid datasets: "Grid Dataset",
 // "3D Grid Dataset" and "Grid Time Series Dataset".
+#include "kvSourceMappings.h"
+
+#include <QDateTime>
 #include <QDialog>
 
 #include <memory>
 
 class QCheckBox;
+class QDateEdit;
+class QTimeEdit;
 class QDoubleSpinBox;
 class TfrKalvoraExtent;
 class QComboBox;
@@ -85,6 +90,15 @@ private:
     TekKvDatasetGrid3D *FDataset = nullptr;
 };
 
+// The time of the step of that index (the first record with it), or an
+// invalid time when there is none.
+QDateTime GridTimeOfStep(const TekGridTimeStepList &ASteps, int AStepIndex);
+// The step a picked time stands for: for each pair of consecutive steps, the
+// earlier or later one it equals, else the nearer one when it lies between
+// them (the earlier at equal distance); ACurrent when no pair decides or with
+// fewer than two steps (0 then).
+int GridStepAtTime(const TekGridTimeStepList &ASteps, const QDateTime &ATime, int ACurrent);
+
 class TfKalvoraDatasetGridTSEditor : public QDialog
 {
     Q_OBJECT
@@ -102,6 +116,8 @@ public:
     QCheckBox *cbUseAllSteps;
     QSpinBox *eFirstStep;
     QSpinBox *eLastStep;
+    QDateEdit *dtpFirstDate, *dtpLastDate;
+    QTimeEdit *dtpFirstTime, *dtpLastTime;
     QSpinBox *eItem;
     QSpinBox *eLayer;
     QTableWidget *lvSteps;
@@ -110,5 +126,9 @@ public:
     QPushButton *bCancel;
 
 private:
+    void ShowStepTime(int AWhich);
+    void UpdateStepFromDate(int AWhich);
     TekKvDatasetGridTS *FDataset = nullptr;
+    TekGridTimeStepList FSteps;
+    bool FShowingStep = false, FSettingStep = false;
 };

@@ -126,4 +126,35 @@ TEST_F(GridDatasetDialog, AStoredGridOutsideTheModelShowsNoneAndOkAsksForOne)
     EXPECT_FALSE(dataset.ExtentIsFixed());
 }
 
+// A picked date and time stands for the step it equals or the nearer one
+// between two (the earlier at equal distance); outside the steps the step
+// stays.
+TEST(GridTimeSteps, APickedTimeChoosesTheNearerStep)
+{
+    TekGridTimeStepList steps;
+    for (int d : {1, 2}) {
+        auto s = std::make_unique<TekGridTimeStepInfo>();
+        s->DateTime = QDateTime(QDate(2024, 1, d), QTime(0, 0));
+        s->StepIndex = d - 1;
+        steps.push_back(std::move(s));
+    }
+    struct TCase
+    {
+        QDateTime Picked;
+        int Current, Step;
+    } cases[] = {
+        {QDateTime(QDate(2024, 1, 1), QTime(18, 0)), 0, 1},  {QDateTime(QDate(2024, 1, 1), QTime(6, 0)), 1, 0},
+        {QDateTime(QDate(2024, 1, 1), QTime(12, 0)), 1, 0},  {QDateTime(QDate(2024, 1, 2), QTime(0, 0)), 0, 1},
+        {QDateTime(QDate(2023, 12, 31), QTime(0, 0)), 1, 1}, {QDateTime(QDate(2024, 1, 3), QTime(0, 0)), 0, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Picked.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(GridStepAtTime(steps, c.Picked, c.Current), c.Step);
+    }
+    EXPECT_EQ(GridTimeOfStep(steps, 1), QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+    EXPECT_FALSE(GridTimeOfStep(steps, 5).isValid());
+    steps.pop_back();
+    EXPECT_EQ(GridStepAtTime(steps, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 3), 0);
+}
+
 } // namespace
