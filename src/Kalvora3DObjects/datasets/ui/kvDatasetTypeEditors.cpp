@@ -8,6 +8,8 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
+#include "qmWorldFile.h"
+#include "qmWorldFileEditor.h"
 #include "kvSQLDialects.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -402,9 +405,13 @@ TfKalvoraDatasetGraphicEditor::TfKalvoraDatasetGraphicEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("Min Y:"), edMinY);
     Form()->addRow(QStringLiteral("Max Y:"), edMaxY);
     auto *bRead = new QPushButton(QStringLiteral("Read World File"), this);
+    bWorldFileEditor = new QPushButton(QStringLiteral("Worldfile Editor..."), this);
+    bWorldFileEditor->setObjectName(QStringLiteral("bWorldFileEditor"));
     ExtraButtons()->addWidget(bRead);
+    ExtraButtons()->addWidget(bWorldFileEditor);
     ExtraButtons()->addStretch();
     connect(bRead, &QPushButton::clicked, this, [this] { bReadGeoreferenceClick(); });
+    connect(bWorldFileEditor, &QPushButton::clicked, this, [this] { WorldFileEditorClick(); });
 }
 
 void TfKalvoraDatasetGraphicEditor::SetKvDatasetGraphic(TekKvDatasetGraphic *ADataset)
@@ -423,6 +430,7 @@ void TfKalvoraDatasetGraphicEditor::Fill()
     edMaxX->setValue(e.MaxX());
     edMinY->setValue(e.MinY());
     edMaxY->setValue(e.MaxY());
+    UpdateExtentEditing();
 }
 
 bool TfKalvoraDatasetGraphicEditor::Validate()
@@ -445,6 +453,41 @@ void TfKalvoraDatasetGraphicEditor::WriteDataset()
     e.SetMaxY(edMaxY->value());
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
+}
+
+QString TfKalvoraDatasetGraphicEditor::PictureFile() const
+{
+    TekKvSource *s = FDataset ? FDataset->GetSource() : nullptr;
+    return s ? s->Source() : QString();
+}
+
+void TfKalvoraDatasetGraphicEditor::UpdateExtentEditing()
+{
+    const QString picture = PictureFile();
+    const bool world =
+        FDataset && FDataset->GetOnLine() && !picture.isEmpty() && QFileInfo::exists(GetWorldFileName(picture));
+    for (QDoubleSpinBox *e : {edMinX, edMaxX, edMinY, edMaxY}) {
+        e->setReadOnly(world);
+        e->setToolTip(world ? QStringLiteral("The extent comes from the picture's world file") : QString());
+    }
+    bWorldFileEditor->setEnabled(!picture.isEmpty());
+    bWorldFileEditor->setToolTip(picture.isEmpty() ? QStringLiteral("The dataset has no picture file") : QString());
+}
+
+void TfKalvoraDatasetGraphicEditor::WorldFileEditorClick()
+{
+    const QString picture = PictureFile();
+    if (!FDataset || picture.isEmpty())
+        return;
+    TfWorldFileEditor editor(this);
+    editor.SetGraphicFileName(picture);
+    if (editor.exec() == QDialog::Accepted) {
+        // The picture's size with the new world file gives the extent.
+        FDataset->SetMetaDataMustUpdate(true);
+        FDataset->UpdateMetaData();
+        FDataset->UpdateExtent(false);
+        Fill();
+    }
 }
 
 void TfKalvoraDatasetGraphicEditor::bReadGeoreferenceClick()

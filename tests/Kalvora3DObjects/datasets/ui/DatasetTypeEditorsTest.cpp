@@ -10,6 +10,8 @@
 #include "kvDatasetVoxels.h"
 
 #include "kvDatasetTabularViewer.h"
+#include "qmWorldFile.h"
+#include "qmWorldFileEditor.h"
 #include "kvKalvoraSettings.h"
 #include "kvSQLDialects.h"
 #include "kvSource.h"
@@ -24,7 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,51 @@ TEST(DatasetTypeEditors, VoxelDialogNeedsTheKeyColumnsAndCancelKeepsTheDataset)
     });
     EXPECT_FALSE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().From, "Voxels");
+}
+
+// A picture's extent is typed only while it has no world file; a world file
+// saved in the "Worldfile Editor..." becomes its extent, which then stays
+// read-only.
+TEST(DatasetTypeEditors, GraphicDialogTakesTheExtentFromASavedWorldFile)
+{
+    kvtest::TAnswers answers(TModalResult::mrNo); // not georeferenced before the dialog
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QImage(40, 20, QImage::Format_RGB32).save(picture));
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+    src->SetSourceName("Photo file");
+    src->SetSourceSubType(TekKvSourceSubType::sstFileJPG);
+    src->SetSource(picture);
+    TekKvDatasetGraphic ds;
+    ds.SetSourceName("Photo file");
+    bool editable = false, readOnlyAfter = false;
+    OnDialog<TfKalvoraDatasetGraphicEditor>([&](TfKalvoraDatasetGraphicEditor *d) {
+        editable = !d->edMinX->isReadOnly();
+        QTimer::singleShot(0, [] {
+            auto *w = qobject_cast<TfWorldFileEditor *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(w);
+            w->seWidth->setValue(400);
+            w->seHeight->setValue(200);
+            w->seEasting->setValue(1000);
+            w->seNorthing->setValue(5200);
+            w->bSave->click();
+        });
+        d->bWorldFileEditor->click();
+        readOnlyAfter = d->edMinX->isReadOnly();
+        Press(d, QDialogButtonBox::Ok);
+        if (d->result() != QDialog::Accepted)
+            d->reject(); // refused: the expectations below say why
+    });
+    EXPECT_TRUE(ds.ShowConfigEditor()) << answers.Texts.join('|').toStdString();
+    EXPECT_TRUE(editable);
+    EXPECT_TRUE(readOnlyAfter);
+    EXPECT_TRUE(QFile::exists(GetWorldFileName(picture)));
+    EXPECT_NEAR(ds.GetExtent().MinX(), 1000, 10);
+    EXPECT_NEAR(ds.GetExtent().MaxY(), 5200, 10);
+    EXPECT_NEAR(ds.GetExtent().Width(), 400, 20);
+    SetKalvoraSourceManager(nullptr);
 }
 
 // A condition typed with commas and blanks is stored in the delimited form
