@@ -78,6 +78,7 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
+#include "kvAnimation.h"
 #include "qmTypes.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterAnimationKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();
