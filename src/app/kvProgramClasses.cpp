@@ -1,4 +1,6 @@
 #include "kvProgramClasses.h"
+#include "kvCapabilities.h"
+#include "kvGridToolsProject.h"
 #include "kvSelectObjects.h"
 #include "kvAppDialogs.h"
 #include "kvPortalLogin.h"
@@ -25,6 +27,7 @@
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditWindows.h"
+#include "kvGrid3DEditor.h"
 #include "kvGrid3DEyeDropEditor.h"
 #include "kvGridEditLog.h"
 #include "kvInterpolation.h"
@@ -76,6 +79,8 @@
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
 #include "kvVoxelsEditorForm.h"
+#include "kvVoxelsDataForms.h"
+#include "kvVoxelsEyeDropEditor.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
@@ -367,6 +372,7 @@ void RegisterProgramClasses()
     });
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
     InstallGrid3DEditWindows();
+    InstallGrid3DEditor();
     TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
         TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
         if (!session)
@@ -392,6 +398,8 @@ void RegisterProgramClasses()
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();
     InstallVoxelsEditorForm();
+    InstallVoxelsEyeDropEditor();
+    InstallVoxelsDataForms();
     // The voxel editor's 3D-grid eye dropper uses the grids' node pick dialog.
     TekKvVoxels::SetGrid3DPickDialog([](TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
                                         double ANorthing, double AElevation) {
@@ -529,6 +537,10 @@ void RegisterProgramClasses()
     SetSubObjectTableProvider(std::move(tables));
     // The project's interpolation settings, kept in the project document.
     InstallInterpolationMaker();
+    // The project's grid tools, saved after the interpolation settings.
+    InstallGridToolsProjectSections();
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::ProjectGridTools));
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::GridAdjustment));
     // Movement paths hold their object above the terrain surface: its
     // interpolated elevation under the object, in scene height.
     TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {
