@@ -50,6 +50,8 @@
 #include "kvMovement.h"
 #include "kvODVModelInspector.h"
 #include "kvODVModelsEditor.h"
+#include "kvLogsEditor.h"
+#include "kvWellsEditor.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSegySectionPlotHost.h"
@@ -470,6 +472,8 @@ void RegisterProgramClasses()
     };
     InstallODVModelsUi();
     InstallODVModelsEditor();
+    InstallWellsEditor();
+    InstallLogsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };

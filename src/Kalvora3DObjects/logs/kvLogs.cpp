@@ -8,6 +8,8 @@
 #include "kvDatasetManager.h"
 #include "kvFitSurfaceLinks.h"
 #include "kvFormatSettings.h"
+#include "kvMaterialSettings.h"
+#include "kvObjectEditors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -807,6 +809,7 @@ void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
     QDomElement &n = ObjectNode;
+    XMLWriteMaterial(XMLDocument, n, FMaterial, QStringLiteral("Material"));
     auto strings = [&](const QString &AName, const QStringList &AList) {
         QDomElement e = XMLDocument.createElement(AName);
         n.appendChild(e);
@@ -870,6 +873,7 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     TekKvObject::LoadXML(XMLDocument, ObjectNode);
     const QChar sep = XMLDecimalSep();
     const QDomElement &n = ObjectNode;
+    XMLReadMaterial(XMLDocument, n, FMaterial, QStringLiteral("Material"), sep);
     auto strings = [&](const QString &AName, QStringList &AList) {
         const QDomElement e = XMLFindChildNode(n, AName);
         if (e.isNull())
@@ -1013,6 +1017,14 @@ void TekKvLogs::LoadCache()
         FMetaTable->LoadStream(m);
         m->StreamFree();
     }
+}
+
+// The logs form when the program registered one; the group form otherwise.
+QObject *TekKvLogs::CreateEditor()
+{
+    if (KvObjectEditors().Has(QStringLiteral("TekKvLogs")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvLogs"), this);
+    return TekKvObject::CreateEditor();
 }
 
 void RegisterLogsKvObjectClasses()

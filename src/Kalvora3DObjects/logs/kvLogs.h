@@ -226,6 +226,7 @@ public:
 
     // ---- TekKvObject ----
     bool GetBlankable() override { return true; }
+    QObject *CreateEditor() override;
     void SetEnabled(bool Value) override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvObject::LoadXML;

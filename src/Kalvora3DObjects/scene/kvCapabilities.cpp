@@ -60,6 +60,8 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {VoxelPickDialog, "the \"Pick Voxels Tool\" dialog"},
         {GridPickDialog, "the \"Pick Grid Nodes Tool\" dialog"},
         {ModelExports1D, "the 1D model exports"},
+        {LogChartsEditor, "the log chart and print layout editor"},
+        {LogExports, "the log point data and log exports"},
         {SolidLayers, "solid-layer models"},
         {AnalysisThemes, "the analysis themes"},
         {Interpolation, "an installed interpolation"},

@@ -1,0 +1,477 @@
+// The property forms of wells and well logs, opened by "Object Properties..."
+// of the object manager: a setting on every page reaches the object on
+// "Apply" and survives "Save Project As..." and "Open Project..."; the
+// questions before a data refresh, the dataset checks, and "OK" that stays
+// open when a question was cancelled.
+#include "AppFixture.h"
+
+#include "kvDatasetsInProgram.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvLabelFrames.h"
+#include "kvLabels.h"
+#include "kvLogs.h"
+#include "kvLogsEditor.h"
+#include "kvMainForm.h"
+#include "kvSmallForms.h"
+#include "kvSourcesInProgram.h"
+#include "kvUserQuestion.h"
+#include "kvWelcome.h"
+#include "kvWells.h"
+#include "kvWellsEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+QAction *WellsFormsFileCommand(QMainWindow &AWindow, const QString &ACaption)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == QLatin1String("File") && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == ACaption)
+                    return a;
+    return nullptr;
+}
+
+// Chooses AFileName in the next file dialog that is shown.
+void WellsFormsChooseFile(const QString &AFileName, int ATries = 30000)
+{
+    QTimer::singleShot(10, qApp, [AFileName, ATries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                const QFileInfo info(AFileName);
+                d->setDirectory(info.absolutePath());
+                d->selectFile(info.fileName());
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(info.fileName());
+                static_cast<QDialog *>(d)->accept();
+                if (!d->isVisible())
+                    return;
+                break;
+            }
+        if (ATries > 0)
+            WellsFormsChooseFile(AFileName, ATries - 1);
+    });
+}
+
+struct WellsFormsManagers
+{
+    WellsFormsManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~WellsFormsManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    WellsFormsManagers(const WellsFormsManagers &) = delete;
+    WellsFormsManagers &operator=(const WellsFormsManagers &) = delete;
+};
+
+class WellsLogsForms : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        AppFixture::TearDown();
+    }
+    template <typename T> T *AddObject(const QString &AName)
+    {
+        auto *o = new T;
+        TekKalvoraManager::Scene()->KvRootObject()->Insert(0, o);
+        o->SetDisplayName(AName);
+        main->KalvoraManager()->RefreshTree();
+        return o;
+    }
+    // "Object Properties..." of the object manager on the object.
+    template <typename TForm> TForm *OpenProperties(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        EXPECT_EQ(tree->SelectedKvObject(), AObject);
+        QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+        EXPECT_NE(properties, nullptr);
+        if (!properties)
+            return nullptr;
+        EXPECT_TRUE(properties->isEnabled());
+        properties->trigger();
+        pump();
+        return dynamic_cast<TForm *>(AObject->Editor());
+    }
+    template <typename T> static T *Find(const QString &AName)
+    {
+        return dynamic_cast<T *>(
+            TekKalvoraManager::GetKvObject(AName, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; }));
+    }
+    // "Save Project As..." to a file, then "Open Project..." of it.
+    void SaveAsAndOpen(const QString &AFileName)
+    {
+        QAction *saveAs = WellsFormsFileCommand(*main, QStringLiteral("Save Project As..."));
+        QAction *open = WellsFormsFileCommand(*main, QStringLiteral("Open Project..."));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_NE(open, nullptr);
+        answer = TModalResult::mrOk;
+        WellsFormsChooseFile(AFileName);
+        saveAs->trigger();
+        pump();
+        ASSERT_TRUE(QFile::exists(AFileName)) << asked.join(u'\n').toStdString();
+        answer = TModalResult::mrNo;
+        WellsFormsChooseFile(AFileName);
+        open->trigger();
+        pump();
+    }
+
+    std::unique_ptr<TfMain> main;
+};
+
+// One setting on a page of a form: set in the form, then checked on the object.
+template <typename TForm, typename TObject> struct WellsFormsPageCase
+{
+    const char *Page;
+    std::function<void(TForm &)> Set;
+    std::function<bool(TObject &)> Check;
+};
+
+} // namespace
+
+TEST_F(WellsLogsForms, EveryWellsPageReachesTheObjectAndSurvivesSaveAndOpen)
+{
+    const WellsFormsManagers managers;
+    TekKvWells *wells = AddObject<TekKvWells>(QStringLiteral("Wells A"));
+    using TCase = WellsFormsPageCase<TfKvWellsEditor, TekKvWells>;
+    const TCase cases[] = {
+        {"General", [](TfKvWellsEditor &f) { f.mRemark->setPlainText(QStringLiteral("Checked 2024")); },
+         [](TekKvWells &w) { return w.Remark() == QStringLiteral("Checked 2024"); }},
+        {"Data", [](TfKvWellsEditor &f) { f.cbMergeLayers->setChecked(false); },
+         [](TekKvWells &w) { return !w.MergeWellLayers; }},
+        {"Geometry", [](TfKvWellsEditor &f) { f.bPerformance->click(); },
+         [](TekKvWells &w) { return w.Slices == 3 && w.LayersDist == 2500 && w.MaxDist == 5000; }},
+        {"Material", [](TfKvWellsEditor &f) { f.seScreensOpacity->setValue(0.3); },
+         [](TekKvWells &w) {
+             return std::abs(w.FilterMaterial().FrontProperties().DiffuseAlpha() - 0.3f) < 1e-4f
+                    && std::abs(w.FilterMaterial().BackProperties().DiffuseAlpha() - 0.3f) < 1e-4f;
+         }},
+        {"Screens", [](TfKvWellsEditor &f) { f.seScreenThickness->setValue(2.5); },
+         [](TekKvWells &w) { return w.FilterThickness == 2.5; }},
+        {"Water Levels", [](TfKvWellsEditor &f) { f.seWaterHeight->setValue(3.5); },
+         [](TekKvWells &w) { return w.WaterLevelHeight == 3.5; }},
+        {"ID Labels", [](TfKvWellsEditor &f) { f.frLabelTop->cbVisible->setChecked(false); },
+         [](TekKvWells &w) { return !w.LabelTopSettings()->Visible; }},
+        {"Layer Labels", [](TfKvWellsEditor &f) { f.frLabelDepth->cbVisible->setChecked(true); },
+         [](TekKvWells &w) { return w.LabelLayerSettings()->Visible; }},
+        {"Profile",
+         [](TfKvWellsEditor &f) {
+             f.cbProLabelID->setChecked(true);
+             f.seProLabelIDHeight->setValue(17);
+         },
+         [](TekKvWells &w) { return w.ProLabelID && w.ProLabelIDHeight == -17; }},
+        {"Interpretation", [](TfKvWellsEditor &f) { f.frInterpretation->leSnapPrefix->setText(QStringLiteral("W_")); },
+         [](TekKvWells &w) { return w.SnapPrefix == QStringLiteral("W_"); }},
+    };
+    wells->LabelTopSettings()->Visible = true;
+    wells->LabelLayerSettings()->Visible = false;
+
+    auto *form = OpenProperties<TfKvWellsEditor>(wells);
+    ASSERT_NE(form, nullptr) << "the wells form opens, not the group form";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Wells"))) << form->windowTitle().toStdString();
+    ASSERT_EQ(form->pcMain->count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(form->pcMain->tabText(i), QString::fromLatin1(cases[i].Page));
+        cases[i].Set(*form);
+    }
+    asked.clear();
+    form->bApply->click();
+    pump();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*wells)) << c.Page << " after Apply";
+    form->close();
+    pump();
+
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("wells.kvmod")));
+    TekKvWells *reopened = Find<TekKvWells>(QStringLiteral("Wells A"));
+    ASSERT_NE(reopened, nullptr);
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*reopened)) << c.Page << " after save and open";
+
+    // Double click in the tree opens the same form.
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    reopened->ShowEditor();
+    pump();
+    auto *again = dynamic_cast<TfKvWellsEditor *>(reopened->Editor());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->frInterpretation->leSnapPrefix->text(), QStringLiteral("W_"));
+    EXPECT_EQ(again->seProLabelIDHeight->value(), 17);
+    again->close();
+    pump();
+}
+
+TEST_F(WellsLogsForms, WellsQuestionsBeforeARefreshAndTheDatasetChecks)
+{
+    const WellsFormsManagers managers;
+    TekKvWells *wells = AddObject<TekKvWells>(QStringLiteral("Wells B"));
+    wells->FilterVisible = false;
+    wells->WaterLevelVisible = false;
+    const QString screensQuestion = QStringLiteral("Data must be refreshed when adding screens\rThis may be very slow "
+                                                   "for certain data sources.\r\rDo you still want to add screens?");
+    struct Case
+    {
+        const char *Name;
+        TModalResult Answer;
+        bool ScreensAfter;    // on the object after the click
+        bool ThicknessAfter;  // the other edit applied
+        bool AskedForDataset; // a refresh was wanted: without a dataset it is refused
+        bool StaysOpen;       // "OK" pressed
+        bool OnDataPage;      // the page shown when it stays
+    };
+    const Case cases[] = {
+        {"No: unchecked, the rest applied", TModalResult::mrNo, false, true, false, false, false},
+        {"Yes: refresh wanted, no dataset", TModalResult::mrYes, true, true, true, true, true},
+        {"Cancel: nothing written, form open", TModalResult::mrCancel, false, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        wells->FilterVisible = false;
+        wells->FilterThickness = 1;
+        auto *form = OpenProperties<TfKvWellsEditor>(wells);
+        ASSERT_NE(form, nullptr);
+        QPointer<TfKvWellsEditor> guard(form);
+        form->cbScreensVisible->setChecked(true);
+        form->seScreenThickness->setValue(4);
+        asked.clear();
+        answer = c.Answer;
+        form->bOK->click();
+        pump();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.first(), screensQuestion);
+        EXPECT_EQ(wells->FilterVisible, c.ScreensAfter);
+        EXPECT_EQ(wells->FilterThickness == 4, c.ThicknessAfter);
+        EXPECT_EQ(asked.contains(QStringLiteral("Select well dataset!")), c.AskedForDataset)
+            << asked.join('|').toStdString();
+        EXPECT_EQ(!guard.isNull() && guard->isVisible(), c.StaysOpen);
+        if (guard) {
+            EXPECT_EQ(guard->pcMain->currentWidget(), c.OnDataPage ? guard->tsData : guard->tsScreens);
+            guard->close();
+            pump();
+        }
+    }
+
+    // Only the default offset changed while screens are hidden: no question.
+    auto *form = OpenProperties<TfKvWellsEditor>(wells);
+    ASSERT_NE(form, nullptr);
+    form->cbScreensVisible->setChecked(false);
+    form->seScreenDefaultOffset->setValue(7);
+    asked.clear();
+    form->bApply->click();
+    pump();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(wells->FilterDefaultOffset, 7);
+
+    // "Refresh Data..." without a dataset: the message on the "Data" page.
+    answer = TModalResult::mrOk;
+    form->bRefresh->click();
+    pump();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("Select well dataset!"));
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsData);
+    form->close();
+    pump();
+}
+
+TEST_F(WellsLogsForms, EveryLogsPageReachesTheObjectAndSurvivesSaveAndOpen)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs A"));
+    logs->Material().SetBlendingMode(TBlendingMode::bmTransparency);
+    logs->ProfilePosition = TekLogProPosH::lppNone;
+    using TCase = WellsFormsPageCase<TfKvLogsEditor, TekKvLogs>;
+    const TCase cases[] = {
+        {"General",
+         [](TfKvLogsEditor &f) {
+             f.cbShowRightAxis->setChecked(true);
+             f.rbZElevation->setChecked(true);
+             f.eVertTitleElev->setText(QStringLiteral("Kote"));
+         },
+         [](TekKvLogs &l) {
+             return l.ShowRightAxis && l.ZScaleMode == TekKvZScaleMode::zsmElevation
+                    && l.VertTitleElev == QStringLiteral("Kote");
+         }},
+        // The Data page holds the dataset and the export: no dataset here.
+        {"Data", [](TfKvLogsEditor &) {}, [](TekKvLogs &l) { return l.GetDatasetName().isEmpty(); }},
+        {"Geometry",
+         [](TfKvLogsEditor &f) {
+             f.seLogWidth->setValue(250);
+             f.seResolution->setValue(512);
+         },
+         [](TekKvLogs &l) { return l.LogWidth == 250 && l.LogResolution == 512; }},
+        {"Material", [](TfKvLogsEditor &f) { f.seAlpha->setValue(0.4); },
+         [](TekKvLogs &l) { return std::abs(l.Material().FrontProperties().DiffuseAlpha() - 0.4f) < 1e-4f; }},
+        {"Print",
+         [](TfKvLogsEditor &f) {
+             f.cbPrintSameDepthUse->setChecked(true);
+             f.sePrintSameDepth->setValue(55);
+         },
+         [](TekKvLogs &l) { return l.PrintSameDepthUse && l.PrintSameDepth == 55; }},
+        {"Profile",
+         [](TfKvLogsEditor &f) {
+             f.rbUsePixels->setChecked(true);
+             f.seProfileWidth->setValue(120);
+         },
+         [](TekKvLogs &l) {
+             // An object without alignment opened with "Center" and is saved so.
+             return !l.ProfileScaleInSceneUnits && l.ProfileWidth == 120
+                    && l.ProfilePosition == TekLogProPosH::lppCenter;
+         }},
+    };
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr) << "the logs form opens, not the group form";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Logs"))) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->rbProfilePositionHCenter->isChecked());
+    ASSERT_TRUE(form->seAlpha->isEnabled());
+    ASSERT_EQ(form->pcMain->count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(form->pcMain->tabText(i), QString::fromLatin1(cases[i].Page));
+        cases[i].Set(*form);
+    }
+    // Without an applied dataset the chart setups wait, saying so.
+    EXPECT_FALSE(form->bChartSetup->isEnabled());
+    EXPECT_FALSE(form->bPrintSetup->isEnabled());
+    EXPECT_FALSE(form->bChartSetup->toolTip().isEmpty());
+    EXPECT_FALSE(form->bExportNbFile->isEnabled());
+    EXPECT_FALSE(form->bExportNbFile->toolTip().isEmpty());
+    asked.clear();
+    form->bApply->click();
+    pump();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*logs)) << c.Page << " after Apply";
+    form->close();
+    pump();
+
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("logs.kvmod")));
+    TekKvLogs *reopened = Find<TekKvLogs>(QStringLiteral("Logs A"));
+    ASSERT_NE(reopened, nullptr);
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*reopened)) << c.Page << " after save and open";
+}
+
+TEST_F(WellsLogsForms, LogsRefreshQuestionValidationAndClose)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs B"));
+    logs->Resample = true;
+    logs->ResampleInterval = 0.5;
+
+    // Only the resample interval changed, "OK": the refresh is offered;
+    // "No" writes the settings without refreshing and closes.
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    QPointer<TfKvLogsEditor> guard(form);
+    form->seResampleInterval->setValue(2);
+    asked.clear();
+    answer = TModalResult::mrNo;
+    form->bOK->click();
+    pump();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(),
+              QStringLiteral("Refresh data is required to apply the resample and smooth settings\rRefresh data now?"));
+    EXPECT_EQ(logs->ResampleInterval, 2);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+
+    // Settings refused: the message, the form stays with nothing written.
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TfKvLogsEditor &)> Set;
+        const char *Message;
+    };
+    const Case cases[] = {
+        {"resample", [](TfKvLogsEditor &f) { f.seResampleInterval->setValue(0); },
+         "Resample interval must be larger that zero!"},
+        {"smooth",
+         [](TfKvLogsEditor &f) {
+             f.cbSmooth->setChecked(true);
+             f.seSmoothInterval->setValue(0);
+         },
+         "Smooth interval must be larger that zero!"},
+        {"common depth",
+         [](TfKvLogsEditor &f) {
+             f.cbPrintSameDepthUse->setChecked(true);
+             f.sePrintSameDepth->setValue(0);
+         },
+         "Common log depth must be larger than zero!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *f = OpenProperties<TfKvLogsEditor>(logs);
+        ASSERT_NE(f, nullptr);
+        QPointer<TfKvLogsEditor> g(f);
+        f->leName->setText(QStringLiteral("Renamed"));
+        c.Set(*f);
+        asked.clear();
+        answer = TModalResult::mrOk;
+        f->bOK->click();
+        pump();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first(), QString::fromLatin1(c.Message));
+        ASSERT_FALSE(g.isNull());
+        EXPECT_TRUE(g->isVisible());
+        EXPECT_EQ(logs->DisplayName(), QStringLiteral("Logs B"));
+        g->close();
+        pump();
+    }
+
+    // "Close" after editing discards the edits; "Refresh Data..." wants a dataset.
+    auto *f = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(f, nullptr);
+    f->leName->setText(QStringLiteral("Renamed"));
+    asked.clear();
+    f->bRefreshData->click();
+    pump();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("Dataset is not selected"));
+    EXPECT_EQ(f->pcMain->currentWidget(), f->tsData);
+    f->bClose->click();
+    pump();
+    EXPECT_EQ(logs->DisplayName(), QStringLiteral("Logs B"));
+}
