@@ -377,8 +377,12 @@ TEST_F(WellsLogsForms, EveryLogsPageReachesTheObjectAndSurvivesSaveAndOpen)
     EXPECT_FALSE(form->bChartSetup->isEnabled());
     EXPECT_FALSE(form->bPrintSetup->isEnabled());
     EXPECT_FALSE(form->bChartSetup->toolTip().isEmpty());
-    EXPECT_FALSE(form->bExportNbFile->isEnabled());
-    EXPECT_FALSE(form->bExportNbFile->toolTip().isEmpty());
+    // "Export Nimbora File..." runs at once: an object without logs says so.
+    ASSERT_TRUE(form->bExportNbFile->isEnabled());
+    asked.clear();
+    form->bExportNbFile->click();
+    pump();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("There are no logs within the scene extent to export")});
     asked.clear();
     form->bApply->click();
     pump();

@@ -224,6 +224,23 @@ public:
     void GetFieldNames(QStringList &AStrings);
     bool UpdateOnAddSerie();
 
+    // ---- the export for the cloud data service ----
+    // Every log into a new database "ExportedLogs.mdb" (an SQLite file with
+    // the tables Positions and Log_Values) in the temporary folder, then
+    // offered for saving; says when there are no logs.
+    void ExportNimboraFile();
+    static QString NimboraDatabaseName() { return QStringLiteral("ExportedLogs.mdb"); }
+    // Writes the two table files and the database into AFolder (replacing
+    // only the files of this export); answers the database's path.
+    QString WriteNimboraDatabase(const QString &AFolder);
+    // The value columns: the first log's series names with the characters a
+    // column name cannot hold made "_", leading "_" removed, made unique.
+    QStringList LogValuesColumnNames() const;
+    void WritePositionsCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    void WriteLogValuesCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    static void ExportTable(const QStringList &AColNames, const QStringList &AColTypes, const QString &AFolder,
+                            const QString &ADatabaseName, const QString &ATableName, bool APrimaryKey, bool AIndex);
+
     // ---- TekKvObject ----
     bool GetBlankable() override { return true; }
     QObject *CreateEditor() override;

@@ -61,7 +61,6 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {GridPickDialog, "the \"Pick Grid Nodes Tool\" dialog"},
         {ModelExports1D, "the 1D model exports"},
         {LogChartsEditor, "the log chart and print layout editor"},
-        {LogExports, "the log point data and log exports"},
         {SolidLayers, "solid-layer models"},
         {AnalysisThemes, "the analysis themes"},
         {Interpolation, "an installed interpolation"},

@@ -156,5 +156,4 @@ inline constexpr char ModelDatabaseImport[] = "ModelDatabaseImport";
 inline constexpr char SegyProfiles[] = "SegyProfiles";
 inline constexpr char MultiObjectForms[] = "MultiObjectForms";
 inline constexpr char LogChartsEditor[] = "LogChartsEditor";
-inline constexpr char LogExports[] = "LogExports";
 } // namespace kvcap

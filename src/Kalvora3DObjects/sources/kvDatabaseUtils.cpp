@@ -370,10 +370,13 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
     QFile file(ACSVPath);
     if (!file.open(QIODevice::ReadOnly))
         throw ESourceError(QStringLiteral("Cannot open %1").arg(ACSVPath));
-    const QString header = QString::fromUtf8(file.readLine()).trimmed();
-    if (header.isEmpty())
+    const QByteArray headerLine = file.readLine().trimmed();
+    if (headerLine.isEmpty())
         return 0;
-    const QStringList cols = header.split(QLatin1Char(';'));
+    // Column names holding the separator come quoted.
+    QStringList cols;
+    for (const QByteArray &c : splitRecord(headerLine))
+        cols << QString::fromUtf8(c);
     const QString table = checkedTable(AConnection, ATableName);
     QStringList qcols, marks;
     const QString driver = AConnection.DriverName();

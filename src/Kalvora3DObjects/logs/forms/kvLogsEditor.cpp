@@ -180,6 +180,11 @@ void TfKvLogsEditor::BuildControls()
         bExportNbFile = new QPushButton(QStringLiteral("Export Nimbora File..."), tsData);
         v->addWidget(bExportNbFile);
         v->addStretch();
+        // The export runs at once, without checks or writing the controls back.
+        connect(bExportNbFile, &QPushButton::clicked, this, [this] {
+            if (FLogs)
+                FLogs->ExportNimboraFile();
+        });
         connect(frDataset, &TfrKalvoraDataset::OnChange, this, [this] {
             if (!FInitializing)
                 UpdateControls();
@@ -432,7 +437,6 @@ void TfKvLogsEditor::UpdateControls()
     }
     lChartSetup->setVisible(!bChartSetup->isEnabled());
     lPrintSetup->setVisible(!bPrintSetup->isEnabled());
-    KvBindCommand(bExportNbFile, {kvcap::LogExports});
     LogsFormEnable(lVertTitleDepth, eVertTitleDepth, rbZDepth->isChecked());
     LogsFormEnable(lVertTitleElev, eVertTitleElev, rbZElevation->isChecked());
     seProfileWidth->setDecimals(rbUseSceneUnits->isChecked() ? 2 : 0);
