@@ -4,7 +4,10 @@
 // questions before a data refresh, the dataset checks, and "OK" that stays
 // open when a question was cancelled.
 #include "AppFixture.h"
+#include "TestUtils.h"
 
+#include "kvDatasetLogs.h"
+#include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
@@ -13,6 +16,7 @@
 #include "kvLabelFrames.h"
 #include "kvLabels.h"
 #include "kvLogs.h"
+#include "kvLogsChartsEditor.h"
 #include "kvLogsEditor.h"
 #include "kvMainForm.h"
 #include "kvSmallForms.h"
@@ -24,12 +28,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,7 +47,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -161,6 +172,7 @@ protected:
     }
 
     std::unique_ptr<TfMain> main;
+    int logs_printed = 0;
 };
 
 // One setting on a page of a form: set in the form, then checked on the object.
@@ -478,4 +490,105 @@ TEST_F(WellsLogsForms, LogsRefreshQuestionValidationAndClose)
     f->bClose->click();
     pump();
     EXPECT_EQ(logs->DisplayName(), QStringLiteral("Logs B"));
+}
+
+// "Report Setup And Print..." on the logs form: the log chart editor in
+// print mode takes each log's page caption and header texts and prints its
+// report; the PDF of each of three wells holds its name and depths as text
+// (the chart's depth axis included), and its one page shows the chart.
+TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftotext")));
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs R"));
+    logs->SetDatasetName(QStringLiteral("Log Data"));
+    struct Well
+    {
+        QString Id;
+        double Depth;
+    };
+    const Well wells[] = {
+        {QStringLiteral("DGU 101.1"), 42.5}, {QStringLiteral("DGU 202.7"), 57}, {QStringLiteral("DGU 303.3"), 63}};
+    for (const Well &w : wells) {
+        auto log = std::make_unique<TekKvLog>(logs);
+        log->IDStr = w.Id;
+        log->LogDepth = float(w.Depth);
+        TekKvLogValues gr;
+        gr.SeriesName = QStringLiteral("GR");
+        for (double d = 0; d <= w.Depth; d += 0.5)
+            gr.AddNew(d, 40 + 30 * std::sin(d / 3));
+        log->LogValuesList.push_back(std::move(gr));
+        logs->AddLog(std::move(log));
+    }
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->ChartsPrint().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->bPrintSetup->isEnabled()) << form->bPrintSetup->toolTip().toStdString();
+    ASSERT_FALSE(form->lPrintSetup->isVisible());
+    TFileNameHandler oldFiles = SetFileNameUi([this](TFileNameQuestion &q) {
+        q.FileName = tmp.filePath(QStringLiteral("report-%1.pdf").arg(logs_printed++));
+        return true;
+    });
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *editor = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        sawEditor = true;
+        EXPECT_TRUE(editor->pcPages->isTabVisible(editor->pcPages->indexOf(editor->tsHeader)));
+        EXPECT_EQ(editor->cbPreviewID->count(), 3);
+        EXPECT_TRUE(editor->bPrintReport->isEnabled());
+        editor->GridFooter->item(0, 1)->setText(QStringLiteral("Printed for the test"));
+        for (int i = 0; i < 3; ++i) {
+            editor->cbPreviewID->setCurrentIndex(i);
+            editor->eHeader->setText(QStringLiteral("Well ") + wells[i].Id);
+            editor->GridHeader->item(0, 1)->setText(QStringLiteral("Depth:"));
+            editor->GridHeader->item(0, 2)->setText(QStringLiteral("%1 m").arg(wells[i].Depth));
+            editor->bPrintReport->click();
+        }
+        editor->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    ASSERT_TRUE(sawEditor);
+    ASSERT_EQ(logs_printed, 3);
+    EXPECT_EQ(logs->GetLog(wells[1].Id)->PrintHeader, QStringLiteral("Well ") + wells[1].Id);
+    EXPECT_EQ(logs->PrintFtrTexts.value(0), QStringLiteral("Printed for the test"));
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(wells[i].Id.toStdString());
+        const QString pdf = tmp.filePath(QStringLiteral("report-%1.pdf").arg(i));
+        ASSERT_TRUE(QFile::exists(pdf));
+        QString text;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+        EXPECT_TRUE(text.contains(QStringLiteral("Well ") + wells[i].Id)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 m").arg(wells[i].Depth))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Printed for the test")));
+        // The depth axis of the chart is text too: a tick at 40 m in every log.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)40(\\s|$)")))) << text.toStdString();
+        const QString prefix = tmp.filePath(QStringLiteral("page-%1").arg(i));
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"),
+                                     {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, prefix}),
+                  0);
+        const QStringList pages = QDir(tmp.path()).entryList({QStringLiteral("page-%1*.png").arg(i)});
+        ASSERT_EQ(pages.size(), 1) << "one page per report";
+        const QImage page(tmp.filePath(pages.first()));
+        ASSERT_FALSE(page.isNull());
+        // Inside the first chart column (2.0 to 7.8 cm, 4.7 to 27.7 cm, off the frame lines).
+        const double px = page.width() / 21.0;
+        int marked = 0;
+        for (int y = int(5.2 * px); y < int(27.2 * px); ++y)
+            for (int x = int(2.3 * px); x < int(7.5 * px); ++x)
+                if (qGray(page.pixel(x, y)) < 200)
+                    ++marked;
+        EXPECT_GT(marked, 200) << "the chart area is drawn";
+    }
 }

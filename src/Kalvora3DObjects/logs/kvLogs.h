@@ -29,6 +29,8 @@ class TekKvDatasetLogs;
 class TekKvLog;
 class TekKvLogs;
 class TekGLPlane;
+class QPainter;
+class QPicture;
 
 enum class TekKvZScaleMode { zsmDepth, zsmElevation };
 enum class TekLogProPosH { lppNone, lppLeft, lppCenter, lppRight };
@@ -99,6 +101,18 @@ public:
     // AMarginBot are the pixels above and below the last chart's plotting
     // area. Nothing is painted without depth, height or charts.
     void PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const;
+
+    // ---- the printed report of this log (one A4 page) ----
+    // Places the page caption, the header table of nine captions and texts,
+    // the print charts side by side in their frame and the two footer lines
+    // on a page drawn at ADotsPerCm (positions in centimetres from the top
+    // left corner). The print charts are prepared for this log first.
+    void FillReport(QPainter &APainter, double ADotsPerCm);
+    // The report as a PDF file, written under a temporary name and renamed
+    // when whole; raises the file error otherwise.
+    void WriteReportPdf(const QString &AFileName);
+    // The charts' column width (cm) for a count of print charts.
+    static double ReportColumnWidth(int AChartCount) { return AChartCount > 3 ? 17.4 / AChartCount : 5.8; }
     // Builds the plane (when asked) and its picture.
     void UpdateCharts3D(bool AUpdatePlane);
     void FreePlane();
@@ -180,6 +194,12 @@ public:
     using TLogChartPainter = std::function<bool(const TekKvLogChartDef &AChart, int AWidth, int AHeight,
                                                 QImage &APicture, QRect &APlotRect)>;
     static TLogChartPainter &ChartPainter();
+    // Records one chart drawn at a size (pixels) as a picture of painter
+    // commands, so that a printed page keeps its lines and texts. Installed
+    // by the program with the painter above; without it nothing is printed.
+    using TLogChartRecorder =
+        std::function<bool(const TekKvLogChartDef &AChart, int AWidth, int AHeight, QPicture &APicture)>;
+    static TLogChartRecorder &ChartRecorder();
     // Series of a chart: a horizontal-line value series (red, no points
     // drawn, nulls not painted) appended; the first of a title removed or
     // found; a chart holding only the two placeholders is empty.

@@ -17,7 +17,10 @@
 
 namespace {
 
-QString LogsExportNumber(double AValue) { return QString::number(AValue, 'f', 2); }
+QString LogsExportNumber(double AValue)
+{
+    return QString::number(AValue, 'f', 2);
+}
 
 // A field holding the separator, a quote or a line break is quoted.
 QString LogsExportField(const QString &AText)
@@ -74,8 +77,8 @@ QStringList TekKvLogs::LogValuesColumnNames() const
 
 void TekKvLogs::WritePositionsCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const
 {
-    AColNames = QStringList{QStringLiteral("Log_Id"), QStringLiteral("X"), QStringLiteral("Y"),
-                            QStringLiteral("Elevation")};
+    AColNames =
+        QStringList{QStringLiteral("Log_Id"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Elevation")};
     AColTypes = QStringList{QStringLiteral(" VARCHAR(60)"), QStringLiteral(" DOUBLE"), QStringLiteral(" DOUBLE"),
                             QStringLiteral(" DOUBLE")};
     LogsExportWrite(AFileName, [this](QTextStream &AOut) {

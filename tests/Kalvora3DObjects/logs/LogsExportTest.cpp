@@ -93,10 +93,11 @@ TEST_F(LogsExport, PositionsAndValuesReadBackBySqlite)
     EXPECT_EQ(LogsExportSqlite(db, QStringLiteral("SELECT Log_Id, printf('%.2f', X), printf('%.2f', Y), "
                                                   "printf('%.2f', Elevation) FROM Positions ORDER BY rowid")),
               (QStringList{QStringLiteral("B;1|1000.13|2000.50|30.00"), QStringLiteral("B2|1100.00|2100.00|25.00")}));
-    EXPECT_EQ(LogsExportSqlite(db, QStringLiteral("SELECT Log_Id, Depth, GR, Res, \"a;b\" FROM Log_Values ORDER BY rowid")),
-              (QStringList{QStringLiteral("B;1|0.5|10.0||"), QStringLiteral("B;1|1.5|11.0||"),
-                           QStringLiteral("B;1|0.5||3.25|"), QStringLiteral("B;1|2.0|||7.0"),
-                           QStringLiteral("B2|1.0|20.0||")}));
+    EXPECT_EQ(
+        LogsExportSqlite(db, QStringLiteral("SELECT Log_Id, Depth, GR, Res, \"a;b\" FROM Log_Values ORDER BY rowid")),
+        (QStringList{QStringLiteral("B;1|0.5|10.0||"), QStringLiteral("B;1|1.5|11.0||"),
+                     QStringLiteral("B;1|0.5||3.25|"), QStringLiteral("B;1|2.0|||7.0"),
+                     QStringLiteral("B2|1.0|20.0||")}));
     // The file: every value on a line of its own, the separator in a name quoted.
     QStringList names, types;
     const QString file = dir.filePath(QStringLiteral("values.csv"));

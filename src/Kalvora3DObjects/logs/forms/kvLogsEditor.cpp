@@ -7,6 +7,7 @@
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
 #include "kvLogs.h"
+#include "kvLogsChartsEditor.h"
 #include "kvMaterialEditor.h"
 #include "kvObjectEditors.h"
 #include "kvSource.h"
@@ -213,6 +214,7 @@ void TfKvLogsEditor::BuildControls()
         f->addRow(QStringLiteral("Min Turn Distance:"), seMinTurnDist);
         v->addWidget(g);
         v->addStretch();
+        connect(bChartSetup, &QPushButton::clicked, this, [this] { ChartSetupClick(false); });
     }
     // Material
     {
@@ -245,6 +247,7 @@ void TfKvLogsEditor::BuildControls()
         f->addRow(lPrintSameDepth, sePrintSameDepth);
         v->addWidget(g);
         v->addStretch();
+        connect(bPrintSetup, &QPushButton::clicked, this, [this] { ChartSetupClick(true); });
         connect(cbPrintSameDepthUse, &QCheckBox::clicked, this, [this] {
             if (!FInitializing)
                 UpdateControls();
@@ -550,8 +553,21 @@ void TfKvLogsEditor::MaterialClick()
     editor.exec();
 }
 
+void TfKvLogsEditor::ChartSetupClick(bool APrint)
+{
+    if (!FLogs || !DatasetIsApplied())
+        return;
+    TfKvLogsChartsEditor editor(this);
+    editor.KvLogs = FLogs;
+    editor.LogCharts = APrint ? &FLogs->ChartsPrint() : &FLogs->Charts3D();
+    editor.LogChartType = APrint ? TekKvLogChartType::lctPrint : TekKvLogChartType::lct3D;
+    editor.Setup();
+    editor.exec();
+}
+
 void InstallLogsEditor()
 {
+    KvCapabilities().Provide(kvcap::LogChartsEditor);
     KvObjectEditors().RegisterOf<TekKvLogs>(QStringLiteral("TekKvLogs"), [](TekKvLogs *ALogs) -> QObject * {
         auto *form = new TfKvLogsEditor;
         form->SetKvLogs(ALogs);

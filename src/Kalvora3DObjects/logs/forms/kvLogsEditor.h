@@ -40,6 +40,8 @@ public:
     // "OK" and "Apply"; false when a setting was refused (the form stays).
     bool ApplyClick();
     void MaterialClick();
+    // "3D Chart Data Setup..." (false) and "Report Setup And Print..." (true).
+    void ChartSetupClick(bool APrint);
     bool MustRefresh() const { return FMustRefresh; }
 
     QTabWidget *pcMain = nullptr;
