@@ -319,6 +319,13 @@ TEST_F(WellsLogsForms, WellsQuestionsBeforeARefreshAndTheDatasetChecks)
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
     EXPECT_EQ(wells->FilterDefaultOffset, 7);
 
+    // "Export Nimbora File..." of an object without wells says so.
+    asked.clear();
+    form->bExportNimbora->click();
+    pump();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("There are no wells within the scene extent to export")});
+    asked.clear();
+
     // "Refresh Data..." without a dataset: the message on the "Data" page.
     answer = TModalResult::mrOk;
     form->bRefresh->click();
@@ -591,4 +598,98 @@ TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
                     ++marked;
         EXPECT_GT(marked, 200) << "the chart area is drawn";
     }
+}
+
+// "3D Chart Data Setup...": the log chart editor on the 3D charts adds,
+// moves, clears and removes charts and adds and removes series; the report
+// pages and printing are not offered, and the commands that wait for other
+// dialogs say what they need.
+TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data 3D"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs C"));
+    logs->SetDatasetName(QStringLiteral("Log Data 3D"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("C1");
+    log->LogDepth = 20;
+    for (const char *name : {"GR", "RES"}) {
+        TekKvLogValues v;
+        v.SeriesName = QString::fromLatin1(name);
+        for (double d = 0; d <= 20; d += 1)
+            v.AddNew(d, d * 2);
+        log->LogValuesList.push_back(std::move(v));
+    }
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR"), QStringLiteral("RES")};
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->bChartSetup->isEnabled()) << form->bChartSetup->toolTip().toStdString();
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsHeader)));
+        EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsFooter)));
+        EXPECT_FALSE(e->aPrintReport->isVisible());
+        EXPECT_FALSE(e->aAdvancedSettings->isEnabled());
+        EXPECT_FALSE(e->aAdvancedSettings->toolTip().isEmpty());
+        EXPECT_FALSE(e->aPrintChart->isEnabled());
+        EXPECT_FALSE(e->aPrintChart->toolTip().isEmpty());
+        ASSERT_EQ(e->LogCharts->Count(), 0);
+        EXPECT_FALSE(e->aRemoveChart->isEnabled());
+        e->aAddChart->trigger();
+        e->aAddChart->trigger();
+        ASSERT_EQ(e->LogCharts->Count(), 2);
+        EXPECT_EQ(e->SelectedIndex(), 1);
+        EXPECT_FALSE(e->aMoveRight->isEnabled());
+        // "Add" in the series grid: the field becomes a series of the selected chart.
+        ASSERT_EQ(e->sgSeries->item(0, 0)->text(), QStringLiteral("GR"));
+        EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Add"));
+        e->ToggleSeries(0);
+        EXPECT_TRUE(e->LogCharts->Items(1)->SeriesExists(QStringLiteral("GR")));
+        EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Remove"));
+        // Moved to the front, it stays selected.
+        e->aMoveLeft->trigger();
+        EXPECT_EQ(e->SelectedIndex(), 0);
+        EXPECT_TRUE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("GR")));
+        // "Remove data: GR" answered Cancel keeps it, Yes removes it.
+        answer = TModalResult::mrCancel;
+        asked.clear();
+        e->ToggleSeries(0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Remove data: GR")});
+        EXPECT_TRUE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("GR")));
+        answer = TModalResult::mrYes;
+        e->ToggleSeries(0);
+        EXPECT_FALSE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("GR")));
+        e->ToggleSeries(1);
+        // Clearing gives an empty chart in its place; removing asks first.
+        asked.clear();
+        e->aClearChart->trigger();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Clear chart and restore chart settings to default values?")});
+        EXPECT_FALSE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("RES")));
+        EXPECT_TRUE(TekKvLogs::ChartIsEmpty(*e->LogCharts->Items(0)));
+        e->SelectChart(1);
+        e->ToggleSeries(1);
+        answer = TModalResult::mrCancel;
+        e->aRemoveChart->trigger();
+        EXPECT_EQ(e->LogCharts->Count(), 2);
+        answer = TModalResult::mrYes;
+        e->SelectChart(0);
+        e->aRemoveChart->trigger();
+        ASSERT_EQ(e->LogCharts->Count(), 1);
+        EXPECT_TRUE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("RES")));
+        e->bOK->click();
+    });
+    form->bChartSetup->click();
+    ASSERT_TRUE(sawEditor);
+    ASSERT_EQ(logs->Charts3D().Count(), 1);
+    EXPECT_TRUE(logs->Charts3D().Items(0)->SeriesExists(QStringLiteral("RES")));
+    form->close();
+    pump();
 }

@@ -482,10 +482,8 @@ void TfKvLogsChartsEditor::UpdateActions()
     const bool has = FSelected != nullptr;
     const int at = SelectedIndex();
     // The full chart settings and the print preview of one chart wait for their dialogs.
-    KvBindCommand(aAdvancedSettings, {kvcap::ChartSettingsEditor});
+    KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor});
     KvBindCommand(aPrintChart, {kvcap::LogChartPrintPreview});
-    if (KvCapabilities().Reason({kvcap::ChartSettingsEditor}).isEmpty())
-        aAdvancedSettings->setEnabled(has);
     aClearChart->setEnabled(has);
     aRemoveChart->setEnabled(has);
     aAddChart->setEnabled(true);
