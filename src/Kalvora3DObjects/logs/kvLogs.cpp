@@ -950,10 +950,52 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     }
     if (const QDomElement print = XMLFindChildNode(n, QStringLiteral("ChartsPrint")); !print.isNull())
         readCharts(print, FChartsPrint);
+    // Older projects kept the logs themselves in the XML.
+    if (const QDomElement list = XMLFindChildNode(n, QStringLiteral("Logs")); !list.isNull())
+        for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            auto log = std::make_unique<TekKvLog>(this);
+            log->LoadXML(e, sep);
+            AddLog(std::move(log));
+        }
     // Projects saved before the charts kept only the series names.
     strings(QStringLiteral("SeriesNames"), SeriesNames);
     MakeChartsForSeriesNames();
     UpdateSeriesNames();
+}
+
+void TekKvLog::LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep)
+{
+    const QDomElement &n = ALogNode;
+    IDStr = XMLReadString(n, QStringLiteral("IDStr"), IDStr);
+    Easting = XMLReadFloat(n, QStringLiteral("KvX"), Easting, AXMLDecimalSep);
+    Northing = XMLReadFloat(n, QStringLiteral("KvY"), Northing, AXMLDecimalSep);
+    Elevation = XMLReadFloat(n, QStringLiteral("KvZ"), Elevation, AXMLDecimalSep);
+    LogDepth = float(XMLReadFloat(n, QStringLiteral("LogDepth"), LogDepth, AXMLDecimalSep));
+    OrigElevation = float(XMLReadFloat(n, QStringLiteral("OrigElevation"), OrigElevation, AXMLDecimalSep));
+    PrintHeader = XMLReadString(n, QStringLiteral("PrintHeader"), PrintHeader);
+    auto strings = [&](const QString &AName, QStringList &AList) {
+        const QDomElement e = XMLFindChildNode(n, AName);
+        if (e.isNull())
+            return;
+        const int count = XMLReadInteger(e, QStringLiteral("Count"), 0);
+        if (count == 0)
+            return;
+        AList.clear();
+        for (int i = 0; i < count; ++i)
+            AList << XMLReadString(e, QStringLiteral("Text") + QString::number(i), QString());
+    };
+    strings(QStringLiteral("PrintHdrCaptions"), PrintHdrCaptions);
+    strings(QStringLiteral("PrintHdrTexts"), PrintHdrTexts);
+    const QDomElement list = XMLFindChildNode(n, QStringLiteral("LogValuesList"));
+    for (QDomElement s = list.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+        TekKvLogValues values;
+        values.SeriesName = XMLReadString(s, QStringLiteral("SeriesName"), QString());
+        const QDomElement items = XMLFindChildNode(s, QStringLiteral("Values"));
+        for (QDomElement v = items.firstChildElement(); !v.isNull(); v = v.nextSiblingElement())
+            values.AddNew(XMLReadFloat(v, QStringLiteral("Z"), 0, AXMLDecimalSep),
+                          XMLReadFloat(v, QStringLiteral("Value"), 0, AXMLDecimalSep));
+        LogValuesList.push_back(std::move(values));
+    }
 }
 
 void TekKvLogs::SaveLogsStream(TekKvCacheFile *ACacheFile) const

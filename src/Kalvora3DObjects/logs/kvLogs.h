@@ -84,6 +84,10 @@ public:
     void UpdateElevationFit();
     void SaveStream(TekKvCacheFile *ACacheFile) const;
     void LoadStream(TekKvCacheFile *ACacheFile);
+    // A log of an older project, which kept the logs in its XML: the ID and
+    // position ("IDStr", "KvX", "KvY", "KvZ"), "LogDepth", "OrigElevation",
+    // the print header texts and "LogValuesList" (series of "Z"/"Value").
+    void LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep);
 
     // ---- the charts, prepared for this log ----
     // Values into the series and axes set, for every 3D chart (printed
