@@ -23,6 +23,8 @@
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <osg/MatrixTransform>
@@ -1043,6 +1045,22 @@ void TekKvLogs::LoadCache()
 {
     TekKvObject::LoadCache();
     TekKvCacheManager *cm = CacheManager();
+    if (cm->VersionRead() == 0) {
+        // Projects from before the cache files: the print headers in a text
+        // file of the object's folder, read once into the meta table. (An old
+        // metafile logo there is left in place: such logos are not read.)
+        const QString legacy = QDir(LocalDir()).filePath(QStringLiteral("~MetaTable.txt"));
+        if (!LocalDir().isEmpty() && QFileInfo::exists(legacy)) {
+            try {
+                FMetaTable->LoadFromFile(legacy);
+            } catch (...) {
+                LogCaught(QStringLiteral("TekKvLogs"), QStringLiteral("LoadCache"));
+            }
+            QFile::remove(legacy);
+            SaveCache();
+        }
+        return;
+    }
     if (cm->VersionRead() != 1 || !Enabled())
         return;
     if (TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), false); f && QFileInfo::exists(f->FileNameFull())) {

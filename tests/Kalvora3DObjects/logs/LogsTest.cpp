@@ -19,6 +19,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -556,6 +557,30 @@ TEST(LogsXml, TheMaterialIsKeptAndLogsOfOlderProjectsAreRead)
     ASSERT_EQ(b7->LogValuesList[1].Count(), 1);
     EXPECT_FLOAT_EQ(b7->LogValuesList[1].Items[0].Value, 0.f) << "a missing value reads as 0";
     EXPECT_NE(o.GetLog("B-8"), nullptr);
+}
+
+TEST(LogsCache, TheHeadersOfAProjectFromBeforeTheCachesAreReadOnce)
+{
+    QTemporaryDir dir;
+    TekKvLogs l;
+    l.SetLocalDir(dir.path());
+    l.CacheManager()->SetCacheFolder(dir.path());
+    const QString legacy = QDir(dir.path()).filePath("~MetaTable.txt");
+    {
+        QFile f(legacy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("B1;Report B1;c1;c2;c3;c4;c5;c6;c7;c8;c9;t1;t2;t3;t4;t5;t6;t7;t8;t9\r\n");
+    }
+    ASSERT_EQ(l.CacheManager()->VersionRead(), 0);
+    l.LoadCache();
+    EXPECT_FALSE(QFile::exists(legacy));
+    auto *item = static_cast<TekMetaTableItemLog *>(l.MetaTable()->GetMetaTableItem("B1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->PrintHeader, "Report B1");
+    EXPECT_EQ(item->PrintHdrTexts.value(8), "t9");
+    TekKvCacheFile *meta = l.CacheManager()->GetCacheFile(TekKvLogs::MetaTableCacheName(), false);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(meta->FileNameFull())) << "written in the current form";
 }
 
 } // namespace
