@@ -52,6 +52,7 @@
 #include "kvODVModelsEditor.h"
 #include "kvLogsEditor.h"
 #include "kvWellsEditor.h"
+#include "kvAttributeGroup.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSegySectionPlotHost.h"
@@ -472,6 +473,7 @@ void RegisterProgramClasses()
     };
     InstallODVModelsUi();
     InstallODVModelsEditor();
+    RegisterAttributeGroupKvObjectClasses();
     InstallWellsEditor();
     InstallLogsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {

@@ -4,6 +4,8 @@
 // questions before a data refresh, the dataset checks, and "OK" that stays
 // open when a question was cancelled.
 #include "AppFixture.h"
+#include "kvAttributeGroup.h"
+#include "kvODVModels.h"
 #include "TestUtils.h"
 
 #include "kvDatasetLogs.h"
@@ -690,6 +692,69 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
     ASSERT_TRUE(sawEditor);
     ASSERT_EQ(logs->Charts3D().Count(), 1);
     EXPECT_TRUE(logs->Charts3D().Items(0)->SeriesExists(QStringLiteral("RES")));
+    form->close();
+    pump();
+}
+
+// An attribute-well group: its primary wells object is the last wells child;
+// "Object Properties..." opens the wells form in its group variant, whose
+// Apply writes the shared display settings to every object of the group.
+TEST_F(WellsLogsForms, AttributeGroupFormWritesTheSharedSettingsToAllItsObjects)
+{
+    const WellsFormsManagers managers;
+    auto *group = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, group);
+    group->SetDisplayName(QStringLiteral("Attributes"));
+    auto *w1 = new TekKvWells;
+    w1->SetDisplayName(QStringLiteral("W1"));
+    auto *m1 = new TekKvODVModels;
+    m1->SetDisplayName(QStringLiteral("M1"));
+    auto *w2 = new TekKvWells;
+    w2->SetDisplayName(QStringLiteral("W2"));
+    for (TekKvObject *o : std::initializer_list<TekKvObject *>{w1, m1, w2})
+        group->AddChild(o);
+    EXPECT_EQ(group->GetPrimaryWells(), w2);
+    std::vector<TekKvObject *> others, all;
+    group->GetAttributeWellsInGroup(others, true);
+    group->GetAttributeWellsInGroup(all, false);
+    EXPECT_EQ(others, (std::vector<TekKvObject *>{m1, w1}));
+    EXPECT_EQ(all, (std::vector<TekKvObject *>{w2, m1, w1}));
+    EXPECT_FALSE(group->AcceptDrop(w1)) << "nothing is dropped on a group";
+
+    // Without wells the group has the form of plain groups.
+    auto *empty = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, empty);
+    empty->SetDisplayName(QStringLiteral("Empty Attributes"));
+    QObject *plain = OpenProperties<QObject>(empty);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<TfKvWellsEditor *>(plain), nullptr);
+    empty->CloseEditor();
+    pump();
+
+    auto *form = OpenProperties<TfKvAttributeWellsEditor>(group);
+    ASSERT_NE(form, nullptr) << "the group form opens";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Attribute Group"))) << form->windowTitle().toStdString();
+    EXPECT_EQ(form->eName->text(), QStringLiteral("Attributes"));
+    EXPECT_FALSE(form->eName->isEnabled());
+    for (QWidget *page : {form->tsMaterial, form->tsScreens, form->tsWaterLevels})
+        EXPECT_FALSE(form->pcMain->isTabVisible(form->pcMain->indexOf(page)));
+    EXPECT_FALSE(form->cbMergeLayers->isEnabled());
+    form->bPerformance->click();
+    form->cbProLabelID->setChecked(true);
+    form->seProLabelIDHeight->setValue(14);
+    form->frInterpretation->leSnapPrefix->setText(QStringLiteral("G_"));
+    form->bApply->click();
+    pump();
+    for (auto *s : std::initializer_list<TekKvCylinderStacks *>{w1, m1, w2}) {
+        SCOPED_TRACE(s->DisplayName().toStdString());
+        EXPECT_EQ(s->Slices, 3);
+        EXPECT_EQ(s->LayersDist, 2500);
+        EXPECT_EQ(s->MaxDist, 5000);
+        EXPECT_TRUE(s->ProLabelID);
+        EXPECT_EQ(s->ProLabelIDHeight, -14);
+        EXPECT_EQ(dynamic_cast<IekKvSnappable *>(s)->GetSnapPrefix(), QStringLiteral("G_"));
+    }
+    EXPECT_EQ(group->DisplayName(), QStringLiteral("Attributes"));
     form->close();
     pump();
 }

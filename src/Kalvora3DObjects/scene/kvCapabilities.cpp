@@ -41,7 +41,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {ProfileDialog, "the profile dialog"},
         {ProfileTools, "the profile and region dialogs"},
         {FenceBlanking, "the blanking commands for all fences"},
-        {AttributeWells, "wells and attribute groups"},
+        {AttributeWells, "the attribute well group editor"},
         {WellLocator, "the locate dialog of wells"},
         {Animations, "animation objects"},
         {MapWindows, "map windows"},

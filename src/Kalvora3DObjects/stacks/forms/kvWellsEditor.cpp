@@ -8,7 +8,7 @@
 #include "kvLabelFrames.h"
 #include "kvLog.h"
 #include "kvMaterialEditor.h"
-#include "kvODVModels.h"
+#include "kvAttributeGroup.h"
 #include "kvObjectEditors.h"
 #include "kvSmallForms.h"
 #include "kvSource.h"
@@ -903,8 +903,45 @@ void TfKvWellsEditor::MaterialClick(bool AScreens)
     editor.exec();
 }
 
+TfKvAttributeWellsEditor::TfKvAttributeWellsEditor(QWidget *AOwner) : TfKvWellsEditor(AOwner)
+{
+    setObjectName(QStringLiteral("fKvAttributeWellsEditor"));
+    pcMain->setCurrentIndex(0);
+}
+
+TfKvAttributeWellsEditor::~TfKvAttributeWellsEditor()
+{
+    try {
+        if (FAttributeGroup)
+            FAttributeGroup->OnBeforeEditorClose(this);
+    } catch (...) {
+        LogCaught(QStringLiteral("TfKvAttributeWellsEditor"), QStringLiteral("Destroy"));
+    }
+}
+
+void TfKvAttributeWellsEditor::SetKvWells(TekKvWells *AWells)
+{
+    TfKvWellsEditor::SetKvWells(AWells);
+    if (FAttributeGroup)
+        eName->setText(FAttributeGroup->DisplayName());
+    eName->setEnabled(false);
+}
+
 void InstallWellsEditor()
 {
+    // The group's form: the primary wells object's settings, written to all.
+    KvObjectEditors().RegisterOf<TekKvAttributeGroup>(QStringLiteral("TekKvAttributeGroup"),
+                                                      [](TekKvAttributeGroup *AGroup) -> QObject * {
+                                                          TekKvWells *primary = AGroup->GetPrimaryWells();
+                                                          std::vector<TekKvObject *> list;
+                                                          AGroup->GetAttributeWellsInGroup(list, false);
+                                                          auto *form = new TfKvAttributeWellsEditor;
+                                                          form->SetIsAttribWellGroup(true);
+                                                          form->SetAttributeWellList(list);
+                                                          form->SetAttributeGroup(AGroup);
+                                                          form->SetKvWells(primary);
+                                                          return form;
+                                                      });
     KvObjectEditors().RegisterOf<TekKvWells>(QStringLiteral("TekKvWells"), [](TekKvWells *AWells) -> QObject * {
         auto *form = new TfKvWellsEditor;
         form->SetKvWells(AWells);

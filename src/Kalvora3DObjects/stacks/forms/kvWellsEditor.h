@@ -166,3 +166,22 @@ private:
 
 // Registers the form as the editor of wells objects.
 void InstallWellsEditor();
+
+class TekKvAttributeGroup;
+
+// The wells form bound to an attribute-well group: it shows the primary
+// wells object's settings and writes the shared display settings to every
+// wells and 1D models object of the group. The name shows the group's.
+class TfKvAttributeWellsEditor : public TfKvWellsEditor
+{
+public:
+    explicit TfKvAttributeWellsEditor(QWidget *AOwner = nullptr);
+    ~TfKvAttributeWellsEditor() override;
+
+    TekKvAttributeGroup *AttributeGroup() const { return FAttributeGroup; }
+    void SetAttributeGroup(TekKvAttributeGroup *AGroup) { FAttributeGroup = AGroup; }
+    void SetKvWells(TekKvWells *AWells) override;
+
+private:
+    TekKvAttributeGroup *FAttributeGroup = nullptr;
+};
