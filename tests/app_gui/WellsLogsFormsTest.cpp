@@ -641,8 +641,7 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
         EXPECT_FALSE(e->aPrintReport->isVisible());
         EXPECT_FALSE(e->aAdvancedSettings->isEnabled());
         EXPECT_FALSE(e->aAdvancedSettings->toolTip().isEmpty());
-        EXPECT_FALSE(e->aPrintChart->isEnabled());
-        EXPECT_FALSE(e->aPrintChart->toolTip().isEmpty());
+        EXPECT_FALSE(e->aPrintChart->isEnabled()) << "no chart selected";
         ASSERT_EQ(e->LogCharts->Count(), 0);
         EXPECT_FALSE(e->aRemoveChart->isEnabled());
         e->aAddChart->trigger();
@@ -678,6 +677,17 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
         EXPECT_TRUE(TekKvLogs::ChartIsEmpty(*e->LogCharts->Items(0)));
         e->SelectChart(1);
         e->ToggleSeries(1);
+        // "Print Selected Chart..." shows the print preview of that chart.
+        ASSERT_TRUE(e->aPrintChart->isEnabled());
+        QString previewTitle;
+        QTimer::singleShot(0, qApp, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                previewTitle = w->windowTitle();
+                static_cast<QDialog *>(w)->reject();
+            }
+        });
+        e->aPrintChart->trigger();
+        EXPECT_EQ(previewTitle, QStringLiteral("Print preview"));
         answer = TModalResult::mrCancel;
         e->aRemoveChart->trigger();
         EXPECT_EQ(e->LogCharts->Count(), 2);

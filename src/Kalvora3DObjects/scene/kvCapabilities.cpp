@@ -61,7 +61,6 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {GridPickDialog, "the \"Pick Grid Nodes Tool\" dialog"},
         {ModelExports1D, "the 1D model exports"},
         {LogChartsEditor, "the log chart and print layout editor"},
-        {LogChartPrintPreview, "the print preview of a single log chart"},
         {LogChartSettingsEditor, "the full settings editor of log charts"},
         {SolidLayers, "solid-layer models"},
         {AnalysisThemes, "the analysis themes"},

@@ -156,6 +156,5 @@ inline constexpr char ModelDatabaseImport[] = "ModelDatabaseImport";
 inline constexpr char SegyProfiles[] = "SegyProfiles";
 inline constexpr char MultiObjectForms[] = "MultiObjectForms";
 inline constexpr char LogChartsEditor[] = "LogChartsEditor";
-inline constexpr char LogChartPrintPreview[] = "LogChartPrintPreview";
 inline constexpr char LogChartSettingsEditor[] = "LogChartSettingsEditor";
 } // namespace kvcap

@@ -3,6 +3,7 @@
 #include "kvCapabilities.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
+#include "kvLogChart.h"
 #include "kvLogs.h"
 #include "kvUserQuestion.h"
 #include "qmColorScaleEditor.h"
@@ -200,6 +201,7 @@ void TfKvLogsChartsEditor::BuildControls()
     connect(aAddChart, &QAction::triggered, this, [this] { AddChart(); });
     connect(aRemoveChart, &QAction::triggered, this, [this] { RemoveSelectedChart(); });
     connect(aPrintReport, &QAction::triggered, this, [this] { PrintReport(); });
+    connect(aPrintChart, &QAction::triggered, this, [this] { PrintSelectedChart(); });
     connect(bPrintReport, &QPushButton::clicked, this, [this] { PrintReport(); });
     connect(sgSeries, &QTableWidget::cellClicked, this, [this](int ARow, int AColumn) {
         if (AColumn == 1)
@@ -483,7 +485,7 @@ void TfKvLogsChartsEditor::UpdateActions()
     const int at = SelectedIndex();
     // The full chart settings and the print preview of one chart wait for their dialogs.
     KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor});
-    KvBindCommand(aPrintChart, {kvcap::LogChartPrintPreview});
+    aPrintChart->setEnabled(has);
     aClearChart->setEnabled(has);
     aRemoveChart->setEnabled(has);
     aAddChart->setEnabled(true);
@@ -656,6 +658,17 @@ void TfKvLogsChartsEditor::ColorScaleClick()
     editor.exec();
     if (reg)
         reg->SetValue(key, QStringLiteral("LastDirColorScale"), editor.LastDir());
+}
+
+void TfKvLogsChartsEditor::PrintSelectedChart()
+{
+    if (!FSelected)
+        return;
+    // The print preview of the chart as it shows the previewed log.
+    TekKvLogChart chart(this);
+    chart.Assign(*FSelected);
+    chart.resize(400, 800);
+    chart.PrintPreview();
 }
 
 void TfKvLogsChartsEditor::PrintReport()

@@ -48,6 +48,7 @@ public:
     void ClearSelectedChart();
     void MoveSelectedChart(int ADelta);
     void PrintReport();
+    void PrintSelectedChart();
     // A click in column "+/-" of the series grid.
     void ToggleSeries(int ARow);
     // The controls into the object (Apply, OK, Print Report..., Refresh Data...).
