@@ -313,6 +313,12 @@ TEST_F(ODVModelsForm, ExportButtonsWriteTheLayerTableAndTheUploadFiles)
 TEST(ODVModelsExport, ShortModelsArePaddedAndDepthsBecomeElevations)
 {
     TekKvODVModels models;
+    {
+        kvtest::TAnswers none;
+        models.ExportNimboraFile();
+        EXPECT_EQ(none.Texts, QStringList{QStringLiteral("There are no models within the scene extent to export")});
+        EXPECT_TRUE(none.FileQuestions.isEmpty()) << "no file is asked for";
+    }
     auto add = [&models](int AId, double AZ, const std::vector<std::pair<float, float>> &ALayers) {
         auto s = models.CreateStack();
         auto *m = static_cast<TekKvODVModel *>(s.get());
