@@ -771,6 +771,18 @@ void TekKvLogs::Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisib
     UpdateCommonSettings();
 }
 
+void TekKvLogs::Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+                      bool RoundedPolylineEnds)
+{
+    TekKvObject::Blank(Blanker, PolylineCoords, ASetVisible, Radius, RoundedPolylineEnds);
+    if (!PolylineCoords)
+        return;
+    for (auto &l : FLogs)
+        if (KvPointNearPolyline(l->Easting, l->Northing, *PolylineCoords, Radius, RoundedPolylineEnds))
+            l->Visible = ASetVisible;
+    UpdateCommonSettings();
+}
+
 // ---- meta table ----
 
 void TekKvLogs::UpdateMetaTable()

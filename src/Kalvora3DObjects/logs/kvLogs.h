@@ -284,6 +284,9 @@ public:
     void Blank() override;
     void BlankUnBlank() override;
     void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+    // Logs within the radius of the polyline get the visibility.
+    void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+               bool RoundedPolylineEnds) override;
 
     // ---- IekKvMetaTable ----
     void UpdateMetaTable() override;

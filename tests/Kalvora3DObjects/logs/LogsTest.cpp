@@ -583,4 +583,38 @@ TEST(LogsCache, TheHeadersOfAProjectFromBeforeTheCachesAreReadOnce)
     EXPECT_TRUE(QFileInfo::exists(meta->FileNameFull())) << "written in the current form";
 }
 
+TEST(LogsBlanking, LogsNearAPolylineGetTheVisibility)
+{
+    // A polyline from (0, 0) to (100, 0) to (100, 100), radius 10.
+    TqmCoords line;
+    line.AddNew(0, 0, 0);
+    line.AddNew(100, 0, 0);
+    line.AddNew(100, 100, 0);
+    struct Case
+    {
+        const char *Id;
+        double X, Y;
+        bool HiddenSquare, HiddenRounded; // blanked with square / rounded ends
+    };
+    const Case cases[] = {
+        {"on the first segment", 50, 5, true, true},     {"beside it, too far", 50, 15, false, false},
+        {"round the inner corner", 107, -7, true, true}, {"past the first end", -8, 0, false, true},
+        {"past the last end", 100, 109, false, true},
+    };
+    for (const bool rounded : {false, true}) {
+        TekKvLogs logs;
+        for (const Case &c : cases) {
+            auto l = std::make_unique<TekKvLog>(&logs);
+            l->IDStr = QString::fromLatin1(c.Id);
+            l->Easting = c.X;
+            l->Northing = c.Y;
+            logs.AddLog(std::move(l));
+        }
+        logs.Blank(nullptr, &line, false, 10, rounded);
+        for (const Case &c : cases)
+            EXPECT_EQ(!logs.GetLog(QString::fromLatin1(c.Id))->Visible, rounded ? c.HiddenRounded : c.HiddenSquare)
+                << c.Id << (rounded ? " (rounded)" : " (square)");
+    }
+}
+
 } // namespace
