@@ -81,6 +81,7 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
+#include "kvAnimation.h"
 #include "qmTypes.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterAnimationKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();
