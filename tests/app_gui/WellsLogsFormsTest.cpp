@@ -50,6 +50,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -247,10 +248,15 @@ TEST_F(WellsLogsForms, EveryWellsPageReachesTheObjectAndSurvivesSaveAndOpen)
     for (const TCase &c : cases)
         EXPECT_TRUE(c.Check(*reopened)) << c.Page << " after save and open";
 
-    // Double click in the tree opens the same form.
+    // A double click on its node in the object manager opens the same form.
     TekKalvoraManagerTree *tree = main->KalvoraManager();
     tree->RefreshTree();
-    reopened->ShowEditor();
+    TekKvNode *node = tree->NodeOfObject(reopened);
+    ASSERT_NE(node, nullptr);
+    tree->SelectNode(node);
+    const QPoint at = tree->visualRect(tree->Model()->IndexOf(node)).center();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(400);
     pump();
     auto *again = dynamic_cast<TfKvWellsEditor *>(reopened->Editor());
     ASSERT_NE(again, nullptr);
