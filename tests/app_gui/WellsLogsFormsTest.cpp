@@ -50,6 +50,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -771,6 +772,68 @@ TEST_F(WellsLogsForms, AttributeGroupFormWritesTheSharedSettingsToAllItsObjects)
         EXPECT_EQ(dynamic_cast<IekKvSnappable *>(s)->GetSnapPrefix(), QStringLiteral("G_"));
     }
     EXPECT_EQ(group->DisplayName(), QStringLiteral("Attributes"));
+    form->close();
+    pump();
+}
+
+// The header and footer grids of the report setup: a column saved to and
+// loaded from a strings file, and captions, texts and the page caption
+// handed to every log.
+TEST_F(WellsLogsForms, ReportHeaderTextsAreSavedLoadedAndSharedByAllLogs)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data H"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs H"));
+    logs->SetDatasetName(QStringLiteral("Log Data H"));
+    for (const char *id : {"H1", "H2", "H3"}) {
+        auto log = std::make_unique<TekKvLog>(logs);
+        log->IDStr = QString::fromLatin1(id);
+        logs->AddLog(std::move(log));
+    }
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    const QString ini = tmp.filePath(QStringLiteral("captions.ini"));
+    TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
+        EXPECT_EQ(q.NameFilters, QStringList{QStringLiteral("Ini file (*.ini)")});
+        q.FileName = ini;
+        return true;
+    });
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        e->cbPreviewID->setCurrentIndex(0);
+        e->GridHeader->item(0, 1)->setText(QStringLiteral("Drilled"));
+        e->GridHeader->item(1, 1)->setText(QStringLiteral("Depth"));
+        e->aSaveCaptions->trigger();
+        e->GridHeader->item(0, 1)->setText(QString());
+        e->GridHeader->item(1, 1)->setText(QString());
+        e->aLoadCaptions->trigger();
+        EXPECT_EQ(e->GridHeader->item(0, 1)->text(), QStringLiteral("Drilled"));
+        EXPECT_EQ(e->GridHeader->item(1, 1)->text(), QStringLiteral("Depth"));
+        answer = TModalResult::mrYes;
+        asked.clear();
+        e->aCaptionsAll->trigger();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Use these header captions in all logs?")});
+        e->eHeader->setText(QStringLiteral("Borehole report"));
+        e->aHeaderAll->trigger();
+        e->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    ASSERT_TRUE(sawEditor);
+    QSettings written(ini, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("STRINGS/Count")).toInt(), 9);
+    EXPECT_EQ(written.value(QStringLiteral("STRINGS/String1")).toString(), QStringLiteral("Drilled"));
+    for (int i = 0; i < logs->LogCount(); ++i) {
+        SCOPED_TRACE(logs->Logs(i)->IDStr.toStdString());
+        EXPECT_EQ(logs->Logs(i)->PrintHdrCaptions.value(1), QStringLiteral("Depth"));
+        EXPECT_EQ(logs->Logs(i)->PrintHeader, QStringLiteral("Borehole report"));
+    }
     form->close();
     pump();
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -192,6 +194,62 @@ void TfKvLogsChartsEditor::BuildControls()
     pmCharts->addSeparator();
     action(aPrintChart, QStringLiteral("aPrintChart"), QStringLiteral("Print Selected Chart..."));
     action(aPrintReport, QStringLiteral("aPrintReport"), QStringLiteral("Print Report..."));
+
+    // The pop-up menus of the header grid, the footer grid and the page caption.
+    auto menuOn = [this](QWidget *AWidget, QMenu *&AMenu) {
+        AMenu = new QMenu(this);
+        AWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(AWidget, &QWidget::customContextMenuRequested, this,
+                [AWidget, AMenu](const QPoint &APos) { AMenu->popup(AWidget->mapToGlobal(APos)); });
+    };
+    auto entry = [this](QMenu *AMenu, QAction *&AAction, const QString &AName, const QString &ACaption) {
+        AAction = AMenu->addAction(ACaption);
+        AAction->setObjectName(AName);
+        addAction(AAction);
+    };
+    menuOn(GridHeader, pmHeader);
+    entry(pmHeader, aSaveCaptions, QStringLiteral("aSaveCaptions"), QStringLiteral("Save Captions In File..."));
+    entry(pmHeader, aLoadCaptions, QStringLiteral("aLoadCaptions"), QStringLiteral("Load Captions From File..."));
+    entry(pmHeader, aCaptionsAll, QStringLiteral("aCaptionsAll"), QStringLiteral("Use These Captions in All Logs..."));
+    pmHeader->addSeparator();
+    entry(pmHeader, aSaveTexts, QStringLiteral("aSaveTexts"), QStringLiteral("Save Texts In File..."));
+    entry(pmHeader, aLoadTexts, QStringLiteral("aLoadTexts"), QStringLiteral("Load Texts From File..."));
+    entry(pmHeader, aTextsAll, QStringLiteral("aTextsAll"), QStringLiteral("Use These Texts in All Logs..."));
+    menuOn(GridFooter, pmFooter);
+    entry(pmFooter, aSaveFooter, QStringLiteral("aSaveFooter"), QStringLiteral("Save Footer Lines In File..."));
+    entry(pmFooter, aLoadFooter, QStringLiteral("aLoadFooter"), QStringLiteral("Load Footer Lines From File..."));
+    menuOn(eHeader, pmCaption);
+    entry(pmCaption, aHeaderAll, QStringLiteral("aHeaderAll"), QStringLiteral("Use This Header in All Logs..."));
+    auto ask = [this](bool ASave) {
+        TFileNameQuestion q;
+        q.Save = ASave;
+        q.Title = ASave ? QStringLiteral("Save") : QStringLiteral("Open");
+        q.NameFilters = QStringList{QStringLiteral("Ini file (*.ini)")};
+        q.DefaultSuffix = QStringLiteral("ini");
+        q.ConfirmOverwrite = true;
+        q.Owner = this;
+        return AskFileName(q) ? q.FileName : QString();
+    };
+    auto saveTo = [this, ask](QTableWidget *AGrid, int AColumn) {
+        const QString f = ask(true);
+        if (!f.isEmpty() && !SaveColumn(AGrid, AColumn, f))
+            AskUser(QStringLiteral("Could not write %1").arg(f), TMsgDlgType::mtError,
+                    TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    };
+    auto loadFrom = [this, ask](QTableWidget *AGrid, int AColumn) {
+        const QString f = ask(false);
+        if (!f.isEmpty())
+            LoadColumn(AGrid, AColumn, f);
+    };
+    connect(aSaveCaptions, &QAction::triggered, this, [saveTo, this] { saveTo(GridHeader, 1); });
+    connect(aLoadCaptions, &QAction::triggered, this, [loadFrom, this] { loadFrom(GridHeader, 1); });
+    connect(aSaveTexts, &QAction::triggered, this, [saveTo, this] { saveTo(GridHeader, 2); });
+    connect(aLoadTexts, &QAction::triggered, this, [loadFrom, this] { loadFrom(GridHeader, 2); });
+    connect(aSaveFooter, &QAction::triggered, this, [saveTo, this] { saveTo(GridFooter, 1); });
+    connect(aLoadFooter, &QAction::triggered, this, [loadFrom, this] { loadFrom(GridFooter, 1); });
+    connect(aCaptionsAll, &QAction::triggered, this, [this] { UseInAllLogs(1); });
+    connect(aTextsAll, &QAction::triggered, this, [this] { UseInAllLogs(2); });
+    connect(aHeaderAll, &QAction::triggered, this, [this] { UseHeaderInAllLogs(); });
 
     connect(pCharts, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &APos) { pmCharts->popup(pCharts->mapToGlobal(APos)); });
@@ -658,6 +716,63 @@ void TfKvLogsChartsEditor::ColorScaleClick()
     editor.exec();
     if (reg)
         reg->SetValue(key, QStringLiteral("LastDirColorScale"), editor.LastDir());
+}
+
+bool TfKvLogsChartsEditor::SaveColumn(QTableWidget *AGrid, int AColumn, const QString &AFileName) const
+{
+    QFile::remove(AFileName);
+    QSettings ini(AFileName, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("STRINGS"));
+    ini.setValue(QStringLiteral("Count"), AGrid->rowCount());
+    for (int r = 0; r < AGrid->rowCount(); ++r)
+        ini.setValue(QStringLiteral("String%1").arg(r + 1), LogChartsCell(AGrid, r, AColumn));
+    ini.endGroup();
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+void TfKvLogsChartsEditor::LoadColumn(QTableWidget *AGrid, int AColumn, const QString &AFileName)
+{
+    QSettings ini(AFileName, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("STRINGS"));
+    const int count = ini.value(QStringLiteral("Count"), 0).toInt();
+    for (int i = 1; i <= count && i <= AGrid->rowCount(); ++i) {
+        const QString key = QStringLiteral("String%1").arg(i);
+        if (ini.contains(key))
+            AGrid->item(i - 1, AColumn)->setText(ini.value(key).toString());
+    }
+    ini.endGroup();
+}
+
+void TfKvLogsChartsEditor::UseInAllLogs(int AColumn)
+{
+    if (!KvLogs)
+        return;
+    const QString question = AColumn == 1 ? QStringLiteral("Use these header captions in all logs?")
+                                          : QStringLiteral("Use these header texts in all logs?");
+    if (AskUser(question, TMsgDlgType::mtConfirmation, TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+        != TModalResult::mrYes)
+        return;
+    for (int i = 0; i < KvLogs->LogCount(); ++i) {
+        TekKvLog *log = KvLogs->Logs(i);
+        if (log == FPreviewLog)
+            continue;
+        QStringList &list = AColumn == 1 ? log->PrintHdrCaptions : log->PrintHdrTexts;
+        for (int r = 0; r < GridHeader->rowCount() && r < list.size(); ++r)
+            list[r] = LogChartsCell(GridHeader, r, AColumn);
+    }
+}
+
+void TfKvLogsChartsEditor::UseHeaderInAllLogs()
+{
+    if (!KvLogs
+        || AskUser(QStringLiteral("Use this caption in all logs?"), TMsgDlgType::mtConfirmation,
+                   TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
+        return;
+    for (int i = 0; i < KvLogs->LogCount(); ++i)
+        if (KvLogs->Logs(i) != FPreviewLog)
+            KvLogs->Logs(i)->PrintHeader = eHeader->text();
 }
 
 void TfKvLogsChartsEditor::PrintSelectedChart()

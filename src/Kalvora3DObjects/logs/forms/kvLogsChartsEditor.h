@@ -51,6 +51,18 @@ public:
     void PrintSelectedChart();
     // A click in column "+/-" of the series grid.
     void ToggleSeries(int ARow);
+    // A text column of the header or footer grid as a file of strings
+    // (section "STRINGS", "Count", "String1" ...), and back.
+    bool SaveColumn(QTableWidget *AGrid, int AColumn, const QString &AFileName) const;
+    void LoadColumn(QTableWidget *AGrid, int AColumn, const QString &AFileName);
+    // The header captions (column 1) or texts (column 2) into every other log.
+    void UseInAllLogs(int AColumn);
+    void UseHeaderInAllLogs();
+    QMenu *pmHeader = nullptr, *pmFooter = nullptr, *pmCaption = nullptr;
+    QAction *aSaveCaptions = nullptr, *aLoadCaptions = nullptr, *aCaptionsAll = nullptr, *aSaveTexts = nullptr,
+            *aLoadTexts = nullptr, *aTextsAll = nullptr, *aSaveFooter = nullptr, *aLoadFooter = nullptr,
+            *aHeaderAll = nullptr;
+
     // The controls into the object (Apply, OK, Print Report..., Refresh Data...).
     void WriteBack();
     void UpdateActions();
