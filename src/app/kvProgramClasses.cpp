@@ -42,6 +42,8 @@
 #include "kvLogChart.h"
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
+#include "kvDecorationObjects.h"
+#include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -468,6 +470,8 @@ void RegisterProgramClasses()
     InstallLogChartsUi();
     RegisterGraphsKvObjectClasses();
     InstallGraphsUi();
+    RegisterDecorationKvObjectClasses();
+    InstallDecorationUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {

@@ -38,6 +38,11 @@ public:
     virtual void RunStartupExtentMove(const TqmExtent &AExtent) = 0;
     // The "some objects failed to refresh" box; its button calls AShowErrors.
     virtual void ShowRefreshErrorsBox(const QString &AText, const std::function<void()> &AShowErrors) = 0;
+
+    // ---- object manager ----
+    // Selects the object's node in the object manager's tree (a press on one
+    // of its shapes in the viewer).
+    virtual void SelectInObjectManager(TekKvObject * /*AKvObject*/) {}
 };
 
 // The installed implementation; nullptr in headless programs.

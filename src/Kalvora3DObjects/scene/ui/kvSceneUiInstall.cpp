@@ -3,6 +3,8 @@
 // user-interface library.
 #include "kvEditor.h"
 #include "kvExtentMove.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvObject.h"
 #include "kvSceneUi.h"
 #include "kvSubObjectPlaneForms.h"
 #include "kvUserQuestion.h"
@@ -67,6 +69,12 @@ public:
         QObject::connect(errors, &QAbstractButton::clicked, AShowErrors);
         box.setDefaultButton(errors);
         box.exec();
+    }
+
+    void SelectInObjectManager(TekKvObject *AKvObject) override
+    {
+        if (TekKvNode *node = AKvObject ? AKvObject->TreeNode() : nullptr)
+            node->SelectInOnObjectManager();
     }
 };
 
