@@ -1,4 +1,6 @@
 #include "kvProgramClasses.h"
+#include "kvCapabilities.h"
+#include "kvGridToolsProject.h"
 #include "kvSelectObjects.h"
 #include "kvAppDialogs.h"
 #include "kvPortalLogin.h"
@@ -535,6 +537,10 @@ void RegisterProgramClasses()
     SetSubObjectTableProvider(std::move(tables));
     // The project's interpolation settings, kept in the project document.
     InstallInterpolationMaker();
+    // The project's grid tools, saved after the interpolation settings.
+    InstallGridToolsProjectSections();
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::ProjectGridTools));
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::GridAdjustment));
     // Movement paths hold their object above the terrain surface: its
     // interpolated elevation under the object, in scene height.
     TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {

@@ -91,8 +91,8 @@ TEST_F(SqlQuerySqliteRead, TypedReadsConvertAsBefore)
     EXPECT_EQ(q.AsString(1), "1.5");
     EXPECT_EQ(q.AsString(2), QString::fromUtf8("æø"));
     EXPECT_EQ(q.AsDateTime(3), QDateTime::fromString("2001-02-03 04:05:06", "yyyy-MM-dd HH:mm:ss"));
-    EXPECT_EQ(q.AsString(3), QDateTime::fromString("2001-02-03 04:05:06", "yyyy-MM-dd HH:mm:ss")
-                                 .toString(Qt::ISODateWithMs));
+    EXPECT_EQ(q.AsString(3),
+              QDateTime::fromString("2001-02-03 04:05:06", "yyyy-MM-dd HH:mm:ss").toString(Qt::ISODateWithMs));
     EXPECT_EQ(q.AsLargeInt(4), 5000000000LL);
     EXPECT_THROW(q.AsInteger(4), kv::EKvError);
     q.Next();
@@ -123,7 +123,8 @@ TEST_F(SqlQuerySqliteRead, RefusedAndFailingStatementsRaise)
             q.Open();
             ADD_FAILURE() << "no error";
         } catch (const ESQLError &e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message), Qt::CaseInsensitive)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.Message), Qt::CaseInsensitive))
+                << e.Message().toStdString();
         }
         EXPECT_FALSE(q.Active());
         EXPECT_EQ(q.RecordCount(), 0);
