@@ -15,6 +15,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
 #include "kvUserQuestion.h"
@@ -228,6 +229,11 @@ void TekKvFenceProfile::RemoveFreeformLayers()
         layer->RemoveMesh(this, QStringLiteral("Polyline"));
         layer->RemoveMesh(this, QStringLiteral("Buffer"));
     }
+}
+
+QObject *TekKvFenceProfile::CreateEditor()
+{
+    return KvObjectEditors().Create(QStringLiteral("TekKvFenceProfile"), this);
 }
 
 void TekKvFenceProfile::NodesChanged()
