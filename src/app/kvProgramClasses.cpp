@@ -56,6 +56,9 @@
 #include "kvMovement.h"
 #include "kvODVModelInspector.h"
 #include "kvODVModelsEditor.h"
+#include "kvLogsEditor.h"
+#include "kvWellsEditor.h"
+#include "kvAttributeGroup.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
 #include "kvSegySectionPlotHost.h"
@@ -486,6 +489,9 @@ void RegisterProgramClasses()
     };
     InstallODVModelsUi();
     InstallODVModelsEditor();
+    RegisterAttributeGroupKvObjectClasses();
+    InstallWellsEditor();
+    InstallLogsEditor();
     TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
         AObject->ShowLegendColorScale(AScale);
     };

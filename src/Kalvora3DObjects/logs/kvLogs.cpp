@@ -8,6 +8,8 @@
 #include "kvDatasetManager.h"
 #include "kvFitSurfaceLinks.h"
 #include "kvFormatSettings.h"
+#include "kvMaterialSettings.h"
+#include "kvObjectEditors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -21,6 +23,8 @@
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <osg/MatrixTransform>
@@ -767,6 +771,18 @@ void TekKvLogs::Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisib
     UpdateCommonSettings();
 }
 
+void TekKvLogs::Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+                      bool RoundedPolylineEnds)
+{
+    TekKvObject::Blank(Blanker, PolylineCoords, ASetVisible, Radius, RoundedPolylineEnds);
+    if (!PolylineCoords)
+        return;
+    for (auto &l : FLogs)
+        if (KvPointNearPolyline(l->Easting, l->Northing, *PolylineCoords, Radius, RoundedPolylineEnds))
+            l->Visible = ASetVisible;
+    UpdateCommonSettings();
+}
+
 // ---- meta table ----
 
 void TekKvLogs::UpdateMetaTable()
@@ -807,6 +823,7 @@ void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
     QDomElement &n = ObjectNode;
+    XMLWriteMaterial(XMLDocument, n, FMaterial, QStringLiteral("Material"));
     auto strings = [&](const QString &AName, const QStringList &AList) {
         QDomElement e = XMLDocument.createElement(AName);
         n.appendChild(e);
@@ -870,6 +887,7 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     TekKvObject::LoadXML(XMLDocument, ObjectNode);
     const QChar sep = XMLDecimalSep();
     const QDomElement &n = ObjectNode;
+    XMLReadMaterial(XMLDocument, n, FMaterial, QStringLiteral("Material"), sep);
     auto strings = [&](const QString &AName, QStringList &AList) {
         const QDomElement e = XMLFindChildNode(n, AName);
         if (e.isNull())
@@ -946,10 +964,52 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     }
     if (const QDomElement print = XMLFindChildNode(n, QStringLiteral("ChartsPrint")); !print.isNull())
         readCharts(print, FChartsPrint);
+    // Older projects kept the logs themselves in the XML.
+    if (const QDomElement list = XMLFindChildNode(n, QStringLiteral("Logs")); !list.isNull())
+        for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            auto log = std::make_unique<TekKvLog>(this);
+            log->LoadXML(e, sep);
+            AddLog(std::move(log));
+        }
     // Projects saved before the charts kept only the series names.
     strings(QStringLiteral("SeriesNames"), SeriesNames);
     MakeChartsForSeriesNames();
     UpdateSeriesNames();
+}
+
+void TekKvLog::LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep)
+{
+    const QDomElement &n = ALogNode;
+    IDStr = XMLReadString(n, QStringLiteral("IDStr"), IDStr);
+    Easting = XMLReadFloat(n, QStringLiteral("KvX"), Easting, AXMLDecimalSep);
+    Northing = XMLReadFloat(n, QStringLiteral("KvY"), Northing, AXMLDecimalSep);
+    Elevation = XMLReadFloat(n, QStringLiteral("KvZ"), Elevation, AXMLDecimalSep);
+    LogDepth = float(XMLReadFloat(n, QStringLiteral("LogDepth"), LogDepth, AXMLDecimalSep));
+    OrigElevation = float(XMLReadFloat(n, QStringLiteral("OrigElevation"), OrigElevation, AXMLDecimalSep));
+    PrintHeader = XMLReadString(n, QStringLiteral("PrintHeader"), PrintHeader);
+    auto strings = [&](const QString &AName, QStringList &AList) {
+        const QDomElement e = XMLFindChildNode(n, AName);
+        if (e.isNull())
+            return;
+        const int count = XMLReadInteger(e, QStringLiteral("Count"), 0);
+        if (count == 0)
+            return;
+        AList.clear();
+        for (int i = 0; i < count; ++i)
+            AList << XMLReadString(e, QStringLiteral("Text") + QString::number(i), QString());
+    };
+    strings(QStringLiteral("PrintHdrCaptions"), PrintHdrCaptions);
+    strings(QStringLiteral("PrintHdrTexts"), PrintHdrTexts);
+    const QDomElement list = XMLFindChildNode(n, QStringLiteral("LogValuesList"));
+    for (QDomElement s = list.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+        TekKvLogValues values;
+        values.SeriesName = XMLReadString(s, QStringLiteral("SeriesName"), QString());
+        const QDomElement items = XMLFindChildNode(s, QStringLiteral("Values"));
+        for (QDomElement v = items.firstChildElement(); !v.isNull(); v = v.nextSiblingElement())
+            values.AddNew(XMLReadFloat(v, QStringLiteral("Z"), 0, AXMLDecimalSep),
+                          XMLReadFloat(v, QStringLiteral("Value"), 0, AXMLDecimalSep));
+        LogValuesList.push_back(std::move(values));
+    }
 }
 
 void TekKvLogs::SaveLogsStream(TekKvCacheFile *ACacheFile) const
@@ -997,6 +1057,22 @@ void TekKvLogs::LoadCache()
 {
     TekKvObject::LoadCache();
     TekKvCacheManager *cm = CacheManager();
+    if (cm->VersionRead() == 0) {
+        // Projects from before the cache files: the print headers in a text
+        // file of the object's folder, read once into the meta table. (An old
+        // metafile logo there is left in place: such logos are not read.)
+        const QString legacy = QDir(LocalDir()).filePath(QStringLiteral("~MetaTable.txt"));
+        if (!LocalDir().isEmpty() && QFileInfo::exists(legacy)) {
+            try {
+                FMetaTable->LoadFromFile(legacy);
+            } catch (...) {
+                LogCaught(QStringLiteral("TekKvLogs"), QStringLiteral("LoadCache"));
+            }
+            QFile::remove(legacy);
+            SaveCache();
+        }
+        return;
+    }
     if (cm->VersionRead() != 1 || !Enabled())
         return;
     if (TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), false); f && QFileInfo::exists(f->FileNameFull())) {
@@ -1013,6 +1089,14 @@ void TekKvLogs::LoadCache()
         FMetaTable->LoadStream(m);
         m->StreamFree();
     }
+}
+
+// The logs form when the program registered one; the group form otherwise.
+QObject *TekKvLogs::CreateEditor()
+{
+    if (KvObjectEditors().Has(QStringLiteral("TekKvLogs")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvLogs"), this);
+    return TekKvObject::CreateEditor();
 }
 
 void RegisterLogsKvObjectClasses()

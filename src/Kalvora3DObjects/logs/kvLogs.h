@@ -29,6 +29,8 @@ class TekKvDatasetLogs;
 class TekKvLog;
 class TekKvLogs;
 class TekGLPlane;
+class QPainter;
+class QPicture;
 
 enum class TekKvZScaleMode { zsmDepth, zsmElevation };
 enum class TekLogProPosH { lppNone, lppLeft, lppCenter, lppRight };
@@ -82,6 +84,10 @@ public:
     void UpdateElevationFit();
     void SaveStream(TekKvCacheFile *ACacheFile) const;
     void LoadStream(TekKvCacheFile *ACacheFile);
+    // A log of an older project, which kept the logs in its XML: the ID and
+    // position ("IDStr", "KvX", "KvY", "KvZ"), "LogDepth", "OrigElevation",
+    // the print header texts and "LogValuesList" (series of "Z"/"Value").
+    void LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep);
 
     // ---- the charts, prepared for this log ----
     // Values into the series and axes set, for every 3D chart (printed
@@ -99,6 +105,18 @@ public:
     // AMarginBot are the pixels above and below the last chart's plotting
     // area. Nothing is painted without depth, height or charts.
     void PaintBitmap(int AResolW, int AResolH, QImage &ABitmap, int &AMarginTop, int &AMarginBot) const;
+
+    // ---- the printed report of this log (one A4 page) ----
+    // Places the page caption, the header table of nine captions and texts,
+    // the print charts side by side in their frame and the two footer lines
+    // on a page drawn at ADotsPerCm (positions in centimetres from the top
+    // left corner). The print charts are prepared for this log first.
+    void FillReport(QPainter &APainter, double ADotsPerCm);
+    // The report as a PDF file, written under a temporary name and renamed
+    // when whole; raises the file error otherwise.
+    void WriteReportPdf(const QString &AFileName);
+    // The charts' column width (cm) for a count of print charts.
+    static double ReportColumnWidth(int AChartCount) { return AChartCount > 3 ? 17.4 / AChartCount : 5.8; }
     // Builds the plane (when asked) and its picture.
     void UpdateCharts3D(bool AUpdatePlane);
     void FreePlane();
@@ -180,6 +198,12 @@ public:
     using TLogChartPainter = std::function<bool(const TekKvLogChartDef &AChart, int AWidth, int AHeight,
                                                 QImage &APicture, QRect &APlotRect)>;
     static TLogChartPainter &ChartPainter();
+    // Records one chart drawn at a size (pixels) as a picture of painter
+    // commands, so that a printed page keeps its lines and texts. Installed
+    // by the program with the painter above; without it nothing is printed.
+    using TLogChartRecorder =
+        std::function<bool(const TekKvLogChartDef &AChart, int AWidth, int AHeight, QPicture &APicture)>;
+    static TLogChartRecorder &ChartRecorder();
     // Series of a chart: a horizontal-line value series (red, no points
     // drawn, nulls not painted) appended; the first of a title removed or
     // found; a chart holding only the two placeholders is empty.
@@ -224,8 +248,26 @@ public:
     void GetFieldNames(QStringList &AStrings);
     bool UpdateOnAddSerie();
 
+    // ---- the export for the cloud data service ----
+    // Every log into a new database "ExportedLogs.mdb" (an SQLite file with
+    // the tables Positions and Log_Values) in the temporary folder, then
+    // offered for saving; says when there are no logs.
+    void ExportNimboraFile();
+    static QString NimboraDatabaseName() { return QStringLiteral("ExportedLogs.mdb"); }
+    // Writes the two table files and the database into AFolder (replacing
+    // only the files of this export); answers the database's path.
+    QString WriteNimboraDatabase(const QString &AFolder);
+    // The value columns: the first log's series names with the characters a
+    // column name cannot hold made "_", leading "_" removed, made unique.
+    QStringList LogValuesColumnNames() const;
+    void WritePositionsCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    void WriteLogValuesCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    static void ExportTable(const QStringList &AColNames, const QStringList &AColTypes, const QString &AFolder,
+                            const QString &ADatabaseName, const QString &ATableName, bool APrimaryKey, bool AIndex);
+
     // ---- TekKvObject ----
     bool GetBlankable() override { return true; }
+    QObject *CreateEditor() override;
     void SetEnabled(bool Value) override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvObject::LoadXML;
@@ -242,6 +284,9 @@ public:
     void Blank() override;
     void BlankUnBlank() override;
     void Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool ASetVisible) override;
+    // Logs within the radius of the polyline get the visibility.
+    void Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double Radius,
+               bool RoundedPolylineEnds) override;
 
     // ---- IekKvMetaTable ----
     void UpdateMetaTable() override;

@@ -293,6 +293,25 @@ public:
     static void SetEditorFactory(std::function<QObject *(TekKvODVModels *)> AFactory);
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
+
+    // ---- exports of the loaded models ----
+    // Each asks for the file (replacing one only when the user agrees) and
+    // ends with "Export complete"; the upload file also writes its settings
+    // file (".INI" beside it) and says when there are no models.
+    void ExportModelsToCSV();
+    void ExportResToCSV();
+    void ExportNimboraFile();
+    void ExportNimboraINIFile(const QString &AFileName);
+    // The files' lines and writers (";" fields, "." decimals, CR LF).
+    QStringList ModelsCSVLines() const;
+    QStringList ResCSVLines() const;
+    QStringList NimboraLines();
+    QStringList NimboraINILines();
+    void WriteModelsCSV(const QString &AFileName) const;
+    void WriteResCSV(const QString &AFileName) const;
+    void WriteNimboraFile(const QString &AFileName);
+    // The identity of a model in the upload file, the same at every export.
+    QUuid ModelUid(int AIndex) const;
     // Shows an object's colour-scale legend window (the program installs it).
     static std::function<void(TekKvObject *AObject, TqmColorScale *AScale)> &ShowColorScaleLegend();
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;

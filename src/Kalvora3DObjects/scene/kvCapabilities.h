@@ -157,4 +157,6 @@ inline constexpr char CloudPortal[] = "CloudPortal";
 inline constexpr char ModelDatabaseImport[] = "ModelDatabaseImport";
 inline constexpr char SegyProfiles[] = "SegyProfiles";
 inline constexpr char MultiObjectForms[] = "MultiObjectForms";
+inline constexpr char LogChartsEditor[] = "LogChartsEditor";
+inline constexpr char LogChartSettingsEditor[] = "LogChartSettingsEditor";
 } // namespace kvcap

@@ -144,6 +144,40 @@ QVariant convertCell(const QString &AText, TColTypeCode ACode, QChar ADecimal, q
 }
 
 // The cells of the next non-empty line of a semicolon-separated file.
+// The cells of one line: a cell that starts with a double quote runs to the
+// closing quote (doubled quotes stand for one), so it may hold the separator.
+QList<QByteArray> splitRecord(const QByteArray &ALine)
+{
+    QList<QByteArray> cells;
+    QByteArray cell;
+    bool quoted = false, inQuotes = false;
+    for (qsizetype i = 0; i < ALine.size(); ++i) {
+        const char ch = ALine[i];
+        if (inQuotes) {
+            if (ch == '"') {
+                if (i + 1 < ALine.size() && ALine[i + 1] == '"') {
+                    cell += '"';
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                cell += ch;
+            }
+        } else if (ch == ';') {
+            cells << cell;
+            cell.clear();
+            quoted = false;
+        } else if (ch == '"' && cell.isEmpty() && !quoted) {
+            quoted = inQuotes = true;
+        } else {
+            cell += ch;
+        }
+    }
+    cells << cell;
+    return cells;
+}
+
 bool nextRecord(QFile &AFile, QList<QByteArray> &ACells, qint64 &ALine)
 {
     while (!AFile.atEnd()) {
@@ -153,7 +187,7 @@ bool nextRecord(QFile &AFile, QList<QByteArray> &ACells, qint64 &ALine)
             raw.chop(1);
         if (raw.isEmpty())
             continue;
-        ACells = raw.split(';');
+        ACells = splitRecord(raw);
         return true;
     }
     return false;
@@ -280,7 +314,9 @@ void TKalvoraDatabaseUtils::CreateTableInAccessDatabase(const QString &AFolder, 
     inTransaction(*c, [&] {
         c->ExecSQL(sql);
         if (ACreateIndex)
-            c->ExecSQL(QStringLiteral("CREATE INDEX ") + q(QStringLiteral("index_") + AColNames[0])
+            // Index names are unique in the whole database: the table is part of it.
+            c->ExecSQL(QStringLiteral("CREATE INDEX ")
+                       + q(QStringLiteral("index_") + ATableName + QLatin1Char('_') + AColNames[0])
                        + QStringLiteral(" ON ") + q(ATableName) + QStringLiteral(" (") + q(AColNames[0])
                        + QLatin1Char(')'));
     });
@@ -334,10 +370,13 @@ qint64 TKalvoraDatabaseUtils::ImportCSVFileToConnection(TSqlConnection &AConnect
     QFile file(ACSVPath);
     if (!file.open(QIODevice::ReadOnly))
         throw ESourceError(QStringLiteral("Cannot open %1").arg(ACSVPath));
-    const QString header = QString::fromUtf8(file.readLine()).trimmed();
-    if (header.isEmpty())
+    const QByteArray headerLine = file.readLine().trimmed();
+    if (headerLine.isEmpty())
         return 0;
-    const QStringList cols = header.split(QLatin1Char(';'));
+    // Column names holding the separator come quoted.
+    QStringList cols;
+    for (const QByteArray &c : splitRecord(headerLine))
+        cols << QString::fromUtf8(c);
     const QString table = checkedTable(AConnection, ATableName);
     QStringList qcols, marks;
     const QString driver = AConnection.DriverName();
@@ -596,8 +635,16 @@ QString TKalvoraDatabaseUtils::MoveAndRenameFile(const QString &ASourcePath)
                     {TMsgDlgBtn::mbOK});
             continue;
         }
-        if (QFile::copy(ASourcePath, target))
+        // Copied under a temporary name beside the target, then renamed: a
+        // failed copy leaves no half-written file under the chosen name.
+        const QString part = target + QStringLiteral(".part");
+        QFile::remove(part);
+        if (QFile::copy(ASourcePath, part) && QFile::rename(part, target))
             return target;
+        QFile::remove(part);
+        AskUser(QStringLiteral("Could not save the database as %1").arg(target), TMsgDlgType::mtError,
+                {TMsgDlgBtn::mbOK});
+        return {};
     }
 }
 

@@ -1219,40 +1219,43 @@ void TekKvCylinderStacks::Blank(QObject *Blanker, TqmCoords *PolygonCoords, bool
         }
 }
 
+bool KvPointNearPolyline(double AX, double AY, const TqmCoords &APolyline, double ARadius, bool ARoundedEnds)
+{
+    const int n = APolyline.Count();
+    for (int i = 0; i + 1 < n; ++i) {
+        const TqmCoord *a = APolyline[i];
+        const TqmCoord *b = APolyline[i + 1];
+        const double dx = b->Easting() - a->Easting(), dy = b->Northing() - a->Northing();
+        const double len2 = dx * dx + dy * dy;
+        if (len2 <= 0)
+            continue;
+        const double t = ((AX - a->Easting()) * dx + (AY - a->Northing()) * dy) / len2;
+        if (t < 0 || t > 1)
+            continue;
+        const double px = a->Easting() + t * dx, py = a->Northing() + t * dy;
+        if (std::hypot(AX - px, AY - py) <= ARadius)
+            return true;
+    }
+    for (int i = 0; i < n; ++i) {
+        const bool inner = i > 0 && i < n - 1;
+        if ((ARoundedEnds || inner)
+            && std::hypot(AX - APolyline[i]->Easting(), AY - APolyline[i]->Northing()) <= ARadius)
+            return true;
+    }
+    return false;
+}
+
 void TekKvCylinderStacks::Blank(QObject *Blanker, TqmCoords *PolylineCoords, bool ASetVisible, double ARadius,
                                 bool RoundedPolylineEnds)
 {
     TekKvObject::Blank(Blanker, PolylineCoords, ASetVisible, ARadius, RoundedPolylineEnds);
     if (!PolylineCoords)
         return;
-    const int n = PolylineCoords->Count();
-    for (auto &s : FStacks) {
-        const double x = s->Easting(), y = s->Northing();
-        bool within = false;
-        for (int i = 0; i + 1 < n && !within; ++i) {
-            const TqmCoord *a = (*PolylineCoords)[i];
-            const TqmCoord *b = (*PolylineCoords)[i + 1];
-            const double dx = b->Easting() - a->Easting(), dy = b->Northing() - a->Northing();
-            const double len2 = dx * dx + dy * dy;
-            if (len2 <= 0)
-                continue;
-            const double t = ((x - a->Easting()) * dx + (y - a->Northing()) * dy) / len2;
-            if (t < 0 || t > 1)
-                continue;
-            const double px = a->Easting() + t * dx, py = a->Northing() + t * dy;
-            within = std::hypot(x - px, y - py) <= ARadius;
-        }
-        for (int i = 0; i < n && !within; ++i) {
-            const bool inner = i > 0 && i < n - 1;
-            if (RoundedPolylineEnds || inner)
-                within =
-                    std::hypot(x - (*PolylineCoords)[i]->Easting(), y - (*PolylineCoords)[i]->Northing()) <= ARadius;
-        }
-        if (within) {
+    for (auto &s : FStacks)
+        if (KvPointNearPolyline(s->Easting(), s->Northing(), *PolylineCoords, ARadius, RoundedPolylineEnds)) {
             s->SetVisible(ASetVisible);
             s->SetBlanked(!ASetVisible);
         }
-    }
 }
 
 // ---- report ----

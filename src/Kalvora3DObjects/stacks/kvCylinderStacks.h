@@ -365,6 +365,10 @@ private:
 
 // ---- the collection -----------------------------------------------------------
 
+// Whether a point lies within ARadius of the polyline: of a segment between
+// its ends, or of a vertex (the two end vertices only with rounded ends).
+bool KvPointNearPolyline(double AX, double AY, const TqmCoords &APolyline, double ARadius, bool ARoundedEnds);
+
 class TekKvCylinderStacks : public TekKvObject, public IekKvMetaTable, public IekKvLocatable
 {
 public:

@@ -12,6 +12,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvGLWrappers.h"
 #include "kvMaterialSettings.h"
 #include "kvSubObjects.h"
@@ -1056,6 +1057,14 @@ void TekKvWells::AfterLoadObject()
     UpdateCommonMaterial();
     if (FSymbolsUsed.Count() == 0)
         UpdateSymbolsUsed();
+}
+
+// The wells form when the program registered one; the group form otherwise.
+QObject *TekKvWells::CreateEditor()
+{
+    if (KvObjectEditors().Has(QStringLiteral("TekKvWells")))
+        return KvObjectEditors().Create(QStringLiteral("TekKvWells"), this);
+    return TekKvCylinderStacks::CreateEditor();
 }
 
 void RegisterWellsKvObjectClasses()

@@ -184,6 +184,27 @@ public:
     static std::function<void(TekKvObject *AObject, TqmSymbols *ASymbols)> &ShowSymbolsLegend();
     void GetSymbolTextList(const QList<int> &ACodeList, QStringList &ACodeTextList) const;
 
+    // ---- the export for the cloud data service ----
+    // The loaded wells into a new database "ExportedWells.mdb" (an SQLite
+    // file with the five tables) in the temporary folder, then offered for
+    // saving; says when there are no wells or a table stays empty.
+    void ExportNimboraFile();
+    static QString NimboraDatabaseName() { return QStringLiteral("ExportedWells.mdb"); }
+    // Writes the table files and the database into AFolder (replacing only
+    // the files of this export); AMessage gets the notes on empty tables.
+    // Answers the database's path.
+    QString WriteNimboraDatabase(const QString &AFolder, QString &AMessage);
+    // One table's file each (";", two decimals, a header line); the column
+    // names and type texts are filled; answers the rows written.
+    int WriteBoreholeCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    int WriteLithologyCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    int WriteScreenCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    int WriteInclinationCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    int WriteWaterLevelCSV(const QString &AFileName, QStringList &AColNames, QStringList &AColTypes) const;
+    static void ImportCSVTable(const QStringList &AColNames, const QStringList &AColTypes, const QString &AFolder,
+                               const QString &ADatabaseName, const QString &ATableName, bool APrimaryKey, bool AIndex);
+    QObject *CreateEditor() override;
+
     // ---- reading (public for tests) ----
     int ReadWellLayers(TekKvDatasetWells *ADataset);
     void ReadWellScreens(TekKvDatasetWells *ADataset);

@@ -19,6 +19,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -501,6 +502,119 @@ TEST(LogsXml, SettingsRoundTrip)
     EXPECT_EQ(r.PrintFtrTexts, QStringList({"one", "two", "three"}));
     EXPECT_EQ(r.SeriesNames, QStringList({"GR", "RES"}));
     EXPECT_DOUBLE_EQ(r.LogWidth, 123.46) << "two decimals";
+}
+
+TEST(LogsXml, TheMaterialIsKeptAndLogsOfOlderProjectsAreRead)
+{
+    QTemporaryDir dir;
+    QDomDocument doc;
+    QDomElement node = doc.createElement("Object");
+    doc.appendChild(node);
+    {
+        TekKvLogs l;
+        l.CacheManager()->SetCacheFolder(dir.path());
+        l.Material().SetBlendingMode(TBlendingMode::bmTransparency);
+        l.Material().FrontProperties().SetDiffuseAlpha(0.35f);
+        l.SaveXML(doc, node);
+    }
+    // An older project: the logs themselves in a "Logs" node.
+    QDomDocument old;
+    ASSERT_TRUE(old.setContent(QStringLiteral(
+        "<Object><Logs>"
+        "<Log><IDStr>B-7</IDStr><KvX>512000.5</KvX><KvY>6110000.25</KvY><KvZ>31.5</KvZ>"
+        "<LogDepth>12.5</LogDepth><OrigElevation>30</OrigElevation><PrintHeader>Old B-7</PrintHeader>"
+        "<PrintHdrCaptions><Count>2</Count><Text0>Depth</Text0><Text1>Date</Text1></PrintHdrCaptions>"
+        "<LogValuesList><Serie><SeriesName>GR</SeriesName><Values>"
+        "<V><Z>0.5</Z><Value>11</Value></V><V><Z>1.5</Z><Value>12.25</Value></V></Values></Serie>"
+        "<Serie><SeriesName>RES</SeriesName><Values><V><Z>2</Z></V></Values></Serie></LogValuesList></Log>"
+        "<Log><IDStr>B-8</IDStr></Log>"
+        "</Logs></Object>")));
+    TekKvLogs r;
+    r.CacheManager()->SetCacheFolder(dir.path());
+    r.LoadXML(doc, node);
+    EXPECT_EQ(r.Material().BlendingMode(), TBlendingMode::bmTransparency);
+    EXPECT_NEAR(r.Material().FrontProperties().DiffuseAlpha(), 0.35f, 1e-6f);
+    EXPECT_EQ(r.LogCount(), 0);
+
+    TekKvLogs o;
+    o.CacheManager()->SetCacheFolder(dir.path());
+    o.LoadXML(old, old.documentElement());
+    ASSERT_EQ(o.LogCount(), 2);
+    const TekKvLog *b7 = o.GetLog("B-7");
+    ASSERT_NE(b7, nullptr);
+    EXPECT_DOUBLE_EQ(b7->Easting, 512000.5);
+    EXPECT_DOUBLE_EQ(b7->Northing, 6110000.25);
+    EXPECT_DOUBLE_EQ(b7->Elevation, 31.5);
+    EXPECT_FLOAT_EQ(b7->LogDepth, 12.5f);
+    EXPECT_FLOAT_EQ(b7->OrigElevation, 30.f);
+    EXPECT_EQ(b7->PrintHeader, "Old B-7");
+    EXPECT_EQ(b7->PrintHdrCaptions, QStringList({"Depth", "Date"}));
+    ASSERT_EQ(b7->LogValuesList.size(), 2u);
+    EXPECT_EQ(b7->LogValuesList[0].SeriesName, "GR");
+    ASSERT_EQ(b7->LogValuesList[0].Count(), 2);
+    EXPECT_FLOAT_EQ(b7->LogValuesList[0].Items[1].Depth, 1.5f);
+    EXPECT_FLOAT_EQ(b7->LogValuesList[0].Items[1].Value, 12.25f);
+    ASSERT_EQ(b7->LogValuesList[1].Count(), 1);
+    EXPECT_FLOAT_EQ(b7->LogValuesList[1].Items[0].Value, 0.f) << "a missing value reads as 0";
+    EXPECT_NE(o.GetLog("B-8"), nullptr);
+}
+
+TEST(LogsCache, TheHeadersOfAProjectFromBeforeTheCachesAreReadOnce)
+{
+    QTemporaryDir dir;
+    TekKvLogs l;
+    l.SetLocalDir(dir.path());
+    l.CacheManager()->SetCacheFolder(dir.path());
+    const QString legacy = QDir(dir.path()).filePath("~MetaTable.txt");
+    {
+        QFile f(legacy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("B1;Report B1;c1;c2;c3;c4;c5;c6;c7;c8;c9;t1;t2;t3;t4;t5;t6;t7;t8;t9\r\n");
+    }
+    ASSERT_EQ(l.CacheManager()->VersionRead(), 0);
+    l.LoadCache();
+    EXPECT_FALSE(QFile::exists(legacy));
+    auto *item = static_cast<TekMetaTableItemLog *>(l.MetaTable()->GetMetaTableItem("B1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->PrintHeader, "Report B1");
+    EXPECT_EQ(item->PrintHdrTexts.value(8), "t9");
+    TekKvCacheFile *meta = l.CacheManager()->GetCacheFile(TekKvLogs::MetaTableCacheName(), false);
+    ASSERT_NE(meta, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(meta->FileNameFull())) << "written in the current form";
+}
+
+TEST(LogsBlanking, LogsNearAPolylineGetTheVisibility)
+{
+    // A polyline from (0, 0) to (100, 0) to (100, 100), radius 10.
+    TqmCoords line;
+    line.AddNew(0, 0, 0);
+    line.AddNew(100, 0, 0);
+    line.AddNew(100, 100, 0);
+    struct Case
+    {
+        const char *Id;
+        double X, Y;
+        bool HiddenSquare, HiddenRounded; // blanked with square / rounded ends
+    };
+    const Case cases[] = {
+        {"on the first segment", 50, 5, true, true},     {"beside it, too far", 50, 15, false, false},
+        {"round the inner corner", 107, -7, true, true}, {"past the first end", -8, 0, false, true},
+        {"past the last end", 100, 109, false, true},
+    };
+    for (const bool rounded : {false, true}) {
+        TekKvLogs logs;
+        for (const Case &c : cases) {
+            auto l = std::make_unique<TekKvLog>(&logs);
+            l->IDStr = QString::fromLatin1(c.Id);
+            l->Easting = c.X;
+            l->Northing = c.Y;
+            logs.AddLog(std::move(l));
+        }
+        logs.Blank(nullptr, &line, false, 10, rounded);
+        for (const Case &c : cases)
+            EXPECT_EQ(!logs.GetLog(QString::fromLatin1(c.Id))->Visible, rounded ? c.HiddenRounded : c.HiddenSquare)
+                << c.Id << (rounded ? " (rounded)" : " (square)");
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "kvSqlConnection.h"
 
 #include "TestAnswers.h"
+#include "TestUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,7 +110,7 @@ TEST_F(ODVModelsForm, ApplyWritesTheControlsAndClearsUnknownSurfaceNames)
     EXPECT_EQ(form.cbIncSurface->currentIndex(), -1);
     EXPECT_TRUE(form.rbUseThicknesses->isChecked());
     EXPECT_EQ(form.frDataset->GetDatasetName(), "Models");
-    EXPECT_FALSE(form.bExportCSV->isEnabled()) << "the exports are not built";
+    EXPECT_TRUE(form.bExportCSV->isEnabled()) << "the dataset is on an Access source: the exports are offered";
     form.eName->setText("Soundings");
     form.seRadius->setValue(7.5);
     form.seSlope->setValue(0.3);
@@ -209,6 +214,142 @@ TEST_F(ODVModelsForm, AnAttributeWellDatasetShowsOnlyTheMaterialPage)
     EXPECT_FALSE(form.bMeshesAdvanced->isEnabled());
     EXPECT_TRUE(form.bColorScale->isEnabled());
     EXPECT_TRUE(form.bShowLegend->isEnabled());
+}
+
+// The rows of a ";" file as Python's csv module reads them (JSON lists),
+// from line AFirstLine (1-based) on.
+QJsonArray ODVFormCsvRows(const QString &AFileName, int AFirstLine)
+{
+    const QString script = QStringLiteral("import csv, json, sys\n"
+                                          "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+                                          "    rows = list(csv.reader(f, delimiter=';'))\n"
+                                          "print(json.dumps(rows[int(sys.argv[2]) - 1:]))\n");
+    QString out;
+    EXPECT_EQ(kvtest::runProgram(QStringLiteral("python3"),
+                                 {QStringLiteral("-c"), script, AFileName, QString::number(AFirstLine)}, &out),
+              0)
+        << out.toStdString();
+    return QJsonDocument::fromJson(out.toUtf8()).array();
+}
+
+TEST_F(ODVModelsForm, ExportButtonsWriteTheLayerTableAndTheUploadFiles)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("python3")));
+    ASSERT_TRUE(models.RefreshData()) << answers.Texts.join('|').toStdString();
+    ASSERT_GT(models.StackCount(), 1);
+    TfKvODVModelsEditor form;
+    form.SetKvODVModels(&models);
+    ASSERT_TRUE(form.bExportCSV->isEnabled());
+    ASSERT_TRUE(form.bExportNimbora->isEnabled());
+    int most = 0;
+    for (int m = 0; m < models.StackCount(); ++m)
+        most = std::max(most, models.Model(m)->CylinderLayerInfos()->Count());
+
+    // "Export to CSV...": a row per model with its layers as elevations; the
+    // header covers the model with the most layers.
+    const QString csv = dir.filePath(QStringLiteral("layers.csv"));
+    answers.SetFileName(csv);
+    answers.Texts.clear();
+    form.bExportCSV->click();
+    ASSERT_EQ(answers.FileQuestions.size(), 1);
+    EXPECT_EQ(answers.FileQuestions.last().Title, QStringLiteral("Export Models"));
+    EXPECT_TRUE(answers.FileQuestions.last().ConfirmOverwrite) << "an existing file is replaced only when agreed";
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Export complete")});
+    const QJsonArray rows = ODVFormCsvRows(csv, 1);
+    ASSERT_EQ(rows.size(), models.StackCount() + 1);
+    const QJsonArray header = rows[0].toArray();
+    EXPECT_EQ(header.size(), 5 + 5 * most);
+    EXPECT_EQ(header[5].toString(), QStringLiteral("LAYERINDEX_1"));
+    for (int m = 0; m < models.StackCount(); ++m) {
+        SCOPED_TRACE(m);
+        const TekKvODVModel *model = models.Model(m);
+        const QJsonArray row = rows[m + 1].toArray();
+        const int layers = model->CylinderLayerInfos()->Count();
+        ASSERT_EQ(row.size(), 5 + 5 * layers);
+        EXPECT_EQ(row[0].toString().toInt(), model->ModelID);
+        EXPECT_EQ(row[1].toString().toInt(), model->ModelPOS);
+        EXPECT_NEAR(row[2].toString().toDouble(), model->Easting(), 1e-6);
+        EXPECT_NEAR(row[3].toString().toDouble(), model->Northing(), 1e-6);
+        const double z = model->Elevation();
+        for (int l = 0; l < layers; ++l) {
+            const TekKvCylinderLayerODVInfo *info = model->Layer(l);
+            EXPECT_EQ(row[5 + 5 * l].toString().toInt(), info->LayerNumber);
+            EXPECT_NEAR(row[6 + 5 * l].toString().toDouble(), z - info->Top, 1e-4);
+            EXPECT_NEAR(row[7 + 5 * l].toString().toDouble(), z - info->Bottom, 1e-4);
+            EXPECT_NEAR(row[8 + 5 * l].toString().toDouble(), info->Bottom - info->Top, 1e-4);
+            EXPECT_NEAR(row[9 + 5 * l].toString().toDouble(), info->Rho, 1e-3);
+        }
+    }
+
+    // "Export Nimbora Files...": the upload file (header on line 12, every
+    // row as long as the header) and its settings file beside it.
+    const QString upload = dir.filePath(QStringLiteral("upload.csv"));
+    answers.SetFileName(upload);
+    answers.Texts.clear();
+    form.bExportNimbora->click();
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Export complete")});
+    const int layers = models.MaxNoLayers();
+    const QJsonArray up = ODVFormCsvRows(upload, 12);
+    ASSERT_EQ(up.size(), models.StackCount() + 1);
+    EXPECT_EQ(up[0].toArray()[0].toString(), QStringLiteral("/UID"));
+    EXPECT_EQ(up[0].toArray().size(), 4 + 3 * layers);
+    for (int m = 0; m < models.StackCount(); ++m) {
+        const QJsonArray row = up[m + 1].toArray();
+        EXPECT_EQ(row.size(), 4 + 3 * layers) << m;
+        EXPECT_NEAR(row[4].toString().toDouble(), models.Model(m)->Elevation() - models.Model(m)->Layer(0)->Top, 1e-4);
+    }
+    QFile ini(dir.filePath(QStringLiteral("upload.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(ini.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[FileType]\r\nFileType = 1D Geophysics\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\nNumLayers = %1\r\n").arg(layers)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Description = %1: %2 models with up to %3 number of layers exported "
+                                             "from Kalvora3D.\r\n")
+                                  .arg(models.DisplayName())
+                                  .arg(models.StackCount())
+                                  .arg(layers)));
+}
+
+TEST(ODVModelsExport, ShortModelsArePaddedAndDepthsBecomeElevations)
+{
+    TekKvODVModels models;
+    {
+        kvtest::TAnswers none;
+        models.ExportNimboraFile();
+        EXPECT_EQ(none.Texts, QStringList{QStringLiteral("There are no models within the scene extent to export")});
+        EXPECT_TRUE(none.FileQuestions.isEmpty()) << "no file is asked for";
+    }
+    auto add = [&models](int AId, double AZ, const std::vector<std::pair<float, float>> &ALayers) {
+        auto s = models.CreateStack();
+        auto *m = static_cast<TekKvODVModel *>(s.get());
+        m->ModelID = AId;
+        m->ModelPOS = AId * 10;
+        s->SetEasting(1000);
+        s->SetNorthing(2000);
+        s->SetElevation(AZ);
+        for (const auto &[top, bottom] : ALayers) {
+            auto *i = static_cast<TekKvCylinderLayerODVInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+            i->Top = top;
+            i->Bottom = bottom;
+            i->Rho = 25;
+        }
+        models.AddStack(std::move(s));
+    };
+    add(1, 50, {{0, 10}, {10, 20}});
+    add(2, 40, {{0, 5}, {5, 15}, {15, 30}});
+    const QStringList layers = models.ModelsCSVLines();
+    EXPECT_EQ(layers[0].count(QStringLiteral("LAYERINDEX_")), 3);
+    EXPECT_FALSE(layers[0].endsWith(QLatin1Char(';')));
+    EXPECT_TRUE(layers[1].startsWith(QStringLiteral("1;10;1000;2000;50;0;50;40;10;25;0;40;30;10;25")))
+        << layers[1].toStdString();
+    const QStringList upload = models.NimboraLines();
+    EXPECT_EQ(upload[6], QStringLiteral("/Number of Layers: 3"));
+    EXPECT_TRUE(upload[12].endsWith(QStringLiteral(";50;40;25;40;30;25;;;"))) << upload[12].toStdString();
+    EXPECT_EQ(upload[12].count(QLatin1Char(';')), upload[11].count(QLatin1Char(';')));
+    // The resistivity table: the position number under "ID", every field ended by ";".
+    const QStringList res = models.ResCSVLines();
+    EXPECT_EQ(res[0], QStringLiteral("ID;UTMX;UTMY;ELEVATION;RHO_1;RHO_2;RHO_3;"));
+    EXPECT_EQ(res[2], QStringLiteral("20;1000;2000;40;25;25;25;"));
 }
 
 } // namespace

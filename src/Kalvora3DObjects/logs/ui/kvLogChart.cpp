@@ -4,6 +4,7 @@
 #include "kvLogs.h"
 
 #include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,24 @@ QImage TekKvLogChart::Paint(int AWidth, int AHeight, QRect &APlotRect)
     return picture.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+bool TekKvLogChart::Record(int AWidth, int AHeight, QPicture &APicture)
+{
+    if (AWidth <= 0 || AHeight <= 0)
+        return false;
+    const QRect old = viewport();
+    setViewport(QRect(0, 0, AWidth, AHeight));
+    xAxis->ticker()->setTickCount(std::clamp(AWidth / 45, 2, 8));
+    ApplyPixelMargins();
+    APicture = QPicture();
+    QCPPainter painter;
+    if (!painter.begin(&APicture))
+        return false;
+    toPainter(&painter, AWidth, AHeight);
+    painter.end();
+    setViewport(old);
+    return true;
+}
+
 void TekKvLogChart::DrawBeforeSeries(QCPPainter *APainter)
 {
     const TqmChartRect r = ChartRect();
@@ -249,5 +268,11 @@ void InstallLogChartsUi()
         chart.Assign(AChart);
         APicture = chart.Paint(AWidth, AHeight, APlotRect);
         return !APicture.isNull();
+    };
+    TekKvLogs::ChartRecorder() = [](const TekKvLogChartDef &AChart, int AWidth, int AHeight, QPicture &APicture) {
+        TekKvLogChart chart;
+        chart.setViewport(QRect(0, 0, AWidth, AHeight));
+        chart.Assign(AChart);
+        return chart.Record(AWidth, AHeight, APicture);
     };
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QPicture;
+
 class TekKvLogChart : public TqmCustomChart
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     // Draws the chart at AWidth x AHeight pixels; APlotRect is its plotting
     // area in the picture.
     QImage Paint(int AWidth, int AHeight, QRect &APlotRect);
+    // The same drawing recorded as painter commands (for printing).
+    bool Record(int AWidth, int AHeight, QPicture &APicture);
 
     TAfterMouseEvent OnAfterMouseDown;
     TAfterMouseEvent OnAfterMouseUp;

@@ -172,6 +172,14 @@ void TfKvODVModelsEditor::BuildControls()
                 FModels->ExportReportDialog();
         });
         connect(frDataset, &TfrKalvoraDataset::OnChange, this, [this] { UpdateEnabled(); });
+        connect(bExportCSV, &QPushButton::clicked, this, [this] {
+            if (FModels)
+                FModels->ExportModelsToCSV();
+        });
+        connect(bExportNimbora, &QPushButton::clicked, this, [this] {
+            if (FModels)
+                FModels->ExportNimboraFile();
+        });
     }
     // Geometry
     {
@@ -473,9 +481,18 @@ void TfKvODVModelsEditor::InitControls()
 
 void TfKvODVModelsEditor::UpdateEnabled()
 {
-    // The model exports themselves are not built yet.
-    KvBindCommand(bExportCSV, {kvcap::ModelExports1D});
-    KvBindCommand(bExportNimbora, {kvcap::ModelExports1D});
+    // The exports need the object's dataset, on a source other than SpatiaLite.
+    TekKvDataset *dataset = FModels ? FModels->Dataset() : nullptr;
+    TekKvSource *source = dataset ? dataset->GetSource() : nullptr;
+    const bool exports = source && source->SourceType() != TekKvSourceType::stSpatiaLite;
+    for (QPushButton *b : {bExportCSV, bExportNimbora}) {
+        b->setEnabled(exports);
+        b->setToolTip(exports
+                          ? QString()
+                          : QStringLiteral("Needs the models' dataset, applied, on a source other than SpatiaLite"));
+    }
+    if (exports)
+        bExportNimbora->setToolTip(QStringLiteral("Export csv file with models and ini file with settings"));
     bExportNimbora->setStatusTip(QStringLiteral("Export csv file with models and ini file with settings"));
 
     cbFitOnlyNull->setEnabled(cbFitActive->isChecked());

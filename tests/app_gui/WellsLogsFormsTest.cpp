@@ -1,0 +1,839 @@
+// The property forms of wells and well logs, opened by "Object Properties..."
+// of the object manager: a setting on every page reaches the object on
+// "Apply" and survives "Save Project As..." and "Open Project..."; the
+// questions before a data refresh, the dataset checks, and "OK" that stays
+// open when a question was cancelled.
+#include "AppFixture.h"
+#include "kvAttributeGroup.h"
+#include "kvODVModels.h"
+#include "TestUtils.h"
+
+#include "kvDatasetLogs.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvLabelFrames.h"
+#include "kvLabels.h"
+#include "kvLogs.h"
+#include "kvLogsChartsEditor.h"
+#include "kvLogsEditor.h"
+#include "kvMainForm.h"
+#include "kvSmallForms.h"
+#include "kvSourcesInProgram.h"
+#include "kvUserQuestion.h"
+#include "kvWelcome.h"
+#include "kvWells.h"
+#include "kvWellsEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+QAction *WellsFormsFileCommand(QMainWindow &AWindow, const QString &ACaption)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == QLatin1String("File") && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == ACaption)
+                    return a;
+    return nullptr;
+}
+
+// Chooses AFileName in the next file dialog that is shown.
+void WellsFormsChooseFile(const QString &AFileName, int ATries = 30000)
+{
+    QTimer::singleShot(10, qApp, [AFileName, ATries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                const QFileInfo info(AFileName);
+                d->setDirectory(info.absolutePath());
+                d->selectFile(info.fileName());
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(info.fileName());
+                static_cast<QDialog *>(d)->accept();
+                if (!d->isVisible())
+                    return;
+                break;
+            }
+        if (ATries > 0)
+            WellsFormsChooseFile(AFileName, ATries - 1);
+    });
+}
+
+struct WellsFormsManagers
+{
+    WellsFormsManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~WellsFormsManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    WellsFormsManagers(const WellsFormsManagers &) = delete;
+    WellsFormsManagers &operator=(const WellsFormsManagers &) = delete;
+};
+
+class WellsLogsForms : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        AppFixture::TearDown();
+    }
+    template <typename T> T *AddObject(const QString &AName)
+    {
+        auto *o = new T;
+        TekKalvoraManager::Scene()->KvRootObject()->Insert(0, o);
+        o->SetDisplayName(AName);
+        main->KalvoraManager()->RefreshTree();
+        return o;
+    }
+    // "Object Properties..." of the object manager on the object.
+    template <typename TForm> TForm *OpenProperties(TekKvObject *AObject)
+    {
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        EXPECT_EQ(tree->SelectedKvObject(), AObject);
+        QAction *properties = main->Action(QStringLiteral("aManagerObjectProperties"));
+        EXPECT_NE(properties, nullptr);
+        if (!properties)
+            return nullptr;
+        EXPECT_TRUE(properties->isEnabled());
+        properties->trigger();
+        pump();
+        return dynamic_cast<TForm *>(AObject->Editor());
+    }
+    template <typename T> static T *Find(const QString &AName)
+    {
+        return dynamic_cast<T *>(
+            TekKalvoraManager::GetKvObject(AName, [](TekKvObject *o) { return dynamic_cast<T *>(o) != nullptr; }));
+    }
+    // "Save Project As..." to a file, then "Open Project..." of it.
+    void SaveAsAndOpen(const QString &AFileName)
+    {
+        QAction *saveAs = WellsFormsFileCommand(*main, QStringLiteral("Save Project As..."));
+        QAction *open = WellsFormsFileCommand(*main, QStringLiteral("Open Project..."));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_NE(open, nullptr);
+        answer = TModalResult::mrOk;
+        WellsFormsChooseFile(AFileName);
+        saveAs->trigger();
+        pump();
+        ASSERT_TRUE(QFile::exists(AFileName)) << asked.join(u'\n').toStdString();
+        answer = TModalResult::mrNo;
+        WellsFormsChooseFile(AFileName);
+        open->trigger();
+        pump();
+    }
+
+    std::unique_ptr<TfMain> main;
+    int logs_printed = 0;
+};
+
+// One setting on a page of a form: set in the form, then checked on the object.
+template <typename TForm, typename TObject> struct WellsFormsPageCase
+{
+    const char *Page;
+    std::function<void(TForm &)> Set;
+    std::function<bool(TObject &)> Check;
+};
+
+} // namespace
+
+TEST_F(WellsLogsForms, EveryWellsPageReachesTheObjectAndSurvivesSaveAndOpen)
+{
+    const WellsFormsManagers managers;
+    TekKvWells *wells = AddObject<TekKvWells>(QStringLiteral("Wells A"));
+    using TCase = WellsFormsPageCase<TfKvWellsEditor, TekKvWells>;
+    const TCase cases[] = {
+        {"General", [](TfKvWellsEditor &f) { f.mRemark->setPlainText(QStringLiteral("Checked 2024")); },
+         [](TekKvWells &w) { return w.Remark() == QStringLiteral("Checked 2024"); }},
+        {"Data", [](TfKvWellsEditor &f) { f.cbMergeLayers->setChecked(false); },
+         [](TekKvWells &w) { return !w.MergeWellLayers; }},
+        {"Geometry", [](TfKvWellsEditor &f) { f.bPerformance->click(); },
+         [](TekKvWells &w) { return w.Slices == 3 && w.LayersDist == 2500 && w.MaxDist == 5000; }},
+        {"Material", [](TfKvWellsEditor &f) { f.seScreensOpacity->setValue(0.3); },
+         [](TekKvWells &w) {
+             return std::abs(w.FilterMaterial().FrontProperties().DiffuseAlpha() - 0.3f) < 1e-4f
+                    && std::abs(w.FilterMaterial().BackProperties().DiffuseAlpha() - 0.3f) < 1e-4f;
+         }},
+        {"Screens", [](TfKvWellsEditor &f) { f.seScreenThickness->setValue(2.5); },
+         [](TekKvWells &w) { return w.FilterThickness == 2.5; }},
+        {"Water Levels", [](TfKvWellsEditor &f) { f.seWaterHeight->setValue(3.5); },
+         [](TekKvWells &w) { return w.WaterLevelHeight == 3.5; }},
+        {"ID Labels", [](TfKvWellsEditor &f) { f.frLabelTop->cbVisible->setChecked(false); },
+         [](TekKvWells &w) { return !w.LabelTopSettings()->Visible; }},
+        {"Layer Labels", [](TfKvWellsEditor &f) { f.frLabelDepth->cbVisible->setChecked(true); },
+         [](TekKvWells &w) { return w.LabelLayerSettings()->Visible; }},
+        {"Profile",
+         [](TfKvWellsEditor &f) {
+             f.cbProLabelID->setChecked(true);
+             f.seProLabelIDHeight->setValue(17);
+         },
+         [](TekKvWells &w) { return w.ProLabelID && w.ProLabelIDHeight == -17; }},
+        {"Interpretation", [](TfKvWellsEditor &f) { f.frInterpretation->leSnapPrefix->setText(QStringLiteral("W_")); },
+         [](TekKvWells &w) { return w.SnapPrefix == QStringLiteral("W_"); }},
+    };
+    wells->LabelTopSettings()->Visible = true;
+    wells->LabelLayerSettings()->Visible = false;
+
+    auto *form = OpenProperties<TfKvWellsEditor>(wells);
+    ASSERT_NE(form, nullptr) << "the wells form opens, not the group form";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Wells"))) << form->windowTitle().toStdString();
+    ASSERT_EQ(form->pcMain->count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(form->pcMain->tabText(i), QString::fromLatin1(cases[i].Page));
+        cases[i].Set(*form);
+    }
+    asked.clear();
+    form->bApply->click();
+    pump();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*wells)) << c.Page << " after Apply";
+    form->close();
+    pump();
+
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("wells.kvmod")));
+    TekKvWells *reopened = Find<TekKvWells>(QStringLiteral("Wells A"));
+    ASSERT_NE(reopened, nullptr);
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*reopened)) << c.Page << " after save and open";
+
+    // A double click on its node in the object manager opens the same form.
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    TekKvNode *node = tree->NodeOfObject(reopened);
+    ASSERT_NE(node, nullptr);
+    tree->SelectNode(node);
+    const QPoint at = tree->visualRect(tree->Model()->IndexOf(node)).center();
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(400);
+    pump();
+    auto *again = dynamic_cast<TfKvWellsEditor *>(reopened->Editor());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->frInterpretation->leSnapPrefix->text(), QStringLiteral("W_"));
+    EXPECT_EQ(again->seProLabelIDHeight->value(), 17);
+    again->close();
+    pump();
+}
+
+TEST_F(WellsLogsForms, WellsQuestionsBeforeARefreshAndTheDatasetChecks)
+{
+    const WellsFormsManagers managers;
+    TekKvWells *wells = AddObject<TekKvWells>(QStringLiteral("Wells B"));
+    wells->FilterVisible = false;
+    wells->WaterLevelVisible = false;
+    const QString screensQuestion = QStringLiteral("Data must be refreshed when adding screens\rThis may be very slow "
+                                                   "for certain data sources.\r\rDo you still want to add screens?");
+    struct Case
+    {
+        const char *Name;
+        TModalResult Answer;
+        bool ScreensAfter;    // on the object after the click
+        bool ThicknessAfter;  // the other edit applied
+        bool AskedForDataset; // a refresh was wanted: without a dataset it is refused
+        bool StaysOpen;       // "OK" pressed
+        bool OnDataPage;      // the page shown when it stays
+    };
+    const Case cases[] = {
+        {"No: unchecked, the rest applied", TModalResult::mrNo, false, true, false, false, false},
+        {"Yes: refresh wanted, no dataset", TModalResult::mrYes, true, true, true, true, true},
+        {"Cancel: nothing written, form open", TModalResult::mrCancel, false, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        wells->FilterVisible = false;
+        wells->FilterThickness = 1;
+        auto *form = OpenProperties<TfKvWellsEditor>(wells);
+        ASSERT_NE(form, nullptr);
+        QPointer<TfKvWellsEditor> guard(form);
+        form->cbScreensVisible->setChecked(true);
+        form->seScreenThickness->setValue(4);
+        asked.clear();
+        answer = c.Answer;
+        form->bOK->click();
+        pump();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.first(), screensQuestion);
+        EXPECT_EQ(wells->FilterVisible, c.ScreensAfter);
+        EXPECT_EQ(wells->FilterThickness == 4, c.ThicknessAfter);
+        EXPECT_EQ(asked.contains(QStringLiteral("Select well dataset!")), c.AskedForDataset)
+            << asked.join('|').toStdString();
+        EXPECT_EQ(!guard.isNull() && guard->isVisible(), c.StaysOpen);
+        if (guard) {
+            EXPECT_EQ(guard->pcMain->currentWidget(), c.OnDataPage ? guard->tsData : guard->tsScreens);
+            guard->close();
+            pump();
+        }
+    }
+
+    // Only the default offset changed while screens are hidden: no question.
+    auto *form = OpenProperties<TfKvWellsEditor>(wells);
+    ASSERT_NE(form, nullptr);
+    form->cbScreensVisible->setChecked(false);
+    form->seScreenDefaultOffset->setValue(7);
+    asked.clear();
+    form->bApply->click();
+    pump();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    EXPECT_EQ(wells->FilterDefaultOffset, 7);
+
+    // "Export Nimbora File..." of an object without wells says so.
+    asked.clear();
+    form->bExportNimbora->click();
+    pump();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("There are no wells within the scene extent to export")});
+    asked.clear();
+
+    // "Refresh Data..." without a dataset: the message on the "Data" page.
+    answer = TModalResult::mrOk;
+    form->bRefresh->click();
+    pump();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("Select well dataset!"));
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsData);
+    form->close();
+    pump();
+}
+
+TEST_F(WellsLogsForms, EveryLogsPageReachesTheObjectAndSurvivesSaveAndOpen)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs A"));
+    logs->Material().SetBlendingMode(TBlendingMode::bmTransparency);
+    logs->ProfilePosition = TekLogProPosH::lppNone;
+    using TCase = WellsFormsPageCase<TfKvLogsEditor, TekKvLogs>;
+    const TCase cases[] = {
+        {"General",
+         [](TfKvLogsEditor &f) {
+             f.cbShowRightAxis->setChecked(true);
+             f.rbZElevation->setChecked(true);
+             f.eVertTitleElev->setText(QStringLiteral("Kote"));
+         },
+         [](TekKvLogs &l) {
+             return l.ShowRightAxis && l.ZScaleMode == TekKvZScaleMode::zsmElevation
+                    && l.VertTitleElev == QStringLiteral("Kote");
+         }},
+        // The Data page holds the dataset and the export: no dataset here.
+        {"Data", [](TfKvLogsEditor &) {}, [](TekKvLogs &l) { return l.GetDatasetName().isEmpty(); }},
+        {"Geometry",
+         [](TfKvLogsEditor &f) {
+             f.seLogWidth->setValue(250);
+             f.seResolution->setValue(512);
+         },
+         [](TekKvLogs &l) { return l.LogWidth == 250 && l.LogResolution == 512; }},
+        {"Material", [](TfKvLogsEditor &f) { f.seAlpha->setValue(0.4); },
+         [](TekKvLogs &l) { return std::abs(l.Material().FrontProperties().DiffuseAlpha() - 0.4f) < 1e-4f; }},
+        {"Print",
+         [](TfKvLogsEditor &f) {
+             f.cbPrintSameDepthUse->setChecked(true);
+             f.sePrintSameDepth->setValue(55);
+         },
+         [](TekKvLogs &l) { return l.PrintSameDepthUse && l.PrintSameDepth == 55; }},
+        {"Profile",
+         [](TfKvLogsEditor &f) {
+             f.rbUsePixels->setChecked(true);
+             f.seProfileWidth->setValue(120);
+         },
+         [](TekKvLogs &l) {
+             // An object without alignment opened with "Center" and is saved so.
+             return !l.ProfileScaleInSceneUnits && l.ProfileWidth == 120
+                    && l.ProfilePosition == TekLogProPosH::lppCenter;
+         }},
+    };
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr) << "the logs form opens, not the group form";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Logs"))) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->rbProfilePositionHCenter->isChecked());
+    ASSERT_TRUE(form->seAlpha->isEnabled());
+    ASSERT_EQ(form->pcMain->count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(form->pcMain->tabText(i), QString::fromLatin1(cases[i].Page));
+        cases[i].Set(*form);
+    }
+    // Without an applied dataset the chart setups wait, saying so.
+    EXPECT_FALSE(form->bChartSetup->isEnabled());
+    EXPECT_FALSE(form->bPrintSetup->isEnabled());
+    EXPECT_FALSE(form->bChartSetup->toolTip().isEmpty());
+    // "Export Nimbora File..." runs at once: an object without logs says so.
+    ASSERT_TRUE(form->bExportNbFile->isEnabled());
+    asked.clear();
+    form->bExportNbFile->click();
+    pump();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("There are no logs within the scene extent to export")});
+    asked.clear();
+    form->bApply->click();
+    pump();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*logs)) << c.Page << " after Apply";
+    form->close();
+    pump();
+
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("logs.kvmod")));
+    TekKvLogs *reopened = Find<TekKvLogs>(QStringLiteral("Logs A"));
+    ASSERT_NE(reopened, nullptr);
+    for (const TCase &c : cases)
+        EXPECT_TRUE(c.Check(*reopened)) << c.Page << " after save and open";
+}
+
+TEST_F(WellsLogsForms, LogsRefreshQuestionValidationAndClose)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs B"));
+    logs->Resample = true;
+    logs->ResampleInterval = 0.5;
+
+    // Only the resample interval changed, "OK": the refresh is offered;
+    // "No" writes the settings without refreshing and closes.
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    QPointer<TfKvLogsEditor> guard(form);
+    form->seResampleInterval->setValue(2);
+    asked.clear();
+    answer = TModalResult::mrNo;
+    form->bOK->click();
+    pump();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(),
+              QStringLiteral("Refresh data is required to apply the resample and smooth settings\rRefresh data now?"));
+    EXPECT_EQ(logs->ResampleInterval, 2);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+
+    // Settings refused: the message, the form stays with nothing written.
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TfKvLogsEditor &)> Set;
+        const char *Message;
+    };
+    const Case cases[] = {
+        {"resample", [](TfKvLogsEditor &f) { f.seResampleInterval->setValue(0); },
+         "Resample interval must be larger that zero!"},
+        {"smooth",
+         [](TfKvLogsEditor &f) {
+             f.cbSmooth->setChecked(true);
+             f.seSmoothInterval->setValue(0);
+         },
+         "Smooth interval must be larger that zero!"},
+        {"common depth",
+         [](TfKvLogsEditor &f) {
+             f.cbPrintSameDepthUse->setChecked(true);
+             f.sePrintSameDepth->setValue(0);
+         },
+         "Common log depth must be larger than zero!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *f = OpenProperties<TfKvLogsEditor>(logs);
+        ASSERT_NE(f, nullptr);
+        QPointer<TfKvLogsEditor> g(f);
+        f->leName->setText(QStringLiteral("Renamed"));
+        c.Set(*f);
+        asked.clear();
+        answer = TModalResult::mrOk;
+        f->bOK->click();
+        pump();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first(), QString::fromLatin1(c.Message));
+        ASSERT_FALSE(g.isNull());
+        EXPECT_TRUE(g->isVisible());
+        EXPECT_EQ(logs->DisplayName(), QStringLiteral("Logs B"));
+        g->close();
+        pump();
+    }
+
+    // "Close" after editing discards the edits; "Refresh Data..." wants a dataset.
+    auto *f = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(f, nullptr);
+    f->leName->setText(QStringLiteral("Renamed"));
+    asked.clear();
+    f->bRefreshData->click();
+    pump();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("Dataset is not selected"));
+    EXPECT_EQ(f->pcMain->currentWidget(), f->tsData);
+    f->bClose->click();
+    pump();
+    EXPECT_EQ(logs->DisplayName(), QStringLiteral("Logs B"));
+}
+
+// "Report Setup And Print..." on the logs form: the log chart editor in
+// print mode takes each log's page caption and header texts and prints its
+// report; the PDF of each of three wells holds its name and depths as text
+// (the chart's depth axis included), and its one page shows the chart.
+TEST_F(WellsLogsForms, PrintedLogReportsOfThreeWells)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftotext")));
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs R"));
+    logs->SetDatasetName(QStringLiteral("Log Data"));
+    struct Well
+    {
+        QString Id;
+        double Depth;
+    };
+    const Well wells[] = {
+        {QStringLiteral("DGU 101.1"), 42.5}, {QStringLiteral("DGU 202.7"), 57}, {QStringLiteral("DGU 303.3"), 63}};
+    for (const Well &w : wells) {
+        auto log = std::make_unique<TekKvLog>(logs);
+        log->IDStr = w.Id;
+        log->LogDepth = float(w.Depth);
+        TekKvLogValues gr;
+        gr.SeriesName = QStringLiteral("GR");
+        for (double d = 0; d <= w.Depth; d += 0.5)
+            gr.AddNew(d, 40 + 30 * std::sin(d / 3));
+        log->LogValuesList.push_back(std::move(gr));
+        logs->AddLog(std::move(log));
+    }
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->ChartsPrint().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->bPrintSetup->isEnabled()) << form->bPrintSetup->toolTip().toStdString();
+    ASSERT_FALSE(form->lPrintSetup->isVisible());
+    TFileNameHandler oldFiles = SetFileNameUi([this](TFileNameQuestion &q) {
+        q.FileName = tmp.filePath(QStringLiteral("report-%1.pdf").arg(logs_printed++));
+        return true;
+    });
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *editor = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        sawEditor = true;
+        EXPECT_TRUE(editor->pcPages->isTabVisible(editor->pcPages->indexOf(editor->tsHeader)));
+        EXPECT_EQ(editor->cbPreviewID->count(), 3);
+        EXPECT_TRUE(editor->bPrintReport->isEnabled());
+        editor->GridFooter->item(0, 1)->setText(QStringLiteral("Printed for the test"));
+        for (int i = 0; i < 3; ++i) {
+            editor->cbPreviewID->setCurrentIndex(i);
+            editor->eHeader->setText(QStringLiteral("Well ") + wells[i].Id);
+            editor->GridHeader->item(0, 1)->setText(QStringLiteral("Depth:"));
+            editor->GridHeader->item(0, 2)->setText(QStringLiteral("%1 m").arg(wells[i].Depth));
+            editor->bPrintReport->click();
+        }
+        editor->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    ASSERT_TRUE(sawEditor);
+    ASSERT_EQ(logs_printed, 3);
+    EXPECT_EQ(logs->GetLog(wells[1].Id)->PrintHeader, QStringLiteral("Well ") + wells[1].Id);
+    EXPECT_EQ(logs->PrintFtrTexts.value(0), QStringLiteral("Printed for the test"));
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(wells[i].Id.toStdString());
+        const QString pdf = tmp.filePath(QStringLiteral("report-%1.pdf").arg(i));
+        ASSERT_TRUE(QFile::exists(pdf));
+        QString text;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+        EXPECT_TRUE(text.contains(QStringLiteral("Well ") + wells[i].Id)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 m").arg(wells[i].Depth))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Printed for the test")));
+        // The depth axis of the chart is text too: a tick at 40 m in every log.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)40(\\s|$)")))) << text.toStdString();
+        const QString prefix = tmp.filePath(QStringLiteral("page-%1").arg(i));
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"),
+                                     {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, prefix}),
+                  0);
+        const QStringList pages = QDir(tmp.path()).entryList({QStringLiteral("page-%1*.png").arg(i)});
+        ASSERT_EQ(pages.size(), 1) << "one page per report";
+        const QImage page(tmp.filePath(pages.first()));
+        ASSERT_FALSE(page.isNull());
+        // Inside the first chart column (2.0 to 7.8 cm, 4.7 to 27.7 cm, off the frame lines).
+        const double px = page.width() / 21.0;
+        int marked = 0;
+        for (int y = int(5.2 * px); y < int(27.2 * px); ++y)
+            for (int x = int(2.3 * px); x < int(7.5 * px); ++x)
+                if (qGray(page.pixel(x, y)) < 200)
+                    ++marked;
+        EXPECT_GT(marked, 200) << "the chart area is drawn";
+    }
+}
+
+// "3D Chart Data Setup...": the log chart editor on the 3D charts adds,
+// moves, clears and removes charts and adds and removes series; the report
+// pages and printing are not offered, and the commands that wait for other
+// dialogs say what they need.
+TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data 3D"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs C"));
+    logs->SetDatasetName(QStringLiteral("Log Data 3D"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("C1");
+    log->LogDepth = 20;
+    for (const char *name : {"GR", "RES"}) {
+        TekKvLogValues v;
+        v.SeriesName = QString::fromLatin1(name);
+        for (double d = 0; d <= 20; d += 1)
+            v.AddNew(d, d * 2);
+        log->LogValuesList.push_back(std::move(v));
+    }
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR"), QStringLiteral("RES")};
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->bChartSetup->isEnabled()) << form->bChartSetup->toolTip().toStdString();
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsHeader)));
+        EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsFooter)));
+        EXPECT_FALSE(e->aPrintReport->isVisible());
+        EXPECT_FALSE(e->aAdvancedSettings->isEnabled());
+        EXPECT_FALSE(e->aAdvancedSettings->toolTip().isEmpty());
+        EXPECT_FALSE(e->aPrintChart->isEnabled()) << "no chart selected";
+        ASSERT_EQ(e->LogCharts->Count(), 0);
+        EXPECT_FALSE(e->aRemoveChart->isEnabled());
+        e->aAddChart->trigger();
+        e->aAddChart->trigger();
+        ASSERT_EQ(e->LogCharts->Count(), 2);
+        EXPECT_EQ(e->SelectedIndex(), 1);
+        EXPECT_FALSE(e->aMoveRight->isEnabled());
+        // "Add" in the series grid: the field becomes a series of the selected chart.
+        ASSERT_EQ(e->sgSeries->item(0, 0)->text(), QStringLiteral("GR"));
+        EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Add"));
+        e->ToggleSeries(0);
+        EXPECT_TRUE(e->LogCharts->Items(1)->SeriesExists(QStringLiteral("GR")));
+        EXPECT_EQ(e->sgSeries->item(0, 1)->text(), QStringLiteral("Remove"));
+        // Moved to the front, it stays selected.
+        e->aMoveLeft->trigger();
+        EXPECT_EQ(e->SelectedIndex(), 0);
+        EXPECT_TRUE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("GR")));
+        // "Remove data: GR" answered Cancel keeps it, Yes removes it.
+        answer = TModalResult::mrCancel;
+        asked.clear();
+        e->ToggleSeries(0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Remove data: GR")});
+        EXPECT_TRUE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("GR")));
+        answer = TModalResult::mrYes;
+        e->ToggleSeries(0);
+        EXPECT_FALSE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("GR")));
+        e->ToggleSeries(1);
+        // Clearing gives an empty chart in its place; removing asks first.
+        asked.clear();
+        e->aClearChart->trigger();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Clear chart and restore chart settings to default values?")});
+        EXPECT_FALSE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("RES")));
+        EXPECT_TRUE(TekKvLogs::ChartIsEmpty(*e->LogCharts->Items(0)));
+        e->SelectChart(1);
+        e->ToggleSeries(1);
+        // "Print Selected Chart..." shows the print preview of that chart.
+        ASSERT_TRUE(e->aPrintChart->isEnabled());
+        QString previewTitle;
+        QTimer::singleShot(0, qApp, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                previewTitle = w->windowTitle();
+                static_cast<QDialog *>(w)->reject();
+            }
+        });
+        e->aPrintChart->trigger();
+        EXPECT_EQ(previewTitle, QStringLiteral("Print preview"));
+        answer = TModalResult::mrCancel;
+        e->aRemoveChart->trigger();
+        EXPECT_EQ(e->LogCharts->Count(), 2);
+        answer = TModalResult::mrYes;
+        e->SelectChart(0);
+        e->aRemoveChart->trigger();
+        ASSERT_EQ(e->LogCharts->Count(), 1);
+        EXPECT_TRUE(e->LogCharts->Items(0)->SeriesExists(QStringLiteral("RES")));
+        e->bOK->click();
+    });
+    form->bChartSetup->click();
+    ASSERT_TRUE(sawEditor);
+    ASSERT_EQ(logs->Charts3D().Count(), 1);
+    EXPECT_TRUE(logs->Charts3D().Items(0)->SeriesExists(QStringLiteral("RES")));
+    form->close();
+    pump();
+}
+
+// An attribute-well group: its primary wells object is the last wells child;
+// "Object Properties..." opens the wells form in its group variant, whose
+// Apply writes the shared display settings to every object of the group.
+TEST_F(WellsLogsForms, AttributeGroupFormWritesTheSharedSettingsToAllItsObjects)
+{
+    const WellsFormsManagers managers;
+    auto *group = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, group);
+    group->SetDisplayName(QStringLiteral("Attributes"));
+    auto *w1 = new TekKvWells;
+    w1->SetDisplayName(QStringLiteral("W1"));
+    auto *m1 = new TekKvODVModels;
+    m1->SetDisplayName(QStringLiteral("M1"));
+    auto *w2 = new TekKvWells;
+    w2->SetDisplayName(QStringLiteral("W2"));
+    for (TekKvObject *o : std::initializer_list<TekKvObject *>{w1, m1, w2})
+        group->AddChild(o);
+    EXPECT_EQ(group->GetPrimaryWells(), w2);
+    std::vector<TekKvObject *> others, all;
+    group->GetAttributeWellsInGroup(others, true);
+    group->GetAttributeWellsInGroup(all, false);
+    EXPECT_EQ(others, (std::vector<TekKvObject *>{m1, w1}));
+    EXPECT_EQ(all, (std::vector<TekKvObject *>{w2, m1, w1}));
+    EXPECT_FALSE(group->AcceptDrop(w1)) << "nothing is dropped on a group";
+
+    // Without wells the group has the form of plain groups.
+    auto *empty = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, empty);
+    empty->SetDisplayName(QStringLiteral("Empty Attributes"));
+    QObject *plain = OpenProperties<QObject>(empty);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<TfKvWellsEditor *>(plain), nullptr);
+    empty->CloseEditor();
+    pump();
+
+    auto *form = OpenProperties<TfKvAttributeWellsEditor>(group);
+    ASSERT_NE(form, nullptr) << "the group form opens";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Attribute Group"))) << form->windowTitle().toStdString();
+    EXPECT_EQ(form->eName->text(), QStringLiteral("Attributes"));
+    EXPECT_FALSE(form->eName->isEnabled());
+    for (QWidget *page : {form->tsMaterial, form->tsScreens, form->tsWaterLevels})
+        EXPECT_FALSE(form->pcMain->isTabVisible(form->pcMain->indexOf(page)));
+    EXPECT_FALSE(form->cbMergeLayers->isEnabled());
+    form->bPerformance->click();
+    form->cbProLabelID->setChecked(true);
+    form->seProLabelIDHeight->setValue(14);
+    form->frInterpretation->leSnapPrefix->setText(QStringLiteral("G_"));
+    form->bApply->click();
+    pump();
+    for (auto *s : std::initializer_list<TekKvCylinderStacks *>{w1, m1, w2}) {
+        SCOPED_TRACE(s->DisplayName().toStdString());
+        EXPECT_EQ(s->Slices, 3);
+        EXPECT_EQ(s->LayersDist, 2500);
+        EXPECT_EQ(s->MaxDist, 5000);
+        EXPECT_TRUE(s->ProLabelID);
+        EXPECT_EQ(s->ProLabelIDHeight, -14);
+        EXPECT_EQ(dynamic_cast<IekKvSnappable *>(s)->GetSnapPrefix(), QStringLiteral("G_"));
+    }
+    EXPECT_EQ(group->DisplayName(), QStringLiteral("Attributes"));
+    form->close();
+    pump();
+}
+
+// The header and footer grids of the report setup: a column saved to and
+// loaded from a strings file, and captions, texts and the page caption
+// handed to every log.
+TEST_F(WellsLogsForms, ReportHeaderTextsAreSavedLoadedAndSharedByAllLogs)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data H"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs H"));
+    logs->SetDatasetName(QStringLiteral("Log Data H"));
+    for (const char *id : {"H1", "H2", "H3"}) {
+        auto log = std::make_unique<TekKvLog>(logs);
+        log->IDStr = QString::fromLatin1(id);
+        logs->AddLog(std::move(log));
+    }
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    const QString ini = tmp.filePath(QStringLiteral("captions.ini"));
+    TFileNameHandler oldFiles = SetFileNameUi([&](TFileNameQuestion &q) {
+        EXPECT_EQ(q.NameFilters, QStringList{QStringLiteral("Ini file (*.ini)")});
+        q.FileName = ini;
+        return true;
+    });
+    bool sawEditor = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        e->cbPreviewID->setCurrentIndex(0);
+        e->GridHeader->item(0, 1)->setText(QStringLiteral("Drilled"));
+        e->GridHeader->item(1, 1)->setText(QStringLiteral("Depth"));
+        e->aSaveCaptions->trigger();
+        e->GridHeader->item(0, 1)->setText(QString());
+        e->GridHeader->item(1, 1)->setText(QString());
+        e->aLoadCaptions->trigger();
+        EXPECT_EQ(e->GridHeader->item(0, 1)->text(), QStringLiteral("Drilled"));
+        EXPECT_EQ(e->GridHeader->item(1, 1)->text(), QStringLiteral("Depth"));
+        answer = TModalResult::mrYes;
+        asked.clear();
+        e->aCaptionsAll->trigger();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Use these header captions in all logs?")});
+        e->eHeader->setText(QStringLiteral("Borehole report"));
+        e->aHeaderAll->trigger();
+        e->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    ASSERT_TRUE(sawEditor);
+    QSettings written(ini, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("STRINGS/Count")).toInt(), 9);
+    EXPECT_EQ(written.value(QStringLiteral("STRINGS/String1")).toString(), QStringLiteral("Drilled"));
+    for (int i = 0; i < logs->LogCount(); ++i) {
+        SCOPED_TRACE(logs->Logs(i)->IDStr.toStdString());
+        EXPECT_EQ(logs->Logs(i)->PrintHdrCaptions.value(1), QStringLiteral("Depth"));
+        EXPECT_EQ(logs->Logs(i)->PrintHeader, QStringLiteral("Borehole report"));
+    }
+    form->close();
+    pump();
+}
