@@ -1,9 +1,10 @@
 // Each program started as a new user would (empty home, settings and cache
-// folders) on the virtual display shows its main window. The screen is
+// folders) on a virtual display of its own shows its main window. The screen is
 // grabbed (ImageMagick) and the window found on it; the toolbox's and the well editor's
 // windows are also compared with a reference picture, with a tolerance.
 #include "TestUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,6 +54,51 @@ double MeanDifference(const QImage &A, const QImage &B)
     return sum / (A.width() * A.height());
 }
 
+// A virtual screen of this test's own (Xvfb on a free display number), so
+// the windows of tests running beside it cannot show on the grabbed screen.
+class TPrivateDisplay
+{
+public:
+    TPrivateDisplay()
+    {
+        for (int n = 60 + int(QCoreApplication::applicationPid() % 20); n < 200 && FName.isEmpty(); n += 7) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            FServer.start(QStringLiteral("Xvfb"),
+                          {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!FServer.waitForStarted(5000))
+                return;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && FServer.state() == QProcess::Running
+                   && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                QThread::msleep(50);
+            if (FServer.state() == QProcess::Running && QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                FName = QStringLiteral(":%1").arg(n);
+            else {
+                FServer.kill();
+                FServer.waitForFinished(2000);
+            }
+        }
+    }
+    ~TPrivateDisplay()
+    {
+        FServer.terminate();
+        if (!FServer.waitForFinished(5000)) {
+            FServer.kill();
+            FServer.waitForFinished(2000);
+        }
+    }
+    // ":N", empty when no server could start.
+    const QString &Name() const { return FName; }
+
+private:
+    QProcess FServer;
+    QString FName;
+};
+
 struct Started
 {
     QImage Window;
@@ -61,9 +107,10 @@ struct Started
 
 // Starts the program and waits (up to a minute) until a window of at least
 // 400 x 300 pixels stands still on the screen.
-Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome)
+Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome, const QString &ADisplay)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ADisplay);
     env.insert("HOME", AHome.path());
     for (const char *v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         env.insert(v, AHome.filePath(QString::fromLatin1(v).toLower()));
@@ -86,7 +133,7 @@ Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome)
     while (t.elapsed() < 60000 && p.state() == QProcess::Running) {
         p.waitForFinished(300);
         // The screen as the X server has it (ImageMagick's import), whatever platform this test runs on.
-        if (kvtest::runProgram("import", {"-window", "root", shotFile}) != 0)
+        if (kvtest::runProgram("import", {"-display", ADisplay, "-window", "root", shotFile}) != 0)
             continue;
         const QImage shot = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
         const QRect box = ContentBox(shot);
@@ -110,8 +157,10 @@ Started StartAndGrab(const QString &AProgram, const QTemporaryDir &AHome)
 
 TEST(ProgramStart, EachProgramShowsItsMainWindow)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || !kvtest::haveProgram("import"))
-        GTEST_SKIP() << "needs an X display and ImageMagick's import";
+    if (!kvtest::haveProgram("Xvfb") || !kvtest::haveProgram("import"))
+        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    const TPrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no virtual display could start";
     struct Case
     {
         const char *Program;
@@ -124,7 +173,7 @@ TEST(ProgramStart, EachProgramShowsItsMainWindow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Program);
         QTemporaryDir home;
-        const Started s = StartAndGrab(QString::fromLatin1(c.Program), home);
+        const Started s = StartAndGrab(QString::fromLatin1(c.Program), home, display.Name());
         ASSERT_FALSE(s.Window.isNull()) << "no main window appeared";
         // A window, not a flat area: it has several distinct shades.
         QSet<QRgb> shades;
