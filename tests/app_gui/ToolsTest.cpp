@@ -7,6 +7,7 @@
 #include "kvFenceProfileWindow.h"
 #include "kvFenceRegion.h"
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvFilerEditor.h"
 #include "kvBaseProject.h"
@@ -20,6 +21,7 @@
 #include "qmGrid.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
+#include "qmRegistry.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
@@ -177,6 +179,11 @@ TEST_F(Tools, KindDigitizersKeepThePointsWhenTheDialogIsCancelled)
 
 TEST_F(Tools, MovementDigitizerMakesAPathWithOneWaypointPerPoint)
 {
+    // The dialog offers the name the last path took (kept in the settings); this
+    // test starts from the default.
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("DigiNameMovement"),
+                      QStringLiteral("Movement Path"));
     TekKalvora scene(nullptr, true);
     global.SetKalvora(&scene);
     CreateBaseProject(&scene, true, false, false, false, false, false);
