@@ -52,6 +52,7 @@
 #include "kvODVModelsEditor.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
+#include "kvSceneUiWidgets.h"
 #include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
@@ -83,8 +84,36 @@
 #include <QApplication>
 #include <QInputDialog>
 
+namespace {
+// The modelling program's answers to what the scene asks of its windows: the
+// scene's windows, and the 3D viewer's camera for the flights.
+class TekKvProgramSceneUi final : public TekKvSceneWidgets
+{
+public:
+    void FlyTo(double AEasting, double ANorthing, double AElevation) override
+    {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)
+            if (TekKvCamera *camera = viewer->KvCamera())
+                camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
+    }
+};
+
+struct TekKvProgramSceneUiInstall
+{
+    TekKvProgramSceneUi Ui;
+    ~TekKvProgramSceneUiInstall()
+    {
+        if (SceneUi() == &Ui)
+            SetSceneUi(nullptr);
+    }
+};
+} // namespace
+
 void RegisterProgramClasses()
 {
+    static TekKvProgramSceneUiInstall sceneUi;
+    SetSceneUi(&sceneUi.Ui);
     RegisterBaseKvObjectClasses();
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
@@ -424,40 +453,10 @@ void RegisterProgramClasses()
         return nullptr;
     });
     RegisterWellsKvObjectClasses();
-    // What the stacks and wells ask of the program's windows.
-    TekKvWells::ShowSymbolsLegend() = [](TekKvObject *AObject, TqmSymbols *ASymbols) {
-        AObject->ShowLegendSymbols(ASymbols);
-    };
-    TekKvCylinderStacks::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvSurface::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvXYZPoints::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvFence::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvCylinderStacks::FlyToStack() = [](double AEasting, double ANorthing, double AElevation) {
-        TekKalvoraGlobal *g = KalvoraGlobal();
-        if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)
-            if (TekKvCamera *camera = viewer->KvCamera())
-                camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
-    };
     RegisterODVModelsKvObjectClasses();
     RegisterCylindersKvObjectClasses();
     RegisterPseudoWellKvObjectClasses();
     InstallCylinderForms();
-    TekKvCylinder::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
     RegisterLogsKvObjectClasses();
     // The log pictures are painted by the log charts.
     InstallLogChartsUi();
@@ -465,14 +464,8 @@ void RegisterProgramClasses()
     InstallGraphsUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
-    TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
-        AObject->ShowLegendColorScale(AScale);
-    };
     InstallODVModelsUi();
     InstallODVModelsEditor();
-    TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
-        AObject->ShowLegendColorScale(AScale);
-    };
     TekKvODVModels::SurfaceNormal() = [](const QString &AName, double AEasting, double ANorthing, double ARadius,
                                          osg::Vec3d &ANormal) {
         auto *s = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(

@@ -28,6 +28,7 @@
 #include "qmProgress.h"
 #include "qmSpatialIndex.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -574,8 +575,8 @@ void TekKvXYZPoints::PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftS
 {
     try {
         FMouseDownShift = AShift;
-        if (const auto &select = SelectInObjectManager())
-            select(this);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->SelectInObjectManager(this);
         if (EditDataset())
             EditPointMouseDown(AIndex, AButton, AShift, X, Y);
         if (OnPointMouseDown)
@@ -827,12 +828,6 @@ osg::Vec3d TekKvXYZPoints::PointScenePosition(int AIndex) const
 {
     const size_t i = size_t(AIndex);
     return osg::Vec3d(FSceneX.at(i), FPoints.at(i).Elevation * VerticalScale(), FSceneZ.at(i));
-}
-
-std::function<void(TekKvObject *)> &TekKvXYZPoints::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> select;
-    return select;
 }
 
 bool TekKvXYZPoints::SetVisible_Detail_On(int AIndex)

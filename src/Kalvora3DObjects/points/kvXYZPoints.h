@@ -437,8 +437,6 @@ public:
     int PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan) const;
     // Where a point is drawn, in the frame of the set's node.
     osg::Vec3d PointScenePosition(int AIndex) const;
-    // Selects an object in the object manager (installed by the program).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     // The shape geometry of the freeform and pipe kinds: the freeform-file
     // dataset named FreeformDatasetName fills the freeform (empty without
     // one); a plain point gives its pipe no nodes, sets of paths do.

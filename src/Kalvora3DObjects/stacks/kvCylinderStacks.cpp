@@ -22,6 +22,7 @@
 #include "qmProgress.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,18 +67,6 @@ TekKvInputQuery SetStacksInputQuery(TekKvInputQuery AQuery)
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue)
 {
     return InputQueryHandler() && InputQueryHandler()(ACaption, APrompt, AValue);
-}
-
-std::function<void(double, double, double)> &TekKvCylinderStacks::FlyToStack()
-{
-    static std::function<void(double, double, double)> f;
-    return f;
-}
-
-std::function<void(TekKvObject *)> &TekKvCylinderStacks::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> f;
-    return f;
 }
 
 osg::Vec3d TekKvCylinderStack::StackScenePosition() const
@@ -276,8 +265,8 @@ void TekKvCylinderStack::LabelMouseDown(TShiftState Shift)
 {
     FMouseDownShift = Shift;
     try {
-        if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-            select(FCylinderStacks);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->SelectInObjectManager(FCylinderStacks);
     } catch (...) {
         LogCaught(QStringLiteral("TekKvCylinderStack"), QStringLiteral("LabelMouseDown"));
     }
@@ -1102,8 +1091,8 @@ void TekKvCylinderStacks::LocateStackDlg()
         TekKvCylinderStack *s = GetCylinderStack(text, false);
         if (!s)
             s = GetCylinderStack(text, true);
-        if (s && FlyToStack())
-            FlyToStack()(s->Easting(), s->Northing(), s->Elevation());
+        if (IekKvSceneUi *ui = SceneUi(); ui && s)
+            ui->FlyTo(s->Easting(), s->Northing(), s->Elevation());
     } catch (...) {
         LogCaught(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("LocateStackDlg"));
     }

@@ -504,10 +504,6 @@ public:
     // The fit surface; found by display name (ignoring case) among the objects
     // that offer elevations. Overridable for callers without an object manager.
     std::function<IekKvElevationSurface *(const QString &)> FindFitSurface;
-    // Flies the main viewer's camera to a world point (the viewer installs it).
-    static std::function<void(double AEasting, double ANorthing, double AElevation)> &FlyToStack();
-    // Selects an object's node in the object manager (the program installs it).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
 
     // ---- report ----
     // The CSV report of all stacks; fields holding ";" or quotes are quoted.

@@ -22,6 +22,7 @@
 #include "qmTypes.h"
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -296,8 +297,8 @@ void WireExtraMouse(TekGLRevolutionSolid *AObject, TekKvWells *AWells, std::func
     };
     AObject->OnMouseDown = [AWells](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
         try {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(AWells);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(AWells);
         } catch (...) {
             LogCaught(QStringLiteral("TekKvWell"), QStringLiteral("MouseDown"));
         }
@@ -495,12 +496,6 @@ TekKvWells::TekKvWells(TComponent *AOwner) : TekKvCylinderStacks(AOwner)
 }
 
 TekKvWells::~TekKvWells() = default;
-
-std::function<void(TekKvObject *, TqmSymbols *)> &TekKvWells::ShowSymbolsLegend()
-{
-    static std::function<void(TekKvObject *, TqmSymbols *)> f;
-    return f;
-}
 
 std::unique_ptr<TekKvCylinderStack> TekKvWells::CreateStack()
 {
@@ -901,8 +896,8 @@ void TekKvWells::SetLegendVisible(bool Value)
     TekKvCylinderStacks::SetLegendVisible(Value);
     if (Value) {
         UpdateSymbolsUsed();
-        if (const auto &show = ShowSymbolsLegend())
-            show(this, &FSymbolsUsed);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->ShowSymbolsLegend(this, &FSymbolsUsed);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "qmGrid.h"
 #include "qmGridColorFactory.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -154,8 +155,8 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
     };
     FGLTerrainRenderer->OnMouseDown = [this] {
         try {
-            if (SelectInObjectManager())
-                SelectInObjectManager()(this);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(this);
         } catch (...) {
             LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("MouseDown"));
         }
@@ -1250,12 +1251,6 @@ osg::Vec4d TekKvSurface::GetNormalAt(double AEasting, double ANorthing, double A
         LogCaughtOnce(QStringLiteral("TekKvSurface"), QStringLiteral("GetNormalAt"));
     }
     return result;
-}
-
-std::function<void(TekKvObject *)> &TekKvSurface::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> select;
-    return select;
 }
 
 bool TekKvSurface::RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const

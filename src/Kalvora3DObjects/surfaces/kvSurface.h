@@ -226,8 +226,6 @@ public:
     // meets the surface coming from above: the grid's interpolated height at
     // that position; false when it misses the grid or meets only blank nodes.
     bool RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const;
-    // Selects an object in the object manager (installed by the program).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     QString GetMouseStatusText(double AEasting, double ANorthing) override;
     QString InfoText();
     void ShowInfo();

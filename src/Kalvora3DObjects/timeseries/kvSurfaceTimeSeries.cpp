@@ -20,6 +20,7 @@
 #include "qmGridColorFactory.h"
 #include "qmProgress.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -102,8 +103,8 @@ TekSurfaceTimeStep::TekSurfaceTimeStep(TComponent *AOwner) : TekKvObjectBase(AOw
     };
     FGLTerrainRenderer->OnMouseDown = [this] {
         try {
-            if (FSurfaceTimeSeries && TekKvSurface::SelectInObjectManager())
-                TekKvSurface::SelectInObjectManager()(FSurfaceTimeSeries);
+            if (IekKvSceneUi *ui = SceneUi(); ui && FSurfaceTimeSeries)
+                ui->SelectInObjectManager(FSurfaceTimeSeries);
         } catch (...) {
             LogCaught(QStringLiteral("TekSurfaceTimeStep"), QStringLiteral("MouseDown"));
         }
