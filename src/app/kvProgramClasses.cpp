@@ -97,6 +97,23 @@ public:
             if (TekKvCamera *camera = viewer->KvCamera())
                 camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
     }
+    // The main viewer renders when the rendering buffer is its own.
+    std::optional<bool> RenderingMainView() override
+    {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    }
+    // Emptying the scene first unbinds the camera of the current viewer.
+    void ReleaseViewerCamera(TekKalvoraViewer *AViewer) override
+    {
+        if (AViewer)
+            AViewer->SetKvCamera(nullptr);
+    }
+    void RepaintViewer(TekKalvoraViewer *AViewer) override
+    {
+        if (AViewer)
+            AViewer->update();
+    }
 };
 
 struct TekKvProgramSceneUiInstall
@@ -159,16 +176,6 @@ void RegisterProgramClasses()
     };
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
-    TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {
-        TfKalvoraStatisticsCoords form;
-        form.SetCoords(ACoords);
-        form.exec();
-    });
-    TekKvXYZPoints::SetStatisticsViewer([](TqmCoords *ACoords) {
-        TfKalvoraStatisticsCoords form;
-        form.SetCoords(ACoords);
-        form.exec();
-    });
     // Region constraints of interpolations clip to the polygons of the fence
     // regions of the scene; kriging jobs run through the geostatistics programs.
     SetInterpolationRegionLookup([](const QUuid &AID, QString &AName, TqmCoords &APolygon) {
@@ -341,10 +348,6 @@ void RegisterProgramClasses()
         TekKvXYZPoints::SetEditServices(std::move(s));
     }
     // Point sets build and free their shapes only while the main view renders.
-    TekKvXYZPoints::SetMainViewRenderingTest([] {
-        TekKalvoraGlobal *g = KalvoraGlobal();
-        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
-    });
     RegisterSurfaceKvObjectClasses();
     RegisterSurfaceTimeSeriesKvObjectClasses();
     InstallSurfaceTimeSeriesEditor();
@@ -368,12 +371,6 @@ void RegisterProgramClasses()
             s->RefreshGrid();
     };
     TekKvCameraServices::SetSurfaceServices(std::move(surfaces));
-    TekKvSurface::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
-        if (AScale)
-            AObject->ShowLegendColorScale(AScale);
-        else if (ASymbols)
-            AObject->ShowLegendSymbols(ASymbols);
-    });
     // Grid edits of surfaces go to the edit session's log and are replayed from it.
     static TekGridEditSessionLog gridEditLog;
     TekKvSurface::SetGridEditLog(&gridEditLog);
@@ -384,12 +381,6 @@ void RegisterProgramClasses()
         return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
     });
     RegisterGrid3DKvObjectClasses();
-    TekKvGrid3D::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
-        if (AScale)
-            AObject->ShowLegendColorScale(AScale);
-        else if (ASymbols)
-            AObject->ShowLegendSymbols(ASymbols);
-    });
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
     InstallGrid3DEditWindows();
     TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
@@ -426,16 +417,6 @@ void RegisterProgramClasses()
         TfKvGrid3DEyeDropEditor dialog;
         dialog.Initialize(&ASettings, grid, nullptr, AEasting, ANorthing, AElevation);
         return dialog.exec() == QDialog::Accepted;
-    });
-    TekKvVoxels::SetMainViewRenderingTest([] {
-        TekKalvoraGlobal *g = KalvoraGlobal();
-        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
-    });
-    TekKvVoxels::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
-        if (AScale)
-            AObject->ShowLegendColorScale(AScale);
-        else if (ASymbols)
-            AObject->ShowLegendSymbols(ASymbols);
     });
     // Voxel selectors find fence regions and surfaces by display name.
     TekVoxelSelectorParamRegion::SetRegionLookup([](const QString &AName, TqmCoords &APolygon) {
@@ -489,8 +470,6 @@ void RegisterProgramClasses()
     RegisterGroupObjectEditor();
     // Camera elevation changes reach the edit-session manager.
     TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());
-    // Emptying the scene first unbinds the camera of the current viewer.
-    TekKalvoraManager::SetViewerCameraReleaser([](TekKalvoraViewer *AViewer) { AViewer->SetKvCamera(nullptr); });
     // The document planes read their rows from tabular datasets.
     TekSubObjectTableProvider tables;
     tables.GetTable = [](const QString &AName, TekSubObjectTable &ATable) {

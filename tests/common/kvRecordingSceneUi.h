@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include <tuple>
 #include <vector>
 
@@ -26,6 +28,10 @@ public:
     std::vector<std::pair<TekKvObject *, TqmColorScale *>> ScaleLegends;
     std::vector<std::pair<TekKvObject *, TqmSymbols *>> SymbolLegends;
     QStringList TextFiles;
+    std::vector<TekKalvoraViewer *> ReleasedCameras, RepaintedViewers;
+    std::vector<TqmCoords *> Statistics;
+    // What RenderingMainView answers (empty: cannot tell).
+    std::optional<bool> MainView;
     // The colour AskColor answers; no answer (cancel) while unset.
     bool ColorAnswered = false;
     TColor ColorAnswer = 0;
@@ -74,6 +80,10 @@ public:
     {
         Flights.emplace_back(AEasting, ANorthing, AElevation);
     }
+    std::optional<bool> RenderingMainView() override { return MainView; }
+    void ReleaseViewerCamera(TekKalvoraViewer *AViewer) override { ReleasedCameras.push_back(AViewer); }
+    void RepaintViewer(TekKalvoraViewer *AViewer) override { RepaintedViewers.push_back(AViewer); }
+    void ShowCoordsStatistics(TqmCoords *ACoords) override { Statistics.push_back(ACoords); }
     void ShowColorScaleLegend(TekKvObject *AObject, TqmColorScale *AScale) override
     {
         ScaleLegends.emplace_back(AObject, AScale);

@@ -48,18 +48,6 @@ TekXYZSurfaceElevationQuery &SurfaceQuery()
     return q;
 }
 
-std::function<void(TqmCoords *)> &StatisticsViewer()
-{
-    static std::function<void(TqmCoords *)> viewer;
-    return viewer;
-}
-
-std::function<bool()> &MainViewTest()
-{
-    static std::function<bool()> t;
-    return t;
-}
-
 double VerticalScale()
 {
     const TekKalvoraSettings *s = ProjectSettings();
@@ -259,11 +247,6 @@ void TekKvXYZPoints::RegisterCache()
 void TekKvXYZPoints::SetSurfaceElevationQuery(TekXYZSurfaceElevationQuery AQuery)
 {
     SurfaceQuery() = std::move(AQuery);
-}
-
-void TekKvXYZPoints::SetMainViewRenderingTest(std::function<bool()> ATest)
-{
-    MainViewTest() = std::move(ATest);
 }
 
 bool TekKvXYZPoints::SurfaceElevation(TekKvObject *ASurface, double AEasting, double ANorthing,
@@ -738,7 +721,8 @@ void TekKvXYZPoints::RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALoo
         return;
     if (TfKalvoraFilerEditor *f = KalvoraFilerEditor(); f && f->IsLoading())
         return;
-    if (MainViewTest() ? !MainViewTest()() : !g->RenderingBuffer())
+    if (IekKvSceneUi *ui = SceneUi();
+        ui ? !ui->RenderingMainView().value_or(g->RenderingBuffer() != nullptr) : !g->RenderingBuffer())
         return;
     // Compass angle of the view: the horizontal look direction, or the up
     // vector's when looking straight down.
@@ -1834,17 +1818,13 @@ void TekKvXYZPoints::UpdateExtentSource()
 
 void TekKvXYZPoints::ShowStatistics()
 {
-    if (FPoints.empty() || !StatisticsViewer())
+    IekKvSceneUi *ui = SceneUi();
+    if (FPoints.empty() || !ui)
         return;
     QString info;
     std::unique_ptr<TqmCoords> coords(GetPointData(true, info));
     if (coords)
-        StatisticsViewer()(coords.get());
-}
-
-void TekKvXYZPoints::SetStatisticsViewer(std::function<void(TqmCoords *)> AViewer)
-{
-    StatisticsViewer() = std::move(AViewer);
+        ui->ShowCoordsStatistics(coords.get());
 }
 
 TqmCoords *TekKvXYZPoints::GetPointData(bool AShowValueDialog, QString &APointDataInfo)

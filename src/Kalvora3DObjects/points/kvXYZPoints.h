@@ -375,7 +375,6 @@ public:
     // for with its value dialog; nothing without points or when the dialog is
     // cancelled.
     void ShowStatistics();
-    static void SetStatisticsViewer(std::function<void(TqmCoords *ACoords)> AViewer);
     // Every point whose IDStr equals AID (case-sensitive) visible, every other one hidden.
     void LimitVisibilityByID(const QString &AID);
     // Rebuilt on every read; the set owns it.
@@ -668,10 +667,10 @@ public:
 
     // Installed by the surface library.
     static void SetSurfaceElevationQuery(TekXYZSurfaceElevationQuery AQuery);
-    // Installed by the program: true while the main 3D view renders (profile
-    // windows and off-screen renders never build or free shapes). Without it,
-    // a render with a rendering buffer and a main viewer counts.
-    static void SetMainViewRenderingTest(std::function<bool()> ATest);
+    // The shapes are built and freed only while the main 3D view renders
+    // (profile windows and off-screen renders never do), as the scene's
+    // user-interface service tells; when it cannot tell, a render with a
+    // rendering buffer and a main viewer counts.
 
     // Called by the draw passes (see the top of this file).
     void RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, const osg::Vec3d &AUp);

@@ -14,12 +14,16 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QObject;
 class QProgressBar;
 class QStatusBar;
+class TekKalvoraGlobal;
+class TekKalvoraViewer;
 class TekKvObject;
+class TqmCoords;
 class TqmColorScale;
 class TqmExtent;
 class TqmSymbols;
@@ -59,6 +63,16 @@ public:
         (void)AElevation;
     }
 
+    // ---- the 3D viewer ----
+    // Whether the frame being drawn is the main viewer's (not another view's
+    // or an off-screen render); empty when the program cannot tell (the
+    // callers then take any on-screen render).
+    virtual std::optional<bool> RenderingMainView() { return std::nullopt; }
+    // Lets the viewer go of its camera before the scene is emptied.
+    virtual void ReleaseViewerCamera(TekKalvoraViewer *AViewer) { (void)AViewer; }
+    // Repaints the viewer at once.
+    virtual void RepaintViewer(TekKalvoraViewer *AViewer) { (void)AViewer; }
+
     // ---- legends ----
     // Shows the legend window of the object's colour scale / symbols.
     virtual void ShowColorScaleLegend(TekKvObject *AObject, TqmColorScale *AScale)
@@ -79,6 +93,8 @@ public:
         (void)AColor;
         return false;
     }
+    // Shows the statistics of a set of coordinates (a modal window).
+    virtual void ShowCoordsStatistics(TqmCoords *ACoords) { (void)ACoords; }
     // Shows a text file in the program's text viewer.
     virtual void ShowTextFile(const QString &AFileName) { (void)AFileName; }
     // Runs a dialog (made by a factory of the editor registry) modally;

@@ -50,12 +50,6 @@ TekKvSurface::TGridEditReplay &GridEditReplay()
     return replay;
 }
 
-TekKvSurface::TLegendShower &LegendShower()
-{
-    static TekKvSurface::TLegendShower shower;
-    return shower;
-}
-
 std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
 {
     static std::function<void(TekKvSurface *)> notifier;
@@ -766,26 +760,22 @@ bool TekKvSurface::GetLegendEnabled()
            || SurfaceBitmapMode == M::sbmSymbols;
 }
 
-void TekKvSurface::SetLegendShower(TLegendShower AShower)
-{
-    LegendShower() = std::move(AShower);
-}
-
 void TekKvSurface::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (!Value || !LegendShower())
+    IekKvSceneUi *ui = SceneUi();
+    if (!Value || !ui)
         return;
     using M = TekKvSurfaceBitmapMode;
     if (SurfaceBitmapMode == M::sbmColorScale)
-        LegendShower()(this, FColorScale.get(), nullptr);
+        ui->ShowColorScaleLegend(this, FColorScale.get());
     else if (SurfaceBitmapMode == M::sbmAttribute) {
         if (AttributeMode == TekKvSurfaceAttributeMode::samColorScale)
-            LegendShower()(this, FAttributeColorScale.get(), nullptr);
+            ui->ShowColorScaleLegend(this, FAttributeColorScale.get());
         else
-            LegendShower()(this, nullptr, FAttributeSymbols.get());
+            ui->ShowSymbolsLegend(this, FAttributeSymbols.get());
     } else if (SurfaceBitmapMode == M::sbmSymbols)
-        LegendShower()(this, nullptr, FSymbols.get());
+        ui->ShowSymbolsLegend(this, FSymbols.get());
 }
 
 void TekKvSurface::SetIsTopPlot(bool Value)

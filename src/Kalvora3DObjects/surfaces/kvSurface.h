@@ -150,10 +150,6 @@ public:
     // without one (never the group editor).
     QObject *CreateEditor() override;
     static void SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory);
-    // Shows the legend window of a colour scale or a symbol list (the
-    // program installs the legend windows).
-    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
-    static void SetLegendShower(TLegendShower AShower);
     bool RefreshData() override;
     void ReloadDatasets() override { RefreshData(); }
     void UpdateOnline() override;

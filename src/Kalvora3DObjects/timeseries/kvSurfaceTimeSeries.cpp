@@ -37,12 +37,6 @@ using kv::daysToDateTime;
 const QString kClass = QStringLiteral("TekKvSurfaceTimeSeries");
 constexpr TColor kNoColor = 0x1FFFFFFF;
 
-TekKvSurfaceTimeSeries::TLegendShower &LegendShower()
-{
-    static TekKvSurfaceTimeSeries::TLegendShower shower;
-    return shower;
-}
-
 TGridValueType GridValueType()
 {
     if (TekKalvoraGlobal *g = KalvoraGlobal())
@@ -754,13 +748,8 @@ void TekKvSurfaceTimeSeries::UpdateOnline()
 void TekKvSurfaceTimeSeries::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (Value && LegendShower())
-        LegendShower()(this, FColorScale.get());
-}
-
-void TekKvSurfaceTimeSeries::SetLegendShower(TLegendShower AShower)
-{
-    LegendShower() = std::move(AShower);
+    if (IekKvSceneUi *ui = SceneUi(); ui && Value)
+        ui->ShowColorScaleLegend(this, FColorScale.get());
 }
 
 bool TekKvSurfaceTimeSeries::RefreshData()

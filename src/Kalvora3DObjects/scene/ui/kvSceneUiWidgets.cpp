@@ -4,6 +4,7 @@
 #include "kvExtentMove.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvObject.h"
+#include "kvSmallForms.h"
 #include "kvUserQuestion.h"
 #include "qmTextEditor.h"
 
@@ -117,6 +118,15 @@ bool TekKvSceneWidgets::RunDialog(QObject *ADialog)
 {
     auto *dialog = qobject_cast<QDialog *>(ADialog);
     return dialog && dialog->exec() == QDialog::Accepted;
+}
+
+void TekKvSceneWidgets::ShowCoordsStatistics(TqmCoords *ACoords)
+{
+    if (!ACoords)
+        return;
+    TfKalvoraStatisticsCoords form;
+    form.SetCoords(ACoords);
+    form.exec();
 }
 
 void TekKvSceneWidgets::ShowTextFile(const QString &AFileName)
