@@ -222,6 +222,8 @@ public:
     const QString &Edit_LastStatusText() const { return FEdit_LastStatus; }
     void EditorUpdate_SelectionChanged();
     void EditorUpdate_VoxelChanged(TqmVoxel *AVoxel);
+    // The edit session's window (in the editor registry, key
+    // "TekKvVoxels.EditWindow"); without one no session is offered.
     using TEditorWindowMaker = std::function<IekVoxelsEditorWindow *(TekKvVoxels *)>;
     static void SetEditorWindowMaker(TEditorWindowMaker AMaker);
     // Calls AVisit for every registered voxel editor; installed by the program.
