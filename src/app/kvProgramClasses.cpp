@@ -82,7 +82,6 @@
 #include "qmTypes.h"
 
 #include <QApplication>
-#include <QInputDialog>
 
 namespace {
 // The modelling program's answers to what the scene asks of its windows: the
@@ -457,14 +456,6 @@ void RegisterProgramClasses()
         ANormal.set(n.x(), n.y(), n.z());
         return true;
     };
-    SetStacksInputQuery([](const QString &ACaption, const QString &APrompt, QString &AValue) {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(QApplication::activeWindow(), ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
-        if (ok)
-            AValue = text;
-        return ok;
-    });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();

@@ -84,6 +84,12 @@ public:
     void ReleaseViewerCamera(TekKalvoraViewer *AViewer) override { ReleasedCameras.push_back(AViewer); }
     void RepaintViewer(TekKalvoraViewer *AViewer) override { RepaintedViewers.push_back(AViewer); }
     void ShowCoordsStatistics(TqmCoords *ACoords) override { Statistics.push_back(ACoords); }
+    // How AskText answers (cancel while unset).
+    std::function<bool(const QString &, const QString &, QString &)> TextAnswer;
+    bool AskText(const QString &ACaption, const QString &APrompt, QString &AValue) override
+    {
+        return TextAnswer && TextAnswer(ACaption, APrompt, AValue);
+    }
     void ShowColorScaleLegend(TekKvObject *AObject, TqmColorScale *AScale) override
     {
         ScaleLegends.emplace_back(AObject, AScale);

@@ -93,6 +93,15 @@ public:
         (void)AColor;
         return false;
     }
+    // Asks a line of text in a modal input box, starting from AValue; false
+    // (AValue kept) when cancelled or when nobody can be asked.
+    virtual bool AskText(const QString &ACaption, const QString &APrompt, QString &AValue)
+    {
+        (void)ACaption;
+        (void)APrompt;
+        (void)AValue;
+        return false;
+    }
     // Shows the statistics of a set of coordinates (a modal window).
     virtual void ShowCoordsStatistics(TqmCoords *ACoords) { (void)ACoords; }
     // Shows a text file in the program's text viewer.

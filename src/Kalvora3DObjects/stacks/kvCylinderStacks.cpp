@@ -49,24 +49,12 @@ void CheckCount(TekKvCacheFile *ACacheFile, qint64 ACount, qint64 AMinSize, cons
                                       .arg(ACacheFile->FileNameFull()));
 }
 
-TekKvInputQuery &InputQueryHandler()
-{
-    static TekKvInputQuery h;
-    return h;
-}
-
 } // namespace
-
-TekKvInputQuery SetStacksInputQuery(TekKvInputQuery AQuery)
-{
-    TekKvInputQuery old = std::move(InputQueryHandler());
-    InputQueryHandler() = std::move(AQuery);
-    return old;
-}
 
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue)
 {
-    return InputQueryHandler() && InputQueryHandler()(ACaption, APrompt, AValue);
+    IekKvSceneUi *ui = SceneUi();
+    return ui && ui->AskText(ACaption, APrompt, AValue);
 }
 
 osg::Vec3d TekKvCylinderStack::StackScenePosition() const

@@ -43,10 +43,8 @@ class TekKvStackCellMesh;
 struct TekStackCellArrays;
 struct TFormatSettings;
 
-// A modal input box: false when cancelled or when nobody can be asked. The
-// user-interface library installs the dialog; tests install answers.
-using TekKvInputQuery = std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)>;
-TekKvInputQuery SetStacksInputQuery(TekKvInputQuery AQuery);
+// A modal input box (through the scene's user-interface service): false when
+// cancelled or when nobody can be asked.
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue);
 
 // ---- layer records ------------------------------------------------------------

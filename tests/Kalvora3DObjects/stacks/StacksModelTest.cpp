@@ -425,12 +425,12 @@ TEST(StacksDialogs, ReportDialogAndLocate)
     // message or a flight; a known one (found after trimming) flies there.
     QStringList replies{"", "nope", "a1"};
     int asked = 0;
-    const TekKvInputQuery old = SetStacksInputQuery([&](const QString &ACaption, const QString &, QString &AValue) {
+    TekKvRecordingSceneUi ui;
+    ui.TextAnswer = [&](const QString &ACaption, const QString &, QString &AValue) {
         EXPECT_EQ(ACaption, "ID");
         AValue = replies.value(asked++);
         return asked <= replies.size();
-    });
-    TekKvRecordingSceneUi ui;
+    };
     c.LocateStackDlg();
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(ui.Flights.empty());
@@ -438,7 +438,6 @@ TEST(StacksDialogs, ReportDialogAndLocate)
     ASSERT_EQ(ui.Flights.size(), 1u);
     EXPECT_EQ(ui.Flights[0], std::make_tuple(10.0, 20.0, 30.0));
     EXPECT_EQ(answers.Texts.size(), 1) << "nothing is reported";
-    SetStacksInputQuery(old);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -118,6 +119,16 @@ bool TekKvSceneWidgets::RunDialog(QObject *ADialog)
 {
     auto *dialog = qobject_cast<QDialog *>(ADialog);
     return dialog && dialog->exec() == QDialog::Accepted;
+}
+
+bool TekKvSceneWidgets::AskText(const QString &ACaption, const QString &APrompt, QString &AValue)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
+    if (ok)
+        AValue = text;
+    return ok;
 }
 
 void TekKvSceneWidgets::ShowCoordsStatistics(TqmCoords *ACoords)

@@ -26,6 +26,7 @@ public:
     void ShowColorScaleLegend(TekKvObject *AObject, TqmColorScale *AScale) override;
     void ShowSymbolsLegend(TekKvObject *AObject, TqmSymbols *ASymbols) override;
     bool AskColor(TColor &AColor) override;
+    bool AskText(const QString &ACaption, const QString &APrompt, QString &AValue) override;
     void ShowCoordsStatistics(TqmCoords *ACoords) override;
     void ShowTextFile(const QString &AFileName) override;
     bool RunDialog(QObject *ADialog) override;
