@@ -135,8 +135,6 @@ struct TekXYZPointEditServices
     // The editor windows registered with the edit session.
     std::function<std::vector<IekXYZPointEditor *>()> EditorWindows;
     std::function<IekXYZPointEditLog *()> EditLog;
-    // An input box; false when cancelled.
-    std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> InputQuery;
     std::function<void(TekKvXYZPoints *, const QStringList &ARegions)> ShowSelectEditor;
     std::function<void(TekKvXYZPoints *)> ShowImportEditor;
     std::function<bool(TekKvXYZPoints *)> ShowEditingSettings;
