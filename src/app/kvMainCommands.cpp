@@ -7,6 +7,7 @@
 
 #include "kvAbout.h"
 #include "kvAddDataWizard.h"
+#include "kvAnimation.h"
 #include "kvAppDialogs.h"
 #include "kvAssociatedObjects.h"
 #include "kvCamera.h"
@@ -458,6 +459,19 @@ void TfMain::ConnectManagerCommands()
     };
     for (const auto &[name, need] : later)
         BindCommand(QString::fromLatin1(name), {QString::fromLatin1(need)});
+    // The animation commands (bound above) run their handler when the program
+    // has the animation classes.
+    const std::pair<const char *, const char *> animationCommands[] = {
+        {"aManagerAnimStart", "Start animation"},
+        {"aManagerAnimPause", "Pause animation"},
+        {"aManagerAnimStop", "Stop animation"},
+        {"aManagerAnimStopAll", "Stop All Animations"},
+    };
+    for (const auto &[name, hint] : animationCommands)
+        if (BindCommand(QString::fromLatin1(name), {QString::fromLatin1(kvcap::Animations)})) {
+            menus->Action(QString::fromLatin1(name))->setToolTip(QString::fromLatin1(hint));
+            on(name, [this, command = QString::fromLatin1(name)] { AnimationExecute(command); });
+        }
     // Profile windows, when the program installed them.
     if (BindCommand(QStringLiteral("aManagerShowProfileWindow"), {kvcap::ProfileWindow}))
         on("aManagerShowProfileWindow", [tree] {
@@ -666,6 +680,10 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
 {
     switch (Msg) {
     case KV_WM_USER + 2: FRefreshFlag = true; return true;
+    case KV_WM_USER + 0x12:
+        if (auto *animation = LiveObject<TekKvAnimation>(WParam))
+            StartAnimation(animation);
+        return true;
     case KV_WM_USER + 9:
         if (!FKalvora->KvRootObject())
             NewProject(false);
@@ -811,6 +829,7 @@ TekKvObject *TfMain::TerrainSurface()
 
 void TfMain::bPanicClick()
 {
+    StopAllAnimations();
     TekKalvoraSettings *settings = ProjectSettings();
     if (!settings)
         return;
@@ -835,6 +854,85 @@ void TfMain::bPanicClick()
         ++i;
     }
     WakeRendering();
+}
+
+// ---- animations --------------------------------------------------------------------------
+
+void TfMain::StartAnimation(TekKvAnimation *AAnimation)
+{
+    if (!AAnimation)
+        return;
+    AAnimation->OnAnimationStop = [this](TekKvAnimation *) { FKalvoraManager->Menus()->UpdateManagerActions(); };
+    AAnimation->OnAnimationStart = [this](TekKvAnimation *) { FKalvoraManager->Menus()->UpdateManagerActions(); };
+    if (AAnimation->Paused())
+        AAnimation->Resume();
+    else
+        AAnimation->Start();
+    FKalvoraManager->setFocus();
+    FKalvoraManager->SelectNode(FKalvoraManager->NodeOfObject(AAnimation), false);
+    FKalvoraManager->Menus()->UpdateManagerActions();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraViewer *viewer = g->KalvoraViewer())
+            viewer->ParseToolEvents = false;
+}
+
+bool TfMain::AnyAnimationRunning() const
+{
+    for (TekKvAnimation *a : TekKalvoraManager::GetKvObjectsOf<TekKvAnimation>())
+        if (a->Running())
+            return true;
+    return false;
+}
+
+void TfMain::StopAllAnimations()
+{
+    for (TekKvAnimation *a : TekKalvoraManager::GetKvObjectsOf<TekKvAnimation>())
+        if (a->Running())
+            a->Stop();
+}
+
+void TfMain::AnimationExecute(const QString &ACommand)
+{
+    WakeRendering();
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr;
+    TekKvObjects &list = FKalvoraManager->Animations();
+    struct AnimatingFlag
+    {
+        TekKvObjects &List;
+        TekKalvoraGlobal *Global;
+        // Also when a step failed: animating while one runs and is not paused.
+        ~AnimatingFlag()
+        {
+            bool animating = false;
+            for (int i = 0; i < List.Count(); ++i)
+                if (auto *a = dynamic_cast<TekKvAnimation *>(List[i]); a && a->Running() && !a->Paused())
+                    animating = true;
+            if (Global)
+                Global->SetAnimating(animating);
+        }
+    } flag{list, g};
+    if (auto *selected = dynamic_cast<TekKvAnimation *>(FKalvoraManager->SelectedKvObject())) {
+        if (ACommand == QLatin1String("aManagerAnimStart")) {
+            StartAnimation(selected);
+        } else {
+            if (viewer)
+                viewer->ParseToolEvents = true;
+            if (ACommand == QLatin1String("aManagerAnimPause"))
+                selected->Pause();
+            else if (ACommand == QLatin1String("aManagerAnimStop"))
+                selected->Stop();
+        }
+    } else if (ACommand == QLatin1String("aManagerAnimStart") && list.Count() > 0) {
+        StartAnimation(dynamic_cast<TekKvAnimation *>(list.Last()));
+    }
+    FKalvoraManager->Menus()->UpdateManagerActions();
+    if (ACommand == QLatin1String("aManagerAnimStopAll")) {
+        StopAllAnimations();
+        if (viewer)
+            viewer->ParseToolEvents = true;
+        FKalvoraManager->Menus()->UpdateManagerActions();
+    }
 }
 
 // ---- status bar --------------------------------------------------------------------------
@@ -935,6 +1033,31 @@ bool TfMain::RunProjectFile(const QString &AFileName)
                                 .arg(project, service),
                             TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return false;
+}
+
+void TfMain::OpenProjectAndFly(const QString &AFileName, const QString &AFlythroughName)
+{
+    raise();
+    activateWindow();
+    if (!OpenProject(AFileName))
+        return;
+    // The cameras and lights of the opened project.
+    FKalvoraManager->UpdateMapObjectsList();
+    if (FKalvoraManager->KvMapObjects().empty() || AFlythroughName.isEmpty())
+        return;
+    PostMessageToMainForm(KvMsg::WakeRenderer, 0, 0);
+    // The fly-through moves the camera of a viewer window: the first camera's
+    // window is there before it starts.
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && !g->KalvoraViewer())
+        ActivateFirstCamera();
+    auto *animation = dynamic_cast<TekKvAnimation *>(TekKalvoraManager::GetKvObject(
+        AFlythroughName, [](TekKvObject *o) { return dynamic_cast<TekKvAnimation *>(o) != nullptr; }));
+    if (animation)
+        // Sent and waited for: the animation has started when the call returns.
+        HandleMessage(KV_WM_USER + 0x12, reinterpret_cast<quintptr>(animation), 0);
+    else
+        WriteLogLine(QStringLiteral("Fly-through \"%1\" not found in %2").arg(AFlythroughName, AFileName));
+    EnableDisable(true);
 }
 
 void TfMain::LoadHelpIds(const QString &AFolder)

@@ -18,6 +18,8 @@
 #include "kvKalvoraViewer.h"
 #include "kvThreads.h"
 #include "scene/kvGLCadencer.h"
+#include "kvAnimation.h"
+#include "kvLog.h"
 #include "kvMessages.h"
 #include "kvKalvoraTools.h"
 #include "kvStatusPanels.h"
@@ -78,6 +80,12 @@ TfMain::TfMain(const QStringList &AArguments, QWidget *AParent) : QMainWindow(AP
 
 TfMain::~TfMain()
 {
+    // Running animations stop while the viewers and the render clock they drive are there.
+    try {
+        StopAllAnimations();
+    } catch (...) {
+        LogCaught(QStringLiteral("TfMain"), QStringLiteral("StopAllAnimations"));
+    }
     SaveFormSettings();
     TekKalvoraSettings::RemoveVerticalScaleListener(FVerticalScaleListener);
     UnregisterMessageWindow(this);
@@ -126,7 +134,11 @@ void TfMain::FormCreate()
     FGLCadencer->SetScene(FKalvora.get());
     FCadencerTimer = new QTimer(this);
     FCadencerTimer->setInterval(16);
-    connect(FCadencerTimer, &QTimer::timeout, this, [this] { FGLCadencer->Progress(); });
+    connect(FCadencerTimer, &QTimer::timeout, this, [this] {
+        // An animation's interval timer drives the clock while it plays.
+        if (!AnimationTimerDrives())
+            FGLCadencer->Progress();
+    });
     // Rendering sleeps after 10 s without input and wakes on input.
     FDeactivateTimer = new QTimer(this);
     FDeactivateTimer->setInterval(10000);
@@ -288,6 +300,11 @@ void TfMain::WakeRendering()
     FDeactivateTimer->start();
 }
 
+bool TfMain::AnimationTimerDrives() const
+{
+    return TekKvAnimation::AnyDrivesCadencer();
+}
+
 bool TfMain::RenderingAwake() const
 {
     return FGLCadencer->Enabled() && FCadencerTimer->isActive();
@@ -298,7 +315,9 @@ void TfMain::SleepRendering()
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (!g || !g->StopCadencerOnDeactivate())
         return;
-    // No animation objects exist in this program yet, so none can be running.
+    // The render clock keeps running while an animation plays.
+    if (FKalvoraManager && AnyAnimationRunning())
+        return;
     FGLCadencer->SetEnabled(false);
     FCadencerTimer->stop();
 }
@@ -323,7 +342,12 @@ void TfMain::LoadTimerTimer()
     WriteLogLine(QStringLiteral("ParamStr = ") + arg);
     const QString ext = QFileInfo(arg).suffix().toLower();
     if (ext == QLatin1String("kvmod") && QFileInfo::exists(arg)) {
-        OpenProject(arg);
+        // A fly-through named after the project starts once it is open.
+        const QString flythrough = FArguments.value(1).trimmed();
+        if (flythrough.isEmpty())
+            OpenProject(arg);
+        else
+            RunCommand(QStringLiteral("OpenProjectAndFly"), [&] { OpenProjectAndFly(arg, flythrough); });
         return;
     }
     if (ext == QLatin1String("kvrun")) {
@@ -413,6 +437,8 @@ bool TfMain::SavePromt()
 void TfMain::ClearAll()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A closed project leaves no animation running and no timer behind.
+    StopAllAnimations();
     FKalvoraManager->DeleteAll();
     KalvoraFilerEditor()->ResetFileName();
     // The project's sources and datasets go with it.

@@ -23,6 +23,7 @@ class TekKalvoraManagerTree;
 class TekKvObject;
 class QTimer;
 class TGLCadencer;
+class TekKvAnimation;
 class TqmRecentFiles;
 class QActionGroup;
 class QMenu;
@@ -115,6 +116,23 @@ public:
     // ---- start-up ----
     // Reads a run file (.kvrun); true when its project was fetched and opened.
     bool RunProjectFile(const QString &AFileName);
+    // Opens the project and starts the animation of that display name (none
+    // for an empty name) through message 0x412.
+    void OpenProjectAndFly(const QString &AFileName, const QString &AFlythroughName);
+
+    // ---- animations ----
+    // Resumes a paused animation, else starts it; selects it in the object
+    // manager and keeps the command states in line with its start and stop.
+    void StartAnimation(TekKvAnimation *AAnimation);
+    // The four animation commands ("Start Animation", "Pause Animation",
+    // "Stop Animation", "Stop All Animations"), by action name.
+    void AnimationExecute(const QString &ACommand);
+    // Every animation of the object manager that runs stops.
+    void StopAllAnimations();
+    // Some animation of the object manager runs.
+    bool AnyAnimationRunning() const;
+    // An interval animation's timer drives the render clock now.
+    bool AnimationTimerDrives() const;
     // "HelpIds.txt" of the program folder: help context number = address.
     void LoadHelpIds(const QString &AFolder);
     // Opens the address of the help context (of entry 1 when it has none);

@@ -79,6 +79,7 @@
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
+#include "kvAnimation.h"
 #include "qmTypes.h"
 
 #include <QApplication>
@@ -134,6 +135,7 @@ void RegisterProgramClasses()
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
     RegisterMovementKvObjectClasses();
+    RegisterAnimationKvObjectClasses();
     RegisterMapKvObjectClasses();
     RegisterFenceKvObjectClasses();
     RegisterSegyProfileKvObjectClasses();

@@ -67,3 +67,17 @@ public:
 protected:
     ~IekKvProfileWindowOwner() = default;
 };
+
+// An animation the main window starts, pauses and stops (the object manager
+// keeps a list of them): its state and the stop that every reset of the
+// camera position and every project close calls.
+class IekKvAnimation
+{
+public:
+    virtual bool AnimationRunning() const = 0;
+    virtual bool AnimationPaused() const = 0;
+    virtual void StopAnimation() = 0;
+
+protected:
+    ~IekKvAnimation() = default;
+};

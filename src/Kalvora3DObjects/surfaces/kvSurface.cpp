@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -992,6 +993,22 @@ void TekKvSurface::ShowTexture(const QImage &AImage)
 void TekKvSurface::SetSurfaceTexture(const QImage *ABitmap)
 {
     ShowTexture(ABitmap ? *ABitmap : QImage());
+}
+
+void TekKvSurface::UpdateSurfaceTextureRegion(const QImage &ABitmap, const QRect &ARect)
+{
+    if (FTexture.size() != ABitmap.size() || FTexture.format() != QImage::Format_ARGB32
+        || ABitmap.format() != QImage::Format_ARGB32 || !FGLTerrainRenderer->UpdateTextureRegion(ABitmap, ARect)) {
+        ShowTexture(ABitmap);
+        // The shown picture keeps its own copy, so later changes touch only their rectangle.
+        FTexture = ABitmap.copy();
+        return;
+    }
+    const QRect r = ARect & ABitmap.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb *>(FTexture.scanLine(y)) + r.left(),
+                    reinterpret_cast<const QRgb *>(ABitmap.constScanLine(y)) + r.left(),
+                    std::size_t(r.width()) * sizeof(QRgb));
 }
 
 void TekKvSurface::UpdateSurfaceBitmap(bool ARefresh)

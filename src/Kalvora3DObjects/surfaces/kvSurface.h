@@ -194,6 +194,9 @@ public:
     QImage CreateSurfaceBitmap(bool ARefresh, const TqmExtent &AVirtualExtent);
     void UpdateSurfaceBitmap(bool ARefresh);
     void SetSurfaceTexture(const QImage *ABitmap);
+    // The rectangle of ABitmap (the picture shown, changed only there) goes
+    // into the shown picture; the whole picture when the sizes differ.
+    void UpdateSurfaceTextureRegion(const QImage &ABitmap, const QRect &ARect);
     void SetMapBitmap(const QImage &ABitmap, double AMinX, double AMaxX, double AMinY, double AMaxY);
     // Renders the map object of that display name at a resolution (pixels on
     // its longer side) into AImage and where it lies; false when there is no

@@ -428,6 +428,34 @@ void TekGLTerrainRenderer::SetTexture(const QImage *AImage)
     ss->getUniform("kvTextured")->set(true);
 }
 
+bool TekGLTerrainRenderer::UpdateTextureRegion(const QImage &AImage, const QRect &ARect)
+{
+    osg::Image *img = FTexture->getImage();
+    if (!FTextureEnabled || !img || FTextureImage.size() != AImage.size() || img->s() != AImage.width()
+        || img->t() != AImage.height() || AImage.format() != QImage::Format_ARGB32)
+        return false;
+    const QRect r = ARect & AImage.rect();
+    if (r.isEmpty())
+        return true;
+    const int h = AImage.height();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto *src = reinterpret_cast<const QRgb *>(AImage.constScanLine(y)) + r.left();
+        auto *keep = reinterpret_cast<QRgb *>(FTextureImage.scanLine(y)) + r.left();
+        std::memcpy(keep, src, std::size_t(r.width()) * sizeof(QRgb));
+        // GL rows run from the bottom (south) up, bytes red, green, blue, alpha.
+        unsigned char *gl = img->data(r.left(), h - 1 - y);
+        for (int x = 0; x < r.width(); ++x) {
+            const QRgb p = src[x];
+            gl[4 * x] = static_cast<unsigned char>(qRed(p));
+            gl[4 * x + 1] = static_cast<unsigned char>(qGreen(p));
+            gl[4 * x + 2] = static_cast<unsigned char>(qBlue(p));
+            gl[4 * x + 3] = static_cast<unsigned char>(qAlpha(p));
+        }
+    }
+    img->dirty();
+    return true;
+}
+
 TekTerrainLodResult TekGLTerrainRenderer::SelectFor(const osg::Vec3d &AEyeLocal) const
 {
     TekTerrainLodInput in;

@@ -281,6 +281,10 @@ public:
     // The texture image, laid over the whole virtual grid (north up); null
     // disables the texture.
     void SetTexture(const QImage *AImage);
+    // Copies the rectangle of AImage (the size of the texture, top row north)
+    // into the texture picture and its GL image; false when the texture has
+    // another size or there is none (SetTexture then takes the whole picture).
+    bool UpdateTextureRegion(const QImage &AImage, const QRect &ARect);
     bool TextureEnabled() const { return FTextureEnabled; }
     QImage TextureImage() const { return FTextureImage; }
     // The texture with the shading multiplied in as the terrain draws it at

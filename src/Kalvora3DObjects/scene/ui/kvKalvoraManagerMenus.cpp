@@ -663,13 +663,22 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
                      && OfKinds({TekKvObjectType::otCylStacks, TekKvObjectType::otCylStacksODV,
                                  TekKvObjectType::otCylStacksWells, TekKvObjectType::otCylStacksWellsJupiter,
                                  TekKvObjectType::otCylStacksWellsDHI})(S));
-    // Edit sessions, animations and interpolation owners are not part of this build.
+    // Edit sessions and interpolation owners: the main window decides. Animations: by their state.
     for (const char *name : {"aManagerStartEditSession", "aManagerStopEditSession", "aManagerStopAllEditSessions"}) {
         A(name)->setVisible(false);
         A(name)->setEnabled(false);
     }
     for (const char *name : {"aManagerAnimStart", "aManagerAnimPause", "aManagerAnimStop", "aManagerAnimStopAll"})
         A(name)->setEnabled(false);
+    if (auto *anim = dynamic_cast<IekKvAnimation *>(S); anim && one) {
+        const bool playing = anim->AnimationRunning() && !anim->AnimationPaused();
+        A("aManagerAnimStart")->setEnabled(!playing);
+        A("aManagerAnimPause")->setEnabled(playing);
+        A("aManagerAnimStop")->setEnabled(anim->AnimationRunning());
+    }
+    for (int i = 0; i < FTree->Animations().Count(); ++i)
+        if (auto *anim = dynamic_cast<IekKvAnimation *>(FTree->Animations()[i]); anim && anim->AnimationRunning())
+            A("aManagerAnimStopAll")->setEnabled(true);
     if (A("aManagerAnimStop")->isEnabled() == false && A("aManagerAnimStopAll")->isEnabled() == false
         && FTree->Animations().Count() > 0)
         A("aManagerAnimStart")->setEnabled(true);

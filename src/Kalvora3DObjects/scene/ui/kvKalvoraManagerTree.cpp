@@ -761,6 +761,8 @@ void TekKalvoraManagerTree::ClassifyObject(TekKvObject *AKvObject)
 {
     if (dynamic_cast<IekKvFence *>(AKvObject))
         FFences->Add(AKvObject);
+    if (dynamic_cast<IekKvAnimation *>(AKvObject))
+        FAnimations->Add(AKvObject);
 }
 
 void TekKalvoraManagerTree::BuildChildren(TekKvNode *ANode)

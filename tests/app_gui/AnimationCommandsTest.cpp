@@ -1,0 +1,392 @@
+// Animations as a user meets them in the main window: a movement path drawn
+// with the movement digitizer, New Object > Animation > Camera Animation,
+// "Configure Camera" choosing the path, Start (the viewer's camera passes the
+// waypoints in order), Stop, and the same project saved and opened again from
+// the command line with the fly-through named after it, which starts it.
+#include "AppFixture.h"
+
+#include "kvAnimation.h"
+#include "kvAnimationCameraEditor.h"
+#include "kvAnimationCameraSettingsEditor.h"
+#include "kvAnimationTimeSeries.h"
+#include "kvCamera.h"
+#include "kvDatasetsInProgram.h"
+#include "kvDigitizerForms.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
+#include "kvKalvoraViewer.h"
+#include "kvMainForm.h"
+#include "kvMovement.h"
+#include "kvSourcesInProgram.h"
+#include "kvWelcome.h"
+#include "scene/kvGLCadencer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+QAction *AnimFileMenuCommand(QMainWindow &AWindow, const QString &ACaption)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == QLatin1String("File") && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == ACaption)
+                    return a;
+    return nullptr;
+}
+
+// The action of the path of captions in the main window's "Manager" menu.
+QAction *AnimManagerMenuItem(QMainWindow &AWindow, const QStringList &APath)
+{
+    QMenu *menu = nullptr;
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == QLatin1String("Manager"))
+            menu = m->menu();
+    for (int i = 0; menu && i < APath.size(); ++i) {
+        QAction *found = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == APath[i])
+                found = a;
+        if (!found)
+            return nullptr;
+        if (i == APath.size() - 1)
+            return found;
+        menu = found->menu();
+    }
+    return nullptr;
+}
+
+// Chooses AFileName in the next file dialog that is shown.
+void AnimChooseInNextFileDialog(const QString &AFileName, int ATries = 30000)
+{
+    QTimer::singleShot(10, qApp, [AFileName, ATries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                const QFileInfo info(AFileName);
+                d->setDirectory(info.absolutePath());
+                d->selectFile(info.fileName());
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(info.fileName());
+                static_cast<QDialog *>(d)->accept();
+                if (!d->isVisible())
+                    return;
+                break;
+            }
+        if (ATries > 0)
+            AnimChooseInNextFileDialog(AFileName, ATries - 1);
+    });
+}
+
+// Answers the next "Animation Camera Settings" dialog: the movement path
+// chosen, then "OK".
+void AnimChooseMovementInNextSettings(const QString &APathName, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [APathName, ATries] {
+        if (auto *d = qobject_cast<TfKvAnimationCameraSettingsEditor *>(QApplication::activeModalWidget())) {
+            d->cboMovement->setCurrentIndex(d->cboMovement->findText(APathName));
+            d->bOK->click();
+            return;
+        }
+        if (ATries > 0)
+            AnimChooseMovementInNextSettings(APathName, ATries - 1);
+    });
+}
+
+template <typename T> T *AnimTopLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+struct AnimProgramManagers
+{
+    AnimProgramManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~AnimProgramManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    AnimProgramManagers(const AnimProgramManagers &) = delete;
+    AnimProgramManagers &operator=(const AnimProgramManagers &) = delete;
+};
+
+class AnimationCommands : public AppFixture
+{
+protected:
+    std::unique_ptr<TfMain> StartWithNewProject()
+    {
+        onDialog = [this](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            if (auto *form = qobject_cast<TfKalvoraToolsDigitizerCreate *>(&d)) {
+                form->leName->setText(QStringLiteral("Route"));
+                return form->OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        auto main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+        return main;
+    }
+    // The render clock reads this test's time.
+    void TakeTheClock()
+    {
+        TGLCadencer *c = global.Cadencer();
+        ASSERT_NE(c, nullptr);
+        c->SetClock([this] { return now; });
+        c->SetCurrentTime(now);
+    }
+    void Frame()
+    {
+        now += 0.05;
+        global.Cadencer()->Progress();
+    }
+    TekKvCamera *ViewerCamera() const
+    {
+        TekKalvoraViewer *v = global.KalvoraViewer();
+        return v ? v->KvCamera() : nullptr;
+    }
+    // Flies frame by frame while the animation runs; the waypoints the
+    // viewer's camera came near, in the order it reached them.
+    std::vector<int> Fly(TekKvAnimation *AAnimation, int AFrames)
+    {
+        std::vector<int> reached;
+        for (int i = 0; i < AFrames && AAnimation->Running(); ++i) {
+            Frame();
+            TekKvCamera *c = ViewerCamera();
+            for (int w = 0; c && w < 3; ++w)
+                if (std::abs(c->Easting() - points[w][0]) < 60 && std::abs(c->Northing() - points[w][1]) < 60
+                    && std::abs(c->Elevation() - points[w][2]) < 60 && (reached.empty() || reached.back() != w))
+                    reached.push_back(w);
+        }
+        return reached;
+    }
+
+    double now = 1000;
+    std::array<std::array<double, 3>, 3> points{};
+};
+
+} // namespace
+
+TEST_F(AnimationCommands, CameraAnimationFliesThePathAndTheCommandLineFlyThroughStartsIt)
+{
+    const AnimProgramManagers managers;
+    auto main = StartWithNewProject();
+    ASSERT_NE(ViewerCamera(), nullptr) << "the new project shows a camera";
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+
+    // Three points digitized with the movement digitizer make the path "Route".
+    const TqmExtent &e = ProjectSettings()->SceneExtent();
+    points = {{{e.MinX() + e.Width() * 0.2, e.MinY() + e.Height() * 0.2, 100},
+               {e.MinX() + e.Width() * 0.5, e.MinY() + e.Height() * 0.2, 150},
+               {e.MinX() + e.Width() * 0.5, e.MinY() + e.Height() * 0.5, 200}}};
+    for (const auto &p : points)
+        SharedDigiCoords().AddNew(p[0], p[1], p[2], TekKvDigiType::gdt3D);
+    SharedDigitizerTool(TekKvToolType::ttDigitizerMovement)->MouseDblClick();
+    const auto paths = TekKalvoraManager::GetKvObjectsOf<TekKvMovement>();
+    ASSERT_EQ(paths.size(), 1u) << asked.join(u'\n').toStdString();
+    ASSERT_EQ(paths[0]->WaypointCount(), 3);
+    // Slow enough that every frame of 50 ms moves the camera some 25 m.
+    for (int i = 0; i < 3; ++i)
+        paths[0]->Waypoint(i)->SetSpeed(500);
+
+    // New Object > Animation > Camera Animation, on the objects root.
+    tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()), false);
+    tree->Menus()->UpdateManagerActions();
+    QAction *create = AnimManagerMenuItem(
+        *main, {QStringLiteral("New Object"), QStringLiteral("Animation"), QStringLiteral("Camera Animation")});
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+    create->trigger();
+    pump();
+    const auto animations = TekKalvoraManager::GetKvObjectsOf<TekKvAnimationCamera>();
+    ASSERT_EQ(animations.size(), 1u);
+    TekKvAnimationCamera *flight = animations[0];
+    auto *editor = AnimTopLevel<TfKvAnimationCameraEditor>();
+    ASSERT_NE(editor, nullptr) << "the new animation's editor opens";
+    EXPECT_EQ(editor->KvAnimationCamera(), flight);
+
+    // Without a path the start says what is missing and nothing runs.
+    QAction *start = main->Action(QStringLiteral("aManagerAnimStart"));
+    QAction *stop = main->Action(QStringLiteral("aManagerAnimStop"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled()) << "one animation in the scene, none running";
+    EXPECT_EQ(start->toolTip(), QStringLiteral("Start animation"));
+    start->trigger();
+    EXPECT_FALSE(flight->Running());
+    EXPECT_EQ(asked.value(asked.size() - 1), QStringLiteral("Movement object: \"\" not found?"));
+
+    // "Configure Camera" chooses the path; the editor names the fly-through.
+    AnimChooseMovementInNextSettings(QStringLiteral("Route"));
+    editor->bConfigureCamera->click();
+    EXPECT_EQ(flight->CamMovName(), QStringLiteral("Route"));
+    editor->leName->setText(QStringLiteral("Harbour Flight"));
+    editor->bOK->click();
+    pump();
+    EXPECT_EQ(flight->DisplayName(), QStringLiteral("Harbour Flight"));
+
+    // Start: the camera passes the waypoints in order; Stop ends the flight.
+    TakeTheClock();
+    tree->SelectNode(tree->NodeOfObject(flight), false);
+    tree->Menus()->UpdateManagerActions();
+    start->trigger();
+    ASSERT_TRUE(flight->Running()) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(global.Animating());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(main->Action(QStringLiteral("aManagerAnimPause"))->isEnabled());
+    EXPECT_TRUE(main->Action(QStringLiteral("aManagerAnimStopAll"))->isEnabled());
+    // The render clock does not sleep while the animation runs.
+    main->SleepRendering();
+    EXPECT_TRUE(global.Cadencer()->Enabled());
+    const std::vector<int> reached = Fly(flight, 400);
+    EXPECT_EQ(reached, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(flight->Running()) << "the end of the path ends the flight";
+
+    start->trigger();
+    ASSERT_TRUE(flight->Running());
+    Fly(flight, 5);
+    stop->trigger();
+    EXPECT_FALSE(flight->Running());
+    EXPECT_FALSE(global.Animating());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(start->isEnabled());
+
+    // Saved, then opened again with the fly-through named on the command line.
+    const QString file = tmp.filePath(QStringLiteral("flight.kvmod"));
+    QAction *saveAs = AnimFileMenuCommand(*main, QStringLiteral("Save Project As..."));
+    ASSERT_NE(saveAs, nullptr);
+    answer = TModalResult::mrOk;
+    AnimChooseInNextFileDialog(file);
+    saveAs->trigger();
+    pump();
+    ASSERT_TRUE(QFile::exists(file)) << asked.join(u'\n').toStdString();
+    answer = TModalResult::mrNo;
+    main.reset();
+    pump();
+
+    TfMain again({file, QStringLiteral("harbour flight")});
+    TakeTheClock();
+    again.LoadTimerTimer();
+    pump();
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvAnimationCamera>();
+    ASSERT_EQ(loaded.size(), 1u) << asked.join(u'\n').toStdString();
+    TekKvAnimationCamera *reopened = loaded[0];
+    EXPECT_EQ(reopened->CamMovName(), QStringLiteral("Route"));
+    ASSERT_TRUE(reopened->Running()) << "the named fly-through starts after opening: "
+                                     << asked.join(u'\n').toStdString();
+    EXPECT_EQ(again.KalvoraManager()->SelectedKvObject(), reopened);
+    EXPECT_EQ(Fly(reopened, 400), (std::vector<int>{0, 1, 2}));
+
+    // A project closed during an animation leaves no timer behind.
+    reopened->SetAnimationTimerMode(TAnimationTimerMode::atmInterval);
+    again.StartAnimation(reopened);
+    ASSERT_TRUE(TekKvAnimation::AnyDrivesCadencer());
+    again.ClearAll();
+    EXPECT_FALSE(TekKvAnimation::AnyDrivesCadencer());
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvAnimation>().empty());
+}
+
+TEST_F(AnimationCommands, EveryAnimationComesFromTheMenuWithItsEditorAndStopAllAndResetStopThem)
+{
+    const AnimProgramManagers managers;
+    auto main = StartWithNewProject();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    struct Item
+    {
+        const char *caption, *className, *editorTitle;
+    } items[] = {
+        {"Camera Animation", "TekKvAnimationCamera", "Camera Animation"},
+        {"Time Series Animation", "TekKvAnimationTimeSeries", "Time Series Animation"},
+        {"SkyTEM Animation", "TekKvAnimationSkyTEM", "SkyTEM Animation"},
+        {"Group Animation", "TekKvAnimationGroup", "Animation Group: Objects"},
+    };
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.caption);
+        tree->SelectNode(tree->NodeOfObject(main->Kalvora()->KvRootObject()), false);
+        tree->Menus()->UpdateManagerActions();
+        QAction *create = AnimManagerMenuItem(
+            *main, {QStringLiteral("New Object"), QStringLiteral("Animation"), QString::fromLatin1(i.caption)});
+        ASSERT_NE(create, nullptr);
+        ASSERT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        create->trigger();
+        pump();
+        TekKvObject *made = nullptr;
+        for (TekKvObject *o : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+            if (o->ClassName() == QLatin1String(i.className))
+                made = o;
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->Editor(), nullptr);
+        auto *editor = qobject_cast<QWidget *>(made->Editor());
+        ASSERT_NE(editor, nullptr);
+        // The caption, then the object's name.
+        EXPECT_TRUE(editor->windowTitle().startsWith(QString::fromLatin1(i.editorTitle) + QStringLiteral(": ")))
+            << editor->windowTitle().toStdString();
+        editor->close();
+        pump();
+    }
+
+    // Two running animations: "Stop All Animations" stops both and lets the
+    // viewer pick again; "Reset camera position" stops them too.
+    TakeTheClock();
+    std::vector<TekKvAnimationTimeSeries *> series;
+    for (int k = 0; k < 2; ++k) {
+        auto *a = new TekKvAnimationTimeSeries(main->Kalvora()->KvRootObject());
+        main->Kalvora()->KvRootObject()->AddChild(a);
+        a->SetStopSignalTimeSeries(false); // no steps and no stop on their own
+        a->SetDelayFrames(1000000);
+        series.push_back(a);
+    }
+    tree->RefreshTree();
+    for (const char *command : {"aManagerAnimStopAll", "aPanic"}) {
+        SCOPED_TRACE(command);
+        for (TekKvAnimationTimeSeries *a : series) {
+            main->StartAnimation(a);
+            ASSERT_TRUE(a->Running());
+        }
+        EXPECT_FALSE(global.KalvoraViewer()->ParseToolEvents);
+        tree->Menus()->UpdateManagerActions();
+        QAction *action = main->Action(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        for (TekKvAnimationTimeSeries *a : series)
+            EXPECT_FALSE(a->Running());
+        if (QLatin1String(command) == QLatin1String("aManagerAnimStopAll")) {
+            EXPECT_FALSE(global.Animating());
+            EXPECT_TRUE(global.KalvoraViewer()->ParseToolEvents);
+        }
+    }
+    // The program closes while an animation runs in interval mode: it stops
+    // first and leaves no timer behind.
+    series[0]->SetAnimationTimerMode(TAnimationTimerMode::atmInterval);
+    main->StartAnimation(series[0]);
+    ASSERT_TRUE(TekKvAnimation::AnyDrivesCadencer());
+    main.reset();
+    EXPECT_FALSE(TekKvAnimation::AnyDrivesCadencer());
+}
