@@ -25,6 +25,70 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sqlite3.h>
+
+namespace {
+
+// The peer: the same statement on a connection of its own through SQLite's C
+// interface, every column of every row read as its stored type (what a plain
+// query in any language does); answers the sum of X, Y and Z and the time.
+double PlainQueryOfPoints(const QString &ADb, const QString &ASql, double &ASum)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(ADb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_enable_load_extension(db, 1);
+    char *error = nullptr;
+    if (sqlite3_load_extension(db, "mod_spatialite", nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "mod_spatialite: %s\n", error ? error : "?");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return -1;
+    }
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = ASql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "plain query: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return -1;
+    }
+    const int n = sqlite3_column_count(stmt);
+    int fx = -1, fy = -1, fz = -1;
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        if (name.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0)
+            fx = i;
+        else if (name.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+            fy = i;
+        else if (name.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0)
+            fz = i;
+    }
+    std::size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: bytes += std::size_t(sqlite3_column_int64(stmt, i) & 1); break;
+            case SQLITE_FLOAT: bytes += sqlite3_column_double(stmt, i) > 0 ? 1 : 0; break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                sqlite3_column_blob(stmt, i);
+                bytes += std::size_t(sqlite3_column_bytes(stmt, i));
+                break;
+            default: break;
+            }
+        }
+        ASum += sqlite3_column_double(stmt, fx) + sqlite3_column_double(stmt, fy) + sqlite3_column_double(stmt, fz);
+    }
+    sqlite3_finalize(stmt);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return bytes > 0 ? ms : ms;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -85,8 +149,10 @@ int main(int argc, char **argv)
     // twice, the second time with the file in the system's cache as it is
     // for the refresh that follows.
     double sum = 0;
+    QString statement;
     auto readTable = [&] {
         std::unique_ptr<TSqlQuery> q = ds->GetData(false);
+        statement = q->SQL().join(QLatin1Char('\n'));
         const int fx = q->FindFieldIndex(QStringLiteral("X")), fy = q->FindFieldIndex(QStringLiteral("Y")),
                   fz = q->FindFieldIndex(QStringLiteral("z"));
         for (q->First(); !q->Eof(); q->Next())
@@ -97,6 +163,9 @@ int main(int argc, char **argv)
     const qint64 firstReadMs = t.restart();
     readTable();
     const qint64 readMs = t.restart();
+    double plainSum = 0;
+    const double plainMs = PlainQueryOfPoints(db, statement, plainSum);
+    t.restart();
 
     auto *set = new TekKvXYZPoints(scene.RootObjects());
     scene.RootObjects()->AddChild(set);
@@ -131,9 +200,13 @@ int main(int argc, char **argv)
                 ok ? "ok" : "FAILED", set->PointCount(), set->GLPointsSimple()->PointCount(), set->GLLines()->Count(),
                 sum);
     std::printf("read the table alone, first   %8lld ms\n", (long long)firstReadMs);
-    std::printf("read the table alone, again   %8lld ms\n", (long long)readMs);
-    std::printf("refresh (points, buffer, lines, cache) %8lld ms  (%.2f x the read)\n", (long long)refreshMs,
-                readMs > 0 ? double(refreshMs) / double(readMs) : 0.0);
+    std::printf("read the table alone, again   %8lld ms  (%.2f x the plain query)\n", (long long)readMs,
+                plainMs > 0 ? double(readMs) / plainMs : 0.0);
+    std::printf("plain query of the same rows  %8.0f ms  (sqlite3 C interface; checksum %.0f)\n", plainMs,
+                plainSum * 2);
+    std::printf("refresh (points, buffer, lines, cache) %8lld ms  (%.2f x the read, %.2f x the plain query)\n",
+                (long long)refreshMs, readMs > 0 ? double(refreshMs) / double(readMs) : 0.0,
+                plainMs > 0 ? double(refreshMs) / plainMs : 0.0);
     std::printf("vertex buffer rebuild alone   %8lld ms\n", (long long)cloudMs);
     std::printf("frame pass, camera far        %8.0f us\n", farUs);
     std::printf("frame pass building %d shapes %8.0f us\n", shapes, firstUs);

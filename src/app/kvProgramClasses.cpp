@@ -1,4 +1,6 @@
 #include "kvProgramClasses.h"
+#include "kvCapabilities.h"
+#include "kvGridToolsProject.h"
 #include "kvSelectObjects.h"
 #include "kvAppDialogs.h"
 #include "kvPortalLogin.h"
@@ -42,6 +44,8 @@
 #include "kvLogChart.h"
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
+#include "kvDecorationObjects.h"
+#include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
 #include "kvTDVModelsEditor.h"
@@ -444,6 +448,8 @@ void RegisterProgramClasses()
     InstallLogChartsUi();
     RegisterGraphsKvObjectClasses();
     InstallGraphsUi();
+    RegisterDecorationKvObjectClasses();
+    InstallDecorationUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     InstallODVModelsUi();
@@ -488,6 +494,10 @@ void RegisterProgramClasses()
     SetSubObjectTableProvider(std::move(tables));
     // The project's interpolation settings, kept in the project document.
     InstallInterpolationMaker();
+    // The project's grid tools, saved after the interpolation settings.
+    InstallGridToolsProjectSections();
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::ProjectGridTools));
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::GridAdjustment));
     // Movement paths hold their object above the terrain surface: its
     // interpolated elevation under the object, in scene height.
     TekKvMovement::SetTerrainHeightReader([](TekKvObject *ATerrain, double ASceneX, double ASceneZ, double &AHeight) {

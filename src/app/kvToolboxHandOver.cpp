@@ -1,4 +1,8 @@
 #include "kvToolboxHandOver.h"
+#include "kvGridAdjustView.h"
+#include "kvGridDifferenceView.h"
+#include "kvAppDialogs.h"
+#include "kvGridToolsProject.h"
 #include "kvCapabilities.h"
 #include "qmWidgetUtils.h"
 
@@ -240,7 +244,22 @@ void AddToolboxMenus(QMainWindow *AMainWindow)
                                         std::pair{"aToolboxGridToolsDifference", "Grid Difference Calculation..."}}) {
         QAction *a = toolbox->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        KvBindCommand(a, {kvcap::ProjectGridTools});
+        if (QString::fromLatin1(name) == QLatin1String("aToolboxGridToolsAdjust")) {
+            if (KvBindCommand(a, {kvcap::GridAdjustment}))
+                QObject::connect(a, &QAction::triggered, AMainWindow, [AMainWindow] {
+                    TfKalvoraGridAdjustmentView view(AMainWindow);
+                    view.KvGridAdjustment = KvGridAdjustmentController();
+                    view.FormShow();
+                    ExecModal(view);
+                });
+        } else if (KvBindCommand(a, {kvcap::ProjectGridTools})) {
+            QObject::connect(a, &QAction::triggered, AMainWindow, [AMainWindow] {
+                TfKalvoraGridDifferenceView view(AMainWindow);
+                view.KvGridDifference = KvGridDifferenceController();
+                view.FormShow();
+                ExecModal(view);
+            });
+        }
     }
     toolbox->actions().at(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
     toolbox->setToolTipsVisible(true);

@@ -674,9 +674,11 @@ void TGrid::GetGridVolumeInfo(QStringList &AStrings, TGrid &AGrid)
     const double cell = AGrid.NodeSpacingX() * AGrid.NodeSpacingY();
     double area = 0, volume = 0, sum = 0;
     std::int64_t count = 0;
-    for (std::int32_t x = 0; x < AGrid.NumNodesX(); ++x)
-        for (std::int32_t y = 0; y < AGrid.NumNodesY(); ++y) {
-            const double v = AGrid.GetValue(x, y, 0);
+    // Row by row, in the order the values are stored.
+    const double *values = AGrid.GridValueType() == TGridValueType::gvtDouble ? AGrid.ValuesDouble() : nullptr;
+    for (std::int32_t y = 0; y < AGrid.NumNodesY(); ++y)
+        for (std::int32_t x = 0; x < AGrid.NumNodesX(); ++x) {
+            const double v = values ? values[AGrid.NodeIndex(x, y, 0)] : AGrid.GetValue(x, y, 0);
             if (AGrid.IsBlankValue(v))
                 continue;
             ++count;

@@ -1,4 +1,6 @@
 #include "ekKalvoraToolBox.h"
+
+#include "ekKalvoraToolBoxGridMath.h"
 #include "ekToolboxCSVEditor.h"
 
 #include "kvCapabilities.h"
@@ -292,6 +294,13 @@ void TfKalvoraToolBox::CreateActions()
                       .arg(QString::fromLatin1(t[1]).remove(QRegularExpression(QStringLiteral("\\.+$")))));
         KvBindCommand(a, {need});
     }
+    // The two-grid tools built so far.
+    for (const char *tool : {"aGridMath", "aGridDifference"}) {
+        KvCapabilities().Provide(QStringLiteral("ToolboxTool:") + QString::fromLatin1(tool));
+        KvBindCommand(Action(QString::fromLatin1(tool)), {QStringLiteral("ToolboxTool:") + QString::fromLatin1(tool)});
+    }
+    connect(Action(QStringLiteral("aGridMath")), &QAction::triggered, this, [this] { RunTwoGridTool(true); });
+    connect(Action(QStringLiteral("aGridDifference")), &QAction::triggered, this, [this] { RunTwoGridTool(false); });
     // Exporting probe logs works without the tools.
     QAction *exportA = Action(QStringLiteral("aExport"));
     KvBindCommand(exportA, {});
@@ -731,6 +740,16 @@ void TfKalvoraToolBox::UpdateActions()
     set("aItemSymbols", FSelCountDiscrete == 1);
     set("aItemLoadColorScale", FSelCountFloating > 1);
     set("aItemLoadSymbols", FSelCountDiscrete > 1);
+    set("aGridMath", n == 2 && (FSelCountGrid2D == 2 || FSelCountGrid3D == 2));
+    set("aGridDifference", FSelCountGrid2D == 2 || (n == 2 && FSelCountGrid3D == 2));
+    for (const char *tool : {"aGridMath", "aGridDifference"})
+        if (QAction *a = Action(QString::fromLatin1(tool))) {
+            if (!a->isEnabled())
+                a->setToolTip(QStringLiteral("Select two 2D grids or two 3D grids"));
+            else
+                a->setToolTip(QString());
+            KvReapplyBinding(a);
+        }
     set("aExport",
         n >= 1
             && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n));
@@ -806,6 +825,36 @@ void TfKalvoraToolBox::FileSaved(TekToolboxItem *ToolboxItem, const QString &AFi
         UpdateActions();
         item->SetGISLayerVisible(true);
     }
+}
+
+void TfKalvoraToolBox::RunTwoGridTool(bool AMath)
+{
+    // The first two selected grid items, in the order they were found selected.
+    TekToolboxItemGrid *grids[2] = {nullptr, nullptr};
+    int found = 0;
+    for (int i = 0; i < FSelectedItems->Count() && found < 2; ++i)
+        if (auto *g = dynamic_cast<TekToolboxItemGrid *>(FSelectedItems->Items(i)); g && g->Grid())
+            grids[found++] = g;
+    if (found < 2)
+        return;
+    auto saved = [this](TekToolboxItem *AItem, const QString &AFile) { FileSaved(AItem, AFile); };
+    auto hide = [this](TekToolboxItem *AItem, const QString &AFile) { FileHide(AItem, AFile); };
+    if (AMath) {
+        TfKalvoraToolBoxGridMath dlg(this);
+        dlg.ItemGrid1 = grids[0];
+        dlg.ItemGrid2 = grids[1];
+        dlg.OnFileSaved = saved;
+        dlg.OnFileHide = hide;
+        dlg.exec();
+    } else {
+        TfKalvoraToolBoxGridDifference dlg(this);
+        dlg.ItemGrid1 = grids[0];
+        dlg.ItemGrid2 = grids[1];
+        dlg.OnFileSaved = saved;
+        dlg.OnFileHide = hide;
+        dlg.exec();
+    }
+    UpdateActions();
 }
 
 void TfKalvoraToolBox::FileHide(TekToolboxItem *, const QString &AFileName)

@@ -48,6 +48,8 @@ public:
     void RefreshItemList();
     void UpdateSelection();
     void UpdateActions();
+    // Opens the "Grid Math" (AMath) or the "Adjust Grid Difference" dialog for the first two selected grids.
+    void RunTwoGridTool(bool AMath);
     void FileSaved(TekToolboxItem *ToolboxItem, const QString &AFileName);
     void FileHide(TekToolboxItem *ToolboxItem, const QString &AFileName);
 

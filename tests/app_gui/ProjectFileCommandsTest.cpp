@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 
 #include "kvFenceProfile.h"
+#include "kvGridToolsProject.h"
 #include "kvInterpolation.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
@@ -173,4 +174,47 @@ TEST_F(ProjectFileCommands, StartupDocumentProfilesBecomeProfileObjectsOnOpening
     auto *parent = dynamic_cast<TekKvObject *>(p->Parent());
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(parent->DisplayName(), QStringLiteral("Profiles"));
+}
+
+TEST_F(ProjectFileCommands, GridToolSettingsSurviveSaveAndOpen)
+{
+    const ProjectFileManagers managers;
+    auto main = StartWithNewProject();
+    TekKalvoraGridAdjustmentController *adjust = KvGridAdjustmentController();
+    TekKalvoraGridDifferenceController *diff = KvGridDifferenceController();
+    TekGTGridInfoAdjustList infos;
+    for (const char *n : {"Top", "Middle", "Base"})
+        infos.Add()->DisplayName = QString::fromLatin1(n);
+    TekGTAdjustSettings *matrix = adjust->GTAdjustController()->AdjustSettings();
+    matrix->InitDefault(infos);
+    matrix->ClearAdjustGridInfos();
+    matrix->Items(2)->Items(1)->MinDiff = 4.5;
+    matrix->FillBlanks = true;
+    adjust->PostfixAdjust = QStringLiteral("_Fitted");
+    adjust->IsActiveIsopach = false;
+    diff->SurfaceNameTop = QStringLiteral("Terrain");
+    diff->SurfaceNameBot = QStringLiteral("Clay base");
+    diff->RegionActive = true;
+    diff->RegionName = QStringLiteral("Field");
+    const QString file = tmp.filePath(QStringLiteral("gridtools.kvmod"));
+    SaveAsAndOpen(*main, file, [&] {
+        // Changed after the save: the open brings the saved settings back.
+        matrix->Clear();
+        adjust->PostfixAdjust = QStringLiteral("_Other");
+        adjust->IsActiveIsopach = true;
+        diff->SurfaceNameTop.clear();
+        diff->RegionActive = false;
+        diff->RegionName.clear();
+    });
+    ASSERT_EQ(matrix->Count(), 3);
+    EXPECT_EQ(matrix->Items(1)->DisplayName(), QStringLiteral("Middle"));
+    EXPECT_DOUBLE_EQ(matrix->Items(2)->Items(1)->MinDiff, 4.5);
+    EXPECT_DOUBLE_EQ(matrix->Items(2)->Items(0)->MaxMoveDown, 0) << "the band of the matrix is kept";
+    EXPECT_TRUE(matrix->FillBlanks);
+    EXPECT_EQ(adjust->PostfixAdjust, QStringLiteral("_Fitted"));
+    EXPECT_FALSE(adjust->IsActiveIsopach);
+    EXPECT_EQ(diff->SurfaceNameTop, QStringLiteral("Terrain"));
+    EXPECT_EQ(diff->SurfaceNameBot, QStringLiteral("Clay base"));
+    EXPECT_TRUE(diff->RegionActive);
+    EXPECT_EQ(diff->RegionName, QStringLiteral("Field"));
 }

@@ -20,6 +20,7 @@
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
+#include "kvSurfaceAdvPerfEditor.h"
 #include "kvSurfaceEditor.h"
 #include "kvSurfaceTerrain.h"
 #include "kvUserQuestion.h"
@@ -30,6 +31,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -463,6 +467,66 @@ TEST_F(SurfaceCommands, TheSurfaceFormAssociatesAnotherPointSetOnlyWhenTheUserAg
         form->close();
         pump();
     }
+}
+
+TEST_F(SurfaceCommands, AdvancedPerformanceOfTheSurfaceFormSetsTheTerrainRenderer)
+{
+    TekKvSurface *terrain = AddSurface(QStringLiteral("Terrain"), 5, 3);
+    Select(terrain);
+    main->Action(QStringLiteral("aManagerObjectProperties"))->trigger();
+    pump();
+    auto *form = qobject_cast<TfKvSurfaceEditor *>(terrain->Editor());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->bAdvancedPerformance->isEnabled());
+    TekTerrainLodSettings &lod = terrain->TerrainSettings();
+    lod.CLODPrecision = 77;
+    // "Restore Defaults" then "Close" changes nothing; "Apply" writes; "OK" writes and closes.
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TfKvSurfaceAdvPerfEditor *)> Play;
+        int Precision;
+        TekTerrainQualityStyle Style;
+    };
+    const TCase cases[] = {
+        {"defaults then close",
+         [](TfKvSurfaceAdvPerfEditor *e) {
+             EXPECT_EQ(e->seCLODPrecision->value(), 77) << "filled from the surface";
+             e->bRestoreDefaults->click();
+             e->bClose->click();
+         },
+         77, TekTerrainQualityStyle::hrsFullGeometry},
+        {"defaults then apply",
+         [](TfKvSurfaceAdvPerfEditor *e) {
+             e->bRestoreDefaults->click();
+             e->bApply->click();
+             e->bClose->click();
+         },
+         50, TekTerrainQualityStyle::hrsTesselated},
+        {"values then OK",
+         [](TfKvSurfaceAdvPerfEditor *e) {
+             e->seCLODPrecision->setValue(120);
+             e->cbQualityStyle->setCurrentIndex(0);
+             e->seMaxCameraDistance->setValue(25000);
+             e->bOK->click();
+         },
+         120, TekTerrainQualityStyle::hrsFullGeometry},
+    };
+    for (const TCase &c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *editor = qobject_cast<TfKvSurfaceAdvPerfEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->windowTitle(), QStringLiteral("Surface Performance"));
+            seen = true;
+            c.Play(editor);
+        });
+        form->bAdvancedPerformance->click();
+        EXPECT_TRUE(seen) << c.Name;
+        EXPECT_EQ(lod.CLODPrecision, c.Precision) << c.Name;
+        EXPECT_EQ(lod.QualityStyle, c.Style) << c.Name;
+    }
+    EXPECT_DOUBLE_EQ(terrain->MaxCameraDistance(), 25000);
 }
 
 // The program answers what a surface asks of its windows: "Show Legend" of the

@@ -2,7 +2,56 @@
 
 #include "kvCacheFile.h"
 
-TekXYZPoint::TekXYZPoint() : Uid(QUuid::createUuid()) {}
+#include <QRandomGenerator>
+
+namespace {
+
+// A random (version 4) UID from a generator of this thread seeded once from
+// the system's randomness: a point set of a million points would otherwise
+// draw system randomness a million times.
+QUuid NewXYZPointUid()
+{
+    thread_local QRandomGenerator64 generator = [] {
+        std::uint32_t seed[8];
+        QRandomGenerator::system()->fillRange(seed);
+        return QRandomGenerator64(seed, seed + 8);
+    }();
+    const quint64 hi = generator.generate();
+    const quint64 lo = generator.generate();
+    QUuid u(uint(hi >> 32), ushort(hi >> 16), ushort(hi), uchar(lo >> 56), uchar(lo >> 48), uchar(lo >> 40),
+            uchar(lo >> 32), uchar(lo >> 24), uchar(lo >> 16), uchar(lo >> 8), uchar(lo));
+    u.data3 = ushort((u.data3 & 0x0FFF) | 0x4000);  // version 4
+    u.data4[0] = uchar((u.data4[0] & 0x3F) | 0x80); // RFC 4122 variant
+    return u;
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals, as the cache keeps it.
+QString UpperBracedUid(const QUuid &AUid)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray raw = AUid.toRfc4122();
+    QString s(38, Qt::Uninitialized);
+    QChar *out = s.data();
+    *out++ = QLatin1Char('{');
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = QLatin1Char('-');
+        const auto b = uchar(raw[i]);
+        *out++ = QLatin1Char(hex[b >> 4]);
+        *out++ = QLatin1Char(hex[b & 15]);
+    }
+    *out++ = QLatin1Char('}');
+    return s;
+}
+
+} // namespace
+
+TekXYZPoint::TekXYZPoint() : Uid(NewXYZPointUid()) {}
+
+QUuid TekXYZPoint::NewUid()
+{
+    return NewXYZPointUid();
+}
 
 QString TekXYZPoint::SnapTypeAsString() const
 {
@@ -78,7 +127,7 @@ void TekXYZPoint::SaveStream(TekKvCacheFile *cf) const
     cf->WriteDbl(PointValueSTD);
     cf->WriteByt(std::uint8_t(OriginType));
     cf->WriteBoo(Accepted);
-    cf->WriteStr(Uid.toString(QUuid::WithBraces).toUpper());
+    cf->WriteStr(UpperBracedUid(Uid));
     cf->WriteStr(ImportDescription);
     cf->WriteStr(Author);
     cf->WriteDbl(EditDate);

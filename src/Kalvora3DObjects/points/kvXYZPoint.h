@@ -34,6 +34,14 @@ class TekXYZPoint
 public:
     // A point with the start values (a new UID).
     TekXYZPoint();
+    // A point with the start values and no UID yet, for readers that take the
+    // UID from their data (a new UID costs a draw of system randomness).
+    struct TNoUid
+    {
+    };
+    explicit TekXYZPoint(TNoUid) {}
+    // A new random UID, as a new point gets.
+    static QUuid NewUid();
 
     QString IDStr;
     double Easting = 0;

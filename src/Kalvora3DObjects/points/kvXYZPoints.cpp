@@ -1434,8 +1434,11 @@ void TekKvXYZPoints::ReadCacheRecords(TekKvCacheFile *cf)
     points.reserve(size_t(n));
     fProgress->Initialize(QStringLiteral("Loading ") + DisplayName(), n, 1000, n > 10000, true);
     for (std::int32_t i = 0; i < n; ++i) {
-        TekXYZPoint p = CreatePoint();
+        // Caches of later versions hold the UID; older ones get a new one.
+        TekXYZPoint p = CreatePoint(false);
         p.LoadStream(cf);
+        if (p.Uid.isNull())
+            p.Uid = TekXYZPoint::NewUid();
         points.push_back(std::move(p));
         fProgress->UpdateStatus();
         if (fProgress->Stopped())
@@ -1623,13 +1626,11 @@ bool TekKvXYZPoints::ReadRecords(TekKvDatasetTabular *ADataset, TekKvObject *ATe
             const double dist = units ? units->DistanceXYZTwoPoints(x, y, z, px, py, pz)
                                       : std::sqrt((x - px) * (x - px) + (y - py) * (y - py) + (z - pz) * (z - pz));
             if (dist >= simplify) {
-                TekXYZPoint p = CreatePoint();
-                if (Has(d, f.UID)) {
-                    const QString u = d.AsString(f.UID);
-                    // A text that is no GUID keeps the new UID of the point.
-                    if (const QUuid uid = QUuid::fromString(u); !uid.isNull())
-                        p.Uid = uid;
-                }
+                // A text that is no GUID gives the point a new UID.
+                const QUuid uid = Has(d, f.UID) ? QUuid::fromString(d.AsString(f.UID)) : QUuid();
+                TekXYZPoint p = CreatePoint(uid.isNull());
+                if (!uid.isNull())
+                    p.Uid = uid;
                 if (Has(d, f.ID))
                     p.IDStr = d.AsString(f.ID);
                 p.Easting = x;

@@ -243,7 +243,12 @@ public:
     const TekXYZPoint &Point(int AIndex) const { return FPoints.at(size_t(AIndex)); }
     std::vector<TekXYZPoint> &Points() { return FPoints; }
     // A new point with the start values (subclasses give their own records).
-    virtual TekXYZPoint CreatePoint() const { return TekXYZPoint(); }
+    // A point with the start values: with a new UID, or (ANewUid false) with
+    // none, for readers that set it from their data.
+    virtual TekXYZPoint CreatePoint(bool ANewUid = true) const
+    {
+        return ANewUid ? TekXYZPoint() : TekXYZPoint(TekXYZPoint::TNoUid{});
+    }
     // Replaces the points (the display follows: cloud, lines, colours, fit).
     void SetPoints(std::vector<TekXYZPoint> &&APoints);
     // Drops all points, shapes, lines and labels.

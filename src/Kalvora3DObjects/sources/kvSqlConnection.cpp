@@ -407,12 +407,122 @@ void runStatement(TSqlConnection *conn, QSqlQuery &q, const QString &text, const
 }
 } // namespace
 
+namespace {
+
+// The field type of an SQLite column as the Qt driver reports it: by its
+// declared type, or, for an expression, by the type of its first value; then
+// refined from the declaration as every SQLite read does.
+TFieldType sqliteColumnType(const char *ADecl, int AFirstType)
+{
+    const QString decl = QString::fromUtf8(ADecl ? ADecl : "");
+    if (decl.isEmpty()) {
+        switch (AFirstType) {
+        case SQLITE_INTEGER: return TFieldType::ftInteger;
+        case SQLITE_FLOAT: return TFieldType::ftFloat;
+        case SQLITE_BLOB: return TFieldType::ftBlob;
+        default: return TFieldType::ftString;
+        }
+    }
+    return sqliteDeclType(decl, TFieldType::ftString);
+}
+
+// A value of the current row of the statement as the Qt driver gives it.
+QVariant sqliteValue(sqlite3_stmt *AStmt, int AColumn)
+{
+    switch (sqlite3_column_type(AStmt, AColumn)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(AStmt, AColumn)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(AStmt, AColumn));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB: {
+        const char *data = static_cast<const char *>(sqlite3_column_blob(AStmt, AColumn));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(AStmt, AColumn)));
+    }
+    default: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(AStmt, AColumn));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(AStmt, AColumn)));
+    }
+    }
+}
+
+} // namespace
+
+bool TSqlQuery::OpenSqliteDirect(const QString &AText)
+{
+    // Statements with parameters, and any statement SQLite does not take as
+    // one, go the driver's way (its binding rules, its messages, the offered
+    // tables it makes on demand).
+    if (!FParams.empty())
+        return false;
+    sqlite3 *db = FConnection->SqliteHandle();
+    if (!db)
+        return false;
+    const QByteArray sql = AText.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    struct TFinalize
+    {
+        sqlite3_stmt *S;
+        ~TFinalize() { sqlite3_finalize(S); }
+    } finalize{stmt};
+    const int nf = sqlite3_column_count(stmt);
+    int rc = sqlite3_step(stmt);
+    FFieldDefs.clear();
+    for (int i = 0; i < nf; ++i) {
+        TFieldDef d;
+        d.Name = QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(QLatin1Char('"'));
+        d.DataType = sqliteColumnType(sqlite3_column_decltype(stmt, i),
+                                      rc == SQLITE_ROW ? sqlite3_column_type(stmt, i) : SQLITE_NULL);
+        FFieldDefs.push_back(d);
+    }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        Row r;
+        r.Values.resize(size_t(nf));
+        for (int i = 0; i < nf; ++i) {
+            QVariant v = sqliteValue(stmt, i);
+            // Date-time text stays text until it is read (storedValue):
+            // turning it into a local date-time costs a time-zone lookup.
+            if (FFieldDefs[size_t(i)].DataType == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
+                const qint64 x = v.toLongLong();
+                if (x >= INT_MIN && x <= INT_MAX)
+                    v = int(x);
+                else
+                    FFieldDefs[size_t(i)].DataType = TFieldType::ftLargeint;
+            }
+            r.Values[size_t(i)] = std::move(v);
+        }
+        FRows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        FRows.clear();
+        FFieldDefs.clear();
+        throw ESQLError(message + QStringLiteral("\nSQL: ") + AText);
+    }
+    return true;
+}
+
 void TSqlQuery::Open()
 {
     Close();
     if (!FConnection->Connected())
         FConnection->Open();
     const QString text = FConnection->PrepareSQLText(FSQL.join(QLatin1Char('\n')));
+    // SQLite reads go straight to its interface: the driver's row cache and
+    // value copies would double the time of a large read.
+    if (FConnection->DriverName() == QLatin1String("QSQLITE") && OpenSqliteDirect(text)) {
+        FActive = true;
+        FRecNo = 0;
+        FState = TDataSetState::dsBrowse;
+        return;
+    }
     QSqlQuery q(FConnection->Database());
     q.setForwardOnly(true);
     runStatement(FConnection, q, text, FParams);
@@ -445,8 +555,6 @@ void TSqlQuery::Open()
             QVariant v = q.value(i);
             if (!v.isNull()) {
                 const TFieldType t = FFieldDefs[size_t(i)].DataType;
-                // Date-time text stays text until it is read (storedValue):
-                // turning it into a local date-time costs a time-zone lookup.
                 if (t == TFieldType::ftInteger && v.metaType().id() == QMetaType::LongLong) {
                     const qint64 x = v.toLongLong();
                     if (x >= INT_MIN && x <= INT_MAX)
@@ -458,6 +566,13 @@ void TSqlQuery::Open()
             r.Values[size_t(i)] = v;
         }
         FRows.push_back(std::move(r));
+    }
+    // A read that stopped on an error is not a shorter result.
+    if (q.lastError().isValid()) {
+        const QString message = errorText(q.lastError());
+        FRows.clear();
+        FFieldDefs.clear();
+        throw ESQLError(message + QStringLiteral("\nSQL: ") + text);
     }
     FActive = true;
     FRecNo = 0;
@@ -522,6 +637,34 @@ QVariant TSqlQuery::readValue(int AField) const
 {
     checkField(AField);
     return storedValue(currentRow().Values[size_t(AField)], AField);
+}
+
+QString TSqlQuery::readString(int AField) const
+{
+    checkField(AField);
+    const QVariant &v = currentRow().Values[size_t(AField)];
+    const TFieldType t = FFieldDefs[size_t(AField)].DataType;
+    if (v.typeId() == QMetaType::QString && t != TFieldType::ftDateTime && t != TFieldType::ftSingle)
+        return *static_cast<const QString *>(v.constData());
+    return TDataSet::readString(AField);
+}
+
+double TSqlQuery::readFloat(int AField) const
+{
+    checkField(AField);
+    const QVariant &v = currentRow().Values[size_t(AField)];
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    return TDataSet::readFloat(AField);
+}
+
+int TSqlQuery::readInteger(int AField) const
+{
+    checkField(AField);
+    const QVariant &v = currentRow().Values[size_t(AField)];
+    if (v.typeId() == QMetaType::Int)
+        return *static_cast<const int *>(v.constData());
+    return TDataSet::readInteger(AField);
 }
 
 void TSqlQuery::writeValue(int AField, const QVariant &AValue)

@@ -221,6 +221,11 @@ public:
 protected:
     bool readIsNull(int AField) const override;
     QVariant readValue(int AField) const override;
+    // The typed reads of a stored number or text take it as it is (no copy
+    // through readValue); other values convert as every data set does.
+    QString readString(int AField) const override;
+    double readFloat(int AField) const override;
+    int readInteger(int AField) const override;
     void writeValue(int AField, const QVariant &AValue) override;
 
 private:
@@ -232,6 +237,9 @@ private:
         bool Inserted = false;
     };
     const Row &currentRow() const;
+    // Reads an SQLite statement without parameters through SQLite's own
+    // interface; false when the statement must go the driver's way.
+    bool OpenSqliteDirect(const QString &AText);
     // A value as callers see it: date-time text of a date-time column, kept
     // as read, becomes a local date-time here.
     QVariant storedValue(const QVariant &AValue, int AField) const;

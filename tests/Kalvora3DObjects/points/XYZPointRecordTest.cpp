@@ -11,6 +11,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -278,4 +279,35 @@ TEST(XYZPointRecord, CopyLeavesIdentityAndLabelOfTheTarget)
     TekXYZPoint c;
     c.OriginType = TThemeOrigin::porImportPoints;
     EXPECT_EQ(c.OriginTypeAsString(), QString());
+}
+
+TEST(XYZPointRecord, NewPointsGetDistinctRandomUidsKeptAsBracedCapitals)
+{
+    QSet<QUuid> seen;
+    for (int i = 0; i < 10000; ++i) {
+        const TekXYZPoint p;
+        ASSERT_EQ(p.Uid.version(), QUuid::Random);
+        ASSERT_EQ(p.Uid.variant(), QUuid::DCE);
+        seen.insert(p.Uid);
+    }
+    EXPECT_EQ(seen.size(), 10000);
+    EXPECT_TRUE(TekXYZPoint(TekXYZPoint::TNoUid{}).Uid.isNull());
+
+    // The cache holds the UID as the text older readers take.
+    QTemporaryDir dir;
+    const TekXYZPoint a;
+    const QString path = dir.filePath(QStringLiteral("u.kvdat"));
+    {
+        TekKvCacheFile cf(QStringLiteral("TekKvXYZPoints"));
+        cf.SetFileNameFull(path);
+        cf.StreamCreate();
+        cf.WriteHeader();
+        cf.WriteInt(1);
+        a.SaveStream(&cf);
+        cf.StreamFree();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(a.Uid.toString(QUuid::WithBraces).toUpper().toLatin1()));
+    EXPECT_EQ(ReadOne(path).Uid, a.Uid);
 }

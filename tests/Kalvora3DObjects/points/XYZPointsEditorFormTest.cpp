@@ -9,6 +9,8 @@
 #include "kvXYZPointsDialogs.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZInsertPoint.h"
+#include "kvWells.h"
+#include "qmSymbolsEditor.h"
 #include "qmActionShortcutsEditor.h"
 #include "qmStringGrid.h"
 #include "scene/kvGLLines.h"
@@ -92,7 +94,7 @@ TEST(XYZPointsEditorForm, SessionThroughTheEditorInsertsUndoesAndDropsEditsOnNo)
     form->Action("aEditRedo")->trigger();
     EXPECT_EQ(f.Set->PointCount(), 6);
     // Commands of parts not built are disabled with their reason.
-    for (const char *n : {"aEditGenerate", "aThemeLocateLayer", "aGridAdjust"}) {
+    for (const char *n : {"aThemeLocateLayer", "aGridAdjust"}) {
         EXPECT_FALSE(form->Action(n)->isEnabled()) << n;
         EXPECT_FALSE(form->Action(n)->toolTip().isEmpty()) << n;
     }
@@ -698,4 +700,109 @@ TEST(XYZPointsEditorForm, EditShortcutsStoresTheChosenKeysForTheNextWindow)
     // A new window comes with the stored key.
     TfKvYZPointsEditorForm next;
     EXPECT_EQ(next.Action("aSelectAll")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+}
+
+namespace {
+
+// A wells object with wells at the positions, each with the layers sand 0-5,
+// clay 5-12, sand 12-20 and clay 20-30 (a well of ANoClay only sand 0-30).
+TekKvWells *GeneratorWells(TEditFixture &AF, const std::vector<std::tuple<double, double, double, bool>> &AWells)
+{
+    auto *wells = new TekKvWells;
+    AF.Fx.RootObject->AddChild(wells);
+    wells->SetDisplayName(QStringLiteral("Boreholes"));
+    wells->Symbols()->Clear();
+    wells->Symbols()->AddNew(1, QStringLiteral("sand"), QStringLiteral("Sand"), 0x00FFFF);
+    wells->Symbols()->AddNew(2, QStringLiteral("clay"), QStringLiteral("Clay"), 0x0000FF);
+    for (const auto &[e, n, z, clay] : AWells) {
+        TekKvCylinderStack *w = wells->AddStack(wells->CreateStack());
+        w->SetEasting(e);
+        w->SetNorthing(n);
+        w->SetElevation(z);
+        const std::vector<std::tuple<float, float, const char *>> layers =
+            clay ? std::vector<std::tuple<float, float, const char *>>{{0, 5, "sand"},
+                                                                       {5, 12, "clay"},
+                                                                       {12, 20, "sand"},
+                                                                       {20, 30, "clay"}}
+                 : std::vector<std::tuple<float, float, const char *>>{{0, 30, "sand"}};
+        for (const auto &[top, bottom, code] : layers) {
+            auto *l = static_cast<TekKvCylinderLayerWellInfo *>(w->CylinderLayerInfos()->Add(w));
+            l->Top = top;
+            l->Bottom = bottom;
+            l->Code = QString::fromLatin1(code);
+        }
+    }
+    return wells;
+}
+
+// Plays the user's part in the generator dialog once it is shown.
+void AnswerGenerator(std::function<void(QDialog *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            AAnswer(d);
+            return;
+        }
+        if (ATries > 0)
+            AnswerGenerator(std::move(AAnswer), ATries - 1);
+    });
+}
+
+} // namespace
+
+TEST(XYZPointsEditorForm, GeneratePointsAddsOnePointPerWellAtTheChosenLayerBoundary)
+{
+    NEED_SQLITE();
+    TEditFixture f(false);
+    InstallXYZPointsEditing();
+    ASSERT_TRUE(f.Make());
+    SetSceneExtent();
+    GeneratorWells(f, {{500010, 6100020, 50, true}, {500020, 6100040, 40, false}, {500030, 6100060, 30, true}});
+    TekKalvoraEditor *editor = KalvoraEditor();
+    ASSERT_TRUE(editor->StartSession(f.Set)) << f.Answers.Texts.join('|').toStdString();
+    auto *form = qobject_cast<TfKvYZPointsEditorForm *>(editor->ActiveEditorForm());
+    ASSERT_TRUE(form);
+    QAction *generate = form->Action("aEditGenerate");
+    ASSERT_TRUE(generate->isEnabled()) << generate->toolTip().toStdString();
+    EXPECT_EQ(generate->text(), QStringLiteral("Generate Points..."));
+
+    struct TCase
+    {
+        bool Up, Top;
+        double Depth; // below the well's elevation
+    };
+    const TCase cases[] = {{false, false, 12}, {false, true, 5}, {true, true, 20}, {true, false, 30}};
+    f.Set->EditSettings().InterpAuto = false;
+    for (const TCase &c : cases) {
+        const int before = f.Set->PointCount();
+        QString title;
+        AnswerGenerator([&](QDialog *d) {
+            title = d->windowTitle();
+            auto *wells = d->findChild<QComboBox *>(QStringLiteral("cboWells"));
+            EXPECT_EQ(wells->currentText(), QStringLiteral("Boreholes"));
+            auto *symbols = d->findChild<TqmSymbolsCombo *>(QStringLiteral("cboSymbols"));
+            ASSERT_EQ(symbols->count(), 2) << "the symbols the wells use";
+            for (int i = 0; i < symbols->Symbols()->Count(); ++i)
+                if (symbols->Symbols()->Items(i)->Code() == QLatin1String("clay"))
+                    symbols->setCurrentIndex(i);
+            ASSERT_GE(symbols->currentIndex(), 0);
+            d->findChild<QRadioButton *>(c.Up ? QStringLiteral("rbUp") : QStringLiteral("rbDown"))->setChecked(true);
+            d->findChild<QRadioButton *>(c.Top ? QStringLiteral("rbTop") : QStringLiteral("rbBottom"))
+                ->setChecked(true);
+            d->findChild<QPushButton *>(QStringLiteral("bOK"))->click();
+        });
+        generate->trigger();
+        EXPECT_EQ(title, QStringLiteral("XYZ Points Generator"));
+        // The well without clay gives no point.
+        ASSERT_EQ(f.Set->PointCount(), before + 2) << c.Up << c.Top;
+        const TekXYZPoint &p1 = f.Set->Point(before), &p2 = f.Set->Point(before + 1);
+        EXPECT_DOUBLE_EQ(p1.Elevation, 50 - c.Depth);
+        EXPECT_DOUBLE_EQ(p2.Elevation, 30 - c.Depth);
+        EXPECT_DOUBLE_EQ(p1.Easting, 500010);
+        EXPECT_EQ(p2.IDStr.toInt(), p1.IDStr.toInt() + 1) << "consecutive IDs";
+        // Clear the way for the next case's points at the same wells.
+        f.Set->UnselectAll(true);
+    }
+    f.Answers.SetAnswer(TModalResult::mrNo);
+    editor->StopSession(f.Set);
 }

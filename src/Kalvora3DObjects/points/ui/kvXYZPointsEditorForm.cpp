@@ -1,4 +1,5 @@
 #include "kvXYZPointsEditorForm.h"
+#include "kvXYZPointsEditorGenerator.h"
 
 #include "kvCapabilities.h"
 #include "kvEditor.h"
@@ -188,7 +189,12 @@ void TfKvYZPointsEditorForm::BuildMenu()
               [set] { (*set)->EditDeleteSelected(); });
     AddAction("aEditUndo", "Undo", QKeySequence("Ctrl+Z"), [set] { (*set)->EditUndo(); });
     AddAction("aEditRedo", "Redo", QKeySequence("Shift+Ctrl+Z"), [set] { (*set)->EditRedo(); });
-    AddAction("aEditGenerate", "Generate Points...", QKeySequence("Ctrl+Alt+G"), {});
+    AddAction("aEditGenerate", "Generate Points...", QKeySequence("Ctrl+Alt+G"), [this, set] {
+        TfKvXYZPointsEditorGenerator generator(this);
+        generator.SetKvXYZPoints(*set);
+        generator.FormShow();
+        generator.exec();
+    });
     AddAction("aMultiChangeProps", "Set Properties for Multiple Points... ", {},
               [set] { (*set)->EditMultiPropsDlg(); });
     AddAction("aFileSaveEdits", "Save Edits", QKeySequence("Shift+Ctrl+S"), [] { PostMessageToMainForm(0x413, 0, 0); });
@@ -200,7 +206,15 @@ void TfKvYZPointsEditorForm::BuildMenu()
     AddAction("aInterpolateFast", "Fast Interpolation", QKeySequence("Ctrl+Alt+I"),
               [set] { (*set)->InterpShowWizardFast(); });
     AddAction("aInterpolateWizard", "Interpolate Using Wizard...", {}, [set] { (*set)->InterpShowWizard(); });
-    AddAction("aGridAdjust", "Grid Adjustment", {}, {});
+    // The program's grid adjustment tool, through the main window's command.
+    AddAction("aGridAdjust", "Grid Adjustment", {}, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("fMain"))
+                if (auto *a = w->findChild<QAction *>(QStringLiteral("aToolboxGridToolsAdjust")); a && a->isEnabled()) {
+                    a->trigger();
+                    return;
+                }
+    });
     AddAction("aSettings", "Settings...", {}, [set] { (*set)->ShowEditingSettings(); });
     AddAction("aSettingsShortcuts", "Edit Shortcuts...", {}, [this] {
         TfActionShortcutsEditor editor(this);
@@ -503,7 +517,6 @@ void TfKvYZPointsEditorForm::BuildPages()
             KalvoraEditor()->SetLogEditorVisible(AOn);
     });
 
-    Disable("aEditGenerate", {kvcap::PointGenerator});
     Disable("aGridAdjust", {kvcap::GridAdjustment});
     for (const char *n :
          {"aThemeLocateLayer", "aThemeDBImportPoints", "aThemeDBImportSurface", "aThemeDBImportVectorTheme"})

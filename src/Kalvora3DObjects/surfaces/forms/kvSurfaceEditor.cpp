@@ -1,4 +1,6 @@
 #include "kvSurfaceEditor.h"
+#include "kvSurfaceAdvPerf.h"
+#include "kvSurfaceAdvPerfEditor.h"
 
 #include "kvAssociatedObjects.h"
 #include "kvDatasetFiles.h"
@@ -202,8 +204,6 @@ void TfKvSurfaceEditor::BuildControls()
     qp->addWidget(new QLabel(QStringLiteral("High Performance")));
     g->addRow(qp);
     bAdvancedPerformance = new QPushButton(QStringLiteral("Advanced Performance..."));
-    bAdvancedPerformance->setEnabled(false);
-    bAdvancedPerformance->setToolTip(NotInThisVersion(QStringLiteral("The \"Surface Performance\" dialog")));
     g->addRow(bAdvancedPerformance);
     lAssociated = new QLabel;
     cbAssociatedPoints = new QComboBox;
@@ -456,6 +456,14 @@ void TfKvSurfaceEditor::BuildControls()
     connect(bExportGrid, &QPushButton::clicked, this, [this] { ExportGridClick(); });
     connect(cbAssociatedPoints, &QComboBox::currentIndexChanged, this, [this] { AssociatedPointsChosen(); });
     connect(bMaterial, &QPushButton::clicked, this, [this] { MaterialClick(); });
+    connect(bAdvancedPerformance, &QPushButton::clicked, this, [this] {
+        if (!FKvSurface)
+            return;
+        TekKvSurfaceAdvPerf target(*FKvSurface, FKvSurface->TerrainSettings());
+        TfKvSurfaceAdvPerfEditor editor(this);
+        editor.SetAdvancedPerformanceIntf(&target);
+        editor.exec();
+    });
     connect(bBackColor, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(kv::toQColor(FBackColor), this);
         if (c.isValid()) {

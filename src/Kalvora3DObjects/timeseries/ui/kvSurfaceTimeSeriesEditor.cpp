@@ -1,4 +1,6 @@
 #include "kvSurfaceTimeSeriesEditor.h"
+#include "kvSurfaceAdvPerf.h"
+#include "kvSurfaceAdvPerfEditor.h"
 
 #include "kvDatasetFiles.h"
 #include "kvDatasetFrames.h"
@@ -148,9 +150,6 @@ void TfKvSurfaceTimeSeriesEditor::BuildControls()
         an->addWidget(c);
     g->addRow(gbAnim);
     bAdvancedPerformance = new QPushButton(QStringLiteral("Advanced Performance..."));
-    bAdvancedPerformance->setEnabled(false);
-    bAdvancedPerformance->setToolTip(
-        QStringLiteral("The \"Surface Performance\" dialog is not part of this version of the program."));
     g->addRow(bAdvancedPerformance);
     pcMain->addTab(FTabGeneral, QStringLiteral("General"));
 
@@ -323,6 +322,14 @@ void TfKvSurfaceTimeSeriesEditor::BuildControls()
     colorButton(bTransparentColor, pTransparentColor, &PanelTransparentColor);
     colorButton(bProColor, pProColor, &PanelProColor);
     connect(bColorScale, &QPushButton::clicked, this, [this] { ColorScaleClick(); });
+    connect(bAdvancedPerformance, &QPushButton::clicked, this, [this] {
+        if (!FSeries)
+            return;
+        TekKvSurfaceAdvPerf target(*FSeries, FSeries->TerrainSettings);
+        TfKvSurfaceAdvPerfEditor editor(this);
+        editor.SetAdvancedPerformanceIntf(&target);
+        editor.exec();
+    });
     connect(bShowLegend, &QPushButton::clicked, this, [this] {
         if (FSeries)
             FSeries->SetLegendVisible(true);

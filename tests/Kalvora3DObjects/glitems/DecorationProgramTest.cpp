@@ -1,0 +1,538 @@
+// The decoration objects in the program (simple objects, coordinate
+// systems, the three image planes): each is made by its New Object
+// command, which opens its editor; what the editor sets survives saving and
+// loading the project (the object's XML compared before and after); "Object
+// Properties..." and a double click on one of its shapes open the editor.
+#include "kvAppDialogs.h"
+#include "kvCoordsys.h"
+#include "../graphs/GraphsFixture.h"
+#include "kvCacheManager.h"
+#include "kvDatasetFrames.h"
+#include "kvSigns.h"
+#include "kvSignsEditor.h"
+#include "kvCoordsysEditor.h"
+#include "kvExtentFrame.h"
+#include "kvFilerEditor.h"
+#include "kvImagePlaneEditors.h"
+#include "kvImagePlanes.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvKalvoraSettings.h"
+#include "kvMainForm.h"
+#include "kvObjectUtils.h"
+#include "kvProgramClasses.h"
+#include "kvSimpleObjects.h"
+#include "kvSimpleObjectsEditor.h"
+#include "kvUserQuestion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DecorationProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProgramClasses();
+        FOldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+        FOld = SetMessageDlgHandler([this](const QString &AText, TMsgDlgType, TMsgDlgButtons) {
+            FMessages << AText;
+            return TModalResult::mrOk;
+        });
+        FGlobal = std::make_unique<TekKalvoraGlobal>(QStringLiteral("Kalvora3DTest"), FTempRoot.path());
+        FMain = std::make_unique<TfMain>();
+        FMain->LoadTimerTimer();
+        ProjectSettings()->SceneExtent() = TqmExtent(0, 10000, 0, 10000);
+        FTree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+    }
+    void TearDown() override
+    {
+        FMain.reset();
+        FGlobal.reset();
+        SetMessageDlgHandler(FOld);
+        SetModalHandler(FOldModal);
+    }
+
+    // The New Object command of the class, run on the group "Data".
+    template <typename T> T *CreateThroughNewObject(const QString &AAction)
+    {
+        TekKvObject *group = TekKalvoraManager::GetKvObject(QStringLiteral("Data"));
+        EXPECT_NE(group, nullptr);
+        if (!group || !FTree)
+            return nullptr;
+        FTree->SelectNode(group->TreeNode());
+        auto *create = FMain->findChild<QAction *>(AAction);
+        EXPECT_NE(create, nullptr) << AAction.toStdString();
+        if (!create)
+            return nullptr;
+        FMain->EnableDisable(true);
+        EXPECT_TRUE(create->isEnabled()) << create->toolTip().toStdString();
+        create->trigger();
+        const auto all = TekKalvoraManager::GetKvObjectsOf<T>();
+        EXPECT_EQ(all.size(), 1u) << FMessages.join(QLatin1Char('|')).toStdString();
+        return all.empty() ? nullptr : all.back();
+    }
+
+    // "Object Properties..." of the object manager on the object.
+    QObject *OpenPropertiesThroughManager(TekKvObject *AObject)
+    {
+        FTree->SelectNode(AObject->TreeNode());
+        FTree->Menus()->UpdateManagerActions();
+        auto *properties = FTree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        EXPECT_NE(properties, nullptr);
+        if (!properties)
+            return nullptr;
+        EXPECT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        return AObject->Editor();
+    }
+
+    static QString XmlOf(TekKvObject *AObject)
+    {
+        QDomDocument doc;
+        QDomElement n = doc.createElement(QStringLiteral("Object"));
+        doc.appendChild(n);
+        AObject->SaveXML(doc, n);
+        return doc.toString();
+    }
+
+    // Saves the project, clears the scene, loads it again.
+    bool SaveAndReload()
+    {
+        TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+        const QString file = FTempRoot.filePath(QStringLiteral("decoration.kvmod"));
+        if (!filer->Save(file, false)) {
+            ADD_FAILURE() << filer->LastError().toStdString();
+            return false;
+        }
+        DeleteAllSceneObjects(TekKalvoraManager::Scene());
+        if (!filer->Load(file)) {
+            ADD_FAILURE() << filer->LastError().toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir FTempRoot;
+    std::unique_ptr<TekKalvoraGlobal> FGlobal;
+    std::unique_ptr<TfMain> FMain;
+    TekKalvoraManagerTree *FTree = nullptr;
+    QStringList FMessages;
+    TMessageDlgHandler FOld;
+    TModalHandler FOldModal;
+};
+
+// Answers the next "Add Simple Geometry" dialog with the kind and name.
+void AnswerTypeEditor(const QString &AKind, const QString &AName, bool *AAnswered)
+{
+    QTimer::singleShot(0, [=] {
+        auto *d = dynamic_cast<TfKvSimpleObjectTypeEditor *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        *AAnswered = true;
+        d->cboObjectType->setCurrentIndex(d->cboObjectType->findText(AKind));
+        d->eObjectName->setText(AName);
+        d->bOK->click();
+    });
+}
+
+void SetNumber(QWidget *AField, double AValue)
+{
+    if (auto *e = dynamic_cast<QDoubleSpinBox *>(AField))
+        e->setValue(AValue);
+    else if (auto *c = dynamic_cast<QCheckBox *>(AField))
+        c->setChecked(AValue != 0);
+    else if (auto *b = dynamic_cast<QComboBox *>(AField))
+        b->setCurrentIndex(int(AValue));
+}
+
+} // namespace
+
+struct TDecorationKindEdit
+{
+    const char *Kind;
+    const char *Setting; // XML name of a setting changed in the editor ("" none)
+    double Value;
+};
+
+TEST_F(DecorationProgram, SimpleObjectsEveryKindMadeEditedSavedAndReloaded)
+{
+    ASSERT_NE(FTree, nullptr);
+    TekKvSimpleObjects *o = CreateThroughNewObject<TekKvSimpleObjects>(QStringLiteral("aKvObjectsNewSimpleObjects"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("New Simple Objects"));
+    QPointer<TfKvSimpleObjectsEditor> form = dynamic_cast<TfKvSimpleObjectsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+    EXPECT_FALSE(form->bObjectsEdit->isEnabled()) << "no geometry selected";
+    EXPECT_FALSE(form->bObjectsDelete->isEnabled());
+
+    const TDecorationKindEdit kinds[] = {
+        {"Cube", "CubeDepth", 2.5}, {"Sphere", "Slices", 12.6},  {"Cylinder", "PartTop", 0},
+        {"Dodecahedron", "", 0},    {"Icosahedron", "", 0},      {"Cone", "Loops", 3},
+        {"Plane", "Width", 7.25},   {"Disk", "SweepAngle", 180}, {"Frustrum", "BaseDepth", 0.75},
+        {"Torus", "Rings", 33},
+    };
+    int row = 0;
+    for (const TDecorationKindEdit &k : kinds) {
+        bool answered = false;
+        AnswerTypeEditor(QString::fromLatin1(k.Kind), QString::fromLatin1(k.Kind) + QStringLiteral(" g"), &answered);
+        form->bObjectsAdd->click();
+        ASSERT_TRUE(answered) << k.Kind;
+        ASSERT_EQ(form->sgObjects->rowCount(), row + 1);
+        EXPECT_EQ(form->sgObjects->currentRow(), row) << "the new geometry is selected";
+        EXPECT_EQ(form->sgObjects->item(row, 0)->text(), QString::fromLatin1(k.Kind));
+        // Placement in geographic axes, and the kind's own setting.
+        form->sePositionX->setValue(row);
+        form->sePositionY->setValue(20);
+        form->sePositionZ->setValue(-3);
+        form->seRotateZ->setValue(15 * row);
+        if (*k.Setting) {
+            QWidget *field = form->SettingField(QString::fromLatin1(k.Kind), QString::fromLatin1(k.Setting));
+            ASSERT_NE(field, nullptr) << k.Setting;
+            SetNumber(field, k.Value);
+        }
+        form->bApply->click();
+        ++row;
+    }
+    ASSERT_EQ(o->ItemCount(), 10);
+    const TGLMeshSceneObject *sphere = o->Item(1)->GLSceneObject();
+    EXPECT_NEAR(sphere->Position().z(), -20, 1e-9) << "Position Y 20 is scene Z -20";
+    EXPECT_NEAR(sphere->Position().y(), -3, 1e-9);
+    EXPECT_EQ(dynamic_cast<const TGLSphere *>(sphere)->Slices(), 13) << "whole numbers are rounded";
+    EXPECT_FALSE(
+        dynamic_cast<const TGLCylinder *>(o->Item(2)->GLSceneObject())->Parts().contains(TCylinderPart::cyTop));
+
+    // Re-typing the sphere as a cone replaces it at the end with a new cone.
+    form->SelectRow(1);
+    bool answered = false;
+    AnswerTypeEditor(QStringLiteral("Cone"), QStringLiteral("was sphere"), &answered);
+    form->bObjectsEdit->click();
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(o->ItemCount(), 10);
+    EXPECT_EQ(o->Item(9)->ObjectTypeAsString(), QStringLiteral("Cone"));
+    EXPECT_EQ(o->Item(9)->DisplayName, QStringLiteral("was sphere"));
+    EXPECT_NEAR(o->Item(9)->GLSceneObject()->Position().z(), 0, 1e-9) << "a new geometry's placement";
+
+    // The root: name, position, scale in geographic axes, opacity, profile.
+    form->pcMain->setCurrentIndex(0);
+    form->eName->setText(QStringLiteral("Playground"));
+    form->seEasting->setValue(ProjectSettings()->SceneExtent().MinX() + 250);
+    form->seNorthing->setValue(ProjectSettings()->SceneExtent().MinY() + 125);
+    form->seRootScaleX->setValue(1);
+    form->seRootScaleY->setValue(2);
+    form->seRootScaleZ->setValue(3);
+    form->seRootAlpha->setValue(0.5);
+    form->cbVisibleOnProfile->setChecked(true);
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "OK closes the editor";
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("Playground"));
+    EXPECT_NEAR(o->Scale().y(), 3, 1e-9) << "Scale Z is the scene's vertical";
+    EXPECT_FLOAT_EQ(o->Item(0)->GLSceneObject()->Material().BackProperties().DiffuseAlpha(), 0.5f);
+    EXPECT_TRUE(o->VisibleOnProfile());
+
+    const QString before = XmlOf(o);
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvSimpleObjects>();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(XmlOf(loaded[0]), before);
+    ASSERT_EQ(loaded[0]->ItemCount(), 10);
+
+    // "Object Properties..." opens the editor on the loaded object, filled.
+    QPointer<TfKvSimpleObjectsEditor> again =
+        dynamic_cast<TfKvSimpleObjectsEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->eName->text(), QStringLiteral("Playground"));
+    EXPECT_EQ(again->sgObjects->rowCount(), 10);
+    EXPECT_DOUBLE_EQ(again->seRootScaleZ->value(), 3);
+    again->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(again.isNull());
+
+    // A double click on a geometry in the viewer: the press selects, the
+    // double click opens the editor.
+    auto *shape = dynamic_cast<IekKvMouseObjectEvents *>(loaded[0]->Item(4)->GLSceneObject());
+    ASSERT_NE(shape, nullptr);
+    KalvoraGlobal()->SetSelectObjectOn3DClick(true);
+    FTree->SelectNode(TekKalvoraManager::GetKvObject(QStringLiteral("Data"))->TreeNode());
+    shape->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 1, 1);
+    EXPECT_EQ(FTree->SelectedKvObject(), loaded[0]);
+    shape->MouseDblClick();
+    QCoreApplication::processEvents();
+    EXPECT_NE(dynamic_cast<TfKvSimpleObjectsEditor *>(loaded[0]->Editor()), nullptr);
+    loaded[0]->CloseEditor();
+}
+
+TEST_F(DecorationProgram, CoordinateSystemMadeEditedSavedAndReloaded)
+{
+    ASSERT_NE(FTree, nullptr);
+    TekKvCoordsys *o = CreateThroughNewObject<TekKvCoordsys>(QStringLiteral("aKvObjectsNewCoordsys"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("New Coordinate System"));
+    QPointer<TfKvCoordsysEditor> form = dynamic_cast<TfKvCoordsysEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+
+    // "Scene Extent Lower Left" fills the fields only.
+    const double elevation = o->Elevation();
+    form->bSceneExtentLowerLeft->click();
+    EXPECT_DOUBLE_EQ(form->seEasting->value(), ProjectSettings()->SceneExtent().MinX());
+    EXPECT_DOUBLE_EQ(form->seNorthing->value(), ProjectSettings()->SceneExtent().MinY());
+    EXPECT_NE(o->Easting(), ProjectSettings()->SceneExtent().MinX());
+
+    // An axis with its minimum above its maximum is refused, on its page.
+    form->Axes[1].seMinimum->setValue(2000);
+    form->bApply->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Axis minimum is larger that axis maximum")}));
+    EXPECT_EQ(form->pcAxes->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(o->AxisY()->Minimum(), 0) << "nothing applied";
+
+    form->eName->setText(QStringLiteral("Reference"));
+    form->seElevation->setValue(elevation + 40);
+    form->Axes[1].seMinimum->setValue(-500);
+    form->Axes[1].seMaximum->setValue(500);
+    form->Axes[2].seSlices->setValue(8);
+    form->seHandleRadius->setValue(12);
+    form->Grids[0].seSpacing2->setValue(50); // north spacing of the horizontal grid
+    form->Grids[1].cbVisible->setChecked(true);
+    form->Grids[1].seSpacing2->setValue(25); // vertical spacing of the east-west grid
+    FMessages.clear();
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(form.isNull()) << "OK closes the dialog";
+    EXPECT_DOUBLE_EQ(o->GridXY()->StepZ, 50);
+    EXPECT_DOUBLE_EQ(o->GridXZ()->StepY, 25);
+    EXPECT_DOUBLE_EQ(o->GridXY()->MinZ, -500) << "grid ranges follow the axes";
+    EXPECT_DOUBLE_EQ(o->ExtentObject()->MinY(), -500);
+
+    const QString before = XmlOf(o);
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvCoordsys>();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(XmlOf(loaded[0]), before);
+    EXPECT_DOUBLE_EQ(loaded[0]->GridXY()->MaxZ, 500);
+
+    QPointer<TfKvCoordsysEditor> again = dynamic_cast<TfKvCoordsysEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->eName->text(), QStringLiteral("Reference"));
+    EXPECT_EQ(again->Axes[2].seSlices->value(), 8);
+
+    // A drag of the handle with the dialog open refreshes its position fields.
+    SetScreenPlaneIntersector([](int AX, int AY, bool AHorizontal, double APlane, osg::Vec3d &P) {
+        P = AHorizontal ? osg::Vec3d(AX, APlane, AY) : osg::Vec3d(AX, -AY, APlane);
+        return true;
+    });
+    auto *handle = static_cast<IekKvMouseObjectEvents *>(loaded[0]->Handle());
+    const double east = loaded[0]->Easting();
+    KalvoraGlobal()->SetSelectObjectOn3DClick(true);
+    FTree->SelectNode(TekKalvoraManager::GetKvObject(QStringLiteral("Data"))->TreeNode());
+    handle->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 0, 0);
+    handle->MouseMove(TShiftState{TShiftStateItem::ssLeft}, 70, 0);
+    handle->MouseUp(Qt::LeftButton, {}, 70, 0);
+    SetScreenPlaneIntersector({});
+    EXPECT_NEAR(loaded[0]->Easting(), east + 70, 1e-6);
+    EXPECT_NEAR(again->seEasting->value(), east + 70, 0.01);
+    EXPECT_EQ(FTree->SelectedKvObject(), loaded[0]) << "the press selected the object";
+    loaded[0]->CloseEditor();
+}
+
+// The three image planes: New Object opens each one's dialog; the dialogs'
+// geometry, colour and opacity survive saving and loading the project; the
+// horizontal plane refuses an empty or outlying extent.
+TEST_F(DecorationProgram, ImagePlanesMadeEditedSavedAndReloaded)
+{
+    ASSERT_NE(FTree, nullptr);
+    const std::function<bool(TColor &)> oldAsker = TfKvPlaneEditor::ColorAsker();
+    TfKvPlaneEditor::ColorAsker() = [](TColor &AColor) {
+        AColor = clPurple;
+        return true;
+    };
+    struct TRestore
+    {
+        std::function<bool(TColor &)> Old;
+        ~TRestore() { TfKvPlaneEditor::ColorAsker() = Old; }
+    } restore{oldAsker};
+
+    auto *free = CreateThroughNewObject<TekKvPlane>(QStringLiteral("aKvObjectsNewPlane"));
+    ASSERT_NE(free, nullptr);
+    QPointer<TfKvPlaneEditor> f = dynamic_cast<TfKvPlaneEditor *>(free->Editor());
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Plane: New Plane"));
+    f->eName->setText(QStringLiteral("Sign board"));
+    f->seX->setValue(1500);
+    f->seRotateX->setValue(90);
+    f->seWidth->setValue(300);
+    f->bColor->click();
+    f->seOpacity->setValue(0.4);
+    f->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(free->DisplayName(), QStringLiteral("Sign board")) << "Close applies nothing";
+    f = dynamic_cast<TfKvPlaneEditor *>(OpenPropertiesThroughManager(free));
+    ASSERT_FALSE(f.isNull());
+    f->eName->setText(QStringLiteral("Sign board"));
+    f->seX->setValue(1500);
+    f->seRotateX->setValue(90);
+    f->seWidth->setValue(300);
+    f->bColor->click();
+    f->seOpacity->setValue(0.4);
+    f->bOK->click();
+    EXPECT_EQ(free->DisplayName(), QStringLiteral("Sign board"));
+    EXPECT_DOUBLE_EQ(free->Width(), 300);
+    EXPECT_FLOAT_EQ(free->GLPlane()->Material().FrontProperties().DiffuseAlpha(), 0.4f);
+
+    auto *xy = CreateThroughNewObject<TekKvPlaneXY>(QStringLiteral("aKvObjectsNewPlaneXY"));
+    ASSERT_NE(xy, nullptr);
+    QPointer<TfKvPlaneXYEditor> h = dynamic_cast<TfKvPlaneXYEditor *>(xy->Editor());
+    ASSERT_FALSE(h.isNull());
+    EXPECT_EQ(h->KvPlaneXY(), xy);
+    // X Min equal to X Max, then an extent beside the scene: refused.
+    FMessages.clear();
+    h->frExtent->seMinX->setValue(2000);
+    h->frExtent->seMaxX->setValue(2000);
+    h->bApply->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Min X must be less that Max X!")}));
+    h->frExtent->seMinX->setValue(20000);
+    h->frExtent->seMaxX->setValue(21000);
+    FMessages.clear();
+    h->bApply->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Plane extent does not overlap scene extent!")}));
+    EXPECT_DOUBLE_EQ(xy->MinX(), ProjectSettings()->SceneExtent().MinX()) << "nothing applied";
+    // An extent touching the scene's edge passes; the elevation follows at once.
+    h->frExtent->seMinX->setValue(ProjectSettings()->SceneExtent().MaxX());
+    h->frExtent->seMaxX->setValue(ProjectSettings()->SceneExtent().MaxX() + 500);
+    FMessages.clear();
+    h->seElevation->setValue(-75);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(xy->Elevation(), -75);
+    EXPECT_DOUBLE_EQ(xy->MaxX(), ProjectSettings()->SceneExtent().MaxX() + 500);
+    h->bOK->click();
+
+    auto *v = CreateThroughNewObject<TekKvPlaneVertical>(QStringLiteral("aKvObjectsNewPlaneVertical"));
+    ASSERT_NE(v, nullptr);
+    QPointer<TfKvPlaneVerticalEditor> e = dynamic_cast<TfKvPlaneVerticalEditor *>(v->Editor());
+    ASSERT_FALSE(e.isNull());
+    e->seBeginX->setValue(1000);
+    e->seBeginY->setValue(1000);
+    e->seEndX->setValue(4000);
+    e->seEndY->setValue(5000);
+    e->seBottom->setValue(-20);
+    e->seTop->setValue(-60); // a top below the bottom is accepted
+    e->bOK->click();
+    EXPECT_NEAR(v->Width(), 5000, 1e-3);
+    EXPECT_DOUBLE_EQ(v->TopElevation(), -60);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString before[] = {XmlOf(free), XmlOf(xy), XmlOf(v)};
+    ASSERT_TRUE(SaveAndReload());
+    const auto frees = TekKalvoraManager::GetKvObjectsOf<TekKvPlane>();
+    ASSERT_EQ(frees.size(), 3u) << "the three planes are planes";
+    const auto xys = TekKalvoraManager::GetKvObjectsOf<TekKvPlaneXY>();
+    const auto vs = TekKalvoraManager::GetKvObjectsOf<TekKvPlaneVertical>();
+    ASSERT_EQ(xys.size(), 1u);
+    ASSERT_EQ(vs.size(), 1u);
+    TekKvPlane *loadedFree = nullptr;
+    for (TekKvPlane *p : frees)
+        if (p->ClassName() == QLatin1String("TekKvPlane"))
+            loadedFree = p;
+    ASSERT_NE(loadedFree, nullptr);
+    EXPECT_EQ(XmlOf(loadedFree), before[0]);
+    EXPECT_EQ(XmlOf(xys[0]), before[1]);
+    EXPECT_EQ(XmlOf(vs[0]), before[2]);
+
+    QPointer<TfKvPlaneVerticalEditor> again =
+        dynamic_cast<TfKvPlaneVerticalEditor *>(OpenPropertiesThroughManager(vs[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_DOUBLE_EQ(again->seEndY->value(), 5000);
+    vs[0]->CloseEditor();
+}
+
+// Signs: New Object opens the signs editor, which asks for the text field
+// and the dataset, reads the measurement table on "Refresh Data..." (a sign
+// per positioned row, as sqlite3 counts them) and keeps them over saving and
+// loading the project.
+TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+    TekKvSigns *o = CreateThroughNewObject<TekKvSigns>(QStringLiteral("aKvObjectsNewSigns"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("New Signs"));
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvSignsEditor> form = dynamic_cast<TfKvSignsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+
+    FMessages.clear();
+    form->bOK->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Name of text field in dataset is missing!")}));
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsData);
+
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    form->FillTextFieldNames();
+    ASSERT_GE(form->cbTextField->findText(QStringLiteral("id")), 0);
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    form->seMaxDist->setValue(2500);
+    form->cbSymbolType->setCurrentIndex(1);
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    const QStringList want = graphsfixture::Sqlite(
+        db, QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL AND z IS NOT NULL;"));
+    ASSERT_EQ(want.size(), 1);
+    EXPECT_EQ(o->SignCount(), want[0].toInt());
+    ASSERT_GT(o->SignCount(), 0);
+    EXPECT_NE(o->Sign(0)->Symbol(), nullptr) << "the house at the foot";
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_DOUBLE_EQ(o->SignMaxDist, 2500);
+
+    const QString before = XmlOf(o);
+    const int count = o->SignCount();
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvSigns>();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(XmlOf(loaded[0]), before);
+    EXPECT_EQ(loaded[0]->SignCount(), count) << "the signs come from the cache";
+
+    QPointer<TfKvSignsEditor> again = dynamic_cast<TfKvSignsEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->cbTextField->currentText(), QStringLiteral("id"));
+    EXPECT_EQ(again->cbSymbolType->currentIndex(), 1);
+    loaded[0]->CloseEditor();
+}
