@@ -26,7 +26,10 @@
 #include "kvDigitizerForms.h"
 #include "kvEditor.h"
 #include "kvErrors.h"
+#include "kvFenceImport.h"
 #include "kvFenceProfile.h"
+#include "kvFenceProfileGenerator.h"
+#include "kvFenceProfilesEditor.h"
 #include "kvInterpolateObjectsEditor.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvora.h"
@@ -423,8 +426,21 @@ void TfMain::ConnectManagerCommands()
             CreateNewObject(FKalvoraManager, QStringLiteral("TekKvMap"));
             EnableDisable(true);
         });
-    // The property form of the selected point sets, in multi-edit mode.
+    // The settings of the selected profiles (or the profiles of the selected
+    // group) in one dialog; else the property form of the selected point
+    // sets, in multi-edit mode.
     on("aManagerProfilesEditor", [this, menus] {
+        std::vector<TekKvFenceProfile *> profiles;
+        for (TekKvObject *o : menus->SelectedOfClass(
+                 [](TekKvObject *AObject) { return dynamic_cast<TekKvFenceProfile *>(AObject) != nullptr; }))
+            profiles.insert(profiles.begin(), static_cast<TekKvFenceProfile *>(o));
+        if (!profiles.empty()) {
+            TfKvFenceProfilesEditor editor(this);
+            editor.SetProfiles(profiles);
+            ExecModal(editor);
+            EnableDisable(true);
+            return;
+        }
         std::vector<TekKvXYZPoints *> sets;
         for (TekKvObject *o : menus->SelectedOfClass(
                  [](TekKvObject *AObject) { return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr; }))
@@ -436,6 +452,22 @@ void TfMain::ConnectManagerCommands()
         }
         EnableDisable(true);
     });
+    // Profiles and regions from map files, into a new group under the selection.
+    on("aManagerProfilesImport", [this, tree] {
+        ImportFences(tree->SelectedKvObject(), false);
+        EnableDisable(true);
+    });
+    on("aManagerRegionsImport", [this, tree] {
+        ImportFences(tree->SelectedKvObject(), true);
+        EnableDisable(true);
+    });
+    // A group of parallel profiles under the selection.
+    on("aManagerProfilesGenerate", [this, tree] {
+        TfKvFenceProfileGenerator generator(this);
+        generator.SetParentObject(tree->SelectedKvObject());
+        ExecModal(generator);
+        EnableDisable(true);
+    });
     on("aManagerDatasetClone", [this, tree] {
         CloneDatasetAndObject(tree->SelectedKvObject());
         EnableDisable(true);
@@ -444,9 +476,6 @@ void TfMain::ConnectManagerCommands()
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const char *> later[] = {
         {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
-        {"aManagerProfilesGenerate", kvcap::ProfileTools},
-        {"aManagerProfilesImport", kvcap::ProfileTools},
-        {"aManagerRegionsImport", kvcap::ProfileTools},
         {"aManagerProfilesExport", kvcap::ProfileTools},
         {"aManagerEditAttributeWells", kvcap::AttributeWells},
         {"aManagerSimulate3DGrid", kvcap::Simulation},
@@ -615,10 +644,11 @@ void TfMain::ApplyManagerRules()
             a->setEnabled(digitizing);
     if (QAction *clear = Action(QStringLiteral("aToolDigitizerClear")))
         clear->setEnabled(digitizing && !SharedDigiCoords().IsEmpty());
-    // The multi-edit form exists for point sets only.
+    // The multi-edit forms exist for profiles and point sets.
     QAction *multi = A("aManagerProfilesEditor");
     const bool pointSets = menus->CountSelectedOfClass([](TekKvObject *AObject) {
-        return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr;
+        return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr
+               || dynamic_cast<TekKvFenceProfile *>(AObject) != nullptr;
     }) > 0;
     multi->setEnabled(pointSets);
     KvBindCommand(multi, pointSets ? QStringList() : QStringList{kvcap::MultiObjectForms});

@@ -20,6 +20,7 @@
 #include "kvEditor.h"
 #include "kvFence.h"
 #include "kvFenceRegion.h"
+#include "kvFenceProfileEditor.h"
 #include "kvFenceRegionEditor.h"
 #include "kvFenceProfile.h"
 #include "kvFenceProfileSegy.h"
@@ -27,6 +28,7 @@
 #include "kvGlobalEditor.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditWindows.h"
+#include "kvGrid3DEditor.h"
 #include "kvGrid3DEyeDropEditor.h"
 #include "kvGridEditLog.h"
 #include "kvInterpolation.h"
@@ -79,6 +81,8 @@
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
 #include "kvVoxelsEditorForm.h"
+#include "kvVoxelsDataForms.h"
+#include "kvVoxelsEyeDropEditor.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
@@ -358,6 +362,7 @@ void RegisterProgramClasses()
     InstallSurfaceTimeSeriesEditor();
     InstallSurfaceEditor();
     InstallFenceRegionEditor();
+    InstallFenceProfileEditor();
     // The camera and viewer reach surfaces through these services.
     TekKvCameraServices::SurfaceServices surfaces;
     surfaces.ElevationAt = [](TekKvObject *ASurface, double AEasting, double ANorthing, double &AElevation) {
@@ -388,6 +393,7 @@ void RegisterProgramClasses()
     RegisterGrid3DKvObjectClasses();
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
     InstallGrid3DEditWindows();
+    InstallGrid3DEditor();
     TekKvGrid3D::SetGridEditReplay([](TGrid &AGrid, bool ARedo) {
         TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
         if (!session)
@@ -413,6 +419,8 @@ void RegisterProgramClasses()
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();
     InstallVoxelsEditorForm();
+    InstallVoxelsEyeDropEditor();
+    InstallVoxelsDataForms();
     // The voxel editor's 3D-grid eye dropper uses the grids' node pick dialog.
     TekKvVoxels::SetGrid3DPickDialog([](TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
                                         double ANorthing, double AElevation) {

@@ -1,10 +1,18 @@
-// 3D grids in the program: New Object makes an empty 3D grid whose property
-// command says why it is off, and a 3D interpolation result becomes (then
-// refreshes) a 3D grid object showing the written grid file.
+// 3D grids in the program: New Object makes an empty 3D grid, "Object
+// Properties..." and the double click on its mesh open the "3D Grid" form,
+// every page of the form changes what the scene shows and the settings
+// survive saving and loading the project, and a 3D interpolation result
+// becomes (then refreshes) a 3D grid object showing the written grid file.
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
+#include "kvFilerEditor.h"
 #include "kvGrid3D.h"
+#include "kvGrid3DEditor.h"
+#include "kvGrid3DEditorFrames.h"
+#include "kvMessages.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
 #include "kvKalvora.h"
@@ -15,9 +23,22 @@
 #include "kvMainForm.h"
 #include "kvProgramClasses.h"
 #include "kvSource.h"
+#include "kvXYZPointsRender.h"
+#include "kvGLWrappers.h"
 #include "qmGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QDialog>
 #include <QTemporaryDir>
 
@@ -82,14 +103,24 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         EXPECT_EQ(grids[0]->Parent(), group);
         EXPECT_EQ(grids[0]->DisplayName(), QStringLiteral("New 3D Grid"));
         EXPECT_TRUE(grids[0]->Grid()->Empty());
-        // Its property form is not in this build: the command is off and says so.
+        // Its property form opens from the object manager's command.
         tree->SelectNode(grids[0]->TreeNode());
         tree->Menus()->UpdateManagerActions();
         QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
         ASSERT_NE(properties, nullptr);
-        EXPECT_FALSE(properties->isEnabled());
-        EXPECT_EQ(properties->toolTip(),
-                  QStringLiteral("Not available in this version: needs the 3D grid property form"));
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        QPointer<TfKvGrid3DEditor> form = dynamic_cast<TfKvGrid3DEditor *>(grids[0]->Editor());
+        ASSERT_FALSE(form.isNull());
+        EXPECT_EQ(form->KvGrid3D(), grids[0]);
+        // Without a dataset the form says so and keeps its window.
+        asked.clear();
+        form->bOK->click();
+        EXPECT_EQ(asked, QStringList({"Grid dataset is not selected!"}));
+        EXPECT_EQ(form->pcMain->currentWidget(), form->tsData);
+        form->bClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull());
         tree->SelectNode(group->TreeNode());
         tree->Menus()->UpdateManagerActions();
         EXPECT_TRUE(properties->isEnabled());
@@ -119,6 +150,284 @@ TEST(Grid3DProgram, NewObjectAndInterpolationResults)
         InterpolationResultObjects()->Update3D(settings, false, {});
         EXPECT_EQ(result->Grid()->GetValue(3, 2, 4), 1423.0);
         EXPECT_EQ(TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>().size(), 2u);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+namespace {
+
+// The triangles the grid's slices of one orientation draw.
+int Grid3DFormSliceTriangles(TekGrid3DSlices &ASlices)
+{
+    int n = 0;
+    for (int i = 0; i < ASlices.Count(); ++i)
+        n += ASlices.GetItem(i)->TriangleCount();
+    return n;
+}
+
+// Leaves a spin field with a new value as the user does (typed, then focus out).
+void Grid3DFormType(QDoubleSpinBox *AField, double AValue)
+{
+    AField->setValue(AValue);
+    emit AField->editingFinished();
+}
+
+} // namespace
+
+TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        TekKalvoraSourceManager sources;
+        TekKalvoraDatasetManager datasets;
+        datasets.CacheManager()->SetCacheFolder(tempRoot.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        struct TRemove
+        {
+            ~TRemove()
+            {
+                SetKalvoraDatasetManager(nullptr);
+                SetKalvoraSourceManager(nullptr);
+            }
+        } remove;
+        const QString file = tempRoot.filePath(QStringLiteral("field.grd3"));
+        WriteField(file, 0); // values i + 10 j + 100 k, 0 to 469
+        QString error;
+        TekKvGrid3D *g = CreateGrid3DFromGridFile(file, QStringLiteral("Field"), nullptr, &error);
+        ASSERT_NE(g, nullptr) << error.toStdString();
+        g->CacheManager()->SetCacheFolder(tempRoot.path());
+        // A straight profile across the grid at easting 545 and a region over
+        // its western half, for the limit pages.
+        TqmCoords line;
+        line.AddNew(545, 600, 0);
+        line.AddNew(545, 900, 0);
+        TekKvFenceProfile *cut = CreateProfile(QStringLiteral("Cut"), line, true, 0, -100, 0, 0, 0, 0);
+        ASSERT_NE(cut, nullptr);
+        TqmCoords west;
+        for (const auto &[e, n] :
+             {std::pair{400.0, 600.0}, std::pair{545.0, 600.0}, std::pair{545.0, 900.0}, std::pair{400.0, 900.0}})
+            west.AddNew(e, n, 0);
+        TekKvFenceRegion *region = CreateRegion(QStringLiteral("West"), west, false, 0, -100);
+        ASSERT_NE(region, nullptr);
+
+        // The double click on its node mesh opens the form (through the object manager).
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        tree->RefreshTree();
+        ASSERT_NE(g->TreeNode(), nullptr);
+        auto *mesh = dynamic_cast<IekKvMouseObjectEvents *>(g->GLNodeMesh());
+        ASSERT_NE(mesh, nullptr);
+        tree->SelectNode(g->TreeNode());
+        mesh->MouseDblClick();
+        QCoreApplication::processEvents();
+        QPointer<TfKvGrid3DEditor> clicked = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+        ASSERT_FALSE(clicked.isNull()) << "the double click opens the 3D grid form";
+        clicked->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(clicked.isNull());
+
+        tree->SelectNode(g->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        QPointer<TfKvGrid3DEditor> form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+        ASSERT_FALSE(form.isNull());
+        EXPECT_EQ(form->leName->text(), QStringLiteral("Field"));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("3D Grid: Field"));
+
+        // General: the bounding box and the name.
+        form->cbBoundingBox->setChecked(true);
+        form->leName->setText(QStringLiteral("Field A"));
+        form->bApply->click();
+        EXPECT_TRUE(g->GLBoundingBox()->Visible());
+        EXPECT_EQ(g->DisplayName(), QStringLiteral("Field A"));
+
+        // Nodes: node points appear, the cube mesh follows the visibility mode.
+        const int shellTriangles = g->GLNodeMesh()->TriangleCount();
+        ASSERT_GT(shellTriangles, 0);
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 0);
+        form->cbNodePointsVisible->setChecked(true);
+        form->rbVisibilityAll->setChecked(true);
+        form->bApply->click();
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 350);
+        EXPECT_GT(g->GLNodeMesh()->TriangleCount(), shellTriangles) << "every face of every cube";
+        // Single cubes: warned of, then drawn as clickable blocks instead of the mesh.
+        asked.clear();
+        form->rbGeometryCubes->setChecked(true);
+        EXPECT_EQ(asked.size(), 1);
+        form->bApply->click();
+        EXPECT_TRUE(g->GLNodeMesh()->Empty());
+        ASSERT_EQ(g->GLNodeCubeBlocks().size(), 1u);
+        EXPECT_EQ(g->GLNodeCubeBlocks()[0]->TriangleCount(), 350 * 12);
+        form->rbGeometryMesh->setChecked(true);
+        form->bApply->click();
+        EXPECT_TRUE(g->GLNodeCubeBlocks().empty());
+
+        // Limits, values: the fields act at once, Apply rebuilds the displays.
+        form->pcMain->setCurrentWidget(form->tsLimits);
+        form->chkValuesLimit->setChecked(true);
+        Grid3DFormType(form->seNodesMin, 100);
+        Grid3DFormType(form->seNodesMax, 299);
+        EXPECT_DOUBLE_EQ(g->LimitsValueMin, 100);
+        EXPECT_DOUBLE_EQ(g->LimitsValueMax, 299);
+        form->bApply->click();
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 140) << "layers 1 and 2 only";
+        // A "Max:" typed below "Min:" becomes "Min:".
+        Grid3DFormType(form->seNodesMax, 50);
+        EXPECT_DOUBLE_EQ(form->seNodesMax->value(), 100);
+        Grid3DFormType(form->seNodesMax, 299);
+
+        // Slices: "Add" makes and draws a slice at once; its row moves it; Remove deletes it.
+        form->pcMain->setCurrentWidget(form->tsSlices);
+        form->chkValuesLimit->setChecked(false);
+        form->bApply->click();
+        form->frSlicesXY->bAddSlice->click();
+        ASSERT_EQ(g->SlicesXY().Count(), 1);
+        EXPECT_EQ(Grid3DFormSliceTriangles(g->SlicesXY()), 2 * 10 * 7);
+        ASSERT_EQ(form->frSlicesXY->Rows().size(), 1u);
+        form->frSlicesXY->Rows()[0]->seSliceIndex->setValue(4);
+        EXPECT_EQ(g->SlicesXY().GetItem(0)->SliceIndex(), 4);
+        form->frSlicesZX->bAddSlice->click();
+        form->frSlicesZX->bAddSlice->click();
+        ASSERT_EQ(g->SlicesZX().Count(), 2);
+        EXPECT_EQ(Grid3DFormSliceTriangles(g->SlicesZX()), 2 * 2 * 10 * 5);
+        form->frSlicesZX->Rows()[1]->iRemove->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(g->SlicesZX().Count(), 1);
+        form->frSlicesZX->chShowHideAll->click(); // off
+        EXPECT_FALSE(g->SlicesZX().GetItem(0)->Active());
+        EXPECT_FALSE(g->SlicesZX().GetItem(0)->Visible());
+        form->bApply->click();
+        EXPECT_EQ(g->SlicesZX().Count(), 1) << "Apply does not bring a removed slice back";
+
+        // Limits, profile: one side of the line is hidden; with "Auto. Update"
+        // every change applies at once.
+        form->pcMain->setCurrentWidget(form->tsLimits);
+        ASSERT_EQ(form->cbProfieLimit->findText(QStringLiteral("Cut")), 0);
+        form->chkProfileLimit->setChecked(true);
+        form->bApply->click();
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 175) << "columns 0 to 4 of 10";
+        form->chkProfileAutoUpdate->setChecked(true);
+        form->chkProfileLimit->setChecked(false);
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 350) << "applied without Apply";
+        form->chkProfileAutoUpdate->setChecked(false);
+        // Limits, region: only the nodes inside the region stay.
+        form->cbRegionLimit->setCurrentIndex(form->cbRegionLimit->findText(QStringLiteral("West")));
+        form->chkRegionLimit->setChecked(true);
+        form->bApply->click();
+        EXPECT_EQ(g->LimitRegionUID, region->Uid());
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 175);
+        form->chkRegionLimit->setChecked(false);
+        form->bApply->click();
+        EXPECT_EQ(g->GLNodePoints()->PointCount(), 350);
+
+        // Iso surfaces: "Add", then the value row draws the surface at its value.
+        form->pcMain->setCurrentWidget(form->tsIsoSurfaces);
+        form->bAddIsoSurface->click();
+        ASSERT_EQ(g->IsoSurfaceCount(), 1);
+        auto *isoRow = form->findChild<TekKvGrid3DEditorIsoSurfaceValueFrame *>(QStringLiteral("IsoValue0"));
+        ASSERT_NE(isoRow, nullptr);
+        isoRow->cbVisible->setChecked(false);
+        isoRow->cbVisible->click(); // visible again: the working grid and the surface are built
+        isoRow->seValue->setValue(250);
+        EXPECT_DOUBLE_EQ(g->IsoSurfaces(0)->Value(), 250);
+        EXPECT_GT(g->IsoSurfaces(0)->TriangleCount(), 0);
+        // A step that is no number is replaced by the one in use.
+        isoRow->eIncrementStep->setText(QStringLiteral("0.5"));
+        emit isoRow->eIncrementStep->editingFinished();
+        isoRow->eIncrementStep->setText(QStringLiteral("abc"));
+        emit isoRow->eIncrementStep->editingFinished();
+        EXPECT_EQ(isoRow->eIncrementStep->text(), QStringLiteral("0.5"));
+        EXPECT_DOUBLE_EQ(g->IsoSurfaces(0)->ValueIncrement, 0.5);
+        asked.clear();
+        isoRow->bVolume->click();
+        ASSERT_EQ(asked.size(), 1);
+        // Values of 250 and above: layers 3 and 4, and rows 5 and 6 of layer 2.
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Greater Node Count: 160\r\n"))) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Lesser Node Count: 190\r\n"))) << asked[0].toStdString();
+
+        // Material: the slices' single colour and opacity reach their mesh.
+        form->pcMain->setCurrentWidget(form->tsMaterial);
+        form->rbSingleColor[2]->setChecked(true);
+        g->MaterialSlices().SetBlendingMode(TBlendingMode::bmTransparency);
+        form->seOpacity[2]->setValue(0.4);
+        form->bApply->click();
+        EXPECT_EQ(g->ColorModeSlices, TekKvGrid3DColorMode::gcmSingleColor);
+        EXPECT_NEAR(g->SlicesXY().GetItem(0)->Material().FrontProperties().DiffuseAlpha(), 0.4, 1e-6);
+
+        // Statistics: the visible nodes of all active limits.
+        form->pcMain->setCurrentWidget(form->tsStatistics);
+        EXPECT_EQ(form->lVisibleNodeCount->text(), QStringLiteral("350"));
+
+        // Profile page.
+        form->seProPercentFill->setValue(60);
+        form->seProOpacity->setValue(0.7);
+        form->bApply->click();
+        EXPECT_DOUBLE_EQ(g->ProPercentFill, 60);
+
+        // Apply with an empty name changes nothing and shows the first page.
+        form->leName->setText(QString());
+        asked.clear();
+        form->bApply->click();
+        EXPECT_EQ(asked, QStringList({"Enter object name"}));
+        EXPECT_EQ(g->DisplayName(), QStringLiteral("Field A"));
+        EXPECT_EQ(form->pcMain->currentWidget(), form->tsGeneral);
+        form->leName->setText(QStringLiteral("Field A"));
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull()) << "OK closes the form";
+
+        // Saved and loaded again, the object shows the same.
+        const QString project = tempRoot.filePath(QStringLiteral("grid3d.kvmod"));
+        TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+        ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+        DeleteAllSceneObjects(TekKalvoraManager::Scene());
+        ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+        TekKvGrid3D *r = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("Field A")));
+        ASSERT_NE(r, nullptr) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(r->GLBoundingBox()->Visible());
+        EXPECT_EQ(r->NodeCubesVisibility, TekNodeCubesVisibility::ncvAll);
+        EXPECT_EQ(r->GLNodePoints()->PointCount(), 350);
+        EXPECT_DOUBLE_EQ(r->LimitsValueMin, 100);
+        EXPECT_DOUBLE_EQ(r->LimitsValueMax, 299);
+        ASSERT_EQ(r->SlicesXY().Count(), 1);
+        EXPECT_EQ(r->SlicesXY().GetItem(0)->SliceIndex(), 4);
+        ASSERT_EQ(r->SlicesZX().Count(), 1);
+        EXPECT_FALSE(r->SlicesZX().GetItem(0)->Active());
+        ASSERT_EQ(r->IsoSurfaceCount(), 1);
+        EXPECT_DOUBLE_EQ(r->IsoSurfaces(0)->Value(), 250);
+        EXPECT_GT(r->IsoSurfaces(0)->TriangleCount(), 0);
+        EXPECT_EQ(r->ColorModeSlices, TekKvGrid3DColorMode::gcmSingleColor);
+        EXPECT_DOUBLE_EQ(r->ProPercentFill, 60);
+        EXPECT_NEAR(r->ProOpacity, 0.7, 1e-9);
+
+        // The loaded object's form shows what was saved.
+        tree->SelectNode(r->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        properties->trigger();
+        QPointer<TfKvGrid3DEditor> again = dynamic_cast<TfKvGrid3DEditor *>(r->Editor());
+        ASSERT_FALSE(again.isNull());
+        EXPECT_TRUE(again->cbNodePointsVisible->isChecked());
+        EXPECT_TRUE(again->rbVisibilityAll->isChecked());
+        EXPECT_EQ(again->frSlicesXY->Rows().size(), 1u);
+        EXPECT_EQ(again->frSlicesXY->Rows()[0]->seSliceIndex->value(), 4);
+        again->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);

@@ -607,7 +607,7 @@ TEST_F(ManagerCommands, EditSessionsShowTheirActionsOnTheEditorToolBarAndTakeThe
     KalvoraEditor()->StopAllSessions();
 }
 
-TEST_F(ManagerCommands, DatasetManagerTakesDeletedDatasetsMapLayersAwayAndObjectsLearnTheirOnlineState)
+TEST_F(ManagerCommands, DatasetManagerKeepsADatasetAMapShowsAndObjectsLearnTheirOnlineState)
 {
     NEED_SQLITE();
     ASSERT_NE(xyzedittest::MakePicks(tempRoot.filePath(QStringLiteral("layer.sqlite")), *sourcesPtr, *datasetsPtr),
@@ -648,8 +648,10 @@ TEST_F(ManagerCommands, DatasetManagerTakesDeletedDatasetsMapLayersAwayAndObject
     Select({});
     Run("aFileDatasetManager");
     ASSERT_TRUE(deleted);
-    EXPECT_EQ(datasetsPtr->GetDataset(QStringLiteral("Picks")), nullptr);
-    EXPECT_EQ(map->Layers()->Count(), 0);
+    // The map's layer uses the dataset: it is in use and stays, and so does the layer.
+    EXPECT_TRUE(asked.contains(QStringLiteral("The dataset is in use and cannot be deleted!")));
+    EXPECT_NE(datasetsPtr->GetDataset(QStringLiteral("Picks")), nullptr);
+    EXPECT_EQ(map->Layers()->Count(), 1);
     EXPECT_TRUE(late->Online());
 }
 

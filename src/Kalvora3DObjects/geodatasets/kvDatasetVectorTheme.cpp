@@ -133,7 +133,7 @@ std::unique_ptr<TkvGisLayerVector> TekKvDatasetVectorTheme::GetData(bool AInclud
         if (AIncludeShapes) {
             layer->UseSpatialFilter = true;
             layer->SpatialFilter = {AExtent.MinX(), AExtent.MinY(), AExtent.MaxX(), AExtent.MaxY()};
-            layer->AttributeFilter = ASQLWhere;
+            layer->AttributeFilter = SQLWhereCondition(ASQLWhere);
         } else {
             // Only the structure: no feature passes.
             layer->AttributeFilter = QStringLiteral("FID < 0");

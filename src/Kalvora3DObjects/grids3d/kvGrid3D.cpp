@@ -132,6 +132,7 @@ TekKvGrid3D::~TekKvGrid3D()
     for (TekGrid3DIsoSurface *s : FIsoSurfaces)
         delete s;
     FIsoSurfaces.clear();
+    ClearNodeCubeBlocks();
     FGrid3DSlicesXY->Clear();
     FGrid3DSlicesZX->Clear();
     FGrid3DSlicesZY->Clear();
@@ -201,6 +202,8 @@ void TekKvGrid3D::SetNodeCubesVisible(bool AValue)
         FGLNodeMesh->Clear();
         FGLNodeMesh->Commit();
     }
+    if (!AValue)
+        ClearNodeCubeBlocks();
 }
 
 bool TekKvGrid3D::BoundingBoxVisible() const
@@ -962,16 +965,6 @@ QObject *TekKvGrid3D::CreateEditor()
     return KvObjectEditors().Create(QStringLiteral("TekKvGrid3D"), this);
 }
 
-void TekKvGrid3D::SetEditorFactory(std::function<QObject *(TekKvGrid3D *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvGrid3D>(QStringLiteral("TekKvGrid3D"), std::move(AFactory));
-}
-
-bool TekKvGrid3D::HasEditorFactory()
-{
-    return KvObjectEditors().Has(QStringLiteral("TekKvGrid3D"));
-}
-
 // ---------------------------------------------------------------- blanking
 
 void TekKvGrid3D::Blank()
@@ -1017,6 +1010,8 @@ void TekKvGrid3D::UpdateVerticalScale()
     FGLNodePoints->SetScale(1, vs, 1);
     FGLSelectionPoints->SetScale(1, vs, 1);
     FGLNodeMesh->SetScale(1, vs, 1);
+    for (TekGridNodeCubeBlock *b : FNodeCubeBlocks)
+        b->SetScale(1, vs, 1);
     FGrid3DSlicesRoot->SetScale(1, vs, 1);
     for (TekGrid3DIsoSurface *s : FIsoSurfaces)
         s->UpdateVerticalScale();

@@ -144,6 +144,25 @@ private:
     double FValue = 0;
 };
 
+// ---------------------------------------------------------------- node cubes
+
+// The node cubes of one block of up to BlockSize x BlockSize x BlockSize
+// nodes, drawn as one mesh (geometry ncgCubes: the cubes are clickable, and a
+// block is drawn only while the camera is nearer to it than the grid's
+// NodeCubesVisibleDist).
+class TekGridNodeCubeBlock : public TekGrid3DMesh
+{
+public:
+    static constexpr int BlockSize = 16;
+    explicit TekGridNodeCubeBlock(TekKvGrid3D *AKvGrid3D);
+    QString ClassName() const override { return QStringLiteral("TekGridNodeCubeBlock"); }
+    // The block's box in scene coordinates with unscaled elevations.
+    osg::Vec3f BoxMin, BoxMax;
+    // Whether a camera at that scene point (elevation scaled by AVerticalScale)
+    // is within the distance of the block's box.
+    bool WithinDistance(const osg::Vec3d &ACamera, double AVerticalScale, double ADistance) const;
+};
+
 // ---------------------------------------------------------------- edit preview
 
 // The shapes that show the edit geometry during node editing; the viewer
@@ -329,8 +348,13 @@ public:
     // ---- displays ----
     void UpdateAll(bool AMustUpdateCubes);
     void UpdateNodePoints();
+    // Geometry ncgCubes: the node cubes as blocks of clickable cubes (none
+    // otherwise); ncgMesh: one mesh of all node cubes (empty otherwise).
+    void UpdateNodeCubes();
     void UpdateNodeCubesFreeform();
+    void UpdateNodeCubesMaterial();
     void UpdateNodeCubesFreeformMaterial();
+    const std::vector<TekGridNodeCubeBlock *> &GLNodeCubeBlocks() const { return FNodeCubeBlocks; }
     void UpdateSlices();
     void UpdateIsoGrid(TekGrid3DIsoSurface *AIsoSurface);
     void UpdateIsoSurfaces();
@@ -365,11 +389,9 @@ public:
     void SetLegendVisible(bool Value) override;
     void AfterLoadProject() override;
     void AfterClone(TekKvObject *AClonedFrom) override;
-    // The property form, made by the factory the program installs; none
-    // without one.
+    // The property form, made by the factory registered for the class in the
+    // program's one editor registry (KvObjectEditors); none without one.
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvGrid3D *)> AFactory);
-    static bool HasEditorFactory();
     bool RefreshData() override;
     void ReloadDatasets() override;
     void UpdateOnline() override;
@@ -390,8 +412,6 @@ public:
     void SaveEdits() override;
     void RestoreEditBackup() override;
     QObject *ShowEditorForm() override;
-    // The grid editor window, made by the factory the program installs.
-    static void SetEditorFormFactory(std::function<QObject *(TekKvGrid3D *)> AFactory);
     // Where applied edits are logged and how the log replays them (the
     // program's edit session); none: edits are applied without undo.
     static void SetGridEditLog(IekGridEditLog *ALog);
@@ -535,6 +555,8 @@ private:
     TekXYZPointCloud *FGLNodePoints = nullptr;
     TGLDummyCube *FGLNodeCubes = nullptr;
     TekGrid3DMesh *FGLNodeMesh = nullptr;
+    std::vector<TekGridNodeCubeBlock *> FNodeCubeBlocks; // children of FGLNodeCubes
+    void ClearNodeCubeBlocks();
     TGLDummyCube *FGrid3DSlicesRoot = nullptr;
     TGLDummyCube *FGLIsoSurfaces = nullptr;
     TekXYZPointCloud *FGLSelectionPoints = nullptr;

@@ -76,9 +76,12 @@ void TekKvGrid3D::UpdateAll(bool AMustUpdateCubes)
     FGLBoundingBox->UpdateLines();
     UpdateNodePoints();
     UpdateSelectionPoints();
-    // Node cubes are drawn as one mesh of cube faces, whichever geometry is chosen.
-    if (AMustUpdateCubes)
+    // Node cubes: blocks of clickable cubes or one mesh, by the geometry.
+    if (AMustUpdateCubes) {
+        UpdateNodeCubes();
         UpdateNodeCubesFreeform();
+    }
+    UpdateNodeCubesMaterial();
     UpdateNodeCubesFreeformMaterial();
     UpdateSlices();
     UpdateIsoSurfaces();
@@ -170,13 +173,110 @@ void TekKvGrid3D::AddNodeCubeFaces(TekGrid3DMesh &AMesh, double AEasting, double
     face(TqmCubeTopology::ctoEast, c + X, Y, Z);
 }
 
+TekGridNodeCubeBlock::TekGridNodeCubeBlock(TekKvGrid3D *AKvGrid3D) : TekGrid3DMesh(AKvGrid3D, TMeshMode::TriangleStrip)
+{
+    // The block carries the vertical scale of its elevations.
+    SetOnVisibilityDetermination([AKvGrid3D](TGLBaseSceneObject *ASender, const TRenderContextInfo &rci) {
+        auto *block = static_cast<TekGridNodeCubeBlock *>(ASender);
+        return block->WithinDistance(rci.cameraPosition, block->Scale().y(), AKvGrid3D->NodeCubesVisibleDist);
+    });
+}
+
+bool TekGridNodeCubeBlock::WithinDistance(const osg::Vec3d &ACamera, double AVerticalScale, double ADistance) const
+{
+    // The nearest point of the box to the camera.
+    const double lo[3] = {BoxMin.x(), BoxMin.y() * AVerticalScale, BoxMin.z()};
+    const double hi[3] = {BoxMax.x(), BoxMax.y() * AVerticalScale, BoxMax.z()};
+    double d2 = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double c = ACamera[a], l = std::min(lo[a], hi[a]), h = std::max(lo[a], hi[a]);
+        const double d = c < l ? l - c : c > h ? c - h : 0.0;
+        d2 += d * d;
+    }
+    return d2 < ADistance * ADistance;
+}
+
+void TekKvGrid3D::ClearNodeCubeBlocks()
+{
+    std::vector<TekGridNodeCubeBlock *> blocks;
+    blocks.swap(FNodeCubeBlocks);
+    for (TekGridNodeCubeBlock *b : blocks)
+        delete b;
+}
+
+void TekKvGrid3D::UpdateNodeCubes()
+{
+    ClearNodeCubeBlocks();
+    const TGrid &g = *FGrid;
+    if (!NodeCubesVisible() || NodeCubesGeometry != TekNodeCubesGeometry::ncgCubes || g.Empty() || !g.HasValues())
+        return;
+    kv::TWaitCursor wait;
+    std::vector<std::uint8_t> visible;
+    FillVisibleNodesGrid(visible);
+    const bool all = NodeCubesVisibility == TekNodeCubesVisibility::ncvAll;
+    fProgress->Initialize(QStringLiteral("Adding node cubes for 3D Grid: ") + DisplayName(),
+                          int(std::min<std::int64_t>(g.NumNodes(), INT_MAX)), 200, g.NumNodes() > 5000, true);
+    struct THide
+    {
+        ~THide() { fProgress->Hide(); }
+    } hide;
+    double fe = 0, fn = 0;
+    FalseCoords(fe, fn);
+    const int nx = g.NumNodesX(), ny = g.NumNodesY(), nz = g.NumNodesZ();
+    const int bs = TekGridNodeCubeBlock::BlockSize;
+    const double vs = ObjectVerticalScale();
+    for (int bk = 0; bk < nz && !fProgress->Stopped(); bk += bs)
+        for (int bj = 0; bj < ny && !fProgress->Stopped(); bj += bs)
+            for (int bi = 0; bi < nx && !fProgress->Stopped(); bi += bs) {
+                auto block = std::make_unique<TekGridNodeCubeBlock>(this);
+                for (int k = bk; k < std::min(nz, bk + bs); ++k)
+                    for (int j = bj; j < std::min(ny, bj + bs); ++j)
+                        for (int i = bi; i < std::min(nx, bi + bs); ++i) {
+                            fProgress->UpdateStatus();
+                            const std::int64_t idx = g.NodeIndex(i, j, k);
+                            if (!visible[std::size_t(idx)])
+                                continue;
+                            const std::uint8_t flags =
+                                all ? AllNodeFaces : VisibleNodeFaces(visible, nx, ny, nz, i, j, k);
+                            if (flags == 0)
+                                continue;
+                            double v = 0;
+                            NodeValue(g, idx, v);
+                            AddNodeCubeFaces(*block, g.CellMidX(i), g.CellMidY(j), LayerElevation(g, k),
+                                             ValueColor(v, ColorModeNodeCubes, ColorNodeCubes), flags);
+                        }
+                if (block->Empty())
+                    continue;
+                osg::Vec3f lo = block->Vertices.front(), hi = lo;
+                for (const osg::Vec3f &p : block->Vertices)
+                    for (int a = 0; a < 3; ++a) {
+                        lo[a] = std::min(lo[a], p[a]);
+                        hi[a] = std::max(hi[a], p[a]);
+                    }
+                block->BoxMin = lo;
+                block->BoxMax = hi;
+                block->Commit();
+                block->SetScale(1, vs, 1);
+                block->Material().Assign(FMaterialCubes);
+                BindMeshMouse(block.get());
+                FGLNodeCubes->AddChild(block.get());
+                FNodeCubeBlocks.push_back(block.release());
+            }
+}
+
+void TekKvGrid3D::UpdateNodeCubesMaterial()
+{
+    for (TekGridNodeCubeBlock *b : FNodeCubeBlocks)
+        b->Material().Assign(FMaterialCubes);
+}
+
 void TekKvGrid3D::UpdateNodeCubesFreeform()
 {
     TekGrid3DMesh &mesh = *FGLNodeMesh;
     const bool hadFaces = !mesh.Empty();
     mesh.Clear();
     const TGrid &g = *FGrid;
-    if (!mesh.Visible() || g.Empty() || !g.HasValues()) {
+    if (!mesh.Visible() || NodeCubesGeometry != TekNodeCubesGeometry::ncgMesh || g.Empty() || !g.HasValues()) {
         if (hadFaces)
             mesh.Commit();
         return;

@@ -37,12 +37,6 @@ TekKvGrid3D::TGridEditReplay &GridEditReplay()
     return replay;
 }
 
-std::function<QObject *(TekKvGrid3D *)> &EditorFormFactory()
-{
-    static std::function<QObject *(TekKvGrid3D *)> factory;
-    return factory;
-}
-
 TekKvGrid3D::TLinkedWindowMaker &LinkedWindowMaker()
 {
     static TekKvGrid3D::TLinkedWindowMaker maker;
@@ -97,11 +91,6 @@ void TekKvGrid3D::SetGridEditLog(IekGridEditLog *ALog)
 void TekKvGrid3D::SetGridEditReplay(TGridEditReplay AReplay)
 {
     GridEditReplay() = std::move(AReplay);
-}
-
-void TekKvGrid3D::SetEditorFormFactory(std::function<QObject *(TekKvGrid3D *)> AFactory)
-{
-    EditorFormFactory() = std::move(AFactory);
 }
 
 void TekKvGrid3D::SetLinkedWindowMaker(TLinkedWindowMaker AMaker)
@@ -333,8 +322,6 @@ void TekKvGrid3D::RestoreEditBackup()
 QObject *TekKvGrid3D::ShowEditorForm()
 {
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
-    if (EditorFormFactory())
-        return EditorFormFactory()(this);
     if (!LinkedWindow() && !FEditLinkedGrids.empty() && LinkedWindowMaker()) {
         FLinkedWindow = LinkedWindowMaker()(this);
         FLinkedWindowObject = FLinkedWindow ? FLinkedWindow->WindowObject() : nullptr;

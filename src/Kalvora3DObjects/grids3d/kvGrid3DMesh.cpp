@@ -84,21 +84,73 @@ void TekGrid3DMesh::BuildNormals()
 
 void TekGrid3DMesh::Commit()
 {
-    auto *v = new osg::Vec3Array(Vertices.begin(), Vertices.end());
-    FGeometry->setVertexArray(v);
-    if (Colors.size() == Vertices.size() && !Colors.empty()) {
+    const bool colors = Colors.size() == Vertices.size() && !Colors.empty();
+    const bool normals = Normals.size() == Vertices.size() && !Normals.empty();
+    FGeometry->removePrimitiveSet(0, FGeometry->getNumPrimitiveSets());
+    if (FMode == TMeshMode::Triangles && normals && Vertices.size() >= 3) {
+        // Smooth triangle lists (iso surfaces) share their corners, about six
+        // triangles per corner: the renderer gets every distinct corner once
+        // and an index list, which spares most of the per-vertex work.
+        struct TCorner
+        {
+            const TekGrid3DMesh *Mesh;
+            std::size_t operator()(std::uint32_t AIndex) const noexcept
+            {
+                std::uint32_t b[3];
+                std::memcpy(b, Mesh->Vertices[AIndex].ptr(), sizeof(b));
+                return (std::size_t(b[0]) * 73856093u) ^ (std::size_t(b[1]) * 19349663u)
+                       ^ (std::size_t(b[2]) * 83492791u);
+            }
+            bool operator()(std::uint32_t A, std::uint32_t B) const noexcept
+            {
+                const TekGrid3DMesh &m = *Mesh;
+                return m.Vertices[A] == m.Vertices[B] && (m.Colors.empty() || m.Colors[A] == m.Colors[B])
+                       && (m.Normals.empty() || m.Normals[A] == m.Normals[B]);
+            }
+        };
+        const TCorner corner{this};
+        std::unordered_map<std::uint32_t, std::uint32_t, TCorner, TCorner> first(Vertices.size() / 4, corner, corner);
+        auto *v = new osg::Vec3Array;
+        auto *c = colors ? new osg::Vec4ubArray : nullptr;
+        auto *n = normals ? new osg::Vec3Array : nullptr;
+        auto *elements = new osg::DrawElementsUInt(GL_TRIANGLES);
+        elements->reserve(Vertices.size());
+        for (std::uint32_t i = 0; i < std::uint32_t(Vertices.size()); ++i) {
+            const auto [it, added] = first.emplace(i, std::uint32_t(v->size()));
+            if (added) {
+                v->push_back(Vertices[i]);
+                if (c)
+                    c->push_back(Colors[i]);
+                if (n)
+                    n->push_back(Normals[i]);
+            }
+            elements->push_back(it->second);
+        }
+        FGeometry->setVertexArray(v);
+        if (c) {
+            c->setNormalize(true);
+            FGeometry->setColorArray(c, osg::Array::BIND_PER_VERTEX);
+        } else {
+            FGeometry->setColorArray(Material().ColorArray(), osg::Array::BIND_OVERALL);
+        }
+        FGeometry->setNormalArray(n, osg::Array::BIND_PER_VERTEX);
+        FGeometry->addPrimitiveSet(elements);
+        FGeometry->dirtyBound();
+        return;
+    }
+    FGeometry->setVertexArray(new osg::Vec3Array(Vertices.begin(), Vertices.end()));
+    if (colors) {
         auto *c = new osg::Vec4ubArray(Colors.begin(), Colors.end());
         c->setNormalize(true);
         FGeometry->setColorArray(c, osg::Array::BIND_PER_VERTEX);
     } else {
         FGeometry->setColorArray(Material().ColorArray(), osg::Array::BIND_OVERALL);
     }
-    if (Normals.size() == Vertices.size() && !Normals.empty())
+    if (normals)
         FGeometry->setNormalArray(new osg::Vec3Array(Normals.begin(), Normals.end()), osg::Array::BIND_PER_VERTEX);
     else
         FGeometry->setNormalArray(nullptr);
-    auto *da = static_cast<osg::DrawArrays *>(FGeometry->getPrimitiveSet(0));
-    da->setCount(GLsizei(Vertices.size()));
-    da->dirty();
+    FGeometry->addPrimitiveSet(new osg::DrawArrays(FMode == TMeshMode::Triangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP, 0,
+                                                   GLsizei(Vertices.size())));
     FGeometry->dirtyBound();
 }

@@ -875,8 +875,9 @@ void TekKvMap::ObjectDeleting(TekKvObject *AKvObject)
         FLayers->ObjectDeleting(AKvObject);
 }
 
-void TekKvMap::GetUsedDatasets(QStringList &AList) const
+void TekKvMap::GetUsedDatasets(QStringList &AList)
 {
+    TekKvObject::GetUsedDatasets(AList);
     for (int i = 0; i < FLayers->Count(); ++i) {
         TekKvMapLayer *l = FLayers->Items(i);
         if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && !l->DatasetName().isEmpty())
@@ -902,6 +903,7 @@ void TekKvMap::ReloadDatasets()
 
 void TekKvMap::RenameDataset(const QString &AOldDatasetName, const QString &ANewDatasetName)
 {
+    TekKvObject::RenameDataset(AOldDatasetName, ANewDatasetName);
     for (int i = 0; i < FLayers->Count(); ++i) {
         TekKvMapLayer *l = FLayers->Items(i);
         if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == AOldDatasetName)
@@ -909,8 +911,10 @@ void TekKvMap::RenameDataset(const QString &AOldDatasetName, const QString &ANew
     }
 }
 
-bool TekKvMap::UsesDataset(const QString &ADatasetName) const
+bool TekKvMap::UsesDataset(const QString &ADatasetName)
 {
+    if (TekKvObject::UsesDataset(ADatasetName))
+        return true;
     for (int i = 0; i < FLayers->Count(); ++i) {
         TekKvMapLayer *l = FLayers->Items(i);
         if (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == ADatasetName)
@@ -1179,6 +1183,20 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
 void TekKvMap::DeleteLayer(TekKvMapLayer *ALayer)
 {
     FLayers->Delete(FLayers->IndexOf(ALayer));
+}
+
+QStringList TekKvMap::GetLayersFromName(const QString &AName)
+{
+    QStringList names;
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TekKvMapLayer *l = FLayers->Items(i);
+        const bool shows = (l->MapLayerBase() == TekKvMapLayerBase::mlbDataset && l->DatasetName() == AName)
+                           || (l->MapLayerBase() == TekKvMapLayerBase::mlbObject && l->FindKvObject()
+                               && l->FindKvObject()->DisplayName() == AName);
+        if (shows)
+            names << l->DisplayName();
+    }
+    return names;
 }
 
 void TekKvMap::DeleteLayersUsingDataset(const QString &ADatasetName)

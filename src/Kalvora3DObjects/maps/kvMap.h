@@ -180,12 +180,14 @@ public:
     void XYZSelectionChanged(TekKvXYZPoints *APoints);
     void VoxelSelectionChanged(TekKvVoxels *AKvVoxels);
 
-    // Datasets shown by layers.
-    void GetUsedDatasets(QStringList &AList) const;
-    void ReloadDataset(const QString &ADatasetName);
-    void ReloadDatasets();
-    void RenameDataset(const QString &AOldDatasetName, const QString &ANewDatasetName);
-    bool UsesDataset(const QString &ADatasetName) const;
+    // Datasets shown by layers (with the map's own), as every client
+    // answers the dataset manager.
+    void GetUsedDatasets(QStringList &AList) override;
+    void ReloadDataset(const QString &ADatasetName) override;
+    void ReloadDatasets() override;
+    void RenameDataset(const QString &AOldDatasetName, const QString &ANewDatasetName) override;
+    bool UsesDataset(const QString &ADatasetName) override;
+    QStringList GetLayersFromName(const QString &AName) override;
 
     // What the scene calls on every map.
     void DrawExtentObject(const TqmExtent *AExtent) override;

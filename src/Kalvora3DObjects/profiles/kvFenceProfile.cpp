@@ -16,6 +16,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvODVModels.h"
 #include "kvWells.h"
 #include "kvUserQuestion.h"
@@ -229,6 +230,11 @@ void TekKvFenceProfile::RemoveFreeformLayers()
         layer->RemoveMesh(this, QStringLiteral("Polyline"));
         layer->RemoveMesh(this, QStringLiteral("Buffer"));
     }
+}
+
+QObject *TekKvFenceProfile::CreateEditor()
+{
+    return KvObjectEditors().Create(QStringLiteral("TekKvFenceProfile"), this);
 }
 
 void TekKvFenceProfile::NodesChanged()

@@ -227,6 +227,9 @@ public:
     void RemoveFreeformLayers() override;
     // An open editor lists the nodes again.
     void NodesChanged() override;
+    // The profile's property dialog, from the editor registry (key
+    // "TekKvFenceProfile"); nullptr when no library registered one.
+    QObject *CreateEditor() override;
     void FenceMouseDblClick(TGLBaseSceneObject *Sender) override;
     void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) override;
     void UpdateVerticalScale() override;

@@ -2,6 +2,8 @@
 // What the scene object model calls on object kinds of later parts of the
 // program (maps, fences). Those classes implement these interfaces; the scene
 // finds them with dynamic_cast on the object and never names the classes.
+#include <QStringList>
+
 class QString;
 class TqmExtent;
 
@@ -18,6 +20,9 @@ public:
     virtual int ExportSurface(bool /*AShowNoSurfacesPromt*/) { return 0; }
     // Deletes every layer that shows the dataset (by its exact name).
     virtual void DeleteLayersUsingDataset(const QString & /*ADatasetName*/) {}
+    // The display names of the layers that show the dataset or the scene
+    // object of that name.
+    virtual QStringList GetLayersFromName(const QString & /*AName*/) { return {}; }
 
 protected:
     ~IekKvMap() = default;

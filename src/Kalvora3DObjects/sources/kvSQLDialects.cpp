@@ -386,6 +386,71 @@ void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd)
     AList << QStringLiteral("  )");
 }
 
+QString SQLWhereLinesToText(const QStringList &ALines)
+{
+    QStringList out;
+    for (const QString &l : ALines) {
+        if (l.trimmed().isEmpty())
+            continue;
+        const bool quote = std::any_of(l.begin(), l.end(), [](QChar c) {
+            return c.unicode() <= ' ' || c == QLatin1Char(',') || c == QLatin1Char('"');
+        });
+        if (quote)
+            out << QLatin1Char('"') + QString(l).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        else
+            out << l;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QStringList SQLWhereTextToLines(const QString &AText)
+{
+    QStringList out;
+    QString cur;
+    bool inQuotes = false, any = false;
+    auto flush = [&] {
+        if (any)
+            out << cur;
+        cur.clear();
+        any = false;
+    };
+    for (int i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < AText.size() && AText[i + 1] == QLatin1Char('"')) {
+                    cur += c;
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                cur += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            any = true;
+        } else if (c == QLatin1Char(',')) {
+            any = true;
+            flush();
+        } else if (c.unicode() <= ' ') {
+            flush();
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    flush();
+    return out;
+}
+
+QString SQLWhereCondition(const QString &AText)
+{
+    if (AText.isEmpty() || AText == QLatin1String("\"\""))
+        return QString();
+    return delimitedLines(AText).join(QLatin1Char(' ')).trimmed();
+}
+
 QString SQLExtentBoundText(double AValue, bool AUpper)
 {
     constexpr double limit = 9007199254740992.0; // 2^53

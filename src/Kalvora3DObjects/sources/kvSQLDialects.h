@@ -47,6 +47,16 @@ QString SQLQuoteFieldList(const TekKvSource *ASource, const QString &AFieldList)
 // Callers run such statements on a read-only query (GetSourceQuery with
 // AReadOnly set).
 void SQLAddWhereText(QStringList &AList, const QString &AWhereText, bool AAnd);
+// The stored form of a dataset's WHERE lines: empty lines dropped, the rest
+// joined by commas, a line holding a blank, a control character, a comma or
+// a double quote put in double quotes with its quotes doubled.
+QString SQLWhereLinesToText(const QStringList &ALines);
+// The lines of a stored WHERE text as an editor shows them: split at commas
+// and, outside double quotes, at blanks.
+QStringList SQLWhereTextToLines(const QString &AText);
+// The condition a stored WHERE text stands for, as one line (its items
+// joined by blanks); empty for an empty text.
+QString SQLWhereCondition(const QString &AText);
 // The text of a whole-number bound of an extent window: the floor (lower
 // bound) or ceiling (upper bound) of AValue, held within +-2^53 so that a
 // far or infinite bound stays a plain integer that every engine reads; no

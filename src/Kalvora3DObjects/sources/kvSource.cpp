@@ -773,6 +773,12 @@ bool TekKalvoraSourceManager::GetSourceInUse(const QString &ASourceName)
     return fn ? fn(ASourceName) : false;
 }
 
+void TekKalvoraSourceManager::GetDatasetsUsingSource(const QString &ASourceName, QStringList &AList)
+{
+    if (SourceContext().DatasetsUsingSource)
+        AList << SourceContext().DatasetsUsingSource(ASourceName);
+}
+
 int TekKalvoraSourceManager::GetNotInUseCount() const
 {
     int n = 0;

@@ -214,6 +214,14 @@ struct TekSourceContext
     std::function<void(const QString &)> WriteLogLine;
     std::function<bool(const QString &)> SourceInUse; // some dataset uses the source name
     std::function<void(const QString &)> ShowStatusText;
+    // The dataset layer's answers about the datasets of a source: the names
+    // of the datasets that read it; deleting them with the scene objects and
+    // map layers that use them (asking first; False when the user declined
+    // or nothing could go); moving them to another source (with an EPSG code
+    // for the point tables when above 0), giving how many moved.
+    std::function<QStringList(const QString &ASourceName)> DatasetsUsingSource;
+    std::function<bool(const QString &ASourceName)> DeleteSourceClients;
+    std::function<int(const QString &AOldSourceName, const QString &ANewSourceName, int AEpsg)> MoveDatasetsToSource;
 };
 TekSourceContext &SourceContext();
 void SourceLog(const QString &AText);
@@ -384,6 +392,8 @@ public:
     TekKvSource *GetSource_DBX(const QString &ADriverName, const QString &AHostname, const QString &ADatabase,
                                int APort, TekKvSourceSubType ASubType) const;
     static bool GetSourceInUse(const QString &ASourceName);
+    // Adds the names of the datasets that read the source.
+    static void GetDatasetsUsingSource(const QString &ASourceName, QStringList &AList);
     int GetNotInUseCount() const;
     void RemoveUnusedSources();
     void DeleteAllUnused(bool AShowPromt);

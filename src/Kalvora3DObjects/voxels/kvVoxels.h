@@ -48,6 +48,8 @@ public:
     virtual void VoxelDeleted(TekKvVoxels *AKvVoxels, std::uint32_t AID) = 0;
     virtual void VoxelSelectionChanged(TekKvVoxels *AKvVoxels) = 0;
     virtual void VoxelPreviewChanged() = 0;
+    // A status line of the model's edit session.
+    virtual void VoxelStatusText(TekKvVoxels *AKvVoxels, const QString &AText) {}
 
 protected:
     virtual ~IekKvVoxelsEditor() = default;

@@ -324,6 +324,8 @@ void TekKvVoxels::Edit_StatusText(const QString &AText)
     FEdit_LastStatus = AText;
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->ShowStatusText(AText);
+    if (EditorsVisitor())
+        EditorsVisitor()([this, &AText](IekKvVoxelsEditor *e) { e->VoxelStatusText(this, AText); });
 }
 
 void TekKvVoxels::EditorUpdate_SelectionChanged()

@@ -1,5 +1,6 @@
 // The dialogs that answer model code's questions for file names, installed
 // in every program that links the shared user-interface library.
+#include "kvFileNamesQuestion.h"
 #include "kvUserQuestion.h"
 
 #include <QApplication>
@@ -32,8 +33,29 @@ bool askFileName(TFileNameQuestion &AQuestion)
     return true;
 }
 
+bool askFileNames(TFileNamesQuestion &AQuestion)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    QWidget *owner = qobject_cast<QWidget *>(AQuestion.Owner);
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QFileDialog dialog(owner, AQuestion.Title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(AQuestion.NameFilters);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AQuestion.FileNames = dialog.selectedFiles();
+    return !AQuestion.FileNames.isEmpty();
+}
+
 struct TInstall
 {
-    TInstall() { SetFileNameUi(askFileName); }
+    TInstall()
+    {
+        SetFileNameUi(askFileName);
+        SetFileNamesUi(askFileNames);
+    }
 } gInstall;
 } // namespace

@@ -3,6 +3,7 @@
 // slice pictures, iso surfaces against the grid library's marching cubes,
 // node counts and volumes.
 #include "Grid3DTestGrids.h"
+#include "kvFenceProfile.h"
 #include "kvGLWrappers.h"
 #include "kvKalvoraSettings.h"
 #include "kvMessages.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace grid3dtest;
 
@@ -252,6 +255,66 @@ TEST(Grid3DNodeCubes, FacesFollowTheVisibilityMode)
     EXPECT_TRUE(mesh->Empty());
     g->SetNodeCubesVisible(true);
     EXPECT_TRUE(mesh->Empty());
+}
+
+// Single cubes come in blocks of 16 x 16 x 16 nodes, one drawable each, with
+// the faces the mesh would have; a block shows only while the camera is
+// within the visible distance of it.
+TEST(Grid3DNodeCubes, SingleCubesComeInBlocksShownWithinTheVisibleDistance)
+{
+    TProject p;
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetNodeCubesVisible(true);
+    auto grid = [] {
+        return MakeGrid(20, 18, 5, [](int i, int j, int k) { return (i + j + k) % 7 == 0 ? -1.0 : 2.0; });
+    };
+    auto blockTriangles = [&] {
+        int n = 0;
+        for (TekGridNodeCubeBlock *b : g->GLNodeCubeBlocks())
+            n += b->TriangleCount();
+        return n;
+    };
+    for (const TekNodeCubesVisibility mode : {TekNodeCubesVisibility::ncvAll, TekNodeCubesVisibility::ncvNotHidden,
+                                              TekNodeCubesVisibility::ncvNotHiddenFace}) {
+        SCOPED_TRACE(int(mode));
+        g->NodeCubesVisibility = mode;
+        g->NodeCubesGeometry = TekNodeCubesGeometry::ncgMesh;
+        g->SetGrid(grid());
+        const int meshTriangles = g->GLNodeMesh()->TriangleCount();
+        ASSERT_GT(meshTriangles, 0);
+        EXPECT_TRUE(g->GLNodeCubeBlocks().empty());
+        g->NodeCubesGeometry = TekNodeCubesGeometry::ncgCubes;
+        g->UpdateAll(true);
+        EXPECT_TRUE(g->GLNodeMesh()->Empty()) << "the mesh is for the mesh geometry only";
+        EXPECT_EQ(g->GLNodeCubeBlocks().size(), 4u) << "2 x 2 x 1 blocks";
+        EXPECT_EQ(blockTriangles(), meshTriangles);
+    }
+    // The visible distance, from the block's nearest point.
+    TekGridNodeCubeBlock *first = g->GLNodeCubeBlocks().front();
+    g->NodeCubesVisibleDist = 100;
+    const osg::Vec3f corner = first->BoxMin;
+    struct Case
+    {
+        const char *Name;
+        osg::Vec3d Camera;
+        bool Shown;
+    };
+    const double vs = first->Scale().y();
+    const Case cases[] = {
+        {"inside", osg::Vec3d(corner.x() + 1, corner.y() * vs, corner.z() + 1), true},
+        {"99 off", osg::Vec3d(corner.x() - 99, corner.y() * vs, corner.z()), true},
+        {"101 off", osg::Vec3d(corner.x() - 101, corner.y() * vs, corner.z()), false},
+        {"far", osg::Vec3d(1e6, 0, 1e6), false},
+    };
+    for (const Case &c : cases) {
+        TRenderContextInfo rci;
+        rci.cameraPosition = c.Camera;
+        EXPECT_EQ(first->DetermineVisibility(rci), c.Shown) << c.Name;
+    }
+    // Hiding the cubes frees the blocks.
+    g->SetNodeCubesVisible(false);
+    EXPECT_TRUE(g->GLNodeCubeBlocks().empty());
 }
 
 TEST(Grid3DNodeCubes, PressSelectsTheGridAndDoubleClickOpensItsEditor)
@@ -516,4 +579,52 @@ TEST(Grid3DVolumes, VolumeAboveAnIsoValueIsTheNodeCountTimesTheCellVolume)
     }
     EXPECT_DOUBLE_EQ(g->GetLimitedVolume(true, true, true),
                      double(g->GetLimitedNodeCount(true, true, true)) * cell * TekKvGrid3D::VolumeFactor());
+}
+
+// A profile limit needs a profile of exactly two nodes: with three, every walk
+// over the nodes tells the user once, never once per node.
+TEST(Grid3DVisibility, ProfileOfThreeNodesIsRefusedOncePerWalk)
+{
+    TProject p;
+    auto *profile = new TekKvFenceProfile(p.Root());
+    p.Root()->AddChild(profile);
+    profile->SetDisplayName(QStringLiteral("Bent"));
+    TqmCoords nodes;
+    for (const auto &[e, n] : {std::pair{990.0, 1990.0}, std::pair{1050.0, 2030.0}, std::pair{1100.0, 2100.0}})
+        nodes.AddNew(e, n, 0);
+    profile->SetNodes(nodes);
+    auto *g = new TekKvGrid3D(p.Root());
+    p.Root()->AddChild(g);
+    g->SetGrid(MakeGrid(8, 6, 4, [](int i, int j, int k) { return double(i + j + k); }));
+    g->LimitsProfileActive = true;
+    g->LimitsProfileName = QStringLiteral("Bent");
+    g->SetNodePointsVisible(true);
+    g->SetNodeCubesVisible(true);
+    const QString refused = QStringLiteral("Function is not usable for this profile");
+    struct TWalk
+    {
+        const char *Name;
+        std::function<void()> Run;
+    };
+    const std::vector<TWalk> walks = {
+        {"node points", [&] { g->UpdateNodePoints(); }},
+        {"node count", [&] { g->GetLimitedNodeCount(true, true, true); }},
+        {"node cubes", [&] { g->UpdateNodeCubesFreeform(); }},
+        {"rule per node",
+         [&] {
+             g->UpdateLimitObjects();
+             const TGrid &grid = *g->Grid();
+             for (int k = 0; k < grid.NumNodesZ(); ++k)
+                 for (int j = 0; j < grid.NumNodesY(); ++j)
+                     for (int i = 0; i < grid.NumNodesX(); ++i)
+                         g->NodeIsVisible(grid.CellMidX(i), grid.CellMidY(j), grid.MinZ() + k * grid.NodeSpacingZ(),
+                                          grid.GetValue(i, j, k));
+         }},
+    };
+    for (const TWalk &w : walks) {
+        SCOPED_TRACE(w.Name);
+        p.Answers.Texts.clear();
+        w.Run();
+        EXPECT_EQ(p.Answers.Texts, QStringList({refused}));
+    }
 }

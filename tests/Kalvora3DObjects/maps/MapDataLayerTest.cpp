@@ -146,6 +146,34 @@ TEST_F(MapDataLayers, GridDatasetLayerLiesWhereGdalPutsTheGridAndHidesOnlyBlanks
     EXPECT_NEAR(Pixel(layer)->Extent().XMax, ur[0].toDouble(), 1e-6);
 }
 
+TEST_F(MapDataLayers, DatasetShownByALayerIsInUseForTheDatasetManager)
+{
+    TekKvSource *s = sources.AddNewSource(TekKvSourceType::stFile);
+    s->SetSourceName(QStringLiteral("Depth file"));
+    s->SetSourceSubType(TekKvSourceSubType::sstFileGRD);
+    s->SetSource(grd);
+    auto ds = std::make_unique<TekKvDatasetGrid>();
+    ds->SetDatasetName(QStringLiteral("Depth"));
+    ds->SetSourceName(QStringLiteral("Depth file"));
+    TekKvDataset *depth = ds.get();
+    datasets.Add(std::move(ds));
+    TekKvMapLayer *layer = map->CreateLayerDataset(QStringLiteral("Depth"));
+    ASSERT_NE(layer, nullptr);
+    // The dataset manager sees the map only as a dataset client.
+    datasets.SetClientProvider([this](std::vector<IekKvDatasetClient *> &AList) { AList.push_back(map.get()); });
+    EXPECT_TRUE(depth->InUse());
+    EXPECT_EQ(datasets.GetNotInUseCount(), 0);
+    IekKvDatasetClient *client = map.get();
+    QStringList used;
+    client->GetUsedDatasets(used);
+    EXPECT_TRUE(used.contains(QStringLiteral("Depth")));
+    client->RenameDataset(QStringLiteral("Depth"), QStringLiteral("Depth2"));
+    EXPECT_EQ(layer->DatasetName(), QStringLiteral("Depth2"));
+    EXPECT_FALSE(client->UsesDataset(QStringLiteral("Depth")));
+    EXPECT_TRUE(client->UsesDataset(QStringLiteral("Depth2")));
+    datasets.SetClientProvider({});
+}
+
 TEST_F(MapDataLayers, PointTableLayerHasARowsFieldsWhereSqliteHasThem)
 {
     if (!kvtest::haveProgram(QStringLiteral("sqlite3")))

@@ -7,6 +7,7 @@
 #include "kvSourceDHI.h"
 #include "kvSourceRemote.h"
 #include "kvSourceSegy.h"
+#include "kvSourceCreateWizard.h"
 #include "kvSourceEditors.h"
 #include "kvSourceManagerEditor.h"
 #include "kvXmlNode.h"
@@ -291,6 +292,37 @@ TEST_F(SourceDialogs, LocateAddsAFileOnceThroughItsDialog)
     OnModal<TfKalvoraSourceCSVEditor>([](TfKalvoraSourceCSVEditor *e) { e->reject(); });
     dlg.bLocate->click();
     EXPECT_EQ(manager.Count(), 6);
+}
+
+// A GeoSoft file is located with the kind of data it holds, asked after the
+// file; the selector insists on a choice.
+TEST_F(SourceDialogs, LocateAsksWhatAGeoSoftFileHolds)
+{
+    InstallSourceDialogs();
+    kvtest::writeFile(dir.filePath("wells.xyz"), "/ X Y\n1 2\n");
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    answers.SetFileName(dir.filePath("wells.xyz"));
+    TfKalvoraSourceManagerEditor dlg(&manager);
+    dlg.show();
+    dlg.SetFilter(TekKvSourceType::stGeoSoft);
+    ASSERT_TRUE(dlg.bLocate->isEnabled()) << dlg.bLocate->toolTip().toStdString();
+    bool seen = false;
+    OnModal<TfrmKalvoraSourceSubTypeSelectorForm>(
+        [](TfrmKalvoraSourceSubTypeSelectorForm *f) {
+            f->bOK->click(); // no choice yet: asked again
+            f->rbLogs->setChecked(true);
+            f->bOK->click();
+        },
+        &seen);
+    const int before = manager.Count();
+    dlg.bLocate->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answers.FileQuestions.value(0).Title, "Select GeoSoft File");
+    EXPECT_TRUE(answers.Texts.contains("Please, select a file type"));
+    ASSERT_EQ(manager.Count(), before + 1);
+    EXPECT_EQ(manager.Last()->SourceType(), TekKvSourceType::stGeoSoft);
+    EXPECT_EQ(manager.Last()->SourceSubType(), TekKvSourceSubType::sstGeoSoft_Logs);
+    EXPECT_EQ(dlg.Source(), manager.Last());
 }
 
 TEST_F(SourceDialogs, CsvEditorWritesOnOkOnly)

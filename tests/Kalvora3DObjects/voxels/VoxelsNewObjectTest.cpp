@@ -1,6 +1,8 @@
 // Voxel models are made from the object manager's New Object menu: the
 // command is enabled, makes an empty model under the selected group and opens
-// the "Voxels" form, through which the model gets its voxel dataset.
+// the "Voxels" form, through which the model gets its voxel dataset. Every
+// page of the form changes what the scene shows, and the settings survive
+// saving and loading the project.
 #include "kvAppDialogs.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
@@ -13,8 +15,22 @@
 #include "kvUserQuestion.h"
 #include "kvVoxels.h"
 #include "kvVoxelsEditor.h"
+#include "kvFilerEditor.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvKalvoraSettings.h"
+#include "kvVoxelsRender.h"
+#include "VoxelsTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -81,6 +97,164 @@ TEST(VoxelsNewObject, NewObjectMenuMakesAModelThatTakesAVoxelDataset)
         // The dataset has no source: a refresh keeps the (empty) model.
         EXPECT_TRUE(model->RefreshData());
         EXPECT_EQ(model->Voxels().VoxelDict().Count(), 0);
+    }
+    SetMessageDlgHandler(old);
+    SetModalHandler(oldModal);
+}
+
+TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
+{
+    RegisterProgramClasses();
+    const TModalHandler oldModal = SetModalHandler([](QDialog &) { return int(QDialog::Rejected); });
+    QStringList asked;
+    const TMessageDlgHandler old = SetMessageDlgHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        asked << text;
+        return TModalResult::mrOk;
+    });
+    QTemporaryDir tempRoot;
+    {
+        TekKalvoraGlobal global{QStringLiteral("Kalvora3DTest"), tempRoot.path()};
+        TfMain main;
+        main.LoadTimerTimer();
+        ProjectSettings()->SceneExtent() = TqmExtent(-1000, 1000, -1000, 1000);
+        TekKalvoraDatasetManager datasets;
+        TekKalvoraDatasetManager *before = KalvoraDatasetManager();
+        SetKalvoraDatasetManager(&datasets);
+        struct TRestore
+        {
+            TekKalvoraDatasetManager *Manager;
+            ~TRestore() { SetKalvoraDatasetManager(Manager); }
+        } restore{before};
+        auto ds = std::make_unique<TekKvDatasetVoxels>();
+        ds->SetDatasetName(QStringLiteral("Block voxels"));
+        datasets.Add(std::move(ds));
+        auto *tree = dynamic_cast<TekKalvoraManagerTree *>(KalvoraGlobal()->KalvoraManager());
+        ASSERT_NE(tree, nullptr);
+        TekKvObject *group = TekKalvoraManager::Scene()->KvRootObject();
+        tree->SelectNode(group->TreeNode());
+        QAction *create = main.findChild<QAction *>(QStringLiteral("aKvObjectsNewVoxels"));
+        ASSERT_NE(create, nullptr);
+        main.EnableDisable(true);
+        create->trigger();
+        const auto models = TekKalvoraManager::GetKvObjectsOf<TekKvVoxels>();
+        ASSERT_EQ(models.size(), 1u) << asked.join(QLatin1Char('|')).toStdString();
+        TekKvVoxels *model = models[0];
+        model->CloseEditor();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        model->CacheManager()->SetCacheFolder(tempRoot.path());
+        model->SetDatasetName(QStringLiteral("Block voxels"));
+        // 4 x 3 x 2 voxels of 10 x 10 x 2 from the origin; VAL is the layer.
+        voxeltest::Fill(model->Voxels(), voxeltest::Block(4, 3, 2, 10, 2));
+        model->FieldNamesAll() = QStringList({"ID", "X", "Y", "Z", "DX", "DY", "DZ", "VAL"});
+        model->FieldNamesNum() = model->FieldNamesAll();
+        model->UpdateObjects();
+
+        tree->RefreshTree();
+        tree->SelectNode(model->TreeNode());
+        tree->Menus()->UpdateManagerActions();
+        QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+        ASSERT_NE(properties, nullptr);
+        ASSERT_TRUE(properties->isEnabled()) << properties->toolTip().toStdString();
+        properties->trigger();
+        QPointer<TfKvVoxelsEditor> form = dynamic_cast<TfKvVoxelsEditor *>(model->Editor());
+        ASSERT_FALSE(form.isNull());
+
+        // Voxel points: shown, 7 pixels, coloured by the layer through the colour scale.
+        form->cbPoints->setChecked(true);
+        form->sePointSize->setValue(7);
+        form->frPointMaterial->rbColorScale->setChecked(true);
+        form->frPointMaterial->cboColorScaleField->setCurrentIndex(
+            form->frPointMaterial->cboColorScaleField->findText(QStringLiteral("VAL")));
+        model->VoxelPointMaterial().ColorScale().InitGrayScale(0, 1, 2);
+        form->bApply->click();
+        TekVoxelBatch *points = model->VoxelPoints();
+        ASSERT_EQ(points->VertexCount(), 24);
+        EXPECT_DOUBLE_EQ(points->PointSize(), 7);
+        EXPECT_EQ(model->VoxelPointMaterial().FieldNameColorScale, QStringLiteral("VAL"));
+        bool twoColours = false;
+        for (int i = 1; i < points->VertexCount(); ++i)
+            twoColours = twoColours || points->ColorAt(i) != points->ColorAt(0);
+        EXPECT_TRUE(twoColours) << "the two layers take two colours of the scale";
+        // Back to one colour: every point takes it.
+        form->frPointMaterial->rbSingleColor->setChecked(true);
+        form->frPointMaterial->SetPanelColor(0x0000FF);
+        form->bApply->click();
+        for (int i = 0; i < points->VertexCount(); ++i)
+            ASSERT_EQ(points->ColorAt(i), points->ColorAt(0)) << i;
+
+        // Octree: node cubes drawn as lines.
+        form->cbNodeCubes->click();
+        form->rbLines->setChecked(true);
+        // The level-of-detail arrows double and halve.
+        form->seLodMin->setValue(100);
+        form->seLodMin->stepBy(1);
+        EXPECT_DOUBLE_EQ(form->seLodMin->value(), 200);
+        form->seLodMin->stepBy(-1);
+        form->seLodMin->stepBy(-1);
+        EXPECT_DOUBLE_EQ(form->seLodMin->value(), 50);
+        form->seLodMin->setValue(101); // typed: taken as it is
+        EXPECT_DOUBLE_EQ(form->seLodMin->value(), 101);
+        form->bApply->click();
+        EXPECT_TRUE(model->NodeCubes()->Visible());
+        EXPECT_EQ(model->NodeCubePolygonMode, TekVoxelBatch::pmLines);
+
+        // Slices: "Add" draws a horizontal slice at once through the first layer.
+        form->frSlicesXY->bAddSlice->click();
+        ASSERT_EQ(model->VoxelSlicesXY().Count(), 1);
+        ASSERT_EQ(form->frSlicesXY->Rows().size(), 1u);
+        form->frSlicesXY->Rows()[0]->sePosition->setValue(1);
+        EXPECT_DOUBLE_EQ(model->VoxelSlicesXY().GetItem(0)->Position, 1);
+        EXPECT_GT(model->VoxelSlicesXY().GetItem(0)->VertexCount(), 0);
+        form->frSlicesZX->bAddSlice->click();
+        form->frSlicesZX->Rows()[0]->iRemove->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(model->VoxelSlicesZX().Count(), 0);
+
+        // "Voxels Advanced": its Apply rebuilds the octree with the new geometry.
+        bool advanced = false;
+        QTimer::singleShot(0, [&] {
+            auto *a = dynamic_cast<TfKvVoxelsEditorAdvanced *>(QApplication::activeModalWidget());
+            if (!a)
+                return;
+            advanced = true;
+            a->seMaxVoxelCount->setValue(3);
+            a->bOK->click();
+        });
+        form->bAdvanced->click();
+        ASSERT_TRUE(advanced);
+        EXPECT_EQ(model->Voxels().MaxVoxelCount(), 3);
+
+        // Profile page and the remark.
+        form->seProPercentFill->setValue(40);
+        form->cbProOutline->setChecked(true);
+        form->mRemark->setPlainText(QStringLiteral("layered block"));
+        form->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull()) << "OK closes the form";
+        EXPECT_DOUBLE_EQ(model->ProNodesPercentFill, 40);
+
+        // Saved and loaded again.
+        const QString project = tempRoot.filePath(QStringLiteral("voxels.kvmod"));
+        TfKalvoraFilerEditor *filer = KalvoraFilerEditor();
+        model->CacheManager()->SetMustUpdateCache(true);
+        ASSERT_TRUE(filer->Save(project, false)) << filer->LastError().toStdString();
+        DeleteAllSceneObjects(TekKalvoraManager::Scene());
+        ASSERT_TRUE(filer->Load(project)) << filer->LastError().toStdString();
+        const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvVoxels>();
+        ASSERT_EQ(loaded.size(), 1u);
+        TekKvVoxels *r = loaded[0];
+        EXPECT_EQ(r->Remark(), QStringLiteral("layered block"));
+        EXPECT_TRUE(r->VoxelPoints()->Visible());
+        EXPECT_DOUBLE_EQ(r->VoxelPoints()->PointSize(), 7);
+        EXPECT_EQ(r->VoxelPointMaterial().MaterialMode, TekVoxelMaterialMode::mmColor);
+        EXPECT_EQ(r->NodeCubePolygonMode, TekVoxelBatch::pmLines);
+        EXPECT_DOUBLE_EQ(r->NodeCubeVisiLodMin, 101);
+        ASSERT_EQ(r->VoxelSlicesXY().Count(), 1);
+        EXPECT_DOUBLE_EQ(r->VoxelSlicesXY().GetItem(0)->Position, 1);
+        EXPECT_EQ(r->VoxelSlicesZX().Count(), 0);
+        EXPECT_DOUBLE_EQ(r->ProNodesPercentFill, 40);
+        EXPECT_TRUE(r->ProNodesOutline);
+        EXPECT_EQ(r->Voxels().VoxelDict().Count(), 24) << "the voxels come back from the cache";
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);

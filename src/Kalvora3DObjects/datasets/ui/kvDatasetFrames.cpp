@@ -1,5 +1,6 @@
 #include "kvDatasetFrames.h"
 
+#include "kvDatasetFiles.h"
 #include "kvDatasetManager.h"
 #include "kvKalvoraSettings.h"
 #include "kvUserQuestion.h"
@@ -7,6 +8,9 @@
 #include "qmTypes.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,15 +25,54 @@
 TfrKalvoraDataset::TfrKalvoraDataset(QWidget *AParent) : QFrame(AParent)
 {
     setObjectName(QStringLiteral("frKalvoraDataset"));
-    cbDataset = new QComboBox(this);
-    bSelect = new QPushButton(QStringLiteral("..."), this);
-    bSelect->setToolTip(QStringLiteral("Dataset Manager"));
-    auto *l = new QHBoxLayout(this);
+    auto *box = new QGroupBox(QStringLiteral("Dataset"), this);
+    cbDataset = new QComboBox(box);
+    auto readOnly = [box](const char *AName) {
+        auto *e = new QLineEdit(box);
+        e->setObjectName(QString::fromLatin1(AName));
+        e->setReadOnly(true);
+        e->setBackgroundRole(QPalette::Button);
+        return e;
+    };
+    eOnline = readOnly("eOnline");
+    eOnline->setMaximumWidth(60);
+    eInfo = readOnly("eInfo");
+    eSource = readOnly("eSource");
+    bSelect = new QPushButton(QStringLiteral("Select..."), box);
+    bSelect->setObjectName(QStringLiteral("bSelect"));
+    bSelect->setToolTip(QStringLiteral("Select or create dataset in Dataset Manager"));
+    bClear = new QPushButton(QStringLiteral("Clear"), box);
+    bClear->setObjectName(QStringLiteral("bClear"));
+    bClear->setToolTip(QStringLiteral("Remove selected dataset"));
+    bEdit = new QPushButton(QStringLiteral("Edit..."), box);
+    bEdit->setObjectName(QStringLiteral("bEdit"));
+    bEdit->setToolTip(QStringLiteral("Edit selected dataset"));
+    auto *g = new QGridLayout(box);
+    g->addWidget(new QLabel(QStringLiteral("Name:"), box), 0, 0);
+    g->addWidget(cbDataset, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Online:"), box), 0, 2);
+    g->addWidget(eOnline, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("Info:"), box), 1, 0);
+    g->addWidget(eInfo, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Source:"), box), 2, 0);
+    g->addWidget(eSource, 2, 1, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bSelect);
+    buttons->addWidget(bClear);
+    buttons->addWidget(bEdit);
+    g->addLayout(buttons, 3, 0, 1, 4);
+    auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(cbDataset, 1);
-    l->addWidget(bSelect);
-    connect(cbDataset, &QComboBox::currentIndexChanged, this, [this] { emit OnChange(); });
+    l->addWidget(box);
+    connect(cbDataset, &QComboBox::currentIndexChanged, this, [this] {
+        ShowDataset();
+        emit OnChange();
+    });
     connect(bSelect, &QPushButton::clicked, this, [this] { SelectClick(); });
+    connect(bClear, &QPushButton::clicked, this, [this] { ClearClick(); });
+    connect(bEdit, &QPushButton::clicked, this, [this] { EditClick(); });
+    EnableDisable();
 }
 
 void TfrKalvoraDataset::SetDatasetType(TekKvDatasetType AType)
@@ -54,8 +97,46 @@ void TfrKalvoraDataset::FillList(const QString &ASelect)
             }
         cbDataset->setCurrentIndex(cbDataset->findText(ASelect));
     }
+    ShowDataset();
     if (GetDatasetName() != before)
         emit OnChange();
+}
+
+void TfrKalvoraDataset::ShowDataset()
+{
+    eOnline->clear();
+    eInfo->clear();
+    eSource->clear();
+    if (TekKvDataset *d = Dataset()) {
+        eInfo->setText(d->GetInfoString());
+        if (TekKvSource *s = d->GetSource()) {
+            const TColor c = s->PathColor();
+            const QString style =
+                QStringLiteral("color: ") + QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name();
+            eSource->setText(s->SourceDisplay());
+            eOnline->setText(d->OnlineAsString());
+            eSource->setStyleSheet(style);
+            eOnline->setStyleSheet(style);
+        } else {
+            eSource->setText(QStringLiteral("No source"));
+            eOnline->setText(QStringLiteral("N/A"));
+            eSource->setStyleSheet(QStringLiteral("color: red"));
+            eOnline->setStyleSheet(QStringLiteral("color: red"));
+        }
+    }
+    EnableDisable();
+}
+
+void TfrKalvoraDataset::EnableDisable()
+{
+    const TekKvDataset *d = Dataset();
+    const bool attribute = d && d->DatasetSubType() == TekKvDatasetSubType::dsstAttributeWell;
+    bEdit->setEnabled(d && !attribute);
+    bClear->setEnabled(d && !attribute);
+    bSelect->setEnabled(!attribute);
+    const QString none = QStringLiteral("No dataset is chosen");
+    bEdit->setToolTip(d ? QStringLiteral("Edit selected dataset") : none);
+    bClear->setToolTip(d ? QStringLiteral("Remove selected dataset") : none);
 }
 
 void TfrKalvoraDataset::InitControls(const QString &ADatasetName, TekKvDatasetType ADatasetType)
@@ -81,207 +162,54 @@ void TfrKalvoraDataset::SelectClick()
     TekKalvoraDatasetManager *m = KalvoraDatasetManager();
     if (!m)
         return;
+    const QString previous = GetDatasetName();
     QString name;
-    if (m->SelectDataset(FDatasetType, GetDatasetName(), name))
+    if (FUseDatasetTypeSet) {
+        TekKvDatasetType type = FDatasetType;
+        const bool ok = m->SelectDataset(type, FDatasetTypeSet, previous, name);
+        FDatasetType = type; // dstNone after a cancel or with "(All Types)"
+        FillList(ok ? name : previous);
+    } else if (m->SelectDataset(FDatasetType, previous, name)) {
+        // The dialog offers only the type asked for; a name that is still not
+        // one of this list keeps the previous choice, and the user hears why.
         FillList(name);
-    else
-        FillList(GetDatasetName());
-}
-
-// ---- Grid geometry ------------------------------------------------------------------------
-
-namespace {
-QDoubleSpinBox *FloatEdit(QWidget *AParent, const QString &AName)
-{
-    auto *e = new QDoubleSpinBox(AParent);
-    e->setObjectName(AName);
-    e->setRange(-1e12, 1e12);
-    e->setDecimals(3);
-    return e;
-}
-
-QSpinBox *NodesEdit(QWidget *AParent, const QString &AName)
-{
-    auto *e = new QSpinBox(AParent);
-    e->setObjectName(AName);
-    e->setRange(1, 100000000);
-    return e;
-}
-} // namespace
-
-TfrKalvoraGridGeometry::TfrKalvoraGridGeometry(QWidget *AParent) : QFrame(AParent)
-{
-    setObjectName(QStringLiteral("frKalvoraGridGeometry"));
-    eMinX = FloatEdit(this, QStringLiteral("eMinX"));
-    eMaxX = FloatEdit(this, QStringLiteral("eMaxX"));
-    eSpacingX = FloatEdit(this, QStringLiteral("eSpacingX"));
-    eMinY = FloatEdit(this, QStringLiteral("eMinY"));
-    eMaxY = FloatEdit(this, QStringLiteral("eMaxY"));
-    eSpacingY = FloatEdit(this, QStringLiteral("eSpacingY"));
-    eMinZ = FloatEdit(this, QStringLiteral("eMinZ"));
-    eMaxZ = FloatEdit(this, QStringLiteral("eMaxZ"));
-    eSpacingZ = FloatEdit(this, QStringLiteral("eSpacingZ"));
-    eNodesX = NodesEdit(this, QStringLiteral("eNodesX"));
-    eNodesY = NodesEdit(this, QStringLiteral("eNodesY"));
-    eNodesZ = NodesEdit(this, QStringLiteral("eNodesZ"));
-    for (QDoubleSpinBox *s : {eSpacingX, eSpacingY, eSpacingZ})
-        s->setMinimum(0);
-    auto *g = new QGridLayout(this);
-    const QStringList heads{QString(), QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Spacing"),
-                            QStringLiteral("Nodes")};
-    for (int c = 1; c < heads.size(); ++c)
-        g->addWidget(new QLabel(heads[c], this), 0, c);
-    g->addWidget(new QLabel(QStringLiteral("X"), this), 1, 0);
-    g->addWidget(new QLabel(QStringLiteral("Y"), this), 2, 0);
-    lZ = new QLabel(QStringLiteral("Z"), this);
-    g->addWidget(lZ, 3, 0);
-    const QList<QList<QWidget *>> rows{
-        {eMinX, eMaxX, eSpacingX, eNodesX}, {eMinY, eMaxY, eSpacingY, eNodesY}, {eMinZ, eMaxZ, eSpacingZ, eNodesZ}};
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            g->addWidget(rows[r][c], r + 1, c + 1);
-    auto link = [this](QDoubleSpinBox *mn, QDoubleSpinBox *mx, QSpinBox *n, QDoubleSpinBox *sp) {
-        auto byNodes = [=, this] { NodesChanged(mn, mx, n, sp); };
-        connect(mn, &QDoubleSpinBox::valueChanged, this, byNodes);
-        connect(mx, &QDoubleSpinBox::valueChanged, this, byNodes);
-        connect(n, &QSpinBox::valueChanged, this, byNodes);
-        connect(sp, &QDoubleSpinBox::editingFinished, this, [=, this] { AdjustNodes(mn, mx, n, sp); });
-    };
-    link(eMinX, eMaxX, eNodesX, eSpacingX);
-    link(eMinY, eMaxY, eNodesY, eSpacingY);
-    link(eMinZ, eMaxZ, eNodesZ, eSpacingZ);
-    SetGridGeometryType(TGridGeometryType::ggt2D);
-}
-
-void TfrKalvoraGridGeometry::SetGridGeometryType(TGridGeometryType AType)
-{
-    FType = AType;
-    const bool z = AType == TGridGeometryType::ggt3D;
-    for (QWidget *w : std::initializer_list<QWidget *>{lZ, eMinZ, eMaxZ, eSpacingZ, eNodesZ})
-        w->setVisible(z);
-}
-
-void TfrKalvoraGridGeometry::NodesChanged(QDoubleSpinBox *AMin, QDoubleSpinBox *AMax, QSpinBox *ANodes,
-                                          QDoubleSpinBox *ASpacing)
-{
-    if (FUpdating)
-        return;
-    FUpdating = true;
-    const int n = ANodes->value();
-    ASpacing->setValue(n > 1 ? (AMax->value() - AMin->value()) / (n - 1) : 0);
-    FUpdating = false;
-}
-
-void TfrKalvoraGridGeometry::AdjustNodes(QDoubleSpinBox *AMin, QDoubleSpinBox *AMax, QSpinBox *ANodes,
-                                         QDoubleSpinBox *ASpacing)
-{
-    if (FUpdating || ASpacing->value() <= 0)
-        return;
-    FUpdating = true;
-    const double n = std::round((AMax->value() - AMin->value()) / ASpacing->value()) + 1;
-    ANodes->setValue(int(std::clamp(n, 1.0, double(ANodes->maximum()))));
-    FUpdating = false;
-}
-
-void TfrKalvoraGridGeometry::SetGeometry(const TqmExtent &AExtent, int ANodesX, int ANodesY, int ANodesZ)
-{
-    eMinX->setValue(AExtent.MinX());
-    eMaxX->setValue(AExtent.MaxX());
-    eMinY->setValue(AExtent.MinY());
-    eMaxY->setValue(AExtent.MaxY());
-    eMinZ->setValue(AExtent.MinZ());
-    eMaxZ->setValue(AExtent.MaxZ());
-    eNodesX->setValue(ANodesX);
-    eNodesY->setValue(ANodesY);
-    eNodesZ->setValue(ANodesZ);
-    NodesChanged(eMinX, eMaxX, eNodesX, eSpacingX);
-    NodesChanged(eMinY, eMaxY, eNodesY, eSpacingY);
-    NodesChanged(eMinZ, eMaxZ, eNodesZ, eSpacingZ);
-}
-
-void TfrKalvoraGridGeometry::LoadSettings(QWidget *AForm, const QString &APrefix)
-{
-    TqmRegistry reg;
-    const TqmExtent &scene = ProjectSettings()->SceneExtent();
-    TqmExtent e;
-    e.SetMinX(reg.GetValue(AForm, APrefix + QStringLiteral("MinX"), scene.MinX()));
-    e.SetMaxX(reg.GetValue(AForm, APrefix + QStringLiteral("MaxX"), scene.MaxX()));
-    e.SetMinY(reg.GetValue(AForm, APrefix + QStringLiteral("MinY"), scene.MinY()));
-    e.SetMaxY(reg.GetValue(AForm, APrefix + QStringLiteral("MaxY"), scene.MaxY()));
-    e.SetMinZ(reg.GetValue(AForm, APrefix + QStringLiteral("MinZ"), scene.MinZ()));
-    e.SetMaxZ(reg.GetValue(AForm, APrefix + QStringLiteral("MaxZ"), scene.MaxZ()));
-    SetGeometry(e, reg.GetValue(AForm, APrefix + QStringLiteral("NodesX"), 101),
-                reg.GetValue(AForm, APrefix + QStringLiteral("NodesY"), 101),
-                reg.GetValue(AForm, APrefix + QStringLiteral("NodesZ"), 11));
-}
-
-void TfrKalvoraGridGeometry::SaveSettings(QWidget *AForm, const QString &APrefix)
-{
-    TqmRegistry reg;
-    reg.SetValue(AForm, APrefix + QStringLiteral("MinX"), eMinX->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("MaxX"), eMaxX->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("MinY"), eMinY->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("MaxY"), eMaxY->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("MinZ"), eMinZ->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("MaxZ"), eMaxZ->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("NodesX"), eNodesX->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("NodesY"), eNodesY->value());
-    reg.SetValue(AForm, APrefix + QStringLiteral("NodesZ"), eNodesZ->value());
-}
-
-bool TfrKalvoraGridGeometry::Validate(bool AShowError)
-{
-    const bool z = FType == TGridGeometryType::ggt3D;
-    struct TCheck
-    {
-        bool Failed;
-        QWidget *Edit;
-        const char *Message;
-    };
-    const TCheck checks[] = {
-        {eMinX->value() >= eMaxX->value(), eMinX, "Min X must be less that Max X!"},
-        {eMinY->value() >= eMaxY->value(), eMinY, "Min Y must be less that Max Y!"},
-        {z && eMinZ->value() >= eMaxZ->value(), eMinZ, "Min Z must be less that Max Z!"},
-        {eSpacingX->value() == 0, eSpacingX, "Set X node spacing!"},
-        {eSpacingY->value() == 0, eSpacingY, "Set Y node spacing!"},
-        {z && eSpacingZ->value() == 0, eSpacingZ, "Set Z node spacing!"},
-    };
-    for (const TCheck &c : checks)
-        if (c.Failed) {
-            if (AShowError) {
-                c.Edit->setFocus();
-                AskUser(QString::fromLatin1(c.Message), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-            }
-            return false;
+        if (!name.isEmpty() && GetDatasetName() != name) {
+            AskUser(QStringLiteral("The dataset ") + name + QStringLiteral(" is not of the type ")
+                        + DatasetTypeToString(FDatasetType) + QStringLiteral("; the choice stays as it was."),
+                    TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            FillList(previous);
         }
-    return true;
+    } else {
+        // The dialog may have deleted or renamed datasets.
+        FillList(previous);
+    }
+    if (FRequireGeoreference)
+        if (auto *picture = dynamic_cast<TekKvDatasetGraphic *>(Dataset());
+            picture && !picture->GetExtent().Populated2D()) {
+            // Reads the world file or .tab file, else offers to georeference it now.
+            picture->UpdateExtent(true);
+            if (!picture->GetExtent().Populated2D())
+                FillList(QString());
+        }
+    emit OnChange();
+    EnableDisable();
 }
 
-void TfrKalvoraGridGeometry::ReadExtent(TqmExtent &AExtent)
+void TfrKalvoraDataset::EditClick()
 {
-    AdjustNodes(eMinX, eMaxX, eNodesX, eSpacingX);
-    AdjustNodes(eMinY, eMaxY, eNodesY, eSpacingY);
-    if (FType == TGridGeometryType::ggt3D)
-        AdjustNodes(eMinZ, eMaxZ, eNodesZ, eSpacingZ);
-    AExtent.SetMinX(eMinX->value());
-    AExtent.SetMaxX(eMaxX->value());
-    AExtent.SetMinY(eMinY->value());
-    AExtent.SetMaxY(eMaxY->value());
-    AExtent.SetMinZ(eMinZ->value());
-    AExtent.SetMaxZ(eMaxZ->value());
+    TekKvDataset *d = Dataset();
+    if (!d)
+        return;
+    d->ShowEditor();
+    // Picks up a rename made in the dialog.
+    FillList(d->DatasetName());
+    emit OnChange();
+    EnableDisable();
 }
 
-int TfrKalvoraGridGeometry::GetNodesX() const
+void TfrKalvoraDataset::ClearClick()
 {
-    return eNodesX->value();
-}
-
-int TfrKalvoraGridGeometry::GetNodesY() const
-{
-    return eNodesY->value();
-}
-
-int TfrKalvoraGridGeometry::GetNodesZ() const
-{
-    return FType == TGridGeometryType::ggt3D ? eNodesZ->value() : 1;
+    FillList(QString());
+    emit OnChange();
+    EnableDisable();
 }

@@ -2,12 +2,14 @@
 // Frames the dialogs of other parts embed: the dataset picker and the
 // geometry of a regular 2D or 3D grid (extent, node counts and spacings).
 #include "kvDataset.h"
+#include "kvGridGeometryFrame.h"
 
 #include <QFrame>
 
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
@@ -29,53 +31,35 @@ public:
     QString GetDatasetName() const;
     // Opens the "Dataset Manager" to choose among the datasets of the type.
     void SelectClick();
+    // Opens the chosen dataset's dialog (a rename there is followed).
+    void EditClick();
+    // Removes the choice.
+    void ClearClick();
+    // Which buttons apply (the frame's own enabled state first).
+    void EnableDisable();
+    // When on, a chosen picture must have a georeferenced extent.
+    void SetRequireGeoreference(bool AValue) { FRequireGeoreference = AValue; }
+    // When on, "Select..." offers the types of the set (the type picked
+    // becomes DatasetType; dstNone after a cancel).
+    void SetUseDatasetTypeSet(bool AValue) { FUseDatasetTypeSet = AValue; }
+    void SetDatasetTypeSet(const TekKvDatasetTypeSet &ATypes) { FDatasetTypeSet = ATypes; }
 
     QComboBox *cbDataset;
+    QLineEdit *eOnline;
+    QLineEdit *eInfo;
+    QLineEdit *eSource;
     QPushButton *bSelect;
+    QPushButton *bClear;
+    QPushButton *bEdit;
 
 signals:
     void OnChange();
 
 private:
     void FillList(const QString &ASelect);
+    void ShowDataset();
     TekKvDatasetType FDatasetType = TekKvDatasetType::dstNone;
-};
-
-enum class TGridGeometryType { ggt2D, ggt3D };
-
-class TfrKalvoraGridGeometry : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit TfrKalvoraGridGeometry(QWidget *AParent = nullptr);
-
-    void SetGridGeometryType(TGridGeometryType AType);
-    TGridGeometryType GridGeometryType() const { return FType; }
-    // Reads or writes MinX..MaxZ and NodesX..NodesZ as the form's settings
-    // APrefix + name; the defaults are the scene extent and 101 nodes.
-    void LoadSettings(QWidget *AForm, const QString &APrefix);
-    void SaveSettings(QWidget *AForm, const QString &APrefix);
-    // True when each minimum is below its maximum and no spacing is 0; with
-    // AShowError the failing edit gets the focus and the message is shown.
-    bool Validate(bool AShowError);
-    // The node counts follow the spacings, then MinX..MaxZ go into the extent.
-    void ReadExtent(TqmExtent &AExtent);
-    int GetNodesX() const;
-    int GetNodesY() const;
-    int GetNodesZ() const;
-    // Sets the extent and node counts (the spacings follow).
-    void SetGeometry(const TqmExtent &AExtent, int ANodesX, int ANodesY, int ANodesZ);
-
-    QDoubleSpinBox *eMinX, *eMaxX, *eSpacingX;
-    QDoubleSpinBox *eMinY, *eMaxY, *eSpacingY;
-    QDoubleSpinBox *eMinZ, *eMaxZ, *eSpacingZ;
-    QSpinBox *eNodesX, *eNodesY, *eNodesZ;
-    QLabel *lZ;
-
-private:
-    // Spacing from the node count of one axis, and the node count from the spacing.
-    void NodesChanged(QDoubleSpinBox *AMin, QDoubleSpinBox *AMax, QSpinBox *ANodes, QDoubleSpinBox *ASpacing);
-    void AdjustNodes(QDoubleSpinBox *AMin, QDoubleSpinBox *AMax, QSpinBox *ANodes, QDoubleSpinBox *ASpacing);
-    TGridGeometryType FType = TGridGeometryType::ggt2D;
-    bool FUpdating = false;
+    bool FRequireGeoreference = false;
+    bool FUseDatasetTypeSet = false;
+    TekKvDatasetTypeSet FDatasetTypeSet;
 };

@@ -3,10 +3,16 @@
 #include "kvDatasetGrid.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
+#include "kvExtentFrame.h"
+#include "kvKalvoraSettings.h"
+#include "kvModelDB.h"
 #include "kvUserQuestion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +22,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 QSpinBox *IntEdit(QWidget *AParent, int AMin)
@@ -37,6 +45,33 @@ QHBoxLayout *OkCancel(QPushButton *AOK, QPushButton *ACancel, QPushButton *AExtr
     return l;
 }
 
+// "Fixed Extent" and its frame: the dataset's fixed extent, or the scene
+// extent while it is not fixed; the frame takes input only while ticked.
+void GdeFillExtent(QCheckBox *AFixed, TfrKalvoraExtent *AFrame, const TekKvDataset *ADataset)
+{
+    AFixed->setChecked(ADataset->ExtentIsFixed());
+    AFrame->InitControls(ADataset->ExtentIsFixed() ? ADataset->ExtentFixed() : ProjectSettings()->SceneExtent());
+    AFrame->SetEnabled(AFixed->isChecked());
+}
+
+bool GdeValidateExtent(const QCheckBox *AFixed, TfrKalvoraExtent *AFrame)
+{
+    return !AFixed->isChecked() || !AFrame->Populated() || AFrame->ValidateMinMax();
+}
+
+void GdeWriteExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame, TekKvDataset *ADataset)
+{
+    const bool fixed = AFixed->isChecked();
+    TqmExtent before(&ADataset->ExtentFixed());
+    if (fixed)
+        AFrame->ReadControls(ADataset->ExtentFixed());
+    if (fixed != ADataset->ExtentIsFixed() || before.MinX() != ADataset->ExtentFixed().MinX()
+        || before.MaxX() != ADataset->ExtentFixed().MaxX() || before.MinY() != ADataset->ExtentFixed().MinY()
+        || before.MaxY() != ADataset->ExtentFixed().MaxY())
+        ADataset->SetHasBeenChanged(true);
+    ADataset->SetExtentIsFixed(fixed);
+}
+
 QString SourceText(const TekKvDataset *ADataset)
 {
     const TekKvSource *s = ADataset ? ADataset->GetSource() : nullptr;
@@ -51,11 +86,25 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
 {
     setWindowTitle(QStringLiteral("Grid Dataset"));
     setObjectName(QStringLiteral("fKalvoraDatasetGridEditor"));
+    cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
+    frExtent = new TfrKalvoraExtent(this);
+    frExtent->gbMapping->setTitle(QStringLiteral("Extent"));
+    chExtentBuffer = new QCheckBox(QStringLiteral("Add Extent Buffer (Used when Fitting Vector Theme):"), this);
+    seExtentBuffer = new QDoubleSpinBox(this);
+    seExtentBuffer->setRange(0.01, 1e12);
+    seExtentBuffer->setDecimals(2);
+    seExtentBuffer->setValue(0.01);
     lSource = new QLabel(this);
     lSource->setWordWrap(true);
-    eModelID = IntEdit(this, -1);
-    eGridID = IntEdit(this, -1);
-    eBandID = IntEdit(this, -1);
+    FModels = std::make_unique<TekModelDBIDs>();
+    FGrids = std::make_unique<TekModelDBIDs>();
+    FBands = std::make_unique<TekModelDBIDs>();
+    cboModelID = new QComboBox(this);
+    cboGridID = new QComboBox(this);
+    cboBandID = new QComboBox(this);
+    cboModelID->setObjectName(QStringLiteral("cboModelID"));
+    cboGridID->setObjectName(QStringLiteral("cboGridID"));
+    cboBandID->setObjectName(QStringLiteral("cboBandID"));
     cbStep = new QComboBox(this);
     eItem = IntEdit(this, 0);
     eLayer = IntEdit(this, 0);
@@ -66,10 +115,13 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *form = new QFormLayout;
+    form->addRow(cbExtentFixed);
+    form->addRow(frExtent);
+    form->addRow(chExtentBuffer, seExtentBuffer);
     form->addRow(QStringLiteral("Source:"), lSource);
-    form->addRow(QStringLiteral("Model ID:"), eModelID);
-    form->addRow(QStringLiteral("Grid ID:"), eGridID);
-    form->addRow(QStringLiteral("Band ID:"), eBandID);
+    form->addRow(QStringLiteral("Model ID:"), cboModelID);
+    form->addRow(QStringLiteral("Grid ID:"), cboGridID);
+    form->addRow(QStringLiteral("Band Number:"), cboBandID);
     form->addRow(QStringLiteral("Time step:"), cbStep);
     form->addRow(QStringLiteral("Item:"), eItem);
     form->addRow(QStringLiteral("Layer:"), eLayer);
@@ -79,9 +131,16 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     main->addLayout(form);
     main->addLayout(OkCancel(bOK, bCancel, bUpdate));
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
-    connect(bOK, &QPushButton::clicked, this, [this] {
-        Apply();
-        accept();
+    connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
+    connect(chExtentBuffer, &QCheckBox::toggled, seExtentBuffer, &QWidget::setEnabled);
+    connect(cboModelID, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            FillGrids();
+    });
+    connect(cboGridID, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            FillBands();
     });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -94,14 +153,12 @@ void TfKalvoraDatasetGridEditor::SetDataset(TekKvDatasetGrid *ADataset)
     lSource->setText(SourceText(FDataset));
     const TekKvSource *s = FDataset->GetSource();
     const TekKvSourceType t = s ? s->SourceType() : TekKvSourceType::stNone;
-    const bool modelDB =
-        t == TekKvSourceType::stAccess || t == TekKvSourceType::stFirebird || t == TekKvSourceType::stMSSQL;
-    const bool steps = t == TekKvSourceType::stCSV || t == TekKvSourceType::stDFS;
-    eModelID->setValue(FDataset->ModDBModelID);
-    eGridID->setValue(FDataset->ModDBGridID);
-    eBandID->setValue(FDataset->ModDBBandID);
-    for (QWidget *w : std::initializer_list<QWidget *>{eModelID, eGridID, eBandID})
+    const bool modelDB = IsModelDatabase();
+    for (QWidget *w : std::initializer_list<QWidget *>{cboModelID, cboGridID, cboBandID})
         w->setEnabled(modelDB);
+    if (modelDB)
+        FillModels();
+    const bool steps = t == TekKvSourceType::stCSV || t == TekKvSourceType::stDFS;
     cbStep->clear();
     if (steps) {
         TekGridTimeStepList list;
@@ -115,7 +172,125 @@ void TfKalvoraDatasetGridEditor::SetDataset(TekKvDatasetGrid *ADataset)
     eLayer->setValue(FDataset->DFSLayerIndex);
     eItem->setEnabled(t == TekKvSourceType::stDFS);
     eLayer->setEnabled(t == TekKvSourceType::stDFS);
+    GdeFillExtent(cbExtentFixed, frExtent, FDataset);
+    const bool file = t == TekKvSourceType::stFile || t == TekKvSourceType::stNbFile;
+    chExtentBuffer->setEnabled(file);
+    chExtentBuffer->setChecked(FDataset->ExtentBuffer() > 0);
+    seExtentBuffer->setValue(FDataset->ExtentBuffer() > 0 ? FDataset->ExtentBuffer() : 0.01);
+    seExtentBuffer->setEnabled(file && chExtentBuffer->isChecked());
     ShowInfo();
+}
+
+bool TfKalvoraDatasetGridEditor::ValidateExtent()
+{
+    return GdeValidateExtent(cbExtentFixed, frExtent);
+}
+
+void TfKalvoraDatasetGridEditor::OKClick()
+{
+    if (!ValidateExtent())
+        return;
+    // A model-database grid needs all three IDs.
+    if (IsModelDatabase()) {
+        const std::pair<QComboBox *, const char *> lists[] = {
+            {cboModelID, "Select a model!"}, {cboGridID, "Select a grid!"}, {cboBandID, "Select a band!"}};
+        for (const auto &[combo, message] : lists)
+            if (combo->currentIndex() < 0) {
+                combo->setFocus();
+                AskUser(QString::fromLatin1(message), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                return;
+            }
+    }
+    Apply();
+    if (FDataset)
+        FDataset->SetMetaDataMustUpdate(true);
+    accept();
+}
+
+TfKalvoraDatasetGridEditor::~TfKalvoraDatasetGridEditor() = default;
+
+bool TfKalvoraDatasetGridEditor::IsModelDatabase() const
+{
+    const TekKvSource *s = FDataset ? FDataset->GetSource() : nullptr;
+    const TekKvSourceType t = s ? s->SourceType() : TekKvSourceType::stNone;
+    return t == TekKvSourceType::stAccess || t == TekKvSourceType::stFirebird;
+}
+
+namespace {
+// Lists the IDs in the combo and selects the stored one (none when absent).
+void GdeShowIDs(QComboBox *ACombo, const TekModelDBIDs &AIDs, int AStored)
+{
+    ACombo->clear();
+    ACombo->addItems(AIDs.DisplayTexts());
+    ACombo->setCurrentIndex(AIDs.IndexOfID(AStored));
+}
+
+int GdeSelectedID(const QComboBox *ACombo, const TekModelDBIDs &AIDs)
+{
+    const int i = ACombo->currentIndex();
+    return i >= 0 && i < AIDs.Count() ? AIDs.Items(i)->ID : -1;
+}
+
+// A listing of the model database; a failure is logged and shown, the list stays empty.
+void GdeList(TekKvSource *ASource, const std::function<void(TModelDBQuery)> &AList, TekModelDBIDs &AIDs)
+{
+    AIDs.Clear();
+    try {
+        if (auto *db = dynamic_cast<TekKvSourceDatabase *>(ASource); db && db->GetOpen())
+            if (std::unique_ptr<TSqlQuery> q = db->GetQuery())
+                AList(std::move(q));
+    } catch (const kv::EKvError &e) {
+        SourceLog(QStringLiteral("Grid Dataset: reading the model database failed: ") + e.Message());
+        AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+}
+} // namespace
+
+void TfKalvoraDatasetGridEditor::FillModels()
+{
+    TekKvSource *s = FDataset->GetSource();
+    s->SetOpen(true);
+    FFilling = true;
+    GdeList(
+        s, [this](TModelDBQuery q) { ModelDBGetModels(std::move(q), *FModels); }, *FModels);
+    GdeShowIDs(cboModelID, *FModels, FDataset->ModDBModelID);
+    if (cboModelID->currentIndex() < 0 && cboModelID->count() > 0)
+        cboModelID->setCurrentIndex(0);
+    FFilling = false;
+    FillGrids();
+    // The stored IDs once more: a list whose ID is absent shows no selection.
+    cboModelID->blockSignals(true);
+    cboModelID->setCurrentIndex(FModels->IndexOfID(FDataset->ModDBModelID));
+    cboModelID->blockSignals(false);
+    cboGridID->blockSignals(true);
+    cboGridID->setCurrentIndex(FGrids->IndexOfID(FDataset->ModDBGridID));
+    cboGridID->blockSignals(false);
+    cboBandID->setCurrentIndex(FBands->IndexOfID(FDataset->ModDBBandID));
+}
+
+void TfKalvoraDatasetGridEditor::FillGrids()
+{
+    const int model = GdeSelectedID(cboModelID, *FModels);
+    FFilling = true;
+    GdeList(
+        FDataset->GetSource(), [this, model](TModelDBQuery q) { ModelDBGetGrids(std::move(q), *FGrids, model); },
+        *FGrids);
+    GdeShowIDs(cboGridID, *FGrids, FDataset->ModDBGridID);
+    if (cboGridID->currentIndex() < 0 && cboGridID->count() > 0)
+        cboGridID->setCurrentIndex(0);
+    FFilling = false;
+    FillBands();
+}
+
+void TfKalvoraDatasetGridEditor::FillBands()
+{
+    const int grid = GdeSelectedID(cboGridID, *FGrids);
+    GdeList(
+        FDataset->GetSource(), [this, grid](TModelDBQuery q) { ModelDBGetGridBands(std::move(q), *FBands, grid); },
+        *FBands);
+    GdeShowIDs(cboBandID, *FBands, FDataset->ModDBBandID);
+    if (cboBandID->currentIndex() < 0 && cboBandID->count() > 0)
+        cboBandID->setCurrentIndex(0);
 }
 
 void TfKalvoraDatasetGridEditor::ShowInfo()
@@ -129,15 +304,26 @@ void TfKalvoraDatasetGridEditor::Apply()
     if (!FDataset)
         return;
     const int step = cbStep->currentIndex() >= 0 ? cbStep->currentData().toInt() : FDataset->DFSStepIndex;
-    const bool changed = FDataset->ModDBModelID != eModelID->value() || FDataset->ModDBGridID != eGridID->value()
-                         || FDataset->ModDBBandID != eBandID->value() || FDataset->DFSStepIndex != step
+    const bool modelDB = IsModelDatabase();
+    const int model = modelDB ? GdeSelectedID(cboModelID, *FModels) : FDataset->ModDBModelID;
+    const int grid = modelDB ? GdeSelectedID(cboGridID, *FGrids) : FDataset->ModDBGridID;
+    const int band = modelDB ? GdeSelectedID(cboBandID, *FBands) : FDataset->ModDBBandID;
+    const bool changed = FDataset->ModDBModelID != model || FDataset->ModDBGridID != grid
+                         || FDataset->ModDBBandID != band || FDataset->DFSStepIndex != step
                          || FDataset->DFSItemIndex != eItem->value() || FDataset->DFSLayerIndex != eLayer->value();
-    FDataset->ModDBModelID = eModelID->value();
-    FDataset->ModDBGridID = eGridID->value();
-    FDataset->ModDBBandID = eBandID->value();
+    FDataset->ModDBModelID = model;
+    FDataset->ModDBGridID = grid;
+    FDataset->ModDBBandID = band;
     FDataset->DFSStepIndex = step;
     FDataset->DFSItemIndex = eItem->value();
     FDataset->DFSLayerIndex = eLayer->value();
+    GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
+    if (chExtentBuffer->isEnabled()) {
+        const double buffer = chExtentBuffer->isChecked() ? seExtentBuffer->value() : 0.0;
+        if (buffer != FDataset->ExtentBuffer())
+            FDataset->SetHasBeenChanged(true);
+        FDataset->SetExtentBuffer(buffer);
+    }
     if (changed) {
         FDataset->SetMetaDataMustUpdate(true);
         FDataset->SetHasBeenChanged(true);
@@ -158,6 +344,9 @@ TfKalvoraDatasetGrid3DEditor::TfKalvoraDatasetGrid3DEditor(QWidget *AParent) : Q
 {
     setWindowTitle(QStringLiteral("3D Grid Dataset"));
     setObjectName(QStringLiteral("fKalvoraDatasetGrid3DEditor"));
+    cbExtentFixed = new QCheckBox(QStringLiteral("Fixed Extent"), this);
+    frExtent = new TfrKalvoraExtent(this);
+    frExtent->gbMapping->setTitle(QStringLiteral("Extent"));
     lSource = new QLabel(this);
     lSource->setWordWrap(true);
     lInfo = new QLabel(this);
@@ -167,6 +356,8 @@ TfKalvoraDatasetGrid3DEditor::TfKalvoraDatasetGrid3DEditor(QWidget *AParent) : Q
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *form = new QFormLayout;
+    form->addRow(cbExtentFixed);
+    form->addRow(frExtent);
     form->addRow(QStringLiteral("Source:"), lSource);
     form->addRow(lInfo);
     form->addRow(imgPreview);
@@ -174,7 +365,8 @@ TfKalvoraDatasetGrid3DEditor::TfKalvoraDatasetGrid3DEditor(QWidget *AParent) : Q
     main->addLayout(form);
     main->addLayout(OkCancel(bOK, bCancel, bUpdate));
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
-    connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -182,7 +374,25 @@ void TfKalvoraDatasetGrid3DEditor::SetDataset(TekKvDatasetGrid3D *ADataset)
 {
     FDataset = ADataset;
     lSource->setText(SourceText(FDataset));
+    if (FDataset)
+        GdeFillExtent(cbExtentFixed, frExtent, FDataset);
     ShowInfo();
+}
+
+bool TfKalvoraDatasetGrid3DEditor::ValidateExtent()
+{
+    return GdeValidateExtent(cbExtentFixed, frExtent);
+}
+
+void TfKalvoraDatasetGrid3DEditor::OKClick()
+{
+    if (!ValidateExtent())
+        return;
+    if (FDataset) {
+        GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
+        FDataset->SetMetaDataMustUpdate(true);
+    }
+    accept();
 }
 
 void TfKalvoraDatasetGrid3DEditor::ShowInfo()
@@ -200,6 +410,31 @@ void TfKalvoraDatasetGrid3DEditor::UpdateClick()
 
 // ---- Grid Time Series Dataset -------------------------------------------------------------
 
+QDateTime GridTimeOfStep(const TekGridTimeStepList &ASteps, int AStepIndex)
+{
+    for (const auto &s : ASteps)
+        if (s->StepIndex == AStepIndex)
+            return s->DateTime;
+    return QDateTime();
+}
+
+int GridStepAtTime(const TekGridTimeStepList &ASteps, const QDateTime &ATime, int ACurrent)
+{
+    if (ASteps.size() < 2)
+        return 0;
+    for (size_t i = 0; i + 1 < ASteps.size(); ++i) {
+        const TekGridTimeStepInfo &a = *ASteps[i];
+        const TekGridTimeStepInfo &b = *ASteps[i + 1];
+        if (ATime == a.DateTime)
+            return a.StepIndex;
+        if (ATime == b.DateTime)
+            return b.StepIndex;
+        if (ATime > a.DateTime && ATime < b.DateTime)
+            return a.DateTime.msecsTo(ATime) <= ATime.msecsTo(b.DateTime) ? a.StepIndex : b.StepIndex;
+    }
+    return ACurrent;
+}
+
 TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("Grid Time Series Dataset"));
@@ -209,6 +444,14 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     cbUseAllSteps = new QCheckBox(QStringLiteral("Use all time steps"), this);
     eFirstStep = IntEdit(this, 0);
     eLastStep = IntEdit(this, 0);
+    dtpFirstDate = new QDateEdit(this);
+    dtpLastDate = new QDateEdit(this);
+    dtpFirstTime = new QTimeEdit(this);
+    dtpLastTime = new QTimeEdit(this);
+    for (QDateEdit *d : {dtpFirstDate, dtpLastDate})
+        d->setCalendarPopup(true);
+    for (QTimeEdit *t : {dtpFirstTime, dtpLastTime})
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     eItem = IntEdit(this, 0);
     eLayer = IntEdit(this, 0);
     lvSteps = new QTableWidget(0, 3, this);
@@ -222,8 +465,17 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Source:"), lSource);
     form->addRow(cbUseAllSteps);
-    form->addRow(QStringLiteral("First step:"), eFirstStep);
-    form->addRow(QStringLiteral("Last step:"), eLastStep);
+    auto stepRow = [this](QSpinBox *AStep, QDateEdit *ADate, QTimeEdit *ATime) {
+        auto *l = new QHBoxLayout;
+        l->addWidget(AStep);
+        l->addWidget(new QLabel(QStringLiteral("Date:"), this));
+        l->addWidget(ADate);
+        l->addWidget(new QLabel(QStringLiteral("Time:"), this));
+        l->addWidget(ATime);
+        return l;
+    };
+    form->addRow(QStringLiteral("First Time Step:"), stepRow(eFirstStep, dtpFirstDate, dtpFirstTime));
+    form->addRow(QStringLiteral("Last Time Step:"), stepRow(eLastStep, dtpLastDate, dtpLastTime));
     form->addRow(QStringLiteral("Item:"), eItem);
     form->addRow(QStringLiteral("Layer:"), eLayer);
     auto *main = new QVBoxLayout(this);
@@ -232,9 +484,16 @@ TfKalvoraDatasetGridTSEditor::TfKalvoraDatasetGridTSEditor(QWidget *AParent) : Q
     main->addWidget(lInfo);
     main->addLayout(OkCancel(bOK, bCancel));
     auto enable = [this] {
-        eFirstStep->setEnabled(!cbUseAllSteps->isChecked());
-        eLastStep->setEnabled(!cbUseAllSteps->isChecked());
+        for (QWidget *w : std::initializer_list<QWidget *>{eFirstStep, eLastStep, dtpFirstDate, dtpLastDate,
+                                                           dtpFirstTime, dtpLastTime})
+            w->setEnabled(!cbUseAllSteps->isChecked());
     };
+    connect(eFirstStep, &QSpinBox::valueChanged, this, [this] { ShowStepTime(0); });
+    connect(eLastStep, &QSpinBox::valueChanged, this, [this] { ShowStepTime(1); });
+    connect(dtpFirstDate, &QDateEdit::dateChanged, this, [this] { UpdateStepFromDate(0); });
+    connect(dtpFirstTime, &QTimeEdit::timeChanged, this, [this] { UpdateStepFromDate(0); });
+    connect(dtpLastDate, &QDateEdit::dateChanged, this, [this] { UpdateStepFromDate(1); });
+    connect(dtpLastTime, &QTimeEdit::timeChanged, this, [this] { UpdateStepFromDate(1); });
     connect(cbUseAllSteps, &QCheckBox::toggled, this, enable);
     enable();
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
@@ -259,13 +518,56 @@ void TfKalvoraDatasetGridTSEditor::SetKvDatasetGridTS(TekKvDatasetGridTS *ADatas
     FillSteps();
 }
 
+void TfKalvoraDatasetGridTSEditor::ShowStepTime(int AWhich)
+{
+    if (FShowingStep || FSettingStep)
+        return;
+    const QDateTime t = GridTimeOfStep(FSteps, (AWhich == 0 ? eFirstStep : eLastStep)->value());
+    if (!t.isValid())
+        return;
+    FShowingStep = true;
+    (AWhich == 0 ? dtpFirstDate : dtpLastDate)->setDate(t.date());
+    (AWhich == 0 ? dtpFirstTime : dtpLastTime)->setTime(t.time());
+    FShowingStep = false;
+}
+
+void TfKalvoraDatasetGridTSEditor::UpdateStepFromDate(int AWhich)
+{
+    if (FShowingStep || FSettingStep)
+        return;
+    QSpinBox *step = AWhich == 0 ? eFirstStep : eLastStep;
+    if (FSteps.empty())
+        return;
+    QDateTime t = FSteps.front()->DateTime; // in the steps' time spec
+    t.setDate((AWhich == 0 ? dtpFirstDate : dtpLastDate)->date());
+    t.setTime((AWhich == 0 ? dtpFirstTime : dtpLastTime)->time());
+    FSettingStep = true;
+    step->setValue(GridStepAtTime(FSteps, t, step->value()));
+    FSettingStep = false;
+}
+
 void TfKalvoraDatasetGridTSEditor::FillSteps()
 {
     lvSteps->setRowCount(0);
     if (!FDataset)
         return;
-    TekGridTimeStepList list;
+    TekGridTimeStepList &list = FSteps;
+    list.clear();
     FDataset->GetData(list, true, 0, 0);
+    if (!list.empty()) {
+        // The step edits and the date pickers span the steps.
+        FShowingStep = true;
+        const int last = int(list.size()) - 1;
+        for (QSpinBox *e : {eFirstStep, eLastStep})
+            e->setMaximum(std::max(last, e->value()));
+        const QDate from = list.front()->DateTime.date();
+        const QDate to = list.back()->DateTime.date().addDays(1);
+        for (QDateEdit *d : {dtpFirstDate, dtpLastDate})
+            d->setDateRange(from, to);
+        FShowingStep = false;
+        ShowStepTime(0);
+        ShowStepTime(1);
+    }
     for (const auto &step : list) {
         const int row = lvSteps->rowCount();
         lvSteps->insertRow(row);
@@ -279,7 +581,7 @@ void TfKalvoraDatasetGridTSEditor::FillSteps()
 bool TfKalvoraDatasetGridTSEditor::Validate()
 {
     if (!cbUseAllSteps->isChecked() && eFirstStep->value() > eLastStep->value()) {
-        AskUser(QStringLiteral("The first step must not be after the last step!"), TMsgDlgType::mtError,
+        AskUser(QStringLiteral("Last step index must be larger than first step index!"), TMsgDlgType::mtInformation,
                 {TMsgDlgBtn::mbOK});
         eFirstStep->setFocus();
         return false;

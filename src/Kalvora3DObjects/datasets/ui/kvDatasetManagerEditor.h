@@ -11,6 +11,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPushButton;
 class QTableWidget;
 
@@ -19,8 +21,9 @@ class TfKalvoraDatasetManagerEditor : public QDialog
     Q_OBJECT
 public:
     explicit TfKalvoraDatasetManagerEditor(QWidget *AParent = nullptr);
+    ~TfKalvoraDatasetManagerEditor() override;
 
-    // Selects the dataset of that name when the list is filled.
+    // Selects the dataset of that name (any case) when the list is filled.
     void SetPreSelectDataset(const QString &AName);
     // Setting it sets the type filter; reading it gives dstNone while the
     // filter shows all types, else the selected dataset's type.
@@ -28,40 +31,63 @@ public:
     void SetDatasetType(TekKvDatasetType AType);
     // The types the filter offers (empty: all).
     void SetDatasetTypeSet(const TekKvDatasetTypeSet &ATypes);
+    // Whether the type filter can be changed (off in select mode for one type).
     void SetAllowChangeSorting(bool AValue);
     void SetShowCloseButton(bool AValue);
     // The selected dataset's name; empty when none.
     QString DatasetName() const;
     TekKvDataset *SelectedDataset() const;
+    // Makes the row of the dataset of that name (any case) current.
+    void LocateDatasetName(const QString &AName);
 
     // Fills the list from the dataset manager (never the attribute-well datasets).
     void FillList();
+    void EnableActions();
+    void UpdatePreview();
+    void AddClick();
     void EditClick();
     void ConfigClick();
     void DeleteClick();
     void DeleteUnusedClick();
+    void RenameClick();
+    void CloneClick();
+    void UsedByClick();
+    void ReloadClick();
+    void ReloadAllClick();
+    void RefreshClick();
+    void MoveClick(int AStep);
     void SortByNameClick();
     void SortByTypeClick();
+    void SourceManagerClick();
+    void UpdateNowClick();
+    void OKClick();
 
     QComboBox *cbType;
     QTableWidget *lvDatasets;
     QLabel *imgPreview;
     QLabel *lInfo;
-    QPushButton *bEdit;
-    QPushButton *bConfig;
-    QPushButton *bDelete;
-    QPushButton *bDeleteUnused;
-    QPushButton *bSortName;
-    QPushButton *bSortType;
+    QLabel *lSource;
+    QWidget *pPreviewBar;
+    QPushButton *bUpdateNow;
+    QPushButton *bAdd;
+    QPushButton *bActions;
     QPushButton *bOK;
     QPushButton *bCancel;
     QPushButton *bClose;
+    QMenu *pmDatasets;
+    QAction *aRefresh, *aAdd, *aEdit, *aConfig, *aDelete, *aRename, *aClone, *aDeleteUnused, *aMoveUp, *aMoveDown,
+        *aSortByName, *aSortByNameAndType, *aReload, *aReloadAll, *aUsedBy, *aSourceManager;
+
+    enum Column { colName, colType, colSource, colUsed, colOnline, colInfo, colCount };
 
 private:
     void SelectionChanged();
-    // A dataset whose source or configuration changed: offer to refresh the
-    // objects that use it.
+    // After an edit: offer to refresh the objects that use a changed dataset.
     void AfterEdit(TekKvDataset *ADataset);
+    // Asks for a new name (rename or clone); empty when the user gave up.
+    QString AskNewName(TekKvDataset *ADataset, bool AClone);
+    void FocusCloseButton();
+    TekKvDatasetType FilterType() const;
     QString FPreSelect;
     TekKvDatasetTypeSet FTypeSet;
 };
@@ -73,31 +99,42 @@ public:
     explicit TfDatasetEditor(QWidget *AParent = nullptr);
 
     TekKvDataset *Dataset() const { return FDataset; }
-    // Fills the controls from the dataset.
+    // Fills the controls from the dataset and clears its changed flag.
     void SetDataset(TekKvDataset *ADataset);
-    // Checks the controls (a name, unique ignoring case); False after the message.
+    // The name rules; False after the message, with the name edit focused.
     bool Validate();
     // Writes the controls into the dataset and renames the dataset in the
     // objects that used the old name.
     void Apply();
     void OKClick();
     void ConfigClick();
+    // "...": chooses the dataset's source in the Source Manager.
+    void SourceClick();
 
     QLineEdit *eName;
-    QComboBox *cbSource;
+    QLineEdit *eInfo;
+    QLineEdit *eType;
+    QLineEdit *eUsed;
+    QLineEdit *eLocation;
+    QLineEdit *eSourceType;
+    QLineEdit *eOnline;
+    QPushButton *bSource;
     QCheckBox *cbExtentFixed;
     QDoubleSpinBox *eMinX;
     QDoubleSpinBox *eMaxX;
     QDoubleSpinBox *eMinY;
     QDoubleSpinBox *eMaxY;
     QDoubleSpinBox *eBuffer;
-    QLabel *lInfo;
     QPushButton *bConfig;
     QPushButton *bOK;
     QPushButton *bCancel;
 
 private:
+    void FillControls();
+    void ProposeDatasetName();
+    void UpdateButtons();
     TekKvDataset *FDataset = nullptr;
+    QString FOldName;
 };
 
 // The dialogs as the dataset layer asks for them (installed at start-up).

@@ -8,6 +8,9 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
+#include "qmWorldFile.h"
+#include "qmWorldFileEditor.h"
+#include "kvSQLDialects.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
 
@@ -15,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +26,19 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+namespace {
+// The one-line WHERE edit and the stored (delimited) form the readers split.
+QString StoredWhere(const QLineEdit *AEdit)
+{
+    return SQLWhereLinesToText({AEdit->text().trimmed()});
+}
+
+void ShowWhere(QLineEdit *AEdit, const QString &AStored)
+{
+    AEdit->setText(SQLWhereTextToLines(AStored).join(QLatin1Char(' ')));
+}
+} // namespace
 
 namespace {
 QComboBox *NamesCombo(QWidget *AParent, const QStringList &ANames, const QString &AValue)
@@ -139,7 +156,7 @@ void TfKalvoraDatasetTabularEditor::SetKvDatasetTabular(TekKvDatasetTabular *ADa
     cbID->setCurrentText(FDataset->FieldNameID);
     cbUID->setCurrentText(FDataset->FieldNameUID);
     edFields->setText(FDataset->Fields);
-    edWhere->setText(FDataset->SQLWhere);
+    ShowWhere(edWhere, FDataset->SQLWhere);
     seEPSG->setValue(FDataset->EPSG);
     cbZIsDepth->setChecked(FDataset->ZIsDepth);
 }
@@ -166,7 +183,7 @@ void TfKalvoraDatasetTabularEditor::WriteDataset()
     FDataset->FieldNameID = cbID->currentText().trimmed();
     FDataset->FieldNameUID = cbUID->currentText().trimmed();
     FDataset->Fields = edFields->text().trimmed();
-    FDataset->SQLWhere = edWhere->text().trimmed();
+    FDataset->SQLWhere = StoredWhere(edWhere);
     FDataset->EPSG = seEPSG->value();
     FDataset->ZIsDepth = cbZIsDepth->isChecked();
     FDataset->SetMetaDataMustUpdate(true);
@@ -180,7 +197,7 @@ void TfKalvoraDatasetTabularEditor::bPreviewSQLClick()
     const TqmExtent &e = FDataset->GetExtent();
     FDataset->PreviewSQL(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
                          cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
-                         edFrom->text().trimmed(), edWhere->text().trimmed());
+                         edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
@@ -190,7 +207,7 @@ void TfKalvoraDatasetTabularEditor::bPreviewDataClick()
     const TqmExtent &e = FDataset->GetExtent();
     FDataset->PreviewData(&e, nullptr, cbX->currentText().trimmed(), cbY->currentText().trimmed(),
                           cbZ->currentText().trimmed(), cbID->currentText().trimmed(), edFields->text().trimmed(),
-                          edFrom->text().trimmed(), edWhere->text().trimmed());
+                          edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 // ---------------------------------------------------------------- voxels
@@ -230,7 +247,7 @@ void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADatas
     edDY->setText(s.FieldNameDY);
     edDZ->setText(s.FieldNameDZ);
     edFields->setText(s.Fields);
-    edWhere->setText(s.SQLWhere);
+    ShowWhere(edWhere, s.SQLWhere);
 }
 
 bool TfKalvoraDatasetVoxelsEditor::Validate()
@@ -255,7 +272,7 @@ void TfKalvoraDatasetVoxelsEditor::WriteDataset()
     s.FieldNameDY = edDY->text().trimmed();
     s.FieldNameDZ = edDZ->text().trimmed();
     s.Fields = edFields->text().trimmed();
-    s.SQLWhere = edWhere->text().trimmed();
+    s.SQLWhere = StoredWhere(edWhere);
     FDataset->UpdateEditable();
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
@@ -274,7 +291,7 @@ TekDSSetTabular TfKalvoraDatasetVoxelsEditor::CurrentSet() const
     s.FieldNameDY = edDY->text().trimmed();
     s.FieldNameDZ = edDZ->text().trimmed();
     s.Fields = edFields->text().trimmed();
-    s.SQLWhere = edWhere->text().trimmed();
+    s.SQLWhere = StoredWhere(edWhere);
     return s;
 }
 
@@ -337,7 +354,7 @@ void TfKalvoraDatasetVectorEditor::SetKvDatasetVector(TekKvDatasetVectorTheme *A
     lInfo->setText(FDataset->GetInfoString());
     edFrom->setText(FDataset->From);
     edFields->setText(FDataset->Fields);
-    edWhere->setText(FDataset->SQLWhere);
+    ShowWhere(edWhere, FDataset->SQLWhere);
     cbID->setCurrentText(FDataset->FieldNameID);
     cbZ->setCurrentText(FDataset->FieldNameZ);
     cbZIsDepth->setChecked(FDataset->ZIsDepth);
@@ -349,7 +366,7 @@ void TfKalvoraDatasetVectorEditor::WriteDataset()
         return;
     FDataset->From = edFrom->text().trimmed();
     FDataset->Fields = edFields->text().trimmed();
-    FDataset->SQLWhere = edWhere->text().trimmed();
+    FDataset->SQLWhere = StoredWhere(edWhere);
     FDataset->FieldNameID = cbID->currentText().trimmed();
     FDataset->FieldNameZ = cbZ->currentText().trimmed();
     FDataset->ZIsDepth = cbZIsDepth->isChecked();
@@ -361,14 +378,14 @@ void TfKalvoraDatasetVectorEditor::bPreviewSQLClick()
 {
     if (FDataset)
         FDataset->PreviewSQL(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                             edWhere->text().trimmed());
+                             StoredWhere(edWhere));
 }
 
 void TfKalvoraDatasetVectorEditor::bPreviewDataClick()
 {
     if (FDataset)
         FDataset->PreviewData(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                              edWhere->text().trimmed());
+                              StoredWhere(edWhere));
 }
 
 // ---------------------------------------------------------------- picture
@@ -388,9 +405,13 @@ TfKalvoraDatasetGraphicEditor::TfKalvoraDatasetGraphicEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("Min Y:"), edMinY);
     Form()->addRow(QStringLiteral("Max Y:"), edMaxY);
     auto *bRead = new QPushButton(QStringLiteral("Read World File"), this);
+    bWorldFileEditor = new QPushButton(QStringLiteral("Worldfile Editor..."), this);
+    bWorldFileEditor->setObjectName(QStringLiteral("bWorldFileEditor"));
     ExtraButtons()->addWidget(bRead);
+    ExtraButtons()->addWidget(bWorldFileEditor);
     ExtraButtons()->addStretch();
     connect(bRead, &QPushButton::clicked, this, [this] { bReadGeoreferenceClick(); });
+    connect(bWorldFileEditor, &QPushButton::clicked, this, [this] { WorldFileEditorClick(); });
 }
 
 void TfKalvoraDatasetGraphicEditor::SetKvDatasetGraphic(TekKvDatasetGraphic *ADataset)
@@ -409,6 +430,7 @@ void TfKalvoraDatasetGraphicEditor::Fill()
     edMaxX->setValue(e.MaxX());
     edMinY->setValue(e.MinY());
     edMaxY->setValue(e.MaxY());
+    UpdateExtentEditing();
 }
 
 bool TfKalvoraDatasetGraphicEditor::Validate()
@@ -431,6 +453,41 @@ void TfKalvoraDatasetGraphicEditor::WriteDataset()
     e.SetMaxY(edMaxY->value());
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
+}
+
+QString TfKalvoraDatasetGraphicEditor::PictureFile() const
+{
+    TekKvSource *s = FDataset ? FDataset->GetSource() : nullptr;
+    return s ? s->Source() : QString();
+}
+
+void TfKalvoraDatasetGraphicEditor::UpdateExtentEditing()
+{
+    const QString picture = PictureFile();
+    const bool world =
+        FDataset && FDataset->GetOnLine() && !picture.isEmpty() && QFileInfo::exists(GetWorldFileName(picture));
+    for (QDoubleSpinBox *e : {edMinX, edMaxX, edMinY, edMaxY}) {
+        e->setReadOnly(world);
+        e->setToolTip(world ? QStringLiteral("The extent comes from the picture's world file") : QString());
+    }
+    bWorldFileEditor->setEnabled(!picture.isEmpty());
+    bWorldFileEditor->setToolTip(picture.isEmpty() ? QStringLiteral("The dataset has no picture file") : QString());
+}
+
+void TfKalvoraDatasetGraphicEditor::WorldFileEditorClick()
+{
+    const QString picture = PictureFile();
+    if (!FDataset || picture.isEmpty())
+        return;
+    TfWorldFileEditor editor(this);
+    editor.SetGraphicFileName(picture);
+    if (editor.exec() == QDialog::Accepted) {
+        // The picture's size with the new world file gives the extent.
+        FDataset->SetMetaDataMustUpdate(true);
+        FDataset->UpdateMetaData();
+        FDataset->UpdateExtent(false);
+        Fill();
+    }
 }
 
 void TfKalvoraDatasetGraphicEditor::bReadGeoreferenceClick()

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QSpinBox;
 class TekKvDatasetTabular;
@@ -99,8 +100,11 @@ class TfKalvoraDatasetGraphicEditor : public TfKalvoraDatasetTypeEditor
 public:
     explicit TfKalvoraDatasetGraphicEditor(QWidget *AParent = nullptr);
     void SetKvDatasetGraphic(TekKvDatasetGraphic *ADataset);
+    // "Worldfile Editor...": a saved world file becomes the picture's extent.
+    void WorldFileEditorClick();
     QDoubleSpinBox *edMinX, *edMaxX, *edMinY, *edMaxY;
     QLabel *lInfo;
+    QPushButton *bWorldFileEditor;
 
 protected:
     bool Validate() override;
@@ -109,6 +113,9 @@ protected:
 private:
     void bReadGeoreferenceClick();
     void Fill();
+    // The extent can be typed only while the picture has no world file.
+    void UpdateExtentEditing();
+    QString PictureFile() const;
     TekKvDatasetGraphic *FDataset = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "kvKalvoraManager.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvVoxels.h"
+#include "kvGrid3D.h"
 #include "ekKvFenceProfileAnnotationManager.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMessages.h"
@@ -45,6 +46,23 @@
 #include <tuple>
 
 namespace {
+
+// What "Object Properties..." needs for an object whose form comes only from
+// the editor registry (for other objects nothing: their class opens its own).
+QStringList ProfileWindowEditorNeeds(TekKvObject *AObject)
+{
+    QString cls;
+    if (dynamic_cast<TekKvGrid3D *>(AObject))
+        cls = QStringLiteral("TekKvGrid3D");
+    else if (dynamic_cast<TekKvVoxels *>(AObject))
+        cls = QStringLiteral("TekKvVoxels");
+    else if (dynamic_cast<TekKvFenceProfile *>(AObject)
+             && !KvObjectEditors().Has(AObject->ClassName())) // a subclass with its own form
+        cls = QStringLiteral("TekKvFenceProfile");
+    else if (AObject && AObject->ClassName() == QLatin1String("TekKvFenceRegion"))
+        cls = QStringLiteral("TekKvFenceRegion");
+    return cls.isEmpty() ? QStringList() : QStringList{TekKvObjectEditors::CapabilityKey(cls)};
+}
 
 QString EscapedKeyPart(QString AName)
 {
@@ -640,6 +658,10 @@ void TfKvFenceProfileWindow::BuildActions()
     top->setCheckable(true);
     connect(top, &QAction::triggered, this, [this](bool AOn) {
         FProfile->Settings().TopPlotVisible = AOn;
+        // An open property dialog of the profile shows it too.
+        if (QObject *editor = FProfile->Editor())
+            if (QObject *box = editor->findChild<QObject *>(QStringLiteral("cbTopPlotVisible")))
+                box->setProperty("checked", AOn);
         RefreshTopPlot();
     });
     QAction *ortho = AddAction(QStringLiteral("aOrthoVisible"), QStringLiteral("Show Orthogonal Profile"));
@@ -775,6 +797,8 @@ void TfKvFenceProfileWindow::BuildActions()
     AddAction(QStringLiteral("aProperties"), QStringLiteral("Properties..."), [this] {
         if (TekKvProfileSeries *b = ClickedBuilder(); b && b->KvObject())
             b->KvObject()->ShowEditorProfile();
+        else
+            FProfile->ShowEditor();
     });
     AddAction(QStringLiteral("aObjectLegend"), QStringLiteral("Show Legend"), [this] {
         if (TekKvProfileSeries *b = ClickedBuilder(); b && b->KvObject())
@@ -1035,11 +1059,10 @@ void TfKvFenceProfileWindow::EnableDisable()
     A("aProperties")
         ->setText(QStringLiteral("Object Properties...(") + (o ? o->DisplayName() : FProfile->DisplayName())
                   + QStringLiteral(")"));
-    // Without a builder under the mouse the profile's own form would open.
-    A("aProperties")->setEnabled(o != nullptr);
-    KvBindCommand(A("aProperties"),
-                  o ? QStringList()
-                    : QStringList{TekKvObjectEditors::CapabilityKey(QStringLiteral("TekKvFenceProfile"))});
+    // The object's own form, or without a builder under the mouse the
+    // profile's; a form that comes only from the editor registry is needed.
+    A("aProperties")->setEnabled(true);
+    KvBindCommand(A("aProperties"), ProfileWindowEditorNeeds(o ? o : FProfile));
     A("aBlankingActive")->setVisible(!o);
     A("aBlankingActive")->setChecked(FProfile->BlankingActive());
     A("aODVInspect")->setEnabled(false);

@@ -8,9 +8,12 @@
 #include "kvSourceDHI.h"
 #include "kvSourceRemote.h"
 #include "kvSourceSegy.h"
+#include "kvSourceCreateWizard.h"
 #include "kvSourceEditors.h"
+#include "kvSpatiaLiteDB.h"
 #include "kvSourceMappings.h"
 #include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
 #include "qmRegistry.h"
 
 #include <QAction>
@@ -76,6 +79,7 @@ bool canLocate(TekKvSourceType AType)
     case T::stPFS:
     case T::stFileSegy:
     case T::stLasFile:
+    case T::stGeoSoft:
     case T::stWebService:
     case T::stNb: return true;
     default: return false;
@@ -174,13 +178,44 @@ TfKalvoraSourceManagerEditor::TfKalvoraSourceManagerEditor(TekKalvoraSourceManag
     aMakePermanent = new QAction(QStringLiteral("Make Relative Paths Permanent..."), this);
     aMakePermanent->setToolTip(QStringLiteral("Approves relative paths and makes them permanent"));
     aLocateSource = new QAction(QStringLiteral("Locate Source..."), this);
+    aDeleteWithDatasetsAndObjects = new QAction(QStringLiteral("Delete With Datasets And Objects..."), this);
+    aUsedBy = new QAction(QStringLiteral("Used By..."), this);
+    aUsedBy->setToolTip(QStringLiteral("Show a list of all the client datasets using this source"));
+    aMoveUp = new QAction(QStringLiteral("Move Source Up"), this);
+    aMoveUp->setToolTip(QStringLiteral("Move source up in list"));
+    aMoveDown = new QAction(QStringLiteral("Move Source Down"), this);
+    aMoveDown->setToolTip(QStringLiteral("Move source down in list"));
+    aCreateSource = new QAction(QStringLiteral("Create Source..."), this);
+    aConvertToSpatiaLite = new QAction(QStringLiteral("Convert To Spatialite..."), this);
+    const std::pair<QAction *, const char *> names[] = {
+        {aEdit, "aEdit"},
+        {aDelete, "aDelete"},
+        {aDeleteWithDatasetsAndObjects, "aDeleteWithDatasetsAndObjects"},
+        {aDeleteAllUnused, "aDeleteAllUnused"},
+        {aMakePermanent, "aMakePermanent"},
+        {aUsedBy, "aUsedBy"},
+        {aMoveUp, "aMoveUp"},
+        {aMoveDown, "aMoveDown"},
+        {aLocateSource, "aLocateSource"},
+        {aCreateSource, "aCreateSource"},
+        {aConvertToSpatiaLite, "aConvertToSpatiaLite"}};
+    for (const auto &[a, n] : names)
+        a->setObjectName(QString::fromLatin1(n));
     pmActions = new QMenu(this);
+    pmActions->setObjectName(QStringLiteral("pmActions"));
     pmActions->addAction(aEdit);
     pmActions->addAction(aDelete);
+    pmActions->addAction(aDeleteWithDatasetsAndObjects);
     pmActions->addAction(aDeleteAllUnused);
     pmActions->addAction(aMakePermanent);
+    pmActions->addAction(aUsedBy);
+    pmActions->addSeparator();
+    pmActions->addAction(aMoveUp);
+    pmActions->addAction(aMoveDown);
     pmActions->addSeparator();
     pmActions->addAction(aLocateSource);
+    pmActions->addAction(aCreateSource);
+    pmActions->addAction(aConvertToSpatiaLite);
     sgSources->addAction(aDelete);
 
     auto *bottom = new QHBoxLayout;
@@ -208,6 +243,14 @@ TfKalvoraSourceManagerEditor::TfKalvoraSourceManagerEditor(TekKalvoraSourceManag
     connect(aDeleteAllUnused, &QAction::triggered, this, &TfKalvoraSourceManagerEditor::aDeleteAllUnusedExecute);
     connect(aMakePermanent, &QAction::triggered, this, &TfKalvoraSourceManagerEditor::aMakePermanentExecute);
     connect(bUpdateOnline, &QPushButton::clicked, this, &TfKalvoraSourceManagerEditor::bUpdateOnlineClick);
+    connect(aDeleteWithDatasetsAndObjects, &QAction::triggered, this,
+            &TfKalvoraSourceManagerEditor::aDeleteWithDatasetsAndObjectsExecute);
+    connect(aUsedBy, &QAction::triggered, this, &TfKalvoraSourceManagerEditor::aUsedByExecute);
+    connect(aMoveUp, &QAction::triggered, this, [this] { aMoveExecute(-1); });
+    connect(aMoveDown, &QAction::triggered, this, [this] { aMoveExecute(1); });
+    connect(aCreateSource, &QAction::triggered, this, &TfKalvoraSourceManagerEditor::aCreateSourceExecute);
+    connect(aConvertToSpatiaLite, &QAction::triggered, this,
+            &TfKalvoraSourceManagerEditor::aConvertToSpatiaLiteExecute);
     connect(bActions, &QPushButton::clicked, this,
             [this] { pmActions->popup(bActions->mapToGlobal(QPoint(0, bActions->height()))); });
     connect(bOK, &QPushButton::clicked, this, &TfKalvoraSourceManagerEditor::bOKClick);
@@ -379,6 +422,19 @@ void TfKalvoraSourceManagerEditor::UpdateActions()
     }
     aMakePermanent->setEnabled(relative);
     aDelete->setEnabled(s && !s->InUse());
+    aDelete->setToolTip(s && s->InUse() ? QStringLiteral("The source is used by datasets")
+                                        : QStringLiteral("Delete selected source"));
+    aUsedBy->setEnabled(s);
+    const int at = s ? FManager->IndexOf(s) : -1;
+    aMoveUp->setEnabled(at > 0);
+    aMoveDown->setEnabled(at >= 0 && at < FManager->Count() - 1);
+    const bool canCreate = CanCreateSource(FSourceType, FSourceSubTypeSet);
+    aCreateSource->setEnabled(canCreate);
+    aCreateSource->setToolTip(canCreate ? QString()
+                                        : QStringLiteral("No new file of the source kinds asked for can be made"));
+    const bool access = s && s->SourceType() == TekKvSourceType::stAccess;
+    aConvertToSpatiaLite->setEnabled(access);
+    aConvertToSpatiaLite->setToolTip(access ? QString() : QStringLiteral("Select an Access source first"));
     aEdit->setEnabled(s && s->SourceType() != TekKvSourceType::stSpatiaLite);
     aEdit->setToolTip(s && s->SourceType() == TekKvSourceType::stSpatiaLite
                           ? QStringLiteral("SpatiaLite sources have no settings to edit")
@@ -545,6 +601,15 @@ bool TfKalvoraSourceManagerEditor::SelectNewSourceLocation(QString &ALocation, T
                     kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stFileSegy, FSourceSubTypeSet, true))))
             ASubType = FileNameToSourceSubType(ALocation);
         break;
+    case T::stGeoSoft:
+        // The kind of data the file holds is asked after the file.
+        if (askFile(QStringLiteral("Select GeoSoft File"),
+                    kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stGeoSoft, FSourceSubTypeSet, true)))) {
+            TfrmKalvoraSourceSubTypeSelectorForm selector(this);
+            selector.exec();
+            ASubType = selector.SourceSubType();
+        }
+        break;
     case T::stLasFile:
         if (askFile(QStringLiteral("Select Las ASCII File"),
                     kv::sources::NameFiltersOf(SourceTypeFileFilter(T::stLasFile, FSourceSubTypeSet, true))))
@@ -620,7 +685,8 @@ TekKvSource *TfKalvoraSourceManagerEditor::LocateSource()
                                base.lastIndexOf(QLatin1Char(':')));
     base = base.mid(cut + 1);
     s->SetSourceName(FManager->GetUniqueName(base));
-    if (!s->ShowEditor(FSourceSubTypeSet)) {
+    // GeoSoft files have no dialog of their own: the kind chosen is their setting.
+    if (FSourceType != T::stGeoSoft && !s->ShowEditor(FSourceSubTypeSet)) {
         FManager->DeleteSource(s);
         return nullptr;
     }
@@ -643,6 +709,129 @@ void TfKalvoraSourceManagerEditor::aLocateSourceExecute()
     SelectSource(s);
     UpdateActions();
     (bOK->isVisible() ? bOK : bCancel)->setFocus();
+}
+
+void TfKalvoraSourceManagerEditor::aDeleteWithDatasetsAndObjectsExecute()
+{
+    TekKvSource *s = Source();
+    if (!s || !FManager)
+        return;
+    const int row = sgSources->currentRow();
+    if (SourceContext().DeleteSourceClients && !SourceContext().DeleteSourceClients(s->SourceName()))
+        return;
+    if (!SourceContext().DeleteSourceClients
+        && AskUser(QStringLiteral("Delete source: \"") + s->Source() + QLatin1Char('"'), TMsgDlgType::mtConfirmation,
+                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+               != TModalResult::mrYes)
+        return;
+    FManager->DeleteSource(s);
+    FillSourcesGrid();
+    if (sgSources->rowCount() > 0)
+        sgSources->setCurrentCell(qMin(row, sgSources->rowCount() - 1), colType);
+    UpdateActions();
+}
+
+void TfKalvoraSourceManagerEditor::aUsedByExecute()
+{
+    TekKvSource *s = Source();
+    if (!s)
+        return;
+    QStringList datasets;
+    TekKalvoraSourceManager::GetDatasetsUsingSource(s->SourceName(), datasets);
+    QString text = QLatin1Char('"') + s->Source() + QStringLiteral("\"\nis used by these datasets:\n");
+    for (const QString &d : datasets)
+        text += QStringLiteral("-> ") + d + QLatin1Char('\n');
+    AskUser(text, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
+void TfKalvoraSourceManagerEditor::aMoveExecute(int AStep)
+{
+    TekKvSource *s = Source();
+    if (!s || !FManager)
+        return;
+    const int at = FManager->IndexOf(s);
+    const int to = at + AStep;
+    if (at < 0 || to < 0 || to >= FManager->Count())
+        return;
+    std::unique_ptr<TekKvSource> item = FManager->Extract(s);
+    FManager->Insert(to, std::move(item));
+    FillSourcesGrid();
+    SelectSource(s);
+    UpdateActions();
+}
+
+void TfKalvoraSourceManagerEditor::aCreateSourceExecute()
+{
+    if (!FManager || !CanCreateSource(FSourceType, FSourceSubTypeSet))
+        return;
+    TfKalvoraSourceCreateWizard wizard(this);
+    wizard.SetSourceTypes(FSourceTypeSet);
+    wizard.SetSourceSubTypes(FSourceSubTypeSet);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    TekKvSource *s = FManager->GetSource_Source(wizard.Source());
+    if (!s) {
+        s = FManager->AddNewSource(wizard.SourceType());
+        if (!s)
+            return;
+        s->SetSource(wizard.Source());
+        s->SetSourceSubType(wizard.SourceSubType());
+        s->SetSourceName(FManager->GetUniqueName(kv::sources::FileNamePart(wizard.Source())));
+        FillSourcesGrid();
+    }
+    SelectSource(s);
+    UpdateActions();
+}
+
+void TfKalvoraSourceManagerEditor::aConvertToSpatiaLiteExecute()
+{
+    TekKvSource *s = Source();
+    if (!s || !FManager || s->SourceType() != TekKvSourceType::stAccess)
+        return;
+    const QFileInfo fi(s->Source());
+    TfrmSpatiaLite_Convert dlg(this);
+    dlg.SetDestinationFilePath(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName()
+                               + QStringLiteral(".sqlite"));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int epsg = dlg.EPSG();
+    const QString destination = dlg.DestinationFilePath();
+    {
+        kv::TWaitCursor wait;
+        SpatiaLiteUpdateHelper helper(s, epsg, destination);
+        if (!helper.CreateSpatiaLiteWithData())
+            return;
+    }
+    QStringList datasets;
+    TekKalvoraSourceManager::GetDatasetsUsingSource(s->SourceName(), datasets);
+    if (datasets.isEmpty()) {
+        AskUser(QStringLiteral("SpatiaLite database created: ") + destination
+                    + QStringLiteral(". Not added and replaced, since is is not used by any datasets."),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    if (TekKvSource *existing =
+            FManager->GetSource_SourceSubType(destination, TekKvSourceSubType::sstSpatiaLiteInterpretation)) {
+        AskUser(QStringLiteral("Source already exist: ") + existing->Source(), TMsgDlgType::mtInformation,
+                {TMsgDlgBtn::mbOK});
+        return;
+    }
+    TekKvSource *created = FManager->AddNewSource(TekKvSourceType::stSpatiaLite);
+    if (!created)
+        return;
+    created->SetSource(destination);
+    created->SetSourceSubType(TekKvSourceSubType::sstSpatiaLiteInterpretation);
+    created->SetSourceName(FManager->GetUniqueName(kv::sources::FileNamePart(destination)));
+    const int moved = SourceContext().MoveDatasetsToSource
+                          ? SourceContext().MoveDatasetsToSource(s->SourceName(), created->SourceName(), epsg)
+                          : 0;
+    AskUser(QStringLiteral("SpatiaLite database created: ") + created->Source()
+                + QStringLiteral(". Added as source and used by ") + QString::number(moved)
+                + QStringLiteral(" dataset."),
+            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    FillSourcesGrid();
+    SelectSource(created);
+    UpdateActions();
 }
 
 // ================================================================ installing

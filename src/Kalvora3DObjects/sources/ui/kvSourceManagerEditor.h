@@ -59,6 +59,7 @@ public:
     QPushButton *bLocate, *bUpdateOnline, *bActions, *bOK, *bCancel;
     QMenu *pmActions;
     QAction *aEdit, *aDelete, *aDeleteAllUnused, *aMakePermanent, *aLocateSource;
+    QAction *aDeleteWithDatasetsAndObjects, *aUsedBy, *aMoveUp, *aMoveDown, *aCreateSource, *aConvertToSpatiaLite;
 
     enum Column { colNo, colType, colSubType, colUsed, colOnline, colSource, colCount };
 
@@ -69,6 +70,11 @@ public slots:
     void aMakePermanentExecute();
     void aLocateSourceExecute();
     void bUpdateOnlineClick();
+    void aDeleteWithDatasetsAndObjectsExecute();
+    void aUsedByExecute();
+    void aMoveExecute(int AStep);
+    void aCreateSourceExecute();
+    void aConvertToSpatiaLiteExecute();
     void bOKClick();
 
 protected:

@@ -323,8 +323,41 @@ TfKvVoxelsEditorForm::TfKvVoxelsEditorForm(QWidget *AParent) : QDialog(AParent)
     });
 }
 
+template <typename TForm> void TfKvVoxelsEditorForm::ShowDataForm(QPointer<TForm> &AForm, bool AShow)
+{
+    if (!AShow) {
+        if (AForm)
+            AForm->close();
+        return;
+    }
+    if (!FKvVoxels)
+        return;
+    if (!AForm) {
+        AForm = new TForm(this);
+        AForm->setAttribute(Qt::WA_DeleteOnClose);
+        AForm->SetKvVoxels(FKvVoxels);
+        QCheckBox *box = std::is_same_v<TForm, TfKvVoxelsEditorFormStatus> ? cbStatus : cbAttributes;
+        AForm->OnBeforeClose = [box](QObject *AClosing) {
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->RemoveInterface(static_cast<QWidget *>(AClosing));
+            QSignalBlocker block(box);
+            box->setChecked(false);
+        };
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->AddInterface(AForm);
+    }
+    AForm->show();
+    AForm->raise();
+}
+
 TfKvVoxelsEditorForm::~TfKvVoxelsEditorForm()
 {
+    for (QWidget *w : {static_cast<QWidget *>(FStatusForm.data()), static_cast<QWidget *>(FParamsForm.data())})
+        if (w) {
+            if (TekKalvoraEditor *editor = KalvoraEditor())
+                editor->RemoveInterface(w);
+            delete w;
+        }
     for (QVBoxLayout *rows : FRowLayouts)
         for (int i = 0; rows && i < rows->count(); ++i)
             if (QWidget *w = rows->itemAt(i)->widget())
@@ -810,8 +843,11 @@ void TfKvVoxelsEditorForm::BuildControls()
     bottom->addWidget(tbTools, 1);
     cbStatus = new QCheckBox(QStringLiteral("Status"));
     bottom->addWidget(cbStatus);
-    for (QCheckBox *c : {cbDataset, cbAttributes, cbStatus})
-        KvBindCommand(c, {kvcap::VoxelForms});
+    KvBindCommand(cbDataset, {kvcap::VoxelForms});
+    KvBindCommand(cbAttributes, {kvcap::VoxelAttributesForm});
+    KvBindCommand(cbStatus, {kvcap::VoxelStatusForm});
+    connect(cbStatus, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FStatusForm, AOn); });
+    connect(cbAttributes, &QCheckBox::toggled, this, [this](bool AOn) { ShowDataForm(FParamsForm, AOn); });
 }
 
 // ---------------------------------------------------------------- binding

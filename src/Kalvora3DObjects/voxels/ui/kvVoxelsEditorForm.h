@@ -7,9 +7,11 @@
 #include "kvGLWrappers.h"
 #include "kvToolBase.h"
 #include "kvVoxels.h"
+#include "kvVoxelsDataForms.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QPointer>
 
 #include <vector>
 
@@ -160,6 +162,9 @@ public:
     QCheckBox *cbJoinVoxels = nullptr, *cbJoinNodes = nullptr;
     QPushButton *bAddVoxels = nullptr, *bCutVoxels = nullptr, *bUpdateExtent = nullptr;
     QCheckBox *cbDataset = nullptr, *cbAttributes = nullptr, *cbStatus = nullptr;
+    // The "Voxel Editor Status" and "Attributes Editor" forms while shown.
+    TfKvVoxelsEditorFormStatus *StatusForm() const { return FStatusForm; }
+    TfKvVoxelsEditorFormParams *ParamsForm() const { return FParamsForm; }
     QPushButton *bActions = nullptr;
     QToolBar *tbTools = nullptr;
 
@@ -191,6 +196,9 @@ private:
     void SetRecentFiles(const QStringList &AFiles);
 
     TekKvVoxels *FKvVoxels = nullptr;
+    QPointer<TfKvVoxelsEditorFormStatus> FStatusForm;
+    QPointer<TfKvVoxelsEditorFormParams> FParamsForm;
+    template <typename TForm> void ShowDataForm(QPointer<TForm> &AForm, bool AShow);
     TekKvVoxelEditParams *FEditParams = nullptr;
     bool FInitializing = false;
     QStringList FTabCaptions;

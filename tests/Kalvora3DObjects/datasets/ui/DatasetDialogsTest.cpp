@@ -9,7 +9,14 @@
 
 #include "TestAnswers.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include <functional>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +26,56 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Answers the next input dialogs with the texts in turn (cancels when none is left).
+class TDsdInputs
+{
+public:
+    explicit TDsdInputs(QStringList ATexts) : FTexts(std::move(ATexts))
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            Prompts << d->textValue();
+            if (FTexts.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->setTextValue(FTexts.takeFirst());
+            d->accept();
+        });
+        FTimer.start();
+    }
+    QStringList Prompts; // the text each dialog offered
+
+private:
+    QStringList FTexts;
+    QTimer FTimer;
+};
+
+// Cancels every "Dataset Editor" that opens, counting them.
+class TDsdCancelEditors
+{
+public:
+    TDsdCancelEditors()
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<TfDatasetEditor *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            Names << d->eName->text();
+            d->reject();
+        });
+        FTimer.start();
+    }
+    QStringList Names; // the name each showed
+
+private:
+    QTimer FTimer;
+};
 
 class FakeClient : public IekKvDatasetClient
 {
@@ -120,6 +177,105 @@ TEST_F(DatasetDialogs, ManagerDeletesOnlyWhatIsNotUsedAfterAsking)
     EXPECT_EQ(Rows(dlg.lvDatasets), QStringList({"Terrain", "Heads"}));
 }
 
+// Rename asks until the name is free and new: a clash is reported (OK types
+// again, Cancel gives up), slashes are dropped, the same name asks again;
+// the objects hear of the new name before the dataset takes it.
+TEST_F(DatasetDialogs, ManagerRenamesUntilTheNameIsFreeAndTellsTheObjects)
+{
+    TfKalvoraDatasetManagerEditor dlg;
+    dlg.SetPreSelectDataset(QStringLiteral("Terrain"));
+    struct TCase
+    {
+        QStringList Typed;
+        TModalResult Answer; // to the clash message
+        const char *Result;  // the name afterwards
+        int Messages;
+    } cases[] = {
+        {{"base", "Ter/ra\\in 2"}, TModalResult::mrOk, "Terrain 2", 1}, // clash, then a name without slashes
+        {{"Terrain 2", "T3"}, TModalResult::mrOk, "T3", 0},             // the same name asks again
+        {{"BASE"}, TModalResult::mrCancel, "T3", 1},                    // clash, given up
+        {{}, TModalResult::mrOk, "T3", 0},                              // cancelled
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Result);
+        kvtest::TAnswers answers(c.Answer);
+        TDsdInputs inputs(c.Typed);
+        dlg.RenameClick();
+        EXPECT_EQ(answers.Texts.size(), c.Messages);
+        if (c.Messages)
+            EXPECT_EQ(answers.Texts[0], "The name: \"" + c.Typed[0] + "\" is used by other dataset");
+        EXPECT_NE(manager.GetDataset(QString::fromLatin1(c.Result)), nullptr);
+        EXPECT_EQ(dlg.DatasetName(), QString::fromLatin1(c.Result));
+    }
+    EXPECT_EQ(client.Renames, QStringList({"Terrain->Terrain 2", "Terrain 2->T3"}));
+    EXPECT_TRUE(client.UsesDataset(QStringLiteral("T3")));
+}
+
+// Add needs a type; a dataset whose dialog is cancelled (Add or Clone) is
+// not left behind; Move changes the order the project keeps.
+TEST_F(DatasetDialogs, ManagerAddsClonesAndMovesAndLeavesNothingOnCancel)
+{
+    TfKalvoraDatasetManagerEditor dlg;
+    dlg.SetPreSelectDataset(QStringLiteral("Base"));
+    kvtest::TAnswers answers;
+    EXPECT_FALSE(dlg.aAdd->isEnabled());
+    dlg.AddClick();
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("Select dataset type first"));
+    EXPECT_EQ(manager.Count(), 4);
+    TDsdCancelEditors cancel;
+    dlg.SetDatasetType(TekKvDatasetType::dstGrid);
+    ASSERT_TRUE(dlg.aAdd->isEnabled());
+    dlg.AddClick();
+    EXPECT_EQ(manager.Count(), 4);
+    {
+        TDsdInputs inputs({QStringLiteral("Base copy")});
+        dlg.LocateDatasetName(QStringLiteral("base"));
+        dlg.CloneClick();
+        EXPECT_EQ(inputs.Prompts, QStringList({"Base"}));
+    }
+    EXPECT_EQ(manager.Count(), 4);
+    EXPECT_EQ(manager.GetDataset(QStringLiteral("Base copy")), nullptr);
+    EXPECT_EQ(cancel.Names, QStringList({"", "Base copy"})); // the new dataset, then the clone
+    EXPECT_EQ(dlg.DatasetName(), QStringLiteral("Base"));
+    // Moves in the whole list (the filter shows grids only).
+    EXPECT_TRUE(dlg.aMoveUp->isEnabled());
+    dlg.MoveClick(-1);
+    EXPECT_EQ(manager.GetItem(1)->DatasetName(), QStringLiteral("Base"));
+    EXPECT_EQ(dlg.DatasetName(), QStringLiteral("Base"));
+    dlg.MoveClick(-1);
+    EXPECT_EQ(manager.GetItem(0)->DatasetName(), QStringLiteral("Base"));
+    EXPECT_FALSE(dlg.aMoveUp->isEnabled());
+    EXPECT_TRUE(dlg.aMoveDown->isEnabled());
+    // Used By lists the objects; an unused dataset lists none.
+    answers.Texts.clear();
+    dlg.UsedByClick();
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("Dataset: Base is used by: \n"));
+    dlg.LocateDatasetName(QStringLiteral("Terrain"));
+    EXPECT_FALSE(dlg.aDelete->isEnabled());
+    dlg.UsedByClick();
+    EXPECT_EQ(answers.Texts.value(1), QStringLiteral("Dataset: Terrain is used by: \n-> fake\n"));
+}
+
+// In select mode for one type the filter is fixed; OK without a selection
+// warns and, confirmed, hands back no name.
+TEST_F(DatasetDialogs, SelectModeKeepsToTheTypeAsked)
+{
+    TfKalvoraDatasetManagerEditor dlg;
+    dlg.SetDatasetType(TekKvDatasetType::dstGridTS);
+    dlg.SetAllowChangeSorting(false);
+    EXPECT_FALSE(dlg.cbType->isEnabled());
+    EXPECT_EQ(Rows(dlg.lvDatasets), QStringList({"Heads"}));
+    dlg.lvDatasets->setCurrentCell(-1, -1);
+    kvtest::TAnswers answers(TModalResult::mrCancel);
+    dlg.OKClick();
+    EXPECT_EQ(answers.Texts.value(0), QStringLiteral("No dataset is selected!"));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    answers.SetAnswer(TModalResult::mrOk);
+    dlg.OKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.DatasetName(), QString());
+}
+
 TEST_F(DatasetDialogs, EditorChecksNamesAndRenamesInTheObjects)
 {
     TekKvDataset *terrain = manager.GetDataset(QStringLiteral("Terrain"));
@@ -131,10 +287,10 @@ TEST_F(DatasetDialogs, EditorChecksNamesAndRenamesInTheObjects)
         const char *name;
         const char *message;
     };
-    const Case refused[] = {{"", "Enter a dataset name!"},
-                            {"  ", "Enter a dataset name!"},
-                            {"BASE", "A dataset named BASE already exists!"},
-                            {"heads", "A dataset named heads already exists!"}};
+    const Case refused[] = {{"", "Name for dataset is missing!"},
+                            {"  ", "Name for dataset is missing!"},
+                            {"BASE", "Name: \"BASE\" is used by other dataset"},
+                            {"heads", "Name: \"heads\" is used by other dataset"}};
     for (const Case &c : refused) {
         kvtest::TAnswers answers;
         dlg.eName->setText(QString::fromLatin1(c.name));
@@ -168,8 +324,8 @@ TEST_F(DatasetDialogs, EditorRefusesBackslashesAndDropsSlashes)
     };
     const Case refused[] = {{"a\\b", "Dataset name can not contain the character '\\'"},
                             {"Ter\\rain", "Dataset name can not contain the character '\\'"},
-                            {"/", "Enter a dataset name!"},
-                            {"Ba/se", "A dataset named Base already exists!"}};
+                            {"/", "Name for dataset is missing!"},
+                            {"Ba/se", "Name: \"Base\" is used by other dataset"}};
     for (const Case &c : refused) {
         kvtest::TAnswers answers;
         dlg.eName->setText(QString::fromLatin1(c.name));
@@ -194,22 +350,23 @@ TEST(GridGeometryFrame, ValidationMessagesInOrder)
     {
         TGridGeometryType type;
         double minX, maxX, minY, maxY, minZ, maxZ;
-        int nx, ny, nz;
+        char zeroSpacing;    // the axis whose spacing is 0, or 0
         const char *message; // nullptr: valid
     };
     using G = TGridGeometryType;
     const Case cases[] = {
-        {G::ggt2D, 0, 100, 0, 50, 0, 0, 11, 6, 1, nullptr},
-        {G::ggt2D, 100, 100, 0, 50, 0, 0, 11, 6, 1, "Min X must be less that Max X!"},
-        {G::ggt2D, 0, 100, 60, 50, 0, 0, 11, 6, 1, "Min Y must be less that Max Y!"},
-        {G::ggt2D, 0, 100, 0, 50, 5, 5, 11, 6, 1, nullptr}, // Z is not checked in 2D
-        {G::ggt3D, 0, 100, 0, 50, 5, 5, 11, 6, 3, "Min Z must be less that Max Z!"},
-        {G::ggt2D, 0, 100, 0, 50, 0, 0, 1, 6, 1, "Set X node spacing!"},
-        {G::ggt2D, 0, 100, 0, 50, 0, 0, 11, 1, 1, "Set Y node spacing!"},
-        {G::ggt3D, 0, 100, 0, 50, 0, 10, 11, 6, 1, "Set Z node spacing!"},
-        {G::ggt3D, 0, 100, 0, 50, 0, 10, 11, 6, 3, nullptr},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 0, nullptr},
+        {G::ggt2D, 100, 100, 0, 50, 0, 0, 0, "Min X must be less that Max X!"},
+        {G::ggt2D, 0, 100, 60, 50, 0, 0, 0, "Min Y must be less that Max Y!"},
+        {G::ggt2D, 0, 100, 0, 50, 5, 5, 0, nullptr}, // Z is not checked in 2D
+        {G::ggt3D, 0, 100, 0, 50, 5, 5, 0, "Min Z must be less that Max Z!"},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 'X', "Set X node spacing!"},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 'Y', "Set Y node spacing!"},
+        {G::ggt2D, 0, 100, 0, 50, 0, 0, 'Z', nullptr}, // nor its spacing
+        {G::ggt3D, 0, 100, 0, 50, 0, 10, 'Z', "Set Z node spacing!"},
+        {G::ggt3D, 0, 100, 0, 50, 0, 10, 0, nullptr},
         // Both wrong: the extent is reported first.
-        {G::ggt2D, 100, 0, 0, 50, 0, 0, 1, 6, 1, "Min X must be less that Max X!"},
+        {G::ggt2D, 100, 0, 0, 50, 0, 0, 'X', "Min X must be less that Max X!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message ? c.message : "valid");
@@ -222,7 +379,14 @@ TEST(GridGeometryFrame, ValidationMessagesInOrder)
         e.SetMaxY(c.maxY);
         e.SetMinZ(c.minZ);
         e.SetMaxZ(c.maxZ);
-        frame.SetGeometry(e, c.nx, c.ny, c.nz);
+        frame.SetGeometry(e, 11, 6, 3);
+        if (c.zeroSpacing) {
+            QDoubleSpinBox *spacing = c.zeroSpacing == 'X'   ? frame.eSpacingX
+                                      : c.zeroSpacing == 'Y' ? frame.eSpacingY
+                                                             : frame.eSpacingZ;
+            const QSignalBlocker block(spacing); // as if typed past the handlers
+            spacing->setValue(0);
+        }
         kvtest::TAnswers answers;
         EXPECT_EQ(frame.Validate(false), c.message == nullptr);
         EXPECT_TRUE(answers.Texts.isEmpty());
@@ -240,15 +404,62 @@ TEST(GridGeometryFrame, NodeCountsFollowTheSpacingOnRead)
 {
     TfrKalvoraGridGeometry frame;
     frame.SetGridGeometryType(TGridGeometryType::ggt2D);
-    frame.SetGeometry(TqmExtent(0, 100, 0, 50), 11, 6, 1);
+    frame.SetLockSpacingXY(false);
+    frame.SetGeometry(TqmExtent(0, 100, 0, 50), 11, 6, 2);
     EXPECT_DOUBLE_EQ(frame.eSpacingX->value(), 10);
     frame.eSpacingX->setValue(4);
     TqmExtent e;
     frame.ReadExtent(e);
     EXPECT_EQ(frame.GetNodesX(), 26);
     EXPECT_EQ(frame.GetNodesY(), 6);
-    EXPECT_EQ(frame.GetNodesZ(), 1);
+    EXPECT_EQ(frame.GetNodesZ(), 2);
     EXPECT_DOUBLE_EQ(e.MaxX(), 100);
+}
+
+// The rules of the frame as the user meets them: a spacing gives the node
+// count (truncated), "Adjust" fits the spacing when the last node misses the
+// maximum, the XY lock copies one spacing to the other, a typed node count
+// stays, and the info shows the node total.
+TEST(GridGeometryFrame, SpacingsNodesAndTheLockStayConsistent)
+{
+    TfrKalvoraGridGeometry frame;
+    frame.SetGridGeometryType(TGridGeometryType::ggt2D);
+    frame.InitControlsSpacing(TqmExtent(0, 1000, 0, 500, 0, 10), 300, 300, 5);
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    EXPECT_EQ(frame.GetNodesY(), 2);
+    // InitControlsSpacing ends with the spacings fitted (as Adjust does).
+    EXPECT_NEAR(frame.eSpacingX->value(), 333.3333, 1e-9);
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    // The lock: X spacing 25 sets Y to 25 and both counts follow.
+    frame.eSpacingX->setValue(25);
+    EXPECT_DOUBLE_EQ(frame.eSpacingY->value(), 25);
+    EXPECT_EQ(frame.GetNodesX(), 41);
+    EXPECT_EQ(frame.GetNodesY(), 21);
+    EXPECT_EQ(frame.lNodes->text(), QStringLiteral("Nodes: 861"));
+    EXPECT_FALSE(frame.bAdjust->isEnabled());
+    // A spacing that misses the maximum enables Adjust; Adjust keeps the counts.
+    frame.SetLockSpacingXY(false);
+    frame.eSpacingX->setValue(300);
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    EXPECT_TRUE(frame.bAdjust->isEnabled());
+    frame.bAdjust->click();
+    EXPECT_EQ(frame.GetNodesX(), 4);
+    EXPECT_NEAR(frame.eSpacingX->value(), 333.3333, 1e-9);
+    // A typed node count stays, whatever the rounding of the spacing shown.
+    frame.eNodesX->setValue(7);
+    EXPECT_EQ(frame.GetNodesX(), 7);
+    EXPECT_NEAR(frame.eSpacingX->value(), 166.6667, 1e-9);
+    // A zero spacing typed becomes its default at once.
+    frame.eSpacingY->setValue(0);
+    EXPECT_DOUBLE_EQ(frame.eSpacingY->value(), 100);
+    EXPECT_EQ(frame.GetNodesY(), 6);
+    // The data extent button waits for a data extent.
+    EXPECT_FALSE(frame.bDataExtent->isEnabled());
+    frame.InitDataExtent(TqmExtent(10, 20, 30, 40));
+    EXPECT_TRUE(frame.bDataExtent->isEnabled());
+    frame.bDataExtent->click();
+    EXPECT_DOUBLE_EQ(frame.eMinX->value(), 10);
+    EXPECT_DOUBLE_EQ(frame.eMaxY->value(), 40);
 }
 
 TEST_F(DatasetDialogs, PickerListsTheTypeAndReportsChanges)
@@ -267,6 +478,80 @@ TEST_F(DatasetDialogs, PickerListsTheTypeAndReportsChanges)
     frame.InitControls(QStringLiteral("Nothing"), TekKvDatasetType::dstGrid);
     EXPECT_EQ(frame.GetDatasetName(), QString());
     EXPECT_EQ(frame.Dataset(), nullptr);
+    EXPECT_FALSE(frame.bEdit->isEnabled());
+    EXPECT_FALSE(frame.bClear->isEnabled());
+}
+
+// "Select..." opens the Dataset Manager with its type fixed to the picker's:
+// a grid is chosen there; Cancel keeps the choice; in type-set mode the type
+// picked comes back, and dstNone after a cancel.
+TEST_F(DatasetDialogs, PickerSelectsInTheManagerOfItsType)
+{
+    TfrKalvoraDataset frame;
+    frame.InitControls(QStringLiteral("Base"), TekKvDatasetType::dstGrid);
+    auto answer = [](std::function<void(TfKalvoraDatasetManagerEditor *)> AWork) {
+        QTimer::singleShot(0, [AWork] {
+            auto *d = qobject_cast<TfKalvoraDatasetManagerEditor *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            AWork(d);
+        });
+    };
+    QStringList listed;
+    bool fixed = false;
+    answer([&](TfKalvoraDatasetManagerEditor *d) {
+        listed = Rows(d->lvDatasets);
+        fixed = !d->cbType->isEnabled();
+        d->LocateDatasetName(QStringLiteral("Terrain"));
+        d->OKClick();
+    });
+    frame.SelectClick();
+    EXPECT_EQ(listed, QStringList({"Terrain", "Base"}));
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Terrain"));
+    answer([](TfKalvoraDatasetManagerEditor *d) {
+        d->LocateDatasetName(QStringLiteral("Base"));
+        d->reject();
+    });
+    frame.SelectClick();
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Terrain"));
+
+    frame.SetUseDatasetTypeSet(true);
+    frame.SetDatasetTypeSet({TekKvDatasetType::dstGrid, TekKvDatasetType::dstGridTS});
+    bool free = false;
+    answer([&](TfKalvoraDatasetManagerEditor *d) {
+        free = d->cbType->isEnabled();
+        d->SetDatasetType(TekKvDatasetType::dstGridTS);
+        d->OKClick();
+    });
+    frame.SelectClick();
+    EXPECT_TRUE(free);
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Heads"));
+    EXPECT_EQ(frame.DatasetType(), TekKvDatasetType::dstGridTS);
+    answer([](TfKalvoraDatasetManagerEditor *d) { d->reject(); });
+    frame.SelectClick();
+    EXPECT_EQ(frame.DatasetType(), TekKvDatasetType::dstNone);
+    EXPECT_EQ(frame.GetDatasetName(), QStringLiteral("Heads"));
+}
+
+// The picker shows the chosen dataset's source state, clears the choice on
+// Clear, and a disabled frame takes no input.
+TEST_F(DatasetDialogs, PickerShowsTheSourceStateAndClears)
+{
+    TfrKalvoraDataset frame;
+    int changes = 0;
+    QObject::connect(&frame, &TfrKalvoraDataset::OnChange, [&] { ++changes; });
+    frame.InitControls(QStringLiteral("Terrain"), TekKvDatasetType::dstGrid);
+    EXPECT_EQ(frame.eSource->text(), QStringLiteral("No source"));
+    EXPECT_EQ(frame.eOnline->text(), QStringLiteral("N/A"));
+    EXPECT_TRUE(frame.bEdit->isEnabled());
+    EXPECT_TRUE(frame.bClear->isEnabled());
+    changes = 0;
+    frame.ClearClick();
+    EXPECT_EQ(frame.GetDatasetName(), QString());
+    EXPECT_EQ(frame.eSource->text(), QString());
+    EXPECT_GE(changes, 1);
+    EXPECT_FALSE(frame.bClear->isEnabled());
+    EXPECT_NE(manager.GetDataset(QStringLiteral("Terrain")), nullptr); // only the choice goes
 }
 
 } // namespace

@@ -10,19 +10,25 @@
 #include "kvDatasetVoxels.h"
 
 #include "kvDatasetTabularViewer.h"
+#include "qmWorldFile.h"
+#include "qmWorldFileEditor.h"
 #include "kvKalvoraSettings.h"
+#include "kvSQLDialects.h"
 #include "kvSource.h"
 
 #include "TestAnswers.h"
 #include "TestUtils.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -110,13 +116,118 @@ TEST(DatasetTypeEditors, VoxelDialogNeedsTheKeyColumnsAndCancelKeepsTheDataset)
     });
     EXPECT_TRUE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().FieldNameID, "VOXELID");
-    EXPECT_EQ(ds.DSSetTabular().SQLWhere, "LITH = 2");
+    EXPECT_EQ(ds.DSSetTabular().SQLWhere, "\"LITH = 2\""); // stored in the delimited form
     OnDialog<TfKalvoraDatasetVoxelsEditor>([](TfKalvoraDatasetVoxelsEditor *d) {
         d->edFrom->setText("Other");
         Press(d, QDialogButtonBox::Cancel);
     });
     EXPECT_FALSE(ds.ShowConfigEditor());
     EXPECT_EQ(ds.DSSetTabular().From, "Voxels");
+}
+
+// A picture's extent is typed only while it has no world file; a world file
+// saved in the "Worldfile Editor..." becomes its extent, which then stays
+// read-only.
+TEST(DatasetTypeEditors, GraphicDialogTakesTheExtentFromASavedWorldFile)
+{
+    kvtest::TAnswers answers(TModalResult::mrNo); // not georeferenced before the dialog
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("photo.jpg");
+    ASSERT_TRUE(QImage(40, 20, QImage::Format_RGB32).save(picture));
+    TekKalvoraSourceManager sources;
+    SetKalvoraSourceManager(&sources);
+    TekKvSource *src = sources.AddNewSource(TekKvSourceType::stFile);
+    src->SetSourceName("Photo file");
+    src->SetSourceSubType(TekKvSourceSubType::sstFileJPG);
+    src->SetSource(picture);
+    TekKvDatasetGraphic ds;
+    ds.SetSourceName("Photo file");
+    bool editable = false, readOnlyAfter = false;
+    OnDialog<TfKalvoraDatasetGraphicEditor>([&](TfKalvoraDatasetGraphicEditor *d) {
+        editable = !d->edMinX->isReadOnly();
+        QTimer::singleShot(0, [] {
+            auto *w = qobject_cast<TfWorldFileEditor *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(w);
+            w->seWidth->setValue(400);
+            w->seHeight->setValue(200);
+            w->seEasting->setValue(1000);
+            w->seNorthing->setValue(5200);
+            w->bSave->click();
+        });
+        d->bWorldFileEditor->click();
+        readOnlyAfter = d->edMinX->isReadOnly();
+        Press(d, QDialogButtonBox::Ok);
+        if (d->result() != QDialog::Accepted)
+            d->reject(); // refused: the expectations below say why
+    });
+    EXPECT_TRUE(ds.ShowConfigEditor()) << answers.Texts.join('|').toStdString();
+    EXPECT_TRUE(editable);
+    EXPECT_TRUE(readOnlyAfter);
+    EXPECT_TRUE(QFile::exists(GetWorldFileName(picture)));
+    EXPECT_NEAR(ds.GetExtent().MinX(), 1000, 10);
+    EXPECT_NEAR(ds.GetExtent().MaxY(), 5200, 10);
+    EXPECT_NEAR(ds.GetExtent().Width(), 400, 20);
+    SetKalvoraSourceManager(nullptr);
+}
+
+// A condition typed with commas and blanks is stored in the delimited form
+// that every reader splits, so the query receives it whole and the dialog
+// shows it again as typed.
+TEST(DatasetTypeEditors, WhereTextWithCommasReachesTheQueryWhole)
+{
+    kvtest::TAnswers answers;
+    const QString typed = QStringLiteral("ID IN (1,2) AND NAME <> \"a,b\"");
+    struct TCase
+    {
+        const char *Name;
+        std::function<std::unique_ptr<TekKvDataset>()> Make;
+        std::function<void(QDialog *)> Fill; // the other required entries and the condition
+        std::function<QLineEdit *(QDialog *)> Where;
+        std::function<QString(TekKvDataset *)> Stored;
+    } cases[] = {
+        {"tabular", [] { return std::make_unique<TekKvDatasetTabular>(); },
+         [](QDialog *d) {
+             auto *t = dynamic_cast<TfKalvoraDatasetTabularEditor *>(d);
+             t->edFrom->setText("Points");
+             t->cbX->setCurrentText("X");
+             t->cbY->setCurrentText("Y");
+         },
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetTabularEditor *>(d)->edWhere; },
+         [](TekKvDataset *ds) { return static_cast<TekKvDatasetTabular *>(ds)->SQLWhere; }},
+        {"voxels", [] { return std::make_unique<TekKvDatasetVoxels>(); }, [](QDialog *) {},
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVoxelsEditor *>(d)->edWhere; },
+         [](TekKvDataset *ds) { return static_cast<TekKvDatasetVoxels *>(ds)->DSSetTabular().SQLWhere; }},
+        {"vector theme", [] { return std::make_unique<TekKvDatasetVectorTheme>(); }, [](QDialog *) {},
+         [](QDialog *d) { return dynamic_cast<TfKalvoraDatasetVectorEditor *>(d)->edWhere; },
+         [](TekKvDataset *ds) { return static_cast<TekKvDatasetVectorTheme *>(ds)->SQLWhere; }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto ds = c.Make();
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            c.Fill(d);
+            c.Where(d)->setText(typed);
+            Press(d, QDialogButtonBox::Ok);
+        });
+        ASSERT_TRUE(ds->ShowConfigEditor()) << answers.Texts.join('\n').toStdString();
+        const QString stored = c.Stored(ds.get());
+        EXPECT_EQ(stored, "\"ID IN (1,2) AND NAME <> \"\"a,b\"\"\"");
+        QStringList sql;
+        SQLAddWhereText(sql, stored, false);
+        EXPECT_EQ(sql, QStringList({"  (", "   " + typed, "  )"}));
+        EXPECT_EQ(SQLWhereCondition(stored), typed);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            shown = c.Where(d)->text();
+            Press(d, QDialogButtonBox::Cancel);
+        });
+        EXPECT_FALSE(ds->ShowConfigEditor());
+        EXPECT_EQ(shown, typed);
+    }
 }
 
 // "Preview Data..." of the vector-theme dialog shows the selected shapes'

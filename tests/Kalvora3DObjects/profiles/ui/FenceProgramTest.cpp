@@ -1,9 +1,10 @@
-// Fences in the program: "Object Properties..." opens the region's dialog
-// (and stays disabled for profiles), and a profile selected in the object
+// Fences in the program: "Object Properties..." opens the region's and the
+// profile's dialogs, and a profile selected in the object
 // manager selects its line in a map while a click on the line in the map
 // selects the profile in the object manager.
 #include "kvAppDialogs.h"
 #include "kvFenceProfile.h"
+#include "kvFenceProfileEditor.h"
 #include "kvFenceRegion.h"
 #include "kvFenceRegionEditor.h"
 #include "kvGisViewerWnd.h"
@@ -94,11 +95,17 @@ TEST(FenceProgram, PropertiesOfRegionsAndSelectionBetweenTreeAndMap)
         auto *editor = dynamic_cast<TfKvFenceRegionEditor *>(region->Editor());
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->KvFenceRegion(), region);
-        // Profiles: their dialog is not part of this build.
+        // Profiles: enabled, opening the profile's dialog.
         tree->SelectNode(tree->NodeOfObject(profile));
         tree->Menus()->UpdateManagerActions();
-        EXPECT_FALSE(properties->isEnabled());
-        EXPECT_EQ(properties->toolTip(), QStringLiteral("Not available in this version: needs the profile editor"));
+        EXPECT_TRUE(properties->isEnabled());
+        EXPECT_FALSE(properties->toolTip().contains(QStringLiteral("not available")));
+        properties->trigger();
+        auto *profileEditor = dynamic_cast<TfKvFenceProfileEditor *>(profile->Editor());
+        ASSERT_NE(profileEditor, nullptr);
+        EXPECT_EQ(profileEditor->KvFenceProfile(), profile);
+        profileEditor->close();
+        Pump();
 
         // A map showing the profile.
         TekKvRootMap *maps = TekKalvoraManager::Scene()->KvRootMap();

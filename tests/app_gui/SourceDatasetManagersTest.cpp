@@ -1,0 +1,523 @@
+// The Source Manager and the Dataset Manager as the user reaches them from the
+// main window's commands: a grid dataset added on a source chosen in the
+// Source Manager, renamed, cloned, reloaded and its users listed, then
+// deleted with its objects from the Source Manager (the saved project keeps
+// none of them); a CSV source made by the create-source wizard; an SQLite
+// point database converted to SpatiaLite, read back by the spatialite tool.
+#include "AppFixture.h"
+
+#include "kvCacheManager.h"
+#include "kvDatasetGridEditors.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetManagerEditor.h"
+#include "kvDatasetTabular.h"
+#include "kvDatasetsInProgram.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvObjectArchive.h"
+#include "kvProjectContainer.h"
+#include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvSourceCreateWizard.h"
+#include "kvSourceManagerEditor.h"
+#include "kvSourcesInProgram.h"
+#include "kvSqlConnection.h"
+#include "kvSurface.h"
+#include "kvUserQuestion.h"
+#include "qmGrid.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+// Plays the user's part on the modal windows in turn: each step answers the
+// window it is meant for (true) or waits (false). Clicks are posted, so a
+// window a step opens runs in its own event loop while the steps go on.
+class TSdmUser
+{
+public:
+    using TStep = std::function<bool(QWidget *)>;
+    explicit TSdmUser(std::deque<TStep> ASteps) : FSteps(std::move(ASteps))
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (FSteps.empty() || !w || !w->isVisible())
+                return;
+            if (Seen.isEmpty() || Seen.last() != w->windowTitle())
+                Seen << w->windowTitle();
+            // A step that waits too long fails the test instead of hanging it.
+            if (++FTicks > 2000) {
+                ADD_FAILURE() << "a step waited in vain; windows: " << Seen.join('|').toStdString();
+                FSteps.clear();
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                return;
+            }
+            if (FSteps.front()(w)) {
+                FSteps.pop_front();
+                FTicks = 0;
+            }
+        });
+        FTimer.start();
+    }
+    bool Done() const { return FSteps.empty(); }
+    QStringList Seen;
+
+private:
+    std::deque<TStep> FSteps;
+    QTimer FTimer;
+    int FTicks = 0;
+};
+
+void SdmClick(QAbstractButton *AButton)
+{
+    QTimer::singleShot(0, AButton, &QAbstractButton::click);
+}
+
+void SdmTrigger(QAction *AAction)
+{
+    QTimer::singleShot(0, AAction, &QAction::trigger);
+}
+
+template <typename T> T *SdmAs(QWidget *AWidget)
+{
+    return qobject_cast<T *>(AWidget);
+}
+
+// Types the text into an input dialog and accepts it.
+TSdmUser::TStep SdmInput(const QString &AText, QString *ALabel = nullptr)
+{
+    return [AText, ALabel](QWidget *w) {
+        auto *d = SdmAs<QInputDialog>(w);
+        if (!d)
+            return false;
+        if (ALabel)
+            *ALabel = d->windowTitle() + QLatin1Char('|') + d->labelText();
+        d->setTextValue(AText);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return true;
+    };
+}
+
+struct SdmManagers
+{
+    SdmManagers()
+    {
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+    }
+    ~SdmManagers()
+    {
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+    }
+    SdmManagers(const SdmManagers &) = delete;
+    SdmManagers &operator=(const SdmManagers &) = delete;
+};
+
+class SourceDatasetManagers : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        managers = std::make_unique<SdmManagers>();
+        InstallSourceDialogs(); // as the program's start-up does
+        KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        managers.reset();
+        AppFixture::TearDown();
+    }
+    // Runs a main-window command with the user's steps; all must have run.
+    void RunWith(const char *ACommand, std::deque<TSdmUser::TStep> ASteps)
+    {
+        QAction *a = main->Action(QString::fromLatin1(ACommand));
+        ASSERT_NE(a, nullptr) << ACommand;
+        ASSERT_TRUE(a->isEnabled()) << ACommand << ": " << a->toolTip().toStdString();
+        TSdmUser user(std::move(ASteps));
+        a->trigger();
+        pump();
+        EXPECT_TRUE(user.Done()) << ACommand << " windows: " << user.Seen.join('|').toStdString()
+                                 << " messages: " << asked.join('|').toStdString();
+    }
+    // A Surfer grid of 5 x 4 nodes.
+    QString WriteGrid(const QString &AName)
+    {
+        TGrid grid(TGridValueType::gvtDouble);
+        grid.InitGrid(1000, 2000, 1040, 2030, 5, 4);
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 5; ++i)
+                grid.SetValue(i, j, i + 10 * j);
+        const QString file = tmp.filePath(AName);
+        grid.SaveSurferBinary7(file);
+        return file;
+    }
+
+    std::unique_ptr<SdmManagers> managers;
+    std::unique_ptr<TfMain> main;
+};
+
+} // namespace
+
+TEST_F(SourceDatasetManagers, GridDatasetLivesInTheDatasetManagerAndLeavesWithItsSourceAndObjects)
+{
+    const QString file = WriteGrid(QStringLiteral("sdmgrid.grd"));
+    TekKalvoraSourceManager *sources = KalvoraSourceManager();
+    TekKalvoraDatasetManager *datasets = KalvoraDatasetManager();
+    TekKvSource *source = sources->AddNewSource(TekKvSourceType::stFile);
+    source->SetSource(file);
+    source->SetSourceSubType(TekKvSourceSubType::sstFileGRD);
+    source->SetSourceName(QStringLiteral("Sdm grid file"));
+
+    // Add (the source chosen in the Source Manager, the grid dialog confirmed),
+    // rename with slashes dropped, clone and keep the clone.
+    QString renameLabel, cloneLabel;
+    TfKalvoraDatasetManagerEditor *manager = nullptr;
+    RunWith("aFileDatasetManager",
+            {[&](QWidget *w) {
+                 manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                 if (!manager)
+                     return false;
+                 EXPECT_TRUE(manager->bClose->isVisible());
+                 EXPECT_FALSE(manager->aAdd->isEnabled()); // no type chosen yet
+                 manager->cbType->setCurrentIndex(manager->cbType->findText(QStringLiteral("Grid")));
+                 emit manager->cbType->activated(manager->cbType->currentIndex());
+                 EXPECT_TRUE(manager->aAdd->isEnabled());
+                 SdmClick(manager->bAdd);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor)
+                     return false;
+                 EXPECT_EQ(editor->eName->text(), QString()); // a new dataset has no name yet
+                 SdmClick(editor->bSource);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                 if (!picker)
+                     return false;
+                 picker->SelectSource(source);
+                 SdmClick(picker->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *grid = SdmAs<TfKalvoraDatasetGridEditor>(w);
+                 if (!grid)
+                     return false;
+                 SdmClick(grid->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor || editor->eName->text().isEmpty())
+                     return false;
+                 // Named after its type once its source was configured.
+                 EXPECT_EQ(editor->eName->text(), QStringLiteral("Grid"));
+                 EXPECT_EQ(editor->eLocation->text(), source->SourceDisplay());
+                 SdmClick(editor->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 if (w != manager || manager->DatasetName() != QLatin1String("Grid"))
+                     return false;
+                 SdmTrigger(manager->aRename);
+                 return true;
+             },
+             SdmInput(QStringLiteral("Sdm/De\\pth"), &renameLabel),
+             [&](QWidget *w) {
+                 if (w != manager || manager->DatasetName() != QLatin1String("SdmDepth"))
+                     return false;
+                 SdmTrigger(manager->aClone);
+                 return true;
+             },
+             SdmInput(QStringLiteral("SdmDepth copy"), &cloneLabel),
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor)
+                     return false;
+                 EXPECT_EQ(editor->eName->text(), QStringLiteral("SdmDepth copy"));
+                 SdmClick(editor->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 if (w != manager || manager->DatasetName() != QLatin1String("SdmDepth copy"))
+                     return false;
+                 SdmClick(manager->bClose);
+                 return true;
+             }});
+    EXPECT_EQ(renameLabel, QStringLiteral("Rename Dataset|Enter new name for dataset: Grid"));
+    EXPECT_EQ(cloneLabel, QStringLiteral("Clone Dataset|Enter name for new dataset"));
+    TekKvDataset *depth = datasets->GetDataset(QStringLiteral("SdmDepth"));
+    TekKvDataset *copy = datasets->GetDataset(QStringLiteral("SdmDepth copy"));
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(depth->SourceName(), source->SourceName());
+    EXPECT_EQ(copy->SourceName(), source->SourceName());
+    EXPECT_EQ(copy->DatasetType(), TekKvDatasetType::dstGrid);
+
+    // A surface shows the dataset: listed as its user, reloaded, not deletable.
+    auto *surface = new TekKvSurface;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, surface);
+    surface->SetDisplayName(QStringLiteral("SdmTerrain"));
+    surface->SetGridDatasetName(QStringLiteral("SdmDepth"));
+    surface->RefreshData();
+    main->KalvoraManager()->RefreshTree();
+    ASSERT_TRUE(depth->InUse());
+    asked.clear();
+    RunWith("aFileDatasetManager", {[&](QWidget *w) {
+                manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                if (!manager)
+                    return false;
+                manager->LocateDatasetName(QStringLiteral("sdmdepth"));
+                EXPECT_EQ(manager->DatasetName(), QStringLiteral("SdmDepth"));
+                EXPECT_FALSE(manager->aDelete->isEnabled());
+                manager->aUsedBy->trigger();
+                manager->aReload->trigger();
+                SdmClick(manager->bClose);
+                return true;
+            }});
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), QStringLiteral("Dataset: SdmDepth is used by: \n-> SdmTerrain\n"));
+
+    // The Source Manager deletes the source with both datasets and the surface.
+    asked.clear();
+    answer = TModalResult::mrYes;
+    RunWith("aFileSourceManager", {[&](QWidget *w) {
+                auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                if (!dlg)
+                    return false;
+                dlg->SelectSource(source);
+                EXPECT_FALSE(dlg->aDelete->isEnabled()); // in use
+                dlg->aUsedBy->trigger();
+                dlg->aDeleteWithDatasetsAndObjects->trigger();
+                SdmClick(dlg->bCancel);
+                return true;
+            }});
+    answer = TModalResult::mrNo;
+    ASSERT_EQ(asked.size(), 2) << asked.join('|').toStdString();
+    EXPECT_EQ(asked[0], QLatin1Char('"') + file
+                            + QStringLiteral("\"\nis used by these datasets:\n-> SdmDepth\n-> "
+                                             "SdmDepth copy\n"));
+    EXPECT_EQ(asked[1], QStringLiteral("Deleting the source: Sdm grid file\n"
+                                       "including datasets, objects and map layers used by the source, \n"
+                                       "also deletes the datasets: \n-> SdmDepth\n-> SdmDepth copy\n"
+                                       "and the objects: \n-> SdmTerrain\n"
+                                       "and the map layers: \n\nDo you want to continue?"));
+    EXPECT_EQ(sources->GetSource_Name(QStringLiteral("Sdm grid file")), nullptr);
+    EXPECT_EQ(datasets->GetDataset(QStringLiteral("SdmDepth")), nullptr);
+    EXPECT_EQ(datasets->GetDataset(QStringLiteral("SdmDepth copy")), nullptr);
+    std::vector<TekKvObject *> objects;
+    TekKalvoraManager::GetKvObjects(objects, [](TekKvObject *o) { return o->DisplayName() == "SdmTerrain"; });
+    EXPECT_TRUE(objects.empty());
+
+    // The saved project names none of them: every archive of the container,
+    // opened with unzip.
+    if (!kvtest::haveProgram(QStringLiteral("unzip")))
+        GTEST_SKIP() << "unzip is not installed";
+    const QString project = tmp.filePath(QStringLiteral("sdm.kvmod"));
+    ASSERT_TRUE(main->SaveProjectAs(false, project));
+    const QString look = tmp.filePath(QStringLiteral("look"));
+    const QString unpacked = tmp.filePath(QStringLiteral("unpacked"));
+    const auto read = ReadProjectContainer(project, look);
+    ASSERT_FALSE(read.Files.isEmpty());
+    for (const QString &f : read.Files) {
+        QString out;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("unzip"),
+                                     {QStringLiteral("-o"), QStringLiteral("-P"), DefaultArchivePassword(), f,
+                                      QStringLiteral("-d"), unpacked},
+                                     &out),
+                  0)
+            << out.toStdString();
+    }
+    QByteArray all;
+    QDirIterator it(unpacked, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile entry(it.next());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        all += entry.readAll();
+    }
+    ASSERT_TRUE(QFile::exists(unpacked + QStringLiteral("/Project.xml")));
+    for (const char *gone : {"SdmDepth", "SdmTerrain", "Sdm grid file", "sdmgrid.grd"})
+        EXPECT_FALSE(all.contains(gone)) << gone;
+}
+
+TEST_F(SourceDatasetManagers, CreateSourceWizardMakesACsvSourceWithItsHeaderLine)
+{
+    const QString location = tmp.filePath(QStringLiteral("sdm_new.txt")); // the extension follows the subtype
+    TfKalvoraSourceCreateWizard *wizard = nullptr;
+    QList<int> visited;
+    RunWith("aFileSourceManager",
+            {[&](QWidget *w) {
+                 auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                 if (!dlg)
+                     return false;
+                 EXPECT_TRUE(dlg->aCreateSource->isEnabled());
+                 SdmTrigger(dlg->aCreateSource);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 wizard = SdmAs<TfKalvoraSourceCreateWizard>(w);
+                 if (!wizard)
+                     return false;
+                 wizard->rbCSVFile->setChecked(true);
+                 for (int i = 0; i < 4 && wizard->currentId() != TfKalvoraSourceCreateWizard::pgFinish; ++i) {
+                     wizard->next();
+                     visited << wizard->currentId();
+                     if (wizard->currentId() == TfKalvoraSourceCreateWizard::pgSubType)
+                         wizard->rbCSV->setChecked(true);
+                     if (wizard->currentId() == TfKalvoraSourceCreateWizard::pgLocation)
+                         wizard->eLocation->setText(location);
+                 }
+                 SdmClick(wizard->button(QWizard::FinishButton));
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                 if (!dlg || !dlg->Source())
+                     return false;
+                 EXPECT_EQ(dlg->Source()->SourceType(), TekKvSourceType::stCSV);
+                 SdmClick(dlg->bCancel);
+                 return true;
+             }});
+    // The grid pages are skipped for a CSV file.
+    EXPECT_EQ(visited, QList<int>({TfKalvoraSourceCreateWizard::pgSubType, TfKalvoraSourceCreateWizard::pgCSV,
+                                   TfKalvoraSourceCreateWizard::pgLocation, TfKalvoraSourceCreateWizard::pgFinish}));
+    const QString made = tmp.filePath(QStringLiteral("sdm_new.csv"));
+    TekKvSource *s = KalvoraSourceManager()->GetSource_Source(made);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->SourceSubType(), TekKvSourceSubType::sstCSVCSV);
+    EXPECT_EQ(s->SourceName(), QStringLiteral("sdm_new.csv"));
+    QFile f(made);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("ID;X;Y;Z;YourValue1;YourValue2\r\n"));
+    EXPECT_FALSE(QFile::exists(location));
+}
+
+TEST_F(SourceDatasetManagers, PointDatabaseConvertedToSpatiaLiteGivesTheSameRowsToSpatialite)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("spatialite"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "the spatialite tool is not installed";
+    // The wells' points in an SQLite file read as a point database.
+    const QString db = tmp.filePath(QStringLiteral("sdm_wells.sqlite"));
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(db);
+        c.Open();
+        c.ExecSQL("CREATE TABLE Wells (UID TEXT, X DOUBLE, Y DOUBLE, Z DOUBLE, Remark TEXT)");
+        c.ExecSQL("INSERT INTO Wells VALUES ('B1', 512000.25, 6200000.5, 10.5, 'first'), "
+                  "('B2', 512100, 6200100.75, -3, NULL), ('B3', 511900.125, 6199900, 0, 'third')");
+    }
+    TekKvSource *access = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stAccess);
+    access->SetSource(db);
+    access->SetSourceSubType(TekKvSourceSubType::sstAccess);
+    access->SetSourceName(QStringLiteral("Sdm wells"));
+    auto tabular = std::make_unique<TekKvDatasetTabular>();
+    tabular->SetDatasetName(QStringLiteral("Sdm well points"));
+    tabular->SetSourceName(QStringLiteral("Sdm wells"));
+    TekKvDatasetTabular *points = tabular.get();
+    KalvoraDatasetManager()->Add(std::move(tabular));
+
+    const QString destination = tmp.filePath(QStringLiteral("sdm_wells.sqlite")).replace(".sqlite", "_sl.sqlite");
+    answer = TModalResult::mrOk;
+    RunWith("aFileSourceManager", {[&](QWidget *w) {
+                                       auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                                       if (!dlg)
+                                           return false;
+                                       dlg->SelectSource(access);
+                                       EXPECT_TRUE(dlg->aConvertToSpatiaLite->isEnabled());
+                                       SdmTrigger(dlg->aConvertToSpatiaLite);
+                                       return true;
+                                   },
+                                   [&](QWidget *w) {
+                                       auto *convert = SdmAs<TfrmSpatiaLite_Convert>(w);
+                                       if (!convert)
+                                           return false;
+                                       // The proposal is the source's file with the extension .sqlite.
+                                       EXPECT_EQ(convert->DestinationFilePath(), db);
+                                       convert->bConvert->click(); // refused: no EPSG code yet
+                                       SdmClick(convert->bEPSG);
+                                       return true;
+                                   },
+                                   [&](QWidget *w) {
+                                       auto *d = SdmAs<QInputDialog>(w);
+                                       if (!d)
+                                           return false;
+                                       d->setIntValue(25832);
+                                       QTimer::singleShot(0, d, &QDialog::accept);
+                                       return true;
+                                   },
+                                   [&](QWidget *w) {
+                                       auto *convert = SdmAs<TfrmSpatiaLite_Convert>(w);
+                                       if (!convert || convert->EPSG() != 25832)
+                                           return false;
+                                       convert->bConvert->click(); // refused: the file exists
+                                       convert->SetDestinationFilePath(destination);
+                                       SdmClick(convert->bConvert);
+                                       return true;
+                                   },
+                                   [&](QWidget *w) {
+                                       auto *dlg = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                                       if (!dlg || !dlg->Source() || dlg->Source() == access)
+                                           return false;
+                                       SdmClick(dlg->bCancel);
+                                       return true;
+                                   }});
+    answer = TModalResult::mrNo;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Select EPSG for the interpretation points.")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Destination file already exists, please select another name. ")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("SpatiaLite database created: ") + destination
+                               + QStringLiteral(". Added as source and used by 1 dataset.")))
+        << asked.join('|').toStdString();
+    TekKvSource *converted = KalvoraSourceManager()->GetSource_Source(destination);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->SourceType(), TekKvSourceType::stSpatiaLite);
+    EXPECT_EQ(converted->SourceSubType(), TekKvSourceSubType::sstSpatiaLiteInterpretation);
+    EXPECT_EQ(points->SourceName(), converted->SourceName());
+    EXPECT_EQ(points->EPSG, 25832);
+    EXPECT_NE(KalvoraSourceManager()->GetSource_Name(QStringLiteral("Sdm wells")), nullptr); // kept, unused
+
+    QProcess p;
+    p.start(tool, {destination, QStringLiteral("SELECT uid, X(xypoint), Y(xypoint), z, remark, Srid(xypoint) FROM "
+                                               "Wells ORDER BY uid;")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList rows;
+    for (const QString &l : lines)
+        if (l.startsWith(QLatin1Char('B')))
+            rows << l.trimmed();
+    EXPECT_EQ(rows, QStringList({"B1|512000.25|6200000.5|10.5|first|25832", "B2|512100.0|6200100.75|-3.0||25832",
+                                 "B3|511900.125|6199900.0|0.0|third|25832"}))
+        << lines.join('\n').toStdString();
+}
