@@ -61,6 +61,7 @@
 #include "kvAttributeGroup.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
+#include "kvSceneUiWidgets.h"
 #include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
 #include "kvSqlConnection.h"
@@ -93,10 +94,54 @@
 #include "qmTypes.h"
 
 #include <QApplication>
-#include <QInputDialog>
+
+namespace {
+// The modelling program's answers to what the scene asks of its windows: the
+// scene's windows, and the 3D viewer's camera for the flights.
+class TekKvProgramSceneUi final : public TekKvSceneWidgets
+{
+public:
+    void FlyTo(double AEasting, double ANorthing, double AElevation) override
+    {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)
+            if (TekKvCamera *camera = viewer->KvCamera())
+                camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
+    }
+    // The main viewer renders when the rendering buffer is its own.
+    std::optional<bool> RenderingMainView() override
+    {
+        TekKalvoraGlobal *g = KalvoraGlobal();
+        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
+    }
+    // Emptying the scene first unbinds the camera of the current viewer.
+    void ReleaseViewerCamera(TekKalvoraViewer *AViewer) override
+    {
+        if (AViewer)
+            AViewer->SetKvCamera(nullptr);
+    }
+    void RepaintViewer(TekKalvoraViewer *AViewer) override
+    {
+        if (AViewer)
+            AViewer->update();
+    }
+};
+
+struct TekKvProgramSceneUiInstall
+{
+    TekKvProgramSceneUi Ui;
+    ~TekKvProgramSceneUiInstall()
+    {
+        if (SceneUi() == &Ui)
+            SetSceneUi(nullptr);
+    }
+};
+} // namespace
 
 void RegisterProgramClasses()
 {
+    static TekKvProgramSceneUiInstall sceneUi;
+    SetSceneUi(&sceneUi.Ui);
     RegisterBaseKvObjectClasses();
     RegisterCameraKvObjectClasses();
     RegisterLightKvObjectClasses();
@@ -143,16 +188,6 @@ void RegisterProgramClasses()
     };
     RegisterXYZPointsKvObjectClasses();
     // The statistics form of the points an interpolation job holds.
-    TekKalvoraInterpolation::SetStatisticsViewer([](TqmCoords *ACoords) {
-        TfKalvoraStatisticsCoords form;
-        form.SetCoords(ACoords);
-        form.exec();
-    });
-    TekKvXYZPoints::SetStatisticsViewer([](TqmCoords *ACoords) {
-        TfKalvoraStatisticsCoords form;
-        form.SetCoords(ACoords);
-        form.exec();
-    });
     // Region constraints of interpolations clip to the polygons of the fence
     // regions of the scene; kriging jobs run through the geostatistics programs.
     SetInterpolationRegionLookup([](const QUuid &AID, QString &AName, TqmCoords &APolygon) {
@@ -325,10 +360,6 @@ void RegisterProgramClasses()
         TekKvXYZPoints::SetEditServices(std::move(s));
     }
     // Point sets build and free their shapes only while the main view renders.
-    TekKvXYZPoints::SetMainViewRenderingTest([] {
-        TekKalvoraGlobal *g = KalvoraGlobal();
-        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
-    });
     RegisterSurfaceKvObjectClasses();
     RegisterSurfaceTimeSeriesKvObjectClasses();
     InstallSurfaceTimeSeriesEditor();
@@ -353,12 +384,6 @@ void RegisterProgramClasses()
             s->RefreshGrid();
     };
     TekKvCameraServices::SetSurfaceServices(std::move(surfaces));
-    TekKvSurface::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
-        if (AScale)
-            AObject->ShowLegendColorScale(AScale);
-        else if (ASymbols)
-            AObject->ShowLegendSymbols(ASymbols);
-    });
     // Grid edits of surfaces go to the edit session's log and are replayed from it.
     static TekGridEditSessionLog gridEditLog;
     TekKvSurface::SetGridEditLog(&gridEditLog);
@@ -369,12 +394,6 @@ void RegisterProgramClasses()
         return ARedo ? GridEditRedo(AGrid, *session, *GridEditor()) : GridEditUndo(AGrid, *session, *GridEditor());
     });
     RegisterGrid3DKvObjectClasses();
-    TekKvGrid3D::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
-        if (AScale)
-            AObject->ShowLegendColorScale(AScale);
-        else if (ASymbols)
-            AObject->ShowLegendSymbols(ASymbols);
-    });
     TekKvGrid3D::SetGridEditLog(&gridEditLog);
     InstallGrid3DEditWindows();
     InstallGrid3DEditor();
@@ -415,16 +434,6 @@ void RegisterProgramClasses()
         dialog.Initialize(&ASettings, grid, nullptr, AEasting, ANorthing, AElevation);
         return dialog.exec() == QDialog::Accepted;
     });
-    TekKvVoxels::SetMainViewRenderingTest([] {
-        TekKalvoraGlobal *g = KalvoraGlobal();
-        return g && g->KalvoraViewer() && g->RenderingBuffer() == &g->KalvoraViewer()->Buffer();
-    });
-    TekKvVoxels::SetLegendShower([](TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols) {
-        if (AScale)
-            AObject->ShowLegendColorScale(AScale);
-        else if (ASymbols)
-            AObject->ShowLegendSymbols(ASymbols);
-    });
     // Voxel selectors find fence regions and surfaces by display name.
     TekVoxelSelectorParamRegion::SetRegionLookup([](const QString &AName, TqmCoords &APolygon) {
         for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())
@@ -441,40 +450,10 @@ void RegisterProgramClasses()
         return nullptr;
     });
     RegisterWellsKvObjectClasses();
-    // What the stacks and wells ask of the program's windows.
-    TekKvWells::ShowSymbolsLegend() = [](TekKvObject *AObject, TqmSymbols *ASymbols) {
-        AObject->ShowLegendSymbols(ASymbols);
-    };
-    TekKvCylinderStacks::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvSurface::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvXYZPoints::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvFence::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
-    TekKvCylinderStacks::FlyToStack() = [](double AEasting, double ANorthing, double AElevation) {
-        TekKalvoraGlobal *g = KalvoraGlobal();
-        if (TekKalvoraViewer *viewer = g ? g->KalvoraViewer() : nullptr)
-            if (TekKvCamera *camera = viewer->KvCamera())
-                camera->FlyToTarget(AEasting, ANorthing, AElevation, 100, true, 1, true);
-    };
     RegisterODVModelsKvObjectClasses();
     RegisterCylindersKvObjectClasses();
     RegisterPseudoWellKvObjectClasses();
     InstallCylinderForms();
-    TekKvCylinder::SelectInObjectManager() = [](TekKvObject *AObject) {
-        if (TekKvNode *node = AObject ? AObject->TreeNode() : nullptr)
-            node->SelectInOnObjectManager();
-    };
     RegisterLogsKvObjectClasses();
     // The log pictures are painted by the log charts.
     InstallLogChartsUi();
@@ -484,17 +463,11 @@ void RegisterProgramClasses()
     InstallDecorationUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
-    TekKvTDVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
-        AObject->ShowLegendColorScale(AScale);
-    };
     InstallODVModelsUi();
     InstallODVModelsEditor();
     RegisterAttributeGroupKvObjectClasses();
     InstallWellsEditor();
     InstallLogsEditor();
-    TekKvODVModels::ShowColorScaleLegend() = [](TekKvObject *AObject, TqmColorScale *AScale) {
-        AObject->ShowLegendColorScale(AScale);
-    };
     TekKvODVModels::SurfaceNormal() = [](const QString &AName, double AEasting, double ANorthing, double ARadius,
                                          osg::Vec3d &ANormal) {
         auto *s = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(
@@ -505,21 +478,11 @@ void RegisterProgramClasses()
         ANormal.set(n.x(), n.y(), n.z());
         return true;
     };
-    SetStacksInputQuery([](const QString &ACaption, const QString &APrompt, QString &AValue) {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(QApplication::activeWindow(), ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
-        if (ok)
-            AValue = text;
-        return ok;
-    });
     RegisterMapWindowFactory();
     RegisterGeneralSettingsEditor();
     RegisterGroupObjectEditor();
     // Camera elevation changes reach the edit-session manager.
     TekKvCameraServices::SetElevationMovedHandler(EditorElevationMovedHandler());
-    // Emptying the scene first unbinds the camera of the current viewer.
-    TekKalvoraManager::SetViewerCameraReleaser([](TekKalvoraViewer *AViewer) { AViewer->SetKvCamera(nullptr); });
     // The document planes read their rows from tabular datasets.
     TekSubObjectTableProvider tables;
     tables.GetTable = [](const QString &AName, TekSubObjectTable &ATable) {

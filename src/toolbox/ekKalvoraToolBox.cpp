@@ -8,6 +8,7 @@
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvObject.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmColorScale.h"
@@ -17,7 +18,6 @@
 #include "qmSymbols.h"
 #include "qmSymbolsEditor.h"
 #include "qmTatukUtils.h"
-#include "qmTextEditor.h"
 #include "qmUtils.h"
 
 #include <QAction>
@@ -141,31 +141,22 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
         if (FSelectedItem && FSelectedItem->EditorEnabled())
             FSelectedItem->ShowEditor();
     });
-    TekToolboxItem::ItemEditor() = [this](TekToolboxItem *AItem) {
-        if (auto *csv = dynamic_cast<TekToolboxItemCSV *>(AItem)) {
+    // The modal editor of the text file items (in the editor registry, by the
+    // item's class name); it returns once closed.
+    KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(
+        QStringLiteral("TekToolboxItemCSV"), [this](TekToolboxItemCSV *ACsv, const TekKvApplyEvent &) -> QObject * {
             TfToolboxCSVEditor editor(this);
-            editor.ToolboxItemCSV = csv;
+            editor.ToolboxItemCSV = ACsv;
             editor.exec();
-            if (FListBox && csv->ListBoxIndex() >= 0 && csv->ListBoxIndex() < FListBox->count())
-                FListBox->item(csv->ListBoxIndex())->setToolTip(csv->Description());
-        }
-    };
-    TekToolboxItem::TextViewer() = [this](const QString &AFile) {
-        try {
-            TfTextEditor viewer(this);
-            viewer.SetFileName(AFile);
-            viewer.ShowModal();
-        } catch (const std::exception &e) {
-            qWarning("Toolbox: showing %s failed: %s", qPrintable(AFile), e.what());
-            AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-        }
-    };
+            if (FListBox && ACsv->ListBoxIndex() >= 0 && ACsv->ListBoxIndex() < FListBox->count())
+                FListBox->item(ACsv->ListBoxIndex())->setToolTip(ACsv->Description());
+            return nullptr;
+        });
 }
 
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
-    TekToolboxItem::TextViewer() = nullptr;
-    TekToolboxItem::ItemEditor() = nullptr;
+    KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), {});
     FMapPane->OnAfterPaint = nullptr;
     FSelectedItems->Clear();
     for (Category &c : FCategories)

@@ -4,6 +4,8 @@
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvObject.h"
+#include "kvObjectEditors.h"
+#include "kvSceneUi.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmTatukUtils.h"
@@ -29,18 +31,6 @@
 TekToolboxItem::~TekToolboxItem()
 {
     FreeLayer();
-}
-
-std::function<void(const QString &)> &TekToolboxItem::TextViewer()
-{
-    static std::function<void(const QString &)> viewer;
-    return viewer;
-}
-
-std::function<void(TekToolboxItem *)> &TekToolboxItem::ItemEditor()
-{
-    static std::function<void(TekToolboxItem *)> editor;
-    return editor;
 }
 
 void TekToolboxItem::FreeLayer()
@@ -101,8 +91,8 @@ void TekToolboxItem::ViewFile()
 {
     if (!QFileInfo::exists(FFileName))
         return;
-    if (TextViewer())
-        TextViewer()(FFileName);
+    if (IekKvSceneUi *ui = SceneUi())
+        ui->ShowTextFile(FFileName);
 }
 
 // ---------------------------------------------------------------- grid
@@ -420,14 +410,18 @@ void TekToolboxItemGeometry::UpdateGISLayer(bool ACanCreateNew)
     FGIS->InvalidateWholeMap();
 }
 
+bool TekToolboxItemCSV::GetEditorEnabled() const
+{
+    return KvObjectEditors().Has(QStringLiteral("TekToolboxItemCSV"));
+}
+
 void TekToolboxItemCSV::ShowEditor()
 {
     if (!QFileInfo::exists(FFileName)) {
         AskUser(QStringLiteral("File does not exist: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
         return;
     }
-    if (ItemEditor())
-        ItemEditor()(this);
+    KvObjectEditors().CreatePart<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), this);
 }
 
 bool TekToolboxItemCSV::ReadCoords()

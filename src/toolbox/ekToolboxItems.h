@@ -72,19 +72,13 @@ public:
     virtual bool GetEditorEnabled() const { return false; }
     virtual bool GetViewFileEnabled() const;
     virtual void ShowEditor() {}
-    // Opens the file in a text viewer (the desktop's, through the handler the program installs).
+    // Opens the file in the program's text viewer (through the scene's user-interface service).
     virtual void ViewFile();
     virtual void UpdateGISLayer(bool ACanCreateNew) {}
     virtual void ExportDialog() {}
     virtual TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) { return nullptr; }
     // One line that describes the item's content (kind, size, extent, values).
     virtual QString Description() const { return FFileName; }
-
-    // Shows a text file to the user; installed by the window.
-    static std::function<void(const QString &)> &TextViewer();
-    // Shows the modal editor of an item (the window installs the editors of
-    // every item kind); without one nothing is shown.
-    static std::function<void(TekToolboxItem *)> &ItemEditor();
 
 protected:
     void FreeLayer();
@@ -156,7 +150,8 @@ protected:
 class TekToolboxItemCSV : public TekToolboxItemGeometry
 {
 public:
-    bool GetEditorEnabled() const override { return true; }
+    // Whether the window registered the text-file editor (editor registry).
+    bool GetEditorEnabled() const override;
     // The text-file editor (columns, format, geometry); "File does not
     // exist: " and the name when the file is gone.
     void ShowEditor() override;

@@ -37,6 +37,7 @@
 #include "kvXYZPointsPropertyForm.h"
 #include "qmGrid.h"
 #include "qmStringGrid.h"
+#include "qmSymbolsLegend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,6 +252,21 @@ TEST_F(ManagerCommands, LocateAsksForAWellKeyAndTheCameraFliesToThatWell)
     // The command is offered for wells only.
     Select({Objects()});
     EXPECT_FALSE(A("aManagerLocate")->isVisible());
+}
+
+// "Show Legend" on wells shows their symbols in a legend window named after
+// the wells object (the program's answer to what the wells ask).
+TEST_F(ManagerCommands, ShowLegendOfWellsShowsTheirSymbols)
+{
+    TekKvWells *wells = MakeWells({{QStringLiteral("B 101"), -300, -200}});
+    Select({wells});
+    Run("aManagerObjectLegend");
+    auto *window = qobject_cast<TfSymbolsLegend *>(wells->LegendForm());
+    ASSERT_NE(window, nullptr) << "no symbols legend";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Boreholes"));
+    window->close();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ManagerCommands, NewMapInTheMapsPopupMakesAMapUnderMaps)

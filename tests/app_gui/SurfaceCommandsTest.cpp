@@ -11,6 +11,7 @@
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvKalvoraTools.h"
@@ -21,8 +22,10 @@
 #include "kvSurface.h"
 #include "kvSurfaceAdvPerfEditor.h"
 #include "kvSurfaceEditor.h"
+#include "kvSurfaceTerrain.h"
 #include "kvUserQuestion.h"
 #include "kvXYZPoints.h"
+#include "qmColorScaleLegend.h"
 #include "qmGrid.h"
 
 #include <QAction>
@@ -524,4 +527,49 @@ TEST_F(SurfaceCommands, AdvancedPerformanceOfTheSurfaceFormSetsTheTerrainRendere
         EXPECT_EQ(lod.QualityStyle, c.Style) << c.Name;
     }
     EXPECT_DOUBLE_EQ(terrain->MaxCameraDistance(), 25000);
+}
+
+// The program answers what a surface asks of its windows: "Show Legend" of the
+// object manager shows the surface's colour scale in a legend window named
+// after it, and a press on the surface in the 3D view selects it in the object
+// manager.
+TEST_F(SurfaceCommands, ShowLegendShowsTheColourScaleAndAPressInTheViewSelectsTheSurface)
+{
+    TekKvSurface *relief = AddSurface(QStringLiteral("Relief"), 5, 4);
+    TekKvSurface *other = AddSurface(QStringLiteral("Other"), 3, 3);
+    relief->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
+    Select(relief);
+    QAction *legend = main->Action(QStringLiteral("aManagerObjectLegend"));
+    ASSERT_NE(legend, nullptr);
+    ASSERT_TRUE(legend->isVisible());
+    ASSERT_TRUE(legend->isEnabled()) << legend->toolTip().toStdString();
+    legend->trigger();
+    pump();
+    auto *window = qobject_cast<TfColorScaleLegend *>(relief->LegendForm());
+    ASSERT_NE(window, nullptr) << "no colour scale legend";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Relief"));
+    window->close();
+    pump();
+
+    // The press selects only with the general setting "select objects on 3D click".
+    auto *events = dynamic_cast<IekKvMouseObjectEvents *>(relief->GLTerrainRenderer());
+    ASSERT_NE(events, nullptr);
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    ASSERT_NE(g, nullptr);
+    const bool before = g->SelectObjectOn3DClick();
+    const struct
+    {
+        bool Setting;
+        TekKvObject *Selected;
+    } cases[] = {{false, other}, {true, relief}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Setting);
+        g->SetSelectObjectOn3DClick(c.Setting);
+        Select(other);
+        events->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 0, 0);
+        pump();
+        EXPECT_EQ(main->KalvoraManager()->SelectedKvObject(), c.Selected);
+    }
+    g->SetSelectObjectOn3DClick(before);
 }

@@ -17,6 +17,7 @@
 #include "qmGrid.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLPrimitives.h"
+#include "kvSceneUi.h"
 
 #include <QDomDocument>
 #include <QPainter>
@@ -387,8 +388,8 @@ TekKvAnimationSkyTEM::TekKvAnimationSkyTEM(TComponent *AOwner) : TekKvAnimation(
 void TekKvAnimationSkyTEM::ObjectMouseDown(TGLBaseSceneObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (TekKvNode *node = TreeNode())
-        node->SelectInOnObjectManager();
+    if (IekKvSceneUi *ui = SceneUi())
+        ui->SelectInObjectManager(this);
 }
 
 void TekKvAnimationSkyTEM::ObjectMouseDblClick(TGLBaseSceneObject *Sender)

@@ -9,6 +9,7 @@
 #include "kvMaterialSettings.h"
 #include "kvUserQuestion.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <algorithm>
 
@@ -46,12 +47,6 @@ TekKvCylinder::TekKvCylinder(TComponent *AOwner) : TekKvObject(AOwner)
     FGLCylinder->OnMouseUp = [this](TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X,
                                     int Y) { CylinderMouseUp(Sender, Button, Shift, X, Y); };
     FGLCylinder->OnMouseDblClick = [this](TGLBaseSceneObject *Sender) { CylinderMouseDblClick(Sender); };
-}
-
-std::function<void(TekKvObject *)> &TekKvCylinder::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> f;
-    return f;
 }
 
 double TekKvCylinder::Radius() const
@@ -122,8 +117,8 @@ void TekKvCylinder::CylinderMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButto
                                       int Y)
 {
     try {
-        if (const auto &select = SelectInObjectManager())
-            select(this);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->SelectInObjectManager(this);
     } catch (...) {
         LogCaught(QStringLiteral("TekKvCylinder"), QStringLiteral("CylinderMouseDown"));
     }

@@ -35,9 +35,6 @@ public:
     virtual void CylinderMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y) {}
     virtual void CylinderMouseDblClick(TGLBaseSceneObject *Sender);
 
-    // Set by the program: selects an object in the object manager.
-    static std::function<void(TekKvObject *)> &SelectInObjectManager();
-
 protected:
     // The object extent: the square of half side AHalfSide around the
     // position, finalised as a 2D extent (a point gives zeros).

@@ -16,6 +16,7 @@
 #include "kvUserQuestion.h"
 #include "qmMath.h"
 #include "qmUtils.h"
+#include "kvSceneUi.h"
 
 #include <QPainter>
 
@@ -100,8 +101,8 @@ void TekKvGraph::UpdateCharts3D(bool AUpdatePlane)
         plane->Material().SetMaterialOptions({TMaterialOption::moNoLighting});
         TekKvGraphs *graphs = KvGraphs;
         plane->OnMouseDown = [graphs](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(graphs);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(graphs);
         };
         plane->OnMouseDblClick = [](TGLBaseSceneObject *) {
             PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor

@@ -21,6 +21,7 @@
 #include "kvXYZPointsRender.h"
 #include "qmGrid.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -945,31 +946,17 @@ void TekKvGrid3D::ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldN
         LimitsSurfaceUpperName = ANewName;
 }
 
-namespace {
-
-TekKvGrid3D::TLegendShower &Grid3DLegendShower()
-{
-    static TekKvGrid3D::TLegendShower shower;
-    return shower;
-}
-
-} // namespace
-
-void TekKvGrid3D::SetLegendShower(TLegendShower AShower)
-{
-    Grid3DLegendShower() = std::move(AShower);
-}
-
 void TekKvGrid3D::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (!Value || !Grid3DLegendShower())
+    IekKvSceneUi *ui = SceneUi();
+    if (!Value || !ui)
         return;
     if (FGrid->Discrete()) {
         UpdateSymbolsUsed();
-        Grid3DLegendShower()(this, nullptr, FSymbolsUsed.get());
+        ui->ShowSymbolsLegend(this, FSymbolsUsed.get());
     } else {
-        Grid3DLegendShower()(this, FColorScale.get(), nullptr);
+        ui->ShowColorScaleLegend(this, FColorScale.get());
     }
 }
 

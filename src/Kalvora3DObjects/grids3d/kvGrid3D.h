@@ -387,10 +387,6 @@ public:
     void SetEnabled(bool Value) override;
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
-    // Shows the legend window of a colour scale or a symbol list (the
-    // program installs the legend windows).
-    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
-    static void SetLegendShower(TLegendShower AShower);
     void AfterLoadProject() override;
     void AfterClone(TekKvObject *AClonedFrom) override;
     // The property form, made by the factory registered for the class in the

@@ -964,8 +964,8 @@ void TekKvGrid3D::BindMeshMouse(TekGrid3DMesh *AMesh)
     // A press selects the grid in the object manager; a double click opens
     // the editor of the selected object.
     AMesh->OnMouseDown = [this](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
-        if (const auto &select = TekKvSurface::SelectInObjectManager())
-            select(this);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->SelectInObjectManager(this);
     };
     AMesh->OnMouseDblClick = [](TGLBaseSceneObject *) { PostMessageToAllForms(KV_WM_USER + 6, 0, 0); };
     AMesh->OnMouseUp = [this, AMesh](TGLBaseSceneObject *, Qt::MouseButton AButton, TShiftState AShift, int, int) {

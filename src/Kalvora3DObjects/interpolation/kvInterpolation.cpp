@@ -1,6 +1,7 @@
 #include "kvInterpolation.h"
 
 #include "kvCapabilities.h"
+#include "kvSceneUi.h"
 #include "kvClassRegistry.h"
 #include "kvErrors.h"
 #include "kvFilerEditor.h"
@@ -1010,12 +1011,6 @@ TekKalvoraInterpolation::TVariogramEditor &VariogramEditorSlot()
     return e;
 }
 
-TekKalvoraInterpolation::TStatisticsViewer &StatisticsViewerSlot()
-{
-    static TekKalvoraInterpolation::TStatisticsViewer v;
-    return v;
-}
-
 } // namespace
 
 void TekKalvoraInterpolation::SetVariogramEditor(TVariogramEditor AEditor)
@@ -1029,11 +1024,6 @@ QString TekKalvoraInterpolation::VariogramEditorMissingReason()
     if (VariogramEditorSlot())
         return QString();
     return QStringLiteral("The variogram editor window is not part of this version of the program.");
-}
-
-void TekKalvoraInterpolation::SetStatisticsViewer(TStatisticsViewer AViewer)
-{
-    StatisticsViewerSlot() = std::move(AViewer);
 }
 
 void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpolationType)
@@ -1050,6 +1040,6 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
 
 void TekKalvoraInterpolation::ShowStatistics()
 {
-    if (FCoords && StatisticsViewerSlot())
-        StatisticsViewerSlot()(FCoords.get());
+    if (IekKvSceneUi *ui = SceneUi(); ui && FCoords)
+        ui->ShowCoordsStatistics(FCoords.get());
 }

@@ -169,12 +169,10 @@ public:
     // Shows the statistics form of Coords (installed by the program) when Coords exists.
     void ShowStatistics();
     using TVariogramEditor = std::function<void(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)>;
-    using TStatisticsViewer = std::function<void(TqmCoords *ACoords)>;
     static void SetVariogramEditor(TVariogramEditor AEditor);
     // Why the variogram editor cannot open (empty once one is installed):
     // commands that lead to it are disabled with this text as their tip.
     static QString VariogramEditorMissingReason();
-    static void SetStatisticsViewer(TStatisticsViewer AViewer);
 
     // ---- persistence ----
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode) const;

@@ -14,6 +14,7 @@
 #include "kvUserQuestion.h"
 #include "qmMath.h"
 #include "qmUtils.h"
+#include "kvSceneUi.h"
 
 #include <QPainter>
 
@@ -164,8 +165,8 @@ void TekKvLog::UpdateCharts3D(bool AUpdatePlane)
         plane->Material().SetMaterialOptions({TMaterialOption::moNoLighting});
         TekKvLogs *logs = KvLogs;
         plane->OnMouseDown = [logs](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(logs);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(logs);
         };
         plane->OnMouseDblClick = [](TGLBaseSceneObject *) {
             PostMessageToAllForms(KV_WM_USER + 6, 0, 0); // the object manager opens the selected editor

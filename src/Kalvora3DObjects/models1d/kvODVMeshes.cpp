@@ -12,6 +12,7 @@
 #include "kvMaterialSettings.h"
 #include "kvMessages.h"
 #include "qmMath.h"
+#include "kvSceneUi.h"
 
 #include <osg/BlendFunc>
 #include <osg/Geode>
@@ -59,8 +60,8 @@ public:
     {
         TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
         try {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(FModels);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(FModels);
         } catch (...) {
             LogCaught(QStringLiteral("TekKvODVMeshNode"), QStringLiteral("MouseDown"));
         }

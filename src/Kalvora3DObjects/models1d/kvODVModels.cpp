@@ -1,6 +1,7 @@
 #include "kvODVModels.h"
 
 #include "kvObjectEditors.h"
+#include "kvSceneUi.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvClassRegistry.h"
@@ -24,6 +25,8 @@
 #include "qmXMLUtils.h"
 
 #include <QFile>
+#include <QObject>
+#include <QVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,16 +112,25 @@ TekKvODVModel::~TekKvODVModel()
     delete FInspector.data();
 }
 
-std::function<void(TekKvODVModel *)> &TekKvODVModel::InspectorWindow()
+void TekKvODVModel::SetInspectorFactory(std::function<QObject *(TekKvODVModel *)> AFactory)
 {
-    static std::function<void(TekKvODVModel *)> f;
-    return f;
+    if (!AFactory) {
+        KvObjectEditors().RegisterPartOf<TekKvODVModel>(QStringLiteral("TekKvODVModel"), {});
+        return;
+    }
+    KvObjectEditors().RegisterPartOf<TekKvODVModel>(
+        QStringLiteral("TekKvODVModel"),
+        [f = std::move(AFactory)](TekKvODVModel *AModel, const TekKvApplyEvent &) { return f(AModel); });
+}
+
+bool TekKvODVModel::InspectEnabled() const
+{
+    return KvObjectEditors().Has(QStringLiteral("TekKvODVModel"));
 }
 
 void TekKvODVModel::ShowInspector()
 {
-    if (const auto &show = InspectorWindow())
-        show(this);
+    KvObjectEditors().CreatePart<TekKvODVModel>(QStringLiteral("TekKvODVModel"), this);
 }
 
 TekKvODVModels *TekKvODVModel::ODVModels() const
@@ -319,19 +331,13 @@ void TekKvODVModels::SetLegendVisible(bool Value)
 {
     TekKvCylinderStacks::SetLegendVisible(Value);
     if (Value)
-        if (const auto &show = ShowColorScaleLegend())
-            show(this, &FColorScale);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->ShowColorScaleLegend(this, &FColorScale);
 }
 
 TekKvODVModels::TekSurfaceNormalFn &TekKvODVModels::SurfaceNormal()
 {
     static TekSurfaceNormalFn f;
-    return f;
-}
-
-std::function<void(TekKvObject *, TqmColorScale *)> &TekKvODVModels::ShowColorScaleLegend()
-{
-    static std::function<void(TekKvObject *, TqmColorScale *)> f;
     return f;
 }
 
@@ -1309,12 +1315,6 @@ QObject *TekKvODVModels::CreateEditor()
     return TekKvCylinderStacks::CreateEditor();
 }
 
-std::function<bool(double &)> &TekKvODVModels::SampleIntervalQuery()
-{
-    static std::function<bool(double &)> f;
-    return f;
-}
-
 std::unique_ptr<TqmCoords> TekKvODVModels::SampleModels(double AInterval) const
 {
     auto r = std::make_unique<TqmCoords>();
@@ -1352,6 +1352,16 @@ std::unique_ptr<TqmCoords> TekKvODVModels::SampleModels(double AInterval) const
     return r;
 }
 
+QString TekKvODVModels::SampleIntervalDialogKey()
+{
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvODVModels"), QStringLiteral("SampleInterval"));
+}
+
+void TekKvODVModels::SetSampleIntervalDialogFactory(std::function<QObject *(TekKvODVModels *)> AFactory)
+{
+    KvObjectEditors().RegisterOf<TekKvODVModels>(SampleIntervalDialogKey(), std::move(AFactory));
+}
+
 double TekKvODVModels::StoredSampleInterval()
 {
     double interval = 5;
@@ -1363,11 +1373,16 @@ double TekKvODVModels::StoredSampleInterval()
 TqmCoords *TekKvODVModels::GetPointData(bool ShowValueDialog, QString &GetPointDataInfo)
 {
     double interval = StoredSampleInterval();
-    if (ShowValueDialog) {
-        const auto &ask = SampleIntervalQuery();
-        if (ask && !ask(interval))
-            return nullptr;
-    }
+    if (ShowValueDialog)
+        if (QObject *dialog = KvObjectEditors().Create(SampleIntervalDialogKey(), this)) {
+            IekKvSceneUi *ui = SceneUi();
+            const bool ok = !ui || ui->RunDialog(dialog);
+            if (ok)
+                interval = dialog->property("sampleInterval").toDouble();
+            delete dialog;
+            if (!ok)
+                return nullptr;
+        }
     if (!(interval > 0))
         interval = StoredSampleInterval();
     GetPointDataInfo = QStringLiteral("Resistivity");

@@ -90,8 +90,9 @@ public:
     std::int32_t Cluster = 0;
 
     TekKvODVModels *ODVModels() const;
-    // Whether the model can be inspected: the program installed the inspector.
-    bool InspectEnabled() const { return bool(InspectorWindow()); }
+    // Whether the model can be inspected: the program registered the
+    // inspector (the model's form in the editor registry).
+    bool InspectEnabled() const;
     // Shows the model's inspector window (the one already open, or a new one).
     void ShowInspector();
     // The open inspector window (it frees itself when closed), nil when none.
@@ -99,9 +100,10 @@ public:
     void SetInspector(QObject *AInspector) { FInspector = AInspector; }
     // The inspector's before-close event: forgets the window.
     void InspectorBeforeClose() { FInspector = nullptr; }
-    // Opens or brings forward the inspector window of a model (the program
-    // installs it; the model library has no windows).
-    static std::function<void(TekKvODVModel *AModel)> &InspectorWindow();
+    // Registers the inspector window of a model (it opens the window, or
+    // brings forward the one already open, and returns it); the model library
+    // has no windows. An empty factory removes it.
+    static void SetInspectorFactory(std::function<QObject *(TekKvODVModel *AModel)> AFactory);
     TekKvCylinderLayerODVInfo *Layer(int Index) const
     {
         return static_cast<TekKvCylinderLayerODVInfo *>(CylinderLayerInfos()->Items(Index));
@@ -251,9 +253,12 @@ public:
     TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) override;
     // The resistivity samples of every model every AInterval metres.
     std::unique_ptr<TqmCoords> SampleModels(double AInterval) const;
-    // Asks the sample interval (the point-data dialog installs it); false:
-    // cancelled. The dialog keeps the value it shows under SampleIntervalKey.
-    static std::function<bool(double &AInterval)> &SampleIntervalQuery();
+    // The point-data dialog that asks the sample interval (property
+    // "sampleInterval"), in the editor registry under the key this gives; the
+    // dialog keeps the value it shows under SampleIntervalKey. An empty
+    // factory removes it.
+    static QString SampleIntervalDialogKey();
+    static void SetSampleIntervalDialogFactory(std::function<QObject *(TekKvODVModels *AModels)> AFactory);
     // Where the point-data dialog keeps its sample interval ("SampleInterval").
     static QString SampleIntervalKey() { return QStringLiteral("\\fKvODVModelsGetPointDataEditor"); }
     // The kept sample interval; 5 when none is kept or it is not above 0.
@@ -312,8 +317,6 @@ public:
     void WriteNimboraFile(const QString &AFileName);
     // The identity of a model in the upload file, the same at every export.
     QUuid ModelUid(int AIndex) const;
-    // Shows an object's colour-scale legend window (the program installs it).
-    static std::function<void(TekKvObject *AObject, TqmColorScale *AScale)> &ShowColorScaleLegend();
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
     using TekKvCylinderStacks::LoadXML;
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;

@@ -28,6 +28,7 @@
 #include "qmProgress.h"
 #include "qmSpatialIndex.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -45,18 +46,6 @@ TekXYZSurfaceElevationQuery &SurfaceQuery()
 {
     static TekXYZSurfaceElevationQuery q;
     return q;
-}
-
-std::function<void(TqmCoords *)> &StatisticsViewer()
-{
-    static std::function<void(TqmCoords *)> viewer;
-    return viewer;
-}
-
-std::function<bool()> &MainViewTest()
-{
-    static std::function<bool()> t;
-    return t;
 }
 
 double VerticalScale()
@@ -258,11 +247,6 @@ void TekKvXYZPoints::RegisterCache()
 void TekKvXYZPoints::SetSurfaceElevationQuery(TekXYZSurfaceElevationQuery AQuery)
 {
     SurfaceQuery() = std::move(AQuery);
-}
-
-void TekKvXYZPoints::SetMainViewRenderingTest(std::function<bool()> ATest)
-{
-    MainViewTest() = std::move(ATest);
 }
 
 bool TekKvXYZPoints::SurfaceElevation(TekKvObject *ASurface, double AEasting, double ANorthing,
@@ -574,8 +558,8 @@ void TekKvXYZPoints::PointMouseDown(int AIndex, Qt::MouseButton AButton, TShiftS
 {
     try {
         FMouseDownShift = AShift;
-        if (const auto &select = SelectInObjectManager())
-            select(this);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->SelectInObjectManager(this);
         if (EditDataset())
             EditPointMouseDown(AIndex, AButton, AShift, X, Y);
         if (OnPointMouseDown)
@@ -737,7 +721,8 @@ void TekKvXYZPoints::RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALoo
         return;
     if (TfKalvoraFilerEditor *f = KalvoraFilerEditor(); f && f->IsLoading())
         return;
-    if (MainViewTest() ? !MainViewTest()() : !g->RenderingBuffer())
+    if (IekKvSceneUi *ui = SceneUi();
+        ui ? !ui->RenderingMainView().value_or(g->RenderingBuffer() != nullptr) : !g->RenderingBuffer())
         return;
     // Compass angle of the view: the horizontal look direction, or the up
     // vector's when looking straight down.
@@ -827,12 +812,6 @@ osg::Vec3d TekKvXYZPoints::PointScenePosition(int AIndex) const
 {
     const size_t i = size_t(AIndex);
     return osg::Vec3d(FSceneX.at(i), FPoints.at(i).Elevation * VerticalScale(), FSceneZ.at(i));
-}
-
-std::function<void(TekKvObject *)> &TekKvXYZPoints::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> select;
-    return select;
 }
 
 bool TekKvXYZPoints::SetVisible_Detail_On(int AIndex)
@@ -1840,17 +1819,13 @@ void TekKvXYZPoints::UpdateExtentSource()
 
 void TekKvXYZPoints::ShowStatistics()
 {
-    if (FPoints.empty() || !StatisticsViewer())
+    IekKvSceneUi *ui = SceneUi();
+    if (FPoints.empty() || !ui)
         return;
     QString info;
     std::unique_ptr<TqmCoords> coords(GetPointData(true, info));
     if (coords)
-        StatisticsViewer()(coords.get());
-}
-
-void TekKvXYZPoints::SetStatisticsViewer(std::function<void(TqmCoords *)> AViewer)
-{
-    StatisticsViewer() = std::move(AViewer);
+        ui->ShowCoordsStatistics(coords.get());
 }
 
 TqmCoords *TekKvXYZPoints::GetPointData(bool AShowValueDialog, QString &APointDataInfo)

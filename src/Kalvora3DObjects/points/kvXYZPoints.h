@@ -135,8 +135,6 @@ struct TekXYZPointEditServices
     // The editor windows registered with the edit session.
     std::function<std::vector<IekXYZPointEditor *>()> EditorWindows;
     std::function<IekXYZPointEditLog *()> EditLog;
-    // An input box; false when cancelled.
-    std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> InputQuery;
     std::function<void(TekKvXYZPoints *, const QStringList &ARegions)> ShowSelectEditor;
     std::function<void(TekKvXYZPoints *)> ShowImportEditor;
     std::function<bool(TekKvXYZPoints *)> ShowEditingSettings;
@@ -380,7 +378,6 @@ public:
     // for with its value dialog; nothing without points or when the dialog is
     // cancelled.
     void ShowStatistics();
-    static void SetStatisticsViewer(std::function<void(TqmCoords *ACoords)> AViewer);
     // Every point whose IDStr equals AID (case-sensitive) visible, every other one hidden.
     void LimitVisibilityByID(const QString &AID);
     // Rebuilt on every read; the set owns it.
@@ -442,8 +439,6 @@ public:
     int PickPoint(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, double AConeTan) const;
     // Where a point is drawn, in the frame of the set's node.
     osg::Vec3d PointScenePosition(int AIndex) const;
-    // Selects an object in the object manager (installed by the program).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     // The shape geometry of the freeform and pipe kinds: the freeform-file
     // dataset named FreeformDatasetName fills the freeform (empty without
     // one); a plain point gives its pipe no nodes, sets of paths do.
@@ -675,10 +670,10 @@ public:
 
     // Installed by the surface library.
     static void SetSurfaceElevationQuery(TekXYZSurfaceElevationQuery AQuery);
-    // Installed by the program: true while the main 3D view renders (profile
-    // windows and off-screen renders never build or free shapes). Without it,
-    // a render with a rendering buffer and a main viewer counts.
-    static void SetMainViewRenderingTest(std::function<bool()> ATest);
+    // The shapes are built and freed only while the main 3D view renders
+    // (profile windows and off-screen renders never do), as the scene's
+    // user-interface service tells; when it cannot tell, a render with a
+    // rendering buffer and a main viewer counts.
 
     // Called by the draw passes (see the top of this file).
     void RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, const osg::Vec3d &AUp);

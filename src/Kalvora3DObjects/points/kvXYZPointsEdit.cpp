@@ -16,6 +16,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvSceneUi.h"
 #include "kvObjectUtils.h"
 #include "kvMessages.h"
 #include "kvSource.h"
@@ -1751,11 +1752,12 @@ bool TekKvXYZPoints::EditInterpolated() const
 
 bool TekKvXYZPoints::EditAskInteger(const QString &ACaption, const QString &AMessage, int AInitial, int &AValue)
 {
-    if (!Services().InputQuery)
+    IekKvSceneUi *ui = SceneUi();
+    if (!ui)
         return false;
     QString text = QString::number(AInitial);
     for (;;) {
-        if (!Services().InputQuery(ACaption, QStringLiteral("Enter a whole number"), text))
+        if (!ui->AskText(ACaption, QStringLiteral("Enter a whole number"), text))
             return false;
         bool ok = false;
         const int v = text.trimmed().toInt(&ok);
@@ -1771,10 +1773,11 @@ bool TekKvXYZPoints::EditAskInteger(const QString &ACaption, const QString &AMes
 
 bool TekKvXYZPoints::EditAskReal(const QString &ACaption, double &AValue)
 {
-    if (!Services().InputQuery)
+    IekKvSceneUi *ui = SceneUi();
+    if (!ui)
         return false;
     QString text = QStringLiteral("0.0");
-    if (!Services().InputQuery(ACaption, QStringLiteral("Enter a real number"), text))
+    if (!ui->AskText(ACaption, QStringLiteral("Enter a real number"), text))
         return false;
     bool ok = false;
     double v = text.trimmed().toDouble(&ok);
@@ -1862,9 +1865,9 @@ void TekKvXYZPoints::EditSetPointRemarkDlg()
 {
     const std::vector<int> sel = SelectedIndexes();
     QString text = sel.size() == 1 ? FPoints[size_t(sel[0])].Remark : QString();
-    if (Services().InputQuery
-        && Services().InputQuery(QStringLiteral("Set Point Remark For Selected Points"),
-                                 QStringLiteral("Enter a new remark"), text))
+    if (IekKvSceneUi *ui = SceneUi(); ui
+                                      && ui->AskText(QStringLiteral("Set Point Remark For Selected Points"),
+                                                     QStringLiteral("Enter a new remark"), text))
         EditSetAttribute(QStringLiteral("remark"), text);
     SetEdited(true);
 }

@@ -18,6 +18,7 @@
 #include "kvWaitCursor.h"
 #include "qmMath.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -795,14 +796,8 @@ void TekKvFence::FenceMouseDblClick(TGLBaseSceneObject *)
 void TekKvFence::FenceMouseDown(TGLBaseSceneObject *, Qt::MouseButton, TShiftState AShift, int, int)
 {
     FMouseDownShift = AShift;
-    if (const auto &select = SelectInObjectManager())
-        select(this);
-}
-
-std::function<void(TekKvObject *AObject)> &TekKvFence::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> select;
-    return select;
+    if (IekKvSceneUi *ui = SceneUi())
+        ui->SelectInObjectManager(this);
 }
 
 void TekKvFence::RefreshBlanking()

@@ -307,9 +307,6 @@ public:
     void HandleMouseDown(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
     virtual void HandleMouseMove(TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y);
     virtual void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
-    // How a click on the fence selects it in the object manager (installed by
-    // the program; empty: nothing).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     // Blanks again after the nodes of a blanking fence moved.
     void RefreshBlanking();
     bool Dragging() const { return FDragging; }

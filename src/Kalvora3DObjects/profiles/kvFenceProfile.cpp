@@ -1,6 +1,7 @@
 #include "kvFenceProfile.h"
 
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvFenceProfileData.h"
 
 #include "ekKvFenceProfileAnnotations.h"
@@ -271,33 +272,33 @@ void TekKvFenceProfile::UpdateGLOrtho()
 }
 
 namespace {
-TekKvFenceProfile::TWindowFactory &WindowFactory()
-{
-    static TekKvFenceProfile::TWindowFactory factory;
-    return factory;
-}
-
 IekKvProfileWindow *WindowOf(QObject *AWindow)
 {
     return dynamic_cast<IekKvProfileWindow *>(AWindow);
 }
 } // namespace
 
+QString TekKvFenceProfile::ProfileWindowKey()
+{
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvFenceProfile"), QStringLiteral("Window"));
+}
+
 void TekKvFenceProfile::SetProfileWindowFactory(TWindowFactory AFactory)
 {
-    WindowFactory() = std::move(AFactory);
-    KvCapabilities().Provide(kvcap::ProfileWindow, bool(WindowFactory()));
+    const bool has = bool(AFactory);
+    KvObjectEditors().RegisterOf<TekKvFenceProfile>(ProfileWindowKey(), std::move(AFactory));
+    KvCapabilities().Provide(kvcap::ProfileWindow, has);
 }
 
 bool TekKvFenceProfile::HasProfileWindowFactory()
 {
-    return bool(WindowFactory());
+    return KvObjectEditors().Has(ProfileWindowKey());
 }
 
 void TekKvFenceProfile::ShowProfileWindow()
 {
-    if (!FProfileWindow && WindowFactory())
-        FProfileWindow = WindowFactory()(this);
+    if (!FProfileWindow)
+        FProfileWindow = KvObjectEditors().Create(ProfileWindowKey(), this);
     if (!FProfileWindow)
         return;
     FormHost()->Show(FProfileWindow);

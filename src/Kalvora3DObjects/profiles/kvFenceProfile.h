@@ -115,10 +115,12 @@ public:
     void SetOrthoBuffer(double Value);
 
     // ---- the window ----
-    // The window is made by the factory the profile chart library installs;
-    // without one the profile has no window. The window is told about scene
-    // changes through IekKvProfileWindow when it implements it.
+    // The window is made by the factory the profile chart library installs
+    // (in the editor registry, under ProfileWindowKey()); without one the
+    // profile has no window. The window is told about scene changes through
+    // IekKvProfileWindow when it implements it.
     using TWindowFactory = std::function<QObject *(TekKvFenceProfile *)>;
+    static QString ProfileWindowKey();
     static void SetProfileWindowFactory(TWindowFactory AFactory);
     static bool HasProfileWindowFactory();
     QObject *ProfileWindow() const { return FProfileWindow; }

@@ -1,6 +1,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvErrors.h"
+#include "kvObjectEditors.h"
 #include "kvSceneUi.h"
 
 #include "qmGrid.h"
@@ -29,18 +30,6 @@ TekKalvoraGlobal::InterpolationMaker &interpolationMaker()
 {
     static TekKalvoraGlobal::InterpolationMaker maker;
     return maker;
-}
-
-std::function<void(TekKalvoraGlobal *)> &generalSettingsEditor()
-{
-    static std::function<void(TekKalvoraGlobal *)> editor;
-    return editor;
-}
-
-std::function<void(TekKalvoraViewer *)> &viewerRefresher()
-{
-    static std::function<void(TekKalvoraViewer *)> refresher;
-    return refresher;
 }
 
 const QString kRegistryRoot = QStringLiteral("Software\\Ekor\\Kalvora3D");
@@ -114,12 +103,16 @@ void TekKalvoraGlobal::SetInterpolationMaker(InterpolationMaker maker)
 
 void TekKalvoraGlobal::SetGeneralSettingsEditor(std::function<void(TekKalvoraGlobal *)> editor)
 {
-    generalSettingsEditor() = std::move(editor);
-}
-
-void TekKalvoraGlobal::SetViewerRefresher(std::function<void(TekKalvoraViewer *)> refresher)
-{
-    viewerRefresher() = std::move(refresher);
+    if (!editor) {
+        KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(QStringLiteral("TekKalvoraGlobal"), {});
+        return;
+    }
+    KvObjectEditors().RegisterPartOf<TekKalvoraGlobal>(
+        QStringLiteral("TekKalvoraGlobal"),
+        [f = std::move(editor)](TekKalvoraGlobal *AGlobal, const TekKvApplyEvent &) -> QObject * {
+            f(AGlobal);
+            return nullptr;
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -359,9 +352,9 @@ void TekKalvoraGlobal::StartLogging()
 
 void TekKalvoraGlobal::ShowEditor()
 {
-    if (!generalSettingsEditor())
+    if (!KvObjectEditors().Has(QStringLiteral("TekKalvoraGlobal")))
         throw kv::EKvError("The general settings dialog is not available in this program");
-    generalSettingsEditor()(this);
+    KvObjectEditors().CreatePart<TekKalvoraGlobal>(QStringLiteral("TekKalvoraGlobal"), this);
     SaveGeneralSettings();
 }
 
@@ -406,8 +399,8 @@ void TekKalvoraGlobal::RefreshCurrentViewer()
 {
     if (!FKalvoraViewer || FIsStartingUp || FMovingSceneExtent)
         return;
-    if (viewerRefresher())
-        viewerRefresher()(FKalvoraViewer);
+    if (IekKvSceneUi *ui = SceneUi())
+        ui->RepaintViewer(FKalvoraViewer);
 }
 
 void TekKalvoraGlobal::UpdateNewVersionInfo()

@@ -271,8 +271,9 @@ public:
     // user) with its sub-folders "Cache", "Toolbox" and "Temp".
     void SetupDirectories(const QString &tempRoot = QString());
     void StartLogging();
-    // Shows the general settings dialog (when the program has one) and writes
-    // the general settings whatever button closed it.
+    // Shows the general settings dialog (when the program has one; it is the
+    // editor registry's form of "TekKalvoraGlobal", which returns once closed)
+    // and writes the general settings whatever button closed it.
     static void SetGeneralSettingsEditor(std::function<void(TekKalvoraGlobal *)> editor);
     void ShowEditor();
     void InitProgressBar(int min, int max);
@@ -282,8 +283,7 @@ public:
     bool ProgressBarFull() const;
     void ShowStatusText(const QString &text);
     void ShowScreenText(const QString &text) { FScreenText = text; }
-    // Repaints the current viewer through the refresher the viewer registers.
-    static void SetViewerRefresher(std::function<void(TekKalvoraViewer *)> refresher);
+    // Repaints the current viewer (through the scene's user-interface service).
     void RefreshCurrentViewer();
     void UpdateNewVersionInfo();
     void UpdatePerformanceInfo();

@@ -24,16 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-std::function<void(TekKalvoraViewer *)> &viewerCameraReleaser()
-{
-    static std::function<void(TekKalvoraViewer *)> releaser;
-    return releaser;
-}
-
-} // namespace
-
 TekKalvora *TekKalvoraManager::Scene()
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -201,16 +191,11 @@ void TekKalvoraManager::DeactivateAllBlanking()
     RefreshTree();
 }
 
-void TekKalvoraManager::SetViewerCameraReleaser(std::function<void(TekKalvoraViewer *)> AReleaser)
-{
-    viewerCameraReleaser() = std::move(AReleaser);
-}
-
 void TekKalvoraManager::ReleaseViewerCamera()
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
-    if (g && g->KalvoraViewer() && viewerCameraReleaser())
-        viewerCameraReleaser()(g->KalvoraViewer());
+    if (IekKvSceneUi *ui = SceneUi(); ui && g && g->KalvoraViewer())
+        ui->ReleaseViewerCamera(g->KalvoraViewer());
 }
 
 void TekKalvoraManager::DeleteAll()

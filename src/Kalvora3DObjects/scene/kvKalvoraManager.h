@@ -200,9 +200,6 @@ public:
     // Every map lets go of the layers that show the datasets (before they are deleted).
     bool DeleteMapLayers(const QStringList &ADatasetNames);
     bool IsDeletingAll() const { return FIsDeletingAll; }
-    // Lets the program's viewer drop its camera before the scene is cleared
-    // (the viewer registers it).
-    static void SetViewerCameraReleaser(std::function<void(TekKalvoraViewer *)> AReleaser);
     // Copies the object with its subtree and cache files (through an archive
     // in the cache folder) under the same parent, with a new UID, named
     // AObjectName (the original's name when empty). Nil when no copy was made.

@@ -10,7 +10,7 @@ void TekKvObjectEditors::Register(const QString &AClassName, TekKvEditorFactory 
 
 bool TekKvObjectEditors::Has(const QString &AClassName) const
 {
-    return FFactories.contains(AClassName);
+    return FFactories.contains(AClassName) || FParts.contains(AClassName);
 }
 
 QObject *TekKvObjectEditors::Create(const QString &AClassName, TekKvObject *AObject) const

@@ -4,21 +4,30 @@
 // form of one of its objects; the model class asks here when its form is
 // wanted, so "has an editor" is one lookup (and a capability of the program's
 // capability table, key "editor:<ClassName>").
+//
+// The same registry holds the forms of the parts of objects that are not scene
+// objects themselves (a sub-object, a sub-item, one model of a set), keyed by
+// the part's class name, and the further windows of a class (a chart beside
+// its property form), keyed "<ClassName>.<Window>" (WindowKey).
 #include <QHash>
 #include <QString>
 
 #include <functional>
+#include <typeinfo>
 
 class QObject;
 class TekKvObject;
 
 using TekKvEditorFactory = std::function<QObject *(TekKvObject *)>;
+// What a part's form calls when its changes were applied (may be empty).
+using TekKvApplyEvent = std::function<void()>;
 
 class TekKvObjectEditors
 {
 public:
     // Registers the factory of a class's editor; an empty factory removes it.
     void Register(const QString &AClassName, TekKvEditorFactory AFactory);
+    // Whether an editor (of an object or of a part) is registered for the key.
     bool Has(const QString &AClassName) const;
     // The factory registered for the class (empty when none).
     TekKvEditorFactory Factory(const QString &AClassName) const { return FFactories.value(AClassName); }
@@ -39,10 +48,45 @@ public:
         });
     }
 
+    // Registers the form of a part of type T (a sub-object, a sub-item, a
+    // model of a set) under its class name; an empty factory removes it.
+    template <typename T>
+    void RegisterPartOf(const QString &AKey, std::function<QObject *(T *, const TekKvApplyEvent &)> AFactory)
+    {
+        if (!AFactory) {
+            FParts.remove(AKey);
+            return;
+        }
+        FParts.insert(AKey,
+                      TPartFactory{&typeid(T), [f = std::move(AFactory)](void *APart, const TekKvApplyEvent &AOnApply) {
+                                       return f(static_cast<T *>(APart), AOnApply);
+                                   }});
+    }
+    // The form of the part made by the factory registered for the key and the
+    // part's type; nullptr when none is (or one for another type).
+    template <typename T> QObject *CreatePart(const QString &AKey, T *APart, const TekKvApplyEvent &AOnApply = {}) const
+    {
+        const auto it = FParts.constFind(AKey);
+        if (it == FParts.constEnd() || !APart || *it->Type != typeid(T))
+            return nullptr;
+        return it->Make(APart, AOnApply);
+    }
+
     static QString CapabilityKey(const QString &AClassName) { return QStringLiteral("editor:") + AClassName; }
+    // The key of a further window of a class ("TekKvPseudoWell.Chart").
+    static QString WindowKey(const QString &AClassName, const QString &AWindow)
+    {
+        return AClassName + QLatin1Char('.') + AWindow;
+    }
 
 private:
+    struct TPartFactory
+    {
+        const std::type_info *Type = nullptr;
+        std::function<QObject *(void *, const TekKvApplyEvent &)> Make;
+    };
     QHash<QString, TekKvEditorFactory> FFactories;
+    QHash<QString, TPartFactory> FParts;
 };
 
 // The program's one registry of object editors.

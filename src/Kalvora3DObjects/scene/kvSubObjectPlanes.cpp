@@ -4,6 +4,7 @@
 #include "kvCacheFile.h"
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
+#include "kvObjectEditors.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLPrimitives.h"
 
@@ -17,18 +18,6 @@ TekSubObjectTableProvider &provider()
 {
     static TekSubObjectTableProvider p;
     return p;
-}
-
-TekPlaneDocEditorFactory &objectEditorFactory()
-{
-    static TekPlaneDocEditorFactory f;
-    return f;
-}
-
-TekPlaneDocItemEditorFactory &itemEditorFactory()
-{
-    static TekPlaneDocItemEditorFactory f;
-    return f;
 }
 
 TekSubItemPlaneGLMaker &planeMaker()
@@ -75,12 +64,6 @@ void SetSubObjectTableProvider(TekSubObjectTableProvider AProvider)
 const TekSubObjectTableProvider &SubObjectTableProvider()
 {
     return provider();
-}
-
-void SetPlaneDocEditorFactories(TekPlaneDocEditorFactory AObjectEditor, TekPlaneDocItemEditorFactory AItemEditor)
-{
-    objectEditorFactory() = std::move(AObjectEditor);
-    itemEditorFactory() = std::move(AItemEditor);
 }
 
 // ---------------------------------------------------------------- sub-objects
@@ -182,7 +165,7 @@ void TekSubObjectPlaneDoc::RefreshData()
 
 QObject *TekSubObjectPlaneDoc::CreateEditor(TNotifyEvent AOnApply)
 {
-    return objectEditorFactory() ? objectEditorFactory()(this, std::move(AOnApply)) : nullptr;
+    return KvObjectEditors().CreatePart<TekSubObjectPlaneDoc>(QStringLiteral("TekSubObjectPlaneDoc"), this, AOnApply);
 }
 
 // ---------------------------------------------------------------- sub-items
@@ -309,7 +292,7 @@ void TekSubItemPlaneDoc::UpdateVerticalScale()
 
 QObject *TekSubItemPlaneDoc::CreateEditor()
 {
-    return itemEditorFactory() ? itemEditorFactory()(this) : nullptr;
+    return KvObjectEditors().CreatePart<TekSubItemPlaneDoc>(QStringLiteral("TekSubItemPlaneDoc"), this);
 }
 
 void RegisterSubObjectPlaneClasses()

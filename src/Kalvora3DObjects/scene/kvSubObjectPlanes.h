@@ -70,7 +70,8 @@ public:
     void LoadXML(const QDomDocument &AXMLDocument, const QDomElement &ASubObjectNode, QChar AXMLDecimalSep) override;
     // One document item per row whose ID names a part of the host.
     void RefreshData() override;
-    // The "Image Plane Doc Editor" (installed by the user interface).
+    // The "Image Plane Doc Editor" (the user interface registers it in the
+    // editor registry under the class name).
     QObject *CreateEditor(TNotifyEvent AOnApply) override;
 };
 
@@ -115,7 +116,7 @@ public:
     // Width from the picture's aspect ratio; left edge GeometryOffsetH from
     // the part.
     void UpdateVerticalScale() override;
-    // The "Image Plane Item Editor" window (installed by the user interface).
+    // The "Image Plane Item Editor" window (registered like the doc editor).
     QObject *CreateEditor() override;
 };
 
@@ -125,11 +126,6 @@ public:
 // one that the mouse does not reach.
 using TekSubItemPlaneGLMaker = std::function<TGLPlane *(TekSubItemPlane *AItem)>;
 void SetSubItemPlaneGLMaker(TekSubItemPlaneGLMaker AMaker);
-
-// The editors of the user interface.
-using TekPlaneDocEditorFactory = std::function<QObject *(TekSubObjectPlaneDoc *, TNotifyEvent)>;
-using TekPlaneDocItemEditorFactory = std::function<QObject *(TekSubItemPlaneDoc *)>;
-void SetPlaneDocEditorFactories(TekPlaneDocEditorFactory AObjectEditor, TekPlaneDocItemEditorFactory AItemEditor);
 
 // Registers the document classes with the sub-object and sub-item factories.
 void RegisterSubObjectPlaneClasses();

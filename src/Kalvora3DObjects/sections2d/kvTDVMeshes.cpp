@@ -9,6 +9,7 @@
 #include "kvMessages.h"
 #include "kvUserQuestion.h"
 #include "qmMath.h"
+#include "kvSceneUi.h"
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -85,8 +86,8 @@ void TekKvTDVMeshNode::MouseDown(Qt::MouseButton Button, TShiftState Shift, int 
 {
     TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
     try {
-        if (const auto &select = TekKvCylinderStacks::SelectInObjectManager(); select && FModel)
-            select(FModel->KvTDVModels());
+        if (IekKvSceneUi *ui = SceneUi(); ui && FModel)
+            ui->SelectInObjectManager(FModel->KvTDVModels());
     } catch (...) {
         LogCaught(QStringLiteral("TekKvTDVMeshNode"), QStringLiteral("MouseDown"));
     }

@@ -1,6 +1,7 @@
 #include "kvTDVModels.h"
 
 #include "kvObjectEditors.h"
+#include "kvSceneUi.h"
 #include "dataset/kvDataSet.h"
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
@@ -510,12 +511,6 @@ void TekKvTDVModels::UpdateVerticalScale()
         m->UpdateVerticalScale();
 }
 
-std::function<void(TekKvObject *, TqmColorScale *)> &TekKvTDVModels::ShowColorScaleLegend()
-{
-    static std::function<void(TekKvObject *, TqmColorScale *)> hook;
-    return hook;
-}
-
 bool TekKvTDVModels::ShownOnProfileBackdrop() const
 {
     // Smooth sections are seen in the profile through its 3D backdrop; cell
@@ -526,8 +521,8 @@ bool TekKvTDVModels::ShownOnProfileBackdrop() const
 void TekKvTDVModels::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (Value && ShowColorScaleLegend())
-        ShowColorScaleLegend()(this, &FColorScale);
+    if (IekKvSceneUi *ui = SceneUi(); ui && Value)
+        ui->ShowColorScaleLegend(this, &FColorScale);
 }
 
 // ---- the object's life ----

@@ -206,8 +206,6 @@ public:
     void UpdateGeometry();
     void UpdateMaterial();
     void UpdateVerticalScale() override;
-    // Shows an object's colour-scale legend window (the program installs it).
-    static std::function<void(TekKvObject *AObject, TqmColorScale *AScale)> &ShowColorScaleLegend();
     bool ShownOnProfileBackdrop() const override;
 
     // ---- TekKvObject ----

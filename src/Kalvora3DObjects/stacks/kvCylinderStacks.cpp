@@ -22,6 +22,7 @@
 #include "qmProgress.h"
 #include "qmTypes.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,36 +49,12 @@ void CheckCount(TekKvCacheFile *ACacheFile, qint64 ACount, qint64 AMinSize, cons
                                       .arg(ACacheFile->FileNameFull()));
 }
 
-TekKvInputQuery &InputQueryHandler()
-{
-    static TekKvInputQuery h;
-    return h;
-}
-
 } // namespace
-
-TekKvInputQuery SetStacksInputQuery(TekKvInputQuery AQuery)
-{
-    TekKvInputQuery old = std::move(InputQueryHandler());
-    InputQueryHandler() = std::move(AQuery);
-    return old;
-}
 
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue)
 {
-    return InputQueryHandler() && InputQueryHandler()(ACaption, APrompt, AValue);
-}
-
-std::function<void(double, double, double)> &TekKvCylinderStacks::FlyToStack()
-{
-    static std::function<void(double, double, double)> f;
-    return f;
-}
-
-std::function<void(TekKvObject *)> &TekKvCylinderStacks::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> f;
-    return f;
+    IekKvSceneUi *ui = SceneUi();
+    return ui && ui->AskText(ACaption, APrompt, AValue);
 }
 
 osg::Vec3d TekKvCylinderStack::StackScenePosition() const
@@ -276,8 +253,8 @@ void TekKvCylinderStack::LabelMouseDown(TShiftState Shift)
 {
     FMouseDownShift = Shift;
     try {
-        if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-            select(FCylinderStacks);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->SelectInObjectManager(FCylinderStacks);
     } catch (...) {
         LogCaught(QStringLiteral("TekKvCylinderStack"), QStringLiteral("LabelMouseDown"));
     }
@@ -1102,8 +1079,8 @@ void TekKvCylinderStacks::LocateStackDlg()
         TekKvCylinderStack *s = GetCylinderStack(text, false);
         if (!s)
             s = GetCylinderStack(text, true);
-        if (s && FlyToStack())
-            FlyToStack()(s->Easting(), s->Northing(), s->Elevation());
+        if (IekKvSceneUi *ui = SceneUi(); ui && s)
+            ui->FlyTo(s->Easting(), s->Northing(), s->Elevation());
     } catch (...) {
         LogCaught(QStringLiteral("TekKvCylinderStacks"), QStringLiteral("LocateStackDlg"));
     }

@@ -43,10 +43,8 @@ class TekKvStackCellMesh;
 struct TekStackCellArrays;
 struct TFormatSettings;
 
-// A modal input box: false when cancelled or when nobody can be asked. The
-// user-interface library installs the dialog; tests install answers.
-using TekKvInputQuery = std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)>;
-TekKvInputQuery SetStacksInputQuery(TekKvInputQuery AQuery);
+// A modal input box (through the scene's user-interface service): false when
+// cancelled or when nobody can be asked.
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue);
 
 // ---- layer records ------------------------------------------------------------
@@ -508,10 +506,6 @@ public:
     // The fit surface; found by display name (ignoring case) among the objects
     // that offer elevations. Overridable for callers without an object manager.
     std::function<IekKvElevationSurface *(const QString &)> FindFitSurface;
-    // Flies the main viewer's camera to a world point (the viewer installs it).
-    static std::function<void(double AEasting, double ANorthing, double AElevation)> &FlyToStack();
-    // Selects an object's node in the object manager (the program installs it).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
 
     // ---- report ----
     // The CSV report of all stacks; fields holding ";" or quotes are quoted.

@@ -11,6 +11,7 @@
 #include "kvMaterialSettings.h"
 #include "kvMessages.h"
 #include "qmMath.h"
+#include "kvSceneUi.h"
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -209,8 +210,8 @@ public:
     {
         TekGLMouseObject<TGLCustomSceneObject>::MouseDown(Button, Shift, X, Y);
         try {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(FStacks);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(FStacks);
         } catch (...) {
             LogCaught(QStringLiteral("TekKvStackCellMesh"), QStringLiteral("MouseDown"));
         }

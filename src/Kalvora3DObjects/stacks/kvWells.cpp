@@ -23,6 +23,7 @@
 #include "qmTypes.h"
 #include "qmUtils.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -297,8 +298,8 @@ void WireExtraMouse(TekGLRevolutionSolid *AObject, TekKvWells *AWells, std::func
     };
     AObject->OnMouseDown = [AWells](TGLBaseSceneObject *, Qt::MouseButton, TShiftState, int, int) {
         try {
-            if (const auto &select = TekKvCylinderStacks::SelectInObjectManager())
-                select(AWells);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(AWells);
         } catch (...) {
             LogCaught(QStringLiteral("TekKvWell"), QStringLiteral("MouseDown"));
         }
@@ -496,12 +497,6 @@ TekKvWells::TekKvWells(TComponent *AOwner) : TekKvCylinderStacks(AOwner)
 }
 
 TekKvWells::~TekKvWells() = default;
-
-std::function<void(TekKvObject *, TqmSymbols *)> &TekKvWells::ShowSymbolsLegend()
-{
-    static std::function<void(TekKvObject *, TqmSymbols *)> f;
-    return f;
-}
 
 std::unique_ptr<TekKvCylinderStack> TekKvWells::CreateStack()
 {
@@ -902,8 +897,8 @@ void TekKvWells::SetLegendVisible(bool Value)
     TekKvCylinderStacks::SetLegendVisible(Value);
     if (Value) {
         UpdateSymbolsUsed();
-        if (const auto &show = ShowSymbolsLegend())
-            show(this, &FSymbolsUsed);
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->ShowSymbolsLegend(this, &FSymbolsUsed);
     }
 }
 

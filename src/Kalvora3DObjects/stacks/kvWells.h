@@ -180,8 +180,6 @@ public:
 
     void UpdateSymbolsUsed();
     void UpdateSymbolsSource();
-    // Shows an object's symbol legend window (the program installs it).
-    static std::function<void(TekKvObject *AObject, TqmSymbols *ASymbols)> &ShowSymbolsLegend();
     void GetSymbolTextList(const QList<int> &ACodeList, QStringList &ACodeTextList) const;
 
     // ---- the export for the cloud data service ----

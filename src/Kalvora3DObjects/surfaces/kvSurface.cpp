@@ -22,6 +22,7 @@
 #include "qmGrid.h"
 #include "qmGridColorFactory.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -48,12 +49,6 @@ TekKvSurface::TGridEditReplay &GridEditReplay()
 {
     static TekKvSurface::TGridEditReplay replay;
     return replay;
-}
-
-TekKvSurface::TLegendShower &LegendShower()
-{
-    static TekKvSurface::TLegendShower shower;
-    return shower;
 }
 
 std::function<void(TekKvSurface *)> &PreviewChangedNotifier()
@@ -155,8 +150,8 @@ TekKvSurface::TekKvSurface(TComponent *AOwner)
     };
     FGLTerrainRenderer->OnMouseDown = [this] {
         try {
-            if (SelectInObjectManager())
-                SelectInObjectManager()(this);
+            if (IekKvSceneUi *ui = SceneUi())
+                ui->SelectInObjectManager(this);
         } catch (...) {
             LogCaught(QStringLiteral("TekKvSurface"), QStringLiteral("MouseDown"));
         }
@@ -766,26 +761,22 @@ bool TekKvSurface::GetLegendEnabled()
            || SurfaceBitmapMode == M::sbmSymbols;
 }
 
-void TekKvSurface::SetLegendShower(TLegendShower AShower)
-{
-    LegendShower() = std::move(AShower);
-}
-
 void TekKvSurface::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (!Value || !LegendShower())
+    IekKvSceneUi *ui = SceneUi();
+    if (!Value || !ui)
         return;
     using M = TekKvSurfaceBitmapMode;
     if (SurfaceBitmapMode == M::sbmColorScale)
-        LegendShower()(this, FColorScale.get(), nullptr);
+        ui->ShowColorScaleLegend(this, FColorScale.get());
     else if (SurfaceBitmapMode == M::sbmAttribute) {
         if (AttributeMode == TekKvSurfaceAttributeMode::samColorScale)
-            LegendShower()(this, FAttributeColorScale.get(), nullptr);
+            ui->ShowColorScaleLegend(this, FAttributeColorScale.get());
         else
-            LegendShower()(this, nullptr, FAttributeSymbols.get());
+            ui->ShowSymbolsLegend(this, FAttributeSymbols.get());
     } else if (SurfaceBitmapMode == M::sbmSymbols)
-        LegendShower()(this, nullptr, FSymbols.get());
+        ui->ShowSymbolsLegend(this, FSymbols.get());
 }
 
 void TekKvSurface::SetIsTopPlot(bool Value)
@@ -1267,12 +1258,6 @@ osg::Vec4d TekKvSurface::GetNormalAt(double AEasting, double ANorthing, double A
         LogCaughtOnce(QStringLiteral("TekKvSurface"), QStringLiteral("GetNormalAt"));
     }
     return result;
-}
-
-std::function<void(TekKvObject *)> &TekKvSurface::SelectInObjectManager()
-{
-    static std::function<void(TekKvObject *)> select;
-    return select;
 }
 
 bool TekKvSurface::RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const

@@ -150,10 +150,6 @@ public:
     // without one (never the group editor).
     QObject *CreateEditor() override;
     static void SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory);
-    // Shows the legend window of a colour scale or a symbol list (the
-    // program installs the legend windows).
-    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
-    static void SetLegendShower(TLegendShower AShower);
     bool RefreshData() override;
     void ReloadDatasets() override { RefreshData(); }
     void UpdateOnline() override;
@@ -229,8 +225,6 @@ public:
     // meets the surface coming from above: the grid's interpolated height at
     // that position; false when it misses the grid or meets only blank nodes.
     bool RayIntersect(const osg::Vec3d &AStart, const osg::Vec3d &ADirection, osg::Vec3d &AScenePoint) const;
-    // Selects an object in the object manager (installed by the program).
-    static std::function<void(TekKvObject *AObject)> &SelectInObjectManager();
     QString GetMouseStatusText(double AEasting, double ANorthing) override;
     QString InfoText();
     void ShowInfo();

@@ -20,6 +20,7 @@
 #include "qmGridColorFactory.h"
 #include "qmProgress.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -35,12 +36,6 @@ using kv::daysToDateTime;
 
 const QString kClass = QStringLiteral("TekKvSurfaceTimeSeries");
 constexpr TColor kNoColor = 0x1FFFFFFF;
-
-TekKvSurfaceTimeSeries::TLegendShower &LegendShower()
-{
-    static TekKvSurfaceTimeSeries::TLegendShower shower;
-    return shower;
-}
 
 TGridValueType GridValueType()
 {
@@ -102,8 +97,8 @@ TekSurfaceTimeStep::TekSurfaceTimeStep(TComponent *AOwner) : TekKvObjectBase(AOw
     };
     FGLTerrainRenderer->OnMouseDown = [this] {
         try {
-            if (FSurfaceTimeSeries && TekKvSurface::SelectInObjectManager())
-                TekKvSurface::SelectInObjectManager()(FSurfaceTimeSeries);
+            if (IekKvSceneUi *ui = SceneUi(); ui && FSurfaceTimeSeries)
+                ui->SelectInObjectManager(FSurfaceTimeSeries);
         } catch (...) {
             LogCaught(QStringLiteral("TekSurfaceTimeStep"), QStringLiteral("MouseDown"));
         }
@@ -753,13 +748,8 @@ void TekKvSurfaceTimeSeries::UpdateOnline()
 void TekKvSurfaceTimeSeries::SetLegendVisible(bool Value)
 {
     TekKvObject::SetLegendVisible(Value);
-    if (Value && LegendShower())
-        LegendShower()(this, FColorScale.get());
-}
-
-void TekKvSurfaceTimeSeries::SetLegendShower(TLegendShower AShower)
-{
-    LegendShower() = std::move(AShower);
+    if (IekKvSceneUi *ui = SceneUi(); ui && Value)
+        ui->ShowColorScaleLegend(this, FColorScale.get());
 }
 
 bool TekKvSurfaceTimeSeries::RefreshData()

@@ -192,8 +192,6 @@ public:
     // Showing the legend shows the colour scale's legend window (through the
     // shower the user interface installs).
     void SetLegendVisible(bool Value) override;
-    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale)>;
-    static void SetLegendShower(TLegendShower AShower);
     QObject *CreateEditor() override;
     static void SetEditorFactory(std::function<QObject *(TekKvSurfaceTimeSeries *)> AFactory);
 

@@ -20,6 +20,7 @@
 #include "kvWaitCursor.h"
 #include "qmMath.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QDomElement>
 #include <QFile>
@@ -35,18 +36,6 @@
 #include <limits>
 
 namespace {
-
-std::function<bool()> &MainViewTest()
-{
-    static std::function<bool()> t;
-    return t;
-}
-
-TekKvVoxels::TLegendShower &LegendShower()
-{
-    static TekKvVoxels::TLegendShower f;
-    return f;
-}
 
 double VerticalScale()
 {
@@ -1090,7 +1079,8 @@ void TekKvVoxels::RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, 
     TekKalvoraGlobal *g = KalvoraGlobal();
     if (!g || g->Navigating() || !g->KalvoraViewer())
         return;
-    if (MainViewTest() ? !MainViewTest()() : !g->RenderingBuffer())
+    if (IekKvSceneUi *ui = SceneUi();
+        ui ? !ui->RenderingMainView().value_or(g->RenderingBuffer() != nullptr) : !g->RenderingBuffer())
         return; // other views and off-screen renders leave the cubes alone
     if (TfKalvoraFilerEditor *f = KalvoraFilerEditor(); f && f->IsLoading())
         return;
@@ -1131,22 +1121,13 @@ void TekKvVoxels::SetLegendVisible(bool Value)
         m = FVoxelCubeMaterial.get();
     else if (FVoxelPoints->Visible())
         m = FVoxelPointMaterial.get();
-    if (!LegendShower())
+    IekKvSceneUi *ui = SceneUi();
+    if (!ui)
         return;
     if (m->MaterialMode == TekVoxelMaterialMode::mmColorScale)
-        LegendShower()(this, &m->ColorScale(), nullptr);
+        ui->ShowColorScaleLegend(this, &m->ColorScale());
     else if (m->MaterialMode == TekVoxelMaterialMode::mmSymbols)
-        LegendShower()(this, nullptr, &m->Symbols());
-}
-
-void TekKvVoxels::SetMainViewRenderingTest(std::function<bool()> ATest)
-{
-    MainViewTest() = std::move(ATest);
-}
-
-void TekKvVoxels::SetLegendShower(TLegendShower AShower)
-{
-    LegendShower() = std::move(AShower);
+        ui->ShowSymbolsLegend(this, &m->Symbols());
 }
 
 QObject *TekKvVoxels::CreateEditor()

@@ -224,6 +224,8 @@ public:
     const QString &Edit_LastStatusText() const { return FEdit_LastStatus; }
     void EditorUpdate_SelectionChanged();
     void EditorUpdate_VoxelChanged(TqmVoxel *AVoxel);
+    // The edit session's window (in the editor registry, key
+    // "TekKvVoxels.EditWindow"); without one no session is offered.
     using TEditorWindowMaker = std::function<IekVoxelsEditorWindow *(TekKvVoxels *)>;
     static void SetEditorWindowMaker(TEditorWindowMaker AMaker);
     // Calls AVisit for every registered voxel editor; installed by the program.
@@ -330,9 +332,6 @@ public:
     void UpdateVerticalScale() override;
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
-    // Shows the legend window of a colour scale or a symbol list; installed by the program.
-    using TLegendShower = std::function<void(TekKvObject *AObject, TqmColorScale *AScale, TqmSymbols *ASymbols)>;
-    static void SetLegendShower(TLegendShower AShower);
     QObject *CreateEditor() override;
     // The property form of voxel models; installed by the program.
     static void SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory);
@@ -368,9 +367,9 @@ public:
     // The projection into the scene of the current project.
     TekVoxelSceneFrame SceneFrame() const;
 
-    // Installed by the program: true while the main 3D view renders. Without
-    // it, any render with a rendering buffer counts.
-    static void SetMainViewRenderingTest(std::function<bool()> ATest);
+    // The cubes turn only while the main 3D view renders, as the scene's
+    // user-interface service tells; when it cannot tell, any render with a
+    // rendering buffer counts.
     // Called by the draw passes.
     void RecordCamera(const osg::Vec3d &AEye, const osg::Vec3d &ALook, const osg::Vec3d &AUp);
     void RunPendingCubePass();

@@ -9,6 +9,7 @@
 #include "kvVoxelSelectorsScene.h"
 
 #include "kvCacheFile.h"
+#include "kvObjectEditors.h"
 #include "kvCacheManager.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
@@ -34,10 +35,14 @@ constexpr unsigned kMsgEditStarted = 0x402;  // to the main form: a session star
 constexpr unsigned kMsgRefreshForms = 0x7E9; // to all forms: refresh after an edit
 constexpr double kShrink = 0.01;
 
-TekKvVoxels::TEditorWindowMaker &WindowMaker()
+QString EditWindowKey()
 {
-    static TekKvVoxels::TEditorWindowMaker maker;
-    return maker;
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvVoxels"), QStringLiteral("EditWindow"));
+}
+
+bool HasEditWindow()
+{
+    return KvObjectEditors().Has(EditWindowKey());
 }
 
 TekKvVoxels::TVoxelsEditorsVisitor &EditorsVisitor()
@@ -93,7 +98,14 @@ void RefreshViewer()
 
 void TekKvVoxels::SetEditorWindowMaker(TEditorWindowMaker AMaker)
 {
-    WindowMaker() = std::move(AMaker);
+    if (!AMaker) {
+        KvObjectEditors().RegisterOf<TekKvVoxels>(EditWindowKey(), {});
+        return;
+    }
+    KvObjectEditors().RegisterOf<TekKvVoxels>(EditWindowKey(), [m = std::move(AMaker)](TekKvVoxels *AVoxels) {
+        IekVoxelsEditorWindow *w = m(AVoxels);
+        return w ? w->WindowObject() : nullptr;
+    });
 }
 
 void TekKvVoxels::SetVoxelsEditorsVisitor(TVoxelsEditorsVisitor AVisitor)
@@ -136,7 +148,7 @@ bool TekKvVoxels::VoxelsPickDialogInstalled()
 bool TekKvVoxels::GetEditable()
 {
     // Without the editor window a session would have nothing to edit with.
-    return WindowMaker() && DatasetEditable();
+    return HasEditWindow() && DatasetEditable();
 }
 
 IekVoxelsEditorWindow *TekKvVoxels::Edit_EditorWindow() const
@@ -151,7 +163,7 @@ void TekKvVoxels::StartEditing()
     // Without an online dataset there is nothing to write to: the session
     // does not start (the session manager ends it).
     TekKvDatasetVoxels *ds = VoxelDataset(DatasetName());
-    if (!ds || !ds->GetOnLine() || !WindowMaker())
+    if (!ds || !ds->GetOnLine() || !HasEditWindow())
         return;
     FEdit_DatasetVoxels = ds;
     ds->OnStatusText = [this](const QString &AText) { Edit_StatusText(AText); };
@@ -206,11 +218,12 @@ void TekKvVoxels::StartEditing()
 
 QObject *TekKvVoxels::ShowEditorForm()
 {
-    if (!FEdit_Started || !WindowMaker())
+    if (!FEdit_Started || !HasEditWindow())
         return nullptr;
     if (!Edit_EditorWindow()) {
-        FEdit_Window = WindowMaker()(this);
-        FEdit_WindowObject = FEdit_Window ? FEdit_Window->WindowObject() : nullptr;
+        QObject *window = KvObjectEditors().Create(EditWindowKey(), this);
+        FEdit_Window = dynamic_cast<IekVoxelsEditorWindow *>(window);
+        FEdit_WindowObject = FEdit_Window ? window : nullptr;
     }
     return FEdit_WindowObject.data();
 }

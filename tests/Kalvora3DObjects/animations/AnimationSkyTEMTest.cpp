@@ -9,6 +9,7 @@
 #include "kvSurfaceTerrain.h"
 #include "qmGrid.h"
 #include "scene/kvGLPrimitives.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QDomDocument>
 
@@ -227,11 +228,14 @@ TEST_F(AnimationRig, SkyTEMPartsTellTheirAnimationAboutTheMouse)
     a->SetElevation(75);
     // The information click on the loop frame, the rotor or the mesh names the
     // animation and where it is.
+    TekKvRecordingSceneUi ui;
     for (IekKvMouseObjectEvents *part : std::initializer_list<IekKvMouseObjectEvents *>{
              a->SkyTEMLoop()->Frame(), a->Helicopter()->GLDisk(), a->Helicopter()->GLHelicopter()}) {
         answers.Texts.clear();
+        ui.Selected.clear();
         part->MouseShowInfo();
-        part->MouseDown(Qt::LeftButton, {}, 0, 0); // selects (no object tree here: nothing)
+        part->MouseDown(Qt::LeftButton, {}, 0, 0); // selects the animation in the object manager
+        EXPECT_EQ(ui.Selected, std::vector<TekKvObject *>{a});
         part->MouseDblClick();
         EXPECT_EQ(answers.Texts,
                   QStringList{QStringLiteral("New SkyTEM Animation\r\rX: 500123.4\rY: 6200456.6\rZ: 75.0\r")});

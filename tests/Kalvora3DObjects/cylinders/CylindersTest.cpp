@@ -12,6 +12,7 @@
 #include "kvUserQuestion.h"
 #include "qmXMLUtils.h"
 #include "scene/kvGLSceneViewer.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QDomDocument>
 #include <QTemporaryDir>
@@ -67,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        TekKvCylinder::SelectInObjectManager() = nullptr;
         SetMessageDlgHandler(FPreviousHandler);
         FGlobal->SetActiveTool(nullptr);
         FScene.reset();
@@ -252,8 +252,7 @@ TEST_F(CylindersTest, PickingACylinderGivesItsRecord)
     a->SetDisplayName(QStringLiteral("A"));
     b->SetDisplayName(QStringLiteral("B"));
     c->SetDisplayName(QStringLiteral("C"));
-    TekKvObject *selected = nullptr;
-    TekKvCylinder::SelectInObjectManager() = [&](TekKvObject *o) { selected = o; };
+    TekKvRecordingSceneUi ui;
     SetTool(TekKvToolType::ttInfo);
 
     struct TPick
@@ -287,11 +286,11 @@ TEST_F(CylindersTest, PickingACylinderGivesItsRecord)
         EXPECT_NEAR(bestY, hitBy->MaxZ() * 2, 1e-3);
         auto *events = dynamic_cast<IekKvMouseObjectEvents *>(hitBy->GLCylinder());
         ASSERT_NE(events, nullptr);
-        selected = nullptr;
+        ui.Selected.clear();
         FMessages.clear();
         events->MouseDown(Qt::LeftButton, {}, 0, 0);
         events->MouseUp(Qt::LeftButton, {}, 0, 0);
-        EXPECT_EQ(selected, hitBy);
+        EXPECT_EQ(ui.Selected, std::vector<TekKvObject *>{hitBy});
         ASSERT_EQ(FMessages.size(), 1);
         EXPECT_EQ(FMessages[0], hitBy->InfoText());
         EXPECT_TRUE(FMessages[0].startsWith(hitBy->DisplayName() + QChar(13) + QChar(13)));

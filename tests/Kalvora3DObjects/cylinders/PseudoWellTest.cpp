@@ -426,11 +426,11 @@ TEST(PseudoWellChartWindow, ShowOrUpdateHandsTheWindowItsInput)
     IKvFormHost *previous = SetFormHost(&host);
     QPointer<RecordingChart> made;
     int count = 0;
-    TekKvPseudoWell::ChartFactory() = [&made, &count](TekKvPseudoWell *) -> QObject * {
+    TekKvPseudoWell::SetChartFactory([&made, &count](TekKvPseudoWell *) -> QObject * {
         ++count;
         made = new RecordingChart;
         return made.data();
-    };
+    });
     TekKvGrid3D *a = p.AddGrid3D(QStringLiteral("A"), GridValue);
     TekKvPseudoWell *well = p.AddWell(1012, 2021, -50, 50);
     well->SetDisplayName(QStringLiteral("PW 1"));
@@ -457,7 +457,7 @@ TEST(PseudoWellChartWindow, ShowOrUpdateHandsTheWindowItsInput)
 
     delete well;
     EXPECT_TRUE(made.isNull());
-    TekKvPseudoWell::ChartFactory() = nullptr;
+    TekKvPseudoWell::SetChartFactory(nullptr);
     SetFormHost(previous);
 }
 

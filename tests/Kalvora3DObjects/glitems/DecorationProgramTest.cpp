@@ -27,6 +27,7 @@
 #include "kvSimpleObjects.h"
 #include "kvSimpleObjectsEditor.h"
 #include "kvUserQuestion.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -360,16 +361,9 @@ TEST_F(DecorationProgram, CoordinateSystemMadeEditedSavedAndReloaded)
 TEST_F(DecorationProgram, ImagePlanesMadeEditedSavedAndReloaded)
 {
     ASSERT_NE(FTree, nullptr);
-    const std::function<bool(TColor &)> oldAsker = TfKvPlaneEditor::ColorAsker();
-    TfKvPlaneEditor::ColorAsker() = [](TColor &AColor) {
-        AColor = clPurple;
-        return true;
-    };
-    struct TRestore
-    {
-        std::function<bool(TColor &)> Old;
-        ~TRestore() { TfKvPlaneEditor::ColorAsker() = Old; }
-    } restore{oldAsker};
+    TekKvRecordingSceneUi ui;
+    ui.ColorAnswered = true;
+    ui.ColorAnswer = clPurple;
 
     auto *free = CreateThroughNewObject<TekKvPlane>(QStringLiteral("aKvObjectsNewPlane"));
     ASSERT_NE(free, nullptr);

@@ -10,6 +10,7 @@
 #include "kvSurface.h"
 #include "kvXYZPointsRender.h"
 #include "qmMarchingCubes.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -323,10 +324,7 @@ TEST(Grid3DNodeCubes, PressSelectsTheGridAndDoubleClickOpensItsEditor)
     p.Root()->AddChild(g);
     g->SetNodeCubesVisible(true);
     g->SetGrid(MakeGrid(2, 2, 2, [](int, int, int) { return 3.0; }));
-    std::vector<TekKvObject *> selected;
-    auto &select = TekKvSurface::SelectInObjectManager();
-    const auto oldSelect = select;
-    select = [&](TekKvObject *AObject) { selected.push_back(AObject); };
+    TekKvRecordingSceneUi ui;
     QObject receiver;
     std::vector<unsigned> messages;
     RegisterMessageWindow(&receiver, [&](unsigned AMsg, quintptr, qintptr) { messages.push_back(AMsg); });
@@ -336,8 +334,7 @@ TEST(Grid3DNodeCubes, PressSelectsTheGridAndDoubleClickOpensItsEditor)
     mesh->MouseDblClick();
     QCoreApplication::processEvents();
     UnregisterMessageWindow(&receiver);
-    select = oldSelect;
-    EXPECT_EQ(selected, std::vector<TekKvObject *>({g}));
+    EXPECT_EQ(ui.Selected, std::vector<TekKvObject *>({g}));
     EXPECT_EQ(messages, std::vector<unsigned>({KV_WM_USER + 6}));
 }
 

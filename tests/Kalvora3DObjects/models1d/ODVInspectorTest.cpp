@@ -98,8 +98,8 @@ protected:
     {
         models.reset();
         FlushDeletes();
-        TekKvODVModel::InspectorWindow() = nullptr;
-        TekKvODVModels::SampleIntervalQuery() = nullptr;
+        TekKvODVModel::SetInspectorFactory(nullptr);
+        TekKvODVModels::SetSampleIntervalDialogFactory(nullptr);
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);
         ResetProjectSettings();

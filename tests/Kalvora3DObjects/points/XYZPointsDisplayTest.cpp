@@ -8,6 +8,7 @@
 #include "TestAnswers.h"
 #include "kvFormatSettings.h"
 #include "kvGLWrappers.h"
+#include "kvRecordingSceneUi.h"
 
 #include <gtest/gtest.h>
 
@@ -372,8 +373,7 @@ TEST(XYZPointsPick, CloudHandsTheMouseEventsOfThePickedPointToTheSet)
     TSetFixture f;
     ProjectSettings()->SetVerticalScale(1);
     SetPoints(*f.Set, {{0, 0, 1}, {100, 0, 2}, {200, 0, 3}});
-    TekKvObject *selected = nullptr;
-    TekKvXYZPoints::SelectInObjectManager() = [&](TekKvObject *AObject) { selected = AObject; };
+    TekKvRecordingSceneUi ui;
     int pressed = -1, doubled = -1;
     f.Set->OnPointMouseDown = [&](int AIndex, Qt::MouseButton, TShiftState, int, int) { pressed = AIndex; };
     f.Set->OnPointMouseDblClick = [&](int AIndex) { doubled = AIndex; };
@@ -388,7 +388,7 @@ TEST(XYZPointsPick, CloudHandsTheMouseEventsOfThePickedPointToTheSet)
     EXPECT_EQ(cloud->PickedIndex(), 1);
     EXPECT_NEAR((hit - osg::Vec3d(100, 2, 0)).length(), 0, 1e-9);
     events->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 10, 10);
-    EXPECT_EQ(selected, f.Set);
+    EXPECT_EQ(ui.Selected, std::vector<TekKvObject *>{f.Set});
     EXPECT_EQ(pressed, 1);
     events->MouseShowInfo();
     ASSERT_FALSE(f.Answers.Texts.isEmpty());
@@ -402,5 +402,4 @@ TEST(XYZPointsPick, CloudHandsTheMouseEventsOfThePickedPointToTheSet)
     EXPECT_EQ(cloud->PickedIndex(), -1);
     events->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 10, 10);
     EXPECT_EQ(pressed, -1);
-    TekKvXYZPoints::SelectInObjectManager() = {};
 }

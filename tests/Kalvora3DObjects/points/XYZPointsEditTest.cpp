@@ -8,6 +8,7 @@
 #include "kvXYZInsertPoint.h"
 #include "kvKalvoraTools.h"
 #include "kvObjectUtils.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -746,4 +747,53 @@ TEST(XYZPointsEditSession, DraggingWithTheMoveToolMovesTheSelectionAndLogsOneMov
     f.Set->PointMouseUp(ib, Qt::LeftButton, none, 30, 30);
     EXPECT_EQ(f.Set->Point(ib).Easting, bE);
     EXPECT_DOUBLE_EQ(f.Set->Point(ia).Easting, aE);
+}
+
+// The attribute commands ask their values through the program's text
+// question: a point type that is not a whole number from 0 to 65535 is
+// refused with a message and asked again, a cancel changes nothing, and the
+// remark is taken as typed.
+TEST(XYZPointsEditSession, AttributeCommandsAskTheirValuesAndRefuseABadPointType)
+{
+    NEED_SQLITE();
+    TEditFixture f;
+    ASSERT_TRUE(f.Make());
+    const QString uid = QStringLiteral("{00000000-0000-0000-0000-00000000000c}");
+    f.Select({"{00000000-0000-0000-0000-00000000000c}"});
+    f.Answers.SetAnswer(TModalResult::mrOk);
+    TekKvRecordingSceneUi ui;
+    const struct
+    {
+        const char *Case;
+        QStringList Replies;
+        int PointType;
+        int Messages;
+    } cases[] = {
+        {"a whole number", {"9"}, 9, 0},
+        {"not a number and too big, then one", {"abc", "70000", " 4 "}, 4, 2},
+        {"cancelled", {}, 4, 0},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Case);
+        QStringList replies = x.Replies;
+        ui.TextAnswer = [&replies](const QString &, const QString &APrompt, QString &AValue) {
+            EXPECT_EQ(APrompt, QStringLiteral("Enter a whole number"));
+            if (replies.isEmpty())
+                return false;
+            AValue = replies.takeFirst();
+            return true;
+        };
+        const qsizetype before = f.Answers.Texts.size();
+        f.Set->EditSetPointTypeDlg();
+        EXPECT_TRUE(replies.isEmpty());
+        EXPECT_EQ(f.Set->Point(f.Index(uid)).PointType, x.PointType);
+        EXPECT_EQ(f.Answers.Texts.size() - before, x.Messages);
+    }
+    ui.TextAnswer = [](const QString &ACaption, const QString &, QString &AValue) {
+        EXPECT_EQ(ACaption, QStringLiteral("Set Point Remark For Selected Points"));
+        AValue = QStringLiteral("checked");
+        return true;
+    };
+    f.Set->EditSetPointRemarkDlg();
+    EXPECT_EQ(f.Set->Point(f.Index(uid)).Remark, QStringLiteral("checked"));
 }

@@ -15,6 +15,7 @@
 #include "qmStringGrid.h"
 #include "scene/kvGLLines.h"
 #include "scene/kvGLPrimitives.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -388,9 +389,15 @@ TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSession
     EXPECT_FALSE(w->Grid()->isColumnHidden(column("remark")));
     // The menu of the grid ends with "Visible Fields...".
     EXPECT_EQ(w->GridMenu()->actions().last(), w->VisibleFieldsAction());
+    TekKvRecordingSceneUi ui;
     // In the fields dialog: show "z", hide "remark", and try to show "uid"
     // (it cannot be ticked, and a tick set anyway does not show it).
-    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = [](TfKvXYZPointsVisibleFieldsEditor *ADialog) {
+    ui.DialogAnswer = [](QObject *AObject) {
+        auto *ADialog = qobject_cast<TfKvXYZPointsVisibleFieldsEditor *>(AObject);
+        if (!ADialog) {
+            ADD_FAILURE() << "not the fields dialog";
+            return false;
+        }
         for (int i = 0; i < ADialog->List()->count(); ++i) {
             QListWidgetItem *item = ADialog->List()->item(i);
             if (item->text() == QLatin1String("uid"))
@@ -403,7 +410,7 @@ TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSession
         return true;
     };
     w->VisibleFieldsAction()->trigger();
-    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = nullptr;
+    ui.DialogAnswer = nullptr;
     EXPECT_FALSE(w->Grid()->isColumnHidden(column("z")));
     EXPECT_TRUE(w->Grid()->isColumnHidden(column("uid")));
     EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
@@ -419,23 +426,33 @@ TEST(XYZPointsDialogs, AttributesColumnsKeepTheirVisibilityAndWidthAcrossSession
     EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
     EXPECT_EQ(w->Grid()->columnWidth(column("author")), 137);
     // Cancel in the fields dialog changes nothing.
-    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = [](TfKvXYZPointsVisibleFieldsEditor *ADialog) {
+    ui.DialogAnswer = [](QObject *AObject) {
+        auto *ADialog = qobject_cast<TfKvXYZPointsVisibleFieldsEditor *>(AObject);
+        if (!ADialog) {
+            ADD_FAILURE() << "not the fields dialog";
+            return false;
+        }
         for (int i = 0; i < ADialog->List()->count(); ++i)
             ADialog->List()->item(i)->setCheckState(Qt::Checked);
         return false;
     };
     w->EditVisibleFields();
-    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = nullptr;
+    ui.DialogAnswer = nullptr;
     EXPECT_TRUE(w->Grid()->isColumnHidden(column("remark")));
     // Show everything again for the other tests of this run.
-    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = [](TfKvXYZPointsVisibleFieldsEditor *ADialog) {
+    ui.DialogAnswer = [](QObject *AObject) {
+        auto *ADialog = qobject_cast<TfKvXYZPointsVisibleFieldsEditor *>(AObject);
+        if (!ADialog) {
+            ADD_FAILURE() << "not the fields dialog";
+            return false;
+        }
         for (int i = 0; i < ADialog->List()->count(); ++i)
             ADialog->List()->item(i)->setCheckState(
                 ADialog->List()->item(i)->text() == QLatin1String("z") ? Qt::Unchecked : Qt::Checked);
         return true;
     };
     w->EditVisibleFields();
-    TfKvXYZPointsAttributesEditor::RunFieldsDialog() = nullptr;
+    ui.DialogAnswer = nullptr;
     EXPECT_TRUE(f.Set->HideAttributes());
     f.Answers.SetAnswer(TModalResult::mrNo);
     editor->StopSession(f.Set);

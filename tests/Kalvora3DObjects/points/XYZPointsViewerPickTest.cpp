@@ -17,6 +17,7 @@
 #include "kvXYZPoints.h"
 #include "kvXYZPointsRender.h"
 #include "scene/kvGLScene.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QImage>
 #include <QOpenGLContext>
@@ -160,8 +161,7 @@ TEST_F(XYZPointsViewerPick, MillionPointsLoadShowAndAClickPicksTheRightOne)
         }
     EXPECT_GT(yellow, 40);
 
-    TekKvObject *selected = nullptr;
-    TekKvXYZPoints::SelectInObjectManager() = [&](TekKvObject *AObject) { selected = AObject; };
+    TekKvRecordingSceneUi ui;
     // Points near the middle and towards the corners of the view.
     const std::pair<int, int> targets[] = {{500, 500}, {497, 503}, {506, 495}, {491, 509}, {508, 508}};
     int picked = 0;
@@ -173,12 +173,12 @@ TEST_F(XYZPointsViewerPick, MillionPointsLoadShowAndAClickPicksTheRightOne)
         const QPointF at = ScreenOf(FSet->PointScenePosition(index));
         ASSERT_TRUE(at.x() >= 0 && at.x() < 200 && at.y() >= 0 && at.y() < 200) << at.x() << "," << at.y();
         const int x = int(std::lround(at.x())), y = int(std::lround(at.y()));
-        selected = nullptr;
+        ui.Selected.clear();
         FViewer->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, x, y);
         FViewer->MouseUp(Qt::LeftButton, TShiftState{}, x, y);
         ASSERT_EQ(FViewer->PickedObject(), FSet->GLPointsSimple());
         EXPECT_EQ(FSet->GLPointsSimple()->PickedIndex(), index);
-        EXPECT_EQ(selected, FSet);
+        EXPECT_EQ(ui.Selected, std::vector<TekKvObject *>{FSet});
         // The clicked position is the point's own.
         EXPECT_NEAR(FViewer->ClickedKvX(), p.Easting, 1e-3);
         EXPECT_NEAR(FViewer->ClickedKvY(), p.Northing, 1e-3);
@@ -187,5 +187,4 @@ TEST_F(XYZPointsViewerPick, MillionPointsLoadShowAndAClickPicksTheRightOne)
     }
     EXPECT_EQ(picked, 5);
     FViewer->hide();
-    TekKvXYZPoints::SelectInObjectManager() = {};
 }

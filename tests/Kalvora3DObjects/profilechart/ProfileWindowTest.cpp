@@ -4,6 +4,7 @@
 // its layers at their depths, and the window comes from the profile itself.
 #include "ProfileSceneFixture.h"
 
+#include "kvObjectEditors.h"
 #include "kvFenceProfileWindow.h"
 #include "kvODVModels.h"
 #include "kvProfilePlottables.h"
@@ -207,7 +208,7 @@ TEST(ProfileWindow, InspectShowsTheClickedModelsInspectorWhenTheProgramHasOne)
     QAction *inspect = w->Action(QStringLiteral("aODVInspect"));
     ASSERT_NE(inspect, nullptr);
 
-    const auto saved = TekKvODVModel::InspectorWindow();
+    const TekKvObjectEditors saved = KvObjectEditors();
     std::vector<TekKvODVModel *> shown;
     const struct
     {
@@ -223,10 +224,12 @@ TEST(ProfileWindow, InspectShowsTheClickedModelsInspectorWhenTheProgramHasOne)
     for (const auto &x : cases) {
         SCOPED_TRACE(x.Case);
         shown.clear();
-        TekKvODVModel::InspectorWindow() =
-            x.Installed
-                ? std::function<void(TekKvODVModel *)>([&shown](TekKvODVModel *AModel) { shown.push_back(AModel); })
-                : nullptr;
+        TekKvODVModel::SetInspectorFactory(
+            x.Installed ? std::function<QObject *(TekKvODVModel *)>([&shown](TekKvODVModel *AModel) -> QObject * {
+                shown.push_back(AModel);
+                return nullptr;
+            })
+                        : nullptr);
         emit c->customContextMenuRequested(x.At);
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
@@ -237,7 +240,7 @@ TEST(ProfileWindow, InspectShowsTheClickedModelsInspectorWhenTheProgramHasOne)
             x.Visible && x.Installed ? std::vector<TekKvODVModel *>{m.Model} : std::vector<TekKvODVModel *>{};
         EXPECT_EQ(shown, expected);
     }
-    TekKvODVModel::InspectorWindow() = saved;
+    KvObjectEditors() = saved;
 }
 
 TEST(ProfileWindow, TheProfileOpensItsWindowThroughTheInstalledFactory)

@@ -122,3 +122,62 @@ TEST(Capabilities, AnEditorIsALookupByClassName)
     EXPECT_EQ(got, asked);
     editors.Register(cls, previous);
 }
+
+namespace {
+struct TCapPartA
+{
+    int Value = 0;
+};
+struct TCapPartB
+{
+    int Value = 0;
+};
+} // namespace
+
+// The form of a part that is not a scene object is found by its key too: it is
+// made only for a part of the type it was registered for, gets the apply event
+// of the caller, and makes the key a capability; removing it takes both away.
+TEST(Capabilities, APartsFormIsALookupByKeyForItsOwnTypeOnly)
+{
+    TekKvObjectEditors editors;
+    const QString key = QStringLiteral("TCapPartA");
+    QObject form;
+    TCapPartA *made = nullptr;
+    int applied = 0;
+    editors.RegisterPartOf<TCapPartA>(key, [&](TCapPartA *APart, const TekKvApplyEvent &AOnApply) -> QObject * {
+        made = APart;
+        if (AOnApply)
+            AOnApply();
+        return &form;
+    });
+    EXPECT_TRUE(editors.Has(key));
+    TCapPartA a;
+    TCapPartB b;
+    const struct
+    {
+        const char *Case;
+        std::function<QObject *()> Create;
+        QObject *Form;
+        int Applied;
+    } cases[] = {
+        {"its type, with an apply event", [&] { return editors.CreatePart<TCapPartA>(key, &a, [&] { ++applied; }); },
+         &form, 1},
+        {"its type, no apply event", [&] { return editors.CreatePart<TCapPartA>(key, &a); }, &form, 0},
+        {"another type", [&] { return editors.CreatePart<TCapPartB>(key, &b); }, nullptr, 0},
+        {"no part", [&] { return editors.CreatePart<TCapPartA>(key, nullptr); }, nullptr, 0},
+        {"another key", [&] { return editors.CreatePart<TCapPartA>(QStringLiteral("TCapPartB"), &a); }, nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        made = nullptr;
+        applied = 0;
+        EXPECT_EQ(c.Create(), c.Form);
+        EXPECT_EQ(made, c.Form ? &a : nullptr);
+        EXPECT_EQ(applied, c.Applied);
+    }
+    editors.RegisterPartOf<TCapPartA>(key, {});
+    EXPECT_FALSE(editors.Has(key));
+    EXPECT_EQ(editors.CreatePart<TCapPartA>(key, &a), nullptr);
+    EXPECT_EQ(TekKvObjectEditors::WindowKey(QStringLiteral("TekKvPseudoWell"), QStringLiteral("Chart")),
+              QStringLiteral("TekKvPseudoWell.Chart"));
+}

@@ -7,6 +7,7 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvMessages.h"
 #include "qmUtils.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -478,12 +479,8 @@ TEST_F(KalvoraManagerTreeTest, PostedMessagesRunAfterTheCurrentEvent)
 
 TEST_F(KalvoraManagerTreeTest, DeleteAllEmptiesTheSceneAndMakesANewSceneMouse)
 {
-    int released = 0;
     int viewer = 0;
-    TekKalvoraManager::SetViewerCameraReleaser([&](TekKalvoraViewer *v) {
-        EXPECT_EQ(v, reinterpret_cast<TekKalvoraViewer *>(&viewer));
-        ++released;
-    });
+    TekKvRecordingSceneUi ui;
     fx.Global->SetKalvoraViewer(reinterpret_cast<TekKalvoraViewer *>(&viewer));
     auto *temp = new TestObject(fx.Scene.get(), QStringLiteral("Temp"));
     fx.Scene->RootTemp()->AddChild(temp);
@@ -493,7 +490,7 @@ TEST_F(KalvoraManagerTreeTest, DeleteAllEmptiesTheSceneAndMakesANewSceneMouse)
 
     tree->DeleteAll();
 
-    EXPECT_EQ(released, 1);
+    EXPECT_EQ(ui.ReleasedCameras, std::vector<TekKalvoraViewer *>{reinterpret_cast<TekKalvoraViewer *>(&viewer)});
     EXPECT_FALSE(tree->IsDeletingAll());
     EXPECT_EQ(fx.Scene->RootObjects()->Count(), 0);
     ASSERT_EQ(fx.Scene->RootTemp()->Count(), 1);
@@ -505,7 +502,6 @@ TEST_F(KalvoraManagerTreeTest, DeleteAllEmptiesTheSceneAndMakesANewSceneMouse)
     EXPECT_EQ(tree->SelectedKvObject(), nullptr);
     EXPECT_TRUE(tree->KvMapObjects().empty());
     fx.Global->SetKalvoraViewer(nullptr);
-    TekKalvoraManager::SetViewerCameraReleaser({});
 }
 
 TEST_F(KalvoraManagerTreeTest, ObjectPicturesFollowTheImageIndex)

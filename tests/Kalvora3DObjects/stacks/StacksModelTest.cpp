@@ -7,6 +7,7 @@
 #include "kvKalvoraSettings.h"
 
 #include "TestAnswers.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -424,22 +425,19 @@ TEST(StacksDialogs, ReportDialogAndLocate)
     // message or a flight; a known one (found after trimming) flies there.
     QStringList replies{"", "nope", "a1"};
     int asked = 0;
-    const TekKvInputQuery old = SetStacksInputQuery([&](const QString &ACaption, const QString &, QString &AValue) {
+    TekKvRecordingSceneUi ui;
+    ui.TextAnswer = [&](const QString &ACaption, const QString &, QString &AValue) {
         EXPECT_EQ(ACaption, "ID");
         AValue = replies.value(asked++);
         return asked <= replies.size();
-    });
-    std::vector<osg::Vec3d> flights;
-    TekKvCylinderStacks::FlyToStack() = [&](double E, double N, double Z) { flights.emplace_back(E, N, Z); };
+    };
     c.LocateStackDlg();
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(flights.empty());
+    EXPECT_TRUE(ui.Flights.empty());
     c.LocateStackDlg();
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_EQ(flights[0], osg::Vec3d(10, 20, 30));
+    ASSERT_EQ(ui.Flights.size(), 1u);
+    EXPECT_EQ(ui.Flights[0], std::make_tuple(10.0, 20.0, 30.0));
     EXPECT_EQ(answers.Texts.size(), 1) << "nothing is reported";
-    TekKvCylinderStacks::FlyToStack() = nullptr;
-    SetStacksInputQuery(old);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "kvSurfaceTerrain.h"
 #include "qmGrid.h"
 #include "scene/kvGLScene.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QImage>
 #include <QOpenGLContext>
@@ -156,18 +157,17 @@ TEST_F(SurfaceRender, HeightsPickedThroughTheViewerAreTheGridsInterpolatedValues
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_GT(centre.green(), 60) << centre.name().toStdString();
 
-    TekKvObject *selected = nullptr;
-    TekKvSurface::SelectInObjectManager() = [&](TekKvObject *AObject) { selected = AObject; };
+    TekKvRecordingSceneUi ui;
     const osg::Matrixd toScreen = FViewer->ViewMatrix() * FViewer->ProjectionMatrix();
     int picked = 0;
     for (int k = 0; k < 20; ++k) {
         const int x = 30 + (k % 5) * 35, y = 60 + (k / 5) * 35;
         SCOPED_TRACE(testing::Message() << x << "," << y);
-        selected = nullptr;
+        ui.Selected.clear();
         FViewer->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, x, y);
         FViewer->MouseUp(Qt::LeftButton, TShiftState{}, x, y);
         ASSERT_EQ(FViewer->PickedObject(), s->GLTerrainRenderer());
-        EXPECT_EQ(selected, s);
+        EXPECT_EQ(ui.Selected, std::vector<TekKvObject *>{s});
         // The picked height is the grid's interpolated value there...
         double e = 0;
         ASSERT_TRUE(s->ElevationAt(FViewer->ClickedKvX(), FViewer->ClickedKvY(), e));
@@ -182,7 +182,6 @@ TEST_F(SurfaceRender, HeightsPickedThroughTheViewerAreTheGridsInterpolatedValues
     }
     EXPECT_EQ(picked, 20);
     // The status text of the view comes from the surface under the mouse.
-    TekKvSurface::SelectInObjectManager() = {};
     delete s;
 }
 

@@ -3,11 +3,14 @@
 #include "CommandWalk.h"
 #include "ekKalvoraToolBox.h"
 #include "kvUserQuestion.h"
+#include "qmTextEditor.h"
 
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -705,5 +708,42 @@ TEST(ToolboxWindow, EveryCommandRunsOrNamesWhatIsMissing)
     }
     EXPECT_TRUE(walk.Write(QDir(kvtest::binDir()).absoluteFilePath(QStringLiteral("../command-walk-toolbox.txt"))));
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().join(QLatin1Char('\n')).toStdString();
+    SetMessageDlgHandler(old);
+}
+
+// "Text Editor..." of the item list shows the selected item's file in the
+// program's text viewer (the scene's user-interface service of the toolbox
+// program); the command waits for a file that exists.
+TEST(ToolboxWindow, TextEditorCommandShowsTheItemsFileInTheTextViewer)
+{
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    const QString csv = dir.filePath("wells.csv");
+    kvtest::writeFile(csv, "ID;X;Y;Z\n1;5;6;1\n");
+    ASSERT_NE(tb.AddFile(csv, false), nullptr);
+    tb.PrepareShow();
+    QListWidget *list = tb.ItemList();
+    ASSERT_EQ(list->count(), 2);
+    list->item(1)->setSelected(true);
+    tb.UpdateActions();
+    QAction *text = tb.Action(QStringLiteral("aItemTextEditor"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isEnabled()) << text->toolTip().toStdString();
+    QString shown, caption;
+    AnswerNextModalOfCsvTest([&](QWidget *w) {
+        if (auto *viewer = qobject_cast<TfTextEditor *>(w)) {
+            shown = viewer->Memo->toPlainText();
+            caption = viewer->FileName();
+        }
+        w->close();
+    });
+    text->trigger();
+    EXPECT_EQ(caption, csv);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("ID;X;Y;Z"))) << shown.toStdString();
+    // Once the file is gone the command is off.
+    QFile::remove(csv);
+    tb.UpdateActions();
+    EXPECT_FALSE(text->isEnabled());
     SetMessageDlgHandler(old);
 }

@@ -144,10 +144,14 @@ TekKvPseudoWell::~TekKvPseudoWell()
     }
 }
 
-std::function<QObject *(TekKvPseudoWell *)> &TekKvPseudoWell::ChartFactory()
+QString TekKvPseudoWell::ChartEditorKey()
 {
-    static std::function<QObject *(TekKvPseudoWell *)> f;
-    return f;
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvPseudoWell"), QStringLiteral("Chart"));
+}
+
+void TekKvPseudoWell::SetChartFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory)
+{
+    KvObjectEditors().RegisterOf<TekKvPseudoWell>(ChartEditorKey(), std::move(AFactory));
 }
 
 void TekKvPseudoWell::SetEditorFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory)
@@ -289,8 +293,7 @@ TekKvPseudoWellChartInput TekKvPseudoWell::CollectChartInput()
 QObject *TekKvPseudoWell::EnsureChart()
 {
     if (!FWellsChart)
-        if (const auto &make = ChartFactory())
-            FWellsChart = make(this);
+        FWellsChart = KvObjectEditors().Create(ChartEditorKey(), this);
     return FWellsChart.data();
 }
 

@@ -162,8 +162,10 @@ public:
     virtual void HandleMouseMove(TGLBaseSceneObject *Sender, TShiftState Shift, int X, int Y);
     virtual void HandleMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y);
 
-    // Set by the program: the chart window and the property form of a well.
-    static std::function<QObject *(TekKvPseudoWell *)> &ChartFactory();
+    // Set by the program: the chart window and the property form of a well,
+    // both in the editor registry (the chart under ChartEditorKey()).
+    static QString ChartEditorKey();
+    static void SetChartFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory);
     static void SetEditorFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory);
 
 private:

@@ -7,6 +7,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
+#include "kvSceneUi.h"
 #include "kvMaterialEditor.h"
 #include "kvSurface.h"
 #include "kvUserQuestion.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -82,18 +82,6 @@ void ManagerRefreshAndChanged(TekKvObject *AObject)
 } // namespace
 
 // ================================================================= TfKvCylinderZEditor
-
-std::function<bool(TColor &)> &TfKvCylinderZEditor::ColorAsker()
-{
-    static std::function<bool(TColor &)> f = [](TColor &AColor) {
-        const QColor c = QColorDialog::getColor(kv::toQColor(AColor), nullptr, QString());
-        if (!c.isValid())
-            return false;
-        AColor = kv::fromQColor(c);
-        return true;
-    };
-    return f;
-}
 
 TfKvCylinderZEditor::TfKvCylinderZEditor(QWidget *AOwner) : QDialog(AOwner)
 {
@@ -278,7 +266,7 @@ void TfKvCylinderZEditor::OKClick()
 void TfKvCylinderZEditor::ColorClick()
 {
     TColor color = FPanelColor;
-    if (const auto &ask = ColorAsker(); ask && ask(color))
+    if (IekKvSceneUi *ui = SceneUi(); ui && ui->AskColor(color))
         SetPanelColor(color);
 }
 

@@ -46,9 +46,6 @@ public:
     TColor PanelColor() const { return FPanelColor; }
     void SetPanelColor(TColor AValue);
 
-    // Answers the colour dialog (tests replace it); false when cancelled.
-    static std::function<bool(TColor &AColor)> &ColorAsker();
-
     QTabWidget *pcMain = nullptr;
     QWidget *tsGeneral = nullptr, *tsMaterial = nullptr;
     QLineEdit *eName = nullptr;

@@ -147,6 +147,6 @@ void TekKvPseudoWellsForm::Export1Click()
 
 void InstallCylinderForms()
 {
-    TekKvPseudoWell::ChartFactory() = [](TekKvPseudoWell *) -> QObject * { return new TekKvPseudoWellsForm; };
+    TekKvPseudoWell::SetChartFactory([](TekKvPseudoWell *) -> QObject * { return new TekKvPseudoWellsForm; });
     InstallCylinderEditors();
 }

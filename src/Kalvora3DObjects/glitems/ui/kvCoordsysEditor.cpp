@@ -6,6 +6,7 @@
 #include "kvLog.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
+#include "kvSceneUi.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -72,18 +73,6 @@ TColor CoordsysEdPanel(const QFrame *APanel)
 }
 
 } // namespace
-
-std::function<bool(TColor &)> &TfKvCoordsysEditor::ColorAsker()
-{
-    static std::function<bool(TColor &)> f = [](TColor &AColor) {
-        const QColor c = QColorDialog::getColor(kv::toQColor(AColor), nullptr, QString());
-        if (!c.isValid())
-            return false;
-        AColor = kv::fromQColor(c);
-        return true;
-    };
-    return f;
-}
 
 TfKvCoordsysEditor::TfKvCoordsysEditor(QWidget *AOwner) : QDialog(AOwner)
 {
@@ -378,6 +367,6 @@ void TfKvCoordsysEditor::SceneExtentLowerLeft()
 void TfKvCoordsysEditor::SelectColor(QFrame *APanel)
 {
     TColor c = CoordsysEdPanel(APanel);
-    if (ColorAsker()(c))
+    if ((SceneUi() && SceneUi()->AskColor(c)))
         CoordsysEdSetPanel(APanel, c);
 }

@@ -36,9 +36,6 @@ public:
     void OKClick();
     void SceneExtentLowerLeft();
 
-    // Answers the colour dialog (tests replace it); false when cancelled.
-    static std::function<bool(TColor &AColor)> &ColorAsker();
-
     struct TAxisControls
     {
         QWidget *Page = nullptr;

@@ -10,6 +10,7 @@
 #include "kvMaterialEditor.h"
 #include "kvSource.h"
 #include "qmRegistry.h"
+#include "kvSceneUi.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -81,18 +82,6 @@ TColor PlaneEdPanel(const QFrame *APanel)
 }
 
 } // namespace
-
-std::function<bool(TColor &)> &TfKvPlaneEditor::ColorAsker()
-{
-    static std::function<bool(TColor &)> f = [](TColor &AColor) {
-        const QColor c = QColorDialog::getColor(kv::toQColor(AColor), nullptr, QString());
-        if (!c.isValid())
-            return false;
-        AColor = kv::fromQColor(c);
-        return true;
-    };
-    return f;
-}
 
 TfKvPlaneEditor::TfKvPlaneEditor(TPlaneKind AKind, QWidget *AOwner) : QDialog(AOwner), FKind(AKind)
 {
@@ -338,7 +327,7 @@ void TfKvPlaneEditor::RefreshDataClick()
 void TfKvPlaneEditor::SelectColor()
 {
     TColor c = PlaneEdPanel(pColor);
-    if (ColorAsker()(c))
+    if ((SceneUi() && SceneUi()->AskColor(c)))
         PlaneEdSetPanel(pColor, c);
 }
 

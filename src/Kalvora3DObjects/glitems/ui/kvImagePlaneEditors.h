@@ -39,9 +39,6 @@ public:
     void OKClick();
     void RefreshDataClick();
 
-    // Answers the colour dialog (tests replace it); false when cancelled.
-    static std::function<bool(TColor &AColor)> &ColorAsker();
-
     QTabWidget *pcMain = nullptr;
     QLineEdit *eName = nullptr;
     QCheckBox *cbVisible = nullptr;

@@ -10,6 +10,7 @@
 #include "kvSource.h"
 #include "kvUserQuestion.h"
 #include "qmRegistry.h"
+#include "kvSceneUi.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -74,18 +75,6 @@ TColor SignsEdPanel(const QFrame *APanel)
 }
 
 } // namespace
-
-std::function<bool(TColor &)> &TfKvSignsEditor::ColorAsker()
-{
-    static std::function<bool(TColor &)> f = [](TColor &AColor) {
-        const QColor c = QColorDialog::getColor(kv::toQColor(AColor), nullptr, QString());
-        if (!c.isValid())
-            return false;
-        AColor = kv::fromQColor(c);
-        return true;
-    };
-    return f;
-}
 
 TfKvSignsEditor::TfKvSignsEditor(QWidget *AOwner) : QDialog(AOwner)
 {
@@ -321,7 +310,7 @@ void TfKvSignsEditor::RefreshDataClick()
 void TfKvSignsEditor::SelectColor(QFrame *APanel)
 {
     TColor c = SignsEdPanel(APanel);
-    if (ColorAsker()(c))
+    if ((SceneUi() && SceneUi()->AskColor(c)))
         SignsEdSetPanel(APanel, c);
 }
 

@@ -36,9 +36,6 @@ public:
     void ApplyClick();
     void RefreshDataClick();
 
-    // Answers the colour dialog (tests replace it); false when cancelled.
-    static std::function<bool(TColor &AColor)> &ColorAsker();
-
     QTabWidget *pcMain = nullptr;
     QWidget *tsData = nullptr;
     QLineEdit *eName = nullptr;

@@ -17,6 +17,7 @@
 #include "kvSimpleObjects.h"
 #include "qmRegistry.h"
 #include "qmXMLUtils.h"
+#include "kvSceneUi.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -218,18 +219,6 @@ void TfKvSimpleObjectTypeEditor::SetObjectName(const QString &AValue)
 }
 
 // ================================================================= editor
-
-std::function<bool(TColor &)> &TfKvSimpleObjectsEditor::ColorAsker()
-{
-    static std::function<bool(TColor &)> f = [](TColor &AColor) {
-        const QColor c = QColorDialog::getColor(kv::toQColor(AColor), nullptr, QString());
-        if (!c.isValid())
-            return false;
-        AColor = kv::fromQColor(c);
-        return true;
-    };
-    return f;
-}
 
 TfKvSimpleObjectsEditor::TfKvSimpleObjectsEditor(QWidget *AOwner)
     : QDialog(AOwner), FTempMaterial(std::make_unique<TGLMaterial>())
@@ -769,7 +758,7 @@ void TfKvSimpleObjectsEditor::ApplyClick()
 void TfKvSimpleObjectsEditor::RootColorClick()
 {
     TColor c = Panel(pRootColor);
-    if (!ColorAsker()(c) || c == Panel(pRootColor))
+    if (!(SceneUi() && SceneUi()->AskColor(c)) || c == Panel(pRootColor))
         return;
     SetPanel(pRootColor, c);
     FRootColorChanged = true;
@@ -779,7 +768,7 @@ void TfKvSimpleObjectsEditor::RootColorClick()
 void TfKvSimpleObjectsEditor::ObjectColorClick()
 {
     TColor c = Panel(pObjectColor);
-    if (ColorAsker()(c))
+    if ((SceneUi() && SceneUi()->AskColor(c)))
         SetPanel(pObjectColor, c);
 }
 

@@ -66,9 +66,6 @@ public:
     void OKClick();
     void ApplyClick();
 
-    // Answers the colour dialog (tests replace it); false when cancelled.
-    static std::function<bool(TColor &AColor)> &ColorAsker();
-
     QTabWidget *pcMain = nullptr;
     // Root.
     QLineEdit *eName = nullptr;

@@ -340,24 +340,20 @@ void TfKvODVModelInspector::ExportChart(TqmCustomChart *AChart)
 
 void InstallODVModelsUi()
 {
-    TekKvODVModel::InspectorWindow() = [](TekKvODVModel *AModel) {
+    TekKvODVModel::SetInspectorFactory([](TekKvODVModel *AModel) -> QObject * {
         if (auto *open = qobject_cast<QWidget *>(AModel->Inspector())) {
             open->show();
             open->raise();
             open->activateWindow();
-            return;
+            return open;
         }
         auto *inspector = new TfKvODVModelInspector;
         inspector->SetModel(AModel);
         inspector->OnBeforeClose = [AModel] { AModel->InspectorBeforeClose(); };
         AModel->SetInspector(inspector);
         inspector->show();
-    };
-    TekKvODVModels::SampleIntervalQuery() = [](double &AInterval) {
-        TfKvODVModelsGetPointDataEditor dialog;
-        const bool ok = dialog.exec() == QDialog::Accepted;
-        if (ok)
-            AInterval = dialog.SampleInterval();
-        return ok;
-    };
+        return inspector;
+    });
+    TekKvODVModels::SetSampleIntervalDialogFactory(
+        [](TekKvODVModels *) -> QObject * { return new TfKvODVModelsGetPointDataEditor; });
 }

@@ -9,6 +9,10 @@ class QPushButton;
 
 class TfKvODVModelsGetPointDataEditor : public QDialog
 {
+    Q_OBJECT
+    // The interval, for the model that runs the dialog from the editor registry.
+    Q_PROPERTY(double sampleInterval READ SampleInterval WRITE SetSampleInterval)
+
 public:
     explicit TfKvODVModelsGetPointDataEditor(QWidget *AOwner = nullptr);
     ~TfKvODVModelsGetPointDataEditor() override;

@@ -3,6 +3,7 @@
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
+#include "kvSceneUi.h"
 #include "kvSqlConnection.h"
 #include "qmRegistry.h"
 #include "qmWidgetUtils.h"
@@ -203,12 +204,6 @@ TfKvXYZPointsAttributesEditor::TfKvXYZPointsAttributesEditor(TekKvXYZPoints *ASe
     ReadColumnSettings();
 }
 
-std::function<bool(TfKvXYZPointsVisibleFieldsEditor *)> &TfKvXYZPointsAttributesEditor::RunFieldsDialog()
-{
-    static std::function<bool(TfKvXYZPointsVisibleFieldsEditor *)> run;
-    return run;
-}
-
 void TfKvXYZPointsAttributesEditor::ReadColumnSettings()
 {
     TSqlQuery *q = FSet->EditDataset();
@@ -265,7 +260,8 @@ void TfKvXYZPointsAttributesEditor::EditVisibleFields()
         visible << !FGrid->isColumnHidden(c);
     }
     TfKvXYZPointsVisibleFieldsEditor dialog(fields, visible, AlwaysHidden(), this);
-    const bool ok = RunFieldsDialog() ? RunFieldsDialog()(&dialog) : dialog.exec() == QDialog::Accepted;
+    IekKvSceneUi *ui = SceneUi();
+    const bool ok = ui ? ui->RunDialog(&dialog) : dialog.exec() == QDialog::Accepted;
     if (!ok)
         return;
     const QList<bool> chosen = dialog.Visible();

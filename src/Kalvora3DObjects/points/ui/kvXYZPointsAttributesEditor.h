@@ -73,8 +73,6 @@ public:
     // Column visibility and widths to and from the settings.
     void ReadColumnSettings();
     void WriteColumnSettings();
-    // Hook for tests: the fields dialog run instead of exec() (true for OK).
-    static std::function<bool(TfKvXYZPointsVisibleFieldsEditor *)> &RunFieldsDialog();
     std::function<void(TfKvXYZPointsAttributesEditor *)> OnBeforeClose;
 
     void XYZPointAdded(TekKvXYZPoints *, const QString &) override;

@@ -36,7 +36,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -984,13 +983,6 @@ void InstallXYZPointsEditing()
                 if (auto *e = dynamic_cast<IekXYZPointEditor *>(w.data()))
                     r.push_back(e);
         return r;
-    };
-    s.InputQuery = [](const QString &ACaption, const QString &APrompt, QString &AValue) {
-        bool ok = false;
-        const QString v = QInputDialog::getText(nullptr, ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
-        if (ok)
-            AValue = v;
-        return ok;
     };
     s.ShowImportEditor = [](TekKvXYZPoints *ASet) {
         TfKvXYZPointsImport dlg;

@@ -3,6 +3,7 @@
 #include "dataset/kvDataSet.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "qmCustomChart.h"
 #include "qmRegistry.h"
@@ -340,9 +341,13 @@ void SetPlaneDocInsertHandler(TekPlaneDocInsertHandler AHandler)
 
 void InstallSubObjectPlaneForms()
 {
-    SetPlaneDocEditorFactories(
-        [](TekSubObjectPlaneDoc *ASubObject, TNotifyEvent AOnApply) -> QObject * {
-            return new TfSubObjectPlaneDocEditor(ASubObject, std::move(AOnApply));
-        },
-        [](TekSubItemPlaneDoc *AItem) -> QObject * { return new TfSubObjectPlaneDocItemEditor(AItem); });
+    KvObjectEditors().RegisterPartOf<TekSubObjectPlaneDoc>(
+        QStringLiteral("TekSubObjectPlaneDoc"),
+        [](TekSubObjectPlaneDoc *ASubObject, const TekKvApplyEvent &AOnApply) -> QObject * {
+            return new TfSubObjectPlaneDocEditor(ASubObject, AOnApply);
+        });
+    KvObjectEditors().RegisterPartOf<TekSubItemPlaneDoc>(
+        QStringLiteral("TekSubItemPlaneDoc"), [](TekSubItemPlaneDoc *AItem, const TekKvApplyEvent &) -> QObject * {
+            return new TfSubObjectPlaneDocItemEditor(AItem);
+        });
 }

@@ -623,8 +623,6 @@ void TfKvSurfaceTimeSeriesEditor::OKClick()
 
 void InstallSurfaceTimeSeriesEditor()
 {
-    TekKvSurfaceTimeSeries::SetLegendShower(
-        [](TekKvObject *AObject, TqmColorScale *AScale) { AObject->ShowLegendColorScale(AScale); });
     TekKvSurfaceTimeSeries::SetEditorFactory([](TekKvSurfaceTimeSeries *ASeries) -> QObject * {
         auto *form = new TfKvSurfaceTimeSeriesEditor;
         form->SetKvSurfaceTimeSeries(ASeries);

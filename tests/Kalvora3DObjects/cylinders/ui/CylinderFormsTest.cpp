@@ -42,7 +42,7 @@ protected:
     void SetUp() override { InstallCylinderForms(); }
     void TearDown() override
     {
-        TekKvPseudoWell::ChartFactory() = nullptr;
+        TekKvPseudoWell::SetChartFactory(nullptr);
         TekKvPseudoWell::SetEditorFactory(nullptr);
         TekKvCylinderZ::SetEditorFactory(nullptr);
     }
