@@ -1,5 +1,7 @@
 #include "kvCoordsysEditor.h"
 
+#include "kvDecorationWidgets.h"
+
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -33,43 +35,6 @@ QDoubleSpinBox *CoordsysEdFloat(QWidget *AParent, double AMin, double AStep)
     e->setDecimals(2);
     e->setSingleStep(AStep);
     return e;
-}
-
-class TCoordsysEdColorPanel : public QFrame
-{
-public:
-    TCoordsysEdColorPanel(QWidget *AParent, std::function<void()> AOnClick)
-        : QFrame(AParent), FOnClick(std::move(AOnClick))
-    {
-        setFrameShape(QFrame::Panel);
-        setFrameShadow(QFrame::Sunken);
-        setMinimumSize(48, 22);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *AEvent) override
-    {
-        QFrame::mouseReleaseEvent(AEvent);
-        if (FOnClick)
-            FOnClick();
-    }
-
-private:
-    std::function<void()> FOnClick;
-};
-
-void CoordsysEdSetPanel(QFrame *APanel, TColor AColor)
-{
-    APanel->setProperty("kvColor", int(AColor));
-    QPalette p = APanel->palette();
-    p.setColor(QPalette::Window, kv::toQColor(AColor));
-    APanel->setPalette(p);
-}
-
-TColor CoordsysEdPanel(const QFrame *APanel)
-{
-    return TColor(APanel->property("kvColor").toInt());
 }
 
 } // namespace
@@ -144,7 +109,7 @@ TfKvCoordsysEditor::TfKvCoordsysEditor(QWidget *AOwner) : QDialog(AOwner)
         f->addRow(QStringLiteral("Slices:"), a.seSlices);
         auto *row = new QHBoxLayout;
         QFrame *panel = nullptr;
-        panel = new TCoordsysEdColorPanel(a.Page, [this, i] { SelectColor(Axes[size_t(i)].pColor); });
+        panel = new TekDecorationColorPanel(a.Page, [this, i] { SelectColor(Axes[size_t(i)].pColor); });
         a.pColor = panel;
         auto *b = new QPushButton(QStringLiteral("Color..."), a.Page);
         connect(b, &QPushButton::clicked, this, [this, i] { SelectColor(Axes[size_t(i)].pColor); });
@@ -168,7 +133,7 @@ TfKvCoordsysEditor::TfKvCoordsysEditor(QWidget *AOwner) : QDialog(AOwner)
         g.cbVisible = new QCheckBox(QStringLiteral("Visible"), page);
         f->addRow(g.cbVisible);
         auto *row = new QHBoxLayout;
-        g.pColor = new TCoordsysEdColorPanel(page, [this, i] { SelectColor(Grids[size_t(i)].pColor); });
+        g.pColor = new TekDecorationColorPanel(page, [this, i] { SelectColor(Grids[size_t(i)].pColor); });
         auto *b = new QPushButton(QStringLiteral("Color..."), page);
         connect(b, &QPushButton::clicked, this, [this, i] { SelectColor(Grids[size_t(i)].pColor); });
         row->addWidget(g.pColor);
@@ -262,7 +227,7 @@ void TfKvCoordsysEditor::InitControls()
         a.seHeadHeight->setValue(x->TopArrowHeadHeight());
         a.seHeadRadius->setValue(x->TopArrowHeadRadius());
         a.seSlices->setValue(x->Slices());
-        CoordsysEdSetPanel(a.pColor, x->Color());
+        SetDecorationPanelColor(a.pColor, x->Color());
     }
     for (int i = 0; i < 3; ++i) {
         const TekCordsysGrid *g = GridAt(i);
@@ -271,7 +236,7 @@ void TfKvCoordsysEditor::InitControls()
         // XY: east and north (scene X, Z); XZ: east and vertical (X, Y); YZ: north and vertical (Z, Y).
         c.seSpacing1->setValue(i == 2 ? g->StepZ : g->StepX);
         c.seSpacing2->setValue(i == 0 ? g->StepZ : g->StepY);
-        CoordsysEdSetPanel(c.pColor, g->Color());
+        SetDecorationPanelColor(c.pColor, g->Color());
     }
 }
 
@@ -313,7 +278,7 @@ void TfKvCoordsysEditor::ReadControls()
         x->SetTopArrowHeadHeight(a.seHeadHeight->value());
         x->SetTopArrowHeadRadius(a.seHeadRadius->value());
         x->SetSlices(a.seSlices->value());
-        x->SetColor(CoordsysEdPanel(a.pColor));
+        x->SetColor(DecorationPanelColor(a.pColor));
     }
     for (int i = 0; i < 3; ++i) {
         TekCordsysGrid *g = GridAt(i);
@@ -331,7 +296,7 @@ void TfKvCoordsysEditor::ReadControls()
             g->StepZ = s1;
             g->StepY = s2;
         }
-        g->SetColor(CoordsysEdPanel(c.pColor));
+        g->SetColor(DecorationPanelColor(c.pColor));
     }
     o->ClearExtents();
     if (TekKalvoraGlobal *gl = KalvoraGlobal())
@@ -366,7 +331,7 @@ void TfKvCoordsysEditor::SceneExtentLowerLeft()
 
 void TfKvCoordsysEditor::SelectColor(QFrame *APanel)
 {
-    TColor c = CoordsysEdPanel(APanel);
+    TColor c = DecorationPanelColor(APanel);
     if ((SceneUi() && SceneUi()->AskColor(c)))
-        CoordsysEdSetPanel(APanel, c);
+        SetDecorationPanelColor(APanel, c);
 }

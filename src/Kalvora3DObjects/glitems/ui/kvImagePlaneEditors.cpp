@@ -1,5 +1,7 @@
 #include "kvImagePlaneEditors.h"
 
+#include "kvDecorationWidgets.h"
+
 #include "kvDatasetFrames.h"
 #include "kvExtentFrame.h"
 #include "kvImagePlanes.h"
@@ -36,49 +38,6 @@ QDoubleSpinBox *PlaneEdFloat(QWidget *AParent, double AMin = -1e12, double AMax 
     e->setRange(AMin, AMax);
     e->setDecimals(2);
     return e;
-}
-
-TColor PlaneEdColorOf(const osg::Vec4 &AColor)
-{
-    auto byte = [](float AValue) { return int(std::lround(std::clamp(AValue, 0.0f, 1.0f) * 255)); };
-    return kv::rgbColor(byte(AColor.r()), byte(AColor.g()), byte(AColor.b()));
-}
-
-class TPlaneEdColorPanel : public QFrame
-{
-public:
-    TPlaneEdColorPanel(QWidget *AParent, std::function<void()> AOnClick)
-        : QFrame(AParent), FOnClick(std::move(AOnClick))
-    {
-        setFrameShape(QFrame::Panel);
-        setFrameShadow(QFrame::Sunken);
-        setMinimumSize(48, 22);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *AEvent) override
-    {
-        QFrame::mouseReleaseEvent(AEvent);
-        if (FOnClick)
-            FOnClick();
-    }
-
-private:
-    std::function<void()> FOnClick;
-};
-
-void PlaneEdSetPanel(QFrame *APanel, TColor AColor)
-{
-    APanel->setProperty("kvColor", int(AColor));
-    QPalette p = APanel->palette();
-    p.setColor(QPalette::Window, kv::toQColor(AColor));
-    APanel->setPalette(p);
-}
-
-TColor PlaneEdPanel(const QFrame *APanel)
-{
-    return TColor(APanel->property("kvColor").toInt());
 }
 
 } // namespace
@@ -154,7 +113,7 @@ TfKvPlaneEditor::TfKvPlaneEditor(TPlaneKind AKind, QWidget *AOwner) : QDialog(AO
         auto *g = new QGroupBox(QStringLiteral("Properties"), material);
         auto *gf = new QFormLayout(g);
         auto *row = new QHBoxLayout;
-        pColor = new TPlaneEdColorPanel(g, [this] { SelectColor(); });
+        pColor = new TekDecorationColorPanel(g, [this] { SelectColor(); });
         bColor = new QPushButton(QStringLiteral("Color"), g);
         row->addWidget(pColor);
         row->addWidget(bColor);
@@ -247,7 +206,7 @@ void TfKvPlaneEditor::InitControls()
         seHeight->setValue(p->Height());
     }
     const TGLMaterial &m = p->GLPlane()->Material();
-    PlaneEdSetPanel(pColor, PlaneEdColorOf(m.FrontProperties().Diffuse()));
+    SetDecorationPanelColor(pColor, DecorationColorOf(m.FrontProperties().Diffuse()));
     seOpacity->setValue(m.FrontProperties().DiffuseAlpha());
     seOpacity->setEnabled(m.BlendingMode() == TBlendingMode::bmTransparency);
     frDataset->InitControls(p->GraphicDatasetName(), TekKvDatasetType::dstGraphic);
@@ -292,7 +251,7 @@ void TfKvPlaneEditor::ReadControls()
         p->SetHeight(seHeight->value());
     }
     TGLMaterial &m = p->GLPlane()->Material();
-    m.FrontProperties().SetDiffuse(PlaneEdPanel(pColor));
+    m.FrontProperties().SetDiffuse(DecorationPanelColor(pColor));
     m.FrontProperties().SetDiffuseAlpha(float(std::min(1.0, seOpacity->value())));
     p->SetGraphicDatasetName(frDataset->GetDatasetName());
     p->ClearExtents();
@@ -326,9 +285,9 @@ void TfKvPlaneEditor::RefreshDataClick()
 
 void TfKvPlaneEditor::SelectColor()
 {
-    TColor c = PlaneEdPanel(pColor);
+    TColor c = DecorationPanelColor(pColor);
     if ((SceneUi() && SceneUi()->AskColor(c)))
-        PlaneEdSetPanel(pColor, c);
+        SetDecorationPanelColor(pColor, c);
 }
 
 void TfKvPlaneEditor::AdvancedClick()

@@ -1,5 +1,7 @@
 #include "kvSignsEditor.h"
 
+#include "kvDecorationWidgets.h"
+
 #include "kvCylinderStacks.h"
 #include "kvDatasetFrames.h"
 #include "kvDatasetTabular.h"
@@ -35,43 +37,6 @@ QDoubleSpinBox *SignsEdFloat(QWidget *AParent, double AMin = 0, double AMax = 1e
     e->setRange(AMin, AMax);
     e->setDecimals(2);
     return e;
-}
-
-class TSignsEdColorPanel : public QFrame
-{
-public:
-    TSignsEdColorPanel(QWidget *AParent, std::function<void()> AOnClick)
-        : QFrame(AParent), FOnClick(std::move(AOnClick))
-    {
-        setFrameShape(QFrame::Panel);
-        setFrameShadow(QFrame::Sunken);
-        setMinimumSize(48, 22);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *AEvent) override
-    {
-        QFrame::mouseReleaseEvent(AEvent);
-        if (FOnClick)
-            FOnClick();
-    }
-
-private:
-    std::function<void()> FOnClick;
-};
-
-void SignsEdSetPanel(QFrame *APanel, TColor AColor)
-{
-    APanel->setProperty("kvColor", int(AColor));
-    QPalette p = APanel->palette();
-    p.setColor(QPalette::Window, kv::toQColor(AColor));
-    APanel->setPalette(p);
-}
-
-TColor SignsEdPanel(const QFrame *APanel)
-{
-    return TColor(APanel->property("kvColor").toInt());
 }
 
 } // namespace
@@ -114,7 +79,7 @@ TfKvSignsEditor::TfKvSignsEditor(QWidget *AOwner) : QDialog(AOwner)
     auto colorRow = [this](QFormLayout *AForm, QFrame *&APanel) {
         auto *row = new QHBoxLayout;
         QFrame **panel = &APanel;
-        APanel = new TSignsEdColorPanel(nullptr, [this, panel] { SelectColor(*panel); });
+        APanel = new TekDecorationColorPanel(nullptr, [this, panel] { SelectColor(*panel); });
         auto *b = new QPushButton(QStringLiteral("Color"));
         connect(b, &QPushButton::clicked, this, [this, panel] { SelectColor(*panel); });
         row->addWidget(APanel);
@@ -219,11 +184,11 @@ void TfKvSignsEditor::InitControls()
     cbSurface->setCurrentIndex(s);
     cbFitActive->setChecked(o->FitToSurface);
     cbBackVisible->setChecked(o->SignBackVisible);
-    SignsEdSetPanel(pBackColor, o->SignBackColor);
+    SetDecorationPanelColor(pBackColor, o->SignBackColor);
     seTextHeight->setValue(o->SignTextHeight);
     seBackOffset->setValue(o->SignBackOffset);
     seScale->setValue(o->SignScale);
-    SignsEdSetPanel(pFontColor, o->FontColor);
+    SetDecorationPanelColor(pFontColor, o->FontColor);
     FFontName = o->FontName;
     FFontStyles = o->FontStyles;
     cbPoleVisible->setChecked(o->SignPoleVisible);
@@ -264,11 +229,11 @@ void TfKvSignsEditor::ReadControls()
     o->FitToSurfaceName = cbSurface->currentText();
     o->FitToSurface = cbFitActive->isChecked();
     o->SignBackVisible = cbBackVisible->isChecked();
-    o->SignBackColor = SignsEdPanel(pBackColor);
+    o->SignBackColor = DecorationPanelColor(pBackColor);
     o->SignTextHeight = seTextHeight->value();
     o->SignBackOffset = seBackOffset->value();
     o->SignScale = seScale->value();
-    o->FontColor = SignsEdPanel(pFontColor);
+    o->FontColor = DecorationPanelColor(pFontColor);
     o->FontName = FFontName;
     o->FontStyles = FFontStyles;
     o->SignPoleVisible = cbPoleVisible->isChecked();
@@ -309,9 +274,9 @@ void TfKvSignsEditor::RefreshDataClick()
 
 void TfKvSignsEditor::SelectColor(QFrame *APanel)
 {
-    TColor c = SignsEdPanel(APanel);
+    TColor c = DecorationPanelColor(APanel);
     if ((SceneUi() && SceneUi()->AskColor(c)))
-        SignsEdSetPanel(APanel, c);
+        SetDecorationPanelColor(APanel, c);
 }
 
 void TfKvSignsEditor::FontClick()

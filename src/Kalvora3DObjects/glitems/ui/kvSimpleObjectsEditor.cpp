@@ -1,5 +1,7 @@
 #include "kvSimpleObjectsEditor.h"
 
+#include "kvDecorationWidgets.h"
+
 #include "kvCoordsys.h"
 #include "kvCoordsysEditor.h"
 #include "kvDecorationUi.h"
@@ -49,36 +51,6 @@ QDoubleSpinBox *SimpleEdFloat(QWidget *AParent, double AMin = -1e9, double AMax 
     e->setDecimals(ADecimals);
     return e;
 }
-
-TColor SimpleEdColorOf(const osg::Vec4 &AColor)
-{
-    auto byte = [](float AValue) { return int(std::lround(std::clamp(AValue, 0.0f, 1.0f) * 255)); };
-    return kv::rgbColor(byte(AColor.r()), byte(AColor.g()), byte(AColor.b()));
-}
-
-class TSimpleEdColorPanel : public QFrame
-{
-public:
-    TSimpleEdColorPanel(QWidget *AParent, std::function<void()> AOnClick)
-        : QFrame(AParent), FOnClick(std::move(AOnClick))
-    {
-        setFrameShape(QFrame::Panel);
-        setFrameShadow(QFrame::Sunken);
-        setMinimumSize(48, 22);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *AEvent) override
-    {
-        QFrame::mouseReleaseEvent(AEvent);
-        if (FOnClick)
-            FOnClick();
-    }
-
-private:
-    std::function<void()> FOnClick;
-};
 
 TMaterialPageSet SimpleEdMaterialPages()
 {
@@ -286,7 +258,7 @@ TfKvSimpleObjectsEditor::TfKvSimpleObjectsEditor(QWidget *AOwner)
     {
         auto *f = new QFormLayout(material);
         auto *row = new QHBoxLayout;
-        pRootColor = new TSimpleEdColorPanel(material, [this] { RootColorClick(); });
+        pRootColor = new TekDecorationColorPanel(material, [this] { RootColorClick(); });
         bRootColor = new QPushButton(QStringLiteral("Color"), material);
         row->addWidget(pRootColor);
         row->addWidget(bRootColor);
@@ -384,7 +356,7 @@ TfKvSimpleObjectsEditor::TfKvSimpleObjectsEditor(QWidget *AOwner)
         pages->addTab(m, QStringLiteral("Material"));
         auto *mf = new QFormLayout(m);
         auto *row = new QHBoxLayout;
-        pObjectColor = new TSimpleEdColorPanel(m, [this] { ObjectColorClick(); });
+        pObjectColor = new TekDecorationColorPanel(m, [this] { ObjectColorClick(); });
         bObjectColor = new QPushButton(QStringLiteral("Color"), m);
         row->addWidget(pObjectColor);
         row->addWidget(bObjectColor);
@@ -493,15 +465,12 @@ QWidget *TfKvSimpleObjectsEditor::SettingField(const QString &AKind, const QStri
 
 void TfKvSimpleObjectsEditor::SetPanel(QFrame *APanel, TColor AColor)
 {
-    APanel->setProperty("kvColor", int(AColor));
-    QPalette p = APanel->palette();
-    p.setColor(QPalette::Window, kv::toQColor(AColor));
-    APanel->setPalette(p);
+    SetDecorationPanelColor(APanel, AColor);
 }
 
 TColor TfKvSimpleObjectsEditor::Panel(const QFrame *APanel) const
 {
-    return TColor(APanel->property("kvColor").toInt());
+    return DecorationPanelColor(APanel);
 }
 
 void TfKvSimpleObjectsEditor::SetKvSimpleObjects(TekKvSimpleObjects *AValue)
@@ -530,7 +499,7 @@ void TfKvSimpleObjectsEditor::InitControls()
     seRootRotateY->setValue(o->KvRotateY());
     seRootRotateZ->setValue(o->KvRotateZ());
     const TGLMaterial &m = o->RootMaterial();
-    SetPanel(pRootColor, SimpleEdColorOf(m.FrontProperties().Diffuse()));
+    SetPanel(pRootColor, DecorationColorOf(m.FrontProperties().Diffuse()));
     seRootAlpha->setValue(m.FrontProperties().DiffuseAlpha());
     seRootAlpha->setEnabled(m.BlendingMode() == TBlendingMode::bmTransparency);
     cbVisibleOnProfile->setChecked(o->VisibleOnProfile());
@@ -645,7 +614,7 @@ void TfKvSimpleObjectsEditor::InitObjectControls()
             static_cast<QDoubleSpinBox *>(f.Edit)->setValue(XMLReadFloat(n, f.XmlName, 0, sep));
     }
     const TGLMaterial &m = p->Material();
-    SetPanel(pObjectColor, SimpleEdColorOf(m.FrontProperties().Diffuse()));
+    SetPanel(pObjectColor, DecorationColorOf(m.FrontProperties().Diffuse()));
     seObjectAlpha->setValue(m.FrontProperties().DiffuseAlpha());
     seObjectAlpha->setEnabled(m.BlendingMode() == TBlendingMode::bmTransparency);
     FFilling = false;
