@@ -73,13 +73,13 @@ void TekSeisSection::ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigE
     for (qint64 i = 0; i < ACount; ++i) {
         if (i % ATraceStep != 0) {
             // Not kept: its header tells how far its samples reach.
-            skipped.Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords, defaultSamples);
+            skipped.Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
+                         defaultSamples);
             continue;
         }
         auto trace = std::make_unique<TekSeisSegyTrace>();
         if (ASkipData) {
-            trace->Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
-                        defaultSamples);
+            trace->Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords, defaultSamples);
         } else {
             used += trace->ReadInto(AStream, AIsBigEndian, ADataSampleFormat, AUseGroupXYCoords, defaultSamples,
                                     FSamples ? FSamples.get() + used : nullptr, FSampleCapacity - used);

@@ -83,8 +83,7 @@ template <> float FromIbm<float>(std::uint32_t AValue)
                    : (v < -Max ? -std::numeric_limits<float>::infinity() : float(v));
 }
 
-template <typename T>
-void ConvertSamplesTo(const unsigned char *s, qint64 n, int AFormat, bool AIsBigEndian, T *t)
+template <typename T> void ConvertSamplesTo(const unsigned char *s, qint64 n, int AFormat, bool AIsBigEndian, T *t)
 {
     switch (AFormat) {
     case 1:

@@ -9,8 +9,13 @@
 using namespace ekSeisSegy;
 
 TekSeisSegyTrace::TekSeisSegyTrace(const TekSeisSegyTrace &AOther)
-    : FTraceHeader(AOther.FTraceHeader), FOwned(AOther.FOwned), FData(AOther.FData), FCount(AOther.FCount),
-      FMinValue(AOther.FMinValue), FMaxValue(AOther.FMaxValue), FMeanValue(AOther.FMeanValue)
+    : FTraceHeader(AOther.FTraceHeader),
+      FOwned(AOther.FOwned),
+      FData(AOther.FData),
+      FCount(AOther.FCount),
+      FMinValue(AOther.FMinValue),
+      FMaxValue(AOther.FMaxValue),
+      FMeanValue(AOther.FMeanValue)
 {
     // Samples of the other's own go with the copy; samples in a section's
     // buffer stay shared.
@@ -83,8 +88,7 @@ void TekSeisSegyTrace::ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, 
     ReadSamplesTo(AFileStream, AIsBigEndian, ADataSampleFormat, FOwned.data());
 }
 
-void TekSeisSegyTrace::ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat,
-                                     float *ATarget)
+void TekSeisSegyTrace::ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat, float *ATarget)
 {
     const qint64 n = FTraceHeader.NumberOfSamples();
     const int bytes = BytesPerSample(ADataSampleFormat);

@@ -304,7 +304,9 @@ TEST(SegyReader, SampleConversionsByFormatAndByteOrder)
 TEST(SegyReader, CopiedAndMovedTracesKeepTheirSamples)
 {
     TCrafted file(true, 5, 3);
-    file.AddTrace(3, QByteArray::fromHex("3F800000" "40000000" "40400000"));
+    file.AddTrace(3, QByteArray::fromHex("3F800000"
+                                         "40000000"
+                                         "40400000"));
     std::vector<TekSeisSegyTrace> kept;
     {
         TOpened o(file);
