@@ -8,7 +8,17 @@
 #include "kvODVModels.h"
 #include "TestUtils.h"
 
+#include "kvDatasetInfo.h"
 #include "kvDatasetLogs.h"
+#include "kvDatasetWells.h"
+#include "kvDatasetWellsFieldInfo.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetODVFieldInfo.h"
+#include "kvKalvoraSettings.h"
+#include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvWellFieldForms.h"
+#include "qmColorScale.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
@@ -39,6 +49,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QDomDocument>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,6 +66,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -836,4 +849,185 @@ TEST_F(WellsLogsForms, ReportHeaderTextsAreSavedLoadedAndSharedByAllLogs)
     }
     form->close();
     pump();
+}
+
+namespace {
+
+// "ID:v,v|ID:v" of every stack (IDs sorted, values in layer order): the
+// wells' codes or the models' values.
+QString AttribEditSummary(TekKvCylinderStacks *AStacks)
+{
+    QStringList stacks;
+    for (int i = 0; i < AStacks->StackCount(); ++i) {
+        TekKvCylinderStack *s = AStacks->Stacks(i);
+        QStringList values;
+        for (int l = 0; l < s->CylinderLayerInfos()->Count(); ++l) {
+            TekKvCylinderLayerInfo *info = s->CylinderLayerInfos()->Items(l);
+            if (auto *w = dynamic_cast<TekKvCylinderLayerWellInfo *>(info))
+                values << w->Code;
+            else if (auto *m = dynamic_cast<TekKvCylinderLayerODVInfo *>(info))
+                values << QString::number(double(m->Rho));
+        }
+        stacks << s->IDStr() + u':' + values.join(u',');
+    }
+    std::sort(stacks.begin(), stacks.end());
+    return stacks.join(u'|');
+}
+
+// Answers the next "Attribute Well Group Editor": AStep moves the columns;
+// then OK (or Close when AOk is false).
+void AttribEditAnswer(std::function<void(TDatasetAttribWellGroupEditor &)> AStep, bool AOk, bool *AShown)
+{
+    QTimer::singleShot(0, qApp, [AStep, AOk, AShown] {
+        auto *e = qobject_cast<TDatasetAttribWellGroupEditor *>(QApplication::activeModalWidget());
+        if (!e) {
+            ADD_FAILURE() << "the group editor did not open";
+            return;
+        }
+        *AShown = true;
+        AStep(*e);
+        (AOk ? e->bOK : e->bClose)->click();
+    });
+}
+
+void AttribEditMove(QListWidget *AFrom, const QString &AName, QPushButton *AButton)
+{
+    AFrom->clearSelection();
+    for (QListWidgetItem *item : AFrom->findItems(AName, Qt::MatchExactly))
+        item->setSelected(true);
+    AButton->click();
+}
+
+} // namespace
+
+// "Edit Attribute Wells..." of the object manager: the group editor's lists
+// add a wells object per new category and a 1D models object per new number
+// (with the primary's display settings and the files' values), delete the
+// object and dataset of a removed attribute, renumber the profile offsets,
+// and change nothing when closed.
+TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
+{
+    const WellsFormsManagers managers;
+    const QString csv = tmp.filePath(QStringLiteral("attrib.csv"));
+    kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n"
+                           "W1;505000;6105000;40;0;5;ML;S1;12.5\n"
+                           "W1;505000;6105000;40;5;12;DS;S2;40\n"
+                           "W2;506000;6106000;35;0;8;ML;S1;20\n");
+    ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stCSV);
+    ASSERT_NE(source, nullptr);
+    source->SetSourceName(QStringLiteral("attrib"));
+    source->SetSourceSubType(TekKvSourceSubType::sstCSVCSV);
+    source->SetSource(csv);
+    if (auto *c = dynamic_cast<TekKvSourceCSV *>(source))
+        c->SetDelimiter(u';');
+    auto *ds = dynamic_cast<TekKvDatasetWells *>(KalvoraDatasetManager()->AddNewDataset(TekKvDatasetType::dstWells));
+    ASSERT_NE(ds, nullptr);
+    ds->SetDatasetName(QStringLiteral("Bores"));
+    ds->SetSourceName(QStringLiteral("attrib"));
+    ds->SetDatasetSubType(TekKvDatasetSubType::dsstAttributeWell);
+    ds->SourceInfoLayers()->SourceName = QStringLiteral("attrib");
+    TekKvDatasetWellsLayerFieldInfo &map = *ds->FieldInfoLayers();
+    map.IsAttributeWell = true;
+    map.FieldNameWellKey = QStringLiteral("WELL");
+    map.FieldNameXPosition = QStringLiteral("X");
+    map.FieldNameYPosition = QStringLiteral("Y");
+    map.FieldNameElevation = QStringLiteral("Z");
+    map.FieldNameLayerTop = QStringLiteral("TOP");
+    map.FieldNameLayerBottom = QStringLiteral("BOTTOM");
+    map.FieldNameRockSymbol = QStringLiteral("LITH");
+    map.SetCategoriAttributes({QStringLiteral("LITH")});
+    auto *group = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, group);
+    group->SetDisplayName(QStringLiteral("Attributes"));
+    auto *lith = new TekKvWells;
+    lith->SetDisplayName(QStringLiteral("LITH"));
+    lith->SetDatasetName(QStringLiteral("Bores"));
+    lith->Radius = 7.5;
+    group->AddChild(lith);
+    ASSERT_TRUE(lith->RefreshData());
+    ASSERT_EQ(AttribEditSummary(lith), "W1:ML,DS|W2:ML");
+
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    auto trigger = [&] {
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(group));
+        tree->Menus()->UpdateManagerActions();
+        QAction *edit = main->Action(QStringLiteral("aManagerEditAttributeWells"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->isVisible());
+        ASSERT_TRUE(edit->isEnabled()) << edit->toolTip().toStdString();
+        EXPECT_EQ(edit->text(), "Edit Attribute Wells...");
+        edit->trigger();
+        pump();
+    };
+
+    // Add a category and a number.
+    bool shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            EXPECT_EQ(e.lstCategory->count(), 1);
+            EXPECT_EQ(e.cboWellKey->currentText(), "WELL");
+            AttribEditMove(e.lstInput, QStringLiteral("SAND"), e.btnAddCategory);
+            AttribEditMove(e.lstInput, QStringLiteral("RES"), e.btnAddNumber);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    std::vector<TekKvObject *> children = group->ChildObjects();
+    ASSERT_EQ(children.size(), 3u) << asked.join(u'\n').toStdString();
+    auto *res = dynamic_cast<TekKvODVModels *>(children[1]);
+    auto *sand = dynamic_cast<TekKvWells *>(children[2]);
+    ASSERT_NE(res, nullptr);
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(children[0], lith);
+    EXPECT_EQ(res->DisplayName(), "RES");
+    EXPECT_EQ(sand->DisplayName(), "SAND");
+    EXPECT_EQ(group->GetPrimaryWells(), sand) << "a new category placed last is the primary";
+    EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+    EXPECT_EQ(AttribEditSummary(res), "W1:12.5,40|W2:20");
+    EXPECT_EQ(res->Dataset()->FieldInfoLayers()->FieldNameLayerValue, "RES");
+    EXPECT_EQ(sand->Dataset()->FieldInfoLayers()->FieldNameRockSymbol, "SAND");
+    EXPECT_EQ(ds->FieldInfoLayers()->CategoriAttributes(), (QStringList{"LITH", "SAND"}));
+    EXPECT_EQ(res->Radius, 7.5) << "the primary's display settings reach the new objects";
+    {
+        TqmColorScale tem;
+        tem.InitPredefined(QStringLiteral("TEM Mean Resistivity"));
+        QDomDocument a, b;
+        QDomElement ra = a.createElement("r"), rb = b.createElement("r");
+        tem.SaveXML(a, ra, QStringLiteral("C"));
+        res->ColorScale()->SaveXML(b, rb, QStringLiteral("C"));
+        a.appendChild(ra);
+        b.appendChild(rb);
+        EXPECT_EQ(a.toString(), b.toString());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dynamic_cast<TekKvCylinderStacks *>(children[size_t(i)])->ProAttribOffset, 2 - i);
+    EXPECT_EQ(tree->SelectedKvObject(), group);
+
+    // Close changes nothing.
+    shown = false;
+    AttribEditAnswer([](TDatasetAttribWellGroupEditor &e) { e.lstCategory->clear(); }, false, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(group->ChildObjects().size(), 3u);
+    EXPECT_EQ(sand->Dataset()->FieldInfoLayers()->CategoriAttributes(), (QStringList{"LITH", "SAND"}));
+
+    // Removing the first category deletes its object and its dataset.
+    shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            AttribEditMove(e.lstCategory, QStringLiteral("LITH"), e.btnDelCategory);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    children = group->ChildObjects();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0], res);
+    EXPECT_EQ(children[1], sand);
+    EXPECT_EQ(KalvoraDatasetManager()->GetDataset(QStringLiteral("Bores")), nullptr);
+    EXPECT_EQ(res->ProAttribOffset, 1);
+    EXPECT_EQ(sand->ProAttribOffset, 0);
+    EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
 }
