@@ -10,6 +10,8 @@
 #include "kvFormatSettings.h"
 #include "kvMaterialSettings.h"
 #include "kvObjectEditors.h"
+#include "kvSceneUi.h"
+#include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -819,6 +821,48 @@ void TekKvLogs::UpdateFromMetaTable()
 
 // ---- persistence ----
 
+QString TekKvLogs::PointDataDialogKey()
+{
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvLogs"), QStringLiteral("GetPointData"));
+}
+
+TqmCoords *TekKvLogs::SeriesPointData(const QString &ASeriesName) const
+{
+    auto *r = new TqmCoords;
+    for (const auto &log : FLogs) {
+        const auto series = std::find_if(
+            log->LogValuesList.begin(), log->LogValuesList.end(),
+            [&](const TekKvLogValues &v) { return v.SeriesName.compare(ASeriesName, Qt::CaseInsensitive) == 0; });
+        if (series == log->LogValuesList.end())
+            continue;
+        for (const TekKvLogValue &v : series->Items)
+            r->AddNew(log->Easting, log->Northing, log->Elevation - double(v.Depth), double(v.Value), log->IDStr);
+    }
+    return r;
+}
+
+TqmCoords *TekKvLogs::GetPointData(bool ShowValueDialog, QString &GetPointDataInfo)
+{
+    if (!ShowValueDialog) {
+        auto *r = new TqmCoords;
+        for (const auto &log : FLogs)
+            r->AddNew(log->Easting, log->Northing, log->Elevation, log->IDStr);
+        return r;
+    }
+    std::unique_ptr<QObject> dialog(KvObjectEditors().Create(PointDataDialogKey(), this));
+    if (!dialog)
+        throw kv::EKvError(QStringLiteral("This program has no dialog to choose a log value"));
+    dialog->setProperty("getPointDataInfo", GetPointDataInfo);
+    IekKvSceneUi *ui = SceneUi();
+    const bool ok = ui && ui->RunDialog(dialog.get());
+    GetPointDataInfo = dialog->property("getPointDataInfo").toString();
+    const QString series = dialog->property("seriesName").toString();
+    if (!ok)
+        return nullptr;
+    GetPointDataInfo = series;
+    return SeriesPointData(series);
+}
+
 void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
@@ -880,6 +924,11 @@ void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
             DummySeriesAdd(c);
         }
     }
+    // The interpolation settings belong to the interpolation tools; they are
+    // written back as they were read.
+    const QDomElement interp = FInterpolationDoc.documentElement();
+    if (!interp.isNull())
+        n.appendChild(XMLDocument.importNode(interp, true));
 }
 
 void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -975,6 +1024,10 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     strings(QStringLiteral("SeriesNames"), SeriesNames);
     MakeChartsForSeriesNames();
     UpdateSeriesNames();
+    const QDomElement interp = XMLFindChildNode(n, QStringLiteral("InterpolationSettings"));
+    FInterpolationDoc = QDomDocument();
+    if (!interp.isNull())
+        FInterpolationDoc.appendChild(FInterpolationDoc.importNode(interp, true));
 }
 
 void TekKvLog::LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep)
