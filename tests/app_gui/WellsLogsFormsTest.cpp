@@ -14,6 +14,7 @@
 #include "kvDatasetWellsFieldInfo.h"
 #include "kvDatasetODV.h"
 #include "kvDatasetODVFieldInfo.h"
+#include "kvInterpolation.h"
 #include "kvKalvoraSettings.h"
 #include "kvSource.h"
 #include "kvSourceADO.h"
@@ -67,6 +68,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -1030,4 +1032,112 @@ TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
     EXPECT_EQ(res->ProAttribOffset, 1);
     EXPECT_EQ(sand->ProAttribOffset, 0);
     EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+}
+
+// "Interpolate..." on a logs object: the points come from the series the
+// user picks in "Select Log XYZ Point Data" (the first log's series; names
+// compared without regard to case; logs without it give none), each value at
+// the log's position and the elevation of its depth. Cancel gives no points,
+// OK without a choice asks for one.
+TEST_F(WellsLogsForms, LogsAreAnInterpolationSourceOfTheSeriesTheUserPicks)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs I"));
+    struct LogCase
+    {
+        const char *Id;
+        double X, Y, Z;
+        const char *ResName; // the second series' name in this log; none when null
+    };
+    const LogCase cases[] = {
+        {"L1", 505000, 6105000, 40, "Res"}, {"L2", 506000, 6106000, 35, nullptr}, {"L3", 507000, 6107000, 30, "RES"}};
+    for (const LogCase &c : cases) {
+        auto log = std::make_unique<TekKvLog>(logs);
+        log->IDStr = QString::fromLatin1(c.Id);
+        log->Easting = c.X;
+        log->Northing = c.Y;
+        log->Elevation = c.Z;
+        log->LogDepth = 2;
+        TekKvLogValues gr;
+        gr.SeriesName = QStringLiteral("GR");
+        gr.AddNew(0, 50);
+        log->LogValuesList.push_back(std::move(gr));
+        if (c.ResName) {
+            TekKvLogValues res;
+            res.SeriesName = QString::fromLatin1(c.ResName);
+            res.AddNew(0.5, 10 * c.Z);
+            res.AddNew(1.5, 10 * c.Z + 1);
+            log->LogValuesList.push_back(std::move(res));
+        }
+        logs->AddLog(std::move(log));
+    }
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(logs));
+    main->EnableDisable(false);
+    QAction *interpolate = main->Action(QStringLiteral("aManagerInterpolate"));
+    ASSERT_NE(interpolate, nullptr);
+    ASSERT_TRUE(interpolate->isEnabled())
+        << main->UnavailableReason(QStringLiteral("aManagerInterpolate")).toStdString();
+
+    struct Pick
+    {
+        const char *Why;
+        const char *Series; // null: Cancel
+        int Points;
+    };
+    const Pick picks[] = {{"cancelled", nullptr, -1}, {"the second series", "Res", 4}, {"the first series", "GR", 3}};
+    for (const Pick &p : picks) {
+        SCOPED_TRACE(p.Why);
+        asked.clear();
+        QStringList listed;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *d = qobject_cast<TfKvLogsGetPointDataEditor *>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "the series dialog did not open";
+                return;
+            }
+            EXPECT_EQ(d->windowTitle(), "Select Log XYZ Point Data");
+            for (int i = 0; i < d->lbLogs->count(); ++i)
+                listed << d->lbLogs->item(i)->text();
+            if (!p.Series) {
+                d->bCancel->click();
+                return;
+            }
+            d->bOK->click();
+            EXPECT_TRUE(d->isVisible()) << "OK without a choice keeps the dialog";
+            d->lbLogs->setCurrentItem(d->lbLogs->findItems(QString::fromLatin1(p.Series), Qt::MatchExactly).value(0));
+            d->bOK->click();
+        });
+        int points = -1;
+        QString info = QStringLiteral("before");
+        std::vector<std::array<double, 4>> coords;
+        SetInterpolationWizard([&](TekKalvoraInterpolation &ASettings, bool) {
+            EXPECT_EQ(ASettings.SourceObject, logs);
+            if (ASettings.UpdateCoords(true, info)) {
+                points = ASettings.Coords()->Count();
+                for (TqmCoord *c : *ASettings.Coords())
+                    coords.push_back({c->Easting(), c->Northing(), c->Elevation(), c->Value()});
+            }
+            return 0;
+        });
+        interpolate->trigger();
+        pump();
+        SetInterpolationWizard(nullptr);
+        EXPECT_EQ(listed, (QStringList{"GR", "Res"})) << "the first log's series";
+        EXPECT_EQ(points, p.Points);
+        if (!p.Series)
+            continue;
+        EXPECT_EQ(asked.value(0), "Select log value");
+        EXPECT_EQ(info, QString::fromLatin1(p.Series));
+        if (QLatin1String(p.Series) == QLatin1String("Res")) {
+            // L1 and L3, at the elevation of each depth.
+            const std::vector<std::array<double, 4>> want = {{505000, 6105000, 39.5, 400},
+                                                             {505000, 6105000, 38.5, 401},
+                                                             {507000, 6107000, 29.5, 300},
+                                                             {507000, 6107000, 28.5, 301}};
+            EXPECT_EQ(coords, want);
+        }
+    }
 }

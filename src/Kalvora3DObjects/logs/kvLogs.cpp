@@ -830,9 +830,10 @@ TqmCoords *TekKvLogs::SeriesPointData(const QString &ASeriesName) const
 {
     auto *r = new TqmCoords;
     for (const auto &log : FLogs) {
-        const auto series = std::find_if(
-            log->LogValuesList.begin(), log->LogValuesList.end(),
-            [&](const TekKvLogValues &v) { return v.SeriesName.compare(ASeriesName, Qt::CaseInsensitive) == 0; });
+        const auto series =
+            std::find_if(log->LogValuesList.begin(), log->LogValuesList.end(), [&](const TekKvLogValues &v) {
+                return v.SeriesName.compare(ASeriesName, Qt::CaseInsensitive) == 0;
+            });
         if (series == log->LogValuesList.end())
             continue;
         for (const TekKvLogValue &v : series->Items)
