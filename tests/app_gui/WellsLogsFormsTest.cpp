@@ -15,6 +15,7 @@
 #include "kvDatasetODV.h"
 #include "kvDatasetODVFieldInfo.h"
 #include "kvInterpolation.h"
+#include "qmChartEditor.h"
 #include "kvKalvoraSettings.h"
 #include "kvSource.h"
 #include "kvSourceADO.h"
@@ -661,8 +662,7 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
         EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsHeader)));
         EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsFooter)));
         EXPECT_FALSE(e->aPrintReport->isVisible());
-        EXPECT_FALSE(e->aAdvancedSettings->isEnabled());
-        EXPECT_FALSE(e->aAdvancedSettings->toolTip().isEmpty());
+        EXPECT_FALSE(e->aAdvancedSettings->isEnabled()) << "no chart selected";
         EXPECT_FALSE(e->aPrintChart->isEnabled()) << "no chart selected";
         ASSERT_EQ(e->LogCharts->Count(), 0);
         EXPECT_FALSE(e->aRemoveChart->isEnabled());
@@ -1140,4 +1140,86 @@ TEST_F(WellsLogsForms, LogsAreAnInterpolationSourceOfTheSeriesTheUserPicks)
             EXPECT_EQ(coords, want);
         }
     }
+}
+
+// "Advanced Chart Settings..." of the chart setup: the chart settings editor
+// on the selected chart; what it restyles (title, a series' line width and
+// visibility, an axis title and range) becomes the chart's definition, and
+// the 3D charts keep it after OK and after save and reopen.
+TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Adv"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs A"));
+    logs->SetDatasetName(QStringLiteral("Log Data Adv"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("A1");
+    log->LogDepth = 20;
+    TekKvLogValues gr;
+    gr.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 20; d += 1)
+        gr.AddNew(d, 10 + d);
+    log->LogValuesList.push_back(std::move(gr));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->Charts3D().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    bool sawEditor = false, sawSettings = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        e->SelectChart(0);
+        ASSERT_TRUE(e->aAdvancedSettings->isEnabled()) << e->aAdvancedSettings->toolTip().toStdString();
+        QTimer::singleShot(0, qApp, [&] {
+            auto *c = dynamic_cast<TfChartEditor *>(QApplication::activeModalWidget());
+            if (!c) {
+                ADD_FAILURE() << "the chart settings editor did not open";
+                return;
+            }
+            sawSettings = true;
+            c->eTitle->setText(QStringLiteral("Gamma"));
+            c->cbSeries->setCurrentIndex(c->cbSeries->findText(QStringLiteral("GR")));
+            c->seSeriesWidth->setValue(3);
+            for (int i = 0; i < c->cbAxis->count(); ++i)
+                if (c->cbAxis->itemText(i).startsWith(QStringLiteral("Bottom")))
+                    c->cbAxis->setCurrentIndex(i);
+            c->eAxisTitle->setText(QStringLiteral("API units"));
+            c->cbAxisAutomatic->setChecked(false);
+            c->seAxisMinimum->setValue(5);
+            c->seAxisMaximum->setValue(45);
+            c->bClose->click();
+        });
+        e->aAdvancedSettings->trigger();
+        e->bOK->click();
+    });
+    form->bChartSetup->click();
+    ASSERT_TRUE(sawEditor);
+    ASSERT_TRUE(sawSettings);
+    auto check = [](TekKvLogs *ALogs) {
+        ASSERT_EQ(ALogs->Charts3D().Count(), 1);
+        TekKvLogChartDef *d = ALogs->Charts3D().Items(0);
+        EXPECT_EQ(d->TitleText, "Gamma");
+        ASSERT_NE(d->GetSeries(QStringLiteral("GR")), nullptr);
+        EXPECT_EQ(d->GetSeries(QStringLiteral("GR"))->LineWidth, 3);
+        // The bottom axis is the value axis.
+        EXPECT_EQ(d->BottomAxis.Title, "API units");
+        EXPECT_FALSE(d->BottomAxis.Automatic);
+        EXPECT_EQ(d->BottomAxis.Minimum, 5);
+        EXPECT_EQ(d->BottomAxis.Maximum, 45);
+    };
+    check(logs);
+    form->close();
+    pump();
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("advanced.kvmod")));
+    TekKvLogs *again = Find<TekKvLogs>(QStringLiteral("Logs A"));
+    ASSERT_NE(again, nullptr);
+    check(again);
 }

@@ -1,4 +1,5 @@
 #include "kvLogsChartsEditor.h"
+#include "qmChartEditor.h"
 
 #include "kvCapabilities.h"
 #include "kvKalvoraGlobal.h"
@@ -28,6 +29,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -260,6 +263,7 @@ void TfKvLogsChartsEditor::BuildControls()
     connect(aRemoveChart, &QAction::triggered, this, [this] { RemoveSelectedChart(); });
     connect(aPrintReport, &QAction::triggered, this, [this] { PrintReport(); });
     connect(aPrintChart, &QAction::triggered, this, [this] { PrintSelectedChart(); });
+    connect(aAdvancedSettings, &QAction::triggered, this, [this] { AdvancedChartSettings(); });
     connect(bPrintReport, &QPushButton::clicked, this, [this] { PrintReport(); });
     connect(sgSeries, &QTableWidget::cellClicked, this, [this](int ARow, int AColumn) {
         if (AColumn == 1)
@@ -394,6 +398,13 @@ void TfKvLogsChartsEditor::PaintCharts()
 
 bool TfKvLogsChartsEditor::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    // A double click on a chart opens its full settings.
+    if (AEvent->type() == QEvent::MouseButtonDblClick
+        && std::find(FChartLabels.begin(), FChartLabels.end(), AObject) != FChartLabels.end()
+        && aAdvancedSettings->isEnabled()) {
+        AdvancedChartSettings();
+        return true;
+    }
     if (AEvent->type() == QEvent::MouseButtonPress)
         for (size_t i = 0; i < FChartLabels.size(); ++i)
             if (AObject == FChartLabels[i]) {
@@ -541,8 +552,9 @@ void TfKvLogsChartsEditor::UpdateActions()
 {
     const bool has = FSelected != nullptr;
     const int at = SelectedIndex();
-    // The full chart settings and the print preview of one chart wait for their dialogs.
-    KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor});
+    // The full chart settings, when the program installed their editor.
+    if (KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor}))
+        aAdvancedSettings->setEnabled(has);
     aPrintChart->setEnabled(has);
     aClearChart->setEnabled(has);
     aRemoveChart->setEnabled(has);
@@ -773,6 +785,23 @@ void TfKvLogsChartsEditor::UseHeaderInAllLogs()
     for (int i = 0; i < KvLogs->LogCount(); ++i)
         if (KvLogs->Logs(i) != FPreviewLog)
             KvLogs->Logs(i)->PrintHeader = eHeader->text();
+}
+
+void TfKvLogsChartsEditor::AdvancedChartSettings()
+{
+    if (!FSelected)
+        return;
+    // The chart as it shows the previewed log, restyled in the chart settings
+    // editor and read back into the chart's definition.
+    TekKvLogChart chart;
+    chart.resize(400, 800);
+    chart.Assign(*FSelected);
+    TfChartEditor editor(this);
+    editor.SetChart(&chart);
+    editor.exec();
+    *FSelected = chart.ReadBack();
+    ShowChartSettings();
+    PaintCharts();
 }
 
 void TfKvLogsChartsEditor::PrintSelectedChart()

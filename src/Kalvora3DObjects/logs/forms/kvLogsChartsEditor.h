@@ -48,6 +48,8 @@ public:
     void ClearSelectedChart();
     void MoveSelectedChart(int ADelta);
     void PrintReport();
+    // "Advanced Chart Settings...": the chart settings editor on the selected chart.
+    void AdvancedChartSettings();
     void PrintSelectedChart();
     // A click in column "+/-" of the series grid.
     void ToggleSeries(int ARow);

@@ -629,6 +629,7 @@ void TfKvLogsGetPointDataEditor::bOKClick()
 void InstallLogsEditor()
 {
     KvCapabilities().Provide(kvcap::LogChartsEditor);
+    KvCapabilities().Provide(kvcap::LogChartSettingsEditor);
     KvObjectEditors().RegisterOf<TekKvLogs>(TekKvLogs::PointDataDialogKey(), [](TekKvLogs *ALogs) -> QObject * {
         auto *dialog = new TfKvLogsGetPointDataEditor;
         dialog->SetKvLogs(ALogs);
