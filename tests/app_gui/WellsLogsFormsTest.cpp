@@ -59,6 +59,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -1222,4 +1224,129 @@ TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
     TekKvLogs *again = Find<TekKvLogs>(QStringLiteral("Logs A"));
     ASSERT_NE(again, nullptr);
     check(again);
+}
+
+// The report logo and the printer: "Load Logo..." of the report setup takes
+// a PNG picture, "Print Report..." answered Yes goes through the print
+// dialog to the printer (here the printer's PDF output), and the page shows
+// the logo in its box with its own proportions; the logo is kept with the
+// project in its cache file.
+TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftotext")));
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Logo"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs P"));
+    logs->SetDatasetName(QStringLiteral("Log Data Logo"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("P 7");
+    log->LogDepth = 30;
+    TekKvLogValues gr;
+    gr.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 30; d += 0.5)
+        gr.AddNew(d, 40 + 30 * std::sin(d / 3));
+    log->LogValuesList.push_back(std::move(gr));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->ChartsPrint().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+    // A red logo twice as wide as high.
+    const QString png = tmp.filePath(QStringLiteral("logo.png"));
+    {
+        QImage logo(200, 100, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        ASSERT_TRUE(logo.save(png));
+    }
+    const QString pdf = tmp.filePath(QStringLiteral("printed.pdf"));
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    TFileNameHandler oldFiles = SetFileNameUi([png](TFileNameQuestion &q) {
+        q.FileName = png;
+        return true;
+    });
+    bool sawEditor = false, sawPrintDialog = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        ASSERT_TRUE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsLogo)));
+        e->bLoadLogo->click();
+        EXPECT_FALSE(logs->PrintLogoImage.isNull());
+        EXPECT_FALSE(e->imLogo->pixmap().isNull()) << "the panel shows the logo";
+        // A 4 x 4 cm box at (12, 1): the logo fits 4 cm wide and 2 cm high.
+        e->seLogoLeft->setValue(12);
+        e->seLogoTop->setValue(1);
+        e->seLogoWidth->setValue(4);
+        e->seLogoHeight->setValue(4);
+        e->cbLogoStretch->setChecked(false);
+        QTimer::singleShot(0, qApp, [&] {
+            auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "the print dialog did not open";
+                return;
+            }
+            sawPrintDialog = true;
+            d->printer()->setOutputFormat(QPrinter::PdfFormat);
+            d->printer()->setOutputFileName(pdf);
+            d->done(QDialog::Accepted);
+        });
+        answer = TModalResult::mrYes;
+        asked.clear();
+        e->bPrintReport->click();
+        EXPECT_EQ(asked.value(0), "Send the report to a printer?\rNo writes it to a PDF file.");
+        e->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    answer = TModalResult::mrNo;
+    ASSERT_TRUE(sawEditor);
+    ASSERT_TRUE(sawPrintDialog);
+    EXPECT_EQ(logs->PrintLogoWidth, 4);
+    EXPECT_FALSE(logs->PrintLogoStretch);
+    ASSERT_TRUE(QFile::exists(pdf));
+    QString text;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("GR"))) << "the chart is printed: " << text.toStdString();
+    const QString prefix = tmp.filePath(QStringLiteral("printed-page"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"),
+                                 {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, prefix}),
+              0);
+    const QStringList pages = QDir(tmp.path()).entryList({QStringLiteral("printed-page*.png")});
+    ASSERT_EQ(pages.size(), 1);
+    const QImage page(tmp.filePath(pages.first()));
+    ASSERT_FALSE(page.isNull());
+    // The red area above the header table (the chart's curve is red too):
+    // inside the box, 4 cm wide and 2 cm high.
+    const double px = page.width() / 21.0;
+    int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
+    for (int y = 0; y < int(2.9 * px); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    ASSERT_GE(maxX, 0) << "the logo is on the page";
+    EXPECT_NEAR(minX / px, 12.0, 0.2);
+    EXPECT_NEAR(minY / px, 1.0, 0.2);
+    EXPECT_NEAR((maxX - minX + 1) / px, 4.0, 0.2);
+    EXPECT_NEAR((maxY - minY + 1) / px, 2.0, 0.2);
+
+    form->close();
+    pump();
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("logo.kvmod")));
+    TekKvLogs *again = Find<TekKvLogs>(QStringLiteral("Logs P"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_FALSE(again->PrintLogoImage.isNull()) << "the logo is kept with the project";
+    EXPECT_EQ(again->PrintLogoImage.size(), QSize(200, 100));
+    EXPECT_EQ(again->PrintLogoImage.pixelColor(10, 10), QColor(Qt::red));
 }

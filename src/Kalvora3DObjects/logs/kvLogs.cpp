@@ -28,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
 
 #include <osg/MatrixTransform>
 #include <osg/NodeCallback>
@@ -251,7 +253,7 @@ TekKvLogs::TekKvLogs(TComponent *AOwner)
     FImageIndex = 28;
     FEnabledSupported = true;
     DatasetHandles().Add(FDSLogs.get());
-    CacheManager()->FileNamesShort().append(QStringLiteral("LOG_Logo.wmf"));
+    CacheManager()->FileNamesShort().append(LogoCacheName());
     CacheManager()->FileNamesShort().append(DataCacheName());
     FMaterial.SetBlendingMode(TBlendingMode::bmOpaque);
     FMaterial.Texture().SetTextureMode(TGLTextureMode::tmDecal);
@@ -821,6 +823,17 @@ void TekKvLogs::UpdateFromMetaTable()
 
 // ---- persistence ----
 
+void TekKvLogs::LoadLogoImage(const QString &AFileName)
+{
+    QImageReader reader(AFileName);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw kv::EKvError(
+            QStringLiteral("The logo could not be read from %1: %2").arg(AFileName, reader.errorString()));
+    PrintLogoImage = picture;
+}
+
 QString TekKvLogs::PointDataDialogKey()
 {
     return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvLogs"), QStringLiteral("GetPointData"));
@@ -1090,6 +1103,17 @@ void TekKvLogs::SaveCache()
 {
     TekKvObject::SaveCache();
     TekKvCacheManager *cm = CacheManager();
+    // The logo as a picture file of its own; none without a logo.
+    if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), true)) {
+        const QString file = logo->FileNameFull();
+        if (PrintLogoImage.isNull()) {
+            QFile::remove(file);
+        } else {
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || !PrintLogoImage.save(&out, "PNG") || !out.commit())
+                throw kv::EKvError(QStringLiteral("The logo could not be saved to ") + file);
+        }
+    }
     TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), true);
     {
         TekKvCacheStreamGuard guard(f);
@@ -1115,6 +1139,19 @@ void TekKvLogs::LoadCache()
         // Projects from before the cache files: the print headers in a text
         // file of the object's folder, read once into the meta table. (An old
         // metafile logo there is left in place: such logos are not read.)
+        // A logo of that time is taken when the program can read it (and
+        // then deleted); one it cannot read stays where it is.
+        const QString oldLogo = QDir(LocalDir()).filePath(QStringLiteral("~LogoFile.wmf"));
+        if (!LocalDir().isEmpty() && QFileInfo::exists(oldLogo)) {
+            QImage picture;
+            if (picture.load(oldLogo) && !picture.isNull()) {
+                PrintLogoImage = picture;
+                QFile::remove(oldLogo);
+            } else {
+                WriteLogLine(
+                    QStringLiteral("TekKvLogs: the old logo %1 cannot be read here; left in place").arg(oldLogo));
+            }
+        }
         const QString legacy = QDir(LocalDir()).filePath(QStringLiteral("~MetaTable.txt"));
         if (!LocalDir().isEmpty() && QFileInfo::exists(legacy)) {
             try {
@@ -1129,6 +1166,15 @@ void TekKvLogs::LoadCache()
     }
     if (cm->VersionRead() != 1 || !Enabled())
         return;
+    // An unreadable logo is left out.
+    if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), false);
+        logo && QFileInfo::exists(logo->FileNameFull())) {
+        QImage picture;
+        if (picture.load(logo->FileNameFull()))
+            PrintLogoImage = picture;
+        else
+            WriteLogLine(QStringLiteral("TekKvLogs: the logo %1 could not be read").arg(logo->FileNameFull()));
+    }
     if (TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), false); f && QFileInfo::exists(f->FileNameFull())) {
         TekKvCacheStreamGuard guard(f);
         f->StreamOpen();

@@ -183,6 +183,13 @@ public:
     QStringList PrintFtrTexts = QStringList(2, QString());
     double PrintLogoLeft = 16, PrintLogoTop = 2, PrintLogoWidth = 3.4, PrintLogoHeight = 1;
     bool PrintLogoStretch = false;
+    // The report logo (empty: none). Kept in the cache file LogoCacheName()
+    // as a PNG picture.
+    QImage PrintLogoImage;
+    static QString LogoCacheName() { return QStringLiteral("LOG_Logo.wmf"); }
+    // Reads the logo from a picture file (PNG, JPEG, SVG, or what the
+    // program's image readers take); raises with the reader's reason.
+    void LoadLogoImage(const QString &AFileName);
     // The names of the value series every log gets, in order: the series
     // titles of the 3D charts, then of the printed charts, each once
     // (UpdateSeriesNames). A logs object without charts (made by the Add
