@@ -1103,16 +1103,13 @@ void TekKvLogs::SaveCache()
 {
     TekKvObject::SaveCache();
     TekKvCacheManager *cm = CacheManager();
-    // The logo as a picture file of its own; none without a logo.
+    // The logo as a picture file of its own; an empty file without a logo.
     if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), true)) {
         const QString file = logo->FileNameFull();
-        if (PrintLogoImage.isNull()) {
-            QFile::remove(file);
-        } else {
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || !PrintLogoImage.save(&out, "PNG") || !out.commit())
-                throw kv::EKvError(QStringLiteral("The logo could not be saved to ") + file);
-        }
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || (!PrintLogoImage.isNull() && !PrintLogoImage.save(&out, "PNG"))
+            || !out.commit())
+            throw kv::EKvError(QStringLiteral("The logo could not be saved to ") + file);
     }
     TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), true);
     {
@@ -1168,7 +1165,7 @@ void TekKvLogs::LoadCache()
         return;
     // An unreadable logo is left out.
     if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), false);
-        logo && QFileInfo::exists(logo->FileNameFull())) {
+        logo && QFileInfo(logo->FileNameFull()).size() > 0) {
         QImage picture;
         if (picture.load(logo->FileNameFull()))
             PrintLogoImage = picture;
