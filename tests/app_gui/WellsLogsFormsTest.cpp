@@ -1034,6 +1034,45 @@ TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
     EXPECT_EQ(res->ProAttribOffset, 1);
     EXPECT_EQ(sand->ProAttribOffset, 0);
     EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+
+    // The kept attributes' datasets take the edited columns: without bottom
+    // depths the number attribute's dataset has none either.
+    shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            e.chkUseLayerBottom->setChecked(false);
+            AttribEditMove(e.lstInput, QStringLiteral("LITH"), e.btnAddCategory);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(group->ChildObjects().size(), 3u);
+    EXPECT_TRUE(res->Dataset()->FieldInfoLayers()->FieldNameLayerBottom.isEmpty());
+    EXPECT_EQ(res->Dataset()->FieldInfoLayers()->FieldNameLayerValue, "RES");
+    auto *lith2 = dynamic_cast<TekKvWells *>(group->ChildObjects()[2]);
+    ASSERT_NE(lith2, nullptr);
+    EXPECT_EQ(lith2->DisplayName(), "LITH");
+    EXPECT_EQ(AttribEditSummary(lith2), "W1:ML,DS|W2:ML");
+
+    // Two removals in one edit delete two objects and their datasets.
+    const QString resDataset = res->GetDatasetName(), lithDataset = lith2->GetDatasetName();
+    shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            AttribEditMove(e.lstNumber, QStringLiteral("RES"), e.btnDelNumber);
+            AttribEditMove(e.lstCategory, QStringLiteral("LITH"), e.btnDelCategory);
+            // One value alone is refused: a second category keeps the group valid.
+            AttribEditMove(e.lstInput, QStringLiteral("WELL"), e.btnAddCategory);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    children = group->ChildObjects();
+    ASSERT_EQ(children.size(), 2u) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(children[0], sand);
+    EXPECT_EQ(children[1]->DisplayName(), "WELL");
+    for (const QString &name : {resDataset, lithDataset})
+        EXPECT_EQ(KalvoraDatasetManager()->GetDataset(name), nullptr) << name.toStdString();
 }
 
 // "Interpolate..." on a logs object: the points come from the series the
