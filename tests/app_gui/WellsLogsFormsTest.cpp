@@ -952,10 +952,16 @@ TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
     ASSERT_TRUE(lith->RefreshData());
     ASSERT_EQ(AttribEditSummary(lith), "W1:ML,DS|W2:ML");
 
+    // A group without a wells object says so and changes nothing.
+    auto *noWells = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, noWells);
+    noWells->SetDisplayName(QStringLiteral("Models only"));
+    noWells->AddChild(new TekKvODVModels);
+    TekKvAttributeGroup *target = noWells;
     TekKalvoraManagerTree *tree = main->KalvoraManager();
     auto trigger = [&] {
         tree->RefreshTree();
-        tree->SelectNode(tree->NodeOfObject(group));
+        tree->SelectNode(tree->NodeOfObject(target));
         tree->Menus()->UpdateManagerActions();
         QAction *edit = main->Action(QStringLiteral("aManagerEditAttributeWells"));
         ASSERT_NE(edit, nullptr);
@@ -965,6 +971,13 @@ TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
         edit->trigger();
         pump();
     };
+
+    asked.clear();
+    trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("holds no wells object"))) << asked[0].toStdString();
+    EXPECT_EQ(noWells->ChildObjects().size(), 1u);
+    target = group;
 
     // Add a category and a number.
     bool shown = false;

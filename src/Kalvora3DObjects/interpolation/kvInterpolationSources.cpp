@@ -79,7 +79,8 @@ public:
     }
     void InterpShowWizardFast() override
     {
-        if (FPoints)
+        // Logs have no quick run: their series is always chosen first.
+        if (FPoints && !dynamic_cast<TekKvLogs *>(FPoints))
             FSettings->ShowEditor(FPoints, true);
         KeepSettings();
     }
