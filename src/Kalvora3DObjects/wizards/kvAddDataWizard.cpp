@@ -2502,7 +2502,13 @@ TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, 
     const QStringList numbers = wells->FieldInfoLayers()->NumberAttributes();
     if (categories.isEmpty())
         throw kv::EKvError(QStringLiteral("Please select at least one categorie layer value"));
-    auto *group = dynamic_cast<TekKvAttributeGroup *>(m->GetKvAttributeGroup(AGroup.isEmpty() ? AName : AGroup, true));
+    // A group of its own: one of that name exists already only when the
+    // object's name is taken for it.
+    const QString groupName = AGroup.isEmpty() ? AName : AGroup;
+    if (TekKalvoraManager::GetKvObject(
+            groupName, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvAttributeGroup"); }))
+        throw kv::EKvError(QStringLiteral("Group name is already in use, please choose another name!"));
+    auto *group = dynamic_cast<TekKvAttributeGroup *>(m->GetKvAttributeGroup(groupName, true));
     if (!group)
         throw kv::EKvError(QStringLiteral("The attribute group could not be made"));
     // A failure takes the group with everything in it.

@@ -265,3 +265,31 @@ TEST_F(AddDataAttributeWells, AGroupWhoseWellsCannotBeReadLeavesNothingBehind)
     EXPECT_TRUE(Objects<TekKvODVModels>().empty());
     EXPECT_LE(Datasets().Count(), datasetsBefore);
 }
+
+TEST_F(AddDataAttributeWells, AnExistingGroupOfTheNameIsRefusedAndKeptWhole)
+{
+    // A group named like the new object, holding an object of its own.
+    auto *old = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, old);
+    old->SetDisplayName(QStringLiteral("Bores"));
+    auto *kept = new TekKvWells;
+    kept->SetDisplayName(QStringLiteral("Kept wells"));
+    old->AddChild(kept);
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    ToWellsPage(d, answers);
+    OnNextDialog<TDatasetAttribWellGroupEditor>([](TDatasetAttribWellGroupEditor *e) {
+        PickAttributes(e, {"LITH", "SAND"}, {});
+        e->bOK->click();
+    });
+    frame->bAssignFields[0]->click();
+    ASSERT_TRUE(d.Next()) << answers.Texts.join('\n').toStdString();
+    // Without a group name the object's name names the group: refused.
+    EXPECT_FALSE(d.FinishAs(QStringLiteral("Bores"), answers));
+    const auto groups = Objects<TekKvAttributeGroup>();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0], old);
+    EXPECT_EQ(old->ChildObjects(), (std::vector<TekKvObject *>{kept})) << "nothing of the old group is lost";
+    EXPECT_EQ(Objects<TekKvWells>().size(), 1u);
+}
