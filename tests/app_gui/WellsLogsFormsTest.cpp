@@ -1280,9 +1280,9 @@ TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
 
 // The report logo and the printer: "Load Logo..." of the report setup takes
 // a PNG picture, "Print Report..." answered Yes goes through the print
-// dialog to the printer (here the printer's PDF output), and the page shows
-// the logo in its box with its own proportions; the logo is kept with the
-// project in its cache file.
+// dialog to the printer (here the printer's PDF output), No to a PDF file;
+// the page shows the logo in its box, in proportion or stretched; the logo
+// is kept with the project in its cache file.
 TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
 {
     ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
@@ -1313,15 +1313,30 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
         logo.fill(Qt::red);
         ASSERT_TRUE(logo.save(png));
     }
-    const QString pdf = tmp.filePath(QStringLiteral("printed.pdf"));
+    // The logo in its box, kept in proportion or stretched; once on the
+    // printer (its PDF output here), once to a PDF file.
+    struct LogoCase
+    {
+        const char *Why;
+        bool Printer, Stretch;
+        double Width, Height;         // the box, cm, at (12, 1)
+        double WantWidth, WantHeight; // the logo on the page, cm
+        QString Pdf;
+    };
+    LogoCase cases[] = {
+        {"kept in proportion, on the printer", true, false, 4, 4, 4, 2, tmp.filePath(QStringLiteral("printed.pdf"))},
+        {"stretched, to a PDF file", false, true, 6, 1.5, 6, 1.5, tmp.filePath(QStringLiteral("stretched.pdf"))},
+    };
 
     auto *form = OpenProperties<TfKvLogsEditor>(logs);
     ASSERT_NE(form, nullptr);
-    TFileNameHandler oldFiles = SetFileNameUi([png](TFileNameQuestion &q) {
-        q.FileName = png;
+    const QString stretchedPdf = cases[1].Pdf;
+    TFileNameHandler oldFiles = SetFileNameUi([png, stretchedPdf](TFileNameQuestion &q) {
+        q.FileName = q.Save ? stretchedPdf : png;
         return true;
     });
-    bool sawEditor = false, sawPrintDialog = false;
+    bool sawEditor = false;
+    int printDialogs = 0;
     QTimer::singleShot(0, qApp, [&] {
         auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
         if (!e)
@@ -1331,67 +1346,73 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
         e->bLoadLogo->click();
         EXPECT_FALSE(logs->PrintLogoImage.isNull());
         EXPECT_FALSE(e->imLogo->pixmap().isNull()) << "the panel shows the logo";
-        // A 4 x 4 cm box at (12, 1): the logo fits 4 cm wide and 2 cm high.
-        e->seLogoLeft->setValue(12);
-        e->seLogoTop->setValue(1);
-        e->seLogoWidth->setValue(4);
-        e->seLogoHeight->setValue(4);
-        e->cbLogoStretch->setChecked(false);
-        QTimer::singleShot(0, qApp, [&] {
-            auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-            if (!d) {
-                ADD_FAILURE() << "the print dialog did not open";
-                return;
-            }
-            sawPrintDialog = true;
-            d->printer()->setOutputFormat(QPrinter::PdfFormat);
-            d->printer()->setOutputFileName(pdf);
-            d->done(QDialog::Accepted);
-        });
-        answer = TModalResult::mrYes;
-        asked.clear();
-        e->bPrintReport->click();
-        EXPECT_EQ(asked.value(0), "Send the report to a printer?\rNo writes it to a PDF file.");
+        for (const LogoCase &c : cases) {
+            SCOPED_TRACE(c.Why);
+            e->seLogoLeft->setValue(12);
+            e->seLogoTop->setValue(1);
+            e->seLogoWidth->setValue(c.Width);
+            e->seLogoHeight->setValue(c.Height);
+            e->cbLogoStretch->setChecked(c.Stretch);
+            if (c.Printer)
+                QTimer::singleShot(0, qApp, [&, pdf = c.Pdf] {
+                    auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                    if (!d) {
+                        ADD_FAILURE() << "the print dialog did not open";
+                        return;
+                    }
+                    ++printDialogs;
+                    d->printer()->setOutputFormat(QPrinter::PdfFormat);
+                    d->printer()->setOutputFileName(pdf);
+                    d->done(QDialog::Accepted);
+                });
+            answer = c.Printer ? TModalResult::mrYes : TModalResult::mrNo;
+            asked.clear();
+            e->bPrintReport->click();
+            EXPECT_EQ(asked.value(0), "Send the report to a printer?\rNo writes it to a PDF file.");
+        }
         e->bOK->click();
     });
     form->bPrintSetup->click();
     SetFileNameUi(oldFiles);
     answer = TModalResult::mrNo;
     ASSERT_TRUE(sawEditor);
-    ASSERT_TRUE(sawPrintDialog);
-    EXPECT_EQ(logs->PrintLogoWidth, 4);
-    EXPECT_FALSE(logs->PrintLogoStretch);
-    ASSERT_TRUE(QFile::exists(pdf));
-    QString text;
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
-    EXPECT_TRUE(text.contains(QStringLiteral("GR"))) << "the chart is printed: " << text.toStdString();
-    const QString prefix = tmp.filePath(QStringLiteral("printed-page"));
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"),
-                                 {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"), pdf, prefix}),
-              0);
-    const QStringList pages = QDir(tmp.path()).entryList({QStringLiteral("printed-page*.png")});
-    ASSERT_EQ(pages.size(), 1);
-    const QImage page(tmp.filePath(pages.first()));
-    ASSERT_FALSE(page.isNull());
-    // The red area above the header table (the chart's curve is red too):
-    // inside the box, 4 cm wide and 2 cm high.
-    const double px = page.width() / 21.0;
-    int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
-    for (int y = 0; y < int(2.9 * px); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(logs->PrintLogoWidth, 6);
+    EXPECT_TRUE(logs->PrintLogoStretch);
+    int n = 0;
+    for (const LogoCase &c : cases) {
+        SCOPED_TRACE(c.Why);
+        ASSERT_TRUE(QFile::exists(c.Pdf));
+        QString text;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftotext"), {c.Pdf, QStringLiteral("-")}, &text), 0);
+        EXPECT_TRUE(text.contains(QStringLiteral("GR"))) << "the chart is printed: " << text.toStdString();
+        const QString prefix = tmp.filePath(QStringLiteral("logo-page-%1").arg(n++));
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"),
+                                                                  QStringLiteral("-png"), c.Pdf, prefix}),
+                  0);
+        const QStringList pages = QDir(tmp.path()).entryList({QFileInfo(prefix).fileName() + QStringLiteral("*.png")});
+        ASSERT_EQ(pages.size(), 1);
+        const QImage page(tmp.filePath(pages.first()));
+        ASSERT_FALSE(page.isNull());
+        // The red area above the header table (the chart's curve is red too).
+        const double px = page.width() / 21.0;
+        int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
+        for (int y = 0; y < int(2.9 * px); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor col = page.pixelColor(x, y);
+                if (col.red() > 200 && col.green() < 60 && col.blue() < 60) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
             }
-        }
-    ASSERT_GE(maxX, 0) << "the logo is on the page";
-    EXPECT_NEAR(minX / px, 12.0, 0.2);
-    EXPECT_NEAR(minY / px, 1.0, 0.2);
-    EXPECT_NEAR((maxX - minX + 1) / px, 4.0, 0.2);
-    EXPECT_NEAR((maxY - minY + 1) / px, 2.0, 0.2);
+        ASSERT_GE(maxX, 0) << "the logo is on the page";
+        EXPECT_NEAR(minX / px, 12.0, 0.2);
+        EXPECT_NEAR(minY / px, 1.0, 0.2);
+        EXPECT_NEAR((maxX - minX + 1) / px, c.WantWidth, 0.2);
+        EXPECT_NEAR((maxY - minY + 1) / px, c.WantHeight, 0.2);
+    }
 
     form->close();
     pump();
