@@ -4,6 +4,8 @@
 // questions before a data refresh, the dataset checks, and "OK" that stays
 // open when a question was cancelled.
 #include "AppFixture.h"
+#include "kvAddDataWizard.h"
+#include "kvWellDatasetDialog.h"
 #include "kvAttributeGroup.h"
 #include "kvODVModels.h"
 #include "TestUtils.h"
@@ -1422,4 +1424,98 @@ TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
     ASSERT_FALSE(again->PrintLogoImage.isNull()) << "the logo is kept with the project";
     EXPECT_EQ(again->PrintLogoImage.size(), QSize(200, 100));
     EXPECT_EQ(again->PrintLogoImage.pixelColor(10, 10), QColor(Qt::red));
+}
+
+// From the main window to the scene and back: "Add Data..." makes an
+// attribute group of a CSV layer table (the Wells page's "Assign Fields"
+// opens the group editor), and "Edit Attribute Wells..." of the object
+// manager adds an attribute to it.
+TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager)
+{
+    const WellsFormsManagers managers;
+    ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
+    const QString csv = tmp.filePath(QStringLiteral("bores.csv"));
+    kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n"
+                           "W1;505000;6105000;40;0;5;ML;S1;12.5\n"
+                           "W1;505000;6105000;40;5;12;DS;S2;40\n"
+                           "W2;506000;6106000;35;0;8;ML;S1;20\n");
+    auto pickColumns = [](TDatasetAttribWellGroupEditor &e) {
+        const std::pair<QComboBox *, const char *> picks[] = {
+            {e.cboWellKey, "WELL"}, {e.cboXPosition, "X"}, {e.cboYPosition, "Y"}, {e.cboLayerTop, "TOP"}};
+        for (const auto &[combo, column] : picks)
+            combo->setCurrentIndex(combo->findText(QString::fromLatin1(column)));
+        e.chkUseLayerBottom->setChecked(true);
+        e.cboLayerBottom->setCurrentIndex(e.cboLayerBottom->findText(QStringLiteral("BOTTOM")));
+        AttribEditMove(e.lstInput, QStringLiteral("LITH"), e.btnAddCategory);
+        AttribEditMove(e.lstInput, QStringLiteral("RES"), e.btnAddNumber);
+    };
+    QString message;
+    bool assigned = false;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({csv});
+        w->NextClick();
+        w->NextClick();
+        auto *kind = w->findChild<QRadioButton *>(QStringLiteral("rbCSVKind6"));
+        if (!kind || !kind->isEnabled()) {
+            message = kind ? kind->toolTip() : QStringLiteral("no attribute wells choice");
+            return int(QDialog::Rejected);
+        }
+        kind->click();
+        w->NextClick();
+        auto *frame = w->findChild<TfKalvoraDatasetWells *>();
+        if (!frame) {
+            message = QStringLiteral("no Wells page: ") + w->LastMessage();
+            return int(QDialog::Rejected);
+        }
+        QTimer::singleShot(0, qApp, [&] {
+            if (auto *e = qobject_cast<TDatasetAttribWellGroupEditor *>(QApplication::activeModalWidget())) {
+                pickColumns(*e);
+                e->bOK->click();
+                assigned = true;
+            }
+        });
+        frame->bAssignFields[0]->click();
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Bores"));
+        w->findChild<QComboBox *>(QStringLiteral("cboGroup"))->setCurrentText(QStringLiteral("Attributes"));
+        const bool ok = w->FinishClick();
+        message = w->LastMessage();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    QAction *addData = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_NE(addData, nullptr);
+    addData->trigger();
+    pump();
+    EXPECT_TRUE(assigned);
+    auto *group = Find<TekKvAttributeGroup>(QStringLiteral("Attributes"));
+    ASSERT_NE(group, nullptr) << message.toStdString() << asked.join(u'\n').toStdString();
+    ASSERT_EQ(group->ChildObjects().size(), 2u);
+    auto *lith = dynamic_cast<TekKvWells *>(group->ChildObjects()[1]);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->DisplayName(), "Bores_LITH");
+    EXPECT_EQ(AttribEditSummary(lith), "W1:ML,DS|W2:ML");
+
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(group));
+    tree->Menus()->UpdateManagerActions();
+    QAction *edit = main->Action(QStringLiteral("aManagerEditAttributeWells"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled()) << edit->toolTip().toStdString();
+    bool shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) { AttribEditMove(e.lstInput, QStringLiteral("SAND"), e.btnAddCategory); },
+        true, &shown);
+    edit->trigger();
+    pump();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(group->ChildObjects().size(), 3u) << asked.join(u'\n').toStdString();
+    auto *sand = dynamic_cast<TekKvWells *>(group->ChildObjects()[2]);
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
 }
