@@ -343,9 +343,7 @@ void TekKvGenericItemTemplate::ObjectMouseDown()
 void TekKvGenericItemTemplate::ObjectMouseShowInfo()
 {
     try {
-        if (GenericItemInfoShower())
-            GenericItemInfoShower()(this);
-        else
+        if (!KvObjectEditors().CreatePart<TekKvGenericItemTemplate>(GenericItemInfoKey(), this))
             AskUser(GenericItemInfoText(this), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     } catch (...) {
         LogCaught(QStringLiteral("TekKvGenericItemTemplate"), QStringLiteral("ObjectMouseShowInfo"));
@@ -355,12 +353,6 @@ void TekKvGenericItemTemplate::ObjectMouseShowInfo()
 bool TekKvGenericItemTemplate::WithinDistance(const osg::Vec3d &ACameraPosition)
 {
     return FItemSettings->MaxDist > (ACameraPosition - AbsolutePosition()).length();
-}
-
-TKvGenericItemInfoShower &GenericItemInfoShower()
-{
-    static TKvGenericItemInfoShower shower;
-    return shower;
 }
 
 QString GenericItemInfoText(TekKvGenericItemTemplate *AItem)

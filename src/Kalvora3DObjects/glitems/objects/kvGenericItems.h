@@ -176,10 +176,13 @@ private:
     TKvPositionItemPtr FPositionItem;
 };
 
-// Opens the information dialog of an item (installed by the user interface;
-// without one the information goes to a message box).
-using TKvGenericItemInfoShower = std::function<void(TekKvGenericItemTemplate *)>;
-TKvGenericItemInfoShower &GenericItemInfoShower();
+// The key of the item information window in the editor registry (a part
+// form of TekKvGenericItemTemplate); without one the information goes to a
+// message box.
+inline QString GenericItemInfoKey()
+{
+    return QStringLiteral("TekKvGenericItemTemplate.Info");
+}
 // The information as text: name, position, item lines, links.
 QString GenericItemInfoText(TekKvGenericItemTemplate *AItem);
 
