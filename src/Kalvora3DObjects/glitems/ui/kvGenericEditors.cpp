@@ -724,7 +724,9 @@ void TfKvGenericTextEditor::SetSettings(const TekKvGenericTextItemSettings &AIte
 
 void TfKvGenericTextEditor::InitControls()
 {
+    FIniting = true;
     frDataset->InitControls(FContainer->DatasetName, TekKvDatasetType::dstTabular);
+    FIniting = false;
     TekKvDatasetTabular *ds = OnlineDataset();
     GenericEdFill(cbTextField, GenericEdFields(ds, kGenericTextFields));
     frPosition->InitFieldNames(ds);
@@ -747,6 +749,8 @@ void TfKvGenericTextEditor::InitControls()
 
 void TfKvGenericTextEditor::DatasetChanged()
 {
+    if (FIniting)
+        return;
     if (auto *ds = dynamic_cast<TekKvDatasetTabular *>(frDataset->Dataset())) {
         FContainer->SetPositioningEngine(
             std::make_shared<TekKvGenericXYZPositionEngine>(ds->FieldNameX, ds->FieldNameY, ds->FieldNameZ,
@@ -977,7 +981,9 @@ void TfKvGenericChartsEditor::InitControls()
     if (!FCharts)
         return;
     TekKvGenericChartContainerSettings *c = FCharts->ChartContainerSettings();
+    FIniting = true;
     frDataset->InitControls(c->DatasetName, TekKvDatasetType::dstTabular);
+    FIniting = false;
     TekKvDatasetTabular *ds = OnlineDataset();
     const QStringList groups = GenericEdFields(ds, kGenericGroupFields);
     GenericEdFill(cbPrimary, groups);
@@ -1004,7 +1010,7 @@ void TfKvGenericChartsEditor::InitControls()
 
 void TfKvGenericChartsEditor::DatasetChanged()
 {
-    if (!FCharts)
+    if (!FCharts || FIniting)
         return;
     TekKvGenericChartContainerSettings *c = FCharts->ChartContainerSettings();
     if (auto *ds = dynamic_cast<TekKvDatasetTabular *>(frDataset->Dataset())) {

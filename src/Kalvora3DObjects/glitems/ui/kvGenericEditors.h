@@ -114,6 +114,9 @@ protected:
     void SetFieldText(QComboBox *ABox, const QString &AName) const;
     TekKvDatasetTabular *OnlineDataset() const;
     QFormLayout *Page(QWidget *&APage, const QString &ACaption, const QString &AName);
+    // Set while the controls are filled (the dataset frame's change is then
+    // not a choice of the user).
+    bool FIniting = false;
 };
 
 class TfKvGenericTextEditor : public TfKvGenericEditorBase
