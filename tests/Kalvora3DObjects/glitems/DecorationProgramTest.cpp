@@ -39,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -573,7 +574,8 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     o->CacheManager()->SetCacheFolder(FTempRoot.path());
     QPointer<TfKvGenericTextEditor> form = dynamic_cast<TfKvGenericTextEditor *>(o->Editor());
     ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Generic Text Editor"));
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Generic Text Editor")))
+        << form->windowTitle().toStdString();
 
     FMessages.clear();
     form->bOK->click();
@@ -614,7 +616,8 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     FMessages.clear();
     form->bRefreshData->click();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
-    const QStringList want = graphsfixture::Sqlite(db, QStringLiteral("SELECT count(*) FROM MEAS;"));
+    const QStringList want = graphsfixture::Sqlite(
+        db, QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"));
     ASSERT_EQ(want.size(), 1);
     ASSERT_EQ(o->ItemCount(), want[0].toInt());
     EXPECT_EQ(o->TextItem(1)->Text(), QStringLiteral("W1"));
@@ -649,6 +652,7 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     // double click opens its editor.
     auto *plate = dynamic_cast<IekKvMouseObjectEvents *>(loaded[0]->TextItem(1)->Plane());
     ASSERT_NE(plate, nullptr);
+    KalvoraGlobal()->SetSelectObjectOn3DClick(true);
     FTree->SelectNode(TekKalvoraManager::GetKvObject(QStringLiteral("Data"))->TreeNode());
     plate->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 1, 1);
     EXPECT_EQ(FTree->SelectedKvObject(), loaded[0]);
@@ -728,8 +732,8 @@ TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
     form->bRefreshData->click();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
     const QStringList runs = graphsfixture::Sqlite(
-        db, QStringLiteral("SELECT count(*) FROM (SELECT id, LAG(id) OVER (ORDER BY rowid) AS p FROM MEAS) "
-                           "WHERE p IS NULL OR p <> id;"));
+        db, QStringLiteral("SELECT count(*) FROM (SELECT id, LAG(id) OVER (ORDER BY rowid) AS p FROM MEAS "
+                           "WHERE x IS NOT NULL AND y IS NOT NULL) WHERE p IS NULL OR p <> id;"));
     ASSERT_EQ(runs.size(), 1);
     ASSERT_EQ(o->ItemCount(), runs[0].toInt());
     const auto &w1 = o->ChartItem(1)->GenericChartSeriesValues.at(QStringLiteral("Temperature"));

@@ -355,13 +355,18 @@ bool TekKvGenericItemTemplate::WithinDistance(const osg::Vec3d &ACameraPosition)
     return FItemSettings->MaxDist > (ACameraPosition - AbsolutePosition()).length();
 }
 
+QString GenericItemPositionText(TekKvGenericItemTemplate *AItem)
+{
+    const QChar sep = QLocale().decimalPoint().at(0);
+    auto f = [sep](double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), sep); };
+    return QStringLiteral("[") + f(AItem->Easting()) + QStringLiteral(", ") + f(AItem->Northing())
+           + QStringLiteral(", ") + f(AItem->Elevation()) + QStringLiteral("]");
+}
+
 QString GenericItemInfoText(TekKvGenericItemTemplate *AItem)
 {
-    const QLocale l;
-    QString s = QStringLiteral("Item Name: ") + AItem->ItemDisplayName() + QStringLiteral("\rItem Position [x, y, z]: [")
-                + l.toString(AItem->Easting(), 'f', 1) + QStringLiteral(", ") + l.toString(AItem->Northing(), 'f', 1)
-                + QStringLiteral(", ") + l.toString(AItem->Elevation(), 'f', 1) + QStringLiteral("]\r")
-                + AItem->ToString();
+    QString s = QStringLiteral("Item Name: ") + AItem->ItemDisplayName() + QStringLiteral("\rItem Position [x, y, z]: ")
+                + GenericItemPositionText(AItem) + QStringLiteral("\r") + AItem->ToString();
     for (const auto &[name, link] : AItem->UrlItems())
         s += QStringLiteral("\r") + name + QStringLiteral(": ") + link->UrlValue;
     return s;

@@ -183,6 +183,8 @@ inline QString GenericItemInfoKey()
 {
     return QStringLiteral("TekKvGenericItemTemplate.Info");
 }
+// "[x, y, z]" with one decimal and the program-wide decimal separator.
+QString GenericItemPositionText(TekKvGenericItemTemplate *AItem);
 // The information as text: name, position, item lines, links.
 QString GenericItemInfoText(TekKvGenericItemTemplate *AItem);
 

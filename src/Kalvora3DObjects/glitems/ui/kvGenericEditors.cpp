@@ -1203,11 +1203,8 @@ TfKvGenericItemInfoDlg::TfKvGenericItemInfoDlg(QWidget *AOwner, TekKvGenericItem
     if (!AItem)
         return;
     static const char *styles[] = {"Default", "Web", "Picture", "TextFile", "Pdf"};
-    const QLocale l;
     leItemName->setText(AItem->ItemDisplayName());
-    leItemPosition->setText(QStringLiteral("[") + l.toString(AItem->Easting(), 'f', 1) + QStringLiteral(", ")
-                            + l.toString(AItem->Northing(), 'f', 1) + QStringLiteral(", ")
-                            + l.toString(AItem->Elevation(), 'f', 1) + QStringLiteral("]"));
+    leItemPosition->setText(GenericItemPositionText(AItem));
     lbInformation->addItems(AItem->ToString().split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))));
     for (const auto &[name, link] : AItem->UrlItems()) {
         const int r = sgLinks->rowCount();
