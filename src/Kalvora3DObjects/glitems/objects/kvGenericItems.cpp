@@ -297,7 +297,8 @@ void TekKvGenericContainerSettings::LoadXML(const QDomElement &ANode)
 // =================================================================== items
 
 TekKvGenericItemTemplate::TekKvGenericItemTemplate(TComponent *AOwner, TekKvGenericItemSettings *ASettings)
-    : TekKvObjectBase(AOwner), FItemSettings(ASettings)
+    : TekKvObjectBase(AOwner), FItemSettings(ASettings),
+      FContainer(dynamic_cast<TekKvGenericContainerTemplate *>(AOwner))
 {
     SetOnVisibilityDetermination(
         [this](TGLBaseSceneObject *, const TRenderContextInfo &rci) { return WithinDistance(rci.cameraPosition); });
@@ -352,7 +353,40 @@ void TekKvGenericItemTemplate::ObjectMouseShowInfo()
 
 bool TekKvGenericItemTemplate::WithinDistance(const osg::Vec3d &ACameraPosition)
 {
+    // Ten thousand items ask every frame: in the container's frame the test
+    // is one subtraction, not a walk up the scene.
+    if (FContainer && Parent() == FContainer) {
+        double scale = 1;
+        const osg::Vec3d &camera = FContainer->LocalCamera(ACameraPosition, scale);
+        if (scale > 0)
+            return FItemSettings->MaxDist > (camera - Position()).length() * scale;
+    }
     return FItemSettings->MaxDist > (ACameraPosition - AbsolutePosition()).length();
+}
+
+void TekKvGenericItemTemplate::FacePlate(TGLBaseSceneObject *APlate, const osg::Vec3d &ACameraPosition)
+{
+    osg::Vec3d d;
+    double scale = 0;
+    if (FContainer && Parent() == FContainer) {
+        const osg::Vec3d &camera = FContainer->LocalCamera(ACameraPosition, scale);
+        d = camera - (Position() + APlate->Position());
+    }
+    if (scale <= 0) {
+        const osg::Vec3d plate = APlate->AbsolutePosition();
+        const osg::Vec3d target(ACameraPosition.x(), plate.y(), ACameraPosition.z());
+        if ((target - plate).length2() > 1e-12)
+            APlate->PointTo(target, osg::Vec3d(0, 1, 0));
+        return;
+    }
+    d.y() = 0;
+    if (d.length2() < 1e-12)
+        return;
+    d.normalize();
+    if ((d - FFacing).length2() < 1e-5)
+        return;
+    FFacing = d;
+    APlate->SetDirection(d);
 }
 
 QString GenericItemPositionText(TekKvGenericItemTemplate *AItem)
@@ -1009,6 +1043,7 @@ void TekKvGenericContainerTemplate::UpdateOnline()
 void TekKvGenericContainerTemplate::UpdateVerticalScale()
 {
     TekKvObject::UpdateVerticalScale();
+    FHaveCamera = false;
     for (int i = 0; i < Count(); ++i)
         if (auto *s = dynamic_cast<TekKvGenericItemTemplate *>(Children(i)))
             s->UpdateVerticalScale();
@@ -1044,6 +1079,23 @@ void TekKvGenericContainerTemplate::ObjectChanged(TekKvObject *AKvObject)
     const TKvPositionEnginePtr &e = FContainerSettings->PositioningEngine();
     if (AKvObject && AKvObject != this && e && GenericNamesEqual(e->GetFitObjectName(), AKvObject->DisplayName()))
         UpdatePosition();
+}
+
+const osg::Vec3d &TekKvGenericContainerTemplate::LocalCamera(const osg::Vec3d &ACameraPosition, double &AScale)
+{
+    if (!FHaveCamera || ACameraPosition != FCamera) {
+        FCamera = ACameraPosition;
+        FLocalCamera = AbsoluteToLocal(ACameraPosition);
+        const osg::Matrixd m = AbsoluteMatrix();
+        const double sx = osg::Vec3d(m(0, 0), m(0, 1), m(0, 2)).length();
+        const double sy = osg::Vec3d(m(1, 0), m(1, 1), m(1, 2)).length();
+        const double sz = osg::Vec3d(m(2, 0), m(2, 1), m(2, 2)).length();
+        // A frame scaled alike on all axes keeps the test exact.
+        FLocalScale = std::abs(sx - sy) < 1e-9 && std::abs(sx - sz) < 1e-9 ? sx : 0;
+        FHaveCamera = true;
+    }
+    AScale = FLocalScale;
+    return FLocalCamera;
 }
 
 QObject *TekKvGenericContainerTemplate::CreateEditor()

@@ -114,6 +114,7 @@ private:
 // ------------------------------------------------------------------- items
 
 class TekKvGenericItemTemplate;
+class TekKvGenericContainerTemplate;
 
 // Places its item again when asked.
 class IKvGenericPositionItem
@@ -169,9 +170,14 @@ public:
     // Whether the item is drawn in a frame seen from the camera position:
     // only while nearer than the visible distance.
     bool WithinDistance(const osg::Vec3d &ACameraPosition);
+    // Turns the plate about the vertical to the camera (only when the turn
+    // is more than a fraction of a degree).
+    void FacePlate(TGLBaseSceneObject *APlate, const osg::Vec3d &ACameraPosition);
 
 private:
     TekKvGenericItemSettings *FItemSettings;
+    TekKvGenericContainerTemplate *FContainer; // the owner, when it is a container
+    osg::Vec3d FFacing;                        // the plate's last direction
     std::map<QString, std::unique_ptr<TUrlLinkItem>> FUrlItems;
     TKvPositionItemPtr FPositionItem;
 };
@@ -403,6 +409,11 @@ public:
     virtual void UpdateAll();
     virtual void UpdatePosition();
 
+    // The camera in the container's own frame, worked out once per camera
+    // position (all items of a frame ask with the same one), and the factor
+    // from distances in that frame to scene distances.
+    const osg::Vec3d &LocalCamera(const osg::Vec3d &ACameraPosition, double &AScale);
+
 protected:
     QString CacheFileName() const;
     std::unique_ptr<TekKvGenericItemSettings> FItemSettings;
@@ -412,6 +423,9 @@ protected:
 private:
     std::unique_ptr<TekKvGenericTabularItemFactoryTemplate> FItemFactory;
     bool FUpdatingExtent = false;
+    bool FHaveCamera = false;
+    osg::Vec3d FCamera, FLocalCamera;
+    double FLocalScale = 1;
 };
 
 // Two names equal: the same, or both non-empty and equal ignoring case.

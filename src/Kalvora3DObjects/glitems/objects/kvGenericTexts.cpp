@@ -194,10 +194,7 @@ bool TekKvTextItem::DetermineFrame(const osg::Vec3d &ACameraPosition)
 {
     if (!WithinDistance(ACameraPosition))
         return false;
-    const osg::Vec3d plate = FPlane->AbsolutePosition();
-    const osg::Vec3d target(ACameraPosition.x(), plate.y(), ACameraPosition.z());
-    if ((target - plate).length2() > 1e-12)
-        FPlane->PointTo(target, osg::Vec3d(0, 1, 0));
+    FacePlate(FPlane, ACameraPosition);
     return true;
 }
 
