@@ -159,8 +159,7 @@ int main(int argc, char **argv)
     const double chartFrame = BenchGenericFrames(*charts, frames, shown);
     std::printf("charts: %d rows -> %d charts (%s), build %.1f ms (pictures painted), frame %.3f ms, "
                 "%.1f drawn a frame\n",
-                rows, charts->ItemCount(), chartsOk ? "ok" : "FAILED", chartBuild, chartFrame,
-                double(shown) / frames);
+                rows, charts->ItemCount(), chartsOk ? "ok" : "FAILED", chartBuild, chartFrame, double(shown) / frames);
     SetKalvoraDatasetManager(nullptr);
     SetKalvoraSourceManager(nullptr);
     return textsOk && chartsOk ? 0 : 1;

@@ -616,14 +616,13 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     FMessages.clear();
     form->bRefreshData->click();
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
-    const QStringList want = graphsfixture::Sqlite(
-        db, QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"));
+    const QStringList want =
+        graphsfixture::Sqlite(db, QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"));
     ASSERT_EQ(want.size(), 1);
     ASSERT_EQ(o->ItemCount(), want[0].toInt());
     EXPECT_EQ(o->TextItem(1)->Text(), QStringLiteral("W1"));
     EXPECT_DOUBLE_EQ(o->TextItem(1)->Plane()->Width(), 0) << "no background";
-    EXPECT_EQ(o->TextItem(1)->UrlItems().at(QStringLiteral("Report"))->UrlValue,
-              QStringLiteral("2024-01-01 00:00:00"));
+    EXPECT_EQ(o->TextItem(1)->UrlItems().at(QStringLiteral("Report"))->UrlValue, QStringLiteral("2024-01-01 00:00:00"));
     form->bOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());

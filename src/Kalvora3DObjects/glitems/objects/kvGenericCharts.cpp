@@ -366,8 +366,8 @@ void TekKvTabularChartItemFactory::CreateNewItems(TekKvGenericContainerTemplate 
     bool placed = true;
     while (!DS->Eof()) {
         if (i == 0) {
-            pending = std::make_unique<TekKvChartItem>(
-                AContainer, static_cast<TekKvGenericChartItemSettings *>(FItemSettings));
+            pending = std::make_unique<TekKvChartItem>(AContainer,
+                                                       static_cast<TekKvGenericChartItemSettings *>(FItemSettings));
             item = pending.get();
             placed = FContainerSettings->PositioningEngine()->PositionItem(item, DS);
         }
@@ -404,8 +404,7 @@ void TekKvTabularChartItemFactory::CreateNewItems(TekKvGenericContainerTemplate 
                 v.YValues.push_back(y);
                 break;
             }
-            case TGenericSeriesValueTypes::svtNone:
-                break;
+            case TGenericSeriesValueTypes::svtNone: break;
             }
         }
         DS->Next();
@@ -438,8 +437,8 @@ void TekKvTabularChartItemFactory::CreateNewItems(TekKvGenericContainerTemplate 
 TekKvGenericItemTemplate *TekKvTabularChartItemFactory::NewItemFromCache(TekKvGenericContainerTemplate *AContainer,
                                                                          TekKvCacheFile *ACacheFile)
 {
-    auto item = std::make_unique<TekKvChartItem>(AContainer,
-                                                 static_cast<TekKvGenericChartItemSettings *>(FItemSettings));
+    auto item =
+        std::make_unique<TekKvChartItem>(AContainer, static_cast<TekKvGenericChartItemSettings *>(FItemSettings));
     FContainerSettings->PositioningEngine()->AppendPositionItem(item.get());
     item->LoadStream(ACacheFile);
     item->NeedsRefresh = true;

@@ -207,8 +207,8 @@ std::function<bool(const QUrl &)> &TUrlLinkItem::Opener()
 bool TUrlLinkItem::Execute() const
 {
     if (!IsOpenable(UrlValue)) {
-        WriteLog(QStringLiteral("Link \"%1\": only http and https addresses are opened, not \"%2\"")
-                     .arg(UrlName, UrlValue));
+        WriteLog(
+            QStringLiteral("Link \"%1\": only http and https addresses are opened, not \"%2\"").arg(UrlName, UrlValue));
         return false;
     }
     const QUrl u(UrlValue.trimmed(), QUrl::StrictMode);
@@ -297,7 +297,8 @@ void TekKvGenericContainerSettings::LoadXML(const QDomElement &ANode)
 // =================================================================== items
 
 TekKvGenericItemTemplate::TekKvGenericItemTemplate(TComponent *AOwner, TekKvGenericItemSettings *ASettings)
-    : TekKvObjectBase(AOwner), FItemSettings(ASettings),
+    : TekKvObjectBase(AOwner),
+      FItemSettings(ASettings),
       FContainer(dynamic_cast<TekKvGenericContainerTemplate *>(AOwner))
 {
     SetOnVisibilityDetermination(
@@ -620,8 +621,8 @@ void TekKvGenericWellLayerPositionEngine::LoadXML(const QDomElement &ANode)
 
 TKvPositionEnginePtr TekKvGenericWellLayerPositionEngine::GetNewCopy() const
 {
-    auto e = std::make_shared<TekKvGenericWellLayerPositionEngine>(FFitToObjectName, FieldNameBoreholeNo,
-                                                                   FieldNameLayerNo);
+    auto e =
+        std::make_shared<TekKvGenericWellLayerPositionEngine>(FFitToObjectName, FieldNameBoreholeNo, FieldNameLayerNo);
     e->FieldNameZ = FieldNameZ;
     e->ZIsDepth = ZIsDepth;
     e->LayerPosition = LayerPosition;
@@ -674,15 +675,9 @@ bool GenericLayerElevation(TekKvWell *AWell, int ALayerNo, TLayerPosition APosit
         return true;
     }
     switch (APosition) {
-    case TLayerPosition::lpTop:
-        AElevation = e - l->Top;
-        break;
-    case TLayerPosition::lpCenter:
-        AElevation = e - l->Top - (l->Bottom - l->Top) / 2;
-        break;
-    case TLayerPosition::lpBottom:
-        AElevation = e - l->Bottom;
-        break;
+    case TLayerPosition::lpTop: AElevation = e - l->Top; break;
+    case TLayerPosition::lpCenter: AElevation = e - l->Top - (l->Bottom - l->Top) / 2; break;
+    case TLayerPosition::lpBottom: AElevation = e - l->Bottom; break;
     }
     return true;
 }

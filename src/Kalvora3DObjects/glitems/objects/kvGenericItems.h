@@ -99,8 +99,7 @@ public:
     const TKvPositionEnginePtr &PositioningEngine() const { return FEngine; }
     // Keeps a copy of the engine (never the caller's instance); nil is ignored.
     void SetPositioningEngine(const TKvPositionEnginePtr &AEngine);
-    void AddUrlFieldItem(const QString &AUrlName, const QString &AFieldName,
-                         TLinkStyle AStyle = TLinkStyle::lsDefault);
+    void AddUrlFieldItem(const QString &AUrlName, const QString &AFieldName, TLinkStyle AStyle = TLinkStyle::lsDefault);
     void RemoveUrlFieldItem(int AIndex);
 
     virtual void CopyFrom(const TekKvGenericContainerSettings &AValue);

@@ -49,15 +49,15 @@ const TFieldTypeSet kGenericNumberFields{TFieldType::ftInteger, TFieldType::ftFl
 const TFieldTypeSet kGenericStringFields{TFieldType::ftString, TFieldType::ftWideString};
 const TFieldTypeSet kGenericLayerFields{TFieldType::ftSmallint, TFieldType::ftInteger, TFieldType::ftWord,
                                         TFieldType::ftLargeint};
-const TFieldTypeSet kGenericTextFields{TFieldType::ftSmallint,   TFieldType::ftInteger, TFieldType::ftWord,
+const TFieldTypeSet kGenericTextFields{TFieldType::ftSmallint,   TFieldType::ftInteger,  TFieldType::ftWord,
                                        TFieldType::ftFloat,      TFieldType::ftCurrency, TFieldType::ftDateTime,
                                        TFieldType::ftWideString, TFieldType::ftString,   TFieldType::ftByte,
                                        TFieldType::ftLargeint};
 const TFieldTypeSet kGenericGroupFields{
-    TFieldType::ftString,   TFieldType::ftSmallint, TFieldType::ftInteger,  TFieldType::ftWord,
-    TFieldType::ftBoolean,  TFieldType::ftFloat,    TFieldType::ftDate,     TFieldType::ftTime,
+    TFieldType::ftString,   TFieldType::ftSmallint, TFieldType::ftInteger,    TFieldType::ftWord,
+    TFieldType::ftBoolean,  TFieldType::ftFloat,    TFieldType::ftDate,       TFieldType::ftTime,
     TFieldType::ftDateTime, TFieldType::ftAutoInc,  TFieldType::ftWideString, TFieldType::ftLongWord,
-    TFieldType::ftShortint, TFieldType::ftByte,     TFieldType::ftSingle,   TFieldType::ftLargeint};
+    TFieldType::ftShortint, TFieldType::ftByte,     TFieldType::ftSingle,     TFieldType::ftLargeint};
 const TFieldTypeSet kGenericValueFields{TFieldType::ftSmallint, TFieldType::ftInteger, TFieldType::ftFloat,
                                         TFieldType::ftShortint, TFieldType::ftByte,    TFieldType::ftSingle,
                                         TFieldType::ftLargeint};
@@ -300,8 +300,7 @@ void TfKvGenericPositionFrame::InitPositioningTypeControls(TekKvObjectType AType
         if (cboFitJupiterObject->currentIndex() < 0 && cboFitJupiterObject->count() > 0)
             cboFitJupiterObject->setCurrentIndex(0);
         break;
-    default:
-        break;
+    default: break;
     }
     FBusy = false;
     EnableDisable();
@@ -357,8 +356,7 @@ void TfKvGenericPositionFrame::InitPositioningControls(const TKvPositionEnginePt
 
 TKvPositionEnginePtr TfKvGenericPositionFrame::ReadPositioningControls() const
 {
-    const QString x = cboFieldNameX->currentText(), y = cboFieldNameY->currentText(),
-                  z = cboFieldNameZ->currentText();
+    const QString x = cboFieldNameX->currentText(), y = cboFieldNameY->currentText(), z = cboFieldNameZ->currentText();
     if (pcFittingOptions->currentWidget() == tsFitSurface) {
         if (cbZFieldName->isChecked())
             return std::make_shared<TekKvGenericSurfacePositionEngine>(cboFitSurfaceObjects->currentText(), x, y, z,
@@ -469,7 +467,8 @@ TfKvGenericLinkFrame::TfKvGenericLinkFrame(QWidget *AParent) : QWidget(AParent)
                            QStringLiteral("TextFile"), QStringLiteral("Pdf")});
     f->addRow(QStringLiteral("Type:"), cboLinkType);
     sgUrlLinks = new QTableWidget(0, 3);
-    sgUrlLinks->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("FieldName")});
+    sgUrlLinks->setHorizontalHeaderLabels(
+        {QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("FieldName")});
     sgUrlLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgUrlLinks->setSelectionMode(QAbstractItemView::SingleSelection);
     sgUrlLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -612,7 +611,8 @@ void TfKvGenericEditorBase::SetFieldText(QComboBox *ABox, const QString &AName) 
 // ============================================================= text editor
 
 TfKvGenericTextEditor::TfKvGenericTextEditor(QWidget *AOwner)
-    : TfKvGenericEditorBase(AOwner), FItem(std::make_unique<TekKvGenericTextItemSettings>()),
+    : TfKvGenericEditorBase(AOwner),
+      FItem(std::make_unique<TekKvGenericTextItemSettings>()),
       FContainer(std::make_unique<TekKvGenericTextContainerSettings>())
 {
     setObjectName(QStringLiteral("fKvGenericTextEditor"));
@@ -752,9 +752,8 @@ void TfKvGenericTextEditor::DatasetChanged()
     if (FIniting)
         return;
     if (auto *ds = dynamic_cast<TekKvDatasetTabular *>(frDataset->Dataset())) {
-        FContainer->SetPositioningEngine(
-            std::make_shared<TekKvGenericXYZPositionEngine>(ds->FieldNameX, ds->FieldNameY, ds->FieldNameZ,
-                                                            ds->ZIsDepth));
+        FContainer->SetPositioningEngine(std::make_shared<TekKvGenericXYZPositionEngine>(ds->FieldNameX, ds->FieldNameY,
+                                                                                         ds->FieldNameZ, ds->ZIsDepth));
         FContainer->DatasetName = ds->DatasetName();
     } else {
         FContainer->DatasetName = frDataset->GetDatasetName();
@@ -1039,18 +1038,11 @@ void TfKvGenericChartsEditor::EnableDisable()
     const QString name = eItemName->text().trimmed();
     bool xOk = false;
     switch (t) {
-    case 0:
-        xOk = !eXText->text().trimmed().isEmpty();
-        break;
-    case 1:
-        xOk = !cbXField->currentText().isEmpty();
-        break;
+    case 0: xOk = !eXText->text().trimmed().isEmpty(); break;
+    case 1: xOk = !cbXField->currentText().isEmpty(); break;
     case 2:
-    case 3:
-        xOk = true;
-        break;
-    default:
-        break;
+    case 3: xOk = true; break;
+    default: break;
     }
     bAddSeries->setEnabled(FCharts && !name.isEmpty() && cbSeriesType->currentIndex() >= 0 && xOk
                            && !cbYField->currentText().isEmpty()
@@ -1079,12 +1071,8 @@ void TfKvGenericChartsEditor::AddSeriesClick()
         d.XSeriesValueType = TGenericSeriesValueTypes::svtFieldName;
         d.FieldNameX = cbXField->currentText();
         break;
-    case 2:
-        d.XSeriesValueType = TGenericSeriesValueTypes::svtSequential;
-        break;
-    default:
-        d.XSeriesValueType = TGenericSeriesValueTypes::svtNone;
-        break;
+    case 2: d.XSeriesValueType = TGenericSeriesValueTypes::svtSequential; break;
+    default: d.XSeriesValueType = TGenericSeriesValueTypes::svtNone; break;
     }
     c->GenericChartSeries[name] = d;
     RebuildSeriesTree();

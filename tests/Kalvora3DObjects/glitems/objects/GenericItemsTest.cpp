@@ -251,9 +251,9 @@ TEST_F(GenericItemsTest, WellLayerEngineStandsAtTheLayerOfTheBorehole)
 TEST_F(GenericItemsTest, FloatLabelsKeepFourDecimalsOrGoScientific)
 {
     const std::pair<double, const char *> cases[] = {
-        {0, "0"},           {12.345678, "12.3457"}, {2.5, "2.5"},           {100000, "100000"},
-        {123456.5, "1.234565E5"}, {0.00005, "5E-5"},    {-2.5, "-2.5E0"},      {0.0001, "0.0001"},
-        {99999.99999, "100000"},
+        {0, "0"},           {12.345678, "12.3457"},   {2.5, "2.5"},
+        {100000, "100000"}, {123456.5, "1.234565E5"}, {0.00005, "5E-5"},
+        {-2.5, "-2.5E0"},   {0.0001, "0.0001"},       {99999.99999, "100000"},
     };
     for (const auto &[v, want] : cases)
         EXPECT_EQ(GenericTextFloat(v), QString::fromLatin1(want)) << v;
@@ -370,8 +370,8 @@ TEST_F(GenericItemsTest, RowsWithoutPlaceAreSkippedAndCounted)
     ASSERT_TRUE(FTexts->RefreshData());
     const QStringList on = graphsfixture::Sqlite(
         Db(), QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND x BETWEEN 0 AND 1000 AND y <= 1000;"));
-    const QStringList all = graphsfixture::Sqlite(
-        Db(), QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"));
+    const QStringList all =
+        graphsfixture::Sqlite(Db(), QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"));
     ASSERT_EQ(on.size(), 1);
     EXPECT_EQ(FTexts->ItemCount(), on[0].toInt());
     EXPECT_EQ(FTexts->ItemFactory()->NoPlaceRows(), all[0].toInt() - on[0].toInt());
