@@ -2,7 +2,8 @@
 // 100 km x 100 km, 10 rows a station for the charts): the time to build all
 // items from the dataset, and the per-frame update (what each item decides
 // for the frame: nothing beyond the visible distance, the plate turned to
-// the camera near it) with the camera flying across the area.
+// the camera near it, after the node's matrix the viewer's cull pass works
+// out for every node) with the camera flying across the area.
 //
 //   bench_generic_items [rows] [frames]
 #include "kvCacheManager.h"
@@ -23,6 +24,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <osg/MatrixTransform>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +68,10 @@ double BenchGenericFrames(TekKvGenericContainerTemplate &AContainer, int AFrames
 {
     osg::Vec3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
     std::vector<TekKvGenericItemTemplate *> items;
+    std::vector<osg::Node *> nodes; // as the container's node lists them
     for (int i = 0; i < AContainer.ItemCount(); ++i) {
         items.push_back(AContainer.Item(i));
+        nodes.push_back(items.back()->Node());
         const osg::Vec3d p = items.back()->AbsolutePosition();
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], p[k]);
@@ -80,9 +85,17 @@ double BenchGenericFrames(TekKvGenericContainerTemplate &AContainer, int AFrames
     for (int f = 0; f < AFrames; ++f) {
         const double s = double(f) / std::max(1, AFrames - 1);
         rci.cameraPosition = osg::Vec3d(lo.x() + s * (hi.x() - lo.x()), hi.y() + 300, lo.z() + s * (hi.z() - lo.z()));
-        for (TekKvGenericItemTemplate *item : items)
-            if (item->DetermineVisibility(rci))
+        // The draw pass: the container first, then each child node whose
+        // mask lets it in, with the matrix the cull pass works out for it.
+        AContainer.DetermineVisibility(rci);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i]->getNodeMask() == 0u)
+                continue;
+            const osg::Matrixd absolute = items[i]->AbsoluteMatrix();
+            rci.cameraDirection = osg::Vec3d(absolute(2, 0), absolute(2, 1), -1);
+            if (items[i]->DetermineVisibility(rci))
                 ++AShown;
+        }
     }
     return double(t.nsecsElapsed()) / 1e6 / AFrames;
 }

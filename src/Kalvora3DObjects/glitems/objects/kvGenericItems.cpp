@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <osg/MatrixTransform>
+
 #include <cmath>
 
 namespace {
@@ -837,6 +839,10 @@ TekKvGenericContainerTemplate::TekKvGenericContainerTemplate(TComponent *AOwner)
     FImageIndex = 2;
     FEnabledSupported = true;
     DatasetHandles().Add(FDS.get());
+    SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &rci) {
+        CullItems(rci.cameraPosition);
+        return true;
+    });
 }
 
 TekKvGenericContainerTemplate::~TekKvGenericContainerTemplate()
@@ -872,6 +878,9 @@ TekKvGenericItemTemplate *TekKvGenericContainerTemplate::Item(int AIndex) const
 
 void TekKvGenericContainerTemplate::Clear()
 {
+    FGridValid = false;
+    FShown.clear();
+    FCells.clear();
     for (int i = Count() - 1; i >= 0; --i)
         if (auto *s = dynamic_cast<TekKvGenericItemTemplate *>(Children(i)))
             delete s;
@@ -1006,6 +1015,7 @@ void TekKvGenericContainerTemplate::UpdateAll(const TekKvGenericItemSettings &AI
 
 void TekKvGenericContainerTemplate::UpdateAll()
 {
+    FGridValid = false;
     for (int i = 0; i < Count(); ++i)
         if (auto *s = dynamic_cast<TekKvGenericItemTemplate *>(Children(i))) {
             s->SettingsUpdated();
@@ -1017,6 +1027,7 @@ void TekKvGenericContainerTemplate::UpdateAll()
 
 void TekKvGenericContainerTemplate::UpdatePosition()
 {
+    FGridValid = false;
     for (int i = 0; i < Count(); ++i)
         if (auto *s = dynamic_cast<TekKvGenericItemTemplate *>(Children(i)))
             if (s->PositionItem()) {
@@ -1039,6 +1050,7 @@ void TekKvGenericContainerTemplate::UpdateVerticalScale()
 {
     TekKvObject::UpdateVerticalScale();
     FHaveCamera = false;
+    FGridValid = false;
     for (int i = 0; i < Count(); ++i)
         if (auto *s = dynamic_cast<TekKvGenericItemTemplate *>(Children(i)))
             s->UpdateVerticalScale();
@@ -1091,6 +1103,52 @@ const osg::Vec3d &TekKvGenericContainerTemplate::LocalCamera(const osg::Vec3d &A
     }
     AScale = FLocalScale;
     return FLocalCamera;
+}
+
+void TekKvGenericContainerTemplate::BuildItemGrid()
+{
+    FCells.clear();
+    FShown.clear();
+    FCellSize = FItemSettings ? FItemSettings->MaxDist : 0;
+    FGridItems = Count();
+    FGridValid = true;
+    for (int i = 0; i < Count(); ++i)
+        if (auto *item = dynamic_cast<TekKvGenericItemTemplate *>(Children(i))) {
+            if (FCellSize <= 0) {
+                item->Node()->setNodeMask(0u);
+                continue;
+            }
+            const osg::Vec3d p = item->Position();
+            FCells[{int(std::floor(p.x() / FCellSize)), int(std::floor(p.z() / FCellSize))}].push_back(item);
+            item->Node()->setNodeMask(0u);
+        }
+}
+
+void TekKvGenericContainerTemplate::CullItems(const osg::Vec3d &ACameraPosition)
+{
+    if (!FGridValid || FGridItems != Count() || !FItemSettings || FCellSize != FItemSettings->MaxDist)
+        BuildItemGrid();
+    double scale = 0;
+    const osg::Vec3d &camera = LocalCamera(ACameraPosition, scale);
+    for (TekKvGenericItemTemplate *item : FShown)
+        item->Node()->setNodeMask(0u);
+    FShown.clear();
+    if (FCellSize <= 0)
+        return;
+    if (scale <= 0) { // a frame scaled unlike on its axes: every item takes part
+        for (auto &[cell, items] : FCells)
+            FShown.insert(FShown.end(), items.begin(), items.end());
+    } else {
+        // The cells within the visible distance, in the container's frame.
+        const int reach = int(std::ceil(1.0 / scale));
+        const int cx = int(std::floor(camera.x() / FCellSize)), cz = int(std::floor(camera.z() / FCellSize));
+        for (int i = cx - reach; i <= cx + reach; ++i)
+            for (int j = cz - reach; j <= cz + reach; ++j)
+                if (const auto it = FCells.find({i, j}); it != FCells.end())
+                    FShown.insert(FShown.end(), it->second.begin(), it->second.end());
+    }
+    for (TekKvGenericItemTemplate *item : FShown)
+        item->Node()->setNodeMask(item->Visible() ? ~0u : 0u);
 }
 
 QObject *TekKvGenericContainerTemplate::CreateEditor()

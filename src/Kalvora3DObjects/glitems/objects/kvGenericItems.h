@@ -412,6 +412,14 @@ public:
     // position (all items of a frame ask with the same one), and the factor
     // from distances in that frame to scene distances.
     const osg::Vec3d &LocalCamera(const osg::Vec3d &ACameraPosition, double &AScale);
+    // Once a frame: only the items in the cells of the item grid near the
+    // camera take part in the frame (the others are skipped by the draw
+    // pass without being visited), as the stacks do. The grid follows the
+    // items and the visible distance.
+    void CullItems(const osg::Vec3d &ACameraPosition);
+    void InvalidateItemGrid() { FGridValid = false; }
+    // Items taking part in the last frame.
+    int CandidateCount() const { return int(FShown.size()); }
 
 protected:
     QString CacheFileName() const;
@@ -422,7 +430,13 @@ protected:
 private:
     std::unique_ptr<TekKvGenericTabularItemFactoryTemplate> FItemFactory;
     bool FUpdatingExtent = false;
+    void BuildItemGrid();
     bool FHaveCamera = false;
+    bool FGridValid = false;
+    double FCellSize = 0;
+    int FGridItems = -1;
+    std::map<std::pair<int, int>, std::vector<TekKvGenericItemTemplate *>> FCells;
+    std::vector<TekKvGenericItemTemplate *> FShown;
     osg::Vec3d FCamera, FLocalCamera;
     double FLocalScale = 1;
 };
