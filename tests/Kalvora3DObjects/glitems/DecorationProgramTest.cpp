@@ -47,6 +47,7 @@
 #include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -627,6 +628,28 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
     EXPECT_DOUBLE_EQ(o->ItemSettings()->MaxDist, 2500);
+
+    // "Open" in the information window opens a web link and no other target.
+    QList<QUrl> opened;
+    const auto keepOpener = TUrlLinkItem::Opener();
+    TUrlLinkItem::Opener() = [&opened](const QUrl &AUrl) {
+        opened << AUrl;
+        return true;
+    };
+    o->TextItem(1)->AddUrl(QStringLiteral("Web"), QStringLiteral("https://example.org/w1"));
+    o->TextItem(1)->ObjectMouseShowInfo();
+    TfKvGenericItemInfoDlg *links = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<TfKvGenericItemInfoDlg *>(w); d && d->isVisible())
+            links = d;
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->sgLinks->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        emit links->sgLinks->cellClicked(r, 3);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/w1"))})) << "the date is no address";
+    links->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TUrlLinkItem::Opener() = keepOpener;
 
     const QString before = XmlOf(o);
     const int count = o->ItemCount();
