@@ -839,7 +839,16 @@ TekKvGenericContainerTemplate::TekKvGenericContainerTemplate(TComponent *AOwner)
     FImageIndex = 2;
     FEnabledSupported = true;
     DatasetHandles().Add(FDS.get());
-    SetOnVisibilityDetermination([this](TGLBaseSceneObject *, const TRenderContextInfo &rci) {
+    InstallCullHook();
+}
+
+void TekKvGenericContainerTemplate::InstallCullHook()
+{
+    // Loading the object's node sets the camera distance, which drops any
+    // hook: the container puts its own back (it keeps the distance test).
+    SetOnVisibilityDetermination([this](TGLBaseSceneObject *ASender, const TRenderContextInfo &rci) {
+        if (MaxCameraDistance() > -1 && !VisibilityDetermination(ASender, rci))
+            return false;
         CullItems(rci.cameraPosition);
         return true;
     });
@@ -918,6 +927,7 @@ void TekKvGenericContainerTemplate::SaveXML(QDomDocument &XMLDocument, QDomEleme
 void TekKvGenericContainerTemplate::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
 {
     TekKvObject::LoadXML(XMLDocument, ObjectNode);
+    InstallCullHook();
     FItemSettings->XMLDecimalSep = FContainerSettings->XMLDecimalSep = XMLDecimalSep();
     FItemSettings->LoadXML(ObjectNode);
     FContainerSettings->LoadXML(ObjectNode);

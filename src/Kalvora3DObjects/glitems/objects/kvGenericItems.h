@@ -431,6 +431,7 @@ private:
     std::unique_ptr<TekKvGenericTabularItemFactoryTemplate> FItemFactory;
     bool FUpdatingExtent = false;
     void BuildItemGrid();
+    void InstallCullHook();
     bool FHaveCamera = false;
     bool FGridValid = false;
     double FCellSize = 0;

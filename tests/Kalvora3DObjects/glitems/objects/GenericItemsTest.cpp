@@ -492,36 +492,41 @@ TEST_F(GenericItemsTest, ChartsGroupConsecutiveRowsAndKeepTheirValues)
 // of every item finds, wherever the camera is.
 TEST_F(GenericItemsTest, AFrameDrawsExactlyTheItemsWithinTheVisibleDistance)
 {
+    // A container read from the project (loading the node resets the
+    // object's draw hooks).
+    TekKvGenericTexts *texts = ReloadCopy(FTexts);
     TekKvGenericTextItemSettings s;
     s.MaxDist = 150;
-    FTexts->UpdateItemSettings(s);
+    texts->UpdateItemSettings(s);
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(0, 2000);
     for (int i = 0; i < 2000; ++i) {
-        auto *t = new TekKvTextItem(FTexts, FTexts->TextItemSettings());
-        FTexts->AddChild(t);
+        auto *t = new TekKvTextItem(texts, texts->TextItemSettings());
+        texts->AddChild(t);
         t->SetEasting(567000 + u(rng));
         t->SetNorthing(6210000 + u(rng));
         t->SetElevation(u(rng) / 20);
     }
-    ASSERT_GT(FTexts->ItemCount(), 0);
-    const osg::Vec3d anchor = FTexts->Item(0)->AbsolutePosition();
+    ASSERT_GT(texts->ItemCount(), 0);
+    const osg::Vec3d anchor = texts->Item(0)->AbsolutePosition();
     const osg::Vec3d cameras[] = {anchor, anchor + osg::Vec3d(149, 0, 0), anchor + osg::Vec3d(-300, 40, 220),
                                   anchor + osg::Vec3d(5000, 0, 5000), anchor + osg::Vec3d(151, 0, 0)};
     for (const osg::Vec3d &camera : cameras) {
         TRenderContextInfo rci;
         rci.cameraPosition = camera;
-        FTexts->DetermineVisibility(rci);
-        int drawn = 0, want = 0;
-        for (int i = 0; i < FTexts->ItemCount(); ++i) {
-            TekKvGenericItemTemplate *t = FTexts->Item(i);
+        texts->DetermineVisibility(rci);
+        int drawn = 0, want = 0, visited = 0;
+        for (int i = 0; i < texts->ItemCount(); ++i) {
+            TekKvGenericItemTemplate *t = texts->Item(i);
             const bool near = (t->AbsolutePosition() - camera).length() < 150;
             want += near;
             const bool taken = t->Node()->getNodeMask() != 0u;
             EXPECT_TRUE(taken || !near) << "a near item was left out";
+            visited += taken;
             drawn += taken && t->DetermineVisibility(rci);
         }
         EXPECT_EQ(drawn, want);
-        EXPECT_LT(FTexts->CandidateCount(), FTexts->ItemCount() / 4) << "the far cells are not visited";
+        EXPECT_LT(visited, texts->ItemCount() / 4) << "the far cells are not visited";
+        EXPECT_EQ(visited, texts->CandidateCount());
     }
 }
