@@ -13,6 +13,7 @@
 #include "kvCoordsysEditor.h"
 #include "kvExtentFrame.h"
 #include "kvFilerEditor.h"
+#include "qmChartEditor.h"
 #include "kvGenericCharts.h"
 #include "kvGenericEditors.h"
 #include "kvGenericTexts.h"
@@ -749,6 +750,17 @@ TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
     EXPECT_FALSE(form->bAddSeries->isEnabled()) << "the name is taken";
     ASSERT_EQ(form->tvSeries->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(form->tvSeries->topLevelItem(0)->child(0)->text(0), QStringLiteral("Temperature"));
+
+    // "Advanced Chart Settings..." of the preview: the title set there is the
+    // template chart's.
+    auto *advanced = form->findChild<QAction *>(QStringLiteral("aAdvancedChartSettings"));
+    ASSERT_NE(advanced, nullptr);
+    advanced->trigger();
+    ASSERT_NE(form->ChartEditor(), nullptr);
+    form->ChartEditor()->eTitle->setText(QStringLiteral("Temperatures"));
+    form->ChartEditor()->ApplyChart();
+    form->ChartEditor()->bClose->click();
+    EXPECT_EQ(o->ChartContainerSettings()->Chart.Title, QStringLiteral("Temperatures"));
 
     FMessages.clear();
     form->bRefreshData->click();

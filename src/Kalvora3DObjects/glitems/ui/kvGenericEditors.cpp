@@ -16,9 +16,11 @@
 #include "kvSceneUi.h"
 #include "kvUserQuestion.h"
 #include "kvWells.h"
+#include "qmChartEditor.h"
 #include "qmCustomChart.h"
 #include "qmRegistry.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -27,6 +29,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,31 +111,25 @@ void GenericEdRefreshTree()
             m->RefreshTree();
 }
 
-// The generic chart on the program's chart: points, lines or bars of the
-// group, dotted grids, the legend at the top.
-void PaintGenericChart(const TekKvGenericChart &AChart, QImage &APicture)
+// The template chart on the program's chart: points, lines or bars, dotted
+// grids, the legend at the top.
+void BuildGenericChartPlot(const TekKvGenericChart &AChart, TqmCustomChart &AChartPlot)
 {
-    const int w = APicture.width(), h = APicture.height();
-    if (w <= 0 || h <= 0)
-        return;
-    TqmCustomChart c;
-    c.setAttribute(Qt::WA_DontShowOnScreen);
-    c.resize(w, h);
-    c.setBackground(QBrush(AChart.Color));
-    c.axisRect()->setBackground(QBrush(AChart.Color));
-    c.Title()->setText(AChart.Title);
-    QFont tf = c.Title()->font();
+    AChartPlot.setBackground(QBrush(AChart.Color));
+    AChartPlot.axisRect()->setBackground(QBrush(AChart.Color));
+    AChartPlot.Title()->setText(AChart.Title);
+    QFont tf = AChartPlot.Title()->font();
     tf.setPointSize(7);
-    c.Title()->setFont(tf);
-    c.Title()->setTextColor(Qt::black);
-    c.legend->setVisible(true);
-    c.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
-    QFont lf = c.legend->font();
+    AChartPlot.Title()->setFont(tf);
+    AChartPlot.Title()->setTextColor(Qt::black);
+    AChartPlot.legend->setVisible(true);
+    AChartPlot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
+    QFont lf = AChartPlot.legend->font();
     lf.setPointSize(6);
-    c.legend->setFont(lf);
+    AChartPlot.legend->setFont(lf);
     QPen grid(QColor(128, 128, 128));
     grid.setStyle(Qt::DotLine);
-    for (QCPAxis *a : {c.xAxis, c.yAxis}) {
+    for (QCPAxis *a : {AChartPlot.xAxis, AChartPlot.yAxis}) {
         a->grid()->setPen(grid);
         QFont f = a->tickLabelFont();
         f.setPointSize(6);
@@ -145,13 +142,13 @@ void PaintGenericChart(const TekKvGenericChart &AChart, QImage &APicture)
             values << p.Y;
         }
         if (s.Kind == TekKvGenericSeriesKind::gskBar) {
-            auto *bars = new QCPBars(c.xAxis, c.yAxis);
+            auto *bars = new QCPBars(AChartPlot.xAxis, AChartPlot.yAxis);
             bars->setName(s.Title);
             bars->setBrush(s.Color);
             bars->setPen(QPen(s.Color.darker()));
             bars->setData(keys, values);
         } else {
-            QCPGraph *g = c.addGraph();
+            QCPGraph *g = AChartPlot.addGraph();
             g->setName(s.Title);
             g->setPen(QPen(s.Color, 1));
             g->setData(keys, values);
@@ -161,8 +158,20 @@ void PaintGenericChart(const TekKvGenericChart &AChart, QImage &APicture)
             }
         }
     }
-    c.rescaleAxes();
-    c.plotLayout()->setMargins(QMargins(1, 2, 5, 2));
+    AChartPlot.rescaleAxes();
+    AChartPlot.plotLayout()->setMargins(QMargins(1, 2, 5, 2));
+}
+
+// Paints the chart into the picture at its size.
+void PaintGenericChart(const TekKvGenericChart &AChart, QImage &APicture)
+{
+    const int w = APicture.width(), h = APicture.height();
+    if (w <= 0 || h <= 0)
+        return;
+    TqmCustomChart c;
+    c.setAttribute(Qt::WA_DontShowOnScreen);
+    c.resize(w, h);
+    BuildGenericChartPlot(AChart, c);
     c.replot(QCustomPlot::rpImmediateRefresh);
     const QPixmap picture = c.toPixmap(w, h, 1.0);
     QPainter p(&APicture);
@@ -871,6 +880,12 @@ TfKvGenericChartsEditor::TfKvGenericChartsEditor(QWidget *AOwner)
     row->addWidget(tvSeries);
     lPreview = new QLabel;
     lPreview->setFixedSize(200, 200);
+    aAdvancedChartSettings = new QAction(QStringLiteral("Advanced Chart Settings..."), this);
+    aAdvancedChartSettings->setObjectName(QStringLiteral("aAdvancedChartSettings"));
+    lPreview->addAction(aAdvancedChartSettings);
+    lPreview->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lPreview->installEventFilter(this);
+    connect(aAdvancedChartSettings, &QAction::triggered, this, [this] { AdvancedChartSettings(); });
     row->addWidget(lPreview);
     geometry->addRow(row);
     auto *item = new QGroupBox(QStringLiteral("Chart Series Item"));
@@ -933,6 +948,7 @@ TfKvGenericChartsEditor::TfKvGenericChartsEditor(QWidget *AOwner)
 
 TfKvGenericChartsEditor::~TfKvGenericChartsEditor()
 {
+    delete FChartEditor; // before the chart it edits
     try {
         if (TqmRegistry *reg = ProgramRegistry())
             reg->SetValue(this);
@@ -961,6 +977,44 @@ void TfKvGenericChartsEditor::RebuildSeriesTree()
             last = new QTreeWidgetItem(root, {s.Title});
     root->setExpanded(true);
     tvSeries->setCurrentItem(last);
+    PaintPreview();
+}
+
+bool TfKvGenericChartsEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == lPreview && AEvent->type() == QEvent::MouseButtonDblClick) {
+        AdvancedChartSettings();
+        return true;
+    }
+    return TfKvGenericEditorBase::eventFilter(AWatched, AEvent);
+}
+
+void TfKvGenericChartsEditor::AdvancedChartSettings()
+{
+    if (!FCharts || FChartEditor)
+        return;
+    FChartPlot = std::make_unique<TqmCustomChart>();
+    FChartPlot->setAttribute(Qt::WA_DontShowOnScreen);
+    FChartPlot->resize(200, 200);
+    BuildGenericChartPlot(FCharts->ChartContainerSettings()->Chart, *FChartPlot);
+    FChartEditor = new TfChartEditor(this, nullptr);
+    FChartEditor->setAttribute(Qt::WA_DeleteOnClose);
+    FChartEditor->SetChart(FChartPlot.get());
+    connect(FChartEditor, &QDialog::finished, this, [this] { TakeChartSettings(); });
+    FChartEditor->open();
+}
+
+void TfKvGenericChartsEditor::TakeChartSettings()
+{
+    if (!FCharts || !FChartPlot)
+        return;
+    TekKvGenericChart &chart = FCharts->ChartContainerSettings()->Chart;
+    chart.Title = FChartPlot->Title()->text();
+    for (int i = 0; i < FChartPlot->plottableCount(); ++i) {
+        QCPAbstractPlottable *p = FChartPlot->plottable(i);
+        if (TekKvGenericChartSerie *s = chart.Serie(p->name()))
+            s->Color = qobject_cast<QCPBars *>(p) ? p->brush().color() : p->pen().color();
+    }
     PaintPreview();
 }
 

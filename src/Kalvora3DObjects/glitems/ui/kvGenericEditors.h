@@ -7,11 +7,13 @@
 #include "kvGenericItems.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -28,6 +30,8 @@ class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
 class TfrKalvoraDataset;
+class TfChartEditor;
+class TqmCustomChart;
 class TekKvDatasetTabular;
 class TekKvGenericTexts;
 class TekKvGenericCharts;
@@ -166,6 +170,10 @@ public:
     void RemoveSeriesClick();
     void RebuildSeriesTree();
     void PaintPreview();
+    // "Advanced Chart Settings...": the chart editor on the template chart;
+    // the title and the series' colours it sets are taken back on closing.
+    void AdvancedChartSettings();
+    TfChartEditor *ChartEditor() const { return FChartEditor; }
 
     QDoubleSpinBox *seHeight, *seWidth, *seScale, *seOffset;
     QComboBox *cbPrimary, *cbSecondary;
@@ -176,10 +184,17 @@ public:
     QLineEdit *eItemName;
     QComboBox *cbYField, *cbXType, *cbXField;
     QLineEdit *eXText;
+    QAction *aAdvancedChartSettings;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void DatasetChanged();
+    void TakeChartSettings();
     TekKvGenericCharts *FCharts = nullptr;
+    QPointer<TfChartEditor> FChartEditor;
+    std::unique_ptr<TqmCustomChart> FChartPlot;
     std::unique_ptr<TekKvGenericChartItemSettings> FItem;
 };
 
