@@ -625,6 +625,27 @@ TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
     EXPECT_EQ(o->TextItem(1)->Text(), QStringLiteral("W1"));
     EXPECT_DOUBLE_EQ(o->TextItem(1)->Plane()->Width(), 0) << "no background";
     EXPECT_EQ(o->TextItem(1)->UrlItems().at(QStringLiteral("Report"))->UrlValue, QStringLiteral("2024-01-01 00:00:00"));
+    // Jupiter wells without such a wells object: every row lacks a place;
+    // the refresh says how many.
+    form->frPosition->cbFitObjectType->setCurrentIndex(3);
+    form->frPosition->cboFitJupiterObject->setEditable(true);
+    form->frPosition->cboFitJupiterObject->setEditText(QStringLiteral("No Wells"));
+    GenericEdSelectForTest(form->frPosition->cboFitJupiterBoreholeNo, QStringLiteral("id"));
+    form->frPosition->cbZFieldName->setChecked(true);
+    form->frPosition->EnableDisable();
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_EQ(FMessages, QStringList({want[0]
+                                      + QStringLiteral(" rows had no place (no surface, well or layer there) "
+                                                       "and were skipped.")}));
+    EXPECT_EQ(o->ItemCount(), 0);
+    form->frPosition->cbFitObjectType->setCurrentIndex(1);
+    GenericEdSelectForTest(form->frPosition->cboFieldNameX, QStringLiteral("x"));
+    GenericEdSelectForTest(form->frPosition->cboFieldNameY, QStringLiteral("y"));
+    GenericEdSelectForTest(form->frPosition->cboFieldNameZ, QStringLiteral("z"));
+    form->bRefreshData->click();
+    ASSERT_EQ(o->ItemCount(), want[0].toInt());
+
     form->bOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());

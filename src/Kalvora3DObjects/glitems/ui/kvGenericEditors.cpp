@@ -111,6 +111,15 @@ void GenericEdRefreshTree()
             m->RefreshTree();
 }
 
+// After a refresh: how many rows found no place (and got no item).
+void GenericEdTellNoPlace(TekKvGenericContainerTemplate *AContainer)
+{
+    const int n = AContainer->ItemFactory()->NoPlaceRows();
+    if (n > 0)
+        AskUser(QStringLiteral("%1 rows had no place (no surface, well or layer there) and were skipped.").arg(n),
+                TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}
+
 // The template chart on the program's chart: points, lines or bars, dotted
 // grids, the legend at the top.
 void BuildGenericChartPlot(const TekKvGenericChart &AChart, TqmCustomChart &AChartPlot)
@@ -841,7 +850,8 @@ void TfKvGenericTextEditor::RefreshDataClick()
     ReadControls();
     FTexts->UpdateItemSettings(*FItem);
     FTexts->UpdateSettings(*FContainer);
-    FTexts->RefreshData();
+    if (FTexts->RefreshData())
+        GenericEdTellNoPlace(FTexts);
     GenericEdRefreshTree();
 }
 
@@ -1206,7 +1216,8 @@ void TfKvGenericChartsEditor::RefreshDataClick()
     ReadControls();
     FCharts->UpdateItemSettings(*FItem);
     FCharts->UpdateSettings(*FCharts->ContainerSettings());
-    FCharts->RefreshData();
+    if (FCharts->RefreshData())
+        GenericEdTellNoPlace(FCharts);
     GenericEdRefreshTree();
     PaintPreview();
 }
