@@ -234,8 +234,10 @@ void TekKvGenericContainerSettings::SetPositioningEngine(const TKvPositionEngine
     try {
         FEngine = AEngine->GetNewCopy();
     } catch (const std::exception &e) {
-        AskUser(QStringLiteral("EKvError error raised, with message : ") + QString::fromUtf8(e.what()),
-                TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        // The settings keep the engine they hold.
+        const QString text = QStringLiteral("EKvError error raised, with message : ") + QString::fromUtf8(e.what());
+        WriteLog(QStringLiteral("Generic item settings: ") + text);
+        AskUser(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
     if (!FEngine)
         FEngine = std::make_shared<TekKvGenericDummyPositionEngine>();

@@ -274,15 +274,10 @@ TekKvGenericItemTemplate *TekKvTabularTextItemFactory::CreateNewItem(TekKvGeneri
 TekKvGenericItemTemplate *TekKvTabularTextItemFactory::NewItemFromCache(TekKvGenericContainerTemplate *AContainer,
                                                                         TekKvCacheFile *ACacheFile)
 {
-    auto *item = new TekKvTextItem(AContainer, static_cast<TekKvGenericTextItemSettings *>(FItemSettings));
-    try {
-        FContainerSettings->PositioningEngine()->AppendPositionItem(item);
-        item->LoadStream(ACacheFile);
-    } catch (...) {
-        delete item;
-        throw;
-    }
-    return item;
+    auto item = std::make_unique<TekKvTextItem>(AContainer, static_cast<TekKvGenericTextItemSettings *>(FItemSettings));
+    FContainerSettings->PositioningEngine()->AppendPositionItem(item.get());
+    item->LoadStream(ACacheFile);
+    return item.release();
 }
 
 // =============================================================== container
