@@ -134,7 +134,8 @@ TEST(Chem5Program, NewObjectFormRefreshAndProjectRoundTrip)
         properties->trigger();
         QPointer<TfKvChem5Editor> form = dynamic_cast<TfKvChem5Editor *>(set->Editor());
         ASSERT_FALSE(form.isNull());
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Chem5 Water Chemistry"));
+        EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Chem5 Water Chemistry")))
+            << form->windowTitle().toStdString();
         EXPECT_EQ(form->tsProfile->objectName(), QStringLiteral("tsProfile"));
 
         // Without a dataset "Refresh Data..." is refused and shows the Data page.

@@ -140,7 +140,8 @@ TEST_F(Chem5Points, PointSitsInTheScreenMiddleAndCarriesItsSample)
     set->MultiSamplesMode = TekMultiSamplesMode::msmNewest;
     set->PointScaleFieldY = "VALUE";
     ASSERT_TRUE(set->RefreshData());
-    ASSERT_EQ(set->PointCount(), 2) << "W2 has no row with a value";
+    ASSERT_EQ(set->PointCount(), 3);
+    EXPECT_EQ(set->Chem5Point(2).SampleID, "5") << "W2's newest row has no value: the older one stands";
     const TekXYZPoint &p = set->Point(0);
     EXPECT_EQ(p.Easting, 1000);
     EXPECT_EQ(p.Northing, 2000);
