@@ -498,7 +498,6 @@ TEST_F(ManagerCommands, MultipleObjectPropertiesEditsTheSelectedPointSetsTogethe
     EXPECT_EQ(title, QStringLiteral("Multiple XYZ Points (2)"));
     EXPECT_TRUE(multi);
     EXPECT_EQ(edited.size(), 2u);
-
 }
 
 TEST_F(ManagerCommands, MultipleObjectPropertiesAppliesOneTabToTheSelectedSurfaces)

@@ -116,8 +116,7 @@ void TekKvChem5::LoadCacheRecordTail(TekKvCacheFile *cf, int AIndex)
 
 // ---------------------------------------------------------------- data
 
-bool TekKvChem5::ReadChem5Rows(TDataSet &ARows, std::vector<TekXYZPoint> &APoints,
-                               std::vector<TekChem5Point> &AChem5)
+bool TekKvChem5::ReadChem5Rows(TDataSet &ARows, std::vector<TekXYZPoint> &APoints, std::vector<TekChem5Point> &AChem5)
 {
     const auto col = [&ARows](const char *AName) { return ARows.FindFieldIndex(QString::fromLatin1(AName)); };
     const int fWell = col("WellID"), fX = col("X"), fY = col("Y"), fZ = col("Z"), fTop = col("Top"),

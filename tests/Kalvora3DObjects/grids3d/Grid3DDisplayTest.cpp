@@ -655,8 +655,8 @@ void Grid3DFlatMesh(TekGrid3DMesh &AMesh, int AQuads)
     AMesh.Clear();
     for (int j = 0; j < AQuads; ++j)
         for (int i = 0; i < AQuads; ++i) {
-            const osg::Vec3f a(10.f * i, 0, 10.f * j), b(10.f * (i + 1), 0, 10.f * j), c(10.f * (i + 1), 0, 10.f * (j + 1)),
-                d(10.f * i, 0, 10.f * (j + 1));
+            const osg::Vec3f a(10.f * i, 0, 10.f * j), b(10.f * (i + 1), 0, 10.f * j),
+                c(10.f * (i + 1), 0, 10.f * (j + 1)), d(10.f * i, 0, 10.f * (j + 1));
             for (const osg::Vec3f &v : {a, b, c, a, c, d}) {
                 AMesh.Vertices.push_back(v);
                 AMesh.Colors.emplace_back(std::uint8_t(i % 256), 0, 200, 255);

@@ -224,7 +224,7 @@ TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
             sliceDialog = true;
             const QList<QDoubleSpinBox *> spins = d->findChildren<QDoubleSpinBox *>();
             ASSERT_GE(spins.size(), 6);
-            spins[0]->setValue(2); // "Position:"
+            spins[0]->setValue(2);           // "Position:"
             spins[3]->setValue(marginX + 1); // "Margin X:"
             auto *advanced = d->findChild<QPushButton *>(QStringLiteral("bAdvanced"));
             ASSERT_NE(advanced, nullptr);

@@ -43,8 +43,8 @@ public:
     bool FieldChanged() const { return FFieldChanged; }
 
     QTabWidget *pcMain = nullptr;
-    QWidget *tsGeneral = nullptr, *tsData = nullptr, *tsGeometry = nullptr, *tsScale = nullptr,
-            *tsMaterial = nullptr, *tsProfile = nullptr;
+    QWidget *tsGeneral = nullptr, *tsData = nullptr, *tsGeometry = nullptr, *tsScale = nullptr, *tsMaterial = nullptr,
+            *tsProfile = nullptr;
     // General
     QLineEdit *leName = nullptr;
     QCheckBox *cbVisible = nullptr;

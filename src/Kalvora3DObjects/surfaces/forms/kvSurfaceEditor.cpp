@@ -811,7 +811,7 @@ void TfKvSurfaceEditor::ApplyMultiEditLayout()
         w->setEnabled(false);
     if (!AllColorModes()) {
         for (QWidget *w : std::initializer_list<QWidget *>{cboBitmapMode, cboBitmapResolution, bColorScale,
-                                                            bColorScaleLegend, seColorScaleSubSamp})
+                                                           bColorScaleLegend, seColorScaleSubSamp})
             w->setEnabled(false);
         pcBitmapMode->setVisible(false);
     }
