@@ -47,6 +47,8 @@
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
 #include "kvDecorationObjects.h"
+#include "kvFreeform.h"
+#include "kvFreeformEditors.h"
 #include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
@@ -461,6 +463,8 @@ void RegisterProgramClasses()
     InstallGraphsUi();
     RegisterDecorationKvObjectClasses();
     InstallDecorationUi();
+    RegisterFreeformKvObjectClasses();
+    InstallFreeformUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     InstallODVModelsUi();
