@@ -49,6 +49,7 @@
 #include "kvDecorationObjects.h"
 #include "kvFreeform.h"
 #include "kvFreeformEditors.h"
+#include "kvFreeformLayer.h"
 #include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
@@ -464,6 +465,7 @@ void RegisterProgramClasses()
     RegisterDecorationKvObjectClasses();
     InstallDecorationUi();
     RegisterFreeformKvObjectClasses();
+    RegisterFreeformLayerKvObjectClasses();
     InstallFreeformUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();

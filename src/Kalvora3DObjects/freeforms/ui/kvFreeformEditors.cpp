@@ -3,6 +3,8 @@
 #include "kvDatasetFrames.h"
 #include "kvDecorationWidgets.h"
 #include "kvFreeform.h"
+#include "kvFreeformLayer.h"
+#include "kvSurface.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvLog.h"
@@ -13,6 +15,7 @@
 #include "qmRegistry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -275,8 +278,253 @@ void TfKvFreeformFileEditor::AdvancedClick()
     InitControls();
 }
 
+// ================================================================= solid layer
+
+namespace {
+const QString kLayerNoBottom = QStringLiteral("(none)");
+}
+
+TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fKvFreeformLayerEditor"));
+    setWindowTitle(QStringLiteral("Solid Layer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Window);
+    auto *layout = new QVBoxLayout(this);
+    pcMain = new QTabWidget(this);
+    layout->addWidget(pcMain);
+
+    auto *general = new QWidget(pcMain);
+    general->setObjectName(QStringLiteral("tsGeneral"));
+    pcMain->addTab(general, QStringLiteral("General"));
+    auto *f = new QFormLayout(general);
+    eName = new QLineEdit(general);
+    f->addRow(QStringLiteral("Name:"), eName);
+    cbVisible = new QCheckBox(QStringLiteral("Visible"), general);
+    f->addRow(cbVisible);
+    auto *surfaces = new QGroupBox(QStringLiteral("Top and Bottom Surfaces"), general);
+    auto *sf = new QFormLayout(surfaces);
+    cboTopSurface = new QComboBox(surfaces);
+    cboTopSurface->setObjectName(QStringLiteral("cboTopSurface"));
+    cboBottomSurface = new QComboBox(surfaces);
+    cboBottomSurface->setObjectName(QStringLiteral("cboBottomSurface"));
+    seInfiniteBottom = FreeformEdFloat(surfaces);
+    sf->addRow(QStringLiteral("Top Surface:"), cboTopSurface);
+    sf->addRow(QStringLiteral("Bottom Surface:"), cboBottomSurface);
+    sf->addRow(QStringLiteral("Infinite Bottom:"), seInfiniteBottom);
+    f->addRow(surfaces);
+    connect(cboBottomSurface, &QComboBox::currentTextChanged, this, [this] { UpdateEnabling(); });
+
+    auto *geometry = new QWidget(pcMain);
+    geometry->setObjectName(QStringLiteral("tsGeometry"));
+    pcMain->addTab(geometry, QStringLiteral("Geometry"));
+    {
+        auto *v = new QVBoxLayout(geometry);
+        auto *g = new QGroupBox(QStringLiteral("Grid Boundaries"), geometry);
+        auto *gl = new QVBoxLayout(g);
+        cbEast = new QCheckBox(QStringLiteral("East"), g);
+        cbWest = new QCheckBox(QStringLiteral("West"), g);
+        cbNorth = new QCheckBox(QStringLiteral("North"), g);
+        cbSouth = new QCheckBox(QStringLiteral("South"), g);
+        for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth}) {
+            gl->addWidget(c);
+            connect(c, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+        }
+        auto *row = new QHBoxLayout;
+        bAllOn = new QPushButton(QStringLiteral("All On"), g);
+        bAllOff = new QPushButton(QStringLiteral("All Off"), g);
+        row->addWidget(bAllOn);
+        row->addWidget(bAllOff);
+        gl->addLayout(row);
+        connect(bAllOn, &QPushButton::clicked, this, [this] {
+            for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth})
+                c->setChecked(true);
+        });
+        connect(bAllOff, &QPushButton::clicked, this, [this] {
+            for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth})
+                c->setChecked(false);
+        });
+        v->addWidget(g);
+        auto *n = new QGroupBox(QStringLiteral("Nodata Area Boundaries"), geometry);
+        auto *nl = new QVBoxLayout(n);
+        cbBlankTop = new QCheckBox(QStringLiteral("From Top Surface"), n);
+        cbBlankBottom = new QCheckBox(QStringLiteral("From Bottom Surface"), n);
+        nl->addWidget(cbBlankTop);
+        nl->addWidget(cbBlankBottom);
+        v->addWidget(n);
+        v->addStretch();
+    }
+
+    auto *material = new QWidget(pcMain);
+    material->setObjectName(QStringLiteral("tsMaterial"));
+    pcMain->addTab(material, QStringLiteral("Material"));
+    {
+        auto *v = new QVBoxLayout(material);
+        auto *g = new QGroupBox(QStringLiteral("Properties"), material);
+        auto *gf = new QFormLayout(g);
+        auto *row = new QHBoxLayout;
+        bColor = new QPushButton(QStringLiteral("Color"), g);
+        pColor = new TekDecorationColorPanel(g, [this] {
+            TColor c = DecorationPanelColor(pColor);
+            if (SceneUi() && SceneUi()->AskColor(c))
+                SetDecorationPanelColor(pColor, c);
+        });
+        row->addWidget(bColor);
+        row->addWidget(pColor);
+        gf->addRow(row);
+        seOpacity = FreeformEdFloat(g, 0, 1);
+        seOpacity->setSingleStep(0.1);
+        gf->addRow(QStringLiteral("Opacity:"), seOpacity);
+        v->addWidget(g);
+        v->addStretch();
+        connect(bColor, &QPushButton::clicked, this, [this] {
+            TColor c = DecorationPanelColor(pColor);
+            if (SceneUi() && SceneUi()->AskColor(c))
+                SetDecorationPanelColor(pColor, c);
+        });
+    }
+
+    auto *profile = new QWidget(pcMain);
+    profile->setObjectName(QStringLiteral("tsProfile"));
+    pcMain->addTab(profile, QStringLiteral("Profile"));
+    {
+        auto *pf = new QFormLayout(profile);
+        seProfileOpacity = FreeformEdFloat(profile, 0, 1);
+        seProfileOpacity->setSingleStep(0.1);
+        pf->addRow(QStringLiteral("Opacity:"), seProfileOpacity);
+        cbOnTopODM = new QCheckBox(QStringLiteral("Move to front (Check if used for DOI blinding)"), profile);
+        pf->addRow(cbOnTopODM);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bApply = new QPushButton(QStringLiteral("Apply"), this);
+    bClose = new QPushButton(QStringLiteral("Close"), this);
+    bOK->setDefault(true);
+    for (QPushButton *b : {bOK, bApply, bClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(bOK, &QPushButton::clicked, this, [this] {
+        ApplyChanges();
+        close();
+    });
+    connect(bApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+    pcMain->setCurrentIndex(0);
+}
+
+TfKvFreeformLayerEditor::~TfKvFreeformLayerEditor()
+{
+    try {
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->SetValue(this);
+        if (FLayer && FLayer->Editor() == this)
+            FLayer->OnBeforeEditorClose(this);
+    } catch (...) {
+        LogCaught(QStringLiteral("TfKvFreeformLayerEditor"), QStringLiteral("Destroy"));
+    }
+}
+
+void TfKvFreeformLayerEditor::SetKvFreeformLayer(TekKvFreeformLayer *AValue)
+{
+    FLayer = AValue;
+    InitControls();
+}
+
+void TfKvFreeformLayerEditor::UpdateEnabling()
+{
+    seInfiniteBottom->setEnabled(cboBottomSurface->currentText().compare(kLayerNoBottom, Qt::CaseInsensitive) == 0);
+    const bool all = cbEast->isChecked() && cbWest->isChecked() && cbNorth->isChecked() && cbSouth->isChecked();
+    const bool any = cbEast->isChecked() || cbWest->isChecked() || cbNorth->isChecked() || cbSouth->isChecked();
+    bAllOn->setEnabled(!all);
+    bAllOff->setEnabled(any);
+    cboTopSurface->setToolTip(cboTopSurface->currentText());
+    cboBottomSurface->setToolTip(cboBottomSurface->currentText());
+}
+
+void TfKvFreeformLayerEditor::InitControls()
+{
+    TekKvFreeformLayer *l = FLayer;
+    if (!l)
+        return;
+    FInitializing = true;
+    eName->setText(l->DisplayName());
+    cbVisible->setChecked(l->Visible());
+    QStringList names;
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        names << s->DisplayName();
+    cboTopSurface->clear();
+    cboTopSurface->addItems(names);
+    cboTopSurface->setCurrentIndex(names.indexOf(l->TopSurfaceName()));
+    cboBottomSurface->clear();
+    cboBottomSurface->addItem(kLayerNoBottom);
+    cboBottomSurface->addItems(names);
+    const qsizetype bottom = l->BotSurfaceName().isEmpty() ? -1 : names.indexOf(l->BotSurfaceName());
+    cboBottomSurface->setCurrentIndex(bottom < 0 ? 0 : int(bottom) + 1);
+    seInfiniteBottom->setValue(l->InifiniteBottom);
+    const std::pair<QCheckBox *, TekLayerPart> parts[] = {
+        {cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
+        {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
+        {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
+    for (const auto &[box, part] : parts)
+        box->setChecked(l->LayerParts.contains(part));
+    SetDecorationPanelColor(pColor, l->Color());
+    seOpacity->setValue(l->Alpha());
+    seOpacity->setEnabled(l->GLFreeform()->Material().BlendingMode() == TBlendingMode::bmTransparency);
+    seProfileOpacity->setValue(l->ProOpacity);
+    cbOnTopODM->setChecked(l->ProfileOnTopODM);
+    FInitializing = false;
+    UpdateEnabling();
+}
+
+void TfKvFreeformLayerEditor::ApplyChanges()
+{
+    TekKvFreeformLayer *l = FLayer;
+    if (!l)
+        return;
+    const bool blocked = LayerVisibilityUpdateBlocked;
+    LayerVisibilityUpdateBlocked = true;
+    TekLayerParts parts;
+    const std::pair<QCheckBox *, TekLayerPart> boxes[] = {
+        {cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
+        {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
+        {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
+    for (const auto &[box, part] : boxes)
+        if (box->isChecked())
+            parts.insert(part);
+    l->LayerParts = parts;
+    l->SetDisplayName(eName->text());
+    l->SetTopSurfaceName(cboTopSurface->currentText());
+    l->SetBotSurfaceName(cboBottomSurface->currentIndex() <= 0 ? QString() : cboBottomSurface->currentText());
+    l->InifiniteBottom = seInfiniteBottom->value();
+    l->SetColor(DecorationPanelColor(pColor));
+    l->SetAlpha(std::clamp(seOpacity->value(), 0.0, 1.0));
+    l->ProOpacity = seProfileOpacity->value();
+    l->ProfileOnTopODM = cbOnTopODM->isChecked();
+    l->SetVisible(cbVisible->isChecked());
+    LayerVisibilityUpdateBlocked = blocked;
+    if (l->Visible() && !l->Hidden())
+        l->UpdateMeshObjectsFromFences();
+    else
+        l->GLFreeform()->ClearMeshObjects();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *mgr = g->KalvoraManager()) {
+            mgr->ObjectChanged(l);
+            mgr->RefreshTree();
+        }
+}
+
 void InstallFreeformUi()
 {
+    KvObjectEditors().RegisterOf<TekKvFreeformLayer>(QStringLiteral("TekKvFreeformLayer"),
+                                                     [](TekKvFreeformLayer *AObject) -> QObject * {
+                                                         auto *e = new TfKvFreeformLayerEditor;
+                                                         e->SetKvFreeformLayer(AObject);
+                                                         return e;
+                                                     });
     for (const char *cls : {"TekKvFreeform", "TekKvFreeformFile"})
         KvObjectEditors().RegisterOf<TekKvFreeform>(QString::fromLatin1(cls), [](TekKvFreeform *AObject) -> QObject * {
             auto *e = new TfKvFreeformFileEditor;

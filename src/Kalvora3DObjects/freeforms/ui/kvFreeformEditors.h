@@ -57,5 +57,43 @@ private:
     TekKvFreeform *FKvFreeform = nullptr;
 };
 
+class QComboBox;
+class TekKvFreeformLayer;
+
+// "Solid Layer": the dialog of a solid layer: name, visibility, the top and
+// bottom surfaces or the flat bottom, the walls to build, colour and opacity,
+// the profile settings. "Apply" and "OK" write the layer and rebuild its walls.
+class TfKvFreeformLayerEditor : public QDialog
+{
+public:
+    explicit TfKvFreeformLayerEditor(QWidget *AOwner = nullptr);
+    ~TfKvFreeformLayerEditor() override;
+
+    TekKvFreeformLayer *KvFreeformLayer() const { return FLayer; }
+    void SetKvFreeformLayer(TekKvFreeformLayer *AValue);
+    void InitControls();
+    void ApplyChanges();
+
+    QTabWidget *pcMain = nullptr;
+    QLineEdit *eName = nullptr;
+    QCheckBox *cbVisible = nullptr;
+    QComboBox *cboTopSurface = nullptr, *cboBottomSurface = nullptr;
+    QDoubleSpinBox *seInfiniteBottom = nullptr;
+    QCheckBox *cbEast = nullptr, *cbWest = nullptr, *cbNorth = nullptr, *cbSouth = nullptr;
+    QPushButton *bAllOn = nullptr, *bAllOff = nullptr;
+    QCheckBox *cbBlankTop = nullptr, *cbBlankBottom = nullptr;
+    QFrame *pColor = nullptr;
+    QPushButton *bColor = nullptr;
+    QDoubleSpinBox *seOpacity = nullptr, *seProfileOpacity = nullptr;
+    QCheckBox *cbOnTopODM = nullptr;
+    QPushButton *bOK = nullptr, *bApply = nullptr, *bClose = nullptr;
+
+private:
+    void UpdateEnabling();
+
+    TekKvFreeformLayer *FLayer = nullptr;
+    bool FInitializing = false;
+};
+
 // Registers the editors of the freeform classes (KvObjectEditors).
 void InstallFreeformUi();
