@@ -9,6 +9,9 @@
 #include "kvCacheFile.h"
 #include "kvCacheManager.h"
 #include "kvFreeform.h"
+#include "kvFreeformLayer.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "kvMeshObject.h"
 #include "kvObjectIO.h"
 #include "qmXMLUtils.h"
@@ -248,6 +251,79 @@ TEST_F(FreeformObjects, ImportedMeshIsKeptInTheObjectsCache)
     o->CacheManager()->SetVersionRead(1);
     o->LoadCache();
     EXPECT_EQ(o->TriangleCount(), 1);
+}
+
+// ---------------------------------------------------------------- solid layers
+
+TEST_F(FreeformObjects, SolidLayerXmlKeepsItsSurfacesPartsAndOlderKeys)
+{
+    auto *l = Add<TekKvFreeformLayer>();
+    l->SetTopSurfaceName(QStringLiteral("Top"));
+    l->SetBotSurfaceName(QStringLiteral("Base"));
+    l->InifiniteBottom = -12.5;
+    l->LayerParts = {TekLayerPart::lpNorth, TekLayerPart::lpBlankTop};
+    l->ProOpacity = 0.4;
+    QDomDocument doc;
+    QDomElement node = doc.createElement(QStringLiteral("Object"));
+    doc.appendChild(node);
+    l->SaveXML(doc, node);
+    auto *back = Add<TekKvFreeformLayer>();
+    back->LoadXML(doc, node);
+    EXPECT_EQ(back->TopSurfaceName(), QStringLiteral("Top"));
+    EXPECT_EQ(back->BotSurfaceName(), QStringLiteral("Base"));
+    EXPECT_DOUBLE_EQ(back->InifiniteBottom, -12.5);
+    EXPECT_EQ(back->LayerParts, l->LayerParts);
+    EXPECT_DOUBLE_EQ(back->ProOpacity, 0.4);
+
+    // Older projects: no part keys give the four sides; "ProInifiniteBottom" wins.
+    for (const char *key : {"lpEast", "lpWest", "lpNorth", "lpSouth", "lpBlankTop", "lpBlankBottom"})
+        node.removeChild(node.firstChildElement(QLatin1String(key)));
+    XMLWriteFloat(node, QStringLiteral("ProInifiniteBottom"), -99);
+    auto *old = Add<TekKvFreeformLayer>();
+    old->LoadXML(doc, node);
+    EXPECT_EQ(old->LayerParts, (TekLayerParts{TekLayerPart::lpEast, TekLayerPart::lpWest, TekLayerPart::lpNorth,
+                                              TekLayerPart::lpSouth}));
+    EXPECT_DOUBLE_EQ(old->InifiniteBottom, -99);
+}
+
+TEST_F(FreeformObjects, ThicknessGridKeepsZeroAndNeedsAnOverlap)
+{
+    auto surface = [&](const QString &AName, double AMinX, double AValue) {
+        auto g = std::make_unique<TGrid>();
+        g->InitGrid(AMinX, 0, AMinX + 100, 100, 11, 11);
+        for (int j = 0; j < 11; ++j)
+            for (int i = 0; i < 11; ++i)
+                g->SetValue(i, j, AValue);
+        auto *s = Add<TekKvSurface>();
+        s->SetSilentDisplayName(AName);
+        s->SetGrid(std::move(g));
+        return s;
+    };
+    surface(QStringLiteral("A"), 0, 50);
+    surface(QStringLiteral("B"), 40, 50);
+    surface(QStringLiteral("Far"), 1000, 10);
+    TekKvSurface *holed = surface(QStringLiteral("Holed"), 0, 20);
+    holed->Grid()->SetValue(5, 5, holed->Grid()->BlankValue());
+    auto *l = Add<TekKvFreeformLayer>();
+    l->SetTopSurfaceName(QStringLiteral("A"));
+    l->SetBotSurfaceName(QStringLiteral("B"));
+    std::unique_ptr<TGrid> equal(l->GetDiffGrid());
+    ASSERT_NE(equal, nullptr);
+    // The overlap 40..100, and equal surfaces are 0 thick, not blank.
+    EXPECT_DOUBLE_EQ(equal->MinX(), 40);
+    EXPECT_DOUBLE_EQ(equal->MaxX(), 100);
+    for (int j = 0; j < equal->NumNodesY(); ++j)
+        for (int i = 0; i < equal->NumNodesX(); ++i)
+            ASSERT_EQ(equal->GetValue(i, j), 0.0) << i << "," << j;
+    l->SetBotSurfaceName(QStringLiteral("Holed"));
+    std::unique_ptr<TGrid> holedDiff(l->GetDiffGrid());
+    ASSERT_NE(holedDiff, nullptr);
+    EXPECT_TRUE(holedDiff->NodeIsBlank(5, 5));
+    EXPECT_EQ(holedDiff->GetValue(4, 5), 30.0);
+    l->SetBotSurfaceName(QStringLiteral("Far"));
+    EXPECT_EQ(std::unique_ptr<TGrid>(l->GetDiffGrid()), nullptr);
+    l->SetBotSurfaceName(QString());
+    EXPECT_EQ(std::unique_ptr<TGrid>(l->GetDiffGrid()), nullptr);
 }
 
 } // namespace
