@@ -116,36 +116,55 @@ struct TWallContext
     TekLayerWallMasks Own;
     const TekNextToBlankMask &TopMask;
     const TekNextToBlankMask &BottomMask;
+    // The points of the segment in work, kept for the next segment.
+    std::vector<TCoordDblXY> &Points;
 };
+
+// Two plan points that agree to 15 significant digits (the duplicate rule).
+bool WallSamePoint(const TCoordDblXY &A, const TCoordDblXY &B)
+{
+    auto same = [](double a, double b) {
+        return a == b || std::fabs(a - b) <= 5e-16 * std::max(std::fabs(a), std::fabs(b));
+    };
+    return same(A.X, B.X) && same(A.Y, B.Y);
+}
 
 void WallSegment(const TWallContext &C, double X1, double Y1, double X2, double Y2)
 {
     const TGrid &top = *C.In.Top->Grid();
     const TGrid *bottom = C.In.Bottom ? C.In.Bottom->Grid() : nullptr;
-    TqmCoords pts;
-    pts.AddNew(X1, Y1, 0);
-    pts.AddNew(X2, Y2, 0);
+    std::vector<TCoordDblXY> &pts = C.Points;
+    pts.clear();
+    pts.push_back({X1, Y1});
+    pts.push_back({X2, Y2});
     AddGridLineCrossings(top, pts, X1, Y1, X2, Y2);
     if (bottom)
         AddGridLineCrossings(*bottom, pts, X1, Y1, X2, Y2);
-    SortAlongSegment(pts, X1, Y1, X2, Y2);
-    pts.RemoveDuplets(true, true, false);
-    for (int k = 0; k + 1 < pts.Count(); ++k) {
-        const TqmCoord &p = *pts.GetItem(k), &q = *pts.GetItem(k + 1);
-        if (!WallSafeAt(top, C.TopMask, p.Easting(), p.Northing())
-            || !WallSafeAt(top, C.TopMask, q.Easting(), q.Northing()))
+    // Along the segment's direction (as SortAlongSegment), then without the
+    // points that repeat an earlier one.
+    if (X1 < X2)
+        std::stable_sort(pts.begin(), pts.end(), [](const TCoordDblXY &a, const TCoordDblXY &b) { return a.X < b.X; });
+    else if (X1 > X2)
+        std::stable_sort(pts.begin(), pts.end(), [](const TCoordDblXY &a, const TCoordDblXY &b) { return a.X > b.X; });
+    else if (Y1 < Y2)
+        std::stable_sort(pts.begin(), pts.end(), [](const TCoordDblXY &a, const TCoordDblXY &b) { return a.Y < b.Y; });
+    else if (Y1 > Y2)
+        std::stable_sort(pts.begin(), pts.end(), [](const TCoordDblXY &a, const TCoordDblXY &b) { return a.Y > b.Y; });
+    // On a line, equal points sort next to each other.
+    pts.erase(std::unique(pts.begin(), pts.end(), WallSamePoint), pts.end());
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const TCoordDblXY &p = pts[k], &q = pts[k + 1];
+        if (!WallSafeAt(top, C.TopMask, p.X, p.Y) || !WallSafeAt(top, C.TopMask, q.X, q.Y))
             continue;
         double bp = C.In.InfiniteBottom, bq = C.In.InfiniteBottom;
         if (bottom) {
-            if (!WallSafeAt(*bottom, C.BottomMask, p.Easting(), p.Northing())
-                || !WallSafeAt(*bottom, C.BottomMask, q.Easting(), q.Northing()))
+            if (!WallSafeAt(*bottom, C.BottomMask, p.X, p.Y) || !WallSafeAt(*bottom, C.BottomMask, q.X, q.Y))
                 continue;
-            bp = WallHeight(*C.In.Bottom, p.Easting(), p.Northing());
-            bq = WallHeight(*C.In.Bottom, q.Easting(), q.Northing());
+            bp = WallHeight(*C.In.Bottom, p.X, p.Y);
+            bq = WallHeight(*C.In.Bottom, q.X, q.Y);
         }
-        C.In.Mesh->AddVerticalQuad(p, q, WallHeight(*C.In.Top, p.Easting(), p.Northing()), bp,
-                                   WallHeight(*C.In.Top, q.Easting(), q.Northing()), bq, false, C.In.Factory,
-                                   C.In.Alpha);
+        C.In.Mesh->AddVerticalQuad(TqmCoord(p.X, p.Y, 0, 0), TqmCoord(q.X, q.Y, 0, 0), WallHeight(*C.In.Top, p.X, p.Y),
+                                   bp, WallHeight(*C.In.Top, q.X, q.Y), bq, false, C.In.Factory, C.In.Alpha);
     }
 }
 
@@ -154,10 +173,11 @@ struct TWallContextHolder
 {
     explicit TWallContextHolder(const TekLayerWallInput &AIn)
         : Own(AIn.Masks ? TekLayerWallMasks() : MakeLayerWallMasks(AIn)),
-          Context{AIn, {}, AIn.Masks ? AIn.Masks->Top : Own.Top, AIn.Masks ? AIn.Masks->Bottom : Own.Bottom}
+          Context{AIn, {}, AIn.Masks ? AIn.Masks->Top : Own.Top, AIn.Masks ? AIn.Masks->Bottom : Own.Bottom, Points}
     {
     }
     TekLayerWallMasks Own;
+    std::vector<TCoordDblXY> Points;
     TWallContext Context;
 };
 

@@ -240,7 +240,10 @@ void AddGridLineCrossings(const TekKvSurface *ASurface, TqmCoords &APoints, doub
         AddGridLineCrossings(*ASurface->Grid(), APoints, X1, Y1, X2, Y2);
 }
 
-void AddGridLineCrossings(const TGrid &AGrid, TqmCoords &APoints, double X1, double Y1, double X2, double Y2)
+namespace {
+
+template <typename TAppend>
+void MeshGridLineCrossings(const TGrid &AGrid, TAppend AAppend, double X1, double Y1, double X2, double Y2)
 {
     const std::int32_t nx = AGrid.NumNodesX(), ny = AGrid.NumNodesY();
     if (nx <= 0 || ny <= 0)
@@ -276,7 +279,7 @@ void AddGridLineCrossings(const TGrid &AGrid, TqmCoords &APoints, double X1, dou
         bool hit = false;
         SegmentIntersection(TqmLineXY{{x, yFirst}, {x, yLast}}, seg, true, true, px, py, hit);
         if (hit)
-            APoints.AddNew(px, py, 0);
+            AAppend(px, py);
     }
     for (std::int32_t j = j0; j <= j1; ++j) {
         const double y = AGrid.CellMidY(j);
@@ -284,8 +287,27 @@ void AddGridLineCrossings(const TGrid &AGrid, TqmCoords &APoints, double X1, dou
         bool hit = false;
         SegmentIntersection(TqmLineXY{{xFirst, y}, {xLast, y}}, seg, true, true, px, py, hit);
         if (hit)
-            APoints.AddNew(px, py, 0);
+            AAppend(px, py);
     }
+}
+
+} // namespace
+
+void AddGridLineCrossings(const TGrid &AGrid, TqmCoords &APoints, double X1, double Y1, double X2, double Y2)
+{
+    MeshGridLineCrossings(
+        AGrid, [&APoints](double AX, double AY) { APoints.AddNew(AX, AY, 0); }, X1, Y1, X2, Y2);
+}
+
+void AddGridLineCrossings(const TGrid &AGrid, std::vector<TCoordDblXY> &APoints, double X1, double Y1, double X2,
+                          double Y2)
+{
+    MeshGridLineCrossings(
+        AGrid,
+        [&APoints](double AX, double AY) {
+            APoints.push_back({AX, AY});
+        },
+        X1, Y1, X2, Y2);
 }
 
 void SortAlongSegment(TqmCoords &APoints, double X1, double Y1, double X2, double Y2)

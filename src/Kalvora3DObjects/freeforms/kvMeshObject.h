@@ -21,6 +21,7 @@ class TGrid;
 class TqmCoord;
 class TqmCoords;
 class TqmGridColorFactory;
+struct TCoordDblXY;
 class QIODevice;
 
 // A coloured adder without a colour factory, or a mesh file that cannot be
@@ -88,6 +89,9 @@ void BuildMeshNormals(TekMeshObject *AMesh, const QString &ADisplayName);
 // elevation 0. Only the lines the segment's bounds can reach are tried.
 void AddGridLineCrossings(const TekKvSurface *ASurface, TqmCoords &APoints, double X1, double Y1, double X2, double Y2);
 void AddGridLineCrossings(const TGrid &AGrid, TqmCoords &APoints, double X1, double Y1, double X2, double Y2);
+// The same crossings as plain plan points (no allocation per point).
+void AddGridLineCrossings(const TGrid &AGrid, std::vector<TCoordDblXY> &APoints, double X1, double Y1, double X2,
+                          double Y2);
 // Sorts the points along the direction of the segment (unchanged for a
 // segment of zero length).
 void SortAlongSegment(TqmCoords &APoints, double X1, double Y1, double X2, double Y2);
