@@ -8,6 +8,8 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvDecorationWidgets.h"
+#include "kvKalvoraSettings.h"
 #include "kvFreeform.h"
 #include "kvFreeformEditors.h"
 #include "kvKalvora.h"
@@ -23,7 +25,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -204,6 +209,37 @@ TEST(MainWindowMeshFiles, StlAndDxfComeInAndGoOutThroughTheCommands)
             EXPECT_NEAR(b[4], lo.captured(2).toDouble(), 0.05);
             EXPECT_NEAR(b[5], hi.captured(2).toDouble(), 0.05);
         }
+
+        // The freeform file's dialog: "Elevation:" is the original elevation,
+        // "Scale Z:" follows the project while the global vertical scale is
+        // used, and "Close" keeps a colour chosen but not applied.
+        file->OrigElevation = 3;
+        tree->SelectNode(tree->NodeOfObject(file));
+        tree->Menus()->UpdateManagerActions();
+        properties->trigger();
+        QPointer<TfKvFreeformFileEditor> fileForm = dynamic_cast<TfKvFreeformFileEditor *>(file->Editor());
+        ASSERT_FALSE(fileForm.isNull());
+        EXPECT_TRUE(fileForm->pcMain->isTabVisible(fileForm->pcMain->indexOf(fileForm->tsData)));
+        EXPECT_DOUBLE_EQ(fileForm->seElevation->value(), 3);
+        EXPECT_TRUE(fileForm->cbUseGlobalVerticalScale->isChecked());
+        EXPECT_FALSE(fileForm->seScaleZ->isEnabled());
+        fileForm->cbUseGlobalVerticalScale->click();
+        EXPECT_TRUE(fileForm->seScaleZ->isEnabled());
+        const TColor before = file->Color();
+        SetDecorationPanelColor(fileForm->pColor, kv::rgbColor(1, 2, 3));
+        fileForm->bClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(file->Color(), before);
+        EXPECT_TRUE(file->UseGlobalVerticalScale());
+        // OK writes the elevation as the original elevation too.
+        properties->trigger();
+        fileForm = dynamic_cast<TfKvFreeformFileEditor *>(file->Editor());
+        ASSERT_FALSE(fileForm.isNull());
+        fileForm->seElevation->setValue(12);
+        fileForm->bOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_DOUBLE_EQ(file->OrigElevation, 12);
+        EXPECT_DOUBLE_EQ(file->GLFreeform()->Scale().z(), ProjectSettings()->VerticalScale());
     }
     SetFileNameUi(oldFiles);
     SetMessageDlgHandler(oldAsk);
