@@ -47,6 +47,9 @@
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
 #include "kvDecorationObjects.h"
+#include "kvFreeform.h"
+#include "kvFreeformEditors.h"
+#include "kvFreeformLayer.h"
 #include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
@@ -463,6 +466,9 @@ void RegisterProgramClasses()
     InstallGraphsUi();
     RegisterDecorationKvObjectClasses();
     InstallDecorationUi();
+    RegisterFreeformKvObjectClasses();
+    RegisterFreeformLayerKvObjectClasses();
+    InstallFreeformUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     InstallODVModelsUi();
