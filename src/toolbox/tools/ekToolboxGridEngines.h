@@ -1,0 +1,177 @@
+#pragma once
+// The engines of the toolbox's grid tools: the node loop every tool shares
+// (layer by layer, row by row, column by column, with progress and Stop), the
+// value operations of one grid, the resampling and mosaic of several grids
+// onto a new geometry, and the simplification of a polyline text file.
+// Model only: the dialogs that drive them live in the toolbox's user interface.
+#include "kvErrors.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+class TGrid;
+class TfProgress;
+
+// A toolbox tool could not read its input or write its result.
+class EToolboxToolError : public kv::EKvError
+{
+public:
+    using kv::EKvError::EKvError;
+};
+
+// ---- The node loop ---------------------------------------------------------------
+
+// Visits the nodes of a grid in the order z (outermost), y, x (innermost),
+// each from 0 upward. The progress form, when given, is refreshed every
+// UpdateInterval nodes (which also lets a click on its Stop button through);
+// once its Stopped flag is set the loop leaves the current row and skips
+// every later node, so a stopped run ends at once and keeps what it computed.
+class TekToolboxNodeLoop
+{
+public:
+    static constexpr int UpdateInterval = 1000;
+    // Starts the progress form with the tools' common text, the node count
+    // and the Stop button; nothing when AProgress is null.
+    static void StartProgress(TfProgress *AProgress, std::int64_t ANumNodes);
+
+    explicit TekToolboxNodeLoop(TfProgress *AProgress) : FProgress(AProgress) {}
+
+    // AVisitRow(y, z, x0, x1) computes the nodes x0 <= x < x1 of one row.
+    // True when every node was visited, false when the run was stopped.
+    template <class F> bool Run(std::int32_t ANumX, std::int32_t ANumY, std::int32_t ANumZ, F &&AVisitRow)
+    {
+        for (std::int32_t z = 0; z < ANumZ; ++z)
+            for (std::int32_t y = 0; y < ANumY; ++y)
+                for (std::int32_t x = 0; x < ANumX;) {
+                    if (FStopped)
+                        return false;
+                    const std::int32_t n =
+                        static_cast<std::int32_t>(std::min<std::int64_t>(ANumX - x, UpdateInterval - FInChunk));
+                    AVisitRow(y, z, x, x + n);
+                    x += n;
+                    FInChunk += n;
+                    if (FInChunk >= UpdateInterval) {
+                        FInChunk = 0;
+                        Tick();
+                    }
+                }
+        return !FStopped;
+    }
+    bool Stopped() const { return FStopped; }
+    std::int64_t Visited() const { return FDone + FInChunk; }
+
+private:
+    void Tick();
+    TfProgress *FProgress;
+    std::int64_t FDone = 0;
+    std::int32_t FInChunk = 0;
+    bool FStopped = false;
+};
+
+// ---- Value operations of one grid -----------------------------------------------
+
+// The operations by their codes; 1 to 7 for continuous grids, 8 to 10 for
+// discrete (byte and word) grids, 0 for both.
+enum class TekGridValueOperation {
+    gvoNone = 0,
+    gvoSetValue = 1,
+    gvoAddValue = 2,
+    gvoMultiply = 3,
+    gvoBlankAbove = 4,
+    gvoBlankBelow = 5,
+    gvoFillBlanks = 6,
+    gvoSmooth = 7,
+    gvoReplace = 8,
+    gvoFillDown = 9,
+    gvoFillUp = 10
+};
+
+struct TekGridValueOperationSettings
+{
+    TekGridValueOperation Operation = TekGridValueOperation::gvoNone;
+    double Value = 0;           // "Value:"
+    bool ApplyToBlanks = false; // in force for "Set Value" only
+    std::int32_t BoxRadius = 1; // "Smooth"
+    double OldSymbol = 0;       // "Replace"
+    double NewSymbol = 0;
+    bool NewSymbolBlank = false;
+};
+
+// The caption of an operation, and the operation of a caption (gvoNone when none matches).
+QString GridValueOperationCaption(TekGridValueOperation AOperation);
+TekGridValueOperation GridValueOperationOfCaption(const QString &ACaption);
+// The operations a grid of that kind offers, "(none)" first.
+std::vector<TekGridValueOperation> GridValueOperationsOffered(bool ADiscrete);
+
+// AResult becomes a copy of ASource (geometry, value type and values) in which
+// every node the operation computes holds its rule's value; every rule reads
+// the source only. False when the run was stopped (unvisited nodes keep the
+// copied value).
+bool ToolboxGridValueOperation(const TGrid &ASource, const TekGridValueOperationSettings &ASettings, TGrid &AResult,
+                               TfProgress *AProgress = nullptr);
+
+// ---- Resample and mosaic ---------------------------------------------------------
+
+enum class TekResampleMethod { rsmMean = 0, rsmSum = 1, rsmMin = 2, rsmMax = 3, rsmTop = 4 };
+
+struct TekResampleGeometry
+{
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinZ = 0, MaxZ = 0;
+    std::int32_t NumX = 2, NumY = 2, NumZ = 1;
+    bool Is3D = false;
+};
+
+// The box-mean radius (in source nodes) and its search distance of one
+// source grid for an output X spacing: 0 unless the output is coarser in X.
+void ToolboxResampleSearch(double AOutputSpacingX, const TGrid &ASource, std::int32_t &ARadius, double &ADistance);
+
+// Builds AOutput on the geometry (double values for 2D; for 3D the sources'
+// value type when they share one, else double), every node blank, then
+// samples the grids (listed highest priority first) at every output node and
+// combines the samples by the method. The four-node value (2D, "Mean", output
+// coarser in X and Y) is the bilinear interpolation of the four source nodes
+// around the position, the weights of blank nodes left out. False when stopped.
+bool ToolboxResampleGrids(const std::vector<const TGrid *> &AGrids, const TekResampleGeometry &AGeometry,
+                          TekResampleMethod AMethod, bool AInterpolate3D, TGrid &AOutput,
+                          TfProgress *AProgress = nullptr);
+
+// ---- Polyline simplification -------------------------------------------------
+
+struct TekSimplifyFileSettings
+{
+    QChar Delimiter = u';';
+    QChar DecimalSeparator = u'.';
+    QString FieldX = QStringLiteral("X");
+    QString FieldY = QStringLiteral("Y");
+    double Precision = 30;
+};
+
+struct TekSimplifyResult
+{
+    bool Success = false;
+    QString Message; // the reason of a failure
+    std::vector<std::int32_t> OrigX, OrigY;
+    std::vector<std::int32_t> SimpleX, SimpleY;
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+};
+
+// The output file of a polyline file: "_simp" before the extension.
+QString SimplifyPolylineOutputName(const QString &AFileName);
+// Reads the file as one polyline (points to whole numbers, halves to even)
+// and simplifies it with the precision as tolerance.
+TekSimplifyResult ToolboxSimplifyPolylineFile(const QString &AFileName, const TekSimplifyFileSettings &ASettings);
+// Writes "X;Y" and one line per kept point.
+void ToolboxWriteSimplifiedPolyline(const QString &AFileName, const TekSimplifyResult &AResult);
+
+// The preview's screen points of a line within a box of the given size; a
+// line without extent in x or y is drawn at the box's left or bottom edge.
+struct TekPreviewPoint
+{
+    std::int32_t X = 0, Y = 0;
+};
+std::vector<TekPreviewPoint> SimplifyPreviewPoints(const std::vector<std::int32_t> &AX,
+                                                   const std::vector<std::int32_t> &AY, double AMinX, double AMaxX,
+                                                   double AMinY, double AMaxY, int AWidth, int AHeight);

@@ -1,0 +1,140 @@
+#include "ekToolboxToolDialogs.h"
+
+#include "ekKalvoraToolBoxGridResample.h"
+#include "ekKalvoraToolBoxGridValueOperations.h"
+#include "ekKalvoraToolBoxSimplifyPolyline.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmGrid.h"
+
+#include <QFileInfo>
+
+namespace {
+
+std::vector<TekToolboxItemGrid *> toolDlgGrids(const TekToolboxItems &ASel)
+{
+    std::vector<TekToolboxItemGrid *> g;
+    for (int i = 0; i < ASel.Count(); ++i)
+        if (auto *item = dynamic_cast<TekToolboxItemGrid *>(ASel.Items(i)); item && item->Grid())
+            g.push_back(item);
+    return g;
+}
+
+std::vector<TekToolboxItemCSV *> toolDlgTexts(const TekToolboxItems &ASel)
+{
+    std::vector<TekToolboxItemCSV *> t;
+    for (int i = 0; i < ASel.Count(); ++i)
+        if (auto *item = dynamic_cast<TekToolboxItemCSV *>(ASel.Items(i)))
+            t.push_back(item);
+    return t;
+}
+
+bool toolDlgOnlyGrids(const TekToolboxItems &ASel, bool A2D, int AMin)
+{
+    const std::vector<TekToolboxItemGrid *> g = toolDlgGrids(ASel);
+    if (static_cast<int>(g.size()) != ASel.Count() || ASel.Count() < AMin)
+        return false;
+    for (TekToolboxItemGrid *i : g)
+        if (i->Grid()->Is2D() != A2D)
+            return false;
+    return true;
+}
+
+} // namespace
+
+const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
+{
+    static const std::vector<TekToolboxToolEntry> entries = {
+        {"aGridValueOperations", [](const TekToolboxItems &s) { return s.Count() == 1 && toolDlgGrids(s).size() == 1; },
+         QStringLiteral("Select one 2D or 3D grid"),
+         [](const TekToolboxToolContext &c) {
+             TfToolBoxGridValueOperations dlg(c.Owner);
+             dlg.ItemGrid = toolDlgGrids(*c.Selected).front();
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.OnFileHide = c.OnFileHide;
+             dlg.exec();
+         }},
+        {"aGridResample",
+         [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, true, 1) || toolDlgOnlyGrids(s, false, 1); },
+         QStringLiteral("Select only 2D grids or only 3D grids"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridResample dlg(c.Owner);
+             for (TekToolboxItemGrid *g : toolDlgGrids(*c.Selected))
+                 dlg.ItemsGrid()->Add(g);
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.OnFileHide = c.OnFileHide;
+             dlg.exec();
+         }},
+        {"aFileUtilSimplifyPolyLine",
+         [](const TekToolboxItems &s) {
+             return s.Count() >= 1 && static_cast<int>(toolDlgTexts(s).size()) == s.Count();
+         },
+         QStringLiteral("Select only text files"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxSimplifyPolyline dlg(c.Owner);
+             for (TekToolboxItemCSV *t : toolDlgTexts(*c.Selected))
+                 dlg.ItemsCSV()->Add(t);
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.exec();
+         }},
+    };
+    return entries;
+}
+
+QString ToolboxAskResultFile(QWidget *AOwner, bool A2D, const std::vector<TekToolboxItemGrid *> &AInputs)
+{
+    TFileNameQuestion q;
+    q.Save = true;
+    q.Title = QStringLiteral("Save Grid");
+    q.NameFilters = {A2D ? QStringLiteral("Surfer Grid File (*.grd)") : QStringLiteral("Kalvora3D Grid File (*.grd3)")};
+    q.DefaultSuffix = A2D ? QStringLiteral("grd") : QStringLiteral("grd3");
+    q.ConfirmOverwrite = true;
+    q.Owner = AOwner;
+    if (!AskFileName(q))
+        return {};
+    const QFileInfo chosen(q.FileName);
+    for (TekToolboxItemGrid *i : AInputs)
+        if (i && QFileInfo(i->FileName()) == chosen
+            && AskUser(QStringLiteral("The file is an input grid of this operation and will be replaced:\n")
+                           + q.FileName + QStringLiteral("\n\nDo you want to continue?"),
+                       TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                   != TModalResult::mrYes)
+            return {};
+    return q.FileName;
+}
+
+TekToolboxRunItems::TekToolboxRunItems(std::vector<TekToolboxItemGrid *> AItems) : FItems(std::move(AItems))
+{
+    for (TekToolboxItemGrid *i : FItems) {
+        i->SetVisibleOld(i->GISLayerVisible());
+        if (i->Grid() && i->Grid()->Is2D() && i->GISLayerVisible())
+            i->SetGISLayerVisible(false);
+    }
+    const kv::TWaitCursor busy;
+    for (TekToolboxItemGrid *i : FItems)
+        if (i->Grid() && i->Grid()->HeaderOnly())
+            i->Grid()->Open(i->FileName(), false);
+}
+
+TekToolboxRunItems::~TekToolboxRunItems()
+{
+    for (TekToolboxItemGrid *i : FItems)
+        if (i->GISLayerVisible() != i->VisibleOld())
+            i->SetGISLayerVisible(i->VisibleOld());
+}
+
+void ToolboxWriteResultGrid(TGrid &AResult, const QString &AFileName, const TOnToolboxFileEvent &AOnFileHide)
+{
+    if (AResult.Is2D()) {
+        if (AOnFileHide)
+            AOnFileHide(nullptr, AFileName);
+        AResult.SaveSurferBinary7(AFileName);
+    } else {
+        AResult.SaveGRD3(AFileName, true);
+    }
+}
+
+void ToolboxInform(const QString &AText)
+{
+    AskUser(AText, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+}

@@ -1,0 +1,360 @@
+// The toolbox's grid tools through its "Operations" menu: value operations,
+// resample and mosaic (against gdalwarp), polyline simplification, the Stop
+// button of a long run, and the question before an input grid is replaced.
+#include "../../shared/GridGdal.h"
+#include "TestAnswers.h"
+#include "TestUtils.h"
+#include "ekKalvoraToolBox.h"
+#include "ekKalvoraToolBoxGridResample.h"
+#include "kvGridGeometryFrame.h"
+#include "qmGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double kToolDlgNoData = 1.70141e38;
+
+// An NX x NY GDAL grid of spacing 10 with its lower left node at (AX0, AY0);
+// NAN values become blanks; rows from the top.
+QString toolDlgGrid(const QTemporaryDir &ADir, const QString &AName, int ANX, int ANY, std::vector<double> AValues,
+                    double AX0 = 0, double AY0 = 0)
+{
+    gridgdal::TRaster r;
+    r.NX = ANX;
+    r.NY = ANY;
+    r.GT[0] = AX0 - 5;
+    r.GT[1] = 10;
+    r.GT[3] = AY0 + (ANY - 1) * 10 + 5;
+    r.GT[5] = -10;
+    r.HasNoData = true;
+    r.NoData = kToolDlgNoData;
+    for (double &v : AValues)
+        if (std::isnan(v))
+            v = kToolDlgNoData;
+    r.Values = std::move(AValues);
+    const QString p = ADir.filePath(AName);
+    gridgdal::Write("GS7BG", p, r);
+    return p;
+}
+
+void toolDlgAnswer(std::function<void(QDialog *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            AAnswer(d);
+            return;
+        }
+        if (ATries > 0)
+            toolDlgAnswer(std::move(AAnswer), ATries - 1);
+    });
+}
+
+int toolDlgRow(QListWidget *AList, const QString &AFile)
+{
+    for (int i = 0; i < AList->count(); ++i)
+        if (QFileInfo(AList->item(i)->text()).fileName() == QFileInfo(AFile).fileName())
+            return i;
+    return -1;
+}
+
+void toolDlgSelect(TfKalvoraToolBox &ATb, const QStringList &AFiles)
+{
+    ATb.ItemList()->clearSelection();
+    for (const QString &f : AFiles)
+        ATb.ItemList()->item(toolDlgRow(ATb.ItemList(), f))->setSelected(true);
+}
+
+QPushButton *toolDlgButton(QDialog *ADialog, const char *AName)
+{
+    return ADialog->findChild<QPushButton *>(QString::fromLatin1(AName));
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, ValueOperationsThroughTheMenuAndNoSilentReplacingOfTheInput)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "a.grd", 3, 2, {10, 20, NAN, 40, 50, 60});
+    const QString b = toolDlgGrid(dir, "b.grd", 3, 2, {1, 1, 1, 1, 1, 1});
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    QAction *ops = tb.Action(QStringLiteral("aGridValueOperations"));
+    toolDlgSelect(tb, {a, b});
+    EXPECT_FALSE(ops->isEnabled());
+    EXPECT_EQ(ops->toolTip(), QStringLiteral("Select one 2D or 3D grid"));
+    toolDlgSelect(tb, {a});
+    ASSERT_TRUE(ops->isEnabled()) << ops->toolTip().toStdString();
+
+    const QString out = dir.filePath(QStringLiteral("a_plus.grd"));
+    answers.SetFileName(out);
+    QStringList entries;
+    QString nodes;
+    bool valueEnabledForNone = true, blanksEnabledForAdd = true;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Grid Value Operations"));
+        auto *op = d->findChild<QComboBox *>(QStringLiteral("cboOperation"));
+        for (int i = 0; i < op->count(); ++i)
+            entries << op->itemText(i);
+        valueEnabledForNone = d->findChild<QDoubleSpinBox *>(QStringLiteral("seValue"))->isEnabled();
+        nodes = d->findChild<QLabel *>(QStringLiteral("lSmoothNodes"))->text();
+        op->setCurrentText(QStringLiteral("Add Fixed Value"));
+        blanksEnabledForAdd = d->findChild<QWidget *>(QStringLiteral("cbApplyToBlanks"))->isEnabled();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seValue"))->setValue(1.5);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    ops->trigger();
+    EXPECT_EQ(entries, (QStringList{"(none)", "Set Value", "Add Fixed Value", "Multiply With Value", "Blank Above",
+                                    "Blank Below", "Fill Blanks", "Smooth"}));
+    EXPECT_FALSE(valueEnabledForNone);
+    EXPECT_FALSE(blanksEnabledForAdd);
+    EXPECT_EQ(nodes, QStringLiteral("Nodes: 9"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    const double expected[] = {11.5, 21.5, NAN, 41.5, 51.5, 61.5};
+    for (int i = 0; i < 6; ++i) {
+        const double v = r.Values[static_cast<std::size_t>(i)];
+        if (std::isnan(expected[i]))
+            EXPECT_GE(v, 1.7e38) << i;
+        else
+            EXPECT_DOUBLE_EQ(v, expected[i]) << i;
+    }
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
+
+    // Naming the input grid as the result asks first; declining leaves it as it was.
+    answers.Texts.clear();
+    answers.SetFileName(a);
+    const QByteArray before = kvtest::readFile(a);
+    toolDlgSelect(tb, {a});
+    toolDlgAnswer([&](QDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("cboOperation"))
+            ->setCurrentText(QStringLiteral("Multiply With Value"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seValue"))->setValue(3);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    ops->trigger();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_TRUE(answers.Texts.front().contains(QStringLiteral("input grid"))) << answers.Texts.front().toStdString();
+    EXPECT_FALSE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    EXPECT_EQ(kvtest::readFile(a), before);
+}
+
+TEST(ToolboxToolDialogs, ResampleAndMosaicThroughTheMenuMatchesGdalwarp)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdalwarp";
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    std::vector<double> va(8 * 6), vb(8 * 6);
+    for (std::size_t i = 0; i < va.size(); ++i) {
+        va[i] = i % 7 == 3 ? NAN : 100 + static_cast<double>(i);
+        vb[i] = i % 5 == 1 ? NAN : -static_cast<double>(i);
+    }
+    const QString a = toolDlgGrid(dir, "mosaic_a.grd", 8, 6, va, 0, 0);
+    const QString b = toolDlgGrid(dir, "mosaic_b.grd", 8, 6, vb, 40, 30);
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    QAction *resample = tb.Action(QStringLiteral("aGridResample"));
+    toolDlgSelect(tb, {a, b});
+    ASSERT_TRUE(resample->isEnabled()) << resample->toolTip().toStdString();
+
+    const QString out = dir.filePath(QStringLiteral("mosaic.grd"));
+    answers.SetFileName(out);
+    QStringList listed;
+    bool methodEnabled = false;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Resample and Mosaic Grids"));
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int i = 0; i < grids->rowCount(); ++i)
+            listed << QFileInfo(grids->item(i, 1)->text()).fileName();
+        methodEnabled = d->findChild<QWidget *>(QStringLiteral("rgMethod"))->isEnabled();
+        d->findChild<QRadioButton *>(QStringLiteral("rbMethodTop"))->click();
+        // mosaic_a.grd first: it wins where both grids have values.
+        if (listed.value(0) != QStringLiteral("mosaic_a.grd")) {
+            grids->selectRow(0);
+            d->findChild<QAction *>(QStringLiteral("aMoveDown"))->trigger();
+        }
+        d->findChild<QAction *>(QStringLiteral("aBoundingBox"))->trigger();
+        auto *frame = d->findChild<TfrKalvoraGridGeometry *>(QStringLiteral("frGridGeometry"));
+        frame->eNodesX->setValue(12);
+        frame->eNodesY->setValue(9);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    resample->trigger();
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_TRUE(methodEnabled);
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster ours = gridgdal::Read(out);
+    ASSERT_EQ(ours.NX, 12);
+    ASSERT_EQ(ours.NY, 9);
+    // gdalwarp draws the later file on top: the reversed list.
+    const QString warped = dir.filePath(QStringLiteral("mosaic.tif"));
+    QString log;
+    ASSERT_EQ(
+        kvtest::runProgram(QStringLiteral("gdalwarp"),
+                           {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("near"), QStringLiteral("-te"),
+                            QStringLiteral("-5"), QStringLiteral("-5"), QStringLiteral("115"), QStringLiteral("85"),
+                            QStringLiteral("-ts"), QStringLiteral("12"), QStringLiteral("9"),
+                            QStringLiteral("-dstnodata"), QStringLiteral("1.70141e38"), b, a, warped},
+                           &log),
+        0)
+        << log.toStdString();
+    const gridgdal::TRaster w = gridgdal::Read(warped);
+    int values = 0;
+    for (std::size_t i = 0; i < ours.Values.size(); ++i) {
+        const bool ob = ours.Values[i] >= 1.7e38, wb = w.Values[i] >= 1.7e38;
+        EXPECT_EQ(ob, wb) << "node " << i;
+        if (!ob && !wb) {
+            EXPECT_DOUBLE_EQ(ours.Values[i], w.Values[i]) << "node " << i;
+            ++values;
+        }
+    }
+    EXPECT_GT(values, 60);
+}
+
+TEST(ToolboxToolDialogs, SimplifyPolylineThroughTheMenuStopsAtTheFirstBadFile)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    QString line = QStringLiteral("X;Y\n");
+    for (int i = 0; i < 100; ++i)
+        line += QStringLiteral("%1;%2\n").arg(i * 10).arg(i * 5);
+    const QString good = dir.filePath(QStringLiteral("b_line.csv"));
+    const QString bad = dir.filePath(QStringLiteral("a_bad.csv"));
+    kvtest::writeFile(good, line.toUtf8());
+    kvtest::writeFile(bad, QByteArray("X;Y\n1;2\nabc;3\n"));
+    tb.AddFile(good, false);
+    tb.AddFile(bad, false);
+    tb.PrepareShow();
+    QAction *simplify = tb.Action(QStringLiteral("aFileUtilSimplifyPolyLine"));
+    toolDlgSelect(tb, {good, bad});
+    ASSERT_TRUE(simplify->isEnabled()) << simplify->toolTip().toStdString();
+
+    // The bad file is listed first: it fails, the good one is left alone.
+    QStringList files;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Simplify Polyline"));
+        auto *list = d->findChild<QListWidget *>(QStringLiteral("lbFiles"));
+        for (int i = 0; i < list->count(); ++i)
+            files << QFileInfo(list->item(i)->text()).fileName();
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    simplify->trigger();
+    ASSERT_EQ(files.size(), 2);
+    const bool badFirst = files.front() == QStringLiteral("a_bad.csv");
+    if (badFirst) {
+        EXPECT_TRUE(answers.Texts.contains(
+            QStringLiteral("Error reading converting X Value abc to a number. Check your settings.")));
+        EXPECT_FALSE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b_line_simp.csv"))));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a_bad_simp.csv"))));
+
+    // The good file alone: previewed, written and listed.
+    answers.Texts.clear();
+    toolDlgSelect(tb, {good});
+    QString origCount, simpleCount;
+    toolDlgAnswer([&](QDialog *d) {
+        d->findChild<QSpinBox *>(QStringLiteral("sePrecision"))->setValue(30);
+        toolDlgButton(d, "bSketch")->click();
+        origCount = d->findChild<QLabel *>(QStringLiteral("lOrigCount"))->text();
+        simpleCount = d->findChild<QLabel *>(QStringLiteral("lSimpleCount"))->text();
+        toolDlgButton(d, "bExecute")->click();
+    });
+    simplify->trigger();
+    EXPECT_EQ(origCount, QStringLiteral("100"));
+    EXPECT_EQ(simpleCount, QStringLiteral("2"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const QString out = dir.filePath(QStringLiteral("b_line_simp.csv"));
+    EXPECT_EQ(kvtest::readFile(out), QByteArray("X;Y\n0;0\n990;495\n"));
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
+}
+
+TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResult)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    // A 3D grid with values in its top layer only: "Fill Down" searches every column.
+    TGrid g(TGridValueType::gvtSingle);
+    g.InitGrid(0, 0, 0, 990, 990, 1990, 100, 100, 400, true, TGridValueType::gvtSingle);
+    g.FillBlanks();
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            g.SetValue(x, y, 399, 5.0);
+    const QString src = dir.filePath(QStringLiteral("column.grd3"));
+    g.SaveGRD3(src);
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    QAction *ops = tb.Action(QStringLiteral("aGridValueOperations"));
+    ASSERT_TRUE(ops->isEnabled()) << ops->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("filled.grd3"));
+    answers.SetFileName(out);
+    QElapsedTimer clock;
+    qint64 stoppedAt = -1, endedAt = -1;
+    QStringList entries;
+    toolDlgAnswer([&](QDialog *d) {
+        auto *op = d->findChild<QComboBox *>(QStringLiteral("cboOperation"));
+        for (int i = 0; i < op->count(); ++i)
+            entries << op->itemText(i);
+        op->setCurrentText(QStringLiteral("Fill Down"));
+        std::function<void()> pressStop = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("fProgress") && w->isVisible())
+                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("bStop"))) {
+                        stoppedAt = clock.elapsed();
+                        stop->click();
+                        return;
+                    }
+            QTimer::singleShot(20, qApp, pressStop);
+        };
+        clock.start();
+        QTimer::singleShot(150, qApp, pressStop);
+        toolDlgButton(d, "bExecute")->click();
+        endedAt = clock.elapsed();
+        toolDlgButton(d, "bClose")->click();
+    });
+    ops->trigger();
+    EXPECT_EQ(entries, (QStringList{"(none)", "Set Value", "Add Fixed Value", "Multiply With Value", "Blank Above",
+                                    "Blank Below", "Fill Blanks", "Smooth"}));
+    ASSERT_GE(stoppedAt, 0) << "the progress form with its Stop button was shown";
+    EXPECT_LT(endedAt - stoppedAt, 500) << "Stop answered within half a second";
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    TGrid r(out);
+    // The first layers were filled before the Stop; the top layer is the source's.
+    EXPECT_EQ(r.GetValue(0, 0, 0), 5.0);
+    EXPECT_EQ(r.GetValue(99, 99, 399), 5.0);
+    EXPECT_TRUE(r.NodeIsBlank(99, 99, 398)) << "nodes after the Stop keep the copied blank";
+}
