@@ -13,6 +13,7 @@
 #include <vector>
 
 class TGrid;
+enum class TGridValueType : std::uint8_t;
 class TfProgress;
 
 // A toolbox tool could not read its input or write its result.
@@ -175,3 +176,30 @@ struct TekPreviewPoint
 std::vector<TekPreviewPoint> SimplifyPreviewPoints(const std::vector<std::int32_t> &AX,
                                                    const std::vector<std::int32_t> &AY, double AMinX, double AMaxX,
                                                    double AMinY, double AMaxY, int AWidth, int AHeight);
+
+// ---- Text files to grids -------------------------------------------------------
+
+struct TekTextToGridSettings
+{
+    QChar Delimiter = u';';
+    QChar DecimalSeparator = u'.';
+    QString FieldX = QStringLiteral("X");
+    QString FieldY = QStringLiteral("Y");
+    QString FieldZ = QStringLiteral("Z");
+    QString FieldValue; // empty: a 2D grid of Z
+    double SpacingX = 50, SpacingY = 50, SpacingZ = 10;
+    TGridValueType ValueType{}; // of a 3D grid
+    bool OverrideValue = false; // 3D: every reached node gets OverrideWith
+    double OverrideWith = 0;
+};
+
+// The grid a text file becomes: beside it with ".grd" (2D) or ".grd3" (3D).
+QString TextToGridOutputName(const QString &AFileName, bool A3D);
+
+// Bins the readable points of the file into the nodes whose cells hold them
+// (the later line wins); unreadable lines are skipped. False when stopped or
+// when no line holds a readable point (AMessage then says so and AGrid is
+// left empty: no extent or allocation is made from nothing).
+bool ToolboxTextFileToGrid(const QString &AFileName, const TekTextToGridSettings &ASettings, TGrid &AGrid,
+                           QString &AMessage, TfProgress *AProgress = nullptr,
+                           const QString &AProgressText = QString());

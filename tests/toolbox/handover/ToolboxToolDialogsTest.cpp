@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -281,6 +282,7 @@ TEST(ToolboxToolDialogs, SimplifyPolylineThroughTheMenuStopsAtTheFirstBadFile)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a_bad_simp.csv"))));
 
     // The good file alone: previewed, written and listed.
+    QFile::remove(dir.filePath(QStringLiteral("b_line_simp.csv")));
     answers.Texts.clear();
     toolDlgSelect(tb, {good});
     QString origCount, simpleCount;
@@ -290,6 +292,8 @@ TEST(ToolboxToolDialogs, SimplifyPolylineThroughTheMenuStopsAtTheFirstBadFile)
         origCount = d->findChild<QLabel *>(QStringLiteral("lOrigCount"))->text();
         simpleCount = d->findChild<QLabel *>(QStringLiteral("lSimpleCount"))->text();
         toolDlgButton(d, "bExecute")->click();
+        if (d->isVisible())
+            d->reject();
     });
     simplify->trigger();
     EXPECT_EQ(origCount, QStringLiteral("100"));
@@ -304,9 +308,9 @@ TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResul
 {
     QTemporaryDir dir;
     kvtest::TAnswers answers(TModalResult::mrOk);
-    // A 3D grid with values in its top layer only: "Fill Down" searches every column.
-    TGrid g(TGridValueType::gvtSingle);
-    g.InitGrid(0, 0, 0, 990, 990, 1990, 100, 100, 400, true, TGridValueType::gvtSingle);
+    // A 3D symbol grid with values in its top layer only: "Fill Down" searches every column.
+    TGrid g(TGridValueType::gvtByte);
+    g.InitGrid(0, 0, 0, 990, 990, 1990, 100, 100, 400, true, TGridValueType::gvtByte);
     g.FillBlanks();
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
@@ -332,7 +336,10 @@ TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResul
         std::function<void()> pressStop = [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QStringLiteral("fProgress") && w->isVisible())
-                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("bStop"))) {
+                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("bStop"));
+                        stop
+                        && w->findChild<QLabel *>(QStringLiteral("lProgress"))->text()
+                               == QStringLiteral("Applying grid operation")) {
                         stoppedAt = clock.elapsed();
                         stop->click();
                         return;
@@ -346,8 +353,7 @@ TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResul
         toolDlgButton(d, "bClose")->click();
     });
     ops->trigger();
-    EXPECT_EQ(entries, (QStringList{"(none)", "Set Value", "Add Fixed Value", "Multiply With Value", "Blank Above",
-                                    "Blank Below", "Fill Blanks", "Smooth"}));
+    EXPECT_EQ(entries, (QStringList{"(none)", "Replace", "Fill Down", "Fill Up"}));
     ASSERT_GE(stoppedAt, 0) << "the progress form with its Stop button was shown";
     EXPECT_LT(endedAt - stoppedAt, 500) << "Stop answered within half a second";
     EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
