@@ -2,10 +2,15 @@
 
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
+#include "ekKalvoraToolBoxImportCsvToGrid.h"
+#include "ekKalvoraToolBoxIsoline.h"
 #include "ekKalvoraToolBoxSimplifyPolyline.h"
+#include "ekTatukUtils.h"
+#include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "qmGrid.h"
+#include "qmRegistry.h"
 
 #include <QFileInfo>
 
@@ -76,6 +81,38 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
                  dlg.ItemsCSV()->Add(t);
              dlg.OnFileSaved = c.OnFileSaved;
              dlg.exec();
+         }},
+        {"aImportCSVToGrid",
+         [](const TekToolboxItems &s) {
+             return s.Count() >= 1 && static_cast<int>(toolDlgTexts(s).size()) == s.Count();
+         },
+         QStringLiteral("Select only text files"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxImportCsvToGrid dlg(c.Owner);
+             for (TekToolboxItemCSV *t : toolDlgTexts(*c.Selected))
+                 dlg.ItemsCSV()->Add(t);
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.exec();
+         }},
+        {"aGridIsoline", [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, true, 1) && s.Count() == 1; },
+         QStringLiteral("Select one 2D grid"),
+         [](const TekToolboxToolContext &c) {
+             TekToolboxItemGrid *item = toolDlgGrids(*c.Selected).front();
+             TfKalvoraToolBoxIsoline dlg(c.Owner);
+             dlg.Grid = item->Grid();
+             if (dlg.exec() != QDialog::Accepted || !dlg.Success())
+                 return;
+             const QString shp = dlg.OutputFilename();
+             if (AskUser(QStringLiteral("Would you like to add the contour line to the viewer? It can be removed from "
+                                        "the Layer Manager."),
+                         TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
+                 != TModalResult::mrYes)
+                 return;
+             if (TGIS_Viewer *viewer = item->GIS())
+                 Tatuk_AddLayerFile(*viewer, shp);
+             if (TqmRegistry *reg = ProgramRegistry())
+                 reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LastDirAddLayer"),
+                               QFileInfo(shp).absolutePath());
          }},
     };
     return entries;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -363,4 +365,142 @@ TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResul
     EXPECT_EQ(r.GetValue(0, 0, 0), 5.0);
     EXPECT_EQ(r.GetValue(99, 99, 399), 5.0);
     EXPECT_TRUE(r.NodeIsBlank(99, 99, 398)) << "nodes after the Stop keep the copied blank";
+}
+
+TEST(ToolboxToolDialogs, ImportTextFilesToGridsSkipsAFileWithoutPointsWithAMessage)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString good = dir.filePath(QStringLiteral("a_points.csv"));
+    const QString empty = dir.filePath(QStringLiteral("b_nothing.csv"));
+    kvtest::writeFile(good, QByteArray("X;Y;Z\n0;0;1\n50;0;2\n0;50;3\n50;50;4\n"));
+    kvtest::writeFile(empty, QByteArray("X;Y;Z\nnone;of;these\n"));
+    tb.AddFile(good, false);
+    tb.AddFile(empty, false);
+    tb.PrepareShow();
+    QAction *import = tb.Action(QStringLiteral("aImportCSVToGrid"));
+    toolDlgSelect(tb, {good, empty});
+    ASSERT_TRUE(import->isEnabled()) << import->toolTip().toStdString();
+    QStringList validation;
+    bool valueTypesEnabled = true;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Import CSV File To Grid"));
+        EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("cboFieldX"))->currentText(), QStringLiteral("X"));
+        EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("cboFieldV"))->currentText(), QStringLiteral("(none)"));
+        valueTypesEnabled = d->findChild<QWidget *>(QStringLiteral("gbFormat"))->isEnabled();
+        auto *sx = d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacingX"));
+        auto *sy = d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacingY"));
+        sx->setValue(0);
+        toolDlgButton(d, "bExecute")->click();
+        sx->setValue(50);
+        sy->setValue(25);
+        toolDlgButton(d, "bExecute")->click();
+        validation = answers.Texts;
+        sy->setValue(50);
+        toolDlgButton(d, "bExecute")->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    import->trigger();
+    EXPECT_FALSE(valueTypesEnabled) << "a 2D import has no 3D format";
+    EXPECT_EQ(validation, (QStringList{"Set destination grid X spacing", "Spacing for X and Y must be identical"}));
+    const QString grid = dir.filePath(QStringLiteral("a_points.grd"));
+    ASSERT_TRUE(QFileInfo::exists(grid));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b_nothing.grd"))));
+    bool skipped = false;
+    for (const QString &t : answers.Texts)
+        skipped |= t.startsWith(QStringLiteral("No readable point in ")) && t.contains(QStringLiteral("b_nothing.csv"));
+    EXPECT_TRUE(skipped) << answers.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const gridgdal::TRaster r = gridgdal::Read(grid);
+    ASSERT_EQ(r.NX, 2);
+    ASSERT_EQ(r.NY, 2);
+    EXPECT_DOUBLE_EQ(r.At(0, 1), 1); // the lower row is the last one from the top
+    EXPECT_DOUBLE_EQ(r.At(1, 0), 4);
+    EXPECT_GE(toolDlgRow(tb.ItemList(), grid), 0) << "the grid is listed";
+}
+
+namespace {
+
+// "elev" and vertex count of every contour line, as ogrinfo reports them, sorted.
+std::vector<std::pair<double, int>> toolDlgContours(const QString &AShape)
+{
+    QString out;
+    if (kvtest::runProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), AShape}, &out) != 0)
+        return {};
+    std::vector<std::pair<double, int>> lines;
+    double elev = NAN;
+    for (const QString &l : out.split(u'\n')) {
+        const QString t = l.trimmed();
+        if (t.startsWith(QStringLiteral("elev (Real) = ")))
+            elev = t.mid(14).toDouble();
+        else if (t.startsWith(QStringLiteral("LINESTRING")))
+            lines.emplace_back(elev, static_cast<int>(t.count(u',')) + 1);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalContour)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo")))
+        GTEST_SKIP() << "needs gdal_contour and ogrinfo";
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrNo);
+    TfKalvoraToolBox tb;
+    // A cone with a blank corner, in a folder whose name holds blanks.
+    QDir(dir.path()).mkdir(QStringLiteral("with blanks"));
+    std::vector<double> v(30 * 20);
+    for (int row = 0; row < 20; ++row)
+        for (int col = 0; col < 30; ++col)
+            v[static_cast<std::size_t>(row * 30 + col)] =
+                row < 3 && col < 3 ? NAN : 100 - std::hypot(col - 14.5, row - 9.5) * 4;
+    const QString g = toolDlgGrid(dir, QStringLiteral("with blanks/cone.grd"), 30, 20, v);
+    tb.AddFile(g, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g});
+    QAction *iso = tb.Action(QStringLiteral("aGridIsoline"));
+    ASSERT_TRUE(iso->isEnabled()) << iso->toolTip().toStdString();
+    const QString shp = dir.filePath(QStringLiteral("with blanks/cone_iso.shp"));
+    answers.SetFileName(shp);
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Isoline Generator"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(7.5);
+        toolDlgButton(d, "bExecute")->click();
+    });
+    iso->trigger();
+    ASSERT_TRUE(QFileInfo::exists(shp));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral(
+        "Would you like to add the contour line to the viewer? It can be removed from the Layer Manager.")));
+    // The same contours from gdal_contour run here on the same file.
+    const QString direct = dir.filePath(QStringLiteral("direct.shp"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
+                                 {QStringLiteral("-a"), QStringLiteral("elev"), QStringLiteral("-i"),
+                                  QStringLiteral("7.5"), QStringLiteral("-3d"), g, direct}),
+              0);
+    const auto ours = toolDlgContours(shp), theirs = toolDlgContours(direct);
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(ours, theirs);
+    for (const auto &[elev, n] : ours) {
+        EXPECT_NEAR(std::fmod(elev, 7.5), 0, 1e-9) << elev;
+        EXPECT_LT(elev, 100) << "no level from the blank value";
+    }
+
+    // A failing run (a grid that is gone) says so and leaves the dialog open.
+    QFile::rename(g, dir.filePath(QStringLiteral("gone.grd")));
+    answers.Texts.clear();
+    answers.SetFileName(dir.filePath(QStringLiteral("again.shp")));
+    bool stillOpen = false;
+    toolDlgAnswer([&](QDialog *d) {
+        toolDlgButton(d, "bExecute")->click();
+        stillOpen = d->isVisible();
+        toolDlgButton(d, "bCancel")->click();
+    });
+    iso->trigger();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(
+        answers.Texts.contains(QStringLiteral("Error in creating the isoline, please check your parameters or file")));
 }
