@@ -2,6 +2,7 @@
 
 #include "ekKalvoraToolBoxGridMath.h"
 #include "ekToolboxToolDialogs.h"
+#include "ekTatukDialogs.h"
 #include "ekToolboxCSVEditor.h"
 
 #include "kvCapabilities.h"
@@ -313,6 +314,11 @@ void TfKalvoraToolBox::CreateActions()
             context.Owner = this;
             context.OnFileSaved = [this](TekToolboxItem *AItem, const QString &AFile) { FileSaved(AItem, AFile); };
             context.OnFileHide = [this](TekToolboxItem *AItem, const QString &AFile) { FileHide(AItem, AFile); };
+            context.SelectCS = [](int ACurrent, QWidget *AOwner) {
+                TkvGisLayerPixel layer;
+                layer.Epsg = ACurrent;
+                return Tatuk_SelectCS_Layer(&layer, false, AOwner);
+            };
             tool.Launch(context);
             UpdateActions();
         });

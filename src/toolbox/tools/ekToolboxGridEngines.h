@@ -7,6 +7,7 @@
 #include "kvErrors.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
@@ -203,3 +204,27 @@ QString TextToGridOutputName(const QString &AFileName, bool A3D);
 bool ToolboxTextFileToGrid(const QString &AFileName, const TekTextToGridSettings &ASettings, TGrid &AGrid,
                            QString &AMessage, TfProgress *AProgress = nullptr,
                            const QString &AProgressText = QString());
+
+// ---- Raster files to grids in another coordinate system ---------------------------
+
+// What the reprojection tool shows of a raster file: its kind, coordinate
+// system, extent and cell counts, as information lines.
+struct TekRasterFileInfo
+{
+    bool Opened = false;
+    int Epsg = 0;
+    QString CSName;
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+    int NX = 0, NY = 0;
+};
+TekRasterFileInfo ToolboxRasterFileInfo(const QString &AFileName);
+QStringList ToolboxRasterInfoLines(const QString &AFileName, const TekRasterFileInfo &AInfo);
+// The name of an EPSG coordinate system, empty when the code is unknown.
+QString ToolboxEpsgName(int AEpsg);
+
+// Warps the raster (bilinear) into the output system: nx = Trunc(width /
+// spacing) and ny = Trunc(height / spacing) in the raster's own units give
+// nx + 1 by ny + 1 samples over the raster's extent in the output system;
+// the grid's nodes are the samples' centres, single values, -99999 and the
+// raster's no-data blank. False with AError when the file cannot be read or warped.
+bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError);

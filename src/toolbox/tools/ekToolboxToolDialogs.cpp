@@ -4,6 +4,7 @@
 #include "ekKalvoraToolBoxGridValueOperations.h"
 #include "ekKalvoraToolBoxImportCsvToGrid.h"
 #include "ekKalvoraToolBoxIsoline.h"
+#include "ekKalvoraToolBoxReprojectGrid.h"
 #include "ekKalvoraToolBoxSimplifyPolyline.h"
 #include "ekTatukUtils.h"
 #include "kvKalvoraGlobal.h"
@@ -113,6 +114,17 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              if (TqmRegistry *reg = ProgramRegistry())
                  reg->SetValue(TekKalvoraGlobal::GeneralSettingsKey(), QStringLiteral("LastDirAddLayer"),
                                QFileInfo(shp).absolutePath());
+         }},
+        {"aGridReproject",
+         [](const TekToolboxItems &s) { return s.Count() == 1 && dynamic_cast<TekToolboxItemTatukGrid *>(s.Items(0)); },
+         QStringLiteral("Select one misc grid file"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxReprojectGrid dlg(c.Owner);
+             dlg.ItemGridTatuk = c.Selected->Items(0);
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.OnFileHide = c.OnFileHide;
+             dlg.SelectCS = c.SelectCS;
+             dlg.exec();
          }},
     };
     return entries;

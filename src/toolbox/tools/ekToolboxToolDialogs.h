@@ -21,6 +21,8 @@ struct TekToolboxToolContext
     QWidget *Owner = nullptr;
     TOnToolboxFileEvent OnFileSaved;
     TOnToolboxFileEvent OnFileHide;
+    // The window's coordinate-system choice: the chosen EPSG code, negative when cancelled.
+    std::function<int(int ACurrentEpsg, QWidget *AOwner)> SelectCS;
 };
 
 struct TekToolboxToolEntry

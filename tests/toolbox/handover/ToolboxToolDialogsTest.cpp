@@ -6,6 +6,7 @@
 #include "TestUtils.h"
 #include "ekKalvoraToolBox.h"
 #include "ekKalvoraToolBoxGridResample.h"
+#include "ekTatukDialogs.h"
 #include "kvGridGeometryFrame.h"
 #include "qmGrid.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -503,4 +505,100 @@ TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalConto
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(
         answers.Texts.contains(QStringLiteral("Error in creating the isoline, please check your parameters or file")));
+}
+
+TEST(ToolboxToolDialogs, ReprojectGridThroughTheMenuMatchesGdalwarpTSrs)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_translate")) || !kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdal_translate and gdalwarp";
+    QTemporaryDir dir;
+    // A USGS DEM in UTM zone 32 (EPSG:32632), written by GDAL.
+    gridgdal::TRaster t;
+    t.NX = 60;
+    t.NY = 40;
+    t.GT[0] = 500000;
+    t.GT[1] = 15;
+    t.GT[3] = 6100600;
+    t.GT[5] = -15;
+    for (int r = 0; r < t.NY; ++r)
+        for (int c = 0; c < t.NX; ++c)
+            t.Values.push_back(100 + 3 * c - 2 * r);
+    const QString tif = dir.filePath(QStringLiteral("src.tif"));
+    gridgdal::Write("GTiff", tif, t, GDT_Float32);
+    const QString dem = dir.filePath(QStringLiteral("hill.dem"));
+    QString log;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_translate"),
+                                 {QStringLiteral("-q"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:32632"),
+                                  QStringLiteral("-of"), QStringLiteral("USGSDEM"), tif, dem},
+                                 &log),
+              0)
+        << log.toStdString();
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const TSelectCSHandler previous = SetSelectCSHandler([](int, int &AEpsg) {
+        AEpsg = 32633;
+        return true;
+    });
+    TfKalvoraToolBox tb;
+    tb.AddFile(dem, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {dem});
+    QAction *reproject = tb.Action(QStringLiteral("aGridReproject"));
+    ASSERT_TRUE(reproject->isEnabled()) << reproject->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("hill_utm33.grd"));
+    answers.SetFileName(out);
+    QStringList inputInfo;
+    QString before, after;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Reproject Grid"));
+        auto *info = d->findChild<QListWidget *>(QStringLiteral("lbInputGridInfo"));
+        for (int i = 0; i < info->count(); ++i)
+            inputInfo << info->item(i)->text();
+        before = d->findChild<QLineEdit *>(QStringLiteral("leOutCordSys"))->text();
+        toolDlgButton(d, "bSelectCS")->click();
+        after = d->findChild<QLineEdit *>(QStringLiteral("leOutCordSys"))->text();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seNodeSpacing"))->setValue(30);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    reproject->trigger();
+    SetSelectCSHandler(previous);
+    ASSERT_GE(inputInfo.size(), 3);
+    EXPECT_EQ(inputInfo[0], QStringLiteral("Digital Elevation Model (*.dem)"));
+    EXPECT_EQ(inputInfo[1], QStringLiteral("EPSG: 32632"));
+    EXPECT_TRUE(before.startsWith(QStringLiteral("EPSG:32632"))) << before.toStdString();
+    EXPECT_TRUE(after.startsWith(QStringLiteral("EPSG:32633"))) << after.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out)) << answers.Texts.join(u'|').toStdString();
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
+
+    // gdalwarp -t_srs onto the same samples: the output's nodes are their centres.
+    const gridgdal::TRaster ours = gridgdal::Read(out);
+    const gridgdal::TRaster src = gridgdal::Read(dem);
+    EXPECT_EQ(ours.NX, static_cast<int>(std::trunc(src.NX * std::abs(src.GT[1]) / 30)) + 1);
+    EXPECT_EQ(ours.NY, static_cast<int>(std::trunc(src.NY * std::abs(src.GT[5]) / 30)) + 1);
+    const double dx = ours.GT[1], dy = -ours.GT[5];
+    auto n = [](double v) { return QString::number(v, 'g', 17); };
+    const QString ref = dir.filePath(QStringLiteral("ref.tif"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalwarp"),
+                                 {QStringLiteral("-q"), QStringLiteral("-t_srs"), QStringLiteral("EPSG:32633"),
+                                  QStringLiteral("-te"), n(ours.GT[0]), n(ours.GT[3] - ours.NY * dy),
+                                  n(ours.GT[0] + ours.NX * dx), n(ours.GT[3]), QStringLiteral("-ts"),
+                                  QString::number(ours.NX), QString::number(ours.NY), QStringLiteral("-r"),
+                                  QStringLiteral("bilinear"), QStringLiteral("-ot"), QStringLiteral("Float32"),
+                                  QStringLiteral("-dstnodata"), QStringLiteral("-99999"), dem, ref},
+                                 &log),
+              0)
+        << log.toStdString();
+    const gridgdal::TRaster w = gridgdal::Read(ref);
+    ASSERT_EQ(w.NX, ours.NX);
+    ASSERT_EQ(w.NY, ours.NY);
+    int values = 0;
+    for (std::size_t i = 0; i < w.Values.size(); ++i) {
+        const bool wb = w.Values[i] == -99999, ob = ours.Values[i] >= 1.7e38;
+        EXPECT_EQ(wb, ob) << i;
+        if (!wb && !ob) {
+            EXPECT_NEAR(ours.Values[i], w.Values[i], 1e-3) << i;
+            ++values;
+        }
+    }
+    EXPECT_GT(values, ours.NX * ours.NY / 2);
 }
