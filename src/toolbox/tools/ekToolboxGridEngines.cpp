@@ -224,3 +224,40 @@ bool ToolboxGridValueOperation(const TGrid &ASource, const TekGridValueOperation
                         }
                     });
 }
+
+// ---- Blanking by grid ---------------------------------------------------------------
+
+bool ToolboxBlankGridByGrid(const TGrid &AModify, const TGrid &ADecide, bool ABlankWhereGrid2Below, TGrid &AResult,
+                            TfProgress *AProgress)
+{
+    if (AModify.Is2D() && ADecide.Is3D())
+        throw EToolboxToolError(QStringLiteral("A 2D grid can not be blanked with a 3D grid"));
+    AResult.InitGrid(AModify);
+    AResult.SetGridValuesCopy(AModify, true);
+    const bool byElevation = AModify.Is3D() && ADecide.Is2D();
+    const double blank = AResult.BlankValue();
+    TekToolboxNodeLoop::StartProgress(AProgress, AResult.NumNodes());
+    TekToolboxNodeLoop loop(AProgress);
+    return loop.Run(AModify.NumNodesX(), AModify.NumNodesY(), AModify.NumNodesZ(),
+                    [&](std::int32_t y, std::int32_t z, std::int32_t x0, std::int32_t x1) {
+                        const double py = AModify.CellMidY(y), pz = AModify.CellMidZ(z);
+                        const std::int32_t row = ADecide.GetValueRow(py);
+                        const std::int32_t layer = ADecide.Is3D() ? ADecide.GetValueLayer(pz) : 0;
+                        for (std::int32_t x = x0; x < x1; ++x) {
+                            const double v = AModify.GetValue(x, y, z);
+                            if (AModify.IsBlankValue(v))
+                                continue;
+                            const double px = AModify.CellMidX(x);
+                            const std::int32_t col = ADecide.GetValueColumn(px);
+                            if (!ADecide.NodeIndexValid(col, row, layer) || ADecide.NodeIsBlank(col, row, layer))
+                                continue;
+                            const double g1 = byElevation ? pz : v;
+                            const double g2 =
+                                ADecide.Is3D() ? ADecide.GetValueAt(px, py, pz) : ADecide.GetValueAt(px, py);
+                            if (ADecide.IsBlankValue(g2))
+                                continue;
+                            if (ABlankWhereGrid2Below ? g1 > g2 : g2 > g1)
+                                AResult.SetValue(x, y, z, blank);
+                        }
+                    });
+}

@@ -228,3 +228,13 @@ QString ToolboxEpsgName(int AEpsg);
 // the grid's nodes are the samples' centres, single values, -99999 and the
 // raster's no-data blank. False with AError when the file cannot be read or warped.
 bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError);
+
+// ---- Blanking by grid ---------------------------------------------------------------
+
+// AResult becomes a copy of AModify with its nodes blanked where the deciding
+// grid lies below (ABlankWhereGrid2Below, "Grid 2 < Grid 1") or above it; a 3D
+// grid blanked by a 2D grid compares each node's elevation with the surface.
+// Nodes where either grid is blank, or outside the deciding grid, stay.
+// False when stopped.
+bool ToolboxBlankGridByGrid(const TGrid &AModify, const TGrid &ADecide, bool ABlankWhereGrid2Below, TGrid &AResult,
+                            TfProgress *AProgress = nullptr);

@@ -1,5 +1,6 @@
 #include "ekToolboxToolDialogs.h"
 
+#include "ekKalvoraToolBoxGridBlankGrid.h"
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
 #include "ekKalvoraToolBoxImportCsvToGrid.h"
@@ -124,6 +125,17 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              dlg.OnFileSaved = c.OnFileSaved;
              dlg.OnFileHide = c.OnFileHide;
              dlg.SelectCS = c.SelectCS;
+             dlg.exec();
+         }},
+        {"aGridBlankGrid", [](const TekToolboxItems &s) { return s.Count() == 2 && toolDlgGrids(s).size() == 2; },
+         QStringLiteral("Select two grids"),
+         [](const TekToolboxToolContext &c) {
+             const std::vector<TekToolboxItemGrid *> g = toolDlgGrids(*c.Selected);
+             TfKalvoraToolBoxGridBlankGrid dlg(c.Owner);
+             dlg.ItemGrid1 = g[0];
+             dlg.ItemGrid2 = g[1];
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.OnFileHide = c.OnFileHide;
              dlg.exec();
          }},
     };

@@ -602,3 +602,45 @@ TEST(ToolboxToolDialogs, ReprojectGridThroughTheMenuMatchesGdalwarpTSrs)
     }
     EXPECT_GT(values, ours.NX * ours.NY / 2);
 }
+
+TEST(ToolboxToolDialogs, BlankGridUsingGridThroughTheMenu)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "blank_a.grd", 3, 2, {5, 5, 5, 5, NAN, 5});
+    const QString b = toolDlgGrid(dir, "blank_b.grd", 3, 2, {4, 5, 6, 9, 1, NAN});
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    QAction *blank = tb.Action(QStringLiteral("aGridBlankGrid"));
+    toolDlgSelect(tb, {a});
+    EXPECT_FALSE(blank->isEnabled());
+    toolDlgSelect(tb, {a, b});
+    ASSERT_TRUE(blank->isEnabled()) << blank->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("blank_out.grd"));
+    answers.SetFileName(out);
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Blank Grid Using Grid"));
+        // blank_a.grd is the grid to blank.
+        if (QFileInfo(d->findChild<QLineEdit *>(QStringLiteral("leGrid1"))->text()).fileName()
+            != QStringLiteral("blank_a.grd"))
+            toolDlgButton(d, "bSwitch")->click();
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    blank->trigger();
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    // "Grid 2 < Grid 1": blanked where blank_b.grd is lower; equal values and blanks stay.
+    const double expected[] = {NAN, 5, 5, 5, NAN, 5};
+    for (int i = 0; i < 6; ++i) {
+        const double v = r.Values[static_cast<std::size_t>(i)];
+        if (std::isnan(expected[i]))
+            EXPECT_GE(v, 1.7e38) << i;
+        else
+            EXPECT_DOUBLE_EQ(v, expected[i]) << i;
+    }
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
+}

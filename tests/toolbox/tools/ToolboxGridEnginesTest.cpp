@@ -402,3 +402,50 @@ TEST(ToolboxResampleGrids, SearchRadiusAndOutputValueType)
     EXPECT_EQ(out.GridValueType(), TGridValueType::gvtDouble);
     EXPECT_EQ(out.GetValue(1, 1, 1), 1.0);
 }
+
+// ---- Blanking by grid ---------------------------------------------------------------
+
+TEST(ToolboxBlankGridByGrid, BlanksWhereTheDecidingGridLiesBelowOrAbove)
+{
+    auto row = [](std::vector<double> AValues) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 30, 0, static_cast<std::int32_t>(AValues.size()), 1);
+        for (std::size_t i = 0; i < AValues.size(); ++i)
+            g.SetValue(static_cast<std::int32_t>(i), 0, std::isnan(AValues[i]) ? g.BlankValue() : AValues[i]);
+        return g;
+    };
+    TGrid g1 = row({5, 5, 5, NAN}), g2 = row({4, 5, 6, 1});
+    const struct
+    {
+        bool Below;
+        double Expected[4];
+    } cases[] = {{true, {NAN, 5, 5, NAN}}, {false, {5, 5, NAN, NAN}}};
+    for (const auto &c : cases) {
+        TGrid r;
+        ASSERT_TRUE(ToolboxBlankGridByGrid(g1, g2, c.Below, r));
+        for (int x = 0; x < 4; ++x) {
+            if (std::isnan(c.Expected[x]))
+                EXPECT_TRUE(r.NodeIsBlank(x, 0)) << c.Below << " node " << x;
+            else
+                EXPECT_EQ(r.GetValue(x, 0), c.Expected[x]) << c.Below << " node " << x;
+        }
+    }
+
+    // A 3D grid cut by a 2D surface at elevation 15: the layers above it go, a
+    // column under a blank surface node stays whole.
+    TGrid cube(TGridValueType::gvtSingle);
+    cube.InitGrid(0, 0, 0, 10, 0, 30, 2, 1, 4, true, TGridValueType::gvtSingle);
+    cube.Fill(1);
+    TGrid surface = row({15, NAN});
+    surface.InitGrid(0, 0, 10, 0, 2, 1);
+    surface.SetValue(0, 0, 15);
+    surface.SetValue(1, 0, surface.BlankValue());
+    TGrid r;
+    ToolboxBlankGridByGrid(cube, surface, true, r);
+    for (int z = 0; z < 4; ++z) {
+        EXPECT_EQ(r.NodeIsBlank(0, 0, z), z * 10 > 15) << "layer " << z;
+        EXPECT_FALSE(r.NodeIsBlank(1, 0, z)) << "layer " << z;
+    }
+    TGrid flat = row({1, 1});
+    EXPECT_THROW(ToolboxBlankGridByGrid(flat, cube, true, r), EToolboxToolError);
+}
