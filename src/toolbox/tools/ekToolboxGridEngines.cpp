@@ -261,3 +261,37 @@ bool ToolboxBlankGridByGrid(const TGrid &AModify, const TGrid &ADecide, bool ABl
                         }
                     });
 }
+
+// ---- Order consistency ----------------------------------------------------------------
+
+bool ToolboxConsistencyAddPair(const TGrid &AUpper, const TGrid &ALower, bool ASameGeometry,
+                               const TekConsistencyLimits &ALimits, TGrid &ACount, TfProgress *AProgress)
+{
+    TekToolboxNodeLoop::StartProgress(AProgress, ACount.NumNodes());
+    TekToolboxNodeLoop loop(AProgress);
+    return loop.Run(ACount.NumNodesX(), ACount.NumNodesY(), ACount.NumNodesZ(),
+                    [&](std::int32_t y, std::int32_t z, std::int32_t x0, std::int32_t x1) {
+                        const double py = ACount.CellMidY(y), pz = ACount.CellMidZ(z);
+                        for (std::int32_t x = x0; x < x1; ++x) {
+                            double u, l;
+                            if (ASameGeometry) {
+                                u = AUpper.GetValue(x, y, z);
+                                l = ALower.GetValue(x, y, z);
+                            } else {
+                                const double px = ACount.CellMidX(x);
+                                u = AUpper.Is3D() ? AUpper.GetValueAt(px, py, pz) : AUpper.GetValueAt(px, py);
+                                l = ALower.Is3D() ? ALower.GetValueAt(px, py, pz) : ALower.GetValueAt(px, py);
+                            }
+                            if (AUpper.IsBlankValue(u) || ALower.IsBlankValue(l))
+                                continue;
+                            const double d = u - l;
+                            int k = 0;
+                            if (ALimits.UseMin && ALimits.Min > d + 0.001)
+                                ++k;
+                            if (ALimits.UseMax && d > ALimits.Max + 0.001)
+                                ++k;
+                            if (k > 0)
+                                ACount.SetValue(x, y, z, ACount.GetValue(x, y, z) + k);
+                        }
+                    });
+}

@@ -238,3 +238,21 @@ bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOut
 // False when stopped.
 bool ToolboxBlankGridByGrid(const TGrid &AModify, const TGrid &ADecide, bool ABlankWhereGrid2Below, TGrid &AResult,
                             TfProgress *AProgress = nullptr);
+
+// ---- Order consistency ----------------------------------------------------------------
+
+struct TekConsistencyLimits
+{
+    bool UseMin = true;
+    double Min = 0;
+    bool UseMax = false;
+    double Max = 0;
+};
+
+// Adds to every node of ACount (a double grid) the number of limits the pair
+// breaks there: d = upper - lower, min > d + 0.001 and d > max + 0.001 each
+// count 1; nodes where either grid is blank or lacks the position add
+// nothing. ASameGeometry reads both grids at the count grid's own indices.
+// False when stopped (the nodes not visited add nothing).
+bool ToolboxConsistencyAddPair(const TGrid &AUpper, const TGrid &ALower, bool ASameGeometry,
+                               const TekConsistencyLimits &ALimits, TGrid &ACount, TfProgress *AProgress = nullptr);

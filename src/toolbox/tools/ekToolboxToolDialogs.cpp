@@ -1,6 +1,7 @@
 #include "ekToolboxToolDialogs.h"
 
 #include "ekKalvoraToolBoxGridBlankGrid.h"
+#include "ekKalvoraToolBoxGridConsistency.h"
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
 #include "ekKalvoraToolBoxImportCsvToGrid.h"
@@ -134,6 +135,17 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              TfKalvoraToolBoxGridBlankGrid dlg(c.Owner);
              dlg.ItemGrid1 = g[0];
              dlg.ItemGrid2 = g[1];
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.OnFileHide = c.OnFileHide;
+             dlg.exec();
+         }},
+        {"aGridConsistency",
+         [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, true, 2) || toolDlgOnlyGrids(s, false, 2); },
+         QStringLiteral("Select two or more 2D grids or two or more 3D grids"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridConsistency dlg(c.Owner);
+             for (TekToolboxItemGrid *g : toolDlgGrids(*c.Selected))
+                 dlg.ItemsGrid()->Add(g);
              dlg.OnFileSaved = c.OnFileSaved;
              dlg.OnFileHide = c.OnFileHide;
              dlg.exec();

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -642,5 +643,58 @@ TEST(ToolboxToolDialogs, BlankGridUsingGridThroughTheMenu)
         else
             EXPECT_DOUBLE_EQ(v, expected[i]) << i;
     }
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
+}
+
+TEST(ToolboxToolDialogs, GridOrderConsistencyThroughTheMenuCountsTheBrokenPairs)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString top = toolDlgGrid(dir, "c1_top.grd", 3, 2, {10, 10, 10, 10, 10, 10});
+    const QString mid = toolDlgGrid(dir, "c2_mid.grd", 3, 2, {15, 5, NAN, 5, 5, 5});
+    const QString bot = toolDlgGrid(dir, "c3_bot.grd", 3, 2, {20, 0, 20, 0, 0, 0});
+    for (const QString &f : {top, mid, bot})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    QAction *check = tb.Action(QStringLiteral("aGridConsistency"));
+    toolDlgSelect(tb, {top});
+    EXPECT_FALSE(check->isEnabled());
+    toolDlgSelect(tb, {top, mid, bot});
+    ASSERT_TRUE(check->isEnabled()) << check->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("consistency.grd"));
+    answers.SetFileName(out);
+    QStringList order;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Grid Order Consistency"));
+        d->findChild<QCheckBox *>(QStringLiteral("cbMin"))->setChecked(false);
+        toolDlgButton(d, "bExecute")->click(); // nothing set
+        d->findChild<QCheckBox *>(QStringLiteral("cbMin"))->setChecked(true);
+        // Put the stack in name order, top first.
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int pass = 0; pass < 3; ++pass)
+            for (int r = 0; r + 1 < grids->rowCount(); ++r)
+                if (QFileInfo(grids->item(r, 1)->text()).fileName()
+                    > QFileInfo(grids->item(r + 1, 1)->text()).fileName()) {
+                    grids->selectRow(r);
+                    d->findChild<QAction *>(QStringLiteral("aMoveDown"))->trigger();
+                }
+        for (int r = 0; r < grids->rowCount(); ++r)
+            order << QFileInfo(grids->item(r, 1)->text()).fileName();
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    check->trigger();
+    EXPECT_EQ(order, (QStringList{"c1_top.grd", "c2_mid.grd", "c3_bot.grd"}));
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Min or max difference condition has not been set"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    // The middle grid crosses both others at the first node; the last node has a blank middle.
+    ASSERT_EQ(r.Values.size(), 6u);
+    const double expected[] = {2, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(r.Values[static_cast<std::size_t>(i)], expected[i]) << i;
     EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
 }

@@ -449,3 +449,48 @@ TEST(ToolboxBlankGridByGrid, BlanksWhereTheDecidingGridLiesBelowOrAbove)
     TGrid flat = row({1, 1});
     EXPECT_THROW(ToolboxBlankGridByGrid(flat, cube, true, r), EToolboxToolError);
 }
+
+// ---- Order consistency ----------------------------------------------------------------
+
+TEST(ToolboxGridConsistency, CountsThePairsThatBreakTheLimitsWithTheTolerance)
+{
+    auto row = [](std::vector<double> AValues) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 10.0 * (static_cast<double>(AValues.size()) - 1), 0, static_cast<std::int32_t>(AValues.size()),
+                   1);
+        for (std::size_t i = 0; i < AValues.size(); ++i)
+            g.SetValue(static_cast<std::int32_t>(i), 0, std::isnan(AValues[i]) ? g.BlankValue() : AValues[i]);
+        return g;
+    };
+    // Differences upper - lower per node: -0.0005, -0.002, 10.0009, 10.002, blank.
+    TGrid upper = row({0, 0, 20.0009, 20.002, 5}), lower = row({0.0005, 0.002, 10, 10, NAN});
+    const struct
+    {
+        TekConsistencyLimits Limits;
+        double Expected[5];
+    } cases[] = {
+        {{true, 0, false, 0}, {0, 1, 0, 0, 0}},
+        {{false, 0, true, 10}, {0, 0, 0, 1, 0}},
+        {{true, 0, true, 10}, {0, 1, 0, 1, 0}},
+    };
+    for (const auto &c : cases) {
+        TGrid count(TGridValueType::gvtDouble);
+        count.InitGrid(upper, TGridValueType::gvtDouble);
+        count.Fill(0);
+        ASSERT_TRUE(ToolboxConsistencyAddPair(upper, lower, true, c.Limits, count));
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(count.GetValue(x, 0), c.Expected[x]) << c.Limits.UseMin << c.Limits.UseMax << " node " << x;
+    }
+    // A middle grid crossing both others counts 2 with the min limit; a shifted
+    // output geometry reads the grids at its own node positions.
+    TGrid top = row({10, 10}), middle = row({15, 5}), bottom = row({20, 0});
+    TGrid count(TGridValueType::gvtDouble);
+    count.InitGrid(-10, 0, 10, 0, 3, 1);
+    count.Fill(0);
+    const TekConsistencyLimits minOnly{true, 0, false, 0};
+    ToolboxConsistencyAddPair(top, middle, false, minOnly, count);
+    ToolboxConsistencyAddPair(middle, bottom, false, minOnly, count);
+    EXPECT_EQ(count.GetValue(0, 0), 0.0) << "outside the grids: nothing added, not blank";
+    EXPECT_EQ(count.GetValue(1, 0), 2.0);
+    EXPECT_EQ(count.GetValue(2, 0), 0.0);
+}
