@@ -3,6 +3,9 @@
 #include "qmGrid.h"
 #include "qmProgress.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 
@@ -294,4 +297,21 @@ bool ToolboxConsistencyAddPair(const TGrid &AUpper, const TGrid &ALower, bool AS
                                 ACount.SetValue(x, y, z, ACount.GetValue(x, y, z) + k);
                         }
                     });
+}
+
+// ---- Stacking and unstacking ----------------------------------------------------------
+
+double StackLayerElevation(int ARow, int ACount, double ABottom, double ASpacing)
+{
+    return ABottom + (ACount - 1 - ARow) * ASpacing;
+}
+
+QString UnstackLayerFileName(const QString &AFolder, const QString &AGridFileName, const TGrid &AGrid, std::int32_t AZ)
+{
+    const QString base = QFileInfo(AGridFileName).completeBaseName();
+    double elev = AGrid.CellMidZ(AZ);
+    if (elev == 0)
+        elev = 0; // no "-0.00"
+    return QDir(AFolder).filePath(base + QStringLiteral("_%1_").arg(AGrid.NumNodesZ() - AZ)
+                                  + QString::number(elev, 'f', 2) + QStringLiteral(".grd"));
 }

@@ -256,3 +256,11 @@ struct TekConsistencyLimits
 // False when stopped (the nodes not visited add nothing).
 bool ToolboxConsistencyAddPair(const TGrid &AUpper, const TGrid &ALower, bool ASameGeometry,
                                const TekConsistencyLimits &ALimits, TGrid &ACount, TfProgress *AProgress = nullptr);
+
+// ---- Stacking and unstacking ----------------------------------------------------------
+
+// The elevation of row ARow (0 for the top) among ACount stacked grids.
+double StackLayerElevation(int ARow, int ACount, double ABottom, double ASpacing);
+// The 2D file of layer AZ (0 the lowest) of a 3D grid file: "<name>_<n>_<elevation 0.00>.grd"
+// in the folder, n counting from 1 at the top layer, "." as decimal separator.
+QString UnstackLayerFileName(const QString &AFolder, const QString &AGridFileName, const TGrid &AGrid, std::int32_t AZ);

@@ -3,6 +3,7 @@
 #include "ekKalvoraToolBoxGridBlankGrid.h"
 #include "ekKalvoraToolBoxGridConsistency.h"
 #include "ekKalvoraToolBoxGridResample.h"
+#include "ekKalvoraToolBoxGridStack.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
 #include "ekKalvoraToolBoxImportCsvToGrid.h"
 #include "ekKalvoraToolBoxIsoline.h"
@@ -148,6 +149,23 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
                  dlg.ItemsGrid()->Add(g);
              dlg.OnFileSaved = c.OnFileSaved;
              dlg.OnFileHide = c.OnFileHide;
+             dlg.exec();
+         }},
+        {"aGridStack2Dto3D", [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, true, 2); },
+         QStringLiteral("Select two or more 2D grids"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridStack2D3D dlg(c.Owner);
+             for (TekToolboxItemGrid *g : toolDlgGrids(*c.Selected))
+                 dlg.ItemsGrid()->Add(g);
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.exec();
+         }},
+        {"aGridStack3Dto2D", [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, false, 1) && s.Count() == 1; },
+         QStringLiteral("Select one 3D grid"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridStack3D2D dlg(c.Owner);
+             dlg.ItemGrid = toolDlgGrids(*c.Selected).front();
+             dlg.OnFileSaved = c.OnFileSaved;
              dlg.exec();
          }},
     };

@@ -698,3 +698,83 @@ TEST(ToolboxToolDialogs, GridOrderConsistencyThroughTheMenuCountsTheBrokenPairs)
         EXPECT_DOUBLE_EQ(r.Values[static_cast<std::size_t>(i)], expected[i]) << i;
     EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
 }
+
+TEST(ToolboxToolDialogs, StackGridsAndUnstackTheResultThroughTheMenu)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString g1 = toolDlgGrid(dir, "s1.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString g2 = toolDlgGrid(dir, "s2.grd", 3, 2, {10, 20, NAN, 40, 50, 60});
+    const QString g3 = toolDlgGrid(dir, "s3.grd", 3, 2, {7, 7, 7, 7, 7, 7});
+    for (const QString &f : {g1, g2, g3})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g1, g2, g3});
+    QAction *stack = tb.Action(QStringLiteral("aGridStack2Dto3D"));
+    ASSERT_TRUE(stack->isEnabled()) << stack->toolTip().toStdString();
+    const QString cube = dir.filePath(QStringLiteral("model.grd3"));
+    answers.SetFileName(cube);
+    QStringList elevations, files;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Stack 2D Grids to 3D Grid"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacing"))->setValue(0);
+        toolDlgButton(d, "bExecute")->click(); // no spacing
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seBottomElev"))->setValue(-195);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacing"))->setValue(10);
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int pass = 0; pass < 3; ++pass)
+            for (int r = 0; r + 1 < grids->rowCount(); ++r)
+                if (QFileInfo(grids->item(r, 1)->text()).fileName()
+                    > QFileInfo(grids->item(r + 1, 1)->text()).fileName()) {
+                    grids->selectRow(r);
+                    d->findChild<QAction *>(QStringLiteral("aMoveDown"))->trigger();
+                }
+        for (int r = 0; r < grids->rowCount(); ++r) {
+            elevations << grids->item(r, 0)->text();
+            files << QFileInfo(grids->item(r, 1)->text()).fileName();
+        }
+        toolDlgButton(d, "bExecute")->click();
+    });
+    stack->trigger();
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Vertical grid spacing must be higher than zero!")));
+    EXPECT_EQ(files, (QStringList{"s1.grd", "s2.grd", "s3.grd"}));
+    EXPECT_EQ(elevations, (QStringList{"-175.0", "-185.0", "-195.0"}));
+    ASSERT_TRUE(QFileInfo::exists(cube));
+    {
+        const TGrid c(cube);
+        EXPECT_EQ(c.NumNodesZ(), 3);
+        EXPECT_DOUBLE_EQ(c.MinZ(), -195);
+        EXPECT_DOUBLE_EQ(c.MaxZ(), -175);
+        EXPECT_EQ(c.GetValue(0, 1, 2), 1.0) << "the first grid is the top layer";
+        EXPECT_EQ(c.GetValue(0, 1, 0), 7.0);
+        EXPECT_TRUE(c.NodeIsBlank(2, 1, 1)) << "a blank stays blank";
+    }
+    ASSERT_GE(toolDlgRow(tb.ItemList(), cube), 0) << "the 3D grid is listed";
+
+    // Unstacking it writes one 2D grid per layer, the top layer numbered 1.
+    QDir(dir.path()).mkdir(QStringLiteral("layers"));
+    const QString layers = dir.filePath(QStringLiteral("layers"));
+    toolDlgSelect(tb, {cube});
+    QAction *unstack = tb.Action(QStringLiteral("aGridStack3Dto2D"));
+    ASSERT_TRUE(unstack->isEnabled()) << unstack->toolTip().toStdString();
+    answers.Texts.clear();
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Unstack 3D Grid to 2D Grids"));
+        toolDlgButton(d, "bExecute")->click(); // no folder
+        d->findChild<QLineEdit *>(QStringLiteral("eDestination"))->setText(layers);
+        toolDlgButton(d, "bExecute")->click();
+    });
+    unstack->trigger();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Select output directory!"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const QString top = QDir(layers).filePath(QStringLiteral("model_1_-175.00.grd"));
+    ASSERT_TRUE(QFileInfo::exists(top));
+    EXPECT_TRUE(QFileInfo::exists(QDir(layers).filePath(QStringLiteral("model_2_-185.00.grd"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(layers).filePath(QStringLiteral("model_3_-195.00.grd"))));
+    const gridgdal::TRaster r = gridgdal::Read(top);
+    ASSERT_EQ(r.Values.size(), 6u);
+    EXPECT_DOUBLE_EQ(r.Values[0], 1);
+    EXPECT_DOUBLE_EQ(r.Values[5], 6);
+}

@@ -494,3 +494,23 @@ TEST(ToolboxGridConsistency, CountsThePairsThatBreakTheLimitsWithTheTolerance)
     EXPECT_EQ(count.GetValue(1, 0), 2.0);
     EXPECT_EQ(count.GetValue(2, 0), 0.0);
 }
+
+// ---- Stacking and unstacking ----------------------------------------------------------
+
+TEST(ToolboxGridStacking, LayerElevationsAndUnstackedFileNames)
+{
+    const double elevations[] = {StackLayerElevation(0, 3, -195, 10), StackLayerElevation(1, 3, -195, 10),
+                                 StackLayerElevation(2, 3, -195, 10)};
+    EXPECT_DOUBLE_EQ(elevations[0], -175);
+    EXPECT_DOUBLE_EQ(elevations[1], -185);
+    EXPECT_DOUBLE_EQ(elevations[2], -195);
+    TGrid g(TGridValueType::gvtSingle);
+    g.InitGrid(0, 0, -20, 10, 10, 0, 2, 2, 3, true, TGridValueType::gvtSingle);
+    const QString folder = QStringLiteral("/data/out");
+    EXPECT_EQ(UnstackLayerFileName(folder, QStringLiteral("/x/model.grd3"), g, 2),
+              QStringLiteral("/data/out/model_1_0.00.grd"));
+    EXPECT_EQ(UnstackLayerFileName(folder, QStringLiteral("/x/model.grd3"), g, 1),
+              QStringLiteral("/data/out/model_2_-10.00.grd"));
+    EXPECT_EQ(UnstackLayerFileName(folder, QStringLiteral("/x/model.grd3"), g, 0),
+              QStringLiteral("/data/out/model_3_-20.00.grd"));
+}
