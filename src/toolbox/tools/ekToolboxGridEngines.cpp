@@ -315,3 +315,78 @@ QString UnstackLayerFileName(const QString &AFolder, const QString &AGridFileNam
     return QDir(AFolder).filePath(base + QStringLiteral("_%1_").arg(AGrid.NumNodesZ() - AZ)
                                   + QString::number(elev, 'f', 2) + QStringLiteral(".grd"));
 }
+
+// ---- Blanking by geometry -------------------------------------------------------------
+
+bool BlankGeometryNear(const std::vector<TekPlanPoint> &APoints, TekBlankGeometryMode AMode, double ARadius, double AX,
+                       double AY)
+{
+    const std::size_t n = APoints.size();
+    switch (AMode) {
+    case TekBlankGeometryMode::bgmPoints: {
+        double d = 1e100;
+        for (const TekPlanPoint &p : APoints)
+            d = std::min(d, std::hypot(AX - p.X, AY - p.Y));
+        return d < ARadius;
+    }
+    case TekBlankGeometryMode::bgmLine:
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const TekPlanPoint &a = APoints[i], &b = APoints[i + 1];
+            const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
+            if (len2 <= 0)
+                continue;
+            const double t = ((AX - a.X) * dx + (AY - a.Y) * dy) / len2;
+            const double fx = a.X + t * dx, fy = a.Y + t * dy;
+            if (fx >= std::min(a.X, b.X) - 0.5 && fx <= std::max(a.X, b.X) + 0.5 && fy >= std::min(a.Y, b.Y) - 0.5
+                && fy <= std::max(a.Y, b.Y) + 0.5 && std::hypot(AX - fx, AY - fy) < ARadius)
+                return true;
+        }
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            if (std::hypot(AX - APoints[i].X, AY - APoints[i].Y) < ARadius)
+                return true;
+        return false;
+    case TekBlankGeometryMode::bgmPolygon: {
+        bool inside = false;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const TekPlanPoint &a = APoints[i], &b = APoints[j];
+            if ((a.Y > AY) != (b.Y > AY) && AX < (b.X - a.X) * (AY - a.Y) / (b.Y - a.Y) + a.X)
+                inside = !inside;
+        }
+        return inside;
+    }
+    }
+    return false;
+}
+
+bool ToolboxBlankGridByGeometry(const TGrid &AGrid, const std::vector<TekPlanPoint> &APoints,
+                                TekBlankGeometryMode AMode, bool AInside, double ARadius, TGrid &AResult,
+                                TfProgress *AProgress)
+{
+    AResult.InitGrid(AGrid);
+    AResult.SetGridValuesCopy(AGrid, true);
+    const std::int32_t nx = AGrid.NumNodesX(), ny = AGrid.NumNodesY();
+    // The decision of every column, once: a 3D grid is blanked in whole columns.
+    std::vector<char> blankColumn(static_cast<std::size_t>(nx) * ny, 0);
+    for (std::int32_t y = 0; y < ny; ++y)
+        for (std::int32_t x = 0; x < nx; ++x) {
+            const double px = AGrid.CellMidX(x), py = AGrid.CellMidY(y);
+            const bool near = !APoints.empty() && BlankGeometryNear(APoints, AMode, ARadius, px, py);
+            bool blank = AInside ? near : !near;
+            if (!AInside && AMode == TekBlankGeometryMode::bgmPoints && blank) {
+                double d = 1e100;
+                for (const TekPlanPoint &p : APoints)
+                    d = std::min(d, std::hypot(px - p.X, py - p.Y));
+                blank = d != ARadius;
+            }
+            blankColumn[static_cast<std::size_t>(y) * nx + x] = blank;
+        }
+    const double blankValue = AResult.BlankValue();
+    TekToolboxNodeLoop::StartProgress(AProgress, AResult.NumNodes());
+    TekToolboxNodeLoop loop(AProgress);
+    return loop.Run(nx, ny, AGrid.NumNodesZ(), [&](std::int32_t y, std::int32_t z, std::int32_t x0, std::int32_t x1) {
+        const char *row = blankColumn.data() + static_cast<std::size_t>(y) * nx;
+        for (std::int32_t x = x0; x < x1; ++x)
+            if (row[x])
+                AResult.SetValue(x, y, z, blankValue);
+    });
+}

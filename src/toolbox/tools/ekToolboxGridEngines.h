@@ -264,3 +264,24 @@ double StackLayerElevation(int ARow, int ACount, double ABottom, double ASpacing
 // The 2D file of layer AZ (0 the lowest) of a 3D grid file: "<name>_<n>_<elevation 0.00>.grd"
 // in the folder, n counting from 1 at the top layer, "." as decimal separator.
 QString UnstackLayerFileName(const QString &AFolder, const QString &AGridFileName, const TGrid &AGrid, std::int32_t AZ);
+
+// ---- Blanking by geometry -------------------------------------------------------------
+
+enum class TekBlankGeometryMode { bgmPoints = 0, bgmLine = 1, bgmPolygon = 2 };
+struct TekPlanPoint
+{
+    double X = 0, Y = 0;
+};
+
+// Whether a plan position is near the geometry: closer than the radius to a
+// point; within the radius of a segment whose rectangle (widened by 0.5) holds
+// the foot of the perpendicular, or of an inner vertex (no caps at the ends);
+// inside the polygon (crossing number).
+bool BlankGeometryNear(const std::vector<TekPlanPoint> &APoints, TekBlankGeometryMode AMode, double ARadius, double AX,
+                       double AY);
+// AResult becomes a copy of AGrid with the nodes near the geometry (AInside)
+// or away from it blanked, in whole columns; with points, a node exactly at
+// the radius is never blanked. False when stopped.
+bool ToolboxBlankGridByGeometry(const TGrid &AGrid, const std::vector<TekPlanPoint> &APoints,
+                                TekBlankGeometryMode AMode, bool AInside, double ARadius, TGrid &AResult,
+                                TfProgress *AProgress = nullptr);

@@ -1,5 +1,6 @@
 #include "ekToolboxToolDialogs.h"
 
+#include "ekKalvoraToolBoxGridBlankGeometry.h"
 #include "ekKalvoraToolBoxGridBlankGrid.h"
 #include "ekKalvoraToolBoxGridConsistency.h"
 #include "ekKalvoraToolBoxGridResample.h"
@@ -166,6 +167,24 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              TfKalvoraToolBoxGridStack3D2D dlg(c.Owner);
              dlg.ItemGrid = toolDlgGrids(*c.Selected).front();
              dlg.OnFileSaved = c.OnFileSaved;
+             dlg.exec();
+         }},
+        {"aGridBlankGeometry",
+         [](const TekToolboxItems &s) {
+             int geometries = 0;
+             for (int i = 0; i < s.Count(); ++i)
+                 geometries += dynamic_cast<TekToolboxItemGeometry *>(s.Items(i)) != nullptr;
+             return geometries == 1 && !toolDlgGrids(s).empty();
+         },
+         QStringLiteral("Select grids and one text file, region or profile"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridBlankGeometry dlg(c.Owner);
+             for (int i = 0; i < c.Selected->Count() && !dlg.ItemGeometry; ++i)
+                 dlg.ItemGeometry = dynamic_cast<TekToolboxItemGeometry *>(c.Selected->Items(i));
+             for (TekToolboxItemGrid *g : toolDlgGrids(*c.Selected))
+                 dlg.ItemsGrid()->Add(g);
+             dlg.OnFileSaved = c.OnFileSaved;
+             dlg.OnFileHide = c.OnFileHide;
              dlg.exec();
          }},
     };

@@ -778,3 +778,47 @@ TEST(ToolboxToolDialogs, StackGridsAndUnstackTheResultThroughTheMenu)
     EXPECT_DOUBLE_EQ(r.Values[0], 1);
     EXPECT_DOUBLE_EQ(r.Values[5], 6);
 }
+
+TEST(ToolboxToolDialogs, BlankGridsUsingGeometryThroughTheMenu)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString g = toolDlgGrid(dir, "geo.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString pts = dir.filePath(QStringLiteral("pts.csv"));
+    kvtest::writeFile(pts, QByteArray("X;Y\n0;0\n"));
+    tb.AddFile(g, false);
+    tb.AddFile(pts, false);
+    tb.PrepareShow();
+    QAction *blank = tb.Action(QStringLiteral("aGridBlankGeometry"));
+    toolDlgSelect(tb, {g});
+    EXPECT_FALSE(blank->isEnabled());
+    toolDlgSelect(tb, {g, pts});
+    ASSERT_TRUE(blank->isEnabled()) << blank->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("geo_blanked.grd"));
+    answers.SetFileName(out);
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Blank Grid  Using Geometry"));
+        toolDlgButton(d, "bExecute")->click(); // radius 0
+        d->findChild<QRadioButton *>(QStringLiteral("rbPoints"))->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbInside"))->click();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seRadius"))->setValue(12);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    blank->trigger();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Radius must be larger that zero"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    // Nodes closer than 12 to (0, 0): (0, 0), (10, 0) and (0, 10); rows from the top.
+    const double expected[] = {NAN, 2, 3, NAN, NAN, 6};
+    for (int i = 0; i < 6; ++i) {
+        const double v = r.Values[static_cast<std::size_t>(i)];
+        if (std::isnan(expected[i]))
+            EXPECT_GE(v, 1.7e38) << i;
+        else
+            EXPECT_DOUBLE_EQ(v, expected[i]) << i;
+    }
+}

@@ -514,3 +514,49 @@ TEST(ToolboxGridStacking, LayerElevationsAndUnstackedFileNames)
     EXPECT_EQ(UnstackLayerFileName(folder, QStringLiteral("/x/model.grd3"), g, 0),
               QStringLiteral("/data/out/model_3_-20.00.grd"));
 }
+
+// ---- Blanking by geometry -------------------------------------------------------------
+
+TEST(ToolboxBlankGridByGeometry, PointsLinesAndPolygonsDecideWholeColumns)
+{
+    using M = TekBlankGeometryMode;
+    const std::vector<TekPlanPoint> line{{0, 0}, {100, 0}, {100, 100}};
+    const std::vector<TekPlanPoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const struct
+    {
+        const char *What;
+        const std::vector<TekPlanPoint> *Points;
+        M Mode;
+        double Radius, X, Y;
+        bool Near;
+    } cases[] = {
+        {"point inside", &square, M::bgmPoints, 5, 3, 3, true},
+        {"point at the radius", &square, M::bgmPoints, 5, -3, -4, false},
+        {"beside a segment", &line, M::bgmLine, 5, 50, 4, true},
+        {"beyond the start: no cap", &line, M::bgmLine, 5, -2, 0, false},
+        {"outer corner of the bend", &line, M::bgmLine, 5, 103, -3, true},
+        {"past the end: no cap", &line, M::bgmLine, 5, 100, 102, false},
+        {"inside the polygon", &square, M::bgmPolygon, 0, 5, 5, true},
+        {"outside the polygon", &square, M::bgmPolygon, 1000, 15, 5, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BlankGeometryNear(*c.Points, c.Mode, c.Radius, c.X, c.Y), c.Near) << c.What;
+
+    // A 3D grid loses whole columns; "Outside" with points keeps a node exactly at the radius.
+    TGrid cube(TGridValueType::gvtSingle);
+    cube.InitGrid(0, 0, 0, 20, 0, 20, 3, 1, 3, true, TGridValueType::gvtSingle);
+    cube.Fill(1);
+    const std::vector<TekPlanPoint> one{{0, 0}};
+    TGrid r;
+    ASSERT_TRUE(ToolboxBlankGridByGeometry(cube, one, M::bgmPoints, false, 10, r));
+    for (int z = 0; z < 3; ++z) {
+        EXPECT_FALSE(r.NodeIsBlank(0, 0, z)) << z;
+        EXPECT_FALSE(r.NodeIsBlank(1, 0, z)) << "at the radius, layer " << z;
+        EXPECT_TRUE(r.NodeIsBlank(2, 0, z)) << z;
+    }
+    ASSERT_TRUE(ToolboxBlankGridByGeometry(cube, one, M::bgmPoints, true, 10, r));
+    for (int z = 0; z < 3; ++z) {
+        EXPECT_TRUE(r.NodeIsBlank(0, 0, z)) << z;
+        EXPECT_FALSE(r.NodeIsBlank(1, 0, z)) << z;
+    }
+}
