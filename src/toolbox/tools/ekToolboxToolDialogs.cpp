@@ -3,6 +3,7 @@
 #include "ekKalvoraToolBoxGridBlankGeometry.h"
 #include "ekKalvoraToolBoxGridBlankGrid.h"
 #include "ekKalvoraToolBoxGridConsistency.h"
+#include "ekKalvoraToolBoxGridExport.h"
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekKalvoraToolBoxGridStack.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
@@ -185,6 +186,15 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
                  dlg.ItemsGrid()->Add(g);
              dlg.OnFileSaved = c.OnFileSaved;
              dlg.OnFileHide = c.OnFileHide;
+             dlg.exec();
+         }},
+        {"aExportGrids",
+         [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, true, 2) || toolDlgOnlyGrids(s, false, 2); },
+         QStringLiteral("Select two or more 2D grids or two or more 3D grids"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridExport dlg(c.Owner);
+             for (TekToolboxItemGrid *g : toolDlgGrids(*c.Selected))
+                 dlg.ItemsGrid()->Add(g);
              dlg.exec();
          }},
     };

@@ -822,3 +822,62 @@ TEST(ToolboxToolDialogs, BlankGridsUsingGeometryThroughTheMenu)
             EXPECT_DOUBLE_EQ(v, expected[i]) << i;
     }
 }
+
+TEST(ToolboxToolDialogs, ExportMultipleGridsThroughTheMenuNeverOverwrites)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "ex_a.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString b = toolDlgGrid(dir, "ex_b.grd", 3, 2, {6, 5, 4, 3, 2, NAN});
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {a, b});
+    QAction *exportGrids = tb.Action(QStringLiteral("aExportGrids"));
+    ASSERT_TRUE(exportGrids->isEnabled()) << exportGrids->toolTip().toStdString();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    kvtest::writeFile(QDir(out).filePath(QStringLiteral("ex_b.asc")), QByteArray("keep me"));
+    QStringList formats;
+    auto run = [&](bool AFreeTheName) {
+        toolDlgAnswer([&, AFreeTheName](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Export Grids"));
+            auto *format = d->findChild<QComboBox *>(QStringLiteral("cboFormat"));
+            formats.clear();
+            for (int i = 0; i < format->count(); ++i)
+                formats << format->itemText(i);
+            toolDlgButton(d, "bExecute")->click(); // no folder
+            d->findChild<QLineEdit *>(QStringLiteral("eDestination"))->setText(out);
+            toolDlgButton(d, "bExecute")->click(); // no format
+            format->setCurrentText(QStringLiteral("ArcInfo ASCII Grid (*.asc)"));
+            if (AFreeTheName)
+                QFile::remove(QDir(out).filePath(QStringLiteral("ex_b.asc")));
+            toolDlgButton(d, "bExecute")->click();
+            toolDlgButton(d, "bClose")->click();
+        });
+        answers.Texts.clear();
+        exportGrids->trigger();
+    };
+    run(false);
+    EXPECT_EQ(formats.value(0), QStringLiteral("(Select export format)"));
+    EXPECT_TRUE(formats.contains(QStringLiteral("CSV File (*.csv)|*.csv|")));
+    ASSERT_GE(answers.Texts.size(), 3);
+    EXPECT_EQ(answers.Texts[0], QStringLiteral("Select output directory!"));
+    EXPECT_EQ(answers.Texts[1], QStringLiteral("Select export format!"));
+    EXPECT_TRUE(
+        answers.Texts[2].startsWith(QStringLiteral("The destination directory contain these conflicting files")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("ex_a.asc")))) << "nothing is exported";
+    EXPECT_EQ(kvtest::readFile(QDir(out).filePath(QStringLiteral("ex_b.asc"))), QByteArray("keep me"));
+
+    run(true);
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const gridgdal::TRaster ra = gridgdal::Read(QDir(out).filePath(QStringLiteral("ex_a.asc")));
+    const gridgdal::TRaster rb = gridgdal::Read(QDir(out).filePath(QStringLiteral("ex_b.asc")));
+    ASSERT_EQ(ra.Values.size(), 6u);
+    EXPECT_DOUBLE_EQ(ra.Values[0], 1);
+    EXPECT_DOUBLE_EQ(ra.Values[5], 6);
+    ASSERT_EQ(rb.Values.size(), 6u);
+    EXPECT_DOUBLE_EQ(rb.Values[0], 6);
+    EXPECT_TRUE(rb.HasNoData && rb.Values[5] == rb.NoData) << "the blank is the file's no-data value";
+}
