@@ -4,6 +4,7 @@
 #include "ekKalvoraToolBoxGridBlankGrid.h"
 #include "ekKalvoraToolBoxGridConsistency.h"
 #include "ekKalvoraToolBoxGridExport.h"
+#include "ekKalvoraToolBoxGridExportType.h"
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekKalvoraToolBoxGridStack.h"
 #include "ekKalvoraToolBoxGridValueOperations.h"
@@ -196,6 +197,14 @@ const std::vector<TekToolboxToolEntry> &ToolboxToolEntries()
              for (TekToolboxItemGrid *g : toolDlgGrids(*c.Selected))
                  dlg.ItemsGrid()->Add(g);
              dlg.exec();
+         }},
+        {"aGridExportType", [](const TekToolboxItems &s) { return toolDlgOnlyGrids(s, false, 1) && s.Count() == 1; },
+         QStringLiteral("Select one 3D grid"),
+         [](const TekToolboxToolContext &c) {
+             TfKalvoraToolBoxGridExportType dlg(c.Owner);
+             dlg.ItemGrid = toolDlgGrids(*c.Selected).front();
+             if (dlg.exec() == QDialog::Accepted && !dlg.FileName.isEmpty() && c.OnFileSaved)
+                 c.OnFileSaved(dlg.ItemGrid, dlg.FileName);
          }},
     };
     return entries;

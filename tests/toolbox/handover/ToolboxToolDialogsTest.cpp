@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -880,4 +881,72 @@ TEST(ToolboxToolDialogs, ExportMultipleGridsThroughTheMenuNeverOverwrites)
     ASSERT_EQ(rb.Values.size(), 6u);
     EXPECT_DOUBLE_EQ(rb.Values[0], 6);
     EXPECT_TRUE(rb.HasNoData && rb.Values[5] == rb.NoData) << "the blank is the file's no-data value";
+}
+
+TEST(ToolboxToolDialogs, ConvertGridValueTypeThroughTheMenuRoundsOrMapsIntervals)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(0, 0, 0, 10, 10, 10, 2, 2, 2, true, TGridValueType::gvtDouble);
+    const double values[] = {3.4, NAN, 10, 100, -1, 9.99, 0, 55};
+    for (int i = 0; i < 8; ++i)
+        g.SetValue(i % 2, (i / 2) % 2, i / 4, std::isnan(values[i]) ? g.BlankValue() : values[i]);
+    const QString src = dir.filePath(QStringLiteral("types.grd3"));
+    g.SaveGRD3(src);
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    QAction *convert = tb.Action(QStringLiteral("aGridExportType"));
+    ASSERT_TRUE(convert->isEnabled()) << convert->toolTip().toStdString();
+    QString exportTo;
+    const TGrid::TExportSaveDialogHandler previous =
+        TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &D) {
+            D.FileName = exportTo;
+            D.FilterIndex = 1;
+            return true;
+        });
+    const struct
+    {
+        const char *What;
+        int Type; // 2 byte, 3 word
+        bool Intervals;
+        double Expected[8]; // NAN: the type's blank
+    } cases[] = {
+        {"round to byte", 2, false, {3, NAN, 10, 100, 0, 10, 0, 55}}, // -1 is limited to 0
+        {"intervals to word", 3, true, {0, NAN, 1, NAN, NAN, 0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        exportTo = dir.filePath(QStringLiteral("%1.grd3").arg(c.Type));
+        QString caption, size;
+        answers.Texts.clear();
+        toolDlgAnswer([&](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Convert Grid Value Type"));
+            caption = d->findChild<QGroupBox *>(QStringLiteral("gbNewFormat"))->title();
+            toolDlgButton(d, "bExport")->click(); // the current format
+            d->findChild<QRadioButton *>(QStringLiteral("rbType%1").arg(c.Type))->click();
+            size = d->findChild<QLabel *>(QStringLiteral("lFileSize3D"))->text();
+            if (c.Intervals)
+                d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+            toolDlgButton(d, "bExport")->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        convert->trigger();
+        EXPECT_EQ(caption, QStringLiteral("Select New Format (current format is double)")) << c.What;
+        EXPECT_EQ(size, QStringLiteral("File size: 0 KB")) << c.What;
+        ASSERT_FALSE(answers.Texts.isEmpty()) << c.What;
+        EXPECT_EQ(answers.Texts.front(), QStringLiteral("The selected format is identical to the current format"));
+        ASSERT_TRUE(QFileInfo::exists(exportTo)) << c.What << ": " << answers.Texts.join(u'|').toStdString();
+        EXPECT_GE(toolDlgRow(tb.ItemList(), exportTo), 0) << c.What << ": the written file is listed";
+        const TGrid r(exportTo);
+        const double blank = c.Type == 2 ? 255 : 65535;
+        for (int i = 0; i < 8; ++i) {
+            const double v = r.GetValue(i % 2, (i / 2) % 2, i / 4);
+            EXPECT_EQ(v, std::isnan(c.Expected[i]) ? blank : c.Expected[i]) << c.What << " node " << i;
+        }
+        toolDlgSelect(tb, {src});
+    }
+    TGrid::SetExportSaveDialogHandler(previous);
 }
