@@ -89,6 +89,7 @@
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
+#include "kvChem5PropertyForm.h"
 #include "qmGrid.h"
 #include "kvAnimation.h"
 #include "qmTypes.h"
@@ -221,6 +222,7 @@ void RegisterProgramClasses()
     // "Properties..." of point sets; pointing at a document picture moves
     // the insert position of the set being edited.
     InstallXYZPointsPropertyForm();
+    InstallChem5PropertyForm();
     InstallPlaneDocPointInsert();
     {
         TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
