@@ -46,6 +46,7 @@
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvPseudoWell.h"
+#include "kvSimInterfaces.h"
 #include "kvSource.h"
 #include "kvStatusPanels.h"
 #include "kvSurface.h"
@@ -501,6 +502,24 @@ void TfMain::ConnectManagerCommands()
             menus->Action(QString::fromLatin1(name))->setToolTip(QString::fromLatin1(hint));
             on(name, [this, command = QString::fromLatin1(name)] { AnimationExecute(command); });
         }
+    // "Simulation": the simulation wizards, when the program installed them.
+    QMenu *simulation = menuBar()->addMenu(QStringLiteral("Simulation"));
+    simulation->addAction(menus->Action(QStringLiteral("aManagerSimulate3DGrid")));
+    AddAction(simulation, QStringLiteral("aSimETypes"), QStringLiteral("E-Types Grid Wizard..."), [this] {
+        if (ISimFactory *factory = SimFactory())
+            if (std::shared_ptr<IETypeInterface> c = factory->GetETypeController())
+                c->ShowWizardView(this);
+        EnableDisable(true);
+    });
+    BindCommand(QStringLiteral("aSimETypes"), {kvcap::Simulation});
+    // The simulation wizard on the selected 3D grid's node geometry.
+    if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
+        on("aManagerSimulate3DGrid", [this, tree] {
+            if (ISimFactory *factory = SimFactory())
+                if (std::shared_ptr<ISimInterface> c = factory->GetSimController(TSimType::stSGSIM))
+                    c->ShowSimGrid3DWizardView(this, dynamic_cast<TekKvGrid3D *>(tree->SelectedKvObject()));
+            EnableDisable(true);
+        });
     // Profile windows, when the program installed them.
     if (BindCommand(QStringLiteral("aManagerShowProfileWindow"), {kvcap::ProfileWindow}))
         on("aManagerShowProfileWindow", [tree] {
