@@ -11,7 +11,10 @@
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvETYPEModel.h"
+#include "kvETYPEWizard.h"
 #include "kvGrid3D.h"
+#include "kvKalvoraManager.h"
 #include "kvSource.h"
 #include "kvGSLibPrograms.h"
 #include "kvKalvora.h"
@@ -32,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -369,4 +373,168 @@ TEST_F(SimulationWizard, InterpolationVariogramEditOpensTheEditor)
     EXPECT_GT(experimentalLags, 0);
     EXPECT_EQ(rows, 2);
     EXPECT_TRUE(fitEnabled);
+}
+
+// The statistics of one node, on the values the E-type wizard documents.
+TEST(ETypeNodeStatistics, MomentsModePercentileAndThresholdCounts)
+{
+    struct Case
+    {
+        std::vector<double> Values;
+        double Percentile, Above, Below, Low, High;
+        double Mean, Variance, Skewness, Mode, PercentileValue, AboveShare, BelowShare, BetweenShare;
+    };
+    const Case cases[] = {
+        {{1, 2, 2, 3}, 0.5, 2, 2, 1, 3, 2, 0.5, 0, 2, 2, 0.25, 0.25, 0.5},
+        {{4, 4, 7, 7}, 0, 5, 5, 3, 8, 5.5, 2.25, 0, 4, 4, 0.5, 0.5, 1},    // mode tie to the smaller value
+        {{3, 1, 2}, 1.0, 2, 1, 0, 10, 2, 2.0 / 3, 0, 1, 3, 1.0 / 3, 0, 1}, // all different: the smallest
+        {{10, 20, 30, 40, 50}, 0.25, 50, 10, 10, 50, 30, 200, 0, 10, 20, 0, 0, 0.6},
+        {{5, 5, 5}, 0.5, 5, 5, 4, 6, 5, 0, 0, 5, 5, 0, 0, 1}, // no spread: skewness 0
+    };
+    for (const Case &c : cases) {
+        TETypeOptions o;
+        o.Percentile = c.Percentile;
+        o.Above = c.Above;
+        o.Below = c.Below;
+        o.BetweenLow = c.Low;
+        o.BetweenHigh = c.High;
+        std::vector<double> v = c.Values;
+        TETypeNodeStats s;
+        ComputeETypeNode(v, o, s);
+        EXPECT_NEAR(s.Mean, c.Mean, 1e-12);
+        EXPECT_NEAR(s.Variance, c.Variance, 1e-12);
+        EXPECT_NEAR(s.STD, std::sqrt(c.Variance), 1e-12);
+        EXPECT_NEAR(s.Skewness, c.Skewness, 1e-12);
+        EXPECT_EQ(s.Mode, c.Mode);
+        EXPECT_NEAR(s.Percentile, c.PercentileValue, 1e-12);
+        EXPECT_NEAR(s.Above, c.AboveShare, 1e-12);
+        EXPECT_NEAR(s.Below, c.BelowShare, 1e-12);
+        EXPECT_NEAR(s.Between, c.BetweenShare, 1e-12);
+    }
+    // Counts instead of shares without "Normalize"; skewed values.
+    TETypeOptions o;
+    o.NormalizeAbove = false;
+    o.Above = 2;
+    std::vector<double> v = {1, 2, 3, 10};
+    TETypeNodeStats s;
+    ComputeETypeNode(v, o, s);
+    EXPECT_EQ(s.Above, 2);
+    EXPECT_GT(s.Skewness, 0.5);
+}
+
+namespace {
+
+constexpr const char *kETypeNumpy = "/usr/bin/python3";
+
+bool ETypeNumpyAvailable()
+{
+    QString out;
+    return QFileInfo::exists(QString::fromLatin1(kETypeNumpy))
+           && kvtest::runProgram(QString::fromLatin1(kETypeNumpy), {"-c", "import numpy"}, &out) == 0;
+}
+
+} // namespace
+
+// "E-Types Grid Wizard..." from the Simulation menu: the per-node mean and
+// standard deviation of ten chosen grids equal numpy's over the same values;
+// a node blank in the first grid is blank in the results.
+TEST_F(SimulationWizard, ETypeMeanOfTenGridsEqualsNumpy)
+{
+    if (!ETypeNumpyAvailable())
+        GTEST_SKIP() << "needs python3 with numpy";
+    const int nx = 6, ny = 5, nz = 3;
+    std::uint64_t state = 57;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return double(state % 100000) / 1000.0 - 50.0;
+    };
+    QStringList valueLines;
+    for (int i = 1; i <= 10; ++i) {
+        TGrid g(TGridValueType::gvtSingle);
+        g.InitGrid(0, 0, 0, 50, 40, 20, nx, ny, nz, true, TGridValueType::gvtSingle);
+        QStringList row;
+        for (int z = 0; z < nz; ++z)
+            for (int y = 0; y < ny; ++y)
+                for (int x = 0; x < nx; ++x) {
+                    const double v = std::round(next() * 100) / 100;
+                    g.SetValue(x, y, z, v);
+                    row << QString::number(g.GetValue(x, y, z), 'g', 17);
+                }
+        if (i == 1)
+            g.SetValueBlank(2, 3, 1);
+        valueLines << row.join(' ');
+        const QString file = tmp.path() + QString("/R_%1.grd3").arg(i, 2, 10, QChar('0'));
+        g.SaveGRD3Binary(file);
+        QString error;
+        ASSERT_NE(CreateGrid3DFromGridFile(file, QString("R_%1").arg(i, 2, 10, QChar('0')), nullptr, &error), nullptr)
+            << error.toStdString();
+    }
+    main->KalvoraManager()->RefreshTree();
+    kvtest::writeFile(tmp.path() + "/values.txt", valueLines.join('\n').toUtf8());
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QString::fromLatin1(kETypeNumpy),
+                                 {"-c", "import numpy; a = numpy.loadtxt('" + tmp.path()
+                                            + "/values.txt');"
+                                              " numpy.savetxt('"
+                                            + tmp.path()
+                                            + "/numpy.txt',"
+                                              " numpy.vstack([a.mean(axis=0), a.std(axis=0)]), fmt='%.17g')"},
+                                 &out),
+              0)
+        << out.toStdString();
+    QStringList numpyRows = QString::fromUtf8(kvtest::readFile(tmp.path() + "/numpy.txt")).split('\n');
+    const QStringList mean = numpyRows.value(0).split(' '), stdDev = numpyRows.value(1).split(' ');
+    ASSERT_EQ(mean.size(), nx * ny * nz);
+
+    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    ASSERT_NE(etype, nullptr);
+    ASSERT_TRUE(etype->isEnabled()) << etype->toolTip().toStdString();
+    bool seen = false;
+    OnNextModal<TfrmETYPEWizardView>([&](TfrmETYPEWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_FALSE(wiz->GoNext()) << "two grids are needed";
+        auto *available = w->findChild<QListWidget *>("lbAvailable");
+        for (int i = 0; i < available->count(); ++i)
+            available->item(i)->setSelected(available->item(i)->text().startsWith("R_"));
+        w->findChild<QPushButton *>("bAdd")->click();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QCheckBox *>("cbMean")->setChecked(true);
+        w->findChild<QCheckBox *>("cbSTD")->setChecked(true);
+        w->findChild<QCheckBox *>("cbProbability")->setChecked(false);
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("ET");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click(); // closes the wizard when done
+    });
+    etype->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(asked.contains("Please add at least two grids."));
+    for (const char *name : {"ET_Mean", "ET_STD"}) {
+        const QString file = outDir + "/" + name + ".grd3";
+        ASSERT_TRUE(QFile::exists(file)) << name;
+        EXPECT_NE(TekKalvoraManager::GetKvObject(name), nullptr) << name;
+        const QStringList &want = QString(name) == "ET_Mean" ? mean : stdDev;
+        TGrid r(TGridValueType::gvtDouble);
+        r.Open(file);
+        ASSERT_EQ(r.NumNodes(), nx * ny * nz);
+        int k = 0;
+        for (int z = 0; z < nz; ++z)
+            for (int y = 0; y < ny; ++y)
+                for (int x = 0; x < nx; ++x, ++k) {
+                    if (x == 2 && y == 3 && z == 1) {
+                        EXPECT_TRUE(r.NodeIsBlank(x, y, z));
+                        continue;
+                    }
+                    ASSERT_FALSE(r.NodeIsBlank(x, y, z)) << name << " " << x << " " << y << " " << z;
+                    EXPECT_NEAR(r.GetValue(x, y, z), want[k].toDouble(), 1e-9 * (1 + std::abs(want[k].toDouble())))
+                        << name << " node " << k;
+                }
+    }
+    EXPECT_FALSE(QFile::exists(outDir + "/ET_Variance.grd3")) << "only what was asked";
 }
