@@ -512,6 +512,13 @@ void TfMain::ConnectManagerCommands()
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimETypes"), {kvcap::Simulation});
+    AddAction(simulation, QStringLiteral("aSimProbabilityGrid"), QStringLiteral("Manual Probability Grid ..."), [this] {
+        if (ISimFactory *factory = SimFactory())
+            if (std::shared_ptr<ITransferFunctionInterface> c = factory->GetTransferFunctionController())
+                c->ShowWizardView(this);
+        EnableDisable(true);
+    });
+    BindCommand(QStringLiteral("aSimProbabilityGrid"), {kvcap::Simulation});
     // The simulation wizard on the selected 3D grid's node geometry.
     if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
         on("aManagerSimulate3DGrid", [this, tree] {

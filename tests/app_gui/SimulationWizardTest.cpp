@@ -21,6 +21,8 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvSGSIMWizard.h"
+#include "kvTRANSModel.h"
+#include "kvTRANSWizard.h"
 #include "kvVariogramEditor.h"
 #include "kvWizardControl.h"
 #include "qmGrid.h"
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -537,4 +540,98 @@ TEST_F(SimulationWizard, ETypeMeanOfTenGridsEqualsNumpy)
                 }
     }
     EXPECT_FALSE(QFile::exists(outDir + "/ET_Variance.grd3")) << "only what was asked";
+}
+
+// The transfer functions' histogram: unit bins from the minimum truncated to
+// the maximum rounded half to even; values past that bound are not counted.
+TEST(TransferFunctionHistogram, UnitBinsOfTheGridValues)
+{
+    struct Case
+    {
+        std::vector<double> Values;
+        std::vector<double> Bins;
+    };
+    const Case cases[] = {
+        {{0.2, 5.0, 9.6, 9.6}, {0.25, 0, 0, 0, 0, 0.25, 0, 0, 0, 0.5, 0}}, // 0.2 .. 9.6: 11 bins, 9.6 in bin 9
+        {{1.0, 2.5, 9.4}, {0.5, 0.5, 0, 0, 0, 0, 0, 0, 0}},                // hi 9: 9.4 not counted
+        {{3.0, 3.2, 3.4}, {1}},                                            // one bin, only 3.0 counted
+        {{2.0, 4.5}, {1, 0, 0}}, // 4.5 rounds to 4 (half to even): above the last bin, not counted
+    };
+    for (const Case &c : cases) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 0, double(c.Values.size()), 1, 1, int(c.Values.size()) + 1, 2, 2, true,
+                   TGridValueType::gvtDouble);
+        for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x <= int(c.Values.size()); ++x)
+                    if (x < int(c.Values.size()))
+                        g.SetValue(x, y, z, c.Values[size_t(x)]);
+                    else
+                        g.SetValueBlank(x, y, z);
+        const std::vector<double> bins = ComputeUnitHistogram(g);
+        ASSERT_EQ(bins.size(), c.Bins.size()) << c.Values.front();
+        for (size_t i = 0; i < bins.size(); ++i)
+            EXPECT_NEAR(bins[i], c.Bins[i], 1e-12) << "bin " << i;
+    }
+}
+
+// "Manual Probability Grid ..." from the Simulation menu: two categories with
+// the same transfer function give 0.5 at every valid node; a blank source
+// node and a node where every density underflows are blank in the results.
+TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
+{
+    // The target grid holds x + y + z (0 to 17); one node far away, one blank.
+    target->Grid()->SetValue(0, 0, 0, 1e6);
+    target->Grid()->SetValueBlank(1, 0, 0);
+    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
+    QStringList listed;
+    bool seen = false;
+    OnNextModal<TfrmTRANSWizardView>([&](TfrmTRANSWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        EXPECT_FALSE(wiz->GoNext()) << "a transfer function is needed";
+        EXPECT_EQ(w->SelectedGrid(), target);
+        w->findChild<QPushButton *>("bHistogram")->click();
+        auto *name = w->findChild<QLineEdit *>("eName");
+        w->findChild<QDoubleSpinBox *>("seMean")->setValue(8);
+        w->findChild<QDoubleSpinBox *>("seSTD")->setValue(3);
+        for (const char *n : {"Clay10", "Clay1", "Sand"}) {
+            name->setText(n);
+            w->findChild<QPushButton *>("bAddCategorie")->click();
+        }
+        auto *list = w->findChild<QListWidget *>("lbTransfer");
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("TF");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click();
+    });
+    manual->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(listed, (QStringList{"Clay10(8,3,normal)", "Sand(8,3,normal)"})) << "Clay1 is part of Clay10";
+    for (const char *name : {"TF_Clay10", "TF_Sand"}) {
+        const QString file = outDir + "/" + name + ".grd3";
+        ASSERT_TRUE(QFile::exists(file)) << name;
+        auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(name));
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(o->Remark().startsWith("Generated in Kv3D using manual transfert function\r\n"));
+        EXPECT_TRUE(o->Remark().contains("Sand Mean: 8.0000000E+0000 STD: 3.0000000E+0000"))
+            << o->Remark().toStdString();
+        TGrid r(TGridValueType::gvtDouble);
+        r.Open(file);
+        EXPECT_TRUE(r.NodeIsBlank(0, 0, 0)) << "every density underflows";
+        EXPECT_TRUE(r.NodeIsBlank(1, 0, 0)) << "blank in the source";
+        for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    if (x + y + z > 1)
+                        EXPECT_NEAR(r.GetValue(x, y, z), 0.5, 1e-12) << x << " " << y << " " << z;
+    }
 }

@@ -35,12 +35,22 @@ public:
     virtual bool ShowWizardView(QObject *AOwner) = 0;
 };
 
+class ITransferFunctionInterface
+{
+public:
+    virtual ~ITransferFunctionInterface() = default;
+    // Shows the wizard modally; true when it closed with OK.
+    virtual bool ShowWizardView(QObject *AOwner) = 0;
+};
+
 class ISimFactory
 {
 public:
     virtual ~ISimFactory() = default;
     // A new controller of the kind, or none for a kind this program has not.
     virtual std::shared_ptr<ISimInterface> GetSimController(TSimType AKind) = 0;
+    // A new manual transfer function controller.
+    virtual std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionController() = 0;
     // A new E-type statistics controller.
     virtual std::shared_ptr<IETypeInterface> GetETypeController() = 0;
     // The "Select Simulation Type" dialog; false (kind stNone) on cancel.

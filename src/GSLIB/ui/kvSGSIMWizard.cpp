@@ -1,6 +1,7 @@
 #include "kvSGSIMWizard.h"
 
 #include "kvETYPEWizard.h"
+#include "kvTRANSWizard.h"
 #include "kvErrors.h"
 #include "kvGrid3D.h"
 #include "kvKalvora.h"
@@ -405,6 +406,11 @@ std::shared_ptr<ISimInterface> TSimControllerFactory::GetSimController(TSimType 
 std::shared_ptr<IETypeInterface> TSimControllerFactory::GetETypeController()
 {
     return std::make_shared<TETYPEController>();
+}
+
+std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionController()
+{
+    return std::make_shared<TTRANSController>();
 }
 
 bool TSimControllerFactory::SelectSimType(QObject *AOwner, TSimType &AKind)

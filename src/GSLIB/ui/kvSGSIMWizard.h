@@ -98,5 +98,6 @@ class TSimControllerFactory : public ISimFactory
 public:
     std::shared_ptr<ISimInterface> GetSimController(TSimType AKind) override;
     std::shared_ptr<IETypeInterface> GetETypeController() override;
+    std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionController() override;
     bool SelectSimType(QObject *AOwner, TSimType &AKind) override;
 };
