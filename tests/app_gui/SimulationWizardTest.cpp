@@ -21,9 +21,11 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvSGSIMWizard.h"
+#include "kvTRANSBORHOLEModel.h"
 #include "kvTRANSModel.h"
 #include "kvTRANSWizard.h"
 #include "kvVariogramEditor.h"
+#include "kvWells.h"
 #include "kvWizardControl.h"
 #include "qmGrid.h"
 #include "qmCustomChart.h"
@@ -634,4 +636,92 @@ TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
                     if (x + y + z > 1)
                         EXPECT_NEAR(r.GetValue(x, y, z), 0.5, 1e-12) << x << " " << y << " " << z;
     }
+}
+
+namespace {
+
+// A well at (AE, AN), top at elevation 4: clay (CL) from 4 down to 1, sand
+// (SA) from 1 to 0.
+void AddTransWell(TekKvWells &AWells, double AE, double AN)
+{
+    auto s = AWells.CreateStack();
+    s->SetEasting(AE);
+    s->SetNorthing(AN);
+    s->SetElevation(4);
+    auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+    clay->Top = 0;
+    clay->Bottom = 3;
+    clay->Code = "CL";
+    auto *sand = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+    sand->Top = 3;
+    sand->Bottom = 4;
+    sand->Code = "SA";
+    AWells.AddStack(std::move(s));
+}
+
+} // namespace
+
+// Borehole metres per category and value bin, the transfer functions made
+// from them and the probability grids looked up from the transfer functions.
+TEST_F(SimulationWizard, BoreholeTransferFunctionsFromWellMetresPerBin)
+{
+    // 2 x 2 columns of 10 m cells, two layers of 2 m (elevations 0 to 2 and 2 to 4).
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(5, 5, 1, 15, 15, 3, 2, 2, 2, true, TGridValueType::gvtDouble);
+    const double values[2][2][2] = {{{12.3, 87.9}, {55, 40}}, {{25, 87.9}, {55, 40}}}; // [z][y][x]
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                g.SetValue(x, y, z, values[z][y][x]);
+    g.SetValueBlank(1, 1, 1);
+    const QString file = tmp.path() + "/resistivity.grd3";
+    g.SaveGRD3Binary(file);
+    QString error;
+    TekKvGrid3D *grid = CreateGrid3DFromGridFile(file, "Resistivity", nullptr, &error);
+    ASSERT_NE(grid, nullptr) << error.toStdString();
+
+    TekKvWells wells;
+    // Values of their own (the wells object starts with the built-in symbols).
+    wells.Symbols()->AddNew(9001, "CL", "clay", 0);
+    wells.Symbols()->AddNew(9002, "SA", "sand", 0);
+    AddTransWell(wells, 6, 6);  // the cell of 12.3 (bin 0) and 25 (bin 1)
+    AddTransWell(wells, 15, 6); // on the left edge of the second cell: 87.9 (bin 7) twice
+    AddTransWell(wells, 25, 6); // outside the grid
+
+    TTRANSBORHOLEModel m;
+    int notes = 0;
+    m.AddTransferFunctionsCompleteListener(
+        "t", [&](const TKvTRANSFERFUNCTIONs &, const TKvTRANSFERFUNCTIONs &) { ++notes; });
+    m.ComputeHistogram(&wells, grid, {"Clay:9001", "Sand:9002"}, 10, nullptr);
+    EXPECT_EQ(notes, 1);
+    ASSERT_EQ(m.TransferFunctions().size(), 2u);
+    const TKvTRANSFERFUNCTION &clay = *m.TransferFunctions()[0], &sand = *m.TransferFunctions()[1];
+    EXPECT_EQ(clay.MinValue, 12);
+    EXPECT_EQ(clay.MaxValue, 88);
+    // Multiples of 10 from 12 to 97: 20 .. 90, eight bins.
+    ASSERT_EQ(clay.Values.size(), 8u);
+    // Bin 0: 1 m of each; bin 1: 2 m clay; bins 2 .. 6 carry bin 1 on; bin 7:
+    // 3 m clay and 1 m sand.
+    const double wantClay[] = {0.5, 1, 1, 1, 1, 1, 1, 0.75};
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_NEAR(clay.Values[size_t(b)], wantClay[b], 1e-12) << "bin " << b;
+        EXPECT_NEAR(clay.Values[size_t(b)] + sand.Values[size_t(b)], 1, 1e-12) << "bin " << b;
+    }
+    // The histograms count cell heights (2 m).
+    EXPECT_NEAR(m.Histograms()[0]->Values[7], 1.5, 1e-12);
+    EXPECT_NEAR(m.Histograms()[1]->Values[7], 0.5, 1e-12);
+    EXPECT_EQ(clay.WellCountMatrix[0][0], 1);
+    EXPECT_EQ(clay.WellCountMatrix[7][1], 1);
+    EXPECT_EQ(sand.WellCountMatrix[1][0], 0);
+
+    m.ExecuteCalculation(outDir, "BH", "Soft data", 10);
+    TGrid r(TGridValueType::gvtDouble);
+    r.Open(outDir + "/BH_Clay.grd3");
+    EXPECT_NEAR(r.GetValue(0, 0, 0), 0.5, 1e-12);  // 12.3: bin 0
+    EXPECT_NEAR(r.GetValue(0, 1, 0), 1, 1e-12);    // 55: bin 4
+    EXPECT_NEAR(r.GetValue(1, 0, 0), 0.75, 1e-12); // 87.9: bin 7
+    EXPECT_TRUE(r.NodeIsBlank(1, 1, 1));
+    auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject("BH_Sand"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Remark(), "Generated from Kv3D using softdata generation with category Sand\r\n Bin Size: 10");
 }
