@@ -519,6 +519,15 @@ void TfMain::ConnectManagerCommands()
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimProbabilityGrid"), {kvcap::Simulation});
+    AddAction(simulation, QStringLiteral("aSimProbabilityGridBorehole"),
+              QStringLiteral("Automatic Transfer Function..."), [this] {
+                  if (ISimFactory *factory = SimFactory())
+                      if (std::shared_ptr<ITransferFunctionInterface> c =
+                              factory->GetTransferFunctionBorholeController())
+                          c->ShowWizardView(this);
+                  EnableDisable(true);
+              });
+    BindCommand(QStringLiteral("aSimProbabilityGridBorehole"), {kvcap::Simulation});
     // The simulation wizard on the selected 3D grid's node geometry.
     if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
         on("aManagerSimulate3DGrid", [this, tree] {

@@ -21,7 +21,9 @@
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
 #include "kvSGSIMWizard.h"
+#include "kvCategoryFrame.h"
 #include "kvTRANSBORHOLEModel.h"
+#include "kvTRANSBORHOLEWizard.h"
 #include "kvTRANSModel.h"
 #include "kvTRANSWizard.h"
 #include "kvVariogramEditor.h"
@@ -724,4 +726,88 @@ TEST_F(SimulationWizard, BoreholeTransferFunctionsFromWellMetresPerBin)
     auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject("BH_Sand"));
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->Remark(), "Generated from Kv3D using softdata generation with category Sand\r\n Bin Size: 10");
+}
+
+// "Automatic Transfer Function..." from the Simulation menu: the wells'
+// lithologies grouped into two categories, the transfer functions drawn and
+// the probability grids written and added.
+TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
+{
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(5, 5, 1, 15, 15, 3, 2, 2, 2, true, TGridValueType::gvtDouble);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                g.SetValue(x, y, z, 10.5 + 20 * x + 5 * z + y);
+    const QString file = tmp.path() + "/resistivity.grd3";
+    g.SaveGRD3Binary(file);
+    QString error;
+    ASSERT_NE(CreateGrid3DFromGridFile(file, "Resistivity", nullptr, &error), nullptr) << error.toStdString();
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    auto *wells = new TekKvWells(root);
+    root->AddChild(wells);
+    wells->SetSilentDisplayName("Boreholes");
+    wells->Symbols()->AddNew(9001, "KVCLAY", "clay", 0);
+    wells->Symbols()->AddNew(9002, "KVSAND", "sand", 0);
+    for (double e : {6.0, 16.0}) {
+        auto s = wells->CreateStack();
+        s->SetEasting(e);
+        s->SetNorthing(6);
+        s->SetElevation(4);
+        auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        clay->Top = 0;
+        clay->Bottom = 3;
+        clay->Code = "KVCLAY";
+        auto *sand = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        sand->Top = 3;
+        sand->Bottom = 4;
+        sand->Code = "KVSAND";
+        wells->AddStack(std::move(s));
+    }
+    wells->UpdateSymbolsUsed();
+    main->KalvoraManager()->RefreshTree();
+
+    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_TRUE(automatic->isEnabled()) << automatic->toolTip().toStdString();
+    bool seen = false;
+    int graphs = 0;
+    QStringList available;
+    OnNextModal<TfrmTRANSBORHOLEWizardView>([&](TfrmTRANSBORHOLEWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QComboBox *>("cbWells")->setCurrentText("Boreholes");
+        w->findChild<QComboBox *>("cbGrids")->setCurrentText("Resistivity");
+        TFrameSelectCategory *frame = w->CategoryFrame();
+        available = frame->AvailableEntries();
+        EXPECT_FALSE(wiz->GoNext()) << "no category yet";
+        frame->NewCategory("Clay");
+        frame->AddSelected({"9001:KVCLAY:clay"});
+        frame->NewCategory("Sand");
+        frame->AddSelected({"9002:KVSAND:sand"});
+        w->findChild<QSpinBox *>("seBinSize")->setValue(5);
+        ASSERT_TRUE(wiz->GoNext()); // computes the transfer functions
+        graphs = w->Chart()->graphCount();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("Auto");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click(); // closes the wizard when done
+    });
+    automatic->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(available, (QStringList{"9001:KVCLAY:clay", "9002:KVSAND:sand"}));
+    EXPECT_TRUE(asked.contains("Please select Wells, a 3D Grid and add at least one group."));
+    EXPECT_EQ(graphs, 2);
+    for (const char *name : {"Auto_Clay", "Auto_Sand"}) {
+        EXPECT_TRUE(QFile::exists(outDir + "/" + name + ".grd3")) << name;
+        EXPECT_NE(TekKalvoraManager::GetKvObject(name), nullptr) << name;
+    }
+    // Each well: 1 m clay and 1 m sand in the lower layer, 2 m clay in the upper.
+    TGrid r(TGridValueType::gvtDouble);
+    r.Open(outDir + "/Auto_Clay.grd3");
+    EXPECT_NEAR(r.GetValue(0, 0, 0), 0.5, 1e-12);
+    EXPECT_NEAR(r.GetValue(0, 0, 1), 1, 1e-12);
 }

@@ -51,6 +51,8 @@ public:
     virtual std::shared_ptr<ISimInterface> GetSimController(TSimType AKind) = 0;
     // A new manual transfer function controller.
     virtual std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionController() = 0;
+    // A new automatic (borehole) transfer function controller.
+    virtual std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionBorholeController() = 0;
     // A new E-type statistics controller.
     virtual std::shared_ptr<IETypeInterface> GetETypeController() = 0;
     // The "Select Simulation Type" dialog; false (kind stNone) on cancel.

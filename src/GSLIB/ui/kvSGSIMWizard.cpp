@@ -1,6 +1,7 @@
 #include "kvSGSIMWizard.h"
 
 #include "kvETYPEWizard.h"
+#include "kvTRANSBORHOLEWizard.h"
 #include "kvTRANSWizard.h"
 #include "kvErrors.h"
 #include "kvGrid3D.h"
@@ -411,6 +412,11 @@ std::shared_ptr<IETypeInterface> TSimControllerFactory::GetETypeController()
 std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionController()
 {
     return std::make_shared<TTRANSController>();
+}
+
+std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionBorholeController()
+{
+    return std::make_shared<TTRANSBORHOLEController>();
 }
 
 bool TSimControllerFactory::SelectSimType(QObject *AOwner, TSimType &AKind)

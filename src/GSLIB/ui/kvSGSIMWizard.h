@@ -99,5 +99,6 @@ public:
     std::shared_ptr<ISimInterface> GetSimController(TSimType AKind) override;
     std::shared_ptr<IETypeInterface> GetETypeController() override;
     std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionController() override;
+    std::shared_ptr<ITransferFunctionInterface> GetTransferFunctionBorholeController() override;
     bool SelectSimType(QObject *AOwner, TSimType &AKind) override;
 };
