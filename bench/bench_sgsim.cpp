@@ -45,6 +45,7 @@ int SgsimBenchRun(const QString &AProgram, const QStringList &AArgs, const QStri
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines appear at once when redirected
     int nx = 200, ny = 200, nz = 50;
     if (argc >= 4) {
         nx = std::atoi(argv[1]);
