@@ -13,7 +13,12 @@
 #include "kvDatasetManager.h"
 #include "kvETYPEModel.h"
 #include "kvETYPEWizard.h"
+#include "kvGSLibInterpolators.h"
 #include "kvGrid3D.h"
+#include "kvGrid3DEditor.h"
+#include "kvInterpolation.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvVariogramChart.h"
 #include "kvKalvoraManager.h"
 #include "kvSource.h"
 #include "kvGSLibPrograms.h"
@@ -47,6 +52,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -810,4 +816,55 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
     r.Open(outDir + "/Auto_Clay.grd3");
     EXPECT_NEAR(r.GetValue(0, 0, 0), 0.5, 1e-12);
     EXPECT_NEAR(r.GetValue(0, 0, 1), 1, 1e-12);
+}
+
+// The 3D grid form of a kriged grid: "Variogram..." shows the kriging's
+// variograms in the "Variogram Chart" window.
+TEST_F(SimulationWizard, GridFormVariogramButtonShowsTheKrigingVariograms)
+{
+    const QString file = tmp.path() + "/kriged.grd3";
+    QFile::copy(tmp.path() + "/target.grd3", file);
+    {
+        TekKalvoraInterpolation settings(tmp.path());
+        settings.InterpolationType = TekInterpolationType::it3DKriging;
+        auto *kriging =
+            dynamic_cast<TekKvInterpolatorGSLIBBase *>(settings.Algorithm(TekInterpolationType::it3DKriging));
+        ASSERT_NE(kriging, nullptr);
+        TekVarioMod *mod = kriging->Session()->VarioMod();
+        mod->Structures()->Add(new TekVarioModStructure);
+        for (int i = 1; i <= 5; ++i) {
+            mod->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i);
+            kriging->Session()->VarioExp()->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i + 1);
+        }
+        settings.SaveXML(file);
+    }
+    QString error;
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, "Kriged", nullptr, &error);
+    ASSERT_NE(g, nullptr) << error.toStdString();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(g));
+    tree->Menus()->UpdateManagerActions();
+    QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_NE(properties, nullptr);
+    properties->trigger();
+    pump();
+    QPointer<TfKvGrid3DEditor> form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(form->bVariogram->isEnabled()) << form->bVariogram->toolTip().toStdString();
+    int experimental = -1, model = -1;
+    QString title;
+    OnNextModal<TfGSLibVariogramChart>([&](TfGSLibVariogramChart *c) {
+        title = c->windowTitle();
+        experimental = c->Chart()->graph(0)->dataCount();
+        model = c->Chart()->graph(2)->dataCount();
+        c->reject();
+    });
+    form->bVariogram->click();
+    pump();
+    EXPECT_EQ(title, "Variogram Chart");
+    EXPECT_EQ(experimental, 5);
+    EXPECT_EQ(model, 5);
+    form->close();
 }

@@ -3,6 +3,7 @@
 #include "kvGSLibInterpolators.h"
 #include "kvInterpolation.h"
 #include "kvSGSIMWizard.h"
+#include "kvVariogramChart.h"
 #include "kvVariogramEditor.h"
 
 #include <QApplication>
@@ -21,11 +22,23 @@ void EditInterpolationVariogram(TekKalvoraInterpolation *ASettings, TekInterpola
     EditSessionVariogram(session, QApplication::activeWindow());
 }
 
+// The "Variogram Chart" window on the variograms of the kriging settings.
+void ShowInterpolationVariogramChart(TekKalvoraInterpolation *ASettings, TekInterpolationType AType)
+{
+    auto *kriging = dynamic_cast<TekKvInterpolatorGSLIBBase *>(ASettings->Algorithm(AType));
+    if (!kriging || !kriging->Session())
+        return;
+    TfGSLibVariogramChart window(QApplication::activeWindow());
+    UpdateVariogramChart(window.Chart(), kriging->Session());
+    window.exec();
+}
+
 struct TGSLibUiInstaller
 {
     TGSLibUiInstaller()
     {
         TekKalvoraInterpolation::SetVariogramEditor(EditInterpolationVariogram);
+        TekKalvoraInterpolation::SetVariogramChart(ShowInterpolationVariogramChart);
         SetSimFactory(std::make_shared<TSimControllerFactory>());
     }
 } GSLibUiInstaller;
