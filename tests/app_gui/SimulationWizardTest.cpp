@@ -16,6 +16,8 @@
 #include "kvGSLibInterpolators.h"
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
+#include "kvSurface.h"
+#include "kvSurfaceEditor.h"
 #include "kvInterpolation.h"
 #include "kvKalvoraManagerMenus.h"
 #include "kvVariogramChart.h"
@@ -818,53 +820,90 @@ TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
     EXPECT_NEAR(r.GetValue(0, 0, 1), 1, 1e-12);
 }
 
-// The 3D grid form of a kriged grid: "Variogram..." shows the kriging's
-// variograms in the "Variogram Chart" window.
+namespace {
+
+// Kriging settings beside AFile with five experimental and five model lags.
+void WriteKrigingSideCar(const QString &AFile, const QString &AFolder, TekInterpolationType AType)
+{
+    TekKalvoraInterpolation settings(AFolder);
+    settings.InterpolationType = AType;
+    auto *kriging = dynamic_cast<TekKvInterpolatorGSLIBBase *>(settings.Algorithm(AType));
+    ASSERT_NE(kriging, nullptr);
+    TekVarioMod *mod = kriging->Session()->VarioMod();
+    mod->Structures()->Add(new TekVarioModStructure);
+    for (int i = 1; i <= 5; ++i) {
+        mod->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i);
+        kriging->Session()->VarioExp()->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i + 1);
+    }
+    settings.SaveXML(AFile);
+}
+
+// Clicks AButton and answers the "Variogram Chart" window: its title and
+// the points of its experimental and model series.
+void ClickForVariogramChart(QPushButton *AButton, QString &ATitle, int &AExperimental, int &AModel)
+{
+    OnNextModal<TfGSLibVariogramChart>([&](TfGSLibVariogramChart *c) {
+        ATitle = c->windowTitle();
+        AExperimental = c->Chart()->graph(0)->dataCount();
+        AModel = c->Chart()->graph(2)->dataCount();
+        c->reject();
+    });
+    AButton->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The property forms of kriged grids (3D grid and surface): "Variogram..."
+// shows the kriging's variograms in the "Variogram Chart" window.
 TEST_F(SimulationWizard, GridFormVariogramButtonShowsTheKrigingVariograms)
 {
-    const QString file = tmp.path() + "/kriged.grd3";
-    QFile::copy(tmp.path() + "/target.grd3", file);
-    {
-        TekKalvoraInterpolation settings(tmp.path());
-        settings.InterpolationType = TekInterpolationType::it3DKriging;
-        auto *kriging =
-            dynamic_cast<TekKvInterpolatorGSLIBBase *>(settings.Algorithm(TekInterpolationType::it3DKriging));
-        ASSERT_NE(kriging, nullptr);
-        TekVarioMod *mod = kriging->Session()->VarioMod();
-        mod->Structures()->Add(new TekVarioModStructure);
-        for (int i = 1; i <= 5; ++i) {
-            mod->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i);
-            kriging->Session()->VarioExp()->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i + 1);
-        }
-        settings.SaveXML(file);
-    }
+    const QString file3 = tmp.path() + "/kriged.grd3";
+    QFile::copy(tmp.path() + "/target.grd3", file3);
+    WriteKrigingSideCar(file3, tmp.path(), TekInterpolationType::it3DKriging);
+    TGrid flat(TGridValueType::gvtDouble);
+    flat.InitGrid(0, 0, 90, 90, 10, 10);
+    flat.Fill(5);
+    const QString file2 = tmp.path() + "/kriged.grd";
+    flat.SaveSurferBinary7(file2);
+    WriteKrigingSideCar(file2, tmp.path(), TekInterpolationType::it2DKriging);
     QString error;
-    TekKvGrid3D *g = CreateGrid3DFromGridFile(file, "Kriged", nullptr, &error);
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file3, "Kriged", nullptr, &error);
     ASSERT_NE(g, nullptr) << error.toStdString();
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file2, "Kriged surface", nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
     TekKalvoraManagerTree *tree = main->KalvoraManager();
     tree->RefreshTree();
-    tree->ClearObjectSelection();
-    tree->SelectNode(tree->NodeOfObject(g));
-    tree->Menus()->UpdateManagerActions();
     QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
     ASSERT_NE(properties, nullptr);
-    properties->trigger();
-    pump();
+    auto openForm = [&](TekKvObject *AObject) {
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        properties->trigger();
+        pump();
+    };
+
+    openForm(g);
     QPointer<TfKvGrid3DEditor> form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
     ASSERT_FALSE(form.isNull());
     ASSERT_TRUE(form->bVariogram->isEnabled()) << form->bVariogram->toolTip().toStdString();
-    int experimental = -1, model = -1;
     QString title;
-    OnNextModal<TfGSLibVariogramChart>([&](TfGSLibVariogramChart *c) {
-        title = c->windowTitle();
-        experimental = c->Chart()->graph(0)->dataCount();
-        model = c->Chart()->graph(2)->dataCount();
-        c->reject();
-    });
-    form->bVariogram->click();
-    pump();
+    int experimental = -1, model = -1;
+    ClickForVariogramChart(form->bVariogram, title, experimental, model);
     EXPECT_EQ(title, "Variogram Chart");
     EXPECT_EQ(experimental, 5);
     EXPECT_EQ(model, 5);
     form->close();
+
+    openForm(surface);
+    QPointer<TfKvSurfaceEditor> sform = dynamic_cast<TfKvSurfaceEditor *>(surface->Editor());
+    ASSERT_FALSE(sform.isNull());
+    ASSERT_TRUE(sform->bVariogram->isEnabled()) << sform->bVariogram->toolTip().toStdString();
+    title.clear();
+    ClickForVariogramChart(sform->bVariogram, title, experimental, model);
+    EXPECT_EQ(title, "Variogram Chart");
+    EXPECT_EQ(experimental, 5);
+    sform->close();
 }
