@@ -152,11 +152,14 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
                 FListBox->item(ACsv->ListBoxIndex())->setToolTip(ACsv->Description());
             return nullptr;
         });
+    InstallProbeForms();
+    CreateMapActions();
 }
 
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
     KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), {});
+    UninstallProbeForms();
     FMapPane->OnAfterPaint = nullptr;
     FSelectedItems->Clear();
     for (Category &c : FCategories)
@@ -326,8 +329,8 @@ void TfKalvoraToolBox::CreateActions()
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
-    // Only text files have their editor yet; the grid and probe-log editors come later.
-    props->setToolTip(QStringLiteral("Only text files have an item editor in this build"));
+    // Text files and probe logs have their editors; the grid editor comes later.
+    props->setToolTip(QStringLiteral("Only text files and probe logs have an item editor in this build"));
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");
@@ -732,7 +735,7 @@ void TfKalvoraToolBox::UpdateActions()
     if (QAction *props = Action(QStringLiteral("aItemProperties")))
         props->setToolTip(props->isEnabled() ? QString()
                           : n != 1           ? QStringLiteral("Select one item to see its properties")
-                                             : QStringLiteral("Only text files have an item editor in this build"));
+                                             : QStringLiteral("Only text files and probe logs have an item editor in this build"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);
@@ -750,6 +753,7 @@ void TfKalvoraToolBox::UpdateActions()
                 a->setToolTip(QString());
             KvReapplyBinding(a);
         }
+    UpdateProbeAndMapActions();
     set("aExport",
         n >= 1
             && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n));

@@ -4,6 +4,7 @@
 // into the list.
 #include "ekToolboxHandOver.h"
 #include "ekToolboxItems.h"
+#include "kvGis.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -81,11 +82,25 @@ public:
         FSelCountFloating = 0, FSelCountDiscrete = 0;
     bool FRefreshBlocked = false;
 
+    // Appends the map's visible extent to the extent history (dropping the
+    // extents after the current position).
+    void AddExtentToHistory();
+    // The probe-log import of the selected INF (ANfo false) or NFO items.
+    void RunProbeImport(bool ANfo);
+
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
     struct Category;
+    // The probe-log editors and import (ekKalvoraToolBoxProbe.cpp).
+    void InstallProbeForms();
+    void UninstallProbeForms();
+    // The "Map" menu, its tool bar and the canvas pop-up (ekKalvoraToolBoxMap.cpp).
+    void CreateMapActions();
+    void UpdateProbeAndMapActions();
+    std::vector<TkvGisExtent> FExtentHistory;
+    int FExtentHistoryPos = -1;
     void CreateActions();
     void AddFilesDialog();
     void AddSourcesDialog();

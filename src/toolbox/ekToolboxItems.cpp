@@ -556,6 +556,20 @@ void TekToolboxItemProbe::UpdateGISLayer(bool ACanCreateNew)
     FGIS->InvalidateWholeMap();
 }
 
+bool TekToolboxItemProbe::GetEditorEnabled() const
+{
+    return KvObjectEditors().Has(EditorKey());
+}
+
+void TekToolboxItemProbe::ShowEditor()
+{
+    if (!QFileInfo::exists(FFileName)) {
+        AskUser(QStringLiteral("File does not exist: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    KvObjectEditors().CreatePart<TekToolboxItemProbe>(EditorKey(), this);
+}
+
 void TekToolboxItemINF::SetCompanions(const QString &AFileName)
 {
     FileNameGAS = Companion(AFileName, ".gas");

@@ -192,6 +192,11 @@ public:
     void SetFileName(const QString &AValue) override;
     // One point at the well.
     void UpdateGISLayer(bool ACanCreateNew) override;
+    // The well editor of the probe log (editor registry, by the item's class
+    // name); "File does not exist: " and the name when the file is gone.
+    bool GetEditorEnabled() const override;
+    void ShowEditor() override;
+    virtual QString EditorKey() const = 0;
 
 protected:
     virtual void AddExport(QStringList &ALines) const = 0;
@@ -204,6 +209,7 @@ class TekToolboxItemINF : public TekToolboxItemProbe
 public:
     QString FileNameGAS, FileNameDAT;
     TqmGeoProbeINF *GeoProbeINF() const { return FGeoProbeINF.get(); }
+    QString EditorKey() const override { return QStringLiteral("TekToolboxItemINF"); }
 
 protected:
     void AddExport(QStringList &ALines) const override;
@@ -219,6 +225,7 @@ class TekToolboxItemNFO : public TekToolboxItemProbe
 public:
     QString FileNameMIP;
     TqmGeoProbeNFO *GeoProbeNFO() const { return FGeoProbeNFO.get(); }
+    QString EditorKey() const override { return QStringLiteral("TekToolboxItemNFO"); }
 
 protected:
     void AddExport(QStringList &ALines) const override;
