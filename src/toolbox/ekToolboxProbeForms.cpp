@@ -373,6 +373,12 @@ bool TfKalvoraToolBoxProbeImport::Validate()
             second = inf->FileNameDAT;
         else if (auto *nfo = dynamic_cast<TekToolboxItemNFO *>(p))
             second = nfo->FileNameMIP;
+        // A companion the item did not find is named by the path it would have.
+        if (second.isEmpty()) {
+            const QFileInfo fi(p->FileName());
+            second = fi.absolutePath() + u'/' + fi.completeBaseName()
+                     + (FNfo ? QStringLiteral(".mip") : QStringLiteral(".dat"));
+        }
         for (const QString &f : {p->FileName(), second})
             if (f.isEmpty() || !QFileInfo::exists(f)) {
                 sgItems->selectRow(i);

@@ -173,10 +173,10 @@ QStringList TekProbeLogImport::ExistingBoreholes(const TekToolboxItems &AItems) 
             const auto *p = dynamic_cast<const TekToolboxItemProbe *>(AItems.Items(i));
             if (!p)
                 continue;
-            if (!ProbeImportScalar(*Jupiter,
-                                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(%2) = UPPER(:no)").arg(t, f),
-                                   {{QStringLiteral("no"), p->BoreHoleNo}})
-                     .toLongLong()
+            if (ProbeImportScalar(*Jupiter,
+                                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(%2) = UPPER(:no)").arg(t, f),
+                                  {{QStringLiteral("no"), p->BoreHoleNo}})
+                    .toLongLong()
                 == 0)
                 continue;
             r << p->BoreHoleNo;
@@ -375,7 +375,7 @@ void TekProbeLogImport::ImportJupiter(TekToolboxItemProbe *AItem, double ADepth)
                {QStringLiteral("s"), 1},
                {QStringLiteral("t"), 0.0},
                {QStringLiteral("b"), ADepth},
-               {QStringLiteral("r"), QString()}});
+               {QStringLiteral("r"), QStringLiteral("")}});
 }
 
 void TekProbeLogImport::ImportGerda(TekToolboxItemProbe *AItem)
@@ -420,11 +420,11 @@ void TekProbeLogImport::ImportGerda(TekToolboxItemProbe *AItem)
                    {QStringLiteral("pr"), ProjectIdent},
                    {QStringLiteral("co"), unknown},
                    {QStringLiteral("cl"), unknown},
-                   {QStringLiteral("na"), QString()},
+                   {QStringLiteral("na"), QStringLiteral("")},
                    {QStringLiteral("rs"), start},
                    {QStringLiteral("re"), end},
-                   {QStringLiteral("rp"), QString()},
-                   {QStringLiteral("no"), QString()}});
+                   {QStringLiteral("rp"), QStringLiteral("")},
+                   {QStringLiteral("no"), QStringLiteral("")}});
     }
     if (ProbeImportScalar(g, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ds").arg(T.LogHea, T.LhDataset),
                           {{QStringLiteral("ds"), dataset}})
