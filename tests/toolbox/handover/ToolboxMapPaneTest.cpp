@@ -1,0 +1,289 @@
+// The toolbox window's map pane through its "Map" menu: the map exported with
+// a world file that gdalinfo reads with the map's extent, the extent history,
+// and a text file configured in its editor drawn where ogrinfo puts its points.
+#include "../../shared/GridGdal.h"
+#include "ekKalvoraToolBox.h"
+#include "ekTatukExportMap.h"
+#include "ekToolboxCSVEditor.h"
+#include "kvGisViewerWnd.h"
+#include "kvUserQuestion.h"
+
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void AnswerNextModalOfMapPane(std::function<void(QWidget *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            AAnswer(w);
+            return;
+        }
+        if (ATries > 0)
+            AnswerNextModalOfMapPane(std::move(AAnswer), ATries - 1);
+    });
+}
+
+// The command of the window's "Map" menu with that caption.
+QAction *MapMenuCommand(TfKalvoraToolBox &ATb, const QString &ACaption)
+{
+    for (QAction *m : ATb.menuBar()->actions())
+        if (m->menu() && m->text() == "Map")
+            for (QAction *a : m->menu()->actions())
+                if (a->text() == ACaption)
+                    return a;
+    return nullptr;
+}
+
+int MapPaneRowOf(TfKalvoraToolBox &ATb, const QString &AFile)
+{
+    for (int r = 0; r < ATb.ItemList()->count(); ++r)
+        if (TekToolboxItem *i = ATb.RowItem(r); i && i->FileName() == AFile)
+            return r;
+    return -1;
+}
+
+QString MapPaneGrid(const QTemporaryDir &ADir, const QString &AName, double AX0, double AY0, int ANX, int ANY)
+{
+    gridgdal::TRaster r;
+    r.NX = ANX;
+    r.NY = ANY;
+    r.GT[0] = AX0;
+    r.GT[1] = 10;
+    r.GT[3] = AY0;
+    r.GT[5] = -10;
+    r.Values.resize(size_t(ANX * ANY));
+    for (size_t i = 0; i < r.Values.size(); ++i)
+        r.Values[i] = double(i);
+    const QString p = ADir.filePath(AName);
+    gridgdal::Write("GS7BG", p, r);
+    return p;
+}
+
+void WaitOfMapPane(int AMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(AMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TEST(ToolboxMapExport, BitmapSizeFollowsTheLongestSide)
+{
+    const struct
+    {
+        double W, H;
+        int Size;
+        QSize Expected;
+    } cases[] = {
+        {2000, 1000, 1024, {1024, 512}},
+        {1000, 1000, 1024, {1024, 1024}},
+        {1000, 3000, 900, {300, 900}},
+        {3, 1, 100, {100, 33}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfTatukExportMapEditor::BitmapSize(c.W, c.H, c.Size), c.Expected) << c.W << "x" << c.H;
+}
+
+// "Export Map To File..." writes the visible map as a bitmap whose world file
+// gives gdalinfo the map's extent; an existing file is kept when the user says
+// No, and the dialog names what is missing.
+TEST(ToolboxMapExport, ExportedBitmapHasTheMapsExtentForGdal)
+{
+    if (!kvtest::haveProgram("gdalinfo"))
+        GTEST_SKIP() << "needs gdalinfo";
+    QTemporaryDir dir;
+    QStringList messages;
+    TModalResult answer = TModalResult::mrYes;
+    auto old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        messages << t;
+        return answer;
+    });
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    QAction *exportMap = MapMenuCommand(tb, "Export Map To File...");
+    ASSERT_NE(exportMap, nullptr);
+    tb.PrepareShow();
+    EXPECT_FALSE(exportMap->isEnabled()) << "an empty map has nothing to export";
+    EXPECT_FALSE(exportMap->toolTip().isEmpty());
+    const QString grid = MapPaneGrid(dir, "wide.grd", 500000, 6101000, 40, 20);
+    ASSERT_NE(tb.AddFile(grid, false), nullptr);
+    tb.PrepareShow();
+    tb.ItemList()->item(MapPaneRowOf(tb, grid))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(exportMap->isEnabled());
+    MapMenuCommand(tb, "Full Extent")->trigger();
+    const TkvGisExtent shown = tb.MapCanvas()->Viewer()->VisibleExtent();
+
+    const QString bmp = dir.filePath("map.bmp");
+    const auto exportTo = [&](const QString &AFile, int ASize) {
+        AnswerNextModalOfMapPane([&, AFile, ASize](QWidget *w) {
+            auto *dlg = qobject_cast<TfTatukExportMapEditor *>(w);
+            if (!dlg) {
+                w->close();
+                return;
+            }
+            dlg->eFileName->setText(AFile);
+            dlg->seBitmapSize->setValue(ASize);
+            dlg->findChild<QPushButton *>("bOK")->click();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        exportMap->trigger();
+    };
+    exportTo(QString(), 1000);
+    EXPECT_EQ(messages, QStringList{"Filename for exported bitmap is missing!"});
+    messages.clear();
+    exportTo(bmp, 1000);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+    QString out;
+    ASSERT_EQ(kvtest::runProgram("gdalinfo", {"-json", bmp}, &out), 0) << out.toStdString();
+    const QJsonObject info = QJsonDocument::fromJson(out.toUtf8()).object();
+    const QSize expected = TfTatukExportMapEditor::BitmapSize(shown.Width(), shown.Height(), 1000);
+    EXPECT_EQ(std::max(expected.width(), expected.height()), 1000);
+    EXPECT_EQ(info.value("size").toArray().at(0).toInt(), expected.width());
+    EXPECT_EQ(info.value("size").toArray().at(1).toInt(), expected.height());
+    const QJsonObject corners = info.value("cornerCoordinates").toObject();
+    const QJsonArray ll = corners.value("lowerLeft").toArray(), ur = corners.value("upperRight").toArray();
+    // The corners as gdalinfo prints them (three decimals), and its geotransform in full.
+    EXPECT_NEAR(ll.at(0).toDouble(), shown.XMin, 1e-3);
+    EXPECT_NEAR(ll.at(1).toDouble(), shown.YMin, 1e-3);
+    EXPECT_NEAR(ur.at(0).toDouble(), shown.XMax, 1e-3);
+    EXPECT_NEAR(ur.at(1).toDouble(), shown.YMax, 1e-3);
+    const QJsonArray gt = info.value("geoTransform").toArray();
+    ASSERT_EQ(gt.size(), 6);
+    EXPECT_NEAR(gt.at(0).toDouble(), shown.XMin, 1e-6);
+    EXPECT_NEAR(gt.at(3).toDouble(), shown.YMax, 1e-6);
+    EXPECT_NEAR(gt.at(1).toDouble() * expected.width(), shown.Width(), 1e-6);
+    EXPECT_NEAR(-gt.at(5).toDouble() * expected.height(), shown.Height(), 1e-6);
+
+    // Exporting over it asks; No keeps the file as it was.
+    const QByteArray before = kvtest::readFile(bmp);
+    answer = TModalResult::mrNo;
+    exportTo(bmp, 200);
+    EXPECT_EQ(messages, QStringList{"Overwrite file: " + bmp});
+    EXPECT_EQ(kvtest::readFile(bmp), before);
+    SetMessageDlgHandler(old);
+}
+
+// Full Extent and wheel zooming are recorded (a run of wheel steps once, when
+// the wheel has been still for a second); Back and Forward walk the history.
+TEST(ToolboxMapPane, ExtentHistoryBackAndForward)
+{
+    QTemporaryDir dir;
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    const QString grid = MapPaneGrid(dir, "g.grd", 1000, 2000, 10, 10);
+    ASSERT_NE(tb.AddFile(grid, false), nullptr);
+    tb.PrepareShow();
+    QAction *back = MapMenuCommand(tb, "Full Extent") ? tb.Action("aToolBack") : nullptr;
+    ASSERT_NE(back, nullptr);
+    QAction *forward = tb.Action("aToolForward");
+    EXPECT_FALSE(MapMenuCommand(tb, "Full Extent")->isEnabled()) << "no layer yet";
+    tb.ItemList()->item(MapPaneRowOf(tb, grid))->setCheckState(Qt::Checked);
+    MapMenuCommand(tb, "Full Extent")->trigger();
+    TkvGisViewer *map = tb.MapCanvas()->Viewer();
+    const TkvGisExtent full = map->VisibleExtent();
+    EXPECT_FALSE(back->isEnabled());
+    TkvGisViewerWnd *canvas = tb.MapCanvas();
+    const QPointF mid(canvas->width() / 2.0, canvas->height() / 2.0);
+    for (int i = 0; i < 10; ++i) {
+        QWheelEvent wheel(mid, canvas->mapToGlobal(mid), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &wheel);
+    }
+    const TkvGisExtent zoomed = map->VisibleExtent();
+    ASSERT_LT(zoomed.Width(), full.Width());
+    EXPECT_FALSE(back->isEnabled()) << "recorded only once the wheel is still";
+    WaitOfMapPane(1300);
+    ASSERT_TRUE(back->isEnabled());
+    back->trigger();
+    EXPECT_NEAR(map->VisibleExtent().Width(), full.Width(), 1e-6);
+    EXPECT_FALSE(back->isEnabled()) << "ten wheel steps made one entry";
+    ASSERT_TRUE(forward->isEnabled());
+    forward->trigger();
+    EXPECT_NEAR(map->VisibleExtent().Width(), zoomed.Width(), 1e-6);
+    EXPECT_FALSE(forward->isEnabled());
+}
+
+// A text file with its own column names and delimiter, configured through
+// "Properties..." and checked in the list, is drawn at the points ogrinfo
+// reads from the same file.
+TEST(ToolboxMapPane, ConfiguredTextFileIsDrawnWhereOgrPutsItsPoints)
+{
+    if (!kvtest::haveProgram("ogrinfo"))
+        GTEST_SKIP() << "needs ogrinfo";
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("wells.csv");
+    kvtest::writeFile(csv, "Name,North,East,Depth\nA,6100000.5,500000.25,3\nB,6100100,500250.75,4\nC,6099950.125,"
+                           "499990,5\n");
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    ASSERT_NE(tb.AddFile(csv, false), nullptr);
+    tb.PrepareShow();
+    const int row = MapPaneRowOf(tb, csv);
+    tb.ItemList()->item(row)->setSelected(true);
+    tb.UpdateActions();
+    QAction *props = tb.Action("aItemProperties");
+    ASSERT_TRUE(props->isEnabled());
+    AnswerNextModalOfMapPane([](QWidget *w) {
+        auto *editor = qobject_cast<TfToolboxCSVEditor *>(w);
+        if (!editor) {
+            w->close();
+            return;
+        }
+        editor->eDelimiter->setText(",");
+        editor->RefreshClick();
+        editor->cbX->setCurrentText("East");
+        editor->cbY->setCurrentText("North");
+        editor->findChild<QPushButton *>("bOK")->click();
+    });
+    props->trigger();
+    tb.ItemList()->item(row)->setCheckState(Qt::Checked);
+    ASSERT_EQ(tb.Map().Count(), 1);
+    auto *layer = dynamic_cast<TkvGisLayerVector *>(tb.Map().Items(0));
+    ASSERT_NE(layer, nullptr);
+
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(
+                  "ogrinfo", {"-ro", "-al", "-q", "-oo", "X_POSSIBLE_NAMES=East", "-oo", "Y_POSSIBLE_NAMES=North", csv},
+                  &out),
+              0)
+        << out.toStdString();
+    std::vector<TkvGisPoint> ogr;
+    const QRegularExpression point(QStringLiteral("POINT \\(([-0-9.e+]+) ([-0-9.e+]+)\\)"));
+    for (auto it = point.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        ogr.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    ASSERT_EQ(ogr.size(), 3u) << out.toStdString();
+    ASSERT_EQ(layer->ShapeCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(layer->Shape(i)->Points.size(), 1u);
+        EXPECT_DOUBLE_EQ(layer->Shape(i)->Points[0].X, ogr[size_t(i)].X) << i;
+        EXPECT_DOUBLE_EQ(layer->Shape(i)->Points[0].Y, ogr[size_t(i)].Y) << i;
+    }
+    SetMessageDlgHandler(old);
+}
