@@ -99,7 +99,10 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     FMapPane->setObjectName(QStringLiteral("GIS"));
     FMapPane->setMinimumHeight(120);
     FMapPane->SetShowScale(true);
-    FMapPane->OnAfterPaint = [this](QPainter &APainter) { DrawSelectedGridExtents(APainter); };
+    FMapPane->OnAfterPaint = [this](QPainter &APainter) {
+        DrawDigitizedPoints(APainter);
+        DrawSelectedGridExtents(APainter);
+    };
     FGIS = std::make_unique<TGIS_Viewer>(FMapPane->Viewer());
     FDetails = new QPlainTextEdit(right);
     FDetails->setReadOnly(true);

@@ -64,6 +64,10 @@ public:
     TkvGisViewerWnd *MapCanvas() const { return FMapPane; }
     // The text beside the list that describes the selected items.
     QString DetailsText() const;
+    // The points of the digitizer tool, in click order.
+    const std::vector<TkvGisPoint> &DigitizedPoints() const { return FDigiCoords; }
+    // The lines of the digitizer's text block ("Length: ", "Count:  ", the points).
+    QStringList DigitizedPointsText() const;
 
     // Help pages from "HelpIds.txt" (context number = address) in AFolder.
     void InitHelpIds(const QString &AFolder);
@@ -99,8 +103,14 @@ private:
     // The "Map" menu, its tool bar and the canvas pop-up (ekKalvoraToolBoxMap.cpp).
     void CreateMapActions();
     void UpdateProbeAndMapActions();
+    // Draws the digitized points, their polyline and the text block of
+    // length, count and coordinates on the map.
+    void DrawDigitizedPoints(QPainter &APainter) const;
+    void SaveDigitizedPoints();
     std::vector<TkvGisExtent> FExtentHistory;
     int FExtentHistoryPos = -1;
+    std::vector<TkvGisPoint> FDigiCoords;
+    bool FDigitizing = false;
     void CreateActions();
     void AddFilesDialog();
     void AddSourcesDialog();

@@ -5,14 +5,19 @@
 #include "ekTatukExportMap.h"
 
 #include "kvCapabilities.h"
+#include "kvFormatSettings.h"
 #include "kvGisViewerWnd.h"
 #include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLocale>
+#include <QPainter>
+#include <QSaveFile>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -23,6 +28,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <cmath>
 
 namespace {
 
@@ -93,12 +100,9 @@ void TfKalvoraToolBox::CreateMapActions()
     }
     select->setChecked(true);
     pending(dynZoom, "DynamicZoom", "the dynamic zoom tool of the toolbox map");
-    pending(digi, "Digitizer", "the toolbox map's digitizer");
     QAction *digiSave = make("aDigiSave", QStringLiteral("Save Digitized Points..."));
     QAction *digiDelete = make("aDigiDeleteLast", QStringLiteral("Delete Last Digitized Point"));
     QAction *digiClear = make("aDigiClear", QStringLiteral("Clear Digitized Points From Screen..."));
-    for (QAction *a : {digiSave, digiDelete, digiClear})
-        pending(a, "Digitizer", "the toolbox map's digitizer");
     QAction *full = make("aFullExtent", QStringLiteral("Full Extent"));
     QAction *back = make("aToolBack", QStringLiteral("Back"), QStringLiteral("Go back in map extent history"));
     back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -131,9 +135,35 @@ void TfKalvoraToolBox::CreateMapActions()
     tb->addActions({layers, addLayer, select, pan, zoom, dynZoom, full, back, forward, digi, digiSave, digiDelete,
                     digiClear, print});
 
-    connect(select, &QAction::triggered, this, [this] { FMapPane->SetMode(TkvGisViewerWnd::TMode::gisSelect); });
-    connect(pan, &QAction::triggered, this, [this] { FMapPane->SetMode(TkvGisViewerWnd::TMode::gisDrag); });
-    connect(zoom, &QAction::triggered, this, [this] { FMapPane->SetMode(TkvGisViewerWnd::TMode::gisZoom); });
+    const auto setMode = [this](TkvGisViewerWnd::TMode AMode, bool ADigitizer) {
+        FMapPane->SetMode(AMode);
+        FDigitizing = ADigitizer;
+        FMapPane->setCursor(ADigitizer ? Qt::CrossCursor : Qt::ArrowCursor);
+    };
+    connect(select, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisSelect, false); });
+    connect(pan, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisDrag, false); });
+    connect(zoom, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisZoom, false); });
+    connect(digi, &QAction::triggered, this, [setMode] { setMode(TkvGisViewerWnd::TMode::gisSelect, true); });
+    connect(FMapPane, &TkvGisViewerWnd::MapClicked, this,
+            [this](double AX, double AY, Qt::MouseButton AButton, Qt::KeyboardModifiers) {
+                if (!FDigitizing || AButton != Qt::LeftButton || FGIS->Count() == 0)
+                    return;
+                FDigiCoords.push_back({AX, AY});
+                FMapPane->update();
+                UpdateActions();
+            });
+    connect(digiSave, &QAction::triggered, this, &TfKalvoraToolBox::SaveDigitizedPoints);
+    connect(digiDelete, &QAction::triggered, this, [this] {
+        if (!FDigiCoords.empty())
+            FDigiCoords.pop_back();
+        FMapPane->update();
+        UpdateActions();
+    });
+    connect(digiClear, &QAction::triggered, this, [this] {
+        FDigiCoords.clear();
+        FMapPane->update();
+        UpdateActions();
+    });
     connect(full, &QAction::triggered, this, [this] {
         FGIS->FullExtent();
         AddExtentToHistory();
@@ -183,8 +213,8 @@ void TfKalvoraToolBox::CreateMapActions()
     connect(FMapPane, &TkvGisViewerWnd::MapMouseMove, this, [this, position](double AX, double AY) {
         if (FGIS->Count() == 0)
             return;
-        position->setText(QStringLiteral("X: ") + QString::number(AX, 'f', 1) + QStringLiteral("  Y: ")
-                          + QString::number(AY, 'f', 1));
+        position->setText(QStringLiteral("X: ") + FloatToStrFixed(AX, 1) + QStringLiteral("  Y: ")
+                          + FloatToStrFixed(AY, 1));
     });
 }
 
@@ -210,13 +240,20 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
         }
     };
     const bool layers = FGIS && FGIS->Count() > 0;
-    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap"})
+    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer"})
         set(name, layers);
+    for (const char *name : {"aDigiSave", "aDigiDeleteLast", "aDigiClear"}) {
+        set(name, !FDigiCoords.empty());
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setToolTip(FDigiCoords.empty()
+                              ? QStringLiteral("No digitized point: click the map with the Digitizer Tool")
+                              : QString());
+    }
     set("aToolBack", FExtentHistoryPos > 0);
     set("aToolForward", FExtentHistoryPos >= 0 && FExtentHistoryPos + 1 < int(FExtentHistory.size()));
     set("aImportINFToGerda", FSelCountINF >= 1);
     set("aImportNFOToGerda", FSelCountNFO >= 1);
-    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap"})
+    for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer"})
         if (QAction *a = Action(QString::fromLatin1(name)); a && !layers)
             a->setToolTip(QStringLiteral("The map has no layer: show an item first"));
         else if (a)
@@ -234,4 +271,72 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
         a->setToolTip(QStringLiteral("No later map extent"));
     else if (a)
         a->setToolTip(QStringLiteral("Go forward in map extent history"));
+}
+
+QStringList TfKalvoraToolBox::DigitizedPointsText() const
+{
+    double length = 0;
+    for (size_t i = 1; i < FDigiCoords.size(); ++i)
+        length += std::hypot(FDigiCoords[i].X - FDigiCoords[i - 1].X, FDigiCoords[i].Y - FDigiCoords[i - 1].Y);
+    QStringList lines{QStringLiteral("Length: ") + FloatToStrFixed(length, 1),
+                      QStringLiteral("Count:  ") + QString::number(FDigiCoords.size())};
+    for (const TkvGisPoint &p : FDigiCoords)
+        lines << FloatToStrFixed(p.X, 1) + QStringLiteral("; ") + FloatToStrFixed(p.Y, 1);
+    return lines;
+}
+
+void TfKalvoraToolBox::DrawDigitizedPoints(QPainter &APainter) const
+{
+    if (FDigiCoords.empty())
+        return;
+    const TkvGisViewer &gis = FGIS->Gis();
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing, false);
+    QPolygonF line;
+    for (const TkvGisPoint &p : FDigiCoords)
+        line << gis.MapToScreen(p);
+    APainter.setPen(QPen(Qt::red, 2));
+    APainter.drawPolyline(line);
+    for (int i = 0; i < line.size(); ++i) {
+        const bool last = i == line.size() - 1;
+        const double half = last ? 4 : 3;
+        APainter.setPen(QPen(last ? Qt::blue : Qt::red, 1));
+        APainter.setBrush(Qt::red);
+        APainter.drawRect(QRectF(line[i].x() - half, line[i].y() - half, 2 * half, 2 * half));
+    }
+    QFont font(QStringLiteral("Arial Narrow"));
+    font.setPointSize(8);
+    APainter.setFont(font);
+    APainter.setPen(Qt::black);
+    APainter.setBackgroundMode(Qt::OpaqueMode);
+    APainter.setBackground(Qt::white);
+    const QStringList lines = DigitizedPointsText();
+    for (int i = 0; i < lines.size(); ++i)
+        APainter.drawText(QPointF(8, 8 + 12 * i + APainter.fontMetrics().ascent()), lines[i]);
+    APainter.restore();
+}
+
+void TfKalvoraToolBox::SaveDigitizedPoints()
+{
+    if (FDigiCoords.empty())
+        return;
+    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV"), QString(),
+                                                QStringLiteral("CSV File (*.csv)"));
+    if (!name.isEmpty()) {
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".csv");
+        QStringList lines{QStringLiteral("X;Y")};
+        for (const TkvGisPoint &p : FDigiCoords)
+            lines << QString::number(p.X, 'g', QLocale::FloatingPointShortest) + u';'
+                         + QString::number(p.Y, 'g', QLocale::FloatingPointShortest);
+        QSaveFile out(name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Text) || out.write((lines.join(u'\n') + u'\n').toUtf8()) < 0
+            || !out.commit())
+            AskUser(QStringLiteral("Cannot write the file ") + name, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+    FDigiCoords.clear();
+    FMapPane->update();
+    if (!name.isEmpty() && QFileInfo::exists(name))
+        FileSaved(nullptr, name);
+    UpdateActions();
 }

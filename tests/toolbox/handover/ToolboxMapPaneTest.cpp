@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QMouseEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +87,41 @@ void WaitOfMapPane(int AMs)
     QEventLoop loop;
     QTimer::singleShot(AMs, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Chooses AFileName in the next file dialog, or cancels it.
+void ChooseInNextFileDialogOfMapPane(const QString &AFileName, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AFileName, ATries] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                if (AFileName.isEmpty()) {
+                    d->reject();
+                    return;
+                }
+                const QFileInfo info(AFileName);
+                d->setDirectory(info.absolutePath());
+                d->selectFile(info.fileName());
+                if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(info.fileName());
+                static_cast<QDialog *>(d)->accept();
+                return;
+            }
+        if (ATries > 0)
+            ChooseInNextFileDialogOfMapPane(AFileName, ATries - 1);
+    });
+}
+
+// A left click on the canvas at the map point.
+void ClickMapOfMapPane(TkvGisViewerWnd *ACanvas, const TkvGisPoint &AAt)
+{
+    const QPointF at = ACanvas->Viewer()->MapToScreen(AAt);
+    QMouseEvent press(QEvent::MouseButtonPress, at, ACanvas->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(ACanvas, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, ACanvas->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(ACanvas, &release);
 }
 
 } // namespace
@@ -285,5 +322,71 @@ TEST(ToolboxMapPane, ConfiguredTextFileIsDrawnWhereOgrPutsItsPoints)
         EXPECT_DOUBLE_EQ(layer->Shape(i)->Points[0].X, ogr[size_t(i)].X) << i;
         EXPECT_DOUBLE_EQ(layer->Shape(i)->Points[0].Y, ogr[size_t(i)].Y) << i;
     }
+    SetMessageDlgHandler(old);
+}
+
+// The digitizer through the "Map" menu: clicks become points with their
+// length, count and coordinates on the map; saving writes "X;Y" and lists the
+// file as a shown text file; a cancelled save clears the points too.
+TEST(ToolboxMapPane, DigitizedPointsAreMeasuredSavedAndListed)
+{
+    QTemporaryDir dir;
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    tb.resize(1200, 900);
+    tb.show();
+    const QString grid = MapPaneGrid(dir, "g.grd", -50, 50, 10, 10);
+    ASSERT_NE(tb.AddFile(grid, false), nullptr);
+    tb.PrepareShow();
+    QAction *digi = MapMenuCommand(tb, "Digitizer Tool");
+    QAction *save = MapMenuCommand(tb, "Save Digitized Points...");
+    QAction *removeLast = MapMenuCommand(tb, "Delete Last Digitized Point");
+    ASSERT_TRUE(digi && save && removeLast);
+    EXPECT_FALSE(digi->isEnabled()) << "no layer yet";
+    tb.ItemList()->item(MapPaneRowOf(tb, grid))->setCheckState(Qt::Checked);
+    ASSERT_TRUE(digi->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    TkvGisViewer *map = tb.MapCanvas()->Viewer();
+    map->SetZoom(100); // a pixel is a hundredth of a map unit
+    map->SetCenter({1.5, 2});
+    digi->trigger();
+    for (const TkvGisPoint p : {TkvGisPoint{0, 0}, TkvGisPoint{3, 4}, TkvGisPoint{3, 0}})
+        ClickMapOfMapPane(tb.MapCanvas(), p);
+    ASSERT_EQ(tb.DigitizedPoints().size(), 3u);
+    EXPECT_EQ(tb.DigitizedPointsText(), QStringList({"Length: 9.0", "Count:  3", "0.0; 0.0", "3.0; 4.0", "3.0; 0.0"}));
+    ASSERT_TRUE(save->isEnabled());
+    removeLast->trigger();
+    EXPECT_EQ(tb.DigitizedPointsText(), QStringList({"Length: 5.0", "Count:  2", "0.0; 0.0", "3.0; 4.0"}));
+    const std::vector<TkvGisPoint> clicked = tb.DigitizedPoints();
+
+    const QString csv = dir.filePath("digitized.csv");
+    ChooseInNextFileDialogOfMapPane(csv);
+    save->trigger();
+    EXPECT_TRUE(tb.DigitizedPoints().empty());
+    EXPECT_FALSE(save->isEnabled());
+    const QStringList lines = QString::fromUtf8(kvtest::readFile(csv)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "X;Y");
+    for (int i = 0; i < 2; ++i) {
+        const QStringList xy = lines[i + 1].split(';');
+        ASSERT_EQ(xy.size(), 2);
+        EXPECT_EQ(xy[0].toDouble(), clicked[size_t(i)].X) << "the shortest exact form";
+        EXPECT_EQ(xy[1].toDouble(), clicked[size_t(i)].Y);
+    }
+    const int row = MapPaneRowOf(tb, csv);
+    ASSERT_GT(row, 0) << "the saved file is listed";
+    EXPECT_EQ(tb.ItemList()->item(row)->checkState(), Qt::Checked);
+    bool underTextFiles = false;
+    for (int r = row; r >= 0 && !underTextFiles; --r)
+        if (!tb.RowItem(r))
+            underTextFiles = tb.ItemList()->item(r)->text() == "Text Files (*.csv, *.txt)";
+    EXPECT_TRUE(underTextFiles);
+
+    ClickMapOfMapPane(tb.MapCanvas(), {1, 1});
+    ASSERT_EQ(tb.DigitizedPoints().size(), 1u);
+    EXPECT_EQ(tb.DigitizedPointsText().value(0), "Length: 0.0");
+    ChooseInNextFileDialogOfMapPane(QString());
+    save->trigger();
+    EXPECT_TRUE(tb.DigitizedPoints().empty()) << "cancelling the save clears the points as well";
     SetMessageDlgHandler(old);
 }
