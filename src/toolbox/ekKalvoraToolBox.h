@@ -89,6 +89,9 @@ public:
     // Appends the map's visible extent to the extent history (dropping the
     // extents after the current position).
     void AddExtentToHistory();
+    // Whether the layer manager may remove the layer: not when an item of the
+    // list shows it (items are switched off in the list).
+    bool CanRemoveLayer(const TkvGisLayer *ALayer) const;
     // The probe-log import of the selected INF (ANfo false) or NFO items.
     void RunProbeImport(bool ANfo);
 

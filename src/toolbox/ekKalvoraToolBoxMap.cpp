@@ -3,6 +3,7 @@
 // map export and the mouse position in the status bar.
 #include "ekKalvoraToolBox.h"
 #include "ekTatukExportMap.h"
+#include "ekTatukLayerManager.h"
 
 #include "kvCapabilities.h"
 #include "kvFormatSettings.h"
@@ -57,6 +58,9 @@ protected:
                 QTimer::singleShot(0, FWindow, [w = FWindow] { w->AddExtentToHistory(); });
             else if (AEvent->type() == QEvent::Wheel)
                 FWheel.start();
+            else if (AEvent->type() == QEvent::MouseButtonDblClick)
+                if (QAction *a = FWindow->Action(QStringLiteral("aLayerManager")))
+                    QTimer::singleShot(0, a, &QAction::trigger);
         }
         return false;
     }
@@ -86,7 +90,6 @@ void TfKalvoraToolBox::CreateMapActions()
         KvBindCommand(AAction, {key});
     };
     QAction *layers = make("aLayerManager", QStringLiteral("Layer Manager..."));
-    pending(layers, "LayerManager", "the toolbox's map layer manager");
     QAction *addLayer = make("aAddMapLayer", QStringLiteral("Add Map Layer..."));
     auto *modes = new QActionGroup(this);
     QAction *select = make("aToolSelect", QStringLiteral("Default Select Tool"));
@@ -196,6 +199,15 @@ void TfKalvoraToolBox::CreateMapActions()
             FGIS->FullExtent();
             AddExtentToHistory();
         }
+        FMapPane->update();
+        UpdateActions();
+    });
+    connect(layers, &QAction::triggered, this, [this] {
+        TfTatukLayerManager dlg(FGIS.get(), this);
+        dlg.HideGridTab = true;
+        dlg.OnCanRemoveLayer = [this](TkvGisLayer *ALayer) { return CanRemoveLayer(ALayer); };
+        dlg.RefreshList();
+        dlg.exec();
         FMapPane->update();
         UpdateActions();
     });
@@ -339,4 +351,12 @@ void TfKalvoraToolBox::SaveDigitizedPoints()
     if (!name.isEmpty() && QFileInfo::exists(name))
         FileSaved(nullptr, name);
     UpdateActions();
+}
+
+bool TfKalvoraToolBox::CanRemoveLayer(const TkvGisLayer *ALayer) const
+{
+    for (int r = 0; r < FListBox->count(); ++r)
+        if (const TekToolboxItem *i = RowItem(r); i && i->GISLayer() == ALayer)
+            return false;
+    return true;
 }

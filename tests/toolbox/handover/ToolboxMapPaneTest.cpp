@@ -4,6 +4,8 @@
 #include "../../shared/GridGdal.h"
 #include "ekKalvoraToolBox.h"
 #include "ekTatukExportMap.h"
+#include "ekTatukLayerManager.h"
+#include "ekToolboxProbeForms.h"
 #include "ekToolboxCSVEditor.h"
 #include "kvGisViewerWnd.h"
 #include "kvUserQuestion.h"
@@ -23,7 +25,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -388,5 +393,126 @@ TEST(ToolboxMapPane, DigitizedPointsAreMeasuredSavedAndListed)
     ChooseInNextFileDialogOfMapPane(QString());
     save->trigger();
     EXPECT_TRUE(tb.DigitizedPoints().empty()) << "cancelling the save clears the points as well";
+    SetMessageDlgHandler(old);
+}
+
+// "Layer Manager..." from the "Map" menu: the layers topmost first, moving
+// follows the position, an item's layer cannot be removed there, another
+// layer is removed after Yes.
+TEST(ToolboxMapPane, LayerManagerOrdersAndRemovesOnlyLayersOfNoItem)
+{
+    QTemporaryDir dir;
+    QStringList asked;
+    auto old = SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        asked << t;
+        return TModalResult::mrYes;
+    });
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    const QString item = MapPaneGrid(dir, "item.grd", 0, 100, 10, 10);
+    const QString extra1 = MapPaneGrid(dir, "extra1.grd", 50, 150, 10, 10);
+    const QString extra2 = MapPaneGrid(dir, "extra2.grd", 80, 180, 10, 10);
+    ASSERT_NE(tb.AddFile(item, false), nullptr);
+    tb.PrepareShow();
+    tb.ItemList()->item(MapPaneRowOf(tb, item))->setCheckState(Qt::Checked);
+    for (const QString &f : {extra1, extra2}) {
+        ChooseInNextFileDialogOfMapPane(f);
+        MapMenuCommand(tb, "Add Map Layer...")->trigger();
+    }
+    ASSERT_EQ(tb.Map().Count(), 3);
+    bool checked = false;
+    AnswerNextModalOfMapPane([&](QWidget *w) {
+        auto *lm = qobject_cast<TfTatukLayerManager *>(w);
+        if (!lm) {
+            w->close();
+            return;
+        }
+        checked = true;
+        QListWidget *list = lm->LayerList();
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->item(0)->text(), "extra2.grd") << "topmost first";
+        EXPECT_EQ(list->item(2)->text(), "item.grd");
+        EXPECT_FALSE(lm->Action("aLayerMoveUp")->isEnabled()) << "nothing selected";
+        list->setCurrentRow(0);
+        EXPECT_FALSE(lm->Action("aLayerMoveUp")->isEnabled()) << "already on top";
+        EXPECT_TRUE(lm->Action("aLayerMoveDown")->isEnabled());
+        EXPECT_TRUE(lm->Action("aLayerRemove")->isEnabled());
+        lm->Action("aLayerMoveDown")->trigger();
+        EXPECT_EQ(list->item(1)->text(), "extra2.grd");
+        EXPECT_EQ(lm->SelectedLayer()->Caption, "extra2.grd") << "the moved layer stays selected";
+        list->setCurrentRow(2);
+        EXPECT_FALSE(lm->Action("aLayerRemove")->isEnabled()) << "an item's layer";
+        EXPECT_FALSE(lm->Action("aLayerRemove")->toolTip().isEmpty());
+        EXPECT_FALSE(lm->Action("aLayerMoveDown")->isEnabled()) << "at the bottom";
+        list->setCurrentRow(0);
+        lm->Action("aLayerRemove")->trigger();
+        EXPECT_EQ(list->count(), 2);
+        lm->findChild<QPushButton *>("bClose")->click();
+    });
+    MapMenuCommand(tb, "Layer Manager...")->trigger();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(asked, QStringList{"Remove layer: extra1.grd"});
+    ASSERT_EQ(tb.Map().Count(), 2);
+    EXPECT_EQ(tb.Map().Items(0)->Caption, "item.grd");
+    EXPECT_EQ(tb.Map().Items(1)->Caption, "extra2.grd");
+    EXPECT_EQ(tb.MapCanvas()->Viewer()->ItemCount(), 2);
+    SetMessageDlgHandler(old);
+}
+
+// "Properties..." of a probe log opens its well editor with its files; OK
+// keeps the well data in the item and its settings file and moves its point,
+// Cancel changes nothing.
+TEST(ToolboxProbeEditor, WellDataIsKeptOnOkOnly)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    kvtest::writeFile(d.filePath("P1.inf"), "GEOPROBE LOG\nDATA FILE FORMAT:\n(FT) (M)\nLOG END DEPTH: 3.3 FT 1.0 M\n");
+    kvtest::writeFile(d.filePath("P1.dat"), "1.0\t0.3\n");
+    auto old = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+    TfKalvoraToolBox tb;
+    auto *item = dynamic_cast<TekToolboxItemINF *>(tb.AddFile(d.filePath("P1.inf"), false));
+    ASSERT_NE(item, nullptr);
+    tb.PrepareShow();
+    const int row = MapPaneRowOf(tb, item->FileName());
+    tb.ItemList()->item(row)->setCheckState(Qt::Checked);
+    tb.ItemList()->item(row)->setSelected(true);
+    tb.UpdateActions();
+    QAction *props = tb.Action("aItemProperties");
+    ASSERT_TRUE(props->isEnabled()) << props->toolTip().toStdString();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QStringList panes;
+        AnswerNextModalOfMapPane([&, ok](QWidget *w) {
+            auto *editor = qobject_cast<TfToolboxINFEditor *>(w);
+            if (!editor) {
+                w->close();
+                return;
+            }
+            EXPECT_EQ(editor->windowTitle(), "GeoProbe INF File");
+            EXPECT_EQ(editor->eBoreholeID->text(), "P1");
+            for (QPlainTextEdit *p : editor->Panes)
+                panes << p->toPlainText();
+            editor->eBoreholeID->setText("DGU 1.23");
+            editor->eX->setValue(512345.5);
+            editor->eY->setValue(6123456.25);
+            editor->findChild<QPushButton *>(ok ? "bOK" : "bCancel")->click();
+        });
+        props->trigger();
+        ASSERT_EQ(panes.size(), 3);
+        EXPECT_TRUE(panes[0].startsWith("GEOPROBE LOG"));
+        EXPECT_EQ(panes[1], "1.0\t0.3\n");
+        EXPECT_EQ(panes[2], "") << "no .gas file";
+        QSettings ini(d.filePath("P1.ini"), QSettings::IniFormat);
+        EXPECT_EQ(item->BoreHoleNo, ok ? "DGU 1.23" : "P1");
+        EXPECT_EQ(ini.value("Well/BoreHoleNo").toString(), ok ? "DGU 1.23" : "P1");
+        EXPECT_EQ(ini.value("Well/Easting").toDouble(), ok ? 512345.5 : 0.0);
+        auto *layer = dynamic_cast<TkvGisLayerVector *>(item->GISLayer());
+        ASSERT_NE(layer, nullptr);
+        ASSERT_GE(layer->ShapeCount(), 1);
+        const TkvGisPoint at = layer->Shape(layer->ShapeCount() - 1)->Points.at(0);
+        EXPECT_EQ(at.X, ok ? 512345.5 : 0.0);
+        EXPECT_EQ(at.Y, ok ? 6123456.25 : 0.0);
+    }
     SetMessageDlgHandler(old);
 }
