@@ -315,19 +315,36 @@ void TfKalvoraToolBox::CreateActions()
             FSelectedItem->ExportDialog();
             return;
         }
-        for (int i = 0; i < FSelectedItems->Count(); ++i)
-            if (auto *p = dynamic_cast<TekToolboxItemProbe *>(FSelectedItems->Items(i))) {
-                QString name = QFileDialog::getSaveFileName(
-                    this, QStringLiteral("Export"),
-                    p->BoreHoleNo.isEmpty() ? QString() : p->BoreHoleNo + QStringLiteral(".csv"),
-                    QStringLiteral("CSV File (*.csv)"));
-                if (name.isEmpty())
-                    continue;
-                if (QFileInfo(name).suffix().isEmpty())
-                    name += QStringLiteral(".csv");
-                if (p->ExportCSV(name))
-                    AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        // The INF logs, then the NFO logs: one alone into its own file, several into one file.
+        for (const bool nfo : {false, true}) {
+            std::vector<const TekToolboxItemProbe *> logs;
+            for (int i = 0; i < FSelectedItems->Count(); ++i)
+                if (auto *p = dynamic_cast<TekToolboxItemProbe *>(FSelectedItems->Items(i));
+                    p && (dynamic_cast<TekToolboxItemNFO *>(p) != nullptr) == nfo)
+                    logs.push_back(p);
+            if (logs.empty())
+                continue;
+            if (logs.size() > 1 && !ProbeLogsHaveSameColumns(logs)) {
+                AskUser(QStringLiteral("All exported files must contain the same data columns when exporting to a "
+                                       "single file!\n\n"),
+                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                continue;
             }
+            QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export"),
+                                                        logs.size() == 1 && !logs[0]->BoreHoleNo.isEmpty()
+                                                            ? logs[0]->BoreHoleNo + QStringLiteral(".csv")
+                                                            : QString(),
+                                                        QStringLiteral("CSV File (*.csv)"));
+            if (name.isEmpty())
+                continue;
+            if (QFileInfo(name).suffix().isEmpty())
+                name += QStringLiteral(".csv");
+            QString error;
+            if (!ExportProbeLogsCSV(logs, name, error))
+                AskUser(error, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            else if (QFileInfo::exists(name))
+                AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        }
     });
 
     QMenu *items = new QMenu(this);
@@ -737,8 +754,9 @@ void TfKalvoraToolBox::UpdateActions()
     set("aItemProperties", n == 1 && FSelectedItem->EditorEnabled());
     if (QAction *props = Action(QStringLiteral("aItemProperties")))
         props->setToolTip(props->isEnabled() ? QString()
-                          : n != 1           ? QStringLiteral("Select one item to see its properties")
-                                             : QStringLiteral("Only text files and probe logs have an item editor in this build"));
+                          : n != 1
+                              ? QStringLiteral("Select one item to see its properties")
+                              : QStringLiteral("Only text files and probe logs have an item editor in this build"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);

@@ -526,6 +526,45 @@ bool TekToolboxItemProbe::ExportCSV(const QString &AFileName)
     return f.commit();
 }
 
+bool ProbeLogsHaveSameColumns(const std::vector<const TekToolboxItemProbe *> &AItems)
+{
+    QString last;
+    for (size_t i = 0; i < AItems.size(); ++i) {
+        const QString header = AItems[i]->ExportLines().value(0);
+        if (i > 0 && header.compare(last, Qt::CaseInsensitive) != 0)
+            return false;
+        last = header;
+    }
+    return true;
+}
+
+bool ExportProbeLogsCSV(const std::vector<const TekToolboxItemProbe *> &AItems, const QString &AFileName,
+                        QString &AError)
+{
+    AError.clear();
+    if (AItems.empty())
+        return false;
+    if (!ProbeLogsHaveSameColumns(AItems)) {
+        AError = QStringLiteral("All exported files must contain the same data columns when exporting to a single "
+                                "file!\n\n");
+        return false;
+    }
+    QStringList lines;
+    for (size_t i = 0; i < AItems.size(); ++i) {
+        QStringList own = AItems[i]->ExportLines();
+        if (i > 0 && !own.isEmpty())
+            own.removeFirst();
+        lines << own;
+    }
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 || !f.commit()) {
+        AError = QStringLiteral("Cannot write the file ") + AFileName;
+        return false;
+    }
+    return true;
+}
+
 namespace {
 QString Companion(const QString &AFile, const char *AExt)
 {

@@ -187,6 +187,13 @@ public:
     void SaveIni();
     QString IniFileName() const;
     bool ExportCSV(const QString &AFileName);
+    // The export lines: the header of the log's columns, then one line per row.
+    QStringList ExportLines() const
+    {
+        QStringList lines;
+        AddExport(lines);
+        return lines;
+    }
     // Finds the companion files, reads the settings file (writing it when it
     // is missing) and opens the probe log.
     void SetFileName(const QString &AValue) override;
@@ -235,6 +242,15 @@ protected:
 private:
     std::unique_ptr<TqmGeoProbeNFO> FGeoProbeNFO;
 };
+
+// One CSV file of several probe logs: the header line once, then the lines
+// of every log in order. When two neighbouring logs have other data columns
+// (headers compared without regard to case) nothing is written and AError
+// says so; also false when the file cannot be written.
+bool ExportProbeLogsCSV(const std::vector<const TekToolboxItemProbe *> &AItems, const QString &AFileName,
+                        QString &AError);
+// Whether the probe logs can go into one file (the same data columns).
+bool ProbeLogsHaveSameColumns(const std::vector<const TekToolboxItemProbe *> &AItems);
 
 class TekToolboxItemJupiter : public TekToolboxItem
 {
