@@ -349,8 +349,8 @@ void TfKalvoraToolBox::CreateActions()
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
-    // Text files and probe logs have their editors; the grid editor comes later.
-    props->setToolTip(QStringLiteral("Only text files and probe logs have an item editor in this build"));
+    // Grids, text files and probe logs have their editors; misc grids, regions, profiles and well databases none.
+    props->setToolTip(QStringLiteral("This kind of item has no editor"));
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");
@@ -756,7 +756,7 @@ void TfKalvoraToolBox::UpdateActions()
         props->setToolTip(props->isEnabled() ? QString()
                           : n != 1
                               ? QStringLiteral("Select one item to see its properties")
-                              : QStringLiteral("Only text files and probe logs have an item editor in this build"));
+                              : QStringLiteral("This kind of item has no editor"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);

@@ -1,7 +1,8 @@
-// The toolbox window's probe-log forms: the well editors of the INF and NFO
-// items (in the editor registry by the items' class names) and the launch of
-// the probe-log import.
+// The toolbox window's item forms: the grid editor and the well editors of
+// the INF and NFO items (in the editor registry by the items' class names),
+// and the launch of the probe-log import.
 #include "ekKalvoraToolBox.h"
+#include "ekToolboxGridEditor.h"
 #include "ekToolboxProbeForms.h"
 
 #include "kvCapabilities.h"
@@ -26,6 +27,13 @@ void TfKalvoraToolBox::InstallProbeForms()
         FGIS->InvalidateWholeMap();
         return nullptr;
     };
+    KvObjectEditors().RegisterPartOf<TekToolboxItemGrid>(
+        QStringLiteral("TekToolboxItemGrid"), [this](TekToolboxItemGrid *AItem, const TekKvApplyEvent &) -> QObject * {
+            TfToolboxGridEditor form(AItem, this);
+            form.exec();
+            FMapPane->update();
+            return nullptr;
+        });
     KvObjectEditors().RegisterPartOf<TekToolboxItemProbe>(QStringLiteral("TekToolboxItemINF"), editor);
     KvObjectEditors().RegisterPartOf<TekToolboxItemProbe>(QStringLiteral("TekToolboxItemNFO"), editor);
     for (const char *tool : {"aImportINFToGerda", "aImportNFOToGerda"}) {
@@ -40,6 +48,7 @@ void TfKalvoraToolBox::InstallProbeForms()
 
 void TfKalvoraToolBox::UninstallProbeForms()
 {
+    KvObjectEditors().RegisterPartOf<TekToolboxItemGrid>(QStringLiteral("TekToolboxItemGrid"), {});
     KvObjectEditors().RegisterPartOf<TekToolboxItemProbe>(QStringLiteral("TekToolboxItemINF"), {});
     KvObjectEditors().RegisterPartOf<TekToolboxItemProbe>(QStringLiteral("TekToolboxItemNFO"), {});
 }

@@ -105,6 +105,10 @@ public:
     void UpdateGISLayer(bool ACanCreateNew) override;
     // Writes the grid in another format (never over its own file).
     void ExportDialog() override;
+    // The grid editor (slice, colour scale, symbols, info, statistics) from
+    // the editor registry, when the file exists and a grid is open.
+    bool GetEditorEnabled() const override;
+    void ShowEditor() override;
     QString Description() const override;
 
     TGrid *Grid() const { return FGrid.get(); }
@@ -123,6 +127,11 @@ private:
     std::unique_ptr<TqmSymbols> FSymbols;
     int FSliceIndex = 0;
 };
+
+// The value distribution of a grid's non-blank nodes: the total, the count
+// and the share of each class between the bounds -25 ... 25, 100000, and the
+// shares of the bands around 0 (one text line each).
+QStringList ToolboxGridStatistics(const TGrid &AGrid);
 
 class TekToolboxItemTatukGrid : public TekToolboxItem
 {
