@@ -754,9 +754,8 @@ void TfKalvoraToolBox::UpdateActions()
     set("aItemProperties", n == 1 && FSelectedItem->EditorEnabled());
     if (QAction *props = Action(QStringLiteral("aItemProperties")))
         props->setToolTip(props->isEnabled() ? QString()
-                          : n != 1
-                              ? QStringLiteral("Select one item to see its properties")
-                              : QStringLiteral("This kind of item has no editor"));
+                          : n != 1           ? QStringLiteral("Select one item to see its properties")
+                                             : QStringLiteral("This kind of item has no editor"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);
