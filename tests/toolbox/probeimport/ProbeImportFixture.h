@@ -107,11 +107,11 @@ struct TProbeImportRun
 };
 
 // Lists the probe logs in a toolbox window, selects them, starts "Import
-// GeoProbe Data to GERDA/Jupiter (*.inf)..." from its menu and fills the form
+// GeoProbe Data to GERDA/Jupiter (*.inf)..." (or "(*.nfo)...") from its menu and fills the form
 // with both databases and the project, then presses "Import". Confirmations
 // are answered with Yes; a form that stays open is cancelled.
 inline TProbeImportRun RunProbeImportThroughMenu(const QStringList &AInfFiles, const QString &AJupiter,
-                                                 const QString &AGerda, const QString &AProject)
+                                                 const QString &AGerda, const QString &AProject, bool ANfo = false)
 {
     TProbeImportRun run;
     auto old = SetMessageDlgHandler([&run](const QString &t, TMsgDlgType, TMsgDlgButtons) {
@@ -126,7 +126,7 @@ inline TProbeImportRun RunProbeImportThroughMenu(const QStringList &AInfFiles, c
         if (tb.RowItem(r))
             tb.ItemList()->item(r)->setSelected(true);
     tb.UpdateActions();
-    QAction *a = tb.Action("aImportINFToGerda");
+    QAction *a = tb.Action(ANfo ? "aImportNFOToGerda" : "aImportINFToGerda");
     if (!a->isEnabled()) {
         run.Messages << "the import command is off: " + a->toolTip();
         SetMessageDlgHandler(old);

@@ -182,3 +182,33 @@ TEST(ProbeImport, MissingFilesAndDatabasesAreNamedAndNothingIsWritten)
     }
     EXPECT_EQ(Sqlite3(db, "SELECT COUNT(*) FROM DATASET") + Sqlite3(db, "SELECT COUNT(*) FROM PROJECT"), "00");
 }
+
+// NFO probe logs: the ".mip" columns become the curves; a log without a metre
+// depth column says "Could not find depth in dat file!" and leaves nothing of
+// itself (its well and dataset are rolled back), the other log is imported.
+TEST(ProbeImport, NfoLogWithoutMetreDepthIsReportedAndLeavesNothing)
+{
+    if (!kvtest::haveProgram("sqlite3"))
+        GTEST_SKIP() << "needs sqlite3";
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const QString db = ProbeImportSqliteDb(dir, "jupiter.sqlite", true, true, {});
+    kvtest::writeFile(d.filePath("N1.nfo"), "DETECTOR NAME: (PID) XSD\nLOG END DEPTH: 7.25 m\n");
+    kvtest::writeFile(d.filePath("N1.mip"),
+                      "Depth (ft)\tDepth (m)\tDetector 1 Min.\n3.28\t1.0\t0.5\n6.56\t2.0\t0.75\n");
+    kvtest::writeFile(d.filePath("N2.nfo"), "LOG END DEPTH: 3 m\n");
+    kvtest::writeFile(d.filePath("N2.mip"), "Depth (ft)\tOther\n3.28\t1\n");
+    const TProbeImportRun run =
+        RunProbeImportThroughMenu({d.filePath("N1.nfo"), d.filePath("N2.nfo")}, db, db, "P", true);
+    EXPECT_FALSE(run.Accepted);
+    EXPECT_TRUE(run.Messages.contains("Could not find depth in dat file!")) << run.Messages.join("\n").toStdString();
+    EXPECT_FALSE(run.Messages.contains("Import complete!"));
+    EXPECT_EQ(Sqlite3(db, "SELECT group_concat(BOREHOLENO) FROM BOREHOLE WHERE BOREHOLENO LIKE 'N%'"), "N1");
+    EXPECT_EQ(Sqlite3(db, "SELECT group_concat(IDENT) FROM DATASET"), "P.log.N1");
+    EXPECT_EQ(Sqlite3(db, "SELECT group_concat(CURVENO || ':' || LOGNAME, ',') FROM (SELECT * FROM LOGCURVE ORDER BY "
+                          "CURVENO)"),
+              "0:DEPTH_FT,1:DEPTH_M,2:PID_MIN");
+    EXPECT_EQ(Sqlite3(db, "SELECT group_concat(CURVENO || '@' || DEPTH || '=' || VALUE, ',') FROM (SELECT * FROM "
+                          "LOGDATA ORDER BY CURVENO, DEPTH)"),
+              "0@1.0=3.28,0@2.0=6.56,1@1.0=1.0,1@2.0=2.0,2@1.0=0.5,2@2.0=0.75");
+}
