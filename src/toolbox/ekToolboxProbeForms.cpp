@@ -247,8 +247,9 @@ TfKalvoraToolBoxProbeImport::~TfKalvoraToolBoxProbeImport()
     CloseDatabases();
     if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
-        reg->SetValue(this, QStringLiteral("Gerda"), eGerdaPath->text());
-        reg->SetValue(this, QStringLiteral("Jupiter"), eJupiterPath->text());
+        // Addresses are kept without their passwords.
+        reg->SetValue(this, QStringLiteral("Gerda"), ToolboxDatabaseDisplayName(eGerdaPath->text()));
+        reg->SetValue(this, QStringLiteral("Jupiter"), ToolboxDatabaseDisplayName(eJupiterPath->text()));
     }
 }
 
@@ -290,7 +291,7 @@ void TfKalvoraToolBoxProbeImport::OpenDatabases()
         try {
             ToolboxOpenDatabase(*FGerda, g);
         } catch (const kv::EKvError &e) {
-            LogCaught(QStringLiteral("Probe-log import"), QStringLiteral("opening ") + g);
+            LogCaught(QStringLiteral("Probe-log import"), QStringLiteral("opening ") + ToolboxDatabaseDisplayName(g));
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             FGerda.reset();
         }
@@ -300,7 +301,7 @@ void TfKalvoraToolBoxProbeImport::OpenDatabases()
         try {
             ToolboxOpenDatabase(*FJupiter, j);
         } catch (const kv::EKvError &e) {
-            LogCaught(QStringLiteral("Probe-log import"), QStringLiteral("opening ") + j);
+            LogCaught(QStringLiteral("Probe-log import"), QStringLiteral("opening ") + ToolboxDatabaseDisplayName(j));
             AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             FJupiter.reset();
         }

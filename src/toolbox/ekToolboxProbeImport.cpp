@@ -7,6 +7,7 @@
 #include "qmGeoProbeData.h"
 #include "qmProgress.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -49,13 +50,20 @@ bool ToolboxDatabaseExists(const QString &APathOrAddress)
     return ToolboxDatabaseIsAddress(APathOrAddress) || QFileInfo(APathOrAddress).isFile();
 }
 
+QString ToolboxDatabaseDisplayName(const QString &APathOrAddress)
+{
+    if (!ToolboxDatabaseIsAddress(APathOrAddress))
+        return APathOrAddress;
+    return QUrl(APathOrAddress.trimmed()).toString(QUrl::RemovePassword);
+}
+
 void ToolboxOpenDatabase(TSqlConnection &AConnection, const QString &APathOrAddress)
 {
     AConnection.Close();
     if (ToolboxDatabaseIsAddress(APathOrAddress)) {
         const QUrl url(APathOrAddress.trimmed());
         if (!url.isValid() || url.host().isEmpty())
-            throw ESQLError(QStringLiteral("Not a database address: ") + APathOrAddress);
+            throw ESQLError(QStringLiteral("Not a database address: ") + ToolboxDatabaseDisplayName(APathOrAddress));
         const bool pg = url.scheme().toLower() != QLatin1String("firebird");
         AConnection.SetDriverName(pg ? QStringLiteral("QPSQL") : QStringLiteral("QIBASE"));
         AConnection.SetHostName(url.host());
@@ -66,6 +74,11 @@ void ToolboxOpenDatabase(TSqlConnection &AConnection, const QString &APathOrAddr
     } else {
         if (!QFileInfo(APathOrAddress).isFile())
             throw ESQLError(QStringLiteral("File does not exist: ") + APathOrAddress);
+        // Only SQLite files are written here (an Access file cannot be written on this system).
+        QFile f(APathOrAddress);
+        if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith("SQLite format 3"))
+            throw ESQLError(QStringLiteral("Not an SQLite database: ") + APathOrAddress
+                            + QStringLiteral(" (Access databases cannot be written; import them into SQLite first)"));
         AConnection.SetDriverName(QStringLiteral("QSQLITE"));
         AConnection.SetDatabaseName(APathOrAddress);
     }

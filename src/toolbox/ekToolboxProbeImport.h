@@ -25,6 +25,9 @@ class TqmGeoProbeDataFile;
 bool ToolboxDatabaseIsAddress(const QString &APathOrAddress);
 // A file that exists, or a server address.
 bool ToolboxDatabaseExists(const QString &APathOrAddress);
+// The text without the password of an address (for messages, the log and
+// the stored settings).
+QString ToolboxDatabaseDisplayName(const QString &APathOrAddress);
 // Sets the connection up for the file or address (each part through the
 // driver's own setting, never joined into one text) and opens it; raises
 // ESQLError when it cannot be opened.

@@ -1,6 +1,7 @@
 // Probe logs imported through the toolbox window's menu into the borehole and
 // log tables of an SQLite database, read back with sqlite3.
 #include "ProbeImportFixture.h"
+#include "ekToolboxProbeImport.h"
 #include "kvJupiterFixture.h"
 
 #include <QSettings>
@@ -162,6 +163,8 @@ TEST(ProbeImport, MissingFilesAndDatabasesAreNamedAndNothingIsWritten)
     const QDir d(dir.path());
     const QString db = ProbeImportSqliteDb(dir, "jupiter.sqlite", true, true, {});
     const QString log = WriteProbeLog(d, "C1", 1, 2);
+    const QString mdb = d.filePath("gerda.mdb");
+    kvtest::writeFile(mdb, QByteArray("\0\x01\0\0Standard Jet DB\0", 20));
     struct Case
     {
         const char *What;
@@ -170,6 +173,11 @@ TEST(ProbeImport, MissingFilesAndDatabasesAreNamedAndNothingIsWritten)
         {"no .dat file", db, db, d.filePath("C1.dat"), "File does not exist: " + d.filePath("C1.dat")},
         {"no log database", db, d.filePath("none.sqlite"), {}, "Select destination Gerda database"},
         {"no well database", d.filePath("none.sqlite"), db, {}, "Select destination Jupiter database"},
+        {"an Access file",
+         db,
+         mdb,
+         {},
+         "Not an SQLite database: " + mdb + " (Access databases cannot be written; import them into SQLite first)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
@@ -211,4 +219,19 @@ TEST(ProbeImport, NfoLogWithoutMetreDepthIsReportedAndLeavesNothing)
     EXPECT_EQ(Sqlite3(db, "SELECT group_concat(CURVENO || '@' || DEPTH || '=' || VALUE, ',') FROM (SELECT * FROM "
                           "LOGDATA ORDER BY CURVENO, DEPTH)"),
               "0@1.0=3.28,0@2.0=6.56,1@1.0=1.0,1@2.0=2.0,2@1.0=0.5,2@2.0=0.75");
+}
+
+// A server address is shown, logged and kept without its password.
+TEST(ProbeImport, AddressesLoseTheirPasswordWhereverTheyAreShown)
+{
+    const struct
+    {
+        const char *Text, *Shown;
+    } cases[] = {
+        {"postgresql://kv:s3cret@127.0.0.1:5433/jupiter", "postgresql://kv@127.0.0.1:5433/jupiter"},
+        {"firebird://SYSDBA:masterkey@localhost:3050/tmp/g.fdb", "firebird://SYSDBA@localhost:3050/tmp/g.fdb"},
+        {"/data/with:colon@and;semicolon.sqlite", "/data/with:colon@and;semicolon.sqlite"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ToolboxDatabaseDisplayName(c.Text), c.Shown) << c.Text;
 }
