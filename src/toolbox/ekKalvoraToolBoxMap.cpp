@@ -13,6 +13,7 @@
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
+#include "kvColor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,6 +70,36 @@ protected:
 private:
     TkvGisViewerWnd *FCanvas;
     TfKalvoraToolBox *FWindow = nullptr;
+};
+
+// Status panel 0: the process's working set as a gauge of the total virtual
+// memory, in the memory indicator colour, with the working set as text.
+class TToolboxMemoryGauge : public QWidget
+{
+public:
+    explicit TToolboxMemoryGauge(QWidget *AParent) : QWidget(AParent)
+    {
+        setObjectName(QStringLiteral("pMemory"));
+        setFixedWidth(70);
+        setMinimumHeight(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        if (!g)
+            return;
+        const double total = double(g->KBTotalVirtual());
+        const double fraction = total > 0 ? std::clamp(double(g->KBWorkingSetSize()) / total, 0.0, 1.0) : 0.0;
+        p.setPen(QPen(kv::toQColor(g->ProcessMemoryColor()), 3));
+        const int y = height() - 3;
+        p.drawLine(1, y, 1 + int(std::lround(fraction * (width() - 6))), y);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect().adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, FormatKB(g->KBWorkingSetSize()));
+    }
 };
 
 } // namespace
@@ -218,10 +250,22 @@ void TfKalvoraToolBox::CreateMapActions()
 
     auto *watch = new TToolboxMapMouseWatch(this, FMapPane);
     FMapPane->installEventFilter(watch);
+    auto *gauge = new TToolboxMemoryGauge(this);
+    statusBar()->addWidget(gauge);
     auto *position = new QLabel(this);
     position->setObjectName(QStringLiteral("lMapPosition"));
     position->setMinimumWidth(350);
     statusBar()->addWidget(position);
+    // Every second the memory figures are sampled and the gauge redrawn.
+    auto *statusTimer = new QTimer(this);
+    statusTimer->setObjectName(QStringLiteral("tmStatus"));
+    statusTimer->setInterval(1000);
+    connect(statusTimer, &QTimer::timeout, this, [gauge] {
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            g->UpdatePerformanceInfo();
+        gauge->update();
+    });
+    statusTimer->start();
     connect(FMapPane, &TkvGisViewerWnd::MapMouseMove, this, [this, position](double AX, double AY) {
         if (FGIS->Count() == 0)
             return;

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -515,4 +516,34 @@ TEST(ToolboxProbeEditor, WellDataIsKeptOnOkOnly)
         EXPECT_EQ(at.Y, ok ? 6123456.25 : 0.0);
     }
     SetMessageDlgHandler(old);
+}
+
+// The status bar: the mouse position over a map with layers in panel 1, as
+// "X: " and "Y: " with one decimal; nothing over an empty map.
+TEST(ToolboxMapPane, StatusBarShowsTheMousePositionOnTheMap)
+{
+    QTemporaryDir dir;
+    TfKalvoraToolBox tb;
+    tb.resize(900, 600);
+    tb.show();
+    auto *position = tb.findChild<QLabel *>("lMapPosition");
+    ASSERT_NE(position, nullptr);
+    EXPECT_NE(tb.findChild<QWidget *>("pMemory"), nullptr);
+    TkvGisViewerWnd *canvas = tb.MapCanvas();
+    const auto moveTo = [canvas](const QPointF &AAt) {
+        QMouseEvent move(QEvent::MouseMove, AAt, canvas->mapToGlobal(AAt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    };
+    moveTo({10, 10});
+    EXPECT_EQ(position->text(), "") << "an empty map shows no position";
+    const QString grid = MapPaneGrid(dir, "g.grd", 1000, 2000, 10, 10);
+    ASSERT_NE(tb.AddFile(grid, false), nullptr);
+    tb.PrepareShow();
+    tb.ItemList()->item(MapPaneRowOf(tb, grid))->setCheckState(Qt::Checked);
+    TkvGisViewer *map = canvas->Viewer();
+    map->SetZoom(10);
+    map->SetCenter({1234.56, 1987.65});
+    const TkvGisPoint at = map->ScreenToMap(QPointF(canvas->width() / 2, canvas->height() / 2));
+    moveTo(QPointF(canvas->width() / 2, canvas->height() / 2));
+    EXPECT_EQ(position->text(), QStringLiteral("X: %1  Y: %2").arg(at.X, 0, 'f', 1).arg(at.Y, 0, 'f', 1));
 }
