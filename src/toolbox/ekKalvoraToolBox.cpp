@@ -156,6 +156,7 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
             return nullptr;
         });
     InstallProbeForms();
+    InstallInterpolationLaunch();
     CreateMapActions();
 }
 
@@ -163,6 +164,7 @@ TfKalvoraToolBox::~TfKalvoraToolBox()
 {
     KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), {});
     UninstallProbeForms();
+    UninstallInterpolationLaunch();
     FMapPane->OnAfterPaint = nullptr;
     FSelectedItems->Clear();
     for (Category &c : FCategories)

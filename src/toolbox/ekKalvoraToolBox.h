@@ -92,6 +92,8 @@ public:
     // Whether the layer manager may remove the layer: not when an item of the
     // list shows it (items are switched off in the list).
     bool CanRemoveLayer(const TkvGisLayer *ALayer) const;
+    // The interpolation wizard in toolbox mode on the selected text files.
+    void RunInterpolation();
     // The probe-log import of the selected INF (ANfo false) or NFO items.
     void RunProbeImport(bool ANfo);
 
@@ -103,6 +105,9 @@ private:
     // The probe-log editors and import (ekKalvoraToolBoxProbe.cpp).
     void InstallProbeForms();
     void UninstallProbeForms();
+    // "Interpolate..." (ekKalvoraToolBoxInterpolate.cpp).
+    void InstallInterpolationLaunch();
+    void UninstallInterpolationLaunch();
     // The "Map" menu, its tool bar and the canvas pop-up (ekKalvoraToolBoxMap.cpp).
     void CreateMapActions();
     void UpdateProbeAndMapActions();

@@ -309,6 +309,12 @@ void TfKalvoraToolBox::UpdateProbeAndMapActions()
     set("aToolForward", FExtentHistoryPos >= 0 && FExtentHistoryPos + 1 < int(FExtentHistory.size()));
     set("aImportINFToGerda", FSelCountINF >= 1);
     set("aImportNFOToGerda", FSelCountNFO >= 1);
+    const int n = FSelectedItems->Count();
+    set("aItemInterpolate", n >= 1 && FSelCountCSV == n);
+    if (QAction *a = Action(QStringLiteral("aItemInterpolate")); a && a->isEnabled())
+        a->setToolTip(QString());
+    else if (a && KvCapabilities().Missing(KvCommandNeeds(a)).isEmpty())
+        a->setToolTip(QStringLiteral("Select text files only"));
     for (const char *name : {"aToolSelect", "aToolPan", "aToolZoom", "aFullExtent", "aExportMap", "aToolDigitizer"})
         if (QAction *a = Action(QString::fromLatin1(name)); a && !layers)
             a->setToolTip(QStringLiteral("The map has no layer: show an item first"));
