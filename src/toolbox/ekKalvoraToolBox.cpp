@@ -101,7 +101,10 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
     FMapPane->setObjectName(QStringLiteral("GIS"));
     FMapPane->setMinimumHeight(120);
     FMapPane->SetShowScale(true);
-    FMapPane->OnAfterPaint = [this](QPainter &APainter) { DrawSelectedGridExtents(APainter); };
+    FMapPane->OnAfterPaint = [this](QPainter &APainter) {
+        DrawDigitizedPoints(APainter);
+        DrawSelectedGridExtents(APainter);
+    };
     FGIS = std::make_unique<TGIS_Viewer>(FMapPane->Viewer());
     FDetails = new QPlainTextEdit(right);
     FDetails->setReadOnly(true);
@@ -154,11 +157,16 @@ TfKalvoraToolBox::TfKalvoraToolBox(QWidget *AParent)
                 FListBox->item(ACsv->ListBoxIndex())->setToolTip(ACsv->Description());
             return nullptr;
         });
+    InstallProbeForms();
+    InstallInterpolationLaunch();
+    CreateMapActions();
 }
 
 TfKalvoraToolBox::~TfKalvoraToolBox()
 {
     KvObjectEditors().RegisterPartOf<TekToolboxItemCSV>(QStringLiteral("TekToolboxItemCSV"), {});
+    UninstallProbeForms();
+    UninstallInterpolationLaunch();
     FMapPane->OnAfterPaint = nullptr;
     FSelectedItems->Clear();
     for (Category &c : FCategories)
@@ -331,25 +339,42 @@ void TfKalvoraToolBox::CreateActions()
             FSelectedItem->ExportDialog();
             return;
         }
-        for (int i = 0; i < FSelectedItems->Count(); ++i)
-            if (auto *p = dynamic_cast<TekToolboxItemProbe *>(FSelectedItems->Items(i))) {
-                QString name = QFileDialog::getSaveFileName(
-                    this, QStringLiteral("Export"),
-                    p->BoreHoleNo.isEmpty() ? QString() : p->BoreHoleNo + QStringLiteral(".csv"),
-                    QStringLiteral("CSV File (*.csv)"));
-                if (name.isEmpty())
-                    continue;
-                if (QFileInfo(name).suffix().isEmpty())
-                    name += QStringLiteral(".csv");
-                if (p->ExportCSV(name))
-                    AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        // The INF logs, then the NFO logs: one alone into its own file, several into one file.
+        for (const bool nfo : {false, true}) {
+            std::vector<const TekToolboxItemProbe *> logs;
+            for (int i = 0; i < FSelectedItems->Count(); ++i)
+                if (auto *p = dynamic_cast<TekToolboxItemProbe *>(FSelectedItems->Items(i));
+                    p && (dynamic_cast<TekToolboxItemNFO *>(p) != nullptr) == nfo)
+                    logs.push_back(p);
+            if (logs.empty())
+                continue;
+            if (logs.size() > 1 && !ProbeLogsHaveSameColumns(logs)) {
+                AskUser(QStringLiteral("All exported files must contain the same data columns when exporting to a "
+                                       "single file!\n\n"),
+                        TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                continue;
             }
+            QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export"),
+                                                        logs.size() == 1 && !logs[0]->BoreHoleNo.isEmpty()
+                                                            ? logs[0]->BoreHoleNo + QStringLiteral(".csv")
+                                                            : QString(),
+                                                        QStringLiteral("CSV File (*.csv)"));
+            if (name.isEmpty())
+                continue;
+            if (QFileInfo(name).suffix().isEmpty())
+                name += QStringLiteral(".csv");
+            QString error;
+            if (!ExportProbeLogsCSV(logs, name, error))
+                AskUser(error, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+            else if (QFileInfo::exists(name))
+                AskUser(QStringLiteral("Export complete: ") + name, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        }
     });
 
     QMenu *items = new QMenu(this);
     QAction *props = make(items, "aItemProperties", "Properties...");
-    // Only text files have their editor yet; the grid and probe-log editors come later.
-    props->setToolTip(QStringLiteral("Only text files have an item editor in this build"));
+    // Grids, text files and probe logs have their editors; misc grids, regions, profiles and well databases none.
+    props->setToolTip(QStringLiteral("This kind of item has no editor"));
     QAction *text = make(items, "aItemTextEditor", "Open in Text Editor...");
     QAction *show = make(items, "aItemShowSelected", "Show Map Layers");
     QAction *hide = make(items, "aItemHideSelected", "Hide Map Layers");
@@ -754,7 +779,7 @@ void TfKalvoraToolBox::UpdateActions()
     if (QAction *props = Action(QStringLiteral("aItemProperties")))
         props->setToolTip(props->isEnabled() ? QString()
                           : n != 1           ? QStringLiteral("Select one item to see its properties")
-                                             : QStringLiteral("Only text files have an item editor in this build"));
+                                             : QStringLiteral("This kind of item has no editor"));
     set("aItemTextEditor", n == 1 && FSelectedItem->ViewFileEnabled());
     set("aItemShowSelected", n >= 1);
     set("aItemHideSelected", n >= 1);
@@ -778,6 +803,7 @@ void TfKalvoraToolBox::UpdateActions()
             a->setToolTip(a->isEnabled() ? QString() : tool.SelectHint);
             KvReapplyBinding(a);
         }
+    UpdateProbeAndMapActions();
     set("aExport",
         n >= 1
             && ((n == 1 && (FSelCountGrid2D == 1 || FSelCountGrid3D == 1)) || FSelCountINF == n || FSelCountNFO == n));

@@ -4,6 +4,7 @@
 // into the list.
 #include "ekToolboxHandOver.h"
 #include "ekToolboxItems.h"
+#include "kvGis.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -63,6 +64,10 @@ public:
     TkvGisViewerWnd *MapCanvas() const { return FMapPane; }
     // The text beside the list that describes the selected items.
     QString DetailsText() const;
+    // The points of the digitizer tool, in click order.
+    const std::vector<TkvGisPoint> &DigitizedPoints() const { return FDigiCoords; }
+    // The lines of the digitizer's text block ("Length: ", "Count:  ", the points).
+    QStringList DigitizedPointsText() const;
 
     // Help pages from "HelpIds.txt" (context number = address) in AFolder.
     void InitHelpIds(const QString &AFolder);
@@ -81,11 +86,39 @@ public:
         FSelCountFloating = 0, FSelCountDiscrete = 0;
     bool FRefreshBlocked = false;
 
+    // Appends the map's visible extent to the extent history (dropping the
+    // extents after the current position).
+    void AddExtentToHistory();
+    // Whether the layer manager may remove the layer: not when an item of the
+    // list shows it (items are switched off in the list).
+    bool CanRemoveLayer(const TkvGisLayer *ALayer) const;
+    // The interpolation wizard in toolbox mode on the selected text files.
+    void RunInterpolation();
+    // The probe-log import of the selected INF (ANfo false) or NFO items.
+    void RunProbeImport(bool ANfo);
+
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
     struct Category;
+    // The probe-log editors and import (ekKalvoraToolBoxProbe.cpp).
+    void InstallProbeForms();
+    void UninstallProbeForms();
+    // "Interpolate..." (ekKalvoraToolBoxInterpolate.cpp).
+    void InstallInterpolationLaunch();
+    void UninstallInterpolationLaunch();
+    // The "Map" menu, its tool bar and the canvas pop-up (ekKalvoraToolBoxMap.cpp).
+    void CreateMapActions();
+    void UpdateProbeAndMapActions();
+    // Draws the digitized points, their polyline and the text block of
+    // length, count and coordinates on the map.
+    void DrawDigitizedPoints(QPainter &APainter) const;
+    void SaveDigitizedPoints();
+    std::vector<TkvGisExtent> FExtentHistory;
+    int FExtentHistoryPos = -1;
+    std::vector<TkvGisPoint> FDigiCoords;
+    bool FDigitizing = false;
     void CreateActions();
     void AddFilesDialog();
     void AddSourcesDialog();

@@ -4,6 +4,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvLog.h"
 #include "kvObject.h"
+#include "kvFormatSettings.h"
 #include "kvObjectEditors.h"
 #include "kvSceneUi.h"
 #include "kvUserQuestion.h"
@@ -21,6 +22,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <array>
 #include <QSettings>
 
 #include <cmath>
@@ -526,6 +530,107 @@ bool TekToolboxItemProbe::ExportCSV(const QString &AFileName)
     return f.commit();
 }
 
+bool TekToolboxItemGrid::GetEditorEnabled() const
+{
+    return FGrid && QFileInfo::exists(FFileName) && KvObjectEditors().Has(QStringLiteral("TekToolboxItemGrid"));
+}
+
+void TekToolboxItemGrid::ShowEditor()
+{
+    if (!QFileInfo::exists(FFileName)) {
+        AskUser(QStringLiteral("File does not exist: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    KvObjectEditors().CreatePart<TekToolboxItemGrid>(QStringLiteral("TekToolboxItemGrid"), this);
+}
+
+QStringList ToolboxGridStatistics(const TGrid &AGrid)
+{
+    static constexpr double kBounds[18] = {-25, -20, -10, -5,  -2.5, -1, -0.5, -0.1, 0,
+                                           0.1, 0.5, 1,   2.5, 5,    10, 20,   25,   100000};
+    std::array<qint64, 18> counts{};
+    qint64 total = 0;
+    const int nx = AGrid.NumNodesX(), ny = AGrid.NumNodesY(), nz = std::max(1, int(AGrid.NumNodesZ()));
+    for (int x = 0; x < nx; ++x)
+        for (int y = 0; y < ny; ++y)
+            for (int z = 0; z < nz; ++z) {
+                const double v = AGrid.GetValue(x, y, z);
+                if (AGrid.IsBlankValue(v))
+                    continue;
+                ++total;
+                const double *b = std::upper_bound(std::begin(kBounds), std::end(kBounds), v);
+                if (b != std::end(kBounds))
+                    ++counts[size_t(b - std::begin(kBounds))];
+            }
+    const auto num = [](double AValue) { return FloatToStrGeneral(AValue); };
+    const auto share = [total](qint64 ACount) {
+        return FloatToStrFixed(total > 0 ? 100.0 * double(ACount) / double(total) : 0.0, 2) + QStringLiteral(" %");
+    };
+    const QString line(22, u'-');
+    const auto classText = [&](int i) {
+        if (i == 0)
+            return QStringLiteral("< ") + num(kBounds[0]);
+        if (i == 17)
+            return QStringLiteral("> ") + num(kBounds[16]);
+        return num(kBounds[i - 1]) + QStringLiteral(" to ") + num(kBounds[i]);
+    };
+    QStringList r{QStringLiteral("Grid cells with value = ") + QString::number(total), line};
+    for (int i = 0; i < 18; ++i)
+        r << classText(i) + QStringLiteral(" = ") + QString::number(counts[size_t(i)]);
+    r << line;
+    for (int i = 0; i < 18; ++i)
+        r << classText(i) + QStringLiteral(" = ") + share(counts[size_t(i)]);
+    // The bands around 0: classes 8-9, 7-10, 6-11 and 5-12.
+    for (int k = 0; k < 4; ++k) {
+        const int from = 8 - k, to = 9 + k;
+        qint64 n = 0;
+        for (int i = from; i <= to; ++i)
+            n += counts[size_t(i)];
+        r << line
+          << num(kBounds[from - 1]) + QStringLiteral(" to ") + num(kBounds[to]) + QStringLiteral(" = ") + share(n);
+    }
+    return r;
+}
+
+bool ProbeLogsHaveSameColumns(const std::vector<const TekToolboxItemProbe *> &AItems)
+{
+    QString last;
+    for (size_t i = 0; i < AItems.size(); ++i) {
+        const QString header = AItems[i]->ExportLines().value(0);
+        if (i > 0 && header.compare(last, Qt::CaseInsensitive) != 0)
+            return false;
+        last = header;
+    }
+    return true;
+}
+
+bool ExportProbeLogsCSV(const std::vector<const TekToolboxItemProbe *> &AItems, const QString &AFileName,
+                        QString &AError)
+{
+    AError.clear();
+    if (AItems.empty())
+        return false;
+    if (!ProbeLogsHaveSameColumns(AItems)) {
+        AError = QStringLiteral("All exported files must contain the same data columns when exporting to a single "
+                                "file!\n\n");
+        return false;
+    }
+    QStringList lines;
+    for (size_t i = 0; i < AItems.size(); ++i) {
+        QStringList own = AItems[i]->ExportLines();
+        if (i > 0 && !own.isEmpty())
+            own.removeFirst();
+        lines << own;
+    }
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()) < 0 || !f.commit()) {
+        AError = QStringLiteral("Cannot write the file ") + AFileName;
+        return false;
+    }
+    return true;
+}
+
 namespace {
 QString Companion(const QString &AFile, const char *AExt)
 {
@@ -554,6 +659,20 @@ void TekToolboxItemProbe::UpdateGISLayer(bool ACanCreateNew)
         return;
     AddShape(layer, TkvGisShapeType::stPoint, {{Easting, Northing}});
     FGIS->InvalidateWholeMap();
+}
+
+bool TekToolboxItemProbe::GetEditorEnabled() const
+{
+    return KvObjectEditors().Has(EditorKey());
+}
+
+void TekToolboxItemProbe::ShowEditor()
+{
+    if (!QFileInfo::exists(FFileName)) {
+        AskUser(QStringLiteral("File does not exist: ") + FFileName, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    KvObjectEditors().CreatePart<TekToolboxItemProbe>(EditorKey(), this);
 }
 
 void TekToolboxItemINF::SetCompanions(const QString &AFileName)

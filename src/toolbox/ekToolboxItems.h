@@ -105,6 +105,10 @@ public:
     void UpdateGISLayer(bool ACanCreateNew) override;
     // Writes the grid in another format (never over its own file).
     void ExportDialog() override;
+    // The grid editor (slice, colour scale, symbols, info, statistics) from
+    // the editor registry, when the file exists and a grid is open.
+    bool GetEditorEnabled() const override;
+    void ShowEditor() override;
     QString Description() const override;
 
     TGrid *Grid() const { return FGrid.get(); }
@@ -123,6 +127,11 @@ private:
     std::unique_ptr<TqmSymbols> FSymbols;
     int FSliceIndex = 0;
 };
+
+// The value distribution of a grid's non-blank nodes: the total, the count
+// and the share of each class between the bounds -25 ... 25, 100000, and the
+// shares of the bands around 0 (one text line each).
+QStringList ToolboxGridStatistics(const TGrid &AGrid);
 
 class TekToolboxItemTatukGrid : public TekToolboxItem
 {
@@ -187,11 +196,23 @@ public:
     void SaveIni();
     QString IniFileName() const;
     bool ExportCSV(const QString &AFileName);
+    // The export lines: the header of the log's columns, then one line per row.
+    QStringList ExportLines() const
+    {
+        QStringList lines;
+        AddExport(lines);
+        return lines;
+    }
     // Finds the companion files, reads the settings file (writing it when it
     // is missing) and opens the probe log.
     void SetFileName(const QString &AValue) override;
     // One point at the well.
     void UpdateGISLayer(bool ACanCreateNew) override;
+    // The well editor of the probe log (editor registry, by the item's class
+    // name); "File does not exist: " and the name when the file is gone.
+    bool GetEditorEnabled() const override;
+    void ShowEditor() override;
+    virtual QString EditorKey() const = 0;
 
 protected:
     virtual void AddExport(QStringList &ALines) const = 0;
@@ -204,6 +225,7 @@ class TekToolboxItemINF : public TekToolboxItemProbe
 public:
     QString FileNameGAS, FileNameDAT;
     TqmGeoProbeINF *GeoProbeINF() const { return FGeoProbeINF.get(); }
+    QString EditorKey() const override { return QStringLiteral("TekToolboxItemINF"); }
 
 protected:
     void AddExport(QStringList &ALines) const override;
@@ -219,6 +241,7 @@ class TekToolboxItemNFO : public TekToolboxItemProbe
 public:
     QString FileNameMIP;
     TqmGeoProbeNFO *GeoProbeNFO() const { return FGeoProbeNFO.get(); }
+    QString EditorKey() const override { return QStringLiteral("TekToolboxItemNFO"); }
 
 protected:
     void AddExport(QStringList &ALines) const override;
@@ -228,6 +251,15 @@ protected:
 private:
     std::unique_ptr<TqmGeoProbeNFO> FGeoProbeNFO;
 };
+
+// One CSV file of several probe logs: the header line once, then the lines
+// of every log in order. When two neighbouring logs have other data columns
+// (headers compared without regard to case) nothing is written and AError
+// says so; also false when the file cannot be written.
+bool ExportProbeLogsCSV(const std::vector<const TekToolboxItemProbe *> &AItems, const QString &AFileName,
+                        QString &AError);
+// Whether the probe logs can go into one file (the same data columns).
+bool ProbeLogsHaveSameColumns(const std::vector<const TekToolboxItemProbe *> &AItems);
 
 class TekToolboxItemJupiter : public TekToolboxItem
 {

@@ -5,6 +5,7 @@
 #include "qmWidgetUtils.h"
 #include "ekToolboxHandOver.h"
 #include "kvGlobalEditor.h"
+#include "kvInterpolationWizard.h"
 #include "kvKalvoraGlobal.h"
 #include "kvUserQuestion.h"
 #include "qmUtils.h"
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
     global.SetAppTitle(QStringLiteral("Kalvora3D Toolbox"));
     RegisterToolboxKvObjectClasses();
     RegisterGeneralSettingsEditor();
+    // "Interpolate..." runs the interpolation wizard in toolbox mode.
+    InstallInterpolationWizard();
     const QStringList args = QApplication::arguments();
     TfToolboxMain main(args.size() > 1 ? args.at(1) : QString());
     return QApplication::exec();

@@ -1,0 +1,69 @@
+#include "qmSymbolDialog.h"
+
+#include "kvKalvoraGlobal.h"
+#include "kvUserQuestion.h"
+#include "qmRegistry.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfSymbolDialog::TfSymbolDialog(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("fSymbolDialog"));
+    setWindowTitle(QStringLiteral("Symbol Dialog"));
+    auto *l = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout();
+    row->addWidget(new QLabel(QStringLiteral("Symbol:"), this));
+    cbSymbol = new TqmSymbolsCombo(this);
+    cbSymbol->setObjectName(QStringLiteral("cbSymbol"));
+    row->addWidget(cbSymbol, 1);
+    l->addLayout(row);
+    auto *buttons = new QHBoxLayout();
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setObjectName(QStringLiteral("bOK"));
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("bClose"));
+    buttons->addStretch();
+    buttons->addWidget(bOK);
+    buttons->addWidget(close);
+    l->addLayout(buttons);
+    connect(bOK, &QPushButton::clicked, this, &TfSymbolDialog::OKClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+}
+
+TfSymbolDialog::~TfSymbolDialog()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+}
+
+int TfSymbolDialog::exec()
+{
+    cbSymbol->SetSymbols(Symbols);
+    cbSymbol->setCurrentIndex(-1);
+    if (Symbols)
+        for (int i = 0; i < Symbols->Count(); ++i)
+            if (Symbols->Items(i)->Value() == SymbolValue) {
+                cbSymbol->setCurrentIndex(i);
+                break;
+            }
+    return QDialog::exec();
+}
+
+void TfSymbolDialog::OKClick()
+{
+    const int i = cbSymbol->currentIndex();
+    if (!Symbols || i < 0 || i >= Symbols->Count()) {
+        // Nothing chosen: say so and stay open.
+        AskUser(QStringLiteral("Select a symbol"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    SymbolValue = Symbols->Items(i)->Value();
+    accept();
+}
