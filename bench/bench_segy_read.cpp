@@ -1,8 +1,12 @@
 // Reading every trace of a 1 GB SEG-Y file (IBM floats, big-endian) with
-// TekSeisSegyTrace against segyio reading the same file in the same run.
+// TekSeisSegyTrace against segyio reading the same file in the same run, trace
+// by trace; then the whole file into a section (TekSeisSection::ReadSEGY)
+// against segyio's trace.raw[:] (all samples into one array), with the
+// section's peak memory against the samples it holds.
 // The file is written here once; each reader then runs in turn (the file is
 // in the page cache for both) and the best times and their ratio are printed.
 // segyio runs through the system's python3 (package python3-segyio).
+#include "ekSeisSection.h"
 #include "ekSeisSegyHeader.h"
 #include "ekSeisSegyTrace.h"
 
@@ -101,6 +105,64 @@ double ReadOurs(const QString &APath, double &ASum)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Peak resident memory since the last reset, in bytes (Linux).
+qint64 PeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+qint64 Resident()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+void ResetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The whole file into a section; AExtraBytes is the peak memory the read took
+// above what was resident before it.
+double ReadSection(const QString &APath, double &ASum, qint64 &AExtraBytes)
+{
+    const qint64 before = Resident();
+    ResetPeakResident();
+    const auto start = std::chrono::steady_clock::now();
+    double seconds = 0;
+    {
+        TekSeisSection section;
+        section.ReadSEGY(APath, 1, 1, true, false);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        AExtraBytes = PeakResident() - before;
+        ASum = 0;
+        for (int t = 0; t < section.GetNumberOfTraces(); ++t)
+            ASum += section.Traces()[size_t(t)]->TraceData()[size_t(t % Samples)];
+    }
+    return seconds;
+}
+
+const char *SegyioRawScript = "import sys, time, segyio\n"
+                              "t0 = time.perf_counter()\n"
+                              "with segyio.open(sys.argv[1], 'r', ignore_geometry=True) as f:\n"
+                              "    a = f.trace.raw[:]\n"
+                              "t = time.perf_counter() - t0\n"
+                              "s = sum(float(a[i][i % 2000]) for i in range(len(a)))\n"
+                              "print(t, s)\n";
+
 const char *SegyioScript = "import sys, time, segyio\n"
                            "t0 = time.perf_counter()\n"
                            "s = 0.0\n"
@@ -110,10 +172,10 @@ const char *SegyioScript = "import sys, time, segyio\n"
                            "        s += float(f.trace[i][i % 2000])\n"
                            "print(time.perf_counter() - t0, s)\n";
 
-bool ReadSegyio(const QString &APath, double &ASeconds, double &ASum)
+bool ReadSegyio(const QString &APath, double &ASeconds, double &ASum, const char *AScript = SegyioScript)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(SegyioScript), APath});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(AScript), APath});
     if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         std::fprintf(stderr, "segyio failed: %s\n", p.readAllStandardError().constData());
         return false;
@@ -148,5 +210,23 @@ int main(int argc, char **argv)
     std::printf("TekSeisSegyTrace: %.3f s (checksum %.6g)\n", bestOurs, sumOurs);
     std::printf("segyio:           %.3f s (checksum %.6g)\n", bestSegyio, sumSegyio);
     std::printf("ratio ours/segyio: %.2f (goal: at most 1.0)\n", bestOurs / bestSegyio);
+
+    double bestSection = 1e300, bestRaw = 1e300, sumSection = 0, sumRaw = 0;
+    qint64 extra = 0;
+    for (int run = 0; run < Runs; ++run) {
+        qint64 e = 0;
+        bestSection = std::min(bestSection, ReadSection(path, sumSection, e));
+        extra = run == 0 ? e : std::min(extra, e);
+        double s = 0;
+        if (!ReadSegyio(path, s, sumRaw, SegyioRawScript))
+            return 1;
+        bestRaw = std::min(bestRaw, s);
+    }
+    const double samples = double(Traces) * Samples * sizeof(float);
+    std::printf("TekSeisSection::ReadSEGY: %.3f s (checksum %.6g)\n", bestSection, sumSection);
+    std::printf("segyio trace.raw[:]:      %.3f s (checksum %.6g)\n", bestRaw, sumRaw);
+    std::printf("ratio section/segyio raw: %.2f (goal: at most 1.0)\n", bestSection / bestRaw);
+    std::printf("section memory / samples: %.2f (%.0f MB for %.0f MB of samples; goal: at most 1.1)\n",
+                double(extra) / samples, double(extra) / 1e6, samples / 1e6);
     return 0;
 }

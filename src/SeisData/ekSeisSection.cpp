@@ -11,6 +11,8 @@
 void TekSeisSection::Clear()
 {
     FTraces.clear();
+    FSamples.reset();
+    FSampleCapacity = 0;
     FMinValue = std::numeric_limits<double>::max();
     FMaxValue = -std::numeric_limits<double>::max();
     FMeanValue = 0;
@@ -55,19 +57,33 @@ void TekSeisSection::ReadTraces(QIODevice *AStream, bool ASkipData, bool AIsBigE
                                 int ADataSampleFormat, int ATraceStep, int ASampleStep, bool AUseGroupXYCoords)
 {
     Clear();
-    FTraces.reserve(size_t(ACount / ATraceStep + 1));
+    const qint64 kept = (ACount + ATraceStep - 1) / ATraceStep;
+    FTraces.reserve(size_t(kept));
     const int defaultSamples = FSegyMainHeader.TraceSampleCount();
+    // The kept samples go into one buffer, trace after trace, sized for the
+    // file header's samples per trace (the trace count comes from the file's
+    // size, so the buffer is never larger than the file warrants). A trace
+    // longer than the room left keeps its samples itself.
+    if (!ASkipData && defaultSamples > 0 && kept > 0) {
+        FSampleCapacity = kept * qint64(defaultSamples);
+        FSamples.reset(new float[size_t(FSampleCapacity)]);
+    }
+    qint64 used = 0;
+    TekSeisSegyTrace skipped;
     for (qint64 i = 0; i < ACount; ++i) {
-        auto trace = std::make_unique<TekSeisSegyTrace>();
         if (i % ATraceStep != 0) {
             // Not kept: its header tells how far its samples reach.
-            trace->Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords, defaultSamples);
+            skipped.Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
+                         defaultSamples);
             continue;
         }
-        trace->Read(AStream, ASkipData, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords,
-                    defaultSamples);
-        trace->ReleaseReadBuffer();
-        if (!ASkipData) {
+        auto trace = std::make_unique<TekSeisSegyTrace>();
+        if (ASkipData) {
+            trace->Read(AStream, true, AIsBigEndian, ADataSampleFormat, ASampleStep, AUseGroupXYCoords, defaultSamples);
+        } else {
+            used += trace->ReadInto(AStream, AIsBigEndian, ADataSampleFormat, AUseGroupXYCoords, defaultSamples,
+                                    FSamples ? FSamples.get() + used : nullptr, FSampleCapacity - used);
+            trace->ReleaseReadBuffer();
             const double j = double(FTraces.size());
             FMaxValue = std::max(FMaxValue, trace->MaxValue());
             FMinValue = std::min(FMinValue, trace->MinValue());
@@ -89,11 +105,11 @@ std::vector<double> TekSeisSection::GetData() const
     const int s = n1();
     std::vector<double> data(size_t(s) * FTraces.size(), 0.0);
     for (size_t i = 0; i < FTraces.size(); ++i) {
-        const std::vector<double> &t = FTraces[i]->TraceData();
+        const std::span<const float> t = FTraces[i]->TraceData();
         const size_t n = std::min(t.size(), size_t(s));
         double *out = data.data() + i * size_t(s);
         for (size_t j = 0; j < n; ++j)
-            out[j] = std::isnan(t[j]) ? 0.0 : t[j];
+            out[j] = std::isnan(t[j]) ? 0.0 : double(t[j]);
     }
     return data;
 }
@@ -103,6 +119,9 @@ void TekSeisSection::ConvertToDepth(const std::vector<double> &Ts, const std::ve
     QString message;
     if (!TekSeisT2Z::T2Z(*this, Ts, Vs, message))
         throw ESeisDepthConversionError(message);
+    // Every trace holds its depth samples itself now.
+    FSamples.reset();
+    FSampleCapacity = 0;
 }
 
 int TekSeisSection::GetNumberOfSamples() const

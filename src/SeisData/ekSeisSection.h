@@ -97,6 +97,9 @@ private:
 
     TSegyHeader FSegyMainHeader;
     std::vector<std::unique_ptr<TekSeisSegyTrace>> FTraces;
+    // The samples of the kept traces (each trace refers to its part).
+    std::unique_ptr<float[]> FSamples;
+    qint64 FSampleCapacity = 0;
     bool FIsBigEndian = true;
     int FTraceStep = 1;
     int FSampleStep = 1;

@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include <cmath>
+#include <limits>
 
 namespace ekSeisSegy {
 
@@ -66,22 +67,38 @@ double IbmToDouble(std::uint32_t AValue)
     return (AValue & 0x80000000u) ? -v : v;
 }
 
-void ConvertSamples(const unsigned char *s, qint64 n, int AFormat, bool AIsBigEndian, double *t)
+namespace {
+
+template <typename T> T FromIbm(std::uint32_t AValue);
+template <> double FromIbm<double>(std::uint32_t AValue)
+{
+    return IbmToDouble(AValue);
+}
+// IBM floats reach 16^63: beyond a float's range they give an infinity.
+template <> float FromIbm<float>(std::uint32_t AValue)
+{
+    const double v = IbmToDouble(AValue);
+    constexpr double Max = std::numeric_limits<float>::max();
+    return v > Max ? std::numeric_limits<float>::infinity()
+                   : (v < -Max ? -std::numeric_limits<float>::infinity() : float(v));
+}
+
+template <typename T> void ConvertSamplesTo(const unsigned char *s, qint64 n, int AFormat, bool AIsBigEndian, T *t)
 {
     switch (AFormat) {
     case 1:
         for (qint64 i = 0; i < n; ++i, s += 4)
-            t[i] = IbmToDouble(Get32(s, AIsBigEndian));
+            t[i] = FromIbm<T>(Get32(s, AIsBigEndian));
         break;
     case 2:
         for (qint64 i = 0; i < n; ++i, s += 4)
-            t[i] = double(std::int32_t(Get32(s, AIsBigEndian)));
+            t[i] = T(std::int32_t(Get32(s, AIsBigEndian)));
         break;
     case 4:
         for (qint64 i = 0; i < n; ++i, s += 4) {
             std::int32_t v;
             std::memcpy(&v, s, 4);
-            t[i] = double(v);
+            t[i] = T(v);
         }
         break;
     case 5:
@@ -89,19 +106,33 @@ void ConvertSamples(const unsigned char *s, qint64 n, int AFormat, bool AIsBigEn
             const std::uint32_t bits = Get32(s, AIsBigEndian);
             float f;
             std::memcpy(&f, &bits, 4);
-            t[i] = double(f);
+            t[i] = T(f);
         }
         break;
     case 3:
         for (qint64 i = 0; i < n; ++i, s += 2)
-            t[i] = double(std::int16_t(Get16(s, AIsBigEndian)));
+            t[i] = T(std::int16_t(Get16(s, AIsBigEndian)));
         break;
     case 8:
         for (qint64 i = 0; i < n; ++i)
-            t[i] = double(static_cast<signed char>(s[i]));
+            t[i] = T(static_cast<signed char>(s[i]));
         break;
     default: throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(AFormat));
     }
+}
+
+} // namespace
+
+void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
+                    double *ATarget)
+{
+    ConvertSamplesTo(ASource, ACount, ADataSampleFormat, AIsBigEndian, ATarget);
+}
+
+void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
+                    float *ATarget)
+{
+    ConvertSamplesTo(ASource, ACount, ADataSampleFormat, AIsBigEndian, ATarget);
 }
 
 qint64 ReadUpTo(QIODevice *AStream, void *ABuffer, qint64 ACount)

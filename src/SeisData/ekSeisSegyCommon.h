@@ -33,6 +33,11 @@ double IbmToDouble(std::uint32_t AValue);
 // data are swapped per value (format 4 excepted, which is taken as stored).
 void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
                     double *ATarget);
+// The same to single precision. IBM floats convert exactly (24 significant
+// bits at most) within the range of a float; ASource may be ATarget itself for
+// the four-byte formats (each value is read before it is written).
+void ConvertSamples(const unsigned char *ASource, qint64 ACount, int ADataSampleFormat, bool AIsBigEndian,
+                    float *ATarget);
 
 inline std::uint16_t Get16(const unsigned char *p, bool AIsBigEndian)
 {

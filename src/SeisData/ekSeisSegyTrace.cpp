@@ -8,18 +8,64 @@
 
 using namespace ekSeisSegy;
 
-void TekSeisSegyTrace::Read(QIODevice *AFileStream, bool ASkipData, bool AIsBigEndian, int ADataSampleFormat,
-                            int ASampleStep, bool AUseGroupXYCoords, int ADefaultSamples)
+TekSeisSegyTrace::TekSeisSegyTrace(const TekSeisSegyTrace &AOther)
+    : FTraceHeader(AOther.FTraceHeader),
+      FOwned(AOther.FOwned),
+      FData(AOther.FData),
+      FCount(AOther.FCount),
+      FMinValue(AOther.FMinValue),
+      FMaxValue(AOther.FMaxValue),
+      FMeanValue(AOther.FMeanValue)
+{
+    // Samples of the other's own go with the copy; samples in a section's
+    // buffer stay shared.
+    if (AOther.FData != nullptr && AOther.FData == AOther.FOwned.data())
+        FData = FOwned.data();
+}
+
+TekSeisSegyTrace &TekSeisSegyTrace::operator=(const TekSeisSegyTrace &AOther)
+{
+    if (this != &AOther) {
+        TekSeisSegyTrace copy(AOther);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void TekSeisSegyTrace::ReadHeader(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat,
+                                  bool AUseGroupXYCoords, int ADefaultSamples)
 {
     if (!IsSupportedFormat(ADataSampleFormat))
         throw ESeisSegyError(QStringLiteral("Unsupported SEG-Y sample format code %1").arg(ADataSampleFormat));
     FTraceHeader.Read(AFileStream, AIsBigEndian, AUseGroupXYCoords);
     if (FTraceHeader.NumberOfSamples() == 0 && ADefaultSamples > 0)
         FTraceHeader.SetNumberOfSamples(ADefaultSamples);
+}
+
+void TekSeisSegyTrace::Read(QIODevice *AFileStream, bool ASkipData, bool AIsBigEndian, int ADataSampleFormat,
+                            int ASampleStep, bool AUseGroupXYCoords, int ADefaultSamples)
+{
+    Q_UNUSED(ASampleStep);
+    ReadHeader(AFileStream, AIsBigEndian, ADataSampleFormat, AUseGroupXYCoords, ADefaultSamples);
     if (ASkipData)
         SkipTraceData(AFileStream, ADataSampleFormat);
     else
         ReadTraceData(AFileStream, AIsBigEndian, ADataSampleFormat);
+}
+
+qint64 TekSeisSegyTrace::ReadInto(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat,
+                                  bool AUseGroupXYCoords, int ADefaultSamples, float *ATarget, qint64 ACapacity)
+{
+    ReadHeader(AFileStream, AIsBigEndian, ADataSampleFormat, AUseGroupXYCoords, ADefaultSamples);
+    const qint64 n = FTraceHeader.NumberOfSamples();
+    if (ATarget == nullptr || n > ACapacity) {
+        ReadTraceData(AFileStream, AIsBigEndian, ADataSampleFormat);
+        return 0;
+    }
+    CheckedSampleBytes(AFileStream, ADataSampleFormat);
+    std::vector<float>().swap(FOwned);
+    ReadSamplesTo(AFileStream, AIsBigEndian, ADataSampleFormat, ATarget);
+    return n;
 }
 
 qint64 TekSeisSegyTrace::CheckedSampleBytes(QIODevice *AFileStream, int ADataSampleFormat) const
@@ -37,27 +83,44 @@ qint64 TekSeisSegyTrace::CheckedSampleBytes(QIODevice *AFileStream, int ADataSam
 
 void TekSeisSegyTrace::ReadTraceData(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat)
 {
-    const qint64 need = CheckedSampleBytes(AFileStream, ADataSampleFormat);
+    CheckedSampleBytes(AFileStream, ADataSampleFormat);
+    FOwned.resize(size_t(FTraceHeader.NumberOfSamples()));
+    ReadSamplesTo(AFileStream, AIsBigEndian, ADataSampleFormat, FOwned.data());
+}
+
+void TekSeisSegyTrace::ReadSamplesTo(QIODevice *AFileStream, bool AIsBigEndian, int ADataSampleFormat, float *ATarget)
+{
     const qint64 n = FTraceHeader.NumberOfSamples();
-    FBuffer.resize(size_t(need));
-    ReadExactly(AFileStream, FBuffer.data(), need, "trace samples");
-    FTraceData.resize(size_t(n));
-    ConvertSamples(FBuffer.data(), n, ADataSampleFormat, AIsBigEndian, FTraceData.data());
+    const int bytes = BytesPerSample(ADataSampleFormat);
+    if (bytes == int(sizeof(float))) {
+        // Four-byte samples are read straight into the target and converted
+        // where they lie.
+        ReadExactly(AFileStream, ATarget, n * bytes, "trace samples");
+        ConvertSamples(reinterpret_cast<const unsigned char *>(ATarget), n, ADataSampleFormat, AIsBigEndian, ATarget);
+    } else {
+        FBuffer.resize(size_t(n * bytes));
+        ReadExactly(AFileStream, FBuffer.data(), n * bytes, "trace samples");
+        ConvertSamples(FBuffer.data(), n, ADataSampleFormat, AIsBigEndian, ATarget);
+    }
+    FData = ATarget;
+    FCount = size_t(n);
     double lo = std::numeric_limits<double>::max();
     double hi = -std::numeric_limits<double>::max();
     double sum = 0;
     qint64 count = 0;
-    // Comparisons with NaN are false: NaN samples change neither bound.
-    for (const double v : FTraceData) {
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-        const bool number = v == v;
+    // Samples that are not finite numbers (NaN, and infinities, which IBM
+    // floats beyond a float's range give) change neither bound nor the mean.
+    for (qint64 i = 0; i < n; ++i) {
+        const double v = ATarget[i];
+        const bool number = std::isfinite(v);
+        lo = number && v < lo ? v : lo;
+        hi = number && v > hi ? v : hi;
         sum += number ? v : 0.0;
         count += number;
     }
     FMinValue = lo;
     FMaxValue = hi;
-    // The mean of the samples that are numbers (NaN samples are not counted).
+    // The mean of the finite samples.
     FMeanValue = count > 0 ? sum / double(count) : 0.0;
 }
 
@@ -66,12 +129,16 @@ void TekSeisSegyTrace::SkipTraceData(QIODevice *AFileStream, int ADataSampleForm
     const qint64 need = CheckedSampleBytes(AFileStream, ADataSampleFormat);
     FMinValue = 0;
     FMaxValue = 0;
-    FTraceData.clear();
+    FOwned.clear();
+    FData = nullptr;
+    FCount = 0;
     AFileStream->seek(AFileStream->pos() + need);
 }
 
 void TekSeisSegyTrace::SetTraceData(const std::vector<double> &ANewData)
 {
-    FTraceData = ANewData;
+    FOwned.assign(ANewData.begin(), ANewData.end());
+    FData = FOwned.data();
+    FCount = FOwned.size();
     FTraceHeader.SetNumberOfSamples(int(ANewData.size()));
 }

@@ -126,7 +126,7 @@ bool TekSeisT2Z::T2Z(TekSeisSection &ASegyInOut, const std::vector<double> &AMod
         // Each trace by its own length: samples past its end count as 0, and
         // so do NaN samples (as in the section's data), which would otherwise
         // spoil every depth sample whose interpolator reaches them.
-        const std::vector<double> &samples = trace->TraceData();
+        const std::span<const float> samples = trace->TraceData();
         in.assign(samples.begin(),
                   samples.begin()
                       + std::min<qsizetype>(qsizetype(samples.size()), trace->TraceHeader().NumberOfSamples()));

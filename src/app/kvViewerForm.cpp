@@ -178,6 +178,9 @@ TfViewer::TfViewer(QWidget *AParent) : QMdiSubWindow(AParent)
 
 TfViewer::~TfViewer()
 {
+    // The sub-window's own destructor still announces a state change, when
+    // this is no viewer any more.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     UnregisterMessageWindow(this);
     if (TekKalvoraGlobal *g = KalvoraGlobal()) {
         if (FCadencerProgressId >= 0 && g->Cadencer())

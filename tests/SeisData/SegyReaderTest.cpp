@@ -271,6 +271,9 @@ TEST(SegyReader, SampleConversionsByFormatAndByteOrder)
         {false, 3, QByteArray::fromHex("0080"), -32768.0},
         {true, 8, QByteArray::fromHex("FF"), -1.0},
         {true, 5, QByteArray::fromHex("7FC00000"), nan},
+        // IBM floats beyond a float's range.
+        {true, 1, QByteArray::fromHex("7FFFFFFF"), std::numeric_limits<double>::infinity()},
+        {true, 1, QByteArray::fromHex("FFFFFFFF"), -std::numeric_limits<double>::infinity()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Bytes.toHex().toStdString() + " format " + std::to_string(c.Format));
@@ -281,9 +284,12 @@ TEST(SegyReader, SampleConversionsByFormatAndByteOrder)
         TekSeisSegyTrace trace;
         trace.Read(&o.Buffer, false, c.Big, c.Format, 1, false);
         ASSERT_EQ(trace.TraceData().size(), 1u);
-        if (std::isnan(c.Expected)) {
-            EXPECT_TRUE(std::isnan(trace.TraceData()[0]));
-            // A trace of NaNs keeps the start values of the statistics.
+        if (!std::isfinite(c.Expected)) {
+            if (std::isnan(c.Expected))
+                EXPECT_TRUE(std::isnan(trace.TraceData()[0]));
+            else
+                EXPECT_EQ(trace.TraceData()[0], c.Expected);
+            // A trace of NaNs or infinities keeps the start values of the statistics.
             EXPECT_EQ(trace.MinValue(), std::numeric_limits<double>::max());
             EXPECT_EQ(trace.MaxValue(), -std::numeric_limits<double>::max());
             EXPECT_EQ(trace.MeanValue(), 0.0);
@@ -291,6 +297,33 @@ TEST(SegyReader, SampleConversionsByFormatAndByteOrder)
             EXPECT_FLOAT_EQ(trace.TraceData()[0], c.Expected);
             EXPECT_EQ(trace.MinValue(), trace.TraceData()[0]);
         }
+    }
+}
+
+// A trace's samples go with its copies and moves, whichever trace dies first.
+TEST(SegyReader, CopiedAndMovedTracesKeepTheirSamples)
+{
+    TCrafted file(true, 5, 3);
+    file.AddTrace(3, QByteArray::fromHex("3F800000"
+                                         "40000000"
+                                         "40400000"));
+    std::vector<TekSeisSegyTrace> kept;
+    {
+        TOpened o(file);
+        auto first = std::make_unique<TekSeisSegyTrace>();
+        first->Read(&o.Buffer, false, true, 5, 1, false);
+        TekSeisSegyTrace copy(*first);
+        first.reset();
+        for (int i = 0; i < 100; ++i)
+            kept.push_back(copy);
+        TekSeisSegyTrace assigned;
+        assigned = kept.front();
+        kept.push_back(std::move(assigned));
+    }
+    for (const TekSeisSegyTrace &t : kept) {
+        ASSERT_EQ(t.TraceData().size(), 3u);
+        EXPECT_EQ(t.TraceData()[0], 1.0f);
+        EXPECT_EQ(t.TraceData()[2], 3.0f);
     }
 }
 

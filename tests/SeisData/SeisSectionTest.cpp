@@ -427,8 +427,8 @@ TEST(SeisSection, TracesShorterThanTheFirstAreReadByTheirOwnLength)
     full.ReadSEGY(fullPath, 1, 1, true, false);
     section.ConvertToDepth({0.0}, {1500.0});
     full.ConvertToDepth({0.0}, {1500.0});
-    const std::vector<double> &shortDepth = section.Traces()[1]->TraceData();
-    const std::vector<double> &fullDepth = full.Traces()[1]->TraceData();
+    const std::span<const float> shortDepth = section.Traces()[1]->TraceData();
+    const std::span<const float> fullDepth = full.Traces()[1]->TraceData();
     ASSERT_EQ(shortDepth.size(), 20u);
     // Constant velocity: depth sample k is time sample k.
     for (int k = 0; k < 12; ++k)

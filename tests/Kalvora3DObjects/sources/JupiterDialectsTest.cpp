@@ -218,7 +218,9 @@ TEST_F(JupiterDialects, SeasonAcrossNewYear)
         expected);
     // Within one month: the days from the start day to the end day, so a
     // start day after the end day selects nothing on every engine.
-    for (const auto &[from, to] : {std::pair{5, 20}, std::pair{20, 5}}) {
+    for (const auto &days : {std::pair{5, 20}, std::pair{20, 5}}) {
+        const int from = days.first;
+        const int to = days.second;
         Ids inMonth;
         for (const auto &w : D().WatLevels) {
             const QDate d = w.TimeOfMeas.date();
