@@ -1214,11 +1214,6 @@ QDomElement TekKvXYZPoints::KeptInterpolationNode() const
     return FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
 }
 
-void TekKvXYZPoints::SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvXYZPoints>(QStringLiteral("TekKvXYZPoints"), std::move(AFactory));
-}
-
 QObject *TekKvXYZPoints::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvXYZPoints")))

@@ -359,7 +359,6 @@ public:
 
     // ---- property form ----
     // The property form ("Properties..."); installed by the program.
-    static void SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory);
     QObject *CreateEditor() override;
 
     // ---- persistence ----

@@ -340,8 +340,6 @@ public:
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     QObject *CreateEditor() override;
-    // The property form of voxel models; installed by the program.
-    static void SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory);
 
     // The cube displays for a camera (scene position, compass heading in
     // degrees); the render passes call it, tests may too.

@@ -1,4 +1,5 @@
 #include "kvVoxelsEditor.h"
+#include "kvObjectEditors.h"
 
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
@@ -965,7 +966,7 @@ void TfKvVoxelsEditor::ExportClick()
 
 void RegisterVoxelsEditor()
 {
-    TekKvVoxels::SetEditorFactory([](TekKvVoxels *AModel) -> QObject * {
+    KvObjectEditors().RegisterOf<TekKvVoxels>(QStringLiteral("TekKvVoxels"), [](TekKvVoxels *AModel) -> QObject * {
         auto *editor = new TfKvVoxelsEditor(nullptr);
         editor->SetKvVoxels(AModel);
         return editor;
