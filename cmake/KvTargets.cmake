@@ -21,6 +21,9 @@ option(KV_WERROR "Treat compiler warnings in our own targets as errors" ON)
 
 function(kv_target_warnings name)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # clang's -Wall also warns of a virtual hidden by an overload, which GCC's
+  # does not: both compilers hold the code to the same set.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
   if(KV_WERROR)
     target_compile_options(${name} PRIVATE -Werror)
   endif()

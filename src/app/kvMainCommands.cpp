@@ -10,6 +10,7 @@
 #include "kvAnimation.h"
 #include "kvAppDialogs.h"
 #include "kvAssociatedObjects.h"
+#include "kvAttributeGroup.h"
 #include "kvCamera.h"
 #include "kvCapabilities.h"
 #include "kvClassRegistry.h"
@@ -20,6 +21,7 @@
 #include "kvLogs.h"
 #include "kvSurface.h"
 #include "kvTDVModels.h"
+#include "kvWellsEditor.h"
 #include "kvXYZPoints.h"
 #include "kvXYZPointsPropertyForm.h"
 #include "kvCameraServices.h"
@@ -477,7 +479,6 @@ void TfMain::ConnectManagerCommands()
     const std::pair<const char *, const char *> later[] = {
         {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
         {"aManagerProfilesExport", kvcap::ProfileTools},
-        {"aManagerEditAttributeWells", kvcap::AttributeWells},
         {"aManagerSimulate3DGrid", kvcap::Simulation},
         {"aManagerShowSolidPolyline", kvcap::ProfileTools},
         {"aManagerShowSolidBuffer", kvcap::ProfileTools},
@@ -501,6 +502,16 @@ void TfMain::ConnectManagerCommands()
             menus->Action(QString::fromLatin1(name))->setToolTip(QString::fromLatin1(hint));
             on(name, [this, command = QString::fromLatin1(name)] { AnimationExecute(command); });
         }
+    // The attribute lists of the selected attribute group, when the program
+    // installed the group editor.
+    if (BindCommand(QStringLiteral("aManagerEditAttributeWells"), {kvcap::AttributeWells}))
+        on("aManagerEditAttributeWells", [this, tree] {
+            auto *group = dynamic_cast<TekKvAttributeGroup *>(tree->SelectedKvObject());
+            if (group && EditAttributeWells(group, this))
+                if (TekKvNode *node = tree->NodeOfObject(group))
+                    tree->SelectNode(node);
+            EnableDisable(true);
+        });
     // Profile windows, when the program installed them.
     if (BindCommand(QStringLiteral("aManagerShowProfileWindow"), {kvcap::ProfileWindow}))
         on("aManagerShowProfileWindow", [tree] {

@@ -54,7 +54,7 @@ protected:
         main->Kalvora()->RootTemp()->AddChild(ground);
         viewer = ViewerWindows(main->MdiArea()).value(0);
         ASSERT_NE(viewer, nullptr);
-        QTest::qWaitForWindowExposed(viewer->KalvoraViewer());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer->KalvoraViewer()));
         pump();
     }
     void TearDown() override

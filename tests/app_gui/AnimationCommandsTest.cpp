@@ -137,7 +137,7 @@ class AnimationCommands : public AppFixture
 protected:
     std::unique_ptr<TfMain> StartWithNewProject()
     {
-        onDialog = [this](QDialog &d) {
+        onDialog = [](QDialog &d) {
             if (auto *w = qobject_cast<TfWelcome *>(&d)) {
                 w->FillProjectList();
                 return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);

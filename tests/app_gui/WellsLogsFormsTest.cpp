@@ -4,11 +4,25 @@
 // questions before a data refresh, the dataset checks, and "OK" that stays
 // open when a question was cancelled.
 #include "AppFixture.h"
+#include "kvAddDataWizard.h"
+#include "kvWellDatasetDialog.h"
 #include "kvAttributeGroup.h"
 #include "kvODVModels.h"
 #include "TestUtils.h"
 
+#include "kvDatasetInfo.h"
 #include "kvDatasetLogs.h"
+#include "kvDatasetWells.h"
+#include "kvDatasetWellsFieldInfo.h"
+#include "kvDatasetODV.h"
+#include "kvDatasetODVFieldInfo.h"
+#include "kvInterpolation.h"
+#include "qmChartEditor.h"
+#include "kvKalvoraSettings.h"
+#include "kvSource.h"
+#include "kvSourceADO.h"
+#include "kvWellFieldForms.h"
+#include "qmColorScale.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
 #include "kvKalvora.h"
@@ -39,12 +53,16 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QDomDocument>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -54,6 +72,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -646,8 +666,7 @@ TEST_F(WellsLogsForms, ChartSetupEditsTheThreeDimensionalCharts)
         EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsHeader)));
         EXPECT_FALSE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsFooter)));
         EXPECT_FALSE(e->aPrintReport->isVisible());
-        EXPECT_FALSE(e->aAdvancedSettings->isEnabled());
-        EXPECT_FALSE(e->aAdvancedSettings->toolTip().isEmpty());
+        EXPECT_FALSE(e->aAdvancedSettings->isEnabled()) << "no chart selected";
         EXPECT_FALSE(e->aPrintChart->isEnabled()) << "no chart selected";
         ASSERT_EQ(e->LogCharts->Count(), 0);
         EXPECT_FALSE(e->aRemoveChart->isEnabled());
@@ -836,4 +855,667 @@ TEST_F(WellsLogsForms, ReportHeaderTextsAreSavedLoadedAndSharedByAllLogs)
     }
     form->close();
     pump();
+}
+
+namespace {
+
+// "ID:v,v|ID:v" of every stack (IDs sorted, values in layer order): the
+// wells' codes or the models' values.
+QString AttribEditSummary(TekKvCylinderStacks *AStacks)
+{
+    QStringList stacks;
+    for (int i = 0; i < AStacks->StackCount(); ++i) {
+        TekKvCylinderStack *s = AStacks->Stacks(i);
+        QStringList values;
+        for (int l = 0; l < s->CylinderLayerInfos()->Count(); ++l) {
+            TekKvCylinderLayerInfo *info = s->CylinderLayerInfos()->Items(l);
+            if (auto *w = dynamic_cast<TekKvCylinderLayerWellInfo *>(info))
+                values << w->Code;
+            else if (auto *m = dynamic_cast<TekKvCylinderLayerODVInfo *>(info))
+                values << QString::number(double(m->Rho));
+        }
+        stacks << s->IDStr() + u':' + values.join(u',');
+    }
+    std::sort(stacks.begin(), stacks.end());
+    return stacks.join(u'|');
+}
+
+// Answers the next "Attribute Well Group Editor": AStep moves the columns;
+// then OK (or Close when AOk is false).
+void AttribEditAnswer(std::function<void(TDatasetAttribWellGroupEditor &)> AStep, bool AOk, bool *AShown)
+{
+    QTimer::singleShot(0, qApp, [AStep, AOk, AShown] {
+        auto *e = qobject_cast<TDatasetAttribWellGroupEditor *>(QApplication::activeModalWidget());
+        if (!e) {
+            ADD_FAILURE() << "the group editor did not open";
+            return;
+        }
+        *AShown = true;
+        AStep(*e);
+        (AOk ? e->bOK : e->bClose)->click();
+    });
+}
+
+void AttribEditMove(QListWidget *AFrom, const QString &AName, QPushButton *AButton)
+{
+    AFrom->clearSelection();
+    for (QListWidgetItem *item : AFrom->findItems(AName, Qt::MatchExactly))
+        item->setSelected(true);
+    AButton->click();
+}
+
+} // namespace
+
+// "Edit Attribute Wells..." of the object manager: the group editor's lists
+// add a wells object per new category and a 1D models object per new number
+// (with the primary's display settings and the files' values), delete the
+// object and dataset of a removed attribute, renumber the profile offsets,
+// and change nothing when closed.
+TEST_F(WellsLogsForms, EditAttributeWellsAddsAndDeletesTheGroupsObjects)
+{
+    const WellsFormsManagers managers;
+    const QString csv = tmp.filePath(QStringLiteral("attrib.csv"));
+    kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n"
+                           "W1;505000;6105000;40;0;5;ML;S1;12.5\n"
+                           "W1;505000;6105000;40;5;12;DS;S2;40\n"
+                           "W2;506000;6106000;35;0;8;ML;S1;20\n");
+    ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
+    TekKvSource *source = KalvoraSourceManager()->AddNewSource(TekKvSourceType::stCSV);
+    ASSERT_NE(source, nullptr);
+    source->SetSourceName(QStringLiteral("attrib"));
+    source->SetSourceSubType(TekKvSourceSubType::sstCSVCSV);
+    source->SetSource(csv);
+    if (auto *c = dynamic_cast<TekKvSourceCSV *>(source))
+        c->SetDelimiter(u';');
+    auto *ds = dynamic_cast<TekKvDatasetWells *>(KalvoraDatasetManager()->AddNewDataset(TekKvDatasetType::dstWells));
+    ASSERT_NE(ds, nullptr);
+    ds->SetDatasetName(QStringLiteral("Bores"));
+    ds->SetSourceName(QStringLiteral("attrib"));
+    ds->SetDatasetSubType(TekKvDatasetSubType::dsstAttributeWell);
+    ds->SourceInfoLayers()->SourceName = QStringLiteral("attrib");
+    TekKvDatasetWellsLayerFieldInfo &map = *ds->FieldInfoLayers();
+    map.IsAttributeWell = true;
+    map.FieldNameWellKey = QStringLiteral("WELL");
+    map.FieldNameXPosition = QStringLiteral("X");
+    map.FieldNameYPosition = QStringLiteral("Y");
+    map.FieldNameElevation = QStringLiteral("Z");
+    map.FieldNameLayerTop = QStringLiteral("TOP");
+    map.FieldNameLayerBottom = QStringLiteral("BOTTOM");
+    map.FieldNameRockSymbol = QStringLiteral("LITH");
+    map.SetCategoriAttributes({QStringLiteral("LITH")});
+    auto *group = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, group);
+    group->SetDisplayName(QStringLiteral("Attributes"));
+    auto *lith = new TekKvWells;
+    lith->SetDisplayName(QStringLiteral("LITH"));
+    lith->SetDatasetName(QStringLiteral("Bores"));
+    lith->Radius = 7.5;
+    group->AddChild(lith);
+    ASSERT_TRUE(lith->RefreshData());
+    ASSERT_EQ(AttribEditSummary(lith), "W1:ML,DS|W2:ML");
+
+    // A group without a wells object says so and changes nothing.
+    auto *noWells = new TekKvAttributeGroup;
+    TekKalvoraManager::Scene()->KvRootObject()->Insert(0, noWells);
+    noWells->SetDisplayName(QStringLiteral("Models only"));
+    noWells->AddChild(new TekKvODVModels);
+    TekKvAttributeGroup *target = noWells;
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    auto trigger = [&] {
+        tree->RefreshTree();
+        tree->SelectNode(tree->NodeOfObject(target));
+        tree->Menus()->UpdateManagerActions();
+        QAction *edit = main->Action(QStringLiteral("aManagerEditAttributeWells"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->isVisible());
+        ASSERT_TRUE(edit->isEnabled()) << edit->toolTip().toStdString();
+        EXPECT_EQ(edit->text(), "Edit Attribute Wells...");
+        edit->trigger();
+        pump();
+    };
+
+    asked.clear();
+    trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("holds no wells object"))) << asked[0].toStdString();
+    EXPECT_EQ(noWells->ChildObjects().size(), 1u);
+    target = group;
+
+    // Add a category and a number.
+    bool shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            EXPECT_EQ(e.lstCategory->count(), 1);
+            EXPECT_EQ(e.cboWellKey->currentText(), "WELL");
+            AttribEditMove(e.lstInput, QStringLiteral("SAND"), e.btnAddCategory);
+            AttribEditMove(e.lstInput, QStringLiteral("RES"), e.btnAddNumber);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    std::vector<TekKvObject *> children = group->ChildObjects();
+    ASSERT_EQ(children.size(), 3u) << asked.join(u'\n').toStdString();
+    auto *res = dynamic_cast<TekKvODVModels *>(children[1]);
+    auto *sand = dynamic_cast<TekKvWells *>(children[2]);
+    ASSERT_NE(res, nullptr);
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(children[0], lith);
+    EXPECT_EQ(res->DisplayName(), "RES");
+    EXPECT_EQ(sand->DisplayName(), "SAND");
+    EXPECT_EQ(group->GetPrimaryWells(), sand) << "a new category placed last is the primary";
+    EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+    EXPECT_EQ(AttribEditSummary(res), "W1:12.5,40|W2:20");
+    EXPECT_EQ(res->Dataset()->FieldInfoLayers()->FieldNameLayerValue, "RES");
+    EXPECT_EQ(sand->Dataset()->FieldInfoLayers()->FieldNameRockSymbol, "SAND");
+    EXPECT_EQ(ds->FieldInfoLayers()->CategoriAttributes(), (QStringList{"LITH", "SAND"}));
+    EXPECT_EQ(res->Radius, 7.5) << "the primary's display settings reach the new objects";
+    {
+        TqmColorScale tem;
+        tem.InitPredefined(QStringLiteral("TEM Mean Resistivity"));
+        QDomDocument a, b;
+        QDomElement ra = a.createElement("r"), rb = b.createElement("r");
+        tem.SaveXML(a, ra, QStringLiteral("C"));
+        res->ColorScale()->SaveXML(b, rb, QStringLiteral("C"));
+        a.appendChild(ra);
+        b.appendChild(rb);
+        EXPECT_EQ(a.toString(), b.toString());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dynamic_cast<TekKvCylinderStacks *>(children[size_t(i)])->ProAttribOffset, 2 - i);
+    EXPECT_EQ(tree->SelectedKvObject(), group);
+
+    // Close changes nothing.
+    shown = false;
+    AttribEditAnswer([](TDatasetAttribWellGroupEditor &e) { e.lstCategory->clear(); }, false, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(group->ChildObjects().size(), 3u);
+    EXPECT_EQ(sand->Dataset()->FieldInfoLayers()->CategoriAttributes(), (QStringList{"LITH", "SAND"}));
+
+    // Removing the first category deletes its object and its dataset.
+    shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            AttribEditMove(e.lstCategory, QStringLiteral("LITH"), e.btnDelCategory);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    children = group->ChildObjects();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0], res);
+    EXPECT_EQ(children[1], sand);
+    EXPECT_EQ(KalvoraDatasetManager()->GetDataset(QStringLiteral("Bores")), nullptr);
+    EXPECT_EQ(res->ProAttribOffset, 1);
+    EXPECT_EQ(sand->ProAttribOffset, 0);
+    EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
+
+    // The kept attributes' datasets take the edited columns: without bottom
+    // depths the number attribute's dataset has none either.
+    shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            e.chkUseLayerBottom->setChecked(false);
+            AttribEditMove(e.lstInput, QStringLiteral("LITH"), e.btnAddCategory);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(group->ChildObjects().size(), 3u);
+    EXPECT_TRUE(res->Dataset()->FieldInfoLayers()->FieldNameLayerBottom.isEmpty());
+    EXPECT_EQ(res->Dataset()->FieldInfoLayers()->FieldNameLayerValue, "RES");
+    auto *lith2 = dynamic_cast<TekKvWells *>(group->ChildObjects()[2]);
+    ASSERT_NE(lith2, nullptr);
+    EXPECT_EQ(lith2->DisplayName(), "LITH");
+    EXPECT_EQ(AttribEditSummary(lith2), "W1:ML,DS|W2:ML");
+
+    // Two removals in one edit delete two objects and their datasets.
+    const QString resDataset = res->GetDatasetName(), lithDataset = lith2->GetDatasetName();
+    shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) {
+            AttribEditMove(e.lstNumber, QStringLiteral("RES"), e.btnDelNumber);
+            AttribEditMove(e.lstCategory, QStringLiteral("LITH"), e.btnDelCategory);
+            // One value alone is refused: a second category keeps the group valid.
+            AttribEditMove(e.lstInput, QStringLiteral("WELL"), e.btnAddCategory);
+        },
+        true, &shown);
+    trigger();
+    ASSERT_TRUE(shown);
+    children = group->ChildObjects();
+    ASSERT_EQ(children.size(), 2u) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(children[0], sand);
+    EXPECT_EQ(children[1]->DisplayName(), "WELL");
+    for (const QString &name : {resDataset, lithDataset})
+        EXPECT_EQ(KalvoraDatasetManager()->GetDataset(name), nullptr) << name.toStdString();
+}
+
+// "Interpolate..." on a logs object: the points come from the series the
+// user picks in "Select Log XYZ Point Data" (the first log's series; names
+// compared without regard to case; logs without it give none), each value at
+// the log's position and the elevation of its depth. Cancel gives no points,
+// OK without a choice asks for one.
+TEST_F(WellsLogsForms, LogsAreAnInterpolationSourceOfTheSeriesTheUserPicks)
+{
+    const WellsFormsManagers managers;
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs I"));
+    struct LogCase
+    {
+        const char *Id;
+        double X, Y, Z;
+        const char *ResName; // the second series' name in this log; none when null
+    };
+    const LogCase cases[] = {
+        {"L1", 505000, 6105000, 40, "Res"}, {"L2", 506000, 6106000, 35, nullptr}, {"L3", 507000, 6107000, 30, "RES"}};
+    for (const LogCase &c : cases) {
+        auto log = std::make_unique<TekKvLog>(logs);
+        log->IDStr = QString::fromLatin1(c.Id);
+        log->Easting = c.X;
+        log->Northing = c.Y;
+        log->Elevation = c.Z;
+        log->LogDepth = 2;
+        TekKvLogValues gr;
+        gr.SeriesName = QStringLiteral("GR");
+        gr.AddNew(0, 50);
+        log->LogValuesList.push_back(std::move(gr));
+        if (c.ResName) {
+            TekKvLogValues res;
+            res.SeriesName = QString::fromLatin1(c.ResName);
+            res.AddNew(0.5, 10 * c.Z);
+            res.AddNew(1.5, 10 * c.Z + 1);
+            log->LogValuesList.push_back(std::move(res));
+        }
+        logs->AddLog(std::move(log));
+    }
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(logs));
+    main->EnableDisable(false);
+    QAction *interpolate = main->Action(QStringLiteral("aManagerInterpolate"));
+    ASSERT_NE(interpolate, nullptr);
+    ASSERT_TRUE(interpolate->isEnabled())
+        << main->UnavailableReason(QStringLiteral("aManagerInterpolate")).toStdString();
+
+    struct Pick
+    {
+        const char *Why;
+        const char *Series; // null: Cancel
+        int Points;
+    };
+    const Pick picks[] = {{"cancelled", nullptr, -1}, {"the second series", "Res", 4}, {"the first series", "GR", 3}};
+    for (const Pick &p : picks) {
+        SCOPED_TRACE(p.Why);
+        asked.clear();
+        QStringList listed;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *d = qobject_cast<TfKvLogsGetPointDataEditor *>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "the series dialog did not open";
+                return;
+            }
+            EXPECT_EQ(d->windowTitle(), "Select Log XYZ Point Data");
+            for (int i = 0; i < d->lbLogs->count(); ++i)
+                listed << d->lbLogs->item(i)->text();
+            if (!p.Series) {
+                d->bCancel->click();
+                return;
+            }
+            d->bOK->click();
+            EXPECT_TRUE(d->isVisible()) << "OK without a choice keeps the dialog";
+            d->lbLogs->setCurrentItem(d->lbLogs->findItems(QString::fromLatin1(p.Series), Qt::MatchExactly).value(0));
+            d->bOK->click();
+        });
+        int points = -1;
+        QString info = QStringLiteral("before");
+        std::vector<std::array<double, 4>> coords;
+        SetInterpolationWizard([&](TekKalvoraInterpolation &ASettings, bool) {
+            EXPECT_EQ(ASettings.SourceObject, logs);
+            if (ASettings.UpdateCoords(true, info)) {
+                points = ASettings.Coords()->Count();
+                for (TqmCoord *c : *ASettings.Coords())
+                    coords.push_back({c->Easting(), c->Northing(), c->Elevation(), c->Value()});
+            }
+            return 0;
+        });
+        interpolate->trigger();
+        pump();
+        SetInterpolationWizard(nullptr);
+        EXPECT_EQ(listed, (QStringList{"GR", "Res"})) << "the first log's series";
+        EXPECT_EQ(points, p.Points);
+        if (!p.Series)
+            continue;
+        EXPECT_EQ(asked.value(0), "Select log value");
+        EXPECT_EQ(info, QString::fromLatin1(p.Series));
+        if (QLatin1String(p.Series) == QLatin1String("Res")) {
+            // L1 and L3, at the elevation of each depth.
+            const std::vector<std::array<double, 4>> want = {{505000, 6105000, 39.5, 400},
+                                                             {505000, 6105000, 38.5, 401},
+                                                             {507000, 6107000, 29.5, 300},
+                                                             {507000, 6107000, 28.5, 301}};
+            EXPECT_EQ(coords, want);
+        }
+    }
+}
+
+// "Advanced Chart Settings..." of the chart setup: the chart settings editor
+// on the selected chart; what it restyles (title, a series' line width and
+// visibility, an axis title and range) becomes the chart's definition, and
+// the 3D charts keep it after OK and after save and reopen.
+TEST_F(WellsLogsForms, AdvancedChartSettingsRestyleTheSelectedLogChart)
+{
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Adv"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs A"));
+    logs->SetDatasetName(QStringLiteral("Log Data Adv"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("A1");
+    log->LogDepth = 20;
+    TekKvLogValues gr;
+    gr.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 20; d += 1)
+        gr.AddNew(d, 10 + d);
+    log->LogValuesList.push_back(std::move(gr));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->Charts3D().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    bool sawEditor = false, sawSettings = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        e->SelectChart(0);
+        ASSERT_TRUE(e->aAdvancedSettings->isEnabled()) << e->aAdvancedSettings->toolTip().toStdString();
+        QTimer::singleShot(0, qApp, [&] {
+            auto *c = dynamic_cast<TfChartEditor *>(QApplication::activeModalWidget());
+            if (!c) {
+                ADD_FAILURE() << "the chart settings editor did not open";
+                return;
+            }
+            sawSettings = true;
+            c->eTitle->setText(QStringLiteral("Gamma"));
+            c->cbSeries->setCurrentIndex(c->cbSeries->findText(QStringLiteral("GR")));
+            c->seSeriesWidth->setValue(3);
+            for (int i = 0; i < c->cbAxis->count(); ++i)
+                if (c->cbAxis->itemText(i).startsWith(QStringLiteral("Bottom")))
+                    c->cbAxis->setCurrentIndex(i);
+            c->eAxisTitle->setText(QStringLiteral("API units"));
+            c->cbAxisAutomatic->setChecked(false);
+            c->seAxisMinimum->setValue(5);
+            c->seAxisMaximum->setValue(45);
+            c->bClose->click();
+        });
+        e->aAdvancedSettings->trigger();
+        e->bOK->click();
+    });
+    form->bChartSetup->click();
+    ASSERT_TRUE(sawEditor);
+    ASSERT_TRUE(sawSettings);
+    auto check = [](TekKvLogs *ALogs) {
+        ASSERT_EQ(ALogs->Charts3D().Count(), 1);
+        TekKvLogChartDef *d = ALogs->Charts3D().Items(0);
+        EXPECT_EQ(d->TitleText, "Gamma");
+        ASSERT_NE(d->GetSeries(QStringLiteral("GR")), nullptr);
+        EXPECT_EQ(d->GetSeries(QStringLiteral("GR"))->LineWidth, 3);
+        // The bottom axis is the value axis.
+        EXPECT_EQ(d->BottomAxis.Title, "API units");
+        EXPECT_FALSE(d->BottomAxis.Automatic);
+        EXPECT_EQ(d->BottomAxis.Minimum, 5);
+        EXPECT_EQ(d->BottomAxis.Maximum, 45);
+    };
+    check(logs);
+    form->close();
+    pump();
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("advanced.kvmod")));
+    TekKvLogs *again = Find<TekKvLogs>(QStringLiteral("Logs A"));
+    ASSERT_NE(again, nullptr);
+    check(again);
+}
+
+// The report logo and the printer: "Load Logo..." of the report setup takes
+// a PNG picture, "Print Report..." answered Yes goes through the print
+// dialog to the printer (here the printer's PDF output), No to a PDF file;
+// the page shows the logo in its box, in proportion or stretched; the logo
+// is kept with the project in its cache file.
+TEST_F(WellsLogsForms, ReportLogoAndPrintingOnAPrinter)
+{
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftoppm")));
+    ASSERT_TRUE(kvtest::haveProgram(QStringLiteral("pdftotext")));
+    const WellsFormsManagers managers;
+    auto ds = std::make_unique<TekKvDatasetLogs>();
+    ds->SetDatasetName(QStringLiteral("Log Data Logo"));
+    KalvoraDatasetManager()->Add(std::move(ds));
+    TekKvLogs *logs = AddObject<TekKvLogs>(QStringLiteral("Logs P"));
+    logs->SetDatasetName(QStringLiteral("Log Data Logo"));
+    auto log = std::make_unique<TekKvLog>(logs);
+    log->IDStr = QStringLiteral("P 7");
+    log->LogDepth = 30;
+    TekKvLogValues gr;
+    gr.SeriesName = QStringLiteral("GR");
+    for (double d = 0; d <= 30; d += 0.5)
+        gr.AddNew(d, 40 + 30 * std::sin(d / 3));
+    log->LogValuesList.push_back(std::move(gr));
+    logs->AddLog(std::move(log));
+    logs->SeriesNames = QStringList{QStringLiteral("GR")};
+    TekKvLogChartDef *chart = logs->ChartsPrint().AddNew();
+    TekKvLogs::DummySeriesAdd(*chart);
+    TekKvLogs::AddSeries(*chart, QStringLiteral("GR"));
+    // A red logo twice as wide as high.
+    const QString png = tmp.filePath(QStringLiteral("logo.png"));
+    {
+        QImage logo(200, 100, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        ASSERT_TRUE(logo.save(png));
+    }
+    // The logo in its box, kept in proportion or stretched; once on the
+    // printer (its PDF output here), once to a PDF file.
+    struct LogoCase
+    {
+        const char *Why;
+        bool Printer, Stretch;
+        double Width, Height;         // the box, cm, at (12, 1)
+        double WantWidth, WantHeight; // the logo on the page, cm
+        QString Pdf;
+    };
+    LogoCase cases[] = {
+        {"kept in proportion, on the printer", true, false, 4, 4, 4, 2, tmp.filePath(QStringLiteral("printed.pdf"))},
+        {"stretched, to a PDF file", false, true, 6, 1.5, 6, 1.5, tmp.filePath(QStringLiteral("stretched.pdf"))},
+    };
+
+    auto *form = OpenProperties<TfKvLogsEditor>(logs);
+    ASSERT_NE(form, nullptr);
+    const QString stretchedPdf = cases[1].Pdf;
+    TFileNameHandler oldFiles = SetFileNameUi([png, stretchedPdf](TFileNameQuestion &q) {
+        q.FileName = q.Save ? stretchedPdf : png;
+        return true;
+    });
+    bool sawEditor = false;
+    int printDialogs = 0;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *e = dynamic_cast<TfKvLogsChartsEditor *>(QApplication::activeModalWidget());
+        if (!e)
+            return;
+        sawEditor = true;
+        ASSERT_TRUE(e->pcPages->isTabVisible(e->pcPages->indexOf(e->tsLogo)));
+        e->bLoadLogo->click();
+        EXPECT_FALSE(logs->PrintLogoImage.isNull());
+        EXPECT_FALSE(e->imLogo->pixmap().isNull()) << "the panel shows the logo";
+        for (const LogoCase &c : cases) {
+            SCOPED_TRACE(c.Why);
+            e->seLogoLeft->setValue(12);
+            e->seLogoTop->setValue(1);
+            e->seLogoWidth->setValue(c.Width);
+            e->seLogoHeight->setValue(c.Height);
+            e->cbLogoStretch->setChecked(c.Stretch);
+            if (c.Printer)
+                QTimer::singleShot(0, qApp, [&, pdf = c.Pdf] {
+                    auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+                    if (!d) {
+                        ADD_FAILURE() << "the print dialog did not open";
+                        return;
+                    }
+                    ++printDialogs;
+                    d->printer()->setOutputFormat(QPrinter::PdfFormat);
+                    d->printer()->setOutputFileName(pdf);
+                    d->done(QDialog::Accepted);
+                });
+            answer = c.Printer ? TModalResult::mrYes : TModalResult::mrNo;
+            asked.clear();
+            e->bPrintReport->click();
+            EXPECT_EQ(asked.value(0), "Send the report to a printer?\rNo writes it to a PDF file.");
+        }
+        e->bOK->click();
+    });
+    form->bPrintSetup->click();
+    SetFileNameUi(oldFiles);
+    answer = TModalResult::mrNo;
+    ASSERT_TRUE(sawEditor);
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(logs->PrintLogoWidth, 6);
+    EXPECT_TRUE(logs->PrintLogoStretch);
+    int n = 0;
+    for (const LogoCase &c : cases) {
+        SCOPED_TRACE(c.Why);
+        ASSERT_TRUE(QFile::exists(c.Pdf));
+        QString text;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftotext"), {c.Pdf, QStringLiteral("-")}, &text), 0);
+        EXPECT_TRUE(text.contains(QStringLiteral("GR"))) << "the chart is printed: " << text.toStdString();
+        const QString prefix = tmp.filePath(QStringLiteral("logo-page-%1").arg(n++));
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"),
+                                                                  QStringLiteral("-png"), c.Pdf, prefix}),
+                  0);
+        const QStringList pages = QDir(tmp.path()).entryList({QFileInfo(prefix).fileName() + QStringLiteral("*.png")});
+        ASSERT_EQ(pages.size(), 1);
+        const QImage page(tmp.filePath(pages.first()));
+        ASSERT_FALSE(page.isNull());
+        // The red area above the header table (the chart's curve is red too).
+        const double px = page.width() / 21.0;
+        int minX = page.width(), maxX = -1, minY = page.height(), maxY = -1;
+        for (int y = 0; y < int(2.9 * px); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor col = page.pixelColor(x, y);
+                if (col.red() > 200 && col.green() < 60 && col.blue() < 60) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+            }
+        ASSERT_GE(maxX, 0) << "the logo is on the page";
+        EXPECT_NEAR(minX / px, 12.0, 0.2);
+        EXPECT_NEAR(minY / px, 1.0, 0.2);
+        EXPECT_NEAR((maxX - minX + 1) / px, c.WantWidth, 0.2);
+        EXPECT_NEAR((maxY - minY + 1) / px, c.WantHeight, 0.2);
+    }
+
+    form->close();
+    pump();
+    SaveAsAndOpen(tmp.filePath(QStringLiteral("logo.kvmod")));
+    TekKvLogs *again = Find<TekKvLogs>(QStringLiteral("Logs P"));
+    ASSERT_NE(again, nullptr);
+    ASSERT_FALSE(again->PrintLogoImage.isNull()) << "the logo is kept with the project";
+    EXPECT_EQ(again->PrintLogoImage.size(), QSize(200, 100));
+    EXPECT_EQ(again->PrintLogoImage.pixelColor(10, 10), QColor(Qt::red));
+}
+
+// From the main window to the scene and back: "Add Data..." makes an
+// attribute group of a CSV layer table (the Wells page's "Assign Fields"
+// opens the group editor), and "Edit Attribute Wells..." of the object
+// manager adds an attribute to it.
+TEST_F(WellsLogsForms, AttributeWellsFromAddDataAreEditedThroughTheObjectManager)
+{
+    const WellsFormsManagers managers;
+    ProjectSettings()->SceneExtent() = TqmExtent(500000, 520000, 6100000, 6120000);
+    const QString csv = tmp.filePath(QStringLiteral("bores.csv"));
+    kvtest::writeFile(csv, "WELL;X;Y;Z;TOP;BOTTOM;LITH;SAND;RES\n"
+                           "W1;505000;6105000;40;0;5;ML;S1;12.5\n"
+                           "W1;505000;6105000;40;5;12;DS;S2;40\n"
+                           "W2;506000;6106000;35;0;8;ML;S1;20\n");
+    auto pickColumns = [](TDatasetAttribWellGroupEditor &e) {
+        const std::pair<QComboBox *, const char *> picks[] = {
+            {e.cboWellKey, "WELL"}, {e.cboXPosition, "X"}, {e.cboYPosition, "Y"}, {e.cboLayerTop, "TOP"}};
+        for (const auto &[combo, column] : picks)
+            combo->setCurrentIndex(combo->findText(QString::fromLatin1(column)));
+        e.chkUseLayerBottom->setChecked(true);
+        e.cboLayerBottom->setCurrentIndex(e.cboLayerBottom->findText(QStringLiteral("BOTTOM")));
+        AttribEditMove(e.lstInput, QStringLiteral("LITH"), e.btnAddCategory);
+        AttribEditMove(e.lstInput, QStringLiteral("RES"), e.btnAddNumber);
+    };
+    QString message;
+    bool assigned = false;
+    onDialog = [&](QDialog &d) {
+        auto *w = dynamic_cast<TfKalvoraAddDataWizard *>(&d);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->NextClick();
+        w->NextClick();
+        w->SourceFilesChosen({csv});
+        w->NextClick();
+        w->NextClick();
+        auto *kind = w->findChild<QRadioButton *>(QStringLiteral("rbCSVKind6"));
+        if (!kind || !kind->isEnabled()) {
+            message = kind ? kind->toolTip() : QStringLiteral("no attribute wells choice");
+            return int(QDialog::Rejected);
+        }
+        kind->click();
+        w->NextClick();
+        auto *frame = w->findChild<TfKalvoraDatasetWells *>();
+        if (!frame) {
+            message = QStringLiteral("no Wells page: ") + w->LastMessage();
+            return int(QDialog::Rejected);
+        }
+        QTimer::singleShot(0, qApp, [&] {
+            if (auto *e = qobject_cast<TDatasetAttribWellGroupEditor *>(QApplication::activeModalWidget())) {
+                pickColumns(*e);
+                e->bOK->click();
+                assigned = true;
+            }
+        });
+        frame->bAssignFields[0]->click();
+        w->NextClick();
+        w->findChild<QLineEdit *>(QStringLiteral("leObjectName"))->setText(QStringLiteral("Bores"));
+        w->findChild<QComboBox *>(QStringLiteral("cboGroup"))->setCurrentText(QStringLiteral("Attributes"));
+        const bool ok = w->FinishClick();
+        message = w->LastMessage();
+        return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    QAction *addData = main->Action(QStringLiteral("aKvObjectsAddDataWizard"));
+    ASSERT_NE(addData, nullptr);
+    addData->trigger();
+    pump();
+    EXPECT_TRUE(assigned);
+    auto *group = Find<TekKvAttributeGroup>(QStringLiteral("Attributes"));
+    ASSERT_NE(group, nullptr) << message.toStdString() << asked.join(u'\n').toStdString();
+    ASSERT_EQ(group->ChildObjects().size(), 2u);
+    auto *lith = dynamic_cast<TekKvWells *>(group->ChildObjects()[1]);
+    ASSERT_NE(lith, nullptr);
+    EXPECT_EQ(lith->DisplayName(), "Bores_LITH");
+    EXPECT_EQ(AttribEditSummary(lith), "W1:ML,DS|W2:ML");
+
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    tree->SelectNode(tree->NodeOfObject(group));
+    tree->Menus()->UpdateManagerActions();
+    QAction *edit = main->Action(QStringLiteral("aManagerEditAttributeWells"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled()) << edit->toolTip().toStdString();
+    bool shown = false;
+    AttribEditAnswer(
+        [](TDatasetAttribWellGroupEditor &e) { AttribEditMove(e.lstInput, QStringLiteral("SAND"), e.btnAddCategory); },
+        true, &shown);
+    edit->trigger();
+    pump();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(group->ChildObjects().size(), 3u) << asked.join(u'\n').toStdString();
+    auto *sand = dynamic_cast<TekKvWells *>(group->ChildObjects()[2]);
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(AttribEditSummary(sand), "W1:S1,S2|W2:S1");
 }

@@ -7,6 +7,7 @@
 #include "qmSpatialIndex.h"
 #include "kvKalvoraGlobal.h"
 #include "kvCylinderStacks.h"
+#include "kvLogs.h"
 #include "kvObject.h"
 #include "kvXYZPoints.h"
 #include "qmTypes.h"
@@ -20,7 +21,8 @@
 namespace {
 
 // The role of an object that gives its points through GetPointData: point
-// sets, and the stacks (wells give their water levels). Both keep their
+// sets, the stacks (wells give their water levels) and the logs (the values
+// of a series the user picks). Both keep their
 // settings in their project XML, so the role reads them from there; stacks
 // get them back after the wizard, point sets write them on every save.
 class TXYZPointsInterpolation : public TComponent, public IekKvInterpolation
@@ -37,6 +39,8 @@ public:
         QDomElement kept;
         if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(APoints))
             kept = stacks->InterpolationDoc().documentElement();
+        if (auto *logs = dynamic_cast<TekKvLogs *>(APoints))
+            kept = logs->InterpolationDoc().documentElement();
         // A point set's settings come from its project node and are written
         // from here on every save.
         if (auto *points = dynamic_cast<TekKvXYZPoints *>(APoints)) {
@@ -75,7 +79,8 @@ public:
     }
     void InterpShowWizardFast() override
     {
-        if (FPoints)
+        // Logs have no quick run: their series is always chosen first.
+        if (FPoints && !dynamic_cast<TekKvLogs *>(FPoints))
             FSettings->ShowEditor(FPoints, true);
         KeepSettings();
     }
@@ -90,7 +95,8 @@ public:
         TekKvDataset *d = InterpDataset();
         return d ? d->GetSource() : nullptr;
     }
-    bool InterpCanAutoGetCoords() override { return true; }
+    // The logs' points come only with the series the user picks.
+    bool InterpCanAutoGetCoords() override { return !dynamic_cast<TekKvLogs *>(FPoints); }
     // A point set on a tabular dataset adds the source's points around the
     // part it shows (kept in the set for its edit session); stacks do not.
     bool InterpCanAddMargin() override
@@ -134,11 +140,12 @@ public:
 
     bool Alive() const { return FPoints != nullptr; }
 
-    // The stacks save what the wizard left in the settings with the project.
+    // The stacks and logs save what the wizard left in the settings with the project.
     void KeepSettings()
     {
         auto *stacks = dynamic_cast<TekKvCylinderStacks *>(FPoints);
-        if (!stacks)
+        auto *logs = dynamic_cast<TekKvLogs *>(FPoints);
+        if (!stacks && !logs)
             return;
         QDomDocument d;
         QDomElement parent = d.createElement(QStringLiteral("Object"));
@@ -146,7 +153,7 @@ public:
         FSettings->SaveXML(d, parent);
         QDomDocument kept;
         kept.appendChild(kept.importNode(parent.firstChildElement(), true));
-        stacks->InterpolationDoc() = kept;
+        (stacks ? stacks->InterpolationDoc() : logs->InterpolationDoc()) = kept;
     }
 
 protected:
@@ -208,6 +215,8 @@ IekKvInterpolation *InterpolationSourceOf(TekKvObject *AObject)
         datasetName = [points] { return points->DatasetName(); };
     else if (auto *stacks = dynamic_cast<TekKvCylinderStacks *>(AObject))
         datasetName = [stacks] { return stacks->GetDatasetName(); };
+    else if (auto *logs = dynamic_cast<TekKvLogs *>(AObject))
+        datasetName = [logs] { return logs->GetDatasetName(); };
     else
         return nullptr;
     auto &roles = PointSetRoles();

@@ -1,7 +1,7 @@
 #pragma once
 // The interpolation role of scene objects. Objects that implement
 // IekKvInterpolation themselves answer for themselves; point sets and cylinder
-// stacks (wells), whose libraries lie below this one, get their role here: one
+// stacks (wells) and logs, whose libraries lie below this one, get their role here: one
 // settings object per object, made on first use and freed with the object,
 // whose points come from the object's GetPointData. The settings of stacks
 // and point sets are read from and written back to their project XML.

@@ -1,10 +1,12 @@
 // The printed report of one log: a page laid out in centimetres with the
-// page caption, a header table of three columns of three caption and text
+// page caption, the logo, a header table of three columns of three caption and text
 // pairs, the print charts side by side (drawn as painter commands, so lines
 // and texts stay sharp and searchable) and two footer lines.
 #include "kvLogs.h"
 
 #include "kvErrors.h"
+#include "kvKalvoraGlobal.h"
+#include "kvLog.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -14,6 +16,7 @@
 #include <QPicture>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 TekKvLogs::TLogChartRecorder &TekKvLogs::ChartRecorder()
@@ -46,6 +49,26 @@ void TekKvLog::FillReport(QPainter &APainter, double ADotsPerCm)
 
     // The page caption.
     text(2.0, 1.6, 17.4, true, 14, PrintHeader);
+    // The logo in its box: filling it when stretched, else as large as fits
+    // with its own proportions, at the box's top left corner.
+    if (KvLogs && !KvLogs->PrintLogoImage.isNull()) {
+        try {
+            const TekKvLogs &l = *KvLogs;
+            const QImage &logo = l.PrintLogoImage;
+            if (!(l.PrintLogoWidth > 0) || !(l.PrintLogoHeight > 0) || logo.width() <= 0 || logo.height() <= 0)
+                throw kv::EKvError(QStringLiteral("the logo box or picture has no size"));
+            QRectF box(l.PrintLogoLeft * cm, l.PrintLogoTop * cm, l.PrintLogoWidth * cm, l.PrintLogoHeight * cm);
+            if (!l.PrintLogoStretch) {
+                const double scale = std::min(box.width() / logo.width(), box.height() / logo.height());
+                box.setSize(QSizeF(logo.width() * scale, logo.height() * scale));
+            }
+            APainter.drawImage(box, logo);
+        } catch (const std::exception &e) {
+            WriteLogLine(QStringLiteral("Log report logo: ") + QString::fromUtf8(e.what()));
+            if (TekKalvoraGlobal *g = KalvoraGlobal())
+                g->ShowStatusText(QStringLiteral("Error adding logo to log report!"));
+        }
+    }
     // The header table.
     for (double y : {3.0, 3.5, 4.0, 4.5})
         hline(2.0, y, 17.4);

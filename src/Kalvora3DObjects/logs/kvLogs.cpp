@@ -10,6 +10,8 @@
 #include "kvFormatSettings.h"
 #include "kvMaterialSettings.h"
 #include "kvObjectEditors.h"
+#include "kvSceneUi.h"
+#include "kvErrors.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -26,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
 
 #include <osg/MatrixTransform>
 #include <osg/NodeCallback>
@@ -249,7 +253,7 @@ TekKvLogs::TekKvLogs(TComponent *AOwner)
     FImageIndex = 28;
     FEnabledSupported = true;
     DatasetHandles().Add(FDSLogs.get());
-    CacheManager()->FileNamesShort().append(QStringLiteral("LOG_Logo.wmf"));
+    CacheManager()->FileNamesShort().append(LogoCacheName());
     CacheManager()->FileNamesShort().append(DataCacheName());
     FMaterial.SetBlendingMode(TBlendingMode::bmOpaque);
     FMaterial.Texture().SetTextureMode(TGLTextureMode::tmDecal);
@@ -819,6 +823,60 @@ void TekKvLogs::UpdateFromMetaTable()
 
 // ---- persistence ----
 
+void TekKvLogs::LoadLogoImage(const QString &AFileName)
+{
+    QImageReader reader(AFileName);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw kv::EKvError(
+            QStringLiteral("The logo could not be read from %1: %2").arg(AFileName, reader.errorString()));
+    PrintLogoImage = picture;
+}
+
+QString TekKvLogs::PointDataDialogKey()
+{
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvLogs"), QStringLiteral("GetPointData"));
+}
+
+TqmCoords *TekKvLogs::SeriesPointData(const QString &ASeriesName) const
+{
+    auto *r = new TqmCoords;
+    for (const auto &log : FLogs) {
+        const auto series =
+            std::find_if(log->LogValuesList.begin(), log->LogValuesList.end(), [&](const TekKvLogValues &v) {
+                return v.SeriesName.compare(ASeriesName, Qt::CaseInsensitive) == 0;
+            });
+        if (series == log->LogValuesList.end())
+            continue;
+        for (const TekKvLogValue &v : series->Items)
+            r->AddNew(log->Easting, log->Northing, log->Elevation - double(v.Depth), double(v.Value), log->IDStr);
+    }
+    return r;
+}
+
+TqmCoords *TekKvLogs::GetPointData(bool ShowValueDialog, QString &GetPointDataInfo)
+{
+    if (!ShowValueDialog) {
+        auto *r = new TqmCoords;
+        for (const auto &log : FLogs)
+            r->AddNew(log->Easting, log->Northing, log->Elevation, log->IDStr);
+        return r;
+    }
+    std::unique_ptr<QObject> dialog(KvObjectEditors().Create(PointDataDialogKey(), this));
+    if (!dialog)
+        throw kv::EKvError(QStringLiteral("This program has no dialog to choose a log value"));
+    dialog->setProperty("getPointDataInfo", GetPointDataInfo);
+    IekKvSceneUi *ui = SceneUi();
+    const bool ok = ui && ui->RunDialog(dialog.get());
+    GetPointDataInfo = dialog->property("getPointDataInfo").toString();
+    const QString series = dialog->property("seriesName").toString();
+    if (!ok)
+        return nullptr;
+    GetPointDataInfo = series;
+    return SeriesPointData(series);
+}
+
 void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
 {
     TekKvObject::SaveXML(XMLDocument, ObjectNode);
@@ -880,6 +938,11 @@ void TekKvLogs::SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode)
             DummySeriesAdd(c);
         }
     }
+    // The interpolation settings belong to the interpolation tools; they are
+    // written back as they were read.
+    const QDomElement interp = FInterpolationDoc.documentElement();
+    if (!interp.isNull())
+        n.appendChild(XMLDocument.importNode(interp, true));
 }
 
 void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode)
@@ -975,6 +1038,10 @@ void TekKvLogs::LoadXML(const QDomDocument &XMLDocument, const QDomElement &Obje
     strings(QStringLiteral("SeriesNames"), SeriesNames);
     MakeChartsForSeriesNames();
     UpdateSeriesNames();
+    const QDomElement interp = XMLFindChildNode(n, QStringLiteral("InterpolationSettings"));
+    FInterpolationDoc = QDomDocument();
+    if (!interp.isNull())
+        FInterpolationDoc.appendChild(FInterpolationDoc.importNode(interp, true));
 }
 
 void TekKvLog::LoadXML(const QDomElement &ALogNode, QChar AXMLDecimalSep)
@@ -1036,6 +1103,14 @@ void TekKvLogs::SaveCache()
 {
     TekKvObject::SaveCache();
     TekKvCacheManager *cm = CacheManager();
+    // The logo as a picture file of its own; an empty file without a logo.
+    if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), true)) {
+        const QString file = logo->FileNameFull();
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || (!PrintLogoImage.isNull() && !PrintLogoImage.save(&out, "PNG"))
+            || !out.commit())
+            throw kv::EKvError(QStringLiteral("The logo could not be saved to ") + file);
+    }
     TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), true);
     {
         TekKvCacheStreamGuard guard(f);
@@ -1061,6 +1136,19 @@ void TekKvLogs::LoadCache()
         // Projects from before the cache files: the print headers in a text
         // file of the object's folder, read once into the meta table. (An old
         // metafile logo there is left in place: such logos are not read.)
+        // A logo of that time is taken when the program can read it (and
+        // then deleted); one it cannot read stays where it is.
+        const QString oldLogo = QDir(LocalDir()).filePath(QStringLiteral("~LogoFile.wmf"));
+        if (!LocalDir().isEmpty() && QFileInfo::exists(oldLogo)) {
+            QImage picture;
+            if (picture.load(oldLogo) && !picture.isNull()) {
+                PrintLogoImage = picture;
+                QFile::remove(oldLogo);
+            } else {
+                WriteLogLine(
+                    QStringLiteral("TekKvLogs: the old logo %1 cannot be read here; left in place").arg(oldLogo));
+            }
+        }
         const QString legacy = QDir(LocalDir()).filePath(QStringLiteral("~MetaTable.txt"));
         if (!LocalDir().isEmpty() && QFileInfo::exists(legacy)) {
             try {
@@ -1075,6 +1163,15 @@ void TekKvLogs::LoadCache()
     }
     if (cm->VersionRead() != 1 || !Enabled())
         return;
+    // An unreadable logo is left out.
+    if (TekKvCacheFile *logo = cm->GetCacheFile(LogoCacheName(), false);
+        logo && QFileInfo(logo->FileNameFull()).size() > 0) {
+        QImage picture;
+        if (picture.load(logo->FileNameFull()))
+            PrintLogoImage = picture;
+        else
+            WriteLogLine(QStringLiteral("TekKvLogs: the logo %1 could not be read").arg(logo->FileNameFull()));
+    }
     if (TekKvCacheFile *f = cm->GetCacheFile(DataCacheName(), false); f && QFileInfo::exists(f->FileNameFull())) {
         TekKvCacheStreamGuard guard(f);
         f->StreamOpen();

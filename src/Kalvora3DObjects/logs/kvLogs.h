@@ -13,6 +13,7 @@
 
 #include "scene/kvGLMaterial.h"
 
+#include <QDomDocument>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -182,6 +183,13 @@ public:
     QStringList PrintFtrTexts = QStringList(2, QString());
     double PrintLogoLeft = 16, PrintLogoTop = 2, PrintLogoWidth = 3.4, PrintLogoHeight = 1;
     bool PrintLogoStretch = false;
+    // The report logo (empty: none). Kept in the cache file LogoCacheName()
+    // as a PNG picture.
+    QImage PrintLogoImage;
+    static QString LogoCacheName() { return QStringLiteral("LOG_Logo.wmf"); }
+    // Reads the logo from a picture file (PNG, JPEG, SVG, or what the
+    // program's image readers take); raises with the reader's reason.
+    void LoadLogoImage(const QString &AFileName);
     // The names of the value series every log gets, in order: the series
     // titles of the 3D charts, then of the printed charts, each once
     // (UpdateSeriesNames). A logs object without charts (made by the Add
@@ -265,6 +273,22 @@ public:
     static void ExportTable(const QStringList &AColNames, const QStringList &AColTypes, const QString &AFolder,
                             const QString &ADatabaseName, const QString &ATableName, bool APrimaryKey, bool AIndex);
 
+    // ---- point data ----
+    // Without the dialog: one point per log at its top, without value. With
+    // it: the user picks a series of the first log ("Select Log XYZ Point
+    // Data"); every log's values of that series (names compared without
+    // regard to case) at the log's position and the elevation of their
+    // depth, and the info text becomes the series name. Nil when the user
+    // cancels. The caller frees the list.
+    TqmCoords *GetPointData(bool ShowValueDialog, QString &GetPointDataInfo) override;
+    // The points of one series (names compared without regard to case).
+    TqmCoords *SeriesPointData(const QString &ASeriesName) const;
+    // The series dialog, installed by the program's logs forms: a dialog
+    // with the properties "getPointDataInfo" (in and out) and "seriesName".
+    static QString PointDataDialogKey();
+    // The interpolation settings, written back as they were read.
+    QDomDocument &InterpolationDoc() { return FInterpolationDoc; }
+
     // ---- TekKvObject ----
     bool GetBlankable() override { return true; }
     QObject *CreateEditor() override;
@@ -312,6 +336,7 @@ public:
     void LoadLogsStream(TekKvCacheFile *ACacheFile);
 
 private:
+    QDomDocument FInterpolationDoc; // the interpolation settings, kept as read
     IekKvElevationSurface *Surface(const QString &AName) const;
     // The value axis of each chart spans the values of its series over all logs.
     void FitValueAxes(const std::vector<TekKvLogChartDef *> &ACharts);

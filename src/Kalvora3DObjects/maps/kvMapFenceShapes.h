@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QPolygonF>
 
-class TekKvMapFenceShape : public IekKvFenceShape
+class TekKvMapFenceShape final : public IekKvFenceShape
 {
 public:
     TekKvMapFenceShape(TkvGisLayerVector *ALayer, TkvGisShape *AShape, TekKvFence *AFence);

@@ -208,7 +208,7 @@ TfKvMovementEditor::TfKvMovementEditor(QWidget *AParent) : QWidget(AParent, Qt::
         if (FMovement && !FFilling)
             FMovement->SetVisible(on);
     });
-    connect(seNodeSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    connect(seNodeSize, &QDoubleSpinBox::valueChanged, this, [](double v) {
         // The line draws no node markers: nothing to show until the settings are applied.
         (void)v;
     });

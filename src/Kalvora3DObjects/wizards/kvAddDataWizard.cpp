@@ -5,6 +5,7 @@
 #include "kvWellDatasetDialog.h"
 
 #include "kvAddDataNames.h"
+#include "kvAttributeGroup.h"
 #include "kvClassRegistry.h"
 #include "dataset/kvCsvDataSet.h"
 #include "dataset/kvDataSet.h"
@@ -17,6 +18,10 @@
 #include "kvDatasetODVGenDialogs.h"
 #include "kvDatasetTabular.h"
 #include "kvDatasetWells.h"
+#include "kvDatasetWellsFieldInfo.h"
+#include "kvDatasetInfo.h"
+#include "kvDatasetODVFieldInfo.h"
+#include "kvODVModels.h"
 #include "kvErrors.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -1159,7 +1164,13 @@ QString TfKalvoraAddDataWizard::ObjectKindUnavailableReason(TekObjectType AKind)
     case Ot::otProfile:
         return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvFenceProfile"))});
     case Ot::otModel: return KvCapabilities().Reason({kvcap::ModelDatabaseImport});
-    case Ot::otAttribWells: return KvCapabilities().Reason({kvcap::AttributeWells});
+    case Ot::otAttribWells:
+        // A group of wells and 1D models, each on its own dataset.
+        return KvCapabilities().Reason({TekKvCapabilities::ClassKey(QStringLiteral("TekKvAttributeGroup")),
+                                        TekKvCapabilities::ClassKey(QStringLiteral("TekKvWells")),
+                                        TekKvCapabilities::ClassKey(QStringLiteral("TekKvODVModels")),
+                                        DatasetCapability(TekKvDatasetType::dstWells, "well datasets"),
+                                        DatasetCapability(TekKvDatasetType::dstODV, "1D model datasets")});
     case Ot::otNone: break;
     }
     return QStringLiteral("Nothing can be added from this choice");
@@ -1240,7 +1251,7 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
             FWizard->SetSubtitle(wpObjectSurface, QStringLiteral("Add a surface from a Model database. First select "
                                                                  "Model ID, then Grid ID and finally Band ID."));
         }
-        if (IsGenericTable(sub) && kind == Ot::otWells)
+        if (IsGenericTable(sub) && (kind == Ot::otWells || kind == Ot::otAttribWells))
             FWizard->SetPageEnabled(wpObjectWell, true);
         if ((IsGenericTable(sub) || IsModelDB(sub)) && kind == Ot::otXYZ) {
             FXYZTabs->setCurrentIndex(IsModelDB(sub) ? 1 : 0);
@@ -1386,7 +1397,8 @@ void TfKalvoraAddDataWizard::CreateTempDataset()
     case Ot::otSegy: type = TekKvDatasetType::dstSegy; break;
     case Ot::otXYZ:
     case Ot::otGraphs: type = TekKvDatasetType::dstTabular; break;
-    case Ot::otWells: type = TekKvDatasetType::dstWells; break;
+    case Ot::otWells:
+    case Ot::otAttribWells: type = TekKvDatasetType::dstWells; break;
     case Ot::otGrid3D: type = TekKvDatasetType::dstGrid3D; break;
     case Ot::otFreeformFile: type = TekKvDatasetType::dstFreeformFile; break;
     default: return;
@@ -1864,6 +1876,11 @@ void TfKalvoraAddDataWizard::WellEnter()
 {
     if (auto *wells = dynamic_cast<TekKvDatasetWells *>(TmpDataset())) {
         wells->SetSourceName(FTmpSourceName);
+        // Attribute wells: the layers carry attribute columns.
+        if (GetChosenObjectType() == Ot::otAttribWells) {
+            wells->FieldInfoLayers()->IsAttributeWell = true;
+            wells->SetDatasetSubType(TekKvDatasetSubType::dsstAttributeWell);
+        }
         FWellFrame->SetDatasetWells(wells);
     }
 }
@@ -2461,6 +2478,7 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
         return w;
     }
     case Ot::otODV: return CreateODVModels(name, group);
+    case Ot::otAttribWells: return CreateAttributeWells(name, kv::adddata::CleanObjectName(cboGroup->currentText()));
     case Ot::otGrid3D: return CreateGrid3D(name, group);
     case Ot::otFreeformFile: return CreateFreeformFile(name, group);
     case Ot::otTDV: return CreateTDVModels(name, group);
@@ -2471,6 +2489,99 @@ TekKvObject *TfKalvoraAddDataWizard::CreateObject(TekObjectType AKind)
             name, kv::adddata::CleanObjectName(cboGroup->currentText()).isEmpty() ? QStringLiteral("Profiles") : group);
     default: throw kv::EKvError(ObjectKindUnavailableReason(AKind));
     }
+}
+
+TekKvObject *TfKalvoraAddDataWizard::CreateAttributeWells(const QString &AName, const QString &AGroup)
+{
+    auto *wells = dynamic_cast<TekKvDatasetWells *>(TmpDataset());
+    TekKalvoraManager *m = ObjectManager();
+    TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+    if (!wells || !m || !dm)
+        throw kv::EKvError(QStringLiteral("Attribute wells need a wells dataset"));
+    const QStringList categories = wells->FieldInfoLayers()->CategoriAttributes();
+    const QStringList numbers = wells->FieldInfoLayers()->NumberAttributes();
+    if (categories.isEmpty())
+        throw kv::EKvError(QStringLiteral("Please select at least one categorie layer value"));
+    // A group of its own: one of that name exists already only when the
+    // object's name is taken for it.
+    const QString groupName = AGroup.isEmpty() ? AName : AGroup;
+    if (TekKalvoraManager::GetKvObject(
+            groupName, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvAttributeGroup"); }))
+        throw kv::EKvError(QStringLiteral("Group name is already in use, please choose another name!"));
+    auto *group = dynamic_cast<TekKvAttributeGroup *>(m->GetKvAttributeGroup(groupName, true));
+    if (!group)
+        throw kv::EKvError(QStringLiteral("The attribute group could not be made"));
+    // A failure takes the group with everything in it.
+    FCreatedObject = group;
+    FParentObject = group;
+    TekKvDatasetWellsLayerFieldInfo *map = wells->FieldInfoLayers();
+    map->SetAttributeWellGroupGUID(group->Uid());
+    TekKvDatasetWellsLayerFieldInfo layers;
+    layers.Assign(map);
+    TekKvSubSourceInfo layerSource;
+    layerSource.Assign(wells->SourceInfoLayers());
+    std::vector<TekKvDataset *> made;
+    TekKvWells *lastWells = nullptr;
+    try {
+        for (int i = 0; i < categories.size(); ++i) {
+            TekKvDatasetWells *d = wells;
+            if (i > 0) {
+                d = dynamic_cast<TekKvDatasetWells *>(dm->AddNewDataset(TekKvDatasetType::dstWells));
+                if (!d)
+                    throw kv::EKvError(QStringLiteral("No wells dataset could be made"));
+                made.push_back(d);
+                d->SetDatasetName(dm->GetUniqueName(QStringLiteral("Wells")));
+                d->SetDatasetSubType(TekKvDatasetSubType::dsstAttributeWell);
+                d->SetSourceName(FTmpSourceName);
+                d->FieldInfoLayers()->Assign(&layers);
+                d->SourceInfoLayers()->Assign(&layerSource);
+            }
+            d->FieldInfoLayers()->FieldNameRockSymbol = categories[i];
+            auto *w = new TekKvWells(group);
+            w->SetDatasetName(d->DatasetName());
+            w->SetSilentDisplayName(AName + QLatin1Char('_') + categories[i]);
+            w->ProAttribOffset = i;
+            PlaceObject(w, QString());
+            if (!w->RefreshData())
+                throw kv::EKvError(QStringLiteral("The wells could not be read from ") + FTmpSourceName);
+            w->UpdateSettings();
+            w->UpdateFit();
+            lastWells = w;
+        }
+        for (int j = 0; j < numbers.size(); ++j) {
+            auto *d = dynamic_cast<TekKvDatasetODV *>(dm->AddNewDataset(TekKvDatasetType::dstODV));
+            if (!d)
+                throw kv::EKvError(QStringLiteral("No 1D model dataset could be made"));
+            made.push_back(d);
+            d->SetDatasetName(dm->GetUniqueName(QStringLiteral("ODV")));
+            d->SetDatasetSubType(TekKvDatasetSubType::dsstAttributeWell);
+            d->SetSourceName(FTmpSourceName);
+            d->FieldInfoLayers()->AssignFromWellLayerFieldInfo(&layers);
+            d->FieldInfoLayers()->FieldNameLayerValue = numbers[j];
+            d->SourceInfoLayers()->Assign(&layerSource);
+            auto *o = new TekKvODVModels(group);
+            o->SetDatasetName(d->DatasetName());
+            o->SetSilentDisplayName(AName + QLatin1Char('_') + numbers[j]);
+            o->ProAttribOffset = int(categories.size()) + j;
+            o->ColorScale()->Assign(&FColorScale);
+            PlaceObject(o, QString());
+            if (lastWells)
+                o->UpdateSettingsAttributeWell(lastWells);
+            o->UpdateSettings();
+            o->UpdateFit();
+            if (!o->RefreshData())
+                throw kv::EKvError(QStringLiteral("The 1D models could not be read from ") + FTmpSourceName);
+        }
+    } catch (const std::exception &e) {
+        LogCaught(QStringLiteral("TfKalvoraAddDataWizard"), QStringLiteral("attribute wells: ") + ErrorText(e));
+        for (TekKvDataset *d : made)
+            dm->DeleteDataset(d);
+        throw;
+    }
+    group->UpdateProAttribOffset();
+    group->SetTreeNodeExpanded(true);
+    m->RefreshTree();
+    return group;
 }
 
 void TfKalvoraAddDataWizard::FinishWizard()

@@ -248,6 +248,9 @@ private:
     void ConfigureODVDataset();
     void ConfigureLogDataset();
     TekKvObject *CreateODVModels(const QString &AName, const QString &AGroup);
+    // An attribute group named AGroup (AName when empty) with a wells object
+    // per category attribute and a 1D models object per number attribute.
+    TekKvObject *CreateAttributeWells(const QString &AName, const QString &AGroup);
     TekKvObject *CreateLogs(const QString &AName, const QString &AGroup);
     TekKvObject *CreateSegyProfile(const QString &AName, const QString &AGroup);
     TekKvObject *CreateTDVModels(const QString &AName, const QString &AGroup);

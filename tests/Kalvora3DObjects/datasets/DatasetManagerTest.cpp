@@ -24,7 +24,7 @@
 
 namespace {
 
-class FakeClient : public IekKvDatasetClient
+class FakeClient final : public IekKvDatasetClient
 {
 public:
     explicit FakeClient(QStringList ANames) : Names(std::move(ANames)) {}

@@ -309,8 +309,8 @@ TEST(VoxelSelectors, RecordListsLoadByTheirMinimumCount)
     kept->MinZ = -7;
     const char *const files[] = {
         "<N><SelectorParams/></N>",
-        "<N><SelectorParams><SelectorParam><Active>True</Active><MinZ>-3.5</MinZ></SelectorParam>"
-        "</SelectorParams></N>",
+        ("<N><SelectorParams><SelectorParam><Active>True</Active><MinZ>-3.5</MinZ></SelectorParam>"
+         "</SelectorParams></N>"),
         "<N/>",
     };
     QDomDocument doc;

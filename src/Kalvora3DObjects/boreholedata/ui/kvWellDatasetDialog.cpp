@@ -37,8 +37,6 @@ namespace {
 
 const char *const TabCaptions[4] = {"Layers", "Screens", "Water Levels", "Inclinations"};
 const char *const FileHints[4] = {"", "Select screens local file", "Select water levels source", "Select tilt source"};
-const char *const AttributeWellsReason = "The layers of attribute wells are edited in the attribute well group "
-                                         "editor, which is not part of this program yet.";
 
 bool FieldMapped(ST t)
 {
@@ -299,13 +297,7 @@ void TfKalvoraDatasetWells::UpdateControlStates()
         TekKvSource *tabSource = TabSource(t);
         bool fields = tabSource && !ePath[t]->text().isEmpty()
                       && (FieldMapped(tabSource->GetSourceType()) || !cboTableName[t]->currentText().isEmpty());
-        QString reason;
-        if (t == 0 && FDataset && FDataset->FieldInfoLayers()->IsAttributeWell) {
-            fields = false;
-            reason = QString::fromLatin1(AttributeWellsReason);
-        }
         bAssignFields[t]->setEnabled(fields);
-        bAssignFields[t]->setToolTip(reason);
     }
 }
 
@@ -327,8 +319,16 @@ void TfKalvoraDatasetWells::AssignFields(int ATab)
     try {
         switch (ATab) {
         case 0: {
-            if (FDataset->FieldInfoLayers()->IsAttributeWell)
-                return;
+            if (FDataset->FieldInfoLayers()->IsAttributeWell) {
+                // The layers of attribute wells: the key, position and
+                // depth columns and the lists of attribute columns.
+                TDatasetAttribWellGroupEditor editor(
+                    this, FDataset, table,
+                    [this](const TekKvDatasetWellsLayerFieldInfo &AMap) { FLayerMap.Assign(&AMap); });
+                editor.exec();
+                UpdateControlStates();
+                break;
+            }
             TfrmKalvoraWellDatasetLayerFieldsForm form(
                 this, FDataset, table,
                 [this](const TekKvDatasetWellsLayerFieldInfo &AMap) { FLayerMap.Assign(&AMap); });

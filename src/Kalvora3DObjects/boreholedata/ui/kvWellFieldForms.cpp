@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -319,38 +320,49 @@ TfrmKalvoraWellDatasetLayerFieldsForm::TfrmKalvoraWellDatasetLayerFieldsForm(
 
 TfrmKalvoraWellDatasetLayerFieldsForm::~TfrmKalvoraWellDatasetLayerFieldsForm() = default;
 
+namespace {
+
+// The text and number columns of a layers table of the dataset: the dataset
+// lists the columns of its layers reference, so it borrows the table name
+// while it reads. A read error is shown; the lists stay empty.
+void ReadWellLayerColumns(TekKvDatasetWells *ADataset, const QString &ATableName, QStringList &AText,
+                          QStringList &ANumber, const QString &AWho)
+{
+    AText.clear();
+    ANumber.clear();
+    if (!ADataset)
+        return;
+    TekKvSubSourceInfo *ref = ADataset->SourceInfoLayers();
+    const QString saved = ref->TableName;
+    ref->TableName = ATableName;
+    try {
+        TekKvSource *source = ADataset->GetSource();
+        if (dynamic_cast<TekKvSourceNimbora *>(source)) {
+            // The cloud service gives no column lists here.
+            throw kv::EKvError(QStringLiteral("Source not open: ") + source->SourceDisplay());
+        } else if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(source)) {
+            ascii->GetFieldNames(AText, TfKvWellFieldsForm::TextTypes());
+            ascii->GetFieldNames(ANumber, TfKvWellFieldsForm::NumberTypes());
+        } else {
+            ADataset->GetFieldNames(AText, TfKvWellFieldsForm::TextTypes());
+            ADataset->GetFieldNames(ANumber, TfKvWellFieldsForm::NumberTypes());
+        }
+    } catch (const std::exception &e) {
+        LogCaught(AWho, QStringLiteral("reading the layer columns: ") + QString::fromUtf8(e.what()));
+        AText.clear();
+        ANumber.clear();
+        ref->TableName = saved;
+        kvbhdlg::Inform(QString::fromUtf8(e.what()));
+        return;
+    }
+    ref->TableName = saved;
+}
+
+} // namespace
+
 void TfrmKalvoraWellDatasetLayerFieldsForm::FillLists()
 {
-    FTextList.clear();
-    FNumberList.clear();
-    if (FDatasetWells) {
-        // The dataset lists the columns of its layers reference: it borrows
-        // the table name while it reads.
-        TekKvSubSourceInfo *ref = FDatasetWells->SourceInfoLayers();
-        const QString saved = ref->TableName;
-        ref->TableName = FTableName;
-        try {
-            TekKvSource *source = FDatasetWells->GetSource();
-            if (dynamic_cast<TekKvSourceNimbora *>(source)) {
-                // The cloud service gives no column lists here.
-                throw kv::EKvError(QStringLiteral("Source not open: ") + source->SourceDisplay());
-            } else if (auto *ascii = dynamic_cast<TekKvSourceASCII *>(source)) {
-                ascii->GetFieldNames(FTextList, TextTypes());
-                ascii->GetFieldNames(FNumberList, NumberTypes());
-            } else {
-                FDatasetWells->GetFieldNames(FTextList, TextTypes());
-                FDatasetWells->GetFieldNames(FNumberList, NumberTypes());
-            }
-        } catch (const std::exception &e) {
-            LogCaught(objectName(), QStringLiteral("reading the layer columns: ") + QString::fromUtf8(e.what()));
-            FTextList.clear();
-            FNumberList.clear();
-            ref->TableName = saved;
-            kvbhdlg::Inform(QString::fromUtf8(e.what()));
-            return;
-        }
-        ref->TableName = saved;
-    }
+    ReadWellLayerColumns(FDatasetWells, FTableName, FTextList, FNumberList, objectName());
 }
 
 void TfrmKalvoraWellDatasetLayerFieldsForm::SelectColumns()
@@ -834,4 +846,249 @@ void TfrmKalvoraWellDatasetInclinationFieldsForm::Store()
         if (HasChoice(combo))
             Remember(QString::fromLatin1(name), combo->currentText());
     RememberBool(kChkPosition, chkPosition->isChecked());
+}
+
+// ===================================================================== attribute wells
+
+namespace {
+
+const QString kAttribWellSection = QStringLiteral("\\AttribWellFieldNames");
+
+QListWidget *AttribList(QWidget *AParent)
+{
+    auto *l = new QListWidget(AParent);
+    l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    return l;
+}
+
+QPushButton *ArrowButton(const char *AText, QWidget *AParent)
+{
+    auto *b = new QPushButton(QString::fromLatin1(AText), AParent);
+    b->setAutoDefault(false);
+    b->setMaximumWidth(40);
+    return b;
+}
+
+} // namespace
+
+TDatasetAttribWellGroupEditor::TDatasetAttribWellGroupEditor(QWidget *AOwner, TekKvDatasetWells *ADatasetWells,
+                                                             const QString &ATableName,
+                                                             TLayerFieldsUpdatedEvent ALayerFieldsUpdatedEvent)
+    : TfKvFieldMapForm(AOwner, QStringLiteral("DatasetAttribWellGroupEditor"),
+                       QStringLiteral("Attribute Well Group Editor"), kAttribWellSection, nullptr,
+                       std::move(ALayerFieldsUpdatedEvent))
+{
+    FDatasetWells = ADatasetWells;
+    FTableName = ATableName;
+    if (FDatasetWells)
+        FFieldNameInfo->Assign(FDatasetWells->FieldInfoLayers());
+
+    auto *sorting = new QGroupBox(QStringLiteral("Database Sorting"), this);
+    auto *position = new QGroupBox(QStringLiteral("Well Position"), this);
+    auto *layers = new QGroupBox(QStringLiteral("Layer Top and Bottom"), this);
+    auto *values = new QGroupBox(QStringLiteral("Layer Values"), this);
+    cboWellKey = NewCombo(sorting);
+    chkUseLayerIndex = Check("Layer Index:", sorting);
+    cboLayerIndex = NewCombo(sorting);
+    cboXPosition = NewCombo(position);
+    cboYPosition = NewCombo(position);
+    chkUseElevation = Check("Elevation:", position);
+    cboElevation = NewCombo(position);
+    cboLayerTop = NewCombo(layers);
+    chkUseLayerBottom = Check("Bottom Depth:", layers);
+    cboLayerBottom = NewCombo(layers);
+    auto *g1 = new QGridLayout(sorting);
+    AddRow(g1, 0, Label("Well Key:", sorting), cboWellKey);
+    AddRow(g1, 1, chkUseLayerIndex, cboLayerIndex);
+    auto *g2 = new QGridLayout(position);
+    AddRow(g2, 0, Label("X Position:", position), cboXPosition);
+    AddRow(g2, 1, Label("Y Position:", position), cboYPosition);
+    AddRow(g2, 2, chkUseElevation, cboElevation);
+    auto *g3 = new QGridLayout(layers);
+    AddRow(g3, 0, Label("Top Depth:", layers), cboLayerTop);
+    AddRow(g3, 1, chkUseLayerBottom, cboLayerBottom);
+
+    lstInput = AttribList(values);
+    lstNumber = AttribList(values);
+    lstCategory = AttribList(values);
+    lstInput->setObjectName(QStringLiteral("lstInput"));
+    lstNumber->setObjectName(QStringLiteral("lstNumber"));
+    lstCategory->setObjectName(QStringLiteral("lstCategory"));
+    btnAddNumber = ArrowButton(">", values);
+    btnDelNumber = ArrowButton("<", values);
+    btnAddCategory = ArrowButton(">", values);
+    btnDelCategory = ArrowButton("<", values);
+    btnAddNumber->setObjectName(QStringLiteral("btnAddNumber"));
+    btnDelNumber->setObjectName(QStringLiteral("btnDelNumber"));
+    btnAddCategory->setObjectName(QStringLiteral("btnAddCategory"));
+    btnDelCategory->setObjectName(QStringLiteral("btnDelCategory"));
+    auto *g4 = new QGridLayout(values);
+    g4->addWidget(lstInput, 0, 0, 4, 1);
+    auto *numberButtons = new QVBoxLayout;
+    numberButtons->addWidget(btnAddNumber);
+    numberButtons->addWidget(btnDelNumber);
+    auto *categoryButtons = new QVBoxLayout;
+    categoryButtons->addWidget(btnAddCategory);
+    categoryButtons->addWidget(btnDelCategory);
+    g4->addLayout(numberButtons, 1, 1);
+    g4->addLayout(categoryButtons, 3, 1);
+    g4->addWidget(Label("Number values (e.g. Resistivity):", values), 0, 2);
+    g4->addWidget(lstNumber, 1, 2);
+    g4->addWidget(Label("Categori Values (e.g. Lithology):", values), 2, 2);
+    g4->addWidget(lstCategory, 3, 2);
+
+    auto *top = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(sorting);
+    left->addWidget(position);
+    left->addWidget(layers);
+    left->addStretch();
+    top->addLayout(left);
+    top->addWidget(values, 1);
+    FinishLayout(top, true);
+    for (QCheckBox *c : {chkUseLayerIndex, chkUseElevation, chkUseLayerBottom})
+        connect(c, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    connect(btnAddNumber, &QPushButton::clicked, this, [this] { btnAddNumberClick(); });
+    connect(btnDelNumber, &QPushButton::clicked, this, [this] { btnDelNumberClick(); });
+    connect(btnAddCategory, &QPushButton::clicked, this, [this] { btnAddCategoryClick(); });
+    connect(btnDelCategory, &QPushButton::clicked, this, [this] { btnDelCategoryClick(); });
+    Load();
+}
+
+TDatasetAttribWellGroupEditor::~TDatasetAttribWellGroupEditor() = default;
+
+void TDatasetAttribWellGroupEditor::FillLists()
+{
+    ReadWellLayerColumns(FDatasetWells, FTableName, FTextList, FNumberList, objectName());
+    FNumberFields = FNumberList;
+}
+
+void TDatasetAttribWellGroupEditor::SelectColumns()
+{
+    Fill(cboWellKey, FTextList);
+    for (QComboBox *c : {cboLayerIndex, cboXPosition, cboYPosition, cboElevation, cboLayerTop, cboLayerBottom})
+        Fill(c, FNumberList);
+    lstInput->clear();
+    lstInput->addItems(FTextList);
+    lstNumber->clear();
+    lstCategory->clear();
+    const auto &m = *FFieldNameInfo;
+    if (m.HasAttribValues()) {
+        SelectColumn(cboWellKey, m.FieldNameWellKey);
+        SelectColumn(cboXPosition, m.FieldNameXPosition);
+        SelectColumn(cboYPosition, m.FieldNameYPosition);
+        SelectColumn(cboLayerTop, m.FieldNameLayerTop);
+        const std::pair<QComboBox *, const QString *> optional[] = {{cboElevation, &m.FieldNameElevation},
+                                                                    {cboLayerIndex, &m.FieldNameLayerIndex},
+                                                                    {cboLayerBottom, &m.FieldNameLayerBottom}};
+        QCheckBox *const checks[] = {chkUseElevation, chkUseLayerIndex, chkUseLayerBottom};
+        for (int i = 0; i < 3; ++i) {
+            if (!optional[i].second->isEmpty())
+                SelectColumn(optional[i].first, *optional[i].second);
+            checks[i]->setChecked(HasChoice(optional[i].first) && !optional[i].second->isEmpty());
+        }
+        // The attributes in their order; one the table lacks is left out.
+        auto take = [this](const QStringList &ANames, QListWidget *ATarget) {
+            for (const QString &name : ANames) {
+                const QList<QListWidgetItem *> found = lstInput->findItems(name, Qt::MatchFixedString);
+                if (found.isEmpty())
+                    continue;
+                ATarget->addItem(lstInput->takeItem(lstInput->row(found.first())));
+            }
+        };
+        take(m.CategoriAttributes(), lstCategory);
+        take(m.NumberAttributes(), lstNumber);
+        return;
+    }
+    const std::pair<QComboBox *, const char *> remembered[] = {
+        {cboWellKey, "FieldNameWellKey"},        {cboLayerIndex, "FieldNameLayerIndex"},
+        {cboXPosition, "FieldNameXPosition"},    {cboYPosition, "FieldNameYPosition"},
+        {cboElevation, "FieldNameElevation"},    {cboLayerTop, "FieldNameLayerTop"},
+        {cboLayerBottom, "FieldNameLayerBottom"}};
+    for (const auto &[combo, name] : remembered)
+        SelectRemembered(combo, QString::fromLatin1(name));
+    chkUseLayerIndex->setChecked(HasChoice(cboLayerIndex));
+    chkUseLayerBottom->setChecked(HasChoice(cboLayerBottom));
+    chkUseElevation->setChecked(HasChoice(cboElevation));
+}
+
+void TDatasetAttribWellGroupEditor::UpdateEnabled()
+{
+    EnableWith(chkUseLayerIndex, {cboLayerIndex});
+    EnableWith(chkUseElevation, {cboElevation});
+    EnableWith(chkUseLayerBottom, {cboLayerBottom});
+}
+
+QStringList TDatasetAttribWellGroupEditor::Items(const QListWidget *AList)
+{
+    QStringList r;
+    for (int i = 0; i < AList->count(); ++i)
+        r << AList->item(i)->text();
+    return r;
+}
+
+void TDatasetAttribWellGroupEditor::MoveSelected(QListWidget *ASource, QListWidget *ATarget)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < ASource->count(); ++i)
+        if (ASource->item(i)->isSelected())
+            rows.push_back(i);
+    if (rows.empty()) {
+        kvbhdlg::Inform(QStringLiteral("Please select an object"));
+        return;
+    }
+    for (int row : rows)
+        ATarget->addItem(ASource->item(row)->clone());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        delete ASource->takeItem(*it);
+    ATarget->clearSelection();
+}
+
+bool TDatasetAttribWellGroupEditor::Validate()
+{
+    if (lstCategory->count() < 1) {
+        kvbhdlg::Inform(QStringLiteral("Please select at least one categorie layer value"));
+        return false;
+    }
+    if (lstCategory->count() + lstNumber->count() < 2) {
+        kvbhdlg::Inform(QStringLiteral("Please select at least two layer values"));
+        return false;
+    }
+    for (const QString &item : Items(lstNumber))
+        if (!FNumberFields.contains(item, Qt::CaseInsensitive)) {
+            kvbhdlg::Inform(item + QStringLiteral(" is not a number fields"));
+            return false;
+        }
+    return ValidateRoles({{cboWellKey, nullptr, "Well Key"},
+                          {cboXPosition, nullptr, "X Position"},
+                          {cboYPosition, nullptr, "Y Position"},
+                          {cboLayerTop, nullptr, "Top Layer"},
+                          {cboLayerIndex, chkUseLayerIndex, "Layer Index"},
+                          {cboLayerBottom, chkUseLayerBottom, "Bottom Layer"},
+                          {cboElevation, chkUseElevation, "Elevation"}});
+}
+
+void TDatasetAttribWellGroupEditor::WriteMap()
+{
+    auto &m = *FFieldNameInfo;
+    m.FieldNameWellKey = cboWellKey->currentText();
+    m.FieldNameXPosition = cboXPosition->currentText();
+    m.FieldNameYPosition = cboYPosition->currentText();
+    m.FieldNameLayerTop = cboLayerTop->currentText();
+    m.SetNumberAttributes(Items(lstNumber));
+    m.SetCategoriAttributes(Items(lstCategory));
+    m.FieldNameElevation = chkUseElevation->isChecked() ? cboElevation->currentText() : QString();
+    m.FieldNameLayerIndex = chkUseLayerIndex->isChecked() ? cboLayerIndex->currentText() : QString();
+    m.FieldNameLayerBottom = chkUseLayerBottom->isChecked() ? cboLayerBottom->currentText() : QString();
+}
+
+void TDatasetAttribWellGroupEditor::Store()
+{
+    const std::pair<QComboBox *, const char *> values[] = {
+        {cboWellKey, "FieldNameWellKey"},        {cboLayerIndex, "FieldNameLayerIndex"},
+        {cboXPosition, "FieldNameXPosition"},    {cboYPosition, "FieldNameYPosition"},
+        {cboElevation, "FieldNameElevation"},    {cboLayerTop, "FieldNameLayerTop"},
+        {cboLayerBottom, "FieldNameLayerBottom"}};
+    for (const auto &[combo, name] : values)
+        Remember(QString::fromLatin1(name), HasChoice(combo) && combo->isEnabled() ? combo->currentText() : QString());
 }

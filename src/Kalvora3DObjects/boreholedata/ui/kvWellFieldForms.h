@@ -239,3 +239,43 @@ protected:
     void WriteMap() override;
     void Store() override;
 };
+
+class QListWidget;
+
+// "Attribute Well Group Editor": the layers column map of attribute wells,
+// with the lists of category and number attribute columns. OK checks the
+// choice, hands the edited copy to the callback and remembers the columns;
+// "Close" changes nothing.
+class TDatasetAttribWellGroupEditor : public TfKvFieldMapForm<TekKvDatasetWellsLayerFieldInfo>
+{
+    Q_OBJECT
+public:
+    TDatasetAttribWellGroupEditor(QWidget *AOwner, TekKvDatasetWells *ADatasetWells, const QString &ATableName,
+                                  TLayerFieldsUpdatedEvent ALayerFieldsUpdatedEvent);
+    ~TDatasetAttribWellGroupEditor() override;
+
+    QComboBox *cboWellKey, *cboLayerIndex, *cboXPosition, *cboYPosition, *cboElevation, *cboLayerTop, *cboLayerBottom;
+    QCheckBox *chkUseLayerIndex, *chkUseElevation, *chkUseLayerBottom;
+    QListWidget *lstInput, *lstNumber, *lstCategory;
+    QPushButton *btnAddNumber, *btnDelNumber, *btnAddCategory, *btnDelCategory;
+
+    void btnAddCategoryClick() { MoveSelected(lstInput, lstCategory); }
+    void btnAddNumberClick() { MoveSelected(lstInput, lstNumber); }
+    void btnDelCategoryClick() { MoveSelected(lstCategory, lstInput); }
+    void btnDelNumberClick() { MoveSelected(lstNumber, lstInput); }
+
+protected:
+    void FillLists() override;
+    void SelectColumns() override;
+    void UpdateEnabled() override;
+    bool Validate() override;
+    void WriteMap() override;
+    void Store() override;
+
+private:
+    // Appends the selected items of ASource to ATarget, in list order, and
+    // deletes them from ASource; "Please select an object" when none is selected.
+    static void MoveSelected(QListWidget *ASource, QListWidget *ATarget);
+    static QStringList Items(const QListWidget *AList);
+    QStringList FNumberFields;
+};

@@ -1,4 +1,5 @@
 #include "kvLogsChartsEditor.h"
+#include "qmChartEditor.h"
 
 #include "kvCapabilities.h"
 #include "kvKalvoraGlobal.h"
@@ -28,6 +29,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QFrame>
+#include <QPainter>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,6 +172,43 @@ void TfKvLogsChartsEditor::BuildControls()
     fv->addWidget(lines);
     fv->addStretch();
     pcPages->addTab(tsFooter, QStringLiteral("Footer"));
+    tsLogo = new QWidget(pcPages);
+    tsLogo->setObjectName(QStringLiteral("tsLogo"));
+    auto *ov = new QVBoxLayout(tsLogo);
+    auto *logo = new QGroupBox(QStringLiteral("Logo"), tsLogo);
+    auto *of = new QFormLayout(logo);
+    auto logoBox = [logo](double AMinimum) {
+        auto *b = new QDoubleSpinBox(logo);
+        b->setDecimals(2);
+        b->setSingleStep(0.1);
+        b->setRange(AMinimum, 100);
+        return b;
+    };
+    seLogoLeft = logoBox(0);
+    seLogoTop = logoBox(0);
+    seLogoWidth = logoBox(1);
+    seLogoHeight = logoBox(1);
+    cbLogoStretch = new QCheckBox(QStringLiteral("Stretch"), logo);
+    of->addRow(QStringLiteral("Position From Left [cm]:"), seLogoLeft);
+    of->addRow(QStringLiteral("Position From Top [cm]:"), seLogoTop);
+    of->addRow(QStringLiteral("Width [cm]:"), seLogoWidth);
+    of->addRow(QStringLiteral("Height [cm]:"), seLogoHeight);
+    of->addRow(QString(), cbLogoStretch);
+    imLogo = new QLabel(logo);
+    imLogo->setObjectName(QStringLiteral("imLogo"));
+    imLogo->setMinimumSize(200, 80);
+    imLogo->setAlignment(Qt::AlignCenter);
+    imLogo->setFrameShape(QFrame::StyledPanel);
+    imLogo->setCursor(Qt::PointingHandCursor);
+    imLogo->installEventFilter(this);
+    of->addRow(imLogo);
+    bLoadLogo = new QPushButton(QStringLiteral("Load Logo (*.png, *.jpg, *.svg)..."), logo);
+    bLoadLogo->setObjectName(QStringLiteral("bLoadLogo"));
+    of->addRow(bLoadLogo);
+    of->addRow(new QLabel(QStringLiteral("\"Print Report...\" shows how the logo will look in the report."), logo));
+    ov->addWidget(logo);
+    ov->addStretch();
+    pcPages->addTab(tsLogo, QStringLiteral("Logo"));
     right->addWidget(pcPages);
     auto *buttons = new QHBoxLayout;
     bClose = new QPushButton(QStringLiteral("Close"), this);
@@ -260,7 +305,9 @@ void TfKvLogsChartsEditor::BuildControls()
     connect(aRemoveChart, &QAction::triggered, this, [this] { RemoveSelectedChart(); });
     connect(aPrintReport, &QAction::triggered, this, [this] { PrintReport(); });
     connect(aPrintChart, &QAction::triggered, this, [this] { PrintSelectedChart(); });
+    connect(aAdvancedSettings, &QAction::triggered, this, [this] { AdvancedChartSettings(); });
     connect(bPrintReport, &QPushButton::clicked, this, [this] { PrintReport(); });
+    connect(bLoadLogo, &QPushButton::clicked, this, [this] { LoadLogoClick(); });
     connect(sgSeries, &QTableWidget::cellClicked, this, [this](int ARow, int AColumn) {
         if (AColumn == 1)
             ToggleSeries(ARow);
@@ -313,15 +360,23 @@ void TfKvLogsChartsEditor::Setup()
     const bool print = LogChartType == TekKvLogChartType::lctPrint;
     pcPages->setTabVisible(pcPages->indexOf(tsHeader), print);
     pcPages->setTabVisible(pcPages->indexOf(tsFooter), print);
+    pcPages->setTabVisible(pcPages->indexOf(tsLogo), print);
     FSelected = nullptr;
     if (LogCharts->Count() > 0) {
         LogCharts->UnSelectAll();
         FSelected = LogCharts->Items(0);
         FSelected->Selected = true;
     }
-    if (print)
+    if (print) {
         for (int i = 0; i < GridFooter->rowCount(); ++i)
             GridFooter->item(i, 1)->setText(i < KvLogs->PrintFtrTexts.size() ? KvLogs->PrintFtrTexts[i] : QString());
+        seLogoLeft->setValue(KvLogs->PrintLogoLeft);
+        seLogoTop->setValue(KvLogs->PrintLogoTop);
+        seLogoWidth->setValue(KvLogs->PrintLogoWidth);
+        seLogoHeight->setValue(KvLogs->PrintLogoHeight);
+        cbLogoStretch->setChecked(KvLogs->PrintLogoStretch);
+        ShowLogo();
+    }
     FillPreviewList();
     FInitializing = false;
     PreviewChanged();
@@ -394,6 +449,18 @@ void TfKvLogsChartsEditor::PaintCharts()
 
 bool TfKvLogsChartsEditor::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    // A click on the logo panel loads a logo.
+    if (AObject == imLogo && AEvent->type() == QEvent::MouseButtonRelease) {
+        LoadLogoClick();
+        return true;
+    }
+    // A double click on a chart opens its full settings.
+    if (AEvent->type() == QEvent::MouseButtonDblClick
+        && std::find(FChartLabels.begin(), FChartLabels.end(), AObject) != FChartLabels.end()
+        && aAdvancedSettings->isEnabled()) {
+        AdvancedChartSettings();
+        return true;
+    }
     if (AEvent->type() == QEvent::MouseButtonPress)
         for (size_t i = 0; i < FChartLabels.size(); ++i)
             if (AObject == FChartLabels[i]) {
@@ -521,6 +588,11 @@ void TfKvLogsChartsEditor::WriteBack()
         KvLogs->PrintFtrTexts.clear();
         for (int i = 0; i < GridFooter->rowCount(); ++i)
             KvLogs->PrintFtrTexts << LogChartsCell(GridFooter, i, 1);
+        KvLogs->PrintLogoLeft = seLogoLeft->value();
+        KvLogs->PrintLogoTop = seLogoTop->value();
+        KvLogs->PrintLogoWidth = seLogoWidth->value();
+        KvLogs->PrintLogoHeight = seLogoHeight->value();
+        KvLogs->PrintLogoStretch = cbLogoStretch->isChecked();
     }
     WriteChartSettings();
     WriteHeaderTexts();
@@ -541,8 +613,9 @@ void TfKvLogsChartsEditor::UpdateActions()
 {
     const bool has = FSelected != nullptr;
     const int at = SelectedIndex();
-    // The full chart settings and the print preview of one chart wait for their dialogs.
-    KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor});
+    // The full chart settings, when the program installed their editor.
+    if (KvBindCommand(aAdvancedSettings, {kvcap::LogChartSettingsEditor}))
+        aAdvancedSettings->setEnabled(has);
     aPrintChart->setEnabled(has);
     aClearChart->setEnabled(has);
     aRemoveChart->setEnabled(has);
@@ -775,6 +848,88 @@ void TfKvLogsChartsEditor::UseHeaderInAllLogs()
             KvLogs->Logs(i)->PrintHeader = eHeader->text();
 }
 
+bool TfKvLogsChartsEditor::PrintReportToPrinter()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    printer.setDocName(FPreviewLog->PrintHeader.isEmpty() ? FPreviewLog->IDStr : FPreviewLog->PrintHeader);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print Report"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // No selection frame on the printed charts.
+    const int at = SelectedIndex();
+    LogCharts->UnSelectAll();
+    bool printed = false;
+    {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            // The page is laid out in centimetres from its top left corner.
+            const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+            FPreviewLog->FillReport(painter, paper.width() / 21.0);
+            printed = painter.end();
+        }
+    }
+    if (at >= 0) {
+        FSelected = LogCharts->Items(at);
+        FSelected->Selected = true;
+    }
+    PaintCharts();
+    if (!printed)
+        AskUser(QStringLiteral("The report could not be printed on ") + printer.printerName(), TMsgDlgType::mtError,
+                {TMsgDlgBtn::mbOK});
+    return printed;
+}
+
+void TfKvLogsChartsEditor::LoadLogoClick()
+{
+    if (!KvLogs)
+        return;
+    TFileNameQuestion q;
+    q.Save = false;
+    q.Title = QStringLiteral("Open Logo Picture");
+    q.NameFilters = QStringList{QStringLiteral("Logo Picture (*.png *.jpg *.jpeg *.svg)")};
+    q.DefaultSuffix = QStringLiteral("png");
+    if (!AskFileName(q))
+        return;
+    try {
+        KvLogs->LoadLogoImage(q.FileName);
+    } catch (const std::exception &e) {
+        LogCaught(objectName(), QStringLiteral("LoadLogo: ") + QString::fromUtf8(e.what()));
+        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    }
+    ShowLogo();
+}
+
+void TfKvLogsChartsEditor::ShowLogo()
+{
+    if (!KvLogs || KvLogs->PrintLogoImage.isNull()) {
+        imLogo->setPixmap(QPixmap());
+        imLogo->setText(QStringLiteral("(no logo)"));
+        return;
+    }
+    imLogo->setPixmap(QPixmap::fromImage(KvLogs->PrintLogoImage)
+                          .scaled(imLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfKvLogsChartsEditor::AdvancedChartSettings()
+{
+    if (!FSelected)
+        return;
+    // The chart as it shows the previewed log, restyled in the chart settings
+    // editor and read back into the chart's definition.
+    TekKvLogChart chart;
+    chart.resize(400, 800);
+    chart.Assign(*FSelected);
+    TfChartEditor editor(this);
+    editor.SetChart(&chart);
+    editor.exec();
+    *FSelected = chart.ReadBack();
+    ShowChartSettings();
+    PaintCharts();
+}
+
 void TfKvLogsChartsEditor::PrintSelectedChart()
 {
     if (!FSelected)
@@ -794,6 +949,16 @@ void TfKvLogsChartsEditor::PrintReport()
     WriteBack();
     if (!FPreviewLog)
         return;
+    // A printer, or a PDF file.
+    const TModalResult where =
+        AskUser(QStringLiteral("Send the report to a printer?\rNo writes it to a PDF file."),
+                TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+    if (where == TModalResult::mrCancel)
+        return;
+    if (where == TModalResult::mrYes) {
+        PrintReportToPrinter();
+        return;
+    }
     TFileNameQuestion q;
     q.Save = true;
     q.Title = QStringLiteral("Print Report");

@@ -48,6 +48,8 @@ public:
     void ClearSelectedChart();
     void MoveSelectedChart(int ADelta);
     void PrintReport();
+    // "Advanced Chart Settings...": the chart settings editor on the selected chart.
+    void AdvancedChartSettings();
     void PrintSelectedChart();
     // A click in column "+/-" of the series grid.
     void ToggleSeries(int ARow);
@@ -68,7 +70,16 @@ public:
     void UpdateActions();
 
     QTabWidget *pcPages = nullptr;
-    QWidget *tsCharts = nullptr, *tsHeader = nullptr, *tsFooter = nullptr;
+    QWidget *tsCharts = nullptr, *tsHeader = nullptr, *tsFooter = nullptr, *tsLogo = nullptr;
+    QDoubleSpinBox *seLogoLeft = nullptr, *seLogoTop = nullptr, *seLogoWidth = nullptr, *seLogoHeight = nullptr;
+    QCheckBox *cbLogoStretch = nullptr;
+    QLabel *imLogo = nullptr;
+    QPushButton *bLoadLogo = nullptr;
+    // "Load Logo...": the logo picture from a file, shown at once.
+    void LoadLogoClick();
+    void ShowLogo();
+    // The report of the previewed log on the printer; true when it was printed.
+    bool PrintReportToPrinter();
     QWidget *pCharts = nullptr;
     QLabel *lChartsHint = nullptr;
     QTableWidget *sgSeries = nullptr;

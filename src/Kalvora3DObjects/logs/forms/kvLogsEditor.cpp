@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -565,9 +566,75 @@ void TfKvLogsEditor::ChartSetupClick(bool APrint)
     editor.exec();
 }
 
+TfKvLogsGetPointDataEditor::TfKvLogsGetPointDataEditor(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fKvLogsGetPointDataEditor"));
+    setWindowTitle(QStringLiteral("Select Log XYZ Point Data"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Available Log Values"), this));
+    lbLogs = new QListWidget(this);
+    lbLogs->setObjectName(QStringLiteral("lbLogs"));
+    layout->addWidget(lbLogs);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setDefault(true);
+    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(bOK);
+    buttons->addWidget(bCancel);
+    layout->addLayout(buttons);
+    connect(bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(QStringLiteral("\\") + objectName(), this);
+}
+
+TfKvLogsGetPointDataEditor::~TfKvLogsGetPointDataEditor()
+{
+    try {
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->SetValue(QStringLiteral("\\") + objectName(), this);
+    } catch (...) {
+        LogCaught(QStringLiteral("TfKvLogsGetPointDataEditor"), QStringLiteral("Destroy"));
+    }
+}
+
+void TfKvLogsGetPointDataEditor::FillLogs()
+{
+    lbLogs->clear();
+    if (!FLogs || FLogs->LogCount() == 0)
+        return;
+    for (const TekKvLogValues &series : FLogs->Logs(0)->LogValuesList)
+        lbLogs->addItem(series.SeriesName);
+}
+
+void TfKvLogsGetPointDataEditor::showEvent(QShowEvent *AEvent)
+{
+    FillLogs();
+    QDialog::showEvent(AEvent);
+}
+
+void TfKvLogsGetPointDataEditor::bOKClick()
+{
+    QListWidgetItem *chosen = lbLogs->currentItem();
+    if (!chosen || !chosen->isSelected()) {
+        lbLogs->setFocus();
+        AskUser(QStringLiteral("Select log value"), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    FSeriesName = chosen->text();
+    accept();
+}
+
 void InstallLogsEditor()
 {
     KvCapabilities().Provide(kvcap::LogChartsEditor);
+    KvCapabilities().Provide(kvcap::LogChartSettingsEditor);
+    KvObjectEditors().RegisterOf<TekKvLogs>(TekKvLogs::PointDataDialogKey(), [](TekKvLogs *ALogs) -> QObject * {
+        auto *dialog = new TfKvLogsGetPointDataEditor;
+        dialog->SetKvLogs(ALogs);
+        return dialog;
+    });
     KvObjectEditors().RegisterOf<TekKvLogs>(QStringLiteral("TekKvLogs"), [](TekKvLogs *ALogs) -> QObject * {
         auto *form = new TfKvLogsEditor;
         form->SetKvLogs(ALogs);

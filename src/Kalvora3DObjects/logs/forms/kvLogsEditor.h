@@ -12,6 +12,7 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -103,4 +104,39 @@ private:
 };
 
 // Registers the form as the editor of well-logs objects.
+// "Select Log XYZ Point Data": the series of the first log, one of which
+// the logs object turns into XYZ points (for an interpolation, say).
+class TfKvLogsGetPointDataEditor : public QDialog
+{
+    Q_OBJECT
+    Q_PROPERTY(QString getPointDataInfo READ GetPointDataInfo WRITE SetGetPointDataInfo)
+    Q_PROPERTY(QString seriesName READ SeriesName)
+public:
+    explicit TfKvLogsGetPointDataEditor(QWidget *AOwner = nullptr);
+    ~TfKvLogsGetPointDataEditor() override;
+
+    QString GetPointDataInfo() const { return FGetPointDataInfo; }
+    void SetGetPointDataInfo(const QString &AValue) { FGetPointDataInfo = AValue; }
+    TekKvLogs *KvLogs() const { return FLogs; }
+    void SetKvLogs(TekKvLogs *ALogs) { FLogs = ALogs; }
+    // The chosen series; empty until OK.
+    QString SeriesName() const { return FSeriesName; }
+
+    QListWidget *lbLogs = nullptr;
+    QPushButton *bOK = nullptr;
+    QPushButton *bCancel = nullptr;
+
+    // The series names of the first log, in order.
+    void FillLogs();
+    void bOKClick();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
+private:
+    QString FGetPointDataInfo;
+    QString FSeriesName;
+    TekKvLogs *FLogs = nullptr;
+};
+
 void InstallLogsEditor();

@@ -104,6 +104,7 @@ void TekKvLogChart::Assign(const TekKvLogChartDef &AChart)
         FDef = AChart;
     clearPlottables();
     setBackground(QBrush(kv::toQColor(FDef.Color)));
+    setProperty("kvPanelColor", kv::toQColor(FDef.Color));
     axisRect()->setBackground(QBrush(kv::toQColor(FDef.BackWallColor)));
     QCPTextElement *title = Title();
     title->setText(FDef.TitleText);
@@ -154,6 +155,58 @@ void TekKvLogChart::Assign(const TekKvLogChartDef &AChart)
     SetupAxis(yAxis2, FDef.RightAxis, rmin, rmax, 5);
     yAxis2->grid()->setVisible(FDef.RightAxis.GridVisible && FDef.RightAxis.Visible);
     ApplyPixelMargins();
+}
+
+namespace {
+
+void ReadBackLogAxis(const QCPAxis *AAxis, TekKvLogChartAxis &A, const QCPRange &AAssigned)
+{
+    A.Visible = AAxis->visible();
+    A.LabelsVisible = AAxis->tickLabels();
+    A.TitleVisible = !AAxis->label().isEmpty();
+    if (A.TitleVisible)
+        A.Title = AAxis->label();
+    A.GridVisible = AAxis->grid()->visible();
+    A.Logarithmic = AAxis->scaleType() == QCPAxis::stLogarithmic;
+    A.Inverted = AAxis->rangeReversed();
+    const QCPRange now = AAxis->range();
+    if (now.lower != AAssigned.lower || now.upper != AAssigned.upper) {
+        A.Automatic = false;
+        A.Minimum = now.lower;
+        A.Maximum = now.upper;
+    }
+}
+
+} // namespace
+
+TekKvLogChartDef TekKvLogChart::ReadBack()
+{
+    TekKvLogChartDef d(FDef);
+    // The ranges as Assign set them: only a change by the user is taken.
+    TekKvLogChart assigned;
+    assigned.setViewport(viewport());
+    assigned.Assign(FDef);
+    // The chart settings editor keeps the panel colour it set here.
+    if (const QVariant panel = property("kvPanelColor"); panel.isValid())
+        d.Color = kv::fromQColor(panel.value<QColor>());
+    if (const QCPTextElement *title = Title()) {
+        d.TitleText = title->text();
+        d.TitleVisible = title->visible();
+        d.TitleColor = kv::fromQColor(title->textColor());
+    }
+    for (int i = 0; i < plottableCount(); ++i) {
+        const QCPAbstractPlottable *p = plottable(i);
+        TekKvLogChartSeries *s = d.GetSeries(p->name());
+        if (!s)
+            continue;
+        s->Color = kv::fromQColor(p->pen().color());
+        s->LineWidth = std::max(1, int(std::lround(p->pen().widthF())));
+        s->Visible = p->visible();
+    }
+    ReadBackLogAxis(xAxis, d.BottomAxis, assigned.xAxis->range());
+    ReadBackLogAxis(yAxis, d.LeftAxis, assigned.yAxis->range());
+    ReadBackLogAxis(yAxis2, d.RightAxis, assigned.yAxis2->range());
+    return d;
 }
 
 QImage TekKvLogChart::Paint(int AWidth, int AHeight, QRect &APlotRect)

@@ -27,6 +27,11 @@ public:
     // the marker line.
     void Assign(const TekKvLogChartDef &AChart);
     const TekKvLogChartDef &Definition() const { return FDef; }
+    // The definition as the chart shows it now, after the chart settings
+    // editor restyled it: title, colours, the series' colour, width and
+    // visibility, and the axes (an axis whose range was changed keeps that
+    // range, no longer automatic). The points stay those assigned.
+    TekKvLogChartDef ReadBack();
     bool Selected() const { return FDef.Selected; }
     void SetSelected(bool AValue);
 

@@ -672,7 +672,7 @@ void TfKvFenceProfileWindow::BuildActions()
         FOrthoSlider->setVisible(AOn);
     });
     AddAction(QStringLiteral("aViewAll"), QStringLiteral("View All"), [this] { ViewAll(); });
-    auto print = [this](TekKvFenceProfileChart *AChart) {
+    auto print = [](TekKvFenceProfileChart *AChart) {
         AChart->BeforePrint();
         AChart->PrintPreview();
         AChart->AfterPrint();

@@ -862,6 +862,8 @@ void registerEditor(const QString &AClassName, TSetter ASetter, bool AWithSubTyp
                              if constexpr (kOffersSubTypes<TDialog>) {
                                  if (AWithSubTypes)
                                      dlg.SetSourceSubTypeSet(ASubTypes);
+                             } else {
+                                 (void)AWithSubTypes;
                              }
                              (dlg.*ASetter)(source);
                              return dlg.exec() == QDialog::Accepted;

@@ -1,6 +1,8 @@
 #include "kvWellsEditor.h"
 
+#include "kvCapabilities.h"
 #include "kvDatasetFrames.h"
+#include "kvDatasetInfo.h"
 #include "kvDatasetWells.h"
 #include "kvDatasetWellsFieldInfo.h"
 #include "kvKalvoraGlobal.h"
@@ -14,6 +16,7 @@
 #include "kvSource.h"
 #include "kvSubObjectsFrame.h"
 #include "kvUserQuestion.h"
+#include "kvWellFieldForms.h"
 #include "kvWells.h"
 #include "qmRegistry.h"
 #include "qmSymbolsEditor.h"
@@ -927,8 +930,32 @@ void TfKvAttributeWellsEditor::SetKvWells(TekKvWells *AWells)
     eName->setEnabled(false);
 }
 
+bool EditAttributeWells(TekKvAttributeGroup *AGroup, QWidget *AOwner)
+{
+    if (!AGroup)
+        return false;
+    TekKvDatasetWells *wells = AGroup->BeginEditAttributeWells();
+    TDatasetAttribWellGroupEditor editor(
+        AOwner, wells, wells->SourceInfoLayers()->TableName,
+        [AGroup](const TekKvDatasetWellsLayerFieldInfo &AMap) { AGroup->LayerFieldsUpdated(AMap); });
+    if (editor.exec() != QDialog::Accepted)
+        return false;
+    AGroup->ApplyAttributeChanges([AGroup](TekKvWells *APrimary, const std::vector<TekKvObject *> &AObjects) {
+        // The group's form, never shown, writes the primary's settings to all.
+        TfKvAttributeWellsEditor form;
+        form.SetIsAttribWellGroup(true);
+        form.SetAttributeWellList(AObjects);
+        form.SetAttributeGroup(AGroup);
+        form.SetKvWells(APrimary);
+        form.ReadControlsAttributeWells();
+    });
+    AGroup->AfterAttributeChanges();
+    return true;
+}
+
 void InstallWellsEditor()
 {
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::AttributeWells));
     // The group's form: the primary wells object's settings, written to all.
     KvObjectEditors().RegisterOf<TekKvAttributeGroup>(QStringLiteral("TekKvAttributeGroup"),
                                                       [](TekKvAttributeGroup *AGroup) -> QObject * {

@@ -185,3 +185,11 @@ public:
 private:
     TekKvAttributeGroup *FAttributeGroup = nullptr;
 };
+
+// "Edit Attribute Wells...": the group's lists of attribute columns in the
+// "Attribute Well Group Editor"; on OK the group updates, adds and deletes
+// its attribute datasets and objects, copies the primary's display settings
+// to all of them and reads them again. False when the user closed the
+// editor (nothing changed). Raises when the group holds no wells object with
+// a wells dataset.
+bool EditAttributeWells(TekKvAttributeGroup *AGroup, QWidget *AOwner);

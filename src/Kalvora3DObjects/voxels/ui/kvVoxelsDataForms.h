@@ -20,7 +20,7 @@ class QPushButton;
 class QVBoxLayout;
 class TekKvDatasetSymbol;
 class TqmSymbolsCombo;
-class TqmVoxelFieldValue;
+struct TqmVoxelFieldValue;
 
 class TfKvVoxelsEditorFormStatus : public QDialog, public IekKvVoxelsEditor
 {

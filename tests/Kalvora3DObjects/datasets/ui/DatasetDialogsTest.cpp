@@ -77,7 +77,7 @@ private:
     QTimer FTimer;
 };
 
-class FakeClient : public IekKvDatasetClient
+class FakeClient final : public IekKvDatasetClient
 {
 public:
     QStringList Names;
