@@ -568,8 +568,13 @@ bool TqmVoxels::ActivateVoxelRecord(std::uint32_t AID)
 
 void TqmVoxels::UpdateVoxels()
 {
-    if (FRootNode)
+    // The tree lists the voxels that are freed here: it goes first (its
+    // nodes let go of their voxels as they are freed), and UpdateTree builds
+    // it anew.
+    if (FRootNode) {
         ResetTreeMembership();
+        FRootNode.reset();
+    }
     FVoxelDictSelected.Clear();
     FVoxelDict.Clear();
     TClientDataSet *ds = FClientDataset.get();

@@ -22,6 +22,9 @@
 
 namespace {
 
+// QObject::receivers is protected: a pointer to it, taken where it is
+// public, calls it on any action (a cast of the action to this class would
+// not be an object of it).
 struct WalkActionPeek : QAction
 {
     using QObject::receivers;
@@ -29,7 +32,8 @@ struct WalkActionPeek : QAction
 
 int WalkReceivers(QAction *AAction, const char *ASignal)
 {
-    return static_cast<WalkActionPeek *>(AAction)->receivers(ASignal);
+    int (QObject::*receivers)(const char *) const = &WalkActionPeek::receivers;
+    return (AAction->*receivers)(ASignal);
 }
 
 // The connections Qt's own classes make to the triggered signal of an action
@@ -185,10 +189,6 @@ void TCommandWalk::CheckWidgets(const QString &AWindow, const QString &ASelectio
 
 void TCommandWalk::CheckButtons(const QString &AWindow, const QString &ASelection, QWidget *AWindowWidget)
 {
-    struct WalkButtonPeek : QAbstractButton
-    {
-        using QObject::receivers;
-    };
     for (QAbstractButton *b : AWindowWidget->findChildren<QAbstractButton *>()) {
         if (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b))
             continue;
@@ -197,9 +197,9 @@ void TCommandWalk::CheckButtons(const QString &AWindow, const QString &ASelectio
         if ((tool && (tool->defaultAction() || tool->menu())) || (push && push->menu())
             || qobject_cast<QDialogButtonBox *>(b->parentWidget()))
             continue;
-        auto *peek = static_cast<WalkButtonPeek *>(b);
-        const bool handler = peek->receivers(SIGNAL(clicked(bool))) + peek->receivers(SIGNAL(pressed()))
-                                 + peek->receivers(SIGNAL(toggled(bool))) + peek->receivers(SIGNAL(released()))
+        int (QObject::*receivers)(const char *) const = &WalkActionPeek::receivers;
+        const bool handler = (b->*receivers)(SIGNAL(clicked(bool))) + (b->*receivers)(SIGNAL(pressed()))
+                                 + (b->*receivers)(SIGNAL(toggled(bool))) + (b->*receivers)(SIGNAL(released()))
                              > 0;
         TRow r;
         r.Window = AWindow;

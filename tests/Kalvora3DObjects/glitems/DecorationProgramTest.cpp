@@ -1,5 +1,5 @@
 // The decoration objects in the program (simple objects, coordinate
-// systems, the three image planes): each is made by its New Object
+// systems, the three image planes, signs, generic texts and charts): each is made by its New Object
 // command, which opens its editor; what the editor sets survives saving and
 // loading the project (the object's XML compared before and after); "Object
 // Properties..." and a double click on one of its shapes open the editor.
@@ -13,6 +13,10 @@
 #include "kvCoordsysEditor.h"
 #include "kvExtentFrame.h"
 #include "kvFilerEditor.h"
+#include "qmChartEditor.h"
+#include "kvGenericCharts.h"
+#include "kvGenericEditors.h"
+#include "kvGenericTexts.h"
 #include "kvImagePlaneEditors.h"
 #include "kvImagePlanes.h"
 #include "kvKalvora.h"
@@ -36,16 +40,24 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void GenericEdSelectForTest(QComboBox *ABox, const QString &AText)
+{
+    ABox->setCurrentIndex(ABox->findText(AText));
+}
 
 class DecorationProgram : public ::testing::Test
 {
@@ -528,5 +540,283 @@ TEST_F(DecorationProgram, SignsMadeFromATableSavedAndReloaded)
     ASSERT_FALSE(again.isNull());
     EXPECT_EQ(again->cbTextField->currentText(), QStringLiteral("id"));
     EXPECT_EQ(again->cbSymbolType->currentIndex(), 1);
+    loaded[0]->CloseEditor();
+}
+
+// Generic texts: New Object opens the "Generic Text Editor"; choosing the
+// measurement table makes the strategy "Absolute Positioning" on the table's
+// own X, Y, Z fields; "Refresh Data..." makes a label per row (as sqlite3
+// counts them) with the row's link; the labels and settings survive saving
+// and loading; "Object Properties..." and a double click on a label open the
+// editor again, and the information tool shows the label's window.
+TEST_F(DecorationProgram, GenericTextsMadeFromATableSavedAndReloaded)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+    TekKvGenericTexts *o = CreateThroughNewObject<TekKvGenericTexts>(QStringLiteral("aGenericText"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("New Generic Text"));
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvGenericTextEditor> form = dynamic_cast<TfKvGenericTextEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Generic Text Editor")))
+        << form->windowTitle().toStdString();
+
+    FMessages.clear();
+    form->bOK->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Name of text field in dataset is missing!")}));
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsGeometry);
+
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    EXPECT_EQ(form->frPosition->cbFitObjectType->currentText(), QStringLiteral("Absolute Positioning"));
+    EXPECT_EQ(form->frPosition->cboFieldNameX->currentText(), QStringLiteral("x"));
+    EXPECT_EQ(form->frPosition->cboFieldNameZ->currentText(), QStringLiteral("z"));
+    ASSERT_GE(form->cbTextField->findText(QStringLiteral("id")), 0);
+    form->cbTextField->setCurrentIndex(form->cbTextField->findText(QStringLiteral("id")));
+    form->seMaxDist->setValue(2500);
+    form->seTextHeight->setValue(7.5);
+    form->cbBackVisible->setChecked(false);
+    // A link on the station field: the field is then no longer offered.
+    form->frLink->leLinkName->setText(QStringLiteral("Report"));
+    form->frLink->cboFieldNameUrl->setCurrentIndex(form->frLink->cboFieldNameUrl->findText(QStringLiteral("d")));
+    form->frLink->cboLinkType->setCurrentIndex(1);
+    ASSERT_TRUE(form->frLink->btnAddLink->isEnabled());
+    form->frLink->btnAddLink->click();
+    EXPECT_EQ(form->frLink->sgUrlLinks->rowCount(), 1);
+    EXPECT_EQ(form->frLink->cboFieldNameUrl->findText(QStringLiteral("d")), -1);
+    EXPECT_FALSE(form->frLink->btnAddLink->isEnabled()) << "the name is taken";
+
+    // "<None>" is no strategy.
+    form->frPosition->cbFitObjectType->setCurrentIndex(0);
+    FMessages.clear();
+    form->bApply->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("A valid positioning strategy must be assigned!")}));
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsPosition);
+    form->frPosition->cbFitObjectType->setCurrentIndex(1);
+    GenericEdSelectForTest(form->frPosition->cboFieldNameX, QStringLiteral("x"));
+    GenericEdSelectForTest(form->frPosition->cboFieldNameY, QStringLiteral("y"));
+    GenericEdSelectForTest(form->frPosition->cboFieldNameZ, QStringLiteral("z"));
+
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    const QStringList want =
+        graphsfixture::Sqlite(db, QStringLiteral("SELECT count(*) FROM MEAS WHERE x IS NOT NULL AND y IS NOT NULL;"));
+    ASSERT_EQ(want.size(), 1);
+    ASSERT_EQ(o->ItemCount(), want[0].toInt());
+    EXPECT_EQ(o->TextItem(1)->Text(), QStringLiteral("W1"));
+    EXPECT_DOUBLE_EQ(o->TextItem(1)->Plane()->Width(), 0) << "no background";
+    EXPECT_EQ(o->TextItem(1)->UrlItems().at(QStringLiteral("Report"))->UrlValue, QStringLiteral("2024-01-01 00:00:00"));
+    // Jupiter wells without such a wells object: every row lacks a place;
+    // the refresh says how many.
+    form->frPosition->cbFitObjectType->setCurrentIndex(3);
+    form->frPosition->cboFitJupiterObject->setEditable(true);
+    form->frPosition->cboFitJupiterObject->setEditText(QStringLiteral("No Wells"));
+    GenericEdSelectForTest(form->frPosition->cboFitJupiterBoreholeNo, QStringLiteral("id"));
+    form->frPosition->cbZFieldName->setChecked(true);
+    form->frPosition->EnableDisable();
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_EQ(FMessages, QStringList({want[0]
+                                      + QStringLiteral(" rows had no place (no surface, well or layer there) "
+                                                       "and were skipped.")}));
+    EXPECT_EQ(o->ItemCount(), 0);
+    form->frPosition->cbFitObjectType->setCurrentIndex(1);
+    GenericEdSelectForTest(form->frPosition->cboFieldNameX, QStringLiteral("x"));
+    GenericEdSelectForTest(form->frPosition->cboFieldNameY, QStringLiteral("y"));
+    GenericEdSelectForTest(form->frPosition->cboFieldNameZ, QStringLiteral("z"));
+    form->bRefreshData->click();
+    ASSERT_EQ(o->ItemCount(), want[0].toInt());
+
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_DOUBLE_EQ(o->ItemSettings()->MaxDist, 2500);
+
+    // "Open" in the information window opens a web link and no other target.
+    QList<QUrl> opened;
+    const auto keepOpener = TUrlLinkItem::Opener();
+    TUrlLinkItem::Opener() = [&opened](const QUrl &AUrl) {
+        opened << AUrl;
+        return true;
+    };
+    o->TextItem(1)->AddUrl(QStringLiteral("Web"), QStringLiteral("https://example.org/w1"));
+    o->TextItem(1)->ObjectMouseShowInfo();
+    TfKvGenericItemInfoDlg *links = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<TfKvGenericItemInfoDlg *>(w); d && d->isVisible())
+            links = d;
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->sgLinks->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        emit links->sgLinks->cellClicked(r, 3);
+    EXPECT_EQ(opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/w1"))})) << "the date is no address";
+    links->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TUrlLinkItem::Opener() = keepOpener;
+
+    const QString before = XmlOf(o);
+    const int count = o->ItemCount();
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvGenericTexts>();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(XmlOf(loaded[0]), before);
+    ASSERT_EQ(loaded[0]->ItemCount(), count) << "the labels come from the cache";
+    EXPECT_EQ(loaded[0]->TextItem(1)->Text(), QStringLiteral("W1"));
+
+    QPointer<TfKvGenericTextEditor> again =
+        dynamic_cast<TfKvGenericTextEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->cbTextField->currentText(), QStringLiteral("id"));
+    EXPECT_DOUBLE_EQ(again->seTextHeight->value(), 7.5);
+    EXPECT_EQ(again->frLink->sgUrlLinks->rowCount(), 1);
+    again->bClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(again.isNull());
+
+    // A double click on a label: the press selects its container, the
+    // double click opens its editor.
+    auto *plate = dynamic_cast<IekKvMouseObjectEvents *>(loaded[0]->TextItem(1)->Plane());
+    ASSERT_NE(plate, nullptr);
+    KalvoraGlobal()->SetSelectObjectOn3DClick(true);
+    FTree->SelectNode(TekKalvoraManager::GetKvObject(QStringLiteral("Data"))->TreeNode());
+    plate->MouseDown(Qt::LeftButton, TShiftState{TShiftStateItem::ssLeft}, 1, 1);
+    EXPECT_EQ(FTree->SelectedKvObject(), loaded[0]);
+    plate->MouseDblClick();
+    QCoreApplication::processEvents();
+    EXPECT_NE(dynamic_cast<TfKvGenericTextEditor *>(loaded[0]->Editor()), nullptr);
+    loaded[0]->CloseEditor();
+
+    // The information window of a label.
+    loaded[0]->TextItem(1)->ObjectMouseShowInfo();
+    TfKvGenericItemInfoDlg *info = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<TfKvGenericItemInfoDlg *>(w); d && d->isVisible())
+            info = d;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->windowTitle(), QStringLiteral("Item Information"));
+    EXPECT_EQ(info->lbInformation->item(0)->text(), QStringLiteral("Value: W1"));
+    EXPECT_EQ(info->leItemPosition->text(), QStringLiteral("[1000.0, 2000.0, 10.0]"));
+    EXPECT_EQ(info->sgLinks->rowCount(), 0) << "links come with the next refresh";
+    info->bClose->click();
+}
+
+// Generic charts: New Object opens the charts editor; a line series of the
+// temperature is added, the rows are grouped by station, "Refresh Data..."
+// makes one chart per run of rows of a station (as sqlite3 counts the runs)
+// and the settings and series survive saving and loading.
+TEST_F(DecorationProgram, GenericChartsGroupATableSavedAndReloaded)
+{
+    if (!kvtest::haveProgram(QStringLiteral("sqlite3")))
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    ASSERT_NE(FTree, nullptr);
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    datasets.CacheManager()->SetCacheFolder(FTempRoot.path());
+    SetKalvoraSourceManager(&sources);
+    SetKalvoraDatasetManager(&datasets);
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            SetKalvoraDatasetManager(nullptr);
+            SetKalvoraSourceManager(nullptr);
+        }
+    } remove;
+    const QString db = FTempRoot.filePath(QStringLiteral("meas.sqlite"));
+    ASSERT_TRUE(graphsfixture::Make(db, sources, datasets));
+
+    TekKvGenericCharts *o = CreateThroughNewObject<TekKvGenericCharts>(QStringLiteral("aGenericChart"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->DisplayName(), QStringLiteral("New Generic Chart"));
+    o->CacheManager()->SetCacheFolder(FTempRoot.path());
+    QPointer<TfKvGenericChartsEditor> form = dynamic_cast<TfKvGenericChartsEditor *>(o->Editor());
+    ASSERT_FALSE(form.isNull()) << "New Object opens the editor";
+
+    FMessages.clear();
+    form->bOK->click();
+    EXPECT_EQ(FMessages, QStringList({QStringLiteral("Could not find tabular dataset!")}));
+    QComboBox *c = form->frDataset->cbDataset;
+    c->setCurrentIndex(c->findText(QStringLiteral("Meas")));
+    EXPECT_EQ(form->frPosition->cbFitObjectType->currentText(), QStringLiteral("Absolute Positioning"));
+    form->cbPrimary->setCurrentIndex(form->cbPrimary->findText(QStringLiteral("id")));
+    form->seWidth->setValue(60);
+
+    // A series: "Add" only with a name, a kind, an abscissa and a Y field.
+    EXPECT_FALSE(form->bAddSeries->isEnabled());
+    form->eItemName->setText(QStringLiteral("Temperature"));
+    form->cbSeriesType->setCurrentIndex(1);
+    form->cbXType->setCurrentIndex(2);
+    form->cbYField->setCurrentIndex(form->cbYField->findText(QStringLiteral("temp")));
+    ASSERT_TRUE(form->bAddSeries->isEnabled());
+    form->bAddSeries->click();
+    EXPECT_FALSE(form->bAddSeries->isEnabled()) << "the name is taken";
+    ASSERT_EQ(form->tvSeries->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(form->tvSeries->topLevelItem(0)->child(0)->text(0), QStringLiteral("Temperature"));
+
+    // "Advanced Chart Settings..." of the preview: the title set there is the
+    // template chart's.
+    auto *advanced = form->findChild<QAction *>(QStringLiteral("aAdvancedChartSettings"));
+    ASSERT_NE(advanced, nullptr);
+    advanced->trigger();
+    ASSERT_NE(form->ChartEditor(), nullptr);
+    form->ChartEditor()->eTitle->setText(QStringLiteral("Temperatures"));
+    form->ChartEditor()->ApplyChart();
+    form->ChartEditor()->bClose->click();
+    EXPECT_EQ(o->ChartContainerSettings()->Chart.Title, QStringLiteral("Temperatures"));
+
+    FMessages.clear();
+    form->bRefreshData->click();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('|')).toStdString();
+    const QStringList runs = graphsfixture::Sqlite(
+        db, QStringLiteral("SELECT count(*) FROM (SELECT id, LAG(id) OVER (ORDER BY rowid) AS p FROM MEAS "
+                           "WHERE x IS NOT NULL AND y IS NOT NULL) WHERE p IS NULL OR p <> id;"));
+    ASSERT_EQ(runs.size(), 1);
+    ASSERT_EQ(o->ItemCount(), runs[0].toInt());
+    const auto &w1 = o->ChartItem(1)->GenericChartSeriesValues.at(QStringLiteral("Temperature"));
+    EXPECT_EQ(w1.YValues, (std::vector<double>{10, 12, 15}));
+    EXPECT_FALSE(o->ChartItem(1)->Plane()->Material().Texture().Image().isNull()) << "the chart's picture";
+    form->bOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_DOUBLE_EQ(o->ChartItemSettings()->ChartWidth, 60);
+
+    const QString before = XmlOf(o);
+    const int count = o->ItemCount();
+    ASSERT_TRUE(SaveAndReload());
+    const auto loaded = TekKalvoraManager::GetKvObjectsOf<TekKvGenericCharts>();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(XmlOf(loaded[0]), before);
+    ASSERT_EQ(loaded[0]->ItemCount(), count) << "the charts come from the cache";
+
+    QPointer<TfKvGenericChartsEditor> again =
+        dynamic_cast<TfKvGenericChartsEditor *>(OpenPropertiesThroughManager(loaded[0]));
+    ASSERT_FALSE(again.isNull());
+    EXPECT_EQ(again->cbPrimary->currentText(), QStringLiteral("id"));
+    ASSERT_EQ(again->tvSeries->topLevelItem(0)->childCount(), 1);
+    // Removing the series takes its definition along.
+    again->tvSeries->setCurrentItem(again->tvSeries->topLevelItem(0)->child(0));
+    ASSERT_TRUE(again->bRemoveSeries->isEnabled());
+    again->bRemoveSeries->click();
+    EXPECT_TRUE(loaded[0]->ChartContainerSettings()->GenericChartSeries.empty());
+    EXPECT_FALSE(again->bRemoveSeries->isEnabled()) << "the root is selected";
     loaded[0]->CloseEditor();
 }

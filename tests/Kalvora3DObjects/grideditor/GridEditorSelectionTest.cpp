@@ -307,6 +307,8 @@ TEST_F(GridEditorSelection, DiscreteGridShowsItsSymbols)
         EXPECT_EQ(AObject, static_cast<TekKvObject *>(&grid));
         chosen.push_back(AValue);
     };
+    // Both grids outlive the form, which reads the shown grid as it goes.
+    SelectionGrid continuous(10, TGridValueType::gvtSingle);
     TfKvGridEditorForm form;
     form.SetEditedObject(&grid);
     EXPECT_EQ(ComboItems(form.cbSymbol),
@@ -333,7 +335,6 @@ TEST_F(GridEditorSelection, DiscreteGridShowsItsSymbols)
     form.ReadControls(read);
     EXPECT_EQ(read.SetValue, 2);
     // A continuous 3D grid has no symbol list and shows two decimals.
-    SelectionGrid continuous(10, TGridValueType::gvtSingle);
     form.SetEditedObject(&continuous);
     EXPECT_EQ(form.cbSymbol->count(), 0);
     EXPECT_EQ(form.seSetValue->decimals(), 2);

@@ -595,6 +595,8 @@ TEST(ToolboxCsvEditor, RefreshRereadsWithTheNewDelimiterAndOkConfiguresTheItem)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("comma.csv"));
     kvtest::writeFile(file, "X,Y,Depth\n0,0,1\n10,0,2\n10,10,3\n");
+    // The map outlives the item, which takes its layer off the map when it goes.
+    TGIS_Viewer map;
     TekToolboxItemCSV item;
     item.SetFileName(file);
     TfToolboxCSVEditor editor;
@@ -616,7 +618,6 @@ TEST(ToolboxCsvEditor, RefreshRereadsWithTheNewDelimiterAndOkConfiguresTheItem)
     EXPECT_EQ(item.FieldNameID, QString());
     EXPECT_EQ(item.GeometryType(), TekGeometryType::gtPolygon);
     // The polygon goes through all rows.
-    TGIS_Viewer map;
     item.SetGIS(&map);
     item.UpdateGISLayer(true);
     auto *layer = dynamic_cast<TkvGisLayerVector *>(item.GISLayer());

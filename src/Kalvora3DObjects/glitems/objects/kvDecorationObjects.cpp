@@ -2,6 +2,8 @@
 
 #include "kvClassRegistry.h"
 #include "kvCoordsys.h"
+#include "kvGenericCharts.h"
+#include "kvGenericTexts.h"
 #include "kvImagePlanes.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -17,6 +19,10 @@ void RegisterDecorationKvObjectClasses()
                           [](TComponent *o) -> TekKvObject * { return new TekKvCoordsys(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvSigns"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvSigns(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvGenericTexts"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvGenericTexts(o); });
+    RegisterKvObjectClass(QStringLiteral("TekKvGenericCharts"),
+                          [](TComponent *o) -> TekKvObject * { return new TekKvGenericCharts(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvPlane"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvPlane(o); });
     RegisterKvObjectClass(QStringLiteral("TekKvPlaneXY"),

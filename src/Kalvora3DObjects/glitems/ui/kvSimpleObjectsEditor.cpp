@@ -1,5 +1,7 @@
 #include "kvSimpleObjectsEditor.h"
 
+#include "kvGenericEditors.h"
+
 #include "kvDecorationWidgets.h"
 
 #include "kvCoordsys.h"
@@ -765,6 +767,7 @@ void TfKvSimpleObjectsEditor::ObjectAdvancedClick()
 
 void InstallDecorationUi()
 {
+    InstallGenericItemsUi();
     KvObjectEditors().RegisterOf<TekKvSimpleObjects>(QStringLiteral("TekKvSimpleObjects"),
                                                      [](TekKvSimpleObjects *AObject) -> QObject * {
                                                          auto *e = new TfKvSimpleObjectsEditor;
