@@ -126,18 +126,6 @@ public:
         if (AViewer)
             AViewer->update();
     }
-    // The program's modal run, which tests play the user's part in; a
-    // dialog confirmed there hands its answer over as on OK.
-    bool RunDialog(QObject *ADialog) override
-    {
-        auto *dialog = qobject_cast<QDialog *>(ADialog);
-        if (!dialog)
-            return false;
-        const bool ok = ExecModal(*dialog) == QDialog::Accepted;
-        if (ok && dialog->result() != QDialog::Accepted)
-            dialog->done(QDialog::Accepted);
-        return ok;
-    }
 };
 
 struct TekKvProgramSceneUiInstall

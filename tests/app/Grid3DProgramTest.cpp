@@ -3,7 +3,6 @@
 // every page of the form changes what the scene shows and the settings
 // survive saving and loading the project, and a 3D interpolation result
 // becomes (then refreshes) a 3D grid object showing the written grid file.
-#include "kvAppDialogs.h"
 #include "kvCacheManager.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
@@ -45,6 +44,7 @@
 #include <QTabWidget>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -438,43 +438,40 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
 }
 
 // Blend Multiple asks its run parameters in the program's "Multi Blend
-// Settings" dialog: the values confirmed there (by OK or by the modal run's
-// answer) are the run's, a cancel leaves the run as it was.
+// Settings" dialog: the values confirmed there with OK are the run's, a cancel
+// leaves the run as it was.
 TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsDialog)
 {
     RegisterProgramClasses();
-    enum class TAnswer { ClickOk, ConfirmedByTheRun, Cancel };
     struct Case
     {
         const char *Name;
-        TAnswer Answer;
         bool Ok;
         int Factor;
         double Block, Buffer;
     };
     const Case cases[] = {
-        {"OK", TAnswer::ClickOk, true, 3, 40, 20},
-        {"confirmed by the modal run", TAnswer::ConfirmedByTheRun, true, 3, 40, 20},
-        {"cancelled", TAnswer::Cancel, false, 1, 100, 10},
+        {"OK", true, 3, 40, 20},
+        {"cancelled", false, 1, 100, 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         QString title;
-        const TModalHandler oldModal = SetModalHandler([&](QDialog &ADialog) {
-            title = ADialog.windowTitle();
-            auto *dialog = qobject_cast<TTFrmMultiBlendSettings *>(&ADialog);
-            if (!dialog || c.Answer == TAnswer::Cancel)
-                return int(QDialog::Rejected);
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<TTFrmMultiBlendSettings *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
             dialog->seFactor->setValue(3);
             dialog->seBlock->setValue(40);
             dialog->seBuffer->setValue(20);
-            if (c.Answer == TAnswer::ClickOk)
+            if (c.Ok)
                 dialog->bOK->click();
-            return int(QDialog::Accepted);
+            else
+                dialog->reject();
         });
         TekMultiBlendRun run;
         EXPECT_EQ(KvObjectEditors().RunRequest(TekMultiBlendRun::Key(), &run), c.Ok);
-        SetModalHandler(oldModal);
         EXPECT_EQ(title, QStringLiteral("Multi Blend Settings"));
         EXPECT_EQ(run.SampleFactor, c.Factor);
         EXPECT_DOUBLE_EQ(run.BlockSize, c.Block);
