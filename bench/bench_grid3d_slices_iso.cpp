@@ -2,7 +2,9 @@
 // three slices (one per orientation) and two iso surfaces: the time to build
 // the slices and the iso surfaces, the drawables and triangles they give, and
 // the frame time of an off-screen 1280 x 1024 view flying around the grid
-// (the time of a frame includes reading the picture back).
+// (the time of a frame includes reading the picture back). While flying the
+// camera is navigated, so the views draw the meshes' coarse copies; the frame
+// time of the still camera (full meshes) is given beside it.
 // Usage: bench_grid3d_slices_iso [nx ny nz]   (needs an OpenGL display, e.g.
 // xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_grid3d_slices_iso)
 #include "kvGrid3D.h"
@@ -115,6 +117,13 @@ int main(int argc, char **argv)
     TBenchDrawableCount count;
     g->Node()->accept(count);
     std::printf("drawables shown by the grid object: %d (%d triangles)\n", count.Count, sliceTriangles + isoTriangles);
+    int coarseTriangles = 0;
+    for (TekGrid3DSlices *s : {&g->SlicesXY(), &g->SlicesZX(), &g->SlicesZY()})
+        for (int i = 0; i < s->Count(); ++i)
+            coarseTriangles += s->GetItem(i)->CoarseTriangleCount();
+    for (int i = 0; i < g->IsoSurfaceCount(); ++i)
+        coarseTriangles += g->IsoSurfaces(i)->CoarseTriangleCount();
+    std::printf("coarse copies drawn while navigating: %d triangles\n", coarseTriangles);
 
     if (!TGLMemoryViewer::Available()) {
         std::printf("no OpenGL context here: frame times skipped\n");
@@ -131,7 +140,7 @@ int main(int argc, char **argv)
     viewer.Samples = 0;
     viewer.SetSize(1280, 1024);
     viewer.SetCamera(&camera);
-    std::vector<double> frames;
+    std::vector<double> frames, still;
     const int steps = 40;
     for (int f = 0; f < steps; ++f) {
         const double a = 2 * M_PI * f / steps;
@@ -141,18 +150,26 @@ int main(int argc, char **argv)
         osg::Vec3d dir = centre - eye;
         dir.normalize();
         camera.SetDirection(dir);
+        // Every tenth position the camera stands still for one frame.
+        const bool stands = f % 10 == 5;
+        global.SetNavigating(!stands);
         t.restart();
         if (!viewer.Render()) {
             std::printf("the view could not be drawn\n");
             return 1;
         }
-        frames.push_back(BenchMs(t));
+        (stands ? still : frames).push_back(BenchMs(t));
     }
+    global.SetNavigating(false);
     scene.RootTemp()->Remove(&camera);
     const double first = frames.front();
     frames.erase(frames.begin()); // the first frame makes the GL objects
     std::sort(frames.begin(), frames.end());
     std::printf("frames while flying:  first %.1f ms, median %.1f ms, slowest %.1f ms (%zu frames, 1280 x 1024)\n",
                 first, frames[frames.size() / 2], frames.back(), frames.size());
+    std::sort(still.begin(), still.end());
+    if (!still.empty())
+        std::printf("frames standing still (full meshes): median %.1f ms, slowest %.1f ms (%zu frames)\n",
+                    still[still.size() / 2], still.back(), still.size());
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "kvGrid3D.h"
 #include "kvLogs.h"
 #include "kvSurface.h"
+#include "kvSurfaceEditor.h"
 #include "kvTDVModels.h"
 #include "kvWellsEditor.h"
 #include "kvXYZPoints.h"
@@ -451,6 +452,16 @@ void TfMain::ConnectManagerCommands()
             TfKvXYZPointsEditor editor(this, true);
             editor.SetKvXYZPointsList(sets);
             ExecModal(editor);
+            EnableDisable(true);
+            return;
+        }
+        std::vector<TekKvSurface *> surfaces;
+        for (TekKvObject *o : menus->SelectedOfClass(
+                 [](TekKvObject *AObject) { return dynamic_cast<TekKvSurface *>(AObject) != nullptr; }))
+            surfaces.insert(surfaces.begin(), static_cast<TekKvSurface *>(o));
+        if (!surfaces.empty()) {
+            TfKvSurfacesMultiEditor editor(this, surfaces);
+            ExecModal(editor);
         }
         EnableDisable(true);
     });
@@ -659,10 +670,11 @@ void TfMain::ApplyManagerRules()
     QAction *multi = A("aManagerProfilesEditor");
     const bool pointSets = menus->CountSelectedOfClass([](TekKvObject *AObject) {
         return dynamic_cast<TekKvXYZPoints *>(AObject) != nullptr
-               || dynamic_cast<TekKvFenceProfile *>(AObject) != nullptr;
+               || dynamic_cast<TekKvFenceProfile *>(AObject) != nullptr
+               || dynamic_cast<TekKvSurface *>(AObject) != nullptr;
     }) > 0;
+    KvBindCommand(multi, {});
     multi->setEnabled(pointSets);
-    KvBindCommand(multi, pointSets ? QStringList() : QStringList{kvcap::MultiObjectForms});
     // What this program lacks stays disabled, with the reason.
     for (const auto &[name, needs] : FUnavailable)
         KvBindCommand(Action(name), needs);

@@ -47,6 +47,9 @@
 #include "kvGraphs.h"
 #include "kvGraphsUi.h"
 #include "kvDecorationObjects.h"
+#include "kvFreeform.h"
+#include "kvFreeformEditors.h"
+#include "kvFreeformLayer.h"
 #include "kvDecorationUi.h"
 #include "kvLogs.h"
 #include "kvTDVModels.h"
@@ -90,6 +93,7 @@
 #include "kvXYZPoints.h"
 #include "kvXYZPointsEditorForm.h"
 #include "kvXYZPointsPropertyForm.h"
+#include "kvChem5PropertyForm.h"
 #include "qmGrid.h"
 #include "kvAnimation.h"
 #include "qmTypes.h"
@@ -222,6 +226,7 @@ void RegisterProgramClasses()
     // "Properties..." of point sets; pointing at a document picture moves
     // the insert position of the set being edited.
     InstallXYZPointsPropertyForm();
+    InstallChem5PropertyForm();
     InstallPlaneDocPointInsert();
     {
         TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
@@ -457,6 +462,9 @@ void RegisterProgramClasses()
     InstallGraphsUi();
     RegisterDecorationKvObjectClasses();
     InstallDecorationUi();
+    RegisterFreeformKvObjectClasses();
+    RegisterFreeformLayerKvObjectClasses();
+    InstallFreeformUi();
     RegisterTDVModelsKvObjectClasses();
     InstallTDVModelsEditor();
     InstallODVModelsUi();

@@ -17,6 +17,7 @@
 #include "kvODVModels.h"
 #include "kvFence.h"
 #include "kvFenceProfile.h"
+#include "kvFenceRegion.h"
 #include "kvCacheManager.h"
 #include "kvCylinderStacks.h"
 #include "kvWells.h"
@@ -403,6 +404,27 @@ void TfViewer::BuildActions()
         if (l.Needs)
             KvBindCommand(a, {QString::fromLatin1(l.Needs)});
     }
+    // A fence's walls through the solid layers: along its polyline, around its buffer.
+    for (const bool buffer : {false, true}) {
+        QAction *a = Action(QString::fromLatin1(buffer ? "aViewerShowSolidBuffer" : "aViewerShowSolidPolyline"));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [buffer] {
+            Guarded(QStringLiteral("aViewerShowSolid"), [buffer] {
+                auto *fence = dynamic_cast<TekKvFence *>(SelectedObject());
+                if (auto *p = dynamic_cast<TekKvFenceProfile *>(fence)) {
+                    bool &flag = buffer ? p->Settings().SolidBuffer : p->Settings().SolidPolyline;
+                    flag = !flag;
+                } else if (auto *r = dynamic_cast<TekKvFenceRegion *>(fence); r && !buffer)
+                    r->SetSolidPolyline(!r->SolidPolyline());
+                else
+                    return;
+                fence->UpdateFreeformLayers();
+                if (TekKalvoraGlobal *g = KalvoraGlobal())
+                    if (g->KalvoraManager())
+                        g->KalvoraManager()->Repaint();
+            });
+        });
+    }
     Add(QStringLiteral("aViewerODVInspect"), QStringLiteral("Inspect..."))->setVisible(false);
 
     // Inspecting a picked 1D model layer (UpdateActions shows and enables it).
@@ -552,6 +574,22 @@ void TfViewer::UpdateActions()
         Action(QStringLiteral("aEditorStart"))->setEnabled(editable && !s->Editing());
         Action(QStringLiteral("aEditorStop"))->setEnabled(editable && s->Editing());
         auto *fence = dynamic_cast<TekKvFence *>(s);
+        {
+            // Walls of the selected fence through the solid layers, while such layers can exist.
+            auto *profile = dynamic_cast<TekKvFenceProfile *>(s);
+            auto *region = dynamic_cast<TekKvFenceRegion *>(s);
+            const bool layers = KvCapabilities().Has(QString::fromLatin1(kvcap::SolidLayers));
+            QAction *polyline = Action(QStringLiteral("aViewerShowSolidPolyline"));
+            QAction *buffer = Action(QStringLiteral("aViewerShowSolidBuffer"));
+            polyline->setVisible(layers && (profile || region));
+            buffer->setVisible(layers && profile);
+            if (layers) {
+                polyline->setEnabled(profile || region);
+                buffer->setEnabled(profile != nullptr);
+                polyline->setChecked(profile ? profile->Settings().SolidPolyline : region && region->SolidPolyline());
+                buffer->setChecked(profile && profile->Settings().SolidBuffer);
+            }
+        }
         QAction *blanking = Action(QStringLiteral("aViewerBlankingActive"));
         blanking->setVisible(fence != nullptr);
         if (fence) {

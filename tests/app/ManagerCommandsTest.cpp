@@ -30,6 +30,7 @@
 #include "kvSource.h"
 #include "kvSourcesInProgram.h"
 #include "kvSurface.h"
+#include "kvSurfaceEditor.h"
 #include "kvUserQuestion.h"
 #include "kvWells.h"
 #include "kvXYZPoints.h"
@@ -40,6 +41,12 @@
 #include "qmSymbolsLegend.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -491,19 +498,58 @@ TEST_F(ManagerCommands, MultipleObjectPropertiesEditsTheSelectedPointSetsTogethe
     EXPECT_EQ(title, QStringLiteral("Multiple XYZ Points (2)"));
     EXPECT_TRUE(multi);
     EXPECT_EQ(edited.size(), 2u);
+}
 
-    // Two surfaces show the command, which names what is missing for them.
-    std::vector<TekKvObject *> surfaces;
-    for (int i = 0; i < 2; ++i) {
+TEST_F(ManagerCommands, MultipleObjectPropertiesAppliesOneTabToTheSelectedSurfaces)
+{
+    std::vector<TekKvSurface *> surfaces;
+    for (const char *name : {"Top", "Base", "Other"}) {
         auto *s = new TekKvSurface(Objects());
         Objects()->AddChild(s);
+        s->SetSilentDisplayName(QString::fromLatin1(name));
+        s->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColorScale;
+        s->ProLineWidth = 1;
         surfaces.push_back(s);
     }
+    surfaces[1]->SurfaceBitmapMode = TekKvSurfaceBitmapMode::sbmColor;
+    struct TSeen
+    {
+        QString Title, ApplyCaption;
+        bool DataTab = true, OK = true, Name = true;
+        int Modes = 0;
+    } seen;
+    onDialog = [&](QDialog &d) {
+        auto *host = dynamic_cast<TfKvSurfacesMultiEditor *>(&d);
+        if (!host)
+            return int(QDialog::Rejected);
+        TfKvSurfaceEditor *form = host->Editor();
+        seen.Title = d.windowTitle();
+        seen.DataTab = form->pcMain->isTabVisible(1);
+        seen.OK = form->bOK->isVisibleTo(form);
+        seen.Name = form->leName->isEnabled();
+        seen.Modes = form->cboBitmapMode->count();
+        // The profile tab: its settings go to both surfaces, nothing else does.
+        form->pcMain->setCurrentIndex(form->pcMain->count() - 1);
+        seen.ApplyCaption = form->bApply->text();
+        form->seProLineWidth->setValue(5);
+        form->cbVisible->setChecked(false); // on the General tab, not applied now
+        form->bApply->click();
+        return int(QDialog::Rejected);
+    };
     Select({surfaces[0], surfaces[1]});
-    QAction *a = A("aManagerProfilesEditor");
-    EXPECT_TRUE(a->isVisible());
-    EXPECT_FALSE(a->isEnabled());
-    EXPECT_FALSE(a->toolTip().isEmpty());
+    Run("aManagerProfilesEditor");
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(seen.Title, QStringLiteral("Multiple Surfaces (2)"));
+    EXPECT_EQ(seen.ApplyCaption, QStringLiteral("Apply Prop. for this Tab: Profile"));
+    EXPECT_FALSE(seen.DataTab);
+    EXPECT_FALSE(seen.OK);
+    EXPECT_FALSE(seen.Name);
+    EXPECT_EQ(seen.Modes, 2) << "colour and colour scale only";
+    for (TekKvSurface *s : {surfaces[0], surfaces[1]}) {
+        EXPECT_EQ(s->ProLineWidth, 5) << s->DisplayName().toStdString();
+        EXPECT_TRUE(s->Visible()) << s->DisplayName().toStdString();
+    }
+    EXPECT_EQ(surfaces[2]->ProLineWidth, 1) << "not selected";
 }
 
 TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)

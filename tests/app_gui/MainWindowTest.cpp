@@ -376,9 +376,10 @@ TEST_F(MainWindow, NoManagerCommandIsEnabledWithoutWorkBehindIt)
             EXPECT_TRUE(main->UnavailableReason(a->objectName()).isEmpty()) << a->objectName().toStdString();
         }
     }
-    // What this program lacks names its reason (3D grids and surface time
-    // series are made now; solid layers are not).
-    QAction *missing = main->Action(QStringLiteral("aKvObjectsNewFreeformLayer"));
+    // What this program lacks names its reason (3D grids, surface time
+    // series and solid layers are made now; vector themes are not).
+    EXPECT_TRUE(main->Action(QStringLiteral("aKvObjectsNewFreeformLayer"))->isEnabled());
+    QAction *missing = main->Action(QStringLiteral("aKvObjectsNewVectorTheme"));
     EXPECT_FALSE(missing->isEnabled());
     EXPECT_FALSE(missing->toolTip().isEmpty());
     // The Add Data wizard is there (and, enabled, it is connected above); its portal form is not.

@@ -1,6 +1,7 @@
 #include "kvDatasetFiles.h"
 
 #include "kvDatasetEditors.h"
+#include "kvSourceGeoSoft.h"
 
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
@@ -206,9 +207,13 @@ void TekKvDatasetFreeformFile::GetData(TGLFreeForm &AFreeForm)
     if (!src)
         return;
     src->SetOpen(true);
-    if (!src->GetOpen() || src->GetSourceType() != ST::stFile)
+    if (!src->GetOpen())
         return;
-    const QString file = src->Source();
+    // A DXF drawing is read as the mesh the converter made of it.
+    auto *dxf = dynamic_cast<TekKvSourceDXF *>(src);
+    if (!dxf && src->GetSourceType() != ST::stFile)
+        return;
+    const QString file = dxf ? dxf->OBJFileName() : src->Source();
     if (!QFileInfo::exists(file))
         return;
     try {

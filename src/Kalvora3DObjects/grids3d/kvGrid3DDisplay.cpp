@@ -1,6 +1,7 @@
 // The displays of a 3D grid: node points, the node-cube mesh, slices, slice
 // pictures and iso surfaces.
 #include "kvGrid3D.h"
+#include "kvMeshObject.h"
 
 #include "kvErrors.h"
 #include "kvLog.h"
@@ -596,25 +597,10 @@ void TekGrid3DIsoSurface::UpdateSurface()
 
 void TekGrid3DIsoSurface::ExportToFile_TIN(const QString &AFileName) const
 {
+    // The same TIN text as every triangle mesh of the scene writes.
     double fe = 0, fn = 0;
     FalseCoords(fe, fn);
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw kv::EKvError(QStringLiteral("The TIN file could not be written: ") + AFileName);
-    QByteArray out;
-    auto num = [](double v) { return QByteArray::number(v, 'g', 15); };
-    for (std::size_t t = 0; t + 2 < Vertices.size(); t += 3) {
-        out += "t ";
-        for (int c = 0; c < 3; ++c) {
-            const osg::Vec3f &p = Vertices[t + std::size_t(c)];
-            if (c > 0)
-                out += ',';
-            out += num(double(p.x()) + fe) + ',' + num(fn - double(p.z())) + ',' + num(double(p.y()));
-        }
-        out += '\n';
-    }
-    if (file.write(out) != out.size() || !file.commit())
-        throw kv::EKvError(QStringLiteral("The TIN file could not be written: ") + AFileName);
+    KvWriteTIN(AFileName, Vertices, fe, fn);
 }
 
 void TekGrid3DIsoSurface::SaveXML(QDomDocument &, QDomElement ANode) const

@@ -6,6 +6,11 @@
 //
 // The meshes take the viewer's mouse events (the grid object binds them) and
 // remember where they were last picked.
+//
+// Large triangle meshes (slices, iso surfaces) also get a coarse copy, made
+// by merging the corners that fall into one cell of a coarser lattice: while
+// the camera is navigated the views draw the coarse copy, and the full mesh
+// as soon as it stands still. Picking always sees the full mesh.
 #include "kvGLWrappers.h"
 #include "scene/kvGLPrimitives.h"
 
@@ -42,13 +47,24 @@ public:
     // Hands the arrays to the renderer.
     void Commit();
     osg::Geometry *Geometry() const { return FGeometry.get(); }
+    // The coarse copy drawn while navigating (no triangles for small meshes).
+    osg::Geometry *CoarseGeometry() const { return FCoarse.get(); }
+    int CoarseTriangleCount() const;
+    // Meshes with fewer triangles get no coarse copy.
+    static constexpr int CoarseMinTriangles = 20000;
+    // About the triangles a coarse copy keeps.
+    static constexpr int CoarseTargetTriangles = 12000;
+    // Whether the views draw coarse copies now (the camera is being navigated).
+    static bool CoarseDrawing();
 
     // The scene point of the last pick (zero before the first).
     void MousePickPoint(const osg::Vec3d &AScenePoint) override { FPickPoint = AScenePoint; }
     const osg::Vec3d &PickPoint() const { return FPickPoint; }
 
 private:
+    void BuildCoarse();
     osg::Vec3d FPickPoint;
     TMeshMode FMode;
     osg::ref_ptr<osg::Geometry> FGeometry;
+    osg::ref_ptr<osg::Geometry> FCoarse;
 };

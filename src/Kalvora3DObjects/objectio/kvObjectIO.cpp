@@ -170,6 +170,33 @@ std::uint64_t ExportGridToSTL(const TGrid &AGrid, QIODevice &ADevice)
     return count;
 }
 
+std::uint64_t ExportTrianglesToSTL(const std::vector<float> &AVertices, QIODevice &ADevice)
+{
+    const std::uint64_t count = AVertices.size() / 9;
+    if (count > 0xFFFFFFFFull)
+        throw EKvObjectIOError(QStringLiteral("Too many triangles for an STL file: %1").arg(count));
+    TBufferedWriter out(ADevice);
+    char header[84] = {};
+    std::memcpy(header, StlHeaderText, sizeof StlHeaderText - 1);
+    const std::uint32_t count32 = std::uint32_t(count);
+    std::memcpy(header + 80, &count32, 4);
+    out.Append(header, sizeof header);
+    for (std::uint64_t t = 0; t < count; ++t) {
+        const float *v = AVertices.data() + t * 9;
+        const double a[3] = {v[0], v[1], v[2]}, b[3] = {v[3], v[4], v[5]}, c[3] = {v[6], v[7], v[8]};
+        double n[3];
+        UnitNormal(a, b, c, n);
+        float rec[12] = {float(n[0]), float(n[1]), float(n[2])};
+        std::memcpy(rec + 3, v, 36);
+        char bytes[50];
+        std::memcpy(bytes, rec, 48);
+        bytes[48] = bytes[49] = 0;
+        out.Append(bytes, 50);
+    }
+    out.Flush();
+    return count;
+}
+
 std::uint64_t ExportGridToOBJ(const TGrid &AGrid, QIODevice &ADevice)
 {
     TBufferedWriter out(ADevice);

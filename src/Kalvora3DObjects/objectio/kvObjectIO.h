@@ -49,6 +49,9 @@ std::uint64_t CountGridTriangles(const TGrid &AGrid);
 
 // Binary STL (little-endian); returns the number of triangles written.
 std::uint64_t ExportGridToSTL(const TGrid &AGrid, QIODevice &ADevice);
+// Binary STL of triangles given as nine floats each (three corners); the
+// normals are computed from the corners. Returns the triangles written.
+std::uint64_t ExportTrianglesToSTL(const std::vector<float> &AVertices, QIODevice &ADevice);
 // OBJ text: "#Kalvora3D Obj Export", the vertex lines, then the face lines;
 // lines end with CR LF, numbers with "." whatever the program's number format.
 std::uint64_t ExportGridToOBJ(const TGrid &AGrid, QIODevice &ADevice);

@@ -84,6 +84,7 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager)
         return;
     auto *layer = dynamic_cast<IekKvThicknessGrid *>(s);
     auto *surface = dynamic_cast<IekKvMeshExportGrid *>(s);
+    auto *mesh = dynamic_cast<IekKvMeshTriangles *>(s);
     TFileNameQuestion q;
     q.Save = true;
     q.ConfirmOverwrite = true;
@@ -100,6 +101,8 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager)
     } else if (surface) {
         q.NameFilters << QStringLiteral("STL File (*.stl)") << QStringLiteral("OBJ File (*.obj)")
                       << QStringLiteral("AutoCAD DXF (*.dxf)");
+    } else if (mesh) {
+        q.NameFilters << QStringLiteral("STL File (*.stl)");
     }
     if (!AskFileName(q))
         return;
@@ -117,6 +120,10 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager)
     }
     if (layer) {
         ExportObjectToDiffGrid(AManager, q.FileName);
+        return;
+    }
+    if (mesh) {
+        KvObjectIO::WriteFileSafely(q.FileName, [&](QIODevice &dev) { ExportObjectToSTL(AManager, dev); });
         return;
     }
     switch (index) {
@@ -147,6 +154,12 @@ void TekKalvoraManagerIO::ExportObject(TekKalvoraManager &AManager, const QStrin
 
 bool TekKalvoraManagerIO::ExportObjectToSTL(TekKalvoraManager &AManager, QIODevice &AStream)
 {
+    if (auto *mesh = dynamic_cast<IekKvMeshTriangles *>(AManager.SelectedKvObject())) {
+        std::vector<float> vertices;
+        mesh->MeshTriangles(vertices);
+        KvObjectIO::ExportTrianglesToSTL(vertices, AStream);
+        return true;
+    }
     auto *surface = dynamic_cast<IekKvMeshExportGrid *>(AManager.SelectedKvObject());
     const TGrid *grid = surface ? surface->MeshExportGrid() : nullptr;
     if (!grid)

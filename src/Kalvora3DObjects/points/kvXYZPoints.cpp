@@ -1,4 +1,5 @@
 #include "kvXYZPoints.h"
+#include "kvChem5.h"
 
 #include "kvCapabilities.h"
 #include "kvObjectEditors.h"
@@ -1404,8 +1405,10 @@ void TekKvXYZPoints::SaveCache()
         cf->StreamCreate();
         cf->WriteHeader();
         cf->WriteInt(std::int32_t(FPoints.size()));
-        for (const TekXYZPoint &p : FPoints)
-            p.SaveStream(cf);
+        for (size_t i = 0; i < FPoints.size(); ++i) {
+            FPoints[i].SaveStream(cf);
+            SaveCacheRecordTail(cf, int(i));
+        }
         cf->StreamFree();
     } catch (const kv::EKvError &e) {
         // The guard dropped the write: the file on disk stays as it was.
@@ -1427,11 +1430,13 @@ void TekKvXYZPoints::ReadCacheRecords(TekKvCacheFile *cf)
         throw ECacheFileException(QStringLiteral("Invalid point count %1 in %2").arg(n).arg(cf->FileNameFull()));
     std::vector<TekXYZPoint> points;
     points.reserve(size_t(n));
+    LoadCacheRecordsBegin(n);
     fProgress->Initialize(QStringLiteral("Loading ") + DisplayName(), n, 1000, n > 10000, true);
     for (std::int32_t i = 0; i < n; ++i) {
         // Caches of later versions hold the UID; older ones get a new one.
         TekXYZPoint p = CreatePoint(false);
         p.LoadStream(cf);
+        LoadCacheRecordTail(cf, i);
         if (p.Uid.isNull())
             p.Uid = TekXYZPoint::NewUid();
         points.push_back(std::move(p));
@@ -2110,4 +2115,5 @@ void RegisterXYZPointsKvObjectClasses()
                               [] { return bool(TekKvXYZPoints::EditServices().InterpLocal); });
     RegisterKvObjectClass(QStringLiteral("TekKvXYZPoints"),
                           [](TComponent *o) -> TekKvObject * { return new TekKvXYZPoints(o); });
+    RegisterChem5KvObjectClass();
 }

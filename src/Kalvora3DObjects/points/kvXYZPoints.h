@@ -367,6 +367,12 @@ public:
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
     void SaveCache() override;
     void LoadCache() override;
+    // What a subclass stores behind each point's record in the cache file:
+    // written after point AIndex's record, read after it (ACount records
+    // follow LoadCacheRecordsBegin).
+    virtual void SaveCacheRecordTail(TekKvCacheFile * /*ACacheFile*/, int /*AIndex*/) const {}
+    virtual void LoadCacheRecordsBegin(int /*ACount*/) {}
+    virtual void LoadCacheRecordTail(TekKvCacheFile * /*ACacheFile*/, int /*AIndex*/) {}
     void AfterLoadObject() override;
     void AfterLoadProject() override;
 
@@ -475,7 +481,7 @@ public:
     osg::Vec3d PointScaling(const TekXYZPoint &APoint);
     double GetOffsetZ(const TekXYZPoint &APoint) const;
     // The information text of a point (lines separated by CR).
-    QString PointInfoText(int AIndex);
+    virtual QString PointInfoText(int AIndex);
     void ShowInfo(int AIndex);
 
     // ---- editing ----

@@ -17,6 +17,7 @@
 #include "kvProfileSeriesStacks.h"
 #include "kvProfileSeriesVoxels.h"
 #include "kvProfileSeriesSurface.h"
+#include "kvProfileSeriesFreeformLayer.h"
 #include "kvSceneUi.h"
 #include "kvSurface.h"
 #include "kvVoxelEditParams.h"
@@ -117,6 +118,8 @@ std::unique_ptr<TekKvProfileSeries> TekKvProfileChartCore::CreateProfileSeries(T
         b = std::make_unique<TekKvProfileSeriesCylinderZ>();
     else if (cls == QLatin1String("TekKvSurfaceTimeSeries"))
         b = std::make_unique<TekKvProfileSeriesSurfaceTS>();
+    else if (cls == QLatin1String("TekKvFreeformLayer"))
+        b = std::make_unique<TekKvProfileSeriesFreeformLayer>();
     if (!b)
         return nullptr;
     b->ProfileChart = this;
@@ -151,6 +154,8 @@ void TekKvProfileChartCore::UpdateSeriesList()
     }
     collect("TekKvSurface");
     collect("TekKvSurfaceTimeSeries");
+    if (!FSurfacesOnly)
+        collect("TekKvFreeformLayer");
     if (!FSurfacesOnly)
         collect("TekKvODVModels");
     if (!FSurfacesOnly)

@@ -105,3 +105,10 @@ private:
 
 // The program's one registry of object editors.
 TekKvObjectEditors &KvObjectEditors();
+
+// The part form of a material (TGLMaterial) that shows only the general page,
+// with colours and opacity not editable; its apply event runs on OK and Apply.
+inline QString KvMaterialGeneralPageKey()
+{
+    return QStringLiteral("TGLMaterial.GeneralPage");
+}

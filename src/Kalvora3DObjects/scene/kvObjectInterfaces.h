@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include <Qt>
 #include <cstdint>
 
@@ -211,6 +213,17 @@ public:
 
 protected:
     ~IekKvMeshImport() = default;
+};
+
+// A mesh object: its triangles for the mesh exports (nine floats a triangle,
+// world coordinates).
+class IekKvMeshTriangles
+{
+public:
+    virtual void MeshTriangles(std::vector<float> &AVertices) = 0;
+
+protected:
+    ~IekKvMeshTriangles() = default;
 };
 
 // An object that shows one dataset: its dataset name.

@@ -284,9 +284,14 @@ void TekKalvoraViewer::ChangeElevation(double ADelta)
 void TekKalvoraViewer::DoProgress(double ADeltaTime)
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
-    auto setNavigating = [g](bool AValue) {
-        if (g)
-            g->SetNavigating(AValue);
+    auto setNavigating = [this, g](bool AValue) {
+        if (!g)
+            return;
+        const bool was = g->Navigating();
+        g->SetNavigating(AValue);
+        // Meshes drawn coarse while navigating are drawn in full again.
+        if (was && !AValue)
+            update();
     };
     const bool frozen = Frozen && g && g->AutoFreezeViewers();
     if ((g && g->NavigationBlocked()) || frozen || !Camera() || !FKvCamera) {
@@ -695,8 +700,10 @@ void TekKalvoraViewer::MouseUp(Qt::MouseButton AButton, TShiftState AShift, int 
     } catch (...) {
         LogCaught(QStringLiteral("TekKalvoraViewer"), QStringLiteral("MouseUp"));
     }
-    if (TekKalvoraGlobal *g = KalvoraGlobal())
+    if (TekKalvoraGlobal *g = KalvoraGlobal(); g && g->NavigatingMouse()) {
         g->SetNavigatingMouse(false);
+        update();
+    }
     FLastMouseUp = QPoint(X, Y);
     FLastMouseUpShift = AShift;
     FLastMouseUpButton = AButton;

@@ -67,6 +67,9 @@ public:
     virtual void InitFreeformFilePosition(double AEasting, double ANorthing, double AElevation) = 0;
     virtual void InitGrid3DsStatusText(const QStringList &ALines) = 0;
     virtual void InitVoxelsStatusText(const QStringList &ALines) = 0;
+    // The values new voxels get: those of the attributes form while it is
+    // shown (nothing is added otherwise).
+    virtual void ReadNewVoxelFieldValues(TqmVoxelFieldValues & /*AFieldValues*/) {}
     // The window itself (freed by the model when its session ends).
     virtual QObject *WindowObject() = 0;
 };

@@ -632,6 +632,8 @@ void TekKvVoxels::Edit_Voxelate()
         return;
     Edit_VolumeOperation([&] {
         FVoxels->NewVoxelFieldValues().Clear();
+        if (IekVoxelsEditorWindow *w = Edit_EditorWindow())
+            w->ReadNewVoxelFieldValues(FVoxels->NewVoxelFieldValues());
         TqmVoxelList added(false);
         QString snapshot;
         const TqmVoxParams &vp = FEdit_Params->VoxParams();

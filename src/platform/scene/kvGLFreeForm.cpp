@@ -131,6 +131,23 @@ TGLMeshObject *TGLFreeForm::AddMeshObject(const QString &AName)
     return FMeshObjects.back().get();
 }
 
+TGLMeshObject *TGLFreeForm::AddMeshObject(std::unique_ptr<TGLMeshObject> AMesh)
+{
+    FMeshObjects.push_back(std::move(AMesh));
+    StructureChanged();
+    return FMeshObjects.back().get();
+}
+
+void TGLFreeForm::RemoveMeshObject(const TGLMeshObject *AMesh)
+{
+    for (auto it = FMeshObjects.begin(); it != FMeshObjects.end(); ++it)
+        if (it->get() == AMesh) {
+            FMeshObjects.erase(it);
+            StructureChanged();
+            return;
+        }
+}
+
 void TGLFreeForm::ClearMeshObjects()
 {
     FMeshObjects.clear();
@@ -202,7 +219,10 @@ void TGLFreeForm::BuildIfNeeded()
         if (mesh->TexCoords.size() == mesh->Vertices.size())
             g->setTexCoordArray(0, new osg::Vec2Array(mesh->TexCoords.begin(), mesh->TexCoords.end()),
                                 osg::Array::BIND_PER_VERTEX);
-        g->setColorArray(Material().ColorArray(), osg::Array::BIND_OVERALL);
+        if (mesh->Colors.size() == mesh->Vertices.size() && !mesh->Colors.empty())
+            g->setColorArray(new osg::Vec4Array(mesh->Colors.begin(), mesh->Colors.end()), osg::Array::BIND_PER_VERTEX);
+        else
+            g->setColorArray(Material().ColorArray(), osg::Array::BIND_OVERALL);
         // Indices beyond the vertices would read past the arrays when drawn.
         std::vector<std::uint32_t> indices;
         indices.reserve(mesh->Indices.size());

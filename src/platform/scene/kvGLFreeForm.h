@@ -21,10 +21,12 @@ public:
 class TGLMeshObject
 {
 public:
+    virtual ~TGLMeshObject() = default;
     QString Name;
     std::vector<osg::Vec3f> Vertices;
     std::vector<osg::Vec3f> Normals;    // empty, or one per vertex
     std::vector<osg::Vec2f> TexCoords;  // empty, or one per vertex
+    std::vector<osg::Vec4f> Colors;     // empty, or one RGBA per vertex
     std::vector<std::uint32_t> Indices; // triangles
 
     int TriangleCount() const { return int(Indices.size() / 3); }
@@ -43,6 +45,10 @@ public:
     TGLMeshObject *MeshObjects(int AIndex) const { return FMeshObjects.at(size_t(AIndex)).get(); }
     // Adds an empty mesh (owned by the free form) and returns it.
     TGLMeshObject *AddMeshObject(const QString &AName = QString());
+    // Takes a mesh of a derived kind into the list and returns it.
+    TGLMeshObject *AddMeshObject(std::unique_ptr<TGLMeshObject> AMesh);
+    // Frees one mesh of the list (nothing when it is not there).
+    void RemoveMeshObject(const TGLMeshObject *AMesh);
     void ClearMeshObjects();
     // Call after changing a mesh's arrays: the drawables are rebuilt before
     // the next frame or when asked for.

@@ -3,6 +3,7 @@
 // the first showing, dragging the handle, and what the chart window is given.
 #include "PseudoWellFixture.h"
 #include "kvClassRegistry.h"
+#include "kvFreeformLayer.h"
 #include "kvFormHost.h"
 #include "kvObjectUtils.h"
 #include "qmXMLUtils.h"
@@ -182,6 +183,74 @@ TEST(PseudoWellChart, CheckedObjectsSurfacesAndPlaceholders)
     EXPECT_TRUE(chart.EmptyColumnPlaceholder);
     EXPECT_DOUBLE_EQ(chart.BottomMaximum, 1);
     (void)well;
+}
+
+// A solid-layer model (a plain group of solid layers) is one column: a bar
+// per layer from its bottom (surface or flat bottom) to its top at the well,
+// from the group's last layer up to the first whose surface has no value.
+TEST(PseudoWellChart, SolidLayerModelIsAColumnOfItsLayers)
+{
+    Project p;
+    TekKvGrid3D *grid = p.AddGrid3D(QStringLiteral("A"), GridValue);
+    TekKvSurface *top = p.AddSurface(QStringLiteral("Top"), kv::rgbColor(0, 0, 255),
+                                     [](double x, double) { return 40 + 0.1 * (x - 1000); });
+    TekKvSurface *mid =
+        p.AddSurface(QStringLiteral("Mid"), kv::rgbColor(0, 0, 255), [](double, double) { return 5.0; });
+    TekKvSurface *holed = p.AddSurface(QStringLiteral("Holed"), kv::rgbColor(255, 0, 0), [](double x, double) {
+        return x >= 1000 && x <= 1020 ? TGrid::DoubleBlank : 70.0;
+    });
+    auto *model = new TekKvObject(p.Root);
+    model->SetSilentDisplayName(QStringLiteral("Model"));
+    p.Root->AddChild(model);
+    auto layer = [&](const char *AName, TekKvSurface *ATop, TekKvSurface *ABottom, double AFlat, TColor AColor) {
+        auto *l = new TekKvFreeformLayer(model);
+        model->AddChild(l);
+        l->SetSilentDisplayName(QString::fromLatin1(AName));
+        l->SetTopSurfaceName(ATop->DisplayName());
+        l->SetBotSurfaceName(ABottom ? ABottom->DisplayName() : QString());
+        l->InifiniteBottom = AFlat;
+        l->SetColor(AColor);
+        return l;
+    };
+    // Children are gone through from the last: the holed layer stops the column
+    // before the first one is reached.
+    layer("first", top, mid, 0, kv::rgbColor(1, 1, 1));
+    layer("holed", holed, top, 0, kv::rgbColor(2, 2, 2));
+    layer("upper", top, mid, 0, kv::rgbColor(3, 3, 3));
+    layer("flat", mid, nullptr, -30, kv::rgbColor(4, 4, 4));
+    EXPECT_TRUE(IsSolidLayerModel(model));
+    EXPECT_FALSE(IsSolidLayerModel(p.Root));
+
+    TekKvPseudoWellChartInput in;
+    in.MinZ = -50;
+    in.MaxZ = 50;
+    in.Easting = 1012;
+    in.Northing = 2021;
+    in.BarWidth = 6;
+    in.Grids3DList = {grid};
+    in.Grids3DCheckedList = {true};
+    in.LayerModelsList = {model};
+    in.LayerModelsCheckedList = {true};
+    const TekKvPseudoWellChartContent chart = BuildPseudoWellChart(in);
+    ASSERT_EQ(chart.Columns.size(), 2u);
+    const TekKvPseudoWellChartColumn &c = chart.Columns[1];
+    EXPECT_EQ(c.Title, QStringLiteral("Model"));
+    EXPECT_DOUBLE_EQ(c.Position, 2);
+    EXPECT_DOUBLE_EQ(chart.BottomMaximum, 3);
+    ASSERT_EQ(c.Blocks.size(), 2u);
+    double topAt = 0;
+    ASSERT_TRUE(top->ElevationAt(1012, 2021, topAt, true));
+    EXPECT_DOUBLE_EQ(c.Blocks[0].Bottom, -30); // "flat": from the flat bottom to Mid
+    EXPECT_DOUBLE_EQ(c.Blocks[0].Top, 5);
+    EXPECT_EQ(c.Blocks[0].Color, kv::rgbColor(4, 4, 4));
+    EXPECT_DOUBLE_EQ(c.Blocks[1].Bottom, 5); // "upper": Mid to Top
+    EXPECT_DOUBLE_EQ(c.Blocks[1].Top, topAt);
+    EXPECT_DOUBLE_EQ(c.Blocks[1].Left, 2 - 0.06);
+    EXPECT_DOUBLE_EQ(c.Blocks[1].Right, 2 + 0.06);
+    // A grid column and a layer drawn: no empty column series.
+    EXPECT_FALSE(chart.EmptyColumnPlaceholder);
+    in.Grids3DCheckedList = {false};
+    EXPECT_TRUE(BuildPseudoWellChart(in).EmptyColumnPlaceholder);
 }
 
 // The first showing offers every enabled grid and surface (last scene object

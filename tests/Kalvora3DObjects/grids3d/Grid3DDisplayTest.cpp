@@ -11,6 +11,12 @@
 #include "kvXYZPointsRender.h"
 #include "qmMarchingCubes.h"
 #include "kvRecordingSceneUi.h"
+#include "kvGrid3DMesh.h"
+
+#include <osg/Drawable>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <osg/NodeVisitor>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -627,4 +633,91 @@ TEST(Grid3DVisibility, ProfileOfThreeNodesIsRefusedOncePerWalk)
         w.Run();
         EXPECT_EQ(p.Answers.Texts, QStringList({refused}));
     }
+}
+
+namespace {
+
+// The drawables a visitor of one kind reaches under a node.
+class TGrid3DMeshDrawVisitor : public osg::NodeVisitor
+{
+public:
+    explicit TGrid3DMeshDrawVisitor(osg::NodeVisitor::VisitorType AType)
+        : osg::NodeVisitor(AType, osg::NodeVisitor::TRAVERSE_ALL_CHILDREN)
+    {
+    }
+    void apply(osg::Drawable &ADrawable) override { Reached.push_back(&ADrawable); }
+    std::vector<const osg::Drawable *> Reached;
+};
+
+// A flat mesh of AQuads x AQuads squares of side 10 with a colour per corner.
+void Grid3DFlatMesh(TekGrid3DMesh &AMesh, int AQuads)
+{
+    AMesh.Clear();
+    for (int j = 0; j < AQuads; ++j)
+        for (int i = 0; i < AQuads; ++i) {
+            const osg::Vec3f a(10.f * i, 0, 10.f * j), b(10.f * (i + 1), 0, 10.f * j),
+                c(10.f * (i + 1), 0, 10.f * (j + 1)), d(10.f * i, 0, 10.f * (j + 1));
+            for (const osg::Vec3f &v : {a, b, c, a, c, d}) {
+                AMesh.Vertices.push_back(v);
+                AMesh.Colors.emplace_back(std::uint8_t(i % 256), 0, 200, 255);
+            }
+        }
+    AMesh.Commit();
+}
+
+std::vector<const osg::Drawable *> Grid3DMeshReached(TekGrid3DMesh &AMesh, osg::NodeVisitor::VisitorType AType)
+{
+    TGrid3DMeshDrawVisitor v(AType);
+    AMesh.Node()->accept(v);
+    return v.Reached;
+}
+
+} // namespace
+
+TEST(Grid3DMeshes, LargeMeshesDrawACoarseCopyWhileTheCameraIsNavigated)
+{
+    TProject p;
+    TekKalvoraGlobal *g = KalvoraGlobal();
+    ASSERT_NE(g, nullptr);
+    using VT = osg::NodeVisitor::VisitorType;
+    TekGrid3DMesh mesh(nullptr, TekGrid3DMesh::TMeshMode::Triangles);
+    Grid3DFlatMesh(mesh, 200); // 80,000 triangles
+    ASSERT_EQ(mesh.TriangleCount(), 80000);
+    const int coarse = mesh.CoarseTriangleCount();
+    EXPECT_GT(coarse, TekGrid3DMesh::CoarseTargetTriangles / 4);
+    EXPECT_LT(coarse, TekGrid3DMesh::CoarseTargetTriangles * 2);
+    // The coarse copy covers the same area.
+    const osg::BoundingBox full = mesh.Geometry()->getBoundingBox(), rough = mesh.CoarseGeometry()->getBoundingBox();
+    EXPECT_GE(rough.xMin(), full.xMin());
+    EXPECT_LE(rough.xMax(), full.xMax());
+    EXPECT_GT(rough.xMax() - rough.xMin(), 0.9f * (full.xMax() - full.xMin()));
+    EXPECT_EQ(mesh.CoarseGeometry()->getColorArray()->getNumElements(),
+              mesh.CoarseGeometry()->getVertexArray()->getNumElements());
+
+    struct Case
+    {
+        const char *Name;
+        bool Navigating, Mouse;
+        VT Visitor;
+        const osg::Drawable *Drawn;
+    };
+    const Case cases[] = {
+        {"still: the full mesh", false, false, VT::CULL_VISITOR, mesh.Geometry()},
+        {"flying: the coarse copy", true, false, VT::CULL_VISITOR, mesh.CoarseGeometry()},
+        {"dragging with the mouse: the coarse copy", false, true, VT::CULL_VISITOR, mesh.CoarseGeometry()},
+        {"a pick while flying: the full mesh", true, false, VT::NODE_VISITOR, mesh.Geometry()},
+    };
+    for (const Case &c : cases) {
+        g->SetNavigating(c.Navigating);
+        g->SetNavigatingMouse(c.Mouse);
+        EXPECT_EQ(Grid3DMeshReached(mesh, c.Visitor), std::vector<const osg::Drawable *>{c.Drawn}) << c.Name;
+    }
+
+    // A small mesh has no coarse copy: it is drawn in full while flying.
+    g->SetNavigating(true);
+    Grid3DFlatMesh(mesh, 20);
+    EXPECT_EQ(mesh.CoarseTriangleCount(), 0);
+    EXPECT_EQ(Grid3DMeshReached(mesh, VT::CULL_VISITOR), std::vector<const osg::Drawable *>{mesh.Geometry()});
+    g->SetNavigating(false);
+    g->SetNavigatingMouse(false);
 }

@@ -1,6 +1,8 @@
 // The profile chart without its widget: grid samples along a profile, items
 // placed on the distance axis, the chart series' gaps, hit tests and
 // drawing, and the builders kept by object identity.
+#include "kvFreeformLayer.h"
+#include "kvProfileSeriesFreeformLayer.h"
 #include "ProfileSceneFixture.h"
 
 #include "kvProfileChartCore.h"
@@ -382,4 +384,61 @@ TEST(ProfileChartBuilders, TheSurfaceEditPreviewShowsPreviewableNodesOnTheProfil
     chart.EditorStopping(s.Surface);
     EXPECT_EQ(b->PreviewSeries()->Count(), 0);
     SetSceneUi(previous);
+}
+
+// A solid layer in the profile: the top surface sampled along the profile and
+// filled down, one outlined polygon per run between blank stretches; a bottom
+// above the top is cut to the top.
+TEST(ProfileChartBuilders, SolidLayerIsFilledBelowItsTopAndBreaksAtBlanks)
+{
+    ProfileScene s;
+    auto *base = new TekKvSurface(s.fx.RootObject);
+    base->SetSilentDisplayName(QStringLiteral("Base"));
+    s.fx.RootObject->AddChild(base);
+    {
+        // 60 everywhere: above the top where the top is lower.
+        auto g = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        g->InitGrid(0, 0, 1000, 600, 101, 61);
+        for (int j = 0; j < 61; ++j)
+            for (int i = 0; i < 101; ++i)
+                g->SetValue(i, j, 60);
+        g->UpdateValueProperties();
+        base->SetGrid(std::move(g));
+    }
+    auto *layer = new TekKvFreeformLayer(s.fx.RootObject);
+    s.fx.RootObject->AddChild(layer);
+    layer->SetSilentDisplayName(QStringLiteral("Sand"));
+    layer->SetTopSurfaceName(QStringLiteral("Terrain"));
+    layer->SetColor(0x00A0FF);
+    layer->ProOpacity = 0.25;
+    for (const bool withBase : {false, true}) {
+        SCOPED_TRACE(withBase);
+        layer->SetBotSurfaceName(withBase ? QStringLiteral("Base") : QString());
+        layer->InifiniteBottom = -20;
+        TekKvProfileChartCore chart;
+        chart.SetProfile(s.Profile);
+        chart.UpdateProfile();
+        auto *b = dynamic_cast<TekKvProfileSeriesFreeformLayer *>(chart.FindProfileSeries(layer));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetTransparency(), 75);
+        TekChartSeriesPolygons *poly = b->PolygonSeries();
+        ASSERT_NE(poly, nullptr);
+        // The blank stretch 300 < x < 400 on the first segment splits the layer.
+        ASSERT_EQ(poly->Count(), 2);
+        EXPECT_EQ(poly->OutlineColor, TColor(0x00A0FF));
+        for (int p = 0; p < poly->Count(); ++p) {
+            const int n = poly->VertexCount(p);
+            ASSERT_EQ(n % 2, 0);
+            for (int k = 0; k < n / 2; ++k) {
+                const double x = poly->VertexX(p, k), top = poly->VertexY(p, k);
+                const double bottom = poly->VertexY(p, n - 1 - k);
+                EXPECT_DOUBLE_EQ(poly->VertexX(p, n - 1 - k), x);
+                double e = 0, nn = 0;
+                PositionAt(x, e, nn);
+                EXPECT_NEAR(top, SurfaceValue(e, nn), 0.5) << x;
+                EXPECT_DOUBLE_EQ(bottom, withBase ? std::min(60.0, top) : -20.0) << x;
+                EXPECT_FALSE(x > 200 + 1e-9 && x < 300 - 1e-9) << x; // nothing over the gap
+            }
+        }
+    }
 }

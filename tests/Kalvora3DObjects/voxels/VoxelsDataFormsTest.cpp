@@ -124,3 +124,43 @@ TEST(VoxelsDataForms, AttributesEditorWritesTheTickedValuesIntoTheSelection)
     EXPECT_EQ(model.Edit_DatasetSymbols().Items(0)->SymbolValue(), 4);
     EXPECT_FALSE(window.cbAttributes->isChecked());
 }
+
+TEST(VoxelsDataForms, NewVoxelsTakeTheValuesOfTheShownAttributesEditor)
+{
+    kvtest::TAnswers answers;
+    TVoxelsFormsSetup setup;
+    TekKvVoxels model;
+    Fill(model.Voxels(), Block(2, 2, 1, 10, 5));
+    auto entry = std::make_unique<TekKvDatasetSymbol>();
+    entry->SetFieldName(QStringLiteral("VAL"));
+    entry->Symbols().AddNew(4, QStringLiteral("S"), QStringLiteral("Sand"), 0x00FFFF);
+    entry->SetSymbolValue(4);
+    model.Edit_DatasetSymbols().Add(entry.release());
+    TfKvVoxelsEditorForm window;
+    window.SetKvVoxels(&model);
+    TqmVoxelFieldValues values;
+    window.ReadNewVoxelFieldValues(values);
+    EXPECT_EQ(values.Count(), 0) << "no attributes editor";
+    window.cbAttributes->setChecked(true);
+    ASSERT_NE(window.ParamsForm(), nullptr);
+    window.ReadNewVoxelFieldValues(values);
+    EXPECT_EQ(values.Count(), 0) << "no row ticked";
+    window.ParamsForm()->Rows()[0]->cbUse->setChecked(true);
+    window.ReadNewVoxelFieldValues(values);
+    ASSERT_EQ(values.Count(), 1);
+    EXPECT_EQ(values.Items(0).FieldName, QStringLiteral("VAL"));
+    EXPECT_EQ(values.Items(0).FieldValue.toString(), QStringLiteral("4"));
+
+    // A voxel made with these values carries them in its record.
+    TqmVoxels &v = model.Voxels();
+    v.NewVoxelFieldValues() = values;
+    v.OnGetNextID = [](TqmVoxels *, std::uint32_t &AID) { AID = 100; };
+    ASSERT_NE(v.AddNewVoxel(TqmExtent(50, 60, 50, 60, 0, 5)), nullptr);
+    EXPECT_DOUBLE_EQ(VoxelsFormsValue(model, 100), 4);
+
+    // A hidden editor gives nothing.
+    window.ParamsForm()->hide();
+    TqmVoxelFieldValues hidden;
+    window.ReadNewVoxelFieldValues(hidden);
+    EXPECT_EQ(hidden.Count(), 0);
+}

@@ -210,6 +210,45 @@ TEST(VoxelsNewObject, FormPagesChangeTheSceneAndSurviveSaveAndReload)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(model->VoxelSlicesZX().Count(), 0);
 
+        // A slice's "Voxel Slice Settings": the position acts at once, "Close"
+        // drops the margins, "Advanced..." opens the material editor on the
+        // slice's material and its OK rebuilds the slice.
+        TekKvVoxelSlice *slice = model->VoxelSlicesXY().GetItem(0);
+        const double marginX = slice->MarginX;
+        QString materialCaption;
+        bool sliceDialog = false, advancedEnabled = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QLatin1String("fVoxelsEditorSliceSettings"))
+                return;
+            sliceDialog = true;
+            const QList<QDoubleSpinBox *> spins = d->findChildren<QDoubleSpinBox *>();
+            ASSERT_GE(spins.size(), 6);
+            spins[0]->setValue(2);           // "Position:"
+            spins[3]->setValue(marginX + 1); // "Margin X:"
+            auto *advanced = d->findChild<QPushButton *>(QStringLiteral("bAdvanced"));
+            ASSERT_NE(advanced, nullptr);
+            advancedEnabled = advanced->isEnabled();
+            QTimer::singleShot(0, [&] {
+                if (auto *m = dynamic_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    materialCaption = m->windowTitle();
+                    m->accept();
+                }
+            });
+            advanced->click();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("Close"))
+                    b->click();
+        });
+        form->frSlicesXY->Rows()[0]->bSettings->click();
+        ASSERT_TRUE(sliceDialog);
+        EXPECT_TRUE(advancedEnabled);
+        EXPECT_EQ(materialCaption, QStringLiteral("Advanced Material Properties"));
+        EXPECT_DOUBLE_EQ(slice->Position, 2) << "the position acts at once";
+        EXPECT_DOUBLE_EQ(slice->MarginX, marginX) << "Close writes nothing else";
+        EXPECT_DOUBLE_EQ(form->frSlicesXY->Rows()[0]->sePosition->value(), 2);
+        form->frSlicesXY->Rows()[0]->sePosition->setValue(1);
+
         // "Voxels Advanced": its Apply rebuilds the octree with the new geometry.
         bool advanced = false;
         QTimer::singleShot(0, [&] {

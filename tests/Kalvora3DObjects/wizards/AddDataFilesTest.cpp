@@ -9,6 +9,7 @@
 #include "kvClassRegistry.h"
 #include "kvDatasetFiles.h"
 #include "kvDatasetGrid3D.h"
+#include "kvFreeform.h"
 #include "kvGrid3D.h"
 #include "kvObjectInterfaces.h"
 #include "qmGrid.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -215,6 +217,38 @@ TEST_F(FileObjectsWizard, ADxfFileIsOfferedOnlyWhenMeshObjectsExist)
     ASSERT_EQ(Sources().Count(), 1);
     EXPECT_EQ(Sources().Items(0)->SourceType(), TekKvSourceType::stDXF);
     EXPECT_EQ(QFileInfo(Sources().Items(0)->GetSource()).canonicalFilePath(), QFileInfo(dxf).canonicalFilePath());
+}
+
+// The real freeform file: the drawing's faces through the mesh converter, as
+// many triangles as assimp reads in the file.
+TEST_F(FileObjectsWizard, ADxfFileBecomesAFreeformFileWithTheDrawingsTriangles)
+{
+    const QString dxf = kvtest::sharedTestDataDir() + "/real/dxf/shafts_small.dxf";
+    int expected = 343;
+    if (kvtest::haveProgram(QStringLiteral("assimp"))) {
+        QString info;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("assimp"), {QStringLiteral("info"), dxf}, &info), 0);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Faces:\\s+(\\d+)")).match(info);
+        ASSERT_TRUE(m.hasMatch());
+        expected = m.captured(1).toInt();
+    }
+    RegisterFreeformKvObjectClasses();
+    struct Unregister
+    {
+        ~Unregister() { RegisterKvObjectClass(QStringLiteral("TekKvFreeformFile"), {}); }
+    } unregister;
+    kvtest::TAnswers answers;
+    W wizard;
+    Driver d(wizard);
+    d.ToLocalSource(answers, dxf);
+    ASSERT_TRUE(d.Child<QAbstractButton>("rbDXF")->isChecked());
+    ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+    d.Type("leObjectName", "Shafts");
+    ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString() << answers.Texts.join('\n').toStdString();
+    auto *mesh = dynamic_cast<TekKvFreeformFile *>(wizard.CreatedObject());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->DatasetName(), "Shafts");
+    EXPECT_EQ(mesh->TriangleCount(), expected) << answers.Texts.join('\n').toStdString();
 }
 
 } // namespace

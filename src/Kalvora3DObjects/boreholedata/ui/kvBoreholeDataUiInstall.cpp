@@ -1,10 +1,13 @@
 // Installs, in every program that links this library, the wells dataset
-// class with its "Well Dataset" dialog, and the "Multiple Objects Color"
-// dialog. Rows go to the "Dataset Viewer" the dataset dialogs install.
+// class with its "Well Dataset" dialog, the "Multiple Objects Color" dialog
+// and the material editor of one material's general page. Rows go to the
+// "Dataset Viewer" the dataset dialogs install.
 #include "kvAssociatedObjects.h"
 #include "kvDatasetEditors.h"
 #include "kvDatasetWells.h"
 #include "kvMaterialEditor.h"
+#include "kvObjectEditors.h"
+#include "scene/kvGLMaterial.h"
 #include "kvWellDatasetDialog.h"
 
 #include <QApplication>
@@ -20,6 +23,21 @@ const bool installed = [] {
         editor.SetDatasetWells(ds);
         return editor.exec() == QDialog::Accepted;
     });
+    KvObjectEditors().RegisterPartOf<TGLMaterial>(
+        KvMaterialGeneralPageKey(), [](TGLMaterial *AMaterial, const TekKvApplyEvent &AOnApply) -> QObject * {
+            auto *editor = new TfKalvoraMaterialEditor(QApplication::activeWindow());
+            editor->Materials().Add(AMaterial);
+            TMaterialPageSet pages;
+            pages.insert(TMaterialPages::mpGeneral);
+            editor->SetPages(pages);
+            editor->SetAllowColor(false);
+            editor->SetAllowAlpha(false);
+            editor->OnApply = [AOnApply](TfKalvoraMaterialEditor *) {
+                if (AOnApply)
+                    AOnApply();
+            };
+            return editor;
+        });
     SetAssociatedColorEditor([](TekKvObject *ASource, bool AAllowChange) {
         TfKalvoraMaterialAssociatedEditor editor(QApplication::activeWindow());
         editor.SourceObject = ASource;

@@ -1,5 +1,7 @@
 #include "kvPseudoWell.h"
 
+#include "kvFreeformLayer.h"
+
 #include "kvObjectEditors.h"
 #include "kvClassRegistry.h"
 #include "kvFormHost.h"
@@ -83,6 +85,33 @@ TekKvPseudoWellChartContent BuildPseudoWellChart(const TekKvPseudoWellChartInput
         r.Columns.push_back(std::move(column));
         c += 1;
     }
+    bool layerDrawn = false;
+    for (std::size_t i = 0; i < AInput.LayerModelsList.size(); ++i) {
+        TekKvObject *model = AInput.LayerModelsList[i];
+        if (!model || i >= AInput.LayerModelsCheckedList.size() || !AInput.LayerModelsCheckedList[i])
+            continue;
+        TekKvPseudoWellChartColumn column;
+        column.Title = model->DisplayName();
+        column.Position = c;
+        for (int k = model->Count() - 1; k >= 0; --k) {
+            auto *layer = dynamic_cast<TekKvFreeformLayer *>(model->Children(k));
+            if (!layer || layer->ClassName() != QLatin1String("TekKvFreeformLayer") || !layer->Enabled()
+                || !layer->Visible())
+                continue;
+            double bottom = layer->InifiniteBottom, top = 0;
+            const TekKvSurface *b = TekKvFreeformLayer::GetSurface(layer->BotSurfaceName());
+            const TekKvSurface *t = TekKvFreeformLayer::GetSurface(layer->TopSurfaceName());
+            if (!layer->BotSurfaceName().isEmpty()
+                && (!b || !b->ElevationAt(AInput.Easting, AInput.Northing, bottom, true)))
+                break;
+            if (!t || !t->ElevationAt(AInput.Easting, AInput.Northing, top, true))
+                break;
+            column.Blocks.push_back({c - w, c + w, bottom, top, layer->Color()});
+            layerDrawn = true;
+        }
+        r.Columns.push_back(std::move(column));
+        c += 1;
+    }
     r.BottomMaximum = c;
     for (std::size_t i = 0; i < AInput.Grids2DList.size(); ++i) {
         TekKvSurface *surface = AInput.Grids2DList[i];
@@ -94,9 +123,20 @@ TekKvPseudoWellChartContent BuildPseudoWellChart(const TekKvPseudoWellChartInput
         r.Lines.push_back({surface->DisplayName(), v, surface->Color});
     }
     r.EmptyLinePlaceholder = r.Lines.empty();
-    // Solid-layer columns are never drawn, so the empty column series always stands.
-    r.EmptyColumnPlaceholder = true;
+    // Unless both a 3D-grid column and a layer were drawn, the empty column series stands.
+    r.EmptyColumnPlaceholder = !(r.GridColumnDrawn && layerDrawn);
     return r;
+}
+
+bool IsSolidLayerModel(const TekKvObject *AObject)
+{
+    if (!AObject || AObject->ClassName() != QLatin1String("TekKvObject"))
+        return false;
+    for (int k = 0; k < AObject->Count(); ++k)
+        if (auto *l = dynamic_cast<const TekKvFreeformLayer *>(AObject->Children(k));
+            l && l->ClassName() == QLatin1String("TekKvFreeformLayer"))
+            return true;
+    return false;
 }
 
 QStringList SplitPseudoWellList(const QString &AText)
@@ -280,6 +320,10 @@ TekKvPseudoWellChartInput TekKvPseudoWell::CollectChartInput()
             in.Grids2DList.push_back(s);
             in.Grids2DCheckedList.push_back(IsFirstTimeCreated
                                             || LookupCheck(s->UidString(), List2DGridsUID, ListChecked2DGrids));
+        } else if (IsSolidLayerModel(o)) {
+            in.LayerModelsList.push_back(o);
+            in.LayerModelsCheckedList.push_back(IsFirstTimeCreated
+                                                || LookupCheck(o->UidString(), ListSLayersUID, ListCheckedSLayers));
         }
     }
     return in;
@@ -310,7 +354,9 @@ void TekKvPseudoWell::ShowOrUpdateChart()
             List2DGridsUID << s->UidString();
         ListChecked2DGrids = in.Grids2DCheckedList;
         ListSLayersUID.clear();
-        ListCheckedSLayers.clear();
+        for (TekKvObject *m : in.LayerModelsList)
+            ListSLayersUID << m->UidString();
+        ListCheckedSLayers = in.LayerModelsCheckedList;
     }
     if (!chart)
         return;

@@ -18,6 +18,7 @@
 
 class TekKvGrid3D;
 class TekKvSurface;
+class TekKvObject;
 
 // ---------------------------------------------------------------- the chart's content
 
@@ -53,7 +54,14 @@ struct TekKvPseudoWellChartInput
     std::vector<bool> Grids3DCheckedList;
     std::vector<TekKvSurface *> Grids2DList;
     std::vector<bool> Grids2DCheckedList;
+    // Plain groups that hold solid layers (IsSolidLayerModel).
+    std::vector<TekKvObject *> LayerModelsList;
+    std::vector<bool> LayerModelsCheckedList;
 };
+
+// A solid-layer model: an object of the plain group class with at least one
+// solid layer among its children.
+bool IsSolidLayerModel(const TekKvObject *AObject);
 
 struct TekKvPseudoWellChartContent
 {

@@ -317,7 +317,7 @@ TfKvPseudoWellEditor::TfKvPseudoWellEditor(QWidget *AOwner) : TfKvCylinderZEdito
         };
         l3DGrids = sub(ts3DGrids, QStringLiteral("3D Grids"));
         l2DGrids = sub(ts2DGrids, QStringLiteral("2D Grids"));
-        sub(tsSLayers, QStringLiteral("Solid Layers"));
+        lSLayers = sub(tsSLayers, QStringLiteral("Solid Layers"));
         const int layers = pcData->indexOf(tsSLayers);
         pcData->setTabEnabled(layers, KvCapabilities().Has(kvcap::SolidLayers));
         pcData->setTabToolTip(layers, KvCapabilities().Reason({kvcap::SolidLayers}));
@@ -352,6 +352,11 @@ void TfKvPseudoWellEditor::ClearOffered()
     F3DRows.clear();
     for (QCheckBox *b : cb2DGrids)
         delete b;
+    for (QCheckBox *b : cbSLayers)
+        delete b;
+    cbSLayers.clear();
+    FSLayersUID.clear();
+    SLayersChecked.clear();
     cb3DGrids.clear();
     btnShowLegend3DGrids.clear();
     cb2DGrids.clear();
@@ -413,6 +418,19 @@ void TfKvPseudoWellEditor::InitControls()
             connect(cb, &QCheckBox::toggled, this,
                     [this, index](bool AOn) { Grids2DChecked[std::size_t(index)] = AOn; });
             cb2DGrids.push_back(cb);
+        } else if (IsSolidLayerModel(o)) {
+            const int index = int(FSLayersUID.size());
+            const bool checked =
+                TekKvPseudoWell::LookupCheck(o->UidString(), FWell->ListSLayersUID, FWell->ListCheckedSLayers);
+            FSLayersUID << o->UidString();
+            SLayersChecked.push_back(checked);
+            auto *cb = new QCheckBox(o->DisplayName(), tsSLayers);
+            cb->setChecked(checked);
+            cb->setToolTip(QString::number(index));
+            lSLayers->insertWidget(lSLayers->count() - 1, cb);
+            connect(cb, &QCheckBox::toggled, this,
+                    [this, index](bool AOn) { SLayersChecked[std::size_t(index)] = AOn; });
+            cbSLayers.push_back(cb);
         }
     }
 }
@@ -425,6 +443,8 @@ void TfKvPseudoWellEditor::StoreChecks()
     FWell->ListChecked3DGrids = Grids3DChecked;
     FWell->List2DGridsUID = FGrids2DUID;
     FWell->ListChecked2DGrids = Grids2DChecked;
+    FWell->ListSLayersUID = FSLayersUID;
+    FWell->ListCheckedSLayers = SLayersChecked;
 }
 
 void TfKvPseudoWellEditor::ApplyControls()

@@ -93,8 +93,9 @@ public:
     // InitControls). Only the UIDs are kept: an object may go while the form is open.
     const QStringList &Grids3DUID() const { return FGrids3DUID; }
     const QStringList &Grids2DUID() const { return FGrids2DUID; }
-    std::vector<bool> Grids3DChecked, Grids2DChecked;
-    std::vector<QCheckBox *> cb3DGrids, cb2DGrids;
+    const QStringList &SLayersUID() const { return FSLayersUID; }
+    std::vector<bool> Grids3DChecked, Grids2DChecked, SLayersChecked;
+    std::vector<QCheckBox *> cb3DGrids, cb2DGrids, cbSLayers;
     std::vector<QPushButton *> btnShowLegend3DGrids;
 
     QWidget *tsHandle = nullptr, *tsData = nullptr, *tsChart = nullptr;
@@ -113,9 +114,9 @@ private:
     void ClearOffered();
 
     TekKvPseudoWell *FWell = nullptr;
-    QVBoxLayout *l3DGrids = nullptr, *l2DGrids = nullptr;
+    QVBoxLayout *l3DGrids = nullptr, *l2DGrids = nullptr, *lSLayers = nullptr;
     std::vector<QWidget *> F3DRows;
-    QStringList FGrids3DUID, FGrids2DUID;
+    QStringList FGrids3DUID, FGrids2DUID, FSLayersUID;
 };
 
 // Installs the two property forms (InstallCylinderForms also installs the chart window).

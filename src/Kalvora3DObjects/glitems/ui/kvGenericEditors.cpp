@@ -642,7 +642,7 @@ TfKvGenericTextEditor::TfKvGenericTextEditor(QWidget *AOwner)
     bf->addRow(cbBackVisible);
     auto colorRow = [this](QFormLayout *AForm, QFrame *&APanel) {
         QFrame **panel = &APanel;
-        auto select = [this, panel] {
+        auto select = [panel] {
             TColor c = DecorationPanelColor(*panel);
             if (SceneUi() && SceneUi()->AskColor(c))
                 SetDecorationPanelColor(*panel, c);
@@ -997,6 +997,11 @@ bool TfKvGenericChartsEditor::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     return TfKvGenericEditorBase::eventFilter(AWatched, AEvent);
+}
+
+TfChartEditor *TfKvGenericChartsEditor::ChartEditor() const
+{
+    return FChartEditor;
 }
 
 void TfKvGenericChartsEditor::AdvancedChartSettings()

@@ -173,7 +173,7 @@ public:
     // "Advanced Chart Settings...": the chart editor on the template chart;
     // the title and the series' colours it sets are taken back on closing.
     void AdvancedChartSettings();
-    TfChartEditor *ChartEditor() const { return FChartEditor; }
+    TfChartEditor *ChartEditor() const;
 
     QDoubleSpinBox *seHeight, *seWidth, *seScale, *seOffset;
     QComboBox *cbPrimary, *cbSecondary;

@@ -151,9 +151,11 @@ void TSurfaceAttributeViewModel::ApplyChanges()
 
 // ---------------------------------------------------------------- form
 
-TfKvSurfaceEditor::TfKvSurfaceEditor(QWidget *AParent) : QWidget(AParent, Qt::Window)
+TfKvSurfaceEditor::TfKvSurfaceEditor(QWidget *AParent, bool AMultiEditMode)
+    : QWidget(AParent, AMultiEditMode ? Qt::Widget : Qt::Window), FMultiEditMode(AMultiEditMode)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    if (!FMultiEditMode)
+        setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("fKvSurfaceEditor"));
     setWindowTitle(QStringLiteral("Surface"));
     BuildControls();
@@ -340,6 +342,7 @@ void TfKvSurfaceEditor::BuildControls()
     bRemoveAttributeSurface = new QPushButton(QStringLiteral("Remove"));
     a->addWidget(bRemoveAttributeSurface);
     pcMain->addTab(attr, QStringLiteral("Attribute Grids"));
+    FTabAttributes = attr;
 
     // Shading
     FTabShading = new QWidget;
@@ -382,6 +385,7 @@ void TfKvSurfaceEditor::BuildControls()
     ib->addStretch();
     ip->addLayout(ib);
     pcMain->addTab(interp, QStringLiteral("Interpolation"));
+    FTabInterpolation = interp;
 
     // Profile
     auto *prof = new QWidget;
@@ -426,7 +430,8 @@ void TfKvSurfaceEditor::BuildControls()
     // Events.
     connect(bApply, &QPushButton::clicked, this, [this] { ApplyClick(); });
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
-    connect(bClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(bClose, &QPushButton::clicked, this, [this] { (FMultiEditMode ? window() : this)->close(); });
+    connect(pcMain, &QTabWidget::currentChanged, this, [this] { UpdateApplyCaption(); });
     connect(bRefreshData, &QPushButton::clicked, this, [this] { RefreshDataClick(); });
     connect(cboBitmapMode, &QComboBox::currentIndexChanged, this, [this](int) {
         if (FInitializing)
@@ -763,6 +768,135 @@ void TfKvSurfaceEditor::EnableDisable()
          std::initializer_list<QWidget *>{cbEditorBlocked, seQualityDistance, tbBlankAreaMargin, tbQualityPerformance})
         w->setEnabled(!top);
     pcMain->setTabVisible(pcMain->indexOf(FTabShading), !top);
+    if (FMultiEditMode)
+        ApplyMultiEditLayout();
+}
+
+// ---------------------------------------------------------------- multi-edit
+
+void TfKvSurfaceEditor::SetKvSurfaceList(const std::vector<TekKvSurface *> &AList)
+{
+    FKvSurfaceList = AList;
+    if (FKvSurfaceList.empty())
+        return;
+    setWindowTitle(QStringLiteral("Multiple Surfaces (%1)").arg(FKvSurfaceList.size()));
+    if (window() != this)
+        window()->setWindowTitle(windowTitle());
+    SetKvSurface(FKvSurfaceList.front());
+    // Surfaces in single colour or colour scale only: the other modes are no choice.
+    if (AllColorModes()) {
+        FInitializing = true;
+        while (cboBitmapMode->count() > 2)
+            cboBitmapMode->removeItem(cboBitmapMode->count() - 1);
+        FInitializing = false;
+    }
+    EnableDisable();
+}
+
+bool TfKvSurfaceEditor::AllColorModes() const
+{
+    for (const TekKvSurface *s : FKvSurfaceList)
+        if (s->SurfaceBitmapMode != M::sbmColor && s->SurfaceBitmapMode != M::sbmColorScale)
+            return false;
+    return true;
+}
+
+void TfKvSurfaceEditor::ApplyMultiEditLayout()
+{
+    for (QWidget *tab : {FTabData, FTabAttributes, FTabInterpolation})
+        pcMain->setTabVisible(pcMain->indexOf(tab), false);
+    bOK->setVisible(false);
+    bRefreshData->setVisible(false);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{leName, bAdvancedPerformance, mRemark, cbAssociatedPoints, bMaterial})
+        w->setEnabled(false);
+    if (!AllColorModes()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{cboBitmapMode, cboBitmapResolution, bColorScale,
+                                                           bColorScaleLegend, seColorScaleSubSamp})
+            w->setEnabled(false);
+        pcBitmapMode->setVisible(false);
+    }
+    bApply->setMinimumWidth(200);
+    UpdateApplyCaption();
+}
+
+void TfKvSurfaceEditor::UpdateApplyCaption()
+{
+    if (FMultiEditMode)
+        bApply->setText(QStringLiteral("Apply Prop. for this Tab: ") + pcMain->tabText(pcMain->currentIndex()));
+}
+
+void TfKvSurfaceEditor::ApplyToSurfaces()
+{
+    QWidget *tab = pcMain->currentWidget();
+    kv::TWaitCursor wait;
+    const bool modes = cboBitmapMode->isEnabled();
+    const M mode = M(SelectedMode());
+    bool ok = false;
+    int resolution = cboBitmapResolution->currentText().toInt(&ok);
+    if (!ok)
+        resolution = 1024;
+    for (TekKvSurface *s : FKvSurfaceList) {
+        if (tab == FTabGeneral) {
+            s->SetVisible(cbVisible->isChecked());
+            s->SetEditorBlocked(cbEditorBlocked->isChecked());
+            s->Adjustable = cbAdjustable->isChecked();
+            s->SetQualityDistance(seQualityDistance->value());
+            s->BlankAreaMargin = tbBlankAreaMargin->value();
+            s->SetQualityPerformance(tbQualityPerformance->value());
+        } else if (tab == FTabMaterial) {
+            if (modes) {
+                s->SurfaceBitmapMode = mode;
+                if (mode == M::sbmColorScale)
+                    s->ResolColorScale = resolution;
+                else if (mode == M::sbmColor)
+                    s->ResolColor = resolution;
+                RememberedResolution(int(mode)) = resolution;
+            }
+            s->MaterialSurface().FrontProperties().SetDiffuseAlpha(float(seAlpha->value()));
+            s->ColorScaleSubSamp = seColorScaleSubSamp->value();
+            s->Color = FBackColor;
+            s->TransparentColor = FTransparentColor;
+            s->ApplyTransparent = cbTransparentColor->isChecked();
+            if (s->SurfaceBitmapMode == M::sbmColorScale || s->SurfaceBitmapMode == M::sbmColor)
+                s->UpdateSurfaceBitmap(false);
+        } else if (tab == FTabShading) {
+            s->SetShading(cbShading->isChecked());
+            s->SetShadingBrightness(100 - tbShadingBrightness->value());
+            s->SetShadingContrast(tbContrast->value());
+            s->SetShadingSubSampling(tbSubSampling->value());
+            s->ShadingVectorX = seShadingVectorX->value();
+            s->ShadingVectorY = seShadingVectorY->value();
+            s->ShadingVectorZ = seShadingVectorZ->value();
+        } else if (tab == pcMain->widget(pcMain->count() - 1)) { // Profile
+            s->ProLineVisible = cbProLineVisible->isChecked();
+            s->ProLineWidth = seProLineWidth->value();
+            s->ProLineStyle = cboProLineStyle->currentIndex();
+            s->ProColorMode =
+                rbProColorMode3D->isChecked() ? TekKvSurfaceProColorMode::spc3D : TekKvSurfaceProColorMode::spcSingle;
+            if (!s->Edited()) {
+                s->SetIsTopPlot(cbIsTopPlot->isChecked());
+                s->SetIsTopPlotLeft(!rbTopPlotRight->isChecked());
+            }
+        }
+        if (TekKalvoraGlobal *g = KalvoraGlobal())
+            if (TekKalvoraManager *m = g->KalvoraManager())
+                m->ObjectChanged(s);
+    }
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *m = g->KalvoraManager())
+            m->RefreshTree();
+}
+
+TfKvSurfacesMultiEditor::TfKvSurfacesMultiEditor(QWidget *AParent, const std::vector<TekKvSurface *> &ASurfaces)
+    : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("fKvSurfacesMultiEditor"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FEditor = new TfKvSurfaceEditor(this, true);
+    layout->addWidget(FEditor);
+    FEditor->SetKvSurfaceList(ASurfaces);
 }
 
 bool TfKvSurfaceEditor::Fail(const QString &AText, QWidget *ATab, QWidget *AControl)
@@ -905,6 +1039,10 @@ void TfKvSurfaceEditor::ApplyToSurface(bool ABitmapUpdate)
 
 void TfKvSurfaceEditor::ApplyClick()
 {
+    if (FMultiEditMode) {
+        ApplyToSurfaces();
+        return;
+    }
     if (!FKvSurface || !Validate())
         return;
     {
@@ -983,6 +1121,32 @@ void TfKvSurfaceEditor::ColorScaleClick()
         AskUser(QStringLiteral("The surface grid dataset has been changed. Press \"Apply\" before opening the "
                                "colorscale editor"),
                 TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+        return;
+    }
+    if (FMultiEditMode) {
+        // A copy of the first surface's scale; every listed surface takes it.
+        TqmColorScale scale;
+        scale.Assign(s->ColorScale());
+        TfColorScaleEditor editor(this);
+        editor.SetColorScale(&scale);
+        if (s->Grid() && s->Grid()->HasValues()) {
+            editor.SetMinValue(s->Grid()->MinValue());
+            editor.SetMaxValue(s->Grid()->MaxValue());
+        }
+        auto toAll = [this, &scale](bool ACopy) {
+            for (TekKvSurface *o : FKvSurfaceList) {
+                o->SurfaceBitmapMode = M::sbmColorScale;
+                if (ACopy)
+                    o->ColorScale()->Assign(&scale);
+                o->UpdateSurfaceBitmap(false);
+                if (TekKalvoraGlobal *g = KalvoraGlobal())
+                    if (TekKalvoraManager *m = g->KalvoraManager())
+                        m->ObjectChanged(o);
+            }
+        };
+        editor.SetOnApply([toAll](QObject *) { toAll(false); });
+        if (editor.exec() == QDialog::Accepted)
+            toAll(true);
         return;
     }
     TfColorScaleEditor editor(this);

@@ -6,10 +6,12 @@
 // shading bars act at once. Refresh Data applies and reads the grid again.
 #include "kvColor.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class TekKvObject;
@@ -64,12 +66,21 @@ class TfKvSurfaceEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfKvSurfaceEditor(QWidget *AParent = nullptr);
+    // In multi-edit mode the form edits one tab's settings of several
+    // surfaces at once; it is then a part of a modal window and is filled
+    // from the first surface of the list.
+    explicit TfKvSurfaceEditor(QWidget *AParent = nullptr, bool AMultiEditMode = false);
     // Keeps the form's placement in the program's settings.
     ~TfKvSurfaceEditor() override;
 
     TekKvSurface *KvSurface() const { return FKvSurface; }
     void SetKvSurface(TekKvSurface *ASurface);
+    bool MultiEditMode() const { return FMultiEditMode; }
+    const std::vector<TekKvSurface *> &KvSurfaceList() const { return FKvSurfaceList; }
+    // Keeps the surfaces (the first fills the controls) and sets the caption.
+    void SetKvSurfaceList(const std::vector<TekKvSurface *> &AList);
+    // Multi-edit: the settings of the tab shown, to every listed surface.
+    void ApplyToSurfaces();
     // The point set chosen in the associated points list (nil for "None").
     TekKvObject *ChosenAssociatedPoints() const;
     // A new choice of associated points asks first when it overwrites an association.
@@ -157,7 +168,14 @@ private:
     void QualityPerformanceChanged(int APosition);
     void ShowLegendAgain();
     bool Fail(const QString &AText, QWidget *ATab, QWidget *AControl);
+    // Multi-edit: every listed surface shows a single colour or a colour scale.
+    bool AllColorModes() const;
+    void ApplyMultiEditLayout();
+    void UpdateApplyCaption();
 
+    bool FMultiEditMode = false;
+    std::vector<TekKvSurface *> FKvSurfaceList;
+    QWidget *FTabAttributes = nullptr, *FTabInterpolation = nullptr;
     TekKvSurface *FKvSurface = nullptr;
     std::unique_ptr<TSurfaceAttributeViewModel> FAttributeViewModel;
     bool FDatasetGridChanged = false;
@@ -169,6 +187,18 @@ private:
     TColor FBackColor = 0, FTransparentColor = 0;
     QWidget *FTabGeneral = nullptr, *FTabData = nullptr, *FTabMaterial = nullptr, *FTabShading = nullptr;
     QString FInterpolationGridFile;
+};
+
+// The surface form in multi-edit mode as a modal window ("Multiple Object
+// Properties..." of the main window, for the selected surfaces).
+class TfKvSurfacesMultiEditor : public QDialog
+{
+public:
+    TfKvSurfacesMultiEditor(QWidget *AParent, const std::vector<TekKvSurface *> &ASurfaces);
+    TfKvSurfaceEditor *Editor() const { return FEditor; }
+
+private:
+    TfKvSurfaceEditor *FEditor;
 };
 
 // Makes surfaces open this form as their property form.

@@ -1,5 +1,7 @@
 #include "kvVoxelsEditor.h"
+#include "kvCapabilities.h"
 #include "kvObjectEditors.h"
+#include "kvSceneUi.h"
 
 #include "kvDatasetManager.h"
 #include "kvDatasetVoxels.h"
@@ -272,6 +274,10 @@ public:
         auto *fm = new QFormLayout(gm);
         seOpacity = VoxelsSpin(gm, 0, 1, 0.1, 2);
         fm->addRow(QStringLiteral("Opacity:"), seOpacity);
+        bAdvanced = new QPushButton(QStringLiteral("Advanced..."), gm);
+        bAdvanced->setObjectName(QStringLiteral("bAdvanced"));
+        fm->addRow(bAdvanced);
+        KvBindCommand(bAdvanced, {TekKvObjectEditors::CapabilityKey(KvMaterialGeneralPageKey())});
         v->addWidget(gm);
         auto *gg = new QGroupBox(QStringLiteral("Geometry"), this);
         auto *fg = new QFormLayout(gg);
@@ -293,18 +299,49 @@ public:
         v->addLayout(h);
         connect(seIncrement, &QDoubleSpinBox::valueChanged, this,
                 [this](double AValue) { sePosition->setSingleStep(AValue); });
+        // The position acts at once.
+        connect(sePosition, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+            if (FInitializing)
+                return;
+            FSlice->Position = AValue;
+            FSlice->UpdateSlice();
+        });
         connect(ok, &QPushButton::clicked, this, [this] {
             Apply();
             accept();
         });
         connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        sePosition->setValue(FSlice->Position);
+        connect(bAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
+        InitControls();
+    }
+    void InitControls()
+    {
+        FInitializing = true;
         seIncrement->setValue(FSlice->Increment);
+        sePosition->setValue(FSlice->Position);
         seOpacity->setValue(FSlice->Material().FrontProperties().DiffuseAlpha());
+        seOpacity->setEnabled(FSlice->Material().BlendingMode() == TBlendingMode::bmTransparency);
         const double margins[3] = {FSlice->MarginX, FSlice->MarginY, FSlice->MarginZ};
         for (int i = 0; i < 3; ++i)
             seMargin[i]->setValue(margins[i]);
+        FInitializing = false;
+    }
+    // The material editor on the slice's material (general page only, no
+    // colour or opacity); its apply rebuilds the slice.
+    void AdvancedClick()
+    {
+        TekKvVoxelSlice *slice = FSlice;
+        QObject *editor = KvObjectEditors().CreatePart<TGLMaterial>(KvMaterialGeneralPageKey(), &slice->Material(),
+                                                                    [slice] { slice->UpdateSlice(); });
+        if (!editor)
+            return;
+        if (IekKvSceneUi *ui = SceneUi())
+            ui->RunDialog(editor);
+        else if (auto *d = qobject_cast<QDialog *>(editor))
+            d->exec();
+        delete editor;
+        InitControls();
     }
     void Apply()
     {
@@ -318,9 +355,11 @@ public:
     }
 
     QDoubleSpinBox *sePosition = nullptr, *seIncrement = nullptr, *seOpacity = nullptr, *seMargin[3] = {};
+    QPushButton *bAdvanced = nullptr;
 
 private:
     TekKvVoxelSlice *FSlice;
+    bool FInitializing = false;
 };
 
 } // namespace

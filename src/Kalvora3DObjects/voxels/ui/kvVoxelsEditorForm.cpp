@@ -879,6 +879,12 @@ void TfKvVoxelsEditorForm::InitGrid3DsStatusText(const QStringList &ALines)
     mGrid3DStatus->setPlainText(ALines.join(QLatin1Char('\n')));
 }
 
+void TfKvVoxelsEditorForm::ReadNewVoxelFieldValues(TqmVoxelFieldValues &AFieldValues)
+{
+    if (FParamsForm && FParamsForm->isVisible())
+        FParamsForm->ReadControls(&AFieldValues);
+}
+
 void TfKvVoxelsEditorForm::InitVoxelsStatusText(const QStringList &ALines)
 {
     mVoxelsStatus->setPlainText(ALines.join(QLatin1Char('\n')));

@@ -98,6 +98,7 @@ public:
     void InitFreeformFilePosition(double AEasting, double ANorthing, double AElevation) override;
     void InitGrid3DsStatusText(const QStringList &ALines) override;
     void InitVoxelsStatusText(const QStringList &ALines) override;
+    void ReadNewVoxelFieldValues(TqmVoxelFieldValues &AFieldValues) override;
     QObject *WindowObject() override { return this; }
 
     // IekKvVoxelsEditor

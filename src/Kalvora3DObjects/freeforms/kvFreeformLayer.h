@@ -1,0 +1,88 @@
+#pragma once
+// The solid layer: the volume between a top surface and a bottom surface (or
+// a flat bottom at a fixed elevation), shown by the walls that close it: the
+// sides along the grid boundaries, the walls around nodata areas, and the cut
+// faces the fences make through it along their polyline or around their
+// buffer. The walls are one colour. The layer answers its thickness grid (top
+// minus bottom) for the grid export.
+#include "kvFence.h"
+#include "kvFreeform.h"
+#include "kvLayerWalls.h"
+
+class TekKvSurface;
+class TGrid;
+
+// While True, showing and hiding solid layers leaves their meshes alone (the
+// profile window's off-screen rendering, the layer dialog while it applies).
+extern bool LayerVisibilityUpdateBlocked;
+
+class TekKvFreeformLayer : public TekKvFreeform, public IekKvFenceMeshLayer, public IekKvThicknessGrid
+{
+public:
+    explicit TekKvFreeformLayer(TComponent *AOwner = nullptr);
+    QString ClassName() const override { return QStringLiteral("TekKvFreeformLayer"); }
+
+    QString TopSurfaceName() const { return FTopSurfaceName; }
+    void SetTopSurfaceName(const QString &AValue);
+    QString BotSurfaceName() const { return FBotSurfaceName; }
+    void SetBotSurfaceName(const QString &AValue);
+    TekKvSurface *TopSurface() const { return FTopSurface; }
+    TekKvSurface *BotSurface() const { return FBotSurface; }
+    double InifiniteBottom = 0;
+    TekLayerParts LayerParts{TekLayerPart::lpEast, TekLayerPart::lpWest, TekLayerPart::lpNorth, TekLayerPart::lpSouth};
+    double ProOpacity = 1;
+    bool ProfileOnTopODM = false;
+    QString SavePath;
+
+    // The surface of that display name (case ignored), nil for none.
+    static TekKvSurface *GetSurface(const QString &AName);
+    // Top minus bottom on the overlap of the two grids (a difference of 0 is
+    // kept); nil without both surfaces or without overlap. The caller owns it.
+    TGrid *GetDiffGrid() const;
+    // The layer-part mesh anew, then the fences that cut it.
+    void UpdateMeshObjects();
+    // The layer-part mesh anew, then every fence of the scene.
+    void UpdateMeshObjectsFromFences();
+    TekMeshObject *FindFenceMesh(const TekKvFence *AFence, const QString &AName) const;
+    QString InfoText() override;
+
+    // IekKvFenceMeshLayer
+    void UpdateMeshPolyline(TekKvFence *AFence, const QString &AName, const TqmCoords &ANodes, bool AClosed) override;
+    void UpdateMeshBuffer(TekKvFence *AFence, const QString &AName, const TqmCoords &ANodes, double ARadius,
+                          bool ARounded) override;
+    void RemoveMesh(TekKvFence *AFence, const QString &AName) override;
+    // IekKvThicknessGrid
+    TGrid *CreateThicknessGrid() override { return GetDiffGrid(); }
+    QString ThicknessSavePath() const override { return SavePath; }
+    void SetThicknessSavePath(const QString &AFileName) override { SavePath = AFileName; }
+
+    void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;
+    void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ObjectNode) override;
+    void SaveCache() override {}
+    void LoadCache() override {}
+    void AfterLoadProject() override;
+    void UpdateVerticalScale() override;
+    void SetVisible(bool AValue) override;
+    void SetHidden(bool Value) override;
+    void ObjectNameChanged(TekKvObject *AKvObject, const QString &AOldName, const QString &ANewName) override;
+    void ObjectChanged(TekKvObject *AKvObject) override;
+    void ObjectDeleting(TekKvObject *AKvObject) override;
+    void UpdateExtentObject() override { TekKvObject::UpdateExtentObject(); }
+
+private:
+    void BuildLayerParts();
+    bool SameGridGeometry() const;
+    TekMeshObject *PrepareFenceMesh(TekKvFence *AFence, const QString &AName, bool &AReady);
+    void RebuildFenceMeshes();
+    void BuildAllNormals();
+    void RefreshStructure();
+    void VisibilityChanged();
+    TekLayerWallInput WallInput(TekMeshObject *AMesh) const;
+
+    QString FTopSurfaceName, FBotSurfaceName;
+    TekKvSurface *FTopSurface = nullptr;
+    TekKvSurface *FBotSurface = nullptr;
+    bool FUpdateNASBlocked = false;
+};
+
+void RegisterFreeformLayerKvObjectClasses();

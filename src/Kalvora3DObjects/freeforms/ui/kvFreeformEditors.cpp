@@ -1,0 +1,534 @@
+#include "kvFreeformEditors.h"
+
+#include "kvDatasetFrames.h"
+#include "kvDecorationWidgets.h"
+#include "kvFreeform.h"
+#include "kvFreeformLayer.h"
+#include "kvSurface.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvLog.h"
+#include "kvMaterialEditor.h"
+#include "kvObjectEditors.h"
+#include "kvSceneUi.h"
+#include "kvSource.h"
+#include "qmRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QDoubleSpinBox *FreeformEdFloat(QWidget *AParent, double AMin = -1e12, double AMax = 1e12, int ADecimals = 2)
+{
+    auto *e = new QDoubleSpinBox(AParent);
+    e->setRange(AMin, AMax);
+    e->setDecimals(ADecimals);
+    return e;
+}
+
+} // namespace
+
+TfKvFreeformFileEditor::TfKvFreeformFileEditor(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fKvFreeformFileEditor"));
+    setWindowTitle(QStringLiteral("Freeform File"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Window);
+    auto *layout = new QVBoxLayout(this);
+    pcMain = new QTabWidget(this);
+    layout->addWidget(pcMain);
+
+    auto *general = new QWidget(pcMain);
+    general->setObjectName(QStringLiteral("tsGeneral"));
+    pcMain->addTab(general, QStringLiteral("General"));
+    auto *f = new QFormLayout(general);
+    eName = new QLineEdit(general);
+    f->addRow(QStringLiteral("Name:"), eName);
+    cbVisible = new QCheckBox(QStringLiteral("Visible"), general);
+    f->addRow(cbVisible);
+    auto group = [&](const QString &ACaption, std::initializer_list<std::pair<const char *, QDoubleSpinBox **>> AEdits,
+                     int ADecimals) {
+        auto *g = new QGroupBox(ACaption, general);
+        auto *gf = new QFormLayout(g);
+        for (const auto &[label, edit] : AEdits) {
+            *edit = FreeformEdFloat(g, -1e12, 1e12, ADecimals);
+            gf->addRow(QString::fromLatin1(label), *edit);
+        }
+        f->addRow(g);
+        return gf;
+    };
+    group(QStringLiteral("Position"),
+          {{"Easting:", &seEasting}, {"Northing:", &seNorthing}, {"Elevation:", &seElevation}}, 2);
+    group(QStringLiteral("Rotation"), {{"Rotate X:", &seRotateX}, {"Rotate Y:", &seRotateY}, {"Rotate Z:", &seRotateZ}},
+          2);
+    QFormLayout *scale =
+        group(QStringLiteral("Scale"),
+              {{"Scale", &seScale}, {"Scale X:", &seScaleX}, {"Scale Y:", &seScaleY}, {"Scale Z:", &seScaleZ}}, 3);
+    cbUseGlobalVerticalScale = new QCheckBox(QStringLiteral("Use Global Vertical Scale"), general);
+    scale->addRow(cbUseGlobalVerticalScale);
+    connect(seScale, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        for (QDoubleSpinBox *e : {seScaleX, seScaleY, seScaleZ})
+            e->setValue(AValue);
+    });
+    connect(cbUseGlobalVerticalScale, &QCheckBox::clicked, this, [this] { UpdateEnabling(); });
+
+    tsData = new QWidget(pcMain);
+    tsData->setObjectName(QStringLiteral("tsData"));
+    pcMain->addTab(tsData, QStringLiteral("Data"));
+    {
+        auto *v = new QVBoxLayout(tsData);
+        auto *g = new QGroupBox(QStringLiteral("Freeform Dataset"), tsData);
+        auto *gl = new QVBoxLayout(g);
+        frDataset = new TfrKalvoraDataset(g);
+        gl->addWidget(frDataset);
+        v->addWidget(g);
+        v->addStretch();
+    }
+
+    auto *material = new QWidget(pcMain);
+    material->setObjectName(QStringLiteral("tsMaterial"));
+    pcMain->addTab(material, QStringLiteral("Material"));
+    {
+        auto *v = new QVBoxLayout(material);
+        auto *g = new QGroupBox(QStringLiteral("Properties"), material);
+        auto *gf = new QFormLayout(g);
+        seOpacity = FreeformEdFloat(g, 0, 1);
+        seOpacity->setSingleStep(0.1);
+        gf->addRow(QStringLiteral("Opacity:"), seOpacity);
+        auto *row = new QHBoxLayout;
+        bColor = new QPushButton(QStringLiteral("Color"), g);
+        pColor = new TekDecorationColorPanel(g, [this] { SelectColor(); });
+        row->addWidget(bColor);
+        row->addWidget(pColor);
+        gf->addRow(row);
+        bAdvanced = new QPushButton(QStringLiteral("Advanced..."), g);
+        gf->addRow(bAdvanced);
+        v->addWidget(g);
+        v->addStretch();
+        connect(bColor, &QPushButton::clicked, this, [this] { SelectColor(); });
+        connect(bAdvanced, &QPushButton::clicked, this, [this] { AdvancedClick(); });
+    }
+
+    auto *profile = new QWidget(pcMain);
+    profile->setObjectName(QStringLiteral("tsProfile"));
+    pcMain->addTab(profile, QStringLiteral("Profile"));
+    {
+        auto *v = new QVBoxLayout(profile);
+        for (const char *note :
+             {"NB: Limits of the vector theme on profiles is cotrolled by the individual profile settings. ",
+              "Min. and max. elevation of the profile sets the vertical limit. While the max. buffer value of any "
+              "object sets the horizontal limit."}) {
+            auto *l = new QLabel(QString::fromLatin1(note), profile);
+            l->setWordWrap(true);
+            v->addWidget(l);
+        }
+        cbProfileVisible = new QCheckBox(QStringLiteral("Visible"), profile);
+        v->addWidget(cbProfileVisible);
+        v->addStretch();
+    }
+
+    auto *buttons = new QHBoxLayout;
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bApply = new QPushButton(QStringLiteral("Apply"), this);
+    bClose = new QPushButton(QStringLiteral("Close"), this);
+    bRefreshData = new QPushButton(QStringLiteral("Refresh Data..."), this);
+    bOK->setDefault(true);
+    for (QPushButton *b : {bOK, bApply, bClose, bRefreshData})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(bApply, &QPushButton::clicked, this, [this] { ReadControls(); });
+    connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(bRefreshData, &QPushButton::clicked, this, [this] { RefreshDataClick(); });
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+    pcMain->setCurrentIndex(0);
+}
+
+TfKvFreeformFileEditor::~TfKvFreeformFileEditor()
+{
+    try {
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->SetValue(this);
+        if (FKvFreeform && FKvFreeform->Editor() == this)
+            FKvFreeform->OnBeforeEditorClose(this);
+    } catch (...) {
+        LogCaught(QStringLiteral("TfKvFreeformFileEditor"), QStringLiteral("Destroy"));
+    }
+}
+
+TekKvFreeformFile *TfKvFreeformFileEditor::KvFreeformFile() const
+{
+    return dynamic_cast<TekKvFreeformFile *>(FKvFreeform);
+}
+
+void TfKvFreeformFileEditor::SetKvFreeform(TekKvFreeform *AValue)
+{
+    FKvFreeform = AValue;
+    InitControls();
+}
+
+void TfKvFreeformFileEditor::UpdateEnabling()
+{
+    const TGLMaterial &m = FKvFreeform->GLFreeform()->Material();
+    seOpacity->setEnabled(m.BlendingMode() == TBlendingMode::bmTransparency);
+    seScaleZ->setEnabled(!cbUseGlobalVerticalScale->isChecked());
+}
+
+void TfKvFreeformFileEditor::InitControls()
+{
+    TekKvFreeform *o = FKvFreeform;
+    if (!o)
+        return;
+    TekKvFreeformFile *file = KvFreeformFile();
+    pcMain->setTabVisible(pcMain->indexOf(tsData), file != nullptr);
+    frDataset->InitControls(file ? file->DatasetName() : QString(), TekKvDatasetType::dstFreeformFile);
+    eName->setText(o->DisplayName());
+    cbVisible->setChecked(o->Visible());
+    seEasting->setValue(o->Easting());
+    seNorthing->setValue(o->Northing());
+    seElevation->setValue(file ? file->OrigElevation : o->Elevation());
+    seRotateX->setValue(o->KvRotateX());
+    seRotateY->setValue(o->KvRotateY());
+    seRotateZ->setValue(o->KvRotateZ());
+    const QSignalBlocker block(seScale);
+    seScale->setValue(o->CommonScale);
+    // The mesh's own axes: X east, Y north, Z up.
+    const osg::Vec3d s = o->GLFreeform()->Scale();
+    seScaleX->setValue(s.x());
+    seScaleY->setValue(s.y());
+    seScaleZ->setValue(s.z());
+    cbUseGlobalVerticalScale->setVisible(file != nullptr);
+    cbUseGlobalVerticalScale->setChecked(file && file->UseGlobalVerticalScale());
+    SetDecorationPanelColor(pColor, o->Color());
+    seOpacity->setValue(o->Alpha());
+    cbProfileVisible->setChecked(o->VisibleOnProfile());
+    UpdateEnabling();
+}
+
+void TfKvFreeformFileEditor::ReadControls()
+{
+    TekKvFreeform *o = FKvFreeform;
+    if (!o)
+        return;
+    TekKvFreeformFile *file = KvFreeformFile();
+    if (file)
+        file->SetDatasetName(frDataset->GetDatasetName());
+    o->SetDisplayName(eName->text());
+    o->SetVisible(cbVisible->isChecked());
+    o->SetEasting(seEasting->value());
+    o->SetNorthing(seNorthing->value());
+    o->SetElevation(seElevation->value());
+    if (file)
+        file->OrigElevation = seElevation->value();
+    o->SetKvRotateX(seRotateX->value());
+    o->SetKvRotateY(seRotateY->value());
+    o->SetKvRotateZ(seRotateZ->value());
+    o->CommonScale = seScale->value();
+    o->GLFreeform()->SetScale(seScaleX->value(), seScaleY->value(), seScaleZ->value());
+    if (file)
+        file->SetUseGlobalVerticalScale(cbUseGlobalVerticalScale->isChecked());
+    o->SetColor(DecorationPanelColor(pColor));
+    o->SetAlpha(std::clamp(seOpacity->value(), 0.0, 1.0));
+    o->ClearExtents();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *mgr = g->KalvoraManager())
+            mgr->RefreshTree();
+    o->SetVisibleOnProfile(cbProfileVisible->isChecked());
+}
+
+void TfKvFreeformFileEditor::OKClick()
+{
+    ReadControls();
+    close();
+}
+
+void TfKvFreeformFileEditor::RefreshDataClick()
+{
+    ReadControls();
+    if (FKvFreeform)
+        FKvFreeform->RefreshData();
+}
+
+void TfKvFreeformFileEditor::SelectColor()
+{
+    TColor c = DecorationPanelColor(pColor);
+    if (SceneUi() && SceneUi()->AskColor(c))
+        SetDecorationPanelColor(pColor, c);
+}
+
+void TfKvFreeformFileEditor::AdvancedClick()
+{
+    if (!FKvFreeform)
+        return;
+    ShowMaterialEditor(&FKvFreeform->GLFreeform()->Material());
+    InitControls();
+}
+
+// ================================================================= solid layer
+
+namespace {
+const QString kLayerNoBottom = QStringLiteral("(none)");
+}
+
+TfKvFreeformLayerEditor::TfKvFreeformLayerEditor(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("fKvFreeformLayerEditor"));
+    setWindowTitle(QStringLiteral("Solid Layer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Window);
+    auto *layout = new QVBoxLayout(this);
+    pcMain = new QTabWidget(this);
+    layout->addWidget(pcMain);
+
+    auto *general = new QWidget(pcMain);
+    general->setObjectName(QStringLiteral("tsGeneral"));
+    pcMain->addTab(general, QStringLiteral("General"));
+    auto *f = new QFormLayout(general);
+    eName = new QLineEdit(general);
+    f->addRow(QStringLiteral("Name:"), eName);
+    cbVisible = new QCheckBox(QStringLiteral("Visible"), general);
+    f->addRow(cbVisible);
+    auto *surfaces = new QGroupBox(QStringLiteral("Top and Bottom Surfaces"), general);
+    auto *sf = new QFormLayout(surfaces);
+    cboTopSurface = new QComboBox(surfaces);
+    cboTopSurface->setObjectName(QStringLiteral("cboTopSurface"));
+    cboBottomSurface = new QComboBox(surfaces);
+    cboBottomSurface->setObjectName(QStringLiteral("cboBottomSurface"));
+    seInfiniteBottom = FreeformEdFloat(surfaces);
+    sf->addRow(QStringLiteral("Top Surface:"), cboTopSurface);
+    sf->addRow(QStringLiteral("Bottom Surface:"), cboBottomSurface);
+    sf->addRow(QStringLiteral("Infinite Bottom:"), seInfiniteBottom);
+    f->addRow(surfaces);
+    connect(cboBottomSurface, &QComboBox::currentTextChanged, this, [this] { UpdateEnabling(); });
+
+    auto *geometry = new QWidget(pcMain);
+    geometry->setObjectName(QStringLiteral("tsGeometry"));
+    pcMain->addTab(geometry, QStringLiteral("Geometry"));
+    {
+        auto *v = new QVBoxLayout(geometry);
+        auto *g = new QGroupBox(QStringLiteral("Grid Boundaries"), geometry);
+        auto *gl = new QVBoxLayout(g);
+        cbEast = new QCheckBox(QStringLiteral("East"), g);
+        cbWest = new QCheckBox(QStringLiteral("West"), g);
+        cbNorth = new QCheckBox(QStringLiteral("North"), g);
+        cbSouth = new QCheckBox(QStringLiteral("South"), g);
+        for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth}) {
+            gl->addWidget(c);
+            connect(c, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+        }
+        auto *row = new QHBoxLayout;
+        bAllOn = new QPushButton(QStringLiteral("All On"), g);
+        bAllOff = new QPushButton(QStringLiteral("All Off"), g);
+        row->addWidget(bAllOn);
+        row->addWidget(bAllOff);
+        gl->addLayout(row);
+        connect(bAllOn, &QPushButton::clicked, this, [this] {
+            for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth})
+                c->setChecked(true);
+        });
+        connect(bAllOff, &QPushButton::clicked, this, [this] {
+            for (QCheckBox *c : {cbEast, cbWest, cbNorth, cbSouth})
+                c->setChecked(false);
+        });
+        v->addWidget(g);
+        auto *n = new QGroupBox(QStringLiteral("Nodata Area Boundaries"), geometry);
+        auto *nl = new QVBoxLayout(n);
+        cbBlankTop = new QCheckBox(QStringLiteral("From Top Surface"), n);
+        cbBlankBottom = new QCheckBox(QStringLiteral("From Bottom Surface"), n);
+        nl->addWidget(cbBlankTop);
+        nl->addWidget(cbBlankBottom);
+        v->addWidget(n);
+        v->addStretch();
+    }
+
+    auto *material = new QWidget(pcMain);
+    material->setObjectName(QStringLiteral("tsMaterial"));
+    pcMain->addTab(material, QStringLiteral("Material"));
+    {
+        auto *v = new QVBoxLayout(material);
+        auto *g = new QGroupBox(QStringLiteral("Properties"), material);
+        auto *gf = new QFormLayout(g);
+        auto *row = new QHBoxLayout;
+        bColor = new QPushButton(QStringLiteral("Color"), g);
+        pColor = new TekDecorationColorPanel(g, [this] {
+            TColor c = DecorationPanelColor(pColor);
+            if (SceneUi() && SceneUi()->AskColor(c))
+                SetDecorationPanelColor(pColor, c);
+        });
+        row->addWidget(bColor);
+        row->addWidget(pColor);
+        gf->addRow(row);
+        seOpacity = FreeformEdFloat(g, 0, 1);
+        seOpacity->setSingleStep(0.1);
+        gf->addRow(QStringLiteral("Opacity:"), seOpacity);
+        v->addWidget(g);
+        v->addStretch();
+        connect(bColor, &QPushButton::clicked, this, [this] {
+            TColor c = DecorationPanelColor(pColor);
+            if (SceneUi() && SceneUi()->AskColor(c))
+                SetDecorationPanelColor(pColor, c);
+        });
+    }
+
+    auto *profile = new QWidget(pcMain);
+    profile->setObjectName(QStringLiteral("tsProfile"));
+    pcMain->addTab(profile, QStringLiteral("Profile"));
+    {
+        auto *pf = new QFormLayout(profile);
+        seProfileOpacity = FreeformEdFloat(profile, 0, 1);
+        seProfileOpacity->setSingleStep(0.1);
+        pf->addRow(QStringLiteral("Opacity:"), seProfileOpacity);
+        cbOnTopODM = new QCheckBox(QStringLiteral("Move to front (Check if used for DOI blinding)"), profile);
+        pf->addRow(cbOnTopODM);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bApply = new QPushButton(QStringLiteral("Apply"), this);
+    bClose = new QPushButton(QStringLiteral("Close"), this);
+    bOK->setDefault(true);
+    for (QPushButton *b : {bOK, bApply, bClose})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(bOK, &QPushButton::clicked, this, [this] {
+        ApplyChanges();
+        close();
+    });
+    connect(bApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+    pcMain->setCurrentIndex(0);
+}
+
+TfKvFreeformLayerEditor::~TfKvFreeformLayerEditor()
+{
+    try {
+        if (TqmRegistry *reg = ProgramRegistry())
+            reg->SetValue(this);
+        if (FLayer && FLayer->Editor() == this)
+            FLayer->OnBeforeEditorClose(this);
+    } catch (...) {
+        LogCaught(QStringLiteral("TfKvFreeformLayerEditor"), QStringLiteral("Destroy"));
+    }
+}
+
+void TfKvFreeformLayerEditor::SetKvFreeformLayer(TekKvFreeformLayer *AValue)
+{
+    FLayer = AValue;
+    InitControls();
+}
+
+void TfKvFreeformLayerEditor::UpdateEnabling()
+{
+    seInfiniteBottom->setEnabled(cboBottomSurface->currentText().compare(kLayerNoBottom, Qt::CaseInsensitive) == 0);
+    const bool all = cbEast->isChecked() && cbWest->isChecked() && cbNorth->isChecked() && cbSouth->isChecked();
+    const bool any = cbEast->isChecked() || cbWest->isChecked() || cbNorth->isChecked() || cbSouth->isChecked();
+    bAllOn->setEnabled(!all);
+    bAllOff->setEnabled(any);
+    cboTopSurface->setToolTip(cboTopSurface->currentText());
+    cboBottomSurface->setToolTip(cboBottomSurface->currentText());
+}
+
+void TfKvFreeformLayerEditor::InitControls()
+{
+    TekKvFreeformLayer *l = FLayer;
+    if (!l)
+        return;
+    FInitializing = true;
+    eName->setText(l->DisplayName());
+    cbVisible->setChecked(l->Visible());
+    QStringList names;
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        names << s->DisplayName();
+    cboTopSurface->clear();
+    cboTopSurface->addItems(names);
+    cboTopSurface->setCurrentIndex(names.indexOf(l->TopSurfaceName()));
+    cboBottomSurface->clear();
+    cboBottomSurface->addItem(kLayerNoBottom);
+    cboBottomSurface->addItems(names);
+    const qsizetype bottom = l->BotSurfaceName().isEmpty() ? -1 : names.indexOf(l->BotSurfaceName());
+    cboBottomSurface->setCurrentIndex(bottom < 0 ? 0 : int(bottom) + 1);
+    seInfiniteBottom->setValue(l->InifiniteBottom);
+    const std::pair<QCheckBox *, TekLayerPart> parts[] = {
+        {cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
+        {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
+        {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
+    for (const auto &[box, part] : parts)
+        box->setChecked(l->LayerParts.contains(part));
+    SetDecorationPanelColor(pColor, l->Color());
+    seOpacity->setValue(l->Alpha());
+    seOpacity->setEnabled(l->GLFreeform()->Material().BlendingMode() == TBlendingMode::bmTransparency);
+    seProfileOpacity->setValue(l->ProOpacity);
+    cbOnTopODM->setChecked(l->ProfileOnTopODM);
+    FInitializing = false;
+    UpdateEnabling();
+}
+
+void TfKvFreeformLayerEditor::ApplyChanges()
+{
+    TekKvFreeformLayer *l = FLayer;
+    if (!l)
+        return;
+    const bool blocked = LayerVisibilityUpdateBlocked;
+    LayerVisibilityUpdateBlocked = true;
+    TekLayerParts parts;
+    const std::pair<QCheckBox *, TekLayerPart> boxes[] = {
+        {cbEast, TekLayerPart::lpEast},         {cbWest, TekLayerPart::lpWest},
+        {cbNorth, TekLayerPart::lpNorth},       {cbSouth, TekLayerPart::lpSouth},
+        {cbBlankTop, TekLayerPart::lpBlankTop}, {cbBlankBottom, TekLayerPart::lpBlankBottom}};
+    for (const auto &[box, part] : boxes)
+        if (box->isChecked())
+            parts.insert(part);
+    l->LayerParts = parts;
+    l->SetDisplayName(eName->text());
+    l->SetTopSurfaceName(cboTopSurface->currentText());
+    l->SetBotSurfaceName(cboBottomSurface->currentIndex() <= 0 ? QString() : cboBottomSurface->currentText());
+    l->InifiniteBottom = seInfiniteBottom->value();
+    l->SetColor(DecorationPanelColor(pColor));
+    l->SetAlpha(std::clamp(seOpacity->value(), 0.0, 1.0));
+    l->ProOpacity = seProfileOpacity->value();
+    l->ProfileOnTopODM = cbOnTopODM->isChecked();
+    l->SetVisible(cbVisible->isChecked());
+    LayerVisibilityUpdateBlocked = blocked;
+    if (l->Visible() && !l->Hidden())
+        l->UpdateMeshObjectsFromFences();
+    else
+        l->GLFreeform()->ClearMeshObjects();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        if (TekKalvoraManager *mgr = g->KalvoraManager()) {
+            mgr->ObjectChanged(l);
+            mgr->RefreshTree();
+        }
+}
+
+void InstallFreeformUi()
+{
+    KvObjectEditors().RegisterOf<TekKvFreeformLayer>(QStringLiteral("TekKvFreeformLayer"),
+                                                     [](TekKvFreeformLayer *AObject) -> QObject * {
+                                                         auto *e = new TfKvFreeformLayerEditor;
+                                                         e->SetKvFreeformLayer(AObject);
+                                                         return e;
+                                                     });
+    for (const char *cls : {"TekKvFreeform", "TekKvFreeformFile"})
+        KvObjectEditors().RegisterOf<TekKvFreeform>(QString::fromLatin1(cls), [](TekKvFreeform *AObject) -> QObject * {
+            auto *e = new TfKvFreeformFileEditor;
+            e->SetKvFreeform(AObject);
+            return e;
+        });
+}

@@ -1,0 +1,99 @@
+#pragma once
+// "Freeform File": the property dialog of freeform objects (a freeform file,
+// or a mesh imported from a file, which has no "Data" page): name,
+// visibility, position, rotation, scale and vertical scaling, the
+// freeform-file dataset, colour, opacity and material, visibility on
+// profiles. Nothing reaches the object before "Apply", "OK" or
+// "Refresh Data...".
+#include "kvColor.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TfrKalvoraDataset;
+class TekKvFreeform;
+class TekKvFreeformFile;
+
+class TfKvFreeformFileEditor : public QDialog
+{
+public:
+    explicit TfKvFreeformFileEditor(QWidget *AOwner = nullptr);
+    ~TfKvFreeformFileEditor() override;
+
+    TekKvFreeform *KvFreeform() const { return FKvFreeform; }
+    TekKvFreeformFile *KvFreeformFile() const;
+    void SetKvFreeform(TekKvFreeform *AValue);
+
+    void InitControls();
+    void ReadControls();
+    void OKClick();
+    void RefreshDataClick();
+
+    QTabWidget *pcMain = nullptr;
+    QLineEdit *eName = nullptr;
+    QCheckBox *cbVisible = nullptr;
+    QDoubleSpinBox *seEasting = nullptr, *seNorthing = nullptr, *seElevation = nullptr;
+    QDoubleSpinBox *seRotateX = nullptr, *seRotateY = nullptr, *seRotateZ = nullptr;
+    QDoubleSpinBox *seScale = nullptr, *seScaleX = nullptr, *seScaleY = nullptr, *seScaleZ = nullptr;
+    QCheckBox *cbUseGlobalVerticalScale = nullptr;
+    QWidget *tsData = nullptr;
+    TfrKalvoraDataset *frDataset = nullptr;
+    QDoubleSpinBox *seOpacity = nullptr;
+    QFrame *pColor = nullptr;
+    QPushButton *bColor = nullptr, *bAdvanced = nullptr;
+    QCheckBox *cbProfileVisible = nullptr;
+    QPushButton *bOK = nullptr, *bApply = nullptr, *bClose = nullptr, *bRefreshData = nullptr;
+
+private:
+    void UpdateEnabling();
+    void SelectColor();
+    void AdvancedClick();
+
+    TekKvFreeform *FKvFreeform = nullptr;
+};
+
+class QComboBox;
+class TekKvFreeformLayer;
+
+// "Solid Layer": the dialog of a solid layer: name, visibility, the top and
+// bottom surfaces or the flat bottom, the walls to build, colour and opacity,
+// the profile settings. "Apply" and "OK" write the layer and rebuild its walls.
+class TfKvFreeformLayerEditor : public QDialog
+{
+public:
+    explicit TfKvFreeformLayerEditor(QWidget *AOwner = nullptr);
+    ~TfKvFreeformLayerEditor() override;
+
+    TekKvFreeformLayer *KvFreeformLayer() const { return FLayer; }
+    void SetKvFreeformLayer(TekKvFreeformLayer *AValue);
+    void InitControls();
+    void ApplyChanges();
+
+    QTabWidget *pcMain = nullptr;
+    QLineEdit *eName = nullptr;
+    QCheckBox *cbVisible = nullptr;
+    QComboBox *cboTopSurface = nullptr, *cboBottomSurface = nullptr;
+    QDoubleSpinBox *seInfiniteBottom = nullptr;
+    QCheckBox *cbEast = nullptr, *cbWest = nullptr, *cbNorth = nullptr, *cbSouth = nullptr;
+    QPushButton *bAllOn = nullptr, *bAllOff = nullptr;
+    QCheckBox *cbBlankTop = nullptr, *cbBlankBottom = nullptr;
+    QFrame *pColor = nullptr;
+    QPushButton *bColor = nullptr;
+    QDoubleSpinBox *seOpacity = nullptr, *seProfileOpacity = nullptr;
+    QCheckBox *cbOnTopODM = nullptr;
+    QPushButton *bOK = nullptr, *bApply = nullptr, *bClose = nullptr;
+
+private:
+    void UpdateEnabling();
+
+    TekKvFreeformLayer *FLayer = nullptr;
+    bool FInitializing = false;
+};
+
+// Registers the editors of the freeform classes (KvObjectEditors).
+void InstallFreeformUi();
