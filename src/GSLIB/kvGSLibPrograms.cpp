@@ -159,6 +159,7 @@ void TekGSLibProgram::WriteLines(const QString &AFileName, const QStringList &AL
 bool TekGSLibProgram::Execute()
 {
     FAborted = false;
+    FLastError.clear();
     RemoveOldFiles();
     WriteParameterFile();
     const QString par = QFileInfo(FWorkingPath + FParameterFileName).absoluteFilePath();
@@ -175,7 +176,11 @@ bool TekGSLibProgram::Execute()
         return false;
     }
     if (rc != 0 || status != TRunProcessStatus::rpsFinished) {
-        GSLibLog(QString("%1 failed (exit code %2): %3").arg(FExeFileName).arg(rc).arg(output.trimmed()));
+        FLastError = QString("%1 failed (exit code %2): %3\nParameter file: %4")
+                         .arg(FExeFileName)
+                         .arg(rc)
+                         .arg(output.trimmed(), par);
+        GSLibLog(FLastError);
         return false;
     }
     return true;

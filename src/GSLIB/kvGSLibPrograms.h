@@ -31,6 +31,9 @@ public:
     // second, deletes the files of this run and makes Execute return False.
     void SetAbort(std::function<bool()> AAbort) { FAbort = std::move(AAbort); }
     bool Aborted() const { return FAborted; }
+    // Why the last run failed: the program's own message and the path of its
+    // parameter file; empty after a success or a stop.
+    const QString &LastError() const { return FLastError; }
 
     // Folder of the programs; by default the running program's own folder.
     static QString ProgramFolder();
@@ -61,6 +64,7 @@ protected:
     QString FWorkingPath;
     std::function<bool()> FAbort;
     bool FAborted = false;
+    QString FLastError;
 };
 
 class TekGSLibProgramGAMV : public TekGSLibProgram

@@ -49,6 +49,7 @@
 #include "kvProgramUrls.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvPseudoWell.h"
+#include "kvSimInterfaces.h"
 #include "kvSource.h"
 #include "kvStatusPanels.h"
 #include "kvSurface.h"
@@ -513,6 +514,40 @@ void TfMain::ConnectManagerCommands()
             menus->Action(QString::fromLatin1(name))->setToolTip(QString::fromLatin1(hint));
             on(name, [this, command = QString::fromLatin1(name)] { AnimationExecute(command); });
         }
+    // "Simulation": the simulation wizards, when the program installed them.
+    QMenu *simulation = menuBar()->addMenu(QStringLiteral("Simulation"));
+    simulation->addAction(menus->Action(QStringLiteral("aManagerSimulate3DGrid")));
+    AddAction(simulation, QStringLiteral("aSimETypes"), QStringLiteral("E-Types Grid Wizard..."), [this] {
+        if (ISimFactory *factory = SimFactory())
+            if (std::shared_ptr<IETypeInterface> c = factory->GetETypeController())
+                c->ShowWizardView(this);
+        EnableDisable(true);
+    });
+    BindCommand(QStringLiteral("aSimETypes"), {kvcap::Simulation});
+    AddAction(simulation, QStringLiteral("aSimProbabilityGrid"), QStringLiteral("Manual Probability Grid ..."), [this] {
+        if (ISimFactory *factory = SimFactory())
+            if (std::shared_ptr<ITransferFunctionInterface> c = factory->GetTransferFunctionController())
+                c->ShowWizardView(this);
+        EnableDisable(true);
+    });
+    BindCommand(QStringLiteral("aSimProbabilityGrid"), {kvcap::Simulation});
+    AddAction(simulation, QStringLiteral("aSimProbabilityGridBorehole"),
+              QStringLiteral("Automatic Transfer Function..."), [this] {
+                  if (ISimFactory *factory = SimFactory())
+                      if (std::shared_ptr<ITransferFunctionInterface> c =
+                              factory->GetTransferFunctionBorholeController())
+                          c->ShowWizardView(this);
+                  EnableDisable(true);
+              });
+    BindCommand(QStringLiteral("aSimProbabilityGridBorehole"), {kvcap::Simulation});
+    // The simulation wizard on the selected 3D grid's node geometry.
+    if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
+        on("aManagerSimulate3DGrid", [this, tree] {
+            if (ISimFactory *factory = SimFactory())
+                if (std::shared_ptr<ISimInterface> c = factory->GetSimController(TSimType::stSGSIM))
+                    c->ShowSimGrid3DWizardView(this, dynamic_cast<TekKvGrid3D *>(tree->SelectedKvObject()));
+            EnableDisable(true);
+        });
     // The attribute lists of the selected attribute group, when the program
     // installed the group editor.
     if (BindCommand(QStringLiteral("aManagerEditAttributeWells"), {kvcap::AttributeWells}))

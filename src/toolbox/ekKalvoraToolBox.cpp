@@ -1,6 +1,8 @@
 #include "ekKalvoraToolBox.h"
 
 #include "ekKalvoraToolBoxGridMath.h"
+#include "ekToolboxToolDialogs.h"
+#include "ekTatukDialogs.h"
 #include "ekToolboxCSVEditor.h"
 
 #include "kvCapabilities.h"
@@ -301,6 +303,26 @@ void TfKalvoraToolBox::CreateActions()
     }
     connect(Action(QStringLiteral("aGridMath")), &QAction::triggered, this, [this] { RunTwoGridTool(true); });
     connect(Action(QStringLiteral("aGridDifference")), &QAction::triggered, this, [this] { RunTwoGridTool(false); });
+    // The tools of the tool library, each launched on the selected items.
+    for (const TekToolboxToolEntry &tool : ToolboxToolEntries()) {
+        const QString name = QString::fromLatin1(tool.ActionName);
+        KvCapabilities().Provide(QStringLiteral("ToolboxTool:") + name);
+        KvBindCommand(Action(name), {QStringLiteral("ToolboxTool:") + name});
+        connect(Action(name), &QAction::triggered, this, [this, &tool] {
+            TekToolboxToolContext context;
+            context.Selected = FSelectedItems.get();
+            context.Owner = this;
+            context.OnFileSaved = [this](TekToolboxItem *AItem, const QString &AFile) { FileSaved(AItem, AFile); };
+            context.OnFileHide = [this](TekToolboxItem *AItem, const QString &AFile) { FileHide(AItem, AFile); };
+            context.SelectCS = [](int ACurrent, QWidget *AOwner) {
+                TkvGisLayerPixel layer;
+                layer.Epsg = ACurrent;
+                return Tatuk_SelectCS_Layer(&layer, false, AOwner);
+            };
+            tool.Launch(context);
+            UpdateActions();
+        });
+    }
     // Exporting probe logs works without the tools.
     QAction *exportA = Action(QStringLiteral("aExport"));
     KvBindCommand(exportA, {});
@@ -748,6 +770,12 @@ void TfKalvoraToolBox::UpdateActions()
                 a->setToolTip(QStringLiteral("Select two 2D grids or two 3D grids"));
             else
                 a->setToolTip(QString());
+            KvReapplyBinding(a);
+        }
+    for (const TekToolboxToolEntry &tool : ToolboxToolEntries())
+        if (QAction *a = Action(QString::fromLatin1(tool.ActionName))) {
+            a->setEnabled(tool.Enabled(*FSelectedItems));
+            a->setToolTip(a->isEnabled() ? QString() : tool.SelectHint);
             KvReapplyBinding(a);
         }
     set("aExport",

@@ -1038,6 +1038,32 @@ void TekKalvoraInterpolation::ShowVariogramEditor(TekInterpolationType AInterpol
         AskUser(VariogramEditorMissingReason(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
+namespace {
+
+TekKalvoraInterpolation::TVariogramEditor &VariogramChartSlot()
+{
+    static TekKalvoraInterpolation::TVariogramEditor c;
+    return c;
+}
+
+} // namespace
+
+void TekKalvoraInterpolation::SetVariogramChart(TVariogramEditor AChart)
+{
+    VariogramChartSlot() = std::move(AChart);
+}
+
+void TekKalvoraInterpolation::ShowVariogramChart(TekInterpolationType AInterpolationType)
+{
+    if (AInterpolationType != TekInterpolationType::it2DKriging
+        && AInterpolationType != TekInterpolationType::it3DKriging)
+        return;
+    if (VariogramChartSlot())
+        VariogramChartSlot()(this, AInterpolationType);
+    else
+        AskUser(VariogramEditorMissingReason(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+}
+
 void TekKalvoraInterpolation::ShowStatistics()
 {
     if (IekKvSceneUi *ui = SceneUi(); ui && FCoords)

@@ -173,6 +173,10 @@ public:
     // Why the variogram editor cannot open (empty once one is installed):
     // commands that lead to it are disabled with this text as their tip.
     static QString VariogramEditorMissingReason();
+    // Only for the two kriging types: shows that kriging object's variograms
+    // in the "Variogram Chart" window (installed with the variogram editor).
+    void ShowVariogramChart(TekInterpolationType AInterpolationType);
+    static void SetVariogramChart(TVariogramEditor AChart);
 
     // ---- persistence ----
     void SaveXML(QDomDocument &AXMLDocument, QDomElement AParentNode) const;

@@ -606,6 +606,14 @@ void TfKvGrid3DEditor::BuildInterpolation()
         if (!FInterpolationGridFile.isEmpty())
             ReInterpolateGrid(FInterpolationGridFile);
     });
+    // The variograms of the kriging that made the grid.
+    connect(bVariogram, &QPushButton::clicked, this, [this] {
+        if (FInterpolationGridFile.isEmpty())
+            return;
+        TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
+        settings.LoadXML(FInterpolationGridFile);
+        settings.ShowVariogramChart(settings.InterpolationType);
+    });
 }
 
 // ---------------------------------------------------------------- filling

@@ -8,6 +8,7 @@
 #include "kvDatasetFrames.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvCapabilities.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvoraGlobal.h"
@@ -26,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -459,6 +461,14 @@ void TfKvSurfaceEditor::BuildControls()
         if (!FInterpolationGridFile.isEmpty())
             ReInterpolateGrid(FInterpolationGridFile);
     });
+    // The variograms of the kriging that made the grid.
+    connect(bVariogram, &QPushButton::clicked, this, [this] {
+        if (FInterpolationGridFile.isEmpty())
+            return;
+        TekKalvoraInterpolation settings(KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QDir::tempPath());
+        settings.LoadXML(FInterpolationGridFile);
+        settings.ShowVariogramChart(settings.InterpolationType);
+    });
     connect(bExportGrid, &QPushButton::clicked, this, [this] { ExportGridClick(); });
     connect(cbAssociatedPoints, &QComboBox::currentIndexChanged, this, [this] { AssociatedPointsChosen(); });
     connect(bMaterial, &QPushButton::clicked, this, [this] { MaterialClick(); });
@@ -546,8 +556,9 @@ void TfKvSurfaceEditor::FillInterpolation()
                              : !wizard ? NotInThisVersion(QStringLiteral("The interpolation wizard"))
                                        : QString());
     bVariogram->setVisible(sideCar);
-    bVariogram->setEnabled(false);
-    bVariogram->setToolTip(NotInThisVersion(QStringLiteral("The \"Variogram Chart\" window")));
+    bVariogram->setEnabled(true);
+    bVariogram->setToolTip(QString());
+    KvBindCommand(bVariogram, {QString::fromLatin1(kvcap::VariogramEditor)});
 }
 
 int TfKvSurfaceEditor::SelectedMode() const

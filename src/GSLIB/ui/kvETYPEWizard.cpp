@@ -1,0 +1,394 @@
+#include "kvETYPEWizard.h"
+
+#include "kvErrors.h"
+#include "kvGrid3D.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvUserQuestion.h"
+#include "kvWizardControl.h"
+#include "qmRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+TekKvGrid3D *ETypeGridOf(const QListWidgetItem *AItem)
+{
+    return static_cast<TekKvGrid3D *>(AItem->data(Qt::UserRole).value<void *>());
+}
+
+QListWidgetItem *ETypeGridItem(TekKvGrid3D *AGrid)
+{
+    auto *item = new QListWidgetItem(AGrid->DisplayName());
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void *>(AGrid)));
+    return item;
+}
+
+} // namespace
+
+TfrmETYPEWizardView::TfrmETYPEWizardView(QWidget *AOwner, TOnExecuteEType AOnExecute, TEmptyCallBack AOnCancel)
+    : QDialog(AOwner),
+      FID(NewViewKey()),
+      FOnExecuteCalculation(std::move(AOnExecute)),
+      FOnCancelCalculation(std::move(AOnCancel))
+{
+    setObjectName("frmETYPEWizardView");
+    setWindowTitle("Sim Wizard: EType Calculation");
+    setModal(true);
+    auto *lay = new QVBoxLayout(this);
+    FWizard = new TekWizardControl(this);
+    lay->addWidget(FWizard);
+
+    auto *welcome = new QPlainTextEdit;
+    welcome->setReadOnly(true);
+    welcome->setPlainText("This wizard compares a suite of 3D grids cell by cell, typically the realizations of a "
+                          "simulation, and writes the statistics of every node as new 3D grids. The grids must have "
+                          "the same topology.");
+    FWizard->AddPage(welcome, "Welcome", "This theme wizard generate EType grids");
+
+    // Grid selection: available and chosen lists, in order.
+    auto *sel = new QWidget;
+    auto *sl = new QHBoxLayout(sel);
+    lbAvailable = new QListWidget(sel);
+    lbAvailable->setObjectName("lbAvailable");
+    lbAvailable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lbSelected = new QListWidget(sel);
+    lbSelected->setObjectName("lbSelected");
+    auto *mid = new QVBoxLayout;
+    auto *bAdd = new QPushButton("Add >", sel);
+    auto *bAddAll = new QPushButton("Add All >>", sel);
+    auto *bRemove = new QPushButton("< Remove", sel);
+    auto *bUp = new QPushButton("Up", sel);
+    auto *bDown = new QPushButton("Down", sel);
+    bAdd->setObjectName("bAdd");
+    bAddAll->setObjectName("bAddAll");
+    for (QPushButton *b : {bAdd, bAddAll, bRemove, bUp, bDown})
+        mid->addWidget(b);
+    mid->addStretch();
+    sl->addWidget(lbAvailable);
+    sl->addLayout(mid);
+    sl->addWidget(lbSelected);
+    auto move = [](QListWidget *AFrom, QListWidget *ATo, bool AAll) {
+        for (int i = 0; i < AFrom->count();)
+            if (AAll || AFrom->item(i)->isSelected())
+                ATo->addItem(AFrom->takeItem(i));
+            else
+                ++i;
+    };
+    connect(bAdd, &QPushButton::clicked, this, [=, this] { move(lbAvailable, lbSelected, false); });
+    connect(bAddAll, &QPushButton::clicked, this, [=, this] { move(lbAvailable, lbSelected, true); });
+    connect(bRemove, &QPushButton::clicked, this, [=, this] {
+        move(lbSelected, lbAvailable, false);
+        lbAvailable->sortItems();
+    });
+    auto shift = [this](int ADelta) {
+        const int r = lbSelected->currentRow();
+        const int t = r + ADelta;
+        if (r < 0 || t < 0 || t >= lbSelected->count())
+            return;
+        QListWidgetItem *item = lbSelected->takeItem(r);
+        lbSelected->insertItem(t, item);
+        lbSelected->setCurrentRow(t);
+    };
+    connect(bUp, &QPushButton::clicked, this, [=] { shift(-1); });
+    connect(bDown, &QPushButton::clicked, this, [=] { shift(1); });
+    std::vector<TekKvGrid3D *> grids = TekKalvoraManager::GetKvObjectsOf<TekKvGrid3D>();
+    for (auto it = grids.rbegin(); it != grids.rend(); ++it)
+        lbAvailable->addItem(ETypeGridItem(*it));
+    lbAvailable->sortItems();
+    const int selPage = FWizard->AddPage(sel, "Grids Selection",
+                                         "Select at least two grids with same dimensions in the Available Grids and "
+                                         "Add them into Selected Grids to perform the E-Types computation");
+    FWizard->Events(selPage).Next = [this] {
+        if (lbSelected->count() >= 2)
+            return true;
+        AskUser("Please add at least two grids.", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+        return false;
+    };
+
+    // Options.
+    auto *opt = new QWidget;
+    auto *ol = new QGridLayout(opt);
+    auto check = [opt](const QString &AText, const char *AName, bool AChecked = false) {
+        auto *c = new QCheckBox(AText, opt);
+        c->setObjectName(AName);
+        c->setChecked(AChecked);
+        return c;
+    };
+    auto spin = [opt](const char *AName, double AMin = -1e12, double AMax = 1e12, double AValue = 0) {
+        auto *s = new QDoubleSpinBox(opt);
+        s->setObjectName(AName);
+        s->setDecimals(4);
+        s->setRange(AMin, AMax);
+        s->setValue(AValue);
+        return s;
+    };
+    cbMean = check("Mean", "cbMean");
+    cbSTD = check("STD", "cbSTD");
+    cbVariance = check("Variance", "cbVariance");
+    cbSkewness = check("Skewness", "cbSkewness");
+    cbOver = check("Over", "cbOver");
+    cbBelow = check("Below", "cbBelow");
+    cbBetween = check("Between", "cbBetween");
+    cbMode = check("Mode", "cbMode");
+    cbProbability = check("Probability", "cbProbability", true);
+    cbPercentile = check("Percentile", "cbPercentile");
+    cbNormAbove = check("Normalize", "cbNormAbove", true);
+    cbNormBelow = check("Normalize", "cbNormBelow", true);
+    cbNormBetween = check("Normalize", "cbNormBetween", true);
+    seAbove = spin("seAbove");
+    seBelow = spin("seBelow");
+    seLowest = spin("seLowest");
+    seHighest = spin("seHighest");
+    sePercentage = spin("sePercentage", 0, 1, 0.5);
+    auto *cont = new QGroupBox("Continuous Grids", opt);
+    auto *cl = new QFormLayout(cont);
+    cl->addRow(cbMean);
+    cl->addRow(cbSTD);
+    cl->addRow(cbVariance);
+    cl->addRow(cbSkewness);
+    cl->addRow(cbOver);
+    cl->addRow("Threshold (above):", seAbove);
+    cl->addRow(cbNormAbove);
+    auto *disc = new QGroupBox("Discrete Grids", opt);
+    auto *dl = new QFormLayout(disc);
+    dl->addRow(cbMode);
+    dl->addRow(cbProbability);
+    dl->addRow(cbBelow);
+    dl->addRow("Threshold (below):", seBelow);
+    dl->addRow(cbNormBelow);
+    dl->addRow(cbBetween);
+    dl->addRow("Lowest:", seLowest);
+    dl->addRow("Highest:", seHighest);
+    dl->addRow(cbNormBetween);
+    auto *perc = new QGroupBox("Percentile", opt);
+    auto *pl = new QFormLayout(perc);
+    pl->addRow(cbPercentile);
+    pl->addRow("Percentage:", sePercentage);
+    ol->addWidget(cont, 0, 0);
+    ol->addWidget(disc, 0, 1);
+    ol->addWidget(perc, 1, 0);
+    for (QCheckBox *c : {cbOver, cbBelow, cbBetween, cbPercentile})
+        connect(c, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
+    FWizard->AddPage(opt, "E-Types", "Select different E-Types available");
+
+    // Destination.
+    auto *dest = new QWidget;
+    auto *df = new QFormLayout(dest);
+    auto *folderRow = new QHBoxLayout;
+    deOutputDir = new QLineEdit(dest);
+    deOutputDir->setObjectName("deOutputDir");
+    auto *bFolder = new QPushButton("...", dest);
+    folderRow->addWidget(deOutputDir, 1);
+    folderRow->addWidget(bFolder);
+    connect(bFolder, &QPushButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, "Output Directory:", deOutputDir->text());
+        if (!d.isEmpty())
+            deOutputDir->setText(d);
+    });
+    leGridNamePrefix = new QLineEdit(dest);
+    leGridNamePrefix->setObjectName("leGridNamePrefix");
+    cbGroupNode = new QComboBox(dest);
+    cbGroupNode->setObjectName("cbGroupNode");
+    df->addRow("Output Directory:", folderRow);
+    df->addRow("Output Grids Name Prefix (Optional):", leGridNamePrefix);
+    df->addRow("Output Object Group Node:", cbGroupNode);
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    if (TekKvObject *root = scene ? static_cast<TekKvObject *>(scene->KvRootObject()) : nullptr)
+        for (int i = 0; i < root->Count(); ++i)
+            if (auto *c = dynamic_cast<TekKvObject *>(root->Children(i));
+                c && c->ClassName() == QLatin1String("TekKvObject")
+                && !QStringList{"Layers", "Regions", "Lights"}.contains(c->DisplayName()))
+                cbGroupNode->addItem(c->DisplayName());
+    if (cbGroupNode->findText("3D Grids") >= 0)
+        cbGroupNode->setCurrentText("3D Grids");
+    const int destPage = FWizard->AddPage(dest, "Destination", "Select the directory where to keep your grids");
+    FWizard->Events(destPage).Next = [this] {
+        if (deOutputDir->text().isEmpty() || !QDir(deOutputDir->text()).exists()) {
+            AskUser("Please select a valid directory.", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            deOutputDir->setFocus();
+            return false;
+        }
+        FillSummary();
+        return true;
+    };
+
+    auto *fin = new QWidget;
+    auto *fl = new QVBoxLayout(fin);
+    mmSummary = new QPlainTextEdit(fin);
+    mmSummary->setObjectName("mmSummary");
+    mmSummary->setReadOnly(true);
+    fl->addWidget(mmSummary);
+    FWizard->AddPage(fin, "Finish",
+                     "You are done and ready to start the E-Types computation. Note that some computations may take "
+                     "a long time to finish.");
+    connect(FWizard, &TekWizardControl::FinishClicked, this, [this] {
+        if (lbSelected->count() < 2 || !FOnExecuteCalculation)
+            return;
+        try {
+            FOnExecuteCalculation(Options(), ChosenGrids(), deOutputDir->text(), leGridNamePrefix->text(),
+                                  cbGroupNode->currentText());
+        } catch (const kv::EKvError &e) {
+            OnSTDTextChanged(e.Message());
+            AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
+    });
+    connect(FWizard, &TekWizardControl::CancelClicked, this, [this] {
+        if (FOnCancelCalculation)
+            FOnCancelCalculation();
+        reject();
+    });
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->GetValue(this);
+        deOutputDir->setText(reg->GetValue(this, "GridFolder", QString()));
+    }
+    UpdateEnabled();
+    FWizard->SetActivePage(0);
+    resize(720, 520);
+}
+
+TfrmETYPEWizardView::~TfrmETYPEWizardView()
+{
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(this);
+        reg->SetValue(this, "GridFolder", deOutputDir->text());
+    }
+}
+
+void TfrmETYPEWizardView::UpdateEnabled()
+{
+    seAbove->setEnabled(cbOver->isChecked());
+    cbNormAbove->setEnabled(cbOver->isChecked());
+    seBelow->setEnabled(cbBelow->isChecked());
+    cbNormBelow->setEnabled(cbBelow->isChecked());
+    seLowest->setEnabled(cbBetween->isChecked());
+    seHighest->setEnabled(cbBetween->isChecked());
+    cbNormBetween->setEnabled(cbBetween->isChecked());
+    sePercentage->setEnabled(cbPercentile->isChecked());
+}
+
+std::vector<TekKvGrid3D *> TfrmETYPEWizardView::ChosenGrids() const
+{
+    std::vector<TekKvGrid3D *> grids;
+    for (int i = 0; i < lbSelected->count(); ++i)
+        grids.push_back(ETypeGridOf(lbSelected->item(i)));
+    return grids;
+}
+
+TETypeOptions TfrmETYPEWizardView::Options() const
+{
+    TETypeOptions o;
+    o.GetMean = cbMean->isChecked();
+    o.GetSTD = cbSTD->isChecked();
+    o.GetVariance = cbVariance->isChecked();
+    o.GetSkewness = cbSkewness->isChecked();
+    o.GetMode = cbMode->isChecked();
+    o.GetProbability = cbProbability->isChecked();
+    o.GetAbove = cbOver->isChecked();
+    o.GetBelow = cbBelow->isChecked();
+    o.GetBetween = cbBetween->isChecked();
+    o.GetPercentile = cbPercentile->isChecked();
+    o.NormalizeAbove = cbNormAbove->isChecked();
+    o.NormalizeBelow = cbNormBelow->isChecked();
+    o.NormalizeBetween = cbNormBetween->isChecked();
+    o.Below = seBelow->value();
+    o.Above = seAbove->value();
+    o.BetweenLow = seLowest->value();
+    o.BetweenHigh = seHighest->value();
+    o.Percentile = sePercentage->value();
+    return o;
+}
+
+void TfrmETYPEWizardView::FillSummary()
+{
+    QStringList l = {"Destination folder: " + deOutputDir->text(), "Prefix name: " + leGridNamePrefix->text()};
+    const auto n = [](double v) { return QString::number(v, 'g', 15); };
+    if (cbMean->isChecked())
+        l << "Compute Mean";
+    if (cbSTD->isChecked())
+        l << "Compute STD";
+    if (cbVariance->isChecked())
+        l << "Compute Variance";
+    if (cbSkewness->isChecked())
+        l << "Compute Skewness";
+    if (cbBelow->isChecked())
+        l << "Compute Under: " + n(seBelow->value());
+    if (cbOver->isChecked())
+        l << "Compute Over: " + n(seAbove->value());
+    if (cbBetween->isChecked())
+        l << "Compute Between: (" + n(seLowest->value()) + "," + n(seHighest->value()) + ")";
+    if (cbPercentile->isChecked())
+        l << "Compute Percentile: " + n(sePercentage->value());
+    l << "Press Finish to start the calculation ...";
+    mmSummary->setPlainText(l.join('\n'));
+}
+
+void TfrmETYPEWizardView::OnCalculationComplete(bool)
+{
+    reject();
+}
+
+void TfrmETYPEWizardView::OnSTDTextChanged(const QString &AText)
+{
+    mmSummary->appendPlainText(AText);
+    mmSummary->verticalScrollBar()->setValue(mmSummary->verticalScrollBar()->maximum());
+    mmSummary->repaint();
+    QCoreApplication::processEvents();
+}
+
+bool TETYPEController::ShowWizardView(QObject *AOwner)
+{
+    auto view = std::make_unique<TfrmETYPEWizardView>(
+        qobject_cast<QWidget *>(AOwner),
+        [this](const TETypeOptions &o, const std::vector<TekKvGrid3D *> &g, const QString &f, const QString &p,
+               const QString &gr) { FModel.ExecuteCalculation(o, g, f, p, gr); },
+        [this] { ConfirmAbort(); });
+    FWizardView = view.get();
+    TfrmETYPEWizardView *v = FWizardView;
+    struct TETypeCleanUp
+    {
+        TETYPEController *C;
+        TfrmETYPEWizardView *V;
+        ~TETypeCleanUp()
+        {
+            C->FModel.RemoveCalculationCompleteListener(V->ID());
+            C->FModel.SetOnSTDTextChanged(nullptr);
+            C->FWizardView = nullptr;
+        }
+    };
+    bool ok = false;
+    {
+        TETypeCleanUp cleanUp{this, v};
+        FModel.AddCalculationCompleteListener(v->ID(), [v](bool s) { v->OnCalculationComplete(s); });
+        FModel.SetOnSTDTextChanged([v](const QString &t) { v->OnSTDTextChanged(t); });
+        ok = v->exec() == QDialog::Accepted;
+    }
+    return ok;
+}
+
+void TETYPEController::ConfirmAbort()
+{
+    if (AskUser("Would you like to abort the computation ?", TMsgDlgType::mtConfirmation,
+                {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel})
+        == TModalResult::mrOk)
+        FModel.CancelSimulation(true);
+}

@@ -1,0 +1,430 @@
+#include "kvSGSIMWizard.h"
+
+#include "kvETYPEWizard.h"
+#include "kvTRANSBORHOLEWizard.h"
+#include "kvTRANSWizard.h"
+#include "kvErrors.h"
+#include "kvGrid3D.h"
+#include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
+#include "kvKalvoraManager.h"
+#include "kvLog.h"
+#include "kvUserQuestion.h"
+#include "kvVariogramChart.h"
+#include "kvVariogramEditor.h"
+#include "kvWizardControl.h"
+#include "qmRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TSgsimTypeName
+{
+    const char *Text;
+    TekGSLibSimulationType Value;
+    const char *Name;
+};
+
+const TSgsimTypeName kSgsimTypes[] = {
+    {"Simple Kriging", TekGSLibSimulationType::stSK, "stSK"},
+    {"Ordinary Kriging", TekGSLibSimulationType::stOK, "stOK"},
+    {"Simple kriging with a locally varying mean", TekGSLibSimulationType::stLVM, "stLVM"},
+    {"Kriging with an external drift", TekGSLibSimulationType::stEXDR, "stEXDR"},
+    {"Collocated cokriging with one secondary variable", TekGSLibSimulationType::stCOLC, "stCOLC"},
+};
+
+// The plain groups under the objects root, by display name.
+QStringList SgsimGroupNames()
+{
+    QStringList names;
+    TekKalvora *scene = TekKalvoraManager::Scene();
+    TekKvObject *root = scene ? static_cast<TekKvObject *>(scene->KvRootObject()) : nullptr;
+    if (root)
+        for (int i = 0; i < root->Count(); ++i)
+            if (auto *c = dynamic_cast<TekKvObject *>(root->Children(i));
+                c && c->ClassName() == QLatin1String("TekKvObject"))
+                names << c->DisplayName();
+    if (!names.contains("3D Grids"))
+        names.prepend("3D Grids");
+    return names;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- wizard view
+
+TfrmSGSIMWizardView::TfrmSGSIMWizardView(QWidget *AOwner, TEmptyCallBack AOnEditVariogram, TOnExecuteSGSIM AOnExecute,
+                                         TEmptyCallBack AOnCancel)
+    : QDialog(AOwner),
+      FID(NewViewKey()),
+      FOnExecuteCalculation(std::move(AOnExecute)),
+      FOnCancelCalculation(std::move(AOnCancel)),
+      FOnEditVariogram(std::move(AOnEditVariogram))
+{
+    setObjectName("frmSGSIMWizardView");
+    setWindowTitle("Sim Wizard: Sequential Gaussian Simulation");
+    setModal(true);
+    auto *lay = new QVBoxLayout(this);
+    FWizard = new TekWizardControl(this);
+    FWizard->setObjectName("wizSGSIM");
+    lay->addWidget(FWizard);
+
+    auto *welcome = new QPlainTextEdit;
+    welcome->setReadOnly(true);
+    welcome->setPlainText("This wizard simulates realizations of a Gaussian random field with SGSIM on the node "
+                          "geometry of the selected 3D grid. Fit a variogram model, choose the simulation "
+                          "settings and the output, then press Finish. Every realization is saved as a 3D grid "
+                          "file and added to the scene.");
+    FWizard->AddPage(welcome, "Welcome", "This theme wizard facilitates generation of simulations based on SGSIM");
+
+    auto *vario = new QWidget;
+    auto *vl = new QVBoxLayout(vario);
+    cVariogram = NewVariogramChart(vario, "cVariogram");
+    vl->addWidget(cVariogram, 1);
+    auto *bEdit = new QPushButton("Edit...", vario);
+    bEdit->setObjectName("bEditVariogram");
+    vl->addWidget(bEdit, 0, Qt::AlignRight);
+    connect(bEdit, &QPushButton::clicked, this, [this] {
+        if (FOnEditVariogram)
+            FOnEditVariogram();
+    });
+    FWizard->AddPage(vario, "Variogram",
+                     "In this step a variogram model must be fittet to data.  Click the Edit button to open the "
+                     "Variogram Editor.");
+
+    auto *settings = new QWidget;
+    auto *sf = new QFormLayout(settings);
+    seNoRealizations = new QSpinBox(settings);
+    seNoRealizations->setObjectName("seNoRealizations");
+    seNoRealizations->setRange(1, 100);
+    seNoRealizations->setValue(3);
+    cbSimType = new QComboBox(settings);
+    cbSimType->setObjectName("cbSimType");
+    for (const TSgsimTypeName &t : kSgsimTypes)
+        cbSimType->addItem(t.Text);
+    chRandomSeed = new QCheckBox("Randomize", settings);
+    chRandomSeed->setObjectName("chRandomSeed");
+    chRandomSeed->setChecked(true);
+    sf->addRow("Number Of Realisations:", seNoRealizations);
+    sf->addRow("Simulation Type:", cbSimType);
+    sf->addRow(chRandomSeed);
+    FWizard->AddPage(settings, "Simulation Settings", "The settings used by SGSIM in the simulation");
+
+    auto *output = new QWidget;
+    auto *ol = new QVBoxLayout(output);
+    auto *grpObject = new QGroupBox("3D Grid Object", output);
+    auto *of = new QFormLayout(grpObject);
+    leObjectName = new QLineEdit(grpObject);
+    leObjectName->setObjectName("leObjectName");
+    cbGroupNode = new QComboBox(grpObject);
+    cbGroupNode->setObjectName("cbGroupNode");
+    cbGroupNode->setEditable(true);
+    of->addRow("Object Name:", leObjectName);
+    of->addRow("Group Node (Optional):", cbGroupNode);
+    ol->addWidget(grpObject);
+    auto *grpFolder = new QGroupBox("3D Grid File Output Folder", output);
+    auto *fl = new QHBoxLayout(grpFolder);
+    eGridDirectory = new QLineEdit(grpFolder);
+    eGridDirectory->setObjectName("eGridDirectory");
+    eGridDirectory->setReadOnly(true);
+    auto *bBrowse = new QPushButton("...", grpFolder);
+    bBrowse->setObjectName("bGridDirectory");
+    fl->addWidget(eGridDirectory, 1);
+    fl->addWidget(bBrowse);
+    ol->addWidget(grpFolder);
+    ol->addStretch();
+    connect(bBrowse, &QPushButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, "3D Grid File Output Folder", eGridDirectory->text());
+        if (!d.isEmpty())
+            eGridDirectory->setText(d);
+    });
+    const int outputPage = FWizard->AddPage(
+        output, "Output 3D Grids",
+        "The simulation creates a series of 3D grid file that are saved to disk. These are then automatically added "
+        "to the scene using the provided base name for filenames, dataset names and 3D object names.");
+    FWizard->Events(outputPage).Next = [this] {
+        if (leObjectName->text().trimmed().isEmpty()) {
+            AskUser("Please enter an object name.", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            leObjectName->setFocus();
+            return false;
+        }
+        if (eGridDirectory->text().isEmpty()) {
+            AskUser("Pleace select af folder", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+            eGridDirectory->setFocus();
+            return false;
+        }
+        return true;
+    };
+
+    auto *finish = new QWidget;
+    auto *fnl = new QVBoxLayout(finish);
+    fnl->addWidget(new QLabel("Simulation Progress:", finish));
+    lstStatusListBox = new QListWidget(finish);
+    lstStatusListBox->setObjectName("lstStatusListBox");
+    fnl->addWidget(lstStatusListBox);
+    FWizard->AddPage(finish, "Finish", "Press Finish to simulate the realizations and export the 3D grid files.");
+
+    connect(FWizard, &TekWizardControl::FinishClicked, this, [this] {
+        if (FRunning || !FOnExecuteCalculation)
+            return;
+        FRunning = true;
+        FCancelRequested = false;
+        struct TSgsimRunning
+        {
+            bool &Flag;
+            ~TSgsimRunning() { Flag = false; }
+        } running{FRunning};
+        try {
+            FOnExecuteCalculation(SelectedSimType(), chRandomSeed->isChecked(), seNoRealizations->value(),
+                                  leObjectName->text().trimmed(), cbGroupNode->currentText(), eGridDirectory->text());
+        } catch (const kv::EKvError &e) {
+            AddStatus(e.Message());
+            AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        }
+        if (FCancelRequested)
+            QDialog::reject();
+    });
+    connect(FWizard, &TekWizardControl::CancelClicked, this, [this] { Cancel(); });
+
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->GetValue(this);
+        eGridDirectory->setText(reg->GetValue(this, "GridFolder", QString()));
+        const QString type = reg->GetValue(this, "SimType", QString("stSK"));
+        for (int i = 0; i < int(std::size(kSgsimTypes)); ++i)
+            if (type == kSgsimTypes[i].Name)
+                cbSimType->setCurrentIndex(i);
+        seNoRealizations->setValue(reg->GetValue(this, "NoRealizations", 3));
+        chRandomSeed->setChecked(reg->GetValue(this, "Randomize", true));
+    }
+    cbGroupNode->addItems(SgsimGroupNames());
+    cbGroupNode->setCurrentText("3D Grids");
+    FWizard->SetActivePage(0);
+    resize(720, 520);
+}
+
+TfrmSGSIMWizardView::~TfrmSGSIMWizardView()
+{
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(this);
+        reg->SetValue(this, "GridFolder", eGridDirectory->text());
+        reg->SetValue(this, "SimType", QString(kSgsimTypes[std::max(0, cbSimType->currentIndex())].Name));
+        reg->SetValue(this, "NoRealizations", seNoRealizations->value());
+        reg->SetValue(this, "Randomize", chRandomSeed->isChecked());
+    }
+}
+
+TekGSLibSimulationType TfrmSGSIMWizardView::SelectedSimType() const
+{
+    const int i = cbSimType->currentIndex();
+    return i >= 1 && i < int(std::size(kSgsimTypes)) ? kSgsimTypes[i].Value : TekGSLibSimulationType::stSK;
+}
+
+void TfrmSGSIMWizardView::Cancel()
+{
+    if (FRunning) {
+        // The running program polls this and stops; the dialog closes when
+        // the calculation has rolled back.
+        FCancelRequested = true;
+        return;
+    }
+    if (FOnCancelCalculation)
+        FOnCancelCalculation();
+    QDialog::reject();
+}
+
+void TfrmSGSIMWizardView::reject()
+{
+    Cancel();
+}
+
+void TfrmSGSIMWizardView::closeEvent(QCloseEvent *AEvent)
+{
+    if (FRunning) {
+        FCancelRequested = true;
+        AEvent->ignore();
+        return;
+    }
+    QDialog::closeEvent(AEvent);
+}
+
+void TfrmSGSIMWizardView::AddStatus(const QString &AText)
+{
+    lstStatusListBox->addItem(AText);
+    lstStatusListBox->scrollToBottom();
+}
+
+void TfrmSGSIMWizardView::OnCalculationComplete(bool ASuccess)
+{
+    AddStatus(ASuccess ? "Simulation successfull :-)" : "Bad luck - try again :-( ");
+}
+
+void TfrmSGSIMWizardView::OnVariogramUpdated(TekGSLibSession *&ASession)
+{
+    UpdateVariogramChart(cVariogram, ASession);
+}
+
+void TfrmSGSIMWizardView::OnModelUpdated(TekGSLibSession *&ASession)
+{
+    UpdateVariogramChart(cVariogram, ASession);
+}
+
+// ---------------------------------------------------------------- controller
+
+TSGSIMController::TSGSIMController() : FModel(std::make_unique<TSGSIMModel>()) {}
+
+TSGSIMController::~TSGSIMController()
+{
+    FVariogramEditorController.reset();
+    FModel.reset();
+}
+
+void TSGSIMController::ShowVariogramEditor(QWidget *AOwner)
+{
+    if (!FVariogramEditorController)
+        FVariogramEditorController =
+            std::make_unique<TVariogramEditorController>(AOwner, FModel->VariogramEditorModel());
+    FVariogramEditorController->ShowModal(true);
+}
+
+bool TSGSIMController::ShowSimGrid3DWizardView(QObject *AOwner, TekKvGrid3D *AGrid3D)
+{
+    FModel->SetGrid3D(AGrid3D);
+    auto *owner = qobject_cast<QWidget *>(AOwner);
+    TSGSIMModel *m = FModel.get();
+    auto view = std::make_unique<TfrmSGSIMWizardView>(
+        owner, [this, owner] { ShowVariogramEditor(FWizardView ? FWizardView : owner); },
+        [m](TekGSLibSimulationType t, bool r, int n, const QString &o, const QString &g, const QString &f) {
+            m->ExecuteCalculation(t, r, n, o, g, f);
+        },
+        [] {});
+    FWizardView = view.get();
+    TfrmSGSIMWizardView *v = FWizardView;
+    bool ok = false;
+    struct TSgsimCleanUp
+    {
+        TSGSIMController *C;
+        TfrmSGSIMWizardView *V;
+        ~TSgsimCleanUp()
+        {
+            C->FModel->RemoveVariogramUpdatedListener("TfrmSGSIMWizardView");
+            C->FModel->RemoveModelUpdatedListener("TfrmSGSIMWizardView");
+            C->FModel->RemoveCalculationCompleteListener(V->ID());
+            C->FModel->SetAbort(nullptr);
+            C->FModel->SetOnMessage(nullptr);
+            C->FVariogramEditorController.reset();
+            C->FWizardView = nullptr;
+            C->FModel->SetGrid3D(nullptr);
+        }
+    };
+    {
+        TSgsimCleanUp cleanUp{this, v};
+        FModel->AddVariogramUpdatedListener("TfrmSGSIMWizardView",
+                                            [v](TekGSLibSession *&s) { v->OnVariogramUpdated(s); });
+        FModel->AddModelUpdatedListener("TfrmSGSIMWizardView", [v](TekGSLibSession *&s) { v->OnModelUpdated(s); });
+        FModel->AddCalculationCompleteListener(v->ID(), [v](bool s) { v->OnCalculationComplete(s); });
+        FModel->SetAbort([v] {
+            QCoreApplication::processEvents();
+            return v->CancelRequested();
+        });
+        FModel->SetOnMessage([v](const QString &AText) {
+            v->AddStatus(AText);
+            AskUser(AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        });
+        ok = v->exec() == QDialog::Accepted;
+    }
+    view.reset();
+    return ok;
+}
+
+// ---------------------------------------------------------------- factory
+
+TfrmGeneralSimTypeSelection::TfrmGeneralSimTypeSelection(QWidget *AOwner) : QDialog(AOwner)
+{
+    setObjectName("frmGeneralSimTypeSelection");
+    setWindowTitle("Select Simulation Type");
+    auto *lay = new QVBoxLayout(this);
+    auto *group = new QGroupBox("Simulation Types", this);
+    auto *gl = new QVBoxLayout(group);
+    const char *texts[] = {"Unconditional Sequential Gaussian Simulation (SGSIM)", "Multiple-point Statistics (MPS)",
+                           "Transition Probability Geostatistical Software (T-PROGS)"};
+    for (int i = 0; i < 3; ++i) {
+        FItems[i] = new QRadioButton(texts[i], group);
+        gl->addWidget(FItems[i]);
+    }
+    FItems[1]->setChecked(true);
+    group->setEnabled(false);
+    lay->addWidget(group);
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton("&Continue", QDialogButtonBox::AcceptRole);
+    buttons->addButton("C&ancel", QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
+}
+
+TfrmGeneralSimTypeSelection::~TfrmGeneralSimTypeSelection()
+{
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(this);
+}
+
+TSimType TfrmGeneralSimTypeSelection::GetSelectedSimType() const
+{
+    const TSimType kinds[] = {TSimType::stSGSIM, TSimType::stMPS, TSimType::stTPROGS};
+    for (int i = 0; i < 3; ++i)
+        if (FItems[i]->isChecked())
+            return kinds[i];
+    return TSimType::stNone;
+}
+
+std::shared_ptr<ISimInterface> TSimControllerFactory::GetSimController(TSimType AKind)
+{
+    if (AKind == TSimType::stSGSIM)
+        return std::make_shared<TSGSIMController>();
+    return nullptr;
+}
+
+std::shared_ptr<IETypeInterface> TSimControllerFactory::GetETypeController()
+{
+    return std::make_shared<TETYPEController>();
+}
+
+std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionController()
+{
+    return std::make_shared<TTRANSController>();
+}
+
+std::shared_ptr<ITransferFunctionInterface> TSimControllerFactory::GetTransferFunctionBorholeController()
+{
+    return std::make_shared<TTRANSBORHOLEController>();
+}
+
+bool TSimControllerFactory::SelectSimType(QObject *AOwner, TSimType &AKind)
+{
+    AKind = TSimType::stNone;
+    TfrmGeneralSimTypeSelection dlg(qobject_cast<QWidget *>(AOwner));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    AKind = dlg.GetSelectedSimType();
+    return true;
+}

@@ -1,0 +1,277 @@
+#include "ekKalvoraToolBoxGridExportType.h"
+
+#include "ekToolboxToolDialogs.h"
+#include "kvKalvoraGlobal.h"
+#include "kvLog.h"
+#include "kvUserQuestion.h"
+#include "kvWaitCursor.h"
+#include "qmGrid.h"
+#include "qmRegistry.h"
+#include "qmTypes.h"
+
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+const TGridValueType kExportTypes[] = {TGridValueType::gvtSingle, TGridValueType::gvtDouble, TGridValueType::gvtByte,
+                                       TGridValueType::gvtWord};
+const int kExportTypeBytes[] = {4, 8, 1, 2};
+const char *const kExportTypeNames[] = {"single", "double", "byte", "word"};
+
+int exportTypeIndex(TGridValueType AType)
+{
+    for (int i = 0; i < 4; ++i)
+        if (kExportTypes[i] == AType)
+            return i;
+    return 0;
+}
+
+bool exportTypeReadNumber(const QTableWidgetItem *AItem, double &AValue)
+{
+    if (!AItem)
+        return false;
+    bool ok = false;
+    AValue = QLocale().toDouble(AItem->text().trimmed(), &ok);
+    if (!ok)
+        AValue = AItem->text().trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+TfKalvoraToolBoxGridExportType::TfKalvoraToolBoxGridExportType(QWidget *AParent)
+    : QDialog(AParent), FIntervals(std::make_unique<TqmIntervals>())
+{
+    setObjectName(QStringLiteral("fKalvoraToolBoxGridExportType"));
+    setWindowTitle(QStringLiteral("Convert Grid Value Type"));
+    gbNewFormat = new QGroupBox(QStringLiteral("Select New Format"));
+    gbNewFormat->setObjectName(QStringLiteral("gbNewFormat"));
+    auto *fl = new QVBoxLayout(gbNewFormat);
+    FTypes = new QButtonGroup(this);
+    const char *types[] = {"Single Floating Point (4 bytes, 7-8 significant digits)",
+                           "Double Floating Point (8 bytes, 15-16 significant digits)",
+                           "Byte Discrete Value (1 byte, range: 0 to 254)",
+                           "Word Discrete Value (2 bytes, range: 0 to 65534)"};
+    for (int i = 0; i < 4; ++i) {
+        auto *rb = new QRadioButton(QString::fromLatin1(types[i]));
+        rb->setObjectName(QStringLiteral("rbType%1").arg(i));
+        FTypes->addButton(rb, i);
+        fl->addWidget(rb);
+    }
+    lFileSize3D = new QLabel(QStringLiteral("Memory Size:"));
+    lFileSize3D->setObjectName(QStringLiteral("lFileSize3D"));
+    fl->addWidget(lFileSize3D);
+    gbFloatToDiscrete = new QGroupBox(QStringLiteral("Floating Point -> Discrete Grid"));
+    gbFloatToDiscrete->setObjectName(QStringLiteral("gbFloatToDiscrete"));
+    auto *dl = new QVBoxLayout(gbFloatToDiscrete);
+    rbRound = new QRadioButton(QStringLiteral("Simple Round -> Nearest Discrete Number"));
+    rbRound->setObjectName(QStringLiteral("rbRound"));
+    rbIntervals = new QRadioButton(QStringLiteral("Floating Point Value Interval -> Discrete Symbol Value"));
+    rbIntervals->setObjectName(QStringLiteral("rbIntervals"));
+    rbRound->setChecked(true);
+    Grid = new QTableWidget(0, 3);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeaderLabels({QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Symbol Value")});
+    Grid->verticalHeader()->hide();
+    bAdd = new QPushButton(QStringLiteral("Add"));
+    bAdd->setObjectName(QStringLiteral("bAdd"));
+    bInsert = new QPushButton(QStringLiteral("Insert"));
+    bInsert->setObjectName(QStringLiteral("bInsert"));
+    bDelete = new QPushButton(QStringLiteral("Delete"));
+    bDelete->setObjectName(QStringLiteral("bDelete"));
+    auto *tableButtons = new QHBoxLayout;
+    tableButtons->addWidget(bAdd);
+    tableButtons->addWidget(bInsert);
+    tableButtons->addWidget(bDelete);
+    tableButtons->addStretch();
+    dl->addWidget(rbRound);
+    dl->addWidget(rbIntervals);
+    dl->addWidget(Grid);
+    dl->addLayout(tableButtons);
+    bExport = new QPushButton(QStringLiteral("Export..."));
+    bExport->setObjectName(QStringLiteral("bExport"));
+    bClose = new QPushButton(QStringLiteral("Close"));
+    bClose->setObjectName(QStringLiteral("bClose"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(bExport);
+    buttons->addWidget(bClose);
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(gbNewFormat);
+    top->addWidget(gbFloatToDiscrete);
+    top->addLayout(buttons);
+    connect(FTypes, &QButtonGroup::idClicked, this, [this](int) { RefreshControls(); });
+    connect(rbRound, &QRadioButton::toggled, this, [this] { RefreshControls(); });
+    auto edit = [this](int AWhere) {
+        // AWhere: -1 append, 0 insert before the selected row, 1 delete the selected row.
+        if (!ReadTable()) {
+            ToolboxInform(QStringLiteral("Numeric format error in intervals grid"));
+            return;
+        }
+        const int row = Grid->currentRow();
+        std::vector<std::array<double, 3>> list;
+        for (int i = 0; i < FIntervals->Count(); ++i)
+            list.push_back({(*FIntervals)[i]->Value1(), (*FIntervals)[i]->Value2(), double((*FIntervals)[i]->Int())});
+        if (AWhere < 0 || (AWhere == 0 && (row < 0 || row >= static_cast<int>(list.size()))))
+            list.push_back({0, 0, 0});
+        else if (AWhere == 0)
+            list.insert(list.begin() + row, {0, 0, 0});
+        else if (row >= 0 && row < static_cast<int>(list.size()))
+            list.erase(list.begin() + row);
+        FIntervals->Clear();
+        for (const auto &e : list)
+            FIntervals->AddNew(e[0], e[1], static_cast<int>(e[2]));
+        FillTable();
+    };
+    connect(bAdd, &QPushButton::clicked, this, [edit] { edit(-1); });
+    connect(bInsert, &QPushButton::clicked, this, [edit] { edit(0); });
+    connect(bDelete, &QPushButton::clicked, this, [edit] { edit(1); });
+    connect(bExport, &QPushButton::clicked, this, &TfKalvoraToolBoxGridExportType::bExportClick);
+    connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
+    int n = 0;
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->GetValue(TqmRegistry::GetFormKeyName(this), this);
+        n = reg->GetValue(this, QStringLiteral("NIntervals"), 0);
+        for (int i = 0; i < n; ++i)
+            FIntervals->AddNew(reg->GetValue(this, QStringLiteral("IntVal1_%1").arg(i), 0.0),
+                               reg->GetValue(this, QStringLiteral("IntVal2_%1").arg(i), 0.0),
+                               reg->GetValue(this, QStringLiteral("IntInt_%1").arg(i), 0));
+    }
+    if (n <= 0) {
+        FIntervals->Clear();
+        FIntervals->AddNew(0, 10, 0);
+        FIntervals->AddNew(10, 100, 1);
+    }
+}
+
+TfKalvoraToolBoxGridExportType::~TfKalvoraToolBoxGridExportType()
+{
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->SetValue(TqmRegistry::GetFormKeyName(this), this);
+        reg->SetValue(this, QStringLiteral("NIntervals"), FIntervals->Count());
+        for (int i = 0; i < FIntervals->Count(); ++i) {
+            reg->SetValue(this, QStringLiteral("IntVal1_%1").arg(i), (*FIntervals)[i]->Value1());
+            reg->SetValue(this, QStringLiteral("IntVal2_%1").arg(i), (*FIntervals)[i]->Value2());
+            reg->SetValue(this, QStringLiteral("IntInt_%1").arg(i), (*FIntervals)[i]->Int());
+        }
+    }
+}
+
+void TfKalvoraToolBoxGridExportType::showEvent(QShowEvent *AEvent)
+{
+    const TGrid *g = ItemGrid ? ItemGrid->Grid() : nullptr;
+    const int current = g ? exportTypeIndex(g->GridValueType()) : 0;
+    gbNewFormat->setTitle(
+        QStringLiteral("Select New Format (current format is %1)").arg(QString::fromLatin1(kExportTypeNames[current])));
+    FTypes->button(current)->setChecked(true);
+    FillTable();
+    RefreshControls();
+    QDialog::showEvent(AEvent);
+}
+
+void TfKalvoraToolBoxGridExportType::FillTable()
+{
+    const int n = FIntervals->Count();
+    Grid->setRowCount(std::max(n, 1));
+    if (n == 0)
+        for (int c = 0; c < 3; ++c)
+            Grid->setItem(0, c, new QTableWidgetItem(QString()));
+    for (int i = 0; i < n; ++i) {
+        const TqmInterval *iv = (*FIntervals)[i];
+        Grid->setItem(i, 0, new QTableWidgetItem(QLocale().toString(iv->Value1(), 'f', 1)));
+        Grid->setItem(i, 1, new QTableWidgetItem(QLocale().toString(iv->Value2(), 'f', 1)));
+        Grid->setItem(i, 2, new QTableWidgetItem(QString::number(iv->Int())));
+    }
+}
+
+bool TfKalvoraToolBoxGridExportType::ReadTable()
+{
+    auto fresh = std::make_unique<TqmIntervals>();
+    for (int r = 0; r < Grid->rowCount(); ++r) {
+        double a = 0, b = 0, v = 0;
+        bool emptyRow = true;
+        for (int c = 0; c < 3; ++c)
+            emptyRow = emptyRow && (!Grid->item(r, c) || Grid->item(r, c)->text().trimmed().isEmpty());
+        if (emptyRow && Grid->rowCount() == 1)
+            break; // the empty list's one empty row
+        if (!exportTypeReadNumber(Grid->item(r, 0), a) || !exportTypeReadNumber(Grid->item(r, 1), b)
+            || !exportTypeReadNumber(Grid->item(r, 2), v) || v != std::trunc(v))
+            return false;
+        fresh->AddNew(a, b, static_cast<int>(v));
+    }
+    FIntervals = std::move(fresh);
+    return true;
+}
+
+bool TfKalvoraToolBoxGridExportType::IntervalsInForce() const
+{
+    return gbFloatToDiscrete->isEnabled() && rbIntervals->isChecked();
+}
+
+void TfKalvoraToolBoxGridExportType::RefreshControls()
+{
+    const TGrid *g = ItemGrid ? ItemGrid->Grid() : nullptr;
+    const int chosen = std::max(0, FTypes->checkedId());
+    if (g)
+        lFileSize3D->setText(
+            QStringLiteral("File size: %1 KB")
+                .arg(std::nearbyint(double(kExportTypeBytes[chosen]) * double(g->NumNodes()) / 1024.0), 0, 'f', 0));
+    const bool floatToDiscrete = g && !g->Discrete() && chosen >= 2;
+    gbFloatToDiscrete->setEnabled(floatToDiscrete);
+    const bool table = floatToDiscrete && rbIntervals->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(Grid), static_cast<QWidget *>(bAdd), static_cast<QWidget *>(bInsert),
+                       static_cast<QWidget *>(bDelete)})
+        w->setEnabled(table);
+}
+
+void TfKalvoraToolBoxGridExportType::bExportClick()
+{
+    if (!ItemGrid || !ItemGrid->Grid())
+        return;
+    const int chosen = std::max(0, FTypes->checkedId());
+    if (kExportTypes[chosen] == ItemGrid->Grid()->GridValueType()) {
+        ToolboxInform(QStringLiteral("The selected format is identical to the current format"));
+        return;
+    }
+    const bool intervals = IntervalsInForce();
+    if (intervals && !ReadTable()) {
+        ToolboxInform(QStringLiteral("Numeric format error in intervals grid"));
+        return;
+    }
+    try {
+        const kv::TWaitCursor busy;
+        const TGrid source(ItemGrid->FileName());
+        TGrid result(kExportTypes[chosen]);
+        result.InitGrid(source, kExportTypes[chosen]);
+        if (intervals)
+            result.SetGridValuesCopy(source, false, *FIntervals);
+        else
+            result.SetGridValuesCopy(source, false);
+        // Never over the grid's own file.
+        const QStringList blocked{ItemGrid->FileName()};
+        const QString written =
+            result.ExportDialog3D(QString(), QStringLiteral("The grid can not be written over its own file"), &blocked);
+        if (!written.isEmpty() && QFileInfo::exists(written)) {
+            FileName = written;
+            ToolboxInform(QStringLiteral("Export complete: ") + written);
+        }
+    } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("TfKalvoraToolBoxGridExportType"), QStringLiteral("bExportClick"));
+        AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,212 @@
+// Raster files read and warped by GDAL (with PROJ) into single-precision grids.
+#include "ekToolboxGridEngines.h"
+
+#include "qmGrid.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <gdal_utils.h>
+#include <gdalwarper.h>
+#include <ogr_srs_api.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct TRasterGdalClose
+{
+    void operator()(void *ADataset) const
+    {
+        if (ADataset)
+            GDALClose(static_cast<GDALDatasetH>(ADataset));
+    }
+};
+using TRasterDataset = std::unique_ptr<void, TRasterGdalClose>;
+
+TRasterDataset rasterOpen(const QString &AFileName)
+{
+    GDALAllRegister();
+    return TRasterDataset(GDALOpen(QFileInfo(AFileName).absoluteFilePath().toUtf8().constData(), GA_ReadOnly));
+}
+
+int rasterEpsgOf(GDALDatasetH ADs)
+{
+    const char *wkt = GDALGetProjectionRef(ADs);
+    if (!wkt || !*wkt)
+        return 0;
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(wkt);
+    int code = 0;
+    if (srs) {
+        OSRAutoIdentifyEPSG(srs);
+        const char *auth = OSRGetAuthorityCode(srs, nullptr);
+        code = auth ? QString::fromLatin1(auth).toInt() : 0;
+        OSRDestroySpatialReference(srs);
+    }
+    return code;
+}
+
+} // namespace
+
+QString ToolboxEpsgName(int AEpsg)
+{
+    if (AEpsg <= 0)
+        return {};
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    QString name;
+    if (OSRImportFromEPSG(srs, AEpsg) == OGRERR_NONE)
+        if (const char *n = OSRGetName(srs))
+            name = QString::fromUtf8(n);
+    OSRDestroySpatialReference(srs);
+    return name;
+}
+
+TekRasterFileInfo ToolboxRasterFileInfo(const QString &AFileName)
+{
+    TekRasterFileInfo info;
+    TRasterDataset ds = rasterOpen(AFileName);
+    if (!ds)
+        return info;
+    auto *h = static_cast<GDALDatasetH>(ds.get());
+    double gt[6];
+    if (GDALGetGeoTransform(h, gt) != CE_None || GDALGetRasterCount(h) < 1)
+        return info;
+    info.Opened = true;
+    info.NX = GDALGetRasterXSize(h);
+    info.NY = GDALGetRasterYSize(h);
+    const double x0 = gt[0], x1 = gt[0] + gt[1] * info.NX, y0 = gt[3], y1 = gt[3] + gt[5] * info.NY;
+    info.MinX = std::min(x0, x1);
+    info.MaxX = std::max(x0, x1);
+    info.MinY = std::min(y0, y1);
+    info.MaxY = std::max(y0, y1);
+    info.Epsg = rasterEpsgOf(h);
+    info.CSName = ToolboxEpsgName(info.Epsg);
+    return info;
+}
+
+QStringList ToolboxRasterInfoLines(const QString &AFileName, const TekRasterFileInfo &AInfo)
+{
+    static const struct
+    {
+        const char *Ext;
+        const char *Kind;
+    } kinds[] = {{"dem", "Digital Elevation Model (*.dem)"},
+                 {"ddf", "Digital Elevation Model, STDS (*.ddf)"},
+                 {"bmp", "Windows Bitmap (*.bmp)"},
+                 {"jpg", "JPEG Image (*.jpg)"},
+                 {"tif", "Tagged Image (*.tif)"},
+                 {"asc", "ArcInfo ASCII Grid (*.asc)"},
+                 {"grd", "Surfer Grid (*.grd)"}};
+    QStringList lines;
+    QString kind = QStringLiteral("<Not Supported>");
+    const QString ext = QFileInfo(AFileName).suffix().toLower();
+    for (const auto &k : kinds)
+        if (ext == QLatin1String(k.Ext))
+            kind = QString::fromLatin1(k.Kind);
+    lines << kind;
+    if (!AInfo.Opened)
+        return lines;
+    if (AInfo.Epsg > 0)
+        lines << QStringLiteral("EPSG: %1").arg(AInfo.Epsg) << QString(AInfo.CSName).replace(u'_', u' ');
+    lines << QStringLiteral("X: %1  %2").arg(AInfo.MinX, 0, 'g', 6).arg(AInfo.MaxX, 0, 'g', 6)
+          << QStringLiteral("Y: %1  %2").arg(AInfo.MinY, 0, 'g', 6).arg(AInfo.MaxY, 0, 'g', 6)
+          << QStringLiteral("Nodes X: %1").arg(AInfo.NX) << QStringLiteral("Nodes Y: %1").arg(AInfo.NY);
+    return lines;
+}
+
+bool ToolboxRasterToGrid(const QString &AFileName, double ANodeSpacing, int AOutputEpsg, TGrid &AGrid, QString &AError)
+{
+    AError.clear();
+    const TekRasterFileInfo info = ToolboxRasterFileInfo(AFileName);
+    if (!info.Opened) {
+        AError = QStringLiteral("Cannot read the raster file ") + AFileName;
+        return false;
+    }
+    if (!(ANodeSpacing > 0)) {
+        AError = QStringLiteral("The node spacing must be larger than 0");
+        return false;
+    }
+    const double nxd = std::trunc((info.MaxX - info.MinX) / ANodeSpacing),
+                 nyd = std::trunc((info.MaxY - info.MinY) / ANodeSpacing);
+    if (!(nxd >= 0 && nyd >= 0 && (nxd + 1) * (nyd + 1) < 4e9)) {
+        AError = QStringLiteral("The node spacing gives too many nodes");
+        return false;
+    }
+    const int sx = static_cast<int>(nxd) + 1, sy = static_cast<int>(nyd) + 1;
+    TRasterDataset src = rasterOpen(AFileName);
+    auto *h = static_cast<GDALDatasetH>(src.get());
+    const int outEpsg = AOutputEpsg > 0 ? AOutputEpsg : info.Epsg;
+    // The raster's extent in the output system.
+    QStringList args;
+    if (outEpsg > 0 && info.Epsg > 0)
+        args << QStringLiteral("-t_srs") << QStringLiteral("EPSG:%1").arg(outEpsg);
+    {
+        OGRSpatialReferenceH dst = OSRNewSpatialReference(nullptr);
+        char *dstWkt = nullptr;
+        if (outEpsg > 0 && OSRImportFromEPSG(dst, outEpsg) == OGRERR_NONE)
+            OSRExportToWkt(dst, &dstWkt);
+        void *transform = GDALCreateGenImgProjTransformer(h, nullptr, nullptr, dstWkt, FALSE, 0, 1);
+        double gt[6];
+        int px = 0, py = 0;
+        double ext[4];
+        const bool ok =
+            transform
+            && GDALSuggestedWarpOutput2(h, GDALGenImgProjTransform, transform, gt, &px, &py, ext, 0) == CE_None;
+        if (transform)
+            GDALDestroyGenImgProjTransformer(transform);
+        CPLFree(dstWkt);
+        OSRDestroySpatialReference(dst);
+        if (!ok) {
+            AError = QStringLiteral("Cannot transform the raster into EPSG:%1").arg(outEpsg);
+            return false;
+        }
+        auto n = [](double v) { return QString::number(v, 'g', 17); };
+        args << QStringLiteral("-te") << n(ext[0]) << n(ext[1]) << n(ext[2]) << n(ext[3]);
+    }
+    args << QStringLiteral("-ts") << QString::number(sx) << QString::number(sy) << QStringLiteral("-r")
+         << QStringLiteral("bilinear") << QStringLiteral("-ot") << QStringLiteral("Float32")
+         << QStringLiteral("-dstnodata") << QStringLiteral("-99999") << QStringLiteral("-of") << QStringLiteral("MEM");
+    std::vector<QByteArray> bytes;
+    std::vector<char *> argv;
+    for (const QString &a : args)
+        bytes.push_back(a.toUtf8());
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    GDALWarpAppOptions *opts = GDALWarpAppOptionsNew(argv.data(), nullptr);
+    int usageError = 0;
+    GDALDatasetH srcs[1] = {h};
+    TRasterDataset out(GDALWarp("", nullptr, 1, srcs, opts, &usageError));
+    GDALWarpAppOptionsFree(opts);
+    if (!out) {
+        AError =
+            QStringLiteral("Cannot warp ") + AFileName + QStringLiteral(": ") + QString::fromUtf8(CPLGetLastErrorMsg());
+        return false;
+    }
+    auto *o = static_cast<GDALDatasetH>(out.get());
+    double gt[6];
+    GDALGetGeoTransform(o, gt);
+    std::vector<float> row(static_cast<std::size_t>(sx) * sy);
+    GDALRasterBandH band = GDALGetRasterBand(o, 1);
+    if (GDALRasterIO(band, GF_Read, 0, 0, sx, sy, row.data(), sx, sy, GDT_Float32, 0, 0) != CE_None) {
+        AError = QStringLiteral("Cannot read the warped raster");
+        return false;
+    }
+    // Nodes at the samples' centres; the first sample row is the northern one.
+    const double dx = gt[1], dy = std::abs(gt[5]);
+    const double minX = gt[0] + dx / 2, maxY = gt[3] - dy / 2;
+    AGrid = TGrid(TGridValueType::gvtSingle);
+    AGrid.InitGrid(minX, maxY - (sy - 1) * dy, minX + (sx - 1) * dx, maxY, sx, sy);
+    for (int r = 0; r < sy; ++r)
+        for (int c = 0; c < sx; ++c) {
+            const float v = row[static_cast<std::size_t>(r) * sx + c];
+            if (v == -99999.0f || !std::isfinite(v))
+                AGrid.SetValueBlank(c, sy - 1 - r, 0);
+            else
+                AGrid.SetValue(c, sy - 1 - r, v);
+        }
+    return true;
+}

@@ -1,0 +1,213 @@
+// The variogram editor's windows on a session: the main view's structures,
+// nugget and fit rules, the advanced settings dialog's lag arithmetic and
+// structure input, and the simulation previews, each reached through the
+// editor's own buttons.
+#include "kvGSLibPrograms.h"
+#include "kvGSLibSession.h"
+#include "kvUserQuestion.h"
+#include "kvVariogramEditor.h"
+#include "qmCustomChart.h"
+#include "qmStringGrid.h"
+#include "TestUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VariogramEditorViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        TekGSLibProgram::SetProgramFolder(kvtest::binDir());
+        FPrev = SetMessageDlgHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return TModalResult::mrOk; });
+        FSession = std::make_unique<TekGSLibSession>(nullptr, FDir.path());
+    }
+    void TearDown() override
+    {
+        SetMessageDlgHandler(FPrev);
+        TekGSLibProgram::SetProgramFolder(QString());
+    }
+    // Shows the editor (defaults on) and runs AStep while it is open.
+    void WithEditor(TVariogramEditorController &AController, std::function<void(TTfGSLibVariogramEditorView *)> AStep)
+    {
+        QTimer::singleShot(0, [&AController, AStep] {
+            TTfGSLibVariogramEditorView *v = AController.View();
+            AStep(v);
+            v->accept();
+        });
+        AController.ShowModal(true);
+    }
+    template <class T> static T *Child(QWidget *AParent, const char *AName)
+    {
+        T *w = AParent->findChild<T *>(AName);
+        EXPECT_NE(w, nullptr) << AName;
+        return w;
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TekGSLibSession> FSession;
+    TMessageDlgHandler FPrev;
+};
+
+TEST_F(VariogramEditorViews, MainViewStructuresNuggetAndFitRules)
+{
+    TVariogramEditorController c(nullptr, QString(), FSession.get());
+    WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+        // Without data: one spherical structure of 100 and its model curve.
+        EXPECT_EQ(v->windowTitle(), "Variogram Editor");
+        EXPECT_EQ(v->StructureGrid()->RowCount(), 2);
+        EXPECT_EQ(v->StructureGrid()->Cells(0, 1), "Spherical");
+        EXPECT_EQ(v->Chart()->graphCount(), 3);
+        EXPECT_EQ(v->Chart()->graph(0)->dataCount(), 0);
+        EXPECT_GT(v->Chart()->graph(1)->dataCount(), 0);
+        auto *show = Child<QPushButton>(v, "btnShowHide");
+        EXPECT_EQ(show->text(), ">>");
+        show->click();
+        EXPECT_EQ(show->text(), "<<");
+        auto *fit = Child<QPushButton>(v, "btnFit");
+        EXPECT_TRUE(fit->isEnabled());
+
+        // "Nugget:" at 0 gives 10; unchecked gives 0.
+        auto *nugget = Child<QCheckBox>(v, "chkNugget");
+        nugget->click();
+        EXPECT_EQ(FSession->VarioMod()->VarioModSpecs()->Nugget(), 10);
+        nugget->click();
+        EXPECT_EQ(FSession->VarioMod()->VarioModSpecs()->Nugget(), 0);
+
+        // Changing the contribution of the selected structure resets its
+        // angles and ranges to the defaults.
+        TekVarioModStructure *s = FSession->VarioMod()->Structures()->GetItem(0);
+        s->SetHMax(123);
+        s->SetAngle1(10);
+        Child<QDoubleSpinBox>(v, "edtModContribution")->setValue(50);
+        EXPECT_EQ(s->Contribution(), 50);
+        EXPECT_EQ(s->HMax(), 2000);
+        EXPECT_EQ(s->Angle1(), 90);
+
+        // Cosine disables the fit; two structures disable it too.
+        auto *type = Child<QComboBox>(v, "cbbModType");
+        type->setCurrentText("Cosine");
+        EXPECT_FALSE(fit->isEnabled());
+        type->setCurrentText("Exponential");
+        EXPECT_TRUE(fit->isEnabled());
+        Child<QPushButton>(v, "btnAdd")->click();
+        EXPECT_EQ(v->StructureGrid()->RowCount(), 3);
+        EXPECT_FALSE(fit->isEnabled());
+        // Delete with the title row selected does nothing; with a structure row it deletes.
+        v->StructureGrid()->SetRow(0);
+        Child<QPushButton>(v, "btnDelete")->click();
+        EXPECT_EQ(FSession->VarioMod()->Structures()->Count(), 2);
+        v->StructureGrid()->SetRow(2);
+        Child<QPushButton>(v, "btnDelete")->click();
+        EXPECT_EQ(FSession->VarioMod()->Structures()->Count(), 1);
+    });
+    // Opening again with a model: nothing recalculated, no structure added.
+    WithEditor(c, [&](TTfGSLibVariogramEditorView *v) { EXPECT_EQ(v->StructureGrid()->RowCount(), 2); });
+}
+
+TEST_F(VariogramEditorViews, AdvancedDialogLagsAnisotropyAndPowerScale)
+{
+    TVariogramEditorController c(nullptr, QString(), FSession.get());
+    WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+        Child<QPushButton>(v, "btnAdvanced")->click();
+        TTfGSLibVariogramEditorAdvanced *a = c.AdvancedDialog();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->windowTitle(), "Advanced Variogram Settings");
+        // A second "Advanced..." keeps the one dialog.
+        Child<QPushButton>(v, "btnAdvanced")->click();
+        EXPECT_EQ(c.AdvancedDialog(), a);
+
+        // "Use Value Pair Distance": 50 lags over 5000 give 100 and 50.
+        QRadioButton *pair = nullptr, *lagTol = nullptr;
+        for (QRadioButton *r : a->findChildren<QRadioButton *>()) {
+            if (r->text() == "Use Value Pair Distance")
+                pair = r;
+            if (r->text() == "Use Lag and Tolerance")
+                lagTol = r;
+        }
+        ASSERT_TRUE(pair && lagTol);
+        pair->setChecked(true);
+        Child<QSpinBox>(a, "edtExpLags")->setValue(50);
+        Child<QDoubleSpinBox>(a, "edtLagTotalDistance")->setValue(5000);
+        EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(a, "edtExpLagSeparation")->value(), 100);
+        EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(a, "edtExpLagTolerance")->value(), 50);
+        EXPECT_EQ(Child<QSpinBox>(a, "edtModLags")->value(), 50);
+        lagTol->setChecked(true);
+        Child<QSpinBox>(a, "edtExpLags")->setValue(30);
+        EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(a, "edtLagTotalDistance")->value(), 3000);
+        EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(a, "edtModLagSeparation")->value(), 100);
+        // Nothing reaches the session before a calculation button.
+        EXPECT_NE(FSession->VarioExp()->VarioExpSpecs()->Lags(), 30);
+        Child<QPushButton>(a, "btnCalculate")->click();
+        EXPECT_EQ(FSession->VarioExp()->VarioExpSpecs()->Lags(), 30);
+        EXPECT_DOUBLE_EQ(FSession->VarioExp()->VarioExpSpecs()->LagSeparation(), 100);
+
+        // Without anisotropy a new structure takes HMax for every range and no angles.
+        Child<QComboBox>(a, "cbbModType")->setCurrentText("Spherical");
+        Child<QDoubleSpinBox>(a, "edtModAHMax")->setValue(800);
+        Child<QPushButton>(a, "btnAddNewStructure")->click();
+        ASSERT_EQ(FSession->VarioMod()->Structures()->Count(), 2);
+        const TekVarioModStructure *s = FSession->VarioMod()->Structures()->GetItem(1);
+        EXPECT_EQ(s->HMax(), 800);
+        EXPECT_EQ(s->HMin(), 800);
+        EXPECT_EQ(s->HVert(), 800);
+        EXPECT_EQ(s->Angle1(), 0);
+        // The main view hears the change too.
+        EXPECT_EQ(v->StructureGrid()->RowCount(), 3);
+
+        // Power: the scale field only, 0 to 2.
+        Child<QComboBox>(a, "cbbModType")->setCurrentText("Power");
+        EXPECT_EQ(Child<QGroupBox>(a, "grpModRAnge")->title(), "Power Scale");
+        EXPECT_EQ(Child<QDoubleSpinBox>(a, "edtModAHMax")->maximum(), 2);
+        // In 2D the trimming and the dips are off.
+        EXPECT_FALSE(Child<QDoubleSpinBox>(a, "edtExpDip")->isEnabled());
+        a->close();
+        QApplication::processEvents();
+        EXPECT_EQ(c.AdvancedDialog(), nullptr);
+    });
+}
+
+TEST_F(VariogramEditorViews, SimulationPreviewsPaintTheirOwnRuns)
+{
+    TVariogramEditorController c(nullptr, QString(), FSession.get());
+    WithEditor(c, [&](TTfGSLibVariogramEditorView *v) {
+        FSession->VarioMod()->Structures()->GetItem(0)->SetHMax(300);
+        Child<QPushButton>(v, "btnSimulation")->click();
+        Child<QPushButton>(v, "btnSimulation")->click();
+        ASSERT_EQ(c.SimulationDialogs().size(), 2u);
+        auto it = c.SimulationDialogs().begin();
+        TTfGSLibVariogramSimulationView *first = it->second;
+        TTfGSLibVariogramSimulationView *second = std::next(it)->second;
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->windowTitle(), "Variogram Simulation (SGSIM)");
+        // Each ran once at opening: a 100 x 100 grid of 1 x 1 cells over 0..100.
+        const QString stats = first->StatisticsText();
+        for (const char *line : {"X.Min: 0.0", "X.Max: 100.0", "X.Cell.Size: 1.0", "X.Cell.Num: 100.0", "Y.Max: 100.0"})
+            EXPECT_TRUE(stats.contains(line)) << line << "\n" << stats.toStdString();
+        // A larger scale in the second: only the second repaints.
+        Child<QDoubleSpinBox>(second, "edtAreaScale")->setValue(1000);
+        second->Simulate();
+        EXPECT_TRUE(second->StatisticsText().contains("X.Max: 1000.0"));
+        EXPECT_TRUE(second->StatisticsText().contains("X.Cell.Size: 10.0"));
+        EXPECT_EQ(first->StatisticsText(), stats);
+        first->close();
+        QApplication::processEvents();
+        EXPECT_EQ(c.SimulationDialogs().size(), 1u);
+    });
+}
+
+} // namespace

@@ -1,0 +1,909 @@
+// "Simulate Grid Values..." on a 3D grid: the sequential Gaussian simulation
+// wizard, its variogram editor, the realizations as 3D grid objects under a
+// group, stopping a running simulation and a simulation program that fails.
+#include "AppFixture.h"
+
+#include "../Kalvora3DObjects/points/XYZPointsTestSupport.h"
+#include "kvClassRegistry.h"
+#include "kvInterpolationWizard.h"
+#include "kvXYZPoints.h"
+
+#include "kvCacheManager.h"
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
+#include "kvETYPEModel.h"
+#include "kvETYPEWizard.h"
+#include "kvGSLibInterpolators.h"
+#include "kvGrid3D.h"
+#include "kvGrid3DEditor.h"
+#include "kvSurface.h"
+#include "kvSurfaceEditor.h"
+#include "kvInterpolation.h"
+#include "kvKalvoraManagerMenus.h"
+#include "kvVariogramChart.h"
+#include "kvKalvoraManager.h"
+#include "kvSource.h"
+#include "kvGSLibPrograms.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManagerTree.h"
+#include "kvMainForm.h"
+#include "kvSGSIMWizard.h"
+#include "kvCategoryFrame.h"
+#include "kvTRANSBORHOLEModel.h"
+#include "kvTRANSBORHOLEWizard.h"
+#include "kvTRANSModel.h"
+#include "kvTRANSWizard.h"
+#include "kvVariogramEditor.h"
+#include "kvWells.h"
+#include "kvWizardControl.h"
+#include "qmGrid.h"
+#include "qmCustomChart.h"
+#include "qmStringGrid.h"
+#include "TestUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+TekKvObject *SimChildNamed(TGLBaseSceneObject *AParent, const QString &AName)
+{
+    for (int i = 0; i < AParent->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(AParent->Children(i)); o && o->DisplayName() == AName)
+            return o;
+    return nullptr;
+}
+
+// The command of the main window's menu, found by its name.
+QAction *SimMenuCommand(QMainWindow &AWindow, const QString &AMenu, const QString &AName)
+{
+    for (QAction *m : AWindow.menuBar()->actions())
+        if (m->text() == AMenu && m->menu())
+            for (QAction *a : m->menu()->actions())
+                if (a->objectName() == AName)
+                    return a;
+    return nullptr;
+}
+
+// Runs AStep on the next modal window of type T once it is shown.
+template <class T> void OnNextModal(std::function<void(T *)> AStep)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, AStep] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            AStep(w);
+        }
+    });
+    timer->start();
+}
+
+class SimulationWizard : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TekGSLibProgram::SetProgramFolder(kvtest::binDir());
+        main = std::make_unique<TfMain>();
+        main->NewProject(false);
+        pump();
+        datasets.CacheManager()->SetCacheFolder(tmp.path());
+        RegisterDatasetClasses();
+        SetKalvoraSourceManager(&sources);
+        SetKalvoraDatasetManager(&datasets);
+        // The target geometry: 9 x 7 x 4 nodes, 10 m apart, from (1000, 2000, -30).
+        TGrid g(TGridValueType::gvtSingle);
+        g.InitGrid(1000, 2000, -30, 1080, 2060, 0, 9, 7, 4, true, TGridValueType::gvtSingle);
+        for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    g.SetValue(x, y, z, x + y + z);
+        const QString file = tmp.path() + "/target.grd3";
+        g.SaveGRD3Binary(file);
+        QString error;
+        target = CreateGrid3DFromGridFile(file, "Target", nullptr, &error);
+        ASSERT_NE(target, nullptr) << error.toStdString();
+        main->KalvoraManager()->RefreshTree();
+        TekKalvoraManagerTree *tree = main->KalvoraManager();
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(target));
+        main->EnableDisable(false);
+        outDir = tmp.path() + "/realizations";
+        QDir().mkpath(outDir);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        SetKalvoraDatasetManager(nullptr);
+        SetKalvoraSourceManager(nullptr);
+        TekGSLibProgram::SetProgramFolder(QString());
+        AppFixture::TearDown();
+    }
+    // Fills the settings and output pages and moves to the last page.
+    static void FillPages(TfrmSGSIMWizardView *w, int ACount, const QString &AName, const QString &AGroup,
+                          const QString &AFolder)
+    {
+        w->findChild<QSpinBox *>("seNoRealizations")->setValue(ACount);
+        w->findChild<QLineEdit *>("leObjectName")->setText(AName);
+        w->findChild<QComboBox *>("cbGroupNode")->setCurrentText(AGroup);
+        w->findChild<QLineEdit *>("eGridDirectory")->setText(AFolder);
+        TekWizardControl *wiz = w->Wizard();
+        while (wiz->ActivePage() < wiz->PageCount() - 1)
+            ASSERT_TRUE(wiz->GoNext());
+    }
+    // A program folder holding only a shell script named sgsim.
+    QString FakeSgsim(const QString &AScript)
+    {
+        const QString folder = tmp.path() + "/fake";
+        QDir().mkpath(folder);
+        QFile f(folder + "/sgsim");
+        f.open(QIODevice::WriteOnly);
+        f.write(("#!/bin/sh\n" + AScript + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return folder;
+    }
+    TekKvObject *Group(const QString &AName) { return SimChildNamed(main->Kalvora()->KvRootObject(), AName); }
+
+    TekKalvoraSourceManager sources;
+    TekKalvoraDatasetManager datasets;
+    std::unique_ptr<TfMain> main;
+    TekKvGrid3D *target = nullptr;
+    QString outDir;
+};
+
+} // namespace
+
+TEST_F(SimulationWizard, TenRealizationsBecomeThreeDGridsUnderTheGroup)
+{
+    QAction *simulate = SimMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid");
+    ASSERT_NE(simulate, nullptr);
+    ASSERT_TRUE(simulate->isEnabled()) << simulate->toolTip().toStdString();
+    EXPECT_TRUE(main->UnavailableReason(QStringLiteral("aManagerSimulate3DGrid")).isEmpty());
+
+    bool editorSeen = false, wizardSeen = false;
+    int editorStructureRows = 0, chartModelPoints = 0;
+    QStringList status;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        wizardSeen = true;
+        EXPECT_EQ(w->windowTitle(), "Sim Wizard: Sequential Gaussian Simulation");
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext()); // the variogram page
+        OnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
+            editorSeen = true;
+            editorStructureRows = e->StructureGrid()->RowCount();
+            e->findChild<QPushButton *>("btnOK")->click();
+        });
+        w->findChild<QPushButton *>("bEditVariogram")->click();
+        auto *chart = w->findChild<TqmCustomChart *>("cVariogram");
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->graphCount(), 3);
+        chartModelPoints = chart->graph(1)->dataCount();
+        FillPages(w, 10, "Sim", "Simulations", outDir);
+        w->Wizard()->FinishButton()->click();
+        auto *list = w->findChild<QListWidget *>("lstStatusListBox");
+        for (int i = 0; i < list->count(); ++i)
+            status << list->item(i)->text();
+        w->Wizard()->CancelButton()->click();
+    });
+    simulate->trigger();
+    pump();
+    ASSERT_TRUE(wizardSeen);
+    EXPECT_TRUE(editorSeen);
+    EXPECT_EQ(editorStructureRows, 2) << "the default spherical structure";
+    EXPECT_GT(chartModelPoints, 2) << "the wizard's chart follows the editor";
+    EXPECT_EQ(status.size(), 10);
+    EXPECT_TRUE(status.contains("Simulation successfull :-)"));
+
+    TekKvObject *group = Group("Simulations");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Count(), 10);
+    std::vector<std::vector<double>> fields;
+    for (int i = 1; i <= 10; ++i) {
+        const QString name = QString("Sim_%1").arg(i);
+        auto *g = dynamic_cast<TekKvGrid3D *>(SimChildNamed(group, name));
+        ASSERT_NE(g, nullptr) << name.toStdString();
+        EXPECT_EQ(g->Remark(), "Simulation created using SGSIM");
+        EXPECT_FALSE(g->Enabled());
+        const QString file = outDir + "/" + name + ".grd3";
+        ASSERT_TRUE(QFile::exists(file));
+        TGrid r(TGridValueType::gvtSingle);
+        r.Open(file);
+        ASSERT_EQ(r.NumNodesX(), 9);
+        ASSERT_EQ(r.NumNodesY(), 7);
+        ASSERT_EQ(r.NumNodesZ(), 4);
+        EXPECT_NEAR(r.MinX(), 1000, 1e-6);
+        EXPECT_NEAR(r.MinY(), 2000, 1e-6);
+        EXPECT_NEAR(r.MinZ(), -30, 1e-6);
+        EXPECT_NEAR(r.MaxX(), 1080, 1e-3);
+        std::vector<double> v;
+        for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    ASSERT_FALSE(r.NodeIsBlank(x, y, z));
+                    v.push_back(r.GetValue(x, y, z));
+                }
+        fields.push_back(v);
+    }
+    // "Randomize" (the default): every realization has its own field.
+    for (size_t i = 1; i < fields.size(); ++i)
+        EXPECT_NE(fields[i], fields[0]) << "realization " << i + 1;
+}
+
+TEST_F(SimulationWizard, CancelStopsTheRunningProgramAndLeavesNoResults)
+{
+    TekGSLibProgram::SetProgramFolder(FakeSgsim("exec sleep 30"));
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    qint64 stopMs = -1;
+    bool closed = false;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        FillPages(w, 3, "Stopped", "Stopped runs", outDir);
+        QElapsedTimer clock;
+        QTimer::singleShot(300, w, [w, &clock] {
+            clock.start();
+            w->Wizard()->CancelButton()->click();
+        });
+        w->Wizard()->FinishButton()->click();
+        stopMs = clock.isValid() ? clock.elapsed() : -1;
+        closed = !w->isVisible();
+    });
+    QElapsedTimer all;
+    all.start();
+    simulate->trigger();
+    pump();
+    EXPECT_LT(all.elapsed(), 10000);
+    ASSERT_GE(stopMs, 0) << "Cancel was pressed while the program ran";
+    EXPECT_LT(stopMs, 1000);
+    EXPECT_TRUE(closed);
+    TekKvObject *group = Group("Stopped runs");
+    EXPECT_TRUE(group == nullptr || group->Count() == 0);
+    EXPECT_TRUE(QDir(outDir).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SimulationWizard, AFailingProgramShowsItsMessageAndParameterFile)
+{
+    TekGSLibProgram::SetProgramFolder(FakeSgsim("echo 'sgsim: the variogram has no structure' >&2; exit 2"));
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    QStringList status;
+    OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+        FillPages(w, 2, "Broken", "Broken runs", outDir);
+        w->Wizard()->FinishButton()->click();
+        auto *list = w->findChild<QListWidget *>("lstStatusListBox");
+        for (int i = 0; i < list->count(); ++i)
+            status << list->item(i)->text();
+        w->Wizard()->CancelButton()->click();
+    });
+    simulate->trigger();
+    pump();
+    const QString joined = asked.join('\n');
+    EXPECT_TRUE(joined.contains("the variogram has no structure")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("sgsim.par")) << joined.toStdString();
+    EXPECT_TRUE(status.contains("Bad luck - try again :-( "));
+    TekKvObject *group = Group("Broken runs");
+    EXPECT_TRUE(group == nullptr || group->Count() == 0);
+}
+
+TEST_F(SimulationWizard, OutputPageNeedsANameAndAFolder)
+{
+    QAction *simulate = main->Action(QStringLiteral("aManagerSimulate3DGrid"));
+    struct Case
+    {
+        QString Name, Folder, Message;
+    };
+    const std::vector<Case> cases = {{"", outDir, "Please enter an object name."},
+                                     {"Sim", "", "Pleace select af folder"}};
+    for (const Case &c : cases) {
+        asked.clear();
+        int page = -1;
+        OnNextModal<TfrmSGSIMWizardView>([&](TfrmSGSIMWizardView *w) {
+            w->findChild<QLineEdit *>("leObjectName")->setText(c.Name);
+            w->findChild<QLineEdit *>("eGridDirectory")->setText(c.Folder);
+            TekWizardControl *wiz = w->Wizard();
+            for (int i = 0; i < 3; ++i)
+                wiz->GoNext();
+            EXPECT_FALSE(wiz->GoNext());
+            page = wiz->ActivePage();
+            wiz->CancelButton()->click();
+        });
+        simulate->trigger();
+        pump();
+        EXPECT_EQ(page, 3) << "the output page stays";
+        EXPECT_TRUE(asked.contains(c.Message)) << asked.join('|').toStdString();
+    }
+}
+
+// The interpolation wizard's variogram "Edit..." opens the variogram editor
+// on the kriging settings' session with the selected points: the experimental
+// variogram is computed and one spherical structure is added and fitted.
+TEST_F(SimulationWizard, InterpolationVariogramEditOpensTheEditor)
+{
+    TekKvObject *group = Group(QStringLiteral("Points"));
+    if (!group)
+        group = main->Kalvora()->KvRootObject();
+    auto *set = dynamic_cast<TekKvXYZPoints *>(CreateKvObjectByClassName(QStringLiteral("TekKvXYZPoints"), group));
+    ASSERT_NE(set, nullptr);
+    group->AddChild(set);
+    set->SetSilentDisplayName(QStringLiteral("Levels"));
+    xyztest::SetPoints(*set, {{1100, 2100, 5},
+                              {1300, 2150, 7},
+                              {1500, 2120, 6},
+                              {1700, 2300, 9},
+                              {1200, 2400, 4},
+                              {1400, 2600, 8},
+                              {1600, 2500, 10},
+                              {1800, 2700, 12},
+                              {1150, 2800, 3},
+                              {1350, 2900, 6},
+                              {1550, 2750, 11},
+                              {1750, 2950, 13}});
+    main->KalvoraManager()->RefreshTree();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->ClearObjectSelection();
+    tree->SelectNode(tree->NodeOfObject(set));
+    main->EnableDisable(false);
+    QAction *interpolate = main->Action(QStringLiteral("aManagerInterpolate"));
+    ASSERT_TRUE(interpolate->isEnabled());
+
+    bool editButtonEnabled = false, editorSeen = false;
+    int experimentalLags = 0, rows = 0;
+    bool fitEnabled = false;
+    OnNextModal<TfKalvoraInterpolationWizard>([&](TfKalvoraInterpolationWizard *w) {
+        w->rb2DKriging->click();
+        editButtonEnabled = w->bEditVariogram->isEnabled();
+        OnNextModal<TTfGSLibVariogramEditorView>([&](TTfGSLibVariogramEditorView *e) {
+            editorSeen = true;
+            experimentalLags = e->Chart()->graph(0)->dataCount();
+            rows = e->StructureGrid()->RowCount();
+            fitEnabled = e->findChild<QPushButton *>("btnFit")->isEnabled();
+            e->findChild<QPushButton *>("btnOK")->click();
+        });
+        if (editButtonEnabled)
+            w->bEditVariogram->click();
+        static_cast<QDialog *>(w)->reject();
+    });
+    interpolate->trigger();
+    pump();
+    EXPECT_TRUE(editButtonEnabled) << "the editor is part of the program";
+    ASSERT_TRUE(editorSeen);
+    EXPECT_GT(experimentalLags, 0);
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(fitEnabled);
+}
+
+// The statistics of one node, on the values the E-type wizard documents.
+TEST(ETypeNodeStatistics, MomentsModePercentileAndThresholdCounts)
+{
+    struct Case
+    {
+        std::vector<double> Values;
+        double Percentile, Above, Below, Low, High;
+        double Mean, Variance, Skewness, Mode, PercentileValue, AboveShare, BelowShare, BetweenShare;
+    };
+    const Case cases[] = {
+        {{1, 2, 2, 3}, 0.5, 2, 2, 1, 3, 2, 0.5, 0, 2, 2, 0.25, 0.25, 0.5},
+        {{4, 4, 7, 7}, 0, 5, 5, 3, 8, 5.5, 2.25, 0, 4, 4, 0.5, 0.5, 1},    // mode tie to the smaller value
+        {{3, 1, 2}, 1.0, 2, 1, 0, 10, 2, 2.0 / 3, 0, 1, 3, 1.0 / 3, 0, 1}, // all different: the smallest
+        {{10, 20, 30, 40, 50}, 0.25, 50, 10, 10, 50, 30, 200, 0, 10, 20, 0, 0, 0.6},
+        {{5, 5, 5}, 0.5, 5, 5, 4, 6, 5, 0, 0, 5, 5, 0, 0, 1}, // no spread: skewness 0
+    };
+    for (const Case &c : cases) {
+        TETypeOptions o;
+        o.Percentile = c.Percentile;
+        o.Above = c.Above;
+        o.Below = c.Below;
+        o.BetweenLow = c.Low;
+        o.BetweenHigh = c.High;
+        std::vector<double> v = c.Values;
+        TETypeNodeStats s;
+        ComputeETypeNode(v, o, s);
+        EXPECT_NEAR(s.Mean, c.Mean, 1e-12);
+        EXPECT_NEAR(s.Variance, c.Variance, 1e-12);
+        EXPECT_NEAR(s.STD, std::sqrt(c.Variance), 1e-12);
+        EXPECT_NEAR(s.Skewness, c.Skewness, 1e-12);
+        EXPECT_EQ(s.Mode, c.Mode);
+        EXPECT_NEAR(s.Percentile, c.PercentileValue, 1e-12);
+        EXPECT_NEAR(s.Above, c.AboveShare, 1e-12);
+        EXPECT_NEAR(s.Below, c.BelowShare, 1e-12);
+        EXPECT_NEAR(s.Between, c.BetweenShare, 1e-12);
+    }
+    // Counts instead of shares without "Normalize"; skewed values.
+    TETypeOptions o;
+    o.NormalizeAbove = false;
+    o.Above = 2;
+    std::vector<double> v = {1, 2, 3, 10};
+    TETypeNodeStats s;
+    ComputeETypeNode(v, o, s);
+    EXPECT_EQ(s.Above, 2);
+    EXPECT_GT(s.Skewness, 0.5);
+}
+
+namespace {
+
+constexpr const char *kETypeNumpy = "/usr/bin/python3";
+
+bool ETypeNumpyAvailable()
+{
+    QString out;
+    return QFileInfo::exists(QString::fromLatin1(kETypeNumpy))
+           && kvtest::runProgram(QString::fromLatin1(kETypeNumpy), {"-c", "import numpy"}, &out) == 0;
+}
+
+} // namespace
+
+// "E-Types Grid Wizard..." from the Simulation menu: the per-node mean and
+// standard deviation of ten chosen grids equal numpy's over the same values;
+// a node blank in the first grid is blank in the results.
+TEST_F(SimulationWizard, ETypeMeanOfTenGridsEqualsNumpy)
+{
+    if (!ETypeNumpyAvailable())
+        GTEST_SKIP() << "needs python3 with numpy";
+    const int nx = 6, ny = 5, nz = 3;
+    std::uint64_t state = 57;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return double(state % 100000) / 1000.0 - 50.0;
+    };
+    QStringList valueLines;
+    for (int i = 1; i <= 10; ++i) {
+        TGrid g(TGridValueType::gvtSingle);
+        g.InitGrid(0, 0, 0, 50, 40, 20, nx, ny, nz, true, TGridValueType::gvtSingle);
+        QStringList row;
+        for (int z = 0; z < nz; ++z)
+            for (int y = 0; y < ny; ++y)
+                for (int x = 0; x < nx; ++x) {
+                    const double v = std::round(next() * 100) / 100;
+                    g.SetValue(x, y, z, v);
+                    row << QString::number(g.GetValue(x, y, z), 'g', 17);
+                }
+        if (i == 1)
+            g.SetValueBlank(2, 3, 1);
+        valueLines << row.join(' ');
+        const QString file = tmp.path() + QString("/R_%1.grd3").arg(i, 2, 10, QChar('0'));
+        g.SaveGRD3Binary(file);
+        QString error;
+        ASSERT_NE(CreateGrid3DFromGridFile(file, QString("R_%1").arg(i, 2, 10, QChar('0')), nullptr, &error), nullptr)
+            << error.toStdString();
+    }
+    main->KalvoraManager()->RefreshTree();
+    kvtest::writeFile(tmp.path() + "/values.txt", valueLines.join('\n').toUtf8());
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QString::fromLatin1(kETypeNumpy),
+                                 {"-c", "import numpy; a = numpy.loadtxt('" + tmp.path()
+                                            + "/values.txt');"
+                                              " numpy.savetxt('"
+                                            + tmp.path()
+                                            + "/numpy.txt',"
+                                              " numpy.vstack([a.mean(axis=0), a.std(axis=0)]), fmt='%.17g')"},
+                                 &out),
+              0)
+        << out.toStdString();
+    QStringList numpyRows = QString::fromUtf8(kvtest::readFile(tmp.path() + "/numpy.txt")).split('\n');
+    const QStringList mean = numpyRows.value(0).split(' '), stdDev = numpyRows.value(1).split(' ');
+    ASSERT_EQ(mean.size(), nx * ny * nz);
+
+    QAction *etype = SimMenuCommand(*main, "Simulation", "aSimETypes");
+    ASSERT_NE(etype, nullptr);
+    ASSERT_TRUE(etype->isEnabled()) << etype->toolTip().toStdString();
+    bool seen = false;
+    OnNextModal<TfrmETYPEWizardView>([&](TfrmETYPEWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_FALSE(wiz->GoNext()) << "two grids are needed";
+        auto *available = w->findChild<QListWidget *>("lbAvailable");
+        for (int i = 0; i < available->count(); ++i)
+            available->item(i)->setSelected(available->item(i)->text().startsWith("R_"));
+        w->findChild<QPushButton *>("bAdd")->click();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QCheckBox *>("cbMean")->setChecked(true);
+        w->findChild<QCheckBox *>("cbSTD")->setChecked(true);
+        w->findChild<QCheckBox *>("cbProbability")->setChecked(false);
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("ET");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click(); // closes the wizard when done
+    });
+    etype->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(asked.contains("Please add at least two grids."));
+    for (const char *name : {"ET_Mean", "ET_STD"}) {
+        const QString file = outDir + "/" + name + ".grd3";
+        ASSERT_TRUE(QFile::exists(file)) << name;
+        EXPECT_NE(TekKalvoraManager::GetKvObject(name), nullptr) << name;
+        const QStringList &want = QString(name) == "ET_Mean" ? mean : stdDev;
+        TGrid r(TGridValueType::gvtDouble);
+        r.Open(file);
+        ASSERT_EQ(r.NumNodes(), nx * ny * nz);
+        int k = 0;
+        for (int z = 0; z < nz; ++z)
+            for (int y = 0; y < ny; ++y)
+                for (int x = 0; x < nx; ++x, ++k) {
+                    if (x == 2 && y == 3 && z == 1) {
+                        EXPECT_TRUE(r.NodeIsBlank(x, y, z));
+                        continue;
+                    }
+                    ASSERT_FALSE(r.NodeIsBlank(x, y, z)) << name << " " << x << " " << y << " " << z;
+                    EXPECT_NEAR(r.GetValue(x, y, z), want[k].toDouble(), 1e-9 * (1 + std::abs(want[k].toDouble())))
+                        << name << " node " << k;
+                }
+    }
+    EXPECT_FALSE(QFile::exists(outDir + "/ET_Variance.grd3")) << "only what was asked";
+}
+
+// The transfer functions' histogram: unit bins from the minimum truncated to
+// the maximum rounded half to even; values past that bound are not counted.
+TEST(TransferFunctionHistogram, UnitBinsOfTheGridValues)
+{
+    struct Case
+    {
+        std::vector<double> Values;
+        std::vector<double> Bins;
+    };
+    const Case cases[] = {
+        {{0.2, 5.0, 9.6, 9.6}, {0.25, 0, 0, 0, 0, 0.25, 0, 0, 0, 0.5, 0}}, // 0.2 .. 9.6: 11 bins, 9.6 in bin 9
+        {{1.0, 2.5, 9.4}, {0.5, 0.5, 0, 0, 0, 0, 0, 0, 0}},                // hi 9: 9.4 not counted
+        {{3.0, 3.2, 3.4}, {1}},                                            // one bin, only 3.0 counted
+        {{2.0, 4.5}, {1, 0, 0}}, // 4.5 rounds to 4 (half to even): above the last bin, not counted
+    };
+    for (const Case &c : cases) {
+        TGrid g(TGridValueType::gvtDouble);
+        g.InitGrid(0, 0, 0, double(c.Values.size()), 1, 1, int(c.Values.size()) + 1, 2, 2, true,
+                   TGridValueType::gvtDouble);
+        for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x <= int(c.Values.size()); ++x)
+                    if (x < int(c.Values.size()))
+                        g.SetValue(x, y, z, c.Values[size_t(x)]);
+                    else
+                        g.SetValueBlank(x, y, z);
+        const std::vector<double> bins = ComputeUnitHistogram(g);
+        ASSERT_EQ(bins.size(), c.Bins.size()) << c.Values.front();
+        for (size_t i = 0; i < bins.size(); ++i)
+            EXPECT_NEAR(bins[i], c.Bins[i], 1e-12) << "bin " << i;
+    }
+}
+
+// "Manual Probability Grid ..." from the Simulation menu: two categories with
+// the same transfer function give 0.5 at every valid node; a blank source
+// node and a node where every density underflows are blank in the results.
+TEST_F(SimulationWizard, ManualTransferFunctionsGiveProbabilityGrids)
+{
+    // The target grid holds x + y + z (0 to 17); one node far away, one blank.
+    target->Grid()->SetValue(0, 0, 0, 1e6);
+    target->Grid()->SetValueBlank(1, 0, 0);
+    QAction *manual = SimMenuCommand(*main, "Simulation", "aSimProbabilityGrid");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_TRUE(manual->isEnabled()) << manual->toolTip().toStdString();
+    QStringList listed;
+    bool seen = false;
+    OnNextModal<TfrmTRANSWizardView>([&](TfrmTRANSWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        EXPECT_FALSE(wiz->GoNext()) << "a transfer function is needed";
+        EXPECT_EQ(w->SelectedGrid(), target);
+        w->findChild<QPushButton *>("bHistogram")->click();
+        auto *name = w->findChild<QLineEdit *>("eName");
+        w->findChild<QDoubleSpinBox *>("seMean")->setValue(8);
+        w->findChild<QDoubleSpinBox *>("seSTD")->setValue(3);
+        for (const char *n : {"Clay10", "Clay1", "Sand"}) {
+            name->setText(n);
+            w->findChild<QPushButton *>("bAddCategorie")->click();
+        }
+        auto *list = w->findChild<QListWidget *>("lbTransfer");
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("TF");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click();
+    });
+    manual->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(listed, (QStringList{"Clay10(8,3,normal)", "Sand(8,3,normal)"})) << "Clay1 is part of Clay10";
+    for (const char *name : {"TF_Clay10", "TF_Sand"}) {
+        const QString file = outDir + "/" + name + ".grd3";
+        ASSERT_TRUE(QFile::exists(file)) << name;
+        auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(name));
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_TRUE(o->Remark().startsWith("Generated in Kv3D using manual transfert function\r\n"));
+        EXPECT_TRUE(o->Remark().contains("Sand Mean: 8.0000000E+0000 STD: 3.0000000E+0000"))
+            << o->Remark().toStdString();
+        TGrid r(TGridValueType::gvtDouble);
+        r.Open(file);
+        EXPECT_TRUE(r.NodeIsBlank(0, 0, 0)) << "every density underflows";
+        EXPECT_TRUE(r.NodeIsBlank(1, 0, 0)) << "blank in the source";
+        for (int z = 0; z < 4; ++z)
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x)
+                    if (x + y + z > 1)
+                        EXPECT_NEAR(r.GetValue(x, y, z), 0.5, 1e-12) << x << " " << y << " " << z;
+    }
+}
+
+namespace {
+
+// A well at (AE, AN), top at elevation 4: clay (CL) from 4 down to 1, sand
+// (SA) from 1 to 0.
+void AddTransWell(TekKvWells &AWells, double AE, double AN)
+{
+    auto s = AWells.CreateStack();
+    s->SetEasting(AE);
+    s->SetNorthing(AN);
+    s->SetElevation(4);
+    auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+    clay->Top = 0;
+    clay->Bottom = 3;
+    clay->Code = "CL";
+    auto *sand = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+    sand->Top = 3;
+    sand->Bottom = 4;
+    sand->Code = "SA";
+    AWells.AddStack(std::move(s));
+}
+
+} // namespace
+
+// Borehole metres per category and value bin, the transfer functions made
+// from them and the probability grids looked up from the transfer functions.
+TEST_F(SimulationWizard, BoreholeTransferFunctionsFromWellMetresPerBin)
+{
+    // 2 x 2 columns of 10 m cells, two layers of 2 m (elevations 0 to 2 and 2 to 4).
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(5, 5, 1, 15, 15, 3, 2, 2, 2, true, TGridValueType::gvtDouble);
+    const double values[2][2][2] = {{{12.3, 87.9}, {55, 40}}, {{25, 87.9}, {55, 40}}}; // [z][y][x]
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                g.SetValue(x, y, z, values[z][y][x]);
+    g.SetValueBlank(1, 1, 1);
+    const QString file = tmp.path() + "/resistivity.grd3";
+    g.SaveGRD3Binary(file);
+    QString error;
+    TekKvGrid3D *grid = CreateGrid3DFromGridFile(file, "Resistivity", nullptr, &error);
+    ASSERT_NE(grid, nullptr) << error.toStdString();
+
+    TekKvWells wells;
+    // Values of their own (the wells object starts with the built-in symbols).
+    wells.Symbols()->AddNew(9001, "CL", "clay", 0);
+    wells.Symbols()->AddNew(9002, "SA", "sand", 0);
+    AddTransWell(wells, 6, 6);  // the cell of 12.3 (bin 0) and 25 (bin 1)
+    AddTransWell(wells, 15, 6); // on the left edge of the second cell: 87.9 (bin 7) twice
+    AddTransWell(wells, 25, 6); // outside the grid
+
+    TTRANSBORHOLEModel m;
+    int notes = 0;
+    m.AddTransferFunctionsCompleteListener(
+        "t", [&](const TKvTRANSFERFUNCTIONs &, const TKvTRANSFERFUNCTIONs &) { ++notes; });
+    m.ComputeHistogram(&wells, grid, {"Clay:9001", "Sand:9002"}, 10, nullptr);
+    EXPECT_EQ(notes, 1);
+    ASSERT_EQ(m.TransferFunctions().size(), 2u);
+    const TKvTRANSFERFUNCTION &clay = *m.TransferFunctions()[0], &sand = *m.TransferFunctions()[1];
+    EXPECT_EQ(clay.MinValue, 12);
+    EXPECT_EQ(clay.MaxValue, 88);
+    // Multiples of 10 from 12 to 97: 20 .. 90, eight bins.
+    ASSERT_EQ(clay.Values.size(), 8u);
+    // Bin 0: 1 m of each; bin 1: 2 m clay; bins 2 .. 6 carry bin 1 on; bin 7:
+    // 3 m clay and 1 m sand.
+    const double wantClay[] = {0.5, 1, 1, 1, 1, 1, 1, 0.75};
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_NEAR(clay.Values[size_t(b)], wantClay[b], 1e-12) << "bin " << b;
+        EXPECT_NEAR(clay.Values[size_t(b)] + sand.Values[size_t(b)], 1, 1e-12) << "bin " << b;
+    }
+    // The histograms count cell heights (2 m).
+    EXPECT_NEAR(m.Histograms()[0]->Values[7], 1.5, 1e-12);
+    EXPECT_NEAR(m.Histograms()[1]->Values[7], 0.5, 1e-12);
+    EXPECT_EQ(clay.WellCountMatrix[0][0], 1);
+    EXPECT_EQ(clay.WellCountMatrix[7][1], 1);
+    EXPECT_EQ(sand.WellCountMatrix[1][0], 0);
+
+    m.ExecuteCalculation(outDir, "BH", "Soft data", 10);
+    TGrid r(TGridValueType::gvtDouble);
+    r.Open(outDir + "/BH_Clay.grd3");
+    EXPECT_NEAR(r.GetValue(0, 0, 0), 0.5, 1e-12);  // 12.3: bin 0
+    EXPECT_NEAR(r.GetValue(0, 1, 0), 1, 1e-12);    // 55: bin 4
+    EXPECT_NEAR(r.GetValue(1, 0, 0), 0.75, 1e-12); // 87.9: bin 7
+    EXPECT_TRUE(r.NodeIsBlank(1, 1, 1));
+    auto *o = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject("BH_Sand"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Remark(), "Generated from Kv3D using softdata generation with category Sand\r\n Bin Size: 10");
+}
+
+// "Automatic Transfer Function..." from the Simulation menu: the wells'
+// lithologies grouped into two categories, the transfer functions drawn and
+// the probability grids written and added.
+TEST_F(SimulationWizard, AutomaticTransferFunctionsThroughTheWizard)
+{
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(5, 5, 1, 15, 15, 3, 2, 2, 2, true, TGridValueType::gvtDouble);
+    for (int z = 0; z < 2; ++z)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                g.SetValue(x, y, z, 10.5 + 20 * x + 5 * z + y);
+    const QString file = tmp.path() + "/resistivity.grd3";
+    g.SaveGRD3Binary(file);
+    QString error;
+    ASSERT_NE(CreateGrid3DFromGridFile(file, "Resistivity", nullptr, &error), nullptr) << error.toStdString();
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    auto *wells = new TekKvWells(root);
+    root->AddChild(wells);
+    wells->SetSilentDisplayName("Boreholes");
+    wells->Symbols()->AddNew(9001, "KVCLAY", "clay", 0);
+    wells->Symbols()->AddNew(9002, "KVSAND", "sand", 0);
+    for (double e : {6.0, 16.0}) {
+        auto s = wells->CreateStack();
+        s->SetEasting(e);
+        s->SetNorthing(6);
+        s->SetElevation(4);
+        auto *clay = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        clay->Top = 0;
+        clay->Bottom = 3;
+        clay->Code = "KVCLAY";
+        auto *sand = static_cast<TekKvCylinderLayerWellInfo *>(s->CylinderLayerInfos()->Add(s.get()));
+        sand->Top = 3;
+        sand->Bottom = 4;
+        sand->Code = "KVSAND";
+        wells->AddStack(std::move(s));
+    }
+    wells->UpdateSymbolsUsed();
+    main->KalvoraManager()->RefreshTree();
+
+    QAction *automatic = SimMenuCommand(*main, "Simulation", "aSimProbabilityGridBorehole");
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_TRUE(automatic->isEnabled()) << automatic->toolTip().toStdString();
+    bool seen = false;
+    int graphs = 0;
+    QStringList available;
+    OnNextModal<TfrmTRANSBORHOLEWizardView>([&](TfrmTRANSBORHOLEWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QComboBox *>("cbWells")->setCurrentText("Boreholes");
+        w->findChild<QComboBox *>("cbGrids")->setCurrentText("Resistivity");
+        TFrameSelectCategory *frame = w->CategoryFrame();
+        available = frame->AvailableEntries();
+        EXPECT_FALSE(wiz->GoNext()) << "no category yet";
+        frame->NewCategory("Clay");
+        frame->AddSelected({"9001:KVCLAY:clay"});
+        frame->NewCategory("Sand");
+        frame->AddSelected({"9002:KVSAND:sand"});
+        w->findChild<QSpinBox *>("seBinSize")->setValue(5);
+        ASSERT_TRUE(wiz->GoNext()); // computes the transfer functions
+        graphs = w->Chart()->graphCount();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("Auto");
+        ASSERT_TRUE(wiz->GoNext());
+        wiz->FinishButton()->click(); // closes the wizard when done
+    });
+    automatic->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(available, (QStringList{"9001:KVCLAY:clay", "9002:KVSAND:sand"}));
+    EXPECT_TRUE(asked.contains("Please select Wells, a 3D Grid and add at least one group."));
+    EXPECT_EQ(graphs, 2);
+    for (const char *name : {"Auto_Clay", "Auto_Sand"}) {
+        EXPECT_TRUE(QFile::exists(outDir + "/" + name + ".grd3")) << name;
+        EXPECT_NE(TekKalvoraManager::GetKvObject(name), nullptr) << name;
+    }
+    // Each well: 1 m clay and 1 m sand in the lower layer, 2 m clay in the upper.
+    TGrid r(TGridValueType::gvtDouble);
+    r.Open(outDir + "/Auto_Clay.grd3");
+    EXPECT_NEAR(r.GetValue(0, 0, 0), 0.5, 1e-12);
+    EXPECT_NEAR(r.GetValue(0, 0, 1), 1, 1e-12);
+}
+
+namespace {
+
+// Kriging settings beside AFile with five experimental and five model lags.
+void WriteKrigingSideCar(const QString &AFile, const QString &AFolder, TekInterpolationType AType)
+{
+    TekKalvoraInterpolation settings(AFolder);
+    settings.InterpolationType = AType;
+    auto *kriging = dynamic_cast<TekKvInterpolatorGSLIBBase *>(settings.Algorithm(AType));
+    ASSERT_NE(kriging, nullptr);
+    TekVarioMod *mod = kriging->Session()->VarioMod();
+    mod->Structures()->Add(new TekVarioModStructure);
+    for (int i = 1; i <= 5; ++i) {
+        mod->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i);
+        kriging->Session()->VarioExp()->VarioLags()->AddNew(i, 10.0 * i, 2.0 * i + 1);
+    }
+    settings.SaveXML(AFile);
+}
+
+// Clicks AButton and answers the "Variogram Chart" window: its title and
+// the points of its experimental and model series.
+void ClickForVariogramChart(QPushButton *AButton, QString &ATitle, int &AExperimental, int &AModel)
+{
+    OnNextModal<TfGSLibVariogramChart>([&](TfGSLibVariogramChart *c) {
+        ATitle = c->windowTitle();
+        AExperimental = c->Chart()->graph(0)->dataCount();
+        AModel = c->Chart()->graph(2)->dataCount();
+        c->reject();
+    });
+    AButton->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The property forms of kriged grids (3D grid and surface): "Variogram..."
+// shows the kriging's variograms in the "Variogram Chart" window.
+TEST_F(SimulationWizard, GridFormVariogramButtonShowsTheKrigingVariograms)
+{
+    const QString file3 = tmp.path() + "/kriged.grd3";
+    QFile::copy(tmp.path() + "/target.grd3", file3);
+    WriteKrigingSideCar(file3, tmp.path(), TekInterpolationType::it3DKriging);
+    TGrid flat(TGridValueType::gvtDouble);
+    flat.InitGrid(0, 0, 90, 90, 10, 10);
+    flat.Fill(5);
+    const QString file2 = tmp.path() + "/kriged.grd";
+    flat.SaveSurferBinary7(file2);
+    WriteKrigingSideCar(file2, tmp.path(), TekInterpolationType::it2DKriging);
+    QString error;
+    TekKvGrid3D *g = CreateGrid3DFromGridFile(file3, "Kriged", nullptr, &error);
+    ASSERT_NE(g, nullptr) << error.toStdString();
+    TekKvSurface *surface = CreateSurfaceFromGridFile(file2, "Kriged surface", nullptr, &error);
+    ASSERT_NE(surface, nullptr) << error.toStdString();
+    TekKalvoraManagerTree *tree = main->KalvoraManager();
+    tree->RefreshTree();
+    QAction *properties = tree->findChild<QAction *>(QStringLiteral("aManagerObjectProperties"));
+    ASSERT_NE(properties, nullptr);
+    auto openForm = [&](TekKvObject *AObject) {
+        tree->ClearObjectSelection();
+        tree->SelectNode(tree->NodeOfObject(AObject));
+        tree->Menus()->UpdateManagerActions();
+        properties->trigger();
+        pump();
+    };
+
+    openForm(g);
+    QPointer<TfKvGrid3DEditor> form = dynamic_cast<TfKvGrid3DEditor *>(g->Editor());
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(form->bVariogram->isEnabled()) << form->bVariogram->toolTip().toStdString();
+    QString title;
+    int experimental = -1, model = -1;
+    ClickForVariogramChart(form->bVariogram, title, experimental, model);
+    EXPECT_EQ(title, "Variogram Chart");
+    EXPECT_EQ(experimental, 5);
+    EXPECT_EQ(model, 5);
+    form->close();
+
+    openForm(surface);
+    QPointer<TfKvSurfaceEditor> sform = dynamic_cast<TfKvSurfaceEditor *>(surface->Editor());
+    ASSERT_FALSE(sform.isNull());
+    ASSERT_TRUE(sform->bVariogram->isEnabled()) << sform->bVariogram->toolTip().toStdString();
+    title.clear();
+    ClickForVariogramChart(sform->bVariogram, title, experimental, model);
+    EXPECT_EQ(title, "Variogram Chart");
+    EXPECT_EQ(experimental, 5);
+    sform->close();
+}

@@ -1,0 +1,952 @@
+// The toolbox's grid tools through its "Operations" menu: value operations,
+// resample and mosaic (against gdalwarp), polyline simplification, the Stop
+// button of a long run, and the question before an input grid is replaced.
+#include "../../shared/GridGdal.h"
+#include "TestAnswers.h"
+#include "TestUtils.h"
+#include "ekKalvoraToolBox.h"
+#include "ekKalvoraToolBoxGridResample.h"
+#include "ekTatukDialogs.h"
+#include "kvGridGeometryFrame.h"
+#include "qmGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double kToolDlgNoData = 1.70141e38;
+
+// An NX x NY GDAL grid of spacing 10 with its lower left node at (AX0, AY0);
+// NAN values become blanks; rows from the top.
+QString toolDlgGrid(const QTemporaryDir &ADir, const QString &AName, int ANX, int ANY, std::vector<double> AValues,
+                    double AX0 = 0, double AY0 = 0)
+{
+    gridgdal::TRaster r;
+    r.NX = ANX;
+    r.NY = ANY;
+    r.GT[0] = AX0 - 5;
+    r.GT[1] = 10;
+    r.GT[3] = AY0 + (ANY - 1) * 10 + 5;
+    r.GT[5] = -10;
+    r.HasNoData = true;
+    r.NoData = kToolDlgNoData;
+    for (double &v : AValues)
+        if (std::isnan(v))
+            v = kToolDlgNoData;
+    r.Values = std::move(AValues);
+    const QString p = ADir.filePath(AName);
+    gridgdal::Write("GS7BG", p, r);
+    return p;
+}
+
+void toolDlgAnswer(std::function<void(QDialog *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [AAnswer = std::move(AAnswer), ATries]() mutable {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            AAnswer(d);
+            return;
+        }
+        if (ATries > 0)
+            toolDlgAnswer(std::move(AAnswer), ATries - 1);
+    });
+}
+
+int toolDlgRow(QListWidget *AList, const QString &AFile)
+{
+    for (int i = 0; i < AList->count(); ++i)
+        if (QFileInfo(AList->item(i)->text()).fileName() == QFileInfo(AFile).fileName())
+            return i;
+    return -1;
+}
+
+void toolDlgSelect(TfKalvoraToolBox &ATb, const QStringList &AFiles)
+{
+    ATb.ItemList()->clearSelection();
+    for (const QString &f : AFiles)
+        ATb.ItemList()->item(toolDlgRow(ATb.ItemList(), f))->setSelected(true);
+}
+
+QPushButton *toolDlgButton(QDialog *ADialog, const char *AName)
+{
+    return ADialog->findChild<QPushButton *>(QString::fromLatin1(AName));
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, ValueOperationsThroughTheMenuAndNoSilentReplacingOfTheInput)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "a.grd", 3, 2, {10, 20, NAN, 40, 50, 60});
+    const QString b = toolDlgGrid(dir, "b.grd", 3, 2, {1, 1, 1, 1, 1, 1});
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    QAction *ops = tb.Action(QStringLiteral("aGridValueOperations"));
+    toolDlgSelect(tb, {a, b});
+    EXPECT_FALSE(ops->isEnabled());
+    EXPECT_EQ(ops->toolTip(), QStringLiteral("Select one 2D or 3D grid"));
+    toolDlgSelect(tb, {a});
+    ASSERT_TRUE(ops->isEnabled()) << ops->toolTip().toStdString();
+
+    const QString out = dir.filePath(QStringLiteral("a_plus.grd"));
+    answers.SetFileName(out);
+    QStringList entries;
+    QString nodes;
+    bool valueEnabledForNone = true, blanksEnabledForAdd = true;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Grid Value Operations"));
+        auto *op = d->findChild<QComboBox *>(QStringLiteral("cboOperation"));
+        for (int i = 0; i < op->count(); ++i)
+            entries << op->itemText(i);
+        valueEnabledForNone = d->findChild<QDoubleSpinBox *>(QStringLiteral("seValue"))->isEnabled();
+        nodes = d->findChild<QLabel *>(QStringLiteral("lSmoothNodes"))->text();
+        op->setCurrentText(QStringLiteral("Add Fixed Value"));
+        blanksEnabledForAdd = d->findChild<QWidget *>(QStringLiteral("cbApplyToBlanks"))->isEnabled();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seValue"))->setValue(1.5);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    ops->trigger();
+    EXPECT_EQ(entries, (QStringList{"(none)", "Set Value", "Add Fixed Value", "Multiply With Value", "Blank Above",
+                                    "Blank Below", "Fill Blanks", "Smooth"}));
+    EXPECT_FALSE(valueEnabledForNone);
+    EXPECT_FALSE(blanksEnabledForAdd);
+    EXPECT_EQ(nodes, QStringLiteral("Nodes: 9"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    const double expected[] = {11.5, 21.5, NAN, 41.5, 51.5, 61.5};
+    for (int i = 0; i < 6; ++i) {
+        const double v = r.Values[static_cast<std::size_t>(i)];
+        if (std::isnan(expected[i]))
+            EXPECT_GE(v, 1.7e38) << i;
+        else
+            EXPECT_DOUBLE_EQ(v, expected[i]) << i;
+    }
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
+
+    // Naming the input grid as the result asks first; declining leaves it as it was.
+    answers.Texts.clear();
+    answers.SetFileName(a);
+    const QByteArray before = kvtest::readFile(a);
+    toolDlgSelect(tb, {a});
+    toolDlgAnswer([&](QDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("cboOperation"))
+            ->setCurrentText(QStringLiteral("Multiply With Value"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seValue"))->setValue(3);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    ops->trigger();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_TRUE(answers.Texts.front().contains(QStringLiteral("input grid"))) << answers.Texts.front().toStdString();
+    EXPECT_FALSE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    EXPECT_EQ(kvtest::readFile(a), before);
+}
+
+TEST(ToolboxToolDialogs, ResampleAndMosaicThroughTheMenuMatchesGdalwarp)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdalwarp";
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    std::vector<double> va(8 * 6), vb(8 * 6);
+    for (std::size_t i = 0; i < va.size(); ++i) {
+        va[i] = i % 7 == 3 ? NAN : 100 + static_cast<double>(i);
+        vb[i] = i % 5 == 1 ? NAN : -static_cast<double>(i);
+    }
+    const QString a = toolDlgGrid(dir, "mosaic_a.grd", 8, 6, va, 0, 0);
+    const QString b = toolDlgGrid(dir, "mosaic_b.grd", 8, 6, vb, 40, 30);
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    QAction *resample = tb.Action(QStringLiteral("aGridResample"));
+    toolDlgSelect(tb, {a, b});
+    ASSERT_TRUE(resample->isEnabled()) << resample->toolTip().toStdString();
+
+    const QString out = dir.filePath(QStringLiteral("mosaic.grd"));
+    answers.SetFileName(out);
+    QStringList listed;
+    bool methodEnabled = false;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Resample and Mosaic Grids"));
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int i = 0; i < grids->rowCount(); ++i)
+            listed << QFileInfo(grids->item(i, 1)->text()).fileName();
+        methodEnabled = d->findChild<QWidget *>(QStringLiteral("rgMethod"))->isEnabled();
+        d->findChild<QRadioButton *>(QStringLiteral("rbMethodTop"))->click();
+        // mosaic_a.grd first: it wins where both grids have values.
+        if (listed.value(0) != QStringLiteral("mosaic_a.grd")) {
+            grids->selectRow(0);
+            d->findChild<QAction *>(QStringLiteral("aMoveDown"))->trigger();
+        }
+        d->findChild<QAction *>(QStringLiteral("aBoundingBox"))->trigger();
+        auto *frame = d->findChild<TfrKalvoraGridGeometry *>(QStringLiteral("frGridGeometry"));
+        frame->eNodesX->setValue(12);
+        frame->eNodesY->setValue(9);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    resample->trigger();
+    EXPECT_EQ(listed.size(), 2);
+    EXPECT_TRUE(methodEnabled);
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster ours = gridgdal::Read(out);
+    ASSERT_EQ(ours.NX, 12);
+    ASSERT_EQ(ours.NY, 9);
+    // gdalwarp draws the later file on top: the reversed list.
+    const QString warped = dir.filePath(QStringLiteral("mosaic.tif"));
+    QString log;
+    ASSERT_EQ(
+        kvtest::runProgram(QStringLiteral("gdalwarp"),
+                           {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("near"), QStringLiteral("-te"),
+                            QStringLiteral("-5"), QStringLiteral("-5"), QStringLiteral("115"), QStringLiteral("85"),
+                            QStringLiteral("-ts"), QStringLiteral("12"), QStringLiteral("9"),
+                            QStringLiteral("-dstnodata"), QStringLiteral("1.70141e38"), b, a, warped},
+                           &log),
+        0)
+        << log.toStdString();
+    const gridgdal::TRaster w = gridgdal::Read(warped);
+    int values = 0;
+    for (std::size_t i = 0; i < ours.Values.size(); ++i) {
+        const bool ob = ours.Values[i] >= 1.7e38, wb = w.Values[i] >= 1.7e38;
+        EXPECT_EQ(ob, wb) << "node " << i;
+        if (!ob && !wb) {
+            EXPECT_DOUBLE_EQ(ours.Values[i], w.Values[i]) << "node " << i;
+            ++values;
+        }
+    }
+    EXPECT_GT(values, 60);
+}
+
+TEST(ToolboxToolDialogs, SimplifyPolylineThroughTheMenuStopsAtTheFirstBadFile)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    QString line = QStringLiteral("X;Y\n");
+    for (int i = 0; i < 100; ++i)
+        line += QStringLiteral("%1;%2\n").arg(i * 10).arg(i * 5);
+    const QString good = dir.filePath(QStringLiteral("b_line.csv"));
+    const QString bad = dir.filePath(QStringLiteral("a_bad.csv"));
+    kvtest::writeFile(good, line.toUtf8());
+    kvtest::writeFile(bad, QByteArray("X;Y\n1;2\nabc;3\n"));
+    tb.AddFile(good, false);
+    tb.AddFile(bad, false);
+    tb.PrepareShow();
+    QAction *simplify = tb.Action(QStringLiteral("aFileUtilSimplifyPolyLine"));
+    toolDlgSelect(tb, {good, bad});
+    ASSERT_TRUE(simplify->isEnabled()) << simplify->toolTip().toStdString();
+
+    // The bad file is listed first: it fails, the good one is left alone.
+    QStringList files;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Simplify Polyline"));
+        auto *list = d->findChild<QListWidget *>(QStringLiteral("lbFiles"));
+        for (int i = 0; i < list->count(); ++i)
+            files << QFileInfo(list->item(i)->text()).fileName();
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    simplify->trigger();
+    ASSERT_EQ(files.size(), 2);
+    const bool badFirst = files.front() == QStringLiteral("a_bad.csv");
+    if (badFirst) {
+        EXPECT_TRUE(answers.Texts.contains(
+            QStringLiteral("Error reading converting X Value abc to a number. Check your settings.")));
+        EXPECT_FALSE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b_line_simp.csv"))));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a_bad_simp.csv"))));
+
+    // The good file alone: previewed, written and listed.
+    QFile::remove(dir.filePath(QStringLiteral("b_line_simp.csv")));
+    answers.Texts.clear();
+    toolDlgSelect(tb, {good});
+    QString origCount, simpleCount;
+    toolDlgAnswer([&](QDialog *d) {
+        d->findChild<QSpinBox *>(QStringLiteral("sePrecision"))->setValue(30);
+        toolDlgButton(d, "bSketch")->click();
+        origCount = d->findChild<QLabel *>(QStringLiteral("lOrigCount"))->text();
+        simpleCount = d->findChild<QLabel *>(QStringLiteral("lSimpleCount"))->text();
+        toolDlgButton(d, "bExecute")->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    simplify->trigger();
+    EXPECT_EQ(origCount, QStringLiteral("100"));
+    EXPECT_EQ(simpleCount, QStringLiteral("2"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const QString out = dir.filePath(QStringLiteral("b_line_simp.csv"));
+    EXPECT_EQ(kvtest::readFile(out), QByteArray("X;Y\n0;0\n990;495\n"));
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
+}
+
+TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResult)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    // A 3D symbol grid with values in its top layer only: "Fill Down" searches every column.
+    TGrid g(TGridValueType::gvtByte);
+    g.InitGrid(0, 0, 0, 990, 990, 1990, 100, 100, 400, true, TGridValueType::gvtByte);
+    g.FillBlanks();
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            g.SetValue(x, y, 399, 5.0);
+    const QString src = dir.filePath(QStringLiteral("column.grd3"));
+    g.SaveGRD3(src);
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    QAction *ops = tb.Action(QStringLiteral("aGridValueOperations"));
+    ASSERT_TRUE(ops->isEnabled()) << ops->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("filled.grd3"));
+    answers.SetFileName(out);
+    QElapsedTimer clock;
+    qint64 stoppedAt = -1, endedAt = -1;
+    QStringList entries;
+    toolDlgAnswer([&](QDialog *d) {
+        auto *op = d->findChild<QComboBox *>(QStringLiteral("cboOperation"));
+        for (int i = 0; i < op->count(); ++i)
+            entries << op->itemText(i);
+        op->setCurrentText(QStringLiteral("Fill Down"));
+        std::function<void()> pressStop = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("fProgress") && w->isVisible())
+                    if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("bStop"));
+                        stop
+                        && w->findChild<QLabel *>(QStringLiteral("lProgress"))->text()
+                               == QStringLiteral("Applying grid operation")) {
+                        stoppedAt = clock.elapsed();
+                        stop->click();
+                        return;
+                    }
+            QTimer::singleShot(20, qApp, pressStop);
+        };
+        clock.start();
+        QTimer::singleShot(150, qApp, pressStop);
+        toolDlgButton(d, "bExecute")->click();
+        endedAt = clock.elapsed();
+        toolDlgButton(d, "bClose")->click();
+    });
+    ops->trigger();
+    EXPECT_EQ(entries, (QStringList{"(none)", "Replace", "Fill Down", "Fill Up"}));
+    ASSERT_GE(stoppedAt, 0) << "the progress form with its Stop button was shown";
+    EXPECT_LT(endedAt - stoppedAt, 500) << "Stop answered within half a second";
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    TGrid r(out);
+    // The first layers were filled before the Stop; the top layer is the source's.
+    EXPECT_EQ(r.GetValue(0, 0, 0), 5.0);
+    EXPECT_EQ(r.GetValue(99, 99, 399), 5.0);
+    EXPECT_TRUE(r.NodeIsBlank(99, 99, 398)) << "nodes after the Stop keep the copied blank";
+}
+
+TEST(ToolboxToolDialogs, ImportTextFilesToGridsSkipsAFileWithoutPointsWithAMessage)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString good = dir.filePath(QStringLiteral("a_points.csv"));
+    const QString empty = dir.filePath(QStringLiteral("b_nothing.csv"));
+    kvtest::writeFile(good, QByteArray("X;Y;Z\n0;0;1\n50;0;2\n0;50;3\n50;50;4\n"));
+    kvtest::writeFile(empty, QByteArray("X;Y;Z\nnone;of;these\n"));
+    tb.AddFile(good, false);
+    tb.AddFile(empty, false);
+    tb.PrepareShow();
+    QAction *import = tb.Action(QStringLiteral("aImportCSVToGrid"));
+    toolDlgSelect(tb, {good, empty});
+    ASSERT_TRUE(import->isEnabled()) << import->toolTip().toStdString();
+    QStringList validation;
+    bool valueTypesEnabled = true;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Import CSV File To Grid"));
+        EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("cboFieldX"))->currentText(), QStringLiteral("X"));
+        EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("cboFieldV"))->currentText(), QStringLiteral("(none)"));
+        valueTypesEnabled = d->findChild<QWidget *>(QStringLiteral("gbFormat"))->isEnabled();
+        auto *sx = d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacingX"));
+        auto *sy = d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacingY"));
+        sx->setValue(0);
+        toolDlgButton(d, "bExecute")->click();
+        sx->setValue(50);
+        sy->setValue(25);
+        toolDlgButton(d, "bExecute")->click();
+        validation = answers.Texts;
+        sy->setValue(50);
+        toolDlgButton(d, "bExecute")->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    import->trigger();
+    EXPECT_FALSE(valueTypesEnabled) << "a 2D import has no 3D format";
+    EXPECT_EQ(validation, (QStringList{"Set destination grid X spacing", "Spacing for X and Y must be identical"}));
+    const QString grid = dir.filePath(QStringLiteral("a_points.grd"));
+    ASSERT_TRUE(QFileInfo::exists(grid));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b_nothing.grd"))));
+    bool skipped = false;
+    for (const QString &t : answers.Texts)
+        skipped |= t.startsWith(QStringLiteral("No readable point in ")) && t.contains(QStringLiteral("b_nothing.csv"));
+    EXPECT_TRUE(skipped) << answers.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const gridgdal::TRaster r = gridgdal::Read(grid);
+    ASSERT_EQ(r.NX, 2);
+    ASSERT_EQ(r.NY, 2);
+    EXPECT_DOUBLE_EQ(r.At(0, 1), 1); // the lower row is the last one from the top
+    EXPECT_DOUBLE_EQ(r.At(1, 0), 4);
+    EXPECT_GE(toolDlgRow(tb.ItemList(), grid), 0) << "the grid is listed";
+}
+
+namespace {
+
+// "elev" and vertex count of every contour line, as ogrinfo reports them, sorted.
+std::vector<std::pair<double, int>> toolDlgContours(const QString &AShape)
+{
+    QString out;
+    if (kvtest::runProgram(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), AShape}, &out) != 0)
+        return {};
+    std::vector<std::pair<double, int>> lines;
+    double elev = NAN;
+    for (const QString &l : out.split(u'\n')) {
+        const QString t = l.trimmed();
+        if (t.startsWith(QStringLiteral("elev (Real) = ")))
+            elev = t.mid(14).toDouble();
+        else if (t.startsWith(QStringLiteral("LINESTRING")))
+            lines.emplace_back(elev, static_cast<int>(t.count(u',')) + 1);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, CreateIsolineThroughTheMenuWritesTheContoursOfGdalContour)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_contour")) || !kvtest::haveProgram(QStringLiteral("ogrinfo")))
+        GTEST_SKIP() << "needs gdal_contour and ogrinfo";
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrNo);
+    TfKalvoraToolBox tb;
+    // A cone with a blank corner, in a folder whose name holds blanks.
+    QDir(dir.path()).mkdir(QStringLiteral("with blanks"));
+    std::vector<double> v(30 * 20);
+    for (int row = 0; row < 20; ++row)
+        for (int col = 0; col < 30; ++col)
+            v[static_cast<std::size_t>(row * 30 + col)] =
+                row < 3 && col < 3 ? NAN : 100 - std::hypot(col - 14.5, row - 9.5) * 4;
+    const QString g = toolDlgGrid(dir, QStringLiteral("with blanks/cone.grd"), 30, 20, v);
+    tb.AddFile(g, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g});
+    QAction *iso = tb.Action(QStringLiteral("aGridIsoline"));
+    ASSERT_TRUE(iso->isEnabled()) << iso->toolTip().toStdString();
+    const QString shp = dir.filePath(QStringLiteral("with blanks/cone_iso.shp"));
+    answers.SetFileName(shp);
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Isoline Generator"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seDistance"))->setValue(7.5);
+        toolDlgButton(d, "bExecute")->click();
+    });
+    iso->trigger();
+    ASSERT_TRUE(QFileInfo::exists(shp));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral(
+        "Would you like to add the contour line to the viewer? It can be removed from the Layer Manager.")));
+    // The same contours from gdal_contour run here on the same file.
+    const QString direct = dir.filePath(QStringLiteral("direct.shp"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_contour"),
+                                 {QStringLiteral("-a"), QStringLiteral("elev"), QStringLiteral("-i"),
+                                  QStringLiteral("7.5"), QStringLiteral("-3d"), g, direct}),
+              0);
+    const auto ours = toolDlgContours(shp), theirs = toolDlgContours(direct);
+    ASSERT_FALSE(ours.empty());
+    EXPECT_EQ(ours, theirs);
+    for (const auto &[elev, n] : ours) {
+        EXPECT_NEAR(std::fmod(elev, 7.5), 0, 1e-9) << elev;
+        EXPECT_LT(elev, 100) << "no level from the blank value";
+    }
+
+    // A failing run (a grid that is gone) says so and leaves the dialog open.
+    QFile::rename(g, dir.filePath(QStringLiteral("gone.grd")));
+    answers.Texts.clear();
+    answers.SetFileName(dir.filePath(QStringLiteral("again.shp")));
+    bool stillOpen = false;
+    toolDlgAnswer([&](QDialog *d) {
+        toolDlgButton(d, "bExecute")->click();
+        stillOpen = d->isVisible();
+        toolDlgButton(d, "bCancel")->click();
+    });
+    iso->trigger();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(
+        answers.Texts.contains(QStringLiteral("Error in creating the isoline, please check your parameters or file")));
+}
+
+TEST(ToolboxToolDialogs, ReprojectGridThroughTheMenuMatchesGdalwarpTSrs)
+{
+    if (!kvtest::haveProgram(QStringLiteral("gdal_translate")) || !kvtest::haveProgram(QStringLiteral("gdalwarp")))
+        GTEST_SKIP() << "needs gdal_translate and gdalwarp";
+    QTemporaryDir dir;
+    // A USGS DEM in UTM zone 32 (EPSG:32632), written by GDAL.
+    gridgdal::TRaster t;
+    t.NX = 60;
+    t.NY = 40;
+    t.GT[0] = 500000;
+    t.GT[1] = 15;
+    t.GT[3] = 6100600;
+    t.GT[5] = -15;
+    for (int r = 0; r < t.NY; ++r)
+        for (int c = 0; c < t.NX; ++c)
+            t.Values.push_back(100 + 3 * c - 2 * r);
+    const QString tif = dir.filePath(QStringLiteral("src.tif"));
+    gridgdal::Write("GTiff", tif, t, GDT_Float32);
+    const QString dem = dir.filePath(QStringLiteral("hill.dem"));
+    QString log;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdal_translate"),
+                                 {QStringLiteral("-q"), QStringLiteral("-a_srs"), QStringLiteral("EPSG:32632"),
+                                  QStringLiteral("-of"), QStringLiteral("USGSDEM"), tif, dem},
+                                 &log),
+              0)
+        << log.toStdString();
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const TSelectCSHandler previous = SetSelectCSHandler([](int, int &AEpsg) {
+        AEpsg = 32633;
+        return true;
+    });
+    TfKalvoraToolBox tb;
+    tb.AddFile(dem, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {dem});
+    QAction *reproject = tb.Action(QStringLiteral("aGridReproject"));
+    ASSERT_TRUE(reproject->isEnabled()) << reproject->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("hill_utm33.grd"));
+    answers.SetFileName(out);
+    QStringList inputInfo;
+    QString before, after;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Reproject Grid"));
+        auto *info = d->findChild<QListWidget *>(QStringLiteral("lbInputGridInfo"));
+        for (int i = 0; i < info->count(); ++i)
+            inputInfo << info->item(i)->text();
+        before = d->findChild<QLineEdit *>(QStringLiteral("leOutCordSys"))->text();
+        toolDlgButton(d, "bSelectCS")->click();
+        after = d->findChild<QLineEdit *>(QStringLiteral("leOutCordSys"))->text();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seNodeSpacing"))->setValue(30);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    reproject->trigger();
+    SetSelectCSHandler(previous);
+    ASSERT_GE(inputInfo.size(), 3);
+    EXPECT_EQ(inputInfo[0], QStringLiteral("Digital Elevation Model (*.dem)"));
+    EXPECT_EQ(inputInfo[1], QStringLiteral("EPSG: 32632"));
+    EXPECT_TRUE(before.startsWith(QStringLiteral("EPSG:32632"))) << before.toStdString();
+    EXPECT_TRUE(after.startsWith(QStringLiteral("EPSG:32633"))) << after.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out)) << answers.Texts.join(u'|').toStdString();
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0) << "the result is listed";
+
+    // gdalwarp -t_srs onto the same samples: the output's nodes are their centres.
+    const gridgdal::TRaster ours = gridgdal::Read(out);
+    const gridgdal::TRaster src = gridgdal::Read(dem);
+    EXPECT_EQ(ours.NX, static_cast<int>(std::trunc(src.NX * std::abs(src.GT[1]) / 30)) + 1);
+    EXPECT_EQ(ours.NY, static_cast<int>(std::trunc(src.NY * std::abs(src.GT[5]) / 30)) + 1);
+    const double dx = ours.GT[1], dy = -ours.GT[5];
+    auto n = [](double v) { return QString::number(v, 'g', 17); };
+    const QString ref = dir.filePath(QStringLiteral("ref.tif"));
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalwarp"),
+                                 {QStringLiteral("-q"), QStringLiteral("-t_srs"), QStringLiteral("EPSG:32633"),
+                                  QStringLiteral("-te"), n(ours.GT[0]), n(ours.GT[3] - ours.NY * dy),
+                                  n(ours.GT[0] + ours.NX * dx), n(ours.GT[3]), QStringLiteral("-ts"),
+                                  QString::number(ours.NX), QString::number(ours.NY), QStringLiteral("-r"),
+                                  QStringLiteral("bilinear"), QStringLiteral("-ot"), QStringLiteral("Float32"),
+                                  QStringLiteral("-dstnodata"), QStringLiteral("-99999"), dem, ref},
+                                 &log),
+              0)
+        << log.toStdString();
+    const gridgdal::TRaster w = gridgdal::Read(ref);
+    ASSERT_EQ(w.NX, ours.NX);
+    ASSERT_EQ(w.NY, ours.NY);
+    int values = 0;
+    for (std::size_t i = 0; i < w.Values.size(); ++i) {
+        const bool wb = w.Values[i] == -99999, ob = ours.Values[i] >= 1.7e38;
+        EXPECT_EQ(wb, ob) << i;
+        if (!wb && !ob) {
+            EXPECT_NEAR(ours.Values[i], w.Values[i], 1e-3) << i;
+            ++values;
+        }
+    }
+    EXPECT_GT(values, ours.NX * ours.NY / 2);
+}
+
+TEST(ToolboxToolDialogs, BlankGridUsingGridThroughTheMenu)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "blank_a.grd", 3, 2, {5, 5, 5, 5, NAN, 5});
+    const QString b = toolDlgGrid(dir, "blank_b.grd", 3, 2, {4, 5, 6, 9, 1, NAN});
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    QAction *blank = tb.Action(QStringLiteral("aGridBlankGrid"));
+    toolDlgSelect(tb, {a});
+    EXPECT_FALSE(blank->isEnabled());
+    toolDlgSelect(tb, {a, b});
+    ASSERT_TRUE(blank->isEnabled()) << blank->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("blank_out.grd"));
+    answers.SetFileName(out);
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Blank Grid Using Grid"));
+        // blank_a.grd is the grid to blank.
+        if (QFileInfo(d->findChild<QLineEdit *>(QStringLiteral("leGrid1"))->text()).fileName()
+            != QStringLiteral("blank_a.grd"))
+            toolDlgButton(d, "bSwitch")->click();
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    blank->trigger();
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    // "Grid 2 < Grid 1": blanked where blank_b.grd is lower; equal values and blanks stay.
+    const double expected[] = {NAN, 5, 5, 5, NAN, 5};
+    for (int i = 0; i < 6; ++i) {
+        const double v = r.Values[static_cast<std::size_t>(i)];
+        if (std::isnan(expected[i]))
+            EXPECT_GE(v, 1.7e38) << i;
+        else
+            EXPECT_DOUBLE_EQ(v, expected[i]) << i;
+    }
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
+}
+
+TEST(ToolboxToolDialogs, GridOrderConsistencyThroughTheMenuCountsTheBrokenPairs)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString top = toolDlgGrid(dir, "c1_top.grd", 3, 2, {10, 10, 10, 10, 10, 10});
+    const QString mid = toolDlgGrid(dir, "c2_mid.grd", 3, 2, {15, 5, NAN, 5, 5, 5});
+    const QString bot = toolDlgGrid(dir, "c3_bot.grd", 3, 2, {20, 0, 20, 0, 0, 0});
+    for (const QString &f : {top, mid, bot})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    QAction *check = tb.Action(QStringLiteral("aGridConsistency"));
+    toolDlgSelect(tb, {top});
+    EXPECT_FALSE(check->isEnabled());
+    toolDlgSelect(tb, {top, mid, bot});
+    ASSERT_TRUE(check->isEnabled()) << check->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("consistency.grd"));
+    answers.SetFileName(out);
+    QStringList order;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Grid Order Consistency"));
+        d->findChild<QCheckBox *>(QStringLiteral("cbMin"))->setChecked(false);
+        toolDlgButton(d, "bExecute")->click(); // nothing set
+        d->findChild<QCheckBox *>(QStringLiteral("cbMin"))->setChecked(true);
+        // Put the stack in name order, top first.
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int pass = 0; pass < 3; ++pass)
+            for (int r = 0; r + 1 < grids->rowCount(); ++r)
+                if (QFileInfo(grids->item(r, 1)->text()).fileName()
+                    > QFileInfo(grids->item(r + 1, 1)->text()).fileName()) {
+                    grids->selectRow(r);
+                    d->findChild<QAction *>(QStringLiteral("aMoveDown"))->trigger();
+                }
+        for (int r = 0; r < grids->rowCount(); ++r)
+            order << QFileInfo(grids->item(r, 1)->text()).fileName();
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    check->trigger();
+    EXPECT_EQ(order, (QStringList{"c1_top.grd", "c2_mid.grd", "c3_bot.grd"}));
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Min or max difference condition has not been set"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    // The middle grid crosses both others at the first node; the last node has a blank middle.
+    ASSERT_EQ(r.Values.size(), 6u);
+    const double expected[] = {2, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(r.Values[static_cast<std::size_t>(i)], expected[i]) << i;
+    EXPECT_GE(toolDlgRow(tb.ItemList(), out), 0);
+}
+
+TEST(ToolboxToolDialogs, StackGridsAndUnstackTheResultThroughTheMenu)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString g1 = toolDlgGrid(dir, "s1.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString g2 = toolDlgGrid(dir, "s2.grd", 3, 2, {10, 20, NAN, 40, 50, 60});
+    const QString g3 = toolDlgGrid(dir, "s3.grd", 3, 2, {7, 7, 7, 7, 7, 7});
+    for (const QString &f : {g1, g2, g3})
+        tb.AddFile(f, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {g1, g2, g3});
+    QAction *stack = tb.Action(QStringLiteral("aGridStack2Dto3D"));
+    ASSERT_TRUE(stack->isEnabled()) << stack->toolTip().toStdString();
+    const QString cube = dir.filePath(QStringLiteral("model.grd3"));
+    answers.SetFileName(cube);
+    QStringList elevations, files;
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Stack 2D Grids to 3D Grid"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacing"))->setValue(0);
+        toolDlgButton(d, "bExecute")->click(); // no spacing
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seBottomElev"))->setValue(-195);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seSpacing"))->setValue(10);
+        auto *grids = d->findChild<QTableWidget *>(QStringLiteral("sgGrids"));
+        for (int pass = 0; pass < 3; ++pass)
+            for (int r = 0; r + 1 < grids->rowCount(); ++r)
+                if (QFileInfo(grids->item(r, 1)->text()).fileName()
+                    > QFileInfo(grids->item(r + 1, 1)->text()).fileName()) {
+                    grids->selectRow(r);
+                    d->findChild<QAction *>(QStringLiteral("aMoveDown"))->trigger();
+                }
+        for (int r = 0; r < grids->rowCount(); ++r) {
+            elevations << grids->item(r, 0)->text();
+            files << QFileInfo(grids->item(r, 1)->text()).fileName();
+        }
+        toolDlgButton(d, "bExecute")->click();
+    });
+    stack->trigger();
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Vertical grid spacing must be higher than zero!")));
+    EXPECT_EQ(files, (QStringList{"s1.grd", "s2.grd", "s3.grd"}));
+    EXPECT_EQ(elevations, (QStringList{"-175.0", "-185.0", "-195.0"}));
+    ASSERT_TRUE(QFileInfo::exists(cube));
+    {
+        const TGrid c(cube);
+        EXPECT_EQ(c.NumNodesZ(), 3);
+        EXPECT_DOUBLE_EQ(c.MinZ(), -195);
+        EXPECT_DOUBLE_EQ(c.MaxZ(), -175);
+        EXPECT_EQ(c.GetValue(0, 1, 2), 1.0) << "the first grid is the top layer";
+        EXPECT_EQ(c.GetValue(0, 1, 0), 7.0);
+        EXPECT_TRUE(c.NodeIsBlank(2, 1, 1)) << "a blank stays blank";
+    }
+    ASSERT_GE(toolDlgRow(tb.ItemList(), cube), 0) << "the 3D grid is listed";
+
+    // Unstacking it writes one 2D grid per layer, the top layer numbered 1.
+    QDir(dir.path()).mkdir(QStringLiteral("layers"));
+    const QString layers = dir.filePath(QStringLiteral("layers"));
+    toolDlgSelect(tb, {cube});
+    QAction *unstack = tb.Action(QStringLiteral("aGridStack3Dto2D"));
+    ASSERT_TRUE(unstack->isEnabled()) << unstack->toolTip().toStdString();
+    answers.Texts.clear();
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Unstack 3D Grid to 2D Grids"));
+        toolDlgButton(d, "bExecute")->click(); // no folder
+        d->findChild<QLineEdit *>(QStringLiteral("eDestination"))->setText(layers);
+        toolDlgButton(d, "bExecute")->click();
+    });
+    unstack->trigger();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Select output directory!"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const QString top = QDir(layers).filePath(QStringLiteral("model_1_-175.00.grd"));
+    ASSERT_TRUE(QFileInfo::exists(top));
+    EXPECT_TRUE(QFileInfo::exists(QDir(layers).filePath(QStringLiteral("model_2_-185.00.grd"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(layers).filePath(QStringLiteral("model_3_-195.00.grd"))));
+    const gridgdal::TRaster r = gridgdal::Read(top);
+    ASSERT_EQ(r.Values.size(), 6u);
+    EXPECT_DOUBLE_EQ(r.Values[0], 1);
+    EXPECT_DOUBLE_EQ(r.Values[5], 6);
+}
+
+TEST(ToolboxToolDialogs, BlankGridsUsingGeometryThroughTheMenu)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString g = toolDlgGrid(dir, "geo.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString pts = dir.filePath(QStringLiteral("pts.csv"));
+    kvtest::writeFile(pts, QByteArray("X;Y\n0;0\n"));
+    tb.AddFile(g, false);
+    tb.AddFile(pts, false);
+    tb.PrepareShow();
+    QAction *blank = tb.Action(QStringLiteral("aGridBlankGeometry"));
+    toolDlgSelect(tb, {g});
+    EXPECT_FALSE(blank->isEnabled());
+    toolDlgSelect(tb, {g, pts});
+    ASSERT_TRUE(blank->isEnabled()) << blank->toolTip().toStdString();
+    const QString out = dir.filePath(QStringLiteral("geo_blanked.grd"));
+    answers.SetFileName(out);
+    toolDlgAnswer([&](QDialog *d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Blank Grid  Using Geometry"));
+        toolDlgButton(d, "bExecute")->click(); // radius 0
+        d->findChild<QRadioButton *>(QStringLiteral("rbPoints"))->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbInside"))->click();
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seRadius"))->setValue(12);
+        toolDlgButton(d, "bExecute")->click();
+        toolDlgButton(d, "bClose")->click();
+    });
+    blank->trigger();
+    ASSERT_FALSE(answers.Texts.isEmpty());
+    EXPECT_EQ(answers.Texts.front(), QStringLiteral("Radius must be larger that zero"));
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const gridgdal::TRaster r = gridgdal::Read(out);
+    // Nodes closer than 12 to (0, 0): (0, 0), (10, 0) and (0, 10); rows from the top.
+    const double expected[] = {NAN, 2, 3, NAN, NAN, 6};
+    for (int i = 0; i < 6; ++i) {
+        const double v = r.Values[static_cast<std::size_t>(i)];
+        if (std::isnan(expected[i]))
+            EXPECT_GE(v, 1.7e38) << i;
+        else
+            EXPECT_DOUBLE_EQ(v, expected[i]) << i;
+    }
+}
+
+TEST(ToolboxToolDialogs, ExportMultipleGridsThroughTheMenuNeverOverwrites)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TfKalvoraToolBox tb;
+    const QString a = toolDlgGrid(dir, "ex_a.grd", 3, 2, {1, 2, 3, 4, 5, 6});
+    const QString b = toolDlgGrid(dir, "ex_b.grd", 3, 2, {6, 5, 4, 3, 2, NAN});
+    tb.AddFile(a, false);
+    tb.AddFile(b, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {a, b});
+    QAction *exportGrids = tb.Action(QStringLiteral("aExportGrids"));
+    ASSERT_TRUE(exportGrids->isEnabled()) << exportGrids->toolTip().toStdString();
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    kvtest::writeFile(QDir(out).filePath(QStringLiteral("ex_b.asc")), QByteArray("keep me"));
+    QStringList formats;
+    auto run = [&](bool AFreeTheName) {
+        toolDlgAnswer([&, AFreeTheName](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Export Grids"));
+            auto *format = d->findChild<QComboBox *>(QStringLiteral("cboFormat"));
+            formats.clear();
+            for (int i = 0; i < format->count(); ++i)
+                formats << format->itemText(i);
+            toolDlgButton(d, "bExecute")->click(); // no folder
+            d->findChild<QLineEdit *>(QStringLiteral("eDestination"))->setText(out);
+            toolDlgButton(d, "bExecute")->click(); // no format
+            format->setCurrentText(QStringLiteral("ArcInfo ASCII Grid (*.asc)"));
+            if (AFreeTheName)
+                QFile::remove(QDir(out).filePath(QStringLiteral("ex_b.asc")));
+            toolDlgButton(d, "bExecute")->click();
+            toolDlgButton(d, "bClose")->click();
+        });
+        answers.Texts.clear();
+        exportGrids->trigger();
+    };
+    run(false);
+    EXPECT_EQ(formats.value(0), QStringLiteral("(Select export format)"));
+    EXPECT_TRUE(formats.contains(QStringLiteral("CSV File (*.csv)|*.csv|")));
+    ASSERT_GE(answers.Texts.size(), 3);
+    EXPECT_EQ(answers.Texts[0], QStringLiteral("Select output directory!"));
+    EXPECT_EQ(answers.Texts[1], QStringLiteral("Select export format!"));
+    EXPECT_TRUE(
+        answers.Texts[2].startsWith(QStringLiteral("The destination directory contain these conflicting files")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("ex_a.asc")))) << "nothing is exported";
+    EXPECT_EQ(kvtest::readFile(QDir(out).filePath(QStringLiteral("ex_b.asc"))), QByteArray("keep me"));
+
+    run(true);
+    EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
+    const gridgdal::TRaster ra = gridgdal::Read(QDir(out).filePath(QStringLiteral("ex_a.asc")));
+    const gridgdal::TRaster rb = gridgdal::Read(QDir(out).filePath(QStringLiteral("ex_b.asc")));
+    ASSERT_EQ(ra.Values.size(), 6u);
+    EXPECT_DOUBLE_EQ(ra.Values[0], 1);
+    EXPECT_DOUBLE_EQ(ra.Values[5], 6);
+    ASSERT_EQ(rb.Values.size(), 6u);
+    EXPECT_DOUBLE_EQ(rb.Values[0], 6);
+    EXPECT_TRUE(rb.HasNoData && rb.Values[5] == rb.NoData) << "the blank is the file's no-data value";
+}
+
+TEST(ToolboxToolDialogs, ConvertGridValueTypeThroughTheMenuRoundsOrMapsIntervals)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(0, 0, 0, 10, 10, 10, 2, 2, 2, true, TGridValueType::gvtDouble);
+    const double values[] = {3.4, NAN, 10, 100, -1, 9.99, 0, 55};
+    for (int i = 0; i < 8; ++i)
+        g.SetValue(i % 2, (i / 2) % 2, i / 4, std::isnan(values[i]) ? g.BlankValue() : values[i]);
+    const QString src = dir.filePath(QStringLiteral("types.grd3"));
+    g.SaveGRD3(src);
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    QAction *convert = tb.Action(QStringLiteral("aGridExportType"));
+    ASSERT_TRUE(convert->isEnabled()) << convert->toolTip().toStdString();
+    QString exportTo;
+    const TGrid::TExportSaveDialogHandler previous =
+        TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &D) {
+            D.FileName = exportTo;
+            D.FilterIndex = 1;
+            return true;
+        });
+    const struct
+    {
+        const char *What;
+        int Type; // 2 byte, 3 word
+        bool Intervals;
+        double Expected[8]; // NAN: the type's blank
+    } cases[] = {
+        {"round to byte", 2, false, {3, NAN, 10, 100, 0, 10, 0, 55}}, // -1 is limited to 0
+        {"intervals to word", 3, true, {0, NAN, 1, NAN, NAN, 0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        exportTo = dir.filePath(QStringLiteral("%1.grd3").arg(c.Type));
+        QString caption, size;
+        answers.Texts.clear();
+        toolDlgAnswer([&](QDialog *d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Convert Grid Value Type"));
+            caption = d->findChild<QGroupBox *>(QStringLiteral("gbNewFormat"))->title();
+            toolDlgButton(d, "bExport")->click(); // the current format
+            d->findChild<QRadioButton *>(QStringLiteral("rbType%1").arg(c.Type))->click();
+            size = d->findChild<QLabel *>(QStringLiteral("lFileSize3D"))->text();
+            if (c.Intervals)
+                d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+            toolDlgButton(d, "bExport")->click();
+            if (d->isVisible())
+                d->reject();
+        });
+        convert->trigger();
+        EXPECT_EQ(caption, QStringLiteral("Select New Format (current format is double)")) << c.What;
+        EXPECT_EQ(size, QStringLiteral("File size: 0 KB")) << c.What;
+        ASSERT_FALSE(answers.Texts.isEmpty()) << c.What;
+        EXPECT_EQ(answers.Texts.front(), QStringLiteral("The selected format is identical to the current format"));
+        ASSERT_TRUE(QFileInfo::exists(exportTo)) << c.What << ": " << answers.Texts.join(u'|').toStdString();
+        EXPECT_GE(toolDlgRow(tb.ItemList(), exportTo), 0) << c.What << ": the written file is listed";
+        const TGrid r(exportTo);
+        const double blank = c.Type == 2 ? 255 : 65535;
+        for (int i = 0; i < 8; ++i) {
+            const double v = r.GetValue(i % 2, (i / 2) % 2, i / 4);
+            EXPECT_EQ(v, std::isnan(c.Expected[i]) ? blank : c.Expected[i]) << c.What << " node " << i;
+        }
+        toolDlgSelect(tb, {src});
+    }
+    TGrid::SetExportSaveDialogHandler(previous);
+}
