@@ -64,6 +64,7 @@
 #include "kvAttributeGroup.h"
 #include "kvODVModels.h"
 #include "kvObjectEditor.h"
+#include "kvObjectEditors.h"
 #include "kvSceneUiWidgets.h"
 #include "kvSegySectionPlotHost.h"
 #include "kvSmallForms.h"
@@ -260,15 +261,19 @@ void RegisterProgramClasses()
                 return surface && surface->ElevationAt(AEasting, ANorthing, AElevation);
             });
         // "Select Objects" with every surface, one pick.
-        s.SelectSurface = []() -> TekKvObject * {
-            TfKvSelectObjectsEditor dialog(QApplication::activeWindow());
-            for (TekKvSurface *o : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
-                dialog.Objects()->Add(o);
-            dialog.SetAllowMultiSelect(false);
-            if (ExecModal(dialog) != QDialog::Accepted || dialog.SelectedObjects()->Count() != 1)
-                return nullptr;
-            return dialog.SelectedObjects()->GetItem(0);
-        };
+        KvObjectEditors().RegisterPartOf<TekXYZPointsDialogRequest>(
+            TekXYZPointsDialogRequest::SelectSurfaceKey(),
+            [](TekXYZPointsDialogRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+                auto *dialog = new TfKvSelectObjectsEditor(QApplication::activeWindow());
+                for (TekKvSurface *o : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+                    dialog->Objects()->Add(o);
+                dialog->SetAllowMultiSelect(false);
+                QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, ARequest] {
+                    ARequest->Surface =
+                        dialog->SelectedObjects()->Count() == 1 ? dialog->SelectedObjects()->GetItem(0) : nullptr;
+                });
+                return dialog;
+            });
         // Local re-interpolation after point edits: the partial extent is the
         // changed positions (and those before a move) widened by one search
         // radius; the points within two radii are interpolated into it.
@@ -417,28 +422,19 @@ void RegisterProgramClasses()
         return points;
     });
     // Blend Multiple asks its run parameters in the "Multi Blend Settings" dialog.
-    SetMultiBlendAsker([](TekMultiBlendRun &ARun) {
-        TTFrmMultiBlendSettings dialog(QApplication::activeWindow());
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        dialog.GetSettings(ARun.SampleFactor, ARun.BlockSize, ARun.BufferPercentage);
-        return true;
-    });
+    KvObjectEditors().RegisterPartOf<TekMultiBlendRun>(
+        TekMultiBlendRun::Key(), [](TekMultiBlendRun *ARun, const TekKvApplyEvent &) -> QObject * {
+            auto *dialog = new TTFrmMultiBlendSettings(QApplication::activeWindow());
+            QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, ARun] {
+                dialog->GetSettings(ARun->SampleFactor, ARun->BlockSize, ARun->BufferPercentage);
+            });
+            return dialog;
+        });
     RegisterVoxelsKvObjectClasses();
     RegisterVoxelsEditor();
     InstallVoxelsEditorForm();
     InstallVoxelsEyeDropEditor();
     InstallVoxelsDataForms();
-    // The voxel editor's 3D-grid eye dropper uses the grids' node pick dialog.
-    TekKvVoxels::SetGrid3DPickDialog([](TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
-                                        double ANorthing, double AElevation) {
-        auto *grid = dynamic_cast<TekKvGrid3D *>(AGrid3D);
-        if (!grid)
-            return false;
-        TfKvGrid3DEyeDropEditor dialog;
-        dialog.Initialize(&ASettings, grid, nullptr, AEasting, ANorthing, AElevation);
-        return dialog.exec() == QDialog::Accepted;
-    });
     // Voxel selectors find fence regions and surfaces by display name.
     TekVoxelSelectorParamRegion::SetRegionLookup([](const QString &AName, TqmCoords &APolygon) {
         for (TekKvFenceRegion *r : TekKalvoraManager::GetKvObjectsOf<TekKvFenceRegion>())

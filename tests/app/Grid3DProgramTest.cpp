@@ -12,6 +12,7 @@
 #include "kvGrid3D.h"
 #include "kvGrid3DEditor.h"
 #include "kvGrid3DEditorFrames.h"
+#include "kvGridEditorFills.h"
 #include "kvMessages.h"
 #include "kvInterpolation.h"
 #include "kvInterpolationRuns.h"
@@ -21,7 +22,9 @@
 #include "kvKalvoraManagerMenus.h"
 #include "kvKalvoraManagerTree.h"
 #include "kvMainForm.h"
+#include "kvObjectEditors.h"
 #include "kvProgramClasses.h"
+#include "kvSmallForms.h"
 #include "kvSource.h"
 #include "kvXYZPointsRender.h"
 #include "kvGLWrappers.h"
@@ -41,6 +44,7 @@
 #include <QTabWidget>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -431,4 +435,46 @@ TEST(Grid3DProgram, PropertyFormPagesChangeTheSceneAndSurviveSaveAndReload)
     }
     SetMessageDlgHandler(old);
     SetModalHandler(oldModal);
+}
+
+// Blend Multiple asks its run parameters in the program's "Multi Blend
+// Settings" dialog: the values confirmed there with OK are the run's, a cancel
+// leaves the run as it was.
+TEST(Grid3DProgram, BlendMultipleTakesItsRunParametersFromTheMultiBlendSettingsDialog)
+{
+    RegisterProgramClasses();
+    struct Case
+    {
+        const char *Name;
+        bool Ok;
+        int Factor;
+        double Block, Buffer;
+    };
+    const Case cases[] = {
+        {"OK", true, 3, 40, 20},
+        {"cancelled", false, 1, 100, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString title;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<TTFrmMultiBlendSettings *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            dialog->seFactor->setValue(3);
+            dialog->seBlock->setValue(40);
+            dialog->seBuffer->setValue(20);
+            if (c.Ok)
+                dialog->bOK->click();
+            else
+                dialog->reject();
+        });
+        TekMultiBlendRun run;
+        EXPECT_EQ(KvObjectEditors().RunRequest(TekMultiBlendRun::Key(), &run), c.Ok);
+        EXPECT_EQ(title, QStringLiteral("Multi Blend Settings"));
+        EXPECT_EQ(run.SampleFactor, c.Factor);
+        EXPECT_DOUBLE_EQ(run.BlockSize, c.Block);
+        EXPECT_DOUBLE_EQ(run.BufferPercentage, c.Buffer);
+    }
 }

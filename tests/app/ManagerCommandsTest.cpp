@@ -580,24 +580,34 @@ TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)
     ASSERT_EQ(set->PointCount(), 5);
     form->Action("aSelectAll")->trigger();
 
+    // Answers the "Select Objects" dialog when it shows: picks the second
+    // surface and confirms, or cancels.
     QStringList offered;
-    onDialog = [&](QDialog &d) {
-        auto *select = qobject_cast<TfKvSelectObjectsEditor *>(&d);
-        if (!select)
-            return int(QDialog::Rejected);
-        select->FillGrid();
-        for (int row = 1; row < select->sgObjects->rowCount(); ++row) {
-            offered << select->RowObject(row)->DisplayName();
-            if (select->RowObject(row) == surfaces[1])
-                select->sgObjects->setCurrentCell(row, 1);
-        }
-        select->bOKClick();
-        return int(QDialog::Accepted);
+    int shown = 0;
+    const auto answerSelect = [&](bool APick) {
+        QTimer::singleShot(0, qApp, [&, APick] {
+            auto *select = qobject_cast<TfKvSelectObjectsEditor *>(QApplication::activeModalWidget());
+            if (!select)
+                return;
+            ++shown;
+            if (!APick) {
+                select->reject();
+                return;
+            }
+            select->FillGrid();
+            for (int row = 1; row < select->sgObjects->rowCount(); ++row) {
+                offered << select->RowObject(row)->DisplayName();
+                if (select->RowObject(row) == surfaces[1])
+                    select->sgObjects->setCurrentCell(row, 1);
+            }
+            select->bOKClick();
+        });
     };
     QAction *fit = form->Action("aSelectFitToSurface");
     ASSERT_TRUE(fit->isEnabled());
+    answerSelect(true);
     fit->trigger();
-    EXPECT_EQ(dialogs.count(QStringLiteral("TfKvSelectObjectsEditor")), 1);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(offered, QStringList({QStringLiteral("Flat 77"), QStringLiteral("Flat 5")}));
     // Snapped points keep their elevation; the others take the surface's.
     for (int i = 0; i < set->PointCount(); ++i) {
@@ -606,11 +616,12 @@ TEST_F(ManagerCommands, FitSelectedPointsToTheSurfacePickedInSelectObjects)
     }
 
     // Cancelled, nothing moves.
-    onDialog = {};
     form->Action("aSelectAll")->trigger();
     const double before = set->Point(0).Elevation;
     surfaces[1]->Grid()->Fill(9);
+    answerSelect(false);
     fit->trigger();
+    EXPECT_EQ(shown, 2);
     EXPECT_DOUBLE_EQ(set->Point(0).Elevation, before);
     answer = TModalResult::mrNo;
     KalvoraEditor()->StopAllSessions();

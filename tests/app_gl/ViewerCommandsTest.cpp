@@ -4,6 +4,7 @@
 // "Reset camera position" and camera status text over the terrain surface.
 #include "kvAppDialogs.h"
 #include "kvCamera.h"
+#include "kvCameraBookmarks.h"
 #include "kvCylinderStacks.h"
 #include "kvFenceProfile.h"
 #include "kvKalvora.h"
@@ -22,13 +23,16 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -354,3 +358,71 @@ TEST_F(ViewerCommands, ResetCameraAndStatusTextUseTheTerrainSurface)
 }
 
 #include "ViewerCommandsTest.moc"
+
+// "Save Camera Bookmark..." of the viewer's shortcut menu asks the name in
+// the program's input box (Cancel keeps the list); the bookmark saved keeps
+// the camera's pose and its entry in "Camera Bookmarks" brings the camera back.
+TEST_F(ViewerCommands, SaveCameraBookmarkAsksItsNameAndItsEntryMovesTheCameraBack)
+{
+    TekKvCameraBookmarks *bookmarks = KvCameraBookmarks();
+    ASSERT_NE(bookmarks, nullptr);
+    bookmarks->Clear();
+    QAction *save = Command("aViewerAddCameraBookmark");
+    ASSERT_NE(save, nullptr);
+    QMenu *menu = Popup();
+    QMenu *list = nullptr;
+    bool listed = false;
+    for (QAction *a : menu->actions()) {
+        if (a->menu() && a->text() == QStringLiteral("Camera Bookmarks"))
+            list = a->menu();
+        listed = listed || a == save;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(listed);
+    ASSERT_TRUE(save->isEnabled()) << save->toolTip().toStdString();
+
+    // Answers the next name box with the text, or cancels it.
+    const auto answerName = [](const QString &AName, bool AOk, QString *ACaption) {
+        QTimer::singleShot(0, [=] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            *ACaption = box->windowTitle();
+            box->setTextValue(AName);
+            AOk ? box->accept() : box->reject();
+        });
+    };
+    QString caption;
+    answerName(QStringLiteral("Lake"), false, &caption);
+    save->trigger();
+    Pump();
+    EXPECT_EQ(caption, QStringLiteral("New Camera Bookmark"));
+    EXPECT_EQ(bookmarks->Count(), 0);
+
+    Camera()->GoToTarget(kE, kN - 300, 120);
+    Camera()->PointToTarget(kE, kN, 0);
+    const double e = Camera()->Easting(), n = Camera()->Northing(), z = Camera()->Elevation();
+    caption.clear();
+    answerName(QStringLiteral("Lake"), true, &caption);
+    save->trigger();
+    Pump();
+    EXPECT_EQ(caption, QStringLiteral("New Camera Bookmark"));
+    ASSERT_EQ(bookmarks->Count(), 1);
+    EXPECT_EQ(bookmarks->First()->DisplayName, QStringLiteral("Lake"));
+    EXPECT_NEAR(bookmarks->First()->Easting, e, 0.01);
+    EXPECT_NEAR(bookmarks->First()->Northing, n, 0.01);
+    EXPECT_NEAR(bookmarks->First()->Elevation, z, 0.01);
+
+    Camera()->GoToTarget(kE + 500, kN + 500, 40);
+    Pump();
+    QAction *entry = nullptr;
+    for (QAction *a : list->actions())
+        if (a->text() == QStringLiteral("Lake"))
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Pump();
+    EXPECT_NEAR(Camera()->Easting(), e, 0.01);
+    EXPECT_NEAR(Camera()->Northing(), n, 0.01);
+    bookmarks->Clear();
+}

@@ -215,11 +215,6 @@ void TekKvCylinderZ::CylinderMouseUp(TGLBaseSceneObject *Sender, Qt::MouseButton
         AskUser(InfoText(), TMsgDlgType::mtInformation, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
-void TekKvCylinderZ::SetEditorFactory(std::function<QObject *(TekKvCylinderZ *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvCylinderZ>(QStringLiteral("TekKvCylinderZ"), std::move(AFactory));
-}
-
 QObject *TekKvCylinderZ::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvCylinderZ")))

@@ -73,7 +73,6 @@ public:
     QString InfoText();
     // The property form, made by the factory the program installs.
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvCylinderZ *)> AFactory);
 
 private:
     double FMinZ = 0;

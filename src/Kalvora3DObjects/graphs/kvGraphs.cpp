@@ -236,11 +236,6 @@ TekKvGraphs::TChartPainter &TekKvGraphs::ChartPainter()
     return painter;
 }
 
-void TekKvGraphs::SetEditorFactory(std::function<QObject *(TekKvGraphs *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvGraphs>(QStringLiteral("TekKvGraphs"), std::move(AFactory));
-}
-
 QObject *TekKvGraphs::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvGraphs")))

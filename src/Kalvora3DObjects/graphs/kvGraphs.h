@@ -178,8 +178,6 @@ public:
     using TChartPainter =
         std::function<void(const TekKvGraphChart &AChart, QImage &ABitmap, int &AMarginTop, int &AMarginBot)>;
     static TChartPainter &ChartPainter();
-    // The property form; installed by the user interface.
-    static void SetEditorFactory(std::function<QObject *(TekKvGraphs *)> AFactory);
 
     // ---- settings ----
     QStringList FieldNames;

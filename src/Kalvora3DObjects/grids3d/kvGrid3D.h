@@ -513,12 +513,9 @@ public:
     static void SetLinkedWindowMaker(TLinkedWindowMaker AMaker);
 
     // ---- node picking ----
-    // The "Pick Grid Nodes Tool" dialog: edits ASettings for the nodes of
-    // ASource at the clicked point; true when the user confirmed. Installed
-    // by the program; without it nothing is picked.
-    using TNodePickDialog = std::function<bool(TekKvGrid3D *ASource, TekKvGrid3DEyeDropSettings &ASettings,
-                                               double AEasting, double ANorthing, double AElevation)>;
-    static void SetNodePickDialog(TNodePickDialog ADialog);
+    // The nodes are picked in the "Pick Grid Nodes Tool" dialog, the form
+    // of the editor registry on a TekKvGrid3DPickRequest; without it nothing
+    // is picked.
     // Marks in AOnOff (a byte grid of ASource's geometry) the nodes the
     // eye-dropper settings pick with 2, the others 0: every node in
     // [ValueMin, ValueMax] or the region grown from the seed node.

@@ -11,6 +11,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvObjectUtils.h"
 #include "kvSceneUi.h"
 #include "kvSource.h"
@@ -41,12 +42,6 @@ TekKvGrid3D::TLinkedWindowMaker &LinkedWindowMaker()
 {
     static TekKvGrid3D::TLinkedWindowMaker maker;
     return maker;
-}
-
-TekKvGrid3D::TNodePickDialog &NodePickDialog()
-{
-    static TekKvGrid3D::TNodePickDialog dialog;
-    return dialog;
 }
 
 TekKvToolType ActiveTool()
@@ -96,11 +91,6 @@ void TekKvGrid3D::SetGridEditReplay(TGridEditReplay AReplay)
 void TekKvGrid3D::SetLinkedWindowMaker(TLinkedWindowMaker AMaker)
 {
     LinkedWindowMaker() = std::move(AMaker);
-}
-
-void TekKvGrid3D::SetNodePickDialog(TNodePickDialog ADialog)
-{
-    NodePickDialog() = std::move(ADialog);
 }
 
 // ---------------------------------------------------------------- session
@@ -867,7 +857,8 @@ void TekKvGrid3D::EditSelectNodes(double AEasting, double ANorthing, double AEle
     ReadEditorControls();
     TekKvGrid3DEyeDropSettings &eye = FEditSettings->EyeDropSettings;
     eye.SrcGrid3D = src;
-    if (!NodePickDialog() || !NodePickDialog()(src, eye, AEasting, ANorthing, AElevation))
+    TekKvGrid3DPickRequest pick{src, &eye, AEasting, ANorthing, AElevation};
+    if (!KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick))
         return;
     TekKvGridEditor &ge = *GridEditor();
     if (!ge.OnOffGrid())

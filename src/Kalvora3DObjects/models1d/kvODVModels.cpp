@@ -1303,11 +1303,6 @@ void TekKvODVModels::ObjectNameChanged(TekKvObject *AKvObject, const QString &AO
         IncNormSurfaceName = ANewName;
 }
 
-void TekKvODVModels::SetEditorFactory(std::function<QObject *(TekKvODVModels *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvODVModels>(QStringLiteral("TekKvODVModels"), std::move(AFactory));
-}
-
 QObject *TekKvODVModels::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvODVModels")))
@@ -1355,11 +1350,6 @@ std::unique_ptr<TqmCoords> TekKvODVModels::SampleModels(double AInterval) const
 QString TekKvODVModels::SampleIntervalDialogKey()
 {
     return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvODVModels"), QStringLiteral("SampleInterval"));
-}
-
-void TekKvODVModels::SetSampleIntervalDialogFactory(std::function<QObject *(TekKvODVModels *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvODVModels>(SampleIntervalDialogKey(), std::move(AFactory));
 }
 
 double TekKvODVModels::StoredSampleInterval()

@@ -255,10 +255,8 @@ public:
     std::unique_ptr<TqmCoords> SampleModels(double AInterval) const;
     // The point-data dialog that asks the sample interval (property
     // "sampleInterval"), in the editor registry under the key this gives; the
-    // dialog keeps the value it shows under SampleIntervalKey. An empty
-    // factory removes it.
+    // dialog keeps the value it shows under SampleIntervalKey.
     static QString SampleIntervalDialogKey();
-    static void SetSampleIntervalDialogFactory(std::function<QObject *(TekKvODVModels *AModels)> AFactory);
     // Where the point-data dialog keeps its sample interval ("SampleInterval").
     static QString SampleIntervalKey() { return QStringLiteral("\\fKvODVModelsGetPointDataEditor"); }
     // The kept sample interval; 5 when none is kept or it is not above 0.
@@ -292,10 +290,9 @@ public:
     void UpdateOnline() override;
     void SetEnabled(bool Value) override;
     void AfterEnabledFromCache() override;
-    // The property form (the program installs its maker; without one the
-    // group form opens).
+    // The property form: the editor registry's form of "TekKvODVModels"
+    // (without one the group form opens).
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvODVModels *)> AFactory);
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
 

@@ -1215,11 +1215,6 @@ QDomElement TekKvXYZPoints::KeptInterpolationNode() const
     return FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
 }
 
-void TekKvXYZPoints::SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvXYZPoints>(QStringLiteral("TekKvXYZPoints"), std::move(AFactory));
-}
-
 QObject *TekKvXYZPoints::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvXYZPoints")))
@@ -1840,9 +1835,14 @@ TqmCoords *TekKvXYZPoints::GetPointData(bool AShowValueDialog, QString &APointDa
     int mode = 0;
     if (APointDataInfo.isEmpty())
         APointDataInfo = QStringLiteral("ValueMode=Elevation;ValueName=Elevation");
-    if (AShowValueDialog && EditServices().ShowPointDataDialog) {
-        if (!EditServices().ShowPointDataDialog(this, mode, APointDataInfo))
+    if (AShowValueDialog && KvObjectEditors().Has(TekXYZPointsDialogRequest::PointDataKey())) {
+        TekXYZPointsDialogRequest ask;
+        ask.Set = this;
+        ask.Info = APointDataInfo;
+        if (!KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::PointDataKey(), &ask))
             return nullptr;
+        mode = ask.Mode;
+        APointDataInfo = ask.Info;
     } else {
         const QString first = APointDataInfo.split(QLatin1Char(';')).value(0).mid(10);
         const char *const names[] = {"Elevation", "ColorValue", "ScaleX", "ScaleY", "ScaleZ", "PointValue"};

@@ -125,6 +125,27 @@ public:
     virtual bool XYZSnapTarget(TekKvXYZPoints *&ASet, int &AIndex, TekXYZStackSnapTarget &AStack) const = 0;
 };
 
+// What a modal dialog of point editing starts from and answers: the forms of
+// the editor registry on this request, keyed by the dialog (the keys below),
+// registered by the user-interface libraries and run through the scene's
+// user-interface service. A form writes its answer when the user confirms.
+struct TekXYZPointsDialogRequest
+{
+    TekKvXYZPoints *Set = nullptr;
+    QStringList Regions;            // "Select Points": the regions offered
+    int Mode = 0;                   // "Select XYZ Point Data": the mode chosen
+    QString Info;                   // and the choice (the previous one on entry)
+    TekXYZMultiProps Props;         // the values for the selected points
+    TekKvObject *Surface = nullptr; // "Select Objects" on the surfaces: the one picked
+
+    static QString SelectKey() { return QStringLiteral("TekKvXYZPoints.Select"); }
+    static QString ImportKey() { return QStringLiteral("TekKvXYZPoints.Import"); }
+    static QString EditingSettingsKey() { return QStringLiteral("TekKvXYZPoints.EditingSettings"); }
+    static QString MultiPropsKey() { return QStringLiteral("TekKvXYZPoints.MultiProps"); }
+    static QString PointDataKey() { return QStringLiteral("TekKvXYZPoints.PointData"); }
+    static QString SelectSurfaceKey() { return QStringLiteral("TekKvXYZPoints.SelectSurface"); }
+};
+
 // What editing asks of the program's windows and of object kinds that live
 // in other libraries. The point editing library installs it; without it the
 // calls do nothing (or answer "none").
@@ -135,19 +156,8 @@ struct TekXYZPointEditServices
     // The editor windows registered with the edit session.
     std::function<std::vector<IekXYZPointEditor *>()> EditorWindows;
     std::function<IekXYZPointEditLog *()> EditLog;
-    std::function<void(TekKvXYZPoints *, const QStringList &ARegions)> ShowSelectEditor;
-    std::function<void(TekKvXYZPoints *)> ShowImportEditor;
-    std::function<bool(TekKvXYZPoints *)> ShowEditingSettings;
     std::function<void(TekKvXYZPoints *, bool AAllowEdit)> ShowAttributes;
     std::function<bool(TekKvXYZPoints *)> HideAttributes;
-    std::function<bool(TekKvXYZPoints *, TekXYZMultiProps &)> ShowMultiProps;
-    // "Select XYZ Point Data" with the previous choice in AInfo; false when
-    // cancelled, else AMode and AInfo hold the choice.
-    std::function<bool(TekKvXYZPoints *, int &AMode, QString &AInfo)> ShowPointDataDialog;
-    // The "Select Objects" dialog on the surfaces; nullptr when cancelled.
-    std::function<TekKvObject *()> SelectSurface;
-    std::function<void(const QString &)> ShowStatusText;
-    std::function<void()> RepaintViewer;
     // Fence regions and profiles by display name (online and enabled).
     std::function<QStringList()> RegionNames;
     std::function<QStringList()> ProfileNames;
@@ -349,7 +359,6 @@ public:
 
     // ---- property form ----
     // The property form ("Properties..."); installed by the program.
-    static void SetEditorFactory(std::function<QObject *(TekKvXYZPoints *)> AFactory);
     QObject *CreateEditor() override;
 
     // ---- persistence ----

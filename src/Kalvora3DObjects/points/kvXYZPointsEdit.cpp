@@ -19,6 +19,7 @@
 #include "kvSceneUi.h"
 #include "kvObjectUtils.h"
 #include "kvMessages.h"
+#include "kvObjectEditors.h"
 #include "kvSource.h"
 #include "kvSourceSpatiaLite.h"
 #include "kvSqlConnection.h"
@@ -715,8 +716,8 @@ void TekKvXYZPoints::EditorUpdatePointChanged(int AIndex)
     if (Services().EditorWindows)
         for (IekXYZPointEditor *w : Services().EditorWindows())
             w->XYZPointChanged(this, uid);
-    if (Services().RepaintViewer)
-        Services().RepaintViewer();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->RefreshCurrentViewer();
 }
 
 void TekKvXYZPoints::EditorUpdatePointDeleted(const QString &AUID)
@@ -975,8 +976,8 @@ int TekKvXYZPoints::EditAddPoint(const QString &AIDStr, double AX, double AY, do
             const TqmExtent &e = ds->GetExtent();
             // An extent without area limits nothing.
             if (e.Populated2D() && (AX < e.MinX() || AX > e.MaxX() || AY < e.MinY() || AY > e.MaxY())) {
-                if (Services().ShowStatusText)
-                    Services().ShowStatusText(QStringLiteral("Can not insert point outside extent of edited dataset"));
+                if (TekKalvoraGlobal *g = KalvoraGlobal())
+                    g->ShowStatusText(QStringLiteral("Can not insert point outside extent of edited dataset"));
                 return -1;
             }
         }
@@ -1311,10 +1312,10 @@ void TekKvXYZPoints::EditPointMouseMove(int AIndex, TShiftState AShift, int X, i
     EditPointsMoved();
     SetEdited(true);
     const TekXYZPoint &p = FPoints[size_t(c)];
-    if (Services().ShowStatusText)
-        Services().ShowStatusText(QStringLiteral("X=") + QString::number(p.Easting - st.DragStart[0], 'f', 1)
-                                  + QStringLiteral(" Y=") + QString::number(p.Northing - st.DragStart[1], 'f', 1)
-                                  + QStringLiteral(" Z=") + QString::number(p.Elevation - st.DragStart[2], 'f', 1));
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->ShowStatusText(QStringLiteral("X=") + QString::number(p.Easting - st.DragStart[0], 'f', 1)
+                          + QStringLiteral(" Y=") + QString::number(p.Northing - st.DragStart[1], 'f', 1)
+                          + QStringLiteral(" Z=") + QString::number(p.Elevation - st.DragStart[2], 'f', 1));
 }
 
 void TekKvXYZPoints::EditPointMouseUp(int AIndex, Qt::MouseButton AButton, TShiftState AShift, int X, int Y)
@@ -1483,9 +1484,11 @@ void TekKvXYZPoints::EditDeleteSelected()
 
 void TekKvXYZPoints::EditFitToSurface()
 {
-    TekKvObject *surface = Services().SelectSurface ? Services().SelectSurface() : nullptr;
-    if (!surface)
+    TekXYZPointsDialogRequest ask;
+    ask.Set = this;
+    if (!KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::SelectSurfaceKey(), &ask) || !ask.Surface)
         return;
+    TekKvObject *surface = ask.Surface;
     EditMovePrepare();
     for (int i : SelectedIndexes()) {
         TekXYZPoint &p = FPoints[size_t(i)];
@@ -1554,8 +1557,8 @@ void TekKvXYZPoints::EditLogDeletePoints(const TekXYZPointEditLogData &AEntry, b
     if (entry)
         EditInterpLocal(*entry);
     SetEdited(true);
-    if (Services().RepaintViewer)
-        Services().RepaintViewer();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->RefreshCurrentViewer();
 }
 
 void TekKvXYZPoints::EditLogInsertPoints(const TekXYZPointEditLogData &AEntry, bool AUndo, bool ARedo)
@@ -1614,8 +1617,8 @@ void TekKvXYZPoints::EditLogInsertPoints(const TekXYZPointEditLogData &AEntry, b
     if (const TekXYZPointEditLogData *entry = EditAddLogEntry(std::move(data), AUndo, ARedo))
         EditInterpLocal(*entry);
     SetEdited(true);
-    if (Services().RepaintViewer)
-        Services().RepaintViewer();
+    if (TekKalvoraGlobal *g = KalvoraGlobal())
+        g->RefreshCurrentViewer();
 }
 
 void TekKvXYZPoints::EditLogMovePoints(const TekXYZPointEditLogData &AEntry, bool AUndo, bool ARedo)
@@ -1947,9 +1950,12 @@ void TekKvXYZPoints::EditRemoveSnapDlg()
 
 void TekKvXYZPoints::EditMultiPropsDlg()
 {
-    TekXYZMultiProps props;
-    if (Services().ShowMultiProps && Services().ShowMultiProps(this, props))
+    TekXYZPointsDialogRequest ask;
+    ask.Set = this;
+    if (KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::MultiPropsKey(), &ask)) {
+        const TekXYZMultiProps &props = ask.Props;
         EditMultiProps(props.ItemIndex, props.IntVal, props.StrVal, props.FloatVal, props.Profile, props.Region);
+    }
 }
 
 bool TekKvXYZPoints::EditMultiProps(int AItemIndex, int AIntVal, const QString &AStrVal, double AFloatVal,
@@ -2114,20 +2120,28 @@ bool TekKvXYZPoints::EditAccept(const QString &AProfileConstrain, const QString 
 
 void TekKvXYZPoints::ShowSelectEditor()
 {
-    if (Services().ShowSelectEditor)
-        Services().ShowSelectEditor(this, Services().RegionNames ? Services().RegionNames() : QStringList());
+    TekXYZPointsDialogRequest ask;
+    ask.Set = this;
+    ask.Regions = Services().RegionNames ? Services().RegionNames() : QStringList();
+    KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::SelectKey(), &ask);
 }
 
 void TekKvXYZPoints::ShowImportEditor()
 {
-    if (Services().ShowImportEditor)
-        Services().ShowImportEditor(this);
+    TekXYZPointsDialogRequest ask;
+    ask.Set = this;
+    KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::ImportKey(), &ask);
 }
 
 void TekKvXYZPoints::ShowEditingSettings()
 {
-    if (Services().ShowEditingSettings && Services().ShowEditingSettings(this))
-        UpdateColors();
+    // The colours follow whatever the answer.
+    TekXYZPointsDialogRequest ask;
+    ask.Set = this;
+    if (!KvObjectEditors().Has(TekXYZPointsDialogRequest::EditingSettingsKey()))
+        return;
+    KvObjectEditors().RunRequest(TekXYZPointsDialogRequest::EditingSettingsKey(), &ask);
+    UpdateColors();
 }
 
 void TekKvXYZPoints::ShowAttributes(bool AAllowEdit)

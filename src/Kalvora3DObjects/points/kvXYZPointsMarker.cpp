@@ -6,6 +6,7 @@
 #include "kvXYZPointsEditState.h"
 
 #include "kvKalvora.h"
+#include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "qmSpatialIndex.h"
 
@@ -136,12 +137,13 @@ void TekKvXYZPoints::EditSetMouseSnapPosition(QObject *ASender, TGLBaseSceneObje
     marker->SnapID = snapID;
     marker->SetSnapped(snapped);
 
-    if (snapped && EditServices().ShowStatusText) {
+    TekKalvoraGlobal *global = KalvoraGlobal();
+    if (snapped && global) {
         QString text = QStringLiteral("X: ") + QString::number(e, 'f', 1) + QStringLiteral("  Y: ")
                        + QString::number(n, 'f', 1) + QStringLiteral("  Z: ") + QString::number(z, 'f', 1);
         if (owner)
             text += QStringLiteral("  ") + owner->DisplayName() + QStringLiteral(": ") + info;
-        EditServices().ShowStatusText(text);
+        global->ShowStatusText(text);
     }
     EditUpdateInsertPointLock(ASender);
 }

@@ -71,11 +71,6 @@ QObject *TekKvFenceRegion::CreateEditor()
     return KvObjectEditors().Create(QStringLiteral("TekKvFenceRegion"), this);
 }
 
-void TekKvFenceRegion::SetEditorFactory(TEditorFactory AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvFenceRegion>(QStringLiteral("TekKvFenceRegion"), std::move(AFactory));
-}
-
 bool TekKvFenceRegion::HasEditorFactory()
 {
     return KvObjectEditors().Has(QStringLiteral("TekKvFenceRegion"));

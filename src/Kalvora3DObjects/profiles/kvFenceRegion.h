@@ -32,8 +32,6 @@ public:
     // The region's property dialog, made by the factory the region dialogs'
     // library installs; nil without one.
     QObject *CreateEditor() override;
-    using TEditorFactory = std::function<QObject *(TekKvFenceRegion *)>;
-    static void SetEditorFactory(TEditorFactory AFactory);
     static bool HasEditorFactory();
     QString InfoText() override;
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;

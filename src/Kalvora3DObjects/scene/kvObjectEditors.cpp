@@ -1,5 +1,9 @@
 #include "kvObjectEditors.h"
 
+#include "kvSceneUi.h"
+
+#include <QObject>
+
 void TekKvObjectEditors::Register(const QString &AClassName, TekKvEditorFactory AFactory)
 {
     if (AFactory)
@@ -17,6 +21,14 @@ QObject *TekKvObjectEditors::Create(const QString &AClassName, TekKvObject *AObj
 {
     const auto it = FFactories.constFind(AClassName);
     return it == FFactories.constEnd() ? nullptr : (*it)(AObject);
+}
+
+bool TekKvObjectEditors::RunForm(QObject *ADialog)
+{
+    IekKvSceneUi *ui = SceneUi();
+    const bool ok = !ui || ui->RunDialog(ADialog);
+    delete ADialog;
+    return ok;
 }
 
 TekKvObjectEditors &KvObjectEditors()

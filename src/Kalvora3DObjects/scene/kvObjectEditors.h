@@ -72,6 +72,17 @@ public:
         return it->Make(APart, AOnApply);
     }
 
+    // Runs the dialog registered for the key on a request of type T (what
+    // the dialog starts from and, once confirmed, its answer) modally through
+    // the scene's user-interface service, then frees it. False when no dialog
+    // is registered for the key or when the user cancelled; without windows
+    // the dialog is not shown and the request stands as it is (true).
+    template <typename T> bool RunRequest(const QString &AKey, T *ARequest) const
+    {
+        QObject *dialog = CreatePart<T>(AKey, ARequest);
+        return dialog && RunForm(dialog);
+    }
+
     static QString CapabilityKey(const QString &AClassName) { return QStringLiteral("editor:") + AClassName; }
     // The key of a further window of a class ("TekKvPseudoWell.Chart").
     static QString WindowKey(const QString &AClassName, const QString &AWindow)
@@ -80,6 +91,9 @@ public:
     }
 
 private:
+    // Runs the dialog through the scene's user-interface service and frees it.
+    static bool RunForm(QObject *ADialog);
+
     struct TPartFactory
     {
         const std::type_info *Type = nullptr;

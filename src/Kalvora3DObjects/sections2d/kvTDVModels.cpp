@@ -831,11 +831,6 @@ TekKvTDVModels *CreateTDVModelsObject(TekKvObject *AParent, const QString &AData
     return o;
 }
 
-void TekKvTDVModels::SetEditorFactory(std::function<QObject *(TekKvTDVModels *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvTDVModels>(QStringLiteral("TekKvTDVModels"), std::move(AFactory));
-}
-
 QObject *TekKvTDVModels::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvTDVModels")))

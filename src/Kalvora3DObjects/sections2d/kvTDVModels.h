@@ -211,7 +211,6 @@ public:
     // ---- TekKvObject ----
     // The property form the program installed (the group form without one).
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvTDVModels *)> AFactory);
     bool GetBlankable() override { return true; }
     void SetEnabled(bool Value) override;
     bool GetLegendEnabled() override { return true; }

@@ -90,17 +90,18 @@ public:
 using TGridEditDigitizedPoints = std::function<std::vector<std::pair<double, double>>()>;
 void SetGridEditDigitizedPoints(TGridEditDigitizedPoints ASource);
 
-// The run parameters of Blend Multiple ("Multi Blend Settings").
+// The run parameters of Blend Multiple, asked in the "Multi Blend Settings"
+// dialog (the form of the editor registry keyed Key(); the run is cancelled
+// when it is missing or the user cancels).
 struct TekMultiBlendRun
 {
     int SampleFactor = 1;         // sub-samples per axis, 1 to 5
     double BlockSize = 100;       // block side in grid units
     double BufferPercentage = 10; // widening of a block when picking features, percent of the side
     int Threads = 0;              // worker threads; 0 = the shared pool
+
+    static QString Key() { return QStringLiteral("TekMultiBlendRun"); }
 };
-// Asks the user for the run parameters; false when cancelled.
-using TMultiBlendAsker = std::function<bool(TekMultiBlendRun &ARun)>;
-void SetMultiBlendAsker(TMultiBlendAsker AAsker);
 // Finds the vector theme object of a display name (default: the scene's
 // object of that name that is a vector theme).
 using TVectorThemeFinder = std::function<TekKvObject *(const QString &ADisplayName)>;

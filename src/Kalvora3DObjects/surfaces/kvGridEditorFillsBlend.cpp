@@ -16,6 +16,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvLog.h"
 #include "kvObject.h"
+#include "kvObjectEditors.h"
 #include "kvWaitCursor.h"
 #include "qmGrid.h"
 #include "qmProgress.h"
@@ -31,12 +32,6 @@
 using namespace kvgridfill;
 
 namespace {
-
-TMultiBlendAsker &AskerSlot()
-{
-    static TMultiBlendAsker slot;
-    return slot;
-}
 
 TVectorThemeFinder &FinderSlot()
 {
@@ -201,11 +196,6 @@ void BlendBlock(const TBlendInput &I, const TBlock &B, std::vector<TekEditNodeCh
 
 } // namespace
 
-void SetMultiBlendAsker(TMultiBlendAsker AAsker)
-{
-    AskerSlot() = std::move(AAsker);
-}
-
 void SetVectorThemeFinder(TVectorThemeFinder AFinder)
 {
     FinderSlot() = std::move(AFinder);
@@ -216,7 +206,7 @@ bool TekKvGridEditor::BlendMultiFillEditNodeChanges(const TGrid &AGrid, const Te
 {
     AEditNodeChanges.Clear();
     TekMultiBlendRun run;
-    if (!AskerSlot() || !AskerSlot()(run))
+    if (!KvObjectEditors().RunRequest(TekMultiBlendRun::Key(), &run))
         return false;
     BlendMultiFillEditNodeChanges(AGrid, ASettings, AEditNodeChanges, run);
     return true;

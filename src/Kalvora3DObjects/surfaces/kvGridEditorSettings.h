@@ -82,6 +82,18 @@ public:
     void LoadXML(const QDomElement &AParentNode, const QString &ANodeName, QChar AXMLDecimalSep);
 };
 
+// A pick of the "Pick Grid Nodes Tool" dialog (a form of the editor registry
+// keyed "TekKvGrid3DPickRequest"): the 3D grid clicked, the place, and the
+// settings the dialog fills when the user applies.
+struct TekKvGrid3DPickRequest
+{
+    TekKvObject *Grid3D = nullptr;
+    TekKvGrid3DEyeDropSettings *Settings = nullptr;
+    double Easting = 0, Northing = 0, Elevation = 0;
+
+    static QString Key() { return QStringLiteral("TekKvGrid3DPickRequest"); }
+};
+
 class TekKvGridVectorSettings
 {
 public:

@@ -818,11 +818,6 @@ QObject *TekKvSurface::CreateEditor()
     return KvObjectEditors().Create(QStringLiteral("TekKvSurface"), this);
 }
 
-void TekKvSurface::SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvSurface>(QStringLiteral("TekKvSurface"), std::move(AFactory));
-}
-
 // ---------------------------------------------------------------- terrain
 
 void TekKvSurface::UpdateHDSScale()

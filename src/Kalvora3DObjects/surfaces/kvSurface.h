@@ -149,7 +149,6 @@ public:
     // The property form, made by the factory the program installs; none
     // without one (never the group editor).
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvSurface *)> AFactory);
     bool RefreshData() override;
     void ReloadDatasets() override { RefreshData(); }
     void UpdateOnline() override;

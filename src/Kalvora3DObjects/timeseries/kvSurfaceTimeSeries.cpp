@@ -261,11 +261,6 @@ QObject *TekKvSurfaceTimeSeries::CreateEditor()
     return KvObjectEditors().Create(QStringLiteral("TekKvSurfaceTimeSeries"), this);
 }
 
-void TekKvSurfaceTimeSeries::SetEditorFactory(std::function<QObject *(TekKvSurfaceTimeSeries *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvSurfaceTimeSeries>(QStringLiteral("TekKvSurfaceTimeSeries"), std::move(AFactory));
-}
-
 // ---------------------------------------------------------------- dataset and steps
 
 void TekKvSurfaceTimeSeries::SetGridTSDatasetName(const QString &Value)

@@ -193,7 +193,6 @@ public:
     // shower the user interface installs).
     void SetLegendVisible(bool Value) override;
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvSurfaceTimeSeries *)> AFactory);
 
     // The full name of the cached grid of a step number; empty when the
     // cache holds none (with ACreate the entry is made).

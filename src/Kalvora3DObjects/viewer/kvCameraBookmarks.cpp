@@ -4,6 +4,7 @@
 #include "kvFilerEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraViewer.h"
+#include "kvSceneUi.h"
 
 #include "kvFormatSettings.h"
 #include "qmRegistry.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -19,10 +19,12 @@
 #include <algorithm>
 
 namespace {
-TekKvCameraBookmarks::TInputQueryHandler &InputHandler()
+// A name asked through the scene's user-interface service; false when
+// cancelled or when nobody can be asked.
+bool AskBookmarkName(const QString &ACaption, const QString &APrompt, QString &AValue)
 {
-    static TekKvCameraBookmarks::TInputQueryHandler handler;
-    return handler;
+    IekKvSceneUi *ui = SceneUi();
+    return ui && ui->AskText(ACaption, APrompt, AValue);
 }
 
 const QString kBookmarksNode = QStringLiteral("CameraBookmarks");
@@ -110,29 +112,10 @@ void TekKvCameraBookmarks::LoadXML(const QDomDocument &XMLDocument, const QDomEl
     }
 }
 
-TekKvCameraBookmarks::TInputQueryHandler TekKvCameraBookmarks::SetInputQueryHandler(TInputQueryHandler AHandler)
-{
-    TInputQueryHandler previous = std::move(InputHandler());
-    InputHandler() = std::move(AHandler);
-    return previous;
-}
-
-bool TekKvCameraBookmarks::InputQuery(QWidget *AOwner, const QString &ACaption, const QString &APrompt, QString &AValue)
-{
-    if (InputHandler())
-        return InputHandler()(ACaption, APrompt, AValue);
-    bool ok = false;
-    const QString text = QInputDialog::getText(AOwner, ACaption, APrompt, QLineEdit::Normal, AValue, &ok);
-    if (ok)
-        AValue = text;
-    return ok;
-}
-
 bool TekKvCameraBookmarks::AddNew(TekKvCamera *KvCamera)
 {
     QString name;
-    if (!InputQuery(nullptr, QStringLiteral("New Camera Bookmark"), QStringLiteral("Name for new camera bookmark"),
-                    name))
+    if (!AskBookmarkName(QStringLiteral("New Camera Bookmark"), QStringLiteral("Name for new camera bookmark"), name))
         return false;
     if (!KvCamera)
         return false;
@@ -296,7 +279,7 @@ void TfKvCameraBookmarksEditor::RenameClick()
     if (!b)
         return;
     QString name;
-    if (TekKvCameraBookmarks::InputQuery(this, QStringLiteral("Rename"), QStringLiteral("New Boormark Name"), name)) {
+    if (AskBookmarkName(QStringLiteral("Rename"), QStringLiteral("New Boormark Name"), name)) {
         b->DisplayName = name;
         FillGrid();
     }

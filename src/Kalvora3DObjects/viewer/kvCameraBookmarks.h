@@ -7,7 +7,6 @@
 #include <QDomElement>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,16 +53,12 @@ public:
     // values give empty text and 0); without the node the list stays empty.
     void LoadXML(const QDomDocument &XMLDocument, const QDomElement &ParentNode, QChar AXMLDecimalSep);
 
-    // Asks for a name ("New Camera Bookmark"); Cancel adds nothing and gives
-    // false; otherwise appends the camera's pose under the name given.
+    // Asks for a name ("New Camera Bookmark") through the scene's
+    // user-interface service; Cancel (or nobody to ask) adds nothing and
+    // gives false; otherwise appends the camera's pose under the name given.
     bool AddNew(TekKvCamera *KvCamera);
     // The "Camera Bookmarks" dialog on this list, modal, for the current viewer's camera.
     void ShowEditor();
-
-    // Answers the name prompts instead of a dialog (tests); returns the previous one.
-    using TInputQueryHandler = std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)>;
-    static TInputQueryHandler SetInputQueryHandler(TInputQueryHandler AHandler);
-    static bool InputQuery(QWidget *AOwner, const QString &ACaption, const QString &APrompt, QString &AValue);
 
 private:
     std::vector<std::unique_ptr<TekKvCameraBookmark>> FItems;

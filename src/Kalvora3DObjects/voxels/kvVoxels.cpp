@@ -1135,11 +1135,6 @@ QObject *TekKvVoxels::CreateEditor()
     return KvObjectEditors().Create(QStringLiteral("TekKvVoxels"), this);
 }
 
-void TekKvVoxels::SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvVoxels>(QStringLiteral("TekKvVoxels"), std::move(AFactory));
-}
-
 // ---------------------------------------------------------------- picking and information
 
 TqmVoxel *TekKvVoxels::VoxelAtScenePoint(const osg::Vec3d &AScenePoint, const osg::Vec3d &AEye)

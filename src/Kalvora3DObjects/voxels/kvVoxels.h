@@ -126,6 +126,17 @@ private:
     std::vector<TekKvVoxelSlice *> FItems;
 };
 
+// A pick of the "Pick Voxels Tool" dialog: the voxel model clicked, the place
+// and the settings the dialog fills.
+struct TekKvVoxelsPickRequest
+{
+    TekKvVoxels *Voxels = nullptr;
+    TekKvVoxelsEyeDropSettings *Settings = nullptr;
+    double Easting = 0, Northing = 0, Elevation = 0;
+
+    static QString Key() { return QStringLiteral("TekKvVoxelsPickRequest"); }
+};
+
 class TekKvVoxels : public TekKvObject
 {
 public:
@@ -238,15 +249,11 @@ public:
     using TDigitizedPoints = std::function<const TqmCoords *(bool AVertical)>;
     static void SetDigitizedPoints(TDigitizedPoints APoints);
     static void SetProfileSegmentLookup(TekProfileSegmentLookup ALookup);
-    // The "Pick Grid Nodes Tool" and "Pick Voxels Tool" dialogs: true when
-    // the user applied. Installed by the program; without them there is no
-    // eye-dropper pick.
-    using TGrid3DPickDialog = std::function<bool(TekKvObject *AGrid3D, TekKvGrid3DEyeDropSettings &ASettings,
-                                                 double AEasting, double ANorthing, double AElevation)>;
-    using TVoxelsPickDialog = std::function<bool(TekKvVoxels *AKvVoxels, TekKvVoxelsEyeDropSettings &ASettings,
-                                                 double AEasting, double ANorthing, double AElevation)>;
-    static void SetGrid3DPickDialog(TGrid3DPickDialog ADialog);
-    static void SetVoxelsPickDialog(TVoxelsPickDialog ADialog);
+    // The "Pick Grid Nodes Tool" and "Pick Voxels Tool" dialogs: forms of
+    // the editor registry on a pick request (TekKvGrid3DPickRequest,
+    // TekKvVoxelsPickRequest, keyed by those names), registered by the
+    // user-interface libraries; they fill the request's settings and are
+    // confirmed when the user applied. Without them there is no eye-dropper pick.
     static bool Grid3DPickDialogInstalled();
     static bool VoxelsPickDialogInstalled();
 
@@ -336,8 +343,6 @@ public:
     bool GetLegendEnabled() override { return true; }
     void SetLegendVisible(bool Value) override;
     QObject *CreateEditor() override;
-    // The property form of voxel models; installed by the program.
-    static void SetEditorFactory(std::function<QObject *(TekKvVoxels *)> AFactory);
 
     // The cube displays for a camera (scene position, compass heading in
     // degrees); the render passes call it, tests may too.

@@ -63,18 +63,6 @@ TekProfileSegmentLookup &SegmentLookup()
     return lookup;
 }
 
-TekKvVoxels::TGrid3DPickDialog &Grid3DPick()
-{
-    static TekKvVoxels::TGrid3DPickDialog dialog;
-    return dialog;
-}
-
-TekKvVoxels::TVoxelsPickDialog &VoxelsPick()
-{
-    static TekKvVoxels::TVoxelsPickDialog dialog;
-    return dialog;
-}
-
 TekKvDatasetVoxels *VoxelDataset(const QString &AName)
 {
     TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
@@ -123,24 +111,14 @@ void TekKvVoxels::SetProfileSegmentLookup(TekProfileSegmentLookup ALookup)
     SegmentLookup() = std::move(ALookup);
 }
 
-void TekKvVoxels::SetGrid3DPickDialog(TGrid3DPickDialog ADialog)
-{
-    Grid3DPick() = std::move(ADialog);
-}
-
-void TekKvVoxels::SetVoxelsPickDialog(TVoxelsPickDialog ADialog)
-{
-    VoxelsPick() = std::move(ADialog);
-}
-
 bool TekKvVoxels::Grid3DPickDialogInstalled()
 {
-    return bool(Grid3DPick());
+    return KvObjectEditors().Has(TekKvGrid3DPickRequest::Key());
 }
 
 bool TekKvVoxels::VoxelsPickDialogInstalled()
 {
-    return bool(VoxelsPick());
+    return KvObjectEditors().Has(TekKvVoxelsPickRequest::Key());
 }
 
 // ---------------------------------------------------------------- session
@@ -454,13 +432,14 @@ void TekKvVoxels::Edit_SelectorGrid3DsShowEditor(TekKvObject *AKvGrid3D, double 
                                                  double AElevation)
 {
     TekVoxelSelectorParams &params = FEdit_Params->SelectorParamsGrid3Ds();
-    if (params.Count() == 0 || !AKvGrid3D || !Grid3DPick())
+    if (params.Count() == 0 || !AKvGrid3D || !Grid3DPickDialogInstalled())
         return;
     auto *p = params.Item<TekVoxelSelectorParamGrid3D>(0);
     if (!p)
         return;
     p->SrcGrid3D = AKvGrid3D;
-    if (Grid3DPick()(AKvGrid3D, p->EyeDropSettings(), AEasting, ANorthing, AElevation)) {
+    TekKvGrid3DPickRequest pick{AKvGrid3D, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
+    if (KvObjectEditors().RunRequest(TekKvGrid3DPickRequest::Key(), &pick)) {
         Edit_SelectorGrid3DsUpdate();
         Edit_SelectorsLimitExtent(true);
     }
@@ -470,13 +449,14 @@ void TekKvVoxels::Edit_SelectorVoxelsShowEditor(TekKvVoxels *AKvVoxels, double A
                                                 double AElevation)
 {
     TekVoxelSelectorParams &params = FEdit_Params->SelectorParamsVoxels();
-    if (params.Count() == 0 || !AKvVoxels || !VoxelsPick())
+    if (params.Count() == 0 || !AKvVoxels || !VoxelsPickDialogInstalled())
         return;
     auto *p = params.Item<TekVoxelSelectorParamVoxels>(0);
     if (!p)
         return;
     p->EyeDropSettings().SrcVoxels = AKvVoxels;
-    if (VoxelsPick()(AKvVoxels, p->EyeDropSettings(), AEasting, ANorthing, AElevation)) {
+    TekKvVoxelsPickRequest pick{AKvVoxels, &p->EyeDropSettings(), AEasting, ANorthing, AElevation};
+    if (KvObjectEditors().RunRequest(TekKvVoxelsPickRequest::Key(), &pick)) {
         Edit_SelectorVoxelsUpdate();
         Edit_SelectorsLimitExtent(true);
     }

@@ -3,6 +3,7 @@
 // theme blended by covered fraction and Blend Multiple on Apply; each edit
 // changes exactly the expected nodes and undo brings them back.
 #include "Grid3DTestGrids.h"
+#include "kvAnsweredRequest.h"
 #include "kvGridEditorFills.h"
 #include "kvKalvoraSettings.h"
 
@@ -60,9 +61,9 @@ struct TFillSession
         TekKvGrid3D::SetGridEditLog(nullptr);
         TekKvGrid3D::SetGridEditReplay(nullptr);
         SetGridEditDigitizedPoints({});
-        SetMultiBlendAsker({});
+        KvObjectEditors().RegisterPartOf<TekMultiBlendRun>(TekMultiBlendRun::Key(), {});
         SetVectorThemeFinder({});
-        TekKvGrid3D::SetNodePickDialog(nullptr);
+        KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
     }
 };
 
@@ -174,13 +175,14 @@ TEST(Grid3DEditFills, DigitizedPolygonAndEyeDropperChangeExactlyTheirNodes)
     EXPECT_TRUE(Changed(*g->Grid(), start).empty());
 
     // The eye dropper picks by the clicked grid's values, not the edited one's.
-    TekKvGrid3D::SetNodePickDialog([&](TekKvGrid3D *ASource, TekKvGrid3DEyeDropSettings &E, double, double, double) {
-        EXPECT_EQ(ASource, src);
-        E.EyeDropMode = 1;
-        E.ValueMin = 0.5;
-        E.ValueMax = 2.5;
-        return true;
-    });
+    TekKvAnsweredRequest<TekKvGrid3DPickRequest> pick(TekKvGrid3DPickRequest::Key(),
+                                                      [&](TekKvGrid3DPickRequest &APick) {
+                                                          EXPECT_EQ(APick.Grid3D, src);
+                                                          APick.Settings->EyeDropMode = 1;
+                                                          APick.Settings->ValueMin = 0.5;
+                                                          APick.Settings->ValueMax = 2.5;
+                                                          return true;
+                                                      });
     s.Algorithm = TekGridEditAlgorithm::geaSetValue;
     s.SetValue = 7;
     s.SetBlank = s.SetBlanks = s.SetBlanksOnly = false;
@@ -265,7 +267,7 @@ TEST(Grid3DEditFills, VectorThemesBlendByCoveredFractionAndBlendMultipleRunsOnAp
                                                                     TekGridEditPipeMode::gepmPipe, 0, 0, 0));
     int asked = 0;
     bool proceed = false;
-    SetMultiBlendAsker([&](TekMultiBlendRun &ARun) {
+    TekKvAnsweredRequest<TekMultiBlendRun> blend(TekMultiBlendRun::Key(), [&](TekMultiBlendRun &ARun) {
         ++asked;
         ARun.SampleFactor = 3;
         ARun.BlockSize = 30;

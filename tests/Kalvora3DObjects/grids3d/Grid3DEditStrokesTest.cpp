@@ -4,6 +4,7 @@
 // undo brings every node back; linked discrete grids follow with their own
 // symbol; the eye dropper's node pick selects by value or region.
 #include "Grid3DTestGrids.h"
+#include "kvAnsweredRequest.h"
 #include "kvObjectUtils.h"
 #include "kvToolBase.h"
 
@@ -382,12 +383,13 @@ TEST(Grid3DEditStrokes, EyeDropperPicksNodesByValueOrRegion)
     ASSERT_NE(go, nullptr);
     g->StartEditing();
     int dialogs = 0;
-    TekKvGrid3D::SetNodePickDialog([&](TekKvGrid3D *ASource, TekKvGrid3DEyeDropSettings &S, double, double, double) {
-        ++dialogs;
-        EXPECT_EQ(ASource, g);
-        S.ValueMin = S.ValueMax = 3;
-        return true;
-    });
+    TekKvAnsweredRequest<TekKvGrid3DPickRequest> pick(TekKvGrid3DPickRequest::Key(),
+                                                      [&](TekKvGrid3DPickRequest &APick) {
+                                                          ++dialogs;
+                                                          EXPECT_EQ(APick.Grid3D, g);
+                                                          APick.Settings->ValueMin = APick.Settings->ValueMax = 3;
+                                                          return true;
+                                                      });
     struct Case
     {
         const char *Name;
@@ -426,7 +428,7 @@ TEST(Grid3DEditStrokes, EyeDropperPicksNodesByValueOrRegion)
     EXPECT_EQ(p.Answers.Texts.last(),
               QStringLiteral("The edited grid does not have the same geometry as the clicked grid"));
     EXPECT_EQ(dialogs, 3);
-    TekKvGrid3D::SetNodePickDialog(nullptr);
+    KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
     g->StopEditing();
 }
 

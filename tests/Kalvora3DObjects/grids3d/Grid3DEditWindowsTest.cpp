@@ -3,6 +3,7 @@
 // and the linked-grids window carries an edit over to the grids the user
 // links, each with the symbol chosen in its frame.
 #include "Grid3DTestGrids.h"
+#include "kvObjectEditors.h"
 #include "kvGrid3DEditWindows.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorLinkedForm.h"
@@ -80,5 +81,5 @@ TEST(Grid3DEditWindows, EditorAndLinkedGridsWindowsDriveTheSession)
     EXPECT_EQ(gb->Grid()->GetValue(3, 2, 1), units(3, 2, 1)); // not saved: restored
     SetGridEditorWindowMaker(nullptr);
     TekKvGrid3D::SetLinkedWindowMaker(nullptr);
-    TekKvGrid3D::SetNodePickDialog(nullptr);
+    KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
 }

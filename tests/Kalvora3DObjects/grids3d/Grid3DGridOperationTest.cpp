@@ -5,6 +5,7 @@
 // Layer Slices" moves the map layers of every 3D grid to the middle of the
 // elevation boundaries.
 #include "Grid3DWellsFixture.h"
+#include "kvObjectEditors.h"
 #include "kvGrid3DEditWindows.h"
 #include "kvGridEditorForm.h"
 #include "kvGridEditorFormOperation.h"
@@ -52,7 +53,7 @@ struct TOperationSession
             Grid->StopEditing();
         SetGridEditorWindowMaker(nullptr);
         TekKvGrid3D::SetLinkedWindowMaker(nullptr);
-        TekKvGrid3D::SetNodePickDialog(nullptr);
+        KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
         GridOperationDialog() = nullptr;
         GridEditorSymbolListener() = nullptr;
     }
@@ -232,7 +233,7 @@ TEST(Grid3DGridOperation, GridShapeEditsWhereTheSourceGridIsBelowTheLimit)
     a->StopEditing();
     SetGridEditorWindowMaker(nullptr);
     TekKvGrid3D::SetLinkedWindowMaker(nullptr);
-    TekKvGrid3D::SetNodePickDialog(nullptr);
+    KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
     GridOperationDialog() = nullptr;
     GridEditorSymbolListener() = nullptr;
     GridEditorSelectionFills() = {};

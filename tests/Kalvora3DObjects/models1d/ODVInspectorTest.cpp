@@ -6,6 +6,7 @@
 // rows; a model has one inspector at most, closed with the model. The
 // point-data dialog keeps the interval last entered.
 #include "ODVGerdaProject.h"
+#include "kvObjectEditors.h"
 
 #include "kvCacheManager.h"
 #include "kvCylinderStacks.h"
@@ -99,7 +100,7 @@ protected:
         models.reset();
         FlushDeletes();
         TekKvODVModel::SetInspectorFactory(nullptr);
-        TekKvODVModels::SetSampleIntervalDialogFactory(nullptr);
+        KvObjectEditors().Register(TekKvODVModels::SampleIntervalDialogKey(), {});
         SetKalvoraDatasetManager(nullptr);
         SetKalvoraSourceManager(nullptr);
         ResetProjectSettings();

@@ -1,6 +1,7 @@
 // The point editor window on a session started through the session manager
 // (table made and read by sqlite3), and the import and property dialogs.
 #include "XYZPointsEditFixture.h"
+#include "kvAnsweredRequest.h"
 #include "kvEditor.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
@@ -501,19 +502,17 @@ TEST(XYZPointsDialogs, PointDataFollowsTheDialogAndCancelGivesNone)
     NEED_SQLITE();
     TEditFixture f;
     ASSERT_TRUE(f.Make());
-    const TekXYZPointEditServices saved = TekKvXYZPoints::EditServices();
-    TekXYZPointEditServices s = saved;
     QString shown;
     bool answer = false;
-    s.ShowPointDataDialog = [&](TekKvXYZPoints *, int &AMode, QString &AInfo) {
-        shown = AInfo;
-        if (answer) {
-            AMode = 6;
-            AInfo = QStringLiteral("ValueMode=PointValue;ValueName=PointValue");
-        }
-        return answer;
-    };
-    TekKvXYZPoints::SetEditServices(s);
+    TekKvAnsweredRequest<TekXYZPointsDialogRequest> dialog(
+        TekXYZPointsDialogRequest::PointDataKey(), [&](TekXYZPointsDialogRequest &ARequest) {
+            shown = ARequest.Info;
+            if (answer) {
+                ARequest.Mode = 6;
+                ARequest.Info = QStringLiteral("ValueMode=PointValue;ValueName=PointValue");
+            }
+            return answer;
+        });
     QString info;
     EXPECT_EQ(f.Set->GetPointData(true, info), nullptr);
     // The dialog starts from the elevation when there was no choice before.
@@ -531,7 +530,6 @@ TEST(XYZPointsDialogs, PointDataFollowsTheDialogAndCancelGivesNone)
     info = QStringLiteral("ValueMode=Elevation;ValueName=Elevation");
     coords.reset(f.Set->GetPointData(false, info));
     ASSERT_TRUE(coords);
-    TekKvXYZPoints::SetEditServices(saved);
 }
 
 TEST(XYZPointsEditorForm, QuickMenuSetsTypeAndQualityByClickAndDigitKeys)

@@ -4,6 +4,7 @@
 // mask. Expectations come from brute force over every node or from the
 // analytic covered fraction of cells.
 #include "TestAnswers.h"
+#include "kvAnsweredRequest.h"
 #include "kvGridEditor.h"
 #include "kvGridEditorFills.h"
 #include "kvKalvoraGlobal.h"
@@ -156,7 +157,7 @@ protected:
     {
         SetGridEditDigitizedPoints({});
         SetVectorThemeFinder({});
-        SetMultiBlendAsker({});
+        KvObjectEditors().RegisterPartOf<TekMultiBlendRun>(TekMultiBlendRun::Key(), {});
     }
     QTemporaryDir Temp;
     std::unique_ptr<TekKalvoraGlobal> Global;
@@ -663,14 +664,14 @@ TEST_F(GridEditorFillsTest, BlendMultipleCancelledChangesNothing)
     rig.Themes["a"] = &a;
     AddRow(S, "a", 5);
     L.Add(TekEditNodeChange{});
-    SetMultiBlendAsker([](TekMultiBlendRun &) { return false; });
+    TekKvAnsweredRequest<TekMultiBlendRun> blend(TekMultiBlendRun::Key(), [](TekMultiBlendRun &) { return false; });
     EXPECT_FALSE(Engine.BlendMultiFillEditNodeChanges(*grid, S, L));
     EXPECT_EQ(0, L.Count());
     EXPECT_EQ(3, Engine.SampleFactor());
-    SetMultiBlendAsker([](TekMultiBlendRun &ARun) {
+    blend.Answer = [](TekMultiBlendRun &ARun) {
         ARun.SampleFactor = 2;
         return true;
-    });
+    };
     S.Algorithm = TekGridEditAlgorithm::geaBlendMultiple;
     EXPECT_TRUE(Engine.BlendMultiFillEditNodeChanges(*grid, S, L));
     EXPECT_EQ(32, L.Count());

@@ -4,6 +4,7 @@
 
 #include "kvCameraBookmarks.h"
 #include "kvKalvoraViewer.h"
+#include "kvRecordingSceneUi.h"
 
 #include <QDomDocument>
 #include <QPushButton>
@@ -16,11 +17,9 @@ namespace {
 class CameraBookmarksTest : public CameraTest
 {
 protected:
-    void TearDown() override
-    {
-        TekKvCameraBookmarks::SetInputQueryHandler({});
-        CameraTest::TearDown();
-    }
+    // Answers the name prompts the bookmarks ask through the scene's
+    // user-interface service.
+    TekKvRecordingSceneUi FBookmarkUi;
 
     static std::unique_ptr<TekKvCameraBookmark> Bookmark(const QString &name, double e, double n, double z, double h,
                                                          double v)
@@ -36,9 +35,9 @@ protected:
     }
 
     // Answers every name prompt with the given text (or cancels).
-    static void Answer(bool ok, const QString &text, QString *caption = nullptr, QString *prompt = nullptr)
+    void Answer(bool ok, const QString &text, QString *caption = nullptr, QString *prompt = nullptr)
     {
-        TekKvCameraBookmarks::SetInputQueryHandler([=](const QString &c, const QString &p, QString &value) {
+        FBookmarkUi.TextAnswer = [=](const QString &c, const QString &p, QString &value) {
             if (caption)
                 *caption = c;
             if (prompt)
@@ -46,7 +45,7 @@ protected:
             if (ok)
                 value = text;
             return ok;
-        });
+        };
     }
 };
 

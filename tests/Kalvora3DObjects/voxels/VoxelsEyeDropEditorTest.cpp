@@ -2,6 +2,7 @@
 // in the voxel under the click, symbols of attributes with a symbol list,
 // "Update Preview" and Cancel, and the voxel eye dropper it brings alive.
 #include "VoxelsTestSupport.h"
+#include "kvObjectEditors.h"
 #include "kvVoxels.h"
 #include "kvVoxelsEditorForm.h"
 #include "kvVoxelsEyeDropEditor.h"
@@ -166,7 +167,7 @@ TEST(VoxelsEyeDropEditor, InstalledDialogEnablesTheVoxelEyeDropper)
     InstallVoxelsEyeDropEditor();
     struct TUninstall
     {
-        ~TUninstall() { TekKvVoxels::SetVoxelsPickDialog({}); }
+        ~TUninstall() { KvObjectEditors().RegisterPartOf<TekKvVoxelsPickRequest>(TekKvVoxelsPickRequest::Key(), {}); }
     } uninstall;
     TfKvVoxelsEditorForm form;
     form.SetKvVoxels(&model);

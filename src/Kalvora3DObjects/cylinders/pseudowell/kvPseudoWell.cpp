@@ -194,11 +194,6 @@ void TekKvPseudoWell::SetChartFactory(std::function<QObject *(TekKvPseudoWell *)
     KvObjectEditors().RegisterOf<TekKvPseudoWell>(ChartEditorKey(), std::move(AFactory));
 }
 
-void TekKvPseudoWell::SetEditorFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvPseudoWell>(QStringLiteral("TekKvPseudoWell"), std::move(AFactory));
-}
-
 QObject *TekKvPseudoWell::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvPseudoWell")))

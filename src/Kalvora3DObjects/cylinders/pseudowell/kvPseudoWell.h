@@ -174,7 +174,6 @@ public:
     // both in the editor registry (the chart under ChartEditorKey()).
     static QString ChartEditorKey();
     static void SetChartFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory);
-    static void SetEditorFactory(std::function<QObject *(TekKvPseudoWell *)> AFactory);
 
 private:
     double DragPlaneSceneY() const;

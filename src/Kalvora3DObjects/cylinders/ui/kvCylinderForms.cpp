@@ -1,4 +1,5 @@
 #include "kvCylinderForms.h"
+#include "kvObjectEditors.h"
 
 #include "kvCapabilities.h"
 #include "kvCylinders.h"
@@ -515,14 +516,16 @@ void TfKvPseudoWellEditor::closeEvent(QCloseEvent *AEvent)
 
 void InstallCylinderEditors()
 {
-    TekKvCylinderZ::SetEditorFactory([](TekKvCylinderZ *ACylinder) -> QObject * {
-        auto *form = new TfKvCylinderZEditor;
-        form->SetKvCylinderZ(ACylinder);
-        return form;
-    });
-    TekKvPseudoWell::SetEditorFactory([](TekKvPseudoWell *AWell) -> QObject * {
-        auto *form = new TfKvPseudoWellEditor;
-        form->SetKvPseudoWell(AWell);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvCylinderZ>(QStringLiteral("TekKvCylinderZ"),
+                                                 [](TekKvCylinderZ *ACylinder) -> QObject * {
+                                                     auto *form = new TfKvCylinderZEditor;
+                                                     form->SetKvCylinderZ(ACylinder);
+                                                     return form;
+                                                 });
+    KvObjectEditors().RegisterOf<TekKvPseudoWell>(QStringLiteral("TekKvPseudoWell"),
+                                                  [](TekKvPseudoWell *AWell) -> QObject * {
+                                                      auto *form = new TfKvPseudoWellEditor;
+                                                      form->SetKvPseudoWell(AWell);
+                                                      return form;
+                                                  });
 }

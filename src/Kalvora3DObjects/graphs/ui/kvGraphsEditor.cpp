@@ -1,4 +1,5 @@
 #include "kvGraphsEditor.h"
+#include "kvObjectEditors.h"
 
 #include "kvCapabilities.h"
 #include "kvDatasetFrames.h"
@@ -661,7 +662,7 @@ void TfKvGraphsChartsEditor::ClearChart()
 
 void InstallGraphsEditor()
 {
-    TekKvGraphs::SetEditorFactory([](TekKvGraphs *AGraphs) -> QObject * {
+    KvObjectEditors().RegisterOf<TekKvGraphs>(QStringLiteral("TekKvGraphs"), [](TekKvGraphs *AGraphs) -> QObject * {
         auto *form = new TfKvGraphsEditor;
         form->SetKvGraphs(AGraphs);
         return form;

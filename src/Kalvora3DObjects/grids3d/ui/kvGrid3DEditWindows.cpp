@@ -4,6 +4,7 @@
 #include "kvGridEditorForm.h"
 #include "kvGridEditorFormOperation.h"
 #include "kvGridEditorLinkedForm.h"
+#include "kvObjectEditors.h"
 #include "qmSymbols.h"
 
 namespace {
@@ -58,12 +59,17 @@ void InstallGrid3DEditWindows()
 {
     TekKvGrid3D::SetLinkedWindowMaker(
         [](TekKvGrid3D *AGrid) -> IekGrid3DLinkedWindow * { return new TGrid3DLinkedWindow(AGrid); });
-    TekKvGrid3D::SetNodePickDialog([](TekKvGrid3D *ASource, TekKvGrid3DEyeDropSettings &ASettings, double AEasting,
-                                      double ANorthing, double AElevation) {
-        TfKvGrid3DEyeDropEditor dialog;
-        dialog.Initialize(&ASettings, ASource, nullptr, AEasting, ANorthing, AElevation);
-        return dialog.exec() == QDialog::Accepted;
-    });
+    // The "Pick Grid Nodes Tool" dialog of the grid edits and of the voxel
+    // editor's 3D-grid eye dropper.
+    KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(
+        TekKvGrid3DPickRequest::Key(), [](TekKvGrid3DPickRequest *APick, const TekKvApplyEvent &) -> QObject * {
+            auto *grid = dynamic_cast<TekKvGrid3D *>(APick->Grid3D);
+            if (!grid)
+                return nullptr;
+            auto *dialog = new TfKvGrid3DEyeDropEditor;
+            dialog->Initialize(APick->Settings, grid, nullptr, APick->Easting, APick->Northing, APick->Elevation);
+            return dialog;
+        });
     // The linked-grids window follows the symbol chosen in the grid editor.
     GridEditorSymbolListener() = [](TekKvObject *AEditedObject, int ASymbol) {
         if (auto *grid = dynamic_cast<TekKvGrid3D *>(AEditedObject))

@@ -1,4 +1,5 @@
 #include "kvODVModelsEditor.h"
+#include "kvObjectEditors.h"
 
 #include "kvCapabilities.h"
 #include "kvDatasetFrames.h"
@@ -705,9 +706,10 @@ void TfKvODVModelsEditor::MaterialClick(bool AMeshes)
 
 void InstallODVModelsEditor()
 {
-    TekKvODVModels::SetEditorFactory([](TekKvODVModels *AModels) -> QObject * {
-        auto *form = new TfKvODVModelsEditor;
-        form->SetKvODVModels(AModels);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvODVModels>(QStringLiteral("TekKvODVModels"),
+                                                 [](TekKvODVModels *AModels) -> QObject * {
+                                                     auto *form = new TfKvODVModelsEditor;
+                                                     form->SetKvODVModels(AModels);
+                                                     return form;
+                                                 });
 }

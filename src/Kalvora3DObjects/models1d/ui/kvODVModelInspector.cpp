@@ -1,4 +1,5 @@
 #include "kvODVModelInspector.h"
+#include "kvObjectEditors.h"
 
 #include "dataset/kvClientDataSet.h"
 #include "dataset/kvDataSet.h"
@@ -354,6 +355,7 @@ void InstallODVModelsUi()
         inspector->show();
         return inspector;
     });
-    TekKvODVModels::SetSampleIntervalDialogFactory(
+    KvObjectEditors().RegisterOf<TekKvODVModels>(
+        TekKvODVModels::SampleIntervalDialogKey(),
         [](TekKvODVModels *) -> QObject * { return new TfKvODVModelsGetPointDataEditor; });
 }

@@ -1,4 +1,5 @@
 #include "kvXYZPointsPropertyForm.h"
+#include "kvObjectEditors.h"
 
 #include "kvAssociatedObjects.h"
 #include "kvDatasetFrames.h"
@@ -1668,11 +1669,12 @@ void TfKvXYZPointsEditor::ExportNbFile()
 
 void InstallXYZPointsPropertyForm()
 {
-    TekKvXYZPoints::SetEditorFactory([](TekKvXYZPoints *ASet) -> QObject * {
-        auto *form = new TfKvXYZPointsEditor;
-        form->SetKvXYZPoints(ASet);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvXYZPoints>(QStringLiteral("TekKvXYZPoints"),
+                                                 [](TekKvXYZPoints *ASet) -> QObject * {
+                                                     auto *form = new TfKvXYZPointsEditor;
+                                                     form->SetKvXYZPoints(ASet);
+                                                     return form;
+                                                 });
 }
 
 void InstallPlaneDocPointInsert()

@@ -1,4 +1,6 @@
 #include "kvXYZPointsEditorForm.h"
+
+#include "kvObjectEditors.h"
 #include "kvXYZPointsEditorGenerator.h"
 
 #include "kvCapabilities.h"
@@ -774,7 +776,7 @@ void TfKvYZPointsEditorForm::UpdateControls()
           "aSelectSetElevation", "aSelectSetElevationSTD", "aSelectSetPointValue", "aSelectSetPointValueSTD",
           "aSelectSetPointAccepted", "aSelectFitToSurface", "aSelectRemoveSnap", "aSelectDelete", "aFileExportToCSV"})
         Action(QString::fromLatin1(n))->setEnabled(any);
-    const bool surfaces = TekKvXYZPoints::EditServices().SelectSurface != nullptr;
+    const bool surfaces = KvObjectEditors().Has(TekXYZPointsDialogRequest::SelectSurfaceKey());
     Action("aSelectFitToSurface")->setEnabled(any && surfaces);
     const TekKvEditLogSession *session = KalvoraEditor() ? KalvoraEditor()->LogSession() : nullptr;
     Action("aEditUndo")->setEnabled(s && session && session->UndoEnabled());
@@ -782,8 +784,8 @@ void TfKvYZPointsEditorForm::UpdateControls()
     Action("aFileSaveEdits")->setEnabled(s && s->Edited());
     Action("aFileSaveSnapShot")->setEnabled(s && s->EditDataset());
     Action("aFileImportFromCSV")->setEnabled(s && s->EditDataset());
-    Action("aSelect")->setEnabled(s && TekKvXYZPoints::EditServices().ShowSelectEditor);
-    Action("aSettings")->setEnabled(s && TekKvXYZPoints::EditServices().ShowEditingSettings);
+    Action("aSelect")->setEnabled(s && KvObjectEditors().Has(TekXYZPointsDialogRequest::SelectKey()));
+    Action("aSettings")->setEnabled(s && KvObjectEditors().Has(TekXYZPointsDialogRequest::EditingSettingsKey()));
     const bool interp = s && TekKvXYZPoints::EditServices().InterpShowWizard;
     for (const char *n : {"aInterpolateFast", "aInterpolateWizard"}) {
         Action(QString::fromLatin1(n))->setEnabled(interp);
@@ -953,6 +955,43 @@ TfKvYZPointsEditorForm *FindForm(TekKvXYZPoints *ASet)
 
 void InstallXYZPointsEditing()
 {
+    // The modal dialogs of point editing, on the request they answer.
+    using TRequest = TekXYZPointsDialogRequest;
+    TekKvObjectEditors &forms = KvObjectEditors();
+    forms.RegisterPartOf<TRequest>(TRequest::ImportKey(), [](TRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+        auto *dlg = new TfKvXYZPointsImport;
+        dlg->SetKvXYZPoints(ARequest->Set);
+        return dlg;
+    });
+    forms.RegisterPartOf<TRequest>(TRequest::SelectKey(), [](TRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+        auto *dlg = new TfKvXYZPointsEditorSelect(ARequest->Regions);
+        dlg->SetKvXYZPoints(ARequest->Set);
+        return dlg;
+    });
+    forms.RegisterPartOf<TRequest>(TRequest::EditingSettingsKey(),
+                                   [](TRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+                                       auto *dlg = new TfKvXYZPointsEditingSettingsEditor;
+                                       dlg->SetXYZEditSettings(&ARequest->Set->EditSettings());
+                                       return dlg;
+                                   });
+    forms.RegisterPartOf<TRequest>(
+        TRequest::MultiPropsKey(), [](TRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+            auto *dlg = new TfrmKvXYZPointsValueChangeForm(ARequest->Set);
+            QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, ARequest] { dlg->GetSettings(ARequest->Props); });
+            return dlg;
+        });
+    forms.RegisterPartOf<TRequest>(TRequest::PointDataKey(),
+                                   [](TRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+                                       auto *dlg = new TfKvXYZPointsGetPointDataEditor;
+                                       dlg->SetKvXYZPoints(ARequest->Set);
+                                       dlg->SetPointDataInfo(ARequest->Info);
+                                       QObject::connect(dlg, &QDialog::accepted, dlg, [dlg, ARequest] {
+                                           ARequest->Mode = dlg->ValueMode();
+                                           ARequest->Info = dlg->PointDataInfo();
+                                       });
+                                       return dlg;
+                                   });
+
     static TekXYZPointSessionLog log;
     TekXYZPointEditServices s = TekKvXYZPoints::EditServices();
     s.EditLog = []() -> IekXYZPointEditLog * { return &log; };
@@ -984,11 +1023,6 @@ void InstallXYZPointsEditing()
                     r.push_back(e);
         return r;
     };
-    s.ShowImportEditor = [](TekKvXYZPoints *ASet) {
-        TfKvXYZPointsImport dlg;
-        dlg.SetKvXYZPoints(ASet);
-        dlg.exec();
-    };
     s.ShowAttributes = [](TekKvXYZPoints *ASet, bool AAllowEdit) {
         TfKvXYZPointsAttributesEditor *w = nullptr;
         for (QWidget *t : QApplication::topLevelWidgets())
@@ -1017,34 +1051,6 @@ void InstallXYZPointsEditing()
                 return true;
             }
         return false;
-    };
-    s.ShowSelectEditor = [](TekKvXYZPoints *ASet, const QStringList &ARegions) {
-        TfKvXYZPointsEditorSelect dlg(ARegions);
-        dlg.SetKvXYZPoints(ASet);
-        dlg.exec();
-    };
-    s.ShowEditingSettings = [](TekKvXYZPoints *ASet) {
-        TfKvXYZPointsEditingSettingsEditor dlg;
-        dlg.SetXYZEditSettings(&ASet->EditSettings());
-        dlg.exec();
-        return true; // the colours follow whatever the answer
-    };
-    s.ShowMultiProps = [](TekKvXYZPoints *ASet, TekXYZMultiProps &AProps) {
-        TfrmKvXYZPointsValueChangeForm dlg(ASet);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        dlg.GetSettings(AProps);
-        return true;
-    };
-    s.ShowPointDataDialog = [](TekKvXYZPoints *ASet, int &AMode, QString &AInfo) {
-        TfKvXYZPointsGetPointDataEditor dlg;
-        dlg.SetKvXYZPoints(ASet);
-        dlg.SetPointDataInfo(AInfo);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        AMode = dlg.ValueMode();
-        AInfo = dlg.PointDataInfo();
-        return true;
     };
     s.StackSnapTarget = [](TGLBaseSceneObject *APicked, TekXYZStackSnapTarget &ATarget) {
         int layer = -1;
@@ -1079,14 +1085,6 @@ void InstallXYZPointsEditing()
             }
         }
         return true;
-    };
-    s.ShowStatusText = [](const QString &AText) {
-        if (TekKalvoraGlobal *g = KalvoraGlobal())
-            g->ShowStatusText(AText);
-    };
-    s.RepaintViewer = [] {
-        if (TekKalvoraGlobal *g = KalvoraGlobal())
-            g->RefreshCurrentViewer();
     };
     TekKvXYZPoints::SetEditServices(std::move(s));
 }

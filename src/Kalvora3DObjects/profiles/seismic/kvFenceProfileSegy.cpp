@@ -418,11 +418,6 @@ void TekKvFenceProfileSegy::UpdateOnline()
     }
 }
 
-void TekKvFenceProfileSegy::SetEditorFactory(std::function<QObject *(TekKvFenceProfileSegy *)> AFactory)
-{
-    KvObjectEditors().RegisterOf<TekKvFenceProfileSegy>(QStringLiteral("TekKvFenceProfileSegy"), std::move(AFactory));
-}
-
 QObject *TekKvFenceProfileSegy::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvFenceProfileSegy")))

@@ -89,7 +89,6 @@ public:
     void UpdateOnline() override;
     // The form "Segy Profile" (installed by the user-interface library).
     QObject *CreateEditor() override;
-    static void SetEditorFactory(std::function<QObject *(TekKvFenceProfileSegy *)> AFactory);
 
     // ---- persistence ----
     void SaveXML(QDomDocument &XMLDocument, QDomElement ObjectNode) override;

@@ -1,4 +1,5 @@
 #include "kvFenceRegionEditor.h"
+#include "kvObjectEditors.h"
 
 #include "kvDatasetFrames.h"
 #include "kvFenceRegion.h"
@@ -618,9 +619,10 @@ void TfKvFenceRegionEditor::MaterialClick()
 
 void InstallFenceRegionEditor()
 {
-    TekKvFenceRegion::SetEditorFactory([](TekKvFenceRegion *ARegion) -> QObject * {
-        auto *form = new TfKvFenceRegionEditor;
-        form->SetKvFenceRegion(ARegion);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceRegion>(QStringLiteral("TekKvFenceRegion"),
+                                                   [](TekKvFenceRegion *ARegion) -> QObject * {
+                                                       auto *form = new TfKvFenceRegionEditor;
+                                                       form->SetKvFenceRegion(ARegion);
+                                                       return form;
+                                                   });
 }

@@ -1,4 +1,5 @@
 #include "kvTDVModelsEditor.h"
+#include "kvObjectEditors.h"
 
 #include "kvDatasetFrames.h"
 #include "kvKalvoraGlobal.h"
@@ -377,9 +378,10 @@ void TfKvTDVModelsEditor::ColorScaleClick()
 
 void InstallTDVModelsEditor()
 {
-    TekKvTDVModels::SetEditorFactory([](TekKvTDVModels *AModels) -> QObject * {
-        auto *form = new TfKvTDVModelsEditor;
-        form->SetKvTDVModels(AModels);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvTDVModels>(QStringLiteral("TekKvTDVModels"),
+                                                 [](TekKvTDVModels *AModels) -> QObject * {
+                                                     auto *form = new TfKvTDVModelsEditor;
+                                                     form->SetKvTDVModels(AModels);
+                                                     return form;
+                                                 });
 }

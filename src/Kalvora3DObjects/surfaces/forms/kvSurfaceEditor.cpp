@@ -1,4 +1,5 @@
 #include "kvSurfaceEditor.h"
+#include "kvObjectEditors.h"
 #include "kvSurfaceAdvPerf.h"
 #include "kvSurfaceAdvPerfEditor.h"
 
@@ -1235,7 +1236,7 @@ void TfKvSurfaceEditor::RemoveAttributeSurfaceClick()
 
 void InstallSurfaceEditor()
 {
-    TekKvSurface::SetEditorFactory([](TekKvSurface *ASurface) -> QObject * {
+    KvObjectEditors().RegisterOf<TekKvSurface>(QStringLiteral("TekKvSurface"), [](TekKvSurface *ASurface) -> QObject * {
         auto *form = new TfKvSurfaceEditor;
         form->SetKvSurface(ASurface);
         return form;

@@ -1,4 +1,5 @@
 #include "kvSurfaceTimeSeriesEditor.h"
+#include "kvObjectEditors.h"
 #include "kvSurfaceAdvPerf.h"
 #include "kvSurfaceAdvPerfEditor.h"
 
@@ -623,9 +624,10 @@ void TfKvSurfaceTimeSeriesEditor::OKClick()
 
 void InstallSurfaceTimeSeriesEditor()
 {
-    TekKvSurfaceTimeSeries::SetEditorFactory([](TekKvSurfaceTimeSeries *ASeries) -> QObject * {
-        auto *form = new TfKvSurfaceTimeSeriesEditor;
-        form->SetKvSurfaceTimeSeries(ASeries);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvSurfaceTimeSeries>(QStringLiteral("TekKvSurfaceTimeSeries"),
+                                                         [](TekKvSurfaceTimeSeries *ASeries) -> QObject * {
+                                                             auto *form = new TfKvSurfaceTimeSeriesEditor;
+                                                             form->SetKvSurfaceTimeSeries(ASeries);
+                                                             return form;
+                                                         });
 }

@@ -1005,7 +1005,7 @@ void TfKvVoxelsEditor::ExportClick()
 
 void RegisterVoxelsEditor()
 {
-    TekKvVoxels::SetEditorFactory([](TekKvVoxels *AModel) -> QObject * {
+    KvObjectEditors().RegisterOf<TekKvVoxels>(QStringLiteral("TekKvVoxels"), [](TekKvVoxels *AModel) -> QObject * {
         auto *editor = new TfKvVoxelsEditor(nullptr);
         editor->SetKvVoxels(AModel);
         return editor;

@@ -1,5 +1,7 @@
 #include "kvVoxelsEyeDropEditor.h"
 
+#include "kvObjectEditors.h"
+
 #include "dataset/kvClientDataSet.h"
 #include "kvVoxels.h"
 #include "qmSymbolsChart.h"
@@ -235,10 +237,11 @@ void TfKvVoxelsEyeDropEditor::Apply()
 
 void InstallVoxelsEyeDropEditor()
 {
-    TekKvVoxels::SetVoxelsPickDialog([](TekKvVoxels *AKvVoxels, TekKvVoxelsEyeDropSettings &ASettings, double AEasting,
-                                        double ANorthing, double AElevation) {
-        TfKvVoxelsEyeDropEditor dialog;
-        dialog.Initialize(&ASettings, AKvVoxels, nullptr, AEasting, ANorthing, AElevation);
-        return dialog.exec() == QDialog::Accepted;
-    });
+    KvObjectEditors().RegisterPartOf<TekKvVoxelsPickRequest>(
+        TekKvVoxelsPickRequest::Key(), [](TekKvVoxelsPickRequest *APick, const TekKvApplyEvent &) -> QObject * {
+            auto *dialog = new TfKvVoxelsEyeDropEditor;
+            dialog->Initialize(APick->Settings, APick->Voxels, nullptr, APick->Easting, APick->Northing,
+                               APick->Elevation);
+            return dialog;
+        });
 }

@@ -2,6 +2,7 @@
 // property forms of vertical cylinders and pseudo wells through Apply, OK and
 // closing.
 #include "PseudoWellFixture.h"
+#include "kvObjectEditors.h"
 #include "kvCylinderForms.h"
 #include "kvKalvoraGlobal.h"
 #include "kvPseudoWellsForm.h"
@@ -43,8 +44,8 @@ protected:
     void TearDown() override
     {
         TekKvPseudoWell::SetChartFactory(nullptr);
-        TekKvPseudoWell::SetEditorFactory(nullptr);
-        TekKvCylinderZ::SetEditorFactory(nullptr);
+        KvObjectEditors().RegisterOf<TekKvPseudoWell>(QStringLiteral("TekKvPseudoWell"), nullptr);
+        KvObjectEditors().RegisterOf<TekKvCylinderZ>(QStringLiteral("TekKvCylinderZ"), nullptr);
     }
 };
 

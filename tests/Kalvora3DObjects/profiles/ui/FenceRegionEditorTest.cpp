@@ -4,6 +4,7 @@
 // import; blanking switched off and on; the region opens it as its editor and
 // lists its nodes in it again when they change.
 #include "FenceTestSupport.h"
+#include "kvObjectEditors.h"
 #include "SceneObjectFixtures.h"
 #include "TestAnswers.h"
 
@@ -263,7 +264,7 @@ TEST_F(RegionEditor, RegionOpensTheDialogAndListsNewNodesInIt)
     EXPECT_EQ(e->sgNodes->RowCount(), 4);
     delete e;
     EXPECT_EQ(region->Editor(), nullptr);
-    TekKvFenceRegion::SetEditorFactory({});
+    KvObjectEditors().RegisterOf<TekKvFenceRegion>(QStringLiteral("TekKvFenceRegion"), {});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "kvSegySectionPlotHost.h"
+#include "kvObjectEditors.h"
 
 #include "ekSPColor.h"
 #include "ekSPPlotFrame.h"
@@ -79,9 +80,10 @@ void InstallSegyProfileUi()
     SetSegySectionPlotFactory([](int AWidth, int AHeight) -> std::unique_ptr<IekSegySectionPlot> {
         return std::make_unique<TSegySectionPlotHost>(AWidth, AHeight);
     });
-    TekKvFenceProfileSegy::SetEditorFactory([](TekKvFenceProfileSegy *AProfile) -> QObject * {
-        auto *form = new TfKvFenceProfileSegyEditor;
-        form->SetKvFenceProfileSegy(AProfile);
-        return form;
-    });
+    KvObjectEditors().RegisterOf<TekKvFenceProfileSegy>(QStringLiteral("TekKvFenceProfileSegy"),
+                                                        [](TekKvFenceProfileSegy *AProfile) -> QObject * {
+                                                            auto *form = new TfKvFenceProfileSegyEditor;
+                                                            form->SetKvFenceProfileSegy(AProfile);
+                                                            return form;
+                                                        });
 }
