@@ -11,7 +11,10 @@
 #include "ekTatukDialogs.h"
 #include "kvGridGeometryFrame.h"
 #include "qmGrid.h"
+#include "kvKalvoraGlobal.h"
+#include "qmRegistry.h"
 #include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1102,4 +1105,76 @@ TEST(ToolboxToolDialogs, ConvertGridValueTypeRejectsAnUnreadableIntervalTable)
         EXPECT_TRUE(stillOpen) << "nothing converted, the dialog stays";
         EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Numeric format error in intervals grid")});
     }
+}
+
+namespace {
+
+// Pixels of the table's "Symbol Value" cell of ARow that are clearly blue.
+int toolDlgBluePixels(QTableWidget *ATable, int ARow)
+{
+    const QImage img = ATable->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect r = ATable->visualItemRect(ATable->item(ARow, 2)).intersected(img.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, ConvertGridValueTypeSymbolsButtonEditsTheFormsListAndCellsShowItsLegend)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const QString src = toolDlgTypesGrid(dir, {3.4, 12, 0, 55, 9.99, 10, 99, 1});
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.path());
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey();
+    ProgramRegistry()->SetValue(key, QStringLiteral("LastDirSymbols"), dir.path());
+    bool sameList = false;
+    QString editorDir, legendShown;
+    int blueDisabled = -1, blueEnabled = -1, blueUnknownValue = -1;
+    toolDlgAnswer([&](QDialog *d) {
+        auto *form = qobject_cast<TfKalvoraToolBoxGridExportType *>(d);
+        ASSERT_NE(form, nullptr);
+        auto *table = d->findChild<QTableWidget *>(QStringLiteral("Grid"));
+        d->findChild<QRadioButton *>(QStringLiteral("rbType2"))->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+        // The first row is set to a symbol the list has; the second to one it lacks.
+        const TqmSymbol *s = form->Symbols()->Items(0);
+        const TqmSymbolFieldTypes all{TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode,
+                                      TqmSymbolFieldType::sftText};
+        legendShown = s->GetLegendText(all);
+        int missing = 30000;
+        while (form->Symbols()->GetSymbol(missing))
+            ++missing;
+        table->item(0, 2)->setText(QString::number(s->Value()));
+        table->item(1, 2)->setText(QString::number(missing));
+        blueEnabled = toolDlgBluePixels(table, 0);
+        blueUnknownValue = toolDlgBluePixels(table, 1);
+        toolDlgAnswer([&](QDialog *ed) {
+            if (auto *editor = qobject_cast<TfSymbolsEditor *>(ed)) {
+                sameList = editor->Symbols() == form->Symbols();
+                editorDir = editor->LastDir();
+            }
+            ed->reject();
+        });
+        toolDlgButton(d, "bSymbols")->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbRound"))->click();
+        blueDisabled = toolDlgBluePixels(table, 0);
+        d->reject();
+    });
+    tb.Action(QStringLiteral("aGridExportType"))->trigger();
+    EXPECT_TRUE(sameList) << "the editor works on the form's own symbol list";
+    EXPECT_EQ(editorDir, dir.path()) << "the editor starts in the stored symbol folder";
+    EXPECT_FALSE(legendShown.isEmpty());
+    EXPECT_GT(blueEnabled, 0) << "an enabled table shows the legend in blue";
+    EXPECT_EQ(blueUnknownValue, 0) << "no legend for a value the list lacks";
+    EXPECT_EQ(blueDisabled, 0) << "a disabled table shows it in black";
 }
