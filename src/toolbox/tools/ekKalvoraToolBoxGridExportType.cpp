@@ -7,17 +7,23 @@
 #include "kvWaitCursor.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
+#include "qmSymbolDialog.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
 #include "qmTypes.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -50,11 +56,54 @@ bool exportTypeReadNumber(const QTableWidgetItem *AItem, double &AValue)
     return ok;
 }
 
+// The "Symbol Value" cells: the legend text of the cell's symbol, underlined,
+// blue while the table is enabled and black otherwise; a value the list has no
+// symbol for is shown as the number.
+class TExportTypeSymbolCellDelegate : public QStyledItemDelegate
+{
+public:
+    TExportTypeSymbolCellDelegate(const TqmSymbols *ASymbols, QTableWidget *ATable)
+        : QStyledItemDelegate(ATable), FSymbols(ASymbols), FTable(ATable)
+    {
+    }
+
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        bool ok = false;
+        const int value = AIndex.data(Qt::DisplayRole).toString().trimmed().toInt(&ok);
+        const TqmSymbol *s = ok ? FSymbols->GetSymbol(value) : nullptr;
+        if (!s) {
+            QStyledItemDelegate::paint(APainter, AOption, AIndex);
+            return;
+        }
+        const TqmSymbolFieldTypes all{TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode,
+                                      TqmSymbolFieldType::sftText};
+        QStyleOptionViewItem background = AOption;
+        initStyleOption(&background, AIndex);
+        background.text.clear();
+        QStyledItemDelegate::paint(APainter, background, QModelIndex());
+        APainter->save();
+        QFont f = AOption.font;
+        f.setUnderline(true);
+        APainter->setFont(f);
+        APainter->setPen(FTable->isEnabled() ? QColor(Qt::blue) : QColor(Qt::black));
+        const QRect r = AOption.rect.adjusted(2, 2, 0, 0);
+        APainter->setClipRect(AOption.rect);
+        APainter->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, s->GetLegendText(all));
+        APainter->restore();
+    }
+
+private:
+    const TqmSymbols *FSymbols;
+    const QTableWidget *FTable;
+};
+
 } // namespace
 
 TfKalvoraToolBoxGridExportType::TfKalvoraToolBoxGridExportType(QWidget *AParent)
-    : QDialog(AParent), FIntervals(std::make_unique<TqmIntervals>())
+    : QDialog(AParent), FIntervals(std::make_unique<TqmIntervals>()), FSymbols(std::make_unique<TqmSymbols>())
 {
+    FSymbols->InitPredefined(QStringLiteral("Jupiter Extended"));
     setObjectName(QStringLiteral("fKalvoraToolBoxGridExportType"));
     setWindowTitle(QStringLiteral("Convert Grid Value Type"));
     gbNewFormat = new QGroupBox(QStringLiteral("Select New Format"));
@@ -86,16 +135,20 @@ TfKalvoraToolBoxGridExportType::TfKalvoraToolBoxGridExportType(QWidget *AParent)
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setHorizontalHeaderLabels({QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Symbol Value")});
     Grid->verticalHeader()->hide();
+    Grid->setItemDelegateForColumn(2, new TExportTypeSymbolCellDelegate(FSymbols.get(), Grid));
     bAdd = new QPushButton(QStringLiteral("Add"));
     bAdd->setObjectName(QStringLiteral("bAdd"));
     bInsert = new QPushButton(QStringLiteral("Insert"));
     bInsert->setObjectName(QStringLiteral("bInsert"));
     bDelete = new QPushButton(QStringLiteral("Delete"));
     bDelete->setObjectName(QStringLiteral("bDelete"));
+    bSymbols = new QPushButton(QStringLiteral("Symbols..."));
+    bSymbols->setObjectName(QStringLiteral("bSymbols"));
     auto *tableButtons = new QHBoxLayout;
     tableButtons->addWidget(bAdd);
     tableButtons->addWidget(bInsert);
     tableButtons->addWidget(bDelete);
+    tableButtons->addWidget(bSymbols);
     tableButtons->addStretch();
     dl->addWidget(rbRound);
     dl->addWidget(rbIntervals);
@@ -139,6 +192,8 @@ TfKalvoraToolBoxGridExportType::TfKalvoraToolBoxGridExportType(QWidget *AParent)
     connect(bAdd, &QPushButton::clicked, this, [edit] { edit(-1); });
     connect(bInsert, &QPushButton::clicked, this, [edit] { edit(0); });
     connect(bDelete, &QPushButton::clicked, this, [edit] { edit(1); });
+    connect(bSymbols, &QPushButton::clicked, this, &TfKalvoraToolBoxGridExportType::SymbolsClick);
+    connect(Grid, &QTableWidget::cellPressed, this, &TfKalvoraToolBoxGridExportType::SymbolCellPressed);
     connect(bExport, &QPushButton::clicked, this, &TfKalvoraToolBoxGridExportType::bExportClick);
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
     int n = 0;
@@ -186,15 +241,55 @@ void TfKalvoraToolBoxGridExportType::FillTable()
 {
     const int n = FIntervals->Count();
     Grid->setRowCount(std::max(n, 1));
-    if (n == 0)
-        for (int c = 0; c < 3; ++c)
+    // "Symbol Value" cells are chosen through the symbol dialog, never typed into.
+    const auto symbolCell = [](const QString &AText) {
+        auto *item = new QTableWidgetItem(AText);
+        item->setFlags(item->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsSelectable));
+        return item;
+    };
+    if (n == 0) {
+        for (int c = 0; c < 2; ++c)
             Grid->setItem(0, c, new QTableWidgetItem(QString()));
+        Grid->setItem(0, 2, symbolCell(QString()));
+    }
     for (int i = 0; i < n; ++i) {
         const TqmInterval *iv = (*FIntervals)[i];
         Grid->setItem(i, 0, new QTableWidgetItem(QLocale().toString(iv->Value1(), 'f', 1)));
         Grid->setItem(i, 1, new QTableWidgetItem(QLocale().toString(iv->Value2(), 'f', 1)));
-        Grid->setItem(i, 2, new QTableWidgetItem(QString::number(iv->Int())));
+        Grid->setItem(i, 2, symbolCell(QString::number(iv->Int())));
     }
+}
+
+void TfKalvoraToolBoxGridExportType::SymbolsClick()
+{
+    TqmRegistry *reg = ProgramRegistry();
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey(), value = QStringLiteral("LastDirSymbols");
+    TfSymbolsEditor editor(this);
+    editor.SetSymbols(FSymbols.get());
+    editor.SetLastDir(reg ? reg->GetValue(key, value, QDir::currentPath()) : QDir::currentPath());
+    editor.exec();
+    if (reg && !editor.LastDir().isEmpty())
+        reg->SetValue(key, value, editor.LastDir());
+    Grid->viewport()->update();
+}
+
+void TfKalvoraToolBoxGridExportType::SymbolCellPressed(int ARow, int AColumn)
+{
+    if (AColumn != 2 || !Grid->isEnabled())
+        return;
+    if (!ReadTable()) {
+        ToolboxInform(QStringLiteral("Numeric format error in intervals grid"));
+        return;
+    }
+    if (ARow < 0 || ARow >= FIntervals->Count())
+        return; // the empty list's one empty row
+    TfSymbolDialog dlg(this);
+    dlg.Symbols = FSymbols.get();
+    dlg.SymbolValue = (*FIntervals)[ARow]->Int();
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    (*FIntervals)[ARow]->SetInt(dlg.SymbolValue);
+    FillTable();
 }
 
 bool TfKalvoraToolBoxGridExportType::ReadTable()
@@ -233,7 +328,7 @@ void TfKalvoraToolBoxGridExportType::RefreshControls()
     gbFloatToDiscrete->setEnabled(floatToDiscrete);
     const bool table = floatToDiscrete && rbIntervals->isChecked();
     for (QWidget *w : {static_cast<QWidget *>(Grid), static_cast<QWidget *>(bAdd), static_cast<QWidget *>(bInsert),
-                       static_cast<QWidget *>(bDelete)})
+                       static_cast<QWidget *>(bDelete), static_cast<QWidget *>(bSymbols)})
         w->setEnabled(table);
 }
 

@@ -15,6 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 class TqmIntervals;
+class TqmSymbols;
 
 class TfKalvoraToolBoxGridExportType : public QDialog
 {
@@ -27,6 +28,8 @@ public:
     QString FileName; // the file written, read after the dialog closed with OK
 
     void bExportClick();
+    // The symbol list the "Symbol Value" cells are shown and chosen from.
+    TqmSymbols *Symbols() const { return FSymbols.get(); }
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -36,8 +39,11 @@ private:
     void FillTable();
     void RefreshControls();
     bool IntervalsInForce() const;
+    void SymbolsClick();
+    void SymbolCellPressed(int ARow, int AColumn);
 
     std::unique_ptr<TqmIntervals> FIntervals;
+    std::unique_ptr<TqmSymbols> FSymbols;
     QGroupBox *gbNewFormat = nullptr;
     QButtonGroup *FTypes = nullptr;
     QLabel *lFileSize3D = nullptr;
@@ -48,6 +54,7 @@ private:
     QPushButton *bAdd = nullptr;
     QPushButton *bInsert = nullptr;
     QPushButton *bDelete = nullptr;
+    QPushButton *bSymbols = nullptr;
     QPushButton *bExport = nullptr;
     QPushButton *bClose = nullptr;
 };

@@ -1,14 +1,20 @@
 // The toolbox's grid tools through its "Operations" menu: value operations,
 // resample and mosaic (against gdalwarp), polyline simplification, the Stop
-// button of a long run, and the question before an input grid is replaced.
+// button of a long run, the question before an input grid is replaced, and
+// the value-type conversion with its interval table and symbol choice.
 #include "../../shared/GridGdal.h"
 #include "TestAnswers.h"
 #include "TestUtils.h"
 #include "ekKalvoraToolBox.h"
+#include "ekKalvoraToolBoxGridExportType.h"
 #include "ekKalvoraToolBoxGridResample.h"
 #include "ekTatukDialogs.h"
 #include "kvGridGeometryFrame.h"
 #include "qmGrid.h"
+#include "kvKalvoraGlobal.h"
+#include "qmRegistry.h"
+#include "qmSymbols.h"
+#include "qmSymbolsEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +34,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -949,4 +956,225 @@ TEST(ToolboxToolDialogs, ConvertGridValueTypeThroughTheMenuRoundsOrMapsIntervals
         toolDlgSelect(tb, {src});
     }
     TGrid::SetExportSaveDialogHandler(previous);
+}
+
+namespace {
+
+// Answers the modal dialog with the caption ACaption once it is up.
+void toolDlgAnswerCaption(const QString &ACaption, std::function<void(QDialog *)> AAnswer, int ATries = 3000)
+{
+    QTimer::singleShot(10, qApp, [ACaption, AAnswer = std::move(AAnswer), ATries]() mutable {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (d && d->windowTitle() == ACaption) {
+            AAnswer(d);
+            return;
+        }
+        if (ATries > 0)
+            toolDlgAnswerCaption(ACaption, std::move(AAnswer), ATries - 1);
+    });
+}
+
+// A double 3D grid of 2 x 2 x 2 nodes with the given values, listed and
+// selected in the toolbox.
+QString toolDlgTypesGrid(const QTemporaryDir &ADir, const double (&AValues)[8])
+{
+    TGrid g(TGridValueType::gvtDouble);
+    g.InitGrid(0, 0, 0, 10, 10, 10, 2, 2, 2, true, TGridValueType::gvtDouble);
+    for (int i = 0; i < 8; ++i)
+        g.SetValue(i % 2, (i / 2) % 2, i / 4, AValues[i]);
+    const QString src = ADir.filePath(QStringLiteral("symbols.grd3"));
+    g.SaveGRD3(src);
+    return src;
+}
+
+void toolDlgPressCell(QTableWidget *ATable, int ARow, int AColumn)
+{
+    ATable->scrollToItem(ATable->item(ARow, AColumn));
+    const QPoint at = ATable->visualItemRect(ATable->item(ARow, AColumn)).center();
+    QTest::mousePress(ATable->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(ATable->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, ConvertGridValueTypeSymbolCellsPickTheIntervalSymbolThroughTheSymbolDialog)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const QString src = toolDlgTypesGrid(dir, {3.4, 12, 0, 55, 9.99, 10, 99, 1});
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    const QString exportTo = dir.filePath(QStringLiteral("word.grd3"));
+    const TGrid::TExportSaveDialogHandler previous =
+        TGrid::SetExportSaveDialogHandler([&](TGrid::TExportSaveDialog &D) {
+            D.FileName = exportTo;
+            D.FilterIndex = 1;
+            return true;
+        });
+    int chosen = -1, offered = -1, firstRowAfter = -1;
+    bool symbolsEnabledBefore = true, symbolsEnabledAfter = false, editable = true;
+    QString cellText;
+    toolDlgAnswer([&](QDialog *d) {
+        auto *form = qobject_cast<TfKalvoraToolBoxGridExportType *>(d);
+        ASSERT_NE(form, nullptr);
+        ASSERT_GT(form->Symbols()->Count(), 3) << "the predefined symbol table is loaded";
+        chosen = form->Symbols()->Items(3)->Value();
+        ASSERT_TRUE(chosen != 0 && chosen != 1) << "a value that differs from the table's own";
+        auto *table = d->findChild<QTableWidget *>(QStringLiteral("Grid"));
+        symbolsEnabledBefore = toolDlgButton(d, "bSymbols")->isEnabled();
+        d->findChild<QRadioButton *>(QStringLiteral("rbType3"))->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+        symbolsEnabledAfter = toolDlgButton(d, "bSymbols")->isEnabled();
+        editable = (table->item(0, 2)->flags() & Qt::ItemIsEditable) != 0;
+        toolDlgAnswerCaption(QStringLiteral("Symbol Dialog"), [&](QDialog *sd) {
+            auto *combo = sd->findChild<QComboBox *>(QStringLiteral("cbSymbol"));
+            offered = combo->count();
+            combo->setCurrentIndex(3);
+            toolDlgButton(sd, "bOK")->click();
+        });
+        toolDlgPressCell(table, 0, 2); // the interval [0, 10)
+        firstRowAfter = table->item(0, 2)->text().toInt();
+        cellText = table->item(1, 2)->text();
+        toolDlgButton(d, "bExport")->click();
+        if (d->isVisible())
+            d->reject();
+    });
+    tb.Action(QStringLiteral("aGridExportType"))->trigger();
+    TGrid::SetExportSaveDialogHandler(previous);
+    EXPECT_FALSE(symbolsEnabledBefore) << "\"Symbols...\" waits for the interval choice";
+    EXPECT_TRUE(symbolsEnabledAfter);
+    EXPECT_FALSE(editable) << "symbol values are chosen, not typed";
+    EXPECT_GT(offered, 3) << "the dialog offers the form's symbol list";
+    EXPECT_EQ(firstRowAfter, chosen) << "the row takes the chosen symbol";
+    EXPECT_EQ(cellText, QStringLiteral("1")) << "the other row is kept";
+    ASSERT_TRUE(QFileInfo::exists(exportTo)) << answers.Texts.join(u'|').toStdString();
+    const TGrid r(exportTo);
+    const double expected[8] = {double(chosen), 1, double(chosen), 1, double(chosen), 1, 1, double(chosen)};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(r.GetValue(i % 2, (i / 2) % 2, i / 4), expected[i]) << "node " << i;
+}
+
+TEST(ToolboxToolDialogs, ConvertGridValueTypeRejectsAnUnreadableIntervalTable)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const QString src = toolDlgTypesGrid(dir, {3.4, 12, 0, 55, 9.99, 10, 99, 1});
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    const struct
+    {
+        const char *What;
+        int Row, Column;
+        const char *Text;
+        bool Export; // false: press a "Symbol Value" cell
+    } cases[] = {
+        {"a word in From, symbol cell pressed", 0, 0, "ten", false},
+        {"an empty To, symbol cell pressed", 1, 1, "", false},
+        {"a word in To, export", 1, 1, "1x", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        toolDlgSelect(tb, {src});
+        answers.Texts.clear();
+        bool symbolDialog = false, stillOpen = false;
+        toolDlgAnswer([&](QDialog *d) {
+            auto *table = d->findChild<QTableWidget *>(QStringLiteral("Grid"));
+            d->findChild<QRadioButton *>(QStringLiteral("rbType2"))->click();
+            d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+            table->item(c.Row, c.Column)->setText(QString::fromLatin1(c.Text));
+            toolDlgAnswerCaption(
+                QStringLiteral("Symbol Dialog"),
+                [&](QDialog *sd) {
+                    symbolDialog = true;
+                    sd->reject();
+                },
+                20);
+            if (c.Export)
+                toolDlgButton(d, "bExport")->click();
+            else
+                toolDlgPressCell(table, 0, 2);
+            QTest::qWait(400);
+            stillOpen = d->isVisible();
+            d->reject();
+        });
+        tb.Action(QStringLiteral("aGridExportType"))->trigger();
+        EXPECT_FALSE(symbolDialog);
+        EXPECT_TRUE(stillOpen) << "nothing converted, the dialog stays";
+        EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Numeric format error in intervals grid")});
+    }
+}
+
+namespace {
+
+// Pixels of the table's "Symbol Value" cell of ARow that are clearly blue.
+int toolDlgBluePixels(QTableWidget *ATable, int ARow)
+{
+    const QImage img = ATable->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect r = ATable->visualItemRect(ATable->item(ARow, 2)).intersected(img.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(ToolboxToolDialogs, ConvertGridValueTypeSymbolsButtonEditsTheFormsListAndCellsShowItsLegend)
+{
+    QTemporaryDir dir;
+    kvtest::TAnswers answers(TModalResult::mrOk);
+    const QString src = toolDlgTypesGrid(dir, {3.4, 12, 0, 55, 9.99, 10, 99, 1});
+    const TekKalvoraGlobal global(QStringLiteral("Kalvora3DTest"), dir.path());
+    TfKalvoraToolBox tb;
+    tb.AddFile(src, false);
+    tb.PrepareShow();
+    toolDlgSelect(tb, {src});
+    const QString key = TekKalvoraGlobal::GeneralSettingsKey();
+    ProgramRegistry()->SetValue(key, QStringLiteral("LastDirSymbols"), dir.path());
+    bool sameList = false;
+    QString editorDir, legendShown;
+    int blueDisabled = -1, blueEnabled = -1, blueUnknownValue = -1;
+    toolDlgAnswer([&](QDialog *d) {
+        auto *form = qobject_cast<TfKalvoraToolBoxGridExportType *>(d);
+        ASSERT_NE(form, nullptr);
+        auto *table = d->findChild<QTableWidget *>(QStringLiteral("Grid"));
+        d->findChild<QRadioButton *>(QStringLiteral("rbType2"))->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbIntervals"))->click();
+        // The first row is set to a symbol the list has; the second to one it lacks.
+        const TqmSymbol *s = form->Symbols()->Items(0);
+        const TqmSymbolFieldTypes all{TqmSymbolFieldType::sftValue, TqmSymbolFieldType::sftCode,
+                                      TqmSymbolFieldType::sftText};
+        legendShown = s->GetLegendText(all);
+        int missing = 30000;
+        while (form->Symbols()->GetSymbol(missing))
+            ++missing;
+        table->item(0, 2)->setText(QString::number(s->Value()));
+        table->item(1, 2)->setText(QString::number(missing));
+        blueEnabled = toolDlgBluePixels(table, 0);
+        blueUnknownValue = toolDlgBluePixels(table, 1);
+        toolDlgAnswer([&](QDialog *ed) {
+            if (auto *editor = qobject_cast<TfSymbolsEditor *>(ed)) {
+                sameList = editor->Symbols() == form->Symbols();
+                editorDir = editor->LastDir();
+            }
+            ed->reject();
+        });
+        toolDlgButton(d, "bSymbols")->click();
+        d->findChild<QRadioButton *>(QStringLiteral("rbRound"))->click();
+        blueDisabled = toolDlgBluePixels(table, 0);
+        d->reject();
+    });
+    tb.Action(QStringLiteral("aGridExportType"))->trigger();
+    EXPECT_TRUE(sameList) << "the editor works on the form's own symbol list";
+    EXPECT_EQ(editorDir, dir.path()) << "the editor starts in the stored symbol folder";
+    EXPECT_FALSE(legendShown.isEmpty());
+    EXPECT_GT(blueEnabled, 0) << "an enabled table shows the legend in blue";
+    EXPECT_EQ(blueUnknownValue, 0) << "no legend for a value the list lacks";
+    EXPECT_EQ(blueDisabled, 0) << "a disabled table shows it in black";
 }
