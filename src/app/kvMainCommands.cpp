@@ -13,6 +13,7 @@
 #include "kvAttributeGroup.h"
 #include "kvCamera.h"
 #include "kvCapabilities.h"
+#include "kvSceneInterfaces.h"
 #include "kvClassRegistry.h"
 #include "kvDatasetManager.h"
 #include "kvCylinderStacks.h"
@@ -492,8 +493,6 @@ void TfMain::ConnectManagerCommands()
         {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
         {"aManagerProfilesExport", kvcap::ProfileTools},
         {"aManagerSimulate3DGrid", kvcap::Simulation},
-        {"aManagerShowSolidPolyline", kvcap::ProfileTools},
-        {"aManagerShowSolidBuffer", kvcap::ProfileTools},
         {"aManagerAnimStart", kvcap::Animations},
         {"aManagerAnimPause", kvcap::Animations},
         {"aManagerAnimStop", kvcap::Animations},
@@ -514,6 +513,18 @@ void TfMain::ConnectManagerCommands()
             menus->Action(QString::fromLatin1(name))->setToolTip(QString::fromLatin1(hint));
             on(name, [this, command = QString::fromLatin1(name)] { AnimationExecute(command); });
         }
+    // A fence's walls through the solid layers, along its polyline or around its buffer.
+    for (const bool buffer : {false, true}) {
+        const char *name = buffer ? "aManagerShowSolidBuffer" : "aManagerShowSolidPolyline";
+        if (BindCommand(QString::fromLatin1(name), {QString::fromLatin1(kvcap::SolidLayers)}))
+            on(name, [this, tree, buffer] {
+                if (auto *fence = dynamic_cast<IekKvFence *>(tree->SelectedKvObject())) {
+                    fence->SetSolidLayersShown(buffer, !fence->SolidLayersShown(buffer));
+                    FKalvoraManager->Repaint();
+                }
+                EnableDisable(true);
+            });
+    }
     // "Simulation": the simulation wizards, when the program installed them.
     QMenu *simulation = menuBar()->addMenu(QStringLiteral("Simulation"));
     simulation->addAction(menus->Action(QStringLiteral("aManagerSimulate3DGrid")));

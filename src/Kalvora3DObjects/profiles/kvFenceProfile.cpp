@@ -187,6 +187,20 @@ TekKvFenceProfile::TekKvFenceProfile(TComponent *AOwner)
     FGLOrthoBox->SetNodesAspect(TGLLineNodesAspect::lnaInvisible);
 }
 
+bool TekKvFenceProfile::SolidLayersShown(bool ABuffer) const
+{
+    return ABuffer ? FSettings.SolidBuffer : FSettings.SolidPolyline;
+}
+
+void TekKvFenceProfile::SetSolidLayersShown(bool ABuffer, bool AValue)
+{
+    bool &flag = ABuffer ? FSettings.SolidBuffer : FSettings.SolidPolyline;
+    if (flag == AValue)
+        return;
+    flag = AValue;
+    UpdateFreeformLayers();
+}
+
 TekKvFenceProfile::~TekKvFenceProfile()
 {
     CloseProfileWindow();

@@ -25,6 +25,8 @@ public:
     explicit TekKvFenceProfile(TComponent *AOwner = nullptr);
     ~TekKvFenceProfile() override;
     QString ClassName() const override { return QStringLiteral("TekKvFenceProfile"); }
+    bool SolidLayersShown(bool ABuffer) const override;
+    void SetSolidLayersShown(bool ABuffer, bool AValue) override;
 
     // ---- window and chart settings (persisted) ----
     struct TSettings

@@ -76,6 +76,14 @@ bool TekKvFenceRegion::HasEditorFactory()
     return KvObjectEditors().Has(QStringLiteral("TekKvFenceRegion"));
 }
 
+void TekKvFenceRegion::SetSolidLayersShown(bool ABuffer, bool AValue)
+{
+    if (ABuffer || AValue == FSolidPolyline)
+        return;
+    FSolidPolyline = AValue;
+    UpdateFreeformLayers();
+}
+
 bool TekKvFenceRegion::PointWithin(double AEasting, double ANorthing) const
 {
     std::vector<TCoordDblXY> nodes;

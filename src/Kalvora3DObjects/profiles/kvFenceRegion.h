@@ -12,6 +12,9 @@ public:
 
     bool SolidPolyline() const { return FSolidPolyline; }
     void SetSolidPolyline(bool Value) { FSolidPolyline = Value; }
+    // A region has walls along its polyline only.
+    bool SolidLayersShown(bool ABuffer) const override { return !ABuffer && FSolidPolyline; }
+    void SetSolidLayersShown(bool ABuffer, bool AValue) override;
 
     // Crossing-number test in plan over the nodes (the last edge runs back to
     // the first node); fewer than three nodes contain nothing.

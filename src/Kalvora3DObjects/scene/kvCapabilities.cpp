@@ -39,7 +39,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {DatasetClone, "the dataset and object cloning dialog"},
         {ProfileWindow, "the profile window and the profile dialogs"},
         {ProfileDialog, "the profile dialog"},
-        {ProfileTools, "the export of profiles and the solid layers at profiles"},
+        {ProfileTools, "the export of profiles"},
         {FenceBlanking, "the blanking commands for all fences"},
         {AttributeWells, "the attribute well group editor"},
         {WellLocator, "the locate dialog of wells"},

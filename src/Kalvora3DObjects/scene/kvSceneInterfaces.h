@@ -43,6 +43,11 @@ public:
     virtual void SelectShapes(bool /*AIsSelected*/, bool /*AUpdateViewer*/) {}
     // A profile's window is open (fences without a window answer False).
     virtual bool GetProfileWindowVisible() const { return false; }
+    // Whether the solid layers get walls along the fence's polyline (ABuffer
+    // false) or around its buffer; fences without them answer false and
+    // ignore the setter, which rebuilds the walls.
+    virtual bool SolidLayersShown(bool /*ABuffer*/) const { return false; }
+    virtual void SetSolidLayersShown(bool /*ABuffer*/, bool /*AValue*/) {}
     // Opens or closes a profile's window (fences without a window do nothing).
     virtual void SetProfileWindowVisible(bool /*Value*/) {}
 

@@ -126,16 +126,34 @@ TEST(MainWindowSolidLayer, NewLayerItsDialogItsWallsAndItsThicknessGrid)
         ASSERT_NE(parts, nullptr);
         EXPECT_NEAR(SolidLayerArea(*parts), 2 * (1000 - 15 + 800 - 7) * 80.0, 2 * (985 + 793) * 80 * 1e-4);
 
-        // The profile cuts its polyline's wall through the layer.
-        profile->Settings().SolidPolyline = true;
-        profile->UpdateFreeformLayers();
+        // The profile cuts its polyline's wall through the layer: the object
+        // manager's "Show Solid Layers At Polyline" on the profile, and again
+        // to take it away.
+        tree->SelectNode(tree->NodeOfObject(profile));
+        tree->Menus()->UpdateManagerActions();
+        QAction *atPolyline = main.findChild<QAction *>(QStringLiteral("aManagerShowSolidPolyline"));
+        QAction *atBuffer = main.findChild<QAction *>(QStringLiteral("aManagerShowSolidBuffer"));
+        ASSERT_TRUE(atPolyline && atBuffer);
+        ASSERT_TRUE(atPolyline->isVisible() && atPolyline->isEnabled()) << atPolyline->toolTip().toStdString();
+        EXPECT_TRUE(atBuffer->isVisible() && atBuffer->isEnabled());
+        EXPECT_FALSE(atPolyline->isChecked());
+        atPolyline->trigger();
+        EXPECT_TRUE(profile->Settings().SolidPolyline);
         const TekMeshObject *cut = layer->FindFenceMesh(profile, QStringLiteral("Polyline"));
         ASSERT_NE(cut, nullptr);
         const double want = std::hypot(600.0, 400.0) * 80;
         EXPECT_NEAR(SolidLayerArea(*cut), want, want * 1e-6);
-        profile->Settings().SolidPolyline = false;
-        profile->UpdateFreeformLayers();
+        tree->Menus()->UpdateManagerActions();
+        EXPECT_TRUE(atPolyline->isChecked());
+        atPolyline->trigger();
+        EXPECT_FALSE(profile->Settings().SolidPolyline);
         EXPECT_EQ(layer->FindFenceMesh(profile, QStringLiteral("Polyline")), nullptr);
+        // Not offered for a surface.
+        tree->SelectNode(tree->NodeOfObject(layer->TopSurface()));
+        tree->Menus()->UpdateManagerActions();
+        EXPECT_FALSE(atPolyline->isVisible());
+        tree->SelectNode(tree->NodeOfObject(layer));
+        tree->Menus()->UpdateManagerActions();
 
         // The thickness grid as a Surfer grid.
         answer = out.filePath(QStringLiteral("thickness.grd"));

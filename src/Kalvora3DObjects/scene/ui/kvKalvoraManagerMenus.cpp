@@ -534,9 +534,25 @@ void TekKalvoraManagerMenus::UpdateManagerActions()
         blanking->setText(blanking->isChecked() ? QStringLiteral("Deactivate Blanking")
                                                 : QStringLiteral("Activate Blanking"));
     }
-    // Solid layers at profiles and regions (no profile or region objects in this build).
-    A("aManagerShowSolidPolyline")->setVisible(false);
-    A("aManagerShowSolidBuffer")->setVisible(false);
+    // Solid layers at profiles (polyline and buffer) and regions (polyline),
+    // when the program has solid layers.
+    {
+        const bool layers = KvCapabilities().Has(QString::fromLatin1(kvcap::SolidLayers));
+        const QString kind = S ? S->ClassName() : QString();
+        const bool profile = kind == QLatin1String("TekKvFenceProfile");
+        const bool region = kind == QLatin1String("TekKvFenceRegion");
+        auto *fence = dynamic_cast<IekKvFence *>(S);
+        QAction *polyline = A("aManagerShowSolidPolyline");
+        QAction *buffer = A("aManagerShowSolidBuffer");
+        polyline->setVisible(layers && fence && (profile || region));
+        buffer->setVisible(layers && fence && profile);
+        if (layers && fence) {
+            polyline->setEnabled(one && (profile || region));
+            buffer->setEnabled(one && profile);
+            polyline->setChecked(fence->SolidLayersShown(false));
+            buffer->setChecked(fence->SolidLayersShown(true));
+        }
+    }
 
     if (S) {
         QAction *enabled = A("aManagerObjectEnabled");
