@@ -4,7 +4,27 @@
 #include <QString>
 #include <QStringList>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace kvtest {
+
+// How many times longer a time limit of a test is in this build: code under
+// the sanitizers runs several times slower than in the normal build.
+constexpr int timeFactor()
+{
+#ifdef KV_TEST_SANITIZED
+    return 4;
+#else
+    return 1;
+#endif
+}
+
 
 // Folder with the small fixtures stored in the repository (tests/data).
 QString dataDir();

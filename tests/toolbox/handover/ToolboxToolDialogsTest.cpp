@@ -368,7 +368,7 @@ TEST(ToolboxToolDialogs, StopEndsALongRunWithinHalfASecondAndStillWritesTheResul
     ops->trigger();
     EXPECT_EQ(entries, (QStringList{"(none)", "Replace", "Fill Down", "Fill Up"}));
     ASSERT_GE(stoppedAt, 0) << "the progress form with its Stop button was shown";
-    EXPECT_LT(endedAt - stoppedAt, 500) << "Stop answered within half a second";
+    EXPECT_LT(endedAt - stoppedAt, 500 * kvtest::timeFactor()) << "Stop answered within half a second";
     EXPECT_TRUE(answers.Texts.contains(QStringLiteral("Operation complete!")));
     ASSERT_TRUE(QFileInfo::exists(out));
     TGrid r(out);
