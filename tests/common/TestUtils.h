@@ -25,7 +25,6 @@ constexpr int timeFactor()
 #endif
 }
 
-
 // Folder with the small fixtures stored in the repository (tests/data).
 QString dataDir();
 // Folder with the shared test files that nothing here can make (../shared/testdata).
