@@ -13,6 +13,7 @@
 #include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
+#include "kvXYZPointsPropertyForm.h"
 #include "qmColorScaleEditor.h"
 #include "qmRegistry.h"
 
@@ -450,43 +451,16 @@ void TfKvChem5Editor::ColorScaleClick()
 {
     if (!FSet)
         return;
-    FSet->DetermineMinMaxValues();
-    TqmRegistry *reg = ProgramRegistry();
-    TfColorScaleEditor editor(this);
-    editor.setWindowTitle(QStringLiteral("Color Scale Editor"));
-    editor.SetLastDir(reg ? reg->GetValue(Chem5GeneralKey, QStringLiteral("LastDirColorScale"), QDir::currentPath())
-                          : QDir::currentPath());
-    editor.SetColorScale(&FSet->ColorScale());
-    editor.SetMinValue(FSet->MinValueColor());
-    editor.SetMaxValue(FSet->MaxValueColor());
-    editor.SetOnApply([this](QObject *) {
-        FSet->PointColorMode = 0;
-        FSet->UpdateColors();
+    RunXYZPointsColorScaleEditor(this, FSet, Chem5GeneralKey, [this] {
         InitControls();
         Chem5ChangedInManager(FSet);
     });
-    editor.exec();
-    if (reg)
-        reg->SetValue(Chem5GeneralKey, QStringLiteral("LastDirColorScale"), editor.LastDir());
 }
 
 void TfKvChem5Editor::MaterialClick()
 {
-    if (!FSet)
-        return;
-    TMaterialPageSet pages;
-    pages.insert(TMaterialPages::mpGeneral);
-    pages.insert(TMaterialPages::mpFront);
-    pages.insert(TMaterialPages::mpBack);
-    TfKalvoraMaterialEditor editor(this);
-    editor.Materials().Add(&FSet->Material());
-    editor.SetPages(pages);
-    editor.SetAllowColor(false);
-    editor.OnApply = [this](TfKalvoraMaterialEditor *) {
-        FSet->UpdateCommonMaterial();
-        InitControls();
-    };
-    editor.exec();
+    if (FSet)
+        RunXYZPointsMaterialEditor(this, FSet, [this] { InitControls(); });
 }
 
 // ---------------------------------------------------------------- applying

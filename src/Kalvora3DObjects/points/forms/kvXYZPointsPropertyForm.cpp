@@ -1592,22 +1592,50 @@ void TfKvXYZPointsEditor::RefreshData()
 
 // ---------------------------------------------------------------- editors
 
+void RunXYZPointsColorScaleEditor(QWidget *AParent, TekKvXYZPoints *ASet, const QString &ARegistryKey,
+                                  const std::function<void()> &AAfterApply)
+{
+    ASet->DetermineMinMaxValues();
+    TqmRegistry *reg = ProgramRegistry();
+    TfColorScaleEditor editor(AParent);
+    editor.setWindowTitle(QStringLiteral("Color Scale Editor"));
+    editor.SetLastDir(reg ? reg->GetValue(ARegistryKey, QStringLiteral("LastDirColorScale"), QDir::currentPath())
+                          : QDir::currentPath());
+    editor.SetColorScale(&ASet->ColorScale());
+    editor.SetMinValue(ASet->MinValueColor());
+    editor.SetMaxValue(ASet->MaxValueColor());
+    editor.SetOnApply([ASet, &AAfterApply](QObject *) {
+        ASet->PointColorMode = 0;
+        ASet->UpdateColors();
+        AAfterApply();
+    });
+    editor.exec();
+    if (reg)
+        reg->SetValue(ARegistryKey, QStringLiteral("LastDirColorScale"), editor.LastDir());
+}
+
+void RunXYZPointsMaterialEditor(QWidget *AParent, TekKvXYZPoints *ASet, const std::function<void()> &AAfterApply)
+{
+    TMaterialPageSet pages;
+    pages.insert(TMaterialPages::mpGeneral);
+    pages.insert(TMaterialPages::mpFront);
+    pages.insert(TMaterialPages::mpBack);
+    TfKalvoraMaterialEditor editor(AParent);
+    editor.Materials().Add(&ASet->Material());
+    editor.SetPages(pages);
+    editor.SetAllowColor(false);
+    editor.OnApply = [ASet, &AAfterApply](TfKalvoraMaterialEditor *) {
+        ASet->UpdateCommonMaterial();
+        AAfterApply();
+    };
+    editor.exec();
+}
+
 void TfKvXYZPointsEditor::ColorScaleClick()
 {
     if (!FSet)
         return;
-    FSet->DetermineMinMaxValues();
-    TqmRegistry *reg = ProgramRegistry();
-    TfColorScaleEditor editor(this);
-    editor.setWindowTitle(QStringLiteral("Color Scale Editor"));
-    editor.SetLastDir(reg ? reg->GetValue(kGeneralKey, QStringLiteral("LastDirColorScale"), QDir::currentPath())
-                          : QDir::currentPath());
-    editor.SetColorScale(&FSet->ColorScale());
-    editor.SetMinValue(FSet->MinValueColor());
-    editor.SetMaxValue(FSet->MaxValueColor());
-    editor.SetOnApply([this](QObject *) {
-        FSet->PointColorMode = 0;
-        FSet->UpdateColors();
+    RunXYZPointsColorScaleEditor(this, FSet, kGeneralKey, [this] {
         InitControls();
         ChangedInManager(FSet);
         if (FMultiEditMode)
@@ -1619,9 +1647,6 @@ void TfKvXYZPointsEditor::ColorScaleClick()
                     ChangedInManager(s);
                 }
     });
-    editor.exec();
-    if (reg)
-        reg->SetValue(kGeneralKey, QStringLiteral("LastDirColorScale"), editor.LastDir());
 }
 
 void TfKvXYZPointsEditor::SymbolsClick()
@@ -1641,21 +1666,8 @@ void TfKvXYZPointsEditor::SymbolsClick()
 
 void TfKvXYZPointsEditor::MaterialClick()
 {
-    if (!FSet)
-        return;
-    TMaterialPageSet pages;
-    pages.insert(TMaterialPages::mpGeneral);
-    pages.insert(TMaterialPages::mpFront);
-    pages.insert(TMaterialPages::mpBack);
-    TfKalvoraMaterialEditor editor(this);
-    editor.Materials().Add(&FSet->Material());
-    editor.SetPages(pages);
-    editor.SetAllowColor(false);
-    editor.OnApply = [this](TfKalvoraMaterialEditor *) {
-        FSet->UpdateCommonMaterial();
-        InitControls();
-    };
-    editor.exec();
+    if (FSet)
+        RunXYZPointsMaterialEditor(this, FSet, [this] { InitControls(); });
 }
 
 void TfKvXYZPointsEditor::ExportNbFile()

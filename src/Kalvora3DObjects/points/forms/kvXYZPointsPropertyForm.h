@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -229,6 +230,14 @@ private:
 };
 
 // Installs the form as the point sets' property form.
+// The colour-scale and material editors of a point set's form, shared by the
+// forms of the point-set kinds: each Apply updates the set (colours from the
+// colour scale; the common material) and then runs AAfterApply. The colour
+// scale editor's folder is kept under ARegistryKey.
+void RunXYZPointsColorScaleEditor(QWidget *AParent, TekKvXYZPoints *ASet, const QString &ARegistryKey,
+                                  const std::function<void()> &AAfterApply);
+void RunXYZPointsMaterialEditor(QWidget *AParent, TekKvXYZPoints *ASet, const std::function<void()> &AAfterApply);
+
 void InstallXYZPointsPropertyForm();
 // The pointer over a document picture (the sub-item window of a plane
 // document) moves the insert position of the point set being edited.
