@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +186,8 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
     const double px = pumpWell->Easting();
     const double py = pumpWell->Northing();
 
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
     QAction *command = ThemeMenuCommand(*main, QStringLiteral("Hydro"), QStringLiteral("aDDTheis"));
     ASSERT_TRUE(command && command->isEnabled());
     answer = TModalResult::mrOk;
@@ -201,7 +204,7 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
         d->seS->setValue(0.0001);
         d->seTime->setValue(1000);
         d->eObjectName->setText(QStringLiteral("Lowered"));
-        d->eGridDirectory->setText(tmp.path());
+        d->eGridDirectory->setText(out);
         d->cbMap->setCurrentText(QStringLiteral("Map 1"));
         // A transmissivity of 0 is refused before anything is written.
         d->seTrans->setValue(0);
@@ -227,13 +230,13 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
     EXPECT_TRUE(lowered->Remark().startsWith(
         QStringLiteral("Theis drawdown calculation: Water table grid = Water table | Pump name = P1 | Pump UTMX = ")))
         << lowered->Remark().toStdString();
-    const QString ddFile = tmp.filePath(QStringLiteral("Lowered_drawdown.grd"));
+    const QString ddFile = QDir(out).filePath(QStringLiteral("Lowered_drawdown.grd"));
     ASSERT_TRUE(QFileInfo::exists(ddFile));
     EXPECT_TRUE(ThemeMapHasLayer(QStringLiteral("Map 1"), QStringLiteral("Lowered_drawdown.grd")));
 
     // Every node against the Theis solution with scipy's exponential integral.
     const TGrid dd(ddFile);
-    const TGrid low(tmp.filePath(QStringLiteral("Lowered.grd")));
+    const TGrid low(QDir(out).filePath(QStringLiteral("Lowered.grd")));
     const TGrid *table = ThemeSurfaceNamed(QStringLiteral("Water table"))->Grid();
     ASSERT_EQ(low.NumNodesX(), 21);
     QByteArray nodes;
@@ -265,14 +268,42 @@ TEST_F(ThemeCommands, DrawdownThroughItsDialogEqualsTheisAndSurvivesSaveAndReloa
                                           "    e = Q / (4 * math.pi * T) * exp1(r * r * S / (4 * T * t))\n"
                                           "    worst = max(worst, abs(s - e) / abs(e))\n"
                                           "print(repr(worst))\n");
-    QString out;
+    QString worst;
     ASSERT_EQ(kvtest::runProgram(
                   QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral("-c"), script, nodeFile, QString::number(px, 'g', 17), QString::number(py, 'g', 17)},
-                  &out),
+                  &worst),
               0)
-        << out.toStdString();
-    EXPECT_LT(out.trimmed().toDouble(), 1e-9) << out.toStdString();
+        << worst.toStdString();
+    EXPECT_LT(worst.trimmed().toDouble(), 1e-9) << worst.toStdString();
+
+    // Again from the menu: the dialog shows the values of the last run; replacing
+    // the water table surface itself writes its drawdown grid beside its file.
+    const double tableBefore = table->GetValue(8, 6);
+    bool remembered = false;
+    OnNextThemeModal<TfrmThemesDDView>([&](TfrmThemesDDView *d) {
+        remembered = d->seTrans->value() == 0.001 && d->seS->value() == 0.0001 && d->cbCyl->currentText() == "P1"
+                     && d->eGridDirectory->text() == out;
+        d->rbReplace->setChecked(true);
+        EXPECT_FALSE(d->eObjectName->isEnabled());
+        EXPECT_TRUE(d->cbReplace->isEnabled());
+        d->cbReplace->setCurrentText(QStringLiteral("Water table"));
+        d->eGridDirectory->clear();
+        d->bCalc->click();
+        d->bCancel->click();
+    });
+    command->trigger();
+    pump();
+    EXPECT_TRUE(remembered);
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral("Water table_drawdown.grd"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("Water table_drawdown.grd"))));
+    EXPECT_TRUE(ThemeSurfaceNamed(QStringLiteral("Water table"))
+                    ->Remark()
+                    .startsWith(QStringLiteral("Theis drawdown calculation: Water table grid = Water table")));
+    // The replaced surface is the water table lowered once more.
+    const TGrid twice(wtFile);
+    EXPECT_LT(twice.GetValue(8, 6), tableBefore);
+    EXPECT_NEAR(ThemeSurfaceNamed(QStringLiteral("Water table"))->Grid()->GetValue(8, 6), twice.GetValue(8, 6), 1e-5);
 
     // Saved and opened again: the surface, its values and remark, and the map layer.
     const QString remark = lowered->Remark();
