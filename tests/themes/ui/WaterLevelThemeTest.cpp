@@ -185,6 +185,20 @@ TEST_F(WaterLevelTheme, LevelsOf2000WellsFromTheEditorEqualSqlAndAreSavedWithThe
     ASSERT_TRUE(command);
     EXPECT_EQ(command->text(), QStringLiteral("Calculate Water Levels"));
     ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+    // The editor's other theme commands wait for their themes and say which.
+    EXPECT_FALSE(form->Action(QStringLiteral("aThemeLocateLayer"))->isEnabled());
+    EXPECT_TRUE(form->Action(QStringLiteral("aThemeLocateLayer"))->toolTip().contains("the locate layer theme"));
+    EXPECT_TRUE(
+        form->Action(QStringLiteral("aThemeDBImportPoints"))->toolTip().contains("the database import of points"));
+    int smart = 0;
+    for (QAction *a : form->findChildren<QAction *>())
+        if (a->text().startsWith(QLatin1String("Smart Interpretation "))
+            || a->text() == QLatin1String("Delete Points")) {
+            ++smart;
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+            EXPECT_TRUE(a->toolTip().contains("the smart interpretation theme")) << a->toolTip().toStdString();
+        }
+    EXPECT_EQ(smart, 4);
     const int before = f.Set->PointCount();
 
     bool firstUse = false;
