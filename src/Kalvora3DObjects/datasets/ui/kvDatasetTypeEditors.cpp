@@ -74,6 +74,49 @@ bool Refuse(QWidget *AFocus, const QString &AText)
     AskUser(AText, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     return false;
 }
+
+// "Fixed Extent" and its extent frame (group ACaption); the frame takes
+// input only while the box is checked.
+void TeMakeExtent(QWidget *AParent, const QString &ACaption, QCheckBox *&AFixed, TfrKalvoraExtent *&AFrame)
+{
+    AFixed = new QCheckBox(QStringLiteral("Fixed Extent"), AParent);
+    AFixed->setObjectName(QStringLiteral("cbExtentFixed"));
+    AFrame = new TfrKalvoraExtent(AParent);
+    AFrame->gbMapping->setTitle(ACaption);
+    TfrKalvoraExtent *frame = AFrame;
+    QObject::connect(AFixed, &QCheckBox::toggled, AFrame, [frame](bool AOn) { frame->SetEnabled(AOn); });
+}
+
+// The dataset's current extent: the fixed one, else the scene extent.
+void TeFillExtent(QCheckBox *AFixed, TfrKalvoraExtent *AFrame, const TekKvDataset *ADataset)
+{
+    AFixed->setChecked(ADataset->ExtentIsFixed());
+    AFrame->InitControls(ADataset->ExtentIsFixed() ? ADataset->ExtentFixed() : ProjectSettings()->SceneExtent());
+    AFrame->SetEnabled(AFixed->isChecked());
+}
+
+// A fixed, populated extent must pass the frame's own check (it says why).
+bool TeValidateExtent(const QCheckBox *AFixed, TfrKalvoraExtent *AFrame)
+{
+    return !AFixed->isChecked() || !AFrame->Populated() || AFrame->ValidateMinMax();
+}
+
+void TeWriteExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame, TekKvDataset *ADataset)
+{
+    ADataset->SetExtentIsFixed(AFixed->isChecked());
+    AFrame->ReadControls(ADataset->ExtentFixed());
+}
+
+// The extent previews filter on: the frame's while fixed, else the scene's.
+TqmExtent TePreviewExtent(const QCheckBox *AFixed, const TfrKalvoraExtent *AFrame)
+{
+    TqmExtent e;
+    if (AFixed->isChecked())
+        AFrame->ReadControls(e);
+    else
+        e = ProjectSettings()->SceneExtent();
+    return e;
+}
 } // namespace
 
 // ---------------------------------------------------------------- base
@@ -626,14 +669,23 @@ TfKalvoraDatasetVoxelsEditor::TfKalvoraDatasetVoxelsEditor(QWidget *AParent)
         *edits[i] = new QLineEdit(this);
         Form()->addRow(QString::fromLatin1(labels[i]), *edits[i]);
     }
-    auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
-    auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
-    bData->setObjectName(QStringLiteral("bPreviewData"));
-    ExtraButtons()->addWidget(bSQL);
-    ExtraButtons()->addWidget(bData);
+    TeMakeExtent(this, QStringLiteral("Horizontal Extent (uses X and Y fields)"), cbExtentFixed, frExtent);
+    Form()->addRow(cbExtentFixed);
+    Form()->addRow(frExtent);
+    bPreviewSQL = new QPushButton(QStringLiteral("Preview SQL..."), this);
+    bPreviewSQL->setObjectName(QStringLiteral("bPreviewSQL"));
+    bPreviewData = new QPushButton(QStringLiteral("Preview Data..."), this);
+    bPreviewData->setObjectName(QStringLiteral("bPreviewData"));
+    ExtraButtons()->addWidget(bPreviewSQL);
+    ExtraButtons()->addWidget(bPreviewData);
     ExtraButtons()->addStretch();
-    connect(bSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
-    connect(bData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+    connect(bPreviewSQL, &QPushButton::clicked, this, [this] { bPreviewSQLClick(); });
+    connect(bPreviewData, &QPushButton::clicked, this, [this] { bPreviewDataClick(); });
+}
+
+bool TfKalvoraDatasetVoxelsEditor::IsGrid3D() const
+{
+    return FDataset && FDataset->SourceMode() == TekKvSourceModeVoxels::smvGrid3D;
 }
 
 void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset)
@@ -652,20 +704,43 @@ void TfKalvoraDatasetVoxelsEditor::SetKvDatasetVoxels(TekKvDatasetVoxels *ADatas
     edDZ->setText(s.FieldNameDZ);
     edFields->setText(s.Fields);
     ShowWhere(edWhere, s.SQLWhere);
+    // A 3D grid file has no columns to name.
+    const bool grid = IsGrid3D();
+    for (QLineEdit *e : {edFrom, edID, edX, edY, edZ, edDX, edDY, edDZ, edFields, edWhere})
+        e->setEnabled(!grid);
+    bPreviewSQL->setVisible(!grid);
+    bPreviewData->setVisible(!grid);
+    TeFillExtent(cbExtentFixed, frExtent, FDataset);
 }
 
 bool TfKalvoraDatasetVoxelsEditor::Validate()
 {
-    for (QLineEdit *e : {edFrom, edID, edX, edY, edZ})
-        if (e->text().trimmed().isEmpty())
-            return Refuse(e, QStringLiteral("Set the table and the ID, X, Y and Z fields!"));
-    return true;
+    if (!IsGrid3D()) {
+        const std::pair<QLineEdit *, const char *> required[] = {{edID, "ID field name is missing"},
+                                                                 {edX, "X field name is missing"},
+                                                                 {edY, "Y field name is missing"},
+                                                                 {edZ, "Z field name is missing"},
+                                                                 {edFrom, "Table name(s) is missing"}};
+        for (const auto &[edit, message] : required)
+            if (edit->text().trimmed().isEmpty()) {
+                edit->setFocus();
+                AskUser(QString::fromLatin1(message), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+                return false;
+            }
+    }
+    return TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetVoxelsEditor::WriteDataset()
 {
     if (!FDataset)
         return;
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
+    if (IsGrid3D()) {
+        FDataset->SetMetaDataMustUpdate(true);
+        FDataset->SetHasBeenChanged(true);
+        return;
+    }
     TekDSSetTabular &s = FDataset->DSSetTabular();
     s.From = edFrom->text().trimmed();
     s.FieldNameID = edID->text().trimmed();
@@ -702,13 +777,13 @@ TekDSSetTabular TfKalvoraDatasetVoxelsEditor::CurrentSet() const
 void TfKalvoraDatasetVoxelsEditor::bPreviewSQLClick()
 {
     if (FDataset)
-        FDataset->PreviewSQL(FDataset->GetExtent(), CurrentSet());
+        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), CurrentSet());
 }
 
 void TfKalvoraDatasetVoxelsEditor::bPreviewDataClick()
 {
     if (FDataset)
-        FDataset->PreviewData(FDataset->GetExtent(), CurrentSet());
+        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), CurrentSet());
 }
 
 // ---------------------------------------------------------------- vector theme
@@ -731,6 +806,9 @@ TfKalvoraDatasetVectorEditor::TfKalvoraDatasetVectorEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("ID field:"), cbID);
     Form()->addRow(QStringLiteral("Z field:"), cbZ);
     Form()->addRow(QString(), cbZIsDepth);
+    TeMakeExtent(this, QStringLiteral("Horizontal Extent"), cbExtentFixed, frExtent);
+    Form()->addRow(cbExtentFixed);
+    Form()->addRow(frExtent);
     auto *bSQL = new QPushButton(QStringLiteral("Preview SQL"), this);
     auto *bData = new QPushButton(QStringLiteral("Preview Data..."), this);
     bData->setObjectName(QStringLiteral("bPreviewData"));
@@ -762,6 +840,12 @@ void TfKalvoraDatasetVectorEditor::SetKvDatasetVector(TekKvDatasetVectorTheme *A
     cbID->setCurrentText(FDataset->FieldNameID);
     cbZ->setCurrentText(FDataset->FieldNameZ);
     cbZIsDepth->setChecked(FDataset->ZIsDepth);
+    TeFillExtent(cbExtentFixed, frExtent, FDataset);
+}
+
+bool TfKalvoraDatasetVectorEditor::Validate()
+{
+    return TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetVectorEditor::WriteDataset()
@@ -774,6 +858,7 @@ void TfKalvoraDatasetVectorEditor::WriteDataset()
     FDataset->FieldNameID = cbID->currentText().trimmed();
     FDataset->FieldNameZ = cbZ->currentText().trimmed();
     FDataset->ZIsDepth = cbZIsDepth->isChecked();
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
 }
@@ -781,15 +866,15 @@ void TfKalvoraDatasetVectorEditor::WriteDataset()
 void TfKalvoraDatasetVectorEditor::bPreviewSQLClick()
 {
     if (FDataset)
-        FDataset->PreviewSQL(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                             StoredWhere(edWhere));
+        FDataset->PreviewSQL(TePreviewExtent(cbExtentFixed, frExtent), edFields->text().trimmed(),
+                             edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 void TfKalvoraDatasetVectorEditor::bPreviewDataClick()
 {
     if (FDataset)
-        FDataset->PreviewData(FDataset->GetExtent(), edFields->text().trimmed(), edFrom->text().trimmed(),
-                              StoredWhere(edWhere));
+        FDataset->PreviewData(TePreviewExtent(cbExtentFixed, frExtent), edFields->text().trimmed(),
+                              edFrom->text().trimmed(), StoredWhere(edWhere));
 }
 
 // ---------------------------------------------------------------- picture
@@ -913,6 +998,14 @@ TfKalvoraDatasetSegyEditor::TfKalvoraDatasetSegyEditor(QWidget *AParent)
     Form()->addRow(QStringLiteral("File:"), lInfo);
     Form()->addRow(QString(), cbBigEndian);
     Form()->addRow(QString(), cbGroupXY);
+    TeMakeExtent(this, QStringLiteral("Extent"), cbExtentFixed, frExtent);
+    Form()->addRow(cbExtentFixed);
+    Form()->addRow(frExtent);
+}
+
+bool TfKalvoraDatasetSegyEditor::Validate()
+{
+    return TeValidateExtent(cbExtentFixed, frExtent);
 }
 
 void TfKalvoraDatasetSegyEditor::SetKvDatasetSegy(TekKvDatasetSegy *ADataset)
@@ -923,6 +1016,7 @@ void TfKalvoraDatasetSegyEditor::SetKvDatasetSegy(TekKvDatasetSegy *ADataset)
     lInfo->setText(FDataset->GetInfoString());
     cbBigEndian->setChecked(FDataset->IsBigEndian);
     cbGroupXY->setChecked(FDataset->UseGroupXYCoords);
+    TeFillExtent(cbExtentFixed, frExtent, FDataset);
 }
 
 void TfKalvoraDatasetSegyEditor::WriteDataset()
@@ -931,6 +1025,7 @@ void TfKalvoraDatasetSegyEditor::WriteDataset()
         return;
     FDataset->IsBigEndian = cbBigEndian->isChecked();
     FDataset->UseGroupXYCoords = cbGroupXY->isChecked();
+    TeWriteExtent(cbExtentFixed, frExtent, FDataset);
     FDataset->SetMetaDataMustUpdate(true);
     FDataset->SetHasBeenChanged(true);
 }

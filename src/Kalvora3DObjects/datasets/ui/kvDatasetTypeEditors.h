@@ -108,6 +108,11 @@ public:
     explicit TfKalvoraDatasetVoxelsEditor(QWidget *AParent = nullptr);
     void SetKvDatasetVoxels(TekKvDatasetVoxels *ADataset);
     QLineEdit *edFrom, *edID, *edX, *edY, *edZ, *edDX, *edDY, *edDZ, *edFields, *edWhere;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
+    QPushButton *bPreviewSQL, *bPreviewData;
+    // A 3D grid file: only the extent settings apply.
+    bool IsGrid3D() const;
 
 protected:
     bool Validate() override;
@@ -130,8 +135,11 @@ public:
     QComboBox *cbID, *cbZ;
     QCheckBox *cbZIsDepth;
     QLabel *lInfo;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
 
 protected:
+    bool Validate() override;
     void WriteDataset() override;
 
 private:
@@ -171,8 +179,11 @@ public:
     void SetKvDatasetSegy(TekKvDatasetSegy *ADataset);
     QCheckBox *cbBigEndian, *cbGroupXY;
     QLabel *lInfo;
+    QCheckBox *cbExtentFixed;
+    TfrKalvoraExtent *frExtent;
 
 protected:
+    bool Validate() override;
     void WriteDataset() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "kvDatasetTabularViewer.h"
 #include "qmWorldFile.h"
 #include "qmWorldFileEditor.h"
+#include "kvExtentFrame.h"
 #include "kvKalvoraSettings.h"
 #include "kvSQLDialects.h"
 #include "kvSource.h"
@@ -480,6 +481,80 @@ TEST(TabularFrom, SplitsAtCommasAndBlanksOutsideQuotesAndJoinsBack)
     EXPECT_EQ(TabularJoinFrom({QStringLiteral("A"), QStringLiteral("My table"), QStringLiteral("x,y")}),
               QStringLiteral("A,\"My table\",\"x,y\""));
     EXPECT_TRUE(TabularSplitFrom(QString()).isEmpty());
+}
+
+// The voxel dialog names the first missing column of a table (DZ may stay
+// empty); on a 3D grid file it asks for no column and keeps only the extent.
+// A fixed extent with min X not below max X is refused by the frame's
+// message (the SEG-Y dialog too); cleared, any values pass.
+TEST(DatasetTypeEditors, VoxelAndSegyDialogsCheckColumnsAndTheFixedExtent)
+{
+    ResetProjectSettings();
+    struct TCase
+    {
+        const char *Cleared;
+        const char *Message;
+    } cases[] = {{"ID", "ID field name is missing"},   {"X", "X field name is missing"},
+                 {"Y", "Y field name is missing"},     {"Z", "Z field name is missing"},
+                 {"From", "Table name(s) is missing"}, {"DZ", ""}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Cleared);
+        TekKvDatasetVoxels ds;
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetVoxelsEditor d;
+        d.SetKvDatasetVoxels(&ds);
+        const std::pair<const char *, QLineEdit *> edits[] = {{"ID", d.edID}, {"X", d.edX},       {"Y", d.edY},
+                                                              {"Z", d.edZ},   {"From", d.edFrom}, {"DZ", d.edDZ}};
+        for (const auto &[name, edit] : edits)
+            edit->setText(qstrcmp(name, c.Cleared) == 0 ? QString() : QStringLiteral("COL"));
+        Press(&d, QDialogButtonBox::Ok);
+        EXPECT_EQ(d.result() == QDialog::Accepted, *c.Message == 0);
+        EXPECT_EQ(answers.Texts.value(0), QString::fromLatin1(c.Message));
+    }
+    {
+        TekKalvoraSourceManager sources;
+        SetKalvoraSourceManager(&sources);
+        TekKvSource *grid = sources.AddNewSource(TekKvSourceType::stFile);
+        grid->SetSourceName(QStringLiteral("Cube"));
+        grid->SetSourceSubType(TekKvSourceSubType::sstFileGRD3);
+        TekKvDatasetVoxels ds;
+        ds.SetSourceName(QStringLiteral("Cube"));
+        const QString from = ds.DSSetTabular().From;
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetVoxelsEditor d;
+        d.SetKvDatasetVoxels(&ds);
+        EXPECT_TRUE(d.IsGrid3D());
+        EXPECT_FALSE(d.bPreviewSQL->isVisibleTo(&d));
+        d.edID->clear();
+        d.cbExtentFixed->setChecked(true);
+        d.frExtent->seMinX->setValue(10);
+        d.frExtent->seMaxX->setValue(20);
+        d.frExtent->seMinY->setValue(30);
+        d.frExtent->seMaxY->setValue(40);
+        Press(&d, QDialogButtonBox::Ok);
+        EXPECT_EQ(d.result(), QDialog::Accepted) << answers.Texts.join('|').toStdString();
+        EXPECT_TRUE(ds.ExtentIsFixed());
+        EXPECT_DOUBLE_EQ(ds.ExtentFixed().MaxY(), 40);
+        EXPECT_EQ(ds.DSSetTabular().From, from);
+        EXPECT_FALSE(ds.DSSetTabular().FieldNameID.isEmpty());
+        SetKalvoraSourceManager(nullptr);
+    }
+    for (const bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed ? "fixed" : "not fixed");
+        TekKvDatasetSegy ds;
+        kvtest::TAnswers answers;
+        TfKalvoraDatasetSegyEditor d;
+        d.SetKvDatasetSegy(&ds);
+        d.cbExtentFixed->setChecked(fixed);
+        d.frExtent->seMinX->setValue(500);
+        d.frExtent->seMaxX->setValue(100);
+        d.frExtent->seMaxY->setValue(d.frExtent->seMinY->value() + 10);
+        Press(&d, QDialogButtonBox::Ok);
+        EXPECT_EQ(d.result() == QDialog::Accepted, !fixed);
+        EXPECT_EQ(answers.Texts, fixed ? QStringList({"Min X must be less that Max X!"}) : QStringList());
+        EXPECT_EQ(ds.ExtentIsFixed(), false);
+    }
+    ResetProjectSettings();
 }
 
 } // namespace
