@@ -6,6 +6,7 @@
 // export appends (rows that exist stay, keys go on from the largest), stores
 // typed text as typed, and a failed export leaves the database unchanged as
 // sqlite3 or isql-fb read it. The Database page refuses what it cannot write.
+#include "ModelDBSceneFixture.h"
 #include "WizardSupport.h"
 
 #include "kvCapabilities.h"
@@ -34,59 +35,6 @@ namespace {
 using W = TfKalvoraAddDataWizard;
 using E = TfKalvoraModelDBExport;
 using wizardtest::Driver;
-
-// The part of the schema the export writes and the import reads, with the
-// lookup lists of an empty model database. The same text runs on both engines.
-const char *const kModelDBSchema[] = {
-    "CREATE TABLE PURPOSE_LIST (CODE INTEGER, SHORTTEXT VARCHAR(50), LONGTEXT VARCHAR(255))",
-    "INSERT INTO PURPOSE_LIST VALUES (2, 'Water', 'Water supply')",
-    "CREATE TABLE CODE (CODETYPE INTEGER, CODE VARCHAR(20), SHORTTEXT VARCHAR(50), LONGTEXT VARCHAR(255))",
-    "INSERT INTO CODE VALUES (508, '11', 'Centre', 'Centre North')",
-    "INSERT INTO CODE VALUES (509, '21', 'Region', 'Region Mid')",
-    "INSERT INTO CODE VALUES (506, 'DVR90', 'DVR90', 'Danish vertical reference')",
-    "CREATE TABLE COORSYS (COORSYSID INTEGER, NAME VARCHAR(100))",
-    "INSERT INTO COORSYS VALUES (32, 'UTM32 ETRS89')",
-    "CREATE TABLE MODEL (MODELID INTEGER NOT NULL PRIMARY KEY, MODELGUID VARCHAR(38), MODELVERSION TIMESTAMP, "
-    "LOCATION VARCHAR(50), MODELNAME VARCHAR(50), TOWNNO INTEGER, CONSULTANT VARCHAR(50), CONSADD VARCHAR(50), "
-    "CONSPOSTC INTEGER, CONSEMAIL VARCHAR(64), DEVENDDATE TIMESTAMP, OWNER VARCHAR(50), OWNADDRESS VARCHAR(50), "
-    "OWNPOSTC INTEGER, OWNEMAIL VARCHAR(64), DESCRIPTION VARCHAR(50), PURPOSE INTEGER, \"ACTIVE\" VARCHAR(1), "
-    "SOFTWARE VARCHAR(15), SWVERSION VARCHAR(50), COORSYSID INTEGER, VERTICALREF VARCHAR(20), ENVCEN INTEGER, "
-    "REGION INTEGER, UTMZONE INTEGER)",
-    "CREATE TABLE AREA (AREAID INTEGER NOT NULL PRIMARY KEY, DESCRIPTION VARCHAR(255), COORSYSID INTEGER, "
-    "AREATYPEID INTEGER)",
-    "CREATE TABLE MODELAREA (MODELID INTEGER, AREAID INTEGER)",
-    "CREATE TABLE AREADATA (AREAID INTEGER, SORTNO INTEGER, COORX DOUBLE PRECISION, COORY DOUBLE PRECISION)",
-    "CREATE TABLE GRID (GRIDID INTEGER NOT NULL PRIMARY KEY, GRIDTYPE INTEGER, COORSYSID INTEGER, DESCRIPTION "
-    "VARCHAR(255))",
-    "CREATE TABLE MODEL_GRID (MODELID INTEGER, GRIDID INTEGER)",
-    "CREATE TABLE GRID2DREG (GRIDID INTEGER, NROWS INTEGER, NCOLS INTEGER, XLOWLEFT DOUBLE PRECISION, YLOWLEFT "
-    "DOUBLE PRECISION, XSIZE DOUBLE PRECISION, YSIZE DOUBLE PRECISION)",
-    "CREATE TABLE GRIDBAND (GRIDID INTEGER, GRIDBANDNO INTEGER, VALUETYPE INTEGER, VALUEUNIT INTEGER, DESCRIPTION "
-    "VARCHAR(255))",
-    "CREATE TABLE CELLVALUE (GRIDID INTEGER, GRIDBANDNO INTEGER, CELLNO INTEGER, FLOATVAL DOUBLE PRECISION)",
-    "CREATE TABLE LAYERTYPE_LIST (LAYERTYPECODE INTEGER, SHORTTEXT VARCHAR(50))",
-    "INSERT INTO LAYERTYPE_LIST VALUES (1, 'Sand')",
-    "INSERT INTO LAYERTYPE_LIST VALUES (2, 'Clay')",
-    "CREATE TABLE LAYERPARAMETERTYPE_LIST (LAYERPARAMETERTYPECODE INTEGER, SHORTTEXT VARCHAR(50))",
-    "CREATE TABLE LAYER (LAYERID INTEGER NOT NULL PRIMARY KEY, MODELID INTEGER, LAYERTYPECODE INTEGER, "
-    "SUCCESSIONNO INTEGER, NAME VARCHAR(50), DESCRIPTION VARCHAR(255))",
-    "CREATE TABLE LAYERPARAMETER (LAYERID INTEGER, LAYERPARAMETERTYPECODE INTEGER, LAYERTYPECODE INTEGER, GRIDID "
-    "INTEGER, GRIDBANDNO INTEGER, DESCRIPTION VARCHAR(255))",
-    "CREATE TABLE PROFILEGROUP (PROFILEGROUPID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(50), COORSYSID INTEGER, "
-    "REMARK VARCHAR(255))",
-    "CREATE TABLE MODEL_PROFILEGROUP (MODELID INTEGER, PROFILEGROUPID INTEGER)",
-    "CREATE TABLE PROFILE (PROFILEID INTEGER NOT NULL PRIMARY KEY, PROFILEGROUPID INTEGER, NAME VARCHAR(50), REMARK "
-    "VARCHAR(255))",
-    "CREATE TABLE PROFILEPOINT (PROFILEID INTEGER, SORTNO INTEGER, COORX DOUBLE PRECISION, COORY DOUBLE PRECISION)",
-    "CREATE TABLE DIGIMODEL (DIGIMODELID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(50), DESCRIPTION VARCHAR(255))",
-    "CREATE TABLE MODEL_DIGIMODEL (MODELID INTEGER, DIGIMODELID INTEGER)",
-    "CREATE TABLE DIGIMODEL_GRID (DIGIMODELID INTEGER, GRIDID INTEGER)",
-    "CREATE TABLE DIGIMODELPOINTS (DIGIMODELID INTEGER, DIGIPOINTID INTEGER, X DOUBLE PRECISION, Y DOUBLE "
-    "PRECISION, Z DOUBLE PRECISION)",
-    // Two models that exist: the export appends after them.
-    "INSERT INTO MODEL (MODELID, MODELNAME) VALUES (3, 'Old three')",
-    "INSERT INTO MODEL (MODELID, MODELNAME) VALUES (7, 'Old seven')",
-};
 
 // The tables a failed export must leave as they were, with their row counts.
 const char *const kModelDBCounted[] = {"MODEL",     "AREA",      "AREADATA", "GRID",         "GRIDBAND",
@@ -228,96 +176,7 @@ protected:
         return out.join(QLatin1Char(' '));
     }
 
-    // The scene: two surfaces (one with a blank node), a point set, a solid
-    // layer between the surfaces and a group of two profiles beside another object.
-    void BuildModel()
-    {
-        TekKvObject *root = scene->KvRootObject();
-        auto surface = [&](const QString &AName, double ABase, bool ABlank) {
-            auto grid = std::make_unique<TGrid>(TGridValueType::gvtDouble);
-            grid->InitGrid(505000, 6105000, 505200, 6105100, 3, 2);
-            for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < 3; ++x)
-                    grid->SetValue(x, y, ABase + x + 10 * y + 0.25);
-            if (ABlank)
-                grid->SetValue(1, 0, grid->BlankValue());
-            grid->UpdateValueProperties();
-            // On a Surfer grid file of its own, as a surface added from a file.
-            const QString file = work.filePath(AName + QStringLiteral(".grd"));
-            grid->SaveSurferBinary7(file);
-            auto src = std::make_unique<TekKvSourceFile>();
-            src->SetSourceName(AName + QStringLiteral("_file"));
-            src->SetSourceType(TekKvSourceType::stFile);
-            src->SetSourceSubType(TekKvSourceSubType::sstFileGRD);
-            src->SetSource(file);
-            Sources().Add(std::move(src));
-            TekKvDataset *ds = Datasets().AddNewDataset(TekKvDatasetType::dstGrid);
-            ds->SetDatasetName(AName + QStringLiteral("_grid"));
-            ds->SetSourceName(AName + QStringLiteral("_file"));
-            auto *s = new TekKvSurface;
-            root->Insert(0, s);
-            s->SetDisplayName(AName);
-            s->SetRemark(AName + QStringLiteral(" remark"));
-            s->SetGridDatasetName(ds->DatasetName());
-            s->UpdateOnline();
-            EXPECT_TRUE(s->RefreshData());
-            return s;
-        };
-        surface(QStringLiteral("Top_Sand"), 10, true);
-        surface(QStringLiteral("Base Sand"), -20, false);
-        // The points come from a table of their own, as a point set's do.
-        const QString table = work.filePath(QStringLiteral("picks.sqlite"));
-        {
-            TSqlConnection c;
-            c.SetDatabaseName(table);
-            c.Open();
-            c.ExecSQL(QStringLiteral("CREATE TABLE PICKS (ID INTEGER, X REAL, Y REAL, Z REAL)"));
-            c.ExecSQL(QStringLiteral("INSERT INTO PICKS VALUES (1, 505010, 6105010, 11.5), (2, 505150, 6105060, "
-                                     "12.5), (3, 505190, 6105090, 13)"));
-            c.Close();
-        }
-        TekKvSource *src = Sources().AddNewSource(TekKvSourceType::stAccess);
-        src->SetSourceName(QStringLiteral("picks"));
-        src->SetSource(table);
-        auto *ds = dynamic_cast<TekKvDatasetTabular *>(Datasets().AddNewDataset(TekKvDatasetType::dstTabular));
-        ds->SetDatasetName(QStringLiteral("PicksTable"));
-        ds->SetSourceName(QStringLiteral("picks"));
-        ds->FieldNameX = QStringLiteral("X");
-        ds->FieldNameY = QStringLiteral("Y");
-        ds->FieldNameZ = QStringLiteral("Z");
-        ds->FieldNameID = QStringLiteral("ID");
-        ds->From = QStringLiteral("PICKS");
-        auto *points = new TekKvXYZPoints;
-        root->Insert(0, points);
-        points->SetDisplayName(QStringLiteral("Picks"));
-        points->SetDatasetName(QStringLiteral("PicksTable"));
-        points->UpdateOnline();
-        ASSERT_TRUE(points->RefreshData());
-        ASSERT_EQ(points->PointCount(), 3);
-        auto *layer = new TekKvFreeformLayer;
-        root->Insert(0, layer);
-        layer->SetDisplayName(QStringLiteral("Sand"));
-        layer->SetTopSurfaceName(QStringLiteral("Top_Sand"));
-        layer->SetBotSurfaceName(QStringLiteral("Base Sand"));
-        auto *group = new TekKvObject;
-        root->Insert(0, group);
-        group->SetDisplayName(QStringLiteral("Section_A"));
-        auto profile = [&](const QString &AName, std::initializer_list<std::pair<double, double>> ANodes) {
-            auto *p = new TekKvFenceProfile(group);
-            group->Insert(group->Count(), p);
-            p->SetDisplayName(AName);
-            for (const auto &n : ANodes)
-                p->FenceNodes()->AddNew(n.first, n.second, 0, 0);
-            p->UpdateSegments();
-        };
-        profile(QStringLiteral("P1"), {{505000, 6105000}, {505200, 6105100}});
-        profile(QStringLiteral("P2"), {{505000, 6105100}, {505100, 6105050}, {505200, 6105000}});
-        auto *other = new TekKvObject(group);
-        group->Insert(group->Count(), other);
-        other->SetDisplayName(QStringLiteral("Notes"));
-        root->UpdateOnline();
-        objects.RefreshTree();
-    }
+    void BuildModel() { ModelDBBuildScene(scene->KvRootObject(), work, Sources(), Datasets(), objects); }
 
     // Through every page of the export wizard with everything ticked.
     bool Export(E &AWizard, const QString &AFile, const QString &AModelName)
