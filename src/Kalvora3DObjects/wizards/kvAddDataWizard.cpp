@@ -463,6 +463,7 @@ void TfKalvoraAddDataWizard::BuildPages()
         case wpObjectProfile: page = BuildProfilePage(); break;
         case wpObjectGraphsValues: page = BuildGraphsValuesPage(); break;
         case wpObjectModel: page = BuildModelPage(); break;
+        case wpObjectWB2DSetup: page = BuildWorkbenchPage(); break;
         case wpSourceNimbora:
         case wpNbPortalLogin:
         case wpNbObject:
@@ -955,6 +956,8 @@ void TfKalvoraAddDataWizard::WireEvents()
     WireGeophysicsEvents();
     FWizard->Events(wpObjectProfile).Enter = [this] { ProfileEnter(); };
     FWizard->Events(wpObjectProfile).Next = [this] { return ProfileNext(); };
+    FWizard->Events(wpObjectWB2DSetup).Enter = [this] { WorkbenchEnter(); };
+    FWizard->Events(wpObjectWB2DSetup).Next = [this] { return WorkbenchNext(); };
     FWizard->Events(wpObjectModel).Enter = [this] { ModelEnter(); };
     FWizard->Events(wpObjectModel).Next = [this] {
         if (cbModelModel->currentText().isEmpty()) {
@@ -1248,6 +1251,9 @@ void TfKalvoraAddDataWizard::UpdateObjectPages()
         if (IsGerda(sub) && kind == Ot::otODV) {
             FWizard->SetPageEnabled(wpObjectODV, true);
             FWizard->SetPageEnabled(wpObjectODVGenericSetup, true);
+            // "TDV Models (From Workbench)": the layer values to make objects of.
+            if (FGerdaKind->checkedId() == 3)
+                FWizard->SetPageEnabled(wpObjectWB2DSetup, true);
         }
         if (IsGerda(sub) && kind == Ot::otLogs)
             FWizard->SetPageEnabled(wpObjectLogs, true);
@@ -2617,6 +2623,11 @@ void TfKalvoraAddDataWizard::FinishWizard()
     if (TekKvDataset *d = TmpDataset())
         d->SetSourceName(FTmpSourceName);
     ConfigureDataset();
+    // "TDV Models (From Workbench)": one object per chosen layer value.
+    if (IsGerda(GetChosenSourceSubType()) && FGerdaKind->checkedId() == 3) {
+        AddWorkbenchModels();
+        return;
+    }
     CreateObject(GetChosenObjectType());
 }
 

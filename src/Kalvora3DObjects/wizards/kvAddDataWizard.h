@@ -233,6 +233,12 @@ private:
     // Geophysics: the GERDA choice, the editions of 1D models, their visual
     // settings, logs of a GERDA database and logs of any table.
     QWidget *BuildGerdaPage();
+    // TDV Select Models: the layer values of a GERDA database chosen in
+    // order; each becomes one 1D-model object at Finish.
+    QWidget *BuildWorkbenchPage();
+    void WorkbenchEnter();
+    bool WorkbenchNext();
+    void AddWorkbenchModels();
     QWidget *BuildODVPage();
     QWidget *BuildVisualPage();
     // 2D models of a table: WHERE, fixed extent and the dataset's sources.
@@ -408,6 +414,8 @@ private:
     // Datasets a model import made in this Finish (removed when it fails).
     std::vector<QString> FCreatedDatasets;
     QComboBox *cbModelModel = nullptr;
+    QListWidget *lstWBAvailable = nullptr;
+    QListWidget *lstWBChosen = nullptr;
     // Line profiles were made for a GERDA supplementary model in this Finish.
     bool FGerdaSupProfileAdded = false;
     QString FTmpSourceText;
