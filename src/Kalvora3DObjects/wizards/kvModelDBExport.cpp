@@ -1,6 +1,8 @@
 #include "kvModelDBExport.h"
 
 #include "kvCapabilities.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetTabular.h"
 #include "kvErrors.h"
 #include "kvExtentFrame.h"
 #include "kvFenceProfile.h"
@@ -335,10 +337,7 @@ TfKalvoraModelDBExport::TfKalvoraModelDBExport(QWidget *AParent) : QDialog(APare
     connect(FWizard, &TekWizardControl::FinishClicked, this, [this] { FinishClick(); });
     connect(FWizard, &TekWizardControl::CancelClicked, this, [this] { reject(); });
     FWizard->Events(wpDatabase).Next = [this] { return DatabaseNext(); };
-    FWizard->Events(wpModel).Enter = [this] {
-        const QString v = QCoreApplication::applicationVersion();
-        eSWVersion->setText(v.isEmpty() ? QStringLiteral("1.0") : v.left(50));
-    };
+    FWizard->Events(wpModel).Enter = [this] { eSWVersion->setText(QCoreApplication::applicationVersion().left(50)); };
     FWizard->Events(wpModelArea).Enter = [this] { frExtent->SetEnabled(rbOtherExtent->isChecked()); };
     FWizard->Events(wpDigiPoints).Enter = [this] { UpdateXYZGridLists(); };
     FWizard->Events(wpLayers).Enter = [this] { UpdateLayerLists(); };
@@ -1095,6 +1094,30 @@ bool TfKalvoraModelDBExport::ValidateExport()
         FWizard->SetActivePage(wpDatabase);
         Inform(QStringLiteral("Target database connection is not valid!"));
         return false;
+    }
+    for (int i = 0; i < FXYZInfos.Count(); ++i) {
+        TekExportXYZInfo *row = FXYZInfos.Items(i);
+        if (!row->InfoCheckBox->isChecked())
+            continue;
+        const QString name = row->KvXYZPoints->DisplayName();
+        TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
+        auto *ds = dm ? dynamic_cast<TekKvDatasetTabular *>(dm->GetDataset(row->KvXYZPoints->DatasetName())) : nullptr;
+        if (!ds) {
+            Inform(QStringLiteral("Could not find dataset for XYZ Points: ") + name);
+            return false;
+        }
+        QString letters;
+        if (ds->FieldNameX.isEmpty())
+            letters += QStringLiteral(" X");
+        if (ds->FieldNameY.isEmpty())
+            letters += QStringLiteral(" Y");
+        if (ds->FieldNameZ.isEmpty())
+            letters += QStringLiteral(" Z");
+        if (!letters.isEmpty()) {
+            Inform(QStringLiteral("Field name for") + letters + QStringLiteral(" in dataset ") + ds->DatasetName()
+                   + QStringLiteral(" is not configured properly (XYZ Points: ") + name + QLatin1Char(')'));
+            return false;
+        }
     }
     for (int i = 0; i < FLayerInfos.Count(); ++i) {
         TekExportLayerInfo *row = FLayerInfos.Items(i);

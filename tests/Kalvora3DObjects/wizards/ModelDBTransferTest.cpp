@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -479,4 +480,61 @@ TEST_F(ModelDBExportTarget, ImportWithoutTheLayerTypeTableMakesNoLayers)
     EXPECT_EQ(Objects<TekKvFenceProfile>().size(), 2u);
     EXPECT_NE(MdbFind<TekKvXYZPoints>(QStringLiteral("Picks")), nullptr);
     EXPECT_TRUE(Objects<TekKvFreeformLayer>().empty());
+}
+
+// The wizard's own behaviour: the GUID button, the program's version on the
+// Model ID page, the question on Cancel, and a point set whose dataset lacks
+// field names.
+TEST_F(ModelDBExportTarget, GuidVersionCancelQuestionAndPointFieldCheck)
+{
+    const QString file = work.filePath(QStringLiteral("target.sqlite"));
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(file);
+        c.Open();
+        for (const char *sql : kModelDBSchema)
+            c.ExecSQL(QString::fromLatin1(sql));
+        c.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(BuildModel());
+    kvtest::TAnswers answers(TModalResult::mrNo);
+    E wizard;
+    wizard.show();
+    ASSERT_TRUE(wizard.NextClick());
+    wizard.SetFileName(file);
+    ASSERT_TRUE(wizard.NextClick()) << wizard.LastMessage().toStdString();
+    ASSERT_EQ(wizard.Wizard()->ActivePage(), E::wpModel);
+    EXPECT_EQ(wizard.eSoftware->text(), "Kalvora3D");
+    // "..." writes a new GUID in braces each time.
+    wizard.bModelGUID->click();
+    const QString first = wizard.eModelGUID->text();
+    wizard.bModelGUID->click();
+    EXPECT_EQ(first.size(), 38);
+    EXPECT_TRUE(first.startsWith('{') && first.endsWith('}')) << first.toStdString();
+    EXPECT_NE(wizard.eModelGUID->text(), first);
+    // Entering the page again puts the program's version back.
+    wizard.eSWVersion->setText(QStringLiteral("typed"));
+    ASSERT_TRUE(wizard.Wizard()->GoBack());
+    ASSERT_TRUE(wizard.NextClick());
+    EXPECT_EQ(wizard.eSWVersion->text(), QCoreApplication::applicationVersion());
+    // Cancel before a completed export asks; No keeps the wizard open.
+    wizard.Wizard()->CancelButton()->click();
+    EXPECT_TRUE(answers.Texts.contains("Close the Model Database Export wizard?"));
+    EXPECT_TRUE(wizard.isVisible());
+    // A ticked point set whose dataset has no Y and Z field names stops Finish.
+    auto *ds = dynamic_cast<TekKvDatasetTabular *>(Datasets().GetDataset(QStringLiteral("PicksTable")));
+    ASSERT_NE(ds, nullptr);
+    ds->FieldNameY.clear();
+    ds->FieldNameZ.clear();
+    while (wizard.Wizard()->ActivePage() != E::wpDigiPoints)
+        ASSERT_TRUE(wizard.NextClick());
+    wizard.bCheckAll->click();
+    while (wizard.Wizard()->ActivePage() != E::wpFinish)
+        ASSERT_TRUE(wizard.NextClick());
+    EXPECT_FALSE(wizard.FinishClick());
+    EXPECT_EQ(wizard.LastMessage(),
+              "Field name for Y Z in dataset PicksTable is not configured properly (XYZ Points: Picks)");
+    answers.SetAnswer(TModalResult::mrYes);
+    wizard.Wizard()->CancelButton()->click();
+    EXPECT_FALSE(wizard.isVisible());
 }
