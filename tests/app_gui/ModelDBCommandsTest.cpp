@@ -152,8 +152,9 @@ TEST_F(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
         w->eModelName->setText(QStringLiteral("Menu model"));
         for (int i = 0; i < 3; ++i)
             w->NextClick();
-        for (int page : {TfKalvoraModelDBExport::wpGrids, TfKalvoraModelDBExport::wpDigiPoints,
-                         TfKalvoraModelDBExport::wpLayers, TfKalvoraModelDBExport::wpProfiles}) {
+        for (int page :
+             {TfKalvoraModelDBExport::wpGrids, TfKalvoraModelDBExport::wpDigiPoints, TfKalvoraModelDBExport::wpLayers,
+              TfKalvoraModelDBExport::wpProfiles, TfKalvoraModelDBExport::wpData}) {
             EXPECT_EQ(w->Wizard()->ActivePage(), page);
             w->bCheckAll->click();
             if (page == TfKalvoraModelDBExport::wpLayers) {

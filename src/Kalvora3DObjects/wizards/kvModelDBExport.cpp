@@ -2,7 +2,11 @@
 
 #include "kvCapabilities.h"
 #include "kvDatasetManager.h"
+#include "kvCylinderStacks.h"
 #include "kvDatasetTabular.h"
+#include "kvMetaTable.h"
+#include "kvODVModels.h"
+#include "kvWells.h"
 #include "kvErrors.h"
 #include "kvExtentFrame.h"
 #include "kvFenceProfile.h"
@@ -237,6 +241,9 @@ const TModelDBExportPage kExportPages[] = {
     {"wpProfiles", "Profiles",
      "Select the profile groups to export. All profiles within each group will be exported. Each of the profile "
      "groups in the list represents a group node that has profile sub nodes."},
+    {"wpData", "Data",
+     "Select the wells and geophysical data used in the interpretation. If selected the information about excluded "
+     "data is saved in the database."},
     {"wpFinish", "Finish", "Click finish to do the export."},
 };
 
@@ -364,6 +371,7 @@ void TfKalvoraModelDBExport::BuildPages()
         case wpDigiPoints: page = BuildRowsPage(FXYZRows); break;
         case wpLayers: page = BuildRowsPage(FLayerRows); break;
         case wpProfiles: page = BuildRowsPage(FProfileRows); break;
+        case wpData: page = BuildRowsPage(FDataRows); break;
         default: {
             page = new QWidget;
             auto *l = new QVBoxLayout(page);
@@ -618,6 +626,7 @@ void TfKalvoraModelDBExport::FormShow()
     BuildXYZRows();
     BuildLayerRows();
     BuildProfileGroupRows();
+    BuildDataRows();
     FillTownNoList();
     UpdateCheckButtons();
 }
@@ -665,7 +674,7 @@ bool TfKalvoraModelDBExport::NextClick()
 void TfKalvoraModelDBExport::UpdateCheckButtons()
 {
     const int p = FWizard->ActivePage();
-    const bool rows = p == wpGrids || p == wpDigiPoints || p == wpLayers || p == wpProfiles;
+    const bool rows = p == wpGrids || p == wpDigiPoints || p == wpLayers || p == wpProfiles || p == wpData;
     if (bCheckAll) {
         bCheckAll->setEnabled(rows);
         bUnCheckAll->setEnabled(rows);
@@ -690,6 +699,9 @@ void TfKalvoraModelDBExport::SetCheck(int APage, bool AChecked)
     if (APage == wpProfiles)
         for (int i = 0; i < FProfileGroupInfos.Count(); ++i)
             set(FProfileGroupInfos.Items(i)->InfoCheckBox);
+    if (APage == wpData)
+        for (int i = 0; i < FDataInfos.Count(); ++i)
+            set(FDataInfos.Items(i)->InfoCheckBox);
 }
 
 // ---------------------------------------------------------------------------
@@ -813,6 +825,22 @@ void TfKalvoraModelDBExport::BuildProfileGroupRows()
         connect(info->InfoCheckBox, &QCheckBox::clicked, this, [info] { info->CheckBoxClick(); });
         info->CheckBoxClick();
         FProfileGroupInfos.Add(std::move(row));
+    }
+}
+
+void TfKalvoraModelDBExport::BuildDataRows()
+{
+    FDataInfos.Clear();
+    ModelDBExportClearRows(FDataRows);
+    for (TekKvCylinderStacks *o :
+         ModelDBExportObjects<TekKvCylinderStacks>([](TekKvObject *x) { return x->Online() && x->Enabled(); })) {
+        auto row = std::make_unique<TekExportDataInfo>();
+        auto *w = new QWidget;
+        auto *l = new QVBoxLayout(w);
+        row->KvDataObject = o;
+        row->InfoCheckBox = ModelDBExportRowBox(w, l, o->DisplayName());
+        FDataRows->addWidget(w);
+        FDataInfos.Add(std::move(row));
     }
 }
 
@@ -1166,6 +1194,7 @@ bool TfKalvoraModelDBExport::FinishClick()
         ExportDigiPoints();
         ExportLayers();
         ExportProfileGroups();
+        ExportIncExcData();
         target.Commit();
         FExportComplete = true;
     } catch (const std::exception &e) {
@@ -1483,6 +1512,46 @@ void TfKalvoraModelDBExport::ExportProfileGroups()
             const TqmCoords &fence = *p->FenceNodes();
             for (int n = 0; n < fence.Count(); ++n)
                 nodes.Exec({profile, n + 1, fence[n]->Easting(), fence[n]->Northing()});
+        }
+        fProgress->Hide();
+    }
+}
+
+void TfKalvoraModelDBExport::ExportIncExcData()
+{
+    TSqlConnection &c = Target();
+    for (int i = 0; i < FDataInfos.Count(); ++i) {
+        TekExportDataInfo *row = FDataInfos.Items(i);
+        if (!row->InfoCheckBox->isChecked())
+            continue;
+        TekKvCylinderStacks *o = row->KvDataObject;
+        TekMetaTable *table = o->MetaTable();
+        if (!table)
+            continue;
+        const QString type = dynamic_cast<TekKvWells *>(o)       ? QStringLiteral("b")
+                             : dynamic_cast<TekKvODVModels *>(o) ? QStringLiteral("g")
+                                                                 : QString();
+        auto inside = [this](const TekMetaTableItemCylinderStack *AItem) {
+            return AItem && AItem->Easting >= FExtent.MinX() && AItem->Easting <= FExtent.MaxX()
+                   && AItem->Northing >= FExtent.MinY() && AItem->Northing <= FExtent.MaxY();
+        };
+        int count = 0;
+        for (int k = 0; k < table->Count(); ++k)
+            if (inside(dynamic_cast<TekMetaTableItemCylinderStack *>(table->Items(k))))
+                ++count;
+        fProgress->Initialize(QStringLiteral("Exporting Included/Excluded data (") + o->DisplayName()
+                                  + QLatin1Char(')'),
+                              count, 200, true, false);
+        TModelDBInsert insert(c, QStringLiteral("IncExcData"),
+                              {QStringLiteral("ModelID"), QStringLiteral("DataID"), QStringLiteral("ExtDataType"),
+                               QStringLiteral("Include"), QStringLiteral("Remark")});
+        for (int k = 0; k < table->Count(); ++k) {
+            auto *item = dynamic_cast<TekMetaTableItemCylinderStack *>(table->Items(k));
+            if (!inside(item))
+                continue;
+            fProgress->UpdateStatus();
+            insert.Exec({FModelID, table->Keys(k), type, item->Disabled ? QStringLiteral("0") : QStringLiteral("1"),
+                         item->Remark});
         }
         fProgress->Hide();
     }

@@ -3,8 +3,9 @@
 // (Firebird, or an SQLite file in the place of an Access file; Access files
 // themselves are refused, nothing here writes them), takes the model's
 // descriptive data, codes, coordinate system and area, lets the user tick the
-// surfaces, point sets, solid layers and profile groups to export, and on
-// Finish appends one model with them to the target.
+// surfaces, point sets, solid layers and profile groups to export and the
+// wells and 1D models whose data use is recorded, and on Finish appends one
+// model with them to the target.
 //
 // The export only appends: it never updates or deletes a row. All rows of one
 // Finish are written in one transaction on the target's connection; any error
@@ -32,6 +33,7 @@ class QRadioButton;
 class QSpinBox;
 class QVBoxLayout;
 class QWidget;
+class TekKvCylinderStacks;
 class TekKvFreeformLayer;
 class TekKvObject;
 class TekKvSource;
@@ -96,6 +98,15 @@ public:
     void CheckBoxClick();
 };
 
+// A wells or 1D-model object whose data use is recorded (no memo).
+class TekExportDataInfo
+{
+public:
+    TekKvCylinderStacks *KvDataObject = nullptr;
+    QCheckBox *InfoCheckBox = nullptr;
+    void CheckBoxClick() {}
+};
+
 // An owning list of rows.
 template <typename T> class TekExportInfoList
 {
@@ -122,6 +133,7 @@ public:
 using TekExportXYZInfos = TekExportInfoList<TekExportXYZInfo>;
 using TekExportLayerInfos = TekExportInfoList<TekExportLayerInfo>;
 using TekExportProfileGroupInfos = TekExportInfoList<TekExportProfileGroupInfo>;
+using TekExportDataInfos = TekExportInfoList<TekExportDataInfo>;
 
 class TfKalvoraModelDBExport : public QDialog
 {
@@ -137,6 +149,7 @@ public:
         wpDigiPoints,
         wpLayers,
         wpProfiles,
+        wpData,
         wpFinish,
     };
 
@@ -165,12 +178,14 @@ public:
     void ExportDigiPoints();
     void ExportLayers();
     void ExportProfileGroups();
+    void ExportIncExcData();
 
     // Rows, built when the wizard is shown.
     void BuildGridRows();
     void BuildXYZRows();
     void BuildLayerRows();
     void BuildProfileGroupRows();
+    void BuildDataRows();
     void UpdateXYZGridLists();
     void UpdateLayerLists();
     void SaveRemarks();
@@ -179,6 +194,7 @@ public:
     const TekExportXYZInfos &XYZInfos() const { return FXYZInfos; }
     const TekExportLayerInfos &LayerInfos() const { return FLayerInfos; }
     const TekExportProfileGroupInfos &ProfileGroupInfos() const { return FProfileGroupInfos; }
+    const TekExportDataInfos &DataInfos() const { return FDataInfos; }
 
     // Controls the tests fill.
     QLineEdit *eFileName = nullptr;
@@ -253,10 +269,12 @@ private:
     QVBoxLayout *FXYZRows = nullptr;
     QVBoxLayout *FLayerRows = nullptr;
     QVBoxLayout *FProfileRows = nullptr;
+    QVBoxLayout *FDataRows = nullptr;
     TekExportGridInfos FGridInfos;
     TekExportXYZInfos FXYZInfos;
     TekExportLayerInfos FLayerInfos;
     TekExportProfileGroupInfos FProfileGroupInfos;
+    TekExportDataInfos FDataInfos;
     std::unique_ptr<TekKvSource> FSource;
     TqmExtent FExtent;
     int FModelID = 0;

@@ -3,7 +3,7 @@
 // export writes and the import reads (one text for SQLite and Firebird), and
 // a scene of two surfaces on Surfer grid files (one with a blank node), a
 // point set on a table, a solid layer between the surfaces and a group of two
-// profiles beside another object.
+// profiles beside another object, and a wells object with three recorded items.
 #include "kvDatasetManager.h"
 #include "kvDatasetTabular.h"
 #include "kvFenceProfile.h"
@@ -13,7 +13,9 @@
 #include "kvSource.h"
 #include "kvSqlConnection.h"
 #include "kvSurface.h"
+#include "kvWells.h"
 #include "kvXYZPoints.h"
+#include "kvMetaTable.h"
 #include "qmGrid.h"
 
 #include <QString>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 // The part of the schema the export writes and the import reads, with the
 // lookup lists of an empty model database. The same text runs on both engines.
@@ -69,6 +72,8 @@ inline const char *const kModelDBSchema[] = {
     "CREATE TABLE DIGIMODEL (DIGIMODELID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(50), DESCRIPTION VARCHAR(255))",
     "CREATE TABLE MODEL_DIGIMODEL (MODELID INTEGER, DIGIMODELID INTEGER)",
     "CREATE TABLE DIGIMODEL_GRID (DIGIMODELID INTEGER, GRIDID INTEGER)",
+    "CREATE TABLE INCEXCDATA (MODELID INTEGER, DATAID VARCHAR(40), EXTDATATYPE VARCHAR(1), \"INCLUDE\" VARCHAR(1), "
+    "REMARK VARCHAR(255))",
     "CREATE TABLE DIGIMODELPOINTS (DIGIMODELID INTEGER, DIGIPOINTID INTEGER, X DOUBLE PRECISION, Y DOUBLE "
     "PRECISION, Z DOUBLE PRECISION)",
     // Two models that exist: the export appends after them.
@@ -163,6 +168,19 @@ inline void ModelDBBuildScene(TekKvObject *root, const QTemporaryDir &work, TekK
     auto *other = new TekKvObject(group);
     group->Insert(group->Count(), other);
     other->SetDisplayName(QStringLiteral("Notes"));
+    // Wells whose data use is recorded: one kept, one excluded, one outside the area.
+    auto *wells = new TekKvWells;
+    root->Insert(0, wells);
+    wells->SetDisplayName(QStringLiteral("Bores"));
+    for (const auto &[key, x, disabled, remark] :
+         {std::tuple{"W1", 505050.0, false, "good"}, {"W2", 505150.0, true, "bad"}, {"W3", 400000.0, false, "far"}}) {
+        auto item = std::make_unique<TekMetaTableItemCylinderStack>();
+        item->Easting = x;
+        item->Northing = 6105050;
+        item->Disabled = disabled;
+        item->Remark = QString::fromLatin1(remark);
+        wells->MetaTable()->Add(QString::fromLatin1(key), std::move(item));
+    }
     root->UpdateOnline();
     objects.RefreshTree();
 }

@@ -38,8 +38,8 @@ using E = TfKalvoraModelDBExport;
 using wizardtest::Driver;
 
 // The tables a failed export must leave as they were, with their row counts.
-const char *const kModelDBCounted[] = {"MODEL",     "AREA",      "AREADATA", "GRID",         "GRIDBAND",
-                                       "CELLVALUE", "DIGIMODEL", "LAYER",    "PROFILEGROUP", "PROFILE"};
+const char *const kModelDBCounted[] = {"MODEL",     "AREA",  "AREADATA",     "GRID",    "GRIDBAND",  "CELLVALUE",
+                                       "DIGIMODEL", "LAYER", "PROFILEGROUP", "PROFILE", "INCEXCDATA"};
 
 struct TMdbGrid
 {
@@ -200,7 +200,7 @@ protected:
         AWizard.cbCoorSys->setCurrentIndex(AWizard.cbCoorSys->findText(QStringLiteral("32 UTM32 ETRS89")));
         EXPECT_TRUE(AWizard.NextClick());
         EXPECT_TRUE(AWizard.NextClick());
-        for (int page : {E::wpGrids, E::wpDigiPoints, E::wpLayers, E::wpProfiles}) {
+        for (int page : {E::wpGrids, E::wpDigiPoints, E::wpLayers, E::wpProfiles, E::wpData}) {
             EXPECT_EQ(AWizard.Wizard()->ActivePage(), page);
             EXPECT_TRUE(AWizard.bCheckAll->isEnabled());
             AWizard.bCheckAll->click();
@@ -333,6 +333,18 @@ TEST_P(ModelDBTransfer, ExportedModelComesBackThroughTheModelImport)
             codes << params->FieldByName(QStringLiteral("LAYERPARAMETERTYPECODE")).AsString();
         params.reset();
         EXPECT_EQ(codes, QStringList({"9", "10"}));
+        // The data use: items inside the area, "b" for wells, "0" for the excluded one.
+        auto inc = c->OpenQuery(QStringLiteral("SELECT * FROM INCEXCDATA ORDER BY DATAID"));
+        QStringList use;
+        for (inc->First(); !inc->Eof(); inc->Next())
+            use << QStringList{inc->FieldByName(QStringLiteral("MODELID")).AsString(),
+                               inc->FieldByName(QStringLiteral("DATAID")).AsString(),
+                               inc->FieldByName(QStringLiteral("EXTDATATYPE")).AsString(),
+                               inc->FieldByName(QStringLiteral("INCLUDE")).AsString(),
+                               inc->FieldByName(QStringLiteral("REMARK")).AsString()}
+                       .join(':');
+        inc.reset();
+        EXPECT_EQ(use, QStringList({"8:W1:b:1:good", "8:W2:b:0:bad"}));
         const bool topFirst = numbers == QStringList({"1", "3", "4", "5", "6"});
         const bool baseFirst = numbers == QStringList({"1", "2", "3", "4", "5", "6"});
         EXPECT_TRUE(topFirst || baseFirst) << numbers.join(',').toStdString();
