@@ -10,6 +10,7 @@
 #include "WizardSupport.h"
 
 #include "kvCapabilities.h"
+#include "kvExtentFrame.h"
 #include "kvFenceProfile.h"
 #include "kvFreeformLayer.h"
 #include "kvModelDBExport.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 
@@ -549,4 +551,119 @@ TEST_F(ModelDBExportTarget, GuidVersionCancelQuestionAndPointFieldCheck)
     answers.SetAnswer(TModalResult::mrYes);
     wizard.Wizard()->CancelButton()->click();
     EXPECT_FALSE(wizard.isVisible());
+}
+
+// The Model Database choice decides what the model import makes.
+TEST_F(ModelDBExportTarget, ModelDatabaseChoiceDecidesWhatTheImportMakes)
+{
+    const QString file = work.filePath(QStringLiteral("choices.sqlite"));
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(file);
+        c.Open();
+        for (const char *sql : kModelDBSchema)
+            c.ExecSQL(QString::fromLatin1(sql));
+        c.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(BuildModel());
+    kvtest::TAnswers answers;
+    {
+        E wizard;
+        ASSERT_TRUE(Export(wizard, file, QStringLiteral("Choices"))) << wizard.LastMessage().toStdString();
+    }
+    struct TCase
+    {
+        const char *Choice;
+        size_t Surfaces, Points, Profiles, Layers;
+    };
+    const TCase cases[] = {
+        {"rbModelDB3", 2, 1, 2, 1}, // All
+        {"rbModelDB4", 2, 0, 0, 0}, // All Grids
+        {"rbModelDB5", 0, 1, 0, 0}, // All XYZ Points
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Choice);
+        // An empty scene, then the import of the one model.
+        DeleteAllSceneObjects(scene.get());
+        CreateBaseProject(scene.get(), false, false, false, false, false, true, Extent());
+        ProjectSettings()->SceneExtent() = Extent();
+        W wizard;
+        Driver d(wizard);
+        d.ToLocalSource(answers, file);
+        d.Click("rbAccessDatabase");
+        ASSERT_TRUE(d.Next());
+        d.Click("rbAccessModel");
+        ASSERT_TRUE(d.Next());
+        ASSERT_TRUE(d.Next());
+        d.Click(c.Choice);
+        ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+        ASSERT_EQ(d.Page(), W::wpObjectModel);
+        EXPECT_EQ(wizard.Wizard()->Title(d.Page()), "Model");
+        d.Choose("cbModelModel", QStringLiteral("8, Choices"));
+        ASSERT_TRUE(d.Next());
+        EXPECT_EQ(d.Child<QLineEdit>("leObjectName")->text(), "(automatic)");
+        ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+        EXPECT_EQ(Objects<TekKvSurface>().size(), c.Surfaces);
+        EXPECT_EQ(Objects<TekKvXYZPoints>().size(), c.Points);
+        EXPECT_EQ(Objects<TekKvFenceProfile>().size(), c.Profiles);
+        EXPECT_EQ(Objects<TekKvFreeformLayer>().size(), c.Layers);
+    }
+}
+
+// Which objects the pages list: online and enabled surfaces (the last in the
+// tree first), every solid layer, and with "Other Extent" the grid cropped to
+// the nodes inside it.
+TEST_F(ModelDBExportTarget, RowsListTheExportableObjectsAndOtherExtentCropsTheGrid)
+{
+    const QString file = work.filePath(QStringLiteral("rows.sqlite"));
+    {
+        TSqlConnection c;
+        c.SetDatabaseName(file);
+        c.Open();
+        for (const char *sql : kModelDBSchema)
+            c.ExecSQL(QString::fromLatin1(sql));
+        c.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(BuildModel());
+    MdbFind<TekKvFreeformLayer>(QStringLiteral("Sand"))->SetEnabled(false);
+    kvtest::TAnswers answers;
+    {
+        E wizard;
+        QStringList grids;
+        for (int i = 0; i < wizard.GridInfos().Count(); ++i)
+            grids << wizard.GridInfos().Items(i)->InfoCheckBox->text();
+        // "Top_Sand" was inserted before "Base Sand" at the top of the tree.
+        EXPECT_EQ(grids, QStringList({"Top_Sand", "Base Sand"}));
+        EXPECT_EQ(wizard.LayerInfos().Count(), 1);
+        EXPECT_EQ(wizard.DataInfos().Count(), 1);
+    }
+    MdbFind<TekKvSurface>(QStringLiteral("Base Sand"))->SetEnabled(false);
+    MdbFind<TekKvFreeformLayer>(QStringLiteral("Sand"))->SetEnabled(true);
+    {
+        E wizard;
+        ASSERT_EQ(wizard.GridInfos().Count(), 1);
+        EXPECT_EQ(wizard.GridInfos().Items(0)->KvSurface->DisplayName(), "Top_Sand");
+        // Only the grid, cropped to its two western columns.
+        ASSERT_TRUE(wizard.NextClick());
+        wizard.SetFileName(file);
+        ASSERT_TRUE(wizard.NextClick());
+        while (wizard.Wizard()->ActivePage() != E::wpModelArea)
+            ASSERT_TRUE(wizard.NextClick());
+        wizard.rbOtherExtent->setChecked(true);
+        EXPECT_TRUE(wizard.frExtent->isEnabled());
+        wizard.frExtent->InitControls(TqmExtent(504900, 505150, 6104900, 6105200));
+        ASSERT_TRUE(wizard.NextClick());
+        wizard.bCheckAll->click();
+        while (wizard.Wizard()->ActivePage() != E::wpFinish)
+            ASSERT_TRUE(wizard.NextClick());
+        ASSERT_TRUE(wizard.FinishClick()) << wizard.LastMessage().toStdString();
+    }
+    QString out;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                 {file, QStringLiteral("SELECT NCOLS, NROWS, XLOWLEFT, YLOWLEFT FROM GRID2DREG; SELECT "
+                                                       "group_concat(CELLNO || '=' || FLOATVAL, ' ') FROM CELLVALUE; "
+                                                       "SELECT COUNT(*) FROM AREADATA;")},
+                                 &out),
+              0);
+    EXPECT_EQ(out.simplified(), "2|2|505000.0|6105000.0 1=10.25 3=20.25 4=21.25 5");
 }
