@@ -1,9 +1,11 @@
 // The model database both ways through the main window: File > Export >
 // "Export to Model Database..." writes the project's model (two surfaces, a
-// point set, a solid layer and a profile group) into an empty SQLite model
-// database, and Object Manager > Add Data brings it back through the Add Data
-// wizard's "All" model import with the same grid nodes, points and profile nodes.
+// point set, a solid layer and a profile group) into an empty model database
+// on SQLite and on the test run's Firebird server, and Object Manager > Add
+// Data brings it back through the Add Data wizard's "All" model import with
+// the same grid nodes, points and profile nodes.
 #include "AppFixture.h"
+#include "TestUtils.h"
 
 #include "../Kalvora3DObjects/wizards/ModelDBSceneFixture.h"
 
@@ -15,13 +17,17 @@
 #include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvModelDBExport.h"
+#include "kvSourceDBX.h"
+#include "kvTestServers.h"
 #include "kvWelcome.h"
 #include "kvWizardControl.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <map>
 
@@ -44,7 +50,7 @@ struct ModelDBCommandsManagers
     ModelDBCommandsManagers &operator=(const ModelDBCommandsManagers &) = delete;
 };
 
-class ModelDBCommands : public AppFixture
+class ModelDBCommands : public AppFixture, public ::testing::WithParamInterface<const char *>
 {
 protected:
     void SetUp() override
@@ -107,6 +113,36 @@ protected:
             out[l->DisplayName()] = l->TopSurfaceName() + QStringLiteral(" over ") + l->BotSurfaceName();
         return out;
     }
+    bool Firebird() const { return QByteArray(GetParam()) == "Firebird"; }
+    static const kvtest::DbServer &Server() { return kvtest::firebirdServer(); }
+    // An empty model database of the engine; empty when none can be made.
+    QString MakeTarget()
+    {
+        if (!Firebird()) {
+            const QString file = work.filePath(QStringLiteral("model.sqlite"));
+            TSqlConnection c;
+            c.SetDatabaseName(file);
+            c.Open();
+            for (const char *sql : kModelDBSchema)
+                c.ExecSQL(QString::fromLatin1(sql));
+            c.Close();
+            return file;
+        }
+        const QString file = kvtest::createFirebirdDatabase(QStringLiteral("menus"));
+        if (file.isEmpty())
+            return file;
+        TekKvSourceFirebird fb;
+        fb.SetHostName(Server().Host);
+        fb.SetPort(Server().Port);
+        fb.SetDatabase(file);
+        fb.SetUserName(Server().User);
+        fb.SetPassword(Server().Password);
+        fb.SetOpen(true);
+        for (const char *sql : kModelDBSchema)
+            fb.SQLConnection()->ExecSQL(QString::fromLatin1(sql));
+        fb.SetOpen(false);
+        return file;
+    }
     ModelDBCommandsManagers managers;
     std::unique_ptr<TfMain> main;
     QTemporaryDir work;
@@ -114,17 +150,11 @@ protected:
 
 } // namespace
 
-TEST_F(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameModel)
+TEST_P(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameModel)
 {
-    const QString file = work.filePath(QStringLiteral("model.sqlite"));
-    {
-        TSqlConnection c;
-        c.SetDatabaseName(file);
-        c.Open();
-        for (const char *sql : kModelDBSchema)
-            c.ExecSQL(QString::fromLatin1(sql));
-        c.Close();
-    }
+    const QString file = MakeTarget();
+    if (file.isEmpty())
+        GTEST_SKIP() << "Firebird: " << Server().Error.toStdString();
     ASSERT_NO_FATAL_FAILURE(ModelDBBuildScene(TekKalvoraManager::Scene()->KvRootObject(), work, *KalvoraSourceManager(),
                                               *KalvoraDatasetManager(), *main->KalvoraManager()));
     const std::map<QString, QString> before = Summary();
@@ -145,6 +175,12 @@ TEST_F(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
         EXPECT_EQ(w->windowTitle(), "Export to Model Database");
         w->NextClick();
         w->SetFileName(file);
+        if (Firebird()) {
+            w->eFbHost->setText(Server().Host);
+            w->sbFbPort->setValue(Server().Port);
+            w->eFbUser->setText(Server().User);
+            w->eFbPassword->setText(Server().Password);
+        }
         if (!w->NextClick()) {
             message = w->LastMessage();
             return int(QDialog::Rejected);
@@ -171,13 +207,15 @@ TEST_F(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
     pump();
     ASSERT_TRUE(exported) << message.toStdString() << asked.join('\n').toStdString();
     EXPECT_TRUE(asked.contains("Export completed"));
-    QString rows;
-    ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
-                                 {file, QStringLiteral("SELECT COUNT(*) FROM CELLVALUE; SELECT COUNT(*) FROM "
-                                                       "PROFILEPOINT; SELECT COUNT(*) FROM DIGIMODELPOINTS;")},
-                                 &rows),
-              0);
-    EXPECT_EQ(rows.simplified(), "11 5 3");
+    if (!Firebird()) {
+        QString rows;
+        ASSERT_EQ(kvtest::runProgram(QStringLiteral("sqlite3"),
+                                     {file, QStringLiteral("SELECT COUNT(*) FROM CELLVALUE; SELECT COUNT(*) FROM "
+                                                           "PROFILEPOINT; SELECT COUNT(*) FROM DIGIMODELPOINTS;")},
+                                     &rows),
+                  0);
+        EXPECT_EQ(rows.simplified(), "11 5 3");
+    }
 
     // The exported objects go; Add Data's model import brings them back.
     for (const char *name : {"Top_Sand", "Base Sand", "Picks", "Sand", "Section_A"})
@@ -198,9 +236,21 @@ TEST_F(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
             if (r)
                 r->click();
         };
-        click("rbAccessDatabase");
-        w->NextClick();
-        click("rbAccessModel");
+        if (Firebird()) {
+            click("rbFirebirdDatabase");
+            for (const auto &[name, text] :
+                 {std::pair{"eFbHost", Server().Host}, {"eFbUser", Server().User}, {"eFbPassword", Server().Password}})
+                if (auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(name)))
+                    e->setText(text);
+            if (auto *port = w->findChild<QSpinBox *>(QStringLiteral("sbFbPort")))
+                port->setValue(Server().Port);
+            w->NextClick();
+            click("rbFbModel");
+        } else {
+            click("rbAccessDatabase");
+            w->NextClick();
+            click("rbAccessModel");
+        }
         w->NextClick();
         w->NextClick();
         auto *all = w->findChild<QRadioButton *>(QStringLiteral("rbModelDB3"));
@@ -228,3 +278,5 @@ TEST_F(ModelDBCommands, ExportToModelDatabaseAndAddDataModelImportGiveTheSameMod
     ASSERT_TRUE(imported) << message.toStdString();
     EXPECT_EQ(Summary(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ModelDBCommands, ::testing::Values("SQLite", "Firebird"));
