@@ -22,6 +22,7 @@
 #include "kvWizardControl.h"
 #include "kvXYZPoints.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
