@@ -386,6 +386,13 @@ TEST_P(ModelDBTransfer, ExportedModelComesBackThroughTheModelImport)
     // The group lists its profiles by descending key: the later child first.
     auto *group = TekKalvoraManager::GetKvObject(QStringLiteral("Section_A"), {});
     ASSERT_NE(group, nullptr);
+    // Written last child first, read back in key order, each put first: the
+    // group shows its profiles as the project had them.
+    QStringList children;
+    for (int i = 0; i < group->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(group->Children(i)))
+            children << o->DisplayName();
+    EXPECT_EQ(children, QStringList({"P1", "P2"}));
     // The first imported band is the terrain, unasked; the first grid is red.
     EXPECT_FALSE(ProjectSettings()->TerrainModelName().isEmpty());
     EXPECT_EQ(GetModelGridColor(0), GetModelGridColor(20));
