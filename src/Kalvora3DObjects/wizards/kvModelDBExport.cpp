@@ -1,5 +1,6 @@
 #include "kvModelDBExport.h"
 
+#include "kvBoreholeDialogHelpers.h"
 #include "kvCapabilities.h"
 #include "kvDatasetManager.h"
 #include "kvCylinderStacks.h"
@@ -53,8 +54,8 @@
 
 namespace {
 
-const QString kNone = QStringLiteral("(none)");
-const QString kLog = QStringLiteral("TfKalvoraModelDBExport");
+const QString kModelDBExportNone = QStringLiteral("(none)");
+const QString kModelDBExportLog = QStringLiteral("TfKalvoraModelDBExport");
 
 // The target kinds by extension.
 enum class TModelDBTargetKind { Firebird, SQLite, Access, Other };
@@ -351,12 +352,17 @@ TfKalvoraModelDBExport::TfKalvoraModelDBExport(QWidget *AParent) : QDialog(APare
     FWizard->Events(wpLayers).Enter = [this] { UpdateLayerLists(); };
     ResetExportIDs();
     frExtent->InitControls(ModelDBExportSceneExtent());
+    // The window keeps its placement between runs; nothing else is stored.
+    kvbhdlg::RestorePlacement(this);
     FWizard->SetActivePage(wpWelcome);
     // The wizard is shown once, right after it is made: its rows are built now.
     FormShow();
 }
 
-TfKalvoraModelDBExport::~TfKalvoraModelDBExport() = default;
+TfKalvoraModelDBExport::~TfKalvoraModelDBExport()
+{
+    kvbhdlg::SavePlacement(this);
+}
 
 void TfKalvoraModelDBExport::BuildPages()
 {
@@ -489,7 +495,7 @@ QWidget *TfKalvoraModelDBExport::BuildModelPage()
         auto *c = new QComboBox(inner);
         c->setObjectName(QString::fromLatin1(AName));
         c->setMaxVisibleItems(16);
-        c->addItem(kNone);
+        c->addItem(kModelDBExportNone);
         f->addRow(QString::fromUtf8(ALabel), c);
         return c;
     };
@@ -555,14 +561,14 @@ QWidget *TfKalvoraModelDBExport::BuildCoorSysPage()
     auto *f = new QFormLayout(page);
     cbCoorSys = new QComboBox(page);
     cbCoorSys->setObjectName(QStringLiteral("cbCoorSys"));
-    cbCoorSys->addItem(kNone);
+    cbCoorSys->addItem(kModelDBExportNone);
     sbUTMZone = new QSpinBox(page);
     sbUTMZone->setObjectName(QStringLiteral("sbUTMZone"));
     sbUTMZone->setRange(31, 33);
     sbUTMZone->setValue(32);
     cbVerticalRef = new QComboBox(page);
     cbVerticalRef->setObjectName(QStringLiteral("cbVerticalRef"));
-    cbVerticalRef->addItem(kNone);
+    cbVerticalRef->addItem(kModelDBExportNone);
     f->addRow(QStringLiteral("Coordinate System:"), cbCoorSys);
     f->addRow(QStringLiteral("UTM Zone:"), sbUTMZone);
     f->addRow(QStringLiteral("Vertical Reference:"), cbVerticalRef);
@@ -850,8 +856,8 @@ void TfKalvoraModelDBExport::UpdateXYZGridLists()
     for (int i = 0; i < FXYZInfos.Count(); ++i) {
         TekExportXYZInfo *row = FXYZInfos.Items(i);
         const QString before = row->InfoComboBox->currentText();
-        ModelDBExportFillGrids(row->InfoComboBox, kNone, FGridInfos);
-        int at = before.isEmpty() || before == kNone ? -1 : row->InfoComboBox->findText(before);
+        ModelDBExportFillGrids(row->InfoComboBox, kModelDBExportNone, FGridInfos);
+        int at = before.isEmpty() || before == kModelDBExportNone ? -1 : row->InfoComboBox->findText(before);
         const auto &services = TekKvXYZPoints::EditServices();
         if (at < 0 && services.InterpReplaceName) {
             const QString replaced = services.InterpReplaceName(row->KvXYZPoints);
@@ -873,7 +879,7 @@ void TfKalvoraModelDBExport::UpdateLayerLists()
                              + q->FieldByName(QStringLiteral("ShortText")).AsString();
         }
     } catch (const std::exception &e) {
-        LogCaught(kLog, QStringLiteral("layer types: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, QStringLiteral("layer types: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
     for (int i = 0; i < FLayerInfos.Count(); ++i) {
@@ -885,7 +891,7 @@ void TfKalvoraModelDBExport::UpdateLayerLists()
         const int at = row->InfoTypeCombo->findText(before);
         row->InfoTypeCombo->setCurrentIndex(at > 0 ? at : 0);
         ModelDBExportFillGrids(row->InfoTopCombo, QStringLiteral("(select grid)"), FGridInfos);
-        ModelDBExportFillGrids(row->InfoBottomCombo, kNone, FGridInfos);
+        ModelDBExportFillGrids(row->InfoBottomCombo, kModelDBExportNone, FGridInfos);
         const int top = row->InfoTopCombo->findText(row->KvFreeformLayer->TopSurfaceName(), Qt::MatchFixedString);
         row->InfoTopCombo->setCurrentIndex(top > 0 ? top : 0);
         const int bot = row->InfoBottomCombo->findText(row->KvFreeformLayer->BotSurfaceName(), Qt::MatchFixedString);
@@ -936,7 +942,7 @@ void TfKalvoraModelDBExport::OpenTarget()
         if (!FSource->GetOpen())
             throw kv::EKvError(QStringLiteral("The target database could not be opened: ") + file);
     } catch (const std::exception &e) {
-        LogCaught(kLog, QStringLiteral("open target: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, QStringLiteral("open target: ") + QString::fromUtf8(e.what()));
         FSource.reset();
         ShowError(QString::fromUtf8(e.what()));
     }
@@ -1003,7 +1009,7 @@ void ModelDBExportRefill(QComboBox *ABox, const QStringList &AEntries, bool ANon
 {
     const QString before = ABox->currentText();
     ABox->clear();
-    ABox->addItem(kNone);
+    ABox->addItem(kModelDBExportNone);
     ABox->addItems(AEntries);
     int at = ABox->findText(before);
     if (at < 0 || before.isEmpty())
@@ -1029,7 +1035,7 @@ void TfKalvoraModelDBExport::FillCodeList(QComboBox *ABox, int ACodeType, bool A
             }
         }
     } catch (const std::exception &e) {
-        LogCaught(kLog, QStringLiteral("code list: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, QStringLiteral("code list: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
     ModelDBExportRefill(ABox, entries, ANoneFirst);
@@ -1051,7 +1057,7 @@ void TfKalvoraModelDBExport::FillPurposeList()
             }
         }
     } catch (const std::exception &e) {
-        LogCaught(kLog, QStringLiteral("purpose list: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, QStringLiteral("purpose list: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
     ModelDBExportRefill(cbPurpose, entries, true);
@@ -1071,7 +1077,7 @@ void TfKalvoraModelDBExport::FillCoorSysList()
             }
         }
     } catch (const std::exception &e) {
-        LogCaught(kLog, QStringLiteral("coordinate systems: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, QStringLiteral("coordinate systems: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
     ModelDBExportRefill(cbCoorSys, entries, true);
@@ -1080,7 +1086,7 @@ void TfKalvoraModelDBExport::FillCoorSysList()
 void TfKalvoraModelDBExport::FillTownNoList()
 {
     cbTownNo->clear();
-    cbTownNo->addItem(kNone);
+    cbTownNo->addItem(kModelDBExportNone);
     for (const char *t : kTownNos)
         cbTownNo->addItem(QString::fromUtf8(t));
     cbTownNo->setCurrentIndex(0);
@@ -1089,7 +1095,7 @@ void TfKalvoraModelDBExport::FillTownNoList()
 int TfKalvoraModelDBExport::CodeOf(const QComboBox *ABox)
 {
     const QString t = ABox->currentText();
-    if (ABox->currentIndex() < 0 || t.contains(kNone))
+    if (ABox->currentIndex() < 0 || t.contains(kModelDBExportNone))
         return 0;
     return t.section(QLatin1Char(' '), 0, 0).toInt();
 }
@@ -1097,7 +1103,7 @@ int TfKalvoraModelDBExport::CodeOf(const QComboBox *ABox)
 QString TfKalvoraModelDBExport::TextCodeOf(const QComboBox *ABox)
 {
     const QString t = ABox->currentText();
-    if (ABox->currentIndex() < 0 || t.contains(kNone))
+    if (ABox->currentIndex() < 0 || t.contains(kModelDBExportNone))
         return QString();
     return t.section(QLatin1Char(' '), 0, 0);
 }
@@ -1199,11 +1205,11 @@ bool TfKalvoraModelDBExport::FinishClick()
         target.Commit();
         FExportComplete = true;
     } catch (const std::exception &e) {
-        LogCaught(kLog, QStringLiteral("export: ") + QString::fromUtf8(e.what()));
+        LogCaught(kModelDBExportLog, QStringLiteral("export: ") + QString::fromUtf8(e.what()));
         try {
             target.Rollback();
         } catch (const std::exception &r) {
-            LogCaught(kLog, QStringLiteral("rollback: ") + QString::fromUtf8(r.what()));
+            LogCaught(kModelDBExportLog, QStringLiteral("rollback: ") + QString::fromUtf8(r.what()));
         }
         fProgress->Hide();
         for (int i = 0; i < FGridInfos.Count(); ++i) {
