@@ -394,7 +394,7 @@ TEST_P(ModelDBTransfer, ExportedModelComesBackThroughTheModelImport)
             children << o->DisplayName();
     EXPECT_EQ(children, QStringList({"P1", "P2"}));
     // The first imported band is the terrain, unasked; the first grid is red.
-    EXPECT_FALSE(ProjectSettings()->TerrainModelName().isEmpty());
+    EXPECT_EQ(ProjectSettings()->TerrainModelName(), "Top_Sand");
     EXPECT_EQ(GetModelGridColor(0), GetModelGridColor(20));
     EXPECT_EQ(GetModelGridColor(0), TColor(0x0000FF));
 }
