@@ -996,30 +996,28 @@ bool TfKalvoraModelDBExport::DatabaseNext()
 void TfKalvoraModelDBExport::FillLists()
 {
     FillPurposeList();
-    FillCodeList(cbEnvCen, 508, false);
-    FillCodeList(cbRegion, 509, false);
-    FillCodeList(cbVerticalRef, 506, false);
+    FillCodeList(cbEnvCen, 508);
+    FillCodeList(cbRegion, 509);
+    FillCodeList(cbVerticalRef, 506);
     FillCoorSysList();
 }
 
 namespace {
 
-// Refills a list keeping the chosen entry when it is still there.
-void ModelDBExportRefill(QComboBox *ABox, const QStringList &AEntries, bool ANoneWhenMany)
+// Refills a list after "(none)", keeping the chosen entry when it is still
+// there and choosing "(none)" otherwise: no code is written unless chosen.
+void ModelDBExportRefill(QComboBox *ABox, const QStringList &AEntries)
 {
     const QString before = ABox->currentText();
     ABox->clear();
     ABox->addItem(kModelDBExportNone);
     ABox->addItems(AEntries);
-    int at = ABox->findText(before);
-    if (at < 0 || before.isEmpty())
-        at = ANoneWhenMany || ABox->count() == 1 ? 0 : 1;
-    ABox->setCurrentIndex(at);
+    ABox->setCurrentIndex(std::max(0, ABox->findText(before)));
 }
 
 } // namespace
 
-void TfKalvoraModelDBExport::FillCodeList(QComboBox *ABox, int ACodeType, bool ANoneFirst)
+void TfKalvoraModelDBExport::FillCodeList(QComboBox *ABox, int ACodeType)
 {
     QStringList entries;
     try {
@@ -1038,9 +1036,7 @@ void TfKalvoraModelDBExport::FillCodeList(QComboBox *ABox, int ACodeType, bool A
         LogCaught(kModelDBExportLog, QStringLiteral("code list: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
-    ModelDBExportRefill(ABox, entries, ANoneFirst);
-    if (entries.isEmpty())
-        ABox->setCurrentIndex(0);
+    ModelDBExportRefill(ABox, entries);
 }
 
 void TfKalvoraModelDBExport::FillPurposeList()
@@ -1060,7 +1056,7 @@ void TfKalvoraModelDBExport::FillPurposeList()
         LogCaught(kModelDBExportLog, QStringLiteral("purpose list: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
-    ModelDBExportRefill(cbPurpose, entries, true);
+    ModelDBExportRefill(cbPurpose, entries);
 }
 
 void TfKalvoraModelDBExport::FillCoorSysList()
@@ -1080,7 +1076,7 @@ void TfKalvoraModelDBExport::FillCoorSysList()
         LogCaught(kModelDBExportLog, QStringLiteral("coordinate systems: ") + QString::fromUtf8(e.what()));
         ShowError(QString::fromUtf8(e.what()));
     }
-    ModelDBExportRefill(cbCoorSys, entries, true);
+    ModelDBExportRefill(cbCoorSys, entries);
 }
 
 void TfKalvoraModelDBExport::FillTownNoList()

@@ -251,7 +251,7 @@ private:
     bool ValidateExport();
     void ResetExportIDs();
     void FillLists();
-    void FillCodeList(QComboBox *ABox, int ACodeType, bool ANoneFirst);
+    void FillCodeList(QComboBox *ABox, int ACodeType);
     void FillPurposeList();
     void FillCoorSysList();
     void FillTownNoList();

@@ -322,6 +322,11 @@ TEST_P(ModelDBTransfer, ExportedModelComesBackThroughTheModelImport)
                                                                              : QStringLiteral("set"));
         EXPECT_EQ(rows, QStringList({"3:Old three:::null", "7:Old seven:::null", "8:" + name + ":2:32:null"}));
         q.reset();
+        // Codes left at "(none)" leave their columns out.
+        auto unset = c->OpenQuery(QStringLiteral("SELECT COUNT(*) AS N FROM MODEL WHERE MODELID = 8 AND TOWNNO IS NULL "
+                                                 "AND ENVCEN IS NULL AND REGION IS NULL AND VERTICALREF IS NULL"));
+        EXPECT_EQ(unset->FieldByName(QStringLiteral("N")).AsInteger(), 1);
+        unset.reset();
         // A blank node writes no cell but keeps its number; layer type 2 gives 9 and 10.
         auto cells = c->OpenQuery(QStringLiteral("SELECT CELLNO FROM CELLVALUE WHERE GRIDID = 1 ORDER BY CELLNO"));
         QStringList numbers;
