@@ -6,6 +6,7 @@
 #include "kvPortalLogin.h"
 
 #include "kvAddDataWizard.h"
+#include "kvModelDBExport.h"
 #include "kvDatasetSegy.h"
 #include "kvErrors.h"
 #include "kvKalvoraSettings.h"
@@ -158,6 +159,8 @@ void RegisterProgramClasses()
     InstallSegyProfileUi();
     // The portal client asks again through its login dialog when a login is refused.
     InstallPortalLoginUi();
+    // The model database export wizard and the Add Data wizard's model import.
+    InstallModelDatabaseTransfer();
     // The Add Data wizard makes SEG-Y profiles of the SEG-Y datasets it adds.
     TfKalvoraAddDataWizard::SegyProfileMaker() = [](TekKvObject *, const QString &ADatasetName,
                                                     const TfKalvoraAddDataWizard::TBeforeRead &ABeforeRead) {
