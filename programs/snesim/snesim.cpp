@@ -238,7 +238,7 @@ std::vector<std::string> SplitText(const std::string &s, char c)
 class ParLines
 {
 public:
-    explicit ParLines(const std::string &AFile) : FFile(AFile)
+    explicit ParLines(const std::string &AFile)
     {
         std::ifstream in(AFile, std::ios::binary);
         if (!in)
@@ -311,7 +311,6 @@ public:
     }
 
 private:
-    std::string FFile;
     std::vector<std::string> FLines;
 };
 

@@ -7,7 +7,9 @@
 // normalises two grids.
 #include "AppFixture.h"
 
+#include "kvCacheManager.h"
 #include "kvCategoryFrame.h"
+#include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvGRIDMERGINGWizard.h"
 #include "kvGSLibPrograms.h"
