@@ -200,7 +200,10 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     ASSERT_NE(simulate, nullptr);
     ASSERT_TRUE(simulate->isEnabled()) << simulate->toolTip().toStdString();
 
-    bool seen = false;
+    // A folder name with a single quote reaches the program quoted.
+    const QString folder = tmp.path() + "/my 'realizations'";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    bool seen = false, entropyBefore = true, entropyAfter = false;
     QStringList route, hardGrids, summary;
     MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
@@ -211,9 +214,11 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
         auto *hardBox = w->findChild<QComboBox *>("cbHardGrid");
         for (int i = 0; i < hardBox->count(); ++i)
             hardGrids << hardBox->itemText(i);
+        entropyBefore = w->findChild<QSpinBox *>("seEntropy")->isEnabled();
         w->findChild<QCheckBox *>("chHardData")->setChecked(true);
+        entropyAfter = w->findChild<QSpinBox *>("seEntropy")->isEnabled();
         w->findChild<QSpinBox *>("seRealizations")->setValue(3);
-        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("deOutputDir")->setText(folder);
         ASSERT_TRUE(w->Wizard()->GoNext());
         summary = w->findChild<QPlainTextEdit *>("mmFinish")->toPlainText().split('\n');
         w->Wizard()->FinishButton()->click(); // closes the wizard on success
@@ -226,6 +231,8 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
                                   "Destination", "Finish"}));
     EXPECT_TRUE(asked.contains("Please select a valid directory."));
     EXPECT_EQ(hardGrids, QStringList{"Hard"}) << "only grids of the simulation geometry";
+    EXPECT_FALSE(entropyBefore) << "the entropy factor waits for hard or soft data";
+    EXPECT_TRUE(entropyAfter);
     EXPECT_TRUE(summary.contains("Training image: TI"));
     EXPECT_TRUE(summary.contains("Hard data: Hard"));
     EXPECT_TRUE(summary.contains("Grid Size (X, Y, Z): 30, 30, 2"));
@@ -234,14 +241,14 @@ TEST_F(MpsGui, RealizationsWithHardDataThroughTheSimulationMenu)
     const QStringList par = QString::fromLocal8Bit(kvtest::readFile(QDir(temp).filePath("mps_snesim_tree.txt")))
                                 .split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(par.size(), 28);
-    EXPECT_EQ(par[18], "Output folder # '" + outDir + "'");
+    EXPECT_EQ(par[18], "Output folder # '" + tmp.path() + "/my ''realizations'''");
     EXPECT_EQ(par[21], "Hard data # " + QDir(temp).filePath("Hard.grd3"));
     for (int i = 0; i < 3; ++i) {
         TekKvObject *o = TekKalvoraManager::GetKvObject(QString("MPS_%1").arg(i));
         ASSERT_NE(o, nullptr) << i;
         EXPECT_FALSE(o->Enabled()) << "realizations are added without reading them";
         EXPECT_TRUE(o->Remark().startsWith("Using MPSLib\r\n"));
-        const QString file = outDir + QString("/TI.grd3_sg_kv3d_%1.grd3").arg(i);
+        const QString file = folder + QString("/TI.grd3_sg_kv3d_%1.grd3").arg(i);
         TGrid r(file);
         ASSERT_EQ(r.NumNodes(), 1800);
         for (int n = 0; n < 900; ++n)
