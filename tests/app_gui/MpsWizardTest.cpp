@@ -11,6 +11,7 @@
 #include "kvCategoryFrame.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
+#include "kvFenceRegion.h"
 #include "kvGRIDMERGINGWizard.h"
 #include "kvGSLibPrograms.h"
 #include "kvGrid3D.h"
@@ -27,6 +28,7 @@
 #include "kvWells.h"
 #include "kvWizardControl.h"
 #include "qmGrid.h"
+#include "qmTypes.h"
 #include "TestUtils.h"
 
 #include <QAction>
@@ -451,5 +453,44 @@ TEST_F(MpsGui, GridMergingNormalizesThroughTheSimulationMenu)
         const double va = 1 + x, vb = 3 + x / 2; // B's node at or below the position
         EXPECT_NEAR(a.GetValue(x, 0, 0), va / (va + vb), 1e-12) << x;
         EXPECT_NEAR(b.GetValue(x, 0, 0), vb / (va + vb), 1e-12) << x;
+    }
+}
+
+// The mask of the MPS run: a region found by its name (without regard to
+// case) limits the simulated nodes; as the outside region it leaves them out;
+// a name that matches no object imposes nothing.
+TEST_F(MpsGui, MaskFollowsTheRegionNamedForTheRun)
+{
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    auto *region = new TekKvFenceRegion(root);
+    root->AddChild(region);
+    region->SetDisplayName(QStringLiteral("Pit"));
+    TqmCoords corners;
+    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{2.5, 2.5}, {6.5, 2.5}, {6.5, 6.5}, {2.5, 6.5}})
+        corners.AddNew(x, y, 0);
+    region->SetNodes(corners);
+    TMPSModel model(tmp.path());
+    TMPSParameters p;
+    p.SimGridSizeX = 10;
+    p.SimGridSizeY = 10;
+    p.SimGridSizeZ = 2;
+    p.SurfaceTop = p.SurfaceBottom = "(none)";
+    struct TMpsMaskCase
+    {
+        QString Inside, Outside;
+        int InsideValue, OutsideValue;
+    };
+    for (const TMpsMaskCase &c : std::vector<TMpsMaskCase>{
+             {"pit", "(none)", 1, 0}, {"(none)", "PIT", 0, 1}, {"(none)", "(none)", 1, 1}, {"Pond", "", 1, 1}}) {
+        p.RegionInside = c.Inside;
+        p.RegionOutside = c.Outside;
+        TGrid mask(model.BuildMaskGrid(p));
+        for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x) {
+                    const bool inside = x >= 3 && x <= 6 && y >= 3 && y <= 6;
+                    ASSERT_EQ(mask.GetValue(x, y, z), inside ? c.InsideValue : c.OutsideValue)
+                        << c.Inside.toStdString() << "/" << c.Outside.toStdString() << " at " << x << "," << y;
+                }
     }
 }
