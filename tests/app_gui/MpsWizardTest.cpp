@@ -494,3 +494,49 @@ TEST_F(MpsGui, MaskFollowsTheRegionNamedForTheRun)
                 }
     }
 }
+
+// Hard and soft data are offered only for grids of the simulation geometry,
+// within 1e-5 of its minimum and spacing.
+TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
+{
+    struct TMpsMatchCase
+    {
+        const char *Name;
+        double MinX;
+        int Nx;
+        bool Offered;
+    };
+    const std::vector<TMpsMatchCase> cases = {
+        {"Same", 0, 30, true}, {"Near", 1e-5, 30, true}, {"Off", 2e-5, 30, false}, {"Wider", 0, 31, false}};
+    std::vector<TekKvGrid3D *> grids;
+    for (const TMpsMatchCase &c : cases) {
+        TGrid g(TGridValueType::gvtWord);
+        g.InitGrid(c.MinX, 0, 0, c.MinX + c.Nx - 1, 29, 1, c.Nx, 30, 2, true, TGridValueType::gvtWord);
+        g.FillBlanks();
+        const QString file = tmp.path() + "/" + c.Name + ".grd3";
+        g.SaveGRD3Binary(file, false);
+        QString error;
+        grids.push_back(CreateGrid3DFromGridFile(file, c.Name, nullptr, &error));
+        ASSERT_NE(grids.back(), nullptr) << error.toStdString();
+    }
+    main->KalvoraManager()->RefreshTree();
+    main->EnableDisable(false);
+    bool seen = false;
+    std::vector<bool> matches;
+    MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
+        seen = true;
+        w->findChild<QComboBox *>("cbGrid")->setCurrentText("Same");
+        w->findChild<QPushButton *>("bCopy")->click();
+        for (TekKvGrid3D *g : grids)
+            matches.push_back(w->MatchesSimulationGrid(g));
+        w->Wizard()->CancelButton()->click();
+    });
+    answer = TModalResult::mrCancel;
+    MpsGuiChooseKind("Multiple-point Statistics (MPS)");
+    MpsGuiMenuCommand(*main, "Simulation", "aManagerSimulate3DGrid")->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(matches.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(matches[i], cases[i].Offered) << cases[i].Name;
+}
