@@ -52,6 +52,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -287,7 +288,15 @@ TEST_F(MpsGui, CancelDuringTheRunStopsTheProgramAndAddsNothing)
     MpsGuiOnNextModal<TfrmMPSWizardView>([&](TfrmMPSWizardView *w) {
         seen = true;
         ASSERT_TRUE(FillMpsPages(w, 5000, outDir, "Geometry"));
-        QTimer::singleShot(700, w, [w] { w->Wizard()->CancelButton()->click(); });
+        // Cancel once the program reports its first realization.
+        auto *finishMemo = w->findChild<QPlainTextEdit *>("mmFinish");
+        auto cancelled = std::make_shared<bool>(false);
+        QObject::connect(finishMemo, &QPlainTextEdit::textChanged, w, [w, finishMemo, cancelled] {
+            if (!*cancelled && finishMemo->toPlainText().contains("Realization 1 of")) {
+                *cancelled = true;
+                QTimer::singleShot(0, w, [w] { w->Wizard()->CancelButton()->click(); });
+            }
+        });
         QElapsedTimer t;
         t.start();
         w->Wizard()->FinishButton()->click();
