@@ -30,7 +30,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -235,6 +237,27 @@ std::vector<std::string> SplitText(const std::string &s, char c)
     return r;
 }
 
+// The whole text as a number (no exceptions: malformed or out-of-range text gives false).
+bool WholeNumber(const std::string &AText, long long &AValue)
+{
+    if (AText.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    AValue = std::strtoll(AText.c_str(), &end, 10);
+    return errno == 0 && end == AText.c_str() + AText.size();
+}
+
+bool RealNumber(const std::string &AText, double &AValue)
+{
+    if (AText.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    AValue = std::strtod(AText.c_str(), &end);
+    return errno == 0 && end == AText.c_str() + AText.size() && std::isfinite(AValue);
+}
+
 class ParLines
 {
 public:
@@ -268,14 +291,8 @@ public:
         std::vector<long long> r;
         std::string w;
         while (in >> w) {
-            std::size_t used = 0;
             long long v = 0;
-            try {
-                v = std::stoll(w, &used);
-            } catch (const std::exception &) {
-                used = 0;
-            }
-            if (used != w.size())
+            if (!WholeNumber(w, v))
                 throw MpsError("line " + std::to_string(ALine) + " of the parameter file: \"" + w
                                + "\" is not a whole number");
             r.push_back(v);
@@ -297,14 +314,8 @@ public:
     {
         std::string t = Value(ALine);
         std::replace(t.begin(), t.end(), ',', '.');
-        std::size_t used = 0;
         double v = 0;
-        try {
-            v = std::stod(t, &used);
-        } catch (const std::exception &) {
-            used = 0;
-        }
-        if (t.empty() || used != t.size() || !std::isfinite(v))
+        if (!RealNumber(t, v))
             throw MpsError("line " + std::to_string(ALine) + " of the parameter file: \"" + Value(ALine)
                            + "\" is not a number");
         return v;
@@ -598,13 +609,7 @@ int Run(const std::string &AParFile)
     std::vector<std::vector<double>> soft(static_cast<std::size_t>(K)); // per category, empty when none
     for (std::size_t s = 0; s < par.SoftFiles.size(); ++s) {
         double v = 0;
-        std::size_t used = 0;
-        try {
-            v = std::stod(par.SoftCategories[s], &used);
-        } catch (const std::exception &) {
-            used = 0;
-        }
-        const int c = used == par.SoftCategories[s].size() && used ? categoryOf(v) : -1;
+        const int c = RealNumber(par.SoftCategories[s], v) ? categoryOf(v) : -1;
         if (c < 0)
             throw MpsError("the soft-data category \"" + par.SoftCategories[s]
                            + "\" is no category of the training image");
