@@ -549,3 +549,58 @@ TEST_F(MpsGui, ConditioningGridsMatchTheSimulationGeometryWithinTolerance)
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(matches[i], cases[i].Offered) << cases[i].Name;
 }
+
+// A region chosen for one grid and copied to all limits every grid: merged
+// nodes outside it stay blank.
+TEST_F(MpsGui, GridMergingBoundariesCopiedToAllGrids)
+{
+    AddDoubleGrid("A", 0, 11, 10, 1);
+    AddDoubleGrid("B", 0, 6, 20, 3);
+    TekKvObject *root = main->Kalvora()->KvRootObject();
+    auto *region = new TekKvFenceRegion(root);
+    root->AddChild(region);
+    region->SetDisplayName(QStringLiteral("West"));
+    TqmCoords corners;
+    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{-5, -5}, {45, -5}, {45, 25}, {-5, 25}})
+        corners.AddNew(x, y, 0);
+    region->SetNodes(corners);
+    main->KalvoraManager()->RefreshTree();
+    main->EnableDisable(false);
+    bool seen = false;
+    TGridMergeParameters params;
+    MpsGuiOnNextModal<TfrmGRIDMERGINGWizardView>([&](TfrmGRIDMERGINGWizardView *w) {
+        seen = true;
+        TekWizardControl *wiz = w->Wizard();
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QPushButton *>("bAddAll")->click();
+        ASSERT_TRUE(wiz->GoNext()); // boundaries
+        w->findChild<QListWidget *>("lbGrids")->setCurrentRow(0);
+        w->findChild<QComboBox *>("cbInside")->setCurrentText("West");
+        w->findChild<QPushButton *>("bCopySettings")->click();
+        w->findChild<QListWidget *>("lbGrids")->setCurrentRow(1);
+        EXPECT_EQ(w->findChild<QComboBox *>("cbInside")->currentText(), "West") << "the second grid shows the copy";
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_TRUE(wiz->GoNext());
+        ASSERT_TRUE(wiz->GoNext());
+        w->findChild<QLineEdit *>("deOutputDir")->setText(outDir);
+        w->findChild<QLineEdit *>("leGridNamePrefix")->setText("M");
+        ASSERT_TRUE(wiz->GoNext());
+        params = w->Parameters();
+        wiz->FinishButton()->click();
+    });
+    MpsGuiMenuCommand(*main, "Simulation", "aSimGridMerging")->trigger();
+    pump();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(params.RegionsInside.size(), 2u);
+    EXPECT_EQ(params.RegionsInside[0], region);
+    EXPECT_EQ(params.RegionsInside[1], region);
+    ASSERT_NE(TekKalvoraManager::GetKvObject("M_Merged"), nullptr);
+    TGrid merged(outDir + "/M_Merged.grd3");
+    ASSERT_EQ(merged.NumNodesX(), 11);
+    for (int x = 0; x < 11; ++x) {
+        if (x * 10 < 45)
+            EXPECT_EQ(merged.GetValue(x, 0, 0), 1 + x) << "priority: the first grid, " << x;
+        else
+            EXPECT_TRUE(merged.NodeIsBlank(x, 0, 0)) << "outside the region, " << x;
+    }
+}
