@@ -565,6 +565,7 @@ void TfMain::ConnectManagerCommands()
         EnableDisable(true);
     });
     BindCommand(QStringLiteral("aSimGridMerging"), {kvcap::Simulation});
+    BuildThemeCommands();
     // The simulation wizard of the kind chosen in "Select Simulation Type"
     // (multiple-point statistics first), on the selected 3D grid.
     if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
