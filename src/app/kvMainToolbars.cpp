@@ -6,6 +6,7 @@
 #include "kvCapabilities.h"
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
+#include "kvFileExportWizard.h"
 #include "kvFormatSettings.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -194,11 +195,14 @@ void TfMain::BuildFileCommands()
     exportMenu->addAction(
         AddAction(nullptr, QStringLiteral("aFileExportModelDB"), QStringLiteral("Export to Model Database..."), {}));
     exportMenu->addAction(
-        AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), {}));
+        AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), [this] {
+            TFileExportController controller(this, KalvoraManager());
+            ExecModal(*controller.View());
+        }));
     exportMenu->addAction(AddAction(nullptr, QStringLiteral("aFileExportDataRefs"),
                                     QStringLiteral("Export Data References..."), [] { ExportDataReferences(); }));
     BindCommand(QStringLiteral("aFileExportModelDB"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
-    BindCommand(QStringLiteral("aFileExportFiles"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
+    BindCommand(QStringLiteral("aFileExportFiles"), {kvcap::FileExport});
     file->insertSeparator(aFileGeneralSettings);
 
     insert(
