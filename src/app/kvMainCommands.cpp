@@ -507,9 +507,10 @@ void TfMain::ConnectManagerCommands()
     if (BindCommand(QStringLiteral("aManagerProfilesExport"), {QString::fromLatin1(kvcap::ProfileTools)}))
         on("aManagerProfilesExport", [this, tree] {
             std::vector<TekKvFenceProfile *> profiles;
-            TekKvObjects &selected = tree->SelectedObjects();
-            for (int i = 0; i < selected.Count(); ++i) {
-                TekKvObject *o = selected[i];
+            for (TekKvNode *node : tree->SelectedNodes()) {
+                TekKvObject *o = node->KvObject();
+                if (!o)
+                    continue;
                 if (auto *p = dynamic_cast<TekKvFenceProfile *>(o)) {
                     if (std::find(profiles.begin(), profiles.end(), p) == profiles.end())
                         profiles.push_back(p);
