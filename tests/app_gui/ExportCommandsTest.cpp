@@ -713,3 +713,50 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
         EXPECT_GE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 5) << images.toStdString();
     }
 }
+
+// The dialog keeps its settings: closed on the report it stores the JPEG type
+// and the fixed size, so the next opening shows JPEG on the images page (and
+// the report chosen). "Export and Close" without a CSV file says so and closes.
+TEST_F(ExportCommands, ExportProfilesKeepsItsSettingsAndExportAndCloseCloses)
+{
+    TqmCoords line;
+    line.AddNew(500, 700, 0);
+    line.AddNew(520, 710, 0);
+    TekKvFenceProfile *profile = CreateProfile(QStringLiteral("P1"), line, false, 0, -100, 0, 0, 0, 0);
+    ASSERT_NE(profile, nullptr);
+    Select({profile});
+    QAction *command = Command("aManagerProfilesExport");
+    ASSERT_TRUE(command->isEnabled()) << command->toolTip().toStdString();
+    int opened = 0;
+    bool jpegChosen = false, pngChosen = false;
+    QString typeShown;
+    onDialog = [&](QDialog &d) {
+        auto *editor = dynamic_cast<TfKvFenceProfilesExportEditor *>(&d);
+        if (!editor) // the program's welcome
+            return int(QDialog::Rejected);
+        ++opened;
+        if (opened == 1) {
+            editor->SetExportType(2);
+            editor->rbPng->setChecked(true);
+            editor->SetExportType(3);
+            EXPECT_EQ(editor->ImageType(), 2);
+            EXPECT_EQ(editor->SizeMode(), 1);
+            return int(QDialog::Accepted);
+        }
+        jpegChosen = editor->rbJpg->isChecked();
+        pngChosen = editor->rbPng->isChecked();
+        typeShown = editor->cboExportType->currentText();
+        editor->SetExportType(1);
+        editor->eCsvFile->clear();
+        editor->bExportClose->click();
+        EXPECT_EQ(asked.last(), QStringLiteral("Select output CSV file name!"));
+        EXPECT_EQ(editor->result(), int(QDialog::Accepted));
+        return editor->result();
+    };
+    command->trigger();
+    command->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(jpegChosen);
+    EXPECT_FALSE(pngChosen);
+    EXPECT_EQ(typeShown, QStringLiteral("Power Point Report"));
+}

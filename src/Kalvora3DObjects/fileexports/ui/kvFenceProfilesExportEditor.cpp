@@ -633,11 +633,27 @@ bool TfKvFenceProfilesExportEditor::ExportImages()
     const QString temp = KalvoraGlobal() ? KalvoraGlobal()->TempDirTemp() : QDir::tempPath();
     try {
         for (TekKvFenceProfile *profile : FProfiles) {
+            // The profile's scale settings and window visibility change only
+            // for the time of its own picture, also when writing fails.
+            struct TRestore
+            {
+                TekKvFenceProfile *Profile;
+                bool WasHidden;
+                double Value, PPU;
+                bool Fixed;
+                ~TRestore()
+                {
+                    Profile->Settings().WinScaleValue = Value;
+                    Profile->Settings().WinScalePPU = PPU;
+                    Profile->SetWinScaleFixed(Fixed);
+                    if (WasHidden)
+                        Profile->SetProfileWindowVisible(false);
+                }
+            };
             const bool wasHidden = EnsureProfileWindow(profile);
-            TqmCustomChart *chart = ProfileChart(profile);
             TekKvFenceProfile::TSettings &s = profile->Settings();
-            const double keepValue = s.WinScaleValue, keepPPU = s.WinScalePPU;
-            const bool keepFixed = s.WinScaleFixed;
+            const TRestore restore{profile, wasHidden, s.WinScaleValue, s.WinScalePPU, s.WinScaleFixed};
+            TqmCustomChart *chart = ProfileChart(profile);
             s.WinScaleValue = seScale->value();
             s.WinScalePPU = sePPU->value();
             profile->SetWinScaleFixed(rbFixedScale->isChecked());
@@ -665,11 +681,6 @@ bool TfKvFenceProfilesExportEditor::ExportImages()
                     SaveLegendImage(QFileInfo(file).dir().filePath(QStringLiteral("CS_") + bare), title, legendWidth,
                                     height, profile, type);
             }
-            s.WinScaleValue = keepValue;
-            s.WinScalePPU = keepPPU;
-            profile->SetWinScaleFixed(keepFixed);
-            if (wasHidden)
-                profile->SetProfileWindowVisible(false);
         }
     } catch (const kv::EKvError &e) {
         LogCaught(QStringLiteral("TfKvFenceProfilesExportEditor"), QStringLiteral("ExportImages"));
