@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
@@ -477,7 +478,13 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
 {
     TekKvSurface *surface = AddSurface(QStringLiteral("Base"));
     ASSERT_NE(surface, nullptr);
+    // A surface without data is offline and not offered; a disabled one is.
+    auto *offline = new TekKvSurface;
+    Objects()->AddChild(offline);
+    offline->SetDisplayName(QStringLiteral("No Data"));
+    surface->SetEnabled(false);
     main->KalvoraManager()->RefreshTree();
+    QStringList offered;
     const QString empty = tmp.filePath(QStringLiteral("empty")), cut = tmp.filePath(QStringLiteral("cut"));
     QDir().mkpath(empty);
     QDir().mkpath(cut);
@@ -487,6 +494,8 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
         auto *view = dynamic_cast<TfFileExportView *>(&d);
         if (!view)
             return int(QDialog::Rejected);
+        for (int i = 0; i < view->clGrids2D->count(); ++i)
+            offered << view->clGrids2D->item(i)->text();
         view->eOutputFolder->setText(empty);
         view->Wizard->SetActivePage(TfFileExportView::pgFinish);
         view->FinishClick();
@@ -502,6 +511,7 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
         return int(QDialog::Rejected);
     };
     Command("aFileExportFiles")->trigger();
+    EXPECT_EQ(offered, QStringList{"Base"});
     ASSERT_GE(status.size(), 10);
     EXPECT_EQ(status[3], QStringLiteral("  0 Grids"));
     EXPECT_EQ(status[6], QStringLiteral("  0 Grids"));
@@ -642,6 +652,15 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
         editor->seLegendWidth->setValue(80);
         editor->bExport->click();
         EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+        // Again: one question names the existing pictures; No writes nothing.
+        const QString north = QDir(pictures).filePath(QStringLiteral("A_North_v2.jpg"));
+        const QDateTime written = QFileInfo(north).lastModified();
+        answer = TModalResult::mrNo;
+        editor->bExport->click();
+        EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Overwrite these existing files?\n\n")));
+        EXPECT_TRUE(asked.last().contains(QDir::toNativeSeparators(north) + QLatin1Char('\n')));
+        EXPECT_EQ(QFileInfo(north).lastModified(), written);
+        answer = TModalResult::mrYes;
         // The report from the installed template.
         editor->SetExportType(3);
         EXPECT_FALSE(editor->eTemplate->text().isEmpty());
