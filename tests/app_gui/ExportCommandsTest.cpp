@@ -343,6 +343,7 @@ TEST_F(ExportCommands, ExportToFilesWritesEveryKindInEachOfferedFormat)
 
             return int(QDialog::Rejected);
         EXPECT_EQ(view->windowTitle(), QStringLiteral("Export to Files"));
+        EXPECT_TRUE(view->bHelp->isEnabled());
         for (auto [list, names] : {std::pair{view->clGrids2D, &offered2D}, std::pair{view->clGrids3D, &offered3D},
                                    std::pair{view->clPoints, &offeredPoints}})
             for (int i = 0; i < list->count(); ++i)

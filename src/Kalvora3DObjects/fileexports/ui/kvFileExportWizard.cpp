@@ -187,6 +187,14 @@ TfFileExportView::TfFileExportView(QWidget *AOwner, const TFileExportLines &AGri
         b->setAutoDefault(false);
         Wizard->ExtraButtonArea()->addWidget(b);
     }
+    bHelp = new QPushButton(QStringLiteral("&Help"), this);
+    bHelp->setAutoDefault(false);
+    Wizard->ExtraButtonArea()->addWidget(bHelp);
+    connect(bHelp, &QPushButton::clicked, this, [this] {
+        if (FOnHelp)
+            FOnHelp(property("helpContext").toInt());
+    });
+    SetOnHelp({});
     connect(bToStart, &QPushButton::clicked, this, [this] { Wizard->SetActivePage(pgWelcome); });
     connect(bToLast, &QPushButton::clicked, this, [this] {
         // The last page is reached through the pages' checks.
@@ -216,6 +224,13 @@ TfFileExportView::~TfFileExportView()
 {
     if (TqmRegistry *r = ProgramRegistry())
         r->SetValue(this, QStringLiteral("Placement"), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void TfFileExportView::SetOnHelp(std::function<void(int)> AHelp)
+{
+    FOnHelp = std::move(AHelp);
+    bHelp->setEnabled(bool(FOnHelp));
+    bHelp->setToolTip(FOnHelp ? QString() : QStringLiteral("No help pages are installed in this program"));
 }
 
 TGridExportFileFormat TfFileExportView::Grid2DFormat() const

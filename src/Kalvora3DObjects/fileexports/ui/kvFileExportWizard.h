@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include <memory>
 
 class QComboBox;
@@ -32,6 +34,8 @@ public:
     TExportGridsCallBack OnExport2DGrids;
     TExportGridsCallBack OnExport3DGrids;
     TExportPointsCallBack OnExportPoints;
+    // Shows the help page of a help context; "&Help" is enabled with it.
+    void SetOnHelp(std::function<void(int)> AHelp);
 
     enum TPage { pgWelcome, pgOutputFolder, pgArea, pg2DGrids, pg3DGrids, pgPoints, pgFinish };
 
@@ -54,6 +58,7 @@ public:
     QPushButton *bUncheckAll = nullptr;
     QPushButton *bToStart = nullptr;
     QPushButton *bToLast = nullptr;
+    QPushButton *bHelp = nullptr;
 
     TGridExportFileFormat Grid2DFormat() const;
     TGridExportFileFormat Grid3DFormat() const;
@@ -77,6 +82,7 @@ private:
     bool AskClose();
 
     TFileExportLines FLines2D, FLines3D, FLinesPoints;
+    std::function<void(int)> FOnHelp;
     bool FClosing = false;
 };
 
