@@ -258,6 +258,17 @@ void ExpectSurfaceRaster(const QString &AFile, double ATolerance)
     for (int row = 0; row < 3; ++row)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(r.Values[size_t(row * 4 + i)], 5.0 + i + 3 * (2 - row), ATolerance) << i << "," << row;
+    // gdalinfo finds the heights' range (the last band's, for a grid with colour bands first).
+    QString info;
+    ASSERT_EQ(kvtest::runProgram(QStringLiteral("gdalinfo"), {QStringLiteral("-mm"), AFile}, &info), 0)
+        << info.toStdString();
+    const QRegularExpression minMax(QStringLiteral("Computed Min/Max=([-0-9.]+),([-0-9.]+)"));
+    QRegularExpressionMatch last;
+    for (auto it = minMax.globalMatch(info); it.hasNext();)
+        last = it.next();
+    ASSERT_TRUE(last.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(last.captured(1).toDouble(), 5.0, std::max(ATolerance, 1e-3));
+    EXPECT_NEAR(last.captured(2).toDouble(), 14.0, std::max(ATolerance, 1e-3));
 }
 
 // Text files of the surface's nodes: X, Y and the height in each line.
