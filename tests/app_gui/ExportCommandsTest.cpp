@@ -497,9 +497,10 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
     surface->SetEnabled(false);
     main->KalvoraManager()->RefreshTree();
     QStringList offered;
-    const QString empty = tmp.filePath(QStringLiteral("empty")), cut = tmp.filePath(QStringLiteral("cut"));
-    QDir().mkpath(empty);
-    QDir().mkpath(cut);
+    const QString empty = tmp.filePath(QStringLiteral("empty")), cut = tmp.filePath(QStringLiteral("cut")),
+                  skipped = tmp.filePath(QStringLiteral("skipped"));
+    for (const QString &folder : {empty, cut, skipped})
+        QDir().mkpath(folder);
     answer = TModalResult::mrYes;
     QStringList status;
     onDialog = [&](QDialog &d) {
@@ -519,6 +520,14 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
         view->clGrids2D->item(0)->setCheckState(Qt::Checked);
         view->cbGrid2DFormat->setCurrentIndex(2); // ArcInfo ASCII
         view->FinishClick();
+        // Its dataset gone, the surface is skipped without a file.
+        std::unique_ptr<TekKvDataset> gone =
+            KalvoraDatasetManager()->Extract(KalvoraDatasetManager()->GetDataset(surface->GridDatasetName()));
+        EXPECT_NE(gone, nullptr);
+        view->eOutputFolder->setText(skipped);
+        view->FinishClick();
+        if (gone)
+            KalvoraDatasetManager()->Add(std::move(gone));
         view->reject();
         return int(QDialog::Rejected);
     };
@@ -531,6 +540,7 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
     EXPECT_FALSE(QFileInfo::exists(QDir(empty).filePath(QStringLiteral("2D Grids"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(empty).filePath(QStringLiteral("3D Grids"))));
     EXPECT_TRUE(QDir(QDir(empty).filePath(QStringLiteral("Points"))).isEmpty());
+    EXPECT_TRUE(QDir(QDir(skipped).filePath(QStringLiteral("2D Grids"))).isEmpty());
     // The nodes inside the extent (the dataset may widen it a little), each
     // with its height.
     TGdalRaster r;

@@ -716,6 +716,9 @@ bool TfKvFenceProfilesExportEditor::ExportReportMap(TekKvFenceProfile *AProfile,
     if (!map || !map->GIS())
         return false;
     map->SetTmpCoords(AProfile->FenceNodes());
+    // The report's map pictures are written at the JPEG quality 20.
+    const int keepQuality = map->ExpFileBitmapQuality();
+    map->SetExpFileBitmapQuality(20);
     bool ok = false;
     try {
         TkvGisExtent extent;
@@ -730,9 +733,11 @@ bool TfKvFenceProfilesExportEditor::ExportReportMap(TekKvFenceProfile *AProfile,
         ok = AImageSize.isValid();
     } catch (const kv::EKvError &) {
         LogCaught(QStringLiteral("TfKvFenceProfilesExportEditor"), QStringLiteral("ExportReportMap"));
+        map->SetExpFileBitmapQuality(keepQuality);
         map->ClearTmpCoords();
         throw;
     }
+    map->SetExpFileBitmapQuality(keepQuality);
     map->ClearTmpCoords();
     return ok;
 }
