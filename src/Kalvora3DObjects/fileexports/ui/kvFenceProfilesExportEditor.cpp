@@ -787,10 +787,18 @@ bool TfKvFenceProfilesExportEditor::ExportReport()
             }
             if (info.Profile.Found) {
                 const QString file = QDir(temp).filePath(name + QStringLiteral(".jpg"));
-                const bool wasHidden = EnsureProfileWindow(profile);
+                struct THideAgain
+                {
+                    TekKvFenceProfile *Profile;
+                    bool WasHidden;
+                    ~THideAgain()
+                    {
+                        if (WasHidden)
+                            Profile->SetProfileWindowVisible(false);
+                    }
+                };
+                const THideAgain hideAgain{profile, EnsureProfileWindow(profile)};
                 SaveChartImage(ProfileChart(profile), file, sizes.Profile.width(), sizes.Profile.height(), 2);
-                if (wasHidden)
-                    profile->SetProfileWindowVisible(false);
                 fill.ProfileFile = file;
             }
             QDomDocument copy = LoadReportDocument(templateFile);
