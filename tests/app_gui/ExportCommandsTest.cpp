@@ -528,7 +528,17 @@ TEST_F(ExportCommands, ExportToFilesWithNothingCheckedAndWithAnotherExtent)
         view->FinishClick();
         if (gone)
             KalvoraDatasetManager()->Add(std::move(gone));
+        // Closing from the system menu asks; No keeps the wizard on its page.
+        int finished = 0;
+        QObject::connect(view, &QDialog::finished, view, [&finished](int) { ++finished; });
+        answer = TModalResult::mrNo;
+        view->close();
+        EXPECT_EQ(asked.last(), QStringLiteral("Close the Export to Files wizard?"));
+        EXPECT_EQ(finished, 0);
+        EXPECT_EQ(view->Wizard->ActivePage(), TfFileExportView::pgFinish);
+        answer = TModalResult::mrYes;
         view->reject();
+        EXPECT_EQ(finished, 1);
         return int(QDialog::Rejected);
     };
     Command("aFileExportFiles")->trigger();
