@@ -693,6 +693,18 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
         EXPECT_TRUE(asked.last().contains(QDir::toNativeSeparators(north) + QLatin1Char('\n')));
         EXPECT_EQ(QFileInfo(north).lastModified(), written);
         answer = TModalResult::mrYes;
+        // PNG at the fixed scale, the legend in a file of its own beside the picture.
+        editor->rbPng->setChecked(true);
+        editor->rbFixedScale->setChecked(true);
+        EXPECT_FALSE(editor->seWidth->isEnabled());
+        EXPECT_TRUE(editor->seScale->isEnabled());
+        editor->rbLegendSeparate->setChecked(true);
+        editor->bExport->click();
+        EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
+        const QSize chartSize = QImageReader(QDir(pictures).filePath(QStringLiteral("A_North_v2.png"))).size();
+        const QSize legendSize = QImageReader(QDir(pictures).filePath(QStringLiteral("CS_A_North_v2.png"))).size();
+        EXPECT_TRUE(chartSize.isValid());
+        EXPECT_EQ(legendSize, QSize(80, chartSize.height()));
         // The report from the installed template.
         editor->SetExportType(3);
         EXPECT_FALSE(editor->eTemplate->text().isEmpty());
