@@ -661,6 +661,12 @@ TEST_F(ExportCommands, ExportProfilesWritesTheNodeCsvPicturesAndAReportPerProfil
         editor->SetExportType(1);
         editor->bExport->click();
         EXPECT_EQ(asked.last(), QStringLiteral("Select output CSV file name!"));
+        // A file that cannot be made is an error and leaves nothing behind.
+        const QString unreachable = tmp.filePath(QStringLiteral("no/such/nodes.csv"));
+        editor->eCsvFile->setText(unreachable);
+        editor->bExport->click();
+        EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Cannot create file "))) << asked.last().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(unreachable));
         editor->eCsvFile->setText(csv);
         editor->bExport->click();
         EXPECT_EQ(asked.last(), QStringLiteral("Export complete"));
