@@ -20,6 +20,8 @@
 #include "kvDataset.h"
 #include "kvGrid3D.h"
 #include "kvLogs.h"
+#include "kvMap.h"
+#include "kvODVModels.h"
 #include "kvSurface.h"
 #include "kvSurfaceEditor.h"
 #include "kvTDVModels.h"
@@ -34,6 +36,7 @@
 #include "kvFenceProfile.h"
 #include "kvFenceProfileGenerator.h"
 #include "kvFenceProfilesEditor.h"
+#include "kvFenceProfilesExportEditor.h"
 #include "kvInterpolateObjectsEditor.h"
 #include "kvInterpolationSources.h"
 #include "kvKalvora.h"
@@ -491,7 +494,6 @@ void TfMain::ConnectManagerCommands()
     // Commands whose work lives in parts of the suite not in this program.
     const std::pair<const char *, const char *> later[] = {
         {"aKvObjectsSetupModelDataWizard", kvcap::DataWizards},
-        {"aManagerProfilesExport", kvcap::ProfileTools},
         {"aManagerSimulate3DGrid", kvcap::Simulation},
         {"aManagerAnimStart", kvcap::Animations},
         {"aManagerAnimPause", kvcap::Animations},
@@ -500,6 +502,45 @@ void TfMain::ConnectManagerCommands()
     };
     for (const auto &[name, need] : later)
         BindCommand(QString::fromLatin1(name), {QString::fromLatin1(need)});
+    // "Export Profiles...": the selected profiles (all profiles of a selected
+    // group), the objects with a colour scale and the maps, in the export dialog.
+    if (BindCommand(QStringLiteral("aManagerProfilesExport"), {QString::fromLatin1(kvcap::ProfileTools)}))
+        on("aManagerProfilesExport", [this, tree] {
+            std::vector<TekKvFenceProfile *> profiles;
+            for (TekKvNode *node : tree->SelectedNodes()) {
+                TekKvObject *o = node->KvObject();
+                if (!o)
+                    continue;
+                if (auto *p = dynamic_cast<TekKvFenceProfile *>(o)) {
+                    if (std::find(profiles.begin(), profiles.end(), p) == profiles.end())
+                        profiles.push_back(p);
+                    continue;
+                }
+                for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>(o))
+                    if (std::find(profiles.begin(), profiles.end(), p) == profiles.end())
+                        profiles.push_back(p);
+            }
+            if (profiles.empty())
+                return;
+            std::vector<TfKvFenceProfilesExportEditor::TColorEntry> colors;
+            std::vector<TekKvObject *> all;
+            TekKalvoraManager::GetKvObjects(all, [](TekKvObject *o) {
+                if (auto *g = dynamic_cast<TekKvGrid3D *>(o))
+                    return g->Grid() && !g->Grid()->Discrete();
+                return dynamic_cast<TekKvODVModels *>(o) != nullptr || dynamic_cast<TekKvTDVModels *>(o) != nullptr;
+            });
+            for (TekKvObject *o : all)
+                colors.emplace_back(o->GetDisplayName(), o);
+            QStringList maps;
+            for (TekKvMap *m : TekKalvoraManager::GetKvObjectsOf<TekKvMap>())
+                maps << m->GetDisplayName();
+            TfKvFenceProfilesExportEditor editor(this);
+            editor.SetProfiles(profiles);
+            editor.SetColorList(colors);
+            editor.SetMaps(maps);
+            editor.SetExportType(3);
+            ExecModal(editor);
+        });
     // The animation commands (bound above) run their handler when the program
     // has the animation classes.
     const std::pair<const char *, const char *> animationCommands[] = {

@@ -6,6 +6,7 @@
 #include "kvCapabilities.h"
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
+#include "kvFileExportWizard.h"
 #include "kvFormatSettings.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
@@ -198,11 +199,15 @@ void TfMain::BuildFileCommands()
             ExecModal(wizard);
         }));
     exportMenu->addAction(
-        AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), {}));
+        AddAction(nullptr, QStringLiteral("aFileExportFiles"), QStringLiteral("Export to Files..."), [this] {
+            TFileExportController controller(this, KalvoraManager());
+            controller.View()->SetOnHelp([this](int AContext) { HelpHookWiki(AContext); });
+            ExecModal(*controller.View());
+        }));
     exportMenu->addAction(AddAction(nullptr, QStringLiteral("aFileExportDataRefs"),
                                     QStringLiteral("Export Data References..."), [] { ExportDataReferences(); }));
     BindCommand(QStringLiteral("aFileExportModelDB"), {kvcap::ModelDatabaseExport});
-    BindCommand(QStringLiteral("aFileExportFiles"), {kvcap::RemoteServices, kvcap::ModelDatabaseExport});
+    BindCommand(QStringLiteral("aFileExportFiles"), {kvcap::FileExport});
     file->insertSeparator(aFileGeneralSettings);
 
     insert(

@@ -53,6 +53,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {Simulation, "the simulation tools"},
         {RemoteServices, "the remote data services"},
         {ModelDatabaseExport, "the model-database export"},
+        {FileExport, "the export to files"},
         {CloudClient, "the cloud data service client"},
         {WebServiceClient, "the web service client"},
         {ViewerProfileCommands, "the viewer's commands on picked profiles"},

@@ -108,6 +108,7 @@ inline constexpr char MapZoomToObjects[] = "MapZoomToObjects";
 inline constexpr char Simulation[] = "Simulation";
 inline constexpr char RemoteServices[] = "RemoteServices";
 inline constexpr char ModelDatabaseExport[] = "ModelDatabaseExport";
+inline constexpr char FileExport[] = "FileExport";
 inline constexpr char CloudClient[] = "CloudClient";
 inline constexpr char WebServiceClient[] = "WebServiceClient";
 inline constexpr char ViewerProfileCommands[] = "ViewerProfileCommands";
