@@ -124,6 +124,9 @@ void TekKvSourceWebService::Assign(const TekKvSource *ASource)
 
 bool TekKvSourceWebService::ShowEditor()
 {
+    // The editor comes with the web service's dialogs.
+    if (const TekSourceEditorFn editor = FindSourceEditor(ClassName()))
+        return editor(this, TekKvSourceSubTypeSet{});
     AskUser(WebServiceSourceUnavailableReason(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return false;
 }
