@@ -214,6 +214,7 @@ void TekKvWebService::DoReceivingData(qint64 Read, qint64 Total)
         Total = Read;
     FRead = Read;
     FTotal = Total;
+    FReplyTotal = Total;
     Progress(Read, Total);
 }
 
@@ -233,14 +234,14 @@ bool TekKvWebService::DownloadProject(const QString &AService, const QString &AU
                              QStringLiteral("Downloading Web Project - Please Wait!"),
                              QStringLiteral("After download the project will open in Kalvora3D"));
         }
-        FRead = FTotal = 0;
+        FRead = FTotal = FReplyTotal = 0;
         FHTTPRIO->SetUrl(AService);
         const WSKvProjectReturn reply = FHTTPRIO->KvProjGetProject(id, AUserName, APassword);
         const bool watched = FProgress != nullptr;
         FProgress.reset();
         if (reply.ResultCode != 0) {
             WebServiceError(reply.Result);
-        } else if (!FCancelled && (!watched || FTotal == FRead)) {
+        } else if (!FCancelled && (!watched || FReplyTotal == FRead)) {
             // Only the name part the service gives: no folder of its choosing.
             const QString name = KvServerFileNamePart(reply.KvFileName);
             if (name.isEmpty())
@@ -250,6 +251,11 @@ bool TekKvWebService::DownloadProject(const QString &AService, const QString &AU
             QDir().mkpath(folder);
             ADLFileName = QDir(folder).filePath(name);
             result = SaveBytesToFile(reply.KvFileBytes, ADLFileName);
+        } else if (!FCancelled) {
+            WriteLog(QStringLiteral("Web service project %1: the reply arrived incomplete (%2 of %3 bytes)")
+                         .arg(ADownloadID)
+                         .arg(FRead)
+                         .arg(FReplyTotal));
         }
     } catch (const kv::EKvError &e) {
         LogCaught(QStringLiteral("TekKvWebService"), QStringLiteral("DownloadProject: ") + e.Message());
@@ -274,7 +280,7 @@ bool TekKvWebService::DownloadGrid(const QString &AService, const QString &AUser
                              QStringLiteral("Downloading Grid - Please Wait!"),
                              QStringLiteral("After download the grid will be added or updated"));
         }
-        FRead = FTotal = 0;
+        FRead = FTotal = FReplyTotal = 0;
         FHTTPRIO->SetUrl(AService);
         const WSKvGRIDReturn reply =
             FHTTPRIO->KvGetGRID(ADownloadID.trimmed(), AMinX, AMaxX, AMinY, AMaxY, AUserName, APassword);
@@ -282,7 +288,7 @@ bool TekKvWebService::DownloadGrid(const QString &AService, const QString &AUser
         FProgress.reset();
         if (reply.ResultCode != 0) {
             WebServiceError(reply.Result);
-        } else if (!FCancelled && (!watched || FTotal == FRead)) {
+        } else if (!FCancelled && (!watched || FReplyTotal == FRead)) {
             const QString name = KvServerFileNamePart(reply.KvGRIDFileName);
             const QString inner = KvServerFileNamePart(reply.ZippedTempFileName);
             if (name.isEmpty() || inner.isEmpty())
@@ -310,6 +316,11 @@ bool TekKvWebService::DownloadGrid(const QString &AService, const QString &AUser
                     result = true;
                 }
             }
+        } else if (!FCancelled) {
+            WriteLog(QStringLiteral("Web service grid %1: the reply arrived incomplete (%2 of %3 bytes)")
+                         .arg(ADownloadID)
+                         .arg(FRead)
+                         .arg(FReplyTotal));
         }
     } catch (const kv::EKvError &e) {
         LogCaught(QStringLiteral("TekKvWebService"), QStringLiteral("DownloadGrid: ") + e.Message());

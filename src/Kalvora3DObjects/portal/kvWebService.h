@@ -100,6 +100,9 @@ private:
     std::unique_ptr<IWebServiceProgress> FProgress;
     qint64 FTotal = 0;
     qint64 FRead = 0;
+    // The reply's total as last reported while receiving: the transport may
+    // report the request's progress after the reply's.
+    qint64 FReplyTotal = 0;
     bool FCancelled = false;
     QString FDownloadFolder;
     QString FTempFolder;
