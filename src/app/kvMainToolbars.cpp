@@ -241,8 +241,9 @@ void TfMain::BuildFileCommands()
     BindCommand(QStringLiteral("aKvObjectsAddProtalDataWizard"), {kvcap::PortalDataWizard});
 
     // "File": a project of the web service, downloaded and opened.
-    QAction *openWeb = AddAction(nullptr, QStringLiteral("aFileOpenFromWebService"),
-                                 QStringLiteral("Open Project From Web Service..."), [this] { OpenFromWebService(true); });
+    QAction *openWeb =
+        AddAction(nullptr, QStringLiteral("aFileOpenFromWebService"),
+                  QStringLiteral("Open Project From Web Service..."), [this] { OpenFromWebService(true); });
     if (auto *fileMenu = qobject_cast<QMenu *>(aFileNewProject->associatedObjects().value(0)))
         fileMenu->insertAction(aFileNewProject, openWeb);
     BindCommand(QStringLiteral("aFileOpenFromWebService"), {kvcap::WebServiceClient});

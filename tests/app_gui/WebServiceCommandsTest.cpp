@@ -205,7 +205,8 @@ TEST_F(WebServiceCommands, RunFileDownloadsItsProjectAndStartsTheFlyThrough)
     ASSERT_FALSE(project.isEmpty()) << asked.join(u'\n').toStdString();
     TStubSoapService stub;
     ASSERT_TRUE(stub.Start());
-    stub.Results[QStringLiteral("KvProjGetProject")] = TStubSoapService::ProjectReturn(project, QStringLiteral("Tour.kvmod"));
+    stub.Results[QStringLiteral("KvProjGetProject")] =
+        TStubSoapService::ProjectReturn(project, QStringLiteral("Tour.kvmod"));
 
     const QString run = tmp.filePath(QStringLiteral("harbour.kvrun"));
     {

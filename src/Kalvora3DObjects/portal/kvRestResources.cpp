@@ -94,7 +94,6 @@ bool IsRole(const QString &AGuid, const char *AName)
     return !id.isEmpty() && AGuid == id;
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------- TRestUtils
@@ -373,8 +372,8 @@ void TfRestResources::Download(const QString &AUrl, QString &AResult, const QStr
             throw NimboraException(AFailed + QStringLiteral(": no answer from the portal (") + r.Error
                                    + QStringLiteral(")"));
         }
-        throw NimboraException(AWithStatus ? AFailed + QStringLiteral(", with status code: ") + QString::number(r.Status)
-                                           : AFailed);
+        throw NimboraException(
+            AWithStatus ? AFailed + QStringLiteral(", with status code: ") + QString::number(r.Status) : AFailed);
     }
     AResult = QString::fromUtf8(r.Body);
 }
@@ -416,8 +415,8 @@ QString ExtentQuery(double AXMin, double AXMax, double AYMin, double AYMax)
 } // namespace
 
 bool TfRestResources::GetODVModels(int APortalId, const QString &APortalName, const QString &AGUID, double AXMin,
-                                   double AXMax, double AYMin, double AYMax, bool AIsPortalCoords, int ALoadEvery,
-                                   int, QString &ResultJson, QString &AUrl)
+                                   double AXMax, double AYMin, double AYMax, bool AIsPortalCoords, int ALoadEvery, int,
+                                   QString &ResultJson, QString &AUrl)
 {
     if (!LoginForDownload(APortalId, APortalName))
         return false;
@@ -434,8 +433,8 @@ bool TfRestResources::GetODVModels(int APortalId, const QString &APortalName, co
 
 bool TfRestResources::GetODVModelsGERDA(const QString &ADatabasePath, int APortalId, const QString &AUser,
                                         const QString &APwd, const QString &AEdition, const QString &AType,
-                                        const QString &ASubType, double AXMin, double AXMax, double AYMin,
-                                        double AYMax, int ALoadEvery, QString &AResultJson, QString &AUrl)
+                                        const QString &ASubType, double AXMin, double AXMax, double AYMin, double AYMax,
+                                        int ALoadEvery, QString &AResultJson, QString &AUrl)
 {
     if (!LoginForDownload(APortalId, QString()))
         return false;

@@ -58,8 +58,8 @@ int StrictInt(const QString &AText, const char *AField)
     bool ok = false;
     const int v = AText.toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value (%2)")
-                                    .arg(AText, QString::fromLatin1(AField)));
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value (%2)").arg(AText, QString::fromLatin1(AField)));
     return v;
 }
 
@@ -217,8 +217,7 @@ QDomElement ServiceSoap::Call(const QString &AOperation, const QList<QPair<QStri
     if (FUrl.trimmed().isEmpty())
         throw EKvWebServiceError(QStringLiteral("No web service address given"));
     if (!KvIsSafeServiceUrl(FUrl))
-        throw EKvWebServiceError(
-            QStringLiteral("The web service address must start with https:// (%1)").arg(FUrl));
+        throw EKvWebServiceError(QStringLiteral("The web service address must start with https:// (%1)").arg(FUrl));
     QNetworkRequest request{QUrl(FUrl)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + (ServiceNamespace() + AOperation).toUtf8() + '"');
@@ -244,7 +243,8 @@ QDomElement ServiceSoap::Call(const QString &AOperation, const QList<QPair<QStri
     QString parseError;
     if (!ADoc.setContent(body, true, &parseError)) {
         if (status != 200)
-            throw EKvWebServiceError(QStringLiteral("Web service %1 answered with HTTP status %2").arg(FUrl).arg(status));
+            throw EKvWebServiceError(
+                QStringLiteral("Web service %1 answered with HTTP status %2").arg(FUrl).arg(status));
         throw EKvWebServiceError(QStringLiteral("Web service %1 sent no readable reply: %2").arg(FUrl, parseError));
     }
     const QDomElement soapBody = SoapChild(ADoc.documentElement(), QStringLiteral("Body"));
@@ -268,8 +268,8 @@ QString ServiceSoap::KvServiceAlive()
 int ServiceSoap::KvValidateUser(const QString &Username, const QString &Pwd)
 {
     QDomDocument doc;
-    const QDomElement r =
-        Call(QStringLiteral("KvValidateUser"), {{QStringLiteral("Username"), Username}, {QStringLiteral("Pwd"), Pwd}}, doc);
+    const QDomElement r = Call(QStringLiteral("KvValidateUser"),
+                               {{QStringLiteral("Username"), Username}, {QStringLiteral("Pwd"), Pwd}}, doc);
     return r.text().trimmed().toInt();
 }
 

@@ -245,8 +245,8 @@ bool TekKvWebService::DownloadProject(const QString &AService, const QString &AU
             // Only the name part the service gives: no folder of its choosing.
             const QString name = KvServerFileNamePart(reply.KvFileName);
             if (name.isEmpty())
-                throw kv::EKvError(
-                    QStringLiteral("The web service sent the project under no usable file name (%1)").arg(reply.KvFileName));
+                throw kv::EKvError(QStringLiteral("The web service sent the project under no usable file name (%1)")
+                                       .arg(reply.KvFileName));
             const QString folder = DownloadFolder();
             QDir().mkpath(folder);
             ADLFileName = QDir(folder).filePath(name);

@@ -466,7 +466,8 @@ TEST_F(PortalTest, LayerDownloadsSendTheExtentWithFourDecimalsWhateverTheLocale)
     stub.PublicAnswer = QStringLiteral("true");
     stub.AcceptedUser = GuestUser;
     stub.AcceptedPassword = GuestPwd;
-    const TQuery extent = {{"xMin", "-0.5000"}, {"xMax", "1234567.1235"}, {"yMin", "-12.5000"}, {"yMax", "6100000.0000"}};
+    const TQuery extent = {
+        {"xMin", "-0.5000"}, {"xMax", "1234567.1235"}, {"yMin", "-12.5000"}, {"yMax", "6100000.0000"}};
     struct Case
     {
         const char *Name;
@@ -477,12 +478,19 @@ TEST_F(PortalTest, LayerDownloadsSendTheExtentWithFourDecimalsWhateverTheLocale)
         TQuery Body;
     };
     const Case cases[] = {
-        {"model group", false, "ModelGroup/ModelsLayers",
-         TQuery{{"modelGroupId", "grp-9"}} + extent + TQuery{{"isPortalCoords", "False"}, {"loadEvery", "2"}}, "GET", {}},
-        {"database", true, "ModelGroup/ModelsLayersFB",
+        {"model group",
+         false,
+         "ModelGroup/ModelsLayers",
+         TQuery{{"modelGroupId", "grp-9"}} + extent + TQuery{{"isPortalCoords", "False"}, {"loadEvery", "2"}},
+         "GET",
+         {}},
+        {"database",
+         true,
+         "ModelGroup/ModelsLayersFB",
          TQuery{{"database", "srv\\g.fdb"}, {"type", "'TEM'"}, {"subType", "Empty"}, {"edition", "Empty"}} + extent
              + TQuery{{"loadEvery", "3"}},
-         "POST", {{"login", "dbuser"}, {"pwd", "secret"}}},
+         "POST",
+         {{"login", "dbuser"}, {"pwd", "secret"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -492,8 +500,8 @@ TEST_F(PortalTest, LayerDownloadsSendTheExtentWithFourDecimalsWhateverTheLocale)
         QString url;
         const bool ok = c.Gerda ? rest.GetODVModelsGERDA("srv\\g.fdb", 7, "dbuser", "secret", "Empty", "'TEM'", "Empty",
                                                          -0.5, 1234567.12349, -12.5, 6100000, 3, json, url)
-                                : rest.GetODVModels(7, "Ribe", "grp-9", -0.5, 1234567.12349, -12.5, 6100000, false, 2, 1,
-                                                    json, url);
+                                : rest.GetODVModels(7, "Ribe", "grp-9", -0.5, 1234567.12349, -12.5, 6100000, false, 2,
+                                                    1, json, url);
         ASSERT_TRUE(ok) << answers.Texts.join('|').toStdString();
         ASSERT_EQ(stub.Requests.size(), 4u);
         const auto &download = stub.Requests[3];

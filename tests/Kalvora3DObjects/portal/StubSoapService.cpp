@@ -31,7 +31,8 @@ QString TStubSoapService::ProjectReturn(const QByteArray &ABytes, const QString 
 {
     QString xml;
     if (!ABytes.isEmpty())
-        xml += QStringLiteral("<KvFileBytes>") + QString::fromLatin1(ABytes.toBase64()) + QStringLiteral("</KvFileBytes>");
+        xml +=
+            QStringLiteral("<KvFileBytes>") + QString::fromLatin1(ABytes.toBase64()) + QStringLiteral("</KvFileBytes>");
     if (!AFileName.isEmpty())
         xml += QStringLiteral("<KvFileName>") + AFileName.toHtmlEscaped() + QStringLiteral("</KvFileName>");
     xml += QStringLiteral("<CanEdit>false</CanEdit>");

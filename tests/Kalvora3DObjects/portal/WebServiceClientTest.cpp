@@ -220,7 +220,8 @@ TEST_F(WebServiceClient, ListsAskTheLoginUntilTheServiceAcceptsOrTheUserCancels)
 {
     Stub.AcceptedUser = QStringLiteral("ann");
     Stub.AcceptedPassword = QStringLiteral("secret");
-    Stub.Results[QStringLiteral("KvGetProjectList")] = TStubSoapService::Strings({QStringLiteral("1;A;B;01-01-2020;5;R")});
+    Stub.Results[QStringLiteral("KvGetProjectList")] =
+        TStubSoapService::Strings({QStringLiteral("1;A;B;01-01-2020;5;R")});
     QStringList tries = {QStringLiteral("wrong"), QStringLiteral("secret")};
     TWebServiceUi ui;
     int asked = 0;
@@ -243,7 +244,8 @@ TEST_F(WebServiceClient, ListsAskTheLoginUntilTheServiceAcceptsOrTheUserCancels)
     EXPECT_EQ(user, QStringLiteral("ann"));
     EXPECT_EQ(password, QStringLiteral("secret"));
     EXPECT_EQ(list.size(), 1);
-    EXPECT_EQ(Stub.Find(QStringLiteral("KvGetProjectList"))->Params.value(QStringLiteral("Pwd")), QStringLiteral("secret"));
+    EXPECT_EQ(Stub.Find(QStringLiteral("KvGetProjectList"))->Params.value(QStringLiteral("Pwd")),
+              QStringLiteral("secret"));
 
     // A cancelled login: False and an empty list.
     list = {QStringLiteral("stale")};
@@ -269,7 +271,8 @@ TEST_F(WebServiceClient, ProjectsAreWrittenOnlyInsideTheDownloadFolder)
         Stub.Results[QStringLiteral("KvProjGetProject")] = TStubSoapService::ProjectReturn(project, c.ServerName);
         kvtest::TAnswers answers;
         QString file;
-        const bool ok = Client.DownloadProject(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral(" 42 "), file);
+        const bool ok =
+            Client.DownloadProject(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral(" 42 "), file);
         EXPECT_EQ(ok, !c.Stored.isEmpty()) << c.ServerName.toStdString();
         if (ok) {
             EXPECT_EQ(file, QDir(Download).filePath(c.Stored));
@@ -314,7 +317,9 @@ TEST_F(WebServiceClient, CancelInTheStatusWindowEndsTheDownloadWithoutAMessage)
     };
     QStringList seen;
     TWebServiceUi ui;
-    ui.MakeProgress = [&seen]() -> std::unique_ptr<IWebServiceProgress> { return std::make_unique<TStopAtOnce>(&seen); };
+    ui.MakeProgress = [&seen]() -> std::unique_ptr<IWebServiceProgress> {
+        return std::make_unique<TStopAtOnce>(&seen);
+    };
     TekKvWebService client(nullptr, ui);
     client.SetFolders(Download, Temp);
     Stub.Results[QStringLiteral("KvProjGetProject")] =
@@ -333,8 +338,9 @@ TEST_F(WebServiceClient, CancelInTheStatusWindowEndsTheDownloadWithoutAMessage)
 TEST_F(WebServiceClient, GridsAreUnpackedOnlyInsideTheTemporaryFolder)
 {
     const QByteArray grid = "DSAA\n2 2\n0 1\n0 1\n0 1\n0 1\n0 1\n";
-    Stub.Results[QStringLiteral("KvGetGRID")] = TStubSoapService::GridReturn(
-        WsZip({{QStringLiteral("tmp123.grd"), grid}}), QStringLiteral(" abc.grd "), QStringLiteral("C:\\srv\\tmp123.grd"));
+    Stub.Results[QStringLiteral("KvGetGRID")] =
+        TStubSoapService::GridReturn(WsZip({{QStringLiteral("tmp123.grd"), grid}}), QStringLiteral(" abc.grd "),
+                                     QStringLiteral("C:\\srv\\tmp123.grd"));
     kvtest::TAnswers answers;
     QString file;
     ASSERT_TRUE(Client.DownloadGrid(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral(" {g-1} "), file,
@@ -353,12 +359,12 @@ TEST_F(WebServiceClient, GridsAreUnpackedOnlyInsideTheTemporaryFolder)
     QDir(Temp).removeRecursively();
     QDir().mkpath(Temp);
     for (const QString &bad : {QStringLiteral("../evil.grd"), QStringLiteral("/tmp/evil-ws.grd")}) {
-        Stub.Results[QStringLiteral("KvGetGRID")] = TStubSoapService::GridReturn(
-            WsZip({{QStringLiteral("tmp123.grd"), grid}, {bad, "pwned"}}), QStringLiteral("abc.grd"),
-            QStringLiteral("tmp123.grd"));
+        Stub.Results[QStringLiteral("KvGetGRID")] =
+            TStubSoapService::GridReturn(WsZip({{QStringLiteral("tmp123.grd"), grid}, {bad, "pwned"}}),
+                                         QStringLiteral("abc.grd"), QStringLiteral("tmp123.grd"));
         answers.Texts.clear();
-        EXPECT_FALSE(Client.DownloadGrid(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral("g"), file, 0,
-                                         1, 0, 1));
+        EXPECT_FALSE(Client.DownloadGrid(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral("g"), file,
+                                         0, 1, 0, 1));
         EXPECT_EQ(answers.Texts.size(), 1) << bad.toStdString();
         EXPECT_EQ(WsFilesUnder(Box.path()), QStringList({QStringLiteral("box/temp/abc.zip")})) << bad.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil-ws.grd")));
@@ -366,8 +372,8 @@ TEST_F(WebServiceClient, GridsAreUnpackedOnlyInsideTheTemporaryFolder)
     // An archive without the grid it names: False, the archive stays.
     Stub.Results[QStringLiteral("KvGetGRID")] = TStubSoapService::GridReturn(
         WsZip({{QStringLiteral("other.grd"), grid}}), QStringLiteral("abc.grd"), QStringLiteral("tmp123.grd"));
-    EXPECT_FALSE(Client.DownloadGrid(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral("g"), file, 0, 1,
-                                     0, 1));
+    EXPECT_FALSE(
+        Client.DownloadGrid(Stub.Url(), QStringLiteral("KvPublic"), QString(), QStringLiteral("g"), file, 0, 1, 0, 1));
     EXPECT_EQ(file, QDir(Temp).filePath(QStringLiteral("abc.zip")));
 }
 
@@ -384,6 +390,7 @@ TEST_F(WebServiceClient, VersionInfoIsSilentWhenTheServiceIsDown)
     EXPECT_EQ(name, QStringLiteral("Spring"));
     EXPECT_EQ(message, QString()) << "an absent optional text reads as empty";
     kvtest::TAnswers answers;
-    EXPECT_FALSE(Client.GetNewVersionInfo(QStringLiteral("http://127.0.0.1:1/KvWS/service.asmx"), number, name, message));
+    EXPECT_FALSE(
+        Client.GetNewVersionInfo(QStringLiteral("http://127.0.0.1:1/KvWS/service.asmx"), number, name, message));
     EXPECT_TRUE(answers.Texts.isEmpty());
 }

@@ -70,7 +70,8 @@ TfrKvLocationSearch::TfrKvLocationSearch(TfrKalvoraExtent *AExtent, int AMapEpsg
     pcLocation->addTab(address, QStringLiteral("Address"));
     auto *other = new QWidget(pcLocation);
     auto *otherLayout = new QGridLayout(other);
-    otherLayout->addWidget(new QLabel(QStringLiteral("\"Ejerlav\" and \"Matrikel\" (Denmark only) "), other), 0, 0, 1, 2);
+    otherLayout->addWidget(new QLabel(QStringLiteral("\"Ejerlav\" and \"Matrikel\" (Denmark only) "), other), 0, 0, 1,
+                           2);
     eEjerlav = new QLineEdit(other);
     eEjerlav->setObjectName(QStringLiteral("eEjerlav"));
     eMatrikel = new QLineEdit(other);

@@ -365,15 +365,15 @@ void TfWebServiceSelect::FillTable(const ArrayOfString &AEntries)
     DBGrid->clear();
     DBGrid->setRowCount(0);
     if (FSelectMode == TekWSSelectMode::wsmProject)
-        FFields = {QStringLiteral("ID"),        QStringLiteral("Name"), QStringLiteral("Description"),
-                   QStringLiteral("Date"),      QStringLiteral("Size (KB)"), QStringLiteral("Role")};
+        FFields = {QStringLiteral("ID"),   QStringLiteral("Name"),      QStringLiteral("Description"),
+                   QStringLiteral("Date"), QStringLiteral("Size (KB)"), QStringLiteral("Role")};
     else if (FSelectMode == TekWSSelectMode::wsmDataSurface)
-        FFields = {QStringLiteral("ID"),        QStringLiteral("GUID"),        QStringLiteral("Name"),
-                   QStringLiteral("Group"),     QStringLiteral("Description"), QStringLiteral("Date"),
-                   QStringLiteral("DateModify"), QStringLiteral("Type"),       QStringLiteral("FileName"),
-                   QStringLiteral("MinX"),      QStringLiteral("MaxX"),        QStringLiteral("MinY"),
-                   QStringLiteral("MaxY"),      QStringLiteral("CellsX"),      QStringLiteral("CellsY"),
-                   QStringLiteral("CellSizeX"), QStringLiteral("CellSizeY"),   QStringLiteral("Role")};
+        FFields = {QStringLiteral("ID"),         QStringLiteral("GUID"),        QStringLiteral("Name"),
+                   QStringLiteral("Group"),      QStringLiteral("Description"), QStringLiteral("Date"),
+                   QStringLiteral("DateModify"), QStringLiteral("Type"),        QStringLiteral("FileName"),
+                   QStringLiteral("MinX"),       QStringLiteral("MaxX"),        QStringLiteral("MinY"),
+                   QStringLiteral("MaxY"),       QStringLiteral("CellsX"),      QStringLiteral("CellsY"),
+                   QStringLiteral("CellSizeX"),  QStringLiteral("CellSizeY"),   QStringLiteral("Role")};
     else
         FFields.clear();
     DBGrid->setColumnCount(int(FFields.size()));
