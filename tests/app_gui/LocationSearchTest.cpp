@@ -11,6 +11,7 @@
 #include "kvMainForm.h"
 #include "kvProjectSettingsDialog.h"
 #include "kvWelcome.h"
+#include "qmRecentFiles.h"
 #include "qmRegistry.h"
 
 #include <QAction>
@@ -118,4 +119,5 @@ TEST_F(AppFixture, SceneExtentEditorFindsAParcelAndCentresTheExtentOnIt)
     EXPECT_EQ(queries[0].queryItemValue(QStringLiteral("srid")), QStringLiteral("25832"));
     EXPECT_EQ(queries[1].queryItemValue(QStringLiteral("matrikelnr")), QStringLiteral("7a"));
     main->ClearAll();
+    TqmRecentFiles(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD")).SetListRegistry({});
 }

@@ -17,6 +17,7 @@
 #include "kvSourcesInProgram.h"
 #include "kvWebServiceDialogs.h"
 #include "kvWelcome.h"
+#include "qmRecentFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,13 @@ void WsAnswerNextLogin(const QString &AUser, const QString &APassword, QStringLi
 class WebServiceCommands : public AppFixture
 {
 protected:
+    void TearDown() override
+    {
+        // The projects opened here leave no recent files to the tests after.
+        TqmRecentFiles(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD"))
+            .SetListRegistry({});
+        AppFixture::TearDown();
+    }
     std::unique_ptr<TfMain> StartWithNewProject()
     {
         onDialog = [](QDialog &d) {
