@@ -1,5 +1,8 @@
 #include "kvDatasetGridEditors.h"
 
+#include "kvSourceRemote.h"
+#include "kvWebServiceDialogs.h"
+
 #include "kvDatasetGrid.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
@@ -17,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
@@ -111,6 +115,14 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     lInfo = new QLabel(this);
     imgPreview = new QLabel(this);
     imgPreview->setFixedSize(300, 300);
+    eWSGridName = new QLineEdit(this);
+    eWSGridName->setObjectName(QStringLiteral("eWSGridName"));
+    eWSGridName->setReadOnly(true);
+    eWSGuid = new QLineEdit(this);
+    eWSGuid->setObjectName(QStringLiteral("eWSGuid"));
+    eWSGuid->setReadOnly(true);
+    bWSSelect = new QPushButton(QStringLiteral("Select Grid From Web Service Source..."), this);
+    bWSSelect->setObjectName(QStringLiteral("bWSSelect"));
     bUpdate = new QPushButton(QStringLiteral("Update Preview"), this);
     bOK = new QPushButton(QStringLiteral("OK"), this);
     bCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -125,6 +137,9 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     form->addRow(QStringLiteral("Time step:"), cbStep);
     form->addRow(QStringLiteral("Item:"), eItem);
     form->addRow(QStringLiteral("Layer:"), eLayer);
+    form->addRow(QStringLiteral("Web service grid:"), eWSGridName);
+    form->addRow(QStringLiteral("Grid GUID:"), eWSGuid);
+    form->addRow(bWSSelect);
     form->addRow(lInfo);
     form->addRow(imgPreview);
     auto *main = new QVBoxLayout(this);
@@ -132,6 +147,7 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     main->addLayout(OkCancel(bOK, bCancel, bUpdate));
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(bWSSelect, &QPushButton::clicked, this, [this] { bWSSelectClick(); });
     connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
     connect(chExtentBuffer, &QCheckBox::toggled, seExtentBuffer, &QWidget::setEnabled);
     connect(cboModelID, &QComboBox::currentIndexChanged, this, [this] {
@@ -172,6 +188,11 @@ void TfKalvoraDatasetGridEditor::SetDataset(TekKvDatasetGrid *ADataset)
     eLayer->setValue(FDataset->DFSLayerIndex);
     eItem->setEnabled(t == TekKvSourceType::stDFS);
     eLayer->setEnabled(t == TekKvSourceType::stDFS);
+    const bool webService = t == TekKvSourceType::stWebService;
+    eWSGridName->setText(FDataset->WSGridName);
+    eWSGuid->setText(FDataset->WSGuid);
+    for (QWidget *w : std::initializer_list<QWidget *>{eWSGridName, eWSGuid, bWSSelect})
+        w->setEnabled(webService);
     GdeFillExtent(cbExtentFixed, frExtent, FDataset);
     const bool file = t == TekKvSourceType::stFile || t == TekKvSourceType::stNbFile;
     chExtentBuffer->setEnabled(file);
@@ -208,6 +229,27 @@ void TfKalvoraDatasetGridEditor::OKClick()
 }
 
 TfKalvoraDatasetGridEditor::~TfKalvoraDatasetGridEditor() = default;
+
+void TfKalvoraDatasetGridEditor::bWSSelectClick()
+{
+    auto *source = FDataset ? dynamic_cast<TekKvSourceWebService *>(FDataset->GetSource()) : nullptr;
+    if (!source)
+        return;
+    TfWebServiceSelect select(this);
+    select.SetSelectMode(TekWSSelectMode::wsmDataSurface);
+    select.SetService(source->GetSource());
+    select.SetUserName(source->UserName());
+    select.SetPwd(source->Password());
+    select.SetAllowSelectService(false);
+    if (select.exec() != QDialog::Accepted)
+        return;
+    source->SetUserName(select.UserName());
+    source->SetPassword(select.Pwd());
+    eWSGridName->setText(select.SelectedName());
+    eWSGuid->setText(select.SelectedID());
+    // The chosen grid is downloaded again.
+    FDataset->DeleteCacheFile();
+}
 
 bool TfKalvoraDatasetGridEditor::IsModelDatabase() const
 {
@@ -317,6 +359,12 @@ void TfKalvoraDatasetGridEditor::Apply()
     FDataset->DFSStepIndex = step;
     FDataset->DFSItemIndex = eItem->value();
     FDataset->DFSLayerIndex = eLayer->value();
+    if (bWSSelect->isEnabled()) {
+        if (FDataset->WSGuid != eWSGuid->text() || FDataset->WSGridName != eWSGridName->text())
+            FDataset->SetHasBeenChanged(true);
+        FDataset->WSGridName = eWSGridName->text();
+        FDataset->WSGuid = eWSGuid->text();
+    }
     GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
     if (chExtentBuffer->isEnabled()) {
         const double buffer = chExtentBuffer->isChecked() ? seExtentBuffer->value() : 0.0;

@@ -15,6 +15,7 @@ class QDoubleSpinBox;
 class TfrKalvoraExtent;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -51,9 +52,17 @@ public:
     QSpinBox *eLayer;
     QLabel *lInfo;
     QLabel *imgPreview;
+    // The web service's grid: its name and GUID, chosen from the service's list.
+    QLineEdit *eWSGridName;
+    QLineEdit *eWSGuid;
+    QPushButton *bWSSelect;
     QPushButton *bUpdate;
     QPushButton *bOK;
     QPushButton *bCancel;
+
+    // "Select Grid From Web Service Source...": the grid list of the
+    // source's service; the chosen grid is downloaded again.
+    void bWSSelectClick();
 
 private:
     void ShowInfo();
