@@ -278,7 +278,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             fromService = true;
             // A grid downloaded before serves every read until the cache is deleted.
             if (!FWSCacheFileName.isEmpty() && QFileInfo::exists(FWSCacheFileName)) {
-                result = std::make_unique<TGrid>(FWSCacheFileName, true, AValueType);
+                result = std::make_unique<TGrid>(FWSCacheFileName, false, AValueType);
                 break;
             }
             TekKvWebService client;
@@ -300,7 +300,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             if (!QFile::rename(file, cache))
                 throw kv::EKvError(QStringLiteral("Cannot move the downloaded grid %1 to %2").arg(file, cache));
             FWSCacheFileName = cache;
-            result = std::make_unique<TGrid>(cache, true, AValueType);
+            result = std::make_unique<TGrid>(cache, false, AValueType);
             break;
         }
         case S::stNbFile:
