@@ -18,6 +18,7 @@
 #include "kvWebServiceDialogs.h"
 #include "kvWelcome.h"
 #include "qmRecentFiles.h"
+#include "qmRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,6 +157,9 @@ TEST_F(WebServiceCommands, OpenProjectFromWebServiceLogsInListsDownloadsAndOpens
     stub.Results[QStringLiteral("KvProjGetProject")] =
         TStubSoapService::ProjectReturn(project, QStringLiteral("..\\..\\Harbour.kvmod"));
 
+    // The login dialog starts with the last user typed in it on this computer.
+    TqmRegistry(QStringLiteral("Software\\Ekor\\Shared\\Kalvora3D"))
+        .SetValue(QStringLiteral("\\TfWebServiceLogin"), QStringLiteral("UserName"), QStringLiteral("ann"));
     auto main = StartWithNewProject();
     QAction *command = WsFileMenuCommand(*main, QStringLiteral("Open Project From Web Service..."));
     ASSERT_NE(command, nullptr);
@@ -187,7 +191,7 @@ TEST_F(WebServiceCommands, OpenProjectFromWebServiceLogsInListsDownloadsAndOpens
     command->trigger();
     pump();
 
-    EXPECT_EQ(login, QStringList({QStringLiteral("Web Service Login"), stub.Url(), QStringLiteral("KvPublic")}));
+    EXPECT_EQ(login, QStringList({QStringLiteral("Web Service Login"), stub.Url(), QStringLiteral("ann")}));
     EXPECT_EQ(rows, QStringList({QStringLiteral("Old"), QStringLiteral("Harbour")}));
     EXPECT_TRUE(asked.contains(QStringLiteral("Select project: Harbour (812 KB)"))) << asked.join(u'\n').toStdString();
     const TStubSoapService::TCall *download = stub.Find(QStringLiteral("KvProjGetProject"));
