@@ -2,6 +2,7 @@
 // their state, the window messages, the status bar and its monitors, the
 // viewer windows, the run files and the help addresses.
 #include "kvMainForm.h"
+#include "kvWebServiceDialogs.h"
 #include "kvProfilesFromObjects.h"
 #include "qmWidgetUtils.h"
 
@@ -1175,21 +1176,36 @@ bool TfMain::RunProjectFile(const QString &AFileName)
     if (run.isNull())
         return false;
     const QString service = run.attribute(QStringLiteral("Service")).trimmed();
+    const QString user = run.attribute(QStringLiteral("Username")).trimmed();
+    // The password is used for the download and never written anywhere.
+    const QString password = run.attribute(QStringLiteral("Pwd")).trimmed();
     const QString project = run.attribute(QStringLiteral("ProjectID")).trimmed();
     const QString flythrough = run.attribute(QStringLiteral("FlythroughID")).trimmed();
-    // The password is read for the download and never written anywhere.
-    const QString password = run.attribute(QStringLiteral("Pwd")).trimmed();
-    Q_UNUSED(password);
     WriteLogLine(QStringLiteral("Run file %1: project %2 from %3%4")
                      .arg(AFileName, project, service,
                           flythrough.isEmpty() ? QString() : QStringLiteral(", fly-through ") + flythrough));
-    MessageDlgOwnerCentered(this,
-                            QStringLiteral("The run file asks for project \"%1\" from the server %2.\r\r"
-                                           "Opening a project from a server needs the remote data services, "
-                                           "which are not installed with this version of Kalvora3D.")
-                                .arg(project, service),
-                            TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
-    return false;
+    QString downloaded;
+    {
+        std::unique_ptr<TekKvWebService> client = MakeKvWebService(this);
+        if (!client->DownloadProject(service, user, password, project, downloaded))
+            return false;
+    }
+    OpenProjectAndFly(downloaded, flythrough);
+    return true;
+}
+
+void TfMain::OpenFromWebService(bool AAsk)
+{
+    if (AAsk && !SavePromt())
+        return;
+    TfWebServiceSelect select(this);
+    select.SetSelectMode(TekWSSelectMode::wsmProject);
+    if (ExecModal(select) != QDialog::Accepted)
+        return;
+    QString downloaded;
+    std::unique_ptr<TekKvWebService> client = MakeKvWebService(this);
+    if (client->DownloadProject(select.Service(), select.UserName(), select.Pwd(), select.SelectedID(), downloaded))
+        OpenProjectAndFly(downloaded, QString());
 }
 
 void TfMain::OpenProjectAndFly(const QString &AFileName, const QString &AFlythroughName)

@@ -116,6 +116,9 @@ public:
     // ---- start-up ----
     // Reads a run file (.kvrun); true when its project was fetched and opened.
     bool RunProjectFile(const QString &AFileName);
+    // Picks a project of the web service, downloads and opens it (after the
+    // save question when AAsk).
+    void OpenFromWebService(bool AAsk);
     // Opens the project and starts the animation of that display name (none
     // for an empty name) through message 0x412.
     void OpenProjectAndFly(const QString &AFileName, const QString &AFlythroughName);

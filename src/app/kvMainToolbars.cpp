@@ -249,6 +249,14 @@ void TfMain::BuildFileCommands()
               QStringLiteral("Add Portal Data Wizard..."), {});
     BindCommand(QStringLiteral("aKvObjectsAddProtalDataWizard"), {kvcap::PortalDataWizard});
 
+    // "File": a project of the web service, downloaded and opened.
+    QAction *openWeb =
+        AddAction(nullptr, QStringLiteral("aFileOpenFromWebService"),
+                  QStringLiteral("Open Project From Web Service..."), [this] { OpenFromWebService(true); });
+    if (auto *fileMenu = qobject_cast<QMenu *>(aFileNewProject->associatedObjects().value(0)))
+        fileMenu->insertAction(aFileNewProject, openWeb);
+    BindCommand(QStringLiteral("aFileOpenFromWebService"), {kvcap::WebServiceClient});
+
     // "Blanking": the scene-wide fence commands.
     QMenu *blanking = new QMenu(QStringLiteral("Blanking"), this);
     QAction *windowMenu = nullptr;

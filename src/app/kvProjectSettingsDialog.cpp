@@ -8,6 +8,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
+#include "kvLocationSearch.h"
 #include "kvObject.h"
 #include "qmMath.h"
 #include "qmRegistry.h"
@@ -141,6 +142,7 @@ void TfKalvoraProjectSettingsEditor::EditClick()
     if (!FSettings || !CanMoveSceneExtent())
         return;
     TfKalvoraExtentEditor editor(this);
+    AddLocationSearch(editor);
     editor.frSceneExtent->InitControls(*frSceneExtent);
     editor.OnApply = [this](TfKalvoraExtentEditor *AEditor) { frSceneExtent->InitControls(*AEditor->frSceneExtent); };
     if (ExecModal(editor) == QDialog::Accepted)

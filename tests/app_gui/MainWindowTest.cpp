@@ -676,17 +676,17 @@ TEST_F(MainWindow, WikiHelpOpensThePageOfTheHelpIdsTheBuildInstalls)
     EXPECT_EQ(opened, QStringList{HomePageAddress() + QStringLiteral("/wiki/Main_Window")});
 }
 
-TEST_F(MainWindow, RunFilesSayThatServerProjectsNeedTheRemoteServices)
+TEST_F(MainWindow, RunFilesReportAFailedDownloadWithoutThePassword)
 {
     TfMain main;
     EnableLog();
     const QString run = tmp.filePath(QStringLiteral("fly.kvrun"));
-    ASSERT_TRUE(kvtest::writeFile(run, "<Run><KvRun Server=' s ' Service=' https://svc.example/ws ' Username='ann' "
-                                       "Pwd='Secret-Pa55' ProjectID=' 42 ' FlythroughID=''/></Run>"));
+    // A service that does not answer (a closed port of this machine).
+    ASSERT_TRUE(kvtest::writeFile(run, "<Run><KvRun Server=' s ' Service=' http://127.0.0.1:1/KvWS/service.asmx ' "
+                                       "Username='ann' Pwd='Secret-Pa55' ProjectID=' 42 ' FlythroughID=''/></Run>"));
     EXPECT_FALSE(main.RunProjectFile(run));
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(asked.last().contains(QStringLiteral("remote data services")));
-    EXPECT_TRUE(asked.last().contains(QStringLiteral("\"42\"")));
+    EXPECT_TRUE(asked.last().contains(QStringLiteral("127.0.0.1:1"))) << asked.last().toStdString();
     EXPECT_TRUE(LogText().contains(QStringLiteral("project 42")));
     EXPECT_FALSE(LogText().contains(QStringLiteral("Secret-Pa55")));
     EXPECT_FALSE(asked.last().contains(QStringLiteral("Secret-Pa55")));

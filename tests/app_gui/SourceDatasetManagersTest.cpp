@@ -5,6 +5,10 @@
 // none of them); a CSV source made by the create-source wizard; an SQLite
 // point database converted to SpatiaLite, read back by the spatialite tool.
 #include "AppFixture.h"
+#include "kvWebServiceDialogs.h"
+#include "kvSourceRemote.h"
+#include "kvDatasetGrid.h"
+#include "../Kalvora3DObjects/portal/StubSoapService.h"
 
 #include "kvCacheManager.h"
 #include "kvDatasetGridEditors.h"
@@ -52,7 +56,12 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 #include <deque>
 #include <functional>
@@ -617,4 +626,150 @@ TEST_F(SourceDatasetManagers, TabularDatasetIsBuiltFromTheTablesTheDatabaseOffer
     std::unique_ptr<TqmCoords> coords = points->GetData_Points();
     ASSERT_TRUE(coords) << asked.join('|').toStdString();
     EXPECT_EQ(coords->Count(), 2);
+}
+
+namespace {
+
+QByteArray SdmZip(const QString &AEntry, const QByteArray &AData)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("grid.zip"));
+    {
+        QuaZip zip(name);
+        if (!zip.open(QuaZip::mdCreate))
+            return {};
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(AEntry)))
+            return {};
+        f.write(AData);
+        f.close();
+        zip.close();
+    }
+    return kvtest::readFile(name);
+}
+
+} // namespace
+
+TEST_F(SourceDatasetManagers, GridDatasetOfAWebServiceSourcePicksItsGridFromTheServiceAndDownloadsItOnce)
+{
+    TStubSoapService stub;
+    ASSERT_TRUE(stub.Start());
+    stub.AcceptedUser = QStringLiteral("ann");
+    stub.AcceptedPassword = QStringLiteral("secret");
+    stub.Results[QStringLiteral("KvServiceAlive")] = QStringLiteral("OK");
+    stub.Results[QStringLiteral("KvGetGRIDList")] = TStubSoapService::Strings({QStringLiteral(
+        "3;{g-3};Terrain;Geo;Ground model;01-02-2023;garbage;1;terrain.grd;1000;1040;2000;2030;5;4;10;10;"
+        "Reader")});
+    stub.Results[QStringLiteral("KvGetGRID")] = TStubSoapService::GridReturn(
+        SdmZip(QStringLiteral("tmp42.grd"), kvtest::readFile(WriteGrid(QStringLiteral("served.grd")))),
+        QStringLiteral("terrain.grd"), QStringLiteral("tmp42.grd"));
+
+    auto *source =
+        dynamic_cast<TekKvSourceWebService *>(KalvoraSourceManager()->AddNewSource(TekKvSourceType::stWebService));
+    ASSERT_NE(source, nullptr);
+    source->SetSource(stub.Url());
+    source->SetSourceSubType(TekKvSourceSubType::sstWebServiceEkor);
+    source->SetSourceName(QStringLiteral("Ekor grids"));
+    source->SetUserName(QStringLiteral("ann"));
+    source->SetPassword(QStringLiteral("old one"));
+    EXPECT_TRUE(source->OnLine()) << "the service answers";
+
+    answer = TModalResult::mrYes; // "Select grid: Terrain"
+    QStringList picked;
+    RunWith("aFileDatasetManager",
+            {[&](QWidget *w) {
+                 auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                 if (!manager)
+                     return false;
+                 manager->cbType->setCurrentIndex(manager->cbType->findText(QStringLiteral("Grid")));
+                 emit manager->cbType->activated(manager->cbType->currentIndex());
+                 SdmClick(manager->bAdd);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor)
+                     return false;
+                 SdmClick(editor->bSource);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *picker = SdmAs<TfKalvoraSourceManagerEditor>(w);
+                 if (!picker)
+                     return false;
+                 picker->SelectSource(source);
+                 SdmClick(picker->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *grid = SdmAs<TfKalvoraDatasetGridEditor>(w);
+                 if (!grid)
+                     return false;
+                 EXPECT_TRUE(grid->bWSSelect->isEnabled());
+                 SdmClick(grid->bWSSelect);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 // The select dialog finds the service and asks for the login.
+                 auto *login = SdmAs<TfWebServiceLogin>(w);
+                 if (!login)
+                     return false;
+                 picked << login->UserName() << login->Service();
+                 login->ePassword->setText(QStringLiteral("secret"));
+                 SdmClick(login->findChild<QPushButton *>(QStringLiteral("bOK")));
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *select = SdmAs<TfWebServiceSelect>(w);
+                 if (!select || select->DBGrid->rowCount() == 0)
+                     return false;
+                 EXPECT_FALSE(select->cboService->isEnabled()) << "the source's service stays";
+                 picked << select->windowTitle() << select->SelectedID();
+                 SdmClick(select->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *grid = SdmAs<TfKalvoraDatasetGridEditor>(w);
+                 if (!grid || grid->eWSGuid->text().isEmpty())
+                     return false;
+                 picked << grid->eWSGridName->text() << grid->eWSGuid->text();
+                 SdmClick(grid->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *editor = SdmAs<TfDatasetEditor>(w);
+                 if (!editor || editor->eName->text().isEmpty())
+                     return false;
+                 SdmClick(editor->bOK);
+                 return true;
+             },
+             [&](QWidget *w) {
+                 auto *manager = SdmAs<TfKalvoraDatasetManagerEditor>(w);
+                 if (!manager || manager->DatasetName().isEmpty())
+                     return false;
+                 SdmClick(manager->bClose);
+                 return true;
+             }});
+    EXPECT_EQ(picked, QStringList({QStringLiteral("ann"), stub.Url(), QStringLiteral("Select Grid From Web Service"),
+                                   QStringLiteral("{g-3}"), QStringLiteral("Terrain"), QStringLiteral("{g-3}")}));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Select grid: Terrain"))) << asked.join('|').toStdString();
+    EXPECT_EQ(source->Password(), QStringLiteral("secret")) << "the accepted login goes back into the source";
+
+    auto *ds = dynamic_cast<TekKvDatasetGrid *>(KalvoraDatasetManager()->GetDataset(QStringLiteral("Grid")));
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->WSGuid, QStringLiteral("{g-3}"));
+    std::unique_ptr<TGrid> grid = ds->GetData();
+    ASSERT_TRUE(grid) << asked.join('|').toStdString();
+    EXPECT_EQ(grid->NumNodesX(), 5);
+    EXPECT_DOUBLE_EQ(grid->GetValue(4, 3), 34);
+    const TStubSoapService::TCall *download = stub.Find(QStringLiteral("KvGetGRID"));
+    ASSERT_NE(download, nullptr);
+    EXPECT_EQ(download->Params.value(QStringLiteral("KvGUID")), QStringLiteral("{g-3}"));
+    EXPECT_EQ(download->Params.value(QStringLiteral("Pwd")), QStringLiteral("secret"));
+    EXPECT_TRUE(QFileInfo::exists(ds->WSCacheFileName()));
+    // The next read comes from the cache file.
+    const size_t calls = stub.Calls.size();
+    EXPECT_TRUE(ds->GetData());
+    EXPECT_EQ(stub.Calls.size(), calls);
+    ds->DeleteCacheFile();
 }

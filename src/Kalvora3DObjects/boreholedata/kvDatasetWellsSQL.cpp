@@ -2,6 +2,7 @@
 #include "kvDatasetWells.h"
 
 #include "kvDatasetInfo.h"
+#include "kvNbUtils.h"
 #include "kvSQLDialects.h"
 #include "qmTypes.h"
 
@@ -607,11 +608,8 @@ QString TekKvDatasetWells::GenerateMinMaxXY(const TekKvSource *ASource, const QS
         const TekKvDatasetNbPortalSettings &nb = NbSettings();
         if (nb.IDList().isEmpty())
             return {};
-        QString id = nb.IDList().first();
-        id.replace(QLatin1Char('\''), QStringLiteral("''"));
-        l << QStringLiteral("SELECT ") + nb.MinX_Field() + QStringLiteral(" AS MINX, ") + nb.MaxX_Field()
-                 + QStringLiteral(" AS MAXX, ") + nb.MinY_Field() + QStringLiteral(" AS MINY, ") + nb.MaxY_Field()
-                 + QStringLiteral(" AS MAXY FROM boreholefiles WHERE id = '") + id + QLatin1Char('\'');
+        l << TKalvoraNbUtils::SourceExtentSQL(nb.IDList().first(), QStringLiteral("boreholefiles"), nb.MinX_Field(),
+                                              nb.MaxX_Field(), nb.MinY_Field(), nb.MaxY_Field());
     } else {
         return {};
     }

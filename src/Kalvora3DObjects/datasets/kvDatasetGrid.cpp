@@ -15,6 +15,9 @@
 
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
+#include "kvSourceRemote.h"
+#include "kvWebService.h"
+#include "qmUtils.h"
 #include "qmXMLUtils.h"
 
 #include <QFile>
@@ -221,6 +224,7 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
         const double b = ExtentBuffer();
         TqmExtent whole;
         bool fromWhole = false;
+        bool fromService = false;
         switch (source->SourceType()) {
         case S::stFile: {
             const QString file = source->Source();
@@ -267,11 +271,41 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
             fromWhole = true;
             break;
         }
-        case S::stWebService:
+        case S::stWebService: {
+            auto *ws = dynamic_cast<TekKvSourceWebService *>(source);
+            if (!ws)
+                throw kv::EKvError(QStringLiteral("The source %1 is no web-service source").arg(source->SourceName()));
+            fromService = true;
+            // A grid downloaded before serves every read until the cache is deleted.
+            if (!FWSCacheFileName.isEmpty() && QFileInfo::exists(FWSCacheFileName)) {
+                result = std::make_unique<TGrid>(FWSCacheFileName, false, AValueType);
+                break;
+            }
+            TekKvWebService client;
+            client.SetConnectTimeOut(KalvoraGlobal() ? KalvoraGlobal()->OnlineTimeout() : 5000);
+            if (!client.ValidateUser(ws->Source(), ws->UserName(), ws->Password(), false))
+                throw kv::EKvError(QStringLiteral("The web service %1 does not accept the user \"%2\": change the "
+                                                  "login in the settings of the source %3")
+                                       .arg(ws->Source(), ws->UserName(), ws->SourceName()));
+            // The download's timeout is the service's own: grids take time to prepare.
+            client.SetConnectTimeOut(0);
+            QString file;
+            // The client tells why a download fails.
+            if (!client.DownloadGrid(ws->Source(), ws->UserName(), ws->Password(), WSGuid, file, e.MinX(), e.MaxX(),
+                                     e.MinY(), e.MaxY()))
+                break;
+            const QString folder = KalvoraGlobal() ? KalvoraGlobal()->TempDir() : QFileInfo(file).absolutePath();
+            const QString cache = GetUniqueTempFileName(folder, QStringLiteral("~WS"), QStringLiteral(".grd"));
+            QFile::remove(cache);
+            if (!QFile::rename(file, cache))
+                throw kv::EKvError(QStringLiteral("Cannot move the downloaded grid %1 to %2").arg(file, cache));
+            FWSCacheFileName = cache;
+            result = std::make_unique<TGrid>(cache, false, AValueType);
+            break;
+        }
         case S::stNbFile:
         case S::stNbPostGreSQL:
-            // Downloads need the web-service and cloud clients, which this
-            // program does not have.
+            // Downloads need the cloud client, which this program does not have.
             throw kv::EKvError(
                 QStringLiteral("Grids of %1 sources cannot be downloaded in this version").arg(source->TypeAsString()));
         default: break;
@@ -285,6 +319,8 @@ std::unique_ptr<TGrid> TekKvDatasetGrid::GetData(TGridValueType AValueType)
                 ExtentSource().SetMinY(whole.MinY());
                 ExtentSource().SetMaxY(whole.MaxY());
             }
+            if (fromService)
+                ExtentSource().Clear();
         }
         return result;
     } catch (const std::exception &ex) {

@@ -8,6 +8,7 @@
 
 #include "dataset/kvDataSet.h"
 #include "kvKalvoraGlobal.h"
+#include "kvNbUtils.h"
 #include "kvSQLDialects.h"
 #include "kvSourceADO.h"
 #include "kvSourceASCII.h"
@@ -411,9 +412,8 @@ QString TekKvDatasetTabular::GenerateSQL_MinMaxXY(const TekKvSource *ASource, co
         const TekKvDatasetNbPortalSettings &nb = NbSettings();
         if (nb.IDList().isEmpty())
             return {};
-        return QStringLiteral("SELECT ") + nb.MinX_Field() + QStringLiteral(" AS MINX, ") + nb.MaxX_Field()
-               + QStringLiteral(" AS MAXX, ") + nb.MinY_Field() + QStringLiteral(" AS MINY, ") + nb.MaxY_Field()
-               + QStringLiteral(" AS MAXY FROM pointfiles WHERE id = ") + SqlLiteral(nb.IDList().first());
+        return TKalvoraNbUtils::SourceExtentSQL(nb.IDList().first(), QStringLiteral("pointfiles"), nb.MinX_Field(),
+                                                nb.MaxX_Field(), nb.MinY_Field(), nb.MaxY_Field());
     }
     QStringList l;
     l << QStringLiteral("SELECT") << QStringLiteral("  MIN(") + N.X + QStringLiteral(") AS MINX,")

@@ -94,12 +94,6 @@ bool IsRole(const QString &AGuid, const char *AName)
     return !id.isEmpty() && AGuid == id;
 }
 
-QString ProfilesFailed(int AStatus)
-{
-    return QStringLiteral("Nimbora profiles from object download failed, with status code: ")
-           + QString::number(AStatus);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TRestUtils
@@ -368,15 +362,92 @@ bool TfRestResources::LoginForDownload(int APortalId, const QString &APortalName
     return Login(user, password, APortalId, APortalName, role);
 }
 
-bool TfRestResources::Download(const QString &AUrl, QString &AResult, const QByteArray &AForm)
+void TfRestResources::Download(const QString &AUrl, QString &AResult, const QString &AFailed, bool AWithStatus,
+                               const QByteArray &AForm)
 {
     const TReply r = Send(!AForm.isEmpty(), AUrl, AForm);
     if (r.Status != 200) {
-        if (r.Status == 0)
+        if (r.Status == 0) {
             WriteLog(QStringLiteral("Portal request ") + MaskedUrl(AUrl) + QStringLiteral(" failed: ") + r.Error);
-        throw NimboraException(ProfilesFailed(r.Status));
+            throw NimboraException(AFailed + QStringLiteral(": no answer from the portal (") + r.Error
+                                   + QStringLiteral(")"));
+        }
+        throw NimboraException(
+            AWithStatus ? AFailed + QStringLiteral(", with status code: ") + QString::number(r.Status) : AFailed);
     }
     AResult = QString::fromUtf8(r.Body);
+}
+
+bool TfRestResources::Get(const QString &AUrl, QString &AResultJson)
+{
+    try {
+        SetupRequest();
+        // Any host: the address is the caller's, not the portal's.
+        const QString base = FBaseUrl;
+        FBaseUrl = AUrl;
+        const TReply r = Send(false, AUrl);
+        FBaseUrl = base;
+        if (r.Status != 200) {
+            WriteLog(QStringLiteral("GET ") + MaskedUrl(AUrl) + QStringLiteral(": ")
+                     + (r.Status ? QString::number(r.Status) : r.Error));
+            return false;
+        }
+        AResultJson = QString::fromUtf8(r.Body);
+        return true;
+    } catch (const kv::EKvError &e) {
+        LogCaught(QStringLiteral("TfRestResources"), QStringLiteral("Get: ") + e.Message());
+        return false;
+    }
+}
+
+namespace {
+QString FixedExtent(double AValue)
+{
+    // Fixed point, four decimals, "." whatever the locale.
+    return QString::number(AValue, 'f', 4);
+}
+
+QString ExtentQuery(double AXMin, double AXMax, double AYMin, double AYMax)
+{
+    return QStringLiteral("&xMin=") + FixedExtent(AXMin) + QStringLiteral("&xMax=") + FixedExtent(AXMax)
+           + QStringLiteral("&yMin=") + FixedExtent(AYMin) + QStringLiteral("&yMax=") + FixedExtent(AYMax);
+}
+} // namespace
+
+bool TfRestResources::GetODVModels(int APortalId, const QString &APortalName, const QString &AGUID, double AXMin,
+                                   double AXMax, double AYMin, double AYMax, bool AIsPortalCoords, int ALoadEvery, int,
+                                   QString &ResultJson, QString &AUrl)
+{
+    if (!LoginForDownload(APortalId, APortalName))
+        return false;
+    const QString url = FBaseUrl + QStringLiteral("ModelGroup/ModelsLayers?") + QStringLiteral("modelGroupId=")
+                        + Enc(AGUID) + ExtentQuery(AXMin, AXMax, AYMin, AYMax) + QStringLiteral("&isPortalCoords=")
+                        + (AIsPortalCoords ? QStringLiteral("True") : QStringLiteral("False"))
+                        + QStringLiteral("&loadEvery=") + QString::number(ALoadEvery);
+    QString body;
+    Download(url, body, QStringLiteral("Nimbora 1D models download failed"), true);
+    ResultJson = body;
+    AUrl = url;
+    return true;
+}
+
+bool TfRestResources::GetODVModelsGERDA(const QString &ADatabasePath, int APortalId, const QString &AUser,
+                                        const QString &APwd, const QString &AEdition, const QString &AType,
+                                        const QString &ASubType, double AXMin, double AXMax, double AYMin, double AYMax,
+                                        int ALoadEvery, QString &AResultJson, QString &AUrl)
+{
+    if (!LoginForDownload(APortalId, QString()))
+        return false;
+    const QString url = FBaseUrl + QStringLiteral("ModelGroup/ModelsLayersFB?") + QStringLiteral("database=")
+                        + Enc(ADatabasePath) + QStringLiteral("&type=") + Enc(AType) + QStringLiteral("&subType=")
+                        + Enc(ASubType) + QStringLiteral("&edition=") + Enc(AEdition)
+                        + ExtentQuery(AXMin, AXMax, AYMin, AYMax) + QStringLiteral("&loadEvery=")
+                        + QString::number(ALoadEvery);
+    QString body;
+    Download(url, body, QStringLiteral("Nimbora 1D models download failed"), false,
+             Form({{"login", AUser}, {"pwd", APwd}}));
+    AResultJson = body;
+    AUrl = url;
     return true;
 }
 
@@ -391,7 +462,7 @@ bool TfRestResources::GetData_Points_Grouped(int APortalId, const QString &APort
                         + (AIsPortalCoords ? QStringLiteral("True") : QStringLiteral("False"))
                         + QStringLiteral("&loadEvery=") + QString::number(ALoadEvery);
     QString body;
-    Download(url, body);
+    Download(url, body, QStringLiteral("Nimbora profiles from object download failed"), true);
     ResultJson = body;
     AUrl = url;
     return true;
@@ -410,7 +481,8 @@ bool TfRestResources::Get_Points_Grouped_GERDA(const QString &ADatabasePath, int
                         + Enc(ASubType) + QStringLiteral("&edition=") + Enc(AEdition) + QStringLiteral("&loadEvery=")
                         + QString::number(ALoadEvery);
     QString body;
-    Download(url, body, Form({{"login", AUser}, {"pwd", APwd}}));
+    Download(url, body, QStringLiteral("Nimbora profiles from object download failed"), true,
+             Form({{"login", AUser}, {"pwd", APwd}}));
     AResultJson = body;
     AUrl = url;
     return true;

@@ -87,6 +87,9 @@ public:
     void SetupRequest();
     QString BaseUrl() const { return FBaseUrl; }
 
+    // A GET of the full address (any host): True with the body on status
+    // 200; False otherwise (AResultJson unchanged, nothing shown, never raises).
+    bool Get(const QString &AUrl, QString &AResultJson);
     // Raises NimboraException "Nimbora Public Call failed" on any failure.
     bool IsPortalPublic(int APortalId);
     // True when the server accepts the user and the user's role may read
@@ -104,6 +107,17 @@ public:
     // status other than 200 raises NimboraException. AVersion is not sent.
     bool GetData_Points_Grouped(int APortalId, const QString &APortalName, const QString &AGUID, bool AIsPortalCoords,
                                 int ALoadEvery, int AVersion, QString &ResultJson, QString &AUrl);
+    // 1D models with their layers of one model group inside an extent (sent
+    // with four decimals and "." whatever the locale).
+    bool GetODVModels(int APortalId, const QString &APortalName, const QString &AGUID, double AXMin, double AXMax,
+                      double AYMin, double AYMax, bool AIsPortalCoords, int ALoadEvery, int AVersion,
+                      QString &ResultJson, QString &AUrl);
+    // 1D models with layers of a geophysics database the portal server reads;
+    // the database login goes in the body of a POST, never in the address.
+    bool GetODVModelsGERDA(const QString &ADatabasePath, int APortalId, const QString &AUser, const QString &APwd,
+                           const QString &AEdition, const QString &AType, const QString &ASubType, double AXMin,
+                           double AXMax, double AYMin, double AYMax, int ALoadEvery, QString &AResultJson,
+                           QString &AUrl);
     // Model profiles of a geophysics database the portal server reads.
     bool Get_Points_Grouped_GERDA(const QString &ADatabasePath, int APortalId, const QString &AUser,
                                   const QString &APwd, const QString &AEdition, const QString &AType,
@@ -119,7 +133,10 @@ private:
     // A POST sends AForm (form-encoded) as its body.
     TReply Send(bool APost, const QString &AUrl, const QByteArray &AForm = {});
     bool LoginForDownload(int APortalId, const QString &APortalName);
-    bool Download(const QString &AUrl, QString &AResult, const QByteArray &AForm = {});
+    // A status other than 200 raises NimboraException with AFailed (followed by
+    // the status code when AWithStatus).
+    void Download(const QString &AUrl, QString &AResult, const QString &AFailed, bool AWithStatus,
+                  const QByteArray &AForm = {});
     void SaveCredentials(const QString &AUser, const QString &APassword);
 
     std::unique_ptr<QNetworkAccessManager> FManager;

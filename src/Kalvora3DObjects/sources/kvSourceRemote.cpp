@@ -1,8 +1,11 @@
 #include "kvSourceRemote.h"
 
+#include "kvLog.h"
+#include "kvServiceSoap.h"
 #include "kvUserQuestion.h"
 #include "qmXMLUtils.h"
 
+#include <QDateTime>
 #include <QDomElement>
 
 QString CloudSourceUnavailableReason()
@@ -92,11 +95,37 @@ TekKvSourceWebService::TekKvSourceWebService()
     FSourceType = TekKvSourceType::stWebService;
 }
 
+void TekKvSourceWebService::SetSource(const QString &AValue)
+{
+    TekKvSource::SetSource(AValue);
+    FCheckedAt = 0;
+}
+
+bool TekKvSourceWebService::GetOnLine()
+{
+    // Every surface asks: the answer stands for a few seconds.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (FCheckedAt != 0 && now - FCheckedAt < 10000)
+        return FAlive;
+    FAlive = false;
+    if (!FSource.trimmed().isEmpty()) {
+        ServiceSoap soap(FSource.trimmed());
+        soap.SetConnectTimeOut(OnlineTimeout);
+        try {
+            FAlive = !soap.KvServiceAlive().isEmpty();
+        } catch (const kv::EKvError &e) {
+            LogCaught(QStringLiteral("TekKvSourceWebService"), QStringLiteral("online check: ") + e.Message());
+        }
+    }
+    FCheckedAt = QDateTime::currentMSecsSinceEpoch();
+    return FAlive;
+}
+
 void TekKvSourceWebService::SetOpen(bool AValue)
 {
-    FIsOpen = false;
-    if (AValue)
-        SourceLog(QStringLiteral("SetOpen: ") + FSource + QStringLiteral(": ") + WebServiceSourceUnavailableReason());
+    FIsOpen = AValue && GetOnLine();
+    if (AValue && !FIsOpen)
+        SourceLog(QStringLiteral("SetOpen: ") + FSource + QStringLiteral(": the web service does not answer"));
 }
 
 void TekKvSourceWebService::SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode)
@@ -124,6 +153,9 @@ void TekKvSourceWebService::Assign(const TekKvSource *ASource)
 
 bool TekKvSourceWebService::ShowEditor()
 {
+    // The editor comes with the web service's dialogs.
+    if (const TekSourceEditorFn editor = FindSourceEditor(ClassName()))
+        return editor(this, TekKvSourceSubTypeSet{});
     AskUser(WebServiceSourceUnavailableReason(), TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
     return false;
 }

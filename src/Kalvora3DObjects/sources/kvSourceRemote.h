@@ -1,9 +1,10 @@
 #pragma once
 // The sources served over the network: one dataset of the cloud data
-// service and the SOAP web service. This version holds no client of either
-// service: the sources keep their settings (so projects that hold them load
-// and save unchanged), never open, answer offline, and their edit dialogs
-// say why. Passwords are never written to the project file.
+// service and the SOAP web service. This version holds no client of the
+// cloud service: its sources keep their settings (so projects that hold them
+// load and save unchanged), never open, answer offline, and their edit
+// dialog says why. A web-service source is online while its service answers.
+// Passwords are never written to the project file.
 #include "kvSource.h"
 
 // Why these sources do nothing in this version.
@@ -71,15 +72,25 @@ public:
 
     QString GetSource() const override { return FSource; }
     QString GetSourceInProjectDir() const override { return FSource; }
-    bool GetOnLine() override { return false; }
+    void SetSource(const QString &AValue) override;
+    // Whether the service answers (asked at most every few seconds, each
+    // time within OnlineTimeout).
+    bool GetOnLine() override;
+    // Open while the service answers.
     void SetOpen(bool AValue) override;
     void SaveXML(QDomDocument &AXMLDocument, QDomElement &ASourceNode) override;
     void LoadXML(QDomDocument &AXMLDocument, const QDomElement &ASourceNode, QChar AXMLDecimalSep) override;
     void Assign(const TekKvSource *ASource) override;
+    // The editor of the web service's dialogs (or why there is none).
     bool ShowEditor() override;
     bool ShowEditor(const TekKvSourceSubTypeSet &) override { return ShowEditor(); }
+
+    // Milliseconds the online check waits for the service.
+    int OnlineTimeout = 5000;
 
 private:
     QString FUserName = QStringLiteral("KvPublic");
     QString FPassword;
+    qint64 FCheckedAt = 0; // when the service last answered the online check (ms since the epoch); 0: ask again
+    bool FAlive = false;
 };

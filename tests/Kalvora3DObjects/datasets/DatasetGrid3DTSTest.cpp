@@ -288,9 +288,12 @@ TEST(GridDownloadSources, ReadsGiveAClearError)
         ASSERT_EQ(answers.Texts.size(), 1);
         EXPECT_TRUE(answers.Texts[0].startsWith(QStringLiteral("Error reading dataset: Terrain, Source: ")))
             << answers.Texts[0].toStdString();
-        EXPECT_TRUE(answers.Texts[0].endsWith(QStringLiteral("Error: Grids of ") + typeText
-                                              + QStringLiteral(" sources cannot be downloaded in this version")))
-            << answers.Texts[0].toStdString();
+        // A web-service grid needs a source of the web service (a file source of that type is none).
+        const QString ending = c.type == TekKvSourceType::stWebService
+                                   ? QStringLiteral("Error: The source Remote is no web-service source")
+                                   : QStringLiteral("Error: Grids of ") + typeText
+                                         + QStringLiteral(" sources cannot be downloaded in this version");
+        EXPECT_TRUE(answers.Texts[0].endsWith(ending)) << answers.Texts[0].toStdString();
         SetKalvoraSourceManager(nullptr);
     }
     ResetProjectSettings();

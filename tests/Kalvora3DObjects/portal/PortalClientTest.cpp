@@ -11,6 +11,7 @@
 #include "kvSourceRemote.h"
 #include "qmTypes.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -456,4 +457,92 @@ TEST(PortalUtils, NullTextsAndMaskedAddresses)
           std::pair{"http://h/x?database=d&login=u&pwd=s", "http://h/x?database=d&login=u&pwd=*****"},
           std::pair{"http://h/x?pwdhint=k&a=1", "http://h/x?pwdhint=k&a=1"}})
         EXPECT_EQ(TfRestResources::MaskedUrl(url), masked);
+}
+
+TEST_F(PortalTest, LayerDownloadsSendTheExtentWithFourDecimalsWhateverTheLocale)
+{
+    const QLocale oldLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    stub.PublicAnswer = QStringLiteral("true");
+    stub.AcceptedUser = GuestUser;
+    stub.AcceptedPassword = GuestPwd;
+    const TQuery extent = {
+        {"xMin", "-0.5000"}, {"xMax", "1234567.1235"}, {"yMin", "-12.5000"}, {"yMax", "6100000.0000"}};
+    struct Case
+    {
+        const char *Name;
+        bool Gerda;
+        QString Path;
+        TQuery Query;
+        const char *Method;
+        TQuery Body;
+    };
+    const Case cases[] = {
+        {"model group",
+         false,
+         "ModelGroup/ModelsLayers",
+         TQuery{{"modelGroupId", "grp-9"}} + extent + TQuery{{"isPortalCoords", "False"}, {"loadEvery", "2"}},
+         "GET",
+         {}},
+        {"database",
+         true,
+         "ModelGroup/ModelsLayersFB",
+         TQuery{{"database", "srv\\g.fdb"}, {"type", "'TEM'"}, {"subType", "Empty"}, {"edition", "Empty"}} + extent
+             + TQuery{{"loadEvery", "3"}},
+         "POST",
+         {{"login", "dbuser"}, {"pwd", "secret"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        stub.Requests.clear();
+        TfRestResources rest(nullptr, 5000);
+        QString json;
+        QString url;
+        const bool ok = c.Gerda ? rest.GetODVModelsGERDA("srv\\g.fdb", 7, "dbuser", "secret", "Empty", "'TEM'", "Empty",
+                                                         -0.5, 1234567.12349, -12.5, 6100000, 3, json, url)
+                                : rest.GetODVModels(7, "Ribe", "grp-9", -0.5, 1234567.12349, -12.5, 6100000, false, 2,
+                                                    1, json, url);
+        ASSERT_TRUE(ok) << answers.Texts.join('|').toStdString();
+        ASSERT_EQ(stub.Requests.size(), 4u);
+        const auto &download = stub.Requests[3];
+        EXPECT_EQ(download.Path, c.Path);
+        EXPECT_EQ(download.Method, c.Method);
+        EXPECT_EQ(DecodedQuery(download), c.Query);
+        EXPECT_EQ(DecodedBody(download), c.Body);
+        EXPECT_FALSE(url.contains("secret"));
+    }
+    QLocale::setDefault(oldLocale);
+
+    // A refused download names its kind; the database kind gives no status.
+    stub.DownloadStatus = 500;
+    TfRestResources rest(nullptr, 5000);
+    QString json;
+    QString url;
+    try {
+        rest.GetODVModels(7, "Ribe", "grp-9", 0, 1, 0, 1, true, 1, 1, json, url);
+        ADD_FAILURE() << "a refused download was taken";
+    } catch (const NimboraException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Nimbora 1D models download failed, with status code: 500"));
+    }
+    try {
+        rest.GetODVModelsGERDA("d", 7, "u", "p", "1", "'T'", "Empty", 0, 1, 0, 1, 1, json, url);
+        ADD_FAILURE() << "a refused download was taken";
+    } catch (const NimboraException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Nimbora 1D models download failed"));
+    }
+}
+
+TEST_F(PortalTest, PlainGetGivesTheBodyOnlyOnStatus200)
+{
+    stub.PublicAnswer = QStringLiteral("found it");
+    TfRestResources rest(nullptr, 5000);
+    QString body = QStringLiteral("unchanged");
+    EXPECT_TRUE(rest.Get(stub.Base() + QStringLiteral("Kv3d/isportalpublic?portalId=1"), body));
+    EXPECT_EQ(body, QStringLiteral("found it"));
+    body = QStringLiteral("unchanged");
+    EXPECT_FALSE(rest.Get(stub.Base() + QStringLiteral("no/such/page"), body));
+    EXPECT_EQ(body, QStringLiteral("unchanged"));
+    EXPECT_FALSE(rest.Get(QStringLiteral("http://127.0.0.1:1/nothing"), body));
+    EXPECT_EQ(body, QStringLiteral("unchanged"));
+    EXPECT_TRUE(answers.Texts.isEmpty()) << "Get never shows anything";
 }

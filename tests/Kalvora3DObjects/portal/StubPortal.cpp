@@ -101,7 +101,10 @@ void TStubPortal::Answer(QTcpSocket *ASocket, const TRequest &ARequest)
     int status = 404;
     QByteArray body;
     QByteArray extra;
-    if (ARequest.Path == QLatin1String("Kv3d/isportalpublic")) {
+    if (Pages.contains(ARequest.Path)) {
+        status = 200;
+        body = Pages.value(ARequest.Path);
+    } else if (ARequest.Path == QLatin1String("Kv3d/isportalpublic")) {
         status = 200;
         body = PublicAnswer.toUtf8();
     } else if (ARequest.Path == QLatin1String("Kv3d/Login") && ARequest.Method == "POST") {

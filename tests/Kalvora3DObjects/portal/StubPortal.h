@@ -42,6 +42,8 @@ public:
     int DownloadStatus = 200;
     bool DropDownload = false;
     QByteArray ProfileJson;
+    // Other pages: the body of a path (status 200), for plain GETs.
+    QMap<QString, QByteArray> Pages;
     std::vector<TRequest> Requests;
 
 private:

@@ -1,5 +1,8 @@
 #include "kvDatasetGridEditors.h"
 
+#include "kvSourceRemote.h"
+#include "kvWebServiceDialogs.h"
+
 #include "kvDatasetGrid.h"
 #include "kvDatasetGrid3D.h"
 #include "kvDatasetGridTS.h"
@@ -145,9 +148,8 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     eWSGuid->setReadOnly(true);
     bWSSelect = new QPushButton(QStringLiteral("Select Grid From Web Service Source..."), this);
     bWSSelect->setObjectName(QStringLiteral("bWSSelect"));
-    // No web-service grid catalogue is reachable from this program.
-    bWSSelect->setEnabled(false);
-    bWSSelect->setToolTip(QStringLiteral("The web service's grid selection is not available in this program"));
+    eWSGridName->setObjectName(QStringLiteral("eWSGridName"));
+    eWSGuid->setObjectName(QStringLiteral("eWSGuid"));
     lInfo = new QLabel(this);
     imgPreview = new QLabel(this);
     imgPreview->setFixedSize(300, 300);
@@ -219,6 +221,7 @@ TfKalvoraDatasetGridEditor::TfKalvoraDatasetGridEditor(QWidget *AParent) : QDial
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { UpdateStepFromDate(); });
     connect(bUpdate, &QPushButton::clicked, this, [this] { UpdateClick(); });
     connect(bOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(bWSSelect, &QPushButton::clicked, this, [this] { bWSSelectClick(); });
     connect(cbExtentFixed, &QCheckBox::toggled, this, [this](bool AOn) { frExtent->SetEnabled(AOn); });
     connect(chExtentBuffer, &QCheckBox::toggled, seExtentBuffer, &QWidget::setEnabled);
     connect(cboModelID, &QComboBox::currentIndexChanged, this, [this] {
@@ -288,6 +291,27 @@ void TfKalvoraDatasetGridEditor::OKClick()
 }
 
 TfKalvoraDatasetGridEditor::~TfKalvoraDatasetGridEditor() = default;
+
+void TfKalvoraDatasetGridEditor::bWSSelectClick()
+{
+    auto *source = FDataset ? dynamic_cast<TekKvSourceWebService *>(FDataset->GetSource()) : nullptr;
+    if (!source)
+        return;
+    TfWebServiceSelect select(this);
+    select.SetSelectMode(TekWSSelectMode::wsmDataSurface);
+    select.SetService(source->GetSource());
+    select.SetUserName(source->UserName());
+    select.SetPwd(source->Password());
+    select.SetAllowSelectService(false);
+    if (select.exec() != QDialog::Accepted)
+        return;
+    source->SetUserName(select.UserName());
+    source->SetPassword(select.Pwd());
+    eWSGridName->setText(select.SelectedName());
+    eWSGuid->setText(select.SelectedID());
+    // The chosen grid is downloaded again.
+    FDataset->DeleteCacheFile();
+}
 
 bool TfKalvoraDatasetGridEditor::IsModelDatabase() const
 {
@@ -474,6 +498,12 @@ void TfKalvoraDatasetGridEditor::Apply()
     FDataset->DFSItemIndex = item;
     FDataset->DFSItemName = itemName;
     FDataset->DFSLayerIndex = layer;
+    if (IsWebService()) {
+        if (FDataset->WSGuid != eWSGuid->text() || FDataset->WSGridName != eWSGridName->text())
+            FDataset->SetHasBeenChanged(true);
+        FDataset->WSGridName = eWSGridName->text();
+        FDataset->WSGuid = eWSGuid->text();
+    }
     GdeWriteExtent(cbExtentFixed, frExtent, FDataset);
     if (chExtentBuffer->isEnabled()) {
         const double buffer = chExtentBuffer->isChecked() ? seExtentBuffer->value() : 0.0;

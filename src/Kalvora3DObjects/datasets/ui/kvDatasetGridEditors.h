@@ -62,6 +62,9 @@ public:
     // Web service: the grid chosen there.
     QLineEdit *eWSGridName, *eWSGuid;
     QPushButton *bWSSelect;
+    // "Select Grid From Web Service Source...": the grid list of the
+    // source's service; the chosen grid is downloaded again.
+    void bWSSelectClick();
     QLabel *lInfo;
     QLabel *imgPreview;
     QPushButton *bUpdate;

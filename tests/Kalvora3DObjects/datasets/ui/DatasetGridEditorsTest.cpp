@@ -259,9 +259,9 @@ TEST(GridDatasetDialogPages, WebServiceShowsTheGridAndAFileKeepsNoBufferWhenClea
         EXPECT_EQ(dlg.pcSource->currentWidget(), dlg.tsWebService);
         EXPECT_EQ(dlg.eWSGridName->text(), QStringLiteral("Heads 2024"));
         EXPECT_EQ(dlg.eWSGuid->text(), QStringLiteral("{1234}"));
-        // Disabled, with the reason.
-        EXPECT_FALSE(dlg.bWSSelect->isEnabled());
-        EXPECT_FALSE(dlg.bWSSelect->toolTip().isEmpty());
+        // The grid is chosen from the service's list (the names themselves are not typed).
+        EXPECT_TRUE(dlg.bWSSelect->isEnabled());
+        EXPECT_TRUE(dlg.eWSGuid->isReadOnly());
     }
     dataset.SetSourceName(QStringLiteral("File"));
     dataset.SetExtentBuffer(25);

@@ -1,0 +1,123 @@
+// The online search for a location as a user meets it: File > "Project
+// Settings..." > "Edit..." opens the scene extent editor, whose search finds
+// Danish land parcels and centres the extent on the chosen one; the address
+// search asks for the map's coordinate system first. The parcel service is a
+// stand-in on the loopback.
+#include "AppFixture.h"
+
+#include "../Kalvora3DObjects/portal/StubPortal.h"
+#include "kvExtentFrame.h"
+#include "kvLocationSearch.h"
+#include "kvMainForm.h"
+#include "kvProjectSettingsDialog.h"
+#include "kvWelcome.h"
+#include "qmRecentFiles.h"
+#include "qmRegistry.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QUrlQuery>
+
+TEST_F(AppFixture, SceneExtentEditorFindsAParcelAndCentresTheExtentOnIt)
+{
+    TStubPortal stub;
+    ASSERT_TRUE(stub.Start());
+    stub.Pages[QStringLiteral("jordstykker")] =
+        R"([{"betegnelse":"7a, Ribe Bygrunde","visueltcenter_x":480123.5,"visueltcenter_y":6133456.25},
+            {"betegnelse":"7b, Ribe Bygrunde","visueltcenter_x":"480200.0","visueltcenter_y":"6133500.0"}])";
+    ProgramRegistry()->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("URL_ParcelSearch"),
+                                stub.Base() + QStringLiteral("jordstykker"));
+
+    onDialog = [](QDialog &d) {
+        if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+            w->FillProjectList();
+            w->rbNewProjectWizard->setChecked(true);
+            w->rbNewProjectWizardClick();
+            return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+    auto main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    // The extent of a project is edited once it has been saved.
+    ASSERT_TRUE(main->SaveProjectToFile(false, tmp.filePath(QStringLiteral("ribe.kvmod"))));
+
+    QStringList lists;
+    std::vector<std::array<double, 4>> extents;
+    double width = 0;
+    double height = 0;
+    bool sawEditor = false;
+    onDialog = [&](QDialog &d) {
+        if (auto *settings = qobject_cast<TfKalvoraProjectSettingsEditor *>(&d)) {
+            EXPECT_TRUE(settings->bEdit->isEnabled());
+            settings->bEdit->click();
+            return int(QDialog::Rejected);
+        }
+        auto *editor = qobject_cast<TfKalvoraExtentEditor *>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        sawEditor = true;
+        auto *search = editor->findChild<TfrKvLocationSearch *>();
+        EXPECT_NE(search, nullptr) << "the editor has the location search";
+        if (!search)
+            return int(QDialog::Rejected);
+        width = editor->seWidth->value();
+        height = editor->seHeight->value();
+        // Address: the map has no coordinate system here.
+        search->eAddress->setText(QStringLiteral("Torvet 1, Ribe"));
+        EXPECT_TRUE(search->bSearch->isEnabled());
+        search->bSearch->click();
+        // Parcels: a one-character parcel number is left out of the request.
+        search->pcLocation->setCurrentIndex(1);
+        EXPECT_FALSE(search->bSearch->isEnabled()) << "no district code yet";
+        search->eEjerlav->setText(QStringLiteral("2000553"));
+        search->eMatrikel->setText(QStringLiteral("7"));
+        search->bSearch->click();
+        for (int i = 0; i < search->lstAdresses->count(); ++i)
+            lists << search->lstAdresses->item(i)->text();
+        for (int row : {0, 1}) {
+            search->ChooseResult(row);
+            extents.push_back({editor->frSceneExtent->MinX(), editor->frSceneExtent->MaxX(),
+                               editor->frSceneExtent->MinY(), editor->frSceneExtent->MaxY()});
+        }
+        EXPECT_DOUBLE_EQ(editor->seWidth->value(), width) << "the width stays";
+        EXPECT_DOUBLE_EQ(editor->seHeight->value(), height) << "the height stays";
+        // With a parcel number of two characters it goes into the request.
+        search->eMatrikel->setText(QStringLiteral("7a"));
+        search->bSearch->click();
+        return int(QDialog::Rejected);
+    };
+    QAction *settings = main->Action(QStringLiteral("aFileProjectSettings"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->isEnabled()) << settings->toolTip().toStdString();
+    settings->trigger();
+    pump();
+
+    ASSERT_TRUE(sawEditor) << dialogs.join(u' ').toStdString();
+    EXPECT_TRUE(asked.contains(
+        QStringLiteral("Please select a coordinate system for the map, before searching for an address.")));
+    EXPECT_EQ(lists, QStringList({QStringLiteral("7a, Ribe Bygrunde"), QStringLiteral("7b, Ribe Bygrunde")}));
+    ASSERT_EQ(extents.size(), 2u);
+    EXPECT_NEAR((extents[0][0] + extents[0][1]) / 2, 480123.5, 0.01);
+    EXPECT_NEAR((extents[0][2] + extents[0][3]) / 2, 6133456.25, 0.01);
+    EXPECT_NEAR(extents[0][1] - extents[0][0], width, 0.01);
+    EXPECT_NEAR((extents[1][0] + extents[1][1]) / 2, 480200.0, 0.01);
+    std::vector<QUrlQuery> queries;
+    for (const auto &r : stub.Requests)
+        if (r.Path == QLatin1String("jordstykker"))
+            queries.emplace_back(r.Query);
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_EQ(queries[0].queryItemValue(QStringLiteral("ejerlavkode")), QStringLiteral("2000553"));
+    EXPECT_FALSE(queries[0].hasQueryItem(QStringLiteral("matrikelnr")));
+    EXPECT_TRUE(queries[0].hasQueryItem(QStringLiteral("autocomplete")));
+    EXPECT_EQ(queries[0].queryItemValue(QStringLiteral("srid")), QStringLiteral("25832"));
+    EXPECT_EQ(queries[1].queryItemValue(QStringLiteral("matrikelnr")), QStringLiteral("7a"));
+    main->ClearAll();
+    TqmRecentFiles(QStringLiteral("Software\\Ekor\\Kalvora3D\\GeneralSettings\\RecentFiles_KvMOD")).SetListRegistry({});
+}
