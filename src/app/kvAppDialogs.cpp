@@ -1,5 +1,7 @@
 #include "kvAppDialogs.h"
 
+#include <QWidget>
+
 #include <QDialog>
 #include <QFileDialog>
 
@@ -34,5 +36,31 @@ TModalHandler SetModalHandler(TModalHandler AHandler)
 {
     TModalHandler old = Handler();
     Handler() = std::move(AHandler);
+    return old;
+}
+
+namespace {
+TModelessHandler &ModelessHandler()
+{
+    static TModelessHandler handler;
+    return handler;
+}
+} // namespace
+
+void ShowModeless(QWidget &AWindow)
+{
+    if (ModelessHandler()) {
+        ModelessHandler()(AWindow);
+        return;
+    }
+    AWindow.show();
+    AWindow.raise();
+    AWindow.activateWindow();
+}
+
+TModelessHandler SetModelessHandler(TModelessHandler AHandler)
+{
+    TModelessHandler old = ModelessHandler();
+    ModelessHandler() = std::move(AHandler);
     return old;
 }

@@ -19,3 +19,10 @@ using TModalHandler = std::function<int(QDialog &ADialog)>;
 int ExecModal(QDialog &ADialog);
 // Returns the previous handler; an empty handler restores the real exec().
 TModalHandler SetModalHandler(TModalHandler AHandler);
+
+// Shows a modeless window. Tests install a handler that plays the user's
+// part on it instead.
+using TModelessHandler = std::function<void(QWidget &AWindow)>;
+void ShowModeless(QWidget &AWindow);
+// Returns the previous handler; an empty handler restores the real show().
+TModelessHandler SetModelessHandler(TModelessHandler AHandler);

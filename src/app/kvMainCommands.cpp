@@ -12,6 +12,7 @@
 #include "kvAssociatedObjects.h"
 #include "kvAttributeGroup.h"
 #include "kvCamera.h"
+#include "kvBaseProject.h"
 #include "kvCapabilities.h"
 #include "kvSceneInterfaces.h"
 #include "kvClassRegistry.h"
@@ -784,8 +785,10 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
             StartAnimation(animation);
         return true;
     case KV_WM_USER + 9:
-        if (!FKalvora->KvRootObject())
-            NewProject(false);
+        if (!FKalvora->KvRootObject()) {
+            CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
+            FKalvoraManager->RefreshTree();
+        }
         return true;
     case KvMsg::ActivateCamera: try { ActivateCamera(LiveObject<TekKvCamera>(WParam));
         } catch (const std::exception &e) {

@@ -1,4 +1,5 @@
 #include "kvMainForm.h"
+#include "kvNewProjectWizard.h"
 #include "kvToolboxHandOver.h"
 
 #include "kvAbout.h"
@@ -219,6 +220,7 @@ void TfMain::FormCreate()
             OpenProject(name);
     });
     aFileNewProject = file->addAction(QStringLiteral("New Project"));
+    aFileNewProject->setObjectName(QStringLiteral("aFileNewProject"));
     connect(aFileNewProject, &QAction::triggered, this, [this] { NewProject(true); });
     aFileSave = file->addAction(QStringLiteral("Save Project"));
     aFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -537,10 +539,39 @@ void TfMain::NewProject(bool AAsk)
     ClearAll();
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         w->close();
-    // The new-project wizard is not part of this program yet: the new project
-    // takes the default extent of new projects.
-    CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
-    FKalvoraManager->RefreshTree();
+    if (FNewProjectWizardForm) {
+        TfKalvoraNewProjectWizard *old = NewProjectWizard();
+        old->disconnect(this);
+        old->CloseWithoutQuestion();
+        delete old;
+    }
+    auto *wizard = new TfKalvoraNewProjectWizard(this);
+    FNewProjectWizardForm = wizard;
+    wizard->setWindowFlag(Qt::Window);
+    connect(wizard, &TfKalvoraNewProjectWizard::WizardClosed, this, [this] {
+        PostMessageToMainForm(KV_WM_USER + 9, 0, 0);
+        NewProjectWizardClosed();
+    });
+    ShowModeless(*wizard);
+}
+
+TfKalvoraNewProjectWizard *TfMain::NewProjectWizard() const
+{
+    return static_cast<TfKalvoraNewProjectWizard *>(FNewProjectWizardForm.data());
+}
+
+void TfMain::NewProjectWizardClosed()
+{
+    // A wizard cancelled before it built leaves an empty project: the base
+    // project takes the default extent of new projects.
+    if (!FKalvora->KvRootObject()) {
+        CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
+        FKalvoraManager->RefreshTree();
+    }
+    if (FNewProjectWizardForm)
+        FNewProjectWizardForm->deleteLater();
+    FNewProjectWizardForm = nullptr;
+    EnableDisable(true);
 }
 
 void TfMain::UpdateTitle(const QString &AFileName)

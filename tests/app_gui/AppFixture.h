@@ -4,6 +4,7 @@
 #include "kvAppDialogs.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMessages.h"
+#include "kvNewProjectWizard.h"
 #include "kvProgramClasses.h"
 #include "qmUtils.h"
 
@@ -30,6 +31,16 @@ protected:
             types.push_back(type);
             return answer;
         });
+        // Modeless windows: the test's part, else the New Project wizard is
+        // cancelled at once, as a user who closes it (the base project follows).
+        oldModeless = SetModelessHandler([this](QWidget &w) {
+            if (onModeless) {
+                onModeless(w);
+                return;
+            }
+            if (auto *wizard = qobject_cast<TfKalvoraNewProjectWizard *>(&w))
+                wizard->CloseWithoutQuestion();
+        });
         // The window that notes the messages posted to every window.
         RegisterMessageWindow(&listener, [this](unsigned m, quintptr w, qintptr) { messages.push_back({m, w}); });
     }
@@ -38,6 +49,7 @@ protected:
         UnregisterMessageWindow(&listener);
         SetMessageDlgHandler(old);
         SetModalHandler(oldModal);
+        SetModelessHandler(oldModeless);
     }
     static void pump()
     {
@@ -64,4 +76,6 @@ protected:
     std::function<int(QDialog &)> onDialog;
     TMessageDlgHandler old;
     TModalHandler oldModal;
+    std::function<void(QWidget &)> onModeless;
+    TModelessHandler oldModeless;
 };
