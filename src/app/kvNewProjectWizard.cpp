@@ -488,7 +488,9 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
     if (rbModeSimple->isChecked() && FGrid && rbLocalFile->isChecked()) {
         TekKalvoraSourceManager *sm = KalvoraSourceManager();
         TekKalvoraDatasetManager *dm = KalvoraDatasetManager();
-        if (sm && dm) {
+        if (!sm || !dm)
+            throw kv::EKvError(QStringLiteral("The program has no source or dataset manager"));
+        {
             const QString file = eFileName->text().trimmed();
             TekKvSource *source = sm->AddNewSource(TekKvSourceType::stFile);
             if (!source)

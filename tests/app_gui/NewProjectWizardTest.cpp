@@ -4,7 +4,12 @@
 // service (a loopback stub); Cancel leaves the base project.
 #include "AppFixture.h"
 
+#include "kvCacheManager.h"
 #include "kvExtentFrame.h"
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
+#include "kvSourcesInProgram.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
 #include "kvKalvoraSettings.h"
@@ -75,6 +80,10 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        // The program's source and dataset managers.
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
         oldEpsg = TfKalvoraNewProjectWizard::SetEpsgQuery([this](QWidget *, int) {
             ++epsgAsked;
             return epsgAnswer;
@@ -93,6 +102,8 @@ protected:
     void TearDown() override
     {
         main.reset();
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
         TfKalvoraNewProjectWizard::SetEpsgQuery(oldEpsg);
         AppFixture::TearDown();
     }
@@ -260,6 +271,7 @@ TEST_F(NewProjectWizard, LocalGridFileBecomesTheTerrainAndSetsTheStartingWindow)
               TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces")));
     EXPECT_EQ(ProjectSettings()->TerrainModelName(), QStringLiteral("Terrain"));
     ASSERT_NE(terrain->Grid(), nullptr);
+    ASSERT_NE(KalvoraDatasetManager()->GetDataset(terrain->GridDatasetName()), nullptr);
     EXPECT_EQ(terrain->Grid()->NumNodesX(), 401);
     TekKvMap *map = NewestMap();
     ASSERT_NE(map, nullptr);
