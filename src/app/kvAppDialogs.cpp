@@ -1,6 +1,6 @@
 #include "kvAppDialogs.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <QDialog>
 #include <QFileDialog>
@@ -47,15 +47,16 @@ TModelessHandler &ModelessHandler()
 }
 } // namespace
 
-void ShowModeless(QWidget &AWindow)
+int ShowModeless(QDialog &ADialog)
 {
-    if (ModelessHandler()) {
-        ModelessHandler()(AWindow);
-        return;
-    }
-    AWindow.show();
-    AWindow.raise();
-    AWindow.activateWindow();
+    if (ModelessHandler())
+        return ModelessHandler()(ADialog);
+    if (Handler())
+        return Handler()(ADialog);
+    ADialog.show();
+    ADialog.raise();
+    ADialog.activateWindow();
+    return -1;
 }
 
 TModelessHandler SetModelessHandler(TModelessHandler AHandler)

@@ -13,6 +13,7 @@
 #include "kvAttributeGroup.h"
 #include "kvCamera.h"
 #include "kvBaseProject.h"
+#include "kvSetupModelDataWizard.h"
 #include "kvCapabilities.h"
 #include "kvSceneInterfaces.h"
 #include "kvClassRegistry.h"
@@ -290,6 +291,17 @@ void TfMain::ConnectManagerCommands()
         wizard.SetParentObject(parent);
         if (ExecModal(wizard) == QDialog::Accepted)
             FKalvoraManager->UpdateProfiles();
+        EnableDisable(true);
+    });
+    // The Setup Model Data wizard: after OK the tree is rebuilt and the
+    // profile windows redrawn.
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::DataWizards));
+    on("aKvObjectsSetupModelDataWizard", [this] {
+        TfKalvoraSetupModelDataWizard wizard(this);
+        if (ExecModal(wizard) == QDialog::Accepted) {
+            FKalvoraManager->RefreshTree();
+            FKalvoraManager->UpdateProfiles();
+        }
         EnableDisable(true);
     });
     on("aManagerObjectDelete", [this, tree] {

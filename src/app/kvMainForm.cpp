@@ -552,7 +552,9 @@ void TfMain::NewProject(bool AAsk)
         PostMessageToMainForm(KV_WM_USER + 9, 0, 0);
         NewProjectWizardClosed();
     });
-    ShowModeless(*wizard);
+    // A test's handler that answers the wizard with Rejected has cancelled it.
+    if (ShowModeless(*wizard) == QDialog::Rejected && FNewProjectWizardForm == wizard)
+        wizard->CloseWithoutQuestion();
 }
 
 TfKalvoraNewProjectWizard *TfMain::NewProjectWizard() const

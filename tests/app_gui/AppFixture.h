@@ -4,7 +4,6 @@
 #include "kvAppDialogs.h"
 #include "kvKalvoraGlobal.h"
 #include "kvMessages.h"
-#include "kvNewProjectWizard.h"
 #include "kvProgramClasses.h"
 #include "qmUtils.h"
 
@@ -31,16 +30,10 @@ protected:
             types.push_back(type);
             return answer;
         });
-        // Modeless windows: the test's part, else the New Project wizard is
-        // cancelled at once, as a user who closes it (the base project follows).
-        oldModeless = SetModelessHandler([this](QWidget &w) {
-            if (onModeless) {
-                onModeless(w);
-                return;
-            }
-            if (auto *wizard = qobject_cast<TfKalvoraNewProjectWizard *>(&w))
-                wizard->CloseWithoutQuestion();
-        });
+        // Modeless dialogs: the test's part, else cancelled at once, as a
+        // user who closes them (after the New Project wizard the base project follows).
+        oldModeless =
+            SetModelessHandler([this](QDialog &d) { return onModeless ? onModeless(d) : int(QDialog::Rejected); });
         // The window that notes the messages posted to every window.
         RegisterMessageWindow(&listener, [this](unsigned m, quintptr w, qintptr) { messages.push_back({m, w}); });
     }
@@ -76,6 +69,6 @@ protected:
     std::function<int(QDialog &)> onDialog;
     TMessageDlgHandler old;
     TModalHandler oldModal;
-    std::function<void(QWidget &)> onModeless;
+    std::function<int(QDialog &)> onModeless;
     TModelessHandler oldModeless;
 };

@@ -111,7 +111,10 @@ protected:
     TfKalvoraNewProjectWizard *OpenFromMenu()
     {
         TfKalvoraNewProjectWizard *shown = nullptr;
-        onModeless = [&shown](QWidget &w) { shown = qobject_cast<TfKalvoraNewProjectWizard *>(&w); };
+        onModeless = [&shown](QDialog &d) {
+            shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+            return -1; // left open for the test
+        };
         QAction *item = nullptr;
         for (QAction *m : main->menuBar()->actions())
             if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
