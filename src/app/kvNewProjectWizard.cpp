@@ -43,6 +43,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 TfKalvoraNewProjectWizard::TEpsgQuery &NewProjEpsgQuery()
@@ -97,6 +100,14 @@ TfKalvoraNewProjectWizard::TfKalvoraNewProjectWizard(QWidget *AParent) : QDialog
     setModal(false);
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetNewProjectWizardActive(true);
+    if (const TekKalvoraSettings *s = ProjectSettings()) {
+        FSavedUnits = std::make_unique<TekKvUnitHandling>(s->UnitHandling());
+        const TqmExtent &e = s->SceneExtent();
+        const double values[6] = {e.MinX(), e.MaxX(), e.MinY(), e.MaxY(), e.MinZ(), e.MaxZ()};
+        std::copy(std::begin(values), std::end(values), std::begin(FSavedExtent));
+        FSavedFalseEasting = s->FalseEasting();
+        FSavedFalseNorthing = s->FalseNorthing();
+    }
     auto *layout = new QVBoxLayout(this);
     FWizard = new TekWizardControl(this);
     layout->addWidget(FWizard);
@@ -572,6 +583,18 @@ void TfKalvoraNewProjectWizard::CreateNewProject()
         }
 }
 
+void TfKalvoraNewProjectWizard::RestoreSettings()
+{
+    TekKalvoraSettings *s = ProjectSettings();
+    if (!s || !FSavedUnits)
+        return;
+    s->UnitHandling() = *FSavedUnits;
+    s->SceneExtent() =
+        TqmExtent(FSavedExtent[0], FSavedExtent[1], FSavedExtent[2], FSavedExtent[3], FSavedExtent[4], FSavedExtent[5]);
+    s->SetFalseEasting(FSavedFalseEasting);
+    s->SetFalseNorthing(FSavedFalseNorthing);
+}
+
 void TfKalvoraNewProjectWizard::CloseWithoutQuestion()
 {
     FNoQuestion = true;
@@ -589,6 +612,8 @@ void TfKalvoraNewProjectWizard::closeEvent(QCloseEvent *AEvent)
     }
     AEvent->accept();
     QDialog::closeEvent(AEvent);
+    if (!FFinishing)
+        RestoreSettings();
     FGrid.reset();
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetNewProjectWizardActive(false);

@@ -20,6 +20,7 @@ class TfrKalvoraDataset;
 class TfrKalvoraExtent;
 class TfrKalvoraUnitFrame;
 class TGrid;
+class TekKvUnitHandling;
 
 class TfKalvoraNewProjectWizard : public QDialog
 {
@@ -91,4 +92,10 @@ private:
     bool FNoQuestion = false;
     std::unique_ptr<TGrid> FGrid;
     int FEPSG = 0;
+    // The project settings the pages change before Finish, put back when the
+    // wizard is cancelled.
+    void RestoreSettings();
+    std::unique_ptr<TekKvUnitHandling> FSavedUnits;
+    double FSavedExtent[6] = {};
+    double FSavedFalseEasting = 0, FSavedFalseNorthing = 0;
 };

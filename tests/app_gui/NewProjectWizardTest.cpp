@@ -5,7 +5,10 @@
 #include "AppFixture.h"
 
 #include "kvCacheManager.h"
+#include "kvBaseProject.h"
 #include "kvExtentFrame.h"
+#include "kvUnitHandling.h"
+#include "kvUnitHandlingForms.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
 #include "kvDatasetsInProgram.h"
@@ -80,6 +83,8 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        // The remembered extent is put back afterwards, for the tests that follow.
+        rememberedExtent = NewProjectDefaultExtent();
         // The program's source and dataset managers.
         InstallDatasetsInProgram();
         InstallSourcesInProgram();
@@ -102,6 +107,13 @@ protected:
     void TearDown() override
     {
         main.reset();
+        if (TqmRegistry *reg = ProgramRegistry()) {
+            const QString key = TekKalvoraGlobal::GeneralSettingsKey() + QStringLiteral("\\NewProj\\");
+            reg->SetValue(key, QStringLiteral("ExtentMinX"), rememberedExtent.MinX());
+            reg->SetValue(key, QStringLiteral("ExtentMaxX"), rememberedExtent.MaxX());
+            reg->SetValue(key, QStringLiteral("ExtentMinY"), rememberedExtent.MinY());
+            reg->SetValue(key, QStringLiteral("ExtentMaxY"), rememberedExtent.MaxY());
+        }
         RemoveSourcesFromProgram();
         RemoveDatasetsFromProgram();
         TfKalvoraNewProjectWizard::SetEpsgQuery(oldEpsg);
@@ -159,6 +171,7 @@ protected:
     }
     std::unique_ptr<TfMain> main;
     TfKalvoraNewProjectWizard::TEpsgQuery oldEpsg;
+    TqmExtent rememberedExtent;
     int epsgAnswer = 25832;
     int epsgAsked = 0;
 };
@@ -197,11 +210,14 @@ TEST_F(NewProjectWizard, EmptyProjectGetsTheEnteredExtentAndAMapWithItsCoordinat
     w->bEPSG->click();
     EXPECT_EQ(w->EPSG(), 25832);
     ASSERT_TRUE(wiz->GoNext());
+    ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpUnits));
+    w->frUnits->seZ->setValue(0.3048);
     ASSERT_TRUE(wiz->GoNext());
     ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpFinish));
     wiz->FinishButton()->click();
     pump();
 
+    EXPECT_DOUBLE_EQ(ProjectSettings()->UnitHandling().ZFactor(), 0.3048);
     const TqmExtent &e = ProjectSettings()->SceneExtent();
     EXPECT_DOUBLE_EQ(e.MinX(), 590000);
     EXPECT_DOUBLE_EQ(e.MaxX(), 596000);
@@ -290,6 +306,18 @@ TEST_F(NewProjectWizard, CancelAsksAndLeavesTheBaseProject)
     TfKalvoraNewProjectWizard *w = OpenFromMenu();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(main->Kalvora()->KvRootObject(), nullptr); // emptied while the wizard runs
+    // Pages that write into the project settings before Finish.
+    const double zFactor = ProjectSettings()->UnitHandling().ZFactor();
+    w->rbModeEmpty->setChecked(true);
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    SetExtent(w, 1000, 2000, 3000, 4000);
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_EQ(w->Wizard()->ActivePage(), int(TfKalvoraNewProjectWizard::wpUnits));
+    w->frUnits->seZ->setValue(zFactor * 3);
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_DOUBLE_EQ(ProjectSettings()->UnitHandling().ZFactor(), zFactor * 3);
     answer = TModalResult::mrNo;
     w->Wizard()->CancelButton()->click();
     EXPECT_EQ(asked.last(), QStringLiteral("Cancel new project wizard?"));
@@ -301,4 +329,29 @@ TEST_F(NewProjectWizard, CancelAsksAndLeavesTheBaseProject)
     ASSERT_NE(main->Kalvora()->KvRootObject(), nullptr);
     EXPECT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces")), nullptr);
     EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().empty());
+    // Nothing the pages wrote stays: the extent is the base project's default.
+    EXPECT_DOUBLE_EQ(ProjectSettings()->UnitHandling().ZFactor(), zFactor);
+    EXPECT_DOUBLE_EQ(ProjectSettings()->SceneExtent().MinX(), NewProjectDefaultExtent().MinX());
+    EXPECT_DOUBLE_EQ(ProjectSettings()->FalseEasting(), NewProjectDefaultExtent().MinX());
+}
+
+TEST_F(NewProjectWizard, WelcomeDialogsDefaultChoiceOpensTheWizard)
+{
+    // A new start: the welcome dialog's "New Project Wizard" is chosen.
+    main.reset();
+    TfKalvoraNewProjectWizard *shown = nullptr;
+    onModeless = [&shown](QDialog &d) {
+        shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+        return -1;
+    };
+    main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    onModeless = nullptr;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(main->NewProjectWizard(), shown);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("New Project Wizard"));
+    shown->CloseWithoutQuestion();
+    pump();
+    EXPECT_NE(main->Kalvora()->KvRootObject(), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "kvGridGeometryFrame.h"
 #include "kvKalvora.h"
 #include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
 #include "kvMainForm.h"
 #include "kvModelInfos.h"
 #include "kvSetupModelDataWizard.h"
@@ -70,6 +71,9 @@ protected:
         main->LoadTimerTimer();
         pump();
         QDir(tmp.path()).mkdir(QStringLiteral("grids"));
+        // The grids lie inside the project's scene extent.
+        x0 = ProjectSettings()->SceneExtent().MinX();
+        y0 = ProjectSettings()->SceneExtent().MinY();
         gridDir = tmp.filePath(QStringLiteral("grids"));
     }
     void TearDown() override
@@ -129,6 +133,7 @@ protected:
     QString nextFile;
     QStringList fileTitles;
     QString gridDir;
+    double x0 = 0, y0 = 0;
 };
 
 } // namespace
@@ -146,7 +151,7 @@ TEST_F(SetupModelDataWizard, SurfaceModelFromAListFileBuildsGridsSurfacesAndSoli
         ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkSurfaces));
         EXPECT_EQ(fileTitles.last(), QStringLiteral("Import Surface Layer Defenitions"));
         NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
-        w.frGridGeometry->InitControls(TqmExtent(567000, 567100, 6210000, 6210200, 0, 0), 11, 21, 1);
+        w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 100, y0, y0 + 200, 0, 0), 11, 21, 1);
         ASSERT_TRUE(w.Wizard()->GoNext());
         // The directory must exist.
         w.eGridDirectory->setText(tmp.filePath(QStringLiteral("nowhere")));
@@ -243,7 +248,7 @@ TEST_F(SetupModelDataWizard, PointAndGrid3DModelsAppearUnderTheirGroups)
         nextFile = grids;
         ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkGrids3D));
         NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
-        w.frGridGeometry->InitControls(TqmExtent(567000, 567040, 6210000, 6210040, -50, 0), 5, 5, 6);
+        w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 40, y0, y0 + 40, -50, 0), 5, 5, 6);
         ASSERT_TRUE(w.Wizard()->GoNext());
         w.eGridDirectory->setText(gridDir);
         NextTo(w, TfKalvoraSetupModelDataWizard::wpFinish);
@@ -271,7 +276,7 @@ TEST_F(SetupModelDataWizard, FailedFinishRemovesWhatItMadeAndSaysWhy)
         nextFile = list;
         ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkSurfaces));
         NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
-        w.frGridGeometry->InitControls(TqmExtent(567000, 567100, 6210000, 6210100, 0, 0), 11, 11, 1);
+        w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 100, y0, y0 + 100, 0, 0), 11, 11, 1);
         ASSERT_TRUE(w.Wizard()->GoNext());
         w.eGridDirectory->setText(gridDir);
         w.cbPointsGroup->setEditText(QString());

@@ -439,8 +439,6 @@ QWidget *TfKalvoraSetupModelDataWizard::BuildListPage(TListKind AKind)
     grid->setObjectName(AKind == lkPoints     ? QStringLiteral("sgXYZPoints")
                         : AKind == lkSurfaces ? QStringLiteral("sgSurfaces")
                                               : QStringLiteral("sgGrids3D"));
-    if (AKind != lkGrids3D)
-        return page;
     return page;
 }
 
@@ -1103,7 +1101,13 @@ void TfKalvoraSetupModelDataWizard::ConfigureInterpolation()
     TekKalvoraInterpolation *settings = g ? g->KalvoraInterpolation() : nullptr;
     if (!settings)
         return;
-    settings->ShowEditorSettings();
+    try {
+        settings->ShowEditorSettings();
+    } catch (const std::exception &e) {
+        WriteLogLine(QStringLiteral("Setup model data: interpolation settings: ") + QString::fromUtf8(e.what()));
+        AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        return;
+    }
     if (settings->WizardModalResult == QDialog::Accepted) {
         QStringList lines;
         settings->GetSummary(lines);
