@@ -221,7 +221,7 @@ void TfMain::FormCreate()
     });
     aFileNewProject = file->addAction(QStringLiteral("New Project"));
     aFileNewProject->setObjectName(QStringLiteral("aFileNewProject"));
-    connect(aFileNewProject, &QAction::triggered, this, [this] { NewProject(true); });
+    connect(aFileNewProject, &QAction::triggered, this, [this] { ShowNewProjectWizard(true); });
     aFileSave = file->addAction(QStringLiteral("Save Project"));
     aFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(aFileSave, &QAction::triggered, this, [this] { SaveCurrentProject(true); });
@@ -396,7 +396,7 @@ void TfMain::StartupChoice()
     welcome.SetRecentFiles(FRecentKvMODFiles.get());
     if (ExecModal(welcome) == QDialog::Accepted) {
         if (welcome.OptionIndex() == 0)
-            NewProject(false);
+            ShowNewProjectWizard(false);
         else if (welcome.OptionIndex() == 2)
             OpenProject(welcome.FileName());
     } else if (!FKalvora->KvRootObject()) {
@@ -533,6 +533,18 @@ bool TfMain::AskSaveBeforeNew()
 }
 
 void TfMain::NewProject(bool AAsk)
+{
+    if (AAsk && !AskSaveBeforeNew())
+        return;
+    ClearAll();
+    for (QMdiSubWindow *w : FMdiArea->subWindowList())
+        w->close();
+    // The new project takes the default extent of new projects.
+    CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
+    FKalvoraManager->RefreshTree();
+}
+
+void TfMain::ShowNewProjectWizard(bool AAsk)
 {
     if (AAsk && !AskSaveBeforeNew())
         return;

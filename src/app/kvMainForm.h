@@ -67,8 +67,11 @@ public:
     // AFileName: the chosen file; empty asks with a save dialog.
     bool SaveProjectAs(bool AShowDone, const QString &AFileName = QString());
     bool SaveProjectToFile(bool AShowDone, const QString &AFileName);
-    // Empties the project and shows the "New Project Wizard" (modeless).
+    // Empties the project and builds the base project.
     void NewProject(bool AAsk);
+    // File > New Project: empties the project and shows the "New Project
+    // Wizard" (modeless); a wizard closed before it built leaves the base project.
+    void ShowNewProjectWizard(bool AAsk);
     // The open New Project wizard, or nullptr.
     TfKalvoraNewProjectWizard *NewProjectWizard() const;
     void UpdateTitle(const QString &AFileName);
