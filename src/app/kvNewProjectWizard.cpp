@@ -183,6 +183,8 @@ TfKalvoraNewProjectWizard::TfKalvoraNewProjectWizard(QWidget *AParent) : QDialog
     ApplyMode();
     FWizard->SetActivePage(wpWelcome);
     resize(720, 520);
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->GetValue(this);
 }
 
 TfKalvoraNewProjectWizard::~TfKalvoraNewProjectWizard()
@@ -614,6 +616,8 @@ void TfKalvoraNewProjectWizard::closeEvent(QCloseEvent *AEvent)
     QDialog::closeEvent(AEvent);
     if (!FFinishing)
         RestoreSettings();
+    if (TqmRegistry *reg = ProgramRegistry())
+        reg->SetValue(static_cast<const QWidget *>(this));
     FGrid.reset();
     if (TekKalvoraGlobal *g = KalvoraGlobal())
         g->SetNewProjectWizardActive(false);

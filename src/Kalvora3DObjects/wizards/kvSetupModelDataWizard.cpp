@@ -249,6 +249,12 @@ TfKalvoraSetupModelDataWizard::TfKalvoraSetupModelDataWizard(QWidget *AParent)
         FEPSG = reg->GetValue(QStringLiteral("\\fKalvoraSetupModelDataWizard"), QStringLiteral("FEPSG"), 0);
     lEpsg->setText(QStringLiteral("Model epsg: %1").arg(FEPSG));
     frGridGeometry->LoadSettings(this, QStringLiteral("GridGeo"));
+    if (TqmRegistry *reg = ProgramRegistry()) {
+        reg->GetValue(this);
+        reg->GetColWidths(this, QStringLiteral("sgXYZPoints"), sgXYZPoints);
+        reg->GetColWidths(this, QStringLiteral("sgSurfaces"), sgSurfaces);
+        reg->GetColWidths(this, QStringLiteral("sgGrids3D"), sgGrids3D);
+    }
     // Showing the form.
     FColorScale->InitPredefined(QStringLiteral("Elevation Of Good Conductor"));
     lColorScale->setText(QStringLiteral("Colorscale: %1 nodes").arg(FColorScale->ColorNodes().Count()));
@@ -261,8 +267,13 @@ TfKalvoraSetupModelDataWizard::TfKalvoraSetupModelDataWizard(QWidget *AParent)
 
 TfKalvoraSetupModelDataWizard::~TfKalvoraSetupModelDataWizard()
 {
-    if (TqmRegistry *reg = ProgramRegistry())
+    if (TqmRegistry *reg = ProgramRegistry()) {
         reg->SetValue(QStringLiteral("\\fKalvoraSetupModelDataWizard"), QStringLiteral("FEPSG"), FEPSG);
+        reg->SetValue(static_cast<const QWidget *>(this));
+        reg->SetColWidths(this, QStringLiteral("sgXYZPoints"), sgXYZPoints);
+        reg->SetColWidths(this, QStringLiteral("sgSurfaces"), sgSurfaces);
+        reg->SetColWidths(this, QStringLiteral("sgGrids3D"), sgGrids3D);
+    }
     frGridGeometry->SaveSettings(this, QStringLiteral("GridGeo"));
 }
 
