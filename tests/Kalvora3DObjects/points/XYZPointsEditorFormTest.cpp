@@ -262,7 +262,7 @@ TEST(XYZPointsDialogs, SelectDialogStoresItsCriteriaAndSelects)
     square.AddNew(500025, 6100010, 0);
     square.AddNew(500025, 6100050, 0);
     square.AddNew(500005, 6100050, 0);
-    f.Regions[QStringLiteral("Square")] = &square;
+    f.Fx.AddRegion(QStringLiteral("Square"), square);
     // A stored region the list does not have leaves "(none)" chosen.
     f.Set->SelectSettings().Region = QStringLiteral("Gone");
     TfKvXYZPointsEditorSelect dlg({QStringLiteral("Square")});

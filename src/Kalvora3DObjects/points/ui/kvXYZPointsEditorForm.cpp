@@ -10,6 +10,7 @@
 #include "kvKalvoraViewer.h"
 #include "kvMessages.h"
 #include "kvODVModels.h"
+#include "kvSceneLookups.h"
 #include "kvWells.h"
 #include "kvUserQuestion.h"
 #include "kvKalvoraSettings.h"
@@ -745,8 +746,7 @@ void TfKvYZPointsEditorForm::SetKvXYZPoints(TekKvXYZPoints *AValue)
         rbFixed->setChecked(s.FixedMapElevation);
         rbSurface->setChecked(!s.FixedMapElevation);
         cbSurface->clear();
-        if (TekKvXYZPoints::EditServices().SurfaceNames)
-            cbSurface->addItems(TekKvXYZPoints::EditServices().SurfaceNames());
+        cbSurface->addItems(KvSurfaceNames());
         if (!s.SurfaceName.isEmpty() && cbSurface->findText(s.SurfaceName) < 0)
             cbSurface->addItem(s.SurfaceName);
         cbSurface->setCurrentText(s.SurfaceName);
