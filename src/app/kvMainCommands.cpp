@@ -564,6 +564,7 @@ void TfMain::ConnectManagerCommands()
                   EnableDisable(true);
               });
     BindCommand(QStringLiteral("aSimProbabilityGridBorehole"), {kvcap::Simulation});
+    BuildThemeCommands();
     // The simulation wizard on the selected 3D grid's node geometry.
     if (BindCommand(QStringLiteral("aManagerSimulate3DGrid"), {kvcap::Simulation}))
         on("aManagerSimulate3DGrid", [this, tree] {

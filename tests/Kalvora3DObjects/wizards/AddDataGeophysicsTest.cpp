@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QDoubleSpinBox>
 #include <QTimer>
@@ -719,9 +720,9 @@ TEST_F(FileKindsWizard, TwoDModelsOfTablesAndTextFilesGoThroughTheirPagesAndHave
             ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
             ASSERT_EQ(d.Page(), W::wpSourceSettings);
             OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-                f->HeaderLineEdit()->setText("1");
-                f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
-                f->DecimalSepBox()->setCurrentText(".");
+                f->Frame()->seColNamesLine->setValue(1);
+                f->Frame()->rbSpace->setChecked(true);
+                f->Frame()->rbDot->setChecked(true);
                 f->OKButton()->click();
             });
             d.Click("bSourceSettings");
@@ -842,9 +843,9 @@ TEST_F(FileKindsWizard, PointsOfATextFileGoThroughItsSettingsAndObjectType)
     EXPECT_FALSE(d.Next());
     EXPECT_EQ(wizard.LastMessage(), "Please press the source settings button and set up the source");
     OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->HeaderLineEdit()->setText("1");
-        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
-        f->DecimalSepBox()->setCurrentText(".");
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
+        f->Frame()->rbDot->setChecked(true);
         f->OKButton()->click();
     });
     d.Click("bSourceSettings");
@@ -905,8 +906,8 @@ TEST_F(FileKindsWizard, ATextFileOfMoreThan250ColumnsAsksForItsSettingsAgain)
     ASSERT_TRUE(d.Next());
     ASSERT_EQ(d.Page(), W::wpSourceSettings);
     OnNextDialog<TfrmASCIISourceSettingsForm>([](TfrmASCIISourceSettingsForm *f) {
-        f->HeaderLineEdit()->setText("1");
-        f->DataSepBox()->setCurrentText(TfrmASCIISourceSettingsForm::SpaceOrTabText());
+        f->Frame()->seColNamesLine->setValue(1);
+        f->Frame()->rbSpace->setChecked(true);
         f->OKButton()->click();
     });
     d.Click("bSourceSettings");
