@@ -1,6 +1,8 @@
 #include "kvAppDialogs.h"
 
 #include <QDialog>
+
+#include <QDialog>
 #include <QFileDialog>
 
 QString PromptForFileName(QWidget *AParent, const QString &ATitle, const QString &AFilter, const QString &ADefaultExt,
@@ -34,5 +36,32 @@ TModalHandler SetModalHandler(TModalHandler AHandler)
 {
     TModalHandler old = Handler();
     Handler() = std::move(AHandler);
+    return old;
+}
+
+namespace {
+TModelessHandler &ModelessHandler()
+{
+    static TModelessHandler handler;
+    return handler;
+}
+} // namespace
+
+int ShowModeless(QDialog &ADialog)
+{
+    if (ModelessHandler())
+        return ModelessHandler()(ADialog);
+    if (Handler())
+        return Handler()(ADialog);
+    ADialog.show();
+    ADialog.raise();
+    ADialog.activateWindow();
+    return -1;
+}
+
+TModelessHandler SetModelessHandler(TModelessHandler AHandler)
+{
+    TModelessHandler old = ModelessHandler();
+    ModelessHandler() = std::move(AHandler);
     return old;
 }

@@ -13,6 +13,8 @@
 #include "kvAssociatedObjects.h"
 #include "kvAttributeGroup.h"
 #include "kvCamera.h"
+#include "kvBaseProject.h"
+#include "kvSetupModelDataWizard.h"
 #include "kvCapabilities.h"
 #include "kvSceneInterfaces.h"
 #include "kvClassRegistry.h"
@@ -293,6 +295,17 @@ void TfMain::ConnectManagerCommands()
         wizard.SetParentObject(parent);
         if (ExecModal(wizard) == QDialog::Accepted)
             FKalvoraManager->UpdateProfiles();
+        EnableDisable(true);
+    });
+    // The Setup Model Data wizard: after OK the tree is rebuilt and the
+    // profile windows redrawn.
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::DataWizards));
+    on("aKvObjectsSetupModelDataWizard", [this] {
+        TfKalvoraSetupModelDataWizard wizard(this);
+        if (ExecModal(wizard) == QDialog::Accepted) {
+            FKalvoraManager->RefreshTree();
+            FKalvoraManager->UpdateProfiles();
+        }
         EnableDisable(true);
     });
     on("aManagerObjectDelete", [this, tree] {
@@ -843,8 +856,10 @@ bool TfMain::HandleCommandMessage(unsigned Msg, quintptr WParam)
             StartAnimation(animation);
         return true;
     case KV_WM_USER + 9:
-        if (!FKalvora->KvRootObject())
-            NewProject(false);
+        if (!FKalvora->KvRootObject()) {
+            CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
+            FKalvoraManager->RefreshTree();
+        }
         return true;
     case KvMsg::ActivateCamera: try { ActivateCamera(LiveObject<TekKvCamera>(WParam));
         } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "kvMainForm.h"
 
 #include "ekThemeControllerFactory.h"
+#include "kvNewProjectWizard.h"
 #include "kvToolboxHandOver.h"
 
 #include "kvAbout.h"
@@ -224,7 +225,8 @@ void TfMain::FormCreate()
             OpenProject(name);
     });
     aFileNewProject = file->addAction(QStringLiteral("New Project"));
-    connect(aFileNewProject, &QAction::triggered, this, [this] { NewProject(true); });
+    aFileNewProject->setObjectName(QStringLiteral("aFileNewProject"));
+    connect(aFileNewProject, &QAction::triggered, this, [this] { ShowNewProjectWizard(true); });
     aFileSave = file->addAction(QStringLiteral("Save Project"));
     aFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(aFileSave, &QAction::triggered, this, [this] { SaveCurrentProject(true); });
@@ -399,7 +401,7 @@ void TfMain::StartupChoice()
     welcome.SetRecentFiles(FRecentKvMODFiles.get());
     if (ExecModal(welcome) == QDialog::Accepted) {
         if (welcome.OptionIndex() == 0)
-            NewProject(false);
+            ShowNewProjectWizard(false);
         else if (welcome.OptionIndex() == 2)
             OpenProject(welcome.FileName());
     } else if (!FKalvora->KvRootObject()) {
@@ -542,10 +544,53 @@ void TfMain::NewProject(bool AAsk)
     ClearAll();
     for (QMdiSubWindow *w : FMdiArea->subWindowList())
         w->close();
-    // The new-project wizard is not part of this program yet: the new project
-    // takes the default extent of new projects.
+    // The new project takes the default extent of new projects.
     CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
     FKalvoraManager->RefreshTree();
+}
+
+void TfMain::ShowNewProjectWizard(bool AAsk)
+{
+    if (AAsk && !AskSaveBeforeNew())
+        return;
+    ClearAll();
+    for (QMdiSubWindow *w : FMdiArea->subWindowList())
+        w->close();
+    if (FNewProjectWizardForm) {
+        TfKalvoraNewProjectWizard *old = NewProjectWizard();
+        old->disconnect(this);
+        old->CloseWithoutQuestion();
+        delete old;
+    }
+    auto *wizard = new TfKalvoraNewProjectWizard(this);
+    FNewProjectWizardForm = wizard;
+    wizard->setWindowFlag(Qt::Window);
+    connect(wizard, &TfKalvoraNewProjectWizard::WizardClosed, this, [this] {
+        PostMessageToMainForm(KV_WM_USER + 9, 0, 0);
+        NewProjectWizardClosed();
+    });
+    // A test's handler that answers the wizard with Rejected has cancelled it.
+    if (ShowModeless(*wizard) == QDialog::Rejected && FNewProjectWizardForm == wizard)
+        wizard->CloseWithoutQuestion();
+}
+
+TfKalvoraNewProjectWizard *TfMain::NewProjectWizard() const
+{
+    return static_cast<TfKalvoraNewProjectWizard *>(FNewProjectWizardForm.data());
+}
+
+void TfMain::NewProjectWizardClosed()
+{
+    // A wizard cancelled before it built leaves an empty project: the base
+    // project takes the default extent of new projects.
+    if (!FKalvora->KvRootObject()) {
+        CreateBaseProject(FKalvora.get(), true, true, true, true, true, true);
+        FKalvoraManager->RefreshTree();
+    }
+    if (FNewProjectWizardForm)
+        FNewProjectWizardForm->deleteLater();
+    FNewProjectWizardForm = nullptr;
+    EnableDisable(true);
 }
 
 void TfMain::UpdateTitle(const QString &AFileName)

@@ -6,6 +6,7 @@
 #include "kvToolBase.h"
 
 #include <QMainWindow>
+#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
@@ -28,6 +29,7 @@ class TqmRecentFiles;
 class QActionGroup;
 class QMenu;
 class TekKvCamera;
+class TfKalvoraNewProjectWizard;
 class TfViewer;
 class TfKalvoraPerformanceMonitor;
 class TKvIndicatorPanel;
@@ -65,7 +67,13 @@ public:
     // AFileName: the chosen file; empty asks with a save dialog.
     bool SaveProjectAs(bool AShowDone, const QString &AFileName = QString());
     bool SaveProjectToFile(bool AShowDone, const QString &AFileName);
+    // Empties the project and builds the base project.
     void NewProject(bool AAsk);
+    // File > New Project: empties the project and shows the "New Project
+    // Wizard" (modeless); a wizard closed before it built leaves the base project.
+    void ShowNewProjectWizard(bool AAsk);
+    // The open New Project wizard, or nullptr.
+    TfKalvoraNewProjectWizard *NewProjectWizard() const;
     void UpdateTitle(const QString &AFileName);
     // Shows the first camera of the scene in a viewer window (message 0x40A).
     void ActivateFirstCamera();
@@ -238,6 +246,8 @@ private:
     // The start-up step runs once (the timer or a direct call, whichever is first).
     bool FStartupDone = false;
     QStringList FHelpURLList;
+    QPointer<QDialog> FNewProjectWizardForm;
+    void NewProjectWizardClosed();
     QPointer<QWidget> FPerformanceMonitor;
     QPointer<QWidget> FMemoryMonitor;
 

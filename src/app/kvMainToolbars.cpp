@@ -6,6 +6,7 @@
 #include "kvCapabilities.h"
 #include "kvAppDialogs.h"
 #include "kvEditor.h"
+#include "kvFenceCommands.h"
 #include "kvFileExportWizard.h"
 #include "kvFormatSettings.h"
 #include "kvKalvora.h"
@@ -270,14 +271,50 @@ void TfMain::BuildFileCommands()
         blanking->addAction(active);
     }
     blanking->addSeparator();
-    const std::pair<const char *, const char *> fenceCommands[] = {
-        {"aBlankingActivateAll", "Activate Blanking (all)"},    {"aBlankingDeActivateAll", "Deactivate Blanking (all)"},
-        {"aBlankingRefreshBlanking", "Refresh Blanking (all)"}, {"aBlankingShowFences", "Show Fences (all)"},
-        {"aBlankingHideFences", "Hide Fences (all)"},           {"aBlankingInversed", "Blanking Inversed"},
+    struct TFenceCommand
+    {
+        const char *Name, *Caption, *Hint;
+        std::function<void()> Work;
     };
+    const auto afterFences = [this] {
+        if (FKalvoraManager)
+            FKalvoraManager->viewport()->update();
+        EnableDisable(false);
+    };
+    const TFenceCommand fenceCommands[] = {
+        {"aBlankingActivateAll", "Activate Blanking (all)",
+         "Activate blanking in all blanking objects below selected node or entire scene",
+         [afterFences] {
+             ActivateAllBlanking();
+             afterFences();
+         }},
+        {"aBlankingDeActivateAll", "Deactivate Blanking (all)",
+         "Deactivate blanking in all blanking objects below selected node or entire scene",
+         [afterFences] {
+             DeactivateAllBlanking();
+             afterFences();
+         }},
+        {"aBlankingRefreshBlanking", "Refresh Blanking (all)",
+         "Refresh blanking in all blanking objects below selected node or entire scene", [] { RefreshAllBlanking(); }},
+        {"aBlankingShowFences", "Show Fences (all)",
+         "Show fences in all blanking objects below selected node or entire scene", [] { ShowAllFences(); }},
+        {"aBlankingHideFences", "Hide Fences (all)",
+         "Hide fences in all blanking objects below selected node or entire scene", [] { HideAllFences(); }},
+        {"aBlankingInversed", "Blanking Inversed", "Inverse blanking",
+         [afterFences] {
+             if (TekKalvoraSettings *s = ProjectSettings()) {
+                 s->SetBlankingInversed(!s->BlankingInversed());
+                 RefreshAllBlanking();
+             }
+             afterFences();
+         }},
+    };
+    // The routines are part of the program: the commands are live.
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::FenceBlanking));
     int i = 0;
-    for (const auto &[name, caption] : fenceCommands) {
-        QAction *a = AddAction(blanking, QString::fromLatin1(name), QString::fromLatin1(caption), {});
+    for (const TFenceCommand &c : fenceCommands) {
+        QAction *a = AddAction(blanking, QString::fromLatin1(c.Name), QString::fromLatin1(c.Caption), c.Work);
+        a->setToolTip(QString::fromLatin1(c.Hint));
         BindCommand(a->objectName(), {kvcap::FenceBlanking});
         if (++i == 3 || i == 5)
             blanking->addSeparator();
@@ -719,4 +756,6 @@ void TfMain::EnableDisableToolbars(bool AUpdateEditableObjects)
     }
     if (AUpdateEditableObjects)
         UpdateVerticalScaleBox();
+    if (QAction *inversed = Action(QStringLiteral("aBlankingInversed")))
+        inversed->setChecked(ProjectSettings() && ProjectSettings()->BlankingInversed());
 }

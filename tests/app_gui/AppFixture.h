@@ -30,6 +30,10 @@ protected:
             types.push_back(type);
             return answer;
         });
+        // Modeless dialogs: the test's part, else cancelled at once, as a
+        // user who closes them (after the New Project wizard the base project follows).
+        oldModeless =
+            SetModelessHandler([this](QDialog &d) { return onModeless ? onModeless(d) : int(QDialog::Rejected); });
         // The window that notes the messages posted to every window.
         RegisterMessageWindow(&listener, [this](unsigned m, quintptr w, qintptr) { messages.push_back({m, w}); });
     }
@@ -38,6 +42,7 @@ protected:
         UnregisterMessageWindow(&listener);
         SetMessageDlgHandler(old);
         SetModalHandler(oldModal);
+        SetModelessHandler(oldModeless);
     }
     static void pump()
     {
@@ -64,4 +69,6 @@ protected:
     std::function<int(QDialog &)> onDialog;
     TMessageDlgHandler old;
     TModalHandler oldModal;
+    std::function<int(QDialog &)> onModeless;
+    TModelessHandler oldModeless;
 };

@@ -1215,6 +1215,20 @@ QDomElement TekKvXYZPoints::KeptInterpolationNode() const
     return FKeptNodes.documentElement().firstChildElement(QStringLiteral("InterpolationSettings"));
 }
 
+void TekKvXYZPoints::KeepInterpolationNode(const QDomElement &ANode)
+{
+    QDomElement root = FKeptNodes.documentElement();
+    if (root.isNull()) {
+        root = FKeptNodes.createElement(QStringLiteral("Kept"));
+        FKeptNodes.appendChild(root);
+    }
+    for (QDomElement old = root.firstChildElement(QStringLiteral("InterpolationSettings")); !old.isNull();
+         old = root.firstChildElement(QStringLiteral("InterpolationSettings")))
+        root.removeChild(old);
+    if (!ANode.isNull())
+        root.appendChild(FKeptNodes.importNode(ANode, true));
+}
+
 QObject *TekKvXYZPoints::CreateEditor()
 {
     if (KvObjectEditors().Has(QStringLiteral("TekKvXYZPoints")))

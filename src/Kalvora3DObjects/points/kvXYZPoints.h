@@ -350,6 +350,8 @@ public:
     // The "InterpolationSettings" node as the project gave it (null without
     // one); the interpolation library reads its settings from it.
     QDomElement KeptInterpolationNode() const;
+    // Replaces the kept node (the settings a new set starts with).
+    void KeepInterpolationNode(const QDomElement &ANode);
     // Set by the interpolation library while the set has live settings: it
     // appends their "InterpolationSettings" node to the set's node. Without
     // it the node read is written back as it was.

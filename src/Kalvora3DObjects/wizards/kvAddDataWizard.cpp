@@ -23,6 +23,7 @@
 #include "kvDatasetODVFieldInfo.h"
 #include "kvODVModels.h"
 #include "kvErrors.h"
+#include "kvGrid3D.h"
 #include "kvKalvora.h"
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
@@ -34,6 +35,7 @@
 #include "kvSourceASCII.h"
 #include "kvSourceDBX.h"
 #include "kvSurface.h"
+#include "kvFileNamesQuestion.h"
 #include "kvUserQuestion.h"
 #include "kvWaitCursor.h"
 #include "kvWells.h"
@@ -537,6 +539,8 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
     rbSingleSelect->setChecked(true);
     rbMultiSelect = new QRadioButton(QStringLiteral("Select Multiple (.grd and .grd3 only)"), page);
     rbMultiSelect->setObjectName(QStringLiteral("rbMultiSelect"));
+    // Several grid files at once are added by this wizard.
+    KvCapabilities().Provide(QString::fromLatin1(kvcap::GridMultiAdd));
     SetReason(rbMultiSelect, KvCapabilities().Reason({kvcap::GridMultiAdd}));
     l->addWidget(rbSingleSelect);
     l->addWidget(rbMultiSelect);
@@ -564,6 +568,22 @@ QWidget *TfKalvoraAddDataWizard::BuildLocalPage()
     // A path typed into the box is taken as one picked with "...".
     connect(eSource, &QLineEdit::editingFinished, this, [this] { TakeTypedSource(); });
     connect(browse, &QPushButton::clicked, this, [this] {
+        if (rbMultiSelect->isChecked()) {
+            TFileNamesQuestion many;
+            many.Title = QStringLiteral("Select Source Data Files");
+            many.NameFilters = {QStringLiteral("Grid Files (*.grd *.grd3)")};
+            many.Owner = this;
+            if (!AskFileNames(many) || many.FileNames.isEmpty())
+                return;
+            QStringList files;
+            for (const QString &f : std::as_const(many.FileNames))
+                files << QFileInfo(f.trimmed()).absoluteFilePath();
+            if (TqmRegistry *reg = ProgramRegistry(); reg && QFileInfo(files.first()).absoluteDir().exists())
+                reg->SetValue(QStringLiteral("\\GeneralSettings"), QStringLiteral("LastDirSource"),
+                              QFileInfo(files.first()).absolutePath());
+            SourceFilesChosen(files);
+            return;
+        }
         TFileNameQuestion q;
         q.Title = QStringLiteral("Select Source Data File");
         q.NameFilters = {QStringLiteral("All Supported Files (*.grd *.grd3 *.asc *.mdb *.accdb *.sqlite *.db *.gdb "
@@ -2629,6 +2649,61 @@ void TfKalvoraAddDataWizard::FinishWizard()
         return;
     }
     CreateObject(GetChosenObjectType());
+    AddFurtherGridFiles();
+}
+
+void TfKalvoraAddDataWizard::AddFurtherGridFiles()
+{
+    if (!rbMultiSelect->isChecked() || FTmpSourceNames.size() < 2)
+        return;
+    const bool enabled = FTmpSourceNames.size() < 4;
+    const QString typedName = leObjectName->text();
+    // The first object stays the wizard's own (a failure removes it).
+    std::vector<TekKvObject *> made;
+    if (FCreatedObject)
+        made.push_back(FCreatedObject);
+    for (qsizetype i = 1; i < FTmpSourceNames.size(); ++i) {
+        const QString file = FTmpSourceNames[i];
+        const QString ext = QFileInfo(file).suffix().toLower();
+        if (ext != QLatin1String("grd") && ext != QLatin1String("grd3"))
+            continue;
+        FTmpSourceText = file;
+        FTmpSource = nullptr;
+        FTmpDatasetName.clear(); // the previous dataset stays with its object
+        FCreatedObject = nullptr;
+        try {
+            CreateOrReuseSource();
+            if (!FTmpSource)
+                continue; // no source for this file: skipped
+            CreateTempDataset();
+            if (TekKvDataset *d = TmpDataset())
+                d->SetSourceName(FTmpSourceName);
+            ConfigureDataset();
+            QString name = kv::adddata::CleanObjectName(QFileInfo(file).completeBaseName());
+            const QString base = name;
+            for (int n = 2; ObjectNamed(name); ++n)
+                name = base + QLatin1Char('_') + QString::number(n);
+            leObjectName->setText(name);
+            TekKvObject *o = CreateObject(GetChosenObjectType());
+            if (o && dynamic_cast<TekKvGrid3D *>(o))
+                o->SetEnabled(enabled);
+            if (o)
+                made.push_back(o);
+        } catch (const std::exception &e) {
+            // This file is left out; the others stay.
+            LogCaught(QStringLiteral("TfKalvoraAddDataWizard"),
+                      QStringLiteral("further grid file ") + file + QStringLiteral(": ") + ErrorText(e));
+            if (FCreatedObject && ObjectManager())
+                ObjectManager()->DeleteObject(FCreatedObject);
+            FCreatedObject = nullptr;
+            DeleteTmpDataset();
+        }
+    }
+    leObjectName->setText(typedName);
+    // A failure later in Finish removes all of them.
+    FCreatedObject = made.empty() ? nullptr : made.front();
+    for (std::size_t k = 1; k < made.size(); ++k)
+        FCreatedProfiles.push_back(made[k]);
 }
 
 bool TfKalvoraAddDataWizard::FinishClick()

@@ -388,6 +388,9 @@ private:
 
     // Finish.
     void FinishWizard();
+    // With "Select Multiple": one more dataset and object for every chosen
+    // file after the first (3D grids from 4 or more files start disabled).
+    void AddFurtherGridFiles();
     TekKvObject *CreateObject(TekObjectType AKind);
     void PlaceObject(TekKvObject *AObject, const QString &AGroupName);
     QString DefaultGroup(TekObjectType AKind) const;

@@ -11,6 +11,8 @@
 #include "kvDatasetGrid3D.h"
 #include "kvFreeform.h"
 #include "kvGrid3D.h"
+#include "kvFileNamesQuestion.h"
+#include "kvKalvoraManager.h"
 #include "kvObjectInterfaces.h"
 #include "qmGrid.h"
 
@@ -121,6 +123,55 @@ TEST_F(FileObjectsWizard, AGrid3DFileBecomesA3DGridOfAllItsNodes)
     EXPECT_EQ(Sources().Items(0)->SourceSubType(), TekKvSourceSubType::sstFileGRD3);
     SaveAndReopen();
     check();
+}
+
+TEST_F(FileObjectsWizard, SelectMultipleMakesOneObjectPerFileAndStartsMany3DGridsDisabled)
+{
+    struct Case
+    {
+        int Files;
+        bool RestEnabled;
+    };
+    for (const Case c : {Case{3, true}, Case{5, false}}) {
+        QStringList files;
+        for (int i = 0; i < c.Files; ++i)
+            files << TGrid3DFile::Write(work.filePath(QStringLiteral("Set%1Part%2.grd3").arg(c.Files).arg(i)));
+        kvtest::TAnswers answers;
+        const TFileNamesHandler old = SetFileNamesUi([&files](TFileNamesQuestion &AQ) {
+            AQ.FileNames = files;
+            return true;
+        });
+        {
+            W wizard;
+            Driver d(wizard);
+            ASSERT_TRUE(d.Next());
+            ASSERT_TRUE(d.Next());
+            ASSERT_EQ(d.Page(), W::wpSourceLocal);
+            auto *multi = d.Child<QAbstractButton>("rbMultiSelect");
+            ASSERT_TRUE(multi->isEnabled()) << multi->toolTip().toStdString();
+            multi->click();
+            d.Click("bSourceBrowse");
+            ASSERT_TRUE(d.Child<QAbstractButton>("rb3DGrid")->isChecked());
+            ASSERT_TRUE(d.Next()) << wizard.LastMessage().toStdString();
+            EXPECT_TRUE(d.FinishAs(QStringLiteral("First%1").arg(c.Files), answers));
+        }
+        SetFileNamesUi(old);
+        std::vector<TekKvGrid3D *> made;
+        for (TekKvGrid3D *g : Objects<TekKvGrid3D>())
+            if (g->GridDatasetName().contains(QStringLiteral("Set%1").arg(c.Files))
+                || g->DisplayName() == QStringLiteral("First%1").arg(c.Files))
+                made.push_back(g);
+        ASSERT_EQ(int(made.size()), c.Files);
+        int enabled = 0;
+        for (TekKvGrid3D *g : made) {
+            enabled += g->Enabled() ? 1 : 0;
+            EXPECT_NE(Datasets().GetDataset(g->GridDatasetName()), nullptr) << g->DisplayName().toStdString();
+        }
+        // The first always; the others only when fewer than 4 files were chosen.
+        EXPECT_EQ(enabled, c.RestEnabled ? c.Files : 1);
+        for (int i = 1; i < c.Files; ++i)
+            EXPECT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Set%1Part%2").arg(c.Files).arg(i)), nullptr);
+    }
 }
 
 TEST_F(FileObjectsWizard, AFileThatIsNo3DGridIsRefusedOnLocalSource)

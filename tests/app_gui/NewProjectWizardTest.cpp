@@ -1,0 +1,357 @@
+// File > New Project runs the "New Project Wizard": the project gets the
+// extent entered, a terrain from a local grid file, a map with the chosen
+// coordinate system and an OpenStreetMap background asked from a web map
+// service (a loopback stub); Cancel leaves the base project.
+#include "AppFixture.h"
+
+#include "kvCacheManager.h"
+#include "kvBaseProject.h"
+#include "kvExtentFrame.h"
+#include "kvUnitHandling.h"
+#include "kvUnitHandlingForms.h"
+#include "kvDatasetGrid.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
+#include "kvSourcesInProgram.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvMainForm.h"
+#include "kvMap.h"
+#include "kvMapLayer.h"
+#include "kvNewProjectWizard.h"
+#include "kvSurface.h"
+#include "kvWelcome.h"
+#include "kvWizardControl.h"
+#include "qmRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// Answers every request with a small WMS 1.1.1 capabilities document and
+// notes the requests.
+class TNewProjStubWms : public QObject
+{
+public:
+    TNewProjStubWms()
+    {
+        FServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = FServer.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { Answer(s); });
+            }
+        });
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/wms?").arg(FServer.serverPort()); }
+    QStringList Requests;
+
+private:
+    void Answer(QTcpSocket *s)
+    {
+        const QByteArray head = s->readAll();
+        Requests << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+        const QByteArray body =
+            "<?xml version=\"1.0\"?><WMT_MS_Capabilities version=\"1.1.1\"><Service><Name>OGC:WMS</Name>"
+            "<Title>stub</Title></Service><Capability><Request><GetMap><Format>image/png</Format>"
+            "<DCPType><HTTP><Get><OnlineResource href=\""
+            + Url().toLatin1()
+            + "\"/></Get></HTTP></DCPType></GetMap></Request><Layer><Title>osm</Title><Name>osm</Name>"
+              "<SRS>EPSG:25832</SRS><LatLonBoundingBox minx=\"8\" miny=\"54\" maxx=\"13\" maxy=\"58\"/></Layer>"
+              "</Capability></WMT_MS_Capabilities>";
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.ogc.wms_xml\r\nConnection: close\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->disconnectFromHost();
+    }
+    QTcpServer FServer;
+};
+
+class NewProjectWizard : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // The remembered extent is put back afterwards, for the tests that follow.
+        rememberedExtent = NewProjectDefaultExtent();
+        // The program's source and dataset managers.
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
+        oldEpsg = TfKalvoraNewProjectWizard::SetEpsgQuery([this](QWidget *, int) {
+            ++epsgAsked;
+            return epsgAnswer;
+        });
+        onDialog = [](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        if (TqmRegistry *reg = ProgramRegistry()) {
+            const QString key = TekKalvoraGlobal::GeneralSettingsKey() + QStringLiteral("\\NewProj\\");
+            reg->SetValue(key, QStringLiteral("ExtentMinX"), rememberedExtent.MinX());
+            reg->SetValue(key, QStringLiteral("ExtentMaxX"), rememberedExtent.MaxX());
+            reg->SetValue(key, QStringLiteral("ExtentMinY"), rememberedExtent.MinY());
+            reg->SetValue(key, QStringLiteral("ExtentMaxY"), rememberedExtent.MaxY());
+        }
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+        TfKalvoraNewProjectWizard::SetEpsgQuery(oldEpsg);
+        AppFixture::TearDown();
+    }
+    // File > New Project, the wizard kept open for the test.
+    TfKalvoraNewProjectWizard *OpenFromMenu()
+    {
+        TfKalvoraNewProjectWizard *shown = nullptr;
+        onModeless = [&shown](QDialog &d) {
+            shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+            return -1; // left open for the test
+        };
+        QAction *item = nullptr;
+        for (QAction *m : main->menuBar()->actions())
+            if (m->menu() && m->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+                for (QAction *a : m->menu()->actions())
+                    if (a->objectName() == QLatin1String("aFileNewProject"))
+                        item = a;
+        EXPECT_NE(item, nullptr);
+        answer = TModalResult::mrNo; // do not save; data may be lost
+        if (item)
+            item->trigger();
+        onModeless = nullptr;
+        return shown;
+    }
+    static void SetExtent(TfKalvoraNewProjectWizard *AWizard, double AMinX, double AMaxX, double AMinY, double AMaxY)
+    {
+        AWizard->frExtent->seMinX->setValue(AMinX);
+        AWizard->frExtent->seMaxX->setValue(AMaxX);
+        AWizard->frExtent->seMinY->setValue(AMinY);
+        AWizard->frExtent->seMaxY->setValue(AMaxY);
+    }
+    // A Surfer text grid of nx by 3 nodes over the range.
+    QString WriteGrid(int ANodesX, double AMinX, double AMaxX, double AMinY, double AMaxY)
+    {
+        const QString name = tmp.filePath(QStringLiteral("terrain%1.grd").arg(ANodesX));
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray text = "DSAA\n" + QByteArray::number(ANodesX) + " 3\n" + QByteArray::number(AMinX, 'f', 2) + " "
+                          + QByteArray::number(AMaxX, 'f', 2) + "\n" + QByteArray::number(AMinY, 'f', 2) + " "
+                          + QByteArray::number(AMaxY, 'f', 2) + "\n10 40\n";
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < ANodesX; ++i)
+                text += QByteArray::number(10 + (i * 30) / std::max(1, ANodesX - 1)) + " ";
+            text += "\n";
+        }
+        f.write(text);
+        return name;
+    }
+    TekKvMap *NewestMap() const
+    {
+        TekKvRootMap *maps = main->Kalvora()->KvRootMap();
+        return maps && maps->Count() > 0 ? dynamic_cast<TekKvMap *>(maps->Children(maps->Count() - 1)) : nullptr;
+    }
+    std::unique_ptr<TfMain> main;
+    TfKalvoraNewProjectWizard::TEpsgQuery oldEpsg;
+    TqmExtent rememberedExtent;
+    int epsgAnswer = 25832;
+    int epsgAsked = 0;
+};
+
+} // namespace
+
+TEST_F(NewProjectWizard, EmptyProjectGetsTheEnteredExtentAndAMapWithItsCoordinateSystem)
+{
+    TNewProjStubWms wms;
+    global.SetURL_OpenStreetMap_World(wms.Url());
+    TfKalvoraNewProjectWizard *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(global.NewProjectWizardActive());
+    TekWizardControl *wiz = w->Wizard();
+    w->rbModeEmpty->setChecked(true);
+    EXPECT_EQ(wiz->Route(), (QStringList{"Welcome", "Terrain Source", "Scene Extent", "Data", "Units ", "Finish"}));
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpAdvancedExtent));
+    // A minimum above its maximum keeps the page.
+    SetExtent(w, 600000, 590000, 6100000, 6105000);
+    EXPECT_FALSE(wiz->GoNext());
+    SetExtent(w, 590000, 596000, 6100000, 6105000);
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpData));
+    // OpenStreetMap without a coordinate system: the picker opens at once;
+    // cancelled, Next refuses.
+    epsgAnswer = 0;
+    w->cbOpenStreetMap->setCurrentIndex(1);
+    emit w->cbOpenStreetMap->activated(1);
+    EXPECT_EQ(epsgAsked, 1);
+    asked.clear();
+    EXPECT_FALSE(wiz->GoNext());
+    EXPECT_EQ(asked.value(0), QStringLiteral("Please select an EPSG when adding Open Street Map"));
+    epsgAnswer = 25832;
+    w->bEPSG->click();
+    EXPECT_EQ(w->EPSG(), 25832);
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpUnits));
+    w->frUnits->seZ->setValue(0.3048);
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpFinish));
+    wiz->FinishButton()->click();
+    pump();
+
+    EXPECT_DOUBLE_EQ(ProjectSettings()->UnitHandling().ZFactor(), 0.3048);
+    const TqmExtent &e = ProjectSettings()->SceneExtent();
+    EXPECT_DOUBLE_EQ(e.MinX(), 590000);
+    EXPECT_DOUBLE_EQ(e.MaxX(), 596000);
+    EXPECT_DOUBLE_EQ(e.MinY(), 6100000);
+    EXPECT_DOUBLE_EQ(e.MaxY(), 6105000);
+    EXPECT_DOUBLE_EQ(ProjectSettings()->FalseEasting(), 590000);
+    EXPECT_DOUBLE_EQ(ProjectSettings()->FalseNorthing(), 6100000);
+    EXPECT_FALSE(global.NewProjectWizardActive());
+    EXPECT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Profiles")), nullptr);
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().empty());
+    TekKvMap *map = NewestMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GISConfig()->EPSG(), 25832);
+    ASSERT_EQ(map->Layers()->Count(), 2);
+    EXPECT_EQ(map->Layers()->Items(0)->MapLayerBase(), TekKvMapLayerBase::mlbWeb);
+    EXPECT_EQ(map->Layers()->Items(0)->URL(), wms.Url());
+    EXPECT_EQ(map->Layers()->Items(1)->ObjectDisplayName(), QStringLiteral("Profiles"));
+    // The background was asked from the service.
+    ASSERT_FALSE(wms.Requests.isEmpty());
+    EXPECT_TRUE(wms.Requests.first().contains(QStringLiteral("/wms"))) << wms.Requests.first().toStdString();
+
+    // The next run offers the extent again.
+    TfKalvoraNewProjectWizard *again = OpenFromMenu();
+    ASSERT_NE(again, nullptr);
+    EXPECT_DOUBLE_EQ(again->frExtent->MinX(), 590000);
+    EXPECT_DOUBLE_EQ(again->frExtent->MaxY(), 6105000);
+    again->CloseWithoutQuestion();
+    pump();
+}
+
+TEST_F(NewProjectWizard, LocalGridFileBecomesTheTerrainAndSetsTheStartingWindow)
+{
+    // 402 nodes: a window of 400 spacings around the centre; 401: the full range.
+    const QString big = WriteGrid(402, 500000, 500401, 6000000, 6000002);
+    const QString small = WriteGrid(401, 500000, 500400, 6000000, 6000002);
+    TfKalvoraNewProjectWizard *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    TekWizardControl *wiz = w->Wizard();
+    EXPECT_EQ(wiz->Route(), (QStringList{"Welcome", "Terrain Source", "Terrain Model", "Data", "Units ", "Finish"}));
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_EQ(wiz->ActivePage(), int(TfKalvoraNewProjectWizard::wpSimpleTerrain));
+    ASSERT_TRUE(w->rbLocalFile->isChecked());
+    asked.clear();
+    EXPECT_FALSE(wiz->GoNext());
+    EXPECT_EQ(asked.value(0), QStringLiteral("Select grid file for terrain model!"));
+    w->eFileName->setText(tmp.filePath(QStringLiteral("missing.grd")));
+    EXPECT_FALSE(wiz->GoNext());
+    EXPECT_EQ(asked.value(1), QStringLiteral("File does not exist!"));
+    w->eFileName->setText(big);
+    EXPECT_DOUBLE_EQ(w->frExtent->MinX(), 500200.5 - 200);
+    EXPECT_DOUBLE_EQ(w->frExtent->MaxX(), 500200.5 + 200);
+    EXPECT_DOUBLE_EQ(w->frExtent->MinY(), 6000000);
+    w->eFileName->setText(small);
+    EXPECT_DOUBLE_EQ(w->frExtent->MinX(), 500000);
+    EXPECT_DOUBLE_EQ(w->frExtent->MaxX(), 500400);
+    ASSERT_TRUE(wiz->GoNext());
+    ASSERT_TRUE(wiz->GoNext()); // no background map
+    ASSERT_TRUE(wiz->GoNext());
+    wiz->FinishButton()->click();
+    pump();
+
+    EXPECT_DOUBLE_EQ(ProjectSettings()->SceneExtent().MinX(), 500000);
+    EXPECT_DOUBLE_EQ(ProjectSettings()->SceneExtent().MaxX(), 500400);
+    const auto surfaces = TekKalvoraManager::GetKvObjectsOf<TekKvSurface>();
+    ASSERT_EQ(surfaces.size(), 1u);
+    TekKvSurface *terrain = surfaces[0];
+    EXPECT_EQ(terrain->DisplayName(), QStringLiteral("Terrain"));
+    EXPECT_EQ(static_cast<TekKvObject *>(terrain->Parent()),
+              TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces")));
+    EXPECT_EQ(ProjectSettings()->TerrainModelName(), QStringLiteral("Terrain"));
+    ASSERT_NE(terrain->Grid(), nullptr);
+    ASSERT_NE(KalvoraDatasetManager()->GetDataset(terrain->GridDatasetName()), nullptr);
+    EXPECT_EQ(terrain->Grid()->NumNodesX(), 401);
+    TekKvMap *map = NewestMap();
+    ASSERT_NE(map, nullptr);
+    // The terrain's own layer, then the profiles; the terrain is textured from the map.
+    ASSERT_EQ(map->Layers()->Count(), 2);
+    EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Terrain"));
+    EXPECT_EQ(terrain->SurfaceBitmapMode, TekKvSurfaceBitmapMode::sbmMap);
+    EXPECT_EQ(terrain->FromMapName, map->DisplayName());
+}
+
+TEST_F(NewProjectWizard, CancelAsksAndLeavesTheBaseProject)
+{
+    TfKalvoraNewProjectWizard *w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(main->Kalvora()->KvRootObject(), nullptr); // emptied while the wizard runs
+    // Pages that write into the project settings before Finish.
+    const double zFactor = ProjectSettings()->UnitHandling().ZFactor();
+    w->rbModeEmpty->setChecked(true);
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    SetExtent(w, 1000, 2000, 3000, 4000);
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_EQ(w->Wizard()->ActivePage(), int(TfKalvoraNewProjectWizard::wpUnits));
+    w->frUnits->seZ->setValue(zFactor * 3);
+    ASSERT_TRUE(w->Wizard()->GoNext());
+    ASSERT_DOUBLE_EQ(ProjectSettings()->UnitHandling().ZFactor(), zFactor * 3);
+    answer = TModalResult::mrNo;
+    w->Wizard()->CancelButton()->click();
+    EXPECT_EQ(asked.last(), QStringLiteral("Cancel new project wizard?"));
+    EXPECT_EQ(main->NewProjectWizard(), w); // No keeps it open
+    answer = TModalResult::mrYes;
+    w->Wizard()->CancelButton()->click();
+    pump();
+    EXPECT_EQ(main->NewProjectWizard(), nullptr);
+    ASSERT_NE(main->Kalvora()->KvRootObject(), nullptr);
+    EXPECT_NE(TekKalvoraManager::GetKvObject(QStringLiteral("Surfaces")), nullptr);
+    EXPECT_TRUE(TekKalvoraManager::GetKvObjectsOf<TekKvSurface>().empty());
+    // Nothing the pages wrote stays: the extent is the base project's default.
+    EXPECT_DOUBLE_EQ(ProjectSettings()->UnitHandling().ZFactor(), zFactor);
+    EXPECT_DOUBLE_EQ(ProjectSettings()->SceneExtent().MinX(), NewProjectDefaultExtent().MinX());
+    EXPECT_DOUBLE_EQ(ProjectSettings()->FalseEasting(), NewProjectDefaultExtent().MinX());
+}
+
+TEST_F(NewProjectWizard, WelcomeDialogsDefaultChoiceOpensTheWizard)
+{
+    // A new start: the welcome dialog's "New Project Wizard" is chosen.
+    main.reset();
+    TfKalvoraNewProjectWizard *shown = nullptr;
+    onModeless = [&shown](QDialog &d) {
+        shown = qobject_cast<TfKalvoraNewProjectWizard *>(&d);
+        return -1;
+    };
+    main = std::make_unique<TfMain>();
+    main->LoadTimerTimer();
+    pump();
+    onModeless = nullptr;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(main->NewProjectWizard(), shown);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("New Project Wizard"));
+    shown->CloseWithoutQuestion();
+    pump();
+    EXPECT_NE(main->Kalvora()->KvRootObject(), nullptr);
+}

@@ -1,0 +1,334 @@
+// "Setup Model Data Wizard..." of the main window: a point, a surface and a
+// 3D grid model built from small list files, the objects under their groups
+// with their files, sources and datasets; a failed Finish leaves nothing
+// behind; the list files read back as written.
+#include "AppFixture.h"
+
+#include "kvCacheManager.h"
+#include "kvDataset.h"
+#include "kvDatasetManager.h"
+#include "kvDatasetsInProgram.h"
+#include "kvFreeformLayer.h"
+#include "kvGrid3D.h"
+#include "kvGridGeometryFrame.h"
+#include "kvKalvora.h"
+#include "kvKalvoraManager.h"
+#include "kvKalvoraSettings.h"
+#include "kvMainForm.h"
+#include "kvModelInfos.h"
+#include "kvSetupModelDataWizard.h"
+#include "kvSource.h"
+#include "kvSourcesInProgram.h"
+#include "kvSurface.h"
+#include "kvWelcome.h"
+#include "kvWizardControl.h"
+#include "kvXYZPoints.h"
+#include "qmGrid.h"
+#include "qmTypes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QToolBar>
+
+namespace {
+
+class SetupModelDataWizard : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        InstallDatasetsInProgram();
+        InstallSourcesInProgram();
+        KalvoraDatasetManager()->CacheManager()->SetCacheFolder(tmp.path());
+        oldFiles = TfKalvoraSetupModelDataWizard::SetFileQuery([this](const QString &ATitle, bool) {
+            fileTitles << ATitle;
+            return nextFile;
+        });
+        oldEpsg = TfKalvoraSetupModelDataWizard::SetEpsgQuery([](QWidget *, int) { return 25832; });
+        onDialog = [this](QDialog &d) {
+            if (auto *w = qobject_cast<TfWelcome *>(&d)) {
+                w->FillProjectList();
+                return w->AcceptChoice() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            if (auto *w = qobject_cast<TfKalvoraSetupModelDataWizard *>(&d)) {
+                if (play)
+                    play(*w);
+                return w->result();
+            }
+            return int(QDialog::Rejected);
+        };
+        main = std::make_unique<TfMain>();
+        main->LoadTimerTimer();
+        pump();
+        QDir(tmp.path()).mkdir(QStringLiteral("grids"));
+        // The grids lie inside the project's scene extent.
+        x0 = ProjectSettings()->SceneExtent().MinX();
+        y0 = ProjectSettings()->SceneExtent().MinY();
+        gridDir = tmp.filePath(QStringLiteral("grids"));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        RemoveSourcesFromProgram();
+        RemoveDatasetsFromProgram();
+        TfKalvoraSetupModelDataWizard::SetFileQuery(oldFiles);
+        TfKalvoraSetupModelDataWizard::SetEpsgQuery(oldEpsg);
+        AppFixture::TearDown();
+    }
+    QString WriteList(const QString &AName, const QByteArray &AText)
+    {
+        const QString name = tmp.filePath(AName);
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AText);
+        return name;
+    }
+    // The command as the user reaches it on the manager's tool bar.
+    void Run()
+    {
+        QAction *a = nullptr;
+        for (QAction *x : main->ToolBar(QStringLiteral("tbManager"))->actions())
+            if (x->objectName() == QLatin1String("aKvObjectsSetupModelDataWizard"))
+                a = x;
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled()) << a->toolTip().toStdString();
+        a->trigger();
+        pump();
+    }
+    // Next until the page, every step accepted.
+    static void NextTo(TfKalvoraSetupModelDataWizard &AW, int APage)
+    {
+        for (int guard = 0; guard < 20 && AW.Wizard()->ActivePage() != APage; ++guard)
+            ASSERT_TRUE(AW.Wizard()->GoNext()) << "stuck on page " << AW.Wizard()->ActivePage();
+        ASSERT_EQ(AW.Wizard()->ActivePage(), APage);
+    }
+    static TekKvObject *Group(const QString &AName)
+    {
+        return TekKalvoraManager::GetKvObject(
+            AName, [](TekKvObject *o) { return o->ClassName() == QLatin1String("TekKvObject"); });
+    }
+    static QStringList ChildNames(TekKvObject *AGroup)
+    {
+        QStringList r;
+        for (int i = 0; AGroup && i < AGroup->Count(); ++i)
+            if (auto *o = dynamic_cast<TekKvObject *>(AGroup->Children(i)))
+                r << o->DisplayName();
+        return r;
+    }
+
+    std::unique_ptr<TfMain> main;
+    std::function<void(TfKalvoraSetupModelDataWizard &)> play;
+    TfKalvoraSetupModelDataWizard::TFileQuery oldFiles;
+    TfKalvoraSetupModelDataWizard::TEpsgQuery oldEpsg;
+    QString nextFile;
+    QStringList fileTitles;
+    QString gridDir;
+    double x0 = 0, y0 = 0;
+};
+
+} // namespace
+
+TEST_F(SetupModelDataWizard, SurfaceModelFromAListFileBuildsGridsSurfacesAndSolidLayers)
+{
+    const QString list =
+        WriteList(QStringLiteral("surfaces.csv"), "TEXT;RED;GREEN;BLUE\r\nClay;0;0;255\r\nSand;255;0;0\r\n");
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.rbSurfaceModel->click();
+        EXPECT_EQ(w.Wizard()->Route(), (QStringList{"Welcome", "Model Type", "Surfaces", "Colorscale", "Grid Geometry",
+                                                    "Grid Directory", "Solid Layers", "Groups", "Finish"}));
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpSurfaces);
+        nextFile = list;
+        ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkSurfaces));
+        EXPECT_EQ(fileTitles.last(), QStringLiteral("Import Surface Layer Defenitions"));
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
+        w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 100, y0, y0 + 200, 0, 0), 11, 21, 1);
+        ASSERT_TRUE(w.Wizard()->GoNext());
+        // The directory must exist.
+        w.eGridDirectory->setText(tmp.filePath(QStringLiteral("nowhere")));
+        asked.clear();
+        EXPECT_FALSE(w.Wizard()->GoNext());
+        EXPECT_EQ(asked.value(0), QStringLiteral("Select a valid grid output directory!"));
+        w.eGridDirectory->setText(gridDir);
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpFinish);
+        EXPECT_TRUE(w.mSummary->toPlainText().startsWith(QStringLiteral("Model Type: Surface Model")));
+        w.Wizard()->FinishButton()->click();
+    };
+    Run();
+
+    TekKvObject *surfaces = Group(QStringLiteral("Surfaces"));
+    ASSERT_NE(surfaces, nullptr);
+    // The newest first.
+    EXPECT_EQ(ChildNames(surfaces), (QStringList{"Sand", "Clay"}));
+    auto *clay = dynamic_cast<TekKvSurface *>(TekKalvoraManager::GetKvObject(QStringLiteral("Clay")));
+    ASSERT_NE(clay, nullptr);
+    EXPECT_EQ(clay->GridDatasetName(), QStringLiteral("Clay_Grid"));
+    EXPECT_EQ(clay->Color, TColor(0xFF0000));
+    ASSERT_NE(KalvoraDatasetManager()->GetDataset(QStringLiteral("Sand_Grid")), nullptr);
+    ASSERT_NE(clay->Grid(), nullptr);
+    EXPECT_EQ(clay->Grid()->NumNodesX(), 11);
+    EXPECT_EQ(clay->Grid()->NumNodesY(), 21);
+    // The blank grid file, read on its own.
+    TGrid file(gridDir + QStringLiteral("/Sand.grd"));
+    EXPECT_EQ(file.NumNodesX(), 11);
+    EXPECT_TRUE(file.NodeIsBlank(5, 5));
+    // Two surfaces, no terrain: the layer between them and the bottom layer.
+    EXPECT_EQ(ChildNames(Group(QStringLiteral("Layers"))), (QStringList{"Bottom", "Sand"}));
+    auto *between = dynamic_cast<TekKvFreeformLayer *>(TekKalvoraManager::GetKvObject(
+        QStringLiteral("Sand"), [](TekKvObject *o) { return dynamic_cast<TekKvFreeformLayer *>(o) != nullptr; }));
+    ASSERT_NE(between, nullptr);
+    EXPECT_EQ(between->TopSurfaceName(), QStringLiteral("Clay"));
+    EXPECT_EQ(between->BotSurfaceName(), QStringLiteral("Sand"));
+}
+
+TEST_F(SetupModelDataWizard, PointAndGrid3DModelsAppearUnderTheirGroups)
+{
+    const QString points =
+        WriteList(QStringLiteral("points.csv"), "TEXT;RED;GREEN;BLUE\r\nTop sand;10;20;30\r\nClay;1;2;3\r\n");
+    const QString grids = WriteList(QStringLiteral("grids.csv"), "TEXT\r\nNew Grid\r\n");
+    const QString db = tmp.filePath(QStringLiteral("model.sqlite"));
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpXYZDatabase);
+        // Neither a coordinate system nor a file yet.
+        asked.clear();
+        EXPECT_FALSE(w.Wizard()->GoNext());
+        EXPECT_TRUE(asked.contains(QStringLiteral("Please select epsg for database points")));
+        EXPECT_TRUE(asked.contains(QStringLiteral("Select destination and filename for new point database!")));
+        w.bSelectEpsg->click();
+        w.eNewDatabase->setText(db);
+        ASSERT_TRUE(w.Wizard()->GoNext());
+        nextFile = points;
+        ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkPoints)); // replaces the lone "New"
+        ASSERT_EQ(w.XYZInfos().Count(), 2);
+        ASSERT_TRUE(w.Wizard()->GoNext());
+        w.cbInterpolate->click(); // no surfaces
+        EXPECT_EQ(w.Wizard()->Route(), (QStringList{"Welcome", "Model Type", "Point Database", "XYZ Points",
+                                                    "Interpolation", "Groups", "Finish"}));
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpFinish);
+        w.Wizard()->FinishButton()->click();
+    };
+    Run();
+    EXPECT_EQ(ChildNames(Group(QStringLiteral("Points"))), (QStringList{"Clay", "Top_sand"}));
+    auto *top = dynamic_cast<TekKvXYZPoints *>(TekKalvoraManager::GetKvObject(QStringLiteral("Top_sand")));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->PointColor, TColor(10 + 20 * 256 + 30 * 65536));
+    EXPECT_EQ(top->DatasetName(), QStringLiteral("Top_sand_Points"));
+    EXPECT_NE(KalvoraDatasetManager()->GetDataset(QStringLiteral("Top_sand_Points")), nullptr);
+    EXPECT_NE(KalvoraSourceManager()->GetSource_Source(db), nullptr);
+    {
+        // The tables, as SQLite itself sees them.
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("smdcheck"));
+        c.setDatabaseName(db);
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+                                          "('Top_sand', 'Clay') ORDER BY name")));
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        EXPECT_EQ(tables, (QStringList{"Clay", "Top_sand"}));
+        q = QSqlQuery();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("smdcheck"));
+
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.rbGrid3DModel->click();
+        w.rbFloatGrids->click();
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpGrids3D);
+        nextFile = grids;
+        ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkGrids3D));
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
+        w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 40, y0, y0 + 40, -50, 0), 5, 5, 6);
+        ASSERT_TRUE(w.Wizard()->GoNext());
+        w.eGridDirectory->setText(gridDir);
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpFinish);
+        w.Wizard()->FinishButton()->click();
+    };
+    Run();
+    EXPECT_EQ(ChildNames(Group(QStringLiteral("3D Grids"))), QStringList{"New_Grid"});
+    auto *g3 = dynamic_cast<TekKvGrid3D *>(TekKalvoraManager::GetKvObject(QStringLiteral("New_Grid")));
+    ASSERT_NE(g3, nullptr);
+    ASSERT_NE(g3->Grid(), nullptr);
+    EXPECT_EQ(g3->Grid()->NumNodesZ(), 6);
+    EXPECT_TRUE(QFileInfo::exists(gridDir + QStringLiteral("/New_Grid.grd3")));
+}
+
+TEST_F(SetupModelDataWizard, FailedFinishRemovesWhatItMadeAndSaysWhy)
+{
+    const QString list =
+        WriteList(QStringLiteral("surfaces.csv"), "TEXT;RED;GREEN;BLUE\r\nClay;0;0;255\r\nSand;255;0;0\r\n");
+    const int sources = KalvoraSourceManager()->Count();
+    const int datasets = KalvoraDatasetManager()->Count();
+    bool stayed = false;
+    play = [&](TfKalvoraSetupModelDataWizard &w) {
+        w.rbSurfaceModel->click();
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpSurfaces);
+        nextFile = list;
+        ASSERT_TRUE(w.ListImport(TfKalvoraSetupModelDataWizard::lkSurfaces));
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpGridGeometry);
+        w.frGridGeometry->InitControls(TqmExtent(x0, x0 + 100, y0, y0 + 100, 0, 0), 11, 11, 1);
+        ASSERT_TRUE(w.Wizard()->GoNext());
+        w.eGridDirectory->setText(gridDir);
+        w.cbPointsGroup->setEditText(QString());
+        w.cbSurfacesGroup->setEditText(QStringLiteral("Model surfaces")); // a new group
+        NextTo(w, TfKalvoraSetupModelDataWizard::wpFinish);
+        // The second grid cannot be written: a folder took its name meanwhile.
+        ASSERT_TRUE(QDir(gridDir).mkdir(QStringLiteral("Sand.grd")));
+        asked.clear();
+        w.Wizard()->FinishButton()->click();
+        stayed = w.result() != QDialog::Accepted && w.Wizard()->ActivePage() == TfKalvoraSetupModelDataWizard::wpFinish;
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().startsWith(QStringLiteral("The model could not be built: ")))
+            << asked.last().toStdString();
+        w.done(QDialog::Rejected);
+    };
+    Run();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(KalvoraSourceManager()->Count(), sources);
+    EXPECT_EQ(KalvoraDatasetManager()->Count(), datasets);
+    EXPECT_FALSE(QFileInfo::exists(gridDir + QStringLiteral("/Clay.grd")));
+    EXPECT_EQ(TekKalvoraManager::GetKvObject(QStringLiteral("Clay")), nullptr);
+    EXPECT_EQ(TekKalvoraManager::GetKvObject(QStringLiteral("Model surfaces")), nullptr);
+}
+
+TEST_F(SetupModelDataWizard, ListFilesReadBackAsWritten)
+{
+    TekSurfaceInfos surfaces;
+    surfaces.AddNew(QStringLiteral("Clay"), TColor(0xFF0000));
+    surfaces.AddNew(QStringLiteral("Sand"), TColor(0x0000FF));
+    const QString file = tmp.filePath(QStringLiteral("layers.csv"));
+    surfaces.SaveCSV(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("TEXT;RED;GREEN;BLUE\r\nClay;0;0;255\r\nSand;255;0;0\r\n"));
+    TekSurfaceInfos back;
+    ASSERT_TRUE(back.OpenCSV(file));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Items(1)->Text, QStringLiteral("Sand"));
+    EXPECT_EQ(back.Items(1)->Color(), TColor(0x0000FF));
+    // Names take the wizard's rule, colour components wrap to their low byte,
+    // a read point list has no existing tables.
+    TekXYZInfos points;
+    ASSERT_TRUE(
+        points.OpenCSV(WriteList(QStringLiteral("odd.csv"), "TEXT;RED;GREEN;BLUE\r\nupper sand-2;300;0;0\r\n")));
+    ASSERT_EQ(points.Count(), 1);
+    EXPECT_EQ(points.Items(0)->Text, QStringLiteral("upper_sand_2"));
+    EXPECT_EQ(points.Items(0)->Red(), 300 & 0xFF);
+    EXPECT_FALSE(points.Items(0)->TableExists);
+    EXPECT_EQ(points.GetInfo(QStringLiteral("UPPER_SAND_2")), points.Items(0));
+    // A file without the colour columns is refused and the list stays.
+    asked.clear();
+    EXPECT_FALSE(back.OpenCSV(WriteList(QStringLiteral("names.csv"), "TEXT\r\nGravel\r\n")));
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_FALSE(asked.isEmpty());
+}
