@@ -18,6 +18,8 @@
 #include "qmRegistry.h"
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
+#include "qmWorldFile.h"
+#include "qmWorldFileEditor.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -231,6 +233,11 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     mFinish->setReadOnly(true);
     mFinish->setMaximumHeight(110);
     main->addWidget(mFinish);
+    bWorldFiles = new QPushButton(QStringLiteral("Create Worldfiles Now..."), this);
+    bWorldFiles->setObjectName(QStringLiteral("bWorldFiles"));
+    bWorldFiles->setVisible(false);
+    connect(bWorldFiles, &QPushButton::clicked, this, &TfKvMapAddLayerWizard::CreateWorldFiles);
+    main->addWidget(bWorldFiles, 0, Qt::AlignLeft);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *finish = buttons->addButton(QStringLiteral("&Finish"), QDialogButtonBox::AcceptRole);
@@ -470,6 +477,7 @@ bool TfKvMapAddLayerWizard::CheckLayerName(const QString &AName)
 bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
 {
     FValidateStrs.clear();
+    FNoWorldFiles.clear();
     bool ok = true;
     if (rbTypeDatasetBased->isChecked()) {
         if (!lbDatasets->currentItem()) {
@@ -498,9 +506,29 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
         } else {
             for (const QString &f : ExternalFiles)
                 ok = CheckLayerName(QFileInfo(f).fileName()) && ok;
+            // Pictures must be georeferenced by a world file or a tab file.
+            for (const QString &f : ExternalFiles) {
+                const QString world = GetWorldFileName(f);
+                if (world.isEmpty() || QFileInfo::exists(world))
+                    continue;
+                const QFileInfo fi(f);
+                if (!QFileInfo::exists(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".tab")))
+                    FNoWorldFiles << f;
+            }
+            if (!FNoWorldFiles.isEmpty()) {
+                FValidateStrs << QStringLiteral(
+                    "Each bitmap must be georeferenced with a ArcInfo world file or Mapinfo tab file!")
+                              << QStringLiteral("These files do not have a world file or tab file:");
+                for (const QString &f : FNoWorldFiles)
+                    FValidateStrs << QStringLiteral("..\\") + QFileInfo(f).fileName();
+                ok = false;
+            }
         }
     } else if (cboWebURL->currentText().trimmed().isEmpty()) {
         FValidateStrs << QStringLiteral("Web service URL is missing!");
+        ok = false;
+    } else if (!KvMapIsWebAddress(cboWebURL->currentText())) {
+        FValidateStrs << QStringLiteral("The web service URL must begin with http:// or https://!");
         ok = false;
     }
     if (!ok && AShowMessages)
@@ -538,6 +566,19 @@ void TfKvMapAddLayerWizard::UpdateFinish()
     p.setColor(QPalette::Text, ok ? QColor(Qt::black) : QColor(Qt::red));
     mFinish->setPalette(p);
     mFinish->setPlainText(lines.join(u'\n'));
+    bWorldFiles->setVisible(!FNoWorldFiles.isEmpty());
+}
+
+void TfKvMapAddLayerWizard::CreateWorldFiles()
+{
+    const QStringList files = FNoWorldFiles;
+    for (const QString &f : files) {
+        TfWorldFileEditor editor(this);
+        editor.SetGraphicFileName(f);
+        if (editor.exec() != QDialog::Accepted)
+            break;
+    }
+    UpdateFinish();
 }
 
 bool TfKvMapAddLayerWizard::FinishClick()
@@ -573,8 +614,8 @@ bool TfKvMapAddLayerWizard::FinishClick()
     } else {
         const QString url = cboWebURL->currentText().trimmed();
         try {
-            FKvMap->CreateLayerWeb(
-                url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS : TekKvMapWebType::mwtWFS, url);
+            FKvMap->CreateLayerWeb(url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS
+                                                                         : TekKvMapWebType::mwtWFS);
         } catch (const std::exception &e) {
             KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2").arg(url, QString::fromUtf8(e.what())));
             AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});

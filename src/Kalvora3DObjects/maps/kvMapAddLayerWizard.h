@@ -63,6 +63,13 @@ public:
     QComboBox *cboWebURL = nullptr;
     QRadioButton *rbWebServiceTypeWMS = nullptr, *rbWebServiceTypeWFS = nullptr;
     QPlainTextEdit *mFinish = nullptr;
+    // "Create Worldfiles Now...": shown while chosen images lack world files.
+    QPushButton *bWorldFiles = nullptr;
+    // Chosen images that have neither a world file nor a tab file.
+    const QStringList &NoWorldFiles() const { return FNoWorldFiles; }
+    // The world-file editor for each image without one (Cancel ends the
+    // series), then the check again.
+    void CreateWorldFiles();
     // The files chosen for an external layer (the edit shows the first).
     QStringList ExternalFiles;
 
@@ -83,6 +90,7 @@ private:
     bool FColorScaleChosen = false;
     double FGridMinValue = 0, FGridMaxValue = 100;
     QStringList FValidateStrs;
+    QStringList FNoWorldFiles;
     std::vector<TekKvObject *> FObjects; // parallel to the rows of clbObjects
     bool FFinishing = false;
     bool FFilled = false;

@@ -20,6 +20,8 @@
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 #include "kvKalvoraSettings.h"
+#include "kvKalvoraTools.h"
+#include "kvSurface.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,6 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -86,6 +90,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
 
     CreateActions();
     CreateToolbars();
+    FGISWnd->OnAfterPaint = [this](QPainter &APainter) { PaintDigitizedPoints(APainter); };
     setContextMenuPolicy(Qt::NoContextMenu);
     FGISWnd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FGISWnd, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
@@ -180,6 +185,9 @@ void TfKvMapWindow::HandleMessage(unsigned Msg, quintptr WParam, qintptr)
         FGISWnd->update();
         break;
     case KvMapMsg::ToolChanged:
+        ActiveToolChanged(static_cast<TekKvToolType>(WParam));
+        UpdateActionStates();
+        break;
     case KvMapMsg::EnableDisable: UpdateActionStates(); break;
     case KvMapMsg::ObjectAdded: ObjectAdded(LiveObject(WParam)); break;
     case KvMapMsg::SyncMaps: {
@@ -221,6 +229,22 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
         const bool saving = KalvoraFilerEditor() && KalvoraFilerEditor()->IsSaving();
         if (GIS()->ItemCount() > 0 && !saving)
             PostMessageToMainForm(KvMapMsg::WakeRenderer, 0, 0);
+    }
+    if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonRelease) {
+        const auto *me = static_cast<QMouseEvent *>(AEvent);
+        const QPoint pos = me->position().toPoint();
+        if (GIS()->ItemCount() > 0 && me->button() == Qt::LeftButton)
+            DigitizeAt(pos);
+        FLastMouseUp = pos;
+    }
+    if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonDblClick && GIS()->ItemCount() > 0) {
+        const TekKalvoraGlobal *g = KalvoraGlobal();
+        if (g && IsDigitizerToolType(g->ActiveToolType())) {
+            // The press of the double click is the second click; its release adds no point.
+            if (TekKvToolDigitizer *t = ActiveDigitizerTool())
+                t->MouseDblClick();
+            return true;
+        }
     }
     if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
         if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space) {
@@ -351,30 +375,53 @@ void TfKvMapWindow::CreateActions()
     };
     QAction *def = tool("aToolDefault", "Default Pointer Tool", "Default pointer tool");
     def->setChecked(true);
-    connect(def, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect); });
+    connect(def, &QAction::triggered, this, [this] {
+        SetActiveTool(TekKvToolType::ttDefault);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+    });
     QAction *pan = tool("aToolPan", "Pan Tool", "Pan tool");
     pan->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+J")));
-    connect(pan, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisDrag); });
+    connect(pan, &QAction::triggered, this, [this, pan] {
+        SwitchToOwnTool(pan);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisDrag);
+    });
     QAction *zoom = tool("aToolZoom", "Rectangle Zoom Tool", "Rectangle zoom tool");
     zoom->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
-    connect(zoom, &QAction::triggered, this, [this] { FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom); });
-    const QString &toolsReason = kvcap::SharedMouseTools;
+    connect(zoom, &QAction::triggered, this, [this, zoom] {
+        SwitchToOwnTool(zoom);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom);
+    });
     Disable(tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool"), kvcap::MapDynamicZoom);
-    Disable(tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool "), toolsReason);
-    Disable(tool("aToolMeasure", "Measure Tool", "Measure tool"), toolsReason);
-    Disable(tool("aToolDigitizer", "Digitizer Tool", "Digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerProfile", "Profile Digitizer Tool", "Profile digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool"), toolsReason);
-    Disable(tool("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool"),
-            toolsReason);
+    Disable(tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool "), kvcap::MapCircleSelect);
+    // The program's shared digitizing tools: clicks in the map add points to
+    // the shared lists, a double click runs the tool's own action.
+    const auto shared = [&](const char *AName, const char *ACaption, const char *AHint, TekKvToolType AType) {
+        connect(tool(AName, ACaption, AHint), &QAction::triggered, this, [AType] { SetActiveTool(AType); });
+    };
+    shared("aToolMeasure", "Measure Tool", "Measure tool", TekKvToolType::ttMeasure);
+    shared("aToolDigitizer", "Digitizer Tool", "Digitizer tool", TekKvToolType::ttDigitizer);
+    shared("aToolDigitizerProfile", "Profile Digitizer Tool", "Profile digitizer tool",
+           TekKvToolType::ttDigitizerProfile);
+    shared("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool", TekKvToolType::ttDigitizerRegion);
+    shared("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool",
+           TekKvToolType::ttDigitizerMovement);
     Disable(MakeAction(QStringLiteral("aToolDigitizerCylinderZ"), QStringLiteral("Cylinder Digitizer Tool"), {}),
-            toolsReason);
+            kvcap::MapObjectDigitizers);
     Disable(MakeAction(QStringLiteral("aToolPseudoWell"), QStringLiteral("Virtual Well Tool"),
                        QStringLiteral("Add pseudo well by clicking on map")),
-            toolsReason);
-    Disable(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
+            kvcap::MapObjectDigitizers);
+    connect(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
                        QStringLiteral("Clear digitized points")),
-            toolsReason);
+            &QAction::triggered, this, [] { SharedDigiCoords().Clear(); });
+    connect(MakeAction(QStringLiteral("aDigiDeleteLast"), QStringLiteral("Delete Last Digitized Point"),
+                       QStringLiteral("Delete last digitized point")),
+            &QAction::triggered, this, [] { SharedDigiCoords().DeleteLast(); });
+    connect(MakeAction(QStringLiteral("aDigiCreate"), QStringLiteral("Create Object From Digitized Points"),
+                       QStringLiteral("Create object from digitized points")),
+            &QAction::triggered, this, [] {
+                if (TekKvToolDigitizer *t = ActiveDigitizerTool())
+                    t->CreateObjectDlg();
+            });
 
     connect(
         MakeAction(QStringLiteral("aFullExtent"), QStringLiteral("Full Extent"), QStringLiteral("Zoom to full extent")),
@@ -636,6 +683,18 @@ void TfKvMapWindow::UpdateActionStates()
     // Not while the scene extent is being moved.
     for (const char *name : {"aMapLayers", "aAddLayer", "aGeneralRefreshData"})
         enable(name, !FMoveExtentMode);
+    // The grid editor's polygon tools use the same digitized points.
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const TekKvToolType active = g ? g->ActiveToolType() : TekKvToolType::ttNone;
+    const bool polygonTool = active == TekKvToolType::ttGridPolyHori || active == TekKvToolType::ttGridPolyVert;
+    for (const char *name : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion",
+                             "aToolDigitizerMovement", "aToolMeasure"})
+        enable(name, !polygonTool);
+    const bool havePoints = !SharedDigiCoords().IsEmpty();
+    enable("aDigiClear", havePoints);
+    enable("aDigiDeleteLast", havePoints);
+    enable("aDigiCreate", havePoints && ActiveDigitizerTool() != nullptr
+                              && active != TekKvToolType::ttMeasure);
 }
 
 void TfKvMapWindow::AddExtentToHistory()
@@ -804,4 +863,92 @@ void RegisterMapWindowFactory()
 {
     SetKvMapWindowFactory(
         [](TekKvMap *AMap) -> std::unique_ptr<IekKvMapWindow> { return std::make_unique<TfKvMapWindow>(AMap); });
+}
+
+void TfKvMapWindow::SwitchToOwnTool(QAction *AAction)
+{
+    // The shared tool goes off first; its messages are handled before the
+    // window's own tool is checked.
+    SetActiveTool(TekKvToolType::ttNone);
+    QCoreApplication::processEvents();
+    if (!AAction->isChecked())
+        AAction->setChecked(true);
+}
+
+void TfKvMapWindow::ActiveToolChanged(TekKvToolType AType)
+{
+    using T = TekKvToolType;
+    const char *name = nullptr;
+    switch (AType) {
+    case T::ttDefault: name = "aToolDefault"; break;
+    case T::ttDigitizer: name = "aToolDigitizer"; break;
+    case T::ttMeasure: name = "aToolMeasure"; break;
+    case T::ttDigitizerProfile: name = "aToolDigitizerProfile"; break;
+    case T::ttDigitizerRegion: name = "aToolDigitizerRegion"; break;
+    case T::ttDigitizerMovement: name = "aToolDigitizerMovement"; break;
+    default: break;
+    }
+    if (!name)
+        return;
+    QAction *a = Action(QString::fromLatin1(name));
+    if (a && !a->isChecked())
+        a->setChecked(true);
+    FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+    FGISWnd->setCursor(AType == T::ttDefault ? QCursor(Qt::ArrowCursor)
+                                             : ToolCursor(AType == T::ttMeasure ? 222 : 212));
+    FGISWnd->update();
+}
+
+double TfKvMapWindow::TerrainElevation(double AEasting, double ANorthing) const
+{
+    const QString terrain = ProjectSettings()->TerrainModelName();
+    if (terrain.isEmpty())
+        return 0;
+    for (TekKvSurface *s : TekKalvoraManager::GetKvObjectsOf<TekKvSurface>())
+        if (s->DisplayName() == terrain) {
+            double z = 0;
+            return s->ElevationAt(AEasting, ANorthing, z) ? z : 0;
+        }
+    return 0;
+}
+
+void TfKvMapWindow::DigitizeAt(const QPoint &APos)
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g)
+        return;
+    using T = TekKvToolType;
+    const T tool = g->ActiveToolType();
+    const bool digitize = tool == T::ttDigitizer || tool == T::ttDigitizerProfile || tool == T::ttDigitizerRegion
+                          || tool == T::ttDigitizerMovement || tool == T::ttGridPolyHori;
+    if (!digitize && tool != T::ttMeasure)
+        return;
+    // A release within 2 pixels of the previous one adds nothing (the second click of a double click).
+    if (FLastMouseUp && std::abs(APos.x() - FLastMouseUp->x()) <= 2 && std::abs(APos.y() - FLastMouseUp->y()) <= 2)
+        return;
+    const TkvGisPoint m = GIS()->ScreenToMap(APos);
+    TekKvDigiCoords &coords = digitize ? SharedDigiCoords() : MeasureDigiCoords();
+    coords.AddNew(m.X, m.Y, TerrainElevation(m.X, m.Y), TekKvDigiType::gdtHori);
+}
+
+void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
+{
+    // The shared digitized points in blue, the measured points in red, each
+    // as a line through dots.
+    const auto draw = [&](const TqmCoords &ACoords, const QColor &AColor) {
+        if (ACoords.Count() == 0)
+            return;
+        QPolygonF line;
+        line.reserve(ACoords.Count());
+        for (int i = 0; i < ACoords.Count(); ++i)
+            line << GIS()->MapToScreen({ACoords[i]->Easting(), ACoords[i]->Northing()});
+        APainter.setPen(QPen(AColor, 2));
+        APainter.drawPolyline(line);
+        APainter.setBrush(AColor);
+        for (const QPointF &p : line)
+            APainter.drawEllipse(p, 3, 3);
+        APainter.setBrush(Qt::NoBrush);
+    };
+    draw(SharedDigiCoords().Coords(), QColor(0, 0, 255));
+    draw(MeasureDigiCoords().Coords(), QColor(255, 0, 0));
 }

@@ -5,16 +5,21 @@
 #include "kvGisViewerWnd.h"
 #include "kvMap.h"
 #include "kvMapEditorLayers.h"
+#include "kvToolBase.h"
 #include "kvXYZPoints.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
+
+#include <optional>
 
 class QAction;
 class TekKvObject;
 class QActionGroup;
 class QComboBox;
 class QLabel;
+class QPainter;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -114,6 +119,14 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    // The window's own tools (pan, zoom) switch the shared tool off first.
+    void SwitchToOwnTool(QAction *AAction);
+    // The window follows a switch of the program's active tool.
+    void ActiveToolChanged(TekKvToolType AType);
+    // A left release with a digitizing or the measure tool adds a point there.
+    void DigitizeAt(const QPoint &APos);
+    double TerrainElevation(double AEasting, double ANorthing) const;
+    void PaintDigitizedPoints(QPainter &APainter);
     QAction *MakeAction(const QString &AName, const QString &ACaption, const QString &AHint, bool ACheckable = false);
     void Disable(QAction *AAction, const QString &ANeed);
     void CreateActions();
@@ -138,6 +151,7 @@ private:
     bool FMoveExtentMode = false;
     bool FSpaceIsDown = false;
     double FMouseMapX = 0, FMouseMapY = 0;
+    std::optional<QPoint> FLastMouseUp;
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };
 

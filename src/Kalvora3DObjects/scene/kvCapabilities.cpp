@@ -84,6 +84,8 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {SharedMouseTools, "the program's shared mouse tools"},
         {MapControls, "the map controls"},
         {MapDynamicZoom, "the dynamic zoom tool of maps"},
+        {MapCircleSelect, "the circle selection of maps"},
+        {MapObjectDigitizers, "the cylinder and virtual well tools of maps"},
         {MapPropertiesDialog, "the map properties dialog"},
         {MapPrinting, "map printing"},
         {MapGraticules, "map graticules"},

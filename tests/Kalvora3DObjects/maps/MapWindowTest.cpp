@@ -105,7 +105,7 @@ TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOf
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_EQ(std::max(m.captured(1).toInt(), m.captured(2).toInt()), 400);
 
-    for (const char *name : {"aMapProperties", "aToolMeasure", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
+    for (const char *name : {"aMapProperties", "aToolSelectCircle", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
         QAction *a = window->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
