@@ -1,5 +1,5 @@
 // The mouse tools, the digitized and measured points and the objects made
-// from digitized points.
+// from digitized points, also through a map window.
 #include "AppFixture.h"
 
 #include "kvDigitizerForms.h"
@@ -21,12 +21,17 @@
 #include "qmGrid.h"
 #include "kvKalvoraTools.h"
 #include "kvMovement.h"
+#include "kvCacheManager.h"
+#include "kvMap.h"
+#include "kvMapWindow.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QTest>
 #include <QRadioButton>
 
 namespace {
@@ -507,5 +512,123 @@ TEST_F(Tools, ObjectsFromDigitizedPointsAppearInOpenProfileWindows)
     }
     profile->CloseProfileWindow();
     DeleteAllSceneObjects(&scene);
+    global.SetKalvora(nullptr);
+}
+
+TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    // The manager puts new profiles into the scene's profile group.
+    TekKalvoraManager manager;
+    global.SetKalvoraManager(&manager);
+    CreateBaseProject(&scene, true, false, false, false, false, true, TqmExtent(567000, 570000, 6211000, 6214000));
+    TekKvObject *group = nullptr;
+    for (int i = 0; i < scene.KvRootObject()->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(scene.KvRootObject()->Children(i));
+            o && o->DisplayName() == QStringLiteral("Profiles"))
+            group = o;
+    ASSERT_NE(group, nullptr);
+    // A map that shows the profile group (one profile in it so far).
+    TqmCoords old;
+    old.AddNew(567500, 6211500, 0);
+    old.AddNew(568500, 6211500, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Old"), old, false, 100, -200, 100, -200, 100, -200), nullptr);
+    TekKvRootMap *maps = scene.KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map"));
+    map->CacheManager()->SetCacheFolder(tmp.path());
+    map->SetIsNewObject(true);
+    map->SetVisible(true);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    TekKvMapLayer *layer = map->CreateLayerObject(group);
+    ASSERT_NE(layer, nullptr);
+    window->resize(700, 500);
+    window->show();
+    pump();
+    map->ZoomToSceneExtent();
+    pump();
+
+    // The map's profile digitizer is the program's shared tool.
+    QAction *tool = window->Action(QStringLiteral("aToolDigitizerProfile"));
+    ASSERT_TRUE(tool->isEnabled()) << tool->toolTip().toStdString();
+    tool->trigger();
+    pump();
+    EXPECT_EQ(global.ActiveToolType(), TekKvToolType::ttDigitizerProfile);
+    EXPECT_TRUE(tool->isChecked());
+
+    TkvGisViewerWnd *canvas = window->Canvas();
+    const QPoint clicks[] = {{150, 150}, {300, 220}, {450, 180}};
+    std::vector<TkvGisPoint> expected;
+    for (const QPoint &p : clicks)
+        expected.push_back(window->GIS()->ScreenToMap(p));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0]);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0] + QPoint(1, 1)); // within 2 pixels: no point
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[1]);
+    pump();
+    ASSERT_EQ(SharedDigiCoords().Count(), 2);
+    EXPECT_TRUE(window->Action(QStringLiteral("aDigiClear"))->isEnabled());
+
+    QString shownName;
+    onDialog = [&](QDialog &d) {
+        auto &form = static_cast<TfKalvoraToolsDigitizerCreate &>(d);
+        form.rbAuto->setChecked(true);
+        shownName = form.leName->text();
+        form.leName->setText(QStringLiteral("Digitized"));
+        return form.OKClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    // As the system delivers a double click: a click that adds the last
+    // point, then the double click (its release adds none) that makes the profile.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[2]);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, clicks[2]);
+    pump();
+    EXPECT_EQ(shownName, QStringLiteral("Profile"));
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+
+    // The profile is in the scene, through the three points...
+    TekKvFenceProfile *made = nullptr;
+    for (TekKvFenceProfile *p : TekKalvoraManager::GetKvObjectsOf<TekKvFenceProfile>())
+        if (p->DisplayName() == QStringLiteral("Digitized"))
+            made = p;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->FenceNodes()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR((*made->FenceNodes())[i]->Easting(), expected[size_t(i)].X, 1e-6);
+        EXPECT_NEAR((*made->FenceNodes())[i]->Northing(), expected[size_t(i)].Y, 1e-6);
+    }
+    EXPECT_EQ(made->Parent(), group);
+    // ...and back in the map as a line of the profiles layer.
+    auto *v = dynamic_cast<TkvGisLayerVector *>(layer->GISLayer());
+    ASSERT_NE(v, nullptr);
+    const TkvGisShape *line = nullptr;
+    for (int i = 0; i < v->ShapeCount(); ++i)
+        if (v->GetField(v->Shape(i), QStringLiteral("ID")).toString() == QStringLiteral("Digitized"))
+            line = v->Shape(i);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->Points.size(), 3u);
+    EXPECT_NEAR(line->Points[2].X, expected[2].X, 1e-6);
+
+    // The measure tool measures in its own list; switching away clears it.
+    window->Action(QStringLiteral("aToolMeasure"))->trigger();
+    pump();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0]);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[1]);
+    pump();
+    EXPECT_EQ(MeasureDigiCoords().Count(), 2);
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+    window->Action(QStringLiteral("aToolPan"))->trigger();
+    pump();
+    EXPECT_TRUE(MeasureDigiCoords().IsEmpty());
+    EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked());
+    EXPECT_FALSE(IsDigitizerToolType(global.ActiveToolType()));
+
+    window->hide();
+    // The shared tools' scene nodes go before the scene.
+    SetActiveTool(TekKvToolType::ttDefault);
+    FreeDigitizerTools();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvoraManager(nullptr);
     global.SetKalvora(nullptr);
 }

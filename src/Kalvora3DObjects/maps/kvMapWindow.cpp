@@ -102,6 +102,8 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aToolDefault",
                               "aToolSelectCircle",
                               "aToolMeasure",
+                              "aToolDigitizer",
+                              "MIDigitizer",
                               "-",
                               "aToolPan",
                               "aToolZoom",
@@ -118,8 +120,14 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                               "aPrint",
                               "aCoordinateSystem",
                               "aShowToolbars"}) {
-            if (QLatin1String(n) == QLatin1String("-"))
+            if (QLatin1String(n) == QLatin1String("-")) {
                 menu.addSeparator();
+            } else if (QLatin1String(n) == QLatin1String("MIDigitizer")) {
+                QMenu *digi = menu.addMenu(QStringLiteral("Digitizer"));
+                digi->setObjectName(QStringLiteral("MIDigitizer"));
+                for (const char *d : {"aDigiCreate", "aDigiDeleteLast", "aDigiClear"})
+                    digi->addAction(Action(QString::fromLatin1(d)));
+            }
             else if (QAction *a = Action(QString::fromLatin1(n)))
                 menu.addAction(a);
         }
@@ -210,6 +218,10 @@ void TfKvMapWindow::ObjectAdded(TekKvObject *AObject)
     if (t != TekKvObjectType::otFenceProfile && t != TekKvObjectType::otFenceProfileSegy && isVisible()) {
         FKvMap->CreateLayerObject(AObject);
         UpdateLegend();
+        FGISWnd->update();
+    } else if (t == TekKvObjectType::otFenceProfile || t == TekKvObjectType::otFenceProfileSegy) {
+        // A new profile shows through the profiles layer of its group.
+        FKvMap->ObjectChanged(AObject);
         FGISWnd->update();
     }
     UpdateActionStates();
