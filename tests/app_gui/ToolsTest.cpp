@@ -24,12 +24,19 @@
 #include "kvCacheManager.h"
 #include "kvMap.h"
 #include "kvMapWindow.h"
+#include "kvCamera.h"
+#include "kvLightSource.h"
+#include "kvMapControls.h"
+#include "kvMapMessages.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
 
 #include <QAction>
+#include <cmath>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QRadioButton>
@@ -628,6 +635,98 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     // The shared tools' scene nodes go before the scene.
     SetActiveTool(TekKvToolType::ttDefault);
     FreeDigitizerTools();
+    DeleteAllSceneObjects(&scene);
+    global.SetKalvoraManager(nullptr);
+    global.SetKalvora(nullptr);
+}
+
+TEST_F(Tools, CameraSymbolInAMapMovesAndTurnsTheSceneCamera)
+{
+    TekKalvora scene(nullptr, true);
+    global.SetKalvora(&scene);
+    TekKalvoraManager manager;
+    global.SetKalvoraManager(&manager);
+    CreateBaseProject(&scene, true, false, true, false, true, true, TqmExtent(567000, 570000, 6211000, 6214000));
+    const auto cameras = TekKalvoraManager::GetKvObjectsOf<TekKvCamera>();
+    ASSERT_FALSE(cameras.empty());
+    TekKvCamera *camera = cameras.front();
+    camera->SetEasting(568000);
+    camera->SetNorthing(6212000);
+    camera->SetCompasAngle(45);
+    TqmCoords old;
+    old.AddNew(567500, 6211500, 0);
+    old.AddNew(568500, 6211500, 0);
+    ASSERT_NE(CreateProfile(QStringLiteral("Old"), old, false, 100, -200, 100, -200, 100, -200), nullptr);
+
+    TekKvRootMap *maps = scene.KvRootMap();
+    auto *map = new TekKvMap(maps);
+    maps->AddChild(map);
+    map->SetDisplayName(QStringLiteral("Map"));
+    map->CacheManager()->SetCacheFolder(tmp.path());
+    map->SetIsNewObject(true);
+    map->SetVisible(true);
+    auto *window = dynamic_cast<TfKvMapWindow *>(map->MapWindow());
+    ASSERT_NE(window, nullptr);
+    TekKvObject *group = nullptr;
+    for (int i = 0; i < scene.KvRootObject()->Count(); ++i)
+        if (auto *o = dynamic_cast<TekKvObject *>(scene.KvRootObject()->Children(i));
+            o && o->DisplayName() == QStringLiteral("Profiles"))
+            group = o;
+    ASSERT_NE(map->CreateLayerObject(group), nullptr);
+    window->resize(700, 500);
+    window->Show();
+    pump();
+    map->ZoomToSceneExtent();
+    window->LayersChanged();
+    pump();
+
+    // One symbol per camera and light source, the camera's over its plan position.
+    TekKvMapCamera *symbol = nullptr;
+    int lights = 0;
+    for (const auto &c : window->MapControls()) {
+        if (auto *s = dynamic_cast<TekKvMapCamera *>(c.get()); s && s->KvCamera() == camera)
+            symbol = s;
+        lights += dynamic_cast<TekKvMapLightSource *>(c.get()) ? 1 : 0;
+    }
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(lights, int(TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>().size()));
+    EXPECT_TRUE(symbol->isVisible());
+    const QPointF at = window->GIS()->MapToScreen({568000, 6212000});
+    const QPoint centre = symbol->geometry().topLeft() + QPoint(symbol->width() / 2, symbol->height() / 2);
+    EXPECT_LE(std::abs(centre.x() - at.x()), 1);
+    EXPECT_LE(std::abs(centre.y() - at.y()), 1);
+
+    // Dragging the symbol moves the camera in the plan and tells every window.
+    const QPoint mid(symbol->width() / 2, symbol->height() / 2);
+    messages.clear();
+    QTest::mousePress(symbol, Qt::LeftButton, {}, mid);
+    QTest::mouseMove(symbol, mid + QPoint(40, 20));
+    QTest::mouseRelease(symbol, Qt::LeftButton, {}, mid + QPoint(40, 20));
+    pump();
+    const TkvGisPoint target = window->GIS()->ScreenToMap(centre + QPoint(40, 20));
+    EXPECT_NEAR(camera->Easting(), target.X, 1e-6);
+    EXPECT_NEAR(camera->Northing(), target.Y, 1e-6);
+    EXPECT_GT(camera->Easting(), 568000);
+    EXPECT_LT(camera->Northing(), 6212000);
+    EXPECT_TRUE(posted(KvMapMsg::CameraMoved));
+
+    // Ctrl with the pointer turns it: straight above is north, to the right east;
+    // within 20 pixels of the centre nothing changes.
+    struct Turn
+    {
+        QPoint Offset;
+        double Heading;
+    } turns[] = {{{0, -40}, 0}, {{40, 0}, 90}, {{0, 40}, 180}, {{10, 5}, 180}};
+    for (const Turn &t : turns) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(mid + t.Offset), symbol->mapToGlobal(QPointF(mid + t.Offset)),
+                         Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(symbol, &move);
+        // Headings compared on the circle (north may read 0 or 360).
+        const double d = std::fmod(std::fabs(camera->CompasAngle() - t.Heading), 360.0);
+        EXPECT_NEAR(std::min(d, 360.0 - d), 0, 1e-6) << t.Offset.x() << "," << t.Offset.y();
+    }
+
+    window->hide();
     DeleteAllSceneObjects(&scene);
     global.SetKalvoraManager(nullptr);
     global.SetKalvora(nullptr);

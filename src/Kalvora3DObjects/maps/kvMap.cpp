@@ -1224,8 +1224,8 @@ bool TekKvMap::CheckWMS(const QString &AURL, QString &AServiceException, bool *A
                 // Only the answer text matters; a failed request leaves it empty.
                 CPLHTTPResult *r = CPLHTTPFetch(request.constData(), nullptr);
                 // A picture is an answer of a working service, whatever its size.
-                const bool picture = r && r->pszContentType
-                                     && QByteArray(r->pszContentType).toLower().startsWith("image/");
+                const bool picture =
+                    r && r->pszContentType && QByteArray(r->pszContentType).toLower().startsWith("image/");
                 if (r && r->nStatus == 0 && r->pabyData && !picture)
                     *answer = QByteArray(reinterpret_cast<const char *>(r->pabyData), r->nDataLen);
                 if (r && r->nStatus != 0) {
@@ -1328,8 +1328,7 @@ void TekKvMap::DeleteLayersUsingObject(const QString &AObjectName)
     FLayers->UpdateDisplayNamesFromGIS();
 }
 
-void TekKvMap::GetLayersUsingDataset(const QString &ADatasetName, QStringList &AText,
-                                     QStringList &ALayerNameList)
+void TekKvMap::GetLayersUsingDataset(const QString &ADatasetName, QStringList &AText, QStringList &ALayerNameList)
 {
     for (int i = 0; i < FLayers->Count(); ++i) {
         TekKvMapLayer *l = FLayers->Items(i);

@@ -225,8 +225,7 @@ public:
     // layer is still made; a service that does not answer in time is shown
     // and no layer is made. An empty ADisplayName names the layer after the
     // address's host.
-    TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType,
-                                  const QString &ADisplayName = QString());
+    TekKvMapLayer *CreateLayerWeb(const QString &AURL, TekKvMapWebType AType, const QString &ADisplayName = QString());
     // Asks the WMS at AURL for service exceptions as XML, off the user
     // interface thread with the web time-out; the answer goes to
     // AServiceException and the result is GetServiceException of it. A failed

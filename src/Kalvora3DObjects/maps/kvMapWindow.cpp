@@ -21,6 +21,9 @@
 #include "qmUtils.h"
 #include "kvKalvoraSettings.h"
 #include "kvKalvoraTools.h"
+#include "kvCamera.h"
+#include "kvLightSource.h"
+#include "kvMapControls.h"
 #include "kvSurface.h"
 
 #include <QAction>
@@ -71,7 +74,10 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         FMouseMapY = y;
         FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
     });
-    connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] { AddExtentToHistory(); });
+    connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] {
+        AddExtentToHistory();
+        UpdateMapControlPositions();
+    });
     connect(FGISWnd, &TkvGisViewerWnd::ShapeSelected, this, &TfKvMapWindow::ShapeClicked);
     connect(FGISWnd, &TkvGisViewerWnd::MapClicked, this,
             [this](double x, double y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
@@ -127,8 +133,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
                 digi->setObjectName(QStringLiteral("MIDigitizer"));
                 for (const char *d : {"aDigiCreate", "aDigiDeleteLast", "aDigiClear"})
                     digi->addAction(Action(QString::fromLatin1(d)));
-            }
-            else if (QAction *a = Action(QString::fromLatin1(n)))
+            } else if (QAction *a = Action(QString::fromLatin1(n)))
                 menu.addAction(a);
         }
         menu.exec(FGISWnd->mapToGlobal(p));
@@ -146,6 +151,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
 
 TfKvMapWindow::~TfKvMapWindow()
 {
+    FMapControls.clear();
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->RemoveInterface(this);
     UnregisterMessageWindow(this);
@@ -182,8 +188,12 @@ void TfKvMapWindow::HandleMessage(unsigned Msg, quintptr WParam, qintptr)
     case KvMapMsg::LightMoved:
         // A camera or light that has gone meanwhile is not looked at.
         if (GIS()->ItemCount() > 0)
-            if (TekKvObject *o = LiveObject(WParam))
+            if (TekKvObject *o = LiveObject(WParam)) {
+                for (const auto &c : FMapControls)
+                    if (c->KvObject() == o)
+                        c->UpdatePosition();
                 emit ControlObjectMoved(o);
+            }
         break;
     case KvMapMsg::Repaint: FGISWnd->update(); break;
     case KvMapMsg::MoveExtentOff: SetMoveExtentMode(false); break;
@@ -699,14 +709,13 @@ void TfKvMapWindow::UpdateActionStates()
     const TekKalvoraGlobal *g = KalvoraGlobal();
     const TekKvToolType active = g ? g->ActiveToolType() : TekKvToolType::ttNone;
     const bool polygonTool = active == TekKvToolType::ttGridPolyHori || active == TekKvToolType::ttGridPolyVert;
-    for (const char *name : {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion",
-                             "aToolDigitizerMovement", "aToolMeasure"})
+    for (const char *name :
+         {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement", "aToolMeasure"})
         enable(name, !polygonTool);
     const bool havePoints = !SharedDigiCoords().IsEmpty();
     enable("aDigiClear", havePoints);
     enable("aDigiDeleteLast", havePoints);
-    enable("aDigiCreate", havePoints && ActiveDigitizerTool() != nullptr
-                              && active != TekKvToolType::ttMeasure);
+    enable("aDigiCreate", havePoints && ActiveDigitizerTool() != nullptr && active != TekKvToolType::ttMeasure);
 }
 
 void TfKvMapWindow::AddExtentToHistory()
@@ -741,6 +750,7 @@ void TfKvMapWindow::Show()
 {
     show();
     UpdateLegend();
+    UpdateMapControls();
     UpdateActionStates();
 }
 
@@ -804,6 +814,7 @@ void TfKvMapWindow::SetTmpCoords(const TqmCoords *ACoords)
 
 void TfKvMapWindow::LayersChanged()
 {
+    UpdateMapControls();
     UpdateLegend();
     UpdateActionStates();
 }
@@ -963,4 +974,43 @@ void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
     };
     draw(SharedDigiCoords().Coords(), QColor(0, 0, 255));
     draw(MeasureDigiCoords().Coords(), QColor(255, 0, 0));
+}
+
+void TfKvMapWindow::UpdateMapControls()
+{
+    if (!FKvMap)
+        return;
+    std::vector<TekKvObject *> objects;
+    for (TekKvCamera *c : TekKalvoraManager::GetKvObjectsOf<TekKvCamera>())
+        objects.push_back(c);
+    for (TekKvLightSource *l : TekKalvoraManager::GetKvObjectsOf<TekKvLightSource>())
+        objects.push_back(l);
+    // Symbols whose objects are gone go; new objects get one.
+    std::erase_if(FMapControls, [&](const std::unique_ptr<TekKvMapControl> &c) {
+        return std::find(objects.begin(), objects.end(), c->KvObject()) == objects.end();
+    });
+    for (TekKvObject *o : objects) {
+        const bool shown = std::any_of(FMapControls.begin(), FMapControls.end(),
+                                       [o](const std::unique_ptr<TekKvMapControl> &c) { return c->KvObject() == o; });
+        if (shown)
+            continue;
+        if (auto *camera = dynamic_cast<TekKvCamera *>(o))
+            FMapControls.push_back(std::make_unique<TekKvMapCamera>(FGISWnd, this, camera));
+        else if (auto *light = dynamic_cast<TekKvLightSource *>(o))
+            FMapControls.push_back(std::make_unique<TekKvMapLightSource>(FGISWnd, this, light));
+    }
+    for (const auto &c : FMapControls) {
+        const bool camera = dynamic_cast<TekKvMapCamera *>(c.get()) != nullptr;
+        c->SetScale(camera ? FKvMap->CamerasScale() : FKvMap->LightSourcesScale());
+        c->setVisible((camera ? FKvMap->CamerasVisible() : FKvMap->LightSourcesVisible()) && GIS()->ItemCount() > 0);
+    }
+    UpdateMapControlPositions();
+}
+
+void TfKvMapWindow::UpdateMapControlPositions()
+{
+    if (GIS()->Zoom() <= 0)
+        return;
+    for (const auto &c : FMapControls)
+        c->UpdatePosition();
 }

@@ -12,7 +12,9 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class TekKvObject;
@@ -20,6 +22,7 @@ class QActionGroup;
 class QComboBox;
 class QLabel;
 class QPainter;
+class TekKvMapControl;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -55,6 +58,10 @@ public:
     void ClearTmpCoords() override { FGISWnd->ClearTmpCoords(); }
     void SetTmpCoords(const TqmCoords *ACoords) override;
     void LayersChanged() override;
+    // One symbol per camera and light source of the scene, at their plan
+    // positions, with the map's scales and visibility.
+    void UpdateMapControls() override;
+    const std::vector<std::unique_ptr<TekKvMapControl>> &MapControls() const { return FMapControls; }
 
     // ---- a window of the edit sessions: the point editor's notices reach
     // the map's layers ----
@@ -152,6 +159,8 @@ private:
     bool FSpaceIsDown = false;
     double FMouseMapX = 0, FMouseMapY = 0;
     std::optional<QPoint> FLastMouseUp;
+    std::vector<std::unique_ptr<TekKvMapControl>> FMapControls;
+    void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };
 

@@ -529,9 +529,8 @@ TEST_F(MapAddLayerWizard, EveryKindOfSourceMakesItsLayerThroughTheAddLayerComman
                 w.reject();
         });
         AddLayer()->trigger();
-        ASSERT_EQ(map->Layers()->Count(), before + 1)
-            << summary.toStdString() << "\n"
-            << answers.Texts.join(u'\n').toStdString();
+        ASSERT_EQ(map->Layers()->Count(), before + 1) << summary.toStdString() << "\n"
+                                                      << answers.Texts.join(u'\n').toStdString();
         TekKvMapLayer *l = map->Layers()->Items(before);
         EXPECT_EQ(l->ClassName(), c.LayerClass);
         EXPECT_EQ(l->MapLayerBase(), c.Base);
