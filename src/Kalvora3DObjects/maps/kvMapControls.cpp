@@ -8,9 +8,19 @@
 #include "kvLog.h"
 #include "kvMapMessages.h"
 #include "kvMessages.h"
+#include "kvKalvoraSettings.h"
+#include "kvUnitHandling.h"
 #include "qmUtils.h"
 
+#include "kvExtentFrame.h"
+#include "kvExtentMove.h"
+#include "kvUserQuestion.h"
+
+#include <QLabel>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -307,4 +317,300 @@ void TekKvMapLightSource::mouseReleaseEvent(QMouseEvent *AEvent)
         menu.addAction(QStringLiteral("LightSource Properties..."), this, [light] { light->ShowEditor(); });
         menu.exec(AEvent->globalPosition().toPoint());
     }
+}
+
+// ---- scene extent frame -------------------------------------------------------------
+
+namespace {
+constexpr int kExtentBand = 6;    // FW
+constexpr int kExtentHandle = 12; // FW2
+constexpr int kExtentMinSide = 3 * kExtentHandle + 4;
+
+QString MapExtentNumber(double AValue)
+{
+    return QLocale().toString(AValue, 'f', 0);
+}
+} // namespace
+
+TekKvMapExtent::TekKvMapExtent(TkvGisViewerWnd *AGIS, QWidget *AMapWindow) : TekKvMapControl(AGIS, AMapWindow)
+{
+    setObjectName(QStringLiteral("MapExtent"));
+    resize(10, 10);
+    static const char *names[] = {"HandleNW", "HandleN", "HandleNE", "HandleE",
+                                  "HandleSE", "HandleS", "HandleSW", "HandleW"};
+    for (size_t i = 0; i < FHandles.size(); ++i) {
+        auto *h = new QWidget(this);
+        h->setObjectName(QString::fromLatin1(names[i]));
+        h->setAutoFillBackground(true);
+        QPalette pal = h->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        h->setPalette(pal);
+        h->resize(kExtentHandle, kExtentHandle);
+        h->installEventFilter(this);
+        FHandles[i] = h;
+    }
+    const auto button = [&](const char *AName, const char *ACaption) {
+        auto *b = new QPushButton(QString::fromLatin1(ACaption), AGIS);
+        b->setObjectName(QString::fromLatin1(AName));
+        b->setFixedHeight(20);
+        b->show();
+        return b;
+    };
+    FButtonEdit = button("bExtentEdit", "Edit...");
+    FButtonOK = button("bExtentOK", "OK...");
+    FButtonCancel = button("bExtentCancel", "Cancel");
+    connect(FButtonEdit, &QPushButton::clicked, this, [this] { EditClick(); });
+    connect(FButtonOK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(FButtonCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    FInfo = new QLabel(AGIS);
+    FInfo->setObjectName(QStringLiteral("lExtentInfo"));
+    FInfo->setAutoFillBackground(true);
+    FInfo->setFixedSize(100, 110);
+    QFont f = FInfo->font();
+    f.setPointSize(8);
+    FInfo->setFont(f);
+    FInfo->show();
+}
+
+TekKvMapExtent::~TekKvMapExtent()
+{
+    // The buttons and the panel stand on the canvas, which may be going already.
+    delete FButtonEdit.data();
+    delete FButtonOK.data();
+    delete FButtonCancel.data();
+    delete FInfo.data();
+}
+
+QRegion TekKvMapExtent::BandRegion() const
+{
+    const int w = width(), h = height(), wd2 = w / 2, hd2 = h / 2, q = wd2 / 2;
+    QRegion r(0, 0, w, h);
+    r -= QRegion(kExtentBand, kExtentBand, std::max(0, w - 2 * kExtentBand), std::max(0, h - 2 * kExtentBand));
+    // Corner and edge-midpoint squares where the handles sit, and two tabs on top.
+    for (const QPoint &c : {QPoint(0, 0), QPoint(w - kExtentHandle, 0), QPoint(0, h - kExtentHandle),
+                            QPoint(w - kExtentHandle, h - kExtentHandle), QPoint(wd2 - 6, 0),
+                            QPoint(wd2 - 6, h - kExtentHandle), QPoint(0, hd2 - 6), QPoint(w - kExtentHandle, hd2 - 6)})
+        r += QRegion(c.x(), c.y(), kExtentHandle, kExtentHandle);
+    r += QRegion(q - 12, 0, 24, kExtentHandle);
+    r += QRegion(wd2 + q - 12, 0, 24, kExtentHandle);
+    return r;
+}
+
+void TekKvMapExtent::paintEvent(QPaintEvent *)
+{
+    setMask(BandRegion());
+    QPainter p(this);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::red);
+    p.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void TekKvMapExtent::LayoutParts()
+{
+    const int w = width(), h = height(), wd2 = w / 2, hd2 = h / 2;
+    const QPoint at[8] = {{0, 0},
+                          {wd2 - 6, 0},
+                          {w - kExtentHandle, 0},
+                          {w - kExtentHandle, hd2 - 6},
+                          {w - kExtentHandle, h - kExtentHandle},
+                          {wd2 - 6, h - kExtentHandle},
+                          {0, h - kExtentHandle},
+                          {0, hd2 - 6}};
+    for (size_t i = 0; i < FHandles.size(); ++i)
+        FHandles[i]->move(at[i]);
+    int top = y();
+    const int left = x() + w + 8;
+    for (QWidget *b : {static_cast<QWidget *>(FButtonEdit.data()), static_cast<QWidget *>(FButtonOK.data()),
+                       static_cast<QWidget *>(FButtonCancel.data()), static_cast<QWidget *>(FInfo.data())}) {
+        if (!b)
+            return;
+        b->move(left, top);
+        top += b->height() + 4;
+    }
+    FInfo->setText(InfoText());
+}
+
+QString TekKvMapExtent::InfoText() const
+{
+    const TkvGisExtent &e = FResultExtent;
+    const double w = e.XMax - e.XMin, h = e.YMax - e.YMin;
+    TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
+    const double area = w * h * units.GetXYAreaConversionFactor();
+    const QString areaText = area <= 1000000
+                                 ? QLocale().toString(area, 'f', 0)
+                                 : QString::number(area, 'E', 5).replace(QStringLiteral("E+0"), QStringLiteral("E+0"));
+    return QStringList{QStringLiteral("Min X: ") + MapExtentNumber(e.XMin),
+                       QStringLiteral("Max X: ") + MapExtentNumber(e.XMax),
+                       QStringLiteral("Min Y: ") + MapExtentNumber(e.YMin),
+                       QStringLiteral("Max Y: ") + MapExtentNumber(e.YMax),
+                       QStringLiteral("Width: ") + MapExtentNumber(w),
+                       QStringLiteral("Height: ") + MapExtentNumber(h),
+                       QStringLiteral("A: ") + areaText + u' ' + units.AreaLabel()}
+        .join(u'\n');
+}
+
+void TekKvMapExtent::resizeEvent(QResizeEvent *)
+{
+    LayoutParts();
+}
+
+void TekKvMapExtent::moveEvent(QMoveEvent *)
+{
+    LayoutParts();
+}
+
+void TekKvMapExtent::FitToExtent(double AMinX, double AMaxX, double AMinY, double AMaxY)
+{
+    FResultExtent = {AMinX, AMinY, AMaxX, AMaxY};
+    FOldEasting = AMinX + (AMaxX - AMinX) / 2;
+    FOldNorthing = AMinY + (AMaxY - AMinY) / 2;
+    const QPointF a = GIS()->Viewer()->MapToScreen({AMinX, AMaxY}), b = GIS()->Viewer()->MapToScreen({AMaxX, AMinY});
+    resize(std::max(1, int(std::lround(b.x() - a.x()))), std::max(1, int(std::lround(b.y() - a.y()))));
+    SetCenter(FOldEasting, FOldNorthing);
+    FOldGISExtent = FResultExtent;
+    LayoutParts();
+}
+
+void TekKvMapExtent::UpdatePosition()
+{
+    if (FIsDragging || FSizeDragging)
+        return;
+    const TkvGisExtent e = FOldGISExtent;
+    const QPointF a = GIS()->Viewer()->MapToScreen({e.XMin, e.YMax}),
+                  b = GIS()->Viewer()->MapToScreen({e.XMax, e.YMin});
+    resize(std::max(1, int(std::lround(b.x() - a.x()))), std::max(1, int(std::lround(b.y() - a.y()))));
+    SetCenter(FOldEasting, FOldNorthing);
+    LayoutParts();
+}
+
+void TekKvMapExtent::TakeResultFromFrame()
+{
+    FOldEasting = Easting();
+    FOldNorthing = Northing();
+    const TkvGisPoint a = GIS()->Viewer()->ScreenToMap(geometry().topLeft());
+    const TkvGisPoint b = GIS()->Viewer()->ScreenToMap(geometry().topLeft() + QPoint(width(), height()));
+    FOldGISExtent = {a.X, b.Y, b.X, a.Y};
+    // A side moved by a pixel or less keeps its exact value.
+    const double s = (FOldGISExtent.XMax - FOldGISExtent.XMin) / std::max(1, width());
+    const auto take = [s](double &AResult, double AFrame) {
+        if (std::fabs(AResult - AFrame) > s)
+            AResult = AFrame;
+    };
+    take(FResultExtent.XMin, FOldGISExtent.XMin);
+    take(FResultExtent.XMax, FOldGISExtent.XMax);
+    take(FResultExtent.YMin, FOldGISExtent.YMin);
+    take(FResultExtent.YMax, FOldGISExtent.YMax);
+    LayoutParts();
+}
+
+void TekKvMapExtent::HandleDrag(THandle AHandle, int ADX, int ADY)
+{
+    int dl = 0, dt = 0, dw = 0, dh = 0;
+    switch (AHandle) {
+    case hNW: dl = ADX, dt = ADY, dw = -ADX, dh = -ADY; break;
+    case hN: dt = ADY, dh = -ADY; break;
+    case hNE: dt = ADY, dw = ADX, dh = -ADY; break;
+    case hE: dw = ADX; break;
+    case hSE: dw = ADX, dh = ADY; break;
+    case hS: dh = ADY; break;
+    case hSW: dl = ADX, dw = -ADX, dh = ADY; break;
+    case hW: dl = ADX, dw = -ADX; break;
+    }
+    if (width() + dw < kExtentMinSide)
+        dl = dw = 0;
+    if (height() + dh < kExtentMinSide)
+        dt = dh = 0;
+    setGeometry(x() + dl, y() + dt, width() + dw, height() + dh);
+    TakeResultFromFrame();
+    // The handle moved with the frame's own shift.
+    if (AHandle == hNW || AHandle == hN || AHandle == hNE)
+        FSizeDragPos.ry() += dh;
+    if (AHandle == hNW || AHandle == hSW || AHandle == hW)
+        FSizeDragPos.rx() += dw;
+}
+
+bool TekKvMapExtent::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    const auto it = std::find(FHandles.begin(), FHandles.end(), AWatched);
+    if (it == FHandles.end())
+        return TekKvMapControl::eventFilter(AWatched, AEvent);
+    auto *handle = static_cast<QWidget *>(AWatched);
+    const auto which = THandle(it - FHandles.begin());
+    switch (AEvent->type()) {
+    case QEvent::MouseButtonPress:
+        FSizeDragging = true;
+        FSizeDragPos = handle->mapToParent(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+        return true;
+    case QEvent::MouseMove:
+        if (FSizeDragging) {
+            const QPoint p = handle->mapToParent(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
+            const QPoint d = p - FSizeDragPos;
+            FSizeDragPos = p;
+            HandleDrag(which, d.x(), d.y());
+        }
+        return true;
+    case QEvent::MouseButtonRelease: FSizeDragging = false; return true;
+    default: return TekKvMapControl::eventFilter(AWatched, AEvent);
+    }
+}
+
+void TekKvMapExtent::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    TekKvMapControl::mouseMoveEvent(AEvent);
+    LayoutParts();
+}
+
+void TekKvMapExtent::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    TekKvMapControl::mouseReleaseEvent(AEvent);
+    TakeResultFromFrame();
+    if (AEvent->button() == Qt::RightButton) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Edit..."), this, [this] { EditClick(); });
+        menu.addAction(QStringLiteral("Current Scene Extent..."), this, [this] {
+            if (AskUser(QStringLiteral("Fit to current scene extent?"), TMsgDlgType::mtConfirmation,
+                        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbCancel})
+                == TModalResult::mrYes) {
+                const TqmExtent &s = ProjectSettings()->SceneExtent();
+                FitToExtent(s.MinX(), s.MaxX(), s.MinY(), s.MaxY());
+            }
+        });
+        menu.exec(AEvent->globalPosition().toPoint());
+    }
+}
+
+void TekKvMapExtent::EditClick()
+{
+    TfKalvoraExtentEditor editor(this);
+    editor.frSceneExtent->seMinX->setValue(FResultExtent.XMin);
+    editor.frSceneExtent->seMaxX->setValue(FResultExtent.XMax);
+    editor.frSceneExtent->seMinY->setValue(FResultExtent.YMin);
+    editor.frSceneExtent->seMaxY->setValue(FResultExtent.YMax);
+    const auto apply = [this](TfKalvoraExtentEditor *AEditor) {
+        TfrKalvoraExtent *f = AEditor->frSceneExtent;
+        FitToExtent(f->MinX(), f->MaxX(), f->MinY(), f->MaxY());
+    };
+    editor.OnApply = apply;
+    if (editor.exec() == QDialog::Accepted)
+        apply(&editor);
+}
+
+void TekKvMapExtent::OKClick()
+{
+    TqmExtent e(FResultExtent.XMin, FResultExtent.XMax, FResultExtent.YMin, FResultExtent.YMax);
+    if (!ConfirmSceneExtentMove(e))
+        return;
+    TfKalvoraExtentMoveEditor move(this);
+    move.SetMinX(e.MinX());
+    move.SetMaxX(e.MaxX());
+    move.SetMinY(e.MinY());
+    move.SetMaxY(e.MaxY());
+    move.exec();
+    PostMessageToWindow(MapWindow(), KvMapMsg::MoveExtentOff, 0, 0);
+    RestoreAfterStoppedExtentMove();
+}
+
+void TekKvMapExtent::CancelClick()
+{
+    PostMessageToWindow(MapWindow(), KvMapMsg::MoveExtentOff, 0, 0);
 }

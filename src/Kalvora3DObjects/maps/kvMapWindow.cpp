@@ -24,6 +24,7 @@
 #include "kvCamera.h"
 #include "kvLightSource.h"
 #include "kvMapControls.h"
+#include "kvExtentMove.h"
 #include "kvSurface.h"
 
 #include <QAction>
@@ -151,6 +152,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
 
 TfKvMapWindow::~TfKvMapWindow()
 {
+    FMapControlExtent.reset();
     FMapControls.clear();
     if (TekKalvoraEditor *editor = KalvoraEditor())
         editor->RemoveInterface(this);
@@ -242,6 +244,18 @@ void TfKvMapWindow::SetMoveExtentMode(bool AValue)
     FMoveExtentMode = AValue;
     if (QAction *a = Action(QStringLiteral("aExtentMove")))
         a->setChecked(AValue);
+    if (AValue && !FMapControlExtent) {
+        // The frame starts over the project's scene extent.
+        FMapControlExtent = std::make_unique<TekKvMapExtent>(FGISWnd, this);
+        const TqmExtent &e = ProjectSettings()->SceneExtent();
+        FMapControlExtent->FitToExtent(e.MinX(), e.MaxX(), e.MinY(), e.MaxY());
+        FMapControlExtent->show();
+        if (QAction *def = Action(QStringLiteral("aToolDefault")))
+            def->setChecked(true);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+    } else if (!AValue) {
+        FMapControlExtent.reset();
+    }
     UpdateActionStates();
 }
 
@@ -480,13 +494,21 @@ void TfKvMapWindow::CreateActions()
                 if (FKvMap)
                     FKvMap->ZoomToSceneExtent();
             });
-    const QString &controlsReason = kvcap::MapControls;
-    Disable(MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
-                       QStringLiteral("Move scene extent to a new position"), true),
-            controlsReason);
+    QAction *extentMove = MakeAction(QStringLiteral("aExtentMove"), QStringLiteral("Move Scene Extent"),
+                                     QStringLiteral("Move scene extent to a new position"), true);
+    connect(extentMove, &QAction::triggered, this, [this] {
+        // The action shows the mode; only the mode switch checks it.
+        if (!CanMoveSceneExtent()) {
+            SetMoveExtentMode(FMoveExtentMode);
+            return;
+        }
+        SetMoveExtentMode(!FMoveExtentMode);
+        if (QAction *pan = Action(QStringLiteral("aToolPan")))
+            pan->trigger();
+    });
     Disable(MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
                        QStringLiteral("Draw new scene extent outline"), true),
-            controlsReason);
+            kvcap::MapControls);
 
     connect(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
                        QStringLiteral("Map properties and layer manager (shows the layers tab by default)")),
@@ -712,7 +734,8 @@ void TfKvMapWindow::UpdateActionStates()
     for (const char *name :
          {"aToolDigitizer", "aToolDigitizerProfile", "aToolDigitizerRegion", "aToolDigitizerMovement", "aToolMeasure"})
         enable(name, !polygonTool);
-    const bool havePoints = !SharedDigiCoords().IsEmpty();
+    enable("aExtentMove", !(KalvoraEditor() && KalvoraEditor()->Editing()));
+    const bool havePoints = !SharedDigiCoords().IsEmpty() && !FMoveExtentMode;
     enable("aDigiClear", havePoints);
     enable("aDigiDeleteLast", havePoints);
     enable("aDigiCreate", havePoints && ActiveDigitizerTool() != nullptr && active != TekKvToolType::ttMeasure);
@@ -1013,4 +1036,6 @@ void TfKvMapWindow::UpdateMapControlPositions()
         return;
     for (const auto &c : FMapControls)
         c->UpdatePosition();
+    if (FMapControlExtent)
+        FMapControlExtent->UpdatePosition();
 }

@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QPainter;
 class TekKvMapControl;
+class TekKvMapExtent;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -62,6 +63,8 @@ public:
     // positions, with the map's scales and visibility.
     void UpdateMapControls() override;
     const std::vector<std::unique_ptr<TekKvMapControl>> &MapControls() const { return FMapControls; }
+    // The scene-extent frame, present exactly while the move-extent mode is on.
+    TekKvMapExtent *MapControlExtent() const { return FMapControlExtent.get(); }
 
     // ---- a window of the edit sessions: the point editor's notices reach
     // the map's layers ----
@@ -160,6 +163,7 @@ private:
     double FMouseMapX = 0, FMouseMapY = 0;
     std::optional<QPoint> FLastMouseUp;
     std::vector<std::unique_ptr<TekKvMapControl>> FMapControls;
+    std::unique_ptr<TekKvMapExtent> FMapControlExtent;
     void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };

@@ -82,7 +82,7 @@ void DeclareProgramCapabilities(TekKvCapabilities &ATable)
         {Grid3DSelection, "3D grids as the selection of another grid"},
         {Grid3DSymbolEditor, "the symbol editor of 3D grids"},
         {SharedMouseTools, "the program's shared mouse tools"},
-        {MapControls, "the scene-extent frame of maps"},
+        {MapControls, "the scene-extent outline drawing of maps"},
         {MapDynamicZoom, "the dynamic zoom tool of maps"},
         {MapCircleSelect, "the circle selection of maps"},
         {MapObjectDigitizers, "the cylinder and virtual well tools of maps"},

@@ -1,8 +1,12 @@
 // The map window: layers shown from files, legend, picking with the mouse,
-// zooming, closing, export, and the commands that need later parts disabled.
+// zooming, closing, export, the scene-extent frame, and the commands that need
+// later parts disabled.
 #include "MapTestSupport.h"
 
 #include "kvMapWindow.h"
+#include "kvFilerEditor.h"
+#include "kvKalvoraSettings.h"
+#include "kvMapControls.h"
 #include "kvUserQuestion.h"
 #include "kvCacheManager.h"
 
@@ -161,4 +165,82 @@ TEST(MapCoordinateSystem, ChoiceKindsAndLayersWithoutSystem)
     SetMessageDlgHandler(old);
     viewer.Remove(&a);
     viewer.Remove(&b);
+}
+
+TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
+{
+    QStringList told;
+    SetMessageDlgHandler([&](const QString &t, TMsgDlgType, TMsgDlgButtons) {
+        told << t;
+        return TModalResult::mrOk;
+    });
+    ProjectSettings()->SceneExtent() = TqmExtent(500000, 500400, 6200000, 6200400);
+    window->resize(700, 600);
+    map->ZoomToSceneExtent();
+    QCoreApplication::processEvents();
+    QAction *move = window->Action(QStringLiteral("aExtentMove"));
+    ASSERT_TRUE(move->isEnabled()) << move->toolTip().toStdString();
+
+    // A project never saved cannot move its scene extent.
+    KalvoraFilerEditor()->SetFileName(QString());
+    move->trigger();
+    EXPECT_EQ(told, QStringList{QStringLiteral(
+                        "Project must be saved before the scene extent can be moved for the first time!")});
+    EXPECT_EQ(window->MapControlExtent(), nullptr);
+    EXPECT_FALSE(move->isChecked());
+
+    const QString project = dir.filePath(QStringLiteral("project.k3d"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    KalvoraFilerEditor()->SetFileName(project);
+    move->trigger();
+    TekKvMapExtent *frame = window->MapControlExtent();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(move->isChecked());
+    EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked()) << "the map can be dragged meanwhile";
+    EXPECT_FALSE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    // The frame covers the scene extent, which is the result so far.
+    const QPointF tl = window->GIS()->MapToScreen({500000, 6200400});
+    EXPECT_LE(std::abs(frame->x() - tl.x()), 1);
+    EXPECT_LE(std::abs(frame->y() - tl.y()), 1);
+    EXPECT_DOUBLE_EQ(frame->ResultExtent().XMin, 500000);
+    EXPECT_DOUBLE_EQ(frame->ResultExtent().YMax, 6200400);
+    EXPECT_TRUE(frame->InfoText().startsWith(QStringLiteral("Min X: ")));
+
+    // The south-east handle widens and lowers the frame; the other sides keep their exact values.
+    const double pixel = window->GIS()->ScreenToMap({1, 0}).X - window->GIS()->ScreenToMap({0, 0}).X;
+    QWidget *se = frame->Handle(TekKvMapExtent::hSE);
+    QTest::mousePress(se, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseMove(se, QPoint(36, 26));
+    QTest::mouseRelease(se, Qt::LeftButton, {}, QPoint(36, 26));
+    const TkvGisExtent r = frame->ResultExtent();
+    EXPECT_DOUBLE_EQ(r.XMin, 500000);
+    EXPECT_DOUBLE_EQ(r.YMax, 6200400);
+    EXPECT_NEAR(r.XMax, 500400 + 30 * pixel, 1.5 * pixel);
+    EXPECT_NEAR(r.YMin, 6200000 - 20 * pixel, 1.5 * pixel);
+    // Shrinking with the east handle stops at 40 pixels.
+    frame->HandleDrag(TekKvMapExtent::hE, -5000, 0);
+    EXPECT_GE(frame->width(), 40);
+    frame->HandleDrag(TekKvMapExtent::hE, 40 - frame->width(), 0);
+    EXPECT_EQ(frame->width(), 40);
+
+    // "OK..." refuses an extent without width and keeps the frame.
+    told.clear();
+    frame->FitToExtent(500000, 500000, 6200000, 6200400);
+    frame->OKClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told.contains(QStringLiteral("Both width and height of scene extent must be above zero!")))
+        << told.join(u'\n').toStdString();
+    EXPECT_EQ(window->MapControlExtent(), frame);
+
+    // "Cancel" leaves the mode and removes the frame.
+    QTest::mouseClick(frame->ButtonCancel(), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(window->MapControlExtent(), nullptr);
+    EXPECT_FALSE(move->isChecked());
+    EXPECT_TRUE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    KalvoraFilerEditor()->SetFileName(QString());
 }
