@@ -28,6 +28,7 @@
 #include "kvSurface.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -44,6 +45,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QList<TfKvMapWindow *> &OpenWindows()
@@ -266,6 +270,8 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (GIS()->ItemCount() > 0 && !saving)
             PostMessageToMainForm(KvMapMsg::WakeRenderer, 0, 0);
     }
+    if (AWatched == FGISWnd && GIS()->ItemCount() > 0 && DragFilter(AEvent))
+        return true;
     if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonRelease) {
         const auto *me = static_cast<QMouseEvent *>(AEvent);
         const QPoint pos = me->position().toPoint();
@@ -281,6 +287,11 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
                 t->MouseDblClick();
             return true;
         }
+    }
+    if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease) {
+        const auto *ke = static_cast<QKeyEvent *>(AEvent);
+        if (ke->key() == Qt::Key_Escape && !ke->isAutoRepeat())
+            FEscapeIsDown = AEvent->type() == QEvent::KeyPress;
     }
     if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
         if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Space) {
@@ -427,8 +438,18 @@ void TfKvMapWindow::CreateActions()
         SwitchToOwnTool(zoom);
         FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoom);
     });
-    Disable(tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool"), kvcap::MapDynamicZoom);
-    Disable(tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool "), kvcap::MapCircleSelect);
+    QAction *zoomEx = tool("aToolZoomEx", "Dynamic Zoom Tool", "Dynamic zoom tool");
+    connect(zoomEx, &QAction::triggered, this, [this, zoomEx] {
+        SwitchToOwnTool(zoomEx);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisZoomEx);
+        UpdateActionStates();
+    });
+    QAction *circle = tool("aToolSelectCircle", "Circle Select Tool", "Circle select tool ");
+    connect(circle, &QAction::triggered, this, [this, circle] {
+        SwitchToOwnTool(circle);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+        FGISWnd->setCursor(ToolCursor(213));
+    });
     // The program's shared digitizing tools: clicks in the map add points to
     // the shared lists, a double click runs the tool's own action.
     const auto shared = [&](const char *AName, const char *ACaption, const char *AHint, TekKvToolType AType) {
@@ -506,9 +527,18 @@ void TfKvMapWindow::CreateActions()
         if (QAction *pan = Action(QStringLiteral("aToolPan")))
             pan->trigger();
     });
-    Disable(MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
-                       QStringLiteral("Draw new scene extent outline"), true),
-            kvcap::MapControls);
+    QAction *extentDraw = MakeAction(QStringLiteral("aExtentDraw"), QStringLiteral("Draw New Scene Extent Outline"),
+                                     QStringLiteral("Draw new scene extent outline"), true);
+    connect(extentDraw, &QAction::triggered, this, [this, extentDraw] {
+        extentDraw->setChecked(false);
+        if (!CanMoveSceneExtent())
+            return;
+        SetActiveTool(TekKvToolType::ttDefault);
+        QCoreApplication::processEvents();
+        extentDraw->setChecked(true);
+        FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
+        FGISWnd->setCursor(ToolCursor(215));
+    });
 
     connect(MakeAction(QStringLiteral("aMapLayers"), QStringLiteral("Map Layers..."),
                        QStringLiteral("Map properties and layer manager (shows the layers tab by default)")),
@@ -997,6 +1027,83 @@ void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
     };
     draw(SharedDigiCoords().Coords(), QColor(0, 0, 255));
     draw(MeasureDigiCoords().Coords(), QColor(255, 0, 0));
+    // The circle or outline being dragged.
+    if (FDrag != TMapDrag::None) {
+        APainter.setPen(QPen(Qt::gray, 1));
+        APainter.setBrush(Qt::NoBrush);
+        if (FDrag == TMapDrag::Circle) {
+            const QPoint d = FDragEnd - FDragStart;
+            const double r = std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y());
+            APainter.drawEllipse(QPointF(FDragStart), r, r);
+        } else {
+            APainter.drawRect(QRect(FDragStart, FDragEnd).normalized());
+        }
+    }
+}
+
+bool TfKvMapWindow::DragFilter(QEvent *AEvent)
+{
+    const QEvent::Type t = AEvent->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+        return false;
+    const auto *me = static_cast<QMouseEvent *>(AEvent);
+    const QPoint pos = me->position().toPoint();
+    QAction *circle = Action(QStringLiteral("aToolSelectCircle")), *draw = Action(QStringLiteral("aExtentDraw"));
+    if (t == QEvent::MouseButtonPress) {
+        if (me->button() != Qt::LeftButton)
+            return false;
+        if (circle->isChecked())
+            FDrag = TMapDrag::Circle;
+        else if (draw->isChecked())
+            FDrag = TMapDrag::Outline;
+        else
+            return false;
+        FDragStart = FDragEnd = pos;
+        return true;
+    }
+    if (FDrag == TMapDrag::None)
+        return false;
+    FDragEnd = QPoint(std::clamp(pos.x(), 0, FGISWnd->width()), std::clamp(pos.y(), 0, FGISWnd->height()));
+    FGISWnd->update();
+    if (t == QEvent::MouseMove)
+        return true;
+    const TMapDrag drag = FDrag;
+    FDrag = TMapDrag::None;
+    const QPoint d = FDragEnd - FDragStart;
+    if (drag == TMapDrag::Circle) {
+        const TkvGisPoint centre = GIS()->ScreenToMap(FDragStart);
+        const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
+        const double radius = std::fabs(GIS()->ScreenToMap(FDragStart + QPoint(pixels, 0)).X - centre.X);
+        const bool ctrl = me->modifiers() & Qt::ControlModifier;
+        const bool click = std::abs(d.x()) <= 2 || std::abs(d.y()) <= 2;
+        if (FKvMap)
+            FKvMap->Layers()->GISMouseSelectCircle(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), centre,
+                                                   click ? 0 : radius);
+        // Every selectable vector layer: unless Ctrl is held the selection
+        // starts anew; the shapes at least partly inside the circle join it.
+        for (int i = 0; i < GIS()->ItemCount(); ++i) {
+            auto *v = dynamic_cast<TkvGisLayerVector *>(GIS()->Item(i));
+            if (!v || (FGISWnd->IsSelectable && !FGISWnd->IsSelectable(v)))
+                continue;
+            if (!ctrl)
+                for (int k = 0; k < v->ShapeCount(); ++k)
+                    v->Shape(k)->IsSelected = false;
+            if (!click)
+                Tatuk_SelectShapesInCircle(GIS(), v, centre, radius);
+        }
+        FGISWnd->update();
+        return true;
+    }
+    // A new scene extent outline: the frame of the move mode takes it (Escape held: nothing).
+    draw->setChecked(false);
+    FGISWnd->setCursor(QCursor(Qt::ArrowCursor));
+    if (std::abs(d.x()) > 2 && std::abs(d.y()) > 2 && !FEscapeIsDown) {
+        const QRect r = QRect(FDragStart, FDragEnd).normalized();
+        const TkvGisPoint a = GIS()->ScreenToMap(r.topLeft()), b = GIS()->ScreenToMap(r.bottomRight());
+        SetMoveExtentMode(true);
+        FMapControlExtent->FitToExtent(a.X, b.X, b.Y, a.Y);
+    }
+    return true;
 }
 
 void TfKvMapWindow::UpdateMapControls()

@@ -164,6 +164,13 @@ private:
     std::optional<QPoint> FLastMouseUp;
     std::vector<std::unique_ptr<TekKvMapControl>> FMapControls;
     std::unique_ptr<TekKvMapExtent> FMapControlExtent;
+    // The circle of the circle selection and the new scene extent outline
+    // while they are dragged.
+    enum class TMapDrag { None, Circle, Outline };
+    TMapDrag FDrag = TMapDrag::None;
+    QPoint FDragStart, FDragEnd;
+    bool FEscapeIsDown = false;
+    bool DragFilter(QEvent *AEvent);
     void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };

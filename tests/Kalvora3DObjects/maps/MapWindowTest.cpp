@@ -7,6 +7,7 @@
 #include "kvFilerEditor.h"
 #include "kvKalvoraSettings.h"
 #include "kvMapControls.h"
+#include "qmTatukUtils.h"
 #include "kvUserQuestion.h"
 #include "kvCacheManager.h"
 
@@ -18,6 +19,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 using namespace maptest;
 
@@ -109,7 +114,8 @@ TEST_F(MapWindow, ExportWritesPictureAndWorldFileAndLaterCommandsSayWhyTheyAreOf
     ASSERT_TRUE(m.hasMatch()) << info.toStdString();
     EXPECT_EQ(std::max(m.captured(1).toInt(), m.captured(2).toInt()), 400);
 
-    for (const char *name : {"aMapProperties", "aToolSelectCircle", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
+    for (const char *name :
+         {"aMapProperties", "aToolDigitizerCylinderZ", "aEditSelect", "aPrint", "aGraticulesVisible"}) {
         QAction *a = window->Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -242,5 +248,112 @@ TEST_F(MapWindow, SceneExtentFrameFollowsItsHandlesAndEndsWithCancel)
     EXPECT_EQ(window->MapControlExtent(), nullptr);
     EXPECT_FALSE(move->isChecked());
     EXPECT_TRUE(window->Action(QStringLiteral("aAddLayer"))->isEnabled());
+    KalvoraFilerEditor()->SetFileName(QString());
+}
+
+TEST_F(MapWindow, CircleSelectDynamicZoomAndDrawnExtentOutline)
+{
+    window->resize(700, 600);
+    QCoreApplication::processEvents();
+    window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200450});
+    QCoreApplication::processEvents();
+    TkvGisViewerWnd *canvas = window->Canvas();
+    auto *squares = dynamic_cast<TkvGisLayerVector *>(window->GIS()->Item(0));
+    ASSERT_NE(squares, nullptr);
+
+    // Circle selection: the squares (80 wide on a 100 grid) reaching into the circle.
+    QAction *circle = window->Action(QStringLiteral("aToolSelectCircle"));
+    ASSERT_TRUE(circle->isEnabled()) << circle->toolTip().toStdString();
+    circle->trigger();
+    EXPECT_TRUE(circle->isChecked());
+    struct Case
+    {
+        double X, Y, R;
+    } cases[] = {{500040, 6200040, 30}, {500090, 6200090, 25}, {500190, 6200140, 70}, {500300, 6200300, 150}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.X);
+        // Dragged to the south-east (a drag along one axis only counts as a click).
+        const QPoint centre = window->GIS()->MapToScreen({c.X, c.Y}).toPoint();
+        const QPoint rim =
+            window->GIS()->MapToScreen({c.X + c.R / std::sqrt(2.0), c.Y - c.R / std::sqrt(2.0)}).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(canvas, rim);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, rim);
+        const QPoint d = rim - centre;
+        const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
+        const double r =
+            window->GIS()->ScreenToMap(centre + QPoint(pixels, 0)).X - window->GIS()->ScreenToMap(centre).X;
+        const TkvGisPoint m = window->GIS()->ScreenToMap(centre);
+        std::set<int> expected, selected;
+        for (int k = 0; k < squares->ShapeCount(); ++k) {
+            const TkvGisExtent e = squares->Shape(k)->Extent;
+            const double dx = std::max({e.XMin - m.X, 0.0, m.X - e.XMax});
+            const double dy = std::max({e.YMin - m.Y, 0.0, m.Y - e.YMax});
+            // Clear of the rim by half a pixel either way, so rounding cannot decide.
+            const double dist = std::sqrt(dx * dx + dy * dy);
+            if (std::fabs(dist - r) < 2)
+                continue;
+            if (dist < r)
+                expected.insert(k);
+            if (squares->Shape(k)->IsSelected)
+                selected.insert(k);
+        }
+        EXPECT_EQ(selected, expected);
+        EXPECT_FALSE(expected.empty());
+    }
+    // A drag along one axis is a click: the selection is emptied.
+    const QPoint at = window->GIS()->MapToScreen({500300, 6200300}).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    QTest::mouseMove(canvas, at + QPoint(50, 1));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(50, 1));
+    EXPECT_EQ(Tatuk_SelectedShapeCount(window->GIS(), squares), 0);
+
+    // Dynamic zoom: dragging up zooms in around the press point.
+    QAction *zoomEx = window->Action(QStringLiteral("aToolZoomEx"));
+    ASSERT_TRUE(zoomEx->isEnabled()) << zoomEx->toolTip().toStdString();
+    zoomEx->trigger();
+    const double before = window->GIS()->Zoom();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseMove(canvas, QPoint(300, 250));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_NEAR(window->GIS()->Zoom() / before, std::pow(1.01, 50), 1e-6);
+
+    // A drawn outline becomes the frame of a new scene extent; Escape held makes none.
+    const QString project = dir.filePath(QStringLiteral("project.k3d"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    KalvoraFilerEditor()->SetFileName(project);
+    window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200450});
+    QAction *draw = window->Action(QStringLiteral("aExtentDraw"));
+    ASSERT_TRUE(draw->isEnabled()) << draw->toolTip().toStdString();
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        draw->trigger();
+        EXPECT_TRUE(draw->isChecked());
+        const QPoint a = window->GIS()->MapToScreen({500100, 6200300}).toPoint();
+        const QPoint b = window->GIS()->MapToScreen({500300, 6200100}).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, a);
+        QTest::mouseMove(canvas, b);
+        if (escape)
+            QTest::keyPress(canvas, Qt::Key_Escape);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
+        if (escape)
+            QTest::keyRelease(canvas, Qt::Key_Escape);
+        EXPECT_FALSE(draw->isChecked());
+        if (escape) {
+            EXPECT_EQ(window->MapControlExtent(), nullptr);
+            continue;
+        }
+        ASSERT_NE(window->MapControlExtent(), nullptr);
+        const TkvGisExtent r = window->MapControlExtent()->ResultExtent();
+        const TkvGisPoint ma = window->GIS()->ScreenToMap(a), mb = window->GIS()->ScreenToMap(b);
+        EXPECT_DOUBLE_EQ(r.XMin, ma.X);
+        EXPECT_DOUBLE_EQ(r.YMax, ma.Y);
+        EXPECT_DOUBLE_EQ(r.XMax, mb.X);
+        EXPECT_DOUBLE_EQ(r.YMin, mb.Y);
+        EXPECT_TRUE(window->Action(QStringLiteral("aExtentMove"))->isChecked());
+    }
     KalvoraFilerEditor()->SetFileName(QString());
 }
