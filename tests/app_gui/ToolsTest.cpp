@@ -631,6 +631,47 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked());
     EXPECT_FALSE(IsDigitizerToolType(global.ActiveToolType()));
 
+    // The cylinder and virtual well tools make their object at the clicked
+    // point, which the map then shows; a second click on the spot makes none.
+    struct ObjectTool
+    {
+        const char *Action;
+        TekKvObjectType Type;
+        QPoint At;
+    } objectTools[] = {{"aToolDigitizerCylinderZ", TekKvObjectType::otCylinderZ, {200, 300}},
+                       {"aToolPseudoWell", TekKvObjectType::otPseudoWell, {400, 320}}};
+    for (const ObjectTool &o : objectTools) {
+        SCOPED_TRACE(o.Action);
+        QAction *a = window->Action(QString::fromLatin1(o.Action));
+        ASSERT_TRUE(a->isEnabled()) << a->toolTip().toStdString();
+        a->trigger();
+        pump();
+        const int layers = map->Layers()->Count();
+        const auto count = [&] {
+            int n = 0;
+            for (TekKvObject *x : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+                n += x->OwnObjectType() == o.Type ? 1 : 0;
+            return n;
+        };
+        const int before = count();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, o.At);
+        pump();
+        ASSERT_EQ(count(), before + 1);
+        TekKvObject *madeObject = nullptr;
+        for (TekKvObject *x : TekKalvoraManager::GetKvObjectsOf<TekKvObject>())
+            if (x->OwnObjectType() == o.Type)
+                madeObject = x;
+        ASSERT_NE(madeObject, nullptr);
+        const TkvGisPoint m = window->GIS()->ScreenToMap(o.At);
+        EXPECT_NEAR(madeObject->Easting(), m.X, 1e-6);
+        EXPECT_NEAR(madeObject->Northing(), m.Y, 1e-6);
+        EXPECT_EQ(map->Layers()->Count(), layers + 1);
+        EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, o.At + QPoint(1, 0));
+        pump();
+        EXPECT_EQ(count(), before + 1);
+    }
+
     window->hide();
     // The shared tools' scene nodes go before the scene.
     SetActiveTool(TekKvToolType::ttDefault);

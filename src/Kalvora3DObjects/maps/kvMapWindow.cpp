@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 QList<TfKvMapWindow *> &OpenWindows()
@@ -462,11 +463,19 @@ void TfKvMapWindow::CreateActions()
     shared("aToolDigitizerRegion", "Region Digitizer Tool", "Region digitizer tool", TekKvToolType::ttDigitizerRegion);
     shared("aToolDigitizerMovement", "Movement Path Digitizer Tool", "Movement path digitizer tool",
            TekKvToolType::ttDigitizerMovement);
-    Disable(MakeAction(QStringLiteral("aToolDigitizerCylinderZ"), QStringLiteral("Cylinder Digitizer Tool"), {}),
-            kvcap::MapObjectDigitizers);
-    Disable(MakeAction(QStringLiteral("aToolPseudoWell"), QStringLiteral("Virtual Well Tool"),
-                       QStringLiteral("Add pseudo well by clicking on map")),
-            kvcap::MapObjectDigitizers);
+    // Cylinders and pseudo wells are made by the program's object tools.
+    KvCapabilities().SetProbe(QString::fromLatin1(kvcap::MapObjectDigitizers),
+                              [] { return bool(TekKvDigitizerDialogs::Instance().CreateAtFirstPoint); });
+    for (const auto &[name, caption, hint, type] :
+         {std::tuple{"aToolDigitizerCylinderZ", "Cylinder Digitizer Tool", "Add cylinder by clicking on map",
+                     TekKvToolType::ttDigitizerCylinderZ},
+          std::tuple{"aToolPseudoWell", "Virtual Well Tool", "Add pseudo well by clicking on map",
+                     TekKvToolType::ttPseudoWell}}) {
+        const TekKvToolType toolType = type;
+        QAction *a = MakeAction(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(hint));
+        if (KvBindCommand(a, {QString::fromLatin1(kvcap::MapObjectDigitizers)}))
+            connect(a, &QAction::triggered, this, [toolType] { SetActiveTool(toolType); });
+    }
     connect(MakeAction(QStringLiteral("aDigiClear"), QStringLiteral("Clear Digitized Points..."),
                        QStringLiteral("Clear digitized points")),
             &QAction::triggered, this, [] { SharedDigiCoords().Clear(); });
@@ -962,6 +971,8 @@ void TfKvMapWindow::ActiveToolChanged(TekKvToolType AType)
     case T::ttDigitizerProfile: name = "aToolDigitizerProfile"; break;
     case T::ttDigitizerRegion: name = "aToolDigitizerRegion"; break;
     case T::ttDigitizerMovement: name = "aToolDigitizerMovement"; break;
+    case T::ttDigitizerCylinderZ: name = "aToolDigitizerCylinderZ"; break;
+    case T::ttPseudoWell: name = "aToolPseudoWell"; break;
     default: break;
     }
     if (!name)
@@ -971,7 +982,10 @@ void TfKvMapWindow::ActiveToolChanged(TekKvToolType AType)
         a->setChecked(true);
     FGISWnd->SetMode(TkvGisViewerWnd::TMode::gisSelect);
     FGISWnd->setCursor(AType == T::ttDefault ? QCursor(Qt::ArrowCursor)
-                                             : ToolCursor(AType == T::ttMeasure ? 222 : 212));
+                                             : ToolCursor(AType == T::ttMeasure              ? 222
+                                                          : AType == T::ttPseudoWell         ? 223
+                                                          : AType == T::ttDigitizerCylinderZ ? 209
+                                                                                             : 212));
     FGISWnd->update();
 }
 
@@ -995,8 +1009,9 @@ void TfKvMapWindow::DigitizeAt(const QPoint &APos)
         return;
     using T = TekKvToolType;
     const T tool = g->ActiveToolType();
+    const bool objectTool = tool == T::ttDigitizerCylinderZ || tool == T::ttPseudoWell;
     const bool digitize = tool == T::ttDigitizer || tool == T::ttDigitizerProfile || tool == T::ttDigitizerRegion
-                          || tool == T::ttDigitizerMovement || tool == T::ttGridPolyHori;
+                          || tool == T::ttDigitizerMovement || tool == T::ttGridPolyHori || objectTool;
     if (!digitize && tool != T::ttMeasure)
         return;
     // A release within 2 pixels of the previous one adds nothing (the second click of a double click).
@@ -1005,6 +1020,21 @@ void TfKvMapWindow::DigitizeAt(const QPoint &APos)
     const TkvGisPoint m = GIS()->ScreenToMap(APos);
     TekKvDigiCoords &coords = digitize ? SharedDigiCoords() : MeasureDigiCoords();
     coords.AddNew(m.X, m.Y, TerrainElevation(m.X, m.Y), TekKvDigiType::gdtHori);
+    if (!objectTool)
+        return;
+    // A cylinder or pseudo well at the first digitized point, shown in this map.
+    const auto &create = TekKvDigitizerDialogs::Instance().CreateAtFirstPoint;
+    TekKvObject *made =
+        create ? create(tool, tool == T::ttPseudoWell ? QStringLiteral("Pseudo Well") : QStringLiteral("Cylinder"),
+                        SharedDigiCoords().Coords())
+               : nullptr;
+    if (made && FKvMap) {
+        FKvMap->CreateLayerObject(made);
+        UpdateLegend();
+        FGISWnd->update();
+    }
+    SharedDigiCoords().Clear();
+    FGISWnd->setCursor(QCursor(Qt::ArrowCursor));
 }
 
 void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
