@@ -96,6 +96,7 @@ const std::vector<std::pair<QString, LayerFactory>> &LayerClasses()
         {QStringLiteral("TekKvMapLayerVectorTAB"), Make<TekKvMapLayerVectorTAB>()},
         {QStringLiteral("TekKvMapLayerVectorXYZ"), Make<TekKvMapLayerVectorXYZ>()},
         {QStringLiteral("TekKvMapLayerVectorProfiles"), Make<TekKvMapLayerVectorProfiles>()},
+        {QStringLiteral("TekKvMapLayerModelGroup"), Make<TekKvMapLayerModelGroup>()},
         {QStringLiteral("TekKvMapLayerVectorWFS"), Make<TekKvMapLayerVectorWFS>()},
         {QStringLiteral("TekKvMapLayerGraphic"), Make<TekKvMapLayerGraphic>()},
         {QStringLiteral("TekKvMapLayerGraphicBMP"), Make<TekKvMapLayerGraphicBMP>()},
@@ -1098,7 +1099,11 @@ TekKvMapLayer *TekKvMap::CreateLayerObject(TekKvObject *AKvObject)
     else if (dynamic_cast<IekKvMapGridObject *>(AKvObject))
         l = std::make_unique<TekKvMapLayerFreeformLayer>(this);
     else if (AKvObject->ClassName() == QLatin1String("TekKvObject")
-             && AKvObject->ObjectType() != TekKvObjectType::otLayerGroup)
+             && AKvObject->ObjectType() == TekKvObjectType::otLayerGroup) {
+        auto group = std::make_unique<TekKvMapLayerModelGroup>(this);
+        group->SetLayerGroupGUID(AKvObject->Uid());
+        l = std::move(group);
+    } else if (AKvObject->ClassName() == QLatin1String("TekKvObject"))
         l = std::make_unique<TekKvMapLayerVectorProfiles>(this); // a plain group: its profiles
     else
         l = std::make_unique<TekKvMapLayerVector>(this);
