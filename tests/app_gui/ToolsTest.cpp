@@ -28,12 +28,16 @@
 #include "kvLightSource.h"
 #include "kvMapControls.h"
 #include "kvMapMessages.h"
+#include "kvKalvoraSettings.h"
+#include "kvUnitHandling.h"
 #include "qmRegistry.h"
 #include "qmTypes.h"
 
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QStatusBar>
 #include <cmath>
 #include <QApplication>
 #include <QMouseEvent>
@@ -577,6 +581,25 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     pump();
     ASSERT_EQ(SharedDigiCoords().Count(), 2);
     EXPECT_TRUE(window->Action(QStringLiteral("aDigiClear"))->isEnabled());
+    // The status line gives the position, the digitized length and the distance to the pointer.
+    {
+        // A move without buttons, as the pointer passes over the map.
+        QMouseEvent hover(QEvent::MouseMove, QPointF(clicks[2]), canvas->mapToGlobal(QPointF(clicks[2])), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &hover);
+    }
+    const auto *status = window->statusBar()->findChild<QLabel *>(QStringLiteral("lStatus"));
+    ASSERT_NE(status, nullptr);
+    const TkvGisPoint p2 = window->GIS()->ScreenToMap(clicks[2]);
+    const double length = std::hypot(expected[1].X - expected[0].X, expected[1].Y - expected[0].Y);
+    const double next = std::hypot(p2.X - expected[1].X, p2.Y - expected[1].Y);
+    const QString unit = ProjectSettings()->UnitHandling().LengthLabel();
+    EXPECT_EQ(status->text(), QStringLiteral("X: %1  Y: %2  Length: %3 %5  Next: %4 %5")
+                                  .arg(p2.X, 0, 'f', 1)
+                                  .arg(p2.Y, 0, 'f', 1)
+                                  .arg(length, 0, 'f', 1)
+                                  .arg(next, 0, 'f', 1)
+                                  .arg(unit));
 
     QString shownName;
     onDialog = [&](QDialog &d) {

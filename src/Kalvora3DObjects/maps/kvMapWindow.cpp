@@ -20,6 +20,7 @@
 #include "qmTatukUtils.h"
 #include "qmUtils.h"
 #include "kvKalvoraSettings.h"
+#include "kvUnitHandling.h"
 #include "kvKalvoraTools.h"
 #include "kvCamera.h"
 #include "kvLightSource.h"
@@ -74,11 +75,14 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         // The scene extent is outlined while "Show Scene Extent" is checked.
     }
     FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("lStatus"));
     statusBar()->addWidget(FStatus);
+    // The status line follows the pointer, not only drags.
+    FGISWnd->setMouseTracking(true);
     connect(FGISWnd, &TkvGisViewerWnd::MapMouseMove, this, [this](double x, double y) {
         FMouseMapX = x;
         FMouseMapY = y;
-        FStatus->setText(QStringLiteral("X: %1  Y: %2").arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
+        FStatus->setText(StatusText(x, y));
     });
     connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] {
         AddExtentToHistory();
@@ -1175,4 +1179,30 @@ void TfKvMapWindow::UpdateMapControlPositions()
         c->UpdatePosition();
     if (FMapControlExtent)
         FMapControlExtent->UpdatePosition();
+}
+
+QString TfKvMapWindow::StatusText(double AEasting, double ANorthing) const
+{
+    QString text = QStringLiteral("X: %1  Y: %2").arg(AEasting, 0, 'f', 1).arg(ANorthing, 0, 'f', 1);
+    const TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
+    const auto area = [&](double AValue) {
+        const double a = AValue * units.GetXYAreaConversionFactor();
+        return (a <= 1000000 ? QString::number(a, 'f', 0) : QString::number(a, 'E', 5)) + u' ' + units.AreaLabel();
+    };
+    if (FDrag == TMapDrag::Circle) {
+        const QPoint d = FDragEnd - FDragStart;
+        const int pixels = int(std::lround(std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y())));
+        const TkvGisViewer *v = FGISWnd->Viewer();
+        const double r = std::fabs(v->ScreenToMap(FDragStart + QPoint(pixels, 0)).X - v->ScreenToMap(FDragStart).X);
+        text +=
+            QStringLiteral("  Radius: %1 %2  Area: ").arg(r, 0, 'f', 1).arg(units.LengthLabel()) + area(r * r * M_PI);
+    }
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (g && IsDigitizerToolType(g->ActiveToolType()))
+        if (const TekKvToolDigitizer *t = ActiveDigitizerTool())
+            text += QStringLiteral("  Length: %1 %3  Next: %2 %3")
+                        .arg(t->GetLengthXYZ(), 0, 'f', 1)
+                        .arg(t->GetLengthNext(AEasting, ANorthing, 0), 0, 'f', 1)
+                        .arg(units.LengthLabel());
+    return text;
 }

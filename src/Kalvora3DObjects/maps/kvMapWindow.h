@@ -171,6 +171,7 @@ private:
     QPoint FDragStart, FDragEnd;
     bool FEscapeIsDown = false;
     bool DragFilter(QEvent *AEvent);
+    QString StatusText(double AEasting, double ANorthing) const;
     void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };
