@@ -83,6 +83,9 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
         FMouseMapX = x;
         FMouseMapY = y;
         FStatus->setText(StatusText(x, y));
+        // The other views mark where the pointer is.
+        if (TekKalvoraEditor *editor = KalvoraEditor())
+            editor->MouseMoved(this, x, y, 0, false);
     });
     connect(FGISWnd, &TkvGisViewerWnd::VisibleExtentChanged, this, [this] {
         AddExtentToHistory();
@@ -1043,24 +1046,60 @@ void TfKvMapWindow::DigitizeAt(const QPoint &APos)
 
 void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
 {
-    // The shared digitized points in blue, the measured points in red, each
-    // as a line through dots.
-    const auto draw = [&](const TqmCoords &ACoords, const QColor &AColor) {
+    using T = TekKvToolType;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    const T active = g ? g->ActiveToolType() : T::ttNone;
+    // A vertex mark at each point, lines between them (optionally closed).
+    const auto draw = [&](const TqmCoords &ACoords, const QColor &AColor, int ALineWidth, Qt::PenStyle AStyle,
+                          bool AMarks, bool AClose) {
         if (ACoords.Count() == 0)
             return;
         QPolygonF line;
         line.reserve(ACoords.Count());
         for (int i = 0; i < ACoords.Count(); ++i)
             line << GIS()->MapToScreen({ACoords[i]->Easting(), ACoords[i]->Northing()});
-        APainter.setPen(QPen(AColor, 2));
-        APainter.drawPolyline(line);
-        APainter.setBrush(AColor);
-        for (const QPointF &p : line)
-            APainter.drawEllipse(p, 3, 3);
+        APainter.setPen(QPen(AColor, ALineWidth, AStyle));
+        APainter.setBrush(Qt::NoBrush);
+        if (AClose && line.size() > 2)
+            APainter.drawPolygon(line);
+        else
+            APainter.drawPolyline(line);
+        if (AMarks) {
+            APainter.setPen(QPen(AColor, 1));
+            APainter.setBrush(AColor);
+            for (const QPointF &p : line)
+                APainter.drawRect(QRectF(p.x() - 2, p.y() - 2, 4, 4));
+        }
         APainter.setBrush(Qt::NoBrush);
     };
-    draw(SharedDigiCoords().Coords(), QColor(0, 0, 255));
-    draw(MeasureDigiCoords().Coords(), QColor(255, 0, 0));
+    const auto toolColor = [](T AType, TColor ADefault) {
+        const TekKvToolDigitizer *t = SharedDigitizerTool(AType);
+        const TColor c = t ? t->Color() : ADefault;
+        return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    };
+    // The digitized points in the plan (the grid polygon tool closes them).
+    const TqmCoords &hori = SharedDigiCoords().CoordsHori();
+    draw(hori, toolColor(T::ttDigitizer, 0xFF0000), 2, Qt::SolidLine, true, active == T::ttGridPolyHori);
+    if (active != T::ttMeasure)
+        PaintCoordsPanel(APainter, hori, QStringLiteral("DIGITIZER:"));
+    // The last grid-edit polygons: the newest solid, the older ones dashed.
+    const TqmCoordsList &applied = AppliedDigiCoordsList();
+    for (int i = 0; i < applied.Count(); ++i)
+        if (applied[i]->Count() > 1)
+            draw(*applied[i], Qt::red, 1, i == 0 ? Qt::SolidLine : Qt::DashLine, false, true);
+    // The measured points.
+    const TqmCoords &measured = MeasureDigiCoords().Coords();
+    draw(measured, toolColor(T::ttMeasure, 0x00FF00), 1, Qt::SolidLine, true, false);
+    if (active == T::ttMeasure)
+        PaintCoordsPanel(APainter, measured, QStringLiteral("MEASURE:"));
+    // Where the pointer is in another view.
+    if (FCursorCross) {
+        const int size = g ? g->MouseMapSize() : 50;
+        const QPointF c = GIS()->MapToScreen(*FCursorCross);
+        APainter.setPen(QPen(Qt::gray, g ? g->MouseMapWidth() : 1));
+        APainter.drawLine(QPointF(c.x() - size, c.y()), QPointF(c.x() + size, c.y()));
+        APainter.drawLine(QPointF(c.x(), c.y() - size), QPointF(c.x(), c.y() + size));
+    }
     // The circle or outline being dragged.
     if (FDrag != TMapDrag::None) {
         APainter.setPen(QPen(Qt::gray, 1));
@@ -1205,4 +1244,38 @@ QString TfKvMapWindow::StatusText(double AEasting, double ANorthing) const
                         .arg(t->GetLengthNext(AEasting, ANorthing, 0), 0, 'f', 1)
                         .arg(units.LengthLabel());
     return text;
+}
+
+void TfKvMapWindow::PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle)
+{
+    if (ACoords.Count() == 0)
+        return;
+    const TekKvUnitHandling &units = ProjectSettings()->UnitHandling();
+    QStringList lines{
+        ATitle, QStringLiteral("Length: %1 %2").arg(units.GetXYZLength(ACoords), 0, 'f', 1).arg(units.LengthLabel()),
+        QStringLiteral("Count:  %1").arg(ACoords.Count())};
+    for (int i = 0; i < ACoords.Count(); ++i)
+        lines << QStringLiteral("%1; %2; %3")
+                     .arg(ACoords[i]->Easting(), 0, 'f', 1)
+                     .arg(ACoords[i]->Northing(), 0, 'f', 1)
+                     .arg(ACoords[i]->Elevation(), 0, 'f', 1);
+    QFont f(QStringLiteral("Arial Narrow"), 8);
+    APainter.setFont(f);
+    const QFontMetrics fm(f);
+    int width = 0;
+    for (const QString &l : lines)
+        width = std::max(width, fm.horizontalAdvance(l));
+    APainter.fillRect(QRect(6, 6, width + 4, 12 * int(lines.size()) + 4), Qt::white);
+    APainter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        APainter.drawText(8, 8 + 12 * i + fm.ascent(), lines[i]);
+}
+
+void TfKvMapWindow::CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool)
+{
+    // The pointer over this window needs no cross.
+    if (ASender == this)
+        return;
+    FCursorCross = TkvGisPoint{AEasting, ANorthing};
+    FGISWnd->update();
 }

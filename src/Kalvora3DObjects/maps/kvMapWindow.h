@@ -70,7 +70,8 @@ public:
     // the map's layers ----
     void EditorStarting(TekKvObject *AEditedObject) override;
     void EditorStopping(TekKvObject *) override {}
-    void CursorMoved(QObject *, double, double, double, bool) override {}
+    // The cross of the pointer of another map window or of the 3D view.
+    void CursorMoved(QObject *ASender, double AEasting, double ANorthing, double, bool) override;
     void ElevationMoved(QObject *, double) override {}
     void ProfileAction(TekKvFenceProfile *, TekKvProfileAction) override {}
     void XYZPointAdded(TekKvXYZPoints *AXYZPoints, const QString &AUID) override;
@@ -172,6 +173,8 @@ private:
     bool FEscapeIsDown = false;
     bool DragFilter(QEvent *AEvent);
     QString StatusText(double AEasting, double ANorthing) const;
+    std::optional<TkvGisPoint> FCursorCross;
+    void PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle);
     void UpdateMapControlPositions();
     QPointer<TfKvMapEditorLayers> FLayerManager;
 };

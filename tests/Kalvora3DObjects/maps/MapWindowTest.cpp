@@ -8,6 +8,7 @@
 #include "kvKalvoraSettings.h"
 #include "kvMapControls.h"
 #include "qmTatukUtils.h"
+#include "kvKalvoraTools.h"
 #include "kvUserQuestion.h"
 #include "kvCacheManager.h"
 
@@ -356,4 +357,51 @@ TEST_F(MapWindow, CircleSelectDynamicZoomAndDrawnExtentOutline)
         EXPECT_TRUE(window->Action(QStringLiteral("aExtentMove"))->isChecked());
     }
     KalvoraFilerEditor()->SetFileName(QString());
+}
+
+TEST_F(MapWindow, OverlaysShowDigitizedPointsGridEditPolygonsAndOtherViewsPointer)
+{
+    window->resize(700, 600);
+    QCoreApplication::processEvents();
+    window->GIS()->SetVisibleExtent({499950, 6199950, 500450, 6200450});
+    TkvGisViewerWnd *canvas = window->Canvas();
+    const auto colourAt = [&](const QImage &AImage, const TkvGisPoint &AAt, int ADX = 0) {
+        const QPoint p = window->GIS()->MapToScreen(AAt).toPoint() + QPoint(ADX, 0);
+        return QColor(AImage.pixel(p));
+    };
+    // Six grid-edit applications keep five polygons, the newest drawn solid red.
+    for (int k = 0; k < 6; ++k) {
+        TqmCoords c;
+        c.AddNew(500010 + 10 * k, 6200010, 0);
+        c.AddNew(500200 + 10 * k, 6200010, 0);
+        c.AddNew(500200 + 10 * k, 6200200, 0);
+        AddAppliedDigiCoords(&c);
+    }
+    EXPECT_EQ(AppliedDigiCoordsList().Count(), 5);
+    // A digitized point in the plan and one measured point.
+    SharedDigiCoords().Clear();
+    MeasureDigiCoords().Clear();
+    SharedDigiCoords().AddNew(500100, 6200300, 0, TekKvDigiType::gdtHori);
+    MeasureDigiCoords().AddNew(500350, 6200350, 0, TekKvDigiType::gdtHori);
+    // The pointer of another view; the window's own pointer draws no cross.
+    window->CursorMoved(nullptr, 500400, 6200100, 0, false);
+    QImage shot = canvas->grab().toImage();
+    // The one-pixel line lies on the row above or below a fractional position.
+    const auto redNear = [&](const TkvGisPoint &AAt) {
+        const QPoint p = window->GIS()->MapToScreen(AAt).toPoint();
+        for (int dy = -1; dy <= 1; ++dy)
+            if (QColor(shot.pixel(p + QPoint(0, dy))) == QColor(Qt::red))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear({500150, 6200010}));
+    EXPECT_EQ(colourAt(shot, {500100, 6200300}), QColor(0, 0, 255)) << "the digitizer's colour";
+    EXPECT_EQ(colourAt(shot, {500350, 6200350}), QColor(0, 255, 0)) << "the measure tool's colour";
+    EXPECT_EQ(colourAt(shot, {500400, 6200100}, 20), QColor(Qt::gray));
+    window->CursorMoved(window, 500200, 6200400, 0, false);
+    shot = canvas->grab().toImage();
+    EXPECT_NE(colourAt(shot, {500200, 6200400}, 20), QColor(Qt::gray));
+    AppliedDigiCoordsList().Clear();
+    SharedDigiCoords().Clear();
+    MeasureDigiCoords().Clear();
 }
