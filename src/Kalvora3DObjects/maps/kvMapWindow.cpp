@@ -280,6 +280,10 @@ bool TfKvMapWindow::eventFilter(QObject *AWatched, QEvent *AEvent)
     }
     if (AWatched == FGISWnd && GIS()->ItemCount() > 0 && DragFilter(AEvent))
         return true;
+    if (AWatched == FGISWnd && GIS()->ItemCount() > 0) {
+        BoxFilter(AEvent);
+        LayerMouseFilter(AEvent);
+    }
     if (AWatched == FGISWnd && AEvent->type() == QEvent::MouseButtonRelease) {
         const auto *me = static_cast<QMouseEvent *>(AEvent);
         const QPoint pos = me->position().toPoint();
@@ -1104,7 +1108,9 @@ void TfKvMapWindow::PaintDigitizedPoints(QPainter &APainter)
     if (FDrag != TMapDrag::None) {
         APainter.setPen(QPen(Qt::gray, 1));
         APainter.setBrush(Qt::NoBrush);
-        if (FDrag == TMapDrag::Circle) {
+        if (FDrag == TMapDrag::Box) {
+            APainter.drawRect(QRect(FDragStart, FDragEnd).normalized());
+        } else if (FDrag == TMapDrag::Circle) {
             const QPoint d = FDragEnd - FDragStart;
             const double r = std::sqrt(double(d.x()) * d.x() + double(d.y()) * d.y());
             APainter.drawEllipse(QPointF(FDragStart), r, r);
@@ -1134,7 +1140,7 @@ bool TfKvMapWindow::DragFilter(QEvent *AEvent)
         FDragStart = FDragEnd = pos;
         return true;
     }
-    if (FDrag == TMapDrag::None)
+    if (FDrag == TMapDrag::None || FDrag == TMapDrag::Box)
         return false;
     FDragEnd = QPoint(std::clamp(pos.x(), 0, FGISWnd->width()), std::clamp(pos.y(), 0, FGISWnd->height()));
     FGISWnd->update();
@@ -1278,4 +1284,90 @@ void TfKvMapWindow::CursorMoved(QObject *ASender, double AEasting, double ANorth
         return;
     FCursorCross = TkvGisPoint{AEasting, ANorthing};
     FGISWnd->update();
+}
+
+TekKvXYZPoints *TfKvMapWindow::EditedPointSet() const
+{
+    const TekKalvoraEditor *editor = KalvoraEditor();
+    auto *points = editor && editor->Editing() ? dynamic_cast<TekKvXYZPoints *>(editor->EditedObject()) : nullptr;
+    return points;
+}
+
+void TfKvMapWindow::BoxFilter(QEvent *AEvent)
+{
+    const QEvent::Type t = AEvent->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+        return;
+    const auto *me = static_cast<QMouseEvent *>(AEvent);
+    const QPoint pos = me->position().toPoint();
+    if (t == QEvent::MouseButtonPress) {
+        // The default pointer (the program's default tool, or the window's own without a program around it).
+        QAction *def = Action(QStringLiteral("aToolDefault"));
+        if (me->button() == Qt::LeftButton && def && def->isChecked() && FDrag == TMapDrag::None
+            && FGISWnd->Mode() == TkvGisViewerWnd::TMode::gisSelect) {
+            FDrag = TMapDrag::Box;
+            FDragStart = FDragEnd = pos;
+        }
+        return;
+    }
+    if (FDrag != TMapDrag::Box)
+        return;
+    FDragEnd = QPoint(std::clamp(pos.x(), 0, FGISWnd->width()), std::clamp(pos.y(), 0, FGISWnd->height()));
+    FGISWnd->update();
+    if (t == QEvent::MouseMove)
+        return;
+    FDrag = TMapDrag::None;
+    const QPoint d = FDragEnd - FDragStart;
+    // A drag of 2 pixels or less in either direction selects nothing.
+    if (std::abs(d.x()) <= 2 || std::abs(d.y()) <= 2)
+        return;
+    const QRect r = QRect(FDragStart, FDragEnd).normalized();
+    const TkvGisPoint a = GIS()->ScreenToMap(r.topLeft()), b = GIS()->ScreenToMap(r.bottomRight());
+    const TkvGisExtent extent{a.X, b.Y, b.X, a.Y};
+    if (EditedPointSet() && FKvMap) {
+        FKvMap->Layers()->GISMouseSelectBox(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), extent);
+        return;
+    }
+    const bool ctrl = me->modifiers() & Qt::ControlModifier;
+    for (int i = 0; i < GIS()->ItemCount(); ++i) {
+        auto *v = dynamic_cast<TkvGisLayerVector *>(GIS()->Item(i));
+        if (!v || (FGISWnd->IsSelectable && !FGISWnd->IsSelectable(v)))
+            continue;
+        if (!ctrl)
+            for (int k = 0; k < v->ShapeCount(); ++k)
+                v->Shape(k)->IsSelected = false;
+        Tatuk_SelectShapesInExtent(GIS(), v, extent);
+    }
+    FGISWnd->update();
+}
+
+void TfKvMapWindow::LayerMouseFilter(QEvent *AEvent)
+{
+    const QEvent::Type t = AEvent->type();
+    if (!FKvMap || (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease))
+        return;
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    if (!g)
+        return;
+    using T = TekKvToolType;
+    const T tool = g->ActiveToolType();
+    const auto *me = static_cast<QMouseEvent *>(AEvent);
+    const QPoint pos = me->position().toPoint();
+    const TkvGisPoint m = GIS()->ScreenToMap(pos);
+    TekKvXYZPoints *points = EditedPointSet();
+    if (t == QEvent::MouseMove) {
+        if (tool == T::ttXYZInsert || tool == T::ttXYZMove || tool == T::ttGridMoveApply)
+            FKvMap->Layers()->GISMouseMove(int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+    } else if (t == QEvent::MouseButtonPress) {
+        if (tool == T::ttXYZMove && points)
+            points->EditMovePrepare();
+    } else if (tool == T::ttXYZMove && points) {
+        FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+        points->EditMoveFinish(false, false);
+    } else if (tool == T::ttDefault && me->button() == Qt::LeftButton && FLastPress
+               && std::abs(pos.x() - FLastPress->x()) <= 2 && std::abs(pos.y() - FLastPress->y()) <= 2) {
+        FKvMap->Layers()->GISMouseUp(int(me->button()), int(me->modifiers()), pos.x(), pos.y(), m.X, m.Y);
+    }
+    if (t == QEvent::MouseButtonPress)
+        FLastPress = pos;
 }

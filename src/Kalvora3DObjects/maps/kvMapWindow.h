@@ -163,15 +163,21 @@ private:
     bool FSpaceIsDown = false;
     double FMouseMapX = 0, FMouseMapY = 0;
     std::optional<QPoint> FLastMouseUp;
+    std::optional<QPoint> FLastPress;
     std::vector<std::unique_ptr<TekKvMapControl>> FMapControls;
     std::unique_ptr<TekKvMapExtent> FMapControlExtent;
     // The circle of the circle selection and the new scene extent outline
     // while they are dragged.
-    enum class TMapDrag { None, Circle, Outline };
+    enum class TMapDrag { None, Circle, Outline, Box };
     TMapDrag FDrag = TMapDrag::None;
     QPoint FDragStart, FDragEnd;
     bool FEscapeIsDown = false;
     bool DragFilter(QEvent *AEvent);
+    // The rectangle selection of the default tool (the events go on to the viewer).
+    void BoxFilter(QEvent *AEvent);
+    // Press, move and release handed to the layers and the edited point set.
+    void LayerMouseFilter(QEvent *AEvent);
+    TekKvXYZPoints *EditedPointSet() const;
     QString StatusText(double AEasting, double ANorthing) const;
     std::optional<TkvGisPoint> FCursorCross;
     void PaintCoordsPanel(QPainter &APainter, const TqmCoords &ACoords, const QString &ATitle);

@@ -309,6 +309,23 @@ TEST_F(MapWindow, CircleSelectDynamicZoomAndDrawnExtentOutline)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(50, 1));
     EXPECT_EQ(Tatuk_SelectedShapeCount(window->GIS(), squares), 0);
 
+    // The default tool's rectangle selects the squares reaching into it.
+    window->Action(QStringLiteral("aToolDefault"))->trigger();
+    QCoreApplication::processEvents();
+    {
+        const QPoint a = window->GIS()->MapToScreen({500050, 6200250}).toPoint();
+        const QPoint b = window->GIS()->MapToScreen({500150, 6200150}).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, a);
+        QTest::mouseMove(canvas, b);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
+        std::set<int> selected;
+        for (int k = 0; k < squares->ShapeCount(); ++k)
+            if (squares->Shape(k)->IsSelected)
+                selected.insert(k);
+        // Squares (0..1, 1..2) of the 4 x 4 grid: 4, 5, 8, 9.
+        EXPECT_EQ(selected, (std::set<int>{4, 5, 8, 9}));
+    }
+
     // Dynamic zoom: dragging up zooms in around the press point.
     QAction *zoomEx = window->Action(QStringLiteral("aToolZoomEx"));
     ASSERT_TRUE(zoomEx->isEnabled()) << zoomEx->toolTip().toStdString();
