@@ -211,13 +211,6 @@ void RegisterProgramClasses()
     InstallInterpolationWizard();
     // Grid edit sessions of surfaces open the grid editor window.
     InstallGridEditorForm();
-    // The advanced material editor on the grid edit preview's material.
-    GridPreviewMaterialEditor() = [](TGLMaterial *AMaterial, std::function<void()> AOnApply) {
-        return ShowMaterialEditor(AMaterial, AllMaterialPages(), [AOnApply](TfKalvoraMaterialEditor *) {
-            if (AOnApply)
-                AOnApply();
-        });
-    };
     // Point editing: its windows and dialogs, the session log, and the
     // regions and surfaces it looks up by name.
     InstallXYZPointsEditing();

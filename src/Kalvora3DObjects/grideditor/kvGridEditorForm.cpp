@@ -1,4 +1,6 @@
 #include "kvGridEditorForm.h"
+
+#include "kvObjectEditors.h"
 #include "kvCapabilities.h"
 #include "kvDataset.h"
 #include "kvDatasetManager.h"
@@ -1630,7 +1632,7 @@ void InstallGridEditorForm()
         return points;
     });
     GridEditorSelectionFills().MapPolygon = true;
-    SetGridEditorWindowMaker([](TekKvObject *AObject) -> IekGridEditorWindow * {
+    KvObjectEditors().Register(GridEditorWindowKey(), [](TekKvObject *AObject) -> QObject * {
         if (!dynamic_cast<IekKvGridObject *>(AObject))
             return nullptr;
         auto *form = new TfKvGridEditorForm(nullptr);
@@ -1640,7 +1642,8 @@ void InstallGridEditorForm()
         form->SetNonPolygonGeometry();
         return form;
     });
-    SetGridPreviewWindowMaker([]() -> IekGridPreviewWindow * { return new TfKvGridEditorPreviewForm(nullptr); });
+    KvObjectEditors().Register(GridPreviewWindowKey(),
+                               [](TekKvObject *) -> QObject * { return new TfKvGridEditorPreviewForm(nullptr); });
     // The viewer passes its mouse events to the session's editor window.
     TekKalvoraViewerServices &services = TekKalvoraViewerServices::Instance();
     auto previous = services.ActiveMouseEditor;

@@ -1,6 +1,7 @@
 #include "kvGridEditorSettingsForm.h"
 
 #include "kvCapabilities.h"
+#include "kvObjectEditors.h"
 #include "kvCameraDialogs.h"
 #include "kvGridEditor.h"
 #include "kvKalvoraGlobal.h"
@@ -128,7 +129,6 @@ TfKvGridEditorFormSettings::TfKvGridEditorFormSettings(QWidget *AParent)
     pColor->OnChanged = [this] { AlphaChanged(); };
     connect(bMaterial, &QPushButton::clicked, this, [this] { EditMaterial(); });
     connect(bClose, &QPushButton::clicked, this, &QDialog::close);
-    KvCapabilities().SetProbe(kvcap::MaterialEditor, [] { return bool(GridPreviewMaterialEditor()); });
     KvBindCommand(bMaterial, {kvcap::MaterialEditor});
     FInitializing = false;
 }
@@ -212,11 +212,8 @@ void TfKvGridEditorFormSettings::ChooseColor()
 
 void TfKvGridEditorFormSettings::EditMaterial()
 {
-    const auto &editor = GridPreviewMaterialEditor();
-    if (!editor)
-        return;
     // The editor's colour and opacity come back into the two controls.
-    editor(FMaterial.get(), [this] {
+    KvObjectEditors().RunPart<TGLMaterial>(KvMaterialEditorKey(), FMaterial.get(), [this] {
         const osg::Vec4 d = FMaterial->FrontProperties().Diffuse();
         const bool was = FInitializing;
         FInitializing = true;

@@ -509,8 +509,9 @@ public:
     }
     void ShowEditorFormLinked();
     IekGrid3DLinkedWindow *LinkedWindow() const { return FLinkedWindowObject ? FLinkedWindow : nullptr; }
-    using TLinkedWindowMaker = std::function<IekGrid3DLinkedWindow *(TekKvGrid3D *AGrid)>;
-    static void SetLinkedWindowMaker(TLinkedWindowMaker AMaker);
+    // The linked-grids window is the window "TekKvGrid3D.LinkedWindow" of the
+    // editor registry (it implements IekGrid3DLinkedWindow).
+    static QString LinkedWindowKey();
 
     // ---- node picking ----
     // The nodes are picked in the "Pick Grid Nodes Tool" dialog, the form

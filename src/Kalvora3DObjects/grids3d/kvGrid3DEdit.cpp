@@ -38,12 +38,6 @@ TekKvGrid3D::TGridEditReplay &GridEditReplay()
     return replay;
 }
 
-TekKvGrid3D::TLinkedWindowMaker &LinkedWindowMaker()
-{
-    static TekKvGrid3D::TLinkedWindowMaker maker;
-    return maker;
-}
-
 TekKvToolType ActiveTool()
 {
     TekKalvoraGlobal *g = KalvoraGlobal();
@@ -88,9 +82,9 @@ void TekKvGrid3D::SetGridEditReplay(TGridEditReplay AReplay)
     GridEditReplay() = std::move(AReplay);
 }
 
-void TekKvGrid3D::SetLinkedWindowMaker(TLinkedWindowMaker AMaker)
+QString TekKvGrid3D::LinkedWindowKey()
 {
-    LinkedWindowMaker() = std::move(AMaker);
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvGrid3D"), QStringLiteral("LinkedWindow"));
 }
 
 // ---------------------------------------------------------------- session
@@ -312,8 +306,11 @@ void TekKvGrid3D::RestoreEditBackup()
 QObject *TekKvGrid3D::ShowEditorForm()
 {
     FEditNodeChanges = std::make_unique<TekEditNodeChanges>();
-    if (!LinkedWindow() && !FEditLinkedGrids.empty() && LinkedWindowMaker()) {
-        FLinkedWindow = LinkedWindowMaker()(this);
+    if (!LinkedWindow() && !FEditLinkedGrids.empty()) {
+        QObject *made = KvObjectEditors().Create(LinkedWindowKey(), this);
+        FLinkedWindow = dynamic_cast<IekGrid3DLinkedWindow *>(made);
+        if (made && !FLinkedWindow)
+            delete made;
         FLinkedWindowObject = FLinkedWindow ? FLinkedWindow->WindowObject() : nullptr;
     }
     if (!EditorWindow()) {

@@ -3,6 +3,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraManager.h"
 #include "kvObject.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace {
 
 // The class name a map layer names when it shows a point set.
 const QString kPointSetClassName = QStringLiteral("TekKvXYZPoints");
-
-TekAssociatedColorEditor &colorEditor()
-{
-    static TekAssociatedColorEditor editor;
-    return editor;
-}
 
 bool sameNameIgnoringCase(const QString &A, const QString &B)
 {
@@ -248,25 +243,21 @@ void SetAssociatedObjectColor(TekKvObject *AObject, TColor AColor)
     SetAssociatedObjectColor(AssociableOf(AObject), AColor);
 }
 
-void SetAssociatedColorEditor(TekAssociatedColorEditor AEditor)
-{
-    colorEditor() = std::move(AEditor);
-}
-
 bool HasAssociatedColorEditor()
 {
-    return bool(colorEditor());
+    return KvObjectEditors().Has(TekAssociatedColorRequest::Key());
 }
 
 bool ShowAssociatedColorEditor(TekKvObject *AObject, bool AAllowChange, bool AAsk)
 {
-    if (!AObject || !colorEditor())
+    if (!AObject || !HasAssociatedColorEditor())
         return false;
     if (AAsk
         && AskUser(QStringLiteral("Apply color in associated objects?"), TMsgDlgType::mtConfirmation,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo})
                != TModalResult::mrYes)
         return false;
-    colorEditor()(AObject, AAllowChange);
+    TekAssociatedColorRequest request{AObject, AAllowChange};
+    KvObjectEditors().RunRequest(TekAssociatedColorRequest::Key(), &request);
     return true;
 }

@@ -99,10 +99,14 @@ TColor GetAssociatedObjectColor(TekKvObject *AObject);
 void SetAssociatedObjectColor(IekKvAssociable *AObject, TColor AColor);
 void SetAssociatedObjectColor(TekKvObject *AObject, TColor AColor);
 
-// The "Multiple Objects Color" dialog (source object, permission to change
-// the colour), installed by the user interface.
-using TekAssociatedColorEditor = std::function<void(TekKvObject *ASource, bool AAllowChange)>;
-void SetAssociatedColorEditor(TekAssociatedColorEditor AEditor);
+// The "Multiple Objects Color" dialog: the form of the editor registry on
+// this request (source object, permission to change the colour).
+struct TekAssociatedColorRequest
+{
+    TekKvObject *Source = nullptr;
+    bool AllowChange = false;
+    static QString Key() { return QStringLiteral("TekAssociatedColorRequest"); }
+};
 bool HasAssociatedColorEditor();
 // With AAsk, "Apply color in associated objects?" (Yes, No) first; then the
 // dialog. False when nothing was shown.

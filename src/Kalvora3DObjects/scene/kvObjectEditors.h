@@ -83,6 +83,15 @@ public:
         return dialog && RunForm(dialog);
     }
 
+    // Runs the form registered for the key on the part modally (as
+    // RunRequest), its apply event called on OK and Apply. False when no form
+    // is registered for the key or when the user cancelled.
+    template <typename T> bool RunPart(const QString &AKey, T *APart, const TekKvApplyEvent &AOnApply = {}) const
+    {
+        QObject *dialog = CreatePart<T>(AKey, APart, AOnApply);
+        return dialog && RunForm(dialog);
+    }
+
     static QString CapabilityKey(const QString &AClassName) { return QStringLiteral("editor:") + AClassName; }
     // The key of a further window of a class ("TekKvPseudoWell.Chart").
     static QString WindowKey(const QString &AClassName, const QString &AWindow)
@@ -111,4 +120,11 @@ TekKvObjectEditors &KvObjectEditors();
 inline QString KvMaterialGeneralPageKey()
 {
     return QStringLiteral("TGLMaterial.GeneralPage");
+}
+
+// The part form of a material (TGLMaterial) with all its pages, colours and
+// opacity included (capability kvcap::MaterialEditor).
+inline QString KvMaterialEditorKey()
+{
+    return QStringLiteral("TGLMaterial.Editor");
 }

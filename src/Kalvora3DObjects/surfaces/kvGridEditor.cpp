@@ -5,6 +5,7 @@
 #include "kvKalvoraGlobal.h"
 #include "kvKalvoraSettings.h"
 #include "kvObject.h"
+#include "kvObjectEditors.h"
 #include "kvUserQuestion.h"
 #include "qmGrid.h"
 #include "qmRegistry.h"
@@ -268,38 +269,29 @@ void ComputeNodeChange(const TFillContext &C, TekEditNodeChange &AChange, double
 
 // ---------------------------------------------------------------------------
 
-namespace {
-TGridEditorWindowMaker &WindowMakerSlot()
+QString GridEditorWindowKey()
 {
-    static TGridEditorWindowMaker slot;
-    return slot;
-}
-} // namespace
-
-void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker)
-{
-    WindowMakerSlot() = std::move(AMaker);
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvObject"), QStringLiteral("GridEditorWindow"));
 }
 
 bool GridEditorWindowInstalled()
 {
-    return bool(WindowMakerSlot());
+    return KvObjectEditors().Has(GridEditorWindowKey());
 }
 
 IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject)
 {
-    return WindowMakerSlot() ? WindowMakerSlot()(AEditedObject) : nullptr;
+    QObject *window = KvObjectEditors().Create(GridEditorWindowKey(), AEditedObject);
+    auto *w = dynamic_cast<IekGridEditorWindow *>(window);
+    if (window && !w)
+        delete window;
+    return w;
 }
 
-namespace {
-
-TGridPreviewWindowMaker &PreviewMakerSlot()
+QString GridPreviewWindowKey()
 {
-    static TGridPreviewWindowMaker maker;
-    return maker;
+    return TekKvObjectEditors::WindowKey(QStringLiteral("TekKvObject"), QStringLiteral("GridPreviewWindow"));
 }
-
-} // namespace
 
 TGLMaterial &GridPreviewMaterial()
 {
@@ -313,25 +305,18 @@ TGLMaterial &GridPreviewMaterial()
     return *material;
 }
 
-TGridPreviewMaterialEditor &GridPreviewMaterialEditor()
-{
-    static TGridPreviewMaterialEditor editor;
-    return editor;
-}
-
-void SetGridPreviewWindowMaker(TGridPreviewWindowMaker AMaker)
-{
-    PreviewMakerSlot() = std::move(AMaker);
-}
-
 IekGridPreviewWindow *MakeGridPreviewWindow()
 {
-    return PreviewMakerSlot() ? PreviewMakerSlot()() : nullptr;
+    QObject *window = KvObjectEditors().Create(GridPreviewWindowKey(), nullptr);
+    auto *w = dynamic_cast<IekGridPreviewWindow *>(window);
+    if (window && !w)
+        delete window;
+    return w;
 }
 
 bool GridPreviewWindowInstalled()
 {
-    return bool(PreviewMakerSlot());
+    return KvObjectEditors().Has(GridPreviewWindowKey());
 }
 
 bool TekGridPreviewWindowHolder::Visible() const

@@ -119,13 +119,10 @@ public:
 // The material of the 3D grids' edit preview shapes, as the "3D Preview
 // Settings" dialog last set it (transparent aqua at start).
 TGLMaterial &GridPreviewMaterial();
-// The advanced material editor on the preview material (the program installs
-// it): AOnApply runs whenever the editor applies. Empty when there is none.
-using TGridPreviewMaterialEditor = std::function<bool(TGLMaterial *AMaterial, std::function<void()> AOnApply)>;
-TGridPreviewMaterialEditor &GridPreviewMaterialEditor();
 
-using TGridPreviewWindowMaker = std::function<IekGridPreviewWindow *()>;
-void SetGridPreviewWindowMaker(TGridPreviewWindowMaker AMaker);
+// The preview window is the window "TekKvObject.GridPreviewWindow" of the
+// editor registry (made for no object; it implements IekGridPreviewWindow).
+QString GridPreviewWindowKey();
 // A new preview window, or nullptr when the program has none.
 IekGridPreviewWindow *MakeGridPreviewWindow();
 bool GridPreviewWindowInstalled();
@@ -149,10 +146,11 @@ private:
     QPointer<QObject> FObject;
 };
 
-// Makes the window for an edited object (it implements IekKvGridObject) and
-// shows it; nullptr when the program has no grid editor window.
-using TGridEditorWindowMaker = std::function<IekGridEditorWindow *(TekKvObject *AEditedObject)>;
-void SetGridEditorWindowMaker(TGridEditorWindowMaker AMaker);
+// The grid editor window is the window "TekKvObject.GridEditorWindow" of the
+// editor registry: made for an edited object (it implements IekKvGridObject)
+// and shown, it implements IekGridEditorWindow.
+QString GridEditorWindowKey();
+// The window for the edited object; nullptr when the program has none.
 IekGridEditorWindow *MakeGridEditorWindow(TekKvObject *AEditedObject);
 // Whether the program has installed a grid editor window.
 bool GridEditorWindowInstalled();

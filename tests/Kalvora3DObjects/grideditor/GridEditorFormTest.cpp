@@ -3,6 +3,7 @@
 // algorithms, asks the object for a preview on every change but never while
 // it fills itself, and drives apply, undo and the settings file. A surface
 // opens it for its edit session and applies what its controls show.
+#include "kvObjectEditors.h"
 #include "TestAnswers.h"
 #include "GridEditorTestSupport.h"
 #include "kvGridEditor.h"
@@ -248,7 +249,7 @@ TEST_F(GridEditorForm, SurfaceSessionAppliesWhatTheWindowShows)
     // The session's end frees the window.
     surface.StopEditing();
     EXPECT_TRUE(window.isNull());
-    SetGridEditorWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
 }
 
 TEST_F(GridEditorForm, OtherWindowsRepeatItsCommandsAndItsShortcutsAreKept)

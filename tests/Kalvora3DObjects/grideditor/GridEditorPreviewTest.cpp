@@ -2,6 +2,7 @@
 // centre, before (blue) and after (red) the edit, only with the nodes of the
 // change list; a surface session opens it from "Preview" and takes the tick
 // back when it closes. The 3D preview settings reach the surface's marker.
+#include "kvObjectEditors.h"
 #include "kvDataset.h"
 #include "kvDatasetGrid.h"
 #include "kvDatasetManager.h"
@@ -177,8 +178,8 @@ TEST(GridEditorPreview, SurfaceSessionOpensThePreviewAndTheSettingsReachTheMarke
 
     surface.StopEditing();
     EXPECT_TRUE(window.isNull());
-    SetGridEditorWindowMaker(nullptr);
-    SetGridPreviewWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    KvObjectEditors().Register(GridPreviewWindowKey(), {});
 }
 
 TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
@@ -249,8 +250,8 @@ TEST(GridEditorPreview, SnapshotNeverOverwritesTheEditedGridFile)
         surface.StopEditing();
     }
     SetMessageDlgHandler(oldHandler);
-    SetGridEditorWindowMaker(nullptr);
-    SetGridPreviewWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    KvObjectEditors().Register(GridPreviewWindowKey(), {});
     SetKalvoraDatasetManager(nullptr);
     SetKalvoraSourceManager(nullptr);
 }

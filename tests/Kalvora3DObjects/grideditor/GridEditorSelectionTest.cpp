@@ -2,6 +2,7 @@
 // a polygon selection and every click of the map polygon tool refreshes the
 // preview with the clicked polygon; choices the engine cannot fill are
 // disabled with their reasons; a discrete 3D grid shows its symbols.
+#include "kvObjectEditors.h"
 #include "GridEditorTestSupport.h"
 #include "TestAnswers.h"
 #include "kvGridEditor.h"
@@ -390,5 +391,5 @@ TEST_F(GridEditorSelection, SurfaceMapPolygonSetsExactlyTheNodesInside)
     EXPECT_GT(inside, 100);
     EXPECT_EQ(wrong, 0);
     surface.StopEditing();
-    SetGridEditorWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
 }

@@ -79,7 +79,7 @@ TEST(Grid3DEditWindows, EditorAndLinkedGridsWindowsDriveTheSession)
     EXPECT_EQ(ga->EditorWindow(), nullptr);
     EXPECT_EQ(ga->LinkedWindow(), nullptr);
     EXPECT_EQ(gb->Grid()->GetValue(3, 2, 1), units(3, 2, 1)); // not saved: restored
-    SetGridEditorWindowMaker(nullptr);
-    TekKvGrid3D::SetLinkedWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
     KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
 }

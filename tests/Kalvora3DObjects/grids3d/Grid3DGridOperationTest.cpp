@@ -51,8 +51,8 @@ struct TOperationSession
     {
         if (Grid)
             Grid->StopEditing();
-        SetGridEditorWindowMaker(nullptr);
-        TekKvGrid3D::SetLinkedWindowMaker(nullptr);
+        KvObjectEditors().Register(GridEditorWindowKey(), {});
+        KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
         KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
         GridOperationDialog() = nullptr;
         GridEditorSymbolListener() = nullptr;
@@ -231,8 +231,8 @@ TEST(Grid3DGridOperation, GridShapeEditsWhereTheSourceGridIsBelowTheLimit)
     EXPECT_GT(below, 50);
     EXPECT_EQ(wrong, 0);
     a->StopEditing();
-    SetGridEditorWindowMaker(nullptr);
-    TekKvGrid3D::SetLinkedWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    KvObjectEditors().Register(TekKvGrid3D::LinkedWindowKey(), {});
     KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(TekKvGrid3DPickRequest::Key(), {});
     GridOperationDialog() = nullptr;
     GridEditorSymbolListener() = nullptr;

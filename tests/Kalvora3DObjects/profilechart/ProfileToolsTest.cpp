@@ -4,6 +4,7 @@
 // edit session's tool bar deleting the selected points through the session,
 // the grid editor's shape painted into a 3D grid by a stroke in the chart, and
 // a polygon digitized in the window selecting the 3D grid's nodes inside it.
+#include "kvObjectEditors.h"
 #include "ProfileSceneFixture.h"
 #include "XYZPointsEditFixture.h"
 
@@ -891,7 +892,7 @@ TEST(ProfileTools, APolygonDigitizedInTheWindowEditsTheNodesInsideItAndUndoResto
     grid->StopEditing();
     ui.Edited = nullptr;
     SetSceneUi(previous);
-    SetGridEditorWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
     TekKvGrid3D::SetGridEditLog(nullptr);
     TekKvGrid3D::SetGridEditReplay(nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "chart/kvChartSeries.h"
 #include "kvAssociatedObjects.h"
+#include "kvObjectEditors.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,11 @@ TEST_F(AssociatedObjects, ColourDialogAsksFirstWhenToldTo)
     auto *top = dynamic_cast<TekKvObject *>(at("Top"));
     EXPECT_FALSE(ShowAssociatedColorEditor(top, true, false)) << "no dialog installed";
     std::vector<std::pair<TekKvObject *, bool>> shown;
-    SetAssociatedColorEditor([&](TekKvObject *o, bool allow) { shown.push_back({o, allow}); });
+    KvObjectEditors().RegisterPartOf<TekAssociatedColorRequest>(
+        TekAssociatedColorRequest::Key(), [&](TekAssociatedColorRequest *r, const TekKvApplyEvent &) -> QObject * {
+            shown.push_back({r->Source, r->AllowChange});
+            return new QObject;
+        });
     {
         kvtest::TAnswers answers(TModalResult::mrNo);
         EXPECT_FALSE(ShowAssociatedColorEditor(top, true, true));
@@ -232,7 +237,7 @@ TEST_F(AssociatedObjects, ColourDialogAsksFirstWhenToldTo)
         EXPECT_TRUE(ShowAssociatedColorEditor(top, false, true));
     }
     EXPECT_TRUE(ShowAssociatedColorEditor(top, true, false));
-    SetAssociatedColorEditor({});
+    KvObjectEditors().RegisterPartOf<TekAssociatedColorRequest>(TekAssociatedColorRequest::Key(), {});
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], std::make_pair(top, false));
     EXPECT_EQ(shown[1], std::make_pair(top, true));

@@ -2,6 +2,7 @@
 // of the nodes to change at their new height, the change lines (every second
 // one from 100 changes on), the tool at the edit centre standing on the
 // surface, dragging a handle, and no editing offered without the window.
+#include "kvObjectEditors.h"
 #include "SceneObjectFixtures.h"
 #include "TestAnswers.h"
 #include "kvSurface.h"
@@ -128,26 +129,25 @@ TEST(SurfaceEditPreview, ToolStandsOnTheSurfaceAndDotsShowTheNewHeights)
 
 TEST(SurfaceEditPreview, NoEditingWithoutTheGridEditorWindow)
 {
-    SetGridEditorWindowMaker(nullptr);
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
     EXPECT_FALSE(TekKvSurface::GridEditorFormMissingReason().isEmpty());
     TekKvSurface s;
     s.SetGrid(Flat());
     EXPECT_FALSE(s.GetEditable());
     EXPECT_EQ(s.ShowEditorForm(), nullptr);
     // A window the program installs: made once for the surface and kept.
-    struct Window : IekGridEditorWindow
+    struct Window : QObject, IekGridEditorWindow
     {
         void ReadControls(TekGridEditorSettings &) override {}
         void InitControls(const TekGridEditorSettings &) override {}
         void EnableDisable() override {}
         void SetNonPolygonGeometry() override {}
         void SetCenter(double, double, double) override {}
-        QObject *WindowObject() override { return Object; }
-        QObject *Object = new QObject;
+        QObject *WindowObject() override { return this; }
     };
     int made = 0;
     Window *window = nullptr;
-    SetGridEditorWindowMaker([&](TekKvObject *) {
+    KvObjectEditors().Register(GridEditorWindowKey(), [&](TekKvObject *) -> QObject * {
         ++made;
         window = new Window;
         return window;
@@ -155,11 +155,11 @@ TEST(SurfaceEditPreview, NoEditingWithoutTheGridEditorWindow)
     EXPECT_TRUE(TekKvSurface::GridEditorFormMissingReason().isEmpty());
     QObject *shown = s.ShowEditorForm();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(shown, window->Object);
+    EXPECT_EQ(shown, window);
     EXPECT_EQ(s.ShowEditorForm(), shown);
     EXPECT_EQ(made, 1);
-    SetGridEditorWindowMaker(nullptr);
-    delete window; // its window object goes with the surface
+    KvObjectEditors().Register(GridEditorWindowKey(), {});
+    delete window; // the surface's pointer to its window follows
 }
 
 TEST(SurfaceMapHooks, DisablingAsksWhenMapLayersGoAndMapTextureComesFromTheRenderer)

@@ -1,8 +1,9 @@
 // Installs, in every program that links this library, the wells dataset
 // class with its "Well Dataset" dialog, the "Multiple Objects Color" dialog
-// and the material editor of one material's general page. Rows go to the
+// and the material editors of one material (its general page; all pages). Rows go to the
 // "Dataset Viewer" the dataset dialogs install.
 #include "kvAssociatedObjects.h"
+#include "kvCapabilities.h"
 #include "kvDatasetEditors.h"
 #include "kvDatasetWells.h"
 #include "kvMaterialEditor.h"
@@ -38,12 +39,26 @@ const bool installed = [] {
             };
             return editor;
         });
-    SetAssociatedColorEditor([](TekKvObject *ASource, bool AAllowChange) {
-        TfKalvoraMaterialAssociatedEditor editor(QApplication::activeWindow());
-        editor.SourceObject = ASource;
-        editor.SetAllowChange(AAllowChange);
-        editor.exec();
-    });
+    KvObjectEditors().RegisterPartOf<TGLMaterial>(
+        KvMaterialEditorKey(), [](TGLMaterial *AMaterial, const TekKvApplyEvent &AOnApply) -> QObject * {
+            auto *editor = new TfKalvoraMaterialEditor(QApplication::activeWindow());
+            editor->Materials().Add(AMaterial);
+            editor->SetPages(AllMaterialPages());
+            editor->OnApply = [AOnApply](TfKalvoraMaterialEditor *) {
+                if (AOnApply)
+                    AOnApply();
+            };
+            return editor;
+        });
+    KvCapabilities().SetProbe(kvcap::MaterialEditor, [] { return KvObjectEditors().Has(KvMaterialEditorKey()); });
+    KvObjectEditors().RegisterPartOf<TekAssociatedColorRequest>(
+        TekAssociatedColorRequest::Key(),
+        [](TekAssociatedColorRequest *ARequest, const TekKvApplyEvent &) -> QObject * {
+            auto *editor = new TfKalvoraMaterialAssociatedEditor(QApplication::activeWindow());
+            editor->SourceObject = ARequest->Source;
+            editor->SetAllowChange(ARequest->AllowChange);
+            return editor;
+        });
     return true;
 }();
 } // namespace

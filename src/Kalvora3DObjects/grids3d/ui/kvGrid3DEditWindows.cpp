@@ -57,8 +57,8 @@ QObject *TGrid3DLinkedWindow::WindowObject()
 
 void InstallGrid3DEditWindows()
 {
-    TekKvGrid3D::SetLinkedWindowMaker(
-        [](TekKvGrid3D *AGrid) -> IekGrid3DLinkedWindow * { return new TGrid3DLinkedWindow(AGrid); });
+    KvObjectEditors().RegisterOf<TekKvGrid3D>(
+        TekKvGrid3D::LinkedWindowKey(), [](TekKvGrid3D *AGrid) -> QObject * { return new TGrid3DLinkedWindow(AGrid); });
     // The "Pick Grid Nodes Tool" dialog of the grid edits and of the voxel
     // editor's 3D-grid eye dropper.
     KvObjectEditors().RegisterPartOf<TekKvGrid3DPickRequest>(

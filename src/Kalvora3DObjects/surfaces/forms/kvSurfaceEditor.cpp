@@ -240,9 +240,7 @@ void TfKvSurfaceEditor::BuildControls()
     seAlpha->setSingleStep(0.1);
     m->addRow(QStringLiteral("Opacity:"), seAlpha);
     bMaterial = new QPushButton(QStringLiteral("Advanced..."));
-    bMaterial->setEnabled(bool(GridPreviewMaterialEditor()));
-    if (!bMaterial->isEnabled())
-        bMaterial->setToolTip(NotInThisVersion(QStringLiteral("The \"Advanced Material Properties\" dialog")));
+    KvBindCommand(bMaterial, {kvcap::MaterialEditor});
     m->addRow(bMaterial);
     pBackColor = new QLabel;
     pBackColor->setMinimumSize(40, 18);
@@ -632,11 +630,10 @@ void TfKvSurfaceEditor::ExportGridClick()
 
 void TfKvSurfaceEditor::MaterialClick()
 {
-    const auto &editor = GridPreviewMaterialEditor();
-    if (!FKvSurface || !editor)
+    if (!FKvSurface)
         return;
     QPointer<TfKvSurfaceEditor> self = this;
-    editor(&FKvSurface->MaterialSurface(), [self] {
+    KvObjectEditors().RunPart<TGLMaterial>(KvMaterialEditorKey(), &FKvSurface->MaterialSurface(), [self] {
         if (!self || !self->FKvSurface)
             return;
         TekKvSurface *s = self->FKvSurface;
