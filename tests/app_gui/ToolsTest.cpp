@@ -36,6 +36,8 @@
 #include "TestUtils.h"
 
 #include <QAction>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QStatusBar>
 #include <cmath>
@@ -653,6 +655,36 @@ TEST_F(Tools, ProfileDigitizedInAMapAppearsInTheSceneAndBackInTheMap)
     EXPECT_TRUE(MeasureDigiCoords().IsEmpty());
     EXPECT_TRUE(window->Action(QStringLiteral("aToolPan"))->isChecked());
     EXPECT_FALSE(IsDigitizerToolType(global.ActiveToolType()));
+
+    // "Save Digitized Points..." writes them and empties the list; a file that
+    // cannot be written is told and the points stay.
+    window->Action(QStringLiteral("aToolDigitizer"))->trigger();
+    pump();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[0]);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, clicks[1]);
+    pump();
+    ASSERT_EQ(SharedDigiCoords().Count(), 2);
+    QString answerFile = tmp.path(); // a folder: cannot be written as a file
+    TFileNameHandler oldFileUi = SetFileNameUi([&](TFileNameQuestion &q) {
+        q.FileName = answerFile;
+        return true;
+    });
+    asked.clear();
+    QAction *save = window->Action(QStringLiteral("aDigiSave"));
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(SharedDigiCoords().Count(), 2);
+    answerFile = tmp.filePath(QStringLiteral("points.csv"));
+    save->trigger();
+    SetFileNameUi(oldFileUi);
+    EXPECT_TRUE(SharedDigiCoords().IsEmpty());
+    QFile csv(answerFile);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(csv.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("X;Y;Z"));
 
     // The cylinder and virtual well tools make their object at the clicked
     // point, which the map then shows; a second click on the spot makes none.

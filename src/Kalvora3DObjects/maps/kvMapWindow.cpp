@@ -144,7 +144,7 @@ TfKvMapWindow::TfKvMapWindow(TekKvMap *AKvMap, QWidget *AParent) : QMainWindow(A
             } else if (QLatin1String(n) == QLatin1String("MIDigitizer")) {
                 QMenu *digi = menu.addMenu(QStringLiteral("Digitizer"));
                 digi->setObjectName(QStringLiteral("MIDigitizer"));
-                for (const char *d : {"aDigiCreate", "aDigiDeleteLast", "aDigiClear"})
+                for (const char *d : {"aDigiCreate", "aDigiSave", "aDigiDeleteLast", "aDigiClear"})
                     digi->addAction(Action(QString::fromLatin1(d)));
             } else if (QAction *a = Action(QString::fromLatin1(n)))
                 menu.addAction(a);
@@ -496,8 +496,31 @@ void TfKvMapWindow::CreateActions()
     connect(MakeAction(QStringLiteral("aDigiCreate"), QStringLiteral("Create Object From Digitized Points"),
                        QStringLiteral("Create object from digitized points")),
             &QAction::triggered, this, [] {
-                if (TekKvToolDigitizer *t = ActiveDigitizerTool())
+                // Not the measure tool's points: the plain digitizer makes the object then.
+                TekKvToolDigitizer *t = ActiveDigitizerTool();
+                if (!t || t->ToolType() == TekKvToolType::ttMeasure)
+                    t = SharedDigitizerTool(TekKvToolType::ttDigitizer);
+                if (t)
                     t->CreateObjectDlg();
+            });
+    connect(MakeAction(QStringLiteral("aDigiSave"), QStringLiteral("Save Digitized Points..."),
+                       QStringLiteral("Save digitized points...")),
+            &QAction::triggered, this, [this] {
+                TFileNameQuestion q;
+                q.Save = true;
+                q.Title = QStringLiteral("Export to CSV");
+                q.NameFilters = QStringList{QStringLiteral("CSV File (*.csv)")};
+                q.DefaultSuffix = QStringLiteral("csv");
+                q.Owner = this;
+                if (!AskFileName(q))
+                    return;
+                try {
+                    SharedDigiCoords().SaveToFile(q.FileName);
+                } catch (const kv::EKvError &e) {
+                    KvMapLog(
+                        QStringLiteral("Saving the digitized points to %1 failed: %2").arg(q.FileName, e.Message()));
+                    AskUser(e.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+                }
             });
 
     connect(
@@ -788,7 +811,8 @@ void TfKvMapWindow::UpdateActionStates()
     const bool havePoints = !SharedDigiCoords().IsEmpty() && !FMoveExtentMode;
     enable("aDigiClear", havePoints);
     enable("aDigiDeleteLast", havePoints);
-    enable("aDigiCreate", havePoints && ActiveDigitizerTool() != nullptr && active != TekKvToolType::ttMeasure);
+    enable("aDigiCreate", havePoints);
+    enable("aDigiSave", havePoints);
 }
 
 void TfKvMapWindow::AddExtentToHistory()
