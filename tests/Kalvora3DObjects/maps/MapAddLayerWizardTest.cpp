@@ -25,6 +25,9 @@
 #include "kvKalvoraSettings.h"
 #include "kvMapLayerGrid.h"
 #include "kvXYZPoints.h"
+#include "kvFreeformLayer.h"
+#include "kvSurface.h"
+#include "qmGrid.h"
 #include "WellsFixture.h"
 #include "kvJupiterFixture.h"
 
@@ -670,4 +673,50 @@ TEST_F(MapAddLayerWizard, PicturesWithoutWorldFileAreListedUntilTheyGetOne)
     EXPECT_TRUE(buttonShown);
     EXPECT_EQ(layersBefore, 0) << "Finish makes nothing while a picture lacks its world file";
     EXPECT_FALSE(buttonAfter);
+}
+
+TEST_F(MapAddLayerWizard, ALayerGroupOfSolidLayersBecomesAModelGroupLayer)
+{
+    RegisterSurfaceKvObjectClasses();
+    RegisterFreeformLayerKvObjectClasses();
+    TekKvObject *root = fx.Scene->KvRootObject();
+    auto *top = new TekKvSurface(root);
+    root->AddChild(top);
+    top->SetDisplayName(QStringLiteral("Terrain"));
+    {
+        auto g = std::make_unique<TGrid>(TGridValueType::gvtDouble);
+        g->InitGrid(499000, 6199000, 503000, 6203000, 41, 41);
+        for (int j = 0; j < 41; ++j)
+            for (int i = 0; i < 41; ++i)
+                g->SetValue(i, j, 20);
+        g->UpdateValueProperties();
+        top->SetGrid(std::move(g));
+    }
+    auto *group = new TekKvObject(root);
+    root->AddChild(group);
+    group->SetDisplayName(QStringLiteral("Geology"));
+    auto *sand = new TekKvFreeformLayer(group);
+    group->AddChild(sand);
+    sand->SetSilentDisplayName(QStringLiteral("Sand"));
+    sand->SetTopSurfaceName(QStringLiteral("Terrain"));
+    sand->InifiniteBottom = -50;
+    sand->SetColor(0x00FFFF);
+
+    QStringList objects;
+    AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+        objects = AddLayerWizardRows(w.clbObjects);
+        for (int i = 0; i < w.clbObjects->count(); ++i)
+            if (w.clbObjects->item(i)->text() == QStringLiteral("Geology (Layer Group)"))
+                w.clbObjects->item(i)->setCheckState(Qt::Checked);
+        w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+    });
+    AddLayer()->trigger();
+    ASSERT_TRUE(objects.contains(QStringLiteral("Geology (Layer Group)"))) << objects.join(u',').toStdString();
+    ASSERT_EQ(map->Layers()->Count(), 1) << answers.Texts.join(u'\n').toStdString();
+    auto *layer = dynamic_cast<TekKvMapLayerModelGroup *>(map->Layers()->Items(0));
+    ASSERT_NE(layer, nullptr);
+    // At elevation 0 the sand (top 20, down to -50) is everywhere.
+    ASSERT_NE(layer->Classification(), nullptr);
+    EXPECT_DOUBLE_EQ(layer->Classification()->GetValue(20, 20), 0.5);
+    EXPECT_NE(layer->GISLayer(), nullptr);
 }
