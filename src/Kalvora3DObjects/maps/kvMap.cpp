@@ -1179,6 +1179,12 @@ bool KvMapIsWebAddress(const QString &AURL)
            && !url.host().isEmpty();
 }
 
+QString KvMapURLForLog(const QString &AURL)
+{
+    // Query strings and user information may carry account tokens.
+    return QUrl(AURL.trimmed()).adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
+
 QString KvMapURLHost(const QString &AURL)
 {
     // The text after the first "/" and the character that follows it, up to the next "/".
@@ -1246,7 +1252,7 @@ bool TekKvMap::CheckWMS(const QString &AURL, QString &AServiceException, bool *A
         *late = true;
     }
     if (!error->isEmpty())
-        KvMapLog(QStringLiteral("WMS check of %1: %2").arg(AURL, *error));
+        KvMapLog(QStringLiteral("WMS check of %1: %2").arg(KvMapURLForLog(AURL), *error));
     if (*late) {
         if (ATimedOut)
             *ATimedOut = true;
@@ -1261,8 +1267,8 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
     if (AType != TekKvMapWebType::mwtWMS && AType != TekKvMapWebType::mwtWFS)
         return nullptr;
     if (!KvMapIsWebAddress(AURL)) {
-        KvMapLog(QStringLiteral("Web layer refused, not an http or https address: ") + AURL);
-        AskUser(QStringLiteral("The web service address must begin with http:// or https://: ") + AURL,
+        KvMapLog(QStringLiteral("Web layer refused, not an http or https address: ") + KvMapURLForLog(AURL));
+        AskUser(QStringLiteral("The web service address must begin with http:// or https://: ") + KvMapURLForLog(AURL),
                 TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         return nullptr;
     }
@@ -1275,7 +1281,7 @@ TekKvMapLayer *TekKvMap::CreateLayerWeb(const QString &AURL, TekKvMapWebType ATy
         } else if (timedOut) {
             AskUser(QStringLiteral("The web service did not answer within %1 s: %2")
                         .arg(KvGisWebTimeoutSeconds())
-                        .arg(AURL),
+                        .arg(KvMapURLForLog(AURL)),
                     TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             return nullptr;
         }

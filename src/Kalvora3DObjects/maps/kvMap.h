@@ -350,6 +350,8 @@ public:
 
 // Whether an address is one a web layer may use: http or https with a host.
 bool KvMapIsWebAddress(const QString &AURL);
+// The address without query, user information and fragment, for logs and messages.
+QString KvMapURLForLog(const QString &AURL);
 // The host part of an address ("https://host/path" gives "host").
 QString KvMapURLHost(const QString &AURL);
 

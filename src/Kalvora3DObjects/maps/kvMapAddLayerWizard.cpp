@@ -225,6 +225,8 @@ TfKvMapAddLayerWizard::TfKvMapAddLayerWizard(QWidget *AParent)
     wl->addWidget(wtype);
     wl->addStretch();
     connect(cboWebURL, &QComboBox::editTextChanged, this, [this] { UpdateFinish(); });
+    for (QRadioButton *b : {rbWebServiceTypeWMS, rbWebServiceTypeWFS})
+        connect(b, &QRadioButton::clicked, this, [this] { FillWebURL(); });
     Pages->insertWidget(pgWeb, web);
     main->addWidget(Pages, 1);
 
@@ -377,8 +379,10 @@ void TfKvMapAddLayerWizard::UpdatePages()
         Pages->setCurrentIndex(pgDataset);
     else if (rbTypeObjectBased->isChecked())
         Pages->setCurrentIndex(pgObject);
-    else
+    else if (Pages->currentIndex() != pgWeb) {
         Pages->setCurrentIndex(pgWeb);
+        FillWebURL();
+    }
     UpdateFinish();
 }
 
@@ -527,7 +531,10 @@ bool TfKvMapAddLayerWizard::Validate(bool AShowMessages)
     } else if (cboWebURL->currentText().trimmed().isEmpty()) {
         FValidateStrs << QStringLiteral("Web service URL is missing!");
         ok = false;
-    } else if (!KvMapIsWebAddress(cboWebURL->currentText())) {
+    } else if (WebURL().isEmpty()) {
+        FValidateStrs << QStringLiteral("No address of this service is set up in this installation!");
+        ok = false;
+    } else if (!KvMapIsWebAddress(WebURL())) {
         FValidateStrs << QStringLiteral("The web service URL must begin with http:// or https://!");
         ok = false;
     }
@@ -612,12 +619,13 @@ bool TfKvMapAddLayerWizard::FinishClick()
                 AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
             }
     } else {
-        const QString url = cboWebURL->currentText().trimmed();
+        const QString url = WebURL();
         try {
             FKvMap->CreateLayerWeb(url, rbWebServiceTypeWMS->isChecked() ? TekKvMapWebType::mwtWMS
                                                                          : TekKvMapWebType::mwtWFS);
         } catch (const std::exception &e) {
-            KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2").arg(url, QString::fromUtf8(e.what())));
+            KvMapLog(QStringLiteral("Adding the web layer of %1 failed: %2")
+                         .arg(KvMapURLForLog(url), QString::fromUtf8(e.what())));
             AskUser(QString::fromUtf8(e.what()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
         }
     }
@@ -635,4 +643,32 @@ bool ShowAddLayerWizard(QWidget *AParent, TekKvMap *AMap)
     if (AMap->Layers()->Count() == 1)
         AMap->ZoomToSceneExtent();
     return true;
+}
+
+QString TfKvMapAddLayerWizard::PresetWebName() const
+{
+    const TekKalvoraGlobal *g = KalvoraGlobal();
+    return g ? g->NAME_OpenStreetMap_World() : QString();
+}
+
+QString TfKvMapAddLayerWizard::WebURL() const
+{
+    const QString text = cboWebURL->currentText().trimmed();
+    const QString preset = PresetWebName();
+    if (rbWebServiceTypeWMS->isChecked() && !preset.isEmpty() && text == preset)
+        return KalvoraGlobal()->URL_OpenStreetMap_World();
+    return text;
+}
+
+void TfKvMapAddLayerWizard::FillWebURL()
+{
+    // A WMS starts from the world street map; a WFS address is typed.
+    const QSignalBlocker block(cboWebURL);
+    cboWebURL->clear();
+    const QString preset = PresetWebName();
+    if (rbWebServiceTypeWMS->isChecked() && !preset.isEmpty()) {
+        cboWebURL->addItem(preset);
+        cboWebURL->setCurrentIndex(0);
+    }
+    UpdateFinish();
 }

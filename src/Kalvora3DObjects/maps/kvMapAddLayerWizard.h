@@ -70,6 +70,11 @@ public:
     // The world-file editor for each image without one (Cancel ends the
     // series), then the check again.
     void CreateWorldFiles();
+    // The address a web layer takes: the preset's for its name, else the text.
+    QString WebURL() const;
+    // Entering the web page or choosing a service type: a WMS starts from the
+    // preset world street map, a WFS from an empty address.
+    void FillWebURL();
     // The files chosen for an external layer (the edit shows the first).
     QStringList ExternalFiles;
 
@@ -78,6 +83,7 @@ protected:
 
 private:
     bool CheckLayerName(const QString &AName);
+    QString PresetWebName() const;
     void AddObject(TekKvObject *AObject, bool AFirstFill);
     QString ObjectTypeText(TekKvObject *AObject) const;
     void ChooseExternalFiles();

@@ -235,13 +235,19 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
     struct Case
     {
         const char *Type;
+        const char *ServiceType; // web pages only
         QString Message;
     } cases[] = {
-        {"rbTypeObjectBased", QStringLiteral("No object selected!")},
-        {"rbTypeDatasetBased", QStringLiteral("No dataset selected!")},
-        {"rbTypeExternal", QStringLiteral("Invalid file name!")},
-        {"rbTypeWeb", QStringLiteral("Web service URL is missing!")},
+        {"rbTypeObjectBased", nullptr, QStringLiteral("No object selected!")},
+        {"rbTypeDatasetBased", nullptr, QStringLiteral("No dataset selected!")},
+        {"rbTypeExternal", nullptr, QStringLiteral("Invalid file name!")},
+        // A WMS starts from the world street map, whose address this installation lacks.
+        {"rbTypeWeb", "rbWebServiceTypeWMS",
+         QStringLiteral("No address of this service is set up in this installation!")},
+        {"rbTypeWeb", "rbWebServiceTypeWFS", QStringLiteral("Web service URL is missing!")},
     };
+    ASSERT_NE(KalvoraGlobal(), nullptr);
+    KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Type);
         answers.Texts.clear();
@@ -249,6 +255,8 @@ TEST_F(MapAddLayerWizard, FinishSaysWhatIsMissingAndMakesNothing)
         QString summary;
         AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
             w.findChild<QRadioButton *>(QString::fromLatin1(c.Type))->click();
+            if (c.ServiceType)
+                w.findChild<QRadioButton *>(QString::fromLatin1(c.ServiceType))->click();
             summary = w.mFinish->toPlainText();
             w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
             stayed = w.isVisible();
@@ -581,6 +589,27 @@ TEST_F(MapAddLayerWizard, WebServicesThatFailGiveAMessageAndLeaveTheMapUsable)
     }
     EXPECT_EQ(map->Layers()->Count(), 0);
 
+    // The preset name of the world street map stands for its address, which is
+    // named nowhere in the summary.
+    {
+        TStubWmsForWizard wms(TStubWmsForWizard::Pictures);
+        KalvoraGlobal()->SetURL_OpenStreetMap_World(wms.Url());
+        const int before = map->Layers()->Count();
+        QString shown, summary;
+        AnswerAddLayerWizard([&](TfKvMapAddLayerWizard &w) {
+            w.rbTypeWeb->click();
+            shown = w.cboWebURL->currentText();
+            summary = w.mFinish->toPlainText();
+            w.findChild<QPushButton *>(QStringLiteral("bFinish"))->click();
+        });
+        AddLayer()->trigger();
+        KalvoraGlobal()->SetURL_OpenStreetMap_World(QString());
+        EXPECT_EQ(shown, KalvoraGlobal()->NAME_OpenStreetMap_World());
+        EXPECT_FALSE(summary.contains(QStringLiteral("127.0.0.1"))) << summary.toStdString();
+        ASSERT_EQ(map->Layers()->Count(), before + 1) << answers.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(map->Layers()->Items(before)->URL(), wms.Url());
+        map->DeleteLayer(map->Layers()->Items(before));
+    }
     // A service exception is told with its message alone.
     {
         TStubWmsForWizard wms(TStubWmsForWizard::Exception);
