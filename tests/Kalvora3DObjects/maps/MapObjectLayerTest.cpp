@@ -575,3 +575,31 @@ TEST_F(MapObjectLayers, ModelGroupLayerPaintsTheSolidLayerAtTheSlicingElevation)
     EXPECT_DOUBLE_EQ(again.Elevation(), -250);
     EXPECT_TRUE(again.ElevationMode());
 }
+
+TEST_F(MapObjectLayers, LayersOfAnObjectAreListedAndRemovedTogether)
+{
+    map->SetDisplayName(QStringLiteral("Overview"));
+    auto *picks = AddObject<TekKvXYZPoints>(QStringLiteral("Picks"));
+    auto *other = AddObject<TekKvXYZPoints>(QStringLiteral("Other"));
+    std::vector<TekXYZPoint> one(1);
+    one[0].IDStr = QStringLiteral("1");
+    one[0].Easting = 1000;
+    one[0].Northing = 2000;
+    picks->SetPoints(std::vector<TekXYZPoint>(one));
+    other->SetPoints(std::move(one));
+    ASSERT_NE(map->CreateLayerObject(picks), nullptr);
+    ASSERT_NE(map->CreateLayerObject(other), nullptr);
+    ASSERT_NE(map->CreateLayerObject(picks), nullptr);
+    QStringList text;
+    map->GetLayersUsingObjects(QStringLiteral("Picks"), text);
+    ASSERT_EQ(text.size(), 2);
+    for (const QString &t : text)
+        EXPECT_TRUE(t.startsWith(QStringLiteral("-> ")) && t.endsWith(QStringLiteral(" on map: Overview")))
+            << t.toStdString();
+    text.clear();
+    map->GetLayersUsingObjects(QStringLiteral("picks"), text);
+    EXPECT_TRUE(text.isEmpty()) << "names are compared exactly";
+    map->DeleteLayersUsingObject(QStringLiteral("Picks"));
+    ASSERT_EQ(map->Layers()->Count(), 1);
+    EXPECT_EQ(map->Layers()->Items(0)->ObjectDisplayName(), QStringLiteral("Other"));
+}
